@@ -1,0 +1,50 @@
+# The two commands of the README: `make run` and `make test`. Both set up what is missing first.
+BUILD    ?= build
+TYPE     ?= RelWithDebInfo
+JOBS     ?= $(shell nproc)
+CCACHE   := $(shell command -v ccache 2>/dev/null)
+GEN_ARGS := -G Ninja -DCMAKE_BUILD_TYPE=$(TYPE) $(if $(CCACHE),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+
+.PHONY: all deps configure build run test bench debug fuzz clean format
+
+all: build
+
+deps:
+	@bash scripts/install-deps.sh
+
+$(BUILD)/build.ninja: | deps
+	cmake -S . -B $(BUILD) $(GEN_ARGS)
+
+configure: deps
+	cmake -S . -B $(BUILD) $(GEN_ARGS)
+
+build: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	$(BUILD)/src/app/QE130 $(ARGS)
+
+test: build
+	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+bench: deps
+	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQE_BENCH=ON $(if $(CCACHE),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+	cmake --build build-bench -j $(JOBS)
+	@for b in build-bench/bench/bench_*; do [ -x "$$b" ] && QT_QPA_PLATFORM=offscreen "$$b" || exit 1; done
+
+# Address and undefined-behaviour sanitizers.
+debug: deps
+	cmake -S . -B build-debug -G Ninja -DCMAKE_BUILD_TYPE=Debug $(if $(CCACHE),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+	cmake --build build-debug -j $(JOBS)
+	cd build-debug && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# The file readers' fuzz targets (clang with libFuzzer).
+fuzz: deps
+	CXX=clang++ CC=clang cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQE_FUZZ=ON
+	cmake --build build-fuzz -j $(JOBS)
+
+format:
+	find src tests bench tools -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf $(BUILD) build-bench build-debug build-fuzz

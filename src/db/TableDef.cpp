@@ -1,0 +1,11 @@
+#include "db/TableDef.h"
+
+namespace qe::db {
+
+int TableDef::fieldIndex(const QString& fieldName) const {
+    for (size_t i = 0; i < fields.size(); ++i)
+        if (fields[i].name.compare(fieldName, Qt::CaseInsensitive) == 0) return int(i);
+    return -1;
+}
+
+}  // namespace qe::db

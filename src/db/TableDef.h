@@ -1,0 +1,51 @@
+// The layout of a table as the program declares it: fields in their order with the types of
+// the original table engine, the primary key and named secondary indexes. Identifiers in
+// SQL come only from here.
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace qe::db {
+
+enum class FieldType {
+    Alpha,      // text of at most `size` CP932 bytes
+    Number,     // double
+    Short,      // 16-bit integer
+    LongInt,    // 32-bit integer
+    Money,      // currency, held as a double as the original engine did
+    Logical,
+    Date,
+    Time,
+    Timestamp,
+    Memo,       // text of any length
+    Blob,       // bytes (pictures, graphics)
+    AutoInc,
+};
+
+struct FieldDef {
+    QString name;
+    FieldType type = FieldType::Alpha;
+    int size = 0;  // Alpha: CP932 bytes
+    bool required = false;
+};
+
+struct IndexDef {
+    QString name;          // empty for the primary index
+    QStringList fields;
+    bool caseInsensitive = false;
+    bool descending = false;
+    bool unique = false;   // the primary index is always unique
+};
+
+struct TableDef {
+    QString name;          // "M10HINMEI"
+    QString fileName;      // "M10HINMEI.DB": the file in the database's folder
+    std::vector<FieldDef> fields;
+    QStringList primaryKey;  // empty: no primary index
+    std::vector<IndexDef> indexes;
+
+    int fieldIndex(const QString& fieldName) const;  // case-insensitive; -1 when absent
+};
+
+}  // namespace qe::db

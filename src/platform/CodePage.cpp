@@ -1,0 +1,290 @@
+// CP932 tables are built once from iconv, so that the hot paths (record codecs, the table
+// store's collation) never call iconv per character.
+#include "platform/CodePage.h"
+
+#include <iconv.h>
+
+#include <array>
+#include <cerrno>
+#include <mutex>
+#include <vector>
+
+namespace qe {
+namespace {
+
+constexpr char16_t kNoChar = 0xFFFF;
+constexpr uint16_t kNoCode = 0xFFFF;
+
+struct Tables {
+    // Decoding: single bytes, then double bytes indexed (lead << 8 | trail).
+    std::array<char16_t, 256> single{};
+    std::vector<char16_t> dbl = std::vector<char16_t>(65536, kNoChar);
+    // Encoding: BMP code point -> CP932 code (< 0x100 single byte), or kNoCode.
+    std::vector<uint16_t> enc = std::vector<uint16_t>(65536, kNoCode);
+};
+
+bool iconvOne(iconv_t cd, const char* in, size_t inLen, char* out, size_t& outLen) {
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    char* pin = const_cast<char*>(in);
+    char* pout = out;
+    size_t left = outLen;
+    size_t inLeft = inLen;
+    if (iconv(cd, &pin, &inLeft, &pout, &left) == size_t(-1) || inLeft != 0) return false;
+    outLen = outLen - left;
+    return true;
+}
+
+Tables* buildTables() {
+    auto* t = new Tables;
+    iconv_t dec = iconv_open("UTF-16LE", "CP932");
+    iconv_t enc = iconv_open("CP932", "UTF-16LE");
+    if (dec == iconv_t(-1) || enc == iconv_t(-1)) qFatal("iconv has no CP932");
+    auto decodeCode = [&](const char* in, size_t n) -> char16_t {
+        char out[8];
+        size_t outLen = sizeof out;
+        if (!iconvOne(dec, in, n, out, outLen) || outLen != 2) return kNoChar;
+        return char16_t(uint8_t(out[0]) | (uint8_t(out[1]) << 8));
+    };
+    for (int b = 0; b < 256; ++b) {
+        char c = char(b);
+        t->single[b] = isCp932Lead(uint8_t(b)) ? kNoChar : decodeCode(&c, 1);
+    }
+    for (int lead = 0x81; lead <= 0xFC; ++lead) {
+        if (!isCp932Lead(uint8_t(lead))) continue;
+        for (int trail = 0x40; trail <= 0xFC; ++trail) {
+            char in[2] = {char(lead), char(trail)};
+            t->dbl[(lead << 8) | trail] = decodeCode(in, 2);
+        }
+    }
+    // iconv decides which of several codes of one character is written.
+    auto encodeChar = [&](char16_t u) {
+        if (u == kNoChar || t->enc[u] != kNoCode) return;
+        char in[2] = {char(u & 0xFF), char(u >> 8)};
+        char out[4];
+        size_t outLen = sizeof out;
+        if (!iconvOne(enc, in, 2, out, outLen)) return;
+        if (outLen == 1)
+            t->enc[u] = uint8_t(out[0]);
+        else if (outLen == 2)
+            t->enc[u] = uint16_t((uint8_t(out[0]) << 8) | uint8_t(out[1]));
+    };
+    for (char16_t u : t->single) encodeChar(u);
+    for (char16_t u : t->dbl) encodeChar(u);
+    iconv_close(dec);
+    iconv_close(enc);
+    return t;
+}
+
+const Tables& tables() {
+    static const Tables* t = buildTables();
+    return *t;
+}
+
+inline uint16_t codeOf(const Tables& t, uint32_t cp) {
+    if (cp > 0xFFFF) return '?';
+    uint16_t c = t.enc[cp];
+    return c == kNoCode ? uint16_t('?') : c;
+}
+
+// Next code point of a UTF-8 text; malformed bytes read as U+FFFD.
+inline uint32_t nextUtf8(const unsigned char*& p, const unsigned char* end) {
+    uint32_t c = *p++;
+    if (c < 0x80) return c;
+    int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : -1;
+    if (more < 0) return 0xFFFD;
+    c &= (0x3F >> more);
+    for (int i = 0; i < more; ++i) {
+        if (p == end || (*p & 0xC0) != 0x80) return 0xFFFD;
+        c = (c << 6) | (*p++ & 0x3F);
+    }
+    return c;
+}
+
+}  // namespace
+
+QByteArray toCp932(QStringView text) {
+    const Tables& t = tables();
+    QByteArray out;
+    out.reserve(text.size() * 2);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        uint32_t cp = text[i].unicode();
+        if (QChar::isHighSurrogate(cp) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            cp = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
+        uint16_t c = codeOf(t, cp);
+        if (c > 0xFF) out.append(char(c >> 8));
+        out.append(char(c & 0xFF));
+    }
+    return out;
+}
+
+QString fromCp932(QByteArrayView bytes) {
+    const Tables& t = tables();
+    QString out;
+    out.reserve(bytes.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        unsigned char b = p[i];
+        if (isCp932Lead(b) && i + 1 < n) {
+            char16_t u = t.dbl[(b << 8) | p[i + 1]];
+            out.append(QChar(u == kNoChar ? char16_t(0xFFFD) : u));
+            ++i;
+        } else {
+            char16_t u = t.single[b];
+            out.append(QChar(u == kNoChar ? char16_t(0xFFFD) : u));
+        }
+    }
+    return out;
+}
+
+int cp932Length(QStringView text) {
+    const Tables& t = tables();
+    int n = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        uint32_t cp = text[i].unicode();
+        if (QChar::isHighSurrogate(cp) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            ++i;
+            n += 1;  // written as '?'
+            continue;
+        }
+        n += codeOf(t, cp) > 0xFF ? 2 : 1;
+    }
+    return n;
+}
+
+QByteArray cutCp932(QByteArrayView bytes, int maxBytes) {
+    if (maxBytes <= 0) return {};
+    if (bytes.size() <= maxBytes) return bytes.toByteArray();
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    int i = 0;
+    while (i < maxBytes) {
+        int w = isCp932Lead(p[i]) ? 2 : 1;
+        if (i + w > maxBytes) break;
+        i += w;
+    }
+    return QByteArray(bytes.data(), i);
+}
+
+QString cutToCp932Bytes(const QString& text, int maxBytes) {
+    if (text.size() * 2 <= maxBytes) return text;
+    const Tables& t = tables();
+    int used = 0;
+    qsizetype i = 0;
+    for (; i < text.size(); ++i) {
+        uint32_t cp = text[i].unicode();
+        int step = 1;
+        if (QChar::isHighSurrogate(cp) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            cp = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            step = 2;
+        }
+        int w = codeOf(t, cp) > 0xFF ? 2 : 1;
+        if (used + w > maxBytes) break;
+        used += w;
+        i += step - 1;
+    }
+    return text.left(i);
+}
+
+int compareCp932Utf8(const char* a, int lenA, const char* b, int lenB, bool foldCase) {
+    const Tables& t = tables();
+    const auto* pa = reinterpret_cast<const unsigned char*>(a);
+    const auto* pb = reinterpret_cast<const unsigned char*>(b);
+    const auto* ea = pa + lenA;
+    const auto* eb = pb + lenB;
+    // Byte streams of the two CP932 forms, compared one byte at a time.
+    unsigned char bufA[2], bufB[2];
+    int na = 0, nb = 0, ia = 0, ib = 0;
+    for (;;) {
+        if (ia == na) {
+            if (pa == ea) {
+                na = ia = 0;
+            } else {
+                uint32_t cp = nextUtf8(pa, ea);
+                if (foldCase && cp >= 'a' && cp <= 'z') cp -= 32;
+                uint16_t c = codeOf(t, cp);
+                if (c > 0xFF) {
+                    bufA[0] = uint8_t(c >> 8), bufA[1] = uint8_t(c), na = 2;
+                } else {
+                    bufA[0] = uint8_t(c), na = 1;
+                }
+                ia = 0;
+            }
+        }
+        if (ib == nb) {
+            if (pb == eb) {
+                nb = ib = 0;
+            } else {
+                uint32_t cp = nextUtf8(pb, eb);
+                if (foldCase && cp >= 'a' && cp <= 'z') cp -= 32;
+                uint16_t c = codeOf(t, cp);
+                if (c > 0xFF) {
+                    bufB[0] = uint8_t(c >> 8), bufB[1] = uint8_t(c), nb = 2;
+                } else {
+                    bufB[0] = uint8_t(c), nb = 1;
+                }
+                ib = 0;
+            }
+        }
+        const bool endA = na == 0, endB = nb == 0;
+        if (endA || endB) return endA && endB ? 0 : endA ? -1 : 1;
+        if (bufA[ia] != bufB[ib]) return bufA[ia] < bufB[ib] ? -1 : 1;
+        ++ia, ++ib;
+    }
+}
+
+int compareCp932(QStringView a, QStringView b, bool foldCase) {
+    QByteArray ua = a.toUtf8(), ub = b.toUtf8();
+    return compareCp932Utf8(ua.constData(), int(ua.size()), ub.constData(), int(ub.size()),
+                            foldCase);
+}
+
+QString decodeWith(const char* encoding, QByteArrayView bytes) {
+    if (bytes.isEmpty()) return {};
+    iconv_t cd = iconv_open("UTF-16LE", encoding);
+    if (cd == iconv_t(-1)) return {};
+    QByteArray out(bytes.size() * 4 + 16, Qt::Uninitialized);
+    char* pin = const_cast<char*>(bytes.data());
+    size_t inLeft = bytes.size();
+    char* pout = out.data();
+    size_t outLeft = out.size();
+    QString result;
+    while (inLeft > 0) {
+        if (iconv(cd, &pin, &inLeft, &pout, &outLeft) != size_t(-1)) break;
+        if (errno == E2BIG) break;  // cannot happen with 4x room; stop rather than loop
+        // An undecodable or cut byte: emit U+FFFD and go on after it.
+        if (outLeft < 2) break;
+        *pout++ = char(0xFD), *pout++ = char(0xFF), outLeft -= 2;
+        ++pin, --inLeft;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    // Flush a pending shift state (ISO-2022-JP).
+    iconv(cd, nullptr, nullptr, &pout, &outLeft);
+    iconv_close(cd);
+    const qsizetype written = out.size() - qsizetype(outLeft);
+    return QString(reinterpret_cast<const QChar*>(out.constData()), written / 2);
+}
+
+QByteArray encodeWith(const char* encoding, QStringView text) {
+    if (text.isEmpty()) return {};
+    iconv_t cd = iconv_open(encoding, "UTF-16LE");
+    if (cd == iconv_t(-1)) return {};
+    QByteArray out(text.size() * 8 + 16, Qt::Uninitialized);
+    char* pin = reinterpret_cast<char*>(const_cast<QChar*>(text.data()));
+    size_t inLeft = text.size() * 2;
+    char* pout = out.data();
+    size_t outLeft = out.size();
+    while (inLeft > 0) {
+        if (iconv(cd, &pin, &inLeft, &pout, &outLeft) != size_t(-1)) break;
+        if (errno == E2BIG || outLeft < 1) break;
+        *pout++ = '?', --outLeft;
+        pin += 2, inLeft -= 2;
+    }
+    iconv(cd, nullptr, nullptr, &pout, &outLeft);
+    iconv_close(cd);
+    out.resize(out.size() - qsizetype(outLeft));
+    return out;
+}
+
+}  // namespace qe

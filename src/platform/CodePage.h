@@ -1,0 +1,40 @@
+// Texts in files and fixed record slots are Shift-JIS (code page 932); this unit converts
+// them to and from Unicode, measures and cuts them in bytes, and decodes the other Japanese
+// encodings that imported text files arrive in.
+#pragma once
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+
+namespace qe {
+
+// Unicode -> CP932. A character that CP932 cannot hold becomes '?'.
+QByteArray toCp932(QStringView text);
+QString fromCp932(QByteArrayView bytes);
+
+// Byte length of the text once written in CP932.
+int cp932Length(QStringView text);
+
+// The longest head of the bytes of at most maxBytes that does not split a double-byte
+// character.
+QByteArray cutCp932(QByteArrayView bytes, int maxBytes);
+// The longest head of the text whose CP932 form fits maxBytes.
+QString cutToCp932Bytes(const QString& text, int maxBytes);
+
+// True when the byte starts a double-byte CP932 character.
+inline bool isCp932Lead(unsigned char c) {
+    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
+
+// Compares two UTF-8 texts in the byte order of their CP932 forms (the order of the original
+// table engine). With foldCase, ASCII letters compare as upper case.
+int compareCp932Utf8(const char* a, int lenA, const char* b, int lenB, bool foldCase);
+int compareCp932(QStringView a, QStringView b, bool foldCase = false);
+
+// Decoding through iconv by encoding name ("EUC-JP", "ISO-2022-JP", "UTF-16LE" ...).
+// Undecodable bytes become U+FFFD.
+QString decodeWith(const char* encoding, QByteArrayView bytes);
+QByteArray encodeWith(const char* encoding, QStringView text);
+
+}  // namespace qe

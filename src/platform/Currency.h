@@ -1,0 +1,40 @@
+// A currency value: a signed 64-bit count of ten-thousandths, as amounts are held in tables and
+// passed to the rounding routines, so that decimal halves are never lost to binary floats.
+#pragma once
+#include <QString>
+#include <QStringView>
+#include <compare>
+#include <cstdint>
+
+namespace qe {
+
+class Currency {
+public:
+    static constexpr int64_t kScale = 10000;
+
+    constexpr Currency() = default;
+    static constexpr Currency fromRaw(int64_t tenThousandths) { return Currency(tenThousandths); }
+    // Nearest ten-thousandth, ties to even (the conversion of the original run time).
+    static Currency fromDouble(double value);
+    // Exact decimal text ("-1234.5", "12,345" is refused); more than four decimals are
+    // rounded half to even. ok is false for anything that is not a number.
+    static Currency parse(QStringView text, bool* ok = nullptr);
+
+    constexpr int64_t raw() const { return mRaw; }
+    double toDouble() const { return double(mRaw) / kScale; }
+    // Plain decimal text with '.' and no trailing zeros ("1234.5", "-3", "0.0001").
+    QString toString() const;
+
+    constexpr Currency operator-() const { return Currency(-mRaw); }
+    constexpr Currency operator+(Currency o) const { return Currency(mRaw + o.mRaw); }
+    constexpr Currency operator-(Currency o) const { return Currency(mRaw - o.mRaw); }
+    constexpr Currency& operator+=(Currency o) { mRaw += o.mRaw; return *this; }
+    constexpr Currency& operator-=(Currency o) { mRaw -= o.mRaw; return *this; }
+    constexpr auto operator<=>(const Currency&) const = default;
+
+private:
+    constexpr explicit Currency(int64_t raw) : mRaw(raw) {}
+    int64_t mRaw = 0;
+};
+
+}  // namespace qe

@@ -1,0 +1,23 @@
+// Every test process gets a fresh program folder and an application object; a message box
+// that no script expected fails the test instead of waiting for a click.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include "platform/Msg.h"
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty()
+                                   ? QByteArray("offscreen")
+                                   : qgetenv("QT_QPA_PLATFORM"));
+    QTemporaryDir home;
+    qputenv("QEVO_HOME", home.path().toUtf8());
+    QApplication app(argc, argv);
+    qe::setMessagePresenter([](qe::MsgKind, const QString& text, qe::MsgButtons) {
+        ADD_FAILURE() << "unexpected message: " << text.toStdString();
+        return qe::MsgResult::Cancel;
+    });
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

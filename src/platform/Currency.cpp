@@ -1,11 +1,21 @@
 #include "platform/Currency.h"
 
+#include <cfloat>
 #include <cmath>
+
+#include "platform/Msg.h"
 
 namespace qe {
 
 Currency Currency::fromDouble(double value) {
-    return Currency(int64_t(std::nearbyint(value * double(kScale))));
+    // The product is taken exactly (53 + 10 significant bits fit the long double) so that it is
+    // rounded once, as the original run time's x87 conversion did.
+    static_assert(LDBL_MANT_DIG >= 64, "the scaled value must be exact");
+    const long double scaled = std::nearbyintl(static_cast<long double>(value) * kScale);
+    // NaN fails both comparisons; 2^63 itself does not fit.
+    if (!(scaled >= -0x1p63L && scaled < 0x1p63L))
+        throw AppError(u"Invalid floating point operation"_s);
+    return Currency(int64_t(scaled));
 }
 
 Currency Currency::parse(QStringView text, bool* ok) {
@@ -28,8 +38,8 @@ Currency Currency::parse(QStringView text, bool* ok) {
         const int d = c.unicode() - u'0';
         ++digits;
         if (!sawDot) {
-            if (whole > (INT64_MAX / kScale) / 10) return {};
             whole = whole * 10 + d;
+            if (whole > INT64_MAX / kScale) return {};
         } else if (fracDigits < 4) {
             frac = frac * 10 + d;
             ++fracDigits;
@@ -41,9 +51,13 @@ Currency Currency::parse(QStringView text, bool* ok) {
     }
     if (digits == 0) return {};
     for (int k = fracDigits; k < 4; ++k) frac *= 10;
+    if (whole == INT64_MAX / kScale && frac > INT64_MAX % kScale) return {};
     int64_t raw = whole * kScale + frac;
     if (firstDropped > 5 || (firstDropped == 5 && (restNonZero || (raw & 1)))) roundUp = true;
-    if (roundUp) ++raw;
+    if (roundUp) {
+        if (raw == INT64_MAX) return {};
+        ++raw;
+    }
     if (ok) *ok = true;
     return Currency(neg ? -raw : raw);
 }

@@ -14,7 +14,8 @@ public:
 
     constexpr Currency() = default;
     static constexpr Currency fromRaw(int64_t tenThousandths) { return Currency(tenThousandths); }
-    // Nearest ten-thousandth, ties to even (the conversion of the original run time).
+    // Nearest ten-thousandth of the exact binary value, ties to even (the conversion of the
+    // original run time). NaN and values beyond the 64-bit range raise AppError.
     static Currency fromDouble(double value);
     // Exact decimal text ("-1234.5", "12,345" is refused); more than four decimals are
     // rounded half to even. ok is false for anything that is not a number.

@@ -13,6 +13,7 @@ int main(int argc, char** argv) {
                                    : qgetenv("QT_QPA_PLATFORM"));
     QTemporaryDir home;
     qputenv("QEVO_HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
     QApplication app(argc, argv);
     qe::setMessagePresenter([](qe::MsgKind, const QString& text, qe::MsgButtons) {
         ADD_FAILURE() << "unexpected message: " << text.toStdString();

@@ -1,0 +1,165 @@
+// Byte-wise little-/big-endian access so that the file layouts come out the same on any host.
+#include "platform/FixedSlot.h"
+
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+#include "platform/CodePage.h"
+
+namespace qe {
+namespace {
+
+template <typename U>
+U loadLe(const char* p) {
+    U v = 0;
+    for (size_t i = 0; i < sizeof(U); ++i) v |= U(uint8_t(p[i])) << (8 * i);
+    return v;
+}
+
+template <typename U>
+void storeLe(char* p, U v) {
+    for (size_t i = 0; i < sizeof(U); ++i) p[i] = char(uint8_t(v >> (8 * i)));
+}
+
+template <typename U>
+U loadBe(const char* p) {
+    U v = 0;
+    for (size_t i = 0; i < sizeof(U); ++i) v = U(v << 8) | U(uint8_t(p[i]));
+    return v;
+}
+
+template <typename U>
+void storeBe(char* p, U v) {
+    for (size_t i = 0; i < sizeof(U); ++i) p[sizeof(U) - 1 - i] = char(uint8_t(v >> (8 * i)));
+}
+
+}  // namespace
+
+void FixedRecord::check(int off, int width) const {
+    // 64-bit sum: off + width must not overflow before it is compared.
+    if (off < 0 || width < 0 || int64_t(off) + width > mSize)
+        throw std::out_of_range("fixed record access at " + std::to_string(off) + "+" +
+                                std::to_string(width) + " outside " + std::to_string(mSize));
+}
+
+void FixedRecord::clear() {
+    if (mSize > 0) std::memset(mData, 0, size_t(mSize));
+}
+
+int8_t FixedRecord::i8(int off) const {
+    return int8_t(u8(off));
+}
+uint8_t FixedRecord::u8(int off) const {
+    check(off, 1);
+    return uint8_t(mData[off]);
+}
+int16_t FixedRecord::i16(int off) const {
+    return int16_t(u16(off));
+}
+uint16_t FixedRecord::u16(int off) const {
+    check(off, 2);
+    return loadLe<uint16_t>(mData + off);
+}
+int32_t FixedRecord::i32(int off) const {
+    return int32_t(u32(off));
+}
+uint32_t FixedRecord::u32(int off) const {
+    check(off, 4);
+    return loadLe<uint32_t>(mData + off);
+}
+double FixedRecord::f64(int off) const {
+    check(off, 8);
+    const uint64_t bits = loadLe<uint64_t>(mData + off);
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+float FixedRecord::f32(int off) const {
+    const uint32_t bits = u32(off);
+    float v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+bool FixedRecord::boolean(int off) const {
+    return u8(off) != 0;
+}
+
+void FixedRecord::putI8(int off, int8_t v) {
+    putU8(off, uint8_t(v));
+}
+void FixedRecord::putU8(int off, uint8_t v) {
+    check(off, 1);
+    mData[off] = char(v);
+}
+void FixedRecord::putI16(int off, int16_t v) {
+    putU16(off, uint16_t(v));
+}
+void FixedRecord::putU16(int off, uint16_t v) {
+    check(off, 2);
+    storeLe(mData + off, v);
+}
+void FixedRecord::putI32(int off, int32_t v) {
+    putU32(off, uint32_t(v));
+}
+void FixedRecord::putU32(int off, uint32_t v) {
+    check(off, 4);
+    storeLe(mData + off, v);
+}
+void FixedRecord::putF64(int off, double v) {
+    check(off, 8);
+    uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    storeLe(mData + off, bits);
+}
+void FixedRecord::putF32(int off, float v) {
+    uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    putU32(off, bits);
+}
+void FixedRecord::putBool(int off, bool v) {
+    putU8(off, v ? 1 : 0);
+}
+
+int16_t FixedRecord::i16be(int off) const {
+    check(off, 2);
+    return int16_t(loadBe<uint16_t>(mData + off));
+}
+int32_t FixedRecord::i32be(int off) const {
+    check(off, 4);
+    return int32_t(loadBe<uint32_t>(mData + off));
+}
+void FixedRecord::putI16be(int off, int16_t v) {
+    check(off, 2);
+    storeBe(mData + off, uint16_t(v));
+}
+void FixedRecord::putI32be(int off, int32_t v) {
+    check(off, 4);
+    storeBe(mData + off, uint32_t(v));
+}
+
+QByteArray FixedRecord::bytes(int off, int width) const {
+    check(off, width);
+    const char* p = mData + off;
+    const void* zero = std::memchr(p, 0, size_t(width));
+    const int n = zero ? int(static_cast<const char*>(zero) - p) : width;
+    return QByteArray(p, n);
+}
+
+QString FixedRecord::text(int off, int width) const {
+    return fromCp932(bytes(off, width));
+}
+
+void FixedRecord::putText(int off, int width, const QString& text) {
+    check(off, width);
+    putBytes(off, width, cutCp932(toCp932(text), width));
+}
+
+void FixedRecord::putBytes(int off, int width, QByteArrayView bytes) {
+    check(off, width);
+    const int n = int(std::min<qsizetype>(bytes.size(), width));
+    if (n > 0) std::memcpy(mData + off, bytes.data(), size_t(n));
+    if (width > n) std::memset(mData + off + n, 0, size_t(width - n));
+}
+
+}  // namespace qe

@@ -1,0 +1,254 @@
+#include "platform/FloatFormat.h"
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace qe {
+namespace {
+
+// value = 0.digits × 10^exponent; no trailing zeros; zero has no digits.
+struct Decimal {
+    std::string digits;
+    int exponent = 0;
+    bool negative = false;
+};
+
+Decimal toDecimal(double value) {
+    Decimal d;
+    if (value == 0) return d;
+    char buf[64];
+    // Shortest text that reads back as the same double, "d.ddde±x".
+    const auto res =
+        std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific);
+    const std::string text(buf, res.ptr);
+    const auto e = text.find('e');
+    for (size_t i = 0; i < e; ++i)
+        if (text[i] != '.') d.digits += text[i];
+    d.exponent = std::atoi(text.c_str() + e + 1) + 1;
+    while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
+    d.negative = value < 0;
+    return d;
+}
+
+// Keeps at most `precision` significant digits and `decimals` digits after the point,
+// rounding the decimal text half away from zero. A result of zero carries no sign, as the
+// formats print zero without one.
+void roundDecimal(Decimal& d, int precision, int decimals) {
+    if (d.digits.empty()) return;
+    const long long keep =
+        std::min<long long>(static_cast<long long>(d.exponent) + decimals, precision);
+    if (keep < 0) {
+        d = Decimal{};
+        return;
+    }
+    const auto n = size_t(keep);
+    if (n < d.digits.size()) {
+        const bool up = d.digits[n] >= '5';
+        d.digits.resize(n);
+        if (up) {
+            while (!d.digits.empty() && d.digits.back() == '9') d.digits.pop_back();
+            if (d.digits.empty()) {
+                d.digits.push_back('1');  // all nines carried over
+                ++d.exponent;
+            } else {
+                ++d.digits.back();
+            }
+        }
+    }
+    while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
+    if (d.digits.empty()) d = Decimal{};
+}
+
+bool isQuote(QChar c) {
+    return c == u'\'' || c == u'"';
+}
+
+// Start of section `index` of the mask, section 0 when that one is missing or empty; -1 when
+// the section to use is an empty section 0.
+qsizetype findSection(QStringView mask, int index) {
+    qsizetype i = 0;
+    bool found = index > 0;
+    for (int left = index; found && left > 0;) {
+        if (i >= mask.size()) {
+            found = false;
+            break;
+        }
+        const QChar c = mask[i++];
+        if (isQuote(c)) {
+            const qsizetype close = mask.indexOf(c, i);
+            if (close < 0) found = false;
+            i = close + 1;
+        } else if (c == u';') {
+            --left;
+        }
+    }
+    if (found && i < mask.size() && mask[i] != u';') return i;
+    return mask.isEmpty() || mask[0] == u';' ? -1 : 0;
+}
+
+struct Layout {
+    qsizetype start = 0;
+    int digitCount = 0;    // '#' and '0' placeholders
+    int decimalIndex = 0;  // placeholders before the decimal point
+    int firstDigit = 0;    // integer places that always show a digit
+    int lastDigit = 0;     // minus the fraction places that always show a digit
+    bool thousands = false;
+    bool scientific = false;
+};
+
+Layout scanSection(QStringView mask, qsizetype start) {
+    Layout l;
+    l.start = start;
+    int count = 0, firstZero = INT_MAX, afterLastZero = 0, decimalIndex = -1;
+    for (qsizetype i = start; i < mask.size();) {
+        const QChar c = mask[i++];
+        if (c == u';') break;
+        if (c == u'#') {
+            ++count;
+        } else if (c == u'0') {
+            firstZero = std::min(firstZero, count);
+            afterLastZero = ++count;
+        } else if (c == u'.') {
+            if (decimalIndex < 0) decimalIndex = count;
+        } else if (c == u',') {
+            l.thousands = true;
+        } else if (isQuote(c)) {
+            const qsizetype close = mask.indexOf(c, i);
+            if (close < 0) break;
+            i = close + 1;
+        } else if ((c == u'E' || c == u'e') && i < mask.size() &&
+                   (mask[i] == u'+' || mask[i] == u'-')) {
+            l.scientific = true;
+            ++i;
+            while (i < mask.size() && mask[i] == u'0') ++i;  // exponent digits, not placeholders
+        }
+    }
+    l.digitCount = count;
+    l.decimalIndex = decimalIndex < 0 ? count : decimalIndex;
+    l.lastDigit = std::min(l.decimalIndex - afterLastZero, 0);
+    l.firstDigit = firstZero == INT_MAX ? 0 : std::max(l.decimalIndex - firstZero, 0);
+    return l;
+}
+
+void putExponent(QString& out, QChar letter, bool plus, const Decimal& d, int minDigits,
+                 int exponent) {
+    out += letter;
+    int x = d.digits.empty() ? 0 : exponent;
+    if (x < 0) {
+        out += u'-';
+        x = -x;
+    } else if (plus) {
+        out += u'+';
+    }
+    out += QString::number(x).rightJustified(minDigits, u'0');
+}
+
+QString applyFormat(QStringView mask, const Layout& l, const Decimal& d) {
+    int digitPlace = l.scientific ? l.decimalIndex : std::max(d.exponent, l.decimalIndex);
+    int digitDelta = l.scientific ? 0 : d.exponent - l.decimalIndex;
+    size_t next = 0;
+    QString out;
+
+    auto putChar = [&](char digit) {
+        if (digitPlace == 0) out += u'.';
+        out += QLatin1Char(digit);
+        if (digitPlace != 0 && l.thousands && digitPlace > 1 && digitPlace % 3 == 1) out += u',';
+    };
+    auto putNext = [&] {
+        if (next < d.digits.size())
+            putChar(d.digits[next++]);
+        else if (digitPlace > l.lastDigit)
+            putChar('0');
+        --digitPlace;
+    };
+    auto putDigit = [&] {
+        if (digitDelta < 0) {
+            ++digitDelta;
+            if (digitPlace <= l.firstDigit) putChar('0');
+            --digitPlace;
+            return;
+        }
+        // More integer digits than placeholders: the first placeholder takes them all.
+        for (; digitDelta > 0; --digitDelta) putNext();
+        putNext();
+    };
+
+    if (d.negative && l.start == 0) out += u'-';
+    for (qsizetype i = l.start; i < mask.size();) {
+        const QChar c = mask[i++];
+        if (c == u';') break;
+        if (c == u'#' || c == u'0') {
+            putDigit();
+        } else if (c == u'.' || c == u',') {
+            // placed by the digits
+        } else if (isQuote(c)) {
+            const qsizetype close = mask.indexOf(c, i);
+            out += mask.mid(i, (close < 0 ? mask.size() : close) - i);
+            if (close < 0) break;
+            i = close + 1;
+        } else if ((c == u'E' || c == u'e') && i < mask.size() &&
+                   (mask[i] == u'+' || mask[i] == u'-')) {
+            const bool plus = mask[i++] == u'+';
+            int zeros = 0;
+            while (i < mask.size() && mask[i] == u'0') ++i, ++zeros;
+            putExponent(out, c, plus, d, std::min(zeros, 4), d.exponent - l.decimalIndex);
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+QString FloatToStr(double value) {
+    if (std::isnan(value)) return u"NAN"_s;
+    if (std::isinf(value)) return value < 0 ? u"-INF"_s : u"INF"_s;
+    constexpr int kPrecision = 15;
+    Decimal d = toDecimal(value);
+    roundDecimal(d, kPrecision, 9999);
+    if (d.digits.empty()) return u"0"_s;
+    QString out = d.negative ? u"-"_s : QString();
+    const QString digits = QString::fromLatin1(d.digits);
+    if (d.exponent > kPrecision || d.exponent < -3) {
+        out += digits.left(1);
+        if (digits.size() > 1) out += u'.' + digits.mid(1);
+        out += u'E' + QString::number(d.exponent - 1);
+    } else if (d.exponent <= 0) {
+        out += u"0."_s + QString(-d.exponent, u'0') + digits;
+    } else {
+        out += digits.left(d.exponent).leftJustified(d.exponent, u'0');
+        if (digits.size() > d.exponent) out += u'.' + digits.mid(d.exponent);
+    }
+    return out;
+}
+
+QString FormatFloat(QStringView mask, double value) {
+    if (!std::isfinite(value)) return FloatToStr(value);
+    const int index = value > 0 ? 0 : value < 0 ? 1 : 2;
+    qsizetype start = findSection(mask, index);
+    if (start < 0) return FloatToStr(value);
+    Layout layout = scanSection(mask, start);
+
+    Decimal d = toDecimal(value);
+    if (layout.scientific)
+        roundDecimal(d, layout.digitCount, 9999);
+    else
+        roundDecimal(d, 18, layout.digitCount - layout.decimalIndex);
+    if (!layout.scientific && d.exponent > 18) return FloatToStr(value);
+
+    if (d.digits.empty()) {  // zero once rounded: the zero section
+        start = findSection(mask, 2);
+        if (start < 0) return FloatToStr(value);
+        if (start != layout.start) layout = scanSection(mask, start);
+    }
+    return applyFormat(mask, layout, d);
+}
+
+}  // namespace qe

@@ -8,4 +8,9 @@ int TableDef::fieldIndex(const QString& fieldName) const {
     return -1;
 }
 
+bool IndexDef::isDescending(const QString& fieldName) const {
+    if (!descending) return false;
+    return descFields.isEmpty() || descFields.contains(fieldName, Qt::CaseInsensitive);
+}
+
 }  // namespace qe::db

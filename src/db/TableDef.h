@@ -9,17 +9,17 @@
 namespace qe::db {
 
 enum class FieldType {
-    Alpha,      // text of at most `size` CP932 bytes
-    Number,     // double
-    Short,      // 16-bit integer
-    LongInt,    // 32-bit integer
-    Money,      // currency, held as a double as the original engine did
+    Alpha,    // text of at most `size` CP932 bytes
+    Number,   // double
+    Short,    // 16-bit integer
+    LongInt,  // 32-bit integer
+    Money,    // currency, held as a double as the original engine did
     Logical,
     Date,
     Time,
     Timestamp,
-    Memo,       // text of any length
-    Blob,       // bytes (pictures, graphics)
+    Memo,  // text of any length
+    Blob,  // bytes (pictures, graphics)
     AutoInc,
 };
 
@@ -31,16 +31,19 @@ struct FieldDef {
 };
 
 struct IndexDef {
-    QString name;          // empty for the primary index
+    QString name;  // empty for the primary index
     QStringList fields;
     bool caseInsensitive = false;
     bool descending = false;
-    bool unique = false;   // the primary index is always unique
+    QStringList descFields;  // with descending: only these fields descend; empty: all of them
+    bool unique = false;     // the primary index is always unique
+
+    bool isDescending(const QString& fieldName) const;
 };
 
 struct TableDef {
-    QString name;          // "M10HINMEI"
-    QString fileName;      // "M10HINMEI.DB": the file in the database's folder
+    QString name;      // "M10HINMEI"
+    QString fileName;  // "M10HINMEI.DB": the file in the database's folder
     std::vector<FieldDef> fields;
     QStringList primaryKey;  // empty: no primary index
     std::vector<IndexDef> indexes;

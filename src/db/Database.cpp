@@ -1,0 +1,293 @@
+#include "db/Database.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+
+#include "db/FileConn.h"
+#include "db/Table.h"
+#include "platform/Msg.h"
+
+namespace qe::db {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+bool isText(FieldType t) {
+    return t == FieldType::Alpha || t == FieldType::Memo;
+}
+
+const char* sqlType(FieldType t) {
+    switch (t) {
+        case FieldType::Alpha:
+        case FieldType::Memo:
+            return "TEXT COLLATE CP932";
+        case FieldType::Short:
+        case FieldType::LongInt:
+        case FieldType::Logical:
+        case FieldType::AutoInc:
+            return "INTEGER";
+        case FieldType::Blob:
+            return "BLOB";
+        default:
+            return "REAL";
+    }
+}
+
+QByteArray indexSql(const TableDef& def, const QString& table, const IndexDef& idx, bool primary) {
+    if (idx.fields.isEmpty()) throw AppError(u"Index without fields: "_s + idx.name);
+    QByteArray sql = primary || idx.unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ";
+    sql += quoteId(table + u'$' + (primary ? u"pk"_s : idx.name)) + " ON " + quoteId(table) + '(';
+    for (qsizetype i = 0; i < idx.fields.size(); ++i) {
+        const int f = def.fieldIndex(idx.fields[i]);
+        if (f < 0) throw AppError(u"Unknown field in index: "_s + idx.fields[i]);
+        if (i) sql += ',';
+        sql += quoteId(def.fields[size_t(f)].name);
+        if (idx.caseInsensitive && isText(def.fields[size_t(f)].type)) sql += " COLLATE CP932NC";
+        if (idx.isDescending(idx.fields[i])) sql += " DESC";
+    }
+    return sql + ')';
+}
+
+void createIndexes(FileConn& c, const TableDef& def, const QString& table) {
+    if (!def.primaryKey.isEmpty()) {
+        IndexDef pk;
+        pk.fields = def.primaryKey;
+        c.exec(indexSql(def, table, pk, true).constData());
+    }
+    for (const IndexDef& idx : def.indexes) {
+        if (idx.name.isEmpty()) throw AppError(u"Secondary index without a name"_s);
+        c.exec(indexSql(def, table, idx, false).constData());
+    }
+}
+
+void removeFile(const QString& path) {
+    FileConn::forget(path);
+    for (const QString& p : {path, path + u"-journal"_s})
+        if (QFileInfo::exists(p) && !QFile::remove(p))
+            throw AppError(u"Cannot delete the table file.\r\nFile: "_s + p);
+}
+
+}  // namespace
+
+Database::Database(const QString& aliasName, const QString& path) : mName(aliasName), mPath(path) {}
+
+Database::~Database() {
+    if (mTxDepth > 0) {
+        mTxDepth = 1;
+        try {
+            Rollback();
+        } catch (...) {
+        }
+    }
+    for (Table* t : std::vector<Table*>(mTables)) {
+        t->Close();
+        t->mDb = nullptr;
+    }
+}
+
+void Database::detach(Table* t) {
+    std::erase(mTables, t);
+}
+
+void Database::SetPath(const QString& path) {
+    std::vector<Table*> reopen;
+    for (Table* t : mTables)
+        if (t->Active()) reopen.push_back(t);
+    for (Table* t : reopen) t->Close();
+    mPath = path;
+    std::exception_ptr first;
+    for (Table* t : reopen) {
+        try {
+            t->Open();
+        } catch (...) {
+            if (!first) first = std::current_exception();
+        }
+    }
+    if (first) std::rethrow_exception(first);
+}
+
+// A database without a folder never falls back to the current folder.
+void Database::refuseNoPath(const QString& tableFile) const {
+    if (!mNoPathMessage.isEmpty()) throw AppError(mNoPathMessage);
+    throw AppError(u"Table does not exist.\r\nFile: "_s + tableFile);
+}
+
+QString Database::FilePath(const QString& tableFile) const {
+    const QDir dir(mPath);
+    const QString exact = dir.filePath(tableFile);
+    if (QFileInfo::exists(exact)) return exact;
+    const QString base = QFileInfo(tableFile).fileName();
+    const QStringList names = QDir(QFileInfo(exact).path()).entryList(QDir::Files);
+    for (const QString& n : names)
+        if (n.compare(base, Qt::CaseInsensitive) == 0) return QFileInfo(exact).dir().filePath(n);
+    return exact;
+}
+
+bool Database::TableExists(const QString& tableFile) const {
+    return QFileInfo::exists(FilePath(tableFile));
+}
+
+std::shared_ptr<FileConn> Database::connect(const QString& tableFile, bool create) const {
+    if (mPath.isEmpty()) refuseNoPath(tableFile);
+    return FileConn::get(FilePath(tableFile), create, mScratch);
+}
+
+void Database::CreateTable(const TableDef& def) {
+    const QString file = def.fileName.isEmpty() ? def.name + u".DB"_s : def.fileName;
+    if (def.fields.empty()) throw AppError(u"Table definition without fields: "_s + file);
+    const QString old = FilePath(file);
+    if (QFileInfo::exists(old)) {
+        if (FileConn::users(old) > 0) throw AppError(u"Table is busy.\r\nFile: "_s + old);
+        removeFile(old);
+    }
+    TableDef stored = def;
+    stored.fileName = file;
+    const QString table = sqlTableName(stored, file);
+    stored.name = table;
+    if (mPath.isEmpty()) refuseNoPath(file);
+    const QString path = QDir(mPath).filePath(file);
+    try {
+        auto c = FileConn::get(path, true, mScratch);
+        c->exec("BEGIN");
+        QByteArray sql = "CREATE TABLE " + quoteId(table) + '(';
+        bool rowIdTaken = false;
+        for (size_t i = 0; i < stored.fields.size(); ++i) {
+            const FieldDef& f = stored.fields[i];
+            if (stored.fieldIndex(f.name) != int(i))
+                throw AppError(u"Duplicate field name: "_s + f.name);
+            if (i) sql += ',';
+            sql += quoteId(f.name) + ' ';
+            if (f.type == FieldType::AutoInc && !rowIdTaken) {
+                sql += "INTEGER PRIMARY KEY AUTOINCREMENT";
+                rowIdTaken = true;
+            } else {
+                sql += sqlType(f.type);
+            }
+        }
+        c->exec((sql + ')').constData());
+        createIndexes(*c, stored, table);
+        c->storeDef(stored);
+        c->exec("COMMIT");
+    } catch (...) {
+        // A half-made file must not pass for a table.
+        try {
+            removeFile(path);
+        } catch (...) {
+        }
+        throw;
+    }
+}
+
+void Database::DropTable(const QString& tableFile) {
+    const QString path = FilePath(tableFile);
+    if (!QFileInfo::exists(path)) return;
+    if (FileConn::users(path) > 0) throw AppError(u"Table is busy.\r\nFile: "_s + path);
+    removeFile(path);
+}
+
+void Database::EmptyTable(const QString& tableFile) {
+    auto c = connect(tableFile);
+    if (!c->hasDef()) throw AppError(u"Not a table file: "_s + c->path());
+    c->beforeWrite();
+    if (InTransaction()) enlist(c);
+    c->exec(("DELETE FROM " + quoteId(c->def().name)).constData());
+}
+
+void Database::RebuildIndexes(const QString& tableFile) {
+    auto c = connect(tableFile);
+    if (!c->hasDef()) throw AppError(u"Not a table file: "_s + c->path());
+    RebuildIndexes(tableFile, c->def());
+}
+
+void Database::RebuildIndexes(const QString& tableFile, const TableDef& def) {
+    auto c = connect(tableFile);
+    if (!c->hasDef()) throw AppError(u"Not a table file: "_s + c->path());
+    TableDef stored = c->def();
+    stored.primaryKey = def.primaryKey;
+    stored.indexes = def.indexes;
+    c->beforeWrite();
+    c->exec("BEGIN");
+    try {
+        QStringList names;
+        {
+            auto s =
+                c->acquire("SELECT name FROM sqlite_master WHERE type='index' AND sql IS NOT NULL");
+            while (sqlite3_step(s->st) == SQLITE_ROW)
+                names << QString::fromUtf8(
+                    reinterpret_cast<const char*>(sqlite3_column_text(s->st, 0)));
+        }
+        for (const QString& n : names) c->exec(("DROP INDEX " + quoteId(n)).constData());
+        createIndexes(*c, stored, stored.name);
+        c->storeDef(stored);
+        c->exec("COMMIT");
+    } catch (...) {
+        c->exec("ROLLBACK");
+        c->loadDef();
+        throw;
+    }
+}
+
+TableDef Database::ReadTableDef(const QString& tableFile) const {
+    auto c = connect(tableFile);
+    if (!c->hasDef()) throw AppError(u"Not a table file: "_s + c->path());
+    return c->def();
+}
+
+void Database::CloseTables() {
+    for (Table* t : std::vector<Table*>(mTables)) t->Close();
+}
+
+void Database::StartTransaction() {
+    ++mTxDepth;
+}
+
+void Database::enlist(const std::shared_ptr<FileConn>& conn) {
+    if (std::find(mTxFiles.begin(), mTxFiles.end(), conn) != mTxFiles.end()) return;
+    if (conn->txDepth == 0) conn->exec("BEGIN IMMEDIATE");
+    ++conn->txDepth;
+    mTxFiles.push_back(conn);
+}
+
+void Database::Commit() {
+    if (mTxDepth == 0) return;
+    if (--mTxDepth > 0) return;
+    auto files = std::move(mTxFiles);
+    mTxFiles.clear();
+    std::exception_ptr first;
+    for (auto& c : files) {
+        if (--c->txDepth > 0) continue;
+        try {
+            c->beforeWrite();
+            c->exec("COMMIT");
+        } catch (...) {
+            if (!first) first = std::current_exception();
+            try {
+                c->exec("ROLLBACK");
+            } catch (...) {
+            }
+        }
+    }
+    if (first) std::rethrow_exception(first);
+}
+
+void Database::Rollback() {
+    if (mTxDepth == 0) return;
+    mTxDepth = 0;
+    auto files = std::move(mTxFiles);
+    mTxFiles.clear();
+    for (auto& c : files) {
+        if (--c->txDepth > 0) continue;
+        c->beforeWrite();
+        if (!sqlite3_get_autocommit(c->db()))
+            sqlite3_exec(c->db(), "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+}
+
+void Database::ReleaseIdleFiles() {
+    FileConn::releaseIdle();
+}
+
+}  // namespace qe::db

@@ -1,0 +1,101 @@
+// A database is a folder of table files, known by its alias name. Each table file is one
+// SQLite file; the process keeps one connection per file, shared by every Table and every
+// Database object that reaches the same file.
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+#include "db/TableDef.h"
+
+namespace qe::db {
+
+class Table;
+class FileConn;
+
+class Database {
+  public:
+    explicit Database(const QString& aliasName = {}, const QString& path = {});
+    ~Database();  // closes its tables
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    const QString& DatabaseName() const { return mName; }
+    void SetDatabaseName(const QString& name) { mName = name; }
+    const QString& Path() const { return mPath; }
+    // Re-points the database; every table open on it is closed and opened again on the new
+    // folder (a table whose file is missing there stays closed, and the error is raised).
+    void SetPath(const QString& path);
+
+    // What opening or creating a table says while the database has no folder.
+    void SetNoPathMessage(const QString& message) { mNoPathMessage = message; }
+
+    // Work tables that are rebuilt at start-up: no fsync, journal in memory.
+    bool Scratch() const { return mScratch; }
+    void SetScratch(bool scratch) { mScratch = scratch; }
+
+    // The file of a table in the folder; an existing file is found without regard to case.
+    QString FilePath(const QString& tableFile) const;
+    bool TableExists(const QString& tableFile) const;
+    // Creates the table file from the definition, replacing an existing one of that name.
+    void CreateTable(const TableDef& def);
+    void DropTable(const QString& tableFile);  // deletes the file; a missing file is no error
+    void EmptyTable(const QString& tableFile);
+    // Drops and re-creates the indexes; with a definition its indexes replace the stored ones.
+    void RebuildIndexes(const QString& tableFile);
+    void RebuildIndexes(const QString& tableFile, const TableDef& def);
+    // The stored definition of a table file: fields in their order, keys, indexes.
+    TableDef ReadTableDef(const QString& tableFile) const;
+
+    // Tables created on this database (open or not), in creation order.
+    const std::vector<Table*>& Tables() const { return mTables; }
+    void CloseTables();
+
+    // One transaction over every table file of this database written until Commit or
+    // Rollback. Nested calls only count.
+    void StartTransaction();
+    void Commit();
+    void Rollback();
+    bool InTransaction() const { return mTxDepth > 0; }
+
+    // Forgets idle connections of the process, so that files can be replaced from outside.
+    static void ReleaseIdleFiles();
+
+  private:
+    friend class Table;
+    [[noreturn]] void refuseNoPath(const QString& tableFile) const;
+    std::shared_ptr<FileConn> connect(const QString& tableFile, bool create = false) const;
+    void enlist(const std::shared_ptr<FileConn>& conn);  // a write inside a transaction
+    void attach(Table* t) { mTables.push_back(t); }
+    void detach(Table* t);
+
+    QString mName;
+    QString mPath;
+    QString mNoPathMessage;
+    bool mScratch = false;
+    int mTxDepth = 0;
+    std::vector<std::shared_ptr<FileConn>> mTxFiles;
+    std::vector<Table*> mTables;
+};
+
+// Commits on Commit(); rolls back when left without it (an exception unwinding).
+class Transaction {
+  public:
+    explicit Transaction(Database& db) : mDb(db) { mDb.StartTransaction(); }
+    ~Transaction() {
+        if (!mDone) mDb.Rollback();
+    }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void Commit() {
+        mDone = true;
+        mDb.Commit();
+    }
+
+  private:
+    Database& mDb;
+    bool mDone = false;
+};
+
+}  // namespace qe::db

@@ -1,0 +1,390 @@
+#include "db/Field.h"
+
+#include <QDateTime>
+#include <cmath>
+#include <limits>
+
+#include "db/Table.h"
+#include "platform/CodePage.h"
+#include "platform/Msg.h"
+
+namespace qe::db {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+bool isText(FieldType t) {
+    return t == FieldType::Alpha || t == FieldType::Memo;
+}
+bool isInt(FieldType t) {
+    return t == FieldType::Short || t == FieldType::LongInt || t == FieldType::AutoInc;
+}
+bool isDate(FieldType t) {
+    return t == FieldType::Date || t == FieldType::Time || t == FieldType::Timestamp;
+}
+
+QDateTime fromTDateTime(double v) {
+    static const QDate base(1899, 12, 30);
+    const double days = std::trunc(v);
+    const double frac = std::fabs(v - days);
+    const QDate d = base.addDays(qint64(days));
+    return QDateTime(
+        d, QTime::fromMSecsSinceStartOfDay(int(std::llround(frac * 86400000.0)) % 86400000));
+}
+
+double toTDateTime(const QDateTime& dt) {
+    static const QDate base(1899, 12, 30);
+    const double days = double(base.daysTo(dt.date()));
+    const double frac = dt.time().msecsSinceStartOfDay() / 86400000.0;
+    return days >= 0 ? days + frac : days - frac;
+}
+
+// The shortest text that reads back as the same double (15 significant digits at most).
+QString floatText(double d) {
+    return QString::number(d, 'g', 15);
+}
+
+[[noreturn]] void notFloat(const QString& s) {
+    throw AppError(u"'"_s + s + u"' is not a valid floating point value"_s);
+}
+[[noreturn]] void notInteger(const QString& s) {
+    throw AppError(u"'"_s + s + u"' is not a valid integer value"_s);
+}
+
+}  // namespace
+
+bool Field::IsNull() const {
+    return mTable.cell(mIndex).kind == Table::Cell::Null;
+}
+
+void Field::Clear() {
+    mTable.setCell(mIndex, Table::Cell{}, {});
+}
+
+QString Field::AsString() const {
+    const Table::Cell& c = mTable.cell(mIndex);
+    switch (c.kind) {
+        case Table::Cell::Null:
+            return {};
+        case Table::Cell::Text:
+        case Table::Cell::Blob:
+            return QString::fromUtf8(mTable.mBuf.arena.constData() + c.off, c.len);
+        case Table::Cell::Int:
+            if (mDef.type == FieldType::Logical) return c.i ? u"True"_s : u"False"_s;
+            if (isDate(mDef.type)) break;
+            return QString::number(c.i);
+        case Table::Cell::Real:
+            if (isDate(mDef.type)) break;
+            return floatText(c.d);
+    }
+    const double v = c.kind == Table::Cell::Int ? double(c.i) : c.d;
+    const QDateTime dt = fromTDateTime(v);
+    switch (mDef.type) {
+        case FieldType::Date:
+            return dt.toString(u"yyyy/MM/dd"_s);
+        case FieldType::Time:
+            return dt.toString(u"H:mm:ss"_s);
+        default:
+            return dt.time().msecsSinceStartOfDay() == 0 ? dt.toString(u"yyyy/MM/dd"_s)
+                                                         : dt.toString(u"yyyy/MM/dd H:mm:ss"_s);
+    }
+}
+
+qint64 Field::AsLargeInt() const {
+    const Table::Cell& c = mTable.cell(mIndex);
+    switch (c.kind) {
+        case Table::Cell::Null:
+            return 0;
+        case Table::Cell::Int:
+            return c.i;
+        case Table::Cell::Real:
+            return std::llround(c.d);
+        default:
+            break;
+    }
+    const QString s = AsString().trimmed();
+    bool ok = false;
+    const qint64 v = s.toLongLong(&ok);
+    if (!ok) notInteger(s);
+    return v;
+}
+
+int Field::AsInteger() const {
+    const qint64 v = AsLargeInt();
+    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+        notInteger(QString::number(v));
+    return int(v);
+}
+
+double Field::AsFloat() const {
+    const Table::Cell& c = mTable.cell(mIndex);
+    switch (c.kind) {
+        case Table::Cell::Null:
+            return 0;
+        case Table::Cell::Int:
+            return double(c.i);
+        case Table::Cell::Real:
+            return c.d;
+        default:
+            break;
+    }
+    const QString s = AsString().trimmed();
+    bool ok = false;
+    const double v = s.toDouble(&ok);
+    if (!ok) notFloat(s);
+    return v;
+}
+
+Currency Field::AsCurrency() const {
+    const Table::Cell& c = mTable.cell(mIndex);
+    if (c.kind != Table::Cell::Text) return Currency::fromDouble(AsFloat());
+    const QString s = AsString().trimmed();
+    bool ok = false;
+    const Currency v = Currency::parse(s, &ok);
+    if (!ok) notFloat(s);
+    return v;
+}
+
+double Field::AsDateTime() const {
+    return AsFloat();
+}
+
+bool Field::AsBoolean() const {
+    const Table::Cell& c = mTable.cell(mIndex);
+    switch (c.kind) {
+        case Table::Cell::Null:
+            return false;
+        case Table::Cell::Int:
+            return c.i != 0;
+        case Table::Cell::Real:
+            return c.d != 0;
+        default:
+            break;
+    }
+    const QString s = AsString().trimmed();
+    return s.startsWith(u'T', Qt::CaseInsensitive) || s.startsWith(u'Y', Qt::CaseInsensitive) ||
+           s == u"1"_s;
+}
+
+QByteArray Field::AsBytes() const {
+    const Table::Cell& c = mTable.cell(mIndex);
+    if (c.kind == Table::Cell::Text || c.kind == Table::Cell::Blob) return mTable.cellBytes(c);
+    if (c.kind == Table::Cell::Null) return {};
+    return AsString().toUtf8();
+}
+
+QVariant Field::Value() const {
+    const Table::Cell& c = mTable.cell(mIndex);
+    switch (c.kind) {
+        case Table::Cell::Null:
+            return {};
+        case Table::Cell::Int:
+            if (mDef.type == FieldType::Logical) return QVariant(c.i != 0);
+            if (isDate(mDef.type)) return QVariant(double(c.i));
+            return QVariant(qlonglong(c.i));
+        case Table::Cell::Real:
+            return QVariant(c.d);
+        case Table::Cell::Text:
+            return QVariant(AsString());
+        case Table::Cell::Blob:
+            return QVariant(mTable.cellBytes(c));
+    }
+    return {};
+}
+
+void Field::SetAsString(const QString& value) {
+    Table::Cell c;
+    if (isText(mDef.type)) {
+        // An empty text stays an empty text (not null).
+        const QString cut = mDef.type == FieldType::Alpha && mDef.size > 0
+                                ? cutToCp932Bytes(value, mDef.size)
+                                : value;
+        c.kind = Table::Cell::Text;
+        mTable.setCell(mIndex, c, cut.toUtf8());
+        return;
+    }
+    if (mDef.type == FieldType::Blob) {
+        c.kind = Table::Cell::Blob;
+        mTable.setCell(mIndex, c, value.toUtf8());
+        return;
+    }
+    const QString s = value.trimmed();
+    if (s.isEmpty()) {
+        Clear();
+        return;
+    }
+    if (mDef.type == FieldType::Logical) {
+        if (s.startsWith(u'T', Qt::CaseInsensitive) || s.startsWith(u'Y', Qt::CaseInsensitive) ||
+            s == u"1"_s)
+            SetAsBoolean(true);
+        else if (s.startsWith(u'F', Qt::CaseInsensitive) ||
+                 s.startsWith(u'N', Qt::CaseInsensitive) || s == u"0"_s)
+            SetAsBoolean(false);
+        else
+            throw AppError(u"'"_s + s + u"' is not a valid boolean value for field '"_s +
+                           mDef.name + u"'"_s);
+        return;
+    }
+    if (isInt(mDef.type)) {
+        bool ok = false;
+        const qint64 v = s.toLongLong(&ok);
+        if (!ok) notInteger(s);
+        SetAsLargeInt(v);
+        return;
+    }
+    if (isDate(mDef.type)) {
+        bool ok = false;
+        const double d = s.toDouble(&ok);
+        if (ok) {
+            SetAsDateTime(d);
+            return;
+        }
+        for (const QString& fmt :
+             {u"yyyy/M/d H:mm:ss"_s, u"yyyy/M/d H:mm"_s, u"yyyy/M/d"_s, u"H:mm:ss"_s, u"H:mm"_s}) {
+            QDateTime dt = QDateTime::fromString(s, fmt);
+            if (!dt.isValid()) continue;
+            if (!fmt.startsWith(u'y')) dt.setDate(QDate(1899, 12, 30));
+            SetAsDateTime(toTDateTime(dt));
+            return;
+        }
+        throw AppError(u"'"_s + s + u"' is not a valid date and time"_s);
+    }
+    bool ok = false;
+    const double d = s.toDouble(&ok);
+    if (!ok) notFloat(s);
+    SetAsFloat(d);
+}
+
+void Field::SetAsLargeInt(qint64 value) {
+    if (isText(mDef.type)) {
+        SetAsString(QString::number(value));
+        return;
+    }
+    Table::Cell c;
+    if (isInt(mDef.type) || mDef.type == FieldType::Logical) {
+        if (mDef.type == FieldType::Short && (value < -32768 || value > 32767))
+            throw AppError(QString::number(value) + u" is not a valid value for field '"_s +
+                           mDef.name + u"'. The allowed range is -32768 to 32767"_s);
+        if (mDef.type == FieldType::LongInt &&
+            (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()))
+            throw AppError(QString::number(value) + u" is not a valid value for field '"_s +
+                           mDef.name + u"'"_s);
+        c.kind = Table::Cell::Int;
+        c.i = mDef.type == FieldType::Logical ? (value != 0) : value;
+    } else if (mDef.type == FieldType::Blob) {
+        SetAsString(QString::number(value));
+        return;
+    } else {
+        c.kind = Table::Cell::Real;
+        c.d = double(value);
+    }
+    mTable.setCell(mIndex, c, {});
+}
+
+void Field::SetAsFloat(double value) {
+    if (isText(mDef.type) || mDef.type == FieldType::Blob) {
+        SetAsString(floatText(value));
+        return;
+    }
+    if (isInt(mDef.type) || mDef.type == FieldType::Logical) {
+        if (!std::isfinite(value)) notInteger(floatText(value));
+        SetAsLargeInt(std::llround(value));
+        return;
+    }
+    Table::Cell c;
+    c.kind = Table::Cell::Real;
+    c.d = value;
+    mTable.setCell(mIndex, c, {});
+}
+
+void Field::SetAsCurrency(Currency value) {
+    if (isText(mDef.type)) {
+        SetAsString(value.toString());
+        return;
+    }
+    SetAsFloat(value.toDouble());
+}
+
+void Field::SetAsDateTime(double value) {
+    SetAsFloat(value);
+}
+
+void Field::SetAsBoolean(bool value) {
+    if (isText(mDef.type)) {
+        SetAsString(value ? u"True"_s : u"False"_s);
+        return;
+    }
+    SetAsLargeInt(value ? 1 : 0);
+}
+
+void Field::SetAsBytes(const QByteArray& value) {
+    if (mDef.type != FieldType::Blob && mDef.type != FieldType::Memo) {
+        SetAsString(QString::fromUtf8(value));
+        return;
+    }
+    Table::Cell c;
+    c.kind = mDef.type == FieldType::Blob ? Table::Cell::Blob : Table::Cell::Text;
+    mTable.setCell(mIndex, c, value);
+}
+
+void Field::SetValue(const QVariant& value) {
+    if (!value.isValid() || value.isNull()) {
+        Clear();
+        return;
+    }
+    switch (value.metaType().id()) {
+        case QMetaType::Bool:
+            SetAsBoolean(value.toBool());
+            break;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+            SetAsLargeInt(value.toLongLong());
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            SetAsFloat(value.toDouble());
+            break;
+        case QMetaType::QByteArray:
+            SetAsBytes(value.toByteArray());
+            break;
+        case QMetaType::QDate:
+            SetAsDateTime(toTDateTime(QDateTime(value.toDate(), QTime(0, 0))));
+            break;
+        case QMetaType::QDateTime:
+            SetAsDateTime(toTDateTime(value.toDateTime()));
+            break;
+        default:
+            SetAsString(value.toString());
+            break;
+    }
+}
+
+QString Field::textFor(bool display) const {
+    if (OnGetText) {
+        QString text;
+        OnGetText(const_cast<Field&>(*this), text, display);
+        return text;
+    }
+    return AsString();
+}
+
+QString Field::Text() const {
+    return textFor(false);
+}
+QString Field::DisplayText() const {
+    return textFor(true);
+}
+
+void Field::SetText(const QString& text) {
+    if (OnSetText)
+        OnSetText(*this, text);
+    else
+        SetAsString(text);
+}
+
+}  // namespace qe::db

@@ -1,0 +1,79 @@
+// A field of a table cursor: the value of one column in the current row, typed by the table's
+// definition, with the field events of the input rules. Null, zero and the empty text are
+// three different values; an empty text assigned to an alpha field stays an empty text.
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+#include <functional>
+
+#include "db/TableDef.h"
+#include "platform/Currency.h"
+
+namespace qe::db {
+
+class Table;
+
+class Field {
+  public:
+    Field(Table& table, int index, const FieldDef& def) : mTable(table), mIndex(index), mDef(def) {}
+    Field(const Field&) = delete;
+    Field& operator=(const Field&) = delete;
+
+    const QString& FieldName() const { return mDef.name; }
+    FieldType DataType() const { return mDef.type; }
+    int Size() const { return mDef.size; }
+    int Index() const { return mIndex; }  // position in the table, from 0
+    Table& DataSet() const { return mTable; }
+
+    bool IsNull() const;
+    void Clear();  // sets null
+
+    // Conversions as the original run time made them: a number field reads "" when null; an
+    // alpha field that does not hold a number raises AppError from AsInteger/AsFloat.
+    QString AsString() const;
+    int AsInteger() const;
+    qint64 AsLargeInt() const;
+    double AsFloat() const;
+    Currency AsCurrency() const;
+    double AsDateTime() const;  // TDateTime: days since 1899-12-30, time as the fraction
+    bool AsBoolean() const;
+    QByteArray AsBytes() const;  // blob bytes; other types: their text in UTF-8
+    QVariant Value() const;      // null: an invalid QVariant
+
+    // Setters need the edit or insert state. An alpha text is cut to the field's CP932 size
+    // at a character boundary. OnValidate runs with the new value in place; a throw from it
+    // (SilentAbort or any error) puts the old value back and passes on.
+    void SetAsString(const QString& value);
+    void SetAsInteger(int value) { SetAsLargeInt(value); }
+    void SetAsLargeInt(qint64 value);
+    void SetAsFloat(double value);
+    void SetAsCurrency(Currency value);
+    void SetAsDateTime(double value);
+    void SetAsBoolean(bool value);
+    void SetAsBytes(const QByteArray& value);
+    void SetValue(const QVariant& value);  // by the variant's type; invalid/null clears
+
+    // The text a control shows and the text a control stores: through OnGetText and
+    // OnSetText when attached, else AsString / SetAsString.
+    QString Text() const;
+    QString DisplayText() const;
+    void SetText(const QString& text);
+
+    // Field events. OnGetText(field, text, displayText) fills text; OnSetText(field, text)
+    // stores the typed text itself (it may refuse it with SilentAbort); OnValidate(field)
+    // checks the new value; OnChange(field) follows an accepted change.
+    std::function<void(Field&, QString&, bool)> OnGetText;
+    std::function<void(Field&, const QString&)> OnSetText;
+    std::function<void(Field&)> OnValidate;
+    std::function<void(Field&)> OnChange;
+
+  private:
+    QString textFor(bool display) const;
+
+    Table& mTable;
+    int mIndex;
+    FieldDef mDef;
+};
+
+}  // namespace qe::db

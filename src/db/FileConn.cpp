@@ -1,0 +1,308 @@
+#include "db/FileConn.h"
+
+#include <sys/stat.h>
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <algorithm>
+#include <map>
+
+#include "platform/CodePage.h"
+#include "platform/Msg.h"
+
+namespace qe::db {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+std::map<QString, std::shared_ptr<FileConn>>& registry() {
+    static std::map<QString, std::shared_ptr<FileConn>> files;
+    return files;
+}
+
+int collateCp932(void*, int la, const void* a, int lb, const void* b) {
+    return compareCp932Utf8(static_cast<const char*>(a), la, static_cast<const char*>(b), lb,
+                            false);
+}
+int collateCp932NoCase(void*, int la, const void* a, int lb, const void* b) {
+    return compareCp932Utf8(static_cast<const char*>(a), la, static_cast<const char*>(b), lb, true);
+}
+
+const char* typeName(FieldType t) {
+    switch (t) {
+        case FieldType::Alpha:
+            return "Alpha";
+        case FieldType::Number:
+            return "Number";
+        case FieldType::Short:
+            return "Short";
+        case FieldType::LongInt:
+            return "LongInt";
+        case FieldType::Money:
+            return "Money";
+        case FieldType::Logical:
+            return "Logical";
+        case FieldType::Date:
+            return "Date";
+        case FieldType::Time:
+            return "Time";
+        case FieldType::Timestamp:
+            return "Timestamp";
+        case FieldType::Memo:
+            return "Memo";
+        case FieldType::Blob:
+            return "Blob";
+        case FieldType::AutoInc:
+            return "AutoInc";
+    }
+    return "Alpha";
+}
+
+FieldType typeFromName(const QString& n) {
+    static const FieldType all[] = {FieldType::Alpha,   FieldType::Number, FieldType::Short,
+                                    FieldType::LongInt, FieldType::Money,  FieldType::Logical,
+                                    FieldType::Date,    FieldType::Time,   FieldType::Timestamp,
+                                    FieldType::Memo,    FieldType::Blob,   FieldType::AutoInc};
+    for (FieldType t : all)
+        if (n == QLatin1StringView(typeName(t))) return t;
+    throw AppError(u"Unknown field type in table definition: "_s + n);
+}
+
+}  // namespace
+
+Stmt::~Stmt() {
+    if (st && conn) conn->giveBack(this);
+}
+
+std::shared_ptr<FileConn> FileConn::get(const QString& path, bool create, bool scratch) {
+    auto& files = registry();
+    struct stat sb {};
+    const QByteArray native = QFile::encodeName(path);
+    const bool exists = ::stat(native.constData(), &sb) == 0;
+    auto it = files.find(path);
+    if (it != files.end()) {
+        // The open descriptor pins the inode, so another inode means a replaced file.
+        if (exists && it->second->mDev == sb.st_dev && it->second->mIno == sb.st_ino) {
+            if (it->second->mScratch != scratch) {
+                it->second->mScratch = scratch;
+                it->second->exec(scratch ? "PRAGMA synchronous=OFF" : "PRAGMA synchronous=NORMAL");
+            }
+            return it->second;
+        }
+        files.erase(it);
+    }
+    if (!exists && !create) throw AppError(u"Table does not exist.\r\nFile: "_s + path);
+
+    std::shared_ptr<FileConn> c(new FileConn);
+    c->mPath = path;
+    c->mScratch = scratch;
+    int rc = sqlite3_open_v2(
+        native.constData(), &c->mDb,
+        SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) c->fail(rc, "open");
+    sqlite3_extended_result_codes(c->mDb, 1);
+    sqlite3_busy_timeout(c->mDb, 5000);
+    sqlite3_create_collation(c->mDb, "CP932", SQLITE_UTF8, nullptr, collateCp932);
+    sqlite3_create_collation(c->mDb, "CP932NC", SQLITE_UTF8, nullptr, collateCp932NoCase);
+    if (scratch) {
+        c->exec("PRAGMA journal_mode=MEMORY");
+        c->exec("PRAGMA synchronous=OFF");
+    } else {
+        c->exec("PRAGMA journal_mode=DELETE");
+        c->exec("PRAGMA synchronous=NORMAL");
+    }
+    if (::stat(native.constData(), &sb) != 0) {
+        // A created file appears on the first write; make it now so that it can be found.
+        c->exec("PRAGMA user_version=0");
+        c->exec("BEGIN IMMEDIATE");
+        c->exec("COMMIT");
+        ::stat(native.constData(), &sb);
+    }
+    c->mDev = sb.st_dev;
+    c->mIno = sb.st_ino;
+    c->loadDef();
+    files[path] = c;
+    return c;
+}
+
+void FileConn::releaseIdle() {
+    auto& files = registry();
+    for (auto it = files.begin(); it != files.end();)
+        it = it->second.use_count() == 1 ? files.erase(it) : std::next(it);
+}
+
+void FileConn::forget(const QString& path) {
+    registry().erase(path);
+}
+
+int FileConn::users(const QString& path) {
+    auto& files = registry();
+    auto it = files.find(path);
+    return it == files.end() ? 0 : int(it->second.use_count()) - 1;
+}
+
+FileConn::~FileConn() {
+    for (const auto& list : std::as_const(mPool))
+        for (sqlite3_stmt* s : list) sqlite3_finalize(s);
+    sqlite3_close_v2(mDb);
+}
+
+std::unique_ptr<Stmt> FileConn::acquire(const QByteArray& sql) {
+    auto s = std::make_unique<Stmt>();
+    s->conn = this;
+    s->sql = sql;
+    auto it = mPool.find(sql);
+    if (it != mPool.end() && !it->empty()) {
+        s->st = it->back();
+        it->pop_back();
+        return s;
+    }
+    int rc = sqlite3_prepare_v3(mDb, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                                &s->st, nullptr);
+    if (rc != SQLITE_OK) {
+        s->st = nullptr;
+        fail(rc, sql.constData());
+    }
+    return s;
+}
+
+void FileConn::giveBack(Stmt* s) {
+    sqlite3_reset(s->st);
+    sqlite3_clear_bindings(s->st);
+    removeStepper(s);
+    auto& list = mPool[s->sql];
+    if (list.size() < 4)
+        list.push_back(s->st);
+    else
+        sqlite3_finalize(s->st);
+    s->st = nullptr;
+}
+
+void FileConn::exec(const char* sql) {
+    char* err = nullptr;
+    int rc = sqlite3_exec(mDb, sql, nullptr, nullptr, &err);
+    sqlite3_free(err);
+    if (rc != SQLITE_OK) fail(rc, sql);
+}
+
+void FileConn::fail(int rc, const char* what) const {
+    const QString msg = QString::fromUtf8(mDb ? sqlite3_errmsg(mDb) : sqlite3_errstr(rc));
+    if ((rc & 0xff) == SQLITE_CONSTRAINT) throw KeyViolation(u"Key violation.\r\n"_s + msg);
+    throw AppError(msg + u"\r\nFile: "_s + mPath + u"\r\n("_s + QString::fromUtf8(what) + u")"_s);
+}
+
+void FileConn::beforeWrite() {
+    for (Stmt* s : mSteppers) sqlite3_reset(s->st);
+    mSteppers.clear();
+    ++mVersion;
+}
+
+void FileConn::removeStepper(Stmt* s) {
+    auto it = std::find(mSteppers.begin(), mSteppers.end(), s);
+    if (it != mSteppers.end()) mSteppers.erase(it);
+}
+
+void FileConn::loadDef() {
+    mHasDef = false;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(mDb, "SELECT value FROM qe_meta WHERE key='def'", -1, &st, nullptr) !=
+        SQLITE_OK) {
+        sqlite3_finalize(st);
+        return;  // not one of our table files (or a new one)
+    }
+    if (sqlite3_step(st) == SQLITE_ROW) {
+        mDef =
+            defFromJson(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
+                                          sqlite3_column_bytes(st, 0)));
+        mHasDef = true;
+    }
+    sqlite3_finalize(st);
+}
+
+void FileConn::storeDef(const TableDef& def) {
+    exec("CREATE TABLE IF NOT EXISTS qe_meta(key TEXT PRIMARY KEY, value TEXT)");
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(mDb, "INSERT OR REPLACE INTO qe_meta(key, value) VALUES('def', ?)",
+                                -1, &st, nullptr);
+    if (rc != SQLITE_OK) fail(rc, "meta");
+    const QByteArray json = defToJson(def).toUtf8();
+    sqlite3_bind_text(st, 1, json.constData(), int(json.size()), SQLITE_TRANSIENT);
+    rc = sqlite3_step(st);
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE) fail(rc, "meta");
+    mDef = def;
+    mHasDef = true;
+}
+
+QByteArray quoteId(const QString& name) {
+    QByteArray q = name.toUtf8();
+    q.replace('"', "\"\"");
+    return '"' + q + '"';
+}
+
+QString sqlTableName(const TableDef& def, const QString& fileName) {
+    if (!def.name.isEmpty()) return def.name;
+    const QString base = QFileInfo(fileName).fileName();
+    const qsizetype dot = base.indexOf(u'.');
+    return dot < 0 ? base : base.left(dot);
+}
+
+QString defToJson(const TableDef& def) {
+    QJsonObject o;
+    o[u"name"_s] = def.name;
+    o[u"fileName"_s] = def.fileName;
+    QJsonArray fields;
+    for (const FieldDef& f : def.fields)
+        fields.append(QJsonObject{{u"name"_s, f.name},
+                                  {u"type"_s, QString::fromLatin1(typeName(f.type))},
+                                  {u"size"_s, f.size},
+                                  {u"required"_s, f.required}});
+    o[u"fields"_s] = fields;
+    o[u"primaryKey"_s] = QJsonArray::fromStringList(def.primaryKey);
+    QJsonArray idx;
+    for (const IndexDef& i : def.indexes)
+        idx.append(QJsonObject{{u"name"_s, i.name},
+                               {u"fields"_s, QJsonArray::fromStringList(i.fields)},
+                               {u"caseInsensitive"_s, i.caseInsensitive},
+                               {u"descending"_s, i.descending},
+                               {u"descFields"_s, QJsonArray::fromStringList(i.descFields)},
+                               {u"unique"_s, i.unique}});
+    o[u"indexes"_s] = idx;
+    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
+static QStringList toStrings(const QJsonValue& v) {
+    QStringList out;
+    for (const QJsonValue& e : v.toArray()) out << e.toString();
+    return out;
+}
+
+TableDef defFromJson(const QString& json) {
+    const QJsonObject o = QJsonDocument::fromJson(json.toUtf8()).object();
+    TableDef def;
+    def.name = o[u"name"_s].toString();
+    def.fileName = o[u"fileName"_s].toString();
+    for (const QJsonValue& v : o[u"fields"_s].toArray()) {
+        const QJsonObject f = v.toObject();
+        def.fields.push_back({f[u"name"_s].toString(), typeFromName(f[u"type"_s].toString()),
+                              f[u"size"_s].toInt(), f[u"required"_s].toBool()});
+    }
+    def.primaryKey = toStrings(o[u"primaryKey"_s]);
+    for (const QJsonValue& v : o[u"indexes"_s].toArray()) {
+        const QJsonObject i = v.toObject();
+        IndexDef d;
+        d.name = i[u"name"_s].toString();
+        d.fields = toStrings(i[u"fields"_s]);
+        d.caseInsensitive = i[u"caseInsensitive"_s].toBool();
+        d.descending = i[u"descending"_s].toBool();
+        d.descFields = toStrings(i[u"descFields"_s]);
+        d.unique = i[u"unique"_s].toBool();
+        def.indexes.push_back(d);
+    }
+    return def;
+}
+
+}  // namespace qe::db

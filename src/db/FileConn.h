@@ -1,0 +1,80 @@
+// Internal: the one SQLite connection of the process to a table file, its statement pool,
+// its change counter and its stored table definition.
+#pragma once
+#include <sqlite3.h>
+#include <sys/types.h>
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <memory>
+#include <vector>
+
+#include "db/TableDef.h"
+
+namespace qe::db {
+
+class FileConn;
+
+// A prepared statement checked out of its file's pool; goes back, reset, when destroyed.
+struct Stmt {
+    sqlite3_stmt* st = nullptr;
+    FileConn* conn = nullptr;
+    QByteArray sql;
+    ~Stmt();
+};
+
+class FileConn {
+  public:
+    // Opens (or, with create, creates) the file; AppError when it is missing or unreadable.
+    static std::shared_ptr<FileConn> get(const QString& path, bool create, bool scratch);
+    static void releaseIdle();
+    static void forget(const QString& path);  // before a file is deleted or replaced
+    static int users(const QString& path);    // holders besides the registry; 0 when none
+    ~FileConn();
+
+    sqlite3* db() const { return mDb; }
+    const QString& path() const { return mPath; }
+    std::unique_ptr<Stmt> acquire(const QByteArray& sql);
+    void exec(const char* sql);
+    [[noreturn]] void fail(int rc, const char* what) const;
+
+    // Every write goes through here first: scanning statements of all cursors are reset
+    // (they re-seek by key), and the change counter moves on.
+    void beforeWrite();
+    uint64_t version() const { return mVersion; }
+    void addStepper(Stmt* s) { mSteppers.push_back(s); }
+    void removeStepper(Stmt* s);
+
+    bool hasDef() const { return mHasDef; }
+    const TableDef& def() const { return mDef; }
+    void loadDef();
+    void storeDef(const TableDef& def);
+
+    int txDepth = 0;  // > 0 while a database transaction holds this file
+
+  private:
+    FileConn() = default;
+    friend struct Stmt;
+    void giveBack(Stmt* s);
+
+    sqlite3* mDb = nullptr;
+    QString mPath;
+    bool mScratch = false;
+    dev_t mDev = 0;
+    ino_t mIno = 0;
+    uint64_t mVersion = 1;
+    QHash<QByteArray, std::vector<sqlite3_stmt*>> mPool;
+    std::vector<Stmt*> mSteppers;
+    TableDef mDef;
+    bool mHasDef = false;
+};
+
+// Identifier quoting for names that come from table definitions.
+QByteArray quoteId(const QString& name);
+// The SQL name of a table in its file.
+QString sqlTableName(const TableDef& def, const QString& fileName);
+QString defToJson(const TableDef& def);
+TableDef defFromJson(const QString& json);
+
+}  // namespace qe::db

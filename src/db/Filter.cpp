@@ -1,0 +1,203 @@
+#include "db/Filter.h"
+
+#include "db/Table.h"
+#include "platform/CodePage.h"
+#include "platform/Msg.h"
+
+namespace qe::db {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+bool isTextType(FieldType t) {
+    return t == FieldType::Alpha || t == FieldType::Memo;
+}
+
+struct Parser {
+    const QString& s;
+    const TableDef& def;
+    std::vector<FilterExpr::Node>& nodes;
+    qsizetype pos = 0;
+
+    [[noreturn]] void fail(const QString& why) const {
+        throw AppError(u"Filter expression error: "_s + why + u"\r\n"_s + s);
+    }
+    void skipWs() {
+        while (pos < s.size() && s[pos].isSpace()) ++pos;
+    }
+    bool keyword(QStringView kw) {
+        skipWs();
+        if (s.mid(pos, kw.size()).compare(kw, Qt::CaseInsensitive) != 0) return false;
+        const qsizetype end = pos + kw.size();
+        if (end < s.size() && (s[end].isLetterOrNumber() || s[end] == u'_')) return false;
+        pos = end;
+        return true;
+    }
+    int add(FilterExpr::Node n) {
+        nodes.push_back(std::move(n));
+        return int(nodes.size()) - 1;
+    }
+    int orExpr() {
+        int left = andExpr();
+        while (keyword(u"or")) {
+            FilterExpr::Node n;
+            n.kind = FilterExpr::Node::Or;
+            n.left = left;
+            n.right = andExpr();
+            left = add(n);
+        }
+        return left;
+    }
+    int andExpr() {
+        int left = primary();
+        while (keyword(u"and")) {
+            FilterExpr::Node n;
+            n.kind = FilterExpr::Node::And;
+            n.left = left;
+            n.right = primary();
+            left = add(n);
+        }
+        return left;
+    }
+    int primary() {
+        skipWs();
+        if (pos < s.size() && s[pos] == u'(') {
+            ++pos;
+            const int n = orExpr();
+            skipWs();
+            if (pos >= s.size() || s[pos] != u')') fail(u"missing )"_s);
+            ++pos;
+            return n;
+        }
+        return comparison();
+    }
+    int comparison() {
+        skipWs();
+        const qsizetype start = pos;
+        while (pos < s.size() && (s[pos].isLetterOrNumber() || s[pos] == u'_')) ++pos;
+        const QString name = s.mid(start, pos - start);
+        if (name.isEmpty()) fail(u"field name expected"_s);
+        FilterExpr::Node n;
+        n.field = def.fieldIndex(name);
+        if (n.field < 0) fail(u"unknown field "_s + name);
+        skipWs();
+        static const struct {
+            const char16_t* text;
+            FilterExpr::Op op;
+        } ops[] = {{u"<>", FilterExpr::Op::Ne}, {u"<=", FilterExpr::Op::Le},
+                   {u">=", FilterExpr::Op::Ge}, {u"=", FilterExpr::Op::Eq},
+                   {u"<", FilterExpr::Op::Lt},  {u">", FilterExpr::Op::Gt}};
+        bool found = false;
+        for (const auto& o : ops) {
+            const QStringView t(o.text);
+            if (s.mid(pos, t.size()) == t) {
+                n.op = o.op;
+                pos += t.size();
+                found = true;
+                break;
+            }
+        }
+        if (!found) fail(u"operator expected after "_s + name);
+        skipWs();
+        QString literal;
+        if (pos < s.size() && (s[pos] == u'\'' || s[pos] == u'"')) {
+            const QChar q = s[pos++];
+            for (;;) {
+                if (pos >= s.size()) fail(u"unterminated text"_s);
+                if (s[pos] == q) {
+                    if (pos + 1 < s.size() && s[pos + 1] == q) {
+                        literal += q;
+                        pos += 2;
+                        continue;
+                    }
+                    ++pos;
+                    break;
+                }
+                literal += s[pos++];
+            }
+        } else {
+            const qsizetype b = pos;
+            while (pos < s.size() && (s[pos].isLetterOrNumber() || s[pos] == u'.' ||
+                                      s[pos] == u'-' || s[pos] == u'+'))
+                ++pos;
+            literal = s.mid(b, pos - b);
+            if (literal.isEmpty()) fail(u"value expected after "_s + name);
+        }
+        const FieldDef& fd = def.fields[size_t(n.field)];
+        if (isTextType(fd.type)) {
+            n.text = literal;
+        } else if (fd.type == FieldType::Blob) {
+            fail(u"a blob field cannot be compared: "_s + name);
+        } else {
+            n.numeric = true;
+            bool ok = false;
+            if (fd.type == FieldType::Logical &&
+                (literal.compare(u"true"_s, Qt::CaseInsensitive) == 0 ||
+                 literal.compare(u"false"_s, Qt::CaseInsensitive) == 0)) {
+                n.number = literal.compare(u"true"_s, Qt::CaseInsensitive) == 0 ? 1 : 0;
+                ok = true;
+            } else {
+                n.number = literal.toDouble(&ok);
+            }
+            if (!ok) fail(u"not a number for "_s + name + u": "_s + literal);
+        }
+        return add(n);
+    }
+};
+
+template <class T>
+bool compareWith(FilterExpr::Op op, T c) {
+    switch (op) {
+        case FilterExpr::Op::Eq:
+            return c == 0;
+        case FilterExpr::Op::Ne:
+            return c != 0;
+        case FilterExpr::Op::Lt:
+            return c < 0;
+        case FilterExpr::Op::Le:
+            return c <= 0;
+        case FilterExpr::Op::Gt:
+            return c > 0;
+        case FilterExpr::Op::Ge:
+            return c >= 0;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::unique_ptr<FilterExpr> FilterExpr::parse(const QString& text, const TableDef& def) {
+    auto e = std::make_unique<FilterExpr>();
+    Parser p{text, def, e->mNodes};
+    e->mRoot = p.orExpr();
+    p.skipWs();
+    if (p.pos != text.size()) p.fail(u"unexpected text at "_s + text.mid(p.pos));
+    return e;
+}
+
+bool FilterExpr::eval(Table& table) const {
+    return mRoot < 0 || evalNode(mRoot, table);
+}
+
+bool FilterExpr::evalNode(int i, Table& table) const {
+    const Node& n = mNodes[size_t(i)];
+    switch (n.kind) {
+        case Node::And:
+            return evalNode(n.left, table) && evalNode(n.right, table);
+        case Node::Or:
+            return evalNode(n.left, table) || evalNode(n.right, table);
+        case Node::Cmp:
+            break;
+    }
+    Field& f = table.Fields(n.field);
+    if (!n.numeric) {
+        // A null text compares as the empty text, as the original engine stored it.
+        return compareWith(n.op, compareCp932(f.AsString(), n.text));
+    }
+    if (f.IsNull()) return n.op == Op::Ne;
+    const double v = f.AsFloat();
+    return compareWith(n.op, v < n.number ? -1 : v > n.number ? 1 : 0);
+}
+
+}  // namespace qe::db

@@ -1,0 +1,1206 @@
+#include "db/Table.h"
+
+#include <sqlite3.h>
+
+#include <cmath>
+
+#include "db/DataSource.h"
+#include "db/Database.h"
+#include "db/FileConn.h"
+#include "db/Filter.h"
+#include "platform/Msg.h"
+
+namespace qe::db {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+enum Notify { StateChange, DataChange, DataSetChange, UpdateData };
+
+bool isText(FieldType t) {
+    return t == FieldType::Alpha || t == FieldType::Memo;
+}
+bool isIntType(FieldType t) {
+    return t == FieldType::Short || t == FieldType::LongInt || t == FieldType::AutoInc ||
+           t == FieldType::Logical;
+}
+
+double toTDateTime(const QDateTime& dt) {
+    static const QDate base(1899, 12, 30);
+    const double days = double(base.daysTo(dt.date()));
+    const double frac = dt.time().msecsSinceStartOfDay() / 86400000.0;
+    return days >= 0 ? days + frac : days - frac;
+}
+
+QString numberText(double d) {
+    return QString::number(d, 'g', 15);
+}
+
+}  // namespace
+
+// construction
+
+Table::Table(Database& db, const QString& tableName) : mDb(&db), mTableName(tableName) {
+    mDb->attach(this);
+}
+
+Table::Table(Database& db, const TableDef& def)
+    : mDb(&db),
+      mTableName(def.fileName.isEmpty() ? def.name + u".DB"_s : def.fileName),
+      mDef(def),
+      mHasDef(true) {
+    mDb->attach(this);
+    makeFields();
+}
+
+Table::~Table() {
+    try {
+        Close();
+    } catch (...) {
+    }
+    for (DataSource* s : mSources) s->tableGone();
+    if (mDb) mDb->detach(this);
+}
+
+void Table::needDb() const {
+    if (!mDb) throw AppError(u"The table has no database: "_s + mTableName);
+}
+
+void Table::SetTableName(const QString& tableName) {
+    if (Active()) throw AppError(u"Cannot perform this operation on an open dataset"_s);
+    if (tableName.compare(mTableName, Qt::CaseInsensitive) == 0) return;
+    mTableName = tableName;
+    mHasDef = false;
+}
+
+bool Table::Exists() const {
+    needDb();
+    return mDb->TableExists(mTableName);
+}
+
+void Table::CreateTable() {
+    needDb();
+    if (Active()) throw AppError(u"Cannot perform this operation on an open dataset"_s);
+    if (!mHasDef) throw AppError(u"No table definition for "_s + mTableName);
+    TableDef def = mDef;
+    def.fileName = mTableName;
+    mDb->CreateTable(def);
+}
+
+void Table::EmptyTable() {
+    needDb();
+    if (Active()) {
+        checkBrowse();
+        beginWrite();
+        mConn->exec(("DELETE FROM " + mSqlTable).constData());
+        setEmpty();
+        notify(DataSetChange);
+    } else {
+        mDb->EmptyTable(mTableName);
+    }
+}
+
+void Table::makeFields() {
+    // Handlers attached to fields survive a close and reopen as long as the layout is the same.
+    bool same = mFields.size() == mDef.fields.size();
+    for (size_t i = 0; same && i < mFields.size(); ++i)
+        same = mFields[i]->FieldName() == mDef.fields[i].name &&
+               mFields[i]->DataType() == mDef.fields[i].type &&
+               mFields[i]->Size() == mDef.fields[i].size;
+    if (same) return;
+    mFields.clear();
+    mFieldIndex.clear();
+    for (size_t i = 0; i < mDef.fields.size(); ++i) {
+        mFields.push_back(std::make_unique<Field>(*this, int(i), mDef.fields[i]));
+        mFieldIndex.insert(mDef.fields[i].name, int(i));
+    }
+    mBuf.clear(mFields.size());
+    mChanged.assign(mFields.size(), false);
+}
+
+// open / close
+
+void Table::Open() {
+    if (Active()) return;
+    needDb();
+    auto conn = mDb->connect(mTableName);
+    if (!conn->hasDef()) throw AppError(u"Not a table file: "_s + conn->path());
+    mConn = conn;
+    mDef = mConn->def();
+    mHasDef = true;
+    makeFields();
+    if (!mIndexName.isEmpty()) {
+        bool found = false;
+        for (const IndexDef& i : mDef.indexes)
+            found |= i.name.compare(mIndexName, Qt::CaseInsensitive) == 0;
+        if (!found) {
+            mConn.reset();
+            throw AppError(u"Index does not exist: "_s + mIndexName);
+        }
+    }
+    mSqlTable = quoteId(mDef.name);
+    mSelectHead = "SELECT rowid";
+    QByteArray cols, marks;
+    mAutoIncField = -1;
+    for (size_t i = 0; i < mDef.fields.size(); ++i) {
+        const QByteArray q = quoteId(mDef.fields[i].name);
+        mSelectHead += ',' + q;
+        cols += (i ? "," : "") + q;
+        marks += i ? ",?" : "?";
+        if (mDef.fields[i].type == FieldType::AutoInc && mAutoIncField < 0) mAutoIncField = int(i);
+    }
+    mSelectHead += " FROM " + mSqlTable;
+    mInsertSql = "INSERT INTO " + mSqlTable + '(' + cols + ") VALUES(" + marks + ')';
+    buildOrder();
+    mRangeActive = false;
+    mState = DataSetState::Browse;
+    mModified = false;
+    notify(StateChange);
+    std::vector<Bind> binds;
+    QByteArray sql = mSelectHead;
+    sql += orderBy(false);
+    if (openStepper(sql, binds, false))
+        landOn(true, false);
+    else
+        setEmpty();
+    fire(AfterScroll);
+    notify(DataSetChange);
+}
+
+void Table::Close() {
+    if (!Active()) return;
+    if (mState == DataSetState::Edit || mState == DataSetState::Insert) {
+        mBuf = mOld;
+        mModified = false;
+    }
+    mStepper.reset();
+    mConn.reset();
+    mState = DataSetState::Inactive;
+    mRangeActive = false;
+    mRowId = 0;
+    mEof = mBof = true;
+    mBuf.clear(mFields.size());
+    notify(StateChange);
+}
+
+void Table::checkActive() const {
+    if (!Active()) throw AppError(u"Cannot perform this operation on a closed dataset"_s);
+}
+
+void Table::checkBrowse() {
+    checkActive();
+    if (mState == DataSetState::Edit || mState == DataSetState::Insert) {
+        if (mModified)
+            Post();
+        else
+            Cancel();
+    }
+}
+
+// order and SQL pieces
+
+void Table::buildOrder() {
+    mOrder.clear();
+    mStepper.reset();
+    auto add = [&](const QString& name, bool desc, bool noCase) {
+        const int f = mDef.fieldIndex(name);
+        if (f < 0) throw AppError(u"Unknown index field: "_s + name);
+        mOrder.push_back({f, desc, noCase && isText(mDef.fields[size_t(f)].type)});
+    };
+    if (mIndexName.isEmpty()) {
+        for (const QString& n : mDef.primaryKey) add(n, false, false);
+    } else {
+        for (const IndexDef& i : mDef.indexes)
+            if (i.name.compare(mIndexName, Qt::CaseInsensitive) == 0) {
+                for (const QString& n : i.fields) add(n, i.isDescending(n), i.caseInsensitive);
+                break;
+            }
+    }
+}
+
+QStringList Table::IndexFieldNames() const {
+    QStringList out;
+    for (const OrderCol& c : mOrder) out << mDef.fields[size_t(c.field)].name;
+    return out;
+}
+
+QByteArray Table::colRef(const OrderCol& c) const {
+    if (c.field < 0) return "rowid";
+    QByteArray r = quoteId(mDef.fields[size_t(c.field)].name);
+    if (c.noCase) r += " COLLATE CP932NC";
+    return r;
+}
+
+QByteArray Table::orderBy(bool reverse) const {
+    QByteArray s = " ORDER BY ";
+    for (const OrderCol& c : mOrder) {
+        s += colRef(c);
+        s += (c.desc != reverse) ? " DESC," : ",";
+    }
+    s += reverse ? "rowid DESC" : "rowid";
+    return s;
+}
+
+QByteArray Table::selectHead() const {
+    return mSelectHead;
+}
+
+// Rows strictly (or not) after / before the key tuple in index order. NULL sorts first in an
+// ascending column and last in a descending one, as SQLite orders them.
+QByteArray Table::tupleCond(const std::vector<OrderCol>& cols, const std::vector<Bind>& values,
+                            bool after, bool strict, std::vector<Bind>& binds) const {
+    const size_t n = std::min(cols.size(), values.size());
+    if (n == 0) return strict ? "0" : "1";
+    auto eq = [&](size_t j, QByteArray& s) {
+        if (values[j].cell.kind == Cell::Null) {
+            s += colRef(cols[j]) + " IS NULL";
+        } else {
+            s += colRef(cols[j]) + "=?";
+            binds.push_back(values[j]);
+        }
+    };
+    auto cmp = [&](size_t j, QByteArray& s) {
+        const bool greater = after != cols[j].desc;  // value-wise greater is wanted
+        const bool null = values[j].cell.kind == Cell::Null;
+        if (greater) {
+            if (null) {
+                s += colRef(cols[j]) + " IS NOT NULL";
+            } else {
+                s += colRef(cols[j]) + ">?";
+                binds.push_back(values[j]);
+            }
+        } else {
+            if (null) {
+                s += "0";
+            } else {
+                s += '(' + colRef(cols[j]) + "<? OR " + colRef(cols[j]) + " IS NULL)";
+                binds.push_back(values[j]);
+            }
+        }
+    };
+    QByteArray s = "(";
+    // A plain bound on the first column lets the index seek instead of scan.
+    const bool greater0 = after != cols[0].desc;
+    if (greater0 && values[0].cell.kind != Cell::Null) {
+        s += colRef(cols[0]) + ">=? AND (";
+        binds.push_back(values[0]);
+    } else {
+        s += '(';
+    }
+    for (size_t i = 0; i < n; ++i) {
+        if (i) s += " OR ";
+        s += '(';
+        for (size_t j = 0; j < i; ++j) {
+            eq(j, s);
+            s += " AND ";
+        }
+        cmp(i, s);
+        s += ')';
+    }
+    if (!strict) {
+        s += " OR (";
+        for (size_t j = 0; j < n; ++j) {
+            if (j) s += " AND ";
+            eq(j, s);
+        }
+        s += ')';
+    }
+    s += "))";
+    return s;
+}
+
+int Table::rangeEqualPrefix() const {
+    if (!mRangeActive) return 0;
+    const size_t n = std::min(mRangeStart.cells.size(), mRangeEnd.cells.size());
+    size_t p = 0;
+    for (; p < n; ++p) {
+        const Cell& a = mRangeStart.cells[p];
+        const Cell& b = mRangeEnd.cells[p];
+        if (a.kind != b.kind || a.kind == Cell::Null) break;
+        if (a.kind == Cell::Int && a.i != b.i) break;
+        if (a.kind == Cell::Real && a.d != b.d) break;
+        if ((a.kind == Cell::Text || a.kind == Cell::Blob) &&
+            QByteArrayView(mRangeStart.arena.constData() + a.off, a.len) !=
+                QByteArrayView(mRangeEnd.arena.constData() + b.off, b.len))
+            break;
+    }
+    return int(p);
+}
+
+QByteArray Table::rangeWhere(std::vector<Bind>& binds) const {
+    if (!mRangeActive) return {};
+    const size_t p = size_t(rangeEqualPrefix());
+    QByteArray s;
+    for (size_t j = 0; j < p; ++j) {
+        if (j) s += " AND ";
+        s += colRef(mOrder[j]) + "=?";
+        binds.push_back({mRangeStart.cells[j], &mRangeStart.arena});
+    }
+    auto tail = [&](const Row& r, bool after) {
+        if (r.cells.size() <= p) return;
+        std::vector<OrderCol> cols(mOrder.begin() + long(p), mOrder.begin() + long(r.cells.size()));
+        std::vector<Bind> vals;
+        for (size_t j = p; j < r.cells.size(); ++j) vals.push_back({r.cells[j], &r.arena});
+        if (!s.isEmpty()) s += " AND ";
+        s += tupleCond(cols, vals, after, false, binds);
+    };
+    tail(mRangeStart, true);
+    tail(mRangeEnd, false);
+    return s;
+}
+
+Table::Cell Table::toCell(int field, const QVariant& v, QByteArray& arena) const {
+    Cell c;
+    if (!v.isValid() || v.isNull()) return c;
+    const FieldType t = mDef.fields[size_t(field)].type;
+    const int mt = v.metaType().id();
+    if (isText(t)) {
+        QString s;
+        if (mt == QMetaType::Double || mt == QMetaType::Float)
+            s = numberText(v.toDouble());
+        else
+            s = v.toString();
+        const QByteArray u = s.toUtf8();
+        c.kind = Cell::Text;
+        c.off = int(arena.size());
+        c.len = int(u.size());
+        arena += u;
+    } else if (t == FieldType::Blob) {
+        const QByteArray b = v.toByteArray();
+        c.kind = Cell::Blob;
+        c.off = int(arena.size());
+        c.len = int(b.size());
+        arena += b;
+    } else if (isIntType(t)) {
+        bool ok = true;
+        if (mt == QMetaType::QString) {
+            const QString s = v.toString().trimmed();
+            c.i = s.toLongLong(&ok);
+            if (!ok && t == FieldType::Logical) {
+                ok = true;
+                c.i = s.startsWith(u'T', Qt::CaseInsensitive) ? 1 : 0;
+            }
+        } else if (mt == QMetaType::Double || mt == QMetaType::Float) {
+            c.i = std::llround(v.toDouble());
+        } else {
+            c.i = v.toLongLong(&ok);
+        }
+        if (!ok) throw AppError(u"'"_s + v.toString() + u"' is not a valid integer value"_s);
+        c.kind = Cell::Int;
+    } else {
+        bool ok = true;
+        if (mt == QMetaType::QDateTime)
+            c.d = toTDateTime(v.toDateTime());
+        else if (mt == QMetaType::QDate)
+            c.d = toTDateTime(QDateTime(v.toDate(), QTime(0, 0)));
+        else if (mt == QMetaType::QString)
+            c.d = v.toString().trimmed().toDouble(&ok);
+        else
+            c.d = v.toDouble(&ok);
+        if (!ok) throw AppError(u"'"_s + v.toString() + u"' is not a valid floating point value"_s);
+        c.kind = Cell::Real;
+    }
+    return c;
+}
+
+void Table::keyOf(const QVariantList& values, Row& holder, std::vector<Bind>& out) const {
+    if (size_t(values.size()) > mOrder.size())
+        throw AppError(u"Too many key values for the index of "_s + mTableName);
+    holder.clear(0);
+    holder.arena.reserve(64);
+    holder.cells.reserve(size_t(values.size()));
+    for (qsizetype i = 0; i < values.size(); ++i)
+        holder.cells.push_back(toCell(mOrder[size_t(i)].field, values[i], holder.arena));
+    out.clear();
+    for (const Cell& c : holder.cells) out.push_back({c, &holder.arena});
+}
+
+// reading rows
+
+void Table::readInto(sqlite3_stmt* st, Row& row) {
+    const size_t n = mFields.size();
+    row.cells.resize(n);
+    row.arena.resize(0);
+    row.rowId = sqlite3_column_int64(st, 0);
+    row.version = mConn->version();
+    for (size_t i = 0; i < n; ++i) {
+        Cell& c = row.cells[i];
+        const int col = int(i) + 1;
+        switch (sqlite3_column_type(st, col)) {
+            case SQLITE_INTEGER:
+                c.kind = Cell::Int;
+                c.i = sqlite3_column_int64(st, col);
+                break;
+            case SQLITE_FLOAT:
+                c.kind = Cell::Real;
+                c.d = sqlite3_column_double(st, col);
+                break;
+            case SQLITE_TEXT: {
+                const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+                c.kind = Cell::Text;
+                c.len = sqlite3_column_bytes(st, col);
+                c.off = int(row.arena.size());
+                row.arena.append(p, c.len);
+                break;
+            }
+            case SQLITE_BLOB: {
+                const char* p = static_cast<const char*>(sqlite3_column_blob(st, col));
+                c.kind = Cell::Blob;
+                c.len = sqlite3_column_bytes(st, col);
+                c.off = int(row.arena.size());
+                row.arena.append(p, c.len);
+                break;
+            }
+            default:
+                c.kind = Cell::Null;
+                break;
+        }
+    }
+}
+
+void Table::bindValues(sqlite3_stmt* st, const std::vector<Bind>& binds) {
+    int pos = 1;
+    for (const Table::Bind& b : binds) {
+        const Table::Cell& c = b.cell;
+        switch (c.kind) {
+            case Table::Cell::Null:
+                sqlite3_bind_null(st, pos);
+                break;
+            case Table::Cell::Int:
+                sqlite3_bind_int64(st, pos, c.i);
+                break;
+            case Table::Cell::Real:
+                sqlite3_bind_double(st, pos, c.d);
+                break;
+            case Table::Cell::Text:
+                sqlite3_bind_text(st, pos, b.arena->constData() + c.off, c.len, SQLITE_STATIC);
+                break;
+            case Table::Cell::Blob:
+                sqlite3_bind_blob(st, pos, b.arena->constData() + c.off, c.len, SQLITE_STATIC);
+                break;
+        }
+        ++pos;
+    }
+}
+
+bool Table::accept() {
+    if (!mFiltered) return true;
+    if (mFilter && !mFilter->eval(*this)) return false;
+    if (OnFilterRecord && !OnFilterRecord(*this)) return false;
+    return true;
+}
+
+// Steps the scanning statement to the next accepted row. The candidate is read into the
+// spare buffer and swapped in, so that a refused or missing row leaves the current one.
+bool Table::stepStepper() {
+    sqlite3_stmt* st = mStepper->st;
+    for (;;) {
+        const int rc = sqlite3_step(st);
+        if (rc == SQLITE_DONE) {
+            mStepper.reset();
+            return false;
+        }
+        if (rc != SQLITE_ROW) {
+            mStepper.reset();
+            mConn->fail(rc, "step");
+        }
+        readInto(st, mScan);
+        std::swap(mBuf, mScan);
+        if (accept()) return true;
+        std::swap(mBuf, mScan);
+    }
+}
+
+bool Table::openStepper(const QByteArray& sql, const std::vector<Bind>& binds, bool reverse) {
+    mStepper.reset();
+    mStepper = mConn->acquire(sql);
+    bindValues(mStepper->st, binds);
+    mConn->addStepper(mStepper.get());
+    mStepReverse = reverse;
+    mStepVersion = mConn->version();
+    return stepStepper();
+}
+
+bool Table::findFirst(const QByteArray& sql, const std::vector<Bind>& binds) {
+    mStepper.reset();
+    auto s = mConn->acquire(sql);
+    bindValues(s->st, binds);
+    for (;;) {
+        const int rc = sqlite3_step(s->st);
+        if (rc == SQLITE_DONE) return false;
+        if (rc != SQLITE_ROW) mConn->fail(rc, "find");
+        readInto(s->st, mScan);
+        std::swap(mBuf, mScan);
+        if (accept()) return true;
+        std::swap(mBuf, mScan);
+    }
+}
+
+bool Table::seekFrom(const Row& key, bool reverse) {
+    std::vector<Bind> binds;
+    QByteArray where = rangeWhere(binds);
+    // Rows equal on the range's fixed leading fields need no comparison there.
+    const size_t p = size_t(rangeEqualPrefix());
+    std::vector<OrderCol> cols(mOrder.begin() + long(std::min(p, mOrder.size())), mOrder.end());
+    cols.push_back({-1, false, false});
+    std::vector<Bind> vals;
+    Cell rid;
+    rid.kind = Cell::Int;
+    rid.i = key.rowId;
+    for (size_t j = p; j < mOrder.size(); ++j)
+        vals.push_back({key.cells[size_t(mOrder[j].field)], &key.arena});
+    vals.push_back({rid, &key.arena});
+    if (!where.isEmpty()) where += " AND ";
+    where += tupleCond(cols, vals, !reverse, true, binds);
+    return openStepper(mSelectHead + " WHERE " + where + orderBy(reverse), binds, reverse);
+}
+
+bool Table::loadByRowId(int64_t rowId) {
+    auto s = mConn->acquire(mSelectHead + " WHERE rowid=?");
+    sqlite3_bind_int64(s->st, 1, rowId);
+    const int rc = sqlite3_step(s->st);
+    if (rc == SQLITE_DONE) return false;
+    if (rc != SQLITE_ROW) mConn->fail(rc, "read");
+    readInto(s->st, mScan);
+    std::swap(mBuf, mScan);
+    return true;
+}
+
+bool Table::inRange(int64_t rowId) {
+    if (!mRangeActive) return true;
+    std::vector<Bind> binds;
+    Cell c;
+    c.kind = Cell::Int;
+    c.i = rowId;
+    binds.push_back({c, &mBuf.arena});
+    const QByteArray where = rangeWhere(binds);
+    auto s = mConn->acquire("SELECT 1 FROM " + mSqlTable + " WHERE rowid=? AND " + where);
+    bindValues(s->st, binds);
+    return sqlite3_step(s->st) == SQLITE_ROW;
+}
+
+void Table::landOn(bool bof, bool eof) {
+    mRowId = mBuf.rowId;
+    mBof = bof;
+    mEof = eof;
+}
+
+void Table::setEmpty() {
+    mStepper.reset();
+    mBuf.clear(mFields.size());
+    mRowId = 0;
+    mEof = mBof = true;
+}
+
+// After the current row went away or left the view: the next row after the key, else the
+// previous one, else nothing.
+void Table::reposition(const Row& key) {
+    if (seekFrom(key, false)) {
+        landOn(false, false);
+        return;
+    }
+    if (seekFrom(key, true)) {
+        mStepper.reset();
+        landOn(false, false);
+        return;
+    }
+    setEmpty();
+}
+
+// navigation
+
+void Table::First() {
+    checkBrowse();
+    fire(BeforeScroll);
+    std::vector<Bind> binds;
+    QByteArray where = rangeWhere(binds);
+    QByteArray sql = mSelectHead;
+    if (!where.isEmpty()) sql += " WHERE " + where;
+    if (openStepper(sql + orderBy(false), binds, false))
+        landOn(true, false);
+    else
+        setEmpty();
+    fire(AfterScroll);
+    notify(DataChange);
+}
+
+void Table::Last() {
+    checkBrowse();
+    fire(BeforeScroll);
+    std::vector<Bind> binds;
+    QByteArray where = rangeWhere(binds);
+    QByteArray sql = mSelectHead;
+    if (!where.isEmpty()) sql += " WHERE " + where;
+    if (openStepper(sql + orderBy(true), binds, true))
+        landOn(false, true);
+    else
+        setEmpty();
+    fire(AfterScroll);
+    notify(DataChange);
+}
+
+void Table::Next() {
+    checkBrowse();
+    if (mEof || mRowId == 0) return;
+    fire(BeforeScroll);
+    bool ok;
+    if (mStepper && !mStepReverse && mStepVersion == mConn->version())
+        ok = stepStepper();
+    else
+        ok = seekFrom(mBuf, false);
+    if (ok) {
+        landOn(false, false);
+        fire(AfterScroll);
+        notify(DataChange);
+    } else {
+        mEof = true;
+    }
+}
+
+void Table::Prior() {
+    checkBrowse();
+    if (mBof || mRowId == 0) return;
+    fire(BeforeScroll);
+    bool ok;
+    if (mStepper && mStepReverse && mStepVersion == mConn->version())
+        ok = stepStepper();
+    else
+        ok = seekFrom(mBuf, true);
+    if (ok) {
+        landOn(false, false);
+        fire(AfterScroll);
+        notify(DataChange);
+    } else {
+        mBof = true;
+    }
+}
+
+bool Table::IsEmpty() {
+    checkActive();
+    return mRowId == 0 && mState == DataSetState::Browse;
+}
+
+int Table::RecordCount() {
+    checkActive();
+    std::vector<Bind> binds;
+    const QByteArray where = rangeWhere(binds);
+    const bool filtering = mFiltered && (mFilter || OnFilterRecord);
+    if (!filtering) {
+        QByteArray sql = "SELECT count(*) FROM " + mSqlTable;
+        if (!where.isEmpty()) sql += " WHERE " + where;
+        auto s = mConn->acquire(sql);
+        bindValues(s->st, binds);
+        const int rc = sqlite3_step(s->st);
+        if (rc != SQLITE_ROW) mConn->fail(rc, "count");
+        return sqlite3_column_int(s->st, 0);
+    }
+    QByteArray sql = mSelectHead;
+    if (!where.isEmpty()) sql += " WHERE " + where;
+    auto s = mConn->acquire(sql);
+    bindValues(s->st, binds);
+    // The filter reads through the fields, so each candidate passes through the row buffer.
+    std::swap(mBuf, mPeekSave);
+    int count = 0;
+    try {
+        int rc;
+        while ((rc = sqlite3_step(s->st)) == SQLITE_ROW) {
+            readInto(s->st, mBuf);
+            if (accept()) ++count;
+        }
+        if (rc != SQLITE_DONE) mConn->fail(rc, "count");
+    } catch (...) {
+        std::swap(mBuf, mPeekSave);
+        throw;
+    }
+    std::swap(mBuf, mPeekSave);
+    return count;
+}
+
+std::vector<Bookmark> Table::RowBookmarks() {
+    checkActive();
+    std::vector<Bookmark> out;
+    std::vector<Bind> binds;
+    const QByteArray where = rangeWhere(binds);
+    const bool filtering = mFiltered && (mFilter || OnFilterRecord);
+    QByteArray sql = filtering ? mSelectHead : "SELECT rowid FROM " + mSqlTable;
+    if (!where.isEmpty()) sql += " WHERE " + where;
+    auto s = mConn->acquire(sql + orderBy(false));
+    bindValues(s->st, binds);
+    if (!filtering) {
+        while (sqlite3_step(s->st) == SQLITE_ROW) out.push_back({sqlite3_column_int64(s->st, 0)});
+        return out;
+    }
+    std::swap(mBuf, mPeekSave);
+    try {
+        while (sqlite3_step(s->st) == SQLITE_ROW) {
+            readInto(s->st, mBuf);
+            if (accept()) out.push_back({mBuf.rowId});
+        }
+    } catch (...) {
+        std::swap(mBuf, mPeekSave);
+        throw;
+    }
+    std::swap(mBuf, mPeekSave);
+    return out;
+}
+
+void Table::SetIndexName(const QString& indexName) {
+    if (indexName.compare(mIndexName, Qt::CaseInsensitive) == 0) return;
+    if (!Active()) {
+        mIndexName = indexName;
+        return;
+    }
+    checkBrowse();
+    if (!indexName.isEmpty()) {
+        bool found = false;
+        for (const IndexDef& i : mDef.indexes)
+            found |= i.name.compare(indexName, Qt::CaseInsensitive) == 0;
+        if (!found) throw AppError(u"Index does not exist: "_s + indexName);
+    }
+    mIndexName = indexName;
+    mRangeActive = false;
+    buildOrder();  // the current row stays; the next move seeks from its key in the new order
+    if (mRowId != 0) {
+        mEof = mBof = false;
+    } else {
+        First();
+    }
+    notify(DataSetChange);
+}
+
+void Table::SetRange(const QVariantList& startValues, const QVariantList& endValues) {
+    checkBrowse();
+    std::vector<Bind> dummy;
+    keyOf(startValues, mRangeStart, dummy);
+    keyOf(endValues, mRangeEnd, dummy);
+    mRangeActive = true;
+    First();
+    notify(DataSetChange);
+}
+
+void Table::CancelRange() {
+    checkBrowse();
+    if (!mRangeActive) return;
+    mRangeActive = false;
+    mStepper.reset();
+    if (mRowId == 0) First();
+    mEof = mBof = mRowId == 0;
+    notify(DataSetChange);
+}
+
+void Table::SetFilter(const QString& filter) {
+    if (filter.trimmed().isEmpty()) {
+        mFilter.reset();
+    } else {
+        if (!mHasDef) {
+            needDb();
+            mDef = mDb->ReadTableDef(mTableName);
+            mHasDef = true;
+            makeFields();
+        }
+        mFilter = FilterExpr::parse(filter, mDef);
+    }
+    mFilterText = filter;
+    if (Active() && mFiltered) First();
+}
+
+void Table::SetFiltered(bool filtered) {
+    if (filtered == mFiltered) return;
+    mFiltered = filtered;
+    if (Active()) {
+        First();
+        notify(DataSetChange);
+    }
+}
+
+bool Table::Locate(const QString& fields, const QVariantList& values, LocateOptions options) {
+    checkBrowse();
+    const QStringList names = fields.split(u';', Qt::SkipEmptyParts);
+    if (names.size() != values.size() || names.isEmpty())
+        throw AppError(u"Locate: the fields and values do not match: "_s + fields);
+    Row holder;
+    holder.clear(0);
+    std::vector<Bind> binds;
+    QByteArray where = rangeWhere(binds);
+    std::vector<Cell> cells;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const int f = mDef.fieldIndex(names[i].trimmed());
+        if (f < 0) throw AppError(u"Field '"_s + names[i] + u"' not found"_s);
+        cells.push_back(toCell(f, values[i], holder.arena));
+    }
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const int f = mDef.fieldIndex(names[i].trimmed());
+        const Cell& c = cells[size_t(i)];
+        QByteArray col = quoteId(mDef.fields[size_t(f)].name);
+        const bool text = c.kind == Cell::Text;
+        if (!where.isEmpty()) where += " AND ";
+        if (c.kind == Cell::Null) {
+            where += col + " IS NULL";
+            continue;
+        }
+        if (text && options.partialKey) {
+            // The first n characters equal the value; no LIKE, so no wildcards to escape.
+            Cell len;
+            len.kind = Cell::Int;
+            len.i = QString::fromUtf8(holder.arena.constData() + c.off, c.len).toUcs4().size();
+            where += "substr(" + col + ",1,?)";
+            binds.push_back({len, &holder.arena});
+        } else {
+            where += col;
+        }
+        if (text && options.caseInsensitive) where += " COLLATE CP932NC";
+        where += "=?";
+        binds.push_back({c, &holder.arena});
+    }
+    fire(BeforeScroll);
+    if (!findFirst(mSelectHead + " WHERE " + where + orderBy(false), binds)) return false;
+    landOn(false, false);
+    fire(AfterScroll);
+    notify(DataChange);
+    return true;
+}
+
+bool Table::FindKey(const QVariantList& values) {
+    checkBrowse();
+    Row holder;
+    std::vector<Bind> key;
+    keyOf(values, holder, key);
+    std::vector<Bind> binds;
+    QByteArray where = rangeWhere(binds);
+    for (size_t j = 0; j < key.size(); ++j) {
+        if (!where.isEmpty()) where += " AND ";
+        if (key[j].cell.kind == Cell::Null) {
+            where += colRef(mOrder[j]) + " IS NULL";
+        } else {
+            where += colRef(mOrder[j]) + "=?";
+            binds.push_back(key[j]);
+        }
+    }
+    fire(BeforeScroll);
+    QByteArray sql = mSelectHead;
+    if (!where.isEmpty()) sql += " WHERE " + where;
+    if (!findFirst(sql + orderBy(false), binds)) return false;
+    landOn(false, false);
+    fire(AfterScroll);
+    notify(DataChange);
+    return true;
+}
+
+void Table::FindNearest(const QVariantList& values) {
+    checkBrowse();
+    Row holder;
+    std::vector<Bind> key;
+    keyOf(values, holder, key);
+    std::vector<Bind> binds;
+    QByteArray where = rangeWhere(binds);
+    std::vector<OrderCol> cols(mOrder.begin(), mOrder.begin() + long(key.size()));
+    if (!key.empty()) {
+        if (!where.isEmpty()) where += " AND ";
+        where += tupleCond(cols, key, true, false, binds);
+    }
+    fire(BeforeScroll);
+    QByteArray sql = mSelectHead;
+    if (!where.isEmpty()) sql += " WHERE " + where;
+    if (openStepper(sql + orderBy(false), binds, false)) {
+        landOn(false, false);
+        fire(AfterScroll);
+        notify(DataChange);
+        return;
+    }
+    Last();
+}
+
+bool Table::BookmarkValid(const Bookmark& b) {
+    checkActive();
+    if (!b.isValid()) return false;
+    auto s = mConn->acquire("SELECT 1 FROM " + mSqlTable + " WHERE rowid=?");
+    sqlite3_bind_int64(s->st, 1, b.rowId);
+    return sqlite3_step(s->st) == SQLITE_ROW;
+}
+
+void Table::GotoBookmark(const Bookmark& b) {
+    checkBrowse();
+    fire(BeforeScroll);
+    if (!b.isValid() || !loadByRowId(b.rowId)) throw AppError(u"Record not found"_s);
+    mStepper.reset();
+    landOn(false, false);
+    fire(AfterScroll);
+    notify(DataChange);
+}
+
+void Table::Refresh() {
+    checkBrowse();
+    mStepper.reset();
+    if (mRowId == 0) {
+        First();
+    } else {
+        const Row key = mBuf;
+        if (loadByRowId(mRowId) && inRange(mRowId) && accept()) {
+            landOn(false, false);
+        } else {
+            mBuf = key;
+            reposition(key);
+        }
+    }
+    notify(DataSetChange);
+}
+
+// editing
+
+void Table::beginWrite() {
+    mConn->beforeWrite();
+    if (mDb->InTransaction()) mDb->enlist(mConn);
+}
+
+void Table::Edit() {
+    checkActive();
+    if (mState == DataSetState::Edit || mState == DataSetState::Insert) return;
+    if (mRowId == 0) {
+        Insert();
+        return;
+    }
+    fire(BeforeEdit);
+    // Another cursor may have posted to this row since it was read.
+    if (mBuf.version != mConn->version() && !loadByRowId(mRowId))
+        throw AppError(u"Record/Key deleted."_s);
+    mOld = mBuf;
+    mChanged.assign(mFields.size(), false);
+    mModified = false;
+    mState = DataSetState::Edit;
+    fire(AfterEdit);
+    notify(StateChange);
+}
+
+void Table::Insert() {
+    checkBrowse();
+    fire(BeforeInsert);
+    mOld = mBuf;
+    mBuf.clear(mFields.size());
+    mChanged.assign(mFields.size(), false);
+    mModified = false;
+    mState = DataSetState::Insert;
+    fire(AfterInsert);
+    notify(StateChange);
+    notify(DataChange);
+}
+
+void Table::Append() {
+    Insert();
+}
+
+void Table::Post() {
+    checkActive();
+    if (mState != DataSetState::Edit && mState != DataSetState::Insert) return;
+    notify(UpdateData);
+    fire(BeforePost);
+    for (size_t i = 0; i < mFields.size(); ++i)
+        if (mDef.fields[i].required && mBuf.cells[i].kind == Cell::Null && int(i) != mAutoIncField)
+            throw AppError(u"Field '"_s + mDef.fields[i].name + u"' must have a value"_s);
+    const bool inserting = mState == DataSetState::Insert;
+    int64_t rowId = mRowId;
+    if (inserting) {
+        auto s = mConn->acquire(mInsertSql);
+        std::vector<Bind> binds;
+        binds.reserve(mFields.size());
+        for (const Cell& c : mBuf.cells) binds.push_back({c, &mBuf.arena});
+        bindValues(s->st, binds);
+        beginWrite();
+        const int rc = sqlite3_step(s->st);
+        if (rc != SQLITE_DONE) mConn->fail(rc, "insert");
+        rowId = sqlite3_last_insert_rowid(mConn->db());
+        if (mAutoIncField >= 0) {
+            Cell& c = mBuf.cells[size_t(mAutoIncField)];
+            c.kind = Cell::Int;
+            c.i = rowId;
+        }
+    } else {
+        QByteArray sql;
+        std::vector<Bind> binds;
+        for (size_t i = 0; i < mFields.size(); ++i) {
+            if (!mChanged[i]) continue;
+            sql += sql.isEmpty() ? "UPDATE " + mSqlTable + " SET " : QByteArray(",");
+            sql += quoteId(mDef.fields[i].name) + "=?";
+            binds.push_back({mBuf.cells[i], &mBuf.arena});
+        }
+        if (!sql.isEmpty()) {
+            sql += " WHERE rowid=?";
+            Cell rid;
+            rid.kind = Cell::Int;
+            rid.i = mRowId;
+            binds.push_back({rid, &mBuf.arena});
+            auto s = mConn->acquire(sql);
+            bindValues(s->st, binds);
+            beginWrite();
+            const int rc = sqlite3_step(s->st);
+            if (rc != SQLITE_DONE) mConn->fail(rc, "update");
+        }
+    }
+    mBuf.rowId = rowId;
+    mBuf.version = mConn->version();
+    mState = DataSetState::Browse;
+    mModified = false;
+    mStepper.reset();
+    if (inRange(rowId) && accept()) {
+        landOn(false, false);
+    } else {
+        // The row left the range or the filter: move on from where it stood, as the
+        // original engine did (an inserted row from where it would have stood).
+        const Row key = inserting ? mBuf : mOld;
+        reposition(key);
+    }
+    fire(AfterPost);
+    notify(StateChange);
+    notify(DataSetChange);
+}
+
+void Table::Cancel() {
+    checkActive();
+    if (mState != DataSetState::Edit && mState != DataSetState::Insert) return;
+    fire(BeforeCancel);
+    mBuf = mOld;
+    mRowId = mBuf.rowId;
+    mState = DataSetState::Browse;
+    mModified = false;
+    fire(AfterCancel);
+    notify(StateChange);
+    notify(DataChange);
+}
+
+void Table::Delete() {
+    checkActive();
+    if (mState == DataSetState::Insert) {
+        Cancel();
+        return;
+    }
+    if (mState == DataSetState::Edit) Cancel();
+    if (mRowId == 0) throw AppError(u"Cannot perform this operation on an empty dataset"_s);
+    fire(BeforeDelete);
+    {
+        auto s = mConn->acquire("DELETE FROM " + mSqlTable + " WHERE rowid=?");
+        sqlite3_bind_int64(s->st, 1, mRowId);
+        beginWrite();
+        const int rc = sqlite3_step(s->st);
+        if (rc != SQLITE_DONE) mConn->fail(rc, "delete");
+    }
+    const Row key = mBuf;
+    reposition(key);
+    fire(AfterDelete);
+    notify(DataSetChange);
+}
+
+// fields
+
+Field* Table::FindField(const QString& name) {
+    if (!mHasDef && mDb && !mTableName.isEmpty() && mDb->TableExists(mTableName)) {
+        mDef = mDb->ReadTableDef(mTableName);
+        mHasDef = true;
+        makeFields();
+    }
+    auto it = mFieldIndex.constFind(name);
+    if (it != mFieldIndex.constEnd()) return mFields[size_t(*it)].get();
+    const int i = mDef.fieldIndex(name);
+    return i < 0 || size_t(i) >= mFields.size() ? nullptr : mFields[size_t(i)].get();
+}
+
+Field& Table::FieldByName(const QString& name) {
+    Field* f = FindField(name);
+    if (!f) throw AppError(mTableName + u": Field '"_s + name + u"' not found"_s);
+    return *f;
+}
+
+QStringList Table::FieldNames() const {
+    QStringList out;
+    for (const FieldDef& f : mDef.fields) out << f.name;
+    return out;
+}
+
+void Table::setCell(int i, Cell c, const QByteArray& bytes) {
+    if (mState != DataSetState::Edit && mState != DataSetState::Insert)
+        throw AppError(u"Dataset not in edit or insert mode"_s);
+    const size_t k = size_t(i);
+    const Cell old = mBuf.cells[k];
+    const bool oldChanged = mChanged[k];
+    const bool oldModified = mModified;
+    if (c.kind == Cell::Text || c.kind == Cell::Blob) {
+        c.off = int(mBuf.arena.size());
+        c.len = int(bytes.size());
+        mBuf.arena += bytes;
+    }
+    mBuf.cells[k] = c;
+    mChanged[k] = true;
+    mModified = true;
+    Field& f = *mFields[k];
+    if (f.OnValidate) {
+        try {
+            f.OnValidate(f);
+        } catch (...) {
+            mBuf.cells[k] = old;
+            mChanged[k] = oldChanged;
+            mModified = oldModified;
+            throw;
+        }
+    }
+    if (f.OnChange) f.OnChange(f);
+    notify(DataChange, &f);
+}
+
+bool Table::peek(int64_t rowId) {
+    if (mPeeking) unpeek();
+    if (!Active()) return false;
+    if (rowId == mRowId && mState != DataSetState::Insert)
+        return true;  // the current row, pending edits included
+    std::swap(mBuf, mPeekSave);
+    auto s = mConn->acquire(mSelectHead + " WHERE rowid=?");
+    sqlite3_bind_int64(s->st, 1, rowId);
+    mPeeking = true;
+    if (sqlite3_step(s->st) != SQLITE_ROW) {
+        mBuf.clear(mFields.size());
+        return false;
+    }
+    readInto(s->st, mBuf);
+    return true;
+}
+
+void Table::unpeek() {
+    if (!mPeeking) return;
+    std::swap(mBuf, mPeekSave);
+    mPeeking = false;
+}
+
+// notifications
+
+void Table::EnableControls() {
+    if (mDisableCount == 0) return;
+    if (--mDisableCount == 0 && mPendingNotify) {
+        mPendingNotify = false;
+        notify(DataSetChange);
+    }
+}
+
+void Table::notify(int what, Field* field) {
+    if (mSources.empty()) return;
+    if (mDisableCount > 0) {
+        mPendingNotify = true;
+        return;
+    }
+    for (DataSource* s : std::vector<DataSource*>(mSources)) {
+        if (!s->Enabled()) continue;
+        switch (what) {
+            case StateChange:
+                emit s->stateChanged();
+                break;
+            case DataChange:
+                emit s->dataChanged(field);
+                break;
+            case DataSetChange:
+                emit s->dataSetChanged();
+                break;
+            case UpdateData:
+                emit s->updateData();
+                break;
+        }
+    }
+}
+
+}  // namespace qe::db

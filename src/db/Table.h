@@ -1,0 +1,286 @@
+// A table cursor over one table file of a database, in the manner of the original dataset
+// components: navigation on the current index, ranges, filters, key searches, bookmarks, the
+// browse/edit/insert states and the dataset events.
+//
+//   Table tbl(db, u"M9MEISAI.DB"_s);          // the definition is read from the file
+//   tbl.Open();
+//   tbl.SetRange({misNo, kouNo}, {misNo, kouNo});
+//   for (tbl.First(); !tbl.Eof(); tbl.Next()) sum += tbl.FieldByName(u"fGen"_s).AsFloat();
+//   if (tbl.FindKey({misNo, kouNo, 3})) {      // values for the first fields of the index
+//       tbl.Edit();
+//       tbl.FieldByName(u"fMei"_s).SetAsString(u"名称"_s);
+//       tbl.Post();                            // KeyViolation on a duplicate key
+//   }
+//   tbl.SetIndexName(u"KbnIX2"_s);             // stays on the same row
+//   tbl.SetFilter(u"(fFLG = 1) and (fPrtFlg = 0)"_s); tbl.SetFiltered(true);
+//   HandlerGuard g(tbl.BeforePost);            // detached until the end of the scope
+//
+// Values (keys, ranges, Locate) are converted to the type of their field first, so
+// FindKey({u"A001"_s, 3}) and FindKey({u"A001"_s, u"3"_s}) find the same row.
+// Several cursors on one file see each other's posted rows after their next move or Refresh.
+#pragma once
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "db/Field.h"
+#include "db/TableDef.h"
+
+struct sqlite3_stmt;
+
+namespace qe::db {
+
+class Database;
+class DataSource;
+class FileConn;
+class FilterExpr;
+struct Stmt;
+
+enum class DataSetState { Inactive, Browse, Edit, Insert };
+
+struct LocateOptions {
+    bool caseInsensitive = false;
+    bool partialKey = false;  // a text value matches the start of the field
+};
+
+// A row to come back to; valid while the row exists.
+struct Bookmark {
+    int64_t rowId = 0;
+    bool isValid() const { return rowId != 0; }
+};
+
+// Detaches an event handler (dataset or field) for the scope and puts it back at its end.
+template <class Handler>
+class HandlerGuard {
+  public:
+    explicit HandlerGuard(Handler& slot) : mSlot(slot), mSaved(std::exchange(slot, Handler{})) {}
+    ~HandlerGuard() { mSlot = std::move(mSaved); }
+    HandlerGuard(const HandlerGuard&) = delete;
+    HandlerGuard& operator=(const HandlerGuard&) = delete;
+
+  private:
+    Handler& mSlot;
+    Handler mSaved;
+};
+
+class Table {
+  public:
+    using Event = std::function<void(Table&)>;
+
+    // The table file name ("M10HINMEI.DB"); its definition is read from the file on Open.
+    explicit Table(Database& db, const QString& tableName = {});
+    // A table that knows its definition (for CreateTable); the file name comes from it.
+    Table(Database& db, const TableDef& def);
+    ~Table();
+    Table(const Table&) = delete;
+    Table& operator=(const Table&) = delete;
+
+    Database& GetDatabase() const { return *mDb; }
+    const QString& TableName() const { return mTableName; }
+    void SetTableName(const QString& tableName);  // closed tables only
+    const TableDef& Def() const { return mDef; }  // filled once open (or given)
+    bool Exists() const;                          // the table file is there
+    void CreateTable();                           // from the given definition, replacing
+    void EmptyTable();                            // deletes every row; open or closed
+
+    // Open / close. Open on an open table does nothing.
+    void Open();
+    void Close();
+    bool Active() const { return mState != DataSetState::Inactive; }
+    void SetActive(bool active) { active ? Open() : Close(); }
+
+    // The current index: "" for the primary index (or file order when there is none).
+    const QString& IndexName() const { return mIndexName; }
+    void SetIndexName(const QString& indexName);
+    QStringList IndexFieldNames() const;  // the fields of the current index
+
+    void First();
+    void Last();
+    void Next();
+    void Prior();
+    bool Eof() const { return mEof; }
+    bool Bof() const { return mBof; }
+    bool IsEmpty();
+    int RecordCount();  // rows within the range that pass the filter
+
+    // Range on the first fields of the current index: rows whose leading key fields lie
+    // between start and end (compared as keys, in index order). Moves to the first row.
+    void SetRange(const QVariantList& startValues, const QVariantList& endValues);
+    void CancelRange();
+    bool HasRange() const { return mRangeActive; }
+
+    // Filter text: field = literal, joined by and/or, with parentheses ("fFLG = 1",
+    // "(fFLG = 1) and (fPrtFlg = 0)", "fSetFlg = '1'"); also <>, <, <=, >, >=. An unknown
+    // field or a malformed text raises AppError from SetFilter. The filter and the callback
+    // apply while Filtered is true; the callback reads the row through its argument.
+    const QString& Filter() const { return mFilterText; }
+    void SetFilter(const QString& filter);
+    bool Filtered() const { return mFiltered; }
+    void SetFiltered(bool filtered);
+    std::function<bool(Table&)> OnFilterRecord;
+
+    // Searches move to the found row and return true, or stay and return false.
+    // fields: "fMisNo;fKouNo;fGyoNo"; any fields; first match in index order.
+    bool Locate(const QString& fields, const QVariantList& values, LocateOptions options = {});
+    // Exact match on the first values.size() fields of the current index.
+    bool FindKey(const QVariantList& values);
+    // The first row at or after the key (the last row when none).
+    void FindNearest(const QVariantList& values);
+
+    Bookmark GetBookmark() const { return {mRowId}; }
+    bool BookmarkValid(const Bookmark& b);
+    void GotoBookmark(const Bookmark& b);  // AppError when the row is gone
+    void Refresh();                        // re-reads the current row (or the nearest)
+
+    DataSetState State() const { return mState; }
+    bool Modified() const { return mModified; }
+    void Edit();
+    void Insert();
+    void Append();
+    void Post();  // KeyViolation on a duplicate primary or unique key; the state stays
+    void Cancel();
+    void Delete();  // moves to the next row, or the previous one at the end
+
+    Field& FieldByName(const QString& name);  // AppError when missing
+    Field* FindField(const QString& name);    // nullptr when missing
+    Field& Fields(int index) { return *mFields.at(size_t(index)); }
+    int FieldCount() const { return int(mFields.size()); }
+    QStringList FieldNames() const;
+
+    void DisableControls() { ++mDisableCount; }
+    void EnableControls();
+    bool ControlsDisabled() const { return mDisableCount > 0; }
+
+    Event BeforeInsert, AfterInsert, BeforeEdit, AfterEdit, BeforePost, AfterPost;
+    Event BeforeDelete, AfterDelete, BeforeCancel, AfterCancel, BeforeScroll, AfterScroll;
+
+    // Rows of the current order (range and filter applied) as bookmarks; for grids.
+    std::vector<Bookmark> RowBookmarks();
+
+  private:
+    friend class Field;
+    friend class Database;
+    friend class DataSource;
+    friend class TableModel;
+
+    struct Cell {
+        enum Kind : uint8_t { Null, Int, Real, Text, Blob } kind = Null;
+        int64_t i = 0;
+        double d = 0;
+        int off = 0, len = 0;  // Text/Blob: bytes in the row's arena
+    };
+    struct Row {
+        std::vector<Cell> cells;
+        QByteArray arena;
+        int64_t rowId = 0;
+        uint64_t version = 0;  // of the file when read
+        void clear(size_t n) {
+            cells.assign(n, Cell{});
+            arena.resize(0);
+            rowId = 0;
+        }
+    };
+    struct OrderCol {
+        int field;  // -1: the rowid
+        bool desc;
+        bool noCase;
+    };
+    struct Bind {
+        Cell cell;
+        const QByteArray* arena;
+    };
+
+    void makeFields();
+    void buildOrder();
+    void checkActive() const;
+    void checkBrowse();
+    void needDb() const;
+
+    // navigation core
+    bool openStepper(const QByteArray& sql, const std::vector<Bind>& binds, bool reverse);
+    bool stepStepper();
+    bool seekFrom(const Row& key, bool reverse);
+    bool findFirst(const QByteArray& sql, const std::vector<Bind>& binds);
+    bool loadByRowId(int64_t rowId);
+    bool inRange(int64_t rowId);
+    bool accept();
+    void landOn(bool bof, bool eof);
+    void setEmpty();
+    void reposition(const Row& key);
+    void readInto(sqlite3_stmt* st, Row& row);
+    static void bindValues(sqlite3_stmt* st, const std::vector<Bind>& binds);
+    void beginWrite();
+
+    // SQL pieces; identifiers come from the definition only, values are bound
+    QByteArray selectHead() const;
+    QByteArray orderBy(bool reverse) const;
+    QByteArray colRef(const OrderCol& c) const;
+    QByteArray rangeWhere(std::vector<Bind>& binds) const;
+    int rangeEqualPrefix() const;
+    QByteArray tupleCond(const std::vector<OrderCol>& cols, const std::vector<Bind>& values,
+                         bool after, bool strict, std::vector<Bind>& binds) const;
+    Cell toCell(int field, const QVariant& v, QByteArray& arena) const;
+    void keyOf(const QVariantList& values, Row& holder, std::vector<Bind>& out) const;
+
+    void notify(int what, Field* field = nullptr);
+    void fire(const Event& e) {
+        if (e) e(*this);
+    }
+
+    // field access
+    const Cell& cell(int i) const { return mBuf.cells[size_t(i)]; }
+    QByteArray cellBytes(const Cell& c) const {
+        return QByteArray(mBuf.arena.constData() + c.off, c.len);
+    }
+    void setCell(int i, Cell c, const QByteArray& bytes);
+
+    // grids read rows without moving the cursor
+    bool peek(int64_t rowId);
+    void unpeek();
+
+    Database* mDb;
+    QString mTableName;
+    TableDef mDef;
+    bool mHasDef = false;
+    std::shared_ptr<FileConn> mConn;
+    QByteArray mSqlTable;
+    QByteArray mSelectHead;
+    QByteArray mInsertSql;
+    int mAutoIncField = -1;
+    std::vector<std::unique_ptr<Field>> mFields;
+    QHash<QString, int> mFieldIndex;
+    DataSetState mState = DataSetState::Inactive;
+    QString mIndexName;
+    std::vector<OrderCol> mOrder;
+
+    Row mBuf, mScan, mOld, mPeekSave;
+    int64_t mRowId = 0;  // 0: no current row
+    bool mEof = true, mBof = true;
+    bool mModified = false;
+    bool mPeeking = false;
+    std::vector<bool> mChanged;
+
+    std::unique_ptr<Stmt> mStepper;
+    bool mStepReverse = false;
+    uint64_t mStepVersion = 0;
+
+    bool mRangeActive = false;
+    Row mRangeStart, mRangeEnd;
+
+    QString mFilterText;
+    std::unique_ptr<FilterExpr> mFilter;
+    bool mFiltered = false;
+    int mDisableCount = 0;
+    bool mPendingNotify = false;
+    std::vector<DataSource*> mSources;
+};
+
+}  // namespace qe::db

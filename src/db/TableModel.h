@@ -1,0 +1,58 @@
+// The grid model over a table cursor. Rows are the cursor's rows in its current order (range
+// and filter applied), fetched lazily: the model keeps only the row bookmarks and reads a row
+// when a view asks for it, through the fields' display handlers, without moving the cursor.
+#pragma once
+#include <QAbstractTableModel>
+#include <QString>
+#include <vector>
+
+#include "db/DataSource.h"
+#include "db/Table.h"
+
+namespace qe::db {
+
+struct ColumnDef {
+    QString field;
+    QString title;
+    int width = 64;  // pixels at 96 dots per inch
+    bool readOnly = false;
+    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+};
+
+class TableModel : public QAbstractTableModel {
+    Q_OBJECT
+  public:
+    explicit TableModel(Table& table, QObject* parent = nullptr);
+
+    Table& GetTable() const { return mTable; }
+    DataSource& Source() { return mSource; }
+    // With no columns set, every field is a column titled with its name.
+    void SetColumns(std::vector<ColumnDef> columns);
+    const std::vector<ColumnDef>& Columns() const { return mColumns; }
+
+    // The row of the cursor's current record (-1 when none), and moving the cursor there.
+    int CurrentRow() const;
+    bool GotoRow(int row);
+    void Reload();  // re-reads the row list
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation o, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // Moves the cursor to the row, puts it into edit state and stores the text through the
+    // field's text handler; posting is left to the cursor's next move or to the caller.
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
+  private:
+    void ensureRows() const;
+    Field* fieldOf(int column) const;
+
+    Table& mTable;
+    DataSource mSource;
+    std::vector<ColumnDef> mColumns;
+    mutable std::vector<Bookmark> mRows;
+    mutable bool mRowsValid = false;
+};
+
+}  // namespace qe::db

@@ -1,0 +1,615 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "db/DataSource.h"
+#include "db/Database.h"
+#include "db/Table.h"
+#include "db/TableModel.h"
+#include "platform/Msg.h"
+
+using namespace qe;
+using namespace qe::db;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+IndexDef ix(const QString& name, const QStringList& fields, bool noCase = false,
+            const QStringList& desc = {}) {
+    IndexDef i;
+    i.name = name;
+    i.fields = fields;
+    i.caseInsensitive = noCase;
+    i.descending = !desc.isEmpty();
+    i.descFields = desc;
+    return i;
+}
+
+TableDef linesDef() {
+    TableDef d;
+    d.name = u"M9MEISAI"_s;
+    d.fileName = u"M9MEISAI.DB"_s;
+    d.fields = {{u"fMisNo"_s, FieldType::Alpha, 12}, {u"fKouNo"_s, FieldType::Short},
+                {u"fGyoNo"_s, FieldType::Short},     {u"fHinCD"_s, FieldType::Alpha, 16},
+                {u"fGyoKu"_s, FieldType::Short},     {u"fMei"_s, FieldType::Alpha, 4},
+                {u"fMSu"_s, FieldType::Alpha, 11},   {u"fKin"_s, FieldType::Money},
+                {u"fGen"_s, FieldType::Number},      {u"fFLG"_s, FieldType::Short},
+                {u"fOK"_s, FieldType::Logical},      {u"fImage"_s, FieldType::Blob},
+                {u"fDate"_s, FieldType::Timestamp}};
+    d.primaryKey = {u"fMisNo"_s, u"fKouNo"_s, u"fGyoNo"_s};
+    d.indexes = {ix(u"MeiIX2"_s, {u"fMisNo"_s, u"fHinCD"_s}),
+                 ix(u"MeiIX5"_s, {u"fMisNo"_s, u"fMei"_s}, true),
+                 ix(u"ix3"_s, {u"fGen"_s, u"fGyoNo"_s}, false, {u"fGen"_s})};
+    return d;
+}
+
+class DbTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        db = std::make_unique<Database>(u"QEVOINI8"_s, dir.path());
+        db->CreateTable(linesDef());
+    }
+    void TearDown() override {
+        db.reset();
+        Database::ReleaseIdleFiles();
+    }
+    // Appends (misNo, kouNo, gyoNo) with a name and a cost.
+    void add(Table& t, const QString& mis, int kou, int gyo, const QString& mei = {},
+             double gen = 0) {
+        t.Append();
+        t.FieldByName(u"fMisNo"_s).SetAsString(mis);
+        t.FieldByName(u"fKouNo"_s).SetAsInteger(kou);
+        t.FieldByName(u"fGyoNo"_s).SetAsInteger(gyo);
+        if (!mei.isNull()) t.FieldByName(u"fMei"_s).SetAsString(mei);
+        t.FieldByName(u"fGen"_s).SetAsFloat(gen);
+        t.Post();
+    }
+    static QStringList walk(Table& t, const QString& field) {
+        QStringList out;
+        for (t.First(); !t.Eof(); t.Next()) out << t.FieldByName(field).AsString();
+        return out;
+    }
+    static QStringList keys(Table& t) {
+        QStringList out;
+        for (t.First(); !t.Eof(); t.Next())
+            out << t.FieldByName(u"fKouNo"_s).AsString() + u'/' +
+                       t.FieldByName(u"fGyoNo"_s).AsString();
+        return out;
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<Database> db;
+};
+
+TEST_F(DbTest, StoredDefinitionKeepsFieldsInOrder) {
+    const TableDef d = db->ReadTableDef(u"m9meisai.db"_s);  // any case finds the file
+    ASSERT_EQ(d.fields.size(), linesDef().fields.size());
+    for (size_t i = 0; i < d.fields.size(); ++i) {
+        EXPECT_EQ(d.fields[i].name, linesDef().fields[i].name);
+        EXPECT_EQ(d.fields[i].type, linesDef().fields[i].type);
+        EXPECT_EQ(d.fields[i].size, linesDef().fields[i].size);
+    }
+    ASSERT_EQ(d.indexes.size(), 3u);
+    EXPECT_TRUE(d.indexes[1].caseInsensitive);
+    EXPECT_TRUE(d.indexes[2].isDescending(u"fGen"_s));
+    EXPECT_FALSE(d.indexes[2].isDescending(u"fGyoNo"_s));
+    Table t(*db, u"M9MEISAI.DB"_s);
+    t.Open();
+    EXPECT_EQ(t.FieldCount(), 13);
+    EXPECT_EQ(t.Fields(7).FieldName(), u"fKin"_s);
+}
+
+TEST_F(DbTest, RangeOnCompositeKeyAndInsertLandsInIndexOrder) {
+    Table t(*db, u"M9MEISAI.DB"_s);
+    t.Open();
+    add(t, u"B"_s, 1, 2);
+    add(t, u"A"_s, 2, 1);
+    add(t, u"A"_s, 1, 3);
+    add(t, u"A"_s, 1, 1);
+    add(t, u"A"_s, 10, 1);
+    add(t, u"A"_s, 1, 2);
+    EXPECT_EQ(t.FieldByName(u"fGyoNo"_s).AsInteger(), 2);  // on the posted row
+    t.Next();
+    EXPECT_EQ(t.FieldByName(u"fGyoNo"_s).AsInteger(), 3);  // index order after it
+
+    t.SetRange({u"A"_s, 1}, {u"A"_s, 1});
+    EXPECT_EQ(keys(t), (QStringList{u"1/1"_s, u"1/2"_s, u"1/3"_s}));
+    EXPECT_EQ(t.RecordCount(), 3);
+    t.SetRange({u"A"_s, 1, 2}, {u"A"_s, 2});
+    EXPECT_EQ(keys(t), (QStringList{u"1/2"_s, u"1/3"_s, u"2/1"_s}));
+    t.SetRange({u"A"_s}, {u"A"_s});
+    EXPECT_EQ(t.RecordCount(), 5);
+    t.Last();
+    EXPECT_EQ(t.FieldByName(u"fKouNo"_s).AsInteger(), 10);  // numbers order as numbers
+    t.CancelRange();
+    EXPECT_EQ(t.RecordCount(), 6);
+}
+
+TEST_F(DbTest, CaseInsensitiveAndDescendingIndexes) {
+    Table t(*db, u"M9MEISAI.DB"_s);
+    t.Open();
+    add(t, u"A"_s, 1, 1, u"abc"_s, 5);
+    add(t, u"A"_s, 1, 2, u"ABD"_s, 7);
+    add(t, u"A"_s, 1, 3, u"Abc"_s, 7);
+    add(t, u"A"_s, 1, 4, u"abe"_s, 1);
+    t.SetIndexName(u"MeiIX5"_s);
+    t.SetRange({u"A"_s, u"ABC"_s}, {u"A"_s, u"abd"_s});
+    EXPECT_EQ(walk(t, u"fGyoNo"_s), (QStringList{u"1"_s, u"3"_s, u"2"_s}));
+    EXPECT_FALSE(t.FindKey({u"a"_s, u"ABE"_s}));  // outside the range
+    t.CancelRange();
+    EXPECT_TRUE(t.FindKey({u"a"_s, u"ABE"_s}));
+    t.SetIndexName(u"ix3"_s);  // fGen descending, then fGyoNo ascending
+    EXPECT_EQ(walk(t, u"fGyoNo"_s), (QStringList{u"2"_s, u"3"_s, u"1"_s, u"4"_s}));
+    t.SetRange({7}, {5});
+    EXPECT_EQ(walk(t, u"fGyoNo"_s), (QStringList{u"2"_s, u"3"_s, u"1"_s}));
+    t.Last();
+    t.Prior();
+    EXPECT_EQ(t.FieldByName(u"fGyoNo"_s).AsInteger(), 3);
+}
+
+TEST_F(DbTest, TextsSortInCp932ByteOrder) {
+    Table t(*db, u"M9MEISAI.DB"_s);
+    t.Open();
+    // A 41, a 61, Ａ 82 60, ア 83 41, 亜 88 9F, ｱ B1 (Unicode order would put Ａ after 亜).
+    const QStringList in{u"ｱ"_s, u"亜"_s, u"Ａ"_s, u"a"_s, u"ア"_s, u"A"_s};
+    for (int i = 0; i < in.size(); ++i) {
+        t.Append();
+        t.FieldByName(u"fMisNo"_s).SetAsString(in[i]);
+        t.FieldByName(u"fKouNo"_s).SetAsInteger(1);
+        t.FieldByName(u"fGyoNo"_s).SetAsInteger(1);
+        t.Post();
+    }
+    EXPECT_EQ(walk(t, u"fMisNo"_s),
+              (QStringList{u"A"_s, u"a"_s, u"Ａ"_s, u"ア"_s, u"亜"_s, u"ｱ"_s}));
+}
+
+TEST_F(DbTest, FindNearestAndLocate) {
+    Table t(*db, u"M9MEISAI.DB"_s);
+    t.Open();
+    for (int g : {1, 3, 5}) add(t, u"A"_s, 1, g, u"n"_s + QString::number(g));
+    t.FindNearest({u"A"_s, 1, 4});
+    EXPECT_EQ(t.FieldByName(u"fGyoNo"_s).AsInteger(), 5);
+    t.FindNearest({u"A"_s, 1, 3});
+    EXPECT_EQ(t.FieldByName(u"fGyoNo"_s).AsInteger(), 3);
+    t.FindNearest({u"B"_s});
+    EXPECT_EQ(t.FieldByName(u"fGyoNo"_s).AsInteger(), 5);  // none after: the last row
+    EXPECT_TRUE(t.Locate(u"fMisNo;fGyoNo"_s, {u"A"_s, u"3"_s}));
+    EXPECT_EQ(t.FieldByName(u"fMei"_s).AsString(), u"n3"_s);
+    EXPECT_FALSE(t.Locate(u"fMei"_s, {u"N5"_s}));
+    EXPECT_EQ(t.FieldByName(u"fGyoNo"_s).AsInteger(), 3);  // a miss stays
+    EXPECT_TRUE(t.Locate(u"fMei"_s, {u"N5"_s}, {true, false}));
+    EXPECT_TRUE(t.Locate(u"fMei"_s, {u"n"_s}, {false, true}));
+    EXPECT_EQ(t.FieldByName(u"fGyoNo"_s).AsInteger(), 1);
+    EXPECT_FALSE(t.Locate(u"fMei"_s, {u"%"_s}, {false, true}));  // no wildcards
+    EXPECT_THROW(t.Locate(u"fNope"_s, {1}), AppError);
+}
+
+TEST_F(DbTest, BookmarkReturnsAfterARecursiveWalkOnTheSameCursor) {
+    Table t(*db, u"M9MEISAI.DB"_s);
+    t.Open();
+    for (int k : {1, 2, 3})
+        for (int g : {1, 2}) add(t, u"A"_s, k, g);
+    t.FindKey({u"A"_s, 1, 2});
+    const Bookmark b = t.GetBookmark();
+    std::function<void(int)> visit = [&](int k) {
+        if (k > 3) return;
+        t.SetRange({u"A"_s, k}, {u"A"_s, k});
+        visit(k + 1);
+    };
+    visit(2);
+    t.CancelRange();
+    t.GotoBookmark(b);
+    EXPECT_EQ(t.FieldByName(u"fKouNo"_s).AsInteger(), 1);
+    EXPECT_EQ(t.FieldByName(u"fGyoNo"_s).AsInteger(), 2);
+    t.Next();
+    EXPECT_EQ(t.FieldByName(u"fKouNo"_s).AsInteger(), 2);
+    t.Delete();
+    EXPECT_FALSE(t.BookmarkValid(Bookmark{t.GetBookmark().rowId + 1000}));
+}
+
+TEST_F(DbTest, EventsFireInOrderAndGuardDetachesThem) {
+    Table t(*db, u"M9MEISAI.DB"_s);
+    t.Open();
+    QStringList log;
+    t.BeforeInsert = [&](Table&) { log << u"BI"_s; };
+    t.AfterInsert = [&](Table&) { log << u"AI"_s; };
+    t.BeforePost = [&](Table&) { log << u"BP"_s; };
+    t.AfterPost = [&](Table&) { log << u"AP"_s; };
+    t.BeforeEdit = [&](Table&) { log << u"BE"_s; };
+    t.BeforeDelete = [&](Table&) { log << u"BD"_s; };
+    t.AfterDelete = [&](Table&) { log << u"AD"_s; };
+    t.BeforeCancel = [&](Table&) { log << u"BC"_s; };
+    t.AfterScroll = [&](Table&) { log << u"AS"_s; };
+    add(t, u"A"_s, 1, 1);
+    {
+        HandlerGuard g(t.BeforePost);
+        add(t, u"A"_s, 1, 2);
+    }
+    t.First();
+    t.Edit();
+    t.Cancel();
+    t.Delete();
+    EXPECT_EQ(log, (QStringList{u"BI"_s, u"AI"_s, u"BP"_s, u"AP"_s, u"BI"_s, u"AI"_s, u"AP"_s,
+                                u"AS"_s, u"BE"_s, u"BC"_s, u"BD"_s, u"AD"_s}));
+    // A refusal in BeforePost keeps the insert.
+    t.BeforePost = [](Table&) { throw SilentAbort{}; };
+    t.Append();
+    t.FieldByName(u"fMisNo"_s).SetAsString(u"Z"_s);
+    EXPECT_THROW(t.Post(), SilentAbort);
+    EXPECT_EQ(t.State(), DataSetState::Insert);
+}
+
+TEST_F(DbTest, RefusedTextKeepsTheEditAndTheOldValue) {
+    Table t(*db, u"M9MEISAI.DB"_s);
+    t.Open();
+    add(t, u"A"_s, 1, 1, u"ab"_s);
+    Field& mei = t.FieldByName(u"fMei"_s);
+    mei.OnSetText = [](Field& f, const QString& text) {
+        if (text == u"bad"_s) throw SilentAbort{};
+        f.SetAsString(text.toUpper());
+    };
+    mei.OnValidate = [](Field& f) {
+        if (f.AsString() == u"NO"_s) throw AppError(u"refused"_s);
+    };
+    mei.OnGetText = [](Field& f, QString& text, bool display) {
+        text = display ? u"<"_s + f.AsString() + u">"_s : f.AsString();
+    };
+    t.Edit();
+    EXPECT_THROW(mei.SetText(u"bad"_s), SilentAbort);
+    EXPECT_THROW(mei.SetText(u"no"_s), AppError);
+    EXPECT_EQ(t.State(), DataSetState::Edit);
+    EXPECT_EQ(mei.AsString(), u"ab"_s);
+    EXPECT_FALSE(t.Modified());
+    mei.SetText(u"ok"_s);
+    EXPECT_EQ(mei.DisplayText(), u"<OK>"_s);
+    t.Post();
+    t.Refresh();
+    EXPECT_EQ(mei.Text(), u"OK"_s);
+}
+
+TEST_F(DbTest, TwoCursorsOnOneFileSeeEachOthersPosts) {
+    Table a(*db, u"M9MEISAI.DB"_s), b(*db, u"M9MEISAI.DB"_s);
+    a.Open();
+    b.Open();
+    for (int g : {1, 2, 3}) add(a, u"A"_s, 1, g);
+    b.First();
+    EXPECT_EQ(b.RecordCount(), 3);
+    a.FindKey({u"A"_s, 1, 2});
+    a.Edit();
+    a.FieldByName(u"fGen"_s).SetAsFloat(42);
+    a.Post();
+    b.Next();  // b scans on past a's write
+    EXPECT_EQ(b.FieldByName(u"fGen"_s).AsFloat(), 42);
+    b.Edit();  // edit starts from the stored row
+    b.FieldByName(u"fMei"_s).SetAsString(u"x"_s);
+    b.Post();
+    a.Refresh();
+    EXPECT_EQ(a.FieldByName(u"fMei"_s).AsString(), u"x"_s);
+    EXPECT_EQ(a.FieldByName(u"fGen"_s).AsFloat(), 42);
+    // A second database object on the same folder shares the file.
+    Database other(u"X"_s, dir.path());
+    Table c(other, u"M9MEISAI.DB"_s);
+    c.Open();
+    EXPECT_EQ(c.RecordCount(), 3);
+}
+
+struct CutCase {
+    const char16_t* in;
+    const char16_t* out;
+};
+const CutCase kCuts[] = {
+    {u"abcdef", u"abcd"}, {u"アイウ", u"アイ"}, {u"aアイ", u"aア"},
+    {u"ｱｲｳｴｵ", u"ｱｲｳｴ"},  {u"", u""},           {u"a亜", u"a亜"},
+};
+
+TEST_F(DbTest, AlphaTextIsCutToItsCp932Size) {
+    Table t(*db, u"M9MEISAI.DB"_s);
+    t.Open();
+    t.Append();
+    for (const CutCase& c : kCuts) {
+        t.FieldByName(u"fMei"_s).SetAsString(QString::fromUtf16(c.in));  // 4 bytes
+        EXPECT_EQ(t.FieldByName(u"fMei"_s).AsString(), QString::fromUtf16(c.out))
+            << QString::fromUtf16(c.in).toStdString();
+    }
+}
+
+TEST_F(DbTest, NullZeroAndEmptyStayDistinct) {
+    Table t(*db, u"M9MEISAI.DB"_s);
+    t.Open();
+    t.Append();
+    t.FieldByName(u"fMisNo"_s).SetAsString(u"A"_s);
+    t.FieldByName(u"fKouNo"_s).SetAsInteger(0);
+    t.FieldByName(u"fMei"_s).SetAsString(u""_s);
+    t.FieldByName(u"fGen"_s).SetAsFloat(0);
+    t.Post();
+    t.Close();
+    t.Open();
+    EXPECT_FALSE(t.FieldByName(u"fKouNo"_s).IsNull());
+    EXPECT_EQ(t.FieldByName(u"fKouNo"_s).AsInteger(), 0);
+    EXPECT_TRUE(t.FieldByName(u"fGyoNo"_s).IsNull());
+    EXPECT_EQ(t.FieldByName(u"fGyoNo"_s).AsInteger(), 0);
+    EXPECT_EQ(t.FieldByName(u"fGyoNo"_s).AsString(), u""_s);
+    EXPECT_FALSE(t.FieldByName(u"fMei"_s).IsNull());
+    EXPECT_TRUE(t.FieldByName(u"fHinCD"_s).IsNull());
+    EXPECT_EQ(t.FieldByName(u"fGen"_s).AsString(), u"0"_s);
+    EXPECT_TRUE(t.FieldByName(u"fKin"_s).IsNull());
+    // Text-held numbers stay text; an empty one does not convert.
+    t.Edit();
+    t.FieldByName(u"fMSu"_s).SetAsString(u"1.50"_s);
+    EXPECT_EQ(t.FieldByName(u"fMSu"_s).AsString(), u"1.50"_s);
+    EXPECT_DOUBLE_EQ(t.FieldByName(u"fMSu"_s).AsFloat(), 1.5);
+    EXPECT_EQ(t.FieldByName(u"fMSu"_s).AsCurrency(), Currency::parse(u"1.5"));
+    t.FieldByName(u"fMSu"_s).SetAsString(u""_s);
+    EXPECT_THROW(t.FieldByName(u"fMSu"_s).AsFloat(), AppError);
+    t.FieldByName(u"fKin"_s).SetAsCurrency(Currency::parse(u"1234.5678"));
+    EXPECT_EQ(t.FieldByName(u"fKin"_s).AsCurrency(), Currency::parse(u"1234.5678"));
+    t.FieldByName(u"fImage"_s).SetAsBytes(QByteArray("\x00\xff\x01", 3));
+    t.FieldByName(u"fOK"_s).SetAsBoolean(true);
+    t.FieldByName(u"fDate"_s).SetAsDateTime(45000.5);
+    EXPECT_THROW(t.FieldByName(u"fKouNo"_s).SetAsInteger(40000), AppError);
+    t.FieldByName(u"fKin"_s).Clear();
+    t.Post();
+    t.Refresh();
+    EXPECT_EQ(t.FieldByName(u"fImage"_s).AsBytes(), QByteArray("\x00\xff\x01", 3));
+    EXPECT_TRUE(t.FieldByName(u"fOK"_s).AsBoolean());
+    EXPECT_EQ(t.FieldByName(u"fDate"_s).AsString(), u"2023/03/15 12:00:00"_s);
+    EXPECT_TRUE(t.FieldByName(u"fKin"_s).IsNull());
+    EXPECT_EQ(t.FieldByName(u"fMSu"_s).AsString(), u""_s);
+}
+
+TEST_F(DbTest, DuplicateKeyRaisesKeyViolationAndKeepsTheInsert) {
+    Table t(*db, u"M9MEISAI.DB"_s);
+    t.Open();
+    add(t, u"A"_s, 1, 1);
+    t.Append();
+    t.FieldByName(u"fMisNo"_s).SetAsString(u"A"_s);
+    t.FieldByName(u"fKouNo"_s).SetAsInteger(1);
+    t.FieldByName(u"fGyoNo"_s).SetAsInteger(1);
+    EXPECT_THROW(t.Post(), KeyViolation);
+    EXPECT_EQ(t.State(), DataSetState::Insert);
+    t.FieldByName(u"fGyoNo"_s).SetAsInteger(2);
+    t.Post();
+    EXPECT_EQ(t.RecordCount(), 2);
+}
+
+TEST_F(DbTest, SetPathReopensTablesOnTheNewFolder) {
+    QTemporaryDir other;
+    Database db2(u"QEVOTBL8"_s, other.path());
+    db2.CreateTable(linesDef());
+    {
+        Table w(db2, u"M9MEISAI.DB"_s);
+        w.Open();
+        add(w, u"OTHER"_s, 1, 1);
+    }
+    Table t(*db, u"M9MEISAI.DB"_s);
+    t.Open();
+    add(t, u"HERE"_s, 1, 1);
+    add(t, u"HERE"_s, 1, 2);
+    db->SetPath(other.path());
+    EXPECT_TRUE(t.Active());
+    EXPECT_EQ(t.RecordCount(), 1);
+    EXPECT_EQ(t.FieldByName(u"fMisNo"_s).AsString(), u"OTHER"_s);
+    QTemporaryDir empty;
+    EXPECT_THROW(db->SetPath(empty.path()), AppError);
+    EXPECT_FALSE(t.Active());
+}
+
+struct FilterCase {
+    const char16_t* filter;
+    int count;
+};
+const FilterCase kFilters[] = {
+    {u"fFLG = 1", 2},
+    {u"(fFLG = 1) and (fGyoKu = 0)", 1},
+    {u"fFLG = 1 or fGyoKu = 5", 3},
+    {u"fHinCD = '1'", 1},
+    {u"fHinCD = ''", 2},  // null texts count as empty
+    {u"fFLG <> 1", 2},
+    {u"(fFLG = 0 or fFLG = 1) and not_a_field = 1", -1},
+    {u"fFLG = ", -1},
+    {u"fFLG = 'x'", -1},
+    {u"fFLG = 1; drop table x", -1},
+};
+
+TEST_F(DbTest, FilterExpressionsSelectRowsAndRefuseUnknownFields) {
+    Table t(*db, u"M9MEISAI.DB"_s);
+    t.Open();
+    const int flg[] = {1, 1, 0, 0}, kind[] = {0, 5, 5, 0};
+    for (int i = 0; i < 4; ++i) {
+        t.Append();
+        t.FieldByName(u"fMisNo"_s).SetAsString(u"A"_s);
+        t.FieldByName(u"fKouNo"_s).SetAsInteger(i);
+        t.FieldByName(u"fFLG"_s).SetAsInteger(flg[i]);
+        t.FieldByName(u"fGyoKu"_s).SetAsInteger(kind[i]);
+        if (i < 2) t.FieldByName(u"fHinCD"_s).SetAsString(QString::number(i + 1));
+        t.Post();
+    }
+    t.SetFiltered(true);
+    for (const FilterCase& c : kFilters) {
+        const QString f = QString::fromUtf16(c.filter);
+        if (c.count < 0) {
+            EXPECT_THROW(t.SetFilter(f), AppError) << f.toStdString();
+            continue;
+        }
+        t.SetFilter(f);
+        EXPECT_EQ(t.RecordCount(), c.count) << f.toStdString();
+        int n = 0;
+        for (t.First(); !t.Eof(); t.Next()) ++n;
+        EXPECT_EQ(n, c.count) << f.toStdString();
+    }
+    t.SetFilter({});
+    t.OnFilterRecord = [](Table& r) { return r.FieldByName(u"fKouNo"_s).AsInteger() % 2 == 1; };
+    EXPECT_EQ(t.RecordCount(), 2);
+    t.SetFiltered(false);
+    EXPECT_EQ(t.RecordCount(), 4);
+}
+
+TEST_F(DbTest, DeleteMovesToTheNextRowOrThePreviousAtTheEnd) {
+    Table t(*db, u"M9MEISAI.DB"_s);
+    t.Open();
+    for (int g : {1, 2, 3}) add(t, u"A"_s, 1, g);
+    t.FindKey({u"A"_s, 1, 2});
+    t.Delete();
+    EXPECT_EQ(t.FieldByName(u"fGyoNo"_s).AsInteger(), 3);
+    t.Delete();
+    EXPECT_EQ(t.FieldByName(u"fGyoNo"_s).AsInteger(), 1);
+    EXPECT_FALSE(t.Eof());
+    t.Delete();
+    EXPECT_TRUE(t.Eof());
+    EXPECT_TRUE(t.IsEmpty());
+    EXPECT_THROW(t.Delete(), AppError);
+    // The usual loop over a range deletes exactly the range.
+    for (int k : {1, 2})
+        for (int g : {1, 2, 3}) add(t, u"A"_s, k, g);
+    t.SetRange({u"A"_s, 1}, {u"A"_s, 1});
+    while (!t.Eof()) t.Delete();
+    t.CancelRange();
+    EXPECT_EQ(t.RecordCount(), 3);
+}
+
+TEST_F(DbTest, PostedRowLeavingTheRangeOrFilterMovesTheCursorOn) {
+    Table t(*db, u"M9MEISAI.DB"_s);
+    t.Open();
+    for (int g : {1, 2, 3}) add(t, u"A"_s, 1, g);
+    t.SetRange({u"A"_s, 1}, {u"A"_s, 1});
+    t.FindKey({u"A"_s, 1, 2});
+    t.Edit();
+    t.FieldByName(u"fKouNo"_s).SetAsInteger(9);
+    t.Post();
+    EXPECT_EQ(t.FieldByName(u"fGyoNo"_s).AsInteger(), 3);
+    EXPECT_EQ(t.RecordCount(), 2);
+    t.CancelRange();
+    t.SetFilter(u"fFLG <> 1"_s);
+    t.SetFiltered(true);
+    // Clearing the flag of every row while walking: each post moves on by itself.
+    int posts = 0;
+    t.First();
+    while (!t.Eof() && posts < 10) {
+        t.Edit();
+        t.FieldByName(u"fFLG"_s).SetAsInteger(1);
+        t.Post();
+        ++posts;
+        if (t.IsEmpty()) break;
+    }
+    EXPECT_EQ(posts, 3);
+    EXPECT_EQ(t.RecordCount(), 0);
+}
+
+TEST_F(DbTest, IndexSwitchStaysOnTheRow) {
+    Table t(*db, u"M9MEISAI.DB"_s);
+    t.Open();
+    add(t, u"A"_s, 1, 1, u"c"_s);
+    add(t, u"A"_s, 1, 2, u"a"_s);
+    add(t, u"A"_s, 1, 3, u"b"_s);
+    t.FindKey({u"A"_s, 1, 3});
+    t.SetIndexName(u"MeiIX5"_s);
+    EXPECT_EQ(t.FieldByName(u"fMei"_s).AsString(), u"b"_s);
+    t.Next();
+    EXPECT_EQ(t.FieldByName(u"fMei"_s).AsString(), u"c"_s);
+    t.Prior();
+    t.Prior();
+    EXPECT_EQ(t.FieldByName(u"fMei"_s).AsString(), u"a"_s);
+    EXPECT_THROW(t.SetIndexName(u"nope"_s), AppError);
+}
+
+TEST_F(DbTest, TransactionCommitsOrRollsBackEveryTouchedFile) {
+    TableDef other = linesDef();
+    other.name = u"M9WMEI"_s;
+    other.fileName = u"M9WMEI.DB"_s;
+    db->CreateTable(other);
+    Table a(*db, u"M9MEISAI.DB"_s), b(*db, u"M9WMEI.DB"_s);
+    a.Open();
+    b.Open();
+    {
+        Transaction tx(*db);
+        add(a, u"A"_s, 1, 1);
+        add(b, u"A"_s, 1, 1);
+    }  // no Commit: rolled back
+    a.Refresh();
+    b.Refresh();
+    EXPECT_EQ(a.RecordCount(), 0);
+    EXPECT_EQ(b.RecordCount(), 0);
+    {
+        Transaction tx(*db);
+        add(a, u"A"_s, 1, 1);
+        add(b, u"A"_s, 1, 1);
+        tx.Commit();
+    }
+    EXPECT_EQ(a.RecordCount(), 1);
+    EXPECT_EQ(b.RecordCount(), 1);
+}
+
+TEST_F(DbTest, DataSourceIsSilentWhileControlsAreDisabled) {
+    Table t(*db, u"M9MEISAI.DB"_s);
+    t.Open();
+    DataSource ds(&t);
+    int sets = 0, states = 0;
+    QObject::connect(&ds, &DataSource::dataSetChanged, [&] { ++sets; });
+    QObject::connect(&ds, &DataSource::stateChanged, [&] { ++states; });
+    t.DisableControls();
+    t.DisableControls();
+    add(t, u"A"_s, 1, 1);
+    t.EnableControls();
+    EXPECT_EQ(sets + states, 0);
+    t.EnableControls();
+    EXPECT_EQ(sets, 1);
+    EXPECT_EQ(states, 0);
+    t.Edit();
+    EXPECT_EQ(states, 1);
+}
+
+TEST_F(DbTest, CreateTableReplacesAndEmptyTableEmpties) {
+    {
+        Table t(*db, u"M9MEISAI.DB"_s);
+        t.Open();
+        add(t, u"A"_s, 1, 1);
+        EXPECT_THROW(db->CreateTable(linesDef()), AppError);  // open: busy
+        t.EmptyTable();
+        EXPECT_EQ(t.RecordCount(), 0);
+        add(t, u"A"_s, 1, 1);
+    }
+    db->EmptyTable(u"M9MEISAI.DB"_s);
+    TableDef d = linesDef();
+    d.fileName = u"m9meisai.db"_s;  // another case of the same file
+    db->CreateTable(d);
+    EXPECT_TRUE(db->TableExists(u"M9MEISAI.DB"_s));
+    EXPECT_EQ(QDir(dir.path()).entryList({u"*.db"_s, u"*.DB"_s}, QDir::Files).size(), 1);
+    db->RebuildIndexes(u"M9MEISAI.DB"_s);
+    db->DropTable(u"M9MEISAI.DB"_s);
+    EXPECT_FALSE(db->TableExists(u"M9MEISAI.DB"_s));
+    Table gone(*db, u"M9MEISAI.DB"_s);
+    EXPECT_THROW(gone.Open(), AppError);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DbTest, ModelShowsRowsThroughDisplayHandlersWithoutMovingTheCursor) {
+    Table t(*db, u"M9MEISAI.DB"_s);
+    t.Open();
+    for (int g : {1, 2, 3}) add(t, u"A"_s, 1, g, u"n"_s + QString::number(g));
+    add(t, u"B"_s, 1, 1, u"other"_s);
+    t.FieldByName(u"fMei"_s).OnGetText = [](Field& f, QString& text, bool) {
+        text = u"["_s + f.AsString() + u"]"_s;
+    };
+    TableModel m(t);
+    m.SetColumns({{u"fGyoNo"_s, u"行"_s}, {u"fMei"_s, u"名称"_s, 120, true}});
+    t.SetRange({u"A"_s}, {u"A"_s});
+    t.FindKey({u"A"_s, 1, 2});
+    EXPECT_EQ(m.rowCount(), 3);
+    EXPECT_EQ(m.data(m.index(2, 1)).toString(), u"[n3]"_s);
+    EXPECT_EQ(m.headerData(1, Qt::Horizontal).toString(), u"名称"_s);
+    EXPECT_FALSE(m.flags(m.index(0, 1)) & Qt::ItemIsEditable);
+    EXPECT_EQ(m.CurrentRow(), 1);
+    EXPECT_EQ(t.FieldByName(u"fGyoNo"_s).AsInteger(), 2);
+    EXPECT_TRUE(m.setData(m.index(0, 0), u"7"_s));
+    EXPECT_EQ(t.State(), DataSetState::Edit);
+    t.Post();
+    EXPECT_EQ(m.data(m.index(2, 0)).toString(), u"7"_s);
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/Msg.h"
+#include "support/QtPrint.h"
 
 namespace qe::test {
 

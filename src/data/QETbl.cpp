@@ -1,0 +1,238 @@
+#include "data/QETbl.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "data/Globals.h"
+#include "data/TableLayouts.h"
+#include "platform/AliasList.h"
+#include "platform/IniFile.h"
+#include "platform/ProgramFolder.h"
+#include "platform/RegistryStore.h"
+
+namespace qe {
+
+TFrmDbm* FrmDbm = nullptr;
+QString gBackupDir;
+
+namespace {
+
+const QString kPath = u"Path"_s;
+
+// Folder values are kept with a trailing separator, as every caller appends a file name.
+QString withSlash(const QString& folder) {
+    if (folder.isEmpty() || folder.endsWith(u'/') || folder.endsWith(u'\\')) return folder;
+    return folder + u'/';
+}
+
+QString withoutSlash(QString folder) {
+    while (folder.size() > 1 && (folder.endsWith(u'/') || folder.endsWith(u'\\'))) folder.chop(1);
+    return folder;
+}
+
+void makeFolder(const QString& folder) {
+    if (!folder.isEmpty()) QDir().mkpath(folder);
+}
+
+// Creates the tables of the list that the database's folder lacks.
+void createMissing(db::Database& database, const std::vector<db::TableDef>& layouts) {
+    for (const auto& def : layouts)
+        if (!database.TableExists(def.fileName)) database.CreateTable(def);
+}
+
+}  // namespace
+
+QString PrivateWorkFolder() { return programFile(u"temp/prv0"_s); }
+
+QString ItemMasterMissingMessage(const QString& folder) {
+    return u"品名マスタが見つかりません。品名マスタ管理で品名マスタのパスを確認してください。\r\n"_s +
+           folder;
+}
+
+void EnsureInstallDefaults() {
+    const QString home = programFolder();
+    AliasList aliases;
+    const std::pair<QString, QString> aliasDefaults[] = {
+        {u"QEVOINI8"_s, u"data/ini"_s}, {u"QEVOTBL8"_s, u"data/tbl"_s}};
+    for (const auto& [alias, sub] : aliasDefaults) {
+        if (aliases.exists(alias) && !aliases.path(alias).isEmpty()) continue;
+        const QString folder = home + u'/' + sub;
+        makeFolder(folder);
+        aliases.setPath(alias, withSlash(folder));
+    }
+    RegistryStore reg;
+    const std::pair<QString, QString> folderDefaults[] = {{u"DatDir"_s, u"estimates"_s},
+                                                          {u"HbkDir"_s, u"backup"_s},
+                                                          {u"RepDir"_s, u"report"_s},
+                                                          {u"HinDir"_s, u"data/hin"_s}};
+    for (const auto& [name, sub] : folderDefaults) {
+        if (reg.ValueExists(name) && !reg.ReadString(name).isEmpty()) continue;
+        const QString folder = home + u'/' + sub;
+        makeFolder(folder);
+        reg.WriteString(name, withSlash(folder));
+    }
+}
+
+QString GetAliasPath(const QString& alias) {
+    if (!FrmDbm) return {};
+    if (alias == u"QEVOINI8"_s) return withSlash(FrmDbm->DbIni.Path());
+    if (alias == u"QEVOTBL8"_s) return withSlash(FrmDbm->DbTbl.Path());
+    if (alias == u"QEVOHIN8"_s) return withSlash(FrmDbm->DbHin.Path());
+    return {};
+}
+
+TFrmDbm::TFrmDbm() {
+    DbPrv.SetScratch(true);
+    TblHin2.SetIndexName(u"ix2"_s);
+    TblMei4.SetIndexName(u"MeiIX4"_s);
+    TblRki.SetIndexName(u"ix2"_s);
+}
+
+TFrmDbm::~TFrmDbm() {
+    // DataModuleDestroy: these first, in this order; the rest as the components go.
+    for (db::Table* t : {&TblHme, &TblHin, &TblDrv, &TblKen, &TblMei, &TblKbn, &TblMei4})
+        t->Close();
+    if (FrmDbm == this) FrmDbm = nullptr;
+}
+
+void TFrmDbm::setItemMasterFolder(const QString& folder) {
+    DbHin.SetPath(withSlash(folder));
+    createMissing(DbHin, ItemMasterLayouts());
+}
+
+// The installer left empty shared and master tables; the per-estimate work tables are the
+// program's own and are made here whenever they are missing.
+void TFrmDbm::prepareTables() {
+    if (!DbIni.Path().isEmpty()) {
+        makeFolder(DbIni.Path());
+        const bool newDrv = !DbIni.TableExists(u"M11drv.DB"_s);
+        createMissing(DbIni, SharedTableLayouts());
+        if (newDrv) {
+            // One record whose empty fields all stand for their defaults.
+            TblDrv.Open();
+            TblDrv.Append();
+            TblDrv.Post();
+            TblDrv.Close();
+        }
+    }
+    if (!DbTbl.Path().isEmpty()) {
+        makeFolder(DbTbl.Path());
+        createMissing(DbTbl, MasterTableLayouts());
+    }
+    createMissing(DbPrv, WorkTableLayouts());
+}
+
+void TFrmDbm::DataModuleCreate(const std::function<int()>& checkAlias) {
+    Tag = 0;
+    bool firstRun = false;
+    try {
+        Tag = checkAlias ? checkAlias() : 0;
+        if (Tag != 0 && Tag != 5) return;
+        if (Tag == 5) {
+            firstRun = true;
+            Tag = 0;
+        }
+
+        IniFile ini(programFile(u"QE130.ini"_s));
+        const QString iniFolder = withSlash(ini.ReadString(kPath, u"AliasIni"_s, {}));
+        const QString tblFolder = withSlash(ini.ReadString(kPath, u"AliasTbl"_s, {}));
+        DbIni.SetPath(iniFolder);
+        DbTbl.SetPath(tblFolder);
+
+        for (const char* sub : {"temp/prv0", "temp/prv1", "temp/prv2"})
+            makeFolder(programFile(QString::fromLatin1(sub)));
+        DbPrv.SetPath(PrivateWorkFolder());
+
+        QString source;
+        if (firstRun) {
+            RegistryStore reg;
+            source = reg.ReadString(u"HinDir"_s);
+            if (source.isEmpty()) {
+                Msg::error(
+                    u"品名マスタパスの初期値が見つかりません。\r\nアップデートを行う場合はTivrelを管理者として実行してください。"_s);
+                Tag = 7;
+                return;
+            }
+            AliasList aliases;
+            const QString pIni = aliases.path(u"QEVOINI8"_s);
+            const QString pTbl = aliases.path(u"QEVOTBL8"_s);
+            if (pIni.isEmpty() || pTbl.isEmpty()) {
+                Msg::error(
+                    u"Tivrelのエリアスが見つかりません。\r\nアップデートを行う場合はTivrelを管理者としで実行してください。"_s);
+                Tag = 7;
+                return;
+            }
+            DbIni.SetPath(withSlash(pIni));
+            DbTbl.SetPath(withSlash(pTbl));
+            ini.WriteString(kPath, u"AliasIni"_s, withSlash(pIni));
+            ini.WriteString(kPath, u"AliasTbl"_s, withSlash(pTbl));
+            for (const QString& name : {u"DatDir"_s, u"HbkDir"_s, u"RepDir"_s})
+                if (reg.ValueExists(name))
+                    ini.WriteString(kPath, name, withSlash(reg.ReadString(name)));
+        } else {
+            source = ini.ReadString(kPath, u"AliasHin"_s, {});
+            if (!source.isEmpty()) ini.DeleteKey(kPath, u"AliasHin"_s);
+        }
+
+        prepareTables();
+
+        TblDrv.Open();
+        if (!source.isEmpty()) {
+            DbIni.EmptyTable(u"M9hink.DB"_s);
+            TblHik.Open();
+            TblHik.Append();
+            TblHik.FieldByName(u"fCD"_s).SetAsInteger(1);
+            TblHik.FieldByName(u"fMei"_s).SetAsString(u"デフォルトV9"_s);
+            TblHik.FieldByName(u"fPath"_s).SetAsString(source);
+            TblHik.Post();
+            TblDrv.First();
+            TblDrv.Edit();
+            TblDrv.FieldByName(u"fHikCD"_s).SetAsInteger(1);
+            TblDrv.Post();
+        }
+        TblHik.Open();
+        db::Field& hikCD = TblDrv.FieldByName(u"fHikCD"_s);
+        if (!hikCD.IsNull() && TblHik.Locate(u"fCD"_s, {hikCD.AsInteger()}))
+            source = TblHik.FieldByName(u"fPath"_s).AsString();
+        TblHik.Close();
+        TblDrv.Close();
+        Tag = 0;
+
+        const QString hinFolder = withoutSlash(source);
+        if (!hinFolder.isEmpty() && QFileInfo(hinFolder).isDir())
+            setItemMasterFolder(hinFolder);
+        else {
+            DbHin.SetNoPathMessage(ItemMasterMissingMessage(source));
+            Msg::error(ItemMasterMissingMessage(source));
+        }
+
+        for (const QString& file : StartupEmptiedFiles()) DbPrv.EmptyTable(file);
+
+        TblDrv.Open();
+        TblHsy.Open();
+
+        gBackupDir = withSlash(DbIni.Path()) + u"BACKUP/"_s;
+        QDir().mkdir(gBackupDir);
+    } catch (...) {
+        reportCurrentException();
+    }
+}
+
+std::vector<db::Table*> TFrmDbm::AllTables() {
+    return {&TblMei,  &TblKen,  &TblKbn,  &TblTis,  &TblTnt,  &TblBco,   &TblHme,  &TblHin,
+            &TblTan,  &TblKom,  &TblDrv,  &TblHin2, &TblWMei, &TblWKbn,  &TblFuk,  &TblHsy,
+            &TblMei4, &TblKis,  &TblJMe,  &TblHik,  &TblPrh,  &TblSet,   &TblHat,  &TblSya,
+            &TblMem,  &TblWKen, &TblGrd,  &TblMbc,  &TblGrp,  &TblRki,   &TblMLog, &TblRep,
+            &TblPMei, &TblKKen, &TblKMei, &TblKKbn, &TblKRep, &TblVtoT,  &TblKMem, &TblWVtoT};
+}
+
+void TFrmDbm::SessionTableClose(unsigned myNo) {
+    if (myNo > 3) return;
+    const db::Database* session[][2] = {{&DbIni, &DbPrv}, {&DbTbl, nullptr}, {&DbHin, nullptr},
+                                        {nullptr, nullptr}};
+    for (db::Table* t : AllTables())
+        if (&t->GetDatabase() == session[myNo][0] || &t->GetDatabase() == session[myNo][1])
+            t->Close();
+}
+
+}  // namespace qe

@@ -1,0 +1,47 @@
+// Plain routines shared by the whole program: the one rounding of every amount, unit price,
+// quantity and tax; two text cleaners; the input help of the estimate window's fields; and the
+// evaluator of the small arithmetic expressions typed into numeric cells.
+#pragma once
+#include <QString>
+#include <functional>
+
+#include "platform/Currency.h"
+
+namespace qe {
+
+// Modes 0 and 1 half up, 2 down, 3 up, anything else no rounding; symmetric about zero.
+// A negative decimal count rounds to whole units.
+double RoundAmount(int mode, int decimals, Currency value);
+// RoundAmount of value raised by percent per cent (brought back to a ten-thousandth first).
+double RoundWithRate(int mode, int decimals, int percent, Currency value);
+
+void DelComma(QString& text);
+void DelZenkakuSpace(QString& text);
+
+// The input help of an estimate-window field (codes 0..68; empty for codes without text).
+QString FieldHelpText(int code);
+// The key help of the field. lineEditFlag: the estimate window's wEditFLG is 1; lineBrowse:
+// its line data source is in browse state.
+QString FieldKeyHelp(int code, bool lineEditFlag, bool lineBrowse);
+
+// Where ShowFieldHelp puts its two texts (panels 0 and 1 of the main status bar).
+using FieldHelpSink = std::function<void(const QString& inputHelp, const QString& keyHelp)>;
+// The active estimate window's state for the key help: sets both flags; unset means no estimate
+// window is open.
+using LineEditStateQuery = std::function<void(bool& lineEditFlag, bool& lineBrowse)>;
+// Each returns the previous one, so that a scope can put it back.
+FieldHelpSink setFieldHelpSink(FieldHelpSink sink);
+LineEditStateQuery setLineEditStateQuery(LineEditStateQuery query);
+
+void ShowFieldHelp(int code);
+
+// 1 when the expression is malformed (unbalanced parentheses, two operators in a row), else 0.
+int CheckShiki(const QString& text);
+// The value of an expression of numbers, + - * / and parentheses. Division by zero warns and
+// makes the part it is in 0; text that cannot be evaluated gives 0.
+double CalcShiki(const QString& text);
+// The value of characters first..last (1-based, inclusive) of a text without parentheses;
+// "A" + digit stands for a group already evaluated by CalcShiki.
+double CalcShikiFlat(const QString& text, int first, int last);
+
+}  // namespace qe

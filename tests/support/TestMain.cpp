@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QTemporaryDir>
 
 #include "platform/Msg.h"
@@ -14,6 +15,9 @@ int main(int argc, char** argv) {
     QTemporaryDir home;
     qputenv("QEVO_HOME", home.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
+    qputenv("XDG_DATA_HOME", (home.path() + "/share").toUtf8());
+    // Anything written relative to the current folder lands in the test's own folder.
+    QDir::setCurrent(home.path());
     QApplication app(argc, argv);
     qe::setMessagePresenter([](qe::MsgKind, const QString& text, qe::MsgButtons) {
         ADD_FAILURE() << "unexpected message: " << text.toStdString();

@@ -3,6 +3,7 @@
 // calculation engine and the hierarchy operations are its methods (the QETbl_*.cpp units).
 #pragma once
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -89,7 +90,19 @@ public:
     // Every table component, in declaration order.
     std::vector<db::Table*> AllTables();
 
+    // ---- Calculation engine: item totals, subtotal and tax rows, compound unit prices,
+    //      expense classes and labour factors (QETbl_Kin.cpp, QETbl_Syoukei.cpp ...) ----
+
+    // ---- Formula lines, copy/paste/delete, tree nodes, flags and print order, load repair
+    //      (QETbl_Keisiki.cpp, QETbl_Copy.cpp ...) ----
+
+    // ---- Item-master set rows (QETbl_Set.cpp) ----
+
 private:
+    // The amount rounding and the percent-unit rule of the estimate being calculated.
+    int8_t mKinHa = 0;
+    int8_t mTaniPer = 0;
+
     void setItemMasterFolder(const QString& folder);
     void prepareTables();
 };

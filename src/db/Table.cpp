@@ -610,30 +610,19 @@ void Table::reposition(const Row& key) {
 
 // navigation
 
-void Table::First() {
-    checkBrowse();
-    fire(BeforeScroll);
-    std::vector<Bind> binds;
-    QByteArray where = rangeWhere(binds);
-    QByteArray sql = mSelectHead;
-    if (!where.isEmpty()) sql += " WHERE " + where;
-    if (openStepper(sql + orderBy(false), binds, false))
-        landOn(true, false);
-    else
-        setEmpty();
-    fire(AfterScroll);
-    notify(DataChange);
-}
+void Table::First() { moveToEnd(false); }
 
-void Table::Last() {
+void Table::Last() { moveToEnd(true); }
+
+void Table::moveToEnd(bool last) {
     checkBrowse();
     fire(BeforeScroll);
     std::vector<Bind> binds;
     QByteArray where = rangeWhere(binds);
     QByteArray sql = mSelectHead;
     if (!where.isEmpty()) sql += " WHERE " + where;
-    if (openStepper(sql + orderBy(true), binds, true))
-        landOn(false, true);
+    if (openStepper(sql + orderBy(last), binds, last))
+        landOn(!last, last);
     else
         setEmpty();
     fire(AfterScroll);

@@ -205,6 +205,7 @@ class Table {
     void needDb() const;
 
     // navigation core
+    void moveToEnd(bool last);
     bool openStepper(const QByteArray& sql, const std::vector<Bind>& binds, bool reverse);
     bool stepStepper();
     bool seekFrom(const Row& key, bool reverse);

@@ -1,11 +1,22 @@
-#include <QApplication>
-#include <QMainWindow>
+#include <QFont>
+
+#include "shell/DbmAdapter.h"
+#include "shell/IconTable.h"
+#include "shell/MessageBoxPresenter.h"
+#include "shell/QEApplication.h"
+#include "shell/StartUp.h"
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QMainWindow w;
-    w.setWindowTitle(QStringLiteral("Tivrel9"));
-    w.resize(1024, 700);
-    w.show();
-    return app.exec();
+    using namespace Qt::Literals::StringLiterals;
+    qe::QEApplication app(argc, argv);
+    qe::installMessageBoxPresenter();
+    qe::loadJapaneseTranslations(app);
+    qe::setUpIconThemes();
+    QFont font(u"IPAPGothic"_s);
+    font.setPointSize(9);
+    QApplication::setFont(font);
+
+    qe::StartUpHooks hooks;
+    hooks.createDataModule = qe::CreateDataModule;
+    return qe::RunProgram(app, hooks);
 }

@@ -226,6 +226,20 @@ std::vector<db::Table*> TFrmDbm::AllTables() {
             &TblPMei, &TblKKen, &TblKMei, &TblKKbn, &TblKRep, &TblVtoT,  &TblKMem, &TblWVtoT};
 }
 
+db::Table* TFrmDbm::FindTable(const QString& componentName) {
+    static const char* const kNames[] = {
+        "TblMei",  "TblKen",  "TblKbn",  "TblTis",  "TblTnt",  "TblBco",  "TblHme",  "TblHin",
+        "TblTan",  "TblKom",  "TblDrv",  "TblHin2", "TblWMei", "TblWKbn", "TblFuk",  "TblHsy",
+        "TblMei4", "TblKis",  "TblJMe",  "TblHik",  "TblPrh",  "TblSet",  "TblHat",  "TblSya",
+        "TblMem",  "TblWKen", "TblGrd",  "TblMbc",  "TblGrp",  "TblRki",  "TblMLog", "TblRep",
+        "TblPMei", "TblKKen", "TblKMei", "TblKKbn", "TblKRep", "TblVtoT", "TblKMem", "TblWVtoT"};
+    const std::vector<db::Table*> tables = AllTables();
+    static_assert(std::size(kNames) == 40);
+    for (size_t i = 0; i < tables.size(); ++i)
+        if (componentName == QLatin1StringView(kNames[i])) return tables[i];
+    return nullptr;
+}
+
 void TFrmDbm::SessionTableClose(unsigned myNo) {
     if (myNo > 3) return;
     const db::Database* session[][2] = {{&DbIni, &DbPrv}, {&DbTbl, nullptr}, {&DbHin, nullptr},

@@ -3,6 +3,7 @@
 // calculation engine and the hierarchy operations are its methods (the QETbl_*.cpp units).
 #pragma once
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "db/DataSource.h"
 #include "db/Database.h"
 #include "db/Table.h"
+#include "platform/Currency.h"
 #include "platform/Msg.h"
 
 namespace qe {
@@ -89,12 +91,115 @@ public:
 
     // Every table component, in declaration order.
     std::vector<db::Table*> AllTables();
+    // The table component of that name ("TblDrv"); nullptr when there is none.
+    db::Table* FindTable(const QString& componentName);
 
     // ---- Calculation engine: item totals, subtotal and tax rows, compound unit prices,
     //      expense classes and labour factors (QETbl_Kin.cpp, QETbl_Syoukei.cpp ...) ----
 
+    // The 26 running totals of a line, an item or the header: 0..17 the amount run, 18 tax,
+    // 19/20 labour-factor amount and cost, 21 tax-inclusive amount, 22 payments, 23/24
+    // labour-factor amount and cost including compound lines, 25 list-price amount. Held in
+    // ten-thousandths so that sums and deltas never drift.
+    using KinArray = std::array<Currency, 26>;
+
+    // Recomputes item tKouNo (0: the estimate's own lines) from its lines, rewrites its link
+    // line and every ancestor up to the header by the change, and refreshes the window's header.
+    void KouKinCalc(const QString& tMisNo, int tKouNo);
+
+    // Every tax row, then every subtotal row of the item. cGyoNo is not used; tZaiMei
+    // rewrites the tax rows' labels with the rate.
+    void SyoukeiPageCalc(const QString& tMisNo, int tKouNo, int cGyoNo, bool tZaiMei);
+    // Tax row tGyo over strGyo..endGyo into the current row of tTbl (in edit state; the caller
+    // posts): fMasTan the base, fKin the tax.
+    void ZeiMod(const QString& tMisNo, int tKouNo, int tGyo, int strGyo, int endGyo,
+                db::Table& tTbl);
+    // The same for a subtotal row: the 18 amounts, fSouKin, fTeiKin, fBuKin, fBuGen.
+    void SyoukeiMod(const QString& tMisNo, int tKouNo, int tGyo, int strGyo, int endGyo,
+                    db::Table& tTbl);
+    // Row tGyoNo changed from OldKin to NewKin: every subtotal and tax row covering it follows;
+    // the change of each tax row is added to positions 0 and 18 of both arrays.
+    void Syoukei1Mod(const QString& tMisNo, int tKouNo, int tGyoNo, KinArray& OldKin,
+                     KinArray& NewKin);
+    // Row tGyoNo is about to be deleted: records the pending range shifts (fMKake1/fMKake2).
+    void SyouGyoNoDel(const QString& tMisNo, int tKouNo, int tGyoNo);
+    // Applies and clears the pending shifts after a batch of deletions.
+    void SyouGyoNoSet(const QString& tMisNo, int tKouNo);
+    // dGyoNo rows were inserted at row tGyoNo: the ranges move.
+    void SyouGyoNoAdd(const QString& tMisNo, int tKouNo, int tGyoNo, int dGyoNo);
+    // Rebases the ranges of the range rows in the line copy buffer to their buffer positions.
+    void HaniGyoHenkoMod(const QString& tMisNo, int tKouNo);
+    // Kept for their callers; they change nothing.
+    void SyokeiGyoDel(const QString& tMisNo, int tKouNo, int tGyoNo, Currency& OldKin,
+                      Currency& OldGen);
+    void SyoukeiAdd(const QString& tMisNo, int tKouNo, int tGyoNo, int dGyoSu, Currency& NewKin,
+                    Currency& NewGen);
+
+    // The compound unit price of formula wShiki over the window's current line, rounded at
+    // digit MKeta ('\0': by the unit-price bands); myKakeKu gets the labour factor used.
+    double FukuTanCalc(QString& wShiki, QChar MKeta, int16_t TankaSW, int16_t& myKakeKu);
+    // The rounding position of a computed unit price by the bands of the settings: -1 at the
+    // unit-price decimals, p >= 0 to a multiple of 10^p.
+    int GetTankaHasu(double myKin);
+
+    // Splits the amount of the line tTbl stands on (in edit state) into the cost classes.
+    void KeihiSetMod(db::Table& tTbl);
+    // Loads the estimate's amount rounding and percent rule; leaves TblKen open on its row.
+    void SetKingakuHasu(const QString& tMisNo);
+    // Labour-factor totals of item tKouNo and everything below it, for the estimate TblKen
+    // stands on.
+    void BuKakeKeiSet(int tKouNo);
+    void SetBukakeGoukei(const QString& tMisNo);
+    void BukakeSyoukeiPageCalc(const QString& tMisNo);
+    void SetBukakeTanka(const QString& tMisNo);
+
+    // The amount rounding and percent rule loaded by KouKinCalc / SetKingakuHasu.
+    int KinHa() const { return mKinHa; }
+    int TaniPer() const { return mTaniPer; }
+
     // ---- Formula lines, copy/paste/delete, tree nodes, flags and print order, load repair
     //      (QETbl_Keisiki.cpp, QETbl_Copy.cpp ...) ----
+
+    // Formula lines (kinds 2 and 3) priced from the formulas of M9KIS.DB. SaiSW 1: the full
+    // recalculation (kinds 2 and 3 with fKeiKu 2 or 3); otherwise kind 3 with fKeiKu 3 only.
+    void KeiSikiPageCalc(const QString& tMisNo, int tKouNo, int tGyoNo, int SaiSW);
+    // fMTan, fMGen and fSouTan of the line tTbl stands on (in edit state; TblKis on its
+    // master row); the caller posts.
+    void keiSikiCalc(const QString& tMisNo, int tKouNo, int tGyoNo, db::Table& tTbl);
+    // Adds to HaniValue (K, L, M, N, O, P) the range sums of the item's lines above tGyoNo
+    // under the master row TblKis stands on. tMsu and tGSu are not used.
+    void KeiSikiHaniSub(const QString& tMisNo, int tKouNo, int tGyoNo, double (&HaniValue)[6],
+                        double tMsu, double tGSu);
+
+    // Lines and the construction items their link lines carry.
+    void MeisaiDelete(const QString& tMisNo, int tKouNo, int tGyoNo);
+    void KouMeiDelete(int DelKouNo);  // estimate: the current row of TblKen
+    void MeisaiCopy(const QString& tMisNo, int tKouNo, int tGyoNo);
+    void KouMeiCopy(const QString& tMisNo, int tKouNo);
+    void MeisaiPaste(const QString& tMisNo, int tKouNo, int tGyoNo);
+    void KouMeiPaste(const QString& nMisNo, int nKouNo, int oKouNo, int nGyoNo);
+    void MeiGyoReNum(const QString& tMisNo, int tKouNo);
+
+    // The construction-item tree (TreeNode.h). A null tNode means the window's top node.
+    void SetViewMod2(class ITreeNode* tNode, int KouNo);
+    void SetChildViewMod(class ITreeNode& tNode, int tKouNo);
+
+    // In-use and printed flags, print order, report names, removal of an estimate's rows.
+    void SetKouFlg(const QString& tMisNo, int tOyaKouNo, int tFlg);     // TblKbn on KbnIX2
+    void SetKouPrtFlg(const QString& tMisNo, int tOyaKouNo, int tFlg);  // TblKbn on KbnIX2
+    void SetKouFlgAll(const QString& tMisNo);
+    bool SetKouFlgAllSub(const QString& tMisNo, int tOyaKouNo);
+    void SetKbnIndex(int tKouNo, int16_t& tNo);  // estimate: the current row of TblKen
+    void LoadRepName(const QString& myMisNo, int tPPatNo, const QString& tRepName);
+    QString GetRepName(const QString& myMisNo, int myNo);
+    void DeleteMitsumoriFile(const QString& myMisNo);
+    void DeletePrtMeiFile(const QString& myMisNo);
+
+    // Load repair and the totals check.
+    void RecordChk(int tKouNo);  // estimate: the current row of TblKen
+    void SetZeroToNewField(const QString& tMisNo);
+    void ZairyoSuCalc(const QString& tMisNo, int tKouNo, double& tMSu, double& tGSu);
+    int CheckGoukei(const QString& myMisNo);  // -1: all agree; else the first item that differs
 
     // ---- Item-master set rows (QETbl_Set.cpp) ----
 
@@ -104,6 +209,19 @@ private:
     int8_t mTaniPer = 0;
 
     void setItemMasterFolder(const QString& folder);
+
+    // Calculation engine internals.
+    struct ZeiSettings {
+        int rate = 0;  // per cent
+        int mode = 0;  // RoundAmount mode
+        QString rateText;
+    };
+    ZeiSettings zeiSettings(const QString& tMisNo);
+    void SetOyaKouKin(const QString& tMisNo, int tKouNo, KinArray& OldKin, KinArray& NewKin,
+                      Currency rouTan, Currency rouGen);
+    double FukuTanFlat(const QString& text, int first, int last, int16_t TankaSW,
+                       const std::array<double, 10>& slots, int16_t& kakeKu);
+    void buKakeKeiSet(const QString& misNo, int tKouNo, std::vector<int>& visited);
     void prepareTables();
 };
 

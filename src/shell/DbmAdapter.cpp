@@ -1,0 +1,81 @@
+#include "shell/DbmAdapter.h"
+
+#include <QDir>
+
+#include "data/QETbl.h"
+#include "data/TableLayouts.h"
+#include "platform/Msg.h"
+#include "shell/QESpr.h"
+
+namespace qe {
+namespace {
+
+class DbmAdapter : public IShellDataModule {
+public:
+    DbmAdapter() : mDbm(std::make_unique<TFrmDbm>()) { FrmDbm = mDbm.get(); }
+    ~DbmAdapter() override {
+        if (FrmDbm == mDbm.get()) FrmDbm = nullptr;
+    }
+
+    TFrmDbm& dbm() { return *mDbm; }
+
+    int Tag() const override { return mDbm->Tag; }
+
+    QVariant SettingsField(const QString& name) const override {
+        db::Table& drv = mDbm->TblDrv;
+        if (!drv.Active()) return {};
+        if (drv.State() == db::DataSetState::Browse && drv.Eof() && drv.Bof()) return {};
+        db::Field* f = drv.FindField(name);
+        if (!f || f->IsNull()) return {};
+        return f->Value();
+    }
+
+    QString WorkFolder() const override { return mDbm->DbPrv.Path(); }
+    QString MasterFolder() const override { return mDbm->DbTbl.Path(); }
+    QString ItemMasterFolder() const override { return mDbm->DbHin.Path(); }
+    QString BackupDir() const override { return gBackupDir; }
+
+    void SessionTableClose(int myNo) override {
+        if (myNo >= 0) mDbm->SessionTableClose(unsigned(myNo));
+    }
+    void ReopenSettings() override { mDbm->TblDrv.Open(); }
+
+    void RebuildWorkTables(const QStringList& tableFiles) override {
+        for (const QString& file : tableFiles) {
+            const db::TableDef* def = Layout(file);
+            if (!def) throw AppError(u"Unknown work table: "_s + file);
+            mDbm->DbPrv.CreateTable(*def);
+        }
+    }
+
+    // Every index of the table is rebuilt from its layout, which holds the one named.
+    void RebuildIndex(const MasterIndex& index) override {
+        db::Table* t = mDbm->FindTable(index.table);
+        if (!t) throw AppError(u"Unknown table: "_s + index.table);
+        const db::TableDef* def = Layout(t->TableName());
+        if (!def) throw AppError(u"Unknown table: "_s + t->TableName());
+        t->GetDatabase().RebuildIndexes(t->TableName(), *def);
+    }
+
+    bool IsTableOpen(const QString& component) const override {
+        db::Table* t = mDbm->FindTable(component);
+        return t && t->Active();
+    }
+    void SetTableOpen(const QString& component, bool open) override {
+        if (db::Table* t = mDbm->FindTable(component)) t->SetActive(open);
+    }
+
+private:
+    std::unique_ptr<TFrmDbm> mDbm;
+};
+
+}  // namespace
+
+std::unique_ptr<IShellDataModule> CreateDataModule(TFrmSpr&) {
+    EnsureInstallDefaults();
+    auto adapter = std::make_unique<DbmAdapter>();
+    adapter->dbm().DataModuleCreate([] { return int(TFrmSpr::CheckAlias()); });
+    return adapter;
+}
+
+}  // namespace qe

@@ -1,0 +1,61 @@
+#include "shell/EnterKeyHook.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QRadioButton>
+#include <QWidget>
+
+namespace qe {
+
+using namespace Qt::Literals::StringLiterals;
+
+std::optional<int> MapEnterKey(const EnterKeyState& s, int key) {
+    if (s.errIX != 999) return std::nullopt;
+    if (s.wEditFLG == 1 && (s.activeIsGrid || s.focusIsDBGrd1))
+        key = (s.tableInput && !s.inserting) ? Qt::Key_Down : Qt::Key_Tab;
+    if (s.activeIsDataEdit || s.activeIsRadio) key = Qt::Key_Tab;
+    return key;
+}
+
+EnterKeyHook::EnterKeyHook(std::function<IEnterKeyHost*()> hostOf, QObject* parent)
+    : QObject(parent), mHostOf(std::move(hostOf)) {}
+
+bool EnterKeyHook::eventFilter(QObject* watched, QEvent* event) {
+    const auto type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::MouseButtonPress) return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget) return false;
+    IEnterKeyHost* host = mHostOf ? mHostOf() : nullptr;
+    if (!host || !host->isCurrentEstimate()) return false;
+
+    if (type == QEvent::MouseButtonPress) {
+        auto* me = static_cast<QMouseEvent*>(event);
+        QWidget* focus = QApplication::focusWidget();
+        if (me->button() == Qt::LeftButton && focus && host->isDataGrid(focus)) host->setLastKey(0);
+        return false;
+    }
+    auto* ke = static_cast<QKeyEvent*>(event);
+    if (ke->key() != Qt::Key_Return && ke->key() != Qt::Key_Enter) return false;
+    // The application filter sees the event again for every parent it propagates to.
+    if (widget != QApplication::focusWidget()) return false;
+
+    EnterKeyState s;
+    s.errIX = host->errIX();
+    s.wEditFLG = host->wEditFLG();
+    s.activeIsGrid = host->isDataGrid(widget);
+    s.focusIsDBGrd1 = widget->objectName() == u"DBGrd1"_s;
+    s.tableInput = host->tableInput();
+    s.inserting = host->linesInserting();
+    s.activeIsDataEdit = host->isDataEdit(widget);
+    s.activeIsRadio = qobject_cast<QRadioButton*>(widget) != nullptr;
+    const std::optional<int> mapped = MapEnterKey(s, ke->key());
+    if (!mapped) return false;
+    host->setLastKey(*mapped);
+    if (*mapped == ke->key()) return false;
+    QKeyEvent replaced(QEvent::KeyPress, *mapped, ke->modifiers() & ~Qt::KeypadModifier);
+    QApplication::sendEvent(widget, &replaced);
+    return true;
+}
+
+}  // namespace qe

@@ -1,0 +1,41 @@
+#include "shell/Mail.h"
+
+#include <QDesktopServices>
+
+#include "platform/Msg.h"
+
+namespace qe {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+UrlOpener& opener() {
+    static UrlOpener o;
+    return o;
+}
+}  // namespace
+
+UrlOpener setUrlOpener(UrlOpener o) {
+    std::swap(opener(), o);
+    return o;
+}
+
+bool openUrl(const QUrl& url) {
+    if (opener()) return opener()(url);
+    return QDesktopServices::openUrl(url);
+}
+
+QByteArray MailtoAddress(const QStringList& myMailText, const QString& mySubject) {
+    QString body;
+    for (const QString& line : myMailText) body += line + u"\r\n"_s;
+    return "mailto:?subject=" + QUrl::toPercentEncoding(mySubject) +
+           "&body=" + QUrl::toPercentEncoding(body);
+}
+
+int QEVOSendMail2(const QStringList& myMailText, const QString& mySubject, int, const QString&) {
+    const QUrl url = QUrl::fromEncoded(MailtoAddress(myMailText, mySubject), QUrl::StrictMode);
+    if (!url.isValid() || !openUrl(url)) Msg::info(u"メール送信に失敗しました。"_s);
+    return 0;
+}
+
+}  // namespace qe

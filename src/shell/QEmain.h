@@ -1,0 +1,151 @@
+// The main window: the multiple-document frame that owns the estimate windows, the menus,
+// the five tool bars, the status bar and the process-wide settings loaded at creation.
+#pragma once
+#include <QMainWindow>
+#include <QPointer>
+#include <QRect>
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+
+#include "shell/ShellDataModule.h"
+
+class QMdiArea;
+class QLabel;
+class QToolBar;
+class QMenu;
+
+// The one-byte settings (gSuSyo ... gTaniPer) are in data/Globals.h, gBackupDir in
+// data/QETbl.h; the main window loads the settings at creation.
+extern int gNewCount;
+extern quint8 gPasteReady, gUndoReady;
+extern QString gOffHin;  // line fields an item-master lookup must not overwrite
+
+namespace qe {
+// A guide window (code guide 1, material guide 2) as the main window sees it.
+class IGuideWindow {
+  public:
+    virtual ~IGuideWindow() = default;
+    virtual QWidget* window() = 0;
+    virtual int itemColumnCount() const { return 0; }  // the material guide's item grid
+};
+using GuideFactory = std::function<IGuideWindow*(QWidget* owner)>;
+}  // namespace qe
+
+class TFrmMain : public QMainWindow {
+  public:
+    explicit TFrmMain(qe::IShellDataModule* dbm = nullptr, QWidget* parent = nullptr);
+    ~TFrmMain() override;
+
+    // Public fields other windows read and write.
+    qint16 CreateSW = 1;
+    qint16 TreeViewSW = 0;
+    qint16 MeiPatNo = 0;
+    QString gMem1Str, gMem2Str;
+
+    QMdiArea* mdiArea() const { return mMdi; }
+    qe::IShellDataModule* dataModule() const { return mDbm; }
+
+    // A menu item or tool button by its name ("New1", "SpSave"); nullptr when unknown.
+    QAction* action(const QString& name) const;
+    // Connects a command of a later unit and enables its item; errors go to the one box.
+    QAction* Wire(const QString& name, std::function<void()> handler);
+
+    // Status bar StBar1: panel 0 input help, 1 key help, 2 auto master, 3 labour factor,
+    // 4 progress of long exports.
+    void SetPanelText(int panel, const QString& text);
+    QString PanelText(int panel) const;
+    QWidget* StBar1() const;
+
+    // The open routine of the estimate files (file name, mode), set by the file commands.
+    void setOpenRoutine(std::function<void(const QString&, int)> routine) {
+        mOpenRoutine = std::move(routine);
+    }
+    void setGuideFactory(int guide, qe::GuideFactory factory);
+
+    void SpBtnInit();
+    void DisplayKakeKu();
+    bool CreateGide1();
+    bool CreateGide2();
+    static bool CheckFileName(const QString& myFileName);
+    static bool SHCopyFile(QWidget* hParent, const QStringList& nameFrom, const QString& nameTo);
+    static bool SHRenameFile(QWidget* hParent, const QString& nameFrom, const QString& nameTo);
+    static bool SHDeleteFile(QWidget* hParent, const QStringList& nameFrom);
+    int QEVOSendMail2(const QStringList& myMailText, const QString& mySubject, int myMailType,
+                      const QString& myFile);
+
+    // Deletes the backups "~=*.tq9" in dir older than fBkDay days (10 when not above 0),
+    // counted from today's midnight; a file made today is never deleted.
+    static void DeleteOldBackups(const QString& dir, int fBkDay, const QDate& today);
+
+    // Tool bars in band order with their row breaks, as written at close.
+    struct BandLayout {
+        std::array<int, 5> name{};  // 1..5: the tool bar of the band
+        std::array<bool, 5> brk{}, visible{};
+        std::array<int, 5> width{};
+    };
+    BandLayout currentBands() const;
+    void applyBands(const BandLayout& layout);
+    bool captionsShown() const;
+
+    // Commands of the view, tools and help menus.
+    void ToolBarItemClick(int position);
+    void CaptionsClick();
+    void StatusBarClick();
+    void ResetLayoutClick();
+    void AutoGuideClick();
+    void GuideItemClick(int guide);
+    void About1Click();
+    void S1Click();
+    void MnMIndex1Click();
+    void C1Click();
+    void N2Click();
+    void SiblingClick(const QString& program);
+    void SearchforHelpOn1Click();
+    void N16Click();
+
+    static const std::vector<qe::MasterIndex>& MasterIndexes();
+    static const QStringList& WorkTableFiles();
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void FormCreate();
+    void FormShow();
+    void FormClose();
+    void buildMenus();
+    void buildToolBars();
+    void buildStatusBar();
+    QAction* addItem(QMenu* menu, const QString& name, const QString& caption,
+                     const QKeySequence& shortcut = {});
+    void ViewMenuShow();
+    void WindowMenuShow();
+    void setCaptions(bool on);
+    void setLargeImages(bool large);
+    void writeGuideBounds(int guide);
+    bool createGuide(int guide);
+    bool estimateOpen() const;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    qe::IShellDataModule* mDbm;
+    QMdiArea* mMdi = nullptr;
+    std::array<QLabel*, 5> mPanels{};
+    QWidget* mStatus = nullptr;
+    std::array<QToolBar*, 5> mToolBars{};   // ToolBar1 .. ToolBar5
+    std::array<QToolBar*, 5> mBandOrder{};  // the tool bar of each band
+    std::map<QString, QAction*> mActions;
+    std::set<QString> mWired;
+    QMenu* mWindowMenu = nullptr;
+    bool mShown = false;
+    bool mCaptions = false;
+    bool mClosing = false;
+    std::function<void(const QString&, int)> mOpenRoutine;
+    std::array<qe::GuideFactory, 2> mGuideFactories;
+    std::array<std::unique_ptr<qe::IGuideWindow>, 2> mGuides;
+};
+
+extern TFrmMain* FrmMain;

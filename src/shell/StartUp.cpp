@@ -1,0 +1,46 @@
+#include "shell/StartUp.h"
+
+#include <QApplication>
+
+#include "platform/SingleInstance.h"
+#include "shell/MessageBoxPresenter.h"
+#include "shell/QESpr.h"
+#include "shell/QEmain.h"
+
+namespace qe {
+
+using namespace Qt::Literals::StringLiterals;
+
+int RunProgram(QApplication& app, const StartUpHooks& hooks) {
+    SingleInstance lock;
+    if (!lock.tryAcquire()) return 0;
+
+    // Owned here, not by a window, so that every way out frees them in order: the main
+    // window first, then the data module, the splash, and the lock last.
+    std::unique_ptr<TFrmSpr> splash = std::make_unique<TFrmSpr>();
+    FrmSpr = splash.get();
+    struct ClearSplash {
+        ~ClearSplash() { FrmSpr = nullptr; }
+    } clearSplash;
+    splash->show();
+    splash->repaint();
+    QApplication::processEvents();
+
+    setApplicationTitle(u"Tivrel9"_s);
+    std::unique_ptr<IShellDataModule> dbm =
+        hooks.createDataModule ? hooks.createDataModule(*splash) : nullptr;
+    if (!dbm || dbm->Tag() != 0) return 0;
+
+    int code = 0;
+    {
+        TFrmMain main(dbm.get());
+        if (hooks.mainWindowCreated) hooks.mainWindowCreated(main);
+        main.showMaximized();
+        splash.reset();
+        FrmSpr = nullptr;
+        code = hooks.runLoop ? hooks.runLoop() : app.exec();
+    }
+    return code;
+}
+
+}  // namespace qe

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+
+#include "FakeDataModule.h"
+#include "platform/AliasList.h"
+#include "platform/ProgramFolder.h"
+#include "platform/SingleInstance.h"
+#include "shell/MessageBoxPresenter.h"
+#include "shell/QESpr.h"
+#include "shell/QEmain.h"
+#include "shell/StartUp.h"
+#include "support/MessageScript.h"
+
+using namespace qe;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString kNoPrinter =
+    u"プリンタが見つかりません。プリンタドライバをインストールしてください。"_s;
+const QString kNoAlias =
+    u"Tivrelのエリアスが見つかりません。\r\nアップデートを行う場合はTivrelを管理者としで実行してください。"_s;
+
+struct AliasCase {
+    bool printing;
+    const char* aliasIni;
+    bool ini8, tbl8;
+    int code;
+    bool printerMsg, aliasMsg;
+};
+const AliasCase kAliasCases[] = {
+    {false, "", false, false, 4, true, false},  // printer first, aliases not tested
+    {false, "x", true, true, 4, true, false},
+    {true, "", false, true, 2, false, true},
+    {true, "", true, false, 3, false, true},
+    {true, "", true, true, 5, false, false},
+    {true, "/data/ini/", false, false, 0, false, false},  // ordinary start: aliases not tested
+};
+
+}  // namespace
+
+TEST(CheckAlias, GivesTheCodeAndMessageOfEachEnvironment) {
+    for (const AliasCase& c : kAliasCases) {
+        test::MessageScript script;
+        AliasCheckEnv env{[&] { return c.printing; }, [&] { return QString::fromUtf8(c.aliasIni); },
+                          [&](const QString& a) { return a == u"QEVOINI8"_s ? c.ini8 : c.tbl8; }};
+        EXPECT_EQ(TFrmSpr::CheckAlias(env), c.code) << c.printing << c.aliasIni << c.ini8 << c.tbl8;
+        QStringList expected;
+        if (c.printerMsg) expected << kNoPrinter;
+        if (c.aliasMsg) expected << kNoAlias;
+        EXPECT_EQ(script.texts(), expected) << c.code;
+        for (const auto& m : script.shown()) {
+            EXPECT_EQ(m.kind, MsgKind::Error);
+            EXPECT_EQ(m.buttons, MsgButtons::Ok);
+        }
+    }
+}
+
+TEST(CheckAlias, PdfOutputCountsAsAPrinter) {
+    EXPECT_TRUE(printingPossible());
+}
+
+TEST(CheckAlias, MissingIniIsAFirstRunThatNeedsBothAliases) {
+    QFile::remove(programFile(u"QE130.ini"_s));
+    QFile::remove(programFile(u"aliases.ini"_s));
+    {
+        test::MessageScript script;
+        EXPECT_EQ(TFrmSpr::CheckAlias(), 2);
+        EXPECT_EQ(script.texts(), QStringList{kNoAlias});
+    }
+    AliasList().setPath(u"QEVOINI8"_s, programFile(u"data/ini/"_s));
+    {
+        test::MessageScript script;
+        EXPECT_EQ(TFrmSpr::CheckAlias(), 3);
+    }
+    AliasList().setPath(u"QEVOTBL8"_s, programFile(u"data/tbl/"_s));
+    EXPECT_EQ(TFrmSpr::CheckAlias(), 5);
+    QFile::remove(programFile(u"aliases.ini"_s));
+}
+
+TEST(RunProgram, ASecondCopyEndsAtOnceWithoutAnything) {
+    SingleInstance first;
+    ASSERT_TRUE(first.tryAcquire());
+    bool created = false;
+    StartUpHooks hooks;
+    hooks.createDataModule = [&](TFrmSpr&) {
+        created = true;
+        return std::unique_ptr<IShellDataModule>();
+    };
+    EXPECT_EQ(RunProgram(*qApp, hooks), 0);
+    EXPECT_FALSE(created);
+    EXPECT_EQ(FrmSpr, nullptr);
+}
+
+TEST(RunProgram, AFailedDataModuleNeverCreatesTheMainWindow) {
+    bool mainCreated = false;
+    StartUpHooks hooks;
+    hooks.createDataModule = [&](TFrmSpr& splash) {
+        EXPECT_EQ(FrmSpr, &splash);
+        EXPECT_TRUE(splash.isVisible());
+        EXPECT_EQ(applicationTitle(), u"Tivrel9"_s);  // start-up boxes already bear it
+        auto dbm = std::make_unique<test::FakeDataModule>();
+        dbm->tag = 4;
+        return std::unique_ptr<IShellDataModule>(std::move(dbm));
+    };
+    hooks.mainWindowCreated = [&](TFrmMain&) { mainCreated = true; };
+    EXPECT_EQ(RunProgram(*qApp, hooks), 0);
+    EXPECT_FALSE(mainCreated);
+    EXPECT_EQ(FrmSpr, nullptr);
+    SingleInstance next;  // the lock is released
+    EXPECT_TRUE(next.tryAcquire());
+}
+
+TEST(RunProgram, RunsTheLoopWithTheMainWindowAndCleansUp) {
+    StartUpHooks hooks;
+    hooks.createDataModule = [](TFrmSpr&) {
+        return std::unique_ptr<IShellDataModule>(std::make_unique<test::FakeDataModule>());
+    };
+    bool inLoop = false;
+    hooks.runLoop = [&] {
+        inLoop = true;
+        EXPECT_NE(FrmMain, nullptr);
+        EXPECT_EQ(FrmSpr, nullptr);  // the splash is gone once the main window exists
+        EXPECT_EQ(FrmMain->windowTitle(), u"Tivrel for Windows Ver.9"_s);
+        SingleInstance other;
+        EXPECT_FALSE(other.tryAcquire());  // held for the whole run
+        return 3;
+    };
+    EXPECT_EQ(RunProgram(*qApp, hooks), 3);
+    EXPECT_TRUE(inLoop);
+    EXPECT_EQ(FrmMain, nullptr);
+}
+
+TEST(RunProgram, AnExceptionInTheLoopStillReleasesEverything) {
+    StartUpHooks hooks;
+    hooks.createDataModule = [](TFrmSpr&) {
+        return std::unique_ptr<IShellDataModule>(std::make_unique<test::FakeDataModule>());
+    };
+    hooks.runLoop = []() -> int { throw std::runtime_error("boom"); };
+    EXPECT_THROW(RunProgram(*qApp, hooks), std::runtime_error);
+    EXPECT_EQ(FrmMain, nullptr);
+    EXPECT_EQ(FrmSpr, nullptr);
+    SingleInstance next;
+    EXPECT_TRUE(next.tryAcquire());
+}

@@ -202,6 +202,10 @@ public:
     int CheckGoukei(const QString& myMisNo);  // -1: all agree; else the first item that differs
 
     // ---- Item-master set rows (QETbl_Set.cpp) ----
+    // Deletes every row of set tCD; a child left in no other set loses its set mark.
+    void SetHinDel(int tCD);
+    // Removes item tHinCD from every set and closes the gaps in the row numbers.
+    void KoHinDel(int tHinCD);
 
 private:
     // The amount rounding and the percent-unit rule of the estimate being calculated.
@@ -220,12 +224,18 @@ private:
     void SetOyaKouKin(const QString& tMisNo, int tKouNo, KinArray& OldKin, KinArray& NewKin,
                       Currency rouTan, Currency rouGen);
     double FukuTanFlat(const QString& text, int first, int last, int16_t TankaSW,
-                       const std::array<double, 10>& slots, int16_t& kakeKu);
+                       const std::array<double, 10>& groups, int16_t& kakeKu);
     void buKakeKeiSet(const QString& misNo, int tKouNo, std::vector<int>& visited);
     void prepareTables();
 };
 
 extern TFrmDbm* FrmDbm;
+
+struct TSetRowRec;
+// The current row of FrmDbm->TblSet to and from a set-row record. WriteSetRow writes fCD
+// only with withCD; the caller puts the table into insert or edit state and posts.
+void ReadSetRow(TSetRowRec& rec);
+void WriteSetRow(const TSetRowRec& rec, bool withCD);
 // The hidden folder of the automatic backup copies, with a trailing '/'.
 extern QString gBackupDir;
 

@@ -763,6 +763,8 @@ void Table::SetRange(const QVariantList& startValues, const QVariantList& endVal
     std::vector<Bind> dummy;
     keyOf(startValues, mRangeStart, dummy);
     keyOf(endValues, mRangeEnd, dummy);
+    mRangeStartValues = startValues;
+    mRangeEndValues = endValues;
     mRangeActive = true;
     First();
     notify(DataSetChange);

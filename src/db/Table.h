@@ -116,6 +116,10 @@ class Table {
     void SetRange(const QVariantList& startValues, const QVariantList& endValues);
     void CancelRange();
     bool HasRange() const { return mRangeActive; }
+    // The values of the last SetRange, kept after CancelRange so that a caller can put the
+    // range back.
+    const QVariantList& RangeStart() const { return mRangeStartValues; }
+    const QVariantList& RangeEnd() const { return mRangeEndValues; }
 
     // Filter text: field = literal, joined by and/or, with parentheses ("fFLG = 1",
     // "(fFLG = 1) and (fPrtFlg = 0)", "fSetFlg = '1'"); also <>, <, <=, >, >=. An unknown
@@ -275,6 +279,7 @@ class Table {
 
     bool mRangeActive = false;
     Row mRangeStart, mRangeEnd;
+    QVariantList mRangeStartValues, mRangeEndValues;
 
     QString mFilterText;
     std::unique_ptr<FilterExpr> mFilter;

@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
 #include <memory>
 
 #include "data/QETbl.h"
@@ -10,6 +11,8 @@
 
 namespace qe::test {
 
+// Each test gets a program folder of its own, so that tests run in one process do not see
+// each other's tables.
 class DataModuleTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -17,6 +20,8 @@ protected:
     TFrmDbm& dbm() { return *mDbm; }
 
 private:
+    std::unique_ptr<QTemporaryDir> mHome;
+    QByteArray mOldHome, mOldConfig;
     std::unique_ptr<TFrmDbm> mDbm;
 };
 

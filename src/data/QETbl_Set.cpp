@@ -1,0 +1,131 @@
+// Set rows of the item master: whole-set and per-child deletion, and the set-row record.
+#include "data/QETbl.h"
+#include "data/SetRow.h"
+
+#include <vector>
+
+namespace qe {
+namespace {
+
+const QString kHinCDIndex = u"fHinCD"_s;
+
+// Leaves the set table closed on its primary index, whatever happened.
+struct SetTableCloser {
+    db::Table& t;
+    ~SetTableCloser() {
+        t.Close();
+        t.SetIndexName({});
+    }
+};
+
+}  // namespace
+
+void TFrmDbm::SetHinDel(int tCD) {
+    // The item table keeps the caller's state: open with its range, or closed.
+    const bool hinWasOpen = TblHin.Active();
+    const bool hadRange = hinWasOpen && TblHin.HasRange();
+    const QVariantList rangeStart = TblHin.RangeStart(), rangeEnd = TblHin.RangeEnd();
+    struct Restore {
+        TFrmDbm& d;
+        bool wasOpen, hadRange;
+        const QVariantList &start, &end;
+        ~Restore() {
+            if (!wasOpen)
+                d.TblHin.Close();
+            else if (hadRange && d.TblHin.State() == db::DataSetState::Browse)
+                d.TblHin.SetRange(start, end);
+        }
+    } restore{*this, hinWasOpen, hadRange, rangeStart, rangeEnd};
+    if (hinWasOpen) {
+        if (hadRange) TblHin.CancelRange();
+    } else {
+        TblHin.Open();
+    }
+
+    SetTableCloser closer{TblSet};
+    TblSet.Close();
+    TblSet.SetIndexName({});
+    TblSet.Open();
+    if (!TblSet.Locate(u"fCD"_s, {tCD})) return;
+    while (!TblSet.Eof() && TblSet.FieldByName(u"fCD"_s).AsInteger() == tCD) {
+        const int row = TblSet.FieldByName(u"fGyo"_s).AsInteger();
+        const int child = TblSet.FieldByName(u"fHinCD"_s).AsInteger();
+
+        TblSet.SetIndexName(kHinCDIndex);
+        TblSet.SetRange({child}, {child});
+        bool exclusive = true;
+        for (TblSet.First(); !TblSet.Eof(); TblSet.Next())
+            if (TblSet.FieldByName(u"fCD"_s).AsInteger() != tCD) {
+                exclusive = false;
+                break;
+            }
+        TblSet.SetIndexName({});
+        TblSet.FindKey({tCD, row});
+
+        if (exclusive && TblHin.Locate(u"fCD"_s, {child})) {
+            TblHin.Edit();
+            TblHin.FieldByName(u"fSetFlg"_s).SetAsString(QString());
+            TblHin.Post();
+        }
+        TblSet.Delete();
+    }
+}
+
+void TFrmDbm::KoHinDel(int tHinCD) {
+    SetTableCloser closer{TblSet};
+    TblSet.Open();
+    while (TblSet.Locate(u"fHinCD"_s, {tHinCD})) {
+        const int set = TblSet.FieldByName(u"fCD"_s).AsInteger();
+        const int row = TblSet.FieldByName(u"fGyo"_s).AsInteger();
+        TblSet.Delete();
+        TblSet.Close();
+        TblSet.SetIndexName({});
+        TblSet.Open();
+        TblSet.FindNearest({set, row});
+        if (TblSet.Eof() || TblSet.FieldByName(u"fGyo"_s).AsInteger() <= row) continue;
+        // Each row takes the number below its own, lowest first, so no two rows ever share
+        // a key on the way.
+        std::vector<int> following;
+        for (; !TblSet.Eof() && TblSet.FieldByName(u"fCD"_s).AsInteger() == set; TblSet.Next())
+            following.push_back(TblSet.FieldByName(u"fGyo"_s).AsInteger());
+        for (int gyo : following) {
+            TblSet.FindKey({set, gyo});
+            TblSet.Edit();
+            TblSet.FieldByName(u"fGyo"_s).SetAsInteger(gyo - 1);
+            TblSet.Post();
+        }
+    }
+}
+
+void ReadSetRow(TSetRowRec& rec) {
+    db::Table& t = FrmDbm->TblSet;
+    // An empty key field cannot be converted: the caller hears of it.
+    auto whole = [&](const char* name) {
+        db::Field& f = t.FieldByName(QString::fromLatin1(name));
+        if (f.IsNull()) throw AppError(u"'' is not a valid integer value"_s);
+        return f.AsInteger();
+    };
+    rec.fCD = whole("fCD");
+    rec.fGyo = int16_t(whole("fGyo"));
+    rec.fHinCD = whole("fHinCD");
+    db::Field& bai = t.FieldByName(u"fbai"_s);
+    rec.setBai(bai.IsNull() ? 1.0 : bai.AsFloat());
+    rec.foCD = whole("foCD");
+    rec.foHinCD = whole("foHinCD");
+    db::Field& ku1 = t.FieldByName(u"fKu1"_s);
+    rec.fKu1 = int16_t(ku1.IsNull() ? 0 : ku1.AsInteger());
+}
+
+void WriteSetRow(const TSetRowRec& rec, bool withCD) {
+    db::Table& t = FrmDbm->TblSet;
+    if (withCD) t.FieldByName(u"fCD"_s).SetAsInteger(rec.fCD);
+    t.FieldByName(u"fGyo"_s).SetAsInteger(rec.fGyo);
+    t.FieldByName(u"fHinCD"_s).SetAsInteger(rec.fHinCD);
+    // The exact quantity, so that 0.5 survives a copy or an undo.
+    t.FieldByName(u"fbai"_s).SetAsFloat(rec.fBaiExact);
+    t.FieldByName(u"foCD"_s).SetAsInteger(rec.foCD);
+    t.FieldByName(u"foHinCD"_s).SetAsInteger(rec.foHinCD);
+    t.FieldByName(u"fKu1"_s).SetAsInteger(rec.fKu1);
+}
+
+}  // namespace qe

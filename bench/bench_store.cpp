@@ -1,0 +1,311 @@
+// The estimate file store on a large estimate (50,000 lines in 999 items, 100 pictures of
+// 200 KB) against the table store's own bulk append and scan of the same rows plus the raw
+// file I/O of the same bytes. Prints one line per measurement:
+// BENCH <name> <ours_ms> <baseline_ms> <ratio>, each the median of several runs.
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "data/IEstimateContext.h"
+#include "data/QETbl.h"
+#include "db/Database.h"
+#include "db/Table.h"
+#include "platform/IniFile.h"
+#include "platform/Msg.h"
+#include "platform/ProgramFolder.h"
+#include "store/Qeio8.h"
+#include "store/Qeio8Records.h"
+
+using namespace qe;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr int kRuns = 5;
+constexpr int kLines = 50000;
+constexpr int kItems = 999;
+constexpr int kPictures = 100;
+constexpr int kPictureSize = 200 * 1024;
+
+double timeMs(const std::function<void()>& f) {
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// ours and the baseline, each run after its reset (untimed).
+void report(const char* name, const std::function<void()>& ours,
+            const std::function<void()>& baseline, const std::function<void()>& reset = {}) {
+    std::vector<double> a, b;
+    for (int i = 0; i < kRuns; ++i) {
+        if (reset) reset();
+        a.push_back(timeMs(ours));
+        if (reset) reset();
+        b.push_back(timeMs(baseline));
+    }
+    const double ma = median(a), mb = median(b);
+    std::printf("BENCH %s %.3f %.3f %.2f\n", name, ma, mb, ma / mb);
+    std::fflush(stdout);
+}
+
+// ours against a fixed goal time.
+void reportGoal(const char* name, const std::function<void()>& ours, double goalMs) {
+    std::vector<double> a;
+    for (int i = 0; i < kRuns; ++i) a.push_back(timeMs(ours));
+    const double ma = median(a);
+    std::printf("BENCH %s %.3f %.3f %.2f\n", name, ma, goalMs, ma / goalMs);
+    std::fflush(stdout);
+}
+
+class Window : public IEstimateContext {
+  public:
+    explicit Window(const QString& key)
+        : mKey(key),
+          mKen(FrmDbm->DbPrv, u"M10KENMEI.DB"_s),
+          mMei(FrmDbm->DbPrv, u"M9MEISAI.DB"_s),
+          mKbn(FrmDbm->DbPrv, u"M10KBN.DB"_s),
+          mLog(FrmDbm->DbPrv, u"M10MisLog.db"_s) {
+        for (db::Table* t : {&mKen, &mMei, &mKbn, &mLog}) t->Open();
+        mKen.FindKey({key});
+    }
+    QString misNo() const override { return mKey; }
+    db::Table& TblKen() override { return mKen; }
+    db::Table& TblMei() override { return mMei; }
+    db::Table& TblKbn() override { return mKbn; }
+    db::Table& TblMLog() override { return mLog; }
+    QStringList ZaiKNos() const override { return {}; }
+    EstimateEditorState editorState() const override { return {0, 1, u"メモ1"_s, u"メモ2"_s}; }
+    std::vector<GridColumnState> gridColumns() const override {
+        return {{u"fMei"_s, 200, false, 0, 0, 0}, {u"fKin"_s, 90, true, 0, 0, 1}};
+    }
+    QString BackUpFName() const override { return u"bench 0101_000000"_s; }
+
+  private:
+    QString mKey;
+    db::Table mKen, mMei, mKbn, mLog;
+};
+
+QByteArray picture(int seed) {
+    QByteArray b(kPictureSize, Qt::Uninitialized);
+    for (int i = 0; i < b.size(); ++i) b[i] = char((i * 131 + seed * 7) >> 3);
+    return b;
+}
+
+// One line row's values, set field by field as the editor would.
+void fillLine(db::Table& t, const QString& key, int n, const QByteArray* image) {
+    const int kouNo = 1 + n % (kItems - 1);
+    t.FieldByName(u"fMisNo"_s).SetAsString(key);
+    t.FieldByName(u"fKouNo"_s).SetAsInteger(kouNo);
+    t.FieldByName(u"fGyoNo"_s).SetAsInteger(1 + n / (kItems - 1));
+    t.FieldByName(u"fHinCD"_s).SetAsString(QString::number(100000 + n));
+    t.FieldByName(u"fGyoKu"_s).SetAsInteger(1);
+    t.FieldByName(u"fHinban"_s).SetAsString(u"ABC-"_s + QString::number(n));
+    t.FieldByName(u"fMei"_s).SetAsString(u"鉄筋コンクリート打設工事 "_s + QString::number(n));
+    t.FieldByName(u"fMSu"_s).SetAsString(u"12.5"_s);
+    t.FieldByName(u"fTani"_s).SetAsString(u"m3"_s);
+    t.FieldByName(u"fMTan"_s).SetAsString(u"8000"_s);
+    t.FieldByName(u"fKin"_s).SetAsString(u"100000"_s);
+    for (const char16_t* f : {u"fGen", u"fZai", u"fZGen", u"fRoumu", u"fRGen", u"fSouKin"})
+        t.FieldByName(QString::fromUtf16(f)).SetAsFloat(1234.5 + n);
+    t.FieldByName(u"fBikou"_s).SetAsString(u"備考"_s);
+    if (image) t.FieldByName(u"fImage"_s).SetAsBytes(*image);
+}
+
+void addEstimate(const QString& key, const std::vector<QByteArray>& pictures) {
+    db::Transaction tx(FrmDbm->DbPrv);
+    db::Table ken(FrmDbm->DbPrv, u"M10KENMEI.DB"_s);
+    ken.Open();
+    ken.Append();
+    ken.FieldByName(u"fMisNo"_s).SetAsString(key);
+    ken.FieldByName(u"fKMei"_s).SetAsString(u"大規模改修工事"_s);
+    ken.FieldByName(u"fPHyo"_s).SetAsString(u"1"_s);
+    ken.Post();
+    db::Table kbn(FrmDbm->DbPrv, u"M10KBN.DB"_s);
+    kbn.Open();
+    for (int k = 0; k < kItems; ++k) {
+        kbn.Append();
+        kbn.FieldByName(u"fMisNo"_s).SetAsString(key);
+        kbn.FieldByName(u"fKouNo"_s).SetAsInteger(k);
+        kbn.FieldByName(u"fOKouNo"_s).SetAsInteger(0);
+        kbn.FieldByName(u"fFLG"_s).SetAsInteger(0);
+        kbn.FieldByName(u"fPNo"_s).SetAsInteger(k);
+        kbn.FieldByName(u"fPrtFlg"_s).SetAsInteger(0);
+        kbn.FieldByName(u"fTKin"_s).SetAsFloat(1000.0 * k);
+        kbn.Post();
+    }
+    db::Table mei(FrmDbm->DbPrv, u"M9MEISAI.DB"_s);
+    mei.Open();
+    for (int n = 0; n < kLines; ++n) {
+        mei.Append();
+        fillLine(mei, key, n,
+                 n % (kLines / kPictures) == 0 ? &pictures[size_t(n) % pictures.size()] : nullptr);
+        mei.Post();
+    }
+    tx.Commit();
+}
+
+void deleteKey(const QString& key) {
+    db::Transaction tx(FrmDbm->DbPrv);
+    for (const QString& name : {u"M10KENMEI.DB"_s, u"M9MEISAI.DB"_s, u"M10KBN.DB"_s}) {
+        db::Table t(FrmDbm->DbPrv, name);
+        t.Open();
+        t.SetRange({key}, {key});
+        while (!t.Eof()) t.Delete();
+    }
+    tx.Commit();
+}
+
+// The table store alone: every line row appended into the copy-buffer table of the same
+// layout, and every field of every row read back.
+void bulkAppend(const std::vector<QByteArray>& pictures) {
+    db::Transaction tx(FrmDbm->DbPrv);
+    db::Table t(FrmDbm->DbPrv, u"M9WMEI.DB"_s);
+    t.Open();
+    for (int n = 0; n < kLines; ++n) {
+        t.Append();
+        fillLine(t, u"W"_s, n,
+                 n % (kLines / kPictures) == 0 ? &pictures[size_t(n) % pictures.size()] : nullptr);
+        t.Post();
+    }
+    tx.Commit();
+}
+
+void scan(const QString& key) {
+    db::Table t(FrmDbm->DbPrv, u"M9MEISAI.DB"_s);
+    t.Open();
+    t.SetRange({key}, {key});
+    qint64 sink = 0;
+    for (; !t.Eof(); t.Next())
+        for (int i = 0; i < t.FieldCount(); ++i) {
+            db::Field& f = t.Fields(i);
+            if (f.DataType() == db::FieldType::Blob)
+                sink += f.AsBytes().size();
+            else
+                sink += f.AsString().size();
+        }
+    if (sink == 0) std::puts("empty scan");
+}
+
+void rawWrite(const QString& fileName, const QByteArray& bytes) {
+    QFile f(fileName);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) std::abort();
+}
+
+QByteArray rawRead(const QString& fileName) {
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly)) std::abort();
+    return f.readAll();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QTemporaryDir home;
+    qputenv("QEVO_HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + u"/config"_s).toUtf8());
+    QCoreApplication app(argc, argv);
+    EnsureInstallDefaults();
+    const bool firstRun =
+        IniFile(programFile(u"QE130.ini"_s)).ReadString(u"Path"_s, u"AliasIni"_s, {}).isEmpty();
+    auto dbm = std::make_unique<TFrmDbm>();
+    FrmDbm = dbm.get();
+    dbm->DataModuleCreate([firstRun] { return firstRun ? 5 : 0; });
+
+    std::vector<QByteArray> pictures;
+    for (int i = 0; i < 4; ++i) pictures.push_back(picture(i));
+    addEstimate(u"FrmMis"_s, pictures);
+    Window window(u"FrmMis"_s);
+    SetCurrentEstimate(&window);
+
+    const QString file = home.path() + u"/big.tq9"_s;
+    const QString raw = home.path() + u"/raw.bin"_s;
+    WriteEstimateFileV9(file, kWriteFromWindow, window.TblKen(), window.TblMei(), window.TblKbn());
+    const QByteArray bytes = rawRead(file);
+    std::printf("# file %lld bytes, %d lines, %d items, %d pictures of %d bytes\n",
+                static_cast<long long>(bytes.size()), kLines, kItems, kPictures, kPictureSize);
+
+    report(
+        "write_tq9",
+        [&] {
+            WriteEstimateFileV9(file, kWriteFromWindow, window.TblKen(), window.TblMei(),
+                                window.TblKbn());
+        },
+        [&] {
+            scan(u"FrmMis"_s);
+            rawWrite(raw, bytes);
+        });
+    report(
+        "read_tq9", [&] { ReadEstimateFileV9(file, u"FrmMis_1"_s); },
+        [&] {
+            bulkAppend(pictures);
+            rawRead(raw);
+        },
+        [&] {
+            deleteKey(u"FrmMis_1"_s);
+            FrmDbm->DbPrv.EmptyTable(u"M9WMEI.DB"_s);
+        });
+    deleteKey(u"FrmMis_1"_s);
+    report(
+        "backup_copy", [&] { SaveBackupCopy(u"FrmMis"_s); },
+        [&] {
+            scan(u"FrmMis"_s);
+            rawWrite(raw, bytes);
+        });
+    report(
+        "undo_snapshot", [&] { SaveUndoSnapshot(1); },
+        [&] {
+            scan(u"FrmMis"_s);
+            rawWrite(raw, bytes);
+        });
+    report(
+        "undo_restore", [&] { RestoreUndoSnapshot(); },
+        [&] {
+            bulkAppend(pictures);
+            rawRead(raw);
+        },
+        [&] { FrmDbm->DbPrv.EmptyTable(u"M9WMEI.DB"_s); });
+
+    // The codec alone: the line records of the file decoded and encoded again.
+    std::vector<LineRec> lines;
+    QByteArray lineBytes;
+    {
+        EstimateFileWalker walker(bytes);
+        EstimateBlock b;
+        while (walker.next(b))
+            if (b.kind == rkLine) {
+                lines.emplace_back().decode(b.rec, kEstimateRecordSize);
+                lineBytes.append(b.rec, kEstimateRecordSize);
+            }
+    }
+    const double mb = double(lineBytes.size()) / 1e6;
+    const double at200 = mb / 200.0 * 1000.0;  // ms at 200 MB/s: the goal as the baseline
+    reportGoal(
+        "codec_decode_lines_vs_200MBps",
+        [&] {
+            LineRec rec;
+            for (qsizetype at = 0; at < lineBytes.size(); at += kEstimateRecordSize)
+                rec.decode(lineBytes.constData() + at, kEstimateRecordSize);
+        },
+        at200);
+    reportGoal(
+        "codec_encode_lines_vs_200MBps",
+        [&] {
+            QByteArray out;
+            out.reserve(lineBytes.size());
+            for (const LineRec& rec : lines) AppendRecord(out, rec);
+        },
+        at200);
+    SetCurrentEstimate(nullptr);
+    return 0;
+}

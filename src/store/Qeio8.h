@@ -1,0 +1,50 @@
+// The estimate file store: the writer and reader of ".tq9"/".tq8" files, the undo snapshots of
+// bulk changes and the automatic backup copies. The window-side state goes through
+// IEstimateContext (CurrentEstimate()), so everything here runs without a window.
+#pragma once
+#include <QString>
+
+namespace qe {
+
+namespace db {
+class Table;
+}
+struct EstimateEditorState;
+
+// Writer modes: 0 the estimate of the active estimate window (editor state and save history
+// from CurrentEstimate()), 2 an estimate held in other tables (neither).
+constexpr int kWriteFromWindow = 0;
+constexpr int kWriteDetached = 2;
+
+// Writes the estimate whose header row is current in header (lines and items are found by its
+// fMisNo in the files of lines and items; their cursors are not moved). The file is written
+// beside the target and renamed over it: on any error (AppError) the old file stays as it was.
+void WriteEstimateFileV9(const QString& fileName, int mode, db::Table& header, db::Table& lines,
+                         db::Table& items);
+
+// Reads an estimate file into the data module's work tables under key. Returns 1 when the file
+// is refused (its size is no whole number of records, after the warning; or it holds no header
+// totals), else the file's format version (900, 801, ...). A read that fails or is refused
+// leaves no row behind under key; errors of the data layer reach the caller. editorState, when
+// given, receives the window state of the first header record.
+int ReadEstimateFileV9(const QString& fileName, const QString& key,
+                       EstimateEditorState* editorState = nullptr);
+
+// Undo snapshot n (1: before the last bulk change, 2: just before an undo).
+QString UndoSnapshotFile(int n);
+// Snapshot of the active window's estimate from the window's header row ...
+void SaveUndoSnapshot(int n);
+// ... or from the posted header row of the data module.
+void SaveUndoSnapshot2(int n);
+// Puts snapshot 1 back over the active window's estimate: header totals, billing fields, lines
+// and construction items. The whole snapshot is read and checked first; a damaged or missing
+// snapshot raises AppError with the estimate unchanged. An estimate without header row stops
+// with SilentAbort.
+void RestoreUndoSnapshot();
+
+// gBackupDir + "~=" + backUpFName + ".tq9"
+QString BackupCopyFile(const QString& backUpFName);
+// Rewrites the backup copy of the active window's estimate (key: its fMisNo).
+void SaveBackupCopy(const QString& key);
+
+}  // namespace qe

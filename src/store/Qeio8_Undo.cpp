@@ -1,0 +1,198 @@
+// Undo snapshots of bulk changes and the automatic backup copies of the active estimate.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <set>
+#include <utility>
+
+#include "data/IEstimateContext.h"
+#include "data/QETbl.h"
+#include "db/Database.h"
+#include "platform/Msg.h"
+#include "store/Qeio8.h"
+#include "store/Qeio8_Fields.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace qe {
+namespace {
+
+using namespace store;
+
+IEstimateContext& ActiveWindow() {
+    IEstimateContext* window = CurrentEstimate();
+    if (!window || !FrmDbm) throw SilentAbort{};
+    return *window;
+}
+
+void WriteSnapshot(int n, db::Table& header, IEstimateContext& window) {
+    const QString fileName = UndoSnapshotFile(n);
+    QDir().mkpath(QFileInfo(fileName).path());
+    const QString key = header.FieldByName(u"fMisNo"_s).AsString();
+    RecordFile out(fileName);
+    WriteHeader2V9(out.buf(), header);
+    WriteHeaderTotalsV9(out.buf(), header, 900);
+    WriteLinesV9(out, key, window.TblMei());
+    WriteItemsV9(out, key, window.TblKbn());
+    out.commit();
+}
+
+// A snapshot as read back, checked whole before anything is changed.
+struct Snapshot {
+    Header2Rec header2;
+    HeaderTotalsRec totals;
+    std::vector<std::pair<LineRec, QByteArray>> lines;  // with the picture, if any
+    std::vector<ItemRec> items;
+    std::vector<LineTextEntry> texts;
+};
+
+[[noreturn]] void Damaged(const QString& fileName) {
+    throw AppError(u"The undo data \"%1\" is damaged; nothing was changed"_s.arg(fileName));
+}
+
+Snapshot ReadSnapshot(const QString& fileName) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw AppError(u"Cannot open file \"%1\". %2"_s.arg(fileName, file.errorString()));
+    const QByteArray bytes = file.readAll();
+    if (bytes.size() != file.size() || !IsEstimateFileSize(bytes.size())) Damaged(fileName);
+
+    Snapshot s;
+    bool haveHeader2 = false, haveTotals = false;
+    std::set<std::pair<int, int>> lineKeys;
+    std::set<int> itemKeys;
+    EstimateFileWalker walker(bytes);
+    EstimateBlock b;
+    while (walker.next(b)) {
+        switch (b.kind) {
+            case rkHeader2:
+                if (std::exchange(haveHeader2, true)) Damaged(fileName);
+                s.header2.decode(b.rec, kEstimateRecordSize);
+                break;
+            case rkHeaderTotals:
+                if (std::exchange(haveTotals, true)) Damaged(fileName);
+                s.totals.decode(b.rec, kEstimateRecordSize);
+                break;
+            case rkLine: {
+                LineRec& line = s.lines.emplace_back().first;
+                line.decode(b.rec, kEstimateRecordSize);
+                if (!lineKeys.insert({line.fKouNo, line.fGyoNo}).second) Damaged(fileName);
+                break;
+            }
+            case rkItem: {
+                ItemRec& rec = s.items.emplace_back();
+                rec.decode(b.rec, kEstimateRecordSize);
+                for (const ItemSlot& slot : rec.items)
+                    if (!itemKeys.insert(slot.fKouNo).second) Damaged(fileName);
+                break;
+            }
+            case rkLineText: {
+                LineTextRec rec;
+                rec.decode(b.rec, kEstimateRecordSize);
+                s.texts.insert(s.texts.end(), rec.entries.begin(), rec.entries.end());
+                break;
+            }
+            case rkTagged:
+                if (b.tag != BlockTag::Jpg) break;
+                if (b.truncated || s.lines.empty() || !s.lines.back().second.isNull())
+                    Damaged(fileName);
+                s.lines.back().second = b.data;
+                break;
+            default:
+                break;
+        }
+    }
+    if (!haveHeader2 || !haveTotals) Damaged(fileName);
+    return s;
+}
+
+void DeleteRows(db::Table& source, const QString& key) {
+    auto rows = OwnCursor(source);
+    rows->SetRange({key}, {key});
+    while (!rows->Eof()) rows->Delete();
+}
+
+}  // namespace
+
+void SaveUndoSnapshot(int n) {
+    IEstimateContext& window = ActiveWindow();
+    WriteSnapshot(n, window.TblKen(), window);
+}
+
+void SaveUndoSnapshot2(int n) {
+    IEstimateContext& window = ActiveWindow();
+    // The posted header row, not the window's row with its pending edits.
+    auto header = OwnCursor(FrmDbm->TblKen);
+    const QString key = window.TblKen().FieldByName(u"fMisNo"_s).AsString();
+    if (!header->FindKey({key})) throw SilentAbort{};
+    WriteSnapshot(n, *header, window);
+}
+
+void RestoreUndoSnapshot() {
+    IEstimateContext& window = ActiveWindow();
+    const Snapshot s = ReadSnapshot(UndoSnapshotFile(1));
+    const QString key = window.misNo();
+    auto header = OwnCursor(FrmDbm->TblKen);
+    if (!header->FindKey({key})) throw SilentAbort{};
+
+    db::Table& shown = window.TblMei();
+    shown.DisableControls();
+    struct Enable {
+        db::Table& t;
+        ~Enable() { t.EnableControls(); }
+    } enable{shown};
+
+    db::Transaction tx(header->GetDatabase());
+    DeleteRows(FrmDbm->TblKbn, key);
+    DeleteRows(FrmDbm->TblMei, key);
+
+    header->Edit();
+    {
+        FieldCache fields(*header);
+        ToFields v{fields};
+        BindBilling(v, s.header2);
+        BindTotals(v, s.totals);
+    }
+    header->Post();
+
+    auto lines = OwnCursor(FrmDbm->TblMei);
+    LineReader reader(*lines);
+    for (const auto& [line, picture] : s.lines) {
+        reader.read(key, line);
+        if (!picture.isNull()) reader.readImage(picture);
+    }
+    for (const LineTextEntry& e : s.texts) reader.readText(key, e);
+
+    auto items = OwnCursor(FrmDbm->TblKbn);
+    FieldCache itemFields(*items);
+    for (const ItemRec& rec : s.items) ReadItemV9(itemFields, key, rec);
+    tx.Commit();
+}
+
+void SaveBackupCopy(const QString& key) {
+    IEstimateContext* window = CurrentEstimate();
+    if (!window || !FrmDbm || gBackupDir.isEmpty()) return;
+    const QString name = window->BackUpFName();
+    if (name.startsWith(u"~="_s)) return;  // work and transient files get no copy
+    if (!IsPlainFileBaseName(u"~="_s + name + u".tq9"_s))
+        throw AppError(u"Cannot create file \"%1\"."_s.arg(BackupCopyFile(name)));
+
+    RecordFile out(BackupCopyFile(name));
+    auto header = OwnCursor(FrmDbm->TblKen);
+    if (!header->FindKey({key})) {
+        out.commit();  // no such estimate: an empty copy
+        return;
+    }
+    const EstimateEditorState state = window->editorState();
+    WriteHeader1V9(out.buf(), *header, &state);
+    WriteHeader2V9(out.buf(), *header);
+    WriteHeaderTotalsV9(out.buf(), *header, 900);
+    WriteLinesV9(out, key, FrmDbm->TblMei);
+    WriteItemsV9(out, key, FrmDbm->TblKbn);
+    const db::Field& pattern = header->FieldByName(u"fPHyo"_s);
+    WriteGridColumns(out.buf(), HasValue(pattern) ? pattern.AsInteger() : 0, window->gridColumns());
+    WriteMemoV9(out, window->misNo());
+    out.commit();
+}
+
+}  // namespace qe

@@ -1,0 +1,608 @@
+// The estimate file writer and reader against the work tables of a running data module.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include "data/IEstimateContext.h"
+#include "data/QETbl.h"
+#include "platform/CodePage.h"
+#include "platform/IniFile.h"
+#include "platform/ProgramFolder.h"
+#include "store/Qeio8.h"
+#include "store/Qeio8Records.h"
+#include "support/DataModuleFixture.h"
+#include "support/MessageScript.h"
+#include "support/QtPrint.h"
+
+using namespace qe;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+using Values = std::vector<std::pair<QString, QVariant>>;
+
+void setFields(db::Table& t, const Values& values) {
+    for (const auto& [name, value] : values) t.FieldByName(name).SetValue(value);
+}
+
+void appendRow(db::Table& t, const Values& values) {
+    t.Open();
+    t.Append();
+    setFields(t, values);
+    t.Post();
+}
+
+QByteArray readAll(const QString& fileName) {
+    QFile f(fileName);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << fileName.toStdString();
+    return f.readAll();
+}
+
+void writeFile(const QString& fileName, const QByteArray& bytes) {
+    QFile f(fileName);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << fileName.toStdString();
+    f.write(bytes);
+}
+
+QByteArray bytesOfSize(int size, int seed) {
+    QByteArray b(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i) b[i] = char((i * 31 + seed) & 0xFF);
+    return b;
+}
+
+// Every row of key in a work table, one text a row, the key field left out: what a test
+// compares before and after.
+QStringList rowsOf(db::Table& source, const QString& key, bool emptyAsNull = false) {
+    db::Table t(source.GetDatabase(), source.TableName());
+    t.Open();
+    t.SetRange({key}, {key});
+    QStringList rows;
+    for (; !t.Eof(); t.Next()) {
+        QStringList cells;
+        for (int i = 0; i < t.FieldCount(); ++i) {
+            db::Field& f = t.Fields(i);
+            if (f.FieldName() == u"fMisNo"_s) continue;
+            cells << f.FieldName() + u'=' +
+                         (f.IsNull() ? u"<null>"_s
+                          : f.DataType() == db::FieldType::Blob
+                              ? QString::fromLatin1(f.AsBytes().toHex().left(40))
+                              : f.AsString());
+        }
+        rows << cells.join(u'|');
+        if (emptyAsNull)  // an unset field and one read back as 0 or "" look alike
+            rows.last().replace(QRegularExpression(u"=(0|<null>)?(?=\\||$)"_s), u"="_s);
+    }
+    return rows;
+}
+
+// The kinds (and tags) of a file's records in order, runs of one kind counted once.
+QStringList kindsOf(const QByteArray& file) {
+    QStringList kinds;
+    EstimateFileWalker walker(file);
+    EstimateBlock b;
+    while (walker.next(b)) {
+        QString k = QString::number(b.kind);
+        if (b.kind == rkTagged) k += u':' + QString::fromLatin1(b.tagText);
+        if (kinds.isEmpty() || kinds.last() != k) kinds << k;
+    }
+    return kinds;
+}
+
+// The estimate window as the store sees it: its own cursors on the work tables.
+class FakeWindow : public IEstimateContext {
+  public:
+    explicit FakeWindow(const QString& key)
+        : mKey(key),
+          mKen(FrmDbm->DbPrv, u"M10KENMEI.DB"_s),
+          mMei(FrmDbm->DbPrv, u"M9MEISAI.DB"_s),
+          mKbn(FrmDbm->DbPrv, u"M10KBN.DB"_s),
+          mLog(FrmDbm->DbPrv, u"M10MisLog.db"_s) {
+        for (db::Table* t : {&mKen, &mMei, &mKbn, &mLog}) t->Open();
+        mKen.FindKey({key});
+        SetCurrentEstimate(this);
+    }
+    ~FakeWindow() override { SetCurrentEstimate(nullptr); }
+
+    QString misNo() const override { return mKey; }
+    db::Table& TblKen() override { return mKen; }
+    db::Table& TblMei() override { return mMei; }
+    db::Table& TblKbn() override { return mKbn; }
+    db::Table& TblMLog() override { return mLog; }
+    QStringList ZaiKNos() const override { return {}; }
+    EstimateEditorState editorState() const override { return state; }
+    std::vector<GridColumnState> gridColumns() const override { return columns; }
+    QString BackUpFName() const override { return backUpFName; }
+
+    EstimateEditorState state;
+    std::vector<GridColumnState> columns;
+    QString backUpFName = u"見積A 0102_030405"_s;
+
+  private:
+    QString mKey;
+    db::Table mKen, mMei, mKbn, mLog;
+};
+
+class Qeio8Test : public test::DataModuleTest {
+  protected:
+    QString repDir() {
+        return IniFile(programFile(u"QE130.ini"_s)).ReadString(u"Path"_s, u"RepDir"_s, {});
+    }
+    QString path(const QString& name) { return mDir.filePath(name); }
+
+    void addHeader(const QString& key, const Values& extra = {}) {
+        Values v = {
+            {u"fMisNo"_s, key},
+            {u"fMisNo2"_s, u"No.2024-001"_s},
+            {u"fNengo1"_s, u"令和"_s},
+            {u"fYY1"_s, 2024},
+            {u"fWa1"_s, 6},
+            {u"fMM1"_s, 5},
+            {u"fDD1"_s, 17},
+            {u"fTeiCD"_s, u"12"_s},
+            {u"fTei1"_s, u"株式会社ﾃｽﾄ建設"_s},
+            {u"fTei2"_s, u"御中"_s},
+            {u"fHKu"_s, u"2"_s},
+            {u"fTRitsu"_s, 10},
+            {u"fHasu"_s, 1},
+            {u"fKMei"_s, u"本社改修工事"_s},
+            {u"fTanCD"_s, u"3"_s},
+            {u"fTMei"_s, u"山田太郎"_s},
+            {u"fPHyo"_s, u"2"_s},
+            {u"fSyaCD"_s, 1},
+            {u"fGrpCD"_s, 4},
+            {u"fGrpMei"_s, u"第一営業部"_s},
+            {u"fKinHa"_s, 1},
+            {u"fTaniPer"_s, 2},
+            {u"fRekiKu"_s, u"W"_s},
+            {u"fPrtOp"_s, u"ABC"_s},
+            {u"fPrtColor1"_s, 255},
+            {u"fHyodai"_s, u"御見積書"_s},
+            {u"fJyuKu"_s, u"2"_s},
+            {u"fZSyori"_s, u"1"_s},
+            {u"fZRitsu"_s, 10},
+            {u"fZHasu"_s, u"1"_s},
+            {u"fJyo2"_s, u"現金"_s},
+            {u"fKigen"_s, u"30日"_s},
+            {u"fRoumu1"_s, u"1.25"_s},
+            {u"fRoumu3"_s, u"0.8"_s},
+            {u"fPPatS1"_s, true},
+            {u"fPPatS3"_s, true},
+            {u"fSouKin"_s, 1100000.0},
+            {u"fNyukin"_s, 50000.0},
+            {u"fCrDate"_s, 45400.5},
+            {u"fEdDate"_s, 45401.25},
+            {u"fNyuKu"_s, 1},
+            {u"fBuKin2"_s, 10.5},
+            {u"fTeiKin"_s, 1200000.0},
+            {u"fTanKu"_s, u"1"_s},
+            {u"fTMail"_s, u"a@example.jp"_s},
+            {u"fPrtInd"_s, 3},
+            {u"fKeiCD"_s, u"2"_s},
+            {u"fKeisyo"_s, u"様"_s},
+            {u"fBikou"_s, u"備考"_s},
+            {u"fMemo"_s, u"ﾒﾓ"_s},
+            {u"fKin"_s, 1000000.0},
+            {u"fGenka"_s, 700000.0},
+            {u"fZai"_s, 400000.0},
+            {u"fTa3Kin"_s, 12.0},
+            {u"fTa4Gen"_s, 7.5},
+            {u"fZei"_s, 100000.0},
+            {u"fPPatNo"_s, u"1"_s},
+            {u"fZPatNo"_s, u"2"_s},
+        };
+        v.insert(v.end(), extra.begin(), extra.end());
+        appendRow(FrmDbm->TblKen, v);
+    }
+
+    void addLine(const QString& key, int kouNo, int gyoNo, const Values& extra = {}) {
+        Values v = {{u"fMisNo"_s, key},
+                    {u"fKouNo"_s, kouNo},
+                    {u"fGyoNo"_s, gyoNo},
+                    {u"fHinCD"_s, QString::number(1000 + gyoNo)},
+                    {u"fGyoKu"_s, 1},
+                    {u"fHinsyu"_s, 2},
+                    {u"fMei"_s, u"ｺﾝｸﾘｰﾄ打設 "_s + QString::number(gyoNo)},
+                    {u"fMSu"_s, u"12.5"_s},
+                    {u"fTani"_s, u"m3"_s},
+                    {u"fMTan"_s, u"8000"_s},
+                    {u"fKin"_s, u"100000"_s},
+                    {u"fGen"_s, 70000.0},
+                    {u"fZai"_s, 30000.0},
+                    {u"fEGen4"_s, 2.5},
+                    {u"fDate"_s, 45402.0},
+                    {u"fKaMei3"_s, u"仮名"_s},
+                    {u"fHinSu"_s, 3.0}};
+        v.insert(v.end(), extra.begin(), extra.end());
+        appendRow(FrmDbm->TblMei, v);
+    }
+
+    void addItem(const QString& key, int kouNo, int parent) {
+        appendRow(FrmDbm->TblKbn, {{u"fMisNo"_s, key},
+                                   {u"fKouNo"_s, kouNo},
+                                   {u"fFLG"_s, kouNo % 2},
+                                   {u"fOKouNo"_s, parent},
+                                   {u"fTKin"_s, 1000.0 * kouNo},
+                                   {u"fPNo"_s, kouNo},
+                                   {u"fLayout"_s, 1},
+                                   {u"fPrtFlg"_s, 0},
+                                   {u"fTEGen4"_s, 0.5}});
+    }
+
+    // Every record kind: lines with pictures and texts, a blank row, items, two grid
+    // patterns, memos across a piece boundary, report names with an embedded layout file,
+    // save history.
+    void addRichEstimate(const QString& key) {
+        addHeader(key);
+        for (int k = 0; k <= 4; ++k) addItem(key, k, k == 0 ? 0 : 1);
+        addLine(key, 1, 1, {{u"fImage"_s, bytesOfSize(451, 1)}, {u"fURL"_s, u"http://a/1"_s}});
+        addLine(key, 1, 2, {{u"fImage"_s, bytesOfSize(1000, 2)}});
+        addLine(key, 1, 3, {{u"fHinCD"_s, u""_s}, {u"fURL"_s, u"http://blank"_s}});
+        addLine(key, 1, 4, {{u"fURL"_s, u"http://a/4"_s}, {u"fImage"_s, bytesOfSize(452, 3)}});
+        addLine(key, 2, 1, {{u"fURL"_s, u"http://a/21"_s}, {u"fMSu"_s, QVariant()}});
+        addLine(key, 2, 2, {{u"fGyoKu"_s, 4}, {u"fGen"_s, 0.0}, {u"fZai"_s, 0.0}});
+        QStringList names = {u"fMei"_s, u"fMSu"_s, u"fKin"_s};
+        for (int i = 0; i < 17; ++i) names << (i % 2 ? u"fTani"_s : u"fBikou"_s);
+        for (int i = 0; i < names.size(); ++i)
+            appendRow(FrmDbm->TblGrd, {{u"fMisNo"_s, key},
+                                       {u"fPHyo"_s, i < 15 ? 1 : 2},
+                                       {u"fNo"_s, i < 15 ? i + 1 : i - 14},
+                                       {u"fFldName"_s, names[i]},
+                                       {u"fWidth"_s, 40 + i},
+                                       {u"fRead"_s, i == 1},
+                                       {u"fTAlign"_s, i % 3}});
+        appendRow(FrmDbm->TblMem, {{u"fMisNo"_s, key},
+                                   {u"fPage"_s, 0},
+                                   {u"fMemo"_s, QString(799, u'a') + u"漢字の続き"_s}});
+        appendRow(FrmDbm->TblMem, {{u"fMisNo"_s, key}, {u"fPage"_s, 1}, {u"fMemo"_s, u"二"_s}});
+        appendRow(FrmDbm->TblRep,
+                  {{u"fMisNo"_s, key}, {u"fGyoNo"_s, 1}, {u"fName"_s, u"見積書A"_s}});
+        appendRow(FrmDbm->TblRep, {{u"fMisNo"_s, key}, {u"fGyoNo"_s, 2}, {u"fName"_s, u"内訳"_s}});
+        QDir().mkpath(repDir());
+        writeFile(repDir() + u"/見積書A.rp8"_s, bytesOfSize(2000, 7));
+        appendRow(FrmDbm->TblMLog, {{u"fMisNo"_s, key},
+                                    {u"fSaveDate"_s, 45400.25},
+                                    {u"fPCName"_s, u"PC-01"_s},
+                                    {u"fOldFName"_s, u"/home/a/old.tq9"_s},
+                                    {u"fKenEdit"_s, true},
+                                    {u"fNewMisKu"_s, u"N"_s},
+                                    {u"fPrtMis"_s, u"印刷"_s},
+                                    {u"fSaveKin"_s, 1000.0},
+                                    {u"fDateTime"_s, 45400.5}});
+        appendRow(FrmDbm->TblMLog, {{u"fMisNo"_s, key}, {u"fSaveDate"_s, 45401.0}});
+    }
+
+    QStringList estimateRows(const QString& key) {
+        QStringList all;
+        for (db::Table* t : {&FrmDbm->TblMei, &FrmDbm->TblKbn, &FrmDbm->TblMem, &FrmDbm->TblRep,
+                             &FrmDbm->TblMLog, &FrmDbm->TblGrd})
+            all << rowsOf(*t, key);
+        return all;
+    }
+
+    void writeFrom(const QString& key, const QString& fileName, int mode = kWriteFromWindow) {
+        FakeWindow window(key);
+        window.state = {1, 2, u"メモ１"_s, u"メモ２"_s};
+        WriteEstimateFileV9(fileName, mode, window.TblKen(), window.TblMei(), window.TblKbn());
+    }
+
+    QTemporaryDir mDir;
+};
+
+TEST_F(Qeio8Test, WriteReadWriteGivesTheSameBytes) {
+    addRichEstimate(u"FrmMis"_s);
+    writeFrom(u"FrmMis"_s, path(u"a.tq9"_s));
+    EstimateEditorState state;
+    ASSERT_EQ(ReadEstimateFileV9(path(u"a.tq9"_s), u"FrmMis_1"_s, &state), 900);
+    EXPECT_EQ(state.TreeViewSW, 1);
+    EXPECT_EQ(state.MeiPatNo, 2);
+    EXPECT_EQ(state.gMem1Str, u"メモ１"_s);
+    {
+        FakeWindow window(u"FrmMis_1"_s);
+        window.state = state;
+        WriteEstimateFileV9(path(u"b.tq9"_s), kWriteFromWindow, window.TblKen(), window.TblMei(),
+                            window.TblKbn());
+    }
+    const QByteArray a = readAll(path(u"a.tq9"_s));
+    EXPECT_EQ(a.size() % kEstimateRecordSize, 0);
+    EXPECT_TRUE(a == readAll(path(u"b.tq9"_s)));
+    ASSERT_EQ(ReadEstimateFileV9(path(u"b.tq9"_s), u"FrmMis_2"_s), 900);
+    EXPECT_EQ(estimateRows(u"FrmMis_1"_s), estimateRows(u"FrmMis_2"_s));
+    EXPECT_EQ(kindsOf(a), (QStringList{u"0"_s, u"1"_s, u"2"_s, u"3"_s, u"8:jpg"_s, u"3"_s,
+                                       u"8:jpg"_s, u"3"_s, u"8:jpg"_s, u"7"_s, u"3"_s, u"7"_s,
+                                       u"4"_s, u"5"_s, u"6"_s, u"8:ren"_s, u"8:rep"_s, u"9"_s}));
+}
+
+TEST_F(Qeio8Test, ReadSetsTheHeaderAsWritten) {
+    addRichEstimate(u"FrmMis"_s);
+    writeFrom(u"FrmMis"_s, path(u"a.tq9"_s));
+    ASSERT_EQ(ReadEstimateFileV9(path(u"a.tq9"_s), u"zzz"_s), 900);
+    db::Table& ken = FrmDbm->TblKen;
+    ken.Open();
+    ASSERT_TRUE(ken.FindKey({u"zzz"_s}));
+    EXPECT_EQ(ken.FieldByName(u"fTei1"_s).AsString(), u"株式会社ﾃｽﾄ建設"_s);
+    EXPECT_EQ(ken.FieldByName(u"fJyuKu"_s).AsString(), u"2"_s);
+    EXPECT_EQ(ken.FieldByName(u"fRoumu1"_s).AsFloat(), 1.25);
+    EXPECT_TRUE(ken.FieldByName(u"fRoumu2"_s).IsNull() ||
+                ken.FieldByName(u"fRoumu2"_s).AsFloat() == 0);
+    EXPECT_TRUE(ken.FieldByName(u"fPrDate"_s).IsNull());  // stored 0: no date
+    EXPECT_EQ(ken.FieldByName(u"fPrtColor2"_s).AsInteger(), kNoColor);
+    EXPECT_EQ(ken.FieldByName(u"fPass"_s).AsString(), path(u"a.tq9"_s));
+    EXPECT_TRUE(rowsOf(FrmDbm->TblGrd, u"zzz"_s).isEmpty());  // only windows get a grid
+    db::Table& mem = FrmDbm->TblMem;
+    mem.Open();
+    ASSERT_TRUE(mem.FindKey({u"zzz"_s, 0}));
+    EXPECT_EQ(mem.FieldByName(u"fMemo"_s).AsString(), QString(799, u'a') + u"漢字の続き"_s);
+}
+
+TEST_F(Qeio8Test, DetachedModeWritesNoEditorStateAndNoHistory) {
+    addRichEstimate(u"FrmMis"_s);
+    writeFrom(u"FrmMis"_s, path(u"a.TQ8"_s), kWriteDetached);
+    const QByteArray a = readAll(path(u"a.TQ8"_s));
+    ASSERT_GE(a.size(), 3 * kEstimateRecordSize);
+    EXPECT_EQ(a.mid(592, 3), QByteArray(3, '\0'));    // tree switch, display pattern
+    EXPECT_EQ(a.mid(598, 34), QByteArray(34, '\0'));  // memo captions
+    EXPECT_EQ(uint8_t(a[2 * kEstimateRecordSize + 466]) | uint8_t(a[2 * kEstimateRecordSize + 467])
+                                                              << 8,
+              801);
+    EXPECT_FALSE(kindsOf(a).contains(u"9"_s));
+}
+
+TEST_F(Qeio8Test, ABadlySizedFileIsRefusedWithoutARow) {
+    struct Case {
+        const char16_t* name;
+        int size;
+        const char16_t* message;
+    };
+    const Case cases[] = {{u"x.tq8", 1000, u"TivrelV8のファイルではありません"},
+                          {u"x.TQ9", 1000, u"TivrelV9のファイルではありません"},
+                          {u"y.tq9", 858, u"TivrelV9のファイルではありません"},
+                          {u"z.tq9", 860, u"TivrelV9のファイルではありません"},
+                          {u"e.tq9", 0, u"TivrelV9のファイルではありません"}};
+    for (const Case& c : cases) {
+        const QString file = path(QString::fromUtf16(c.name));
+        writeFile(file, QByteArray(c.size, '\3'));
+        test::MessageScript messages;
+        EXPECT_EQ(ReadEstimateFileV9(file, u"FrmMis"_s), 1) << file.toStdString();
+        ASSERT_EQ(messages.shown().size(), 1u) << file.toStdString();
+        EXPECT_EQ(messages.shown()[0].text, QString::fromUtf16(c.message));
+        EXPECT_EQ(messages.shown()[0].buttons, MsgButtons::YesOnly);
+        EXPECT_TRUE(rowsOf(FrmDbm->TblMei, u"FrmMis"_s).isEmpty()) << file.toStdString();
+        EXPECT_TRUE(rowsOf(FrmDbm->TblKen, u"FrmMis"_s).isEmpty()) << file.toStdString();
+    }
+}
+
+TEST_F(Qeio8Test, AReadThatFailsHalfWayLeavesNothingUnderItsKey) {
+    addRichEstimate(u"A"_s);
+    writeFrom(u"A"_s, path(u"a.tq9"_s));
+    QByteArray bad = readAll(path(u"a.tq9"_s));
+    const QByteArray line = bad.mid(3 * kEstimateRecordSize, kEstimateRecordSize);
+    bad.insert(4 * kEstimateRecordSize, line);  // the first line twice: a key in use
+    writeFile(path(u"bad.tq9"_s), bad);
+    EXPECT_THROW(ReadEstimateFileV9(path(u"bad.tq9"_s), u"FrmMis_2"_s), KeyViolation);
+    EXPECT_TRUE(estimateRows(u"FrmMis_2"_s).isEmpty());
+    EXPECT_TRUE(rowsOf(FrmDbm->TblKen, u"FrmMis_2"_s).isEmpty());
+    EXPECT_EQ(ReadEstimateFileV9(path(u"a.tq9"_s), u"FrmMis_2"_s), 900);
+}
+
+TEST_F(Qeio8Test, ATaxLineIsReadWithoutCostShares) {
+    addHeader(u"A"_s);
+    addItem(u"A"_s, 0, 0);
+    addLine(u"A"_s, 1, 1,
+            {{u"fGyoKu"_s, 4}, {u"fGen"_s, 9.0}, {u"fZai"_s, 8.0}, {u"fEGen2"_s, 7.0}});
+    writeFrom(u"A"_s, path(u"a.tq9"_s));
+    ASSERT_EQ(ReadEstimateFileV9(path(u"a.tq9"_s), u"B"_s), 900);
+    db::Table& mei = FrmDbm->TblMei;
+    mei.Open();
+    ASSERT_TRUE(mei.FindKey({u"B"_s, 1, 1}));
+    for (const char16_t* name : {u"fGen", u"fZai", u"fEGen2"})
+        EXPECT_EQ(mei.FieldByName(QString::fromUtf16(name)).AsFloat(), 0)
+            << QString::fromUtf16(name).toStdString();
+    EXPECT_EQ(mei.FieldByName(u"fEGen4"_s).AsFloat(), 2.5);
+    EXPECT_EQ(mei.FieldByName(u"fSHin"_s).AsInteger(), 1001);
+}
+
+TEST_F(Qeio8Test, AGridPatternEndsWithTheFileAndKinIsNeverReadOnly) {
+    addHeader(u"A"_s);
+    appendRow(FrmDbm->TblGrd, {{u"fMisNo"_s, u"A"_s},
+                               {u"fPHyo"_s, 1},
+                               {u"fNo"_s, 1},
+                               {u"fFldName"_s, u"fKin"_s},
+                               {u"fRead"_s, true}});
+    appendRow(FrmDbm->TblGrd,
+              {{u"fMisNo"_s, u"A"_s}, {u"fPHyo"_s, 2}, {u"fNo"_s, 1}, {u"fFldName"_s, u"fMei"_s}});
+    writeFrom(u"A"_s, path(u"a.tq9"_s));
+    // Stale rows under the reading key: pattern 1 has three columns, the file one.
+    for (int no = 1; no <= 3; ++no)
+        appendRow(FrmDbm->TblGrd, {{u"fMisNo"_s, u"FrmMis"_s},
+                                   {u"fPHyo"_s, 1},
+                                   {u"fNo"_s, no},
+                                   {u"fFldName"_s, u"fTani"_s}});
+    // A column that is no field of the lines is not taken.
+    QByteArray file = readAll(path(u"a.tq9"_s));
+    file.replace(QByteArray("fMei\0", 5), QByteArray("fXyz\0", 5));
+    writeFile(path(u"a.tq9"_s), file);
+    ASSERT_EQ(ReadEstimateFileV9(path(u"a.tq9"_s), u"FrmMis"_s), 900);
+    EXPECT_EQ(rowsOf(FrmDbm->TblGrd, u"FrmMis"_s),
+              (QStringList{u"fPHyo=1|fNo=1|fFldName=fKin|fWidth=0|fRead=False|fCColor=<null>|"
+                           u"fFColor=<null>|fTAlign=0"_s}));
+}
+
+TEST_F(Qeio8Test, ReportNamesOutsideTheSlotsOrWithAPathAreIgnored) {
+    addHeader(u"A"_s);
+    appendRow(FrmDbm->TblRep, {{u"fMisNo"_s, u"A"_s}, {u"fGyoNo"_s, 0}, {u"fName"_s, u"zero"_s}});
+    appendRow(FrmDbm->TblRep, {{u"fMisNo"_s, u"A"_s}, {u"fGyoNo"_s, 4}, {u"fName"_s, u"../x"_s}});
+    appendRow(FrmDbm->TblRep, {{u"fMisNo"_s, u"A"_s}, {u"fGyoNo"_s, 5}, {u"fName"_s, u"良い"_s}});
+    appendRow(FrmDbm->TblRep, {{u"fMisNo"_s, u"A"_s}, {u"fGyoNo"_s, 11}, {u"fName"_s, u"11"_s}});
+    writeFrom(u"A"_s, path(u"a.tq9"_s));
+    ASSERT_EQ(ReadEstimateFileV9(path(u"a.tq9"_s), u"B"_s), 900);
+    EXPECT_EQ(rowsOf(FrmDbm->TblRep, u"B"_s), (QStringList{u"fGyoNo=5|fName=良い"_s}));
+}
+
+TEST_F(Qeio8Test, AFailedWriteLeavesTheOldFileAndSaysSo) {
+    addHeader(u"A"_s);
+    addItem(u"A"_s, 0, 0);
+    addLine(u"A"_s, 1, 1, {{u"fMSu"_s, u"12,5"_s}});  // not a number: the write stops
+    const QString target = path(u"a.tq9"_s);
+    writeFile(target, "old");
+    EXPECT_THROW(writeFrom(u"A"_s, target), AppError);
+    EXPECT_EQ(readAll(target), QByteArray("old"));
+    EXPECT_EQ(QDir(mDir.path()).entryList(QDir::Files), QStringList{u"a.tq9"_s});
+
+    db::Table& mei = FrmDbm->TblMei;
+    mei.Open();
+    ASSERT_TRUE(mei.FindKey({u"A"_s, 1, 1}));
+    mei.Edit();
+    mei.FieldByName(u"fMSu"_s).SetAsString(u"12.5"_s);
+    mei.Post();
+    QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::ReadUser);
+    EXPECT_THROW(writeFrom(u"A"_s, target), AppError);
+    EXPECT_EQ(readAll(target), QByteArray("old"));
+    EXPECT_THROW(writeFrom(u"A"_s, path(u"missing/a.tq9"_s)), AppError);
+}
+
+class UndoTest : public Qeio8Test {
+  protected:
+    void SetUp() override {
+        Qeio8Test::SetUp();
+        addRichEstimate(u"FrmMis"_s);
+        db::Table& mei = FrmDbm->TblMei;  // a blank row does not live through an undo
+        mei.Open();
+        ASSERT_TRUE(mei.FindKey({u"FrmMis"_s, 1, 3}));
+        mei.Delete();
+    }
+    // A bulk change: prices, a deleted line, totals and the customer's name.
+    void bulkChange() {
+        db::Table& mei = FrmDbm->TblMei;
+        mei.Open();
+        ASSERT_TRUE(mei.FindKey({u"FrmMis"_s, 1, 2}));
+        mei.Edit();
+        mei.FieldByName(u"fMTan"_s).SetAsString(u"9999"_s);
+        mei.Post();
+        ASSERT_TRUE(mei.FindKey({u"FrmMis"_s, 1, 4}));
+        mei.Delete();
+        db::Table& ken = FrmDbm->TblKen;
+        ken.Open();
+        ASSERT_TRUE(ken.FindKey({u"FrmMis"_s}));
+        ken.Edit();
+        ken.FieldByName(u"fKin"_s).SetAsFloat(2.0);
+        ken.FieldByName(u"fTei1"_s).SetAsString(u"新しい客"_s);
+        ken.Post();
+    }
+    QStringList state() {
+        QStringList s =
+            rowsOf(FrmDbm->TblMei, u"FrmMis"_s, true) + rowsOf(FrmDbm->TblKbn, u"FrmMis"_s, true);
+        db::Table& ken = FrmDbm->TblKen;
+        ken.Open();
+        ken.FindKey({u"FrmMis"_s});
+        s.replaceInStrings(QRegularExpression(u"fSHin=\\d*\\|"_s),
+                           {});  // set from fHinCD on reading
+        s << ken.FieldByName(u"fKin"_s).AsString() << ken.FieldByName(u"fSouKin"_s).AsString();
+        return s;
+    }
+    QString customer() {
+        db::Table& ken = FrmDbm->TblKen;
+        ken.Open();
+        ken.FindKey({u"FrmMis"_s});
+        return ken.FieldByName(u"fTei1"_s).AsString();
+    }
+    void undo() {
+        FakeWindow window(u"FrmMis"_s);
+        SaveUndoSnapshot(2);
+        RestoreUndoSnapshot();
+        QFile::remove(UndoSnapshotFile(1));
+        ASSERT_TRUE(QFile::copy(UndoSnapshotFile(2), UndoSnapshotFile(1)));
+    }
+};
+
+TEST_F(UndoTest, TwoUndosActAsARedo) {
+    const QStringList before = state();
+    {
+        FakeWindow window(u"FrmMis"_s);
+        SaveUndoSnapshot(1);
+    }
+    bulkChange();
+    const QStringList after = state();
+    ASSERT_NE(before, after);
+    undo();
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(customer(), u"新しい客"_s);  // only totals and billing come back
+    undo();
+    EXPECT_EQ(state(), after);
+}
+
+TEST_F(UndoTest, SnapshotFromThePostedHeaderHoldsTheSameEstimate) {
+    {
+        FakeWindow window(u"FrmMis"_s);
+        SaveUndoSnapshot(1);
+        SaveUndoSnapshot2(2);
+    }
+    const QByteArray a = readAll(UndoSnapshotFile(1));
+    EXPECT_TRUE(a == readAll(UndoSnapshotFile(2)));
+    EXPECT_EQ(kindsOf(a).first(), u"1"_s);
+    EXPECT_FALSE(kindsOf(a).contains(u"0"_s) || kindsOf(a).contains(u"5"_s));
+}
+
+TEST_F(UndoTest, ADamagedOrMissingSnapshotChangesNothing) {
+    {
+        FakeWindow window(u"FrmMis"_s);
+        SaveUndoSnapshot(1);
+    }
+    const QByteArray good = readAll(UndoSnapshotFile(1));
+    bulkChange();
+    const QStringList after = state();
+    QByteArray duplicate = good;
+    duplicate.insert(2 * kEstimateRecordSize,
+                     good.mid(2 * kEstimateRecordSize, kEstimateRecordSize));
+    QByteArray cutPicture;  // ends inside the picture of 1000 bytes
+    for (qsizetype at = 0; at < good.size() && cutPicture.isEmpty(); at += kEstimateRecordSize)
+        if (good[at] == char(rkTagged) && good.mid(at + 6, 4) == QByteArray("\xe8\x03\0\0", 4))
+            cutPicture = good.left(at + kEstimateRecordSize);
+    ASSERT_FALSE(cutPicture.isEmpty());
+    const QByteArray damaged[] = {good.left(good.size() - 1), good.mid(kEstimateRecordSize),
+                                  duplicate, cutPicture};
+    for (const QByteArray& bytes : damaged) {
+        writeFile(UndoSnapshotFile(1), bytes);
+        FakeWindow window(u"FrmMis"_s);
+        EXPECT_THROW(RestoreUndoSnapshot(), AppError) << bytes.size();
+        EXPECT_EQ(state(), after);
+    }
+    QFile::remove(UndoSnapshotFile(1));
+    FakeWindow window(u"FrmMis"_s);
+    EXPECT_THROW(RestoreUndoSnapshot(), AppError);
+    EXPECT_EQ(state(), after);
+}
+
+TEST_F(UndoTest, BackupCopyHoldsTheWindowsGridAndNoReportsOrHistory) {
+    FakeWindow window(u"FrmMis"_s);
+    window.columns = {{u"fMei"_s, 120, false, 0x00FFEEDD, 0x000000FF, 2},
+                      {u"fKin"_s, 80, true, 0, 0, 1}};
+    SaveBackupCopy(u"FrmMis"_s);
+    const QByteArray copy = readAll(BackupCopyFile(window.backUpFName));
+    EXPECT_TRUE(BackupCopyFile(window.backUpFName).endsWith(u"/~=見積A 0102_030405.tq9"_s));
+    EXPECT_EQ(kindsOf(copy),
+              (QStringList{u"0"_s, u"1"_s, u"2"_s, u"3"_s, u"8:jpg"_s, u"3"_s, u"8:jpg"_s, u"3"_s,
+                           u"8:jpg"_s, u"7"_s, u"3"_s, u"7"_s, u"4"_s, u"5"_s, u"6"_s}));
+    EstimateFileWalker walker(copy);
+    EstimateBlock b;
+    while (walker.next(b))
+        if (b.kind == rkGridLayout) {
+            GridLayoutRec grid;
+            grid.decode(b.rec, kEstimateRecordSize);
+            ASSERT_EQ(grid.entries.size(), 2u);
+            EXPECT_EQ(grid.entries[0].fPHyo, 2);  // the header's display pattern
+            EXPECT_EQ(grid.entries[0].fCColor, 0x00FFEEDD);
+            EXPECT_TRUE(grid.entries[1].fRead);
+        }
+
+    SaveBackupCopy(u"nobody"_s);
+    EXPECT_TRUE(readAll(BackupCopyFile(window.backUpFName)).isEmpty());
+    window.backUpFName = u"~=work 0102_030405"_s;
+    SaveBackupCopy(u"FrmMis"_s);
+    EXPECT_FALSE(QFileInfo::exists(BackupCopyFile(window.backUpFName)));
+}
+
+}  // namespace

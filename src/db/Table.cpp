@@ -1080,6 +1080,32 @@ void Table::Delete() {
     notify(DataSetChange);
 }
 
+int Table::DeleteRange() {
+    checkBrowse();
+    if (mFiltered && (mFilter || OnFilterRecord)) {
+        // The filter is evaluated here, not in SQL: delete row by row.
+        int n = 0;
+        for (First(); !Eof(); ++n) Delete();
+        return n;
+    }
+    std::vector<Bind> binds;
+    const QByteArray where = rangeWhere(binds);
+    QByteArray sql = "DELETE FROM " + mSqlTable;
+    if (!where.isEmpty()) sql += " WHERE " + where;
+    int n = 0;
+    {
+        auto s = mConn->acquire(sql);
+        bindValues(s->st, binds);
+        beginWrite();
+        const int rc = sqlite3_step(s->st);
+        if (rc != SQLITE_DONE) mConn->fail(rc, "delete");
+        n = sqlite3_changes(mConn->db());
+    }
+    setEmpty();
+    notify(DataSetChange);
+    return n;
+}
+
 // fields
 
 Field* Table::FindField(const QString& name) {

@@ -152,6 +152,10 @@ class Table {
     void Post();  // KeyViolation on a duplicate primary or unique key; the state stays
     void Cancel();
     void Delete();  // moves to the next row, or the previous one at the end
+    // Deletes every row of the current range (the whole table without one) in one statement,
+    // without the delete events; with a filter, row by row. Returns the number deleted and
+    // leaves the cursor without a row.
+    int DeleteRange();
 
     Field& FieldByName(const QString& name);  // AppError when missing
     Field* FindField(const QString& name);    // nullptr when missing

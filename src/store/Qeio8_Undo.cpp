@@ -109,7 +109,7 @@ Snapshot ReadSnapshot(const QString& fileName) {
 void DeleteRows(db::Table& source, const QString& key) {
     auto rows = OwnCursor(source);
     rows->SetRange({key}, {key});
-    while (!rows->Eof()) rows->Delete();
+    rows->DeleteRange();
 }
 
 }  // namespace

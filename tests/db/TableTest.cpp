@@ -613,3 +613,37 @@ TEST_F(DbTest, ModelShowsRowsThroughDisplayHandlersWithoutMovingTheCursor) {
 }
 
 }  // namespace
+
+TEST(TableDeleteRange, DeletesTheRangeOnlyAndLeavesTheCursorWithoutARow) {
+    QTemporaryDir dir;
+    Database db(u"T"_s, dir.path());
+    TableDef def;
+    def.name = u"R"_s;
+    def.fileName = u"R.DB"_s;
+    def.fields = {{u"fMisNo"_s, FieldType::Alpha, 12}, {u"fGyoNo"_s, FieldType::LongInt}};
+    def.primaryKey = {u"fMisNo"_s, u"fGyoNo"_s};
+    db.CreateTable(def);
+    Table t(db, u"R.DB"_s);
+    t.Open();
+    for (const char* key : {"A", "B", "C"})
+        for (int i = 1; i <= 3; ++i) {
+            t.Append();
+            t.FieldByName(u"fMisNo"_s).SetAsString(QString::fromLatin1(key));
+            t.FieldByName(u"fGyoNo"_s).SetAsInteger(i);
+            t.Post();
+        }
+    int deletes = 0;
+    t.BeforeDelete = [&](Table&) { ++deletes; };
+    t.SetRange({u"B"_s}, {u"B"_s});
+    EXPECT_EQ(t.DeleteRange(), 3);
+    EXPECT_TRUE(t.Eof());
+    EXPECT_EQ(deletes, 0);
+    t.CancelRange();
+    EXPECT_EQ(t.RecordCount(), 6);
+    t.SetFilter(u"fGyoNo = 2"_s);
+    t.SetFiltered(true);
+    EXPECT_EQ(t.DeleteRange(), 2);  // row by row, with the events
+    EXPECT_EQ(deletes, 2);
+    t.SetFiltered(false);
+    EXPECT_EQ(t.RecordCount(), 4);
+}

@@ -279,6 +279,22 @@ QByteArray Table::tupleCond(const std::vector<OrderCol>& cols, const std::vector
             }
         }
     };
+    // Forward from a key of plain ascending columns: a row value lets SQLite seek on the
+    // whole key instead of scanning every row that shares its first column. Nulls sort first,
+    // and a row value with a null column never passes, which is that same order.
+    bool rowValue = after && n > 1;
+    for (size_t j = 0; rowValue && j < n; ++j)
+        rowValue = !cols[j].desc && !cols[j].noCase && values[j].cell.kind != Cell::Null;
+    if (rowValue) {
+        QByteArray s = "((";
+        for (size_t j = 0; j < n; ++j) s += (j ? "," : "") + colRef(cols[j]);
+        s += strict ? ")>(" : ")>=(";
+        for (size_t j = 0; j < n; ++j) {
+            s += j ? ",?" : "?";
+            binds.push_back(values[j]);
+        }
+        return s + "))";
+    }
     QByteArray s = "(";
     // A plain bound on the first column lets the index seek instead of scan.
     const bool greater0 = after != cols[0].desc;

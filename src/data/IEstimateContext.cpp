@@ -1,5 +1,7 @@
 #include "data/IEstimateContext.h"
 
+#include "db/Table.h"
+
 namespace qe {
 namespace {
 IEstimateContext* gCurrent = nullptr;
@@ -7,5 +9,9 @@ IEstimateContext* gCurrent = nullptr;
 
 IEstimateContext* CurrentEstimate() { return gCurrent; }
 void SetCurrentEstimate(IEstimateContext* context) { gCurrent = context; }
+
+void IEstimateContext::RefreshHeader() {
+    if (TblKen().State() == db::DataSetState::Browse) TblKen().Refresh();
+}
 
 }  // namespace qe

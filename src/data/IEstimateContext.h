@@ -49,6 +49,21 @@ class IEstimateContext {
     virtual std::vector<GridColumnState> gridColumns() const = 0;
     // Window title + " " + "mmdd_hhnnss" of opening; "~=..." for work and transient files.
     virtual QString BackUpFName() const = 0;
+
+    // ---- Calculation engine ----
+    // Re-reads the header row after the engine has changed the estimate's totals, so that
+    // the cover page shows them (by default: TblKen().Refresh()). The engine reads the tax
+    // rate fZRitsu and the tax rounding fZHasu from the current row of TblKen().
+    virtual void RefreshHeader();
+
+    // ---- Construction-item tree ----
+    // The top node of the window's tree; nullptr when it has none.
+    virtual class ITreeNode* TreeTopNode() { return nullptr; }
+    // Shows the node of item kouNo with the printed image (flg 1) or without it.
+    virtual void SetTreeViewImage(int kouNo, int flg) {
+        (void)kouNo;
+        (void)flg;
+    }
 };
 
 }  // namespace qe

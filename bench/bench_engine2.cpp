@@ -1,0 +1,330 @@
+// The second half of the engine on a generated 999-item estimate (a ten-way tree of items,
+// five item lines, the child links and a subtotal each), each routine beside the time to read
+// the rows it works on through the same cursors. Prints one line per measurement:
+// BENCH <name> <ours_ms> <baseline_ms> <ratio>, each the median of several runs.
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+#include "data/CalcFields.h"
+#include "data/IEstimateContext.h"
+#include "data/QETbl.h"
+#include "db/Database.h"
+
+using namespace qe;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr int kRuns = 5;
+constexpr int kItems = 999;
+constexpr int kItemLines = 5;
+const QString kMis = u"FrmMis"_s;
+const QString kDst = u"FrmMis_1"_s;
+
+double timeMs(const std::function<void()>& f) {
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void report(const char* name, const std::function<void()>& ours, const std::function<void()>& raw,
+            const std::function<void()>& reset = {}) {
+    std::vector<double> a, b;
+    for (int i = 0; i < kRuns; ++i) {
+        if (reset) reset();
+        a.push_back(timeMs(ours));
+        if (reset) reset();
+        b.push_back(timeMs(raw));
+    }
+    const double ma = median(a), mb = median(b);
+    std::printf("BENCH %s %.3f %.3f %.2f\n", name, ma, mb, ma / mb);
+    std::fflush(stdout);
+}
+
+int parentOf(int item) {
+    return (item - 1) / 10;
+}  // 1..10 under 0, 11..20 under 1 ...
+
+// The estimate window as the engine sees it, without a window.
+class BenchWindow : public IEstimateContext {
+  public:
+    explicit BenchWindow(TFrmDbm& dbm)
+        : mKen(dbm.DbPrv, u"M10KENMEI.DB"_s),
+          mMei(dbm.DbPrv, u"M9MEISAI.DB"_s),
+          mKbn(dbm.DbPrv, u"M10KBN.DB"_s),
+          mLog(dbm.DbPrv, u"M10MisLog.db"_s) {}
+    QString misNo() const override { return kMis; }
+    db::Table& TblKen() override {
+        if (!mKen.Active()) mKen.Open();
+        mKen.FindKey({kMis});
+        return mKen;
+    }
+    db::Table& TblMei() override { return mMei; }
+    db::Table& TblKbn() override { return mKbn; }
+    db::Table& TblMLog() override { return mLog; }
+    QStringList ZaiKNos() const override { return {}; }
+    EstimateEditorState editorState() const override { return {}; }
+    std::vector<GridColumnState> gridColumns() const override { return {}; }
+    QString BackUpFName() const override { return {}; }
+    void RefreshHeader() override {}
+
+  private:
+    db::Table mKen, mMei, mKbn, mLog;
+};
+
+void header(TFrmDbm& dbm, const QString& mis) {
+    db::Table ken(dbm.DbPrv, u"M10KENMEI.DB"_s);
+    ken.Open();
+    ken.Append();
+    ken.FieldByName(u"fMisNo"_s).SetAsString(mis);
+    ken.FieldByName(u"fKinHa"_s).SetAsInteger(1);
+    ken.FieldByName(u"fZRitsu"_s).SetAsInteger(10);
+    ken.FieldByName(u"fZHasu"_s).SetAsString(u"1"_s);
+    ken.FieldByName(u"fTRitsu"_s).SetAsInteger(100);
+    ken.FieldByName(u"fHasu"_s).SetAsInteger(1);
+    ken.FieldByName(u"fNyuKu"_s).SetAsInteger(0);
+    ken.Post();
+    db::Table kbn(dbm.DbPrv, u"M10KBN.DB"_s);
+    kbn.Open();
+    kbn.Append();
+    kbn.FieldByName(u"fMisNo"_s).SetAsString(mis);
+    kbn.FieldByName(u"fKouNo"_s).SetAsInteger(0);
+    kbn.FieldByName(u"fFLG"_s).SetAsInteger(1);
+    kbn.FieldByName(u"fOKouNo"_s).SetAsInteger(0);
+    kbn.Post();
+}
+
+void generate(TFrmDbm& dbm) {
+    db::Transaction tx(dbm.DbPrv);
+    header(dbm, kMis);
+    db::Table kbn(dbm.DbPrv, u"M10KBN.DB"_s);
+    db::Table mei(dbm.DbPrv, u"M9MEISAI.DB"_s);
+    kbn.Open();
+    mei.Open();
+    auto line = [&](int kou, int gyo, const QString& code, int kind, int hinsyu,
+                    const QString& kin) {
+        mei.Append();
+        mei.FieldByName(u"fMisNo"_s).SetAsString(kMis);
+        mei.FieldByName(u"fKouNo"_s).SetAsInteger(kou);
+        mei.FieldByName(u"fGyoNo"_s).SetAsInteger(gyo);
+        mei.FieldByName(u"fHinCD"_s).SetAsString(code);
+        mei.FieldByName(u"fGyoKu"_s).SetAsInteger(kind);
+        mei.FieldByName(u"fHinsyu"_s).SetAsInteger(hinsyu);
+        mei.FieldByName(u"fMSu"_s).SetAsString(kind == 5 ? u"1"_s : u"2"_s);
+        mei.FieldByName(u"fGSu"_s).SetAsString(kind == 5 ? QString::number(gyo - 1) : u"2"_s);
+        mei.FieldByName(u"fKake"_s).SetAsFloat(1.5);
+        mei.FieldByName(u"fMTan"_s).SetAsString(kin);
+        mei.FieldByName(u"fMGen"_s).SetAsString(kin);
+        mei.FieldByName(u"fKin"_s).SetAsString(kin);
+        mei.FieldByName(u"fGen"_s).SetAsFloat(kin.toDouble());
+        mei.FieldByName(u"fZai"_s).SetAsFloat(kin.toDouble());
+        mei.Post();
+    };
+    for (int k = 0; k <= kItems; ++k) {
+        if (k > 0) {
+            kbn.Append();
+            kbn.FieldByName(u"fMisNo"_s).SetAsString(kMis);
+            kbn.FieldByName(u"fKouNo"_s).SetAsInteger(k);
+            kbn.FieldByName(u"fFLG"_s).SetAsInteger(1);
+            kbn.FieldByName(u"fOKouNo"_s).SetAsInteger(parentOf(k));
+            kbn.FieldByName(u"fPrtCD"_s).SetAsInteger(k);
+            kbn.Post();
+        }
+        int gyo = 0;
+        for (int i = 0; i < kItemLines; ++i)
+            line(k, ++gyo, QString::number(1001 + i), 0, 120, QString::number(100 * (i + 1)));
+        for (int c = k * 10 + 1; c <= std::min(k * 10 + 10, kItems); ++c)
+            if (c != k) line(k, ++gyo, QString::number(c), 0, 0, u"0"_s);
+        line(k, gyo + 1, u"91001"_s, 5, 0, u"0"_s);
+    }
+    tx.Commit();
+}
+
+// Reads every row of the estimate (or of the given items) as the routines read them.
+double readLines(TFrmDbm& dbm, const QString& mis, const std::vector<int>& items = {}) {
+    db::Table& mei = dbm.TblMei;
+    mei.Open();
+    double sum = 0;
+    auto walk = [&](const QVariantList& key) {
+        mei.SetRange(key, key);
+        for (; !mei.Eof(); mei.Next())
+            sum += GetFieldFloat(mei.FieldByName(u"fKin"_s)) +
+                   LinkCode(mei.FieldByName(u"fHinCD"_s).AsString());
+    };
+    if (items.empty())
+        walk({mis});
+    else
+        for (int k : items) walk({mis, k});
+    mei.CancelRange();
+    mei.Close();
+    return sum;
+}
+
+double readItems(TFrmDbm& dbm, const QString& mis) {
+    db::Table& kbn = dbm.TblKbn;
+    kbn.Open();
+    double sum = 0;
+    kbn.SetRange({mis}, {mis});
+    for (; !kbn.Eof(); kbn.Next())
+        sum += kbn.FieldByName(u"fFLG"_s).AsInteger() + kbn.FieldByName(u"fOKouNo"_s).AsInteger();
+    kbn.CancelRange();
+    kbn.Close();
+    return sum;
+}
+
+std::vector<int> subtree(int root) {
+    std::vector<int> out{root};
+    for (size_t i = 0; i < out.size(); ++i)
+        for (int c = out[i] * 10 + 1; c <= std::min(out[i] * 10 + 10, kItems); ++c)
+            out.push_back(c);
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    qputenv("QEVO_HOME", dir.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (dir.path() + u"/config"_s).toUtf8());
+    EnsureInstallDefaults();
+    auto dbm = std::make_unique<TFrmDbm>();
+    FrmDbm = dbm.get();
+    dbm->DataModuleCreate([] { return 5; });
+    if (dbm->Tag != 0) {
+        std::fprintf(stderr, "data module start failed: %d\n", dbm->Tag);
+        return 1;
+    }
+    generate(*dbm);
+    BenchWindow window(*dbm);
+    SetCurrentEstimate(&window);
+    volatile double sink = 0;
+    const std::vector<int> all;
+
+    // Formula lines over the whole estimate through the link lines.
+    {
+        db::Table& kis = dbm->TblKis;
+        kis.Open();
+        kis.Append();
+        kis.FieldByName(u"fCD1"_s).SetAsInteger(9000);
+        kis.FieldByName(u"fCD2"_s).SetAsInteger(5001);
+        kis.FieldByName(u"fSyuTai"_s).SetAsInteger(2);
+        kis.FieldByName(u"fSiki1"_s).SetAsString(u"K*0.05"_s);
+        kis.FieldByName(u"fMaru1"_s).SetAsInteger(0);
+        kis.FieldByName(u"fSiki2"_s).SetAsString(u"L*0.05"_s);
+        kis.FieldByName(u"fMaru2"_s).SetAsInteger(0);
+        kis.FieldByName(u"fKeiKu"_s).SetAsInteger(3);
+        kis.FieldByName(u"fKeiKu2"_s).SetAsInteger(2);
+        kis.Post();
+        kis.Close();
+        db::Table mei(dbm->DbPrv, u"M9MEISAI.DB"_s);
+        mei.Open();
+        for (int g = 100; g < 103; ++g) {
+            mei.Append();
+            mei.FieldByName(u"fMisNo"_s).SetAsString(kMis);
+            mei.FieldByName(u"fKouNo"_s).SetAsInteger(0);
+            mei.FieldByName(u"fGyoNo"_s).SetAsInteger(g);
+            mei.FieldByName(u"fHinCD"_s).SetAsString(u"5001"_s);
+            mei.FieldByName(u"fHinsyu"_s).SetAsInteger(9000);
+            mei.FieldByName(u"fGyoKu"_s).SetAsInteger(3);
+            mei.FieldByName(u"fMSu"_s).SetAsString(u"1"_s);
+            mei.FieldByName(u"fGSu"_s).SetAsString(u"1"_s);
+            mei.Post();
+        }
+    }
+    report(
+        "KeiSikiPageCalc_3_lines_whole_estimate", [&] { dbm->KeiSikiPageCalc(kMis, 0, 0, 0); },
+        [&] { sink = readLines(*dbm, kMis); });
+
+    // Copy and paste of item 1's subtree (101 items) into a second estimate.
+    const std::vector<int> tree1 = subtree(1);
+    auto emptyBuffers = [&] {
+        dbm->TblWMei.EmptyTable();
+        dbm->TblWKbn.EmptyTable();
+    };
+    report(
+        "MeisaiCopy_101_items", [&] { dbm->MeisaiCopy(kMis, 0, kItemLines + 1); },
+        [&] {
+            sink = readLines(*dbm, kMis, std::vector<int>(tree1.begin() + 1, tree1.end())) +
+                   readItems(*dbm, kMis);
+        },
+        emptyBuffers);
+    emptyBuffers();
+    dbm->MeisaiCopy(kMis, 0, kItemLines + 1);
+    auto freshDst = [&] {
+        dbm->DeleteMitsumoriFile(kDst);
+        header(*dbm, kDst);
+    };
+    report(
+        "MeisaiPaste_101_items", [&] { dbm->MeisaiPaste(kDst, 0, 1); },
+        [&] {
+            db::Table& w = dbm->TblWMei;
+            w.Open();
+            double s = 0;
+            for (w.First(); !w.Eof(); w.Next())
+                s += GetFieldFloat(w.FieldByName(u"fKin"_s)) +
+                     LinkCode(w.FieldByName(u"fHinCD"_s).AsString());
+            db::Table& wk = dbm->TblWKbn;
+            wk.Open();
+            for (wk.First(); !wk.Eof(); wk.Next()) s += wk.FieldByName(u"fOKouNo"_s).AsInteger();
+            sink = s;
+        },
+        freshDst);
+
+    report(
+        "SetKbnIndex_999_items",
+        [&] {
+            dbm->TblKen.Open();
+            dbm->TblKen.FindKey({kMis});
+            dbm->TblKbn.Open();
+            dbm->TblMei.Open();
+            int16_t n = 1;
+            dbm->SetKbnIndex(0, n);
+            dbm->TblKbn.Close();
+            dbm->TblMei.Close();
+        },
+        [&] { sink = readLines(*dbm, kMis) + readItems(*dbm, kMis); });
+
+    report(
+        "SetKouFlgAll_999_items", [&] { dbm->SetKouFlgAll(kMis); },
+        [&] { sink = readItems(*dbm, kMis); });
+
+    report(
+        "RecordChk_999_items",
+        [&] {
+            dbm->SetKingakuHasu(kMis);
+            dbm->TblKen.FindKey({kMis});
+            dbm->RecordChk(0);
+            dbm->TblMei.Close();
+            dbm->TblKbn.Close();
+        },
+        [&] { sink = readLines(*dbm, kMis) + readItems(*dbm, kMis); });
+
+    report(
+        "CheckGoukei_999_items", [&] { sink = dbm->CheckGoukei(kMis); },
+        [&] { sink = readLines(*dbm, kMis) + readItems(*dbm, kMis); });
+
+    report(
+        "DeleteMitsumoriFile_999_items", [&] { dbm->DeleteMitsumoriFile(kMis); },
+        [&] { sink = readLines(*dbm, kMis) + readItems(*dbm, kMis); },
+        [&] {
+            dbm->DeleteMitsumoriFile(kMis);
+            generate(*dbm);
+        });
+    (void)sink;
+    SetCurrentEstimate(nullptr);
+    dbm.reset();
+    FrmDbm = nullptr;
+    return 0;
+}

@@ -1,0 +1,45 @@
+// The labour-factor question that a calculation may have to ask. The engine and the editor ask
+// it through the installed chooser, so that they run in tests without a window; the main window
+// installs the dialog TFrSelKake, tests install a scripted answer.
+#pragma once
+#include <QString>
+#include <cstdint>
+
+#include "platform/Currency.h"
+
+namespace qe {
+
+struct KakeRequest {
+    int16_t myHsyCD = 0;  // item kind whose factor names are listed
+    int TblMeiSW = 0;     // 4: the line is the current row of FrmDbm->TblMei4, else the
+                          // current line of the active estimate window
+    QString myHinCD;      // not used by the dialog; kept for callers
+    QString msg1;         // LbMsg1 and LbMsg2; empty leaves the dialog's own text
+    QString msg2;
+    bool cancelVisible = true;  // false: only OK closes the dialog
+};
+
+struct KakeChoice {
+    bool accepted = false;  // OK (false: cancelled or no chooser installed)
+    int row = 0;            // the grid's current row, 1 to 5
+    int16_t SelCD = 0;      // the row number, 0 when the row's value cell was empty
+    Currency SelValue;
+    Currency MasValue;
+    QString SelName;
+    bool makeDefault = false;  // "ﾃﾞﾌｫﾙﾄにする" was checked
+};
+
+class IKakeChooser {
+  public:
+    virtual ~IKakeChooser() = default;
+    virtual KakeChoice ChooseKake(const KakeRequest& request) = 0;
+};
+
+// The installed chooser (nullptr when none); Set returns the previous one.
+IKakeChooser* KakeChooser();
+IKakeChooser* SetKakeChooser(IKakeChooser* chooser);
+
+// Asks the installed chooser; without one the question counts as cancelled.
+KakeChoice ChooseKake(const KakeRequest& request);
+
+}  // namespace qe

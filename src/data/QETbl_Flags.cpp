@@ -1,0 +1,241 @@
+// Item flags, print order, report names and the removal of an estimate's rows. Every walk
+// over the item tree keeps the set of items it has been through, so that a cyclic tree (the
+// tables allow one) ends the walk instead of the program.
+#include <QHash>
+#include <QSet>
+
+#include "data/CalcFields.h"
+#include "data/IEstimateContext.h"
+#include "data/QETbl.h"
+#include "data/QETbl_Rows.h"
+#include "db/Database.h"
+
+namespace qe {
+
+using namespace rows;
+
+namespace {
+
+const QString kFLG = u"fFLG"_s;
+const QString kOKouNo = u"fOKouNo"_s;
+
+// Sets field := flag on every item below parent (TblKbn on KbnIX2), depth first.
+void setBelow(db::Table& kbn, const QString& mis, int parent, const QString& field, int flag,
+              QSet<int>& visited, const std::function<void(int)>& after) {
+    visited.insert(parent);
+    std::vector<std::pair<db::Bookmark, int>> children;
+    kbn.FindNearest({mis, parent});
+    while (onEstimate(kbn, mis) && kbn.FieldByName(kOKouNo).AsInteger() == parent) {
+        children.emplace_back(kbn.GetBookmark(), kouOf(kbn));
+        kbn.Next();
+    }
+    for (const auto& [mark, child] : children) {
+        if (visited.contains(child)) continue;
+        kbn.GotoBookmark(mark);
+        if (after) {  // the printed mark: never on the estimate's own item
+            if (child != 0) {
+                kbn.Edit();
+                kbn.FieldByName(field).SetAsInteger(flag);
+                kbn.Post();
+                after(child);
+            }
+        } else {
+            kbn.Edit();
+            kbn.FieldByName(field).SetAsInteger(flag);
+            kbn.Post();
+        }
+        setBelow(kbn, mis, child, field, flag, visited, after);
+    }
+}
+
+void requireKbnIX2(db::Table& kbn) {
+    kbn.Open();
+    if (kbn.IndexName().compare(u"KbnIX2"_s, Qt::CaseInsensitive) != 0)
+        kbn.SetIndexName(u"KbnIX2"_s);
+}
+
+}  // namespace
+
+void TFrmDbm::SetKouFlg(const QString& tMisNo, int tOyaKouNo, int tFlg) {
+    requireKbnIX2(TblKbn);
+    QSet<int> visited;
+    setBelow(TblKbn, tMisNo, tOyaKouNo, kFLG, tFlg, visited, {});
+}
+
+void TFrmDbm::SetKouPrtFlg(const QString& tMisNo, int tOyaKouNo, int tFlg) {
+    requireKbnIX2(TblKbn);
+    QSet<int> visited;
+    IEstimateContext* window = CurrentEstimate();
+    setBelow(TblKbn, tMisNo, tOyaKouNo, u"fPrtFlg"_s, tFlg, visited, [window, tFlg](int kouNo) {
+        if (window) window->SetTreeViewImage(kouNo, tFlg);
+    });
+}
+
+bool TFrmDbm::SetKouFlgAllSub(const QString& tMisNo, int tOyaKouNo) {
+    QSet<int> visited;
+    for (int p = tOyaKouNo; !visited.contains(p);) {
+        visited.insert(p);
+        if (!TblKbn.Locate(u"fMisNo;fKouNo"_s, {tMisNo, p})) return false;
+        if (TblKbn.FieldByName(kFLG).AsInteger() == 0) return true;
+        const int parent = TblKbn.FieldByName(kOKouNo).AsInteger();
+        if (p == 0 || parent == 0) return false;
+        p = parent;
+    }
+    return false;  // a cycle: no out-of-use ancestor on it
+}
+
+void TFrmDbm::SetKouFlgAll(const QString& tMisNo) {
+    CloseOnExit closer{&TblKbn};
+    usePrimary(TblKbn);
+    if (!TblKbn.FindKey({tMisNo, 0})) return;
+
+    // One read of the items; the ancestors' answers are kept, so that a deep tree costs one
+    // look at each item instead of one per ancestor.
+    struct Item {
+        int parent;
+        int flg;
+        db::Bookmark mark;
+    };
+    QHash<int, Item> items;
+    std::vector<int> order;
+    for (bool ok = firstOfEstimate(TblKbn, tMisNo); ok && onEstimate(TblKbn, tMisNo);
+         TblKbn.Next()) {
+        const int no = kouOf(TblKbn);
+        items.insert(no, {TblKbn.FieldByName(kOKouNo).AsInteger(),
+                          TblKbn.FieldByName(kFLG).AsInteger(), TblKbn.GetBookmark()});
+        order.push_back(no);
+    }
+    // outOfUse(P): P or an ancestor of P below the top level is not in use.
+    QHash<int, bool> known;
+    auto outOfUse = [&](int p) {
+        std::vector<int> path;
+        QSet<int> onPath;
+        bool result = false;
+        for (;;) {
+            if (auto k = known.constFind(p); k != known.cend()) {
+                result = *k;
+                break;
+            }
+            const auto it = items.constFind(p);
+            if (it == items.cend() || onPath.contains(p)) break;
+            path.push_back(p);
+            onPath.insert(p);
+            if (it->flg == 0) {
+                result = true;
+                break;
+            }
+            if (p == 0 || it->parent == 0) break;
+            p = it->parent;
+        }
+        for (int q : path) known.insert(q, result);
+        return result;
+    };
+    for (int no : order) {
+        const Item& it = items[no];
+        if (no == 0 || it.parent == 0 || it.flg == 0) continue;
+        if (!outOfUse(it.parent)) continue;
+        TblKbn.GotoBookmark(it.mark);
+        TblKbn.Edit();
+        TblKbn.FieldByName(kFLG).SetAsInteger(0);
+        TblKbn.Post();
+    }
+}
+
+namespace {
+
+// Pre-order numbers along the link lines, each item once.
+void numberItems(const QHash<int, std::vector<int>>& children, int kouNo, int16_t& no,
+                 QHash<int, int16_t>& numbers) {
+    numbers.insert(kouNo, no++);
+    const auto it = children.constFind(kouNo);
+    if (it == children.cend()) return;
+    for (int child : *it)
+        if (!numbers.contains(child)) numberItems(children, child, no, numbers);
+}
+
+}  // namespace
+
+void TFrmDbm::SetKbnIndex(int tKouNo, int16_t& tNo) {
+    const QString mis = misOf(TblKen);
+    // One walk over the estimate's lines gives every item's links in row order; the numbers
+    // are then written in one walk over its items.
+    QHash<int, std::vector<int>> children;
+    TblMei.Open();
+    TblMei.SetRange({mis}, {mis});
+    for (TblMei.First(); !TblMei.Eof(); TblMei.Next())
+        if (const int code = LinkCode(TblMei.FieldByName(u"fHinCD"_s).AsString()))
+            children[kouOf(TblMei)].push_back(code);
+    TblMei.CancelRange();
+    QHash<int, int16_t> numbers;
+    numberItems(children, tKouNo, tNo, numbers);
+
+    TblKbn.Open();
+    const QString index = TblKbn.IndexName();
+    TblKbn.SetIndexName({});  // the print order must not move rows under the walk
+    TblKbn.SetRange({mis}, {mis});
+    for (TblKbn.First(); !TblKbn.Eof(); TblKbn.Next()) {
+        const auto it = numbers.constFind(kouOf(TblKbn));
+        if (it == numbers.cend()) continue;
+        db::Field& prtCD = TblKbn.FieldByName(u"fPrtCD"_s);
+        if (!prtCD.IsNull() && prtCD.AsInteger() == *it) continue;
+        TblKbn.Edit();
+        prtCD.SetAsInteger(*it);
+        TblKbn.Post();
+    }
+    TblKbn.CancelRange();
+    TblKbn.SetIndexName(index);
+}
+
+void TFrmDbm::LoadRepName(const QString& myMisNo, int tPPatNo, const QString& tRepName) {
+    if (TblRep.Locate(u"fMisNo;fGyoNo"_s, {myMisNo, tPPatNo})) {
+        if (tRepName.isEmpty()) {
+            TblRep.Delete();
+            return;
+        }
+        TblRep.Edit();
+    } else {
+        if (tRepName.isEmpty()) return;
+        TblRep.Append();
+        TblRep.FieldByName(u"fMisNo"_s).SetAsString(myMisNo);
+        TblRep.FieldByName(u"fGyoNo"_s).SetAsInteger(tPPatNo);
+    }
+    TblRep.FieldByName(u"fName"_s).SetAsString(tRepName);
+    TblRep.Post();
+}
+
+QString TFrmDbm::GetRepName(const QString& myMisNo, int myNo) {
+    if (!TblRep.Locate(u"fMisNo;fGyoNo"_s, {myMisNo, myNo})) return {};
+    return TblRep.FieldByName(u"fName"_s).AsString();
+}
+
+namespace {
+
+void deleteEstimateRows(db::Table& t, const QString& mis) {
+    usePrimary(t);
+    for (bool ok = firstOfEstimate(t, mis); ok && onEstimate(t, mis);) t.Delete();
+}
+
+}  // namespace
+
+void TFrmDbm::DeleteMitsumoriFile(const QString& myMisNo) {
+    CloseOnExit closer{&TblKen, &TblMei, &TblKbn, &TblMem, &TblGrd, &TblMLog, &TblRep};
+    db::Transaction tx(DbPrv);
+    for (db::Table* t : {&TblMei, &TblKbn, &TblKen, &TblMem, &TblGrd, &TblMLog, &TblRep})
+        deleteEstimateRows(*t, myMisNo);
+    DeletePrtMeiFile(myMisNo);
+    DeletePrtMeiFile(myMisNo + u'z');
+    tx.Commit();
+}
+
+void TFrmDbm::DeletePrtMeiFile(const QString& myMisNo) {
+    TblPMei.Close();
+    TblPMei.SetIndexName({});
+    TblPMei.SetFilter({});
+    TblPMei.SetFiltered(false);
+    CloseOnExit closer{&TblPMei};
+    TblPMei.Open();
+    for (bool ok = firstOfEstimate(TblPMei, myMisNo); ok && onEstimate(TblPMei, myMisNo);)
+        TblPMei.Delete();
+}
+
+}  // namespace qe

@@ -1,0 +1,228 @@
+// Compound unit prices: a formula of the compound-formula master evaluated over the window's
+// current line, and the unit-price rounding bands of the settings.
+#include <vector>
+
+#include "data/CalcFields.h"
+#include "data/Globals.h"
+#include "data/IEstimateContext.h"
+#include "data/QETbl.h"
+#include "data/myLib50.h"
+#include "platform/Msg.h"
+
+namespace qe {
+
+namespace {
+
+bool isOperator(QChar c) {
+    return c == u'+' || c == u'-' || c == u'*' || c == u'/';
+}
+
+[[noreturn]] void notANumber(QStringView text) {
+    throw AppError(u"'"_s + text.toString() + u"' is not a valid floating point value"_s);
+}
+
+struct DivisionByZero {};
+
+// What the letters of a formula read: the window's current line and header, the settings.
+class FormulaValues {
+  public:
+    FormulaValues(db::Table& drv, int16_t tankaSW) : mDrv(drv), mTankaSW(tankaSW) {
+        if (IEstimateContext* ctx = CurrentEstimate()) {
+            mLine = &ctx->TblMei();
+            mHeader = &ctx->TblKen();
+        }
+    }
+
+    double letter(QChar c, int16_t& kakeKu) {
+        switch (c.unicode()) {
+            case u'A':
+                return priceTimesRate();
+            case u'B':
+                return masterOr(u"fMasGen"_s, u"fMGen"_s);
+            case u'C':
+                return kake(1, kakeKu);
+            case u'D':
+                return kake(2, kakeKu);
+            case u'Q':
+                return kake(3, kakeKu);
+            case u'R':
+                return kake(4, kakeKu);
+            case u'S':
+                return kake(5, kakeKu);
+            case u'E':
+            case u'F':
+            case u'G':
+            case u'H':
+            case u'I':
+                return header(u"fRoumu"_s + QString::number(c.unicode() - u'E' + 1));
+            case u'J':
+                return line(u"fRitsu1"_s) / 100;
+            case u'K':
+                return line(u"fRitsu2"_s) / 100;
+            case u'L':
+                return settings(u"fFLSu1"_s);
+            case u'M':
+                return settings(u"fFMSu1"_s);
+            case u'U':
+                return line(u"fHokyu"_s);
+            case u'V':
+                return line(u"fTeiTan"_s);
+            default:
+                notANumber(QString(c));
+        }
+    }
+
+    double header(const QString& name) {
+        return mHeader ? GetFieldFloat(mHeader->FindField(name)) : 0;
+    }
+
+  private:
+    double line(const QString& name) { return mLine ? GetFieldFloat(mLine->FindField(name)) : 0; }
+    double settings(const QString& name) {
+        if (!mDrv.Active()) return 0;
+        return GetFieldFloat(mDrv.FindField(name));
+    }
+    // TankaSW 0 the master value, 1 the master value or the typed one where it is 0, 2 typed.
+    double masterOr(const QString& master, const QString& typed) {
+        if (mTankaSW == 2) return line(typed);
+        const double m = line(master);
+        return mTankaSW == 1 && m == 0 ? line(typed) : m;
+    }
+    double priceTimesRate() {
+        const double price = masterOr(u"fMasTan"_s, u"fMTan"_s);
+        const double rate = header(u"fTRitsu"_s);
+        const Currency v = MulDivCurrency(Currency::fromDouble(price),
+                                          Currency::fromDouble(rate).raw(), 100 * Currency::kScale);
+        return RoundAmount(int(header(u"fHasu"_s)), gTanSyo, v);
+    }
+    double kake(int n, int16_t& kakeKu) {
+        kakeKu = int16_t(n);
+        return masterOr(u"fMKake"_s + QString::number(n), u"fKake"_s);
+    }
+
+    db::Table& mDrv;
+    int16_t mTankaSW;
+    db::Table* mLine = nullptr;
+    db::Table* mHeader = nullptr;
+};
+
+// A formula part without parentheses: terms joined by + and -, factors by * and / from left
+// to right. The first character always belongs to its factor, so "-5" is a number.
+double evalFlat(QStringView text, FormulaValues& values, const std::vector<double>& groups,
+                int16_t& kakeKu) {
+    const auto factor = [&](QStringView f) -> double {
+        if (f.isEmpty()) notANumber(f);
+        const QChar c = f.front();
+        if (c == u'Z') {
+            bool ok = false;
+            const int n = f.sliced(1).toInt(&ok);
+            if (!ok || n < 0 || n >= int(groups.size())) notANumber(f);
+            return groups[size_t(n)];
+        }
+        if (c.isLetter()) return values.letter(c, kakeKu);
+        bool ok = false;
+        const double v = f.toString().trimmed().toDouble(&ok);
+        if (!ok) notANumber(f);
+        return v;
+    };
+    double sum = 0, product = 0;
+    QChar termSign = u'+', op;
+    qsizetype i = 0;
+    const qsizetype end = text.size();
+    while (i < end) {
+        qsizetype j = i + 1;
+        while (j < end && !isOperator(text[j])) ++j;
+        const double f = factor(text.sliced(i, j - i));
+        if (op.isNull()) {
+            product = f;
+        } else if (op == u'*') {
+            product *= f;
+        } else {
+            if (f == 0) throw DivisionByZero{};
+            product /= f;
+        }
+        const QChar next = j < end ? text[j] : QChar();
+        if (next.isNull() || next == u'+' || next == u'-') {
+            sum += termSign == u'-' ? -product : product;
+            termSign = next;
+            op = QChar();
+        } else {
+            op = next;
+        }
+        i = j + 1;
+        if (!next.isNull() && i >= end) notANumber(text);  // a trailing operator
+    }
+    return sum;
+}
+
+}  // namespace
+
+double TFrmDbm::FukuTanFlat(const QString& text, int first, int last, int16_t TankaSW,
+                            const std::array<double, 10>& groups, int16_t& kakeKu) {
+    FormulaValues values(TblDrv, TankaSW);
+    const std::vector<double> s(groups.begin(), groups.end());
+    const qsizetype begin = std::max(first, 1) - 1;
+    const qsizetype end = std::min<qsizetype>(last, text.size());
+    if (begin >= end) return 0;
+    try {
+        return evalFlat(QStringView(text).sliced(begin, end - begin), values, s, kakeKu);
+    } catch (const DivisionByZero&) {
+        Msg::warning(u"ぜろで割ろうとした"_s);
+        return 0;
+    }
+}
+
+double TFrmDbm::FukuTanCalc(QString& wShiki, QChar MKeta, int16_t TankaSW, int16_t& myKakeKu) {
+    if (wShiki.isEmpty()) return 0;
+    FormulaValues values(TblDrv, TankaSW);
+    int16_t kakeKu = 0;
+    const auto flat = [&](QStringView part, const std::vector<double>& groups) {
+        try {
+            return evalFlat(part, values, groups, kakeKu);
+        } catch (const DivisionByZero&) {
+            Msg::warning(u"ぜろで割ろうとした"_s);
+            return 0.0;
+        }
+    };
+    // Innermost groups first; each becomes "Z" + its slot number. Groups beyond ten get
+    // numbers of two digits rather than overwriting a slot.
+    QString s = wShiki;
+    std::vector<double> groups;
+    for (;;) {
+        const qsizetype close = s.indexOf(u')');
+        if (close < 0) break;
+        const qsizetype open = s.lastIndexOf(u'(', close);
+        if (open < 0) notANumber(wShiki);
+        groups.push_back(flat(QStringView(s).sliced(open + 1, close - open - 1), groups));
+        s.replace(open, close - open + 1, u'Z' + QString::number(groups.size() - 1));
+    }
+    double value = flat(s, groups);
+
+    const int p = MKeta.isDigit() ? MKeta.digitValue() : GetTankaHasu(value);
+    const int mode = int(values.header(u"fHasu"_s));
+    if (p < 0) {
+        value = RoundAmount(mode, gTanSyo, Currency::fromDouble(value));
+    } else {
+        int64_t scale = 1;
+        for (int i = 0; i < p; ++i) scale *= 10;
+        value = double(scale) *
+                RoundAmount(mode, 0, MulDivCurrency(Currency::fromDouble(value), 1, scale));
+    }
+    myKakeKu = kakeKu;
+    return value;
+}
+
+int TFrmDbm::GetTankaHasu(double myKin) {
+    // Whole-number bands, both ends included; a fraction between two bands is in none.
+    static constexpr double kLow[] = {0, 100, 1000, 10000, 100000, 1000000};
+    static constexpr double kHigh[] = {99, 999, 9999, 99999, 999999, 1e300};
+    for (int band = 0; band < 6; ++band) {
+        if (myKin < kLow[band] || myKin > kHigh[band]) continue;
+        if (!TblDrv.Active()) return -1;
+        if (TblDrv.Eof() && TblDrv.Bof()) TblDrv.First();
+        return int(GetFieldFloat(TblDrv.FindField(u"fTHasu"_s + QString::number(band + 1)))) - 1;
+    }
+    return -1;
+}
+
+}  // namespace qe

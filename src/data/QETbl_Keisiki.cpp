@@ -1,0 +1,481 @@
+// Formula lines: lines whose unit price and unit cost come from a formula of the automatic-
+// calculation master over letters for the line's own values, the estimate header and the
+// range sums of the lines above it in the same construction item.
+#include <QSet>
+#include <array>
+#include <cmath>
+#include <map>
+#include <tuple>
+
+#include "data/CalcFields.h"
+#include "data/Globals.h"
+#include "data/IEstimateContext.h"
+#include "data/KakeChooser.h"
+#include "data/QETbl.h"
+#include "data/QETbl_Rows.h"
+#include "data/myLib50.h"
+
+namespace qe {
+
+using namespace rows;
+
+namespace {
+
+using Sums = std::array<double, 6>;  // K, L, M, N, O, P
+
+constexpr int kChildRows = 9999;  // a child item's sums take all of its lines
+constexpr int kMaxSlots = 10;     // a slot is named by one digit
+
+// The master row's rule of which lines a range sum takes.
+struct RangeRule {
+    qint64 cd1 = 0, cd2 = 0;  // the master row, for the cache
+    int syuTai = 0;
+    int hsyuS = 0, hsyuE = 0;
+    bool pair1 = false, pair2 = false;
+    qint64 s1 = 0, e1 = 0, s2 = 0, e2 = 0;
+    bool withLinks = false;  // fKeiKu2 2: a link line brings its item's sums
+    bool bun1 = false, bun2 = false;
+    qint64 bs1 = 0, be1 = 0, bs2 = 0, be2 = 0;  // the settings' first two expense ranges
+};
+
+qint64 intOr0(db::Table& t, const QString& field) {
+    const db::Field* f = t.FindField(field);
+    return f && !f->IsNull() ? qint64(GetFieldFloat(*f)) : 0;
+}
+bool hasValue(db::Table& t, const QString& field) {
+    const db::Field* f = t.FindField(field);
+    return f && !f->IsNull();
+}
+
+RangeRule readRule(TFrmDbm& dbm) {
+    db::Table& kis = dbm.TblKis;
+    RangeRule r;
+    r.cd1 = intOr0(kis, u"fCD1"_s);
+    r.cd2 = intOr0(kis, u"fCD2"_s);
+    r.syuTai = int(intOr0(kis, u"fSyuTai"_s));
+    r.hsyuS = int(intOr0(kis, u"fHSyuS"_s));
+    r.hsyuE = int(intOr0(kis, u"fHSyuE"_s));
+    r.pair1 = hasValue(kis, u"fHinE1"_s);
+    r.pair2 = hasValue(kis, u"fHinE2"_s);
+    r.s1 = intOr0(kis, u"fHinS1"_s);
+    r.e1 = intOr0(kis, u"fHinE1"_s);
+    r.s2 = intOr0(kis, u"fHinS2"_s);
+    r.e2 = intOr0(kis, u"fHinE2"_s);
+    r.withLinks = intOr0(kis, u"fKeiKu2"_s) == 2;
+    if (r.syuTai == 4) {
+        db::Table& drv = dbm.TblDrv;
+        drv.Open();
+        if (!drv.IsEmpty()) {
+            r.bun1 = hasValue(drv, u"fBunE1"_s);
+            r.bun2 = hasValue(drv, u"fBunE2"_s);
+            r.bs1 = intOr0(drv, u"fBunS1"_s);
+            r.be1 = intOr0(drv, u"fBunE1"_s);
+            r.bs2 = intOr0(drv, u"fBunS2"_s);
+            r.be2 = intOr0(drv, u"fBunE2"_s);
+        }
+    }
+    return r;
+}
+
+bool codeNumber(const QString& hinCD, qint64& code) {
+    bool ok = false;
+    code = hinCD.trimmed().toLongLong(&ok);
+    return ok;
+}
+
+bool selected(const RangeRule& r, int hinsyu, const QString& hinCD) {
+    qint64 code = 0;
+    switch (r.syuTai) {
+        case 1:
+            return hinsyu >= r.hsyuS && hinsyu <= r.hsyuE && codeNumber(hinCD, code) &&
+                   ((r.pair1 && code >= r.s1 && code <= r.e1) ||
+                    (r.pair2 && code >= r.s2 && code <= r.e2));
+        case 2:
+            return hinsyu < 9900;
+        case 3:
+            return hinsyu >= 9900;
+        case 4:
+            return hinsyu >= 9900 && codeNumber(hinCD, code) &&
+                   ((r.bun1 && code >= r.bs1 && code <= r.be1) ||
+                    (r.bun2 && code >= r.bs2 && code <= r.be2));
+        default:
+            return false;
+    }
+}
+
+// The sums of whole child items, kept while one item's formula lines are recalculated:
+// several formula lines over the same links read each child once.
+using ChildCache = std::map<std::tuple<qint64, qint64, int>, Sums>;
+ChildCache* gChildCache = nullptr;
+
+class ChildCacheScope {
+  public:
+    ChildCacheScope() : mPrevious(gChildCache) { gChildCache = &mCache; }
+    ~ChildCacheScope() { gChildCache = mPrevious; }
+    ChildCacheScope(const ChildCacheScope&) = delete;
+    ChildCacheScope& operator=(const ChildCacheScope&) = delete;
+
+  private:
+    ChildCache mCache;
+    ChildCache* mPrevious;
+};
+
+// path: the items being summed, so that a cyclic tree ends instead of recursing for ever.
+void rangeSums(TFrmDbm& dbm, const RangeRule& rule, const QString& mis, int kouNo, int below,
+               Sums& sums, QSet<int>& path) {
+    path.insert(kouNo);
+    struct Link {
+        int code;
+        double q, g;
+    };
+    std::vector<Link> links;
+    db::Table& mei = dbm.TblMei;
+    for (bool ok = firstOfItem(mei, mis, kouNo); ok && onItem(mei, mis, kouNo); mei.Next()) {
+        if (gyoOf(mei) >= below) break;
+        const QString hinCD = mei.FieldByName(u"fHinCD"_s).AsString();
+        if (const int code = LinkCode(hinCD)) {
+            if (!rule.withLinks) continue;
+            links.push_back({code, GetFieldFloat(mei.FieldByName(u"fMSu"_s)),
+                             GetFieldFloat(mei.FieldByName(u"fGSu"_s))});
+        }
+        const int hinsyu = mei.FieldByName(u"fHinsyu"_s).AsInteger();
+        const int kind = mei.FieldByName(u"fGyoKu"_s).AsInteger();
+        if (hinsyu < 1 || !((kind >= 0 && kind <= 3) || kind == kGyoTanStr)) continue;
+        if (!selected(rule, hinsyu, hinCD)) continue;
+        const double q = GetFieldFloat(mei.FieldByName(u"fMSu"_s));
+        const double g = GetFieldFloat(mei.FieldByName(u"fGSu"_s));
+        const double kake = GetFieldFloat(mei.FieldByName(u"fKake"_s));
+        if (kind <= 3) {
+            sums[0] += GetFieldFloat(mei.FieldByName(u"fKin"_s));
+            sums[1] += GetFieldFloat(mei.FieldByName(u"fGen"_s));
+        }
+        sums[2] += q * kake;
+        sums[3] += g * kake;
+        sums[4] += q;
+        sums[5] += g;
+    }
+    endItem(mei);
+    const int kinHa = dbm.KinHa();
+    for (const Link& link : links) {
+        if (path.contains(link.code)) continue;
+        Sums child{};
+        const auto key = std::make_tuple(rule.cd1, rule.cd2, link.code);
+        if (gChildCache && gChildCache->count(key)) {
+            child = gChildCache->at(key);
+        } else {
+            rangeSums(dbm, rule, mis, link.code, kChildRows, child, path);
+            if (gChildCache) gChildCache->emplace(key, child);
+        }
+        auto round = [kinHa](double v) { return RoundAmount(kinHa, 0, Currency::fromDouble(v)); };
+        sums[0] += round(link.q * child[0]);
+        sums[1] += round((gGSyori == 1 ? link.g : link.q) * child[1]);
+        sums[2] += link.q * child[2];
+        sums[3] += link.g * child[3];
+        sums[4] += link.q * child[4];
+        sums[5] += link.g * child[5];
+    }
+    path.remove(kouNo);
+}
+
+// The values the formula letters stand for.
+struct Letters {
+    db::Table* line = nullptr;
+    std::array<double, 5> roumu{};  // E to I
+    double rate = 0;                // J
+    Sums hani{};                    // K to P
+    std::array<double, kMaxSlots> groups{};
+    int slotsUsed = 0;
+};
+
+[[noreturn]] void notANumber(QStringView text) {
+    throw AppError(u"'"_s + text.toString() + u"' is not a valid floating point value"_s);
+}
+
+double lineValue(const Letters& v, const QString& field) {
+    return GetFieldFloat(v.line->FieldByName(field));
+}
+
+double factorValue(const Letters& v, QStringView factor) {
+    const QChar c = factor.front();
+    switch (c.unicode()) {
+        case u'A':
+            return lineValue(v, u"fMasTan"_s);
+        case u'B':
+            return lineValue(v, u"fMasGen"_s);
+        case u'C':
+            return lineValue(v, u"fMKake1"_s);
+        case u'D':
+            return lineValue(v, u"fMKake2"_s);
+        case u'E':
+        case u'F':
+        case u'G':
+        case u'H':
+        case u'I':
+            return v.roumu[size_t(c.unicode() - u'E')];
+        case u'J':
+            return v.rate;
+        case u'K':
+        case u'L':
+        case u'M':
+        case u'N':
+        case u'O':
+        case u'P':
+            return v.hani[size_t(c.unicode() - u'K')];
+        case u'Q':
+            return lineValue(v, u"fMKake3"_s);
+        case u'R':
+            return lineValue(v, u"fMKake4"_s);
+        case u'S':
+            return lineValue(v, u"fMKake5"_s);
+        case u'V':
+            return lineValue(v, u"fTeiTan"_s);
+        case u'Z': {
+            const int slot = factor.size() > 1 ? factor[1].digitValue() : -1;
+            if (slot < 0 || slot >= v.slotsUsed) notANumber(factor);
+            return v.groups[size_t(slot)];
+        }
+        default:
+            break;
+    }
+    bool ok = false;
+    const double d = factor.toDouble(&ok);
+    if (!ok || !std::isfinite(d)) notANumber(factor);
+    return d;
+}
+
+bool isOperator(QChar c) {
+    return c == u'*' || c == u'+' || c == u'-' || c == u'/';
+}
+
+// KeiSikiFlat: terms joined by + and -, factors by * and / from left to right; the first
+// character of a term belongs to its factor, so a leading sign is the number's.
+double KeiSikiFlat(const Letters& v, QStringView text) {
+    double sum = 0;
+    QChar sign;
+    qsizetype i = 0;
+    const qsizetype end = text.size();
+    while (i < end) {
+        double product = 0;
+        QChar op;
+        qsizetype stop = end;
+        for (;;) {
+            qsizetype j = i + 1;
+            while (j < end && !isOperator(text[j])) ++j;
+            const double f = factorValue(v, text.sliced(i, j - i));
+            if (op.isNull()) {
+                product = f;
+            } else if (op == u'*') {
+                product *= f;
+            } else {
+                if (f == 0) {
+                    Msg::warning(u"0 による除算."_s);
+                    return 0;
+                }
+                product /= f;
+            }
+            if (j >= end) break;
+            if (text[j] == u'+' || text[j] == u'-') {
+                stop = j;
+                break;
+            }
+            op = text[j];
+            if (j + 1 >= end) break;
+            if (text[j + 1] == u'+' || text[j + 1] == u'-') {
+                stop = j + 1;
+                break;
+            }
+            i = j + 1;
+        }
+        sum += sign == u'-' ? -product : product;
+        if (stop >= end) break;
+        sign = text[stop];
+        i = stop + 1;
+    }
+    return sum;
+}
+
+// Parenthesised groups, innermost first, into the slots Z0..Z9; then the whole text.
+double evaluate(Letters& v, QString text) {
+    v.slotsUsed = 0;
+    for (;;) {
+        const qsizetype close = text.indexOf(u')');
+        if (close < 0) break;
+        const qsizetype open = text.lastIndexOf(u'(', close);
+        if (open < 0 || v.slotsUsed >= kMaxSlots) notANumber(text);
+        v.groups[size_t(v.slotsUsed)] =
+            KeiSikiFlat(v, QStringView(text).sliced(open + 1, close - open - 1));
+        text.replace(open, close - open + 1, u'Z' + QString::number(v.slotsUsed));
+        ++v.slotsUsed;
+    }
+    if (text.contains(u'(')) notANumber(text);
+    if (text.isEmpty()) return 0;
+    return KeiSikiFlat(v, text);
+}
+
+double headerNumber(db::Table& ken, const QString& field) {
+    return GetFieldFloat(ken.FieldByName(field));
+}
+
+// Rounds a computed unit price at position p: -1 the unit-price decimals, p >= 0 a multiple
+// of 10^p.
+double roundAt(int mode, int p, double value) {
+    if (p < 0) return RoundAmount(mode, gTanSyo, Currency::fromDouble(value));
+    const double scale = std::pow(10.0, p);
+    return scale * RoundAmount(mode, 0, Currency::fromDouble(value / scale));
+}
+
+int roundingPosition(TFrmDbm& dbm, const QString& field, double value) {
+    db::Field& f = dbm.TblKis.FieldByName(field);
+    if (f.IsNull() || f.AsString().trimmed().isEmpty()) return dbm.GetTankaHasu(value);
+    const QChar first = f.AsString().trimmed().front();
+    return first.isDigit() ? first.digitValue() : -1;
+}
+
+// The labour factor that "T" stands for: 1 to 5.
+int chooseFactor(db::Table& line, bool fromTblMei4, const QString& formula) {
+    std::vector<int> set;
+    for (int i = 1; i <= 5; ++i)
+        if (GetFieldFloat(line.FieldByName(u"fMKake"_s + QString::number(i))) != 0)
+            set.push_back(i);
+    if (set.empty()) return 1;
+    if (set.size() == 1) return set.front();
+    KakeRequest req;
+    req.myHsyCD = int16_t(line.FieldByName(u"fHinsyu"_s).AsInteger());
+    req.TblMeiSW = fromTblMei4 ? 4 : 0;
+    req.myHinCD = line.FieldByName(u"fHinCD"_s).AsString();
+    req.msg1 = u"設定された式に選択歩掛があります。歩掛を選択してください。"_s;
+    req.msg2 = u"式："_s + formula;
+    const KakeChoice choice = ChooseKake(req);
+    return choice.accepted && choice.row >= 1 && choice.row <= 5 ? choice.row : 1;
+}
+
+}  // namespace
+
+void TFrmDbm::KeiSikiHaniSub(const QString& tMisNo, int tKouNo, int tGyoNo, double (&HaniValue)[6],
+                             double tMsu, double tGSu) {
+    (void)tMsu;
+    (void)tGSu;
+    const RangeRule rule = readRule(*this);
+    usePrimary(TblMei);
+    Sums sums{};
+    QSet<int> path;
+    rangeSums(*this, rule, tMisNo, tKouNo, tGyoNo, sums, path);
+    for (size_t i = 0; i < sums.size(); ++i) HaniValue[i] += sums[i];
+}
+
+void TFrmDbm::keiSikiCalc(const QString& tMisNo, int tKouNo, int tGyoNo, db::Table& tTbl) {
+    TblKen.Open();
+    if (!TblKen.Locate(u"fMisNo"_s, {tMisNo})) {
+        TblKen.Close();
+        return;
+    }
+    const QString siki1 = TblKis.FieldByName(u"fSiki1"_s).AsString().trimmed();
+    const QString siki2 = TblKis.FieldByName(u"fSiki2"_s).AsString().trimmed();
+
+    int factor = 0;
+    const QString withT = siki1.contains(u'T') ? siki1 : siki2.contains(u'T') ? siki2 : QString();
+    if (!withT.isEmpty()) factor = chooseFactor(tTbl, &tTbl == &TblMei4, withT);
+
+    Letters v;
+    v.line = &tTbl;
+    static const QString kRangeLetters = u"KLMNOP"_s;
+    auto usesRanges = [](const QString& s) {
+        for (QChar c : s)
+            if (kRangeLetters.contains(c)) return true;
+        return false;
+    };
+    if (usesRanges(siki1) || usesRanges(siki2)) {
+        double hani[6] = {};
+        CloseOnExit closer{&TblMei};
+        usePrimary(TblMei);
+        KeiSikiHaniSub(tMisNo, tKouNo, tGyoNo, hani, 1, 1);
+        std::copy(std::begin(hani), std::end(hani), v.hani.begin());
+    }
+
+    // Header values come from the window's header when there is one, the data module's own
+    // header row otherwise; tax rate and rounding always from the data module's row.
+    IEstimateContext* window = CurrentEstimate();
+    db::Table& shown = window && window->misNo() == tMisNo ? window->TblKen() : TblKen;
+    for (int i = 0; i < 5; ++i)
+        v.roumu[size_t(i)] = headerNumber(shown, u"fRoumu"_s + QString::number(i + 1));
+    v.rate = headerNumber(shown, u"fTRitsu"_s) / 100;
+    const int hasu = int(headerNumber(shown, u"fHasu"_s));
+    const int zHasu = int(headerNumber(TblKen, u"fZHasu"_s));
+    const double zRitsu = headerNumber(TblKen, u"fZRitsu"_s);
+
+    static const QString kLetterOf = u"CDQRS"_s;
+    auto prepared = [&](const QString& siki) {
+        QString text = siki.isEmpty() ? u"0"_s : siki;
+        if (factor) text.replace(u'T', kLetterOf[factor - 1]);
+        return text;
+    };
+
+    double price = evaluate(v, prepared(siki1));
+    price = roundAt(hasu, roundingPosition(*this, u"fMaru1"_s, price), price);
+    tTbl.FieldByName(u"fSouTan"_s)
+        .SetAsFloat(
+            RoundAmount(zHasu, gTanSyo, Currency::fromDouble(price * (100 + zRitsu) / 100)));
+    tTbl.FieldByName(u"fMTan"_s).SetAsFloat(price);
+
+    double cost = evaluate(v, prepared(siki2));
+    cost = roundAt(hasu, roundingPosition(*this, u"fMaru2"_s, cost), cost);
+    tTbl.FieldByName(u"fMGen"_s).SetAsFloat(cost);
+}
+
+void TFrmDbm::KeiSikiPageCalc(const QString& tMisNo, int tKouNo, int tGyoNo, int SaiSW) {
+    SetKingakuHasu(tMisNo);
+    CloseOnExit closer{&TblKis, &TblMei4};
+    TblKis.Open();
+    TblKis.SetIndexName({});
+    TblMei4.Close();
+    TblMei4.SetIndexName(u"MeiIX4"_s);
+    TblMei4.Open();
+    const bool full = SaiSW == 1;
+    TblMei4.SetRange({tMisNo, tKouNo, full ? kGyoKeisiki : kGyoJido}, {tMisNo, tKouNo, kGyoJido});
+    ChildCacheScope cache;
+
+    auto round = [this](double v) { return RoundAmount(mKinHa, 0, Currency::fromDouble(v)); };
+    for (TblMei4.First(); !TblMei4.Eof(); TblMei4.Next()) {
+        const int gyo = gyoOf(TblMei4);
+        if (gyo <= tGyoNo) continue;
+        qint64 code = 0;
+        if (!codeNumber(TblMei4.FieldByName(u"fHinCD"_s).AsString(), code)) continue;
+        if (!TblKis.FindKey({TblMei4.FieldByName(u"fHinsyu"_s).AsInteger(), code})) continue;
+        const int keiKu = TblKis.FieldByName(u"fKeiKu"_s).AsInteger();
+        if (!(keiKu == 3 || (full && keiKu == 2))) continue;
+
+        TblMei4.Edit();
+        keiSikiCalc(tMisNo, tKouNo, gyo, TblMei4);
+        db::Field& kin = TblMei4.FieldByName(u"fKin"_s);
+        db::Field& souKin = TblMei4.FieldByName(u"fSouKin"_s);
+        db::Field& teiKin = TblMei4.FieldByName(u"fTeiKin"_s);
+        db::Field& gen = TblMei4.FieldByName(u"fGen"_s);
+        std::vector<db::Field*> computed;
+        const db::Field& msu = TblMei4.FieldByName(u"fMSu"_s);
+        const db::Field& gsu = TblMei4.FieldByName(u"fGSu"_s);
+        const bool hasMsu = !msu.AsString().trimmed().isEmpty();
+        const bool hasGsu = !gsu.AsString().trimmed().isEmpty();
+        if (hasMsu) {
+            const double q = GetFieldFloat(msu);
+            kin.SetAsFloat(round(q * GetFieldFloat(TblMei4.FieldByName(u"fMTan"_s))));
+            souKin.SetAsFloat(round(q * GetFieldFloat(TblMei4.FieldByName(u"fSouTan"_s))));
+            teiKin.SetAsFloat(round(q * GetFieldFloat(TblMei4.FieldByName(u"fTeiTan"_s))));
+            computed = {&kin, &souKin, &teiKin};
+        }
+        const double unitCost = GetFieldFloat(TblMei4.FieldByName(u"fMGen"_s));
+        if (gGSyori == 1 && hasGsu) {
+            gen.SetAsFloat(round(GetFieldFloat(gsu) * unitCost));
+            computed.push_back(&gen);
+        } else if (gGSyori == 2 && hasMsu) {
+            gen.SetAsFloat(round(GetFieldFloat(msu) * unitCost));
+            computed.push_back(&gen);
+        }
+        const QString unit = TblMei4.FieldByName(u"fTani"_s).AsString().trimmed();
+        if (mTaniPer == 1 && (unit == u"%"_s || unit == u"％"_s))
+            for (db::Field* f : computed) f->SetAsFloat(round(GetFieldFloat(*f) / 100));
+        KeihiSetMod(TblMei4);
+        TblMei4.Post();
+    }
+}
+
+}  // namespace qe

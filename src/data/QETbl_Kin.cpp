@@ -1,0 +1,238 @@
+// Construction-item totals: the sums of an item's lines, its link line in the parent, and the
+// change carried up through every ancestor to the header.
+#include <vector>
+
+#include "data/CalcFields.h"
+#include "data/Globals.h"
+#include "data/IEstimateContext.h"
+#include "data/QETbl.h"
+#include "data/TableLayouts.h"
+#include "data/myLib50.h"
+
+namespace qe {
+
+namespace {
+
+constexpr int kTax = 18, kBuKin = 19, kBuGen = 20, kSouKin = 21, kNyukin = 22, kBuKinF = 23,
+              kBuGenF = 24, kTeiKin = 25;
+
+// Fields of positions 18..25 at each level.
+const char16_t* const kItemExtra[] = {u"fTZei",    u"fTKake1",  u"fTKake2",  u"fTSouKin",
+                                      u"fTNyukin", u"fTKakeF1", u"fTKakeF2", u"fTTeiKin"};
+const char16_t* const kHeaderExtra[] = {u"fZei",    u"fBuKin",  u"fBuGen",  u"fSouKin",
+                                        u"fNyukin", u"fBuKin2", u"fBuGen2", u"fTeiKin"};
+const char16_t* const kLinkExtra[] = {u"fMKake1", u"fMasTan", u"fMasGen", u"fSouKin",
+                                      u"fTanStr", u"fMKake4", u"fMKake5", u"fTeiKin"};
+
+// The 26 positions of a row as field pointers: the amount run, then the eight extras.
+struct RowFields {
+    db::Field* f[26];
+    RowFields(db::Table& t, const char16_t* const (&extra)[8]) {
+        const int start = AmountRunStart(t.Def());
+        for (int i = 0; i < kAmountFieldCount; ++i) f[i] = &t.Fields(start + i);
+        for (int i = 0; i < 8; ++i) f[kTax + i] = &t.FieldByName(QString::fromUtf16(extra[i]));
+    }
+    void read(TFrmDbm::KinArray& a) const {
+        for (int i = 0; i < 26; ++i) a[size_t(i)] = GetFieldCurrency(*f[i]);
+    }
+    void write(const TFrmDbm::KinArray& a) const {
+        for (int i = 0; i < 26; ++i) SetFieldCurrency(*f[i], a[size_t(i)]);
+    }
+};
+
+// What a line of an item adds to the item's running totals.
+struct LineSum {
+    db::Field *run[kAmountFieldCount], *gyoKu, *hinCD, *kin, *souKin, *teiKin, *mKake1, *masTan,
+        *masGen, *tanStr, *mKake4, *mKake5, *buKin, *buGen, *rouTan, *rouGen;
+    explicit LineSum(db::Table& t) {
+        const int start = AmountRunStart(t.Def());
+        for (int i = 0; i < kAmountFieldCount; ++i) run[i] = &t.Fields(start + i);
+        auto f = [&](const char16_t* n) { return &t.FieldByName(QString::fromUtf16(n)); };
+        gyoKu = f(u"fGyoKu"), hinCD = f(u"fHinCD"), kin = f(u"fKin"), souKin = f(u"fSouKin");
+        teiKin = f(u"fTeiKin"), mKake1 = f(u"fMKake1"), masTan = f(u"fMasTan");
+        masGen = f(u"fMasGen"), tanStr = f(u"fTanStr"), mKake4 = f(u"fMKake4");
+        mKake5 = f(u"fMKake5"), buKin = f(u"fBuKin"), buGen = f(u"fBuGen");
+        rouTan = f(u"fRouTan"), rouGen = f(u"fRouGen");
+    }
+    void add(TFrmDbm::KinArray& s, Currency& rouTanOut, Currency& rouGenOut) const {
+        const int kind = int(GetFieldFloat(*gyoKu));
+        if (IsSummedKind(kind)) {
+            for (int i = 0; i < kAmountFieldCount; ++i) s[size_t(i)] += GetFieldCurrency(*run[i]);
+            s[kSouKin] += GetFieldCurrency(*souKin);
+            s[kTeiKin] += GetFieldCurrency(*teiKin);
+            if (kind == kGyoZei) s[kTax] += GetFieldCurrency(*kin);
+            if (IsLinkLine(*hinCD)) {
+                s[kTax] += GetFieldCurrency(*mKake1);
+                s[kBuKin] += GetFieldCurrency(*masTan);
+                s[kBuGen] += GetFieldCurrency(*masGen);
+                s[kNyukin] += GetFieldCurrency(*tanStr);
+                s[kBuKinF] += GetFieldCurrency(*mKake4);
+                s[kBuGenF] += GetFieldCurrency(*mKake5);
+            } else {
+                const Currency bk = GetFieldCurrency(*buKin), bg = GetFieldCurrency(*buGen);
+                s[kBuKinF] += bk;
+                s[kBuGenF] += bg;
+                if (kind != kGyoFuku) {
+                    s[kBuKin] += bk;
+                    s[kBuGen] += bg;
+                }
+            }
+            const Currency rt = GetFieldCurrency(*rouTan), rg = GetFieldCurrency(*rouGen);
+            if (rt != Currency()) rouTanOut = rt;
+            if (rg != Currency()) rouGenOut = rg;
+        }
+        if (kind == kGyoNyukin) s[kNyukin] += GetFieldCurrency(*kin);
+    }
+};
+
+// Closes the listed tables when the routine is left, also by an error.
+class CloseTables {
+  public:
+    explicit CloseTables(std::initializer_list<db::Table*> tables) : mTables(tables) {}
+    ~CloseTables() {
+        for (db::Table* t : mTables) {
+            t->Close();
+            t->SetIndexName({});
+        }
+    }
+    CloseTables(const CloseTables&) = delete;
+    CloseTables& operator=(const CloseTables&) = delete;
+
+  private:
+    std::vector<db::Table*> mTables;
+};
+
+}  // namespace
+
+void TFrmDbm::KouKinCalc(const QString& tMisNo, int tKouNo) {
+    KinArray oldKin{}, newKin{};
+    Currency rouTan, rouGen;
+    CloseTables closer{&TblKen, &TblMei, &TblKbn, &TblMei4};
+    // One transaction: a failure half-way (a link line without quantity) leaves no item or
+    // ancestor changed without the rest.
+    db::Transaction tx(DbPrv);
+
+    TblKen.Open();
+    TblKen.SetIndexName({});
+    if (!TblKen.FindKey({tMisNo})) return;
+    mKinHa = int8_t(GetFieldFloat(TblKen.FieldByName(u"fKinHa"_s)));
+
+    TblMei.Open();
+    TblMei.SetIndexName({});
+    TblMei4.Open();  // kept open for the subtotal and tax rows of every level
+    TblMei.SetRange({tMisNo, tKouNo}, {tMisNo, tKouNo});
+    {
+        const LineSum line(TblMei);
+        for (; !TblMei.Eof(); TblMei.Next()) line.add(newKin, rouTan, rouGen);
+    }
+    TblMei.CancelRange();
+
+    const RowFields header(TblKen, kHeaderExtra);
+    if (tKouNo == 0) {
+        header.read(oldKin);
+    } else {
+        TblKbn.Open();
+        TblKbn.SetIndexName({});
+        if (TblKbn.FindKey({tMisNo, tKouNo})) {
+            TblKbn.Edit();
+            RowFields(TblKbn, kItemExtra).write(newKin);
+            SetFieldCurrency(TblKbn.FieldByName(u"fRouTan"_s), rouTan);
+            SetFieldCurrency(TblKbn.FieldByName(u"fRouGen"_s), rouGen);
+            TblKbn.Post();
+        }
+        SetOyaKouKin(tMisNo, tKouNo, oldKin, newKin, rouTan, rouGen);
+    }
+
+    // The header moves by the change of the top-level link line (item 0: takes the sums).
+    KinArray cur;
+    header.read(cur);
+    const bool ownPayments = GetFieldFloat(TblKen.FieldByName(u"fNyuKu"_s)) == 0;
+    TblKen.Edit();
+    for (size_t i = 0; i < cur.size(); ++i) {
+        if (i == kNyukin && !ownPayments) continue;
+        const Currency v = tKouNo == 0 && i == kTax ? newKin[i] : cur[i] - oldKin[i] + newKin[i];
+        SetFieldCurrency(*header.f[i], v);
+    }
+    TblKen.Post();
+    tx.Commit();
+    if (IEstimateContext* ctx = CurrentEstimate()) ctx->RefreshHeader();
+}
+
+void TFrmDbm::SetOyaKouKin(const QString& tMisNo, int tKouNo, KinArray& OldKin, KinArray& NewKin,
+                           Currency rouTan, Currency rouGen) {
+    TblMei.SetIndexName(u"MeiIX2"_s);
+    TblKbn.Open();
+    TblKbn.SetIndexName({});
+    const RowFields link(TblMei, kLinkExtra);
+    const RowFields item(TblKbn, kItemExtra);
+    db::Field& mSu = TblMei.FieldByName(u"fMSu"_s);
+    db::Field& gSu = TblMei.FieldByName(u"fGSu"_s);
+    const auto cmp = [](const char16_t* n) { return QString::fromUtf16(n); };
+
+    // A damaged file may chain items in a circle; each item is visited once.
+    std::vector<bool> visited(32768, false);
+    int cur = tKouNo;
+    bool linked = false;  // the last rewritten link line lies in item 0
+    while (cur > 0 && cur < int(visited.size()) && !visited[size_t(cur)]) {
+        visited[size_t(cur)] = true;
+        linked = false;
+        // An item without a link line is in no parent's totals: the change goes no further.
+        if (!IsLinkCode(QString::number(cur)) || !TblMei.FindKey({tMisNo, QString::number(cur)}))
+            break;
+        const int parentOfLine = TblMei.FieldByName(u"fKouNo"_s).AsInteger();
+        link.read(OldKin);
+
+        const Currency qM = RequireCurrency(mSu);
+        const Currency qG = RequireCurrency(gSu);
+        const Currency qCost = gGSyori == 1 ? qG : qM;
+        TblMei.Edit();
+        SetFieldCurrency(TblMei.FieldByName(cmp(u"fMTan")), NewKin[0]);
+        SetFieldCurrency(TblMei.FieldByName(cmp(u"fMGen")), NewKin[1]);
+        SetFieldCurrency(TblMei.FieldByName(cmp(u"fSouTan")), NewKin[kSouKin]);
+        SetFieldCurrency(TblMei.FieldByName(cmp(u"fTeiTan")), NewKin[kTeiKin]);
+        SetFieldCurrency(TblMei.FieldByName(cmp(u"fKake")), NewKin[kBuKinF]);
+        const auto round = [](int mode, Currency v) {
+            return Currency::fromDouble(RoundAmount(mode, 0, v));
+        };
+        for (size_t k = 0; k < 9; ++k) {
+            NewKin[2 * k] = round(mKinHa, MulCurrency(qM, NewKin[2 * k]));
+            NewKin[2 * k + 1] = round(mKinHa, MulCurrency(qCost, NewKin[2 * k + 1]));
+        }
+        NewKin[kTax] = round(zeiSettings(tMisNo).mode, MulCurrency(qM, NewKin[kTax]));
+        NewKin[kBuKin] = MulCurrency(qM, NewKin[kBuKin]);
+        NewKin[kBuKinF] = MulCurrency(qM, NewKin[kBuKinF]);
+        NewKin[kBuGen] = MulCurrency(qG, NewKin[kBuGen]);
+        NewKin[kBuGenF] = MulCurrency(qG, NewKin[kBuGenF]);
+        for (size_t i : {size_t(kSouKin), size_t(kNyukin), size_t(kTeiKin)})
+            NewKin[i] = round(mKinHa, MulCurrency(qM, NewKin[i]));
+        link.write(NewKin);
+        SetFieldCurrency(TblMei.FieldByName(cmp(u"fBuKin")), NewKin[kBuKinF]);
+        SetFieldCurrency(TblMei.FieldByName(cmp(u"fBuGen")), NewKin[kBuGenF]);
+        SetFieldCurrency(TblMei.FieldByName(cmp(u"fRouTan")), rouTan);
+        SetFieldCurrency(TblMei.FieldByName(cmp(u"fRouGen")), rouGen);
+        const int gyoNo = TblMei.FieldByName(u"fGyoNo"_s).AsInteger();
+        TblMei.Post();
+        Syoukei1Mod(tMisNo, parentOfLine, gyoNo, OldKin, NewKin);
+        linked = parentOfLine == 0;
+
+        if (!TblKbn.FindKey({tMisNo, cur})) break;
+        cur = TblKbn.FieldByName(u"fOKouNo"_s).AsInteger();
+        if (cur <= 0 || cur >= int(visited.size()) || visited[size_t(cur)]) break;
+        if (TblKbn.FindKey({tMisNo, cur})) {
+            KinArray total;
+            item.read(total);
+            for (size_t i = 0; i < total.size(); ++i) total[i] = total[i] - OldKin[i] + NewKin[i];
+            TblKbn.Edit();
+            item.write(total);
+            SetFieldCurrency(TblKbn.FieldByName(u"fRouTan"_s), rouTan);
+            SetFieldCurrency(TblKbn.FieldByName(u"fRouGen"_s), rouGen);
+            TblKbn.Post();
+            NewKin = total;
+        }
+    }
+    // Only a change that reached a link line in item 0 moves the header.
+    if (!linked) OldKin = NewKin;
+    TblMei.SetIndexName({});
+}
+
+}  // namespace qe

@@ -1,0 +1,71 @@
+// The construction-item tree of the estimate window: one node per link line, nested as the
+// items are nested, built on the small node interface of TreeNode.h.
+#include <QSet>
+
+#include "data/CalcFields.h"
+#include "data/IEstimateContext.h"
+#include "data/QETbl.h"
+#include "data/QETbl_Rows.h"
+#include "data/TreeNode.h"
+
+namespace qe {
+
+using namespace rows;
+
+namespace {
+
+constexpr int kSelectedImage = 1;
+constexpr int kPrintedImage = 52;
+
+void addNodes(TFrmDbm& dbm, ITreeNode* node, const QString& mis, int kouNo, QSet<int>& visited) {
+    visited.insert(kouNo);
+    struct Link {
+        int code;
+        QString name;
+    };
+    std::vector<Link> links;
+    db::Table& mei = dbm.TblMei;
+    for (bool ok = firstOfItem(mei, mis, kouNo); ok && onItem(mei, mis, kouNo); mei.Next())
+        if (const int code = LinkCode(mei.FieldByName(u"fHinCD"_s).AsString()))
+            links.push_back({code, mei.FieldByName(u"fMei"_s).AsString()});
+    endItem(mei);
+    for (const Link& link : links) {
+        QString text = QString::number(link.code).leftJustified(3, u' ');
+        if (!link.name.isEmpty()) text += u' ' + link.name;
+        ITreeNode* child = node->AddChild(text);
+        child->SetSelectedIndex(kSelectedImage);
+        if (dbm.TblKbn.Locate(u"fMisNo;fKouNo"_s, {mis, link.code}) &&
+            dbm.TblKbn.FieldByName(u"fPrtFlg"_s).AsInteger() == 1) {
+            child->SetImageIndex(kPrintedImage);
+            child->SetSelectedIndex(kPrintedImage);
+        }
+        // A second link to an item already shown (or a cycle) gets its node, not the subtree.
+        if (!visited.contains(link.code)) addNodes(dbm, child, mis, link.code, visited);
+    }
+}
+
+}  // namespace
+
+void TFrmDbm::SetViewMod2(ITreeNode* tNode, int KouNo) {
+    if (!tNode) {
+        IEstimateContext* window = CurrentEstimate();
+        tNode = window ? window->TreeTopNode() : nullptr;
+        if (!tNode) return;
+    }
+    QSet<int> visited;
+    addNodes(*this, tNode, misOf(TblKen), KouNo, visited);
+}
+
+void TFrmDbm::SetChildViewMod(ITreeNode& tNode, int tKouNo) {
+    CloseOnExit closer{&TblMei, &TblKen, &TblKbn};
+    IEstimateContext* window = CurrentEstimate();
+    if (!window) return;
+    usePrimary(TblKen);
+    if (!TblKen.FindKey({window->misNo()})) return;
+    usePrimary(TblMei);
+    TblKbn.Open();
+    tNode.DeleteChildren();
+    SetViewMod2(&tNode, tKouNo);
+}
+
+}  // namespace qe

@@ -1,0 +1,47 @@
+#include <gtest/gtest.h>
+
+#include "data/CalcFields.h"
+#include "support/DataModuleFixture.h"
+#include "support/EstimateFixture.h"
+
+using namespace qe;
+using namespace qe::test;
+
+namespace {
+
+class EngineFixture : public DataModuleTest {};
+
+TEST_F(EngineFixture, BuildsAnEstimateThatTheReadersAndTheFakeWindowSee) {
+    EstimateFixture est(dbm());
+    est.header({{u"fZRitsu"_s, 8}});
+    est.item(1, 0);
+    EXPECT_EQ(est.amountLine(1, u"1000"_s, u"800"_s), 1);
+    EXPECT_EQ(est.linkLine(0, 1, u"2"_s), 1);
+    EXPECT_EQ(est.tax(0, 1, 1), 2);
+    EXPECT_EQ(est.lineCount(1), 1);
+    EXPECT_EQ(est.lineText(1, 1, u"fKin"_s), u"1000"_s);
+    EXPECT_EQ(est.lineFloat(1, 1, u"fGen"_s), 800);
+    EXPECT_EQ(est.lineText(0, 2, u"fMSu"_s), u"1"_s);
+    EXPECT_EQ(est.itemValue(1, u"fOKouNo"_s).toInt(), 0);
+    EXPECT_EQ(est.headerFloat(u"fZRitsu"_s), 8);
+    EXPECT_EQ(est.headerFloat(u"fKinHa"_s), 1);
+    ASSERT_EQ(CurrentEstimate(), &est.window());
+    EXPECT_EQ(est.window().TblKen().FieldByName(u"fZRitsu"_s).AsInteger(), 8);
+    ASSERT_TRUE(est.window().GoToLine(0, 1));
+    EXPECT_EQ(est.window().TblMei().FieldByName(u"fHinCD"_s).AsString(), u"1"_s);
+}
+
+struct LinkCase {
+    const char* code;
+    int link;
+};
+const LinkCase kLinkCodes[] = {{"", 0},      {" ", 0},     {"0", 0},    {"1", 1},
+                               {"999", 999}, {"1000", 0},  {"-5", 0},   {"5.5", 0},
+                               {"abc", 0},   {" 12 ", 12}, {"91001", 0}};
+
+TEST(IsLinkCode, AcceptsOnlyWholeNumbersFromOneTo999) {
+    for (const auto& c : kLinkCodes)
+        EXPECT_EQ(LinkCode(QString::fromUtf8(c.code)), c.link) << "'" << c.code << "'";
+}
+
+}  // namespace

@@ -1,0 +1,164 @@
+// Builds estimates in the work tables for tests: header, construction items, lines of every
+// kind and subtotal/tax ranges, with readers for the assertions; and a stand-in for the estimate
+// window (FakeEstimate) that the engine reaches through CurrentEstimate().
+//
+//   EstimateFixture est(dbm());                 // "FrmMis", fake window registered
+//   est.header({{"fKinHa", 2}});
+//   est.item(1, 0);
+//   est.amountLine(1, "1000");                  // row 1
+//   est.linkLine(0, 1, "2");                    // row 1 of item 0: link to item 1
+//   est.subtotal(0, 1, 1);
+//   dbm().KouKinCalc(est.misNo(), 1);
+//   EXPECT_EQ(est.lineText(0, 1, u"fKin"_s), u"2000"_s);
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <deque>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "data/IEstimateContext.h"
+#include "data/KakeChooser.h"
+#include "data/QETbl.h"
+#include "db/Table.h"
+
+namespace qe::test {
+
+// Field name and value pairs, applied in order; a null QVariant clears the field.
+using FieldValues = std::vector<std::pair<QString, QVariant>>;
+
+// The open estimate window as the engine sees it: its own cursors on the work tables of
+// estimate misNo, TblKen on the header row, TblMei on the primary index. Registers itself as
+// the current estimate for its lifetime.
+class FakeEstimate : public IEstimateContext {
+  public:
+    explicit FakeEstimate(TFrmDbm& dbm, const QString& misNo = QStringLiteral("FrmMis"));
+    ~FakeEstimate() override;
+    FakeEstimate(const FakeEstimate&) = delete;
+    FakeEstimate& operator=(const FakeEstimate&) = delete;
+
+    QString misNo() const override { return mMisNo; }
+    db::Table& TblKen() override { return mKen; }
+    db::Table& TblMei() override { return mMei; }
+    db::Table& TblKbn() override { return mKbn; }
+    db::Table& TblMLog() override { return mMLog; }
+    QStringList ZaiKNos() const override { return zaiKNos; }
+    EstimateEditorState editorState() const override { return state; }
+    std::vector<GridColumnState> gridColumns() const override { return columns; }
+    QString BackUpFName() const override { return backUpFName; }
+    void RefreshHeader() override;
+
+    // Puts TblKen on the header row (after it was written) and re-reads the other cursors.
+    void Sync();
+    // Makes line (kouNo, gyoNo) the current line; false when it does not exist.
+    bool GoToLine(int kouNo, int gyoNo);
+
+    QStringList zaiKNos;
+    EstimateEditorState state;
+    std::vector<GridColumnState> columns;
+    QString backUpFName;
+    int headerRefreshes = 0;
+
+  private:
+    QString mMisNo;
+    db::Table mKen, mMei, mKbn, mMLog;
+    IEstimateContext* mPrevious;
+};
+
+// Answers the labour-factor questions from a script (cancel when it runs out) and records
+// the requests; installed for its lifetime.
+class ScriptedKakeChooser : public IKakeChooser {
+  public:
+    ScriptedKakeChooser();
+    ~ScriptedKakeChooser() override;
+    ScriptedKakeChooser(const ScriptedKakeChooser&) = delete;
+    ScriptedKakeChooser& operator=(const ScriptedKakeChooser&) = delete;
+
+    ScriptedKakeChooser& answer(const KakeChoice& choice) {
+        mAnswers.push_back(choice);
+        return *this;
+    }
+    // OK on row (1 to 5): SelCD = row, SelValue = value.
+    ScriptedKakeChooser& answerRow(int row, const QString& value = QStringLiteral("1"));
+    ScriptedKakeChooser& answerCancel() { return answer(KakeChoice{}); }
+    KakeChoice ChooseKake(const KakeRequest& request) override;
+    const std::vector<KakeRequest>& asked() const { return mAsked; }
+
+  private:
+    std::deque<KakeChoice> mAnswers;
+    std::vector<KakeRequest> mAsked;
+    IKakeChooser* mPrevious;
+};
+
+class EstimateFixture {
+  public:
+    // withWindow: also create a FakeEstimate on the estimate and register it.
+    explicit EstimateFixture(TFrmDbm& dbm, const QString& misNo = QStringLiteral("FrmMis"),
+                             bool withWindow = true);
+    ~EstimateFixture();
+    EstimateFixture(const EstimateFixture&) = delete;
+    EstimateFixture& operator=(const EstimateFixture&) = delete;
+
+    const QString& misNo() const { return mMisNo; }
+    FakeEstimate& window() { return *mWindow; }
+
+    // The header row, created with the usual settings (amount rounding 1, tax processing "1",
+    // tax rate 10, tax rounding "1", unit-price rate 100 and rounding 1, payments kind 0) and
+    // the item-0 row; values override or add fields. A second call updates the row.
+    EstimateFixture& header(const FieldValues& values = {});
+    // A construction item under parent (its name lives on its link line).
+    EstimateFixture& item(int kouNo, int parent = 0, const FieldValues& values = {});
+    // Appends a line to the item (row number = last + 1) and returns its row number.
+    int line(int kouNo, const FieldValues& values);
+    // An ordinary item line (kind 0, code 1001 unless given) with quantity and cost quantity
+    // 1, unit price and amount kin, unit cost and cost gen.
+    int amountLine(int kouNo, const QString& kin, const QString& gen = {},
+                   const FieldValues& extra = {});
+    // A link line (kind 0) to child with quantity and cost quantity (cost quantity = quantity
+    // when empty).
+    int linkLine(int kouNo, int child, const QString& quantity = QStringLiteral("1"),
+                 const QString& costQuantity = {}, const FieldValues& extra = {});
+    int subtotal(int kouNo, int first, int last, const FieldValues& extra = {});  // kind 5
+    int tax(int kouNo, int first, int last, const FieldValues& extra = {});       // kind 4
+    int comment(int kouNo, const QString& text = {}, const FieldValues& extra = {});
+    int payment(int kouNo, const QString& kin, const FieldValues& extra = {});  // kind 11
+
+    void setLine(int kouNo, int gyoNo, const FieldValues& values);
+    void setItem(int kouNo, const FieldValues& values);
+    void setHeader(const FieldValues& values) { header(values); }
+    // The same line rows in another table of the line layout (the copy buffer M9WMEI.DB).
+    int bufferLine(int kouNo, int gyoNo, const FieldValues& values);
+
+    // Readers (fresh from the table). Missing rows fail the test and read empty.
+    bool hasLine(int kouNo, int gyoNo);
+    QVariant lineValue(int kouNo, int gyoNo, const QString& field);
+    QString lineText(int kouNo, int gyoNo, const QString& field);
+    double lineFloat(int kouNo, int gyoNo, const QString& field);
+    int lineCount(int kouNo);
+    QString bufferText(int kouNo, int gyoNo, const QString& field);
+    double itemFloat(int kouNo, const QString& field);
+    QVariant itemValue(int kouNo, const QString& field);
+    double headerFloat(const QString& field);
+    QString headerText(const QString& field);
+    // The 18 amount fields of a row, from the first of the run.
+    std::vector<double> lineAmounts(int kouNo, int gyoNo);
+    std::vector<double> itemAmounts(int kouNo);
+    std::vector<double> headerAmounts();
+
+    // The next free row number of an item.
+    int nextRow(int kouNo);
+
+  private:
+    bool goLine(db::Table& t, int kouNo, int gyoNo);
+    void apply(db::Table& t, const FieldValues& values);
+    std::vector<double> amounts(db::Table& t);
+
+    TFrmDbm& mDbm;
+    QString mMisNo;
+    db::Table mKen, mMei, mKbn, mWMei;
+    std::unique_ptr<FakeEstimate> mWindow;
+};
+
+}  // namespace qe::test

@@ -1,0 +1,262 @@
+#include "editor/DBControls.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QRadioButton>
+#include <QTimer>
+
+#include "db/Field.h"
+#include "db/Table.h"
+#include "platform/Msg.h"
+
+namespace qe {
+
+namespace {
+
+db::Field* fieldOf(db::DataSource* source, const QString& name) {
+    if (!source || !source->DataSet() || !source->DataSet()->Active()) return nullptr;
+    return source->DataSet()->FindField(name);
+}
+
+bool editing(const db::Table& t) {
+    return t.State() == db::DataSetState::Edit || t.State() == db::DataSetState::Insert;
+}
+
+// Stores text through the field's handlers; a refusal is reported (a silent abort was already
+// reported by the rule) and leaves the field unchanged.
+bool storeText(db::DataSource* source, db::Field* field,
+               const std::function<void(db::Field&)>& store) {
+    if (!field) return true;
+    try {
+        db::Table& t = field->DataSet();
+        if (!editing(t)) {
+            if (!source->AutoEdit()) return false;
+            t.Edit();
+        }
+        store(*field);
+        return true;
+    } catch (const SilentAbort&) {
+        return false;
+    } catch (...) {
+        reportCurrentException();
+        return false;
+    }
+}
+
+}  // namespace
+
+TDBEdit::TDBEdit(db::DataSource* source, const QString& fieldName, QWidget* parent)
+    : QLineEdit(parent), mSource(source), mFieldName(fieldName) {
+    connect(this, &QLineEdit::textEdited, this, &TDBEdit::typed);
+    if (source) {
+        connect(source, &db::DataSource::dataChanged, this, [this](db::Field* f) {
+            if (!f || f->FieldName() == mFieldName) Refresh();
+        });
+        connect(source, &db::DataSource::dataSetChanged, this, [this] { Refresh(); });
+        connect(source, &db::DataSource::stateChanged, this, [this] {
+            // A cancel throws the typed text away.
+            if (mSource && mSource->DataSet() && !editing(*mSource->DataSet())) mPending = false;
+            Refresh();
+        });
+        // A refused text stops the post.
+        connect(source, &db::DataSource::updateData, this, [this] {
+            if (!UpdateRecord()) throw SilentAbort{};
+        });
+    }
+    Refresh();
+}
+
+db::Field* TDBEdit::GetField() const {
+    return fieldOf(mSource, mFieldName);
+}
+
+void TDBEdit::SetKeyFilter(KeyFilter filter, int displayWidth) {
+    mFilter = filter;
+    mDisplayWidth = displayWidth;
+}
+
+void TDBEdit::Refresh() {
+    if (mPending) return;
+    const db::Field* f = GetField();
+    mRefreshing = true;
+    setText(f ? (hasFocus() ? f->Text() : f->DisplayText()) : QString());
+    mRefreshing = false;
+}
+
+void TDBEdit::typed() {
+    if (mRefreshing) return;
+    mPending = true;
+    db::Field* f = GetField();
+    if (!f || !mSource->AutoEdit()) return;
+    try {
+        if (!editing(f->DataSet())) f->DataSet().Edit();
+    } catch (...) {
+        reportCurrentException();
+    }
+}
+
+bool TDBEdit::UpdateRecord() {
+    if (!mPending) return true;
+    const QString typedText = text();
+    const bool ok = storeText(mSource, GetField(), [&](db::Field& f) { f.SetText(typedText); });
+    if (ok) {
+        mPending = false;
+        Refresh();
+    }
+    return ok;
+}
+
+void TDBEdit::focusInEvent(QFocusEvent* event) {
+    QLineEdit::focusInEvent(event);
+    Refresh();
+    if (OnEnter) runGuarded(OnEnter);
+}
+
+void TDBEdit::focusOutEvent(QFocusEvent* event) {
+    QLineEdit::focusOutEvent(event);
+    if (!UpdateRecord()) {
+        // The text stays for correction and the focus comes back.
+        QTimer::singleShot(0, this, [this] { setFocus(); });
+        return;
+    }
+    Refresh();
+    if (OnExit) runGuarded(OnExit);
+}
+
+void TDBEdit::keyPressEvent(QKeyEvent* event) {
+    if (OnKeyDown) OnKeyDown(event->key(), event->modifiers());
+    const int key = event->key();
+    const bool control = key == Qt::Key_Backspace || key == Qt::Key_Return ||
+                         key == Qt::Key_Enter || key == Qt::Key_Escape || key == Qt::Key_Tab ||
+                         key == Qt::Key_Backtab || key == Qt::Key_Left || key == Qt::Key_Right ||
+                         key == Qt::Key_Home || key == Qt::Key_End || key == Qt::Key_Delete ||
+                         key == Qt::Key_F1 || (event->modifiers() & Qt::ControlModifier);
+    if (mFilter != KeyFilter::Any && !control && !event->text().isEmpty()) {
+        const QChar c = event->text().at(0);
+        const bool digit = c >= u'0' && c <= u'9';
+        const bool op =
+            mFilter == KeyFilter::Formula && (c == u'*' || c == u'+' || c == u'-' || c == u'/');
+        if (!digit && !op) {
+            QApplication::beep();
+            return;
+        }
+        if (digit && mFilter == KeyFilter::Digits && mDisplayWidth > 0 && !hasSelectedText() &&
+            text().size() >= mDisplayWidth) {
+            QApplication::beep();
+            return;
+        }
+    }
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        // A rule may have moved the focus itself.
+        if (UpdateRecord() && hasFocus()) focusNextChild();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+bool TDBEdit::event(QEvent* event) {
+    // Tab never reaches keyPressEvent; the rules still want to know it was pressed.
+    if (event->type() == QEvent::KeyPress && OnKeyDown) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab)
+            OnKeyDown(k->key(), k->modifiers());
+    }
+    return QLineEdit::event(event);
+}
+
+TDBMemo::TDBMemo(db::DataSource* source, const QString& fieldName, QWidget* parent)
+    : QPlainTextEdit(parent), mSource(source), mFieldName(fieldName) {
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        if (mRefreshing) return;
+        mPending = true;
+        if (db::Field* f = fieldOf(mSource, mFieldName); f && mSource->AutoEdit()) {
+            try {
+                if (!editing(f->DataSet())) f->DataSet().Edit();
+            } catch (...) {
+                reportCurrentException();
+            }
+        }
+    });
+    if (source) {
+        connect(source, &db::DataSource::dataChanged, this, [this](db::Field* f) {
+            if (!f || f->FieldName() == mFieldName) Refresh();
+        });
+        connect(source, &db::DataSource::dataSetChanged, this, [this] { Refresh(); });
+        connect(source, &db::DataSource::stateChanged, this, [this] {
+            if (mSource && mSource->DataSet() && !editing(*mSource->DataSet())) mPending = false;
+            Refresh();
+        });
+        connect(source, &db::DataSource::updateData, this, [this] {
+            if (!UpdateRecord()) throw SilentAbort{};
+        });
+    }
+    Refresh();
+}
+
+void TDBMemo::Refresh() {
+    if (mPending) return;
+    const db::Field* f = fieldOf(mSource, mFieldName);
+    mRefreshing = true;
+    setPlainText(f ? f->AsString() : QString());
+    mRefreshing = false;
+}
+
+bool TDBMemo::UpdateRecord() {
+    if (!mPending) return true;
+    const QString typedText = toPlainText();
+    const bool ok = storeText(mSource, fieldOf(mSource, mFieldName),
+                              [&](db::Field& f) { f.SetAsString(typedText); });
+    if (ok) mPending = false;
+    return ok;
+}
+
+void TDBMemo::focusOutEvent(QFocusEvent* event) {
+    QPlainTextEdit::focusOutEvent(event);
+    UpdateRecord();
+}
+
+TDBRadioGroup::TDBRadioGroup(db::DataSource* source, const QString& fieldName,
+                             const QString& caption, const QStringList& items,
+                             const QStringList& values, QWidget* parent)
+    : QGroupBox(caption, parent), mSource(source), mFieldName(fieldName), mValues(values) {
+    auto* row = new QHBoxLayout(this);
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        auto* b = new QRadioButton(items[i], this);
+        row->addWidget(b);
+        mButtons << b;
+        connect(b, &QRadioButton::toggled, this, [this, i](bool on) {
+            if (!on || mRefreshing) return;
+            const QString value = mValues.value(i);
+            storeText(mSource, fieldOf(mSource, mFieldName),
+                      [&](db::Field& f) { f.SetText(value); });
+        });
+    }
+    if (source) {
+        connect(source, &db::DataSource::dataChanged, this, [this](db::Field* f) {
+            if (!f || f->FieldName() == mFieldName) Refresh();
+        });
+        connect(source, &db::DataSource::dataSetChanged, this, [this] { Refresh(); });
+    }
+    Refresh();
+}
+
+int TDBRadioGroup::ItemIndex() const {
+    for (qsizetype i = 0; i < mButtons.size(); ++i)
+        if (mButtons[i]->isChecked()) return int(i);
+    return -1;
+}
+
+void TDBRadioGroup::Refresh() {
+    const db::Field* f = fieldOf(mSource, mFieldName);
+    const qsizetype index = f ? mValues.indexOf(f->AsString().trimmed()) : -1;
+    mRefreshing = true;
+    for (qsizetype i = 0; i < mButtons.size(); ++i) {
+        mButtons[i]->setAutoExclusive(false);
+        mButtons[i]->setChecked(i == index);
+        mButtons[i]->setAutoExclusive(true);
+    }
+    mRefreshing = false;
+}
+
+}  // namespace qe

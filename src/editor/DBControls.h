@@ -1,0 +1,101 @@
+// Data-aware controls of the estimate window: an edit, a memo and a radio group bound to a data
+// source and a field name. A typed text goes to the field through its set-text handler when the
+// control is left or the table posts; a refused text stays in the control for correction.
+#pragma once
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+#include "db/DataSource.h"
+
+class QRadioButton;
+
+namespace qe {
+
+namespace db {
+class Field;
+class Table;
+}  // namespace db
+
+// Which keys an edit lets through.
+enum class KeyFilter {
+    Any,
+    Digits,   // Backspace, Enter, Escape and 0-9; digits only up to the display width
+    Formula,  // also * + - /
+};
+
+class TDBEdit : public QLineEdit {
+    Q_OBJECT
+  public:
+    TDBEdit(db::DataSource* source, const QString& fieldName, QWidget* parent = nullptr);
+
+    const QString& FieldName() const { return mFieldName; }
+    db::Field* GetField() const;
+    void SetKeyFilter(KeyFilter filter, int displayWidth = 0);
+    // Hands a typed text over to the field; false when it was refused (it stays in the edit).
+    bool UpdateRecord();
+    // Re-reads the field unless a typed text is pending.
+    void Refresh();
+    bool Pending() const { return mPending; }
+
+    std::function<void()> OnEnter;
+    std::function<void()> OnExit;
+    // Every key with its modifiers, before the filter.
+    std::function<void(int key, Qt::KeyboardModifiers modifiers)> OnKeyDown;
+
+  protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
+
+  private:
+    void typed();
+
+    QPointer<db::DataSource> mSource;
+    QString mFieldName;
+    KeyFilter mFilter = KeyFilter::Any;
+    int mDisplayWidth = 0;
+    bool mPending = false;
+    bool mRefreshing = false;
+};
+
+class TDBMemo : public QPlainTextEdit {
+    Q_OBJECT
+  public:
+    TDBMemo(db::DataSource* source, const QString& fieldName, QWidget* parent = nullptr);
+    bool UpdateRecord();
+    void Refresh();
+
+  protected:
+    void focusOutEvent(QFocusEvent* event) override;
+
+  private:
+    QPointer<db::DataSource> mSource;
+    QString mFieldName;
+    bool mPending = false;
+    bool mRefreshing = false;
+};
+
+// One button per value; choosing a button stores its value.
+class TDBRadioGroup : public QGroupBox {
+    Q_OBJECT
+  public:
+    TDBRadioGroup(db::DataSource* source, const QString& fieldName, const QString& caption,
+                  const QStringList& items, const QStringList& values, QWidget* parent = nullptr);
+    void Refresh();
+    int ItemIndex() const;
+
+  private:
+    QPointer<db::DataSource> mSource;
+    QString mFieldName;
+    QStringList mValues;
+    QList<QRadioButton*> mButtons;
+    bool mRefreshing = false;
+};
+
+}  // namespace qe

@@ -1,0 +1,69 @@
+// What the estimate window needs of the main window and of the engine, reached through small
+// seams: the editor links below the shell, and tests put in their own host without any dialog.
+#pragma once
+#include <QString>
+#include <functional>
+
+class TFrmMis;
+
+namespace qe {
+
+// The main window as the estimate windows see it. The shell installs its own; without one a
+// plain default runs (status texts dropped, Qt's file and text dialogs).
+class IMisHost {
+  public:
+    virtual ~IMisHost() = default;
+
+    // Panels of the main status bar StBar1 (0 input help, 1 key help ...).
+    virtual void SetPanelText(int panel, const QString& text);
+    // The memo tab titles kept by the main window (gMem1Str for tab 0, gMem2Str for tab 1).
+    virtual QString MemoTitle(int tab) const;
+    virtual void SetMemoTitle(int tab, const QString& title);
+    // Clears the process-wide undo flag gUndoReady.
+    virtual void ClearUndo() {}
+    // The last estimate window has closed: the main window resets its tool buttons.
+    virtual void SpBtnInit() {}
+    // The main window's tool button SpAuto (automatic master) is pressed.
+    virtual bool AutoMasterOn() const { return false; }
+    // The estimate window's own "new", "open" and "exit" forward to the main window.
+    virtual void New1Click() {}
+    virtual void Open1Click() {}
+    virtual void Exit1Click() {}
+    // The shared save dialog SaveDlg1: the chosen full path, empty when cancelled.
+    virtual QString ChooseSaveFile(const QString& folder, const QString& proposedName,
+                                   const QString& filter, const QString& defaultSuffix);
+    // A one-line input box; false when cancelled.
+    virtual bool InputQuery(const QString& title, const QString& prompt, QString& text);
+
+  private:
+    QString mMemoTitles[2];
+};
+
+// The previous host is returned so that a scope can put it back; nullptr restores the default.
+IMisHost* setMisHost(IMisHost* host);
+IMisHost& misHost();
+
+// Engine routines the window calls. Each has a default; tests and later units may replace one.
+struct MisEngine {
+    // -1 when every total of the estimate agrees, 0 the estimate's total differs, else the
+    // construction item whose total differs.
+    std::function<int(const QString& misNo)> CheckGoukei;
+    // The full recalculation of the window's estimate.
+    std::function<void(TFrmMis& window)> FullRecalc;
+    // Marks the construction items in use.
+    std::function<void(const QString& misNo)> SetKouFlgAll;
+    // Removes the estimate's rows from every work table.
+    std::function<void(const QString& misNo)> DeleteMitsumoriFile;
+    // Stores the line grid's layout of the current display pattern.
+    std::function<void(TFrmMis& window)> GridDataToFileMod;
+    // Writes the window's estimate into fileName (writer mode 0).
+    std::function<void(const QString& fileName, TFrmMis& window)> WriteEstimateFile;
+    // Rewrites the automatic backup copy of the estimate.
+    std::function<void(const QString& misNo)> SaveBackupCopy;
+};
+
+MisEngine& misEngine();
+// Puts every routine back to its default.
+void resetMisEngine();
+
+}  // namespace qe

@@ -1,0 +1,418 @@
+#include "editor/QE50Mis.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QSplitter>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "data/Globals.h"
+#include "data/QETbl.h"
+#include "data/TableLayouts.h"
+#include "editor/QE50Mis_p.h"
+#include "platform/CodePage.h"
+#include "platform/Msg.h"
+
+using namespace Qt::Literals::StringLiterals;
+using namespace qe;
+
+TFrmMis* FrmMis = nullptr;
+
+namespace {
+
+std::vector<TFrmMis*>& windows() {
+    static std::vector<TFrmMis*> list;
+    return list;
+}
+
+// "FrmMis", then "FrmMis_1", "FrmMis_2" ...: the smallest name no window bears.
+QString freeName() {
+    auto taken = [](const QString& name) {
+        return std::any_of(windows().begin(), windows().end(),
+                           [&](const TFrmMis* w) { return w->Name() == name; });
+    };
+    if (!taken(u"FrmMis"_s)) return u"FrmMis"_s;
+    for (int i = 1;; ++i)
+        if (const QString n = u"FrmMis_"_s + QString::number(i); !taken(n)) return n;
+}
+
+bool editing(const db::Table& t) {
+    return t.State() == db::DataSetState::Edit || t.State() == db::DataSetState::Insert;
+}
+
+}  // namespace
+
+// ---- host and engine seams ----
+
+namespace qe {
+
+void IMisHost::SetPanelText(int, const QString&) {}
+QString IMisHost::MemoTitle(int tab) const {
+    return tab == 0 || tab == 1 ? mMemoTitles[tab] : QString();
+}
+void IMisHost::SetMemoTitle(int tab, const QString& title) {
+    if (tab == 0 || tab == 1) mMemoTitles[tab] = title;
+}
+
+QString IMisHost::ChooseSaveFile(const QString& folder, const QString& proposedName,
+                                 const QString& filter, const QString& defaultSuffix) {
+    QFileDialog dialog(QApplication::activeWindow(), QString(), folder, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(defaultSuffix);
+    dialog.selectFile(proposedName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().first();
+}
+
+bool IMisHost::InputQuery(const QString& title, const QString& prompt, QString& text) {
+    bool ok = false;
+    const QString r = QInputDialog::getText(QApplication::activeWindow(), title, prompt,
+                                            QLineEdit::Normal, text, &ok);
+    if (ok) text = r;
+    return ok;
+}
+
+namespace {
+IMisHost* gHost = nullptr;
+IMisHost& defaultHost() {
+    static IMisHost host;
+    return host;
+}
+}  // namespace
+
+IMisHost* setMisHost(IMisHost* host) {
+    return std::exchange(gHost, host);
+}
+IMisHost& misHost() {
+    return gHost ? *gHost : defaultHost();
+}
+
+}  // namespace qe
+
+// ---- creation ----
+
+TFrmMis::TFrmMis(const QString& name)
+    : mTblKen(FrmDbm->DbPrv, u"M10KENMEI.DB"_s),
+      mTblKbn(FrmDbm->DbPrv, u"M10KBN.DB"_s),
+      mTblMei(FrmDbm->DbPrv, u"M9MEISAI.DB"_s),
+      mTblMem(FrmDbm->DbPrv, u"M9memo.db"_s),
+      mTblMLog(FrmDbm->DbPrv, u"M10MisLog.db"_s) {
+    setObjectName(name);
+    setAttribute(Qt::WA_DeleteOnClose);
+    mMemoTitles = {u"メモ1"_s, u"メモ2"_s};
+    QFont f(u"IPAPGothic"_s);
+    f.setPointSize(9);
+    setFont(f);
+    windows().push_back(this);
+    FormCreate();
+}
+
+TFrmMis* TFrmMis::Create(QMdiArea* mdi) {
+    auto* w = new TFrmMis(freeName());
+    if (mdi) {
+        w->mSubWindow = mdi->addSubWindow(w);
+        QObject::connect(mdi, &QMdiArea::subWindowActivated, w, [w](QMdiSubWindow* s) {
+            if (s && s == w->mSubWindow) runGuarded([w] { w->FormActivate(); });
+        });
+    }
+    FrmMis = w;
+    SetCurrentEstimate(w);
+    return w;
+}
+
+const std::vector<TFrmMis*>& TFrmMis::Windows() {
+    return windows();
+}
+
+void TFrmMis::FormCreate() {
+    // The window's cursors see only its own estimate.
+    const QString key = Name();
+    for (db::Table* t : {&mTblKen, &mTblKbn, &mTblMei, &mTblMem}) t->Open();
+    mTblKen.SetRange({key}, {key});
+    mTblKbn.SetRange({key}, {key});
+    mTblMem.SetRange({key}, {key});
+    mTblMei.SetRange({key, 0}, {key, 0});
+    DsrKen.SetDataSet(&mTblKen);
+    DsrMei.SetDataSet(&mTblMei);
+    DsrMem.SetDataSet(&mTblMem);
+
+    PrevIX = 0;
+    SaveFlg = false;
+    FCalcStartupOff = true;
+    FTakeOverAns = -1;
+    FTakeOverFromKouNo = FTakeOverToKouNo = 0;
+    FTakeOverMisNo.clear();
+    wEditFLG = gDEdit == 1 ? 1 : 0;
+    errIX = 999;
+    Zai1FLG = Zai2FLG = ZaiMFlg = 0;
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    PgcMis = new QTabWidget(this);
+    layout->addWidget(PgcMis);
+    buildCoverPage();
+    buildLinesPage();
+    buildSummaryPage();
+    PgcMis->addTab(Tbs1, u"表紙"_s);
+    PgcMis->addTab(Tbs2, u"明細"_s);
+    PgcMis->addTab(Tbs4, u"材料集計"_s);
+    PgcMis->setCurrentIndex(0);
+    connect(PgcMis, &QTabWidget::currentChanged, this, [this](int page) {
+        if (page == mCurrentPage) return;
+        const int leaving = mCurrentPage;
+        try {
+            PgcMisChanging(leaving);
+        } catch (...) {
+            reportCurrentException();
+            // The page being left stays.
+            QSignalBlocker block(PgcMis);
+            PgcMis->setCurrentIndex(leaving);
+            return;
+        }
+        mCurrentPage = page;
+        runGuarded([this] { PgcMisChange(); });
+    });
+
+    StBar5 = new QStatusBar(this);
+    StBar5->setSizeGripEnabled(false);
+    for (int width : {110, 110, 110, 342, 190, 50}) {
+        auto* panel = new QLabel(StBar5);
+        panel->setMinimumWidth(width);
+        panel->setFrameShape(QFrame::Panel);
+        panel->setFrameShadow(QFrame::Sunken);
+        StBar5->addWidget(panel);
+        StBarPanels.push_back(panel);
+    }
+    layout->addWidget(StBar5);
+
+    mTblMem.AfterEdit = [this](db::Table&) { TblMemAfterEditOrInsert(); };
+    mTblMem.AfterInsert = [this](db::Table& t) {
+        // As a detail of the header, a new memo row belongs to this estimate.
+        t.FieldByName(u"fMisNo"_s).SetAsString(Name());
+        TblMemAfterEditOrInsert();
+    };
+    mTblMem.BeforePost = [](db::Table& t) {
+        if (t.FieldByName(u"fPage"_s).IsNull()) t.FieldByName(u"fPage"_s).SetAsInteger(0);
+    };
+    connect(&DsrKen, &db::DataSource::stateChanged, this, [this] { DsrKenStateChange(); });
+    attachFieldRules();
+
+    for (QLabel* l : {LKouNo, LKouName, LGyo, LKin, LGen, LTKin}) l->clear();
+    mZaiKNos.clear();
+    SaveFlg = false;
+    TreeSetFlg = false;
+}
+
+TFrmMis::~TFrmMis() {
+    // FormDestroy: a closed estimate leaves nothing behind in the work tables.
+    const QString key = Name();
+    std::erase(windows(), this);
+    delete PgcMis;  // the bound controls go before their data sources
+    PgcMis = nullptr;
+    try {
+        for (db::Table* t : {&mTblKen, &mTblKbn, &mTblMei, &mTblMem, &mTblMLog}) t->Close();
+        if (misEngine().DeleteMitsumoriFile) misEngine().DeleteMitsumoriFile(key);
+    } catch (...) {
+        reportCurrentException();
+    }
+    // FrmMis never points at a freed window: the window activated next takes over.
+    if (FrmMis == this) {
+        FrmMis = windows().empty() ? nullptr : windows().back();
+        SetCurrentEstimate(FrmMis);
+    } else if (CurrentEstimate() == this) {
+        SetCurrentEstimate(FrmMis);
+    }
+}
+
+void TFrmMis::ShowEstimate() {
+    const QString key = Name();
+    if (!mTblKen.FindKey({key})) mTblKen.First();
+    if (!mTblKbn.FindKey({key, 0})) mTblKbn.First();
+    mKinha = int8_t(mTblKen.FieldByName(u"fKinHa"_s).AsInteger());
+    mTaniPer = int8_t(mTblKen.FieldByName(u"fTaniPer"_s).AsInteger());
+    mTblMem.First();
+    SetLabel();
+    DisplayKeisanSettei();
+    BuildTree();
+    if (!mTblMem.IsEmpty() && mTblMem.FieldByName(u"fPage"_s).AsInteger() == 1) {
+        QSignalBlocker block(TabCtl1);
+        TabCtl1->setCurrentIndex(1);
+        mCurrentMemoTab = 1;
+    }
+    FormActivate();
+    SaveFlg = false;
+}
+
+qe::EstimateEditorState TFrmMis::editorState() const {
+    EstimateEditorState s;
+    s.TreeViewSW = Tree1 && Tree1->isHidden() ? 1 : 0;
+    s.MeiPatNo = 1;
+    s.gMem1Str = TabCtl1 ? TabCtl1->tabText(0) : QString();
+    s.gMem2Str = TabCtl1 ? TabCtl1->tabText(1) : QString();
+    return s;
+}
+
+// ---- activation and pages ----
+
+void TFrmMis::FormActivate() {
+    if (auto* e = qobject_cast<TDBEdit*>(focusWidget()); e && e->OnEnter) e->OnEnter();
+    // Undo never reaches across windows.
+    if (FrmMis != this) misHost().ClearUndo();
+    FrmMis = this;
+    SetCurrentEstimate(this);
+    misHost().SetMemoTitle(0, TabCtl1->tabText(0));
+    misHost().SetMemoTitle(1, TabCtl1->tabText(1));
+    FCalcStartupOff = false;
+}
+
+void TFrmMis::ShowPage(int page) {
+    PgcMis->setCurrentIndex(page);
+}
+
+void TFrmMis::PgcMisChanging(int leaving) {
+    if (leaving == 0) {
+        PrevIX = 0;
+        if (editing(mTblKen)) mTblKen.Post();
+        if (editing(mTblMem)) mTblMem.Post();
+    } else if (leaving == 1 && editing(mTblMei)) {
+        // An inserted line without a code is dropped.
+        const QString code = mTblMei.FieldByName(u"fHinCD"_s).AsString().trimmed();
+        if (mTblMei.State() != db::DataSetState::Insert || !code.isEmpty())
+            mTblMei.Post();
+        else
+            mTblMei.Cancel();
+    }
+}
+
+void TFrmMis::PgcMisChange() {
+    misHost().ClearUndo();
+    if (mCurrentPage == 1) {
+        if (LKouNo->text().isEmpty()) SetMeisai(0);
+        if (LKouNo->text() == u"0"_s) LKouName->setText(mTblKen.FieldByName(u"fKMei"_s).AsString());
+        showFieldHelp(38);
+        if (Tree1->topLevelItemCount() > 0) {
+            if (!Tree1->currentItem()) Tree1->setCurrentItem(Tree1->topLevelItem(0));
+            const QString kMei = mTblKen.FieldByName(u"fKMei"_s).AsString();
+            const QString misNo2 = mTblKen.FieldByName(u"fMisNo2"_s).AsString();
+            if (!kMei.isEmpty())
+                Tree1->topLevelItem(0)->setText(0, kMei);
+            else if (!misNo2.isEmpty())
+                Tree1->topLevelItem(0)->setText(0, misNo2);
+        }
+    } else if (mCurrentPage == 2) {
+        misHost().SetPanelText(0, {});
+        misHost().SetPanelText(1, {});
+    }
+}
+
+// ---- memo pages ----
+
+void TFrmMis::TabCtl1Changing() {
+    DBMemo1->UpdateRecord();
+    if (editing(mTblMem)) mTblMem.Post();
+}
+
+void TFrmMis::TabCtl1Change() {
+    const int page = TabCtl1->currentIndex();
+    if (!mTblMem.Locate(u"fMisNo;fPage"_s, {Name(), page})) {
+        mTblMem.Append();
+        mTblMem.FieldByName(u"fMisNo"_s).SetAsString(Name());
+        mTblMem.FieldByName(u"fPage"_s).SetAsInteger(page);
+    }
+}
+
+void TFrmMis::SpTabMeiClick() {
+    const int tab = TabCtl1->currentIndex();
+    const QString n = QString::number(tab + 1);
+    QString title = TabCtl1->tabText(tab);
+    if (!misHost().InputQuery(u"メモ欄"_s + n + u"のタイトル名入力"_s,
+                              u"メモ欄"_s + n + u"のタイトル名（漢字8文字以内）を入力して下さい"_s,
+                              title))
+        return;
+    TabCtl1->setTabText(tab, cutToCp932Bytes(title, 16));
+}
+
+// ---- status bar ----
+
+void TFrmMis::DisplayKeisanSettei() {
+    const int kinHa = mTblKen.FieldByName(u"fKinHa"_s).AsInteger();
+    const int taniPer = mTblKen.FieldByName(u"fTaniPer"_s).AsInteger();
+    StBarPanels[3]->setText(u"[金額端数："_s + mis::HasuName(kinHa) + u"] [単位が％の場合、"_s +
+                            (taniPer != 0 ? u"金額＝数量×単価÷100]"_s : u"金額＝数量×単価]"_s));
+}
+
+// ---- totals check ----
+
+bool TFrmMis::CheckKoujiGoukei() {
+    const int r = misEngine().CheckGoukei ? misEngine().CheckGoukei(Name()) : -1;
+    if (r == -1) return false;
+    const QString head =
+        r == 0 ? u"総合計と明細の合計が違います。"_s
+               : u"工事項目計（コード= "_s + QString::number(r) + u"）と明細の合計が違います。"_s;
+    Msg::error(head + u"\r\n"_s + u"明細を修正するか再計算を行ってください。"_s);
+    return true;
+}
+
+// ---- closing ----
+
+bool TFrmMis::FormClose() {
+    if (SaveFlg) {
+        const MsgResult answer =
+            Msg::confirm(u"\r\n'"_s + Caption() + u"'"_s + u" は変更されています。保存しますか？"_s,
+                         MsgButtons::YesNoCancel);
+        if (answer == MsgResult::Cancel) return false;
+        if (answer == MsgResult::Yes) {
+            if (editing(mTblKen)) mTblKen.Post();
+            if (CheckKoujiGoukei()) return false;
+            // A save that did not happen keeps the window and its edits.
+            if (Save1Click() != SaveResult::Saved) return false;
+        } else if (editing(mTblKen)) {
+            mTblKen.Cancel();
+        }
+    }
+    if (PgcMis->currentIndex() == 0) focusEdit(u"EditMisNo2"_s);
+    if (windows().size() == 1 && windows().front() == this) {
+        misHost().SpBtnInit();
+        misHost().SetPanelText(0, {});
+        misHost().SetPanelText(1, {});
+        FrmMis = nullptr;
+        SetCurrentEstimate(nullptr);
+    }
+    return true;
+}
+
+void TFrmMis::closeEvent(QCloseEvent* event) {
+    bool accept = false;
+    try {
+        accept = FormClose();
+    } catch (...) {
+        reportCurrentException();
+    }
+    if (accept)
+        event->accept();
+    else
+        event->ignore();
+}
+
+void TFrmMis::buildSummaryPage() {
+    Tbs4 = new QWidget;
+    auto* v = new QVBoxLayout(Tbs4);
+    auto* grid = new QTableWidget(1, 22, Tbs4);
+    grid->setObjectName(u"StrGrd1"_s);
+    const QStringList titles = {
+        u"コード"_s,   u"名    称"_s, u"見積数"_s,   u"原価数"_s,    u"単位"_s,      u"単   価"_s,
+        u"金   額"_s,  u"原   価"_s,  u"原価金額"_s, u"粗利益"_s,    u"利益率(%)"_s, u"工　数"_s,
+        u"ﾏｽﾀ単価"_s,  u"ﾏｽﾀ原価"_s,  u"品  番"_s,   u"外部ｺｰﾄﾞ1"_s, u"外部ｺｰﾄﾞ2"_s, u"定   価"_s,
+        u"定価金額"_s, u"発注先"_s,   u"発注先名"_s, u"品種"_s};
+    grid->setHorizontalHeaderLabels(titles);
+    grid->verticalHeader()->hide();
+    v->addWidget(grid);
+}

@@ -1,0 +1,201 @@
+// The estimate window: one estimate being edited, with its cover page, lines page and material
+// summary page, its own cursors on the shared work tables (rows keyed by the window's name) and
+// the save commands. FrmMis is the window created or activated last.
+#pragma once
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QStringList>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QWidget>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "data/IEstimateContext.h"
+#include "data/TreeNode.h"
+#include "db/DataSource.h"
+#include "db/Table.h"
+#include "editor/DBControls.h"
+#include "editor/MisHost.h"
+
+class QMdiArea;
+class QMdiSubWindow;
+class QSplitter;
+class QPlainTextEdit;
+class QToolButton;
+
+class TFrmMis : public QWidget, public qe::IEstimateContext {
+    Q_OBJECT
+  public:
+    // FormCreate: a new window named with the smallest free estimate name ("FrmMis",
+    // "FrmMis_1" ...), a child of mdi when given, on its cover page; it becomes FrmMis.
+    // The caller then puts the estimate's rows under Name() and calls ShowEstimate.
+    static TFrmMis* Create(QMdiArea* mdi = nullptr);
+    ~TFrmMis() override;  // FormDestroy
+
+    // The estimate windows that exist, oldest first.
+    static const std::vector<TFrmMis*>& Windows();
+
+    QString Name() const { return objectName(); }
+    QString Caption() const { return windowTitle(); }
+    void SetCaption(const QString& caption) { setWindowTitle(caption); }
+    QMdiSubWindow* SubWindow() const { return mSubWindow; }
+
+    // Once the rows are in the work tables: positions the header and item cursors on the
+    // estimate, copies fKinHa and fTaniPer, fills the cover page (SetLabel), the status bar
+    // (DisplayKeisanSettei) and the tree, and activates the window.
+    void ShowEstimate();
+
+    // Saving. Saved: the file holds the estimate. NotSaved: the command returned without
+    // saving (cancelled dialog, read-only target, totals differ). Aborted: a step failed after
+    // its message.
+    enum class SaveResult { Saved, NotSaved, Aborted };
+    SaveResult Save1Click();
+    SaveResult SaveAs1Click();
+    // The name save-as proposes (after the file-name check, with ".tq9"); public for tests.
+    QString ProposedSaveName();
+
+    void FormActivate();
+    void SetLabel();
+    void SetRekiComboBox();
+    void DisplayKeisanSettei();
+    // True when the totals disagree (after its message).
+    bool CheckKoujiGoukei();
+    // Puts construction item kouNo on the lines page (labels and line range).
+    void SetMeisai(int kouNo);
+    // Rebuilds the construction-item tree.
+    void BuildTree();
+    // Page switching: 0 cover, 1 lines, 2 material summary.
+    void ShowPage(int page);
+
+    // IEstimateContext
+    QString misNo() const override { return Name(); }
+    qe::db::Table& TblKen() override { return mTblKen; }
+    qe::db::Table& TblMei() override { return mTblMei; }
+    qe::db::Table& TblKbn() override { return mTblKbn; }
+    qe::db::Table& TblMLog() override { return mTblMLog; }
+    qe::db::Table& TblMem() { return mTblMem; }
+    QStringList ZaiKNos() const override { return mZaiKNos; }
+    qe::EstimateEditorState editorState() const override;
+    std::vector<qe::GridColumnState> gridColumns() const override { return {}; }
+    QString BackUpFName() const override { return mBackUpFName; }
+    qe::ITreeNode* TreeTopNode() override;
+    void SetTreeViewImage(int kouNo, int flg) override;
+    void SetBackUpFName(const QString& name) { mBackUpFName = name; }
+
+    // Declared fields read and written by other units.
+    int8_t PrevIX = 0;
+    bool ShiftFLG = false;
+    bool TreeSetFlg = false;
+    bool EditKenFlg = false;
+    bool FCalcStartupOff = true;
+    int16_t FTakeOverAns = -1;
+    int FTakeOverFromKouNo = 0, FTakeOverToKouNo = 0;
+    QString FTakeOverMisNo;
+    int8_t KouFLG = 0;
+    int8_t wEditFLG = 0;
+    int8_t Zai1FLG = 0, Zai2FLG = 0, ZaiMFlg = 0;
+    int8_t mKinha = 0;
+    int8_t mTaniPer = 0;
+    int errIX = 999;
+    int ZaiCD1 = 0;
+    int16_t InsGyoNo = 0;
+    int LastKey = 0;
+    QStringList mZaiKNos;
+    bool SaveFlg = false;
+    QString mBackUpFName;
+    QString PrtRepName;
+    QString PrtTaName;
+    bool EditMeiFlg = false;
+    bool PrtMisFlg = false;
+    // Registration requests of new codes typed on the cover page (the fields' Tag).
+    int TeiCDTag = 0, TanCDTag = 0, GrpCDTag = 0;
+
+    // Components.
+    QTabWidget* PgcMis = nullptr;
+    QWidget *Tbs1 = nullptr, *Tbs2 = nullptr, *Tbs4 = nullptr;
+    QWidget* PaBase1 = nullptr;
+    QTabBar* TabCtl1 = nullptr;
+    QPushButton* SpTabMei = nullptr;
+    qe::TDBMemo* DBMemo1 = nullptr;
+    QTreeWidget* Tree1 = nullptr;
+    QLabel *LKouNo = nullptr, *LKouName = nullptr, *LMHead = nullptr, *LPNo = nullptr;
+    QLabel *LTitle1 = nullptr, *LGyo = nullptr, *LKin = nullptr, *LGen = nullptr, *LSKin = nullptr,
+           *LTKin = nullptr;
+    QStatusBar* StBar5 = nullptr;
+    std::vector<QLabel*> StBarPanels;  // the six panels of StBar5
+    QComboBox* CbGengo1 = nullptr;
+    QPushButton *BtTis = nullptr, *BtTnt = nullptr, *BtSei = nullptr, *BtJyo = nullptr,
+                *BtMisDrv = nullptr, *BtMLog = nullptr;
+    qe::TDBRadioGroup* DBRadioGroup1 = nullptr;
+    // Cover-page edits by name ("EditMisNo2", "EditTeiCD" ...) and display edits ("EditTanHa",
+    // "EditTankaMei", "EdHyodai2", "EditJMei", "EditZei", "EditHaName", "DbSyaMei").
+    qe::TDBEdit* Edit(const QString& name) const;
+    QLineEdit* Display(const QString& name) const;
+
+    qe::db::DataSource DsrKen;
+    qe::db::DataSource DsrMei;
+    qe::db::DataSource DsrMem;
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    explicit TFrmMis(const QString& name);
+
+    void FormCreate();
+    bool FormClose();
+    void buildCoverPage();
+    void buildLinesPage();
+    void buildSummaryPage();
+    void attachFieldRules();
+
+    // Pages and memo tabs.
+    void PgcMisChanging(int leaving);
+    void PgcMisChange();
+    void TabCtl1Changing();
+    void TabCtl1Change();
+    void SpTabMeiClick();
+    void TblMemAfterEditOrInsert() { SaveFlg = true; }
+    void DsrKenStateChange() { SaveFlg = true; }
+
+    // Cover page.
+    void CbGengo1Change();
+    void EditJyuKuExit();
+    void BtMisDrvClick();
+    void TblKenBeforePost();
+    void TblKenAfterPost();
+    void editMode();
+    void setDisplay(const QString& name, const QString& text);
+    void focusEdit(const QString& name);
+    void showFieldHelp(int code);
+    void applyPrintTitle(const QString& title);
+    void onZSyoriChange(const QString& oldValue, const QString& newValue);
+    void checkTaxRowsAfterRateChange();
+    void registerCodes();
+
+    // Saving.
+    void WriteSaveLog();
+    void postPendingRows();
+    bool readOnlyFile(const QString& fileName) const;
+
+    qe::db::Table mTblKen, mTblKbn, mTblMei, mTblMem, mTblMLog;
+    QMdiSubWindow* mSubWindow = nullptr;
+    QSplitter* mSplitter1 = nullptr;
+    std::map<QString, qe::TDBEdit*> mEdits;
+    std::map<QString, QLineEdit*> mDisplays;
+    QStringList mMemoTitles;
+    std::vector<std::unique_ptr<qe::ITreeNode>> mTreeNodes;
+    int mCurrentPage = 0;
+    int mCurrentMemoTab = 0;
+    bool mClosing = false;
+};
+
+// The estimate window created or activated last; nullptr when none is open.
+extern TFrmMis* FrmMis;

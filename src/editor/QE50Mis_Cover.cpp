@@ -1,0 +1,887 @@
+// The cover page of the estimate window: the header's edits, the rule of every header field,
+// eras, the customer/person/group lookups with registration of new codes, the header's posting
+// and SetLabel.
+#include <QApplication>
+#include <QDate>
+#include <QDateTime>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "data/QETbl.h"
+#include "data/myLib50.h"
+#include "editor/QE50Mis.h"
+#include "editor/QE50Mis_p.h"
+#include "platform/CodePage.h"
+#include "platform/DateTime.h"
+#include "platform/FloatFormat.h"
+#include "platform/Msg.h"
+
+using namespace Qt::Literals::StringLiterals;
+using namespace qe;
+
+namespace {
+
+constexpr const char* kMoneyGreen = "background-color: #C0DCC0;";
+
+[[noreturn]] void refuse(const QString& message) {
+    Msg::warning(message);
+    throw SilentAbort{};
+}
+
+// True when the text is exactly one digit from lo to hi.
+bool oneDigitIn(const QString& text, char16_t lo, char16_t hi) {
+    return text.size() == 1 && text[0] >= QChar(lo) && text[0] <= QChar(hi);
+}
+
+// A typed number outside its field's range is refused by the field, as the engine did.
+void checkRange(const db::Field& f, const QString& text, int lo, int hi) {
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return;
+    bool ok = false;
+    const int v = t.toInt(&ok);
+    if (!ok) throw AppError(u"'"_s + t + u"' is not a valid integer value"_s);
+    if (v < lo || v > hi)
+        throw AppError(t + u" is not a valid value for field '"_s + f.FieldName() +
+                       u"'. The allowed range is "_s + QString::number(lo) + u" to "_s +
+                       QString::number(hi) + u"."_s);
+}
+
+// Opens a master for a lookup and closes it again unless it was open before.
+class MasterScope {
+  public:
+    explicit MasterScope(db::Table& t) : mTable(t), mWasOpen(t.Active()) { t.Open(); }
+    ~MasterScope() {
+        if (!mWasOpen) try {
+                mTable.Close();
+            } catch (...) {
+            }
+    }
+    db::Table& operator*() { return mTable; }
+    db::Table* operator->() { return &mTable; }
+
+  private:
+    db::Table& mTable;
+    bool mWasOpen;
+};
+
+bool isDigits(const QString& t) {
+    if (t.isEmpty()) return false;
+    for (QChar c : t)
+        if (c < u'0' || c > u'9') return false;
+    return true;
+}
+
+const QStringList kConditionFields = {u"fKMei"_s,  u"fKBasyo"_s, u"fKigen"_s,
+                                      u"fBikou"_s, u"fGaiyo"_s,  u"fHarai"_s};
+
+}  // namespace
+
+qe::TDBEdit* TFrmMis::Edit(const QString& name) const {
+    const auto it = mEdits.find(name);
+    return it == mEdits.end() ? nullptr : it->second;
+}
+
+QLineEdit* TFrmMis::Display(const QString& name) const {
+    const auto it = mDisplays.find(name);
+    return it == mDisplays.end() ? nullptr : it->second;
+}
+
+void TFrmMis::setDisplay(const QString& name, const QString& text) {
+    if (QLineEdit* d = Display(name)) d->setText(text);
+}
+
+void TFrmMis::focusEdit(const QString& name) {
+    if (TDBEdit* e = Edit(name); e && e->isVisible()) e->setFocus();
+}
+
+void TFrmMis::showFieldHelp(int code) {
+    ShowFieldHelp(code);
+}
+
+void TFrmMis::editMode() {
+    if (mTblKen.State() == db::DataSetState::Browse) mTblKen.Edit();
+}
+
+// ---- the page ----
+
+void TFrmMis::buildCoverPage() {
+    Tbs1 = new QWidget;
+    auto* outer = new QHBoxLayout(Tbs1);
+    outer->setContentsMargins(2, 2, 2, 2);
+    auto* splitter = new QSplitter(Qt::Horizontal, Tbs1);
+    outer->addWidget(splitter);
+
+    auto* scroll = new QScrollArea(splitter);
+    scroll->setWidgetResizable(true);
+    PaBase1 = new QWidget;
+    PaBase1->setObjectName(u"PaBase1"_s);
+    scroll->setWidget(PaBase1);
+    auto* grid = new QGridLayout(PaBase1);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(3);
+
+    const int charWidth = fontMetrics().horizontalAdvance(u'0');
+    auto edit = [&](const QString& name, const QString& field, int bytes,
+                    KeyFilter filter = KeyFilter::Any, int helpCode = -1, bool right = false) {
+        auto* e = new TDBEdit(&DsrKen, field, PaBase1);
+        e->setObjectName(name);
+        e->SetKeyFilter(filter, filter == KeyFilter::Digits ? bytes : 0);
+        e->setFixedWidth(std::min(bytes, 40) * charWidth + 12);
+        if (right) e->setAlignment(Qt::AlignRight);
+        if (helpCode >= 0) e->OnEnter = [this, helpCode] { showFieldHelp(helpCode); };
+        mEdits[name] = e;
+        return e;
+    };
+    auto display = [&](const QString& name, int chars) {
+        auto* d = new QLineEdit(PaBase1);
+        d->setObjectName(name);
+        d->setReadOnly(true);
+        d->setFocusPolicy(Qt::NoFocus);
+        d->setStyleSheet(QString::fromLatin1(kMoneyGreen));
+        d->setFixedWidth(chars * charWidth + 12);
+        mDisplays[name] = d;
+        return d;
+    };
+    auto label = [&](const QString& text) { return new QLabel(text, PaBase1); };
+    int row = 0;
+    auto addRow = [&](const QString& number, QWidget* caption, std::initializer_list<QWidget*> ws) {
+        if (!number.isEmpty()) {
+            auto* n = label(number);
+            n->setAlignment(Qt::AlignCenter);
+            n->setFrameShape(QFrame::Box);
+            n->setMinimumWidth(2 * charWidth + 8);
+            grid->addWidget(n, row, 0);
+        }
+        if (caption) grid->addWidget(caption, row, 1);
+        auto* line = new QHBoxLayout;
+        for (QWidget* w : ws) line->addWidget(w);
+        line->addStretch();
+        grid->addLayout(line, row, 2);
+        ++row;
+    };
+
+    addRow(u"1"_s, label(u"見積No."_s),
+           {edit(u"EditMisNo2"_s, u"fMisNo2"_s, 25, KeyFilter::Any, 1)});
+    Edit(u"EditMisNo2"_s)->setInputMethodHints(Qt::ImhPreferLatin);
+
+    CbGengo1 = new QComboBox(PaBase1);
+    CbGengo1->setObjectName(u"CbGengo1"_s);
+    connect(CbGengo1, &QComboBox::activated, this,
+            [this] { runGuarded([this] { CbGengo1Change(); }); });
+    addRow(u"2"_s, label(u"日付"_s),
+           {CbGengo1, edit(u"EditTeiNengou"_s, u"fNengo2"_s, 4, KeyFilter::Any, 22),
+            edit(u"EditTeiYY"_s, u"fYY2"_s, 4, KeyFilter::Digits, 2, true), label(u"年"_s),
+            edit(u"EditTeiMM"_s, u"fMM2"_s, 2, KeyFilter::Digits, 2, true), label(u"月"_s),
+            edit(u"EditTeiDD"_s, u"fDD2"_s, 2, KeyFilter::Digits, 2, true), label(u"日"_s)});
+
+    auto* grpCD = edit(u"EdGrpCD"_s, u"fGrpCD"_s, 4, KeyFilter::Digits, 60, true);
+    auto* grpMei = edit(u"EdGrpMei"_s, u"fGrpMei"_s, 30, KeyFilter::Any, 61);
+    for (TDBEdit* e : {grpCD, grpMei}) {
+        e->setReadOnly(true);
+        e->setStyleSheet(QString::fromLatin1(kMoneyGreen));
+    }
+    addRow(u"3"_s, label(u"提出先No."_s),
+           {edit(u"EditTeiCD"_s, u"fTeiCD"_s, 4, KeyFilter::Digits, 3, true), label(u"グループ"_s),
+            grpCD, grpMei});
+    Edit(u"EditTeiCD"_s)->setToolTip(u"提出先ｺｰﾄﾞ"_s);
+    addRow({}, label(u"名称（上）"_s), {edit(u"EditTeiSaki"_s, u"fTei1"_s, 64, KeyFilter::Any, 4)});
+    auto* keisyo = edit(u"EditKeisyo"_s, u"fKeisyo"_s, 6, KeyFilter::Any, 21);
+    addRow({}, label(u"名称（下）"_s),
+           {edit(u"EditTeiSaki2"_s, u"fTei2"_s, 64, KeyFilter::Any, 5), label(u" 敬称"_s),
+            edit(u"EditKeiCD"_s, u"fKeiCD"_s, 1, KeyFilter::Digits, 6), keisyo});
+    keisyo->setReadOnly(true);
+    keisyo->setFocusPolicy(Qt::ClickFocus);
+    BtTis = new QPushButton(u"提出先　詳細"_s, PaBase1);
+    addRow({}, label(u"見積単価"_s),
+           {edit(u"EditTanKu"_s, u"fTanKu"_s, 1, KeyFilter::Digits, 64),
+            display(u"EditTankaMei"_s, 4), label(u"単価率"_s),
+            edit(u"EditTanRistu"_s, u"fTRitsu"_s, 3, KeyFilter::Digits, 7, true), label(u"％"_s),
+            label(u" 端数"_s), edit(u"EditHasu"_s, u"fHasu"_s, 2, KeyFilter::Digits, 8),
+            display(u"EditTanHa"_s, 8), BtTis});
+
+    BtTnt = new QPushButton(u"担当者　詳細"_s, PaBase1);
+    addRow(u"4"_s, label(u"担当者"_s),
+           {edit(u"EditTanCD"_s, u"fTanCD"_s, 3, KeyFilter::Digits, 9, true),
+            edit(u"EditTanMei"_s, u"fTMei"_s, 20, KeyFilter::Any, 10), BtTnt});
+    Edit(u"EditTanCD"_s)->setToolTip(u"担当者ｺｰﾄﾞ"_s);
+
+    BtSei = new QPushButton(u"請求項目"_s, PaBase1);
+    addRow(u"5"_s, label(u"印刷表題"_s),
+           {edit(u"EditInsHyoudai"_s, u"fPHyo"_s, 1, KeyFilter::Digits, 15),
+            display(u"EdHyodai2"_s, 6), label(u"表題文字"_s),
+            edit(u"EditHyodai"_s, u"fHyodai"_s, 14, KeyFilter::Any, 16), BtSei});
+
+    const char16_t* condEdits[] = {u"EditKouMei", u"EditKouBasyo", u"EditYuuKigen",
+                                   u"EditBikou",  u"EdGaiyo",      u"EdHarai"};
+    const int condHelp[] = {11, 12, 13, 14, 44, 45};
+    for (int i = 0; i < 6; ++i) {
+        auto* caption = label({});
+        caption->setObjectName(u"DBJyo"_s + QString::number(i + 1));
+        const QString field = u"fJyo"_s + QString::number(i + 1);
+        auto refresh = [this, caption, field] {
+            const db::Field* f = mTblKen.Active() ? mTblKen.FindField(field) : nullptr;
+            caption->setText(f ? f->AsString() : QString());
+        };
+        connect(&DsrKen, &db::DataSource::dataChanged, caption, refresh);
+        connect(&DsrKen, &db::DataSource::dataSetChanged, caption, refresh);
+        addRow(QString::number(6 + i), caption,
+               {edit(QString::fromUtf16(condEdits[i]), kConditionFields[i], 64, KeyFilter::Any,
+                     condHelp[i])});
+    }
+
+    auto* jyuKu = edit(u"EditJyuKu"_s, u"fJyuKu"_s, 1, KeyFilter::Digits);
+    jyuKu->OnEnter = [this] {
+        const QString title = mTblKen.FieldByName(u"fPHyo"_s).AsString().trimmed();
+        showFieldHelp(title == u"2"_s ? 67 : title == u"3"_s ? 68 : 17);
+    };
+    jyuKu->OnExit = [this] { EditJyuKuExit(); };
+    addRow(u"12"_s, label(u"受注区分"_s), {jyuKu, display(u"EditJMei"_s, 6)});
+
+    const char16_t* rouBoxes[] = {u"Ａ", u"B", u"C", u"D", u"E"};
+    QList<QWidget*> rou;
+    for (int i = 1; i <= 5; ++i) {
+        rou << label(QString::fromUtf16(rouBoxes[i - 1]))
+            << edit(u"EditRou"_s + QString::number(i), u"fRoumu"_s + QString::number(i), 8,
+                    KeyFilter::Formula, 18, true);
+    }
+    {
+        auto* n = label(u"13"_s);
+        n->setAlignment(Qt::AlignCenter);
+        n->setFrameShape(QFrame::Box);
+        grid->addWidget(n, row, 0);
+        grid->addWidget(label(u"労務単価"_s), row, 1);
+        auto* line = new QHBoxLayout;
+        for (QWidget* w : rou) line->addWidget(w);
+        line->addStretch();
+        grid->addLayout(line, row, 2);
+        ++row;
+    }
+
+    addRow(
+        u"14"_s, label(u"消費税"_s),
+        {edit(u"EditSyoSyori"_s, u"fZSyori"_s, 1, KeyFilter::Digits, 19), display(u"EditZei"_s, 8),
+         label(u"率"_s), edit(u"EditSyoZei"_s, u"fZRitsu"_s, 3, KeyFilter::Digits, 50, true),
+         label(u"％"_s), edit(u"EditSyoHasu"_s, u"fZHasu"_s, 1, KeyFilter::Digits, 51),
+         display(u"EditHaName"_s, 8)});
+    addRow(u"15"_s, label(u"メ　モ"_s), {edit(u"EditMemo"_s, u"fMemo"_s, 64, KeyFilter::Any, 20)});
+
+    auto* syaMei = display(u"DbSyaMei"_s, 30);
+    auto refreshSya = [this, syaMei] {
+        QString name;
+        if (mTblKen.Active() && FrmDbm && !mTblKen.FieldByName(u"fSyaCD"_s).IsNull()) {
+            try {
+                MasterScope sya(FrmDbm->TblSya);
+                if (sya->FindKey({mTblKen.FieldByName(u"fSyaCD"_s).AsInteger()}))
+                    name = sya->FieldByName(u"fMei1"_s).AsString();
+            } catch (...) {
+            }
+        }
+        syaMei->setText(name);
+    };
+    connect(&DsrKen, &db::DataSource::dataChanged, syaMei, [refreshSya](db::Field* f) {
+        if (!f || f->FieldName() == u"fSyaCD"_s) refreshSya();
+    });
+    connect(&DsrKen, &db::DataSource::dataSetChanged, syaMei, refreshSya);
+    addRow(u"16"_s, label(u"自社名"_s),
+           {edit(u"DbSyaCD"_s, u"fSyaCD"_s, 4, KeyFilter::Digits, 41, true), syaMei});
+
+    DBRadioGroup1 = new TDBRadioGroup(&DsrKen, u"fYusen"_s, u"明細第１画面"_s,
+                                      {u"項目優先"_s, u"品名優先"_s}, {u"1"_s, u"2"_s}, PaBase1);
+    DBRadioGroup1->setMaximumWidth(40 * charWidth);
+    grid->addWidget(DBRadioGroup1, row++, 1, 1, 2);
+
+    BtJyo = new QPushButton(u"条件名変更"_s, PaBase1);
+    BtMisDrv = new QPushButton(u"計算設定"_s, PaBase1);
+    BtMLog = new QPushButton(u"保存履歴表示"_s, PaBase1);
+    addRow({}, nullptr, {BtJyo, BtMisDrv, BtMLog});
+    grid->setRowStretch(row, 1);
+
+    // Right of the splitter: the two memo pages.
+    auto* paBase2 = new QWidget(splitter);
+    paBase2->setObjectName(u"PaBase2"_s);
+    auto* v = new QVBoxLayout(paBase2);
+    v->setContentsMargins(0, 0, 0, 0);
+    auto* tabs = new QHBoxLayout;
+    TabCtl1 = new QTabBar(paBase2);
+    TabCtl1->setObjectName(u"TabCtl1"_s);
+    TabCtl1->addTab(mMemoTitles[0]);
+    TabCtl1->addTab(mMemoTitles[1]);
+    SpTabMei = new QPushButton(u"タイトル名入力"_s, paBase2);
+    tabs->addWidget(TabCtl1);
+    tabs->addStretch();
+    tabs->addWidget(SpTabMei);
+    v->addLayout(tabs);
+    DBMemo1 = new TDBMemo(&DsrMem, u"fMemo"_s, paBase2);
+    DBMemo1->setObjectName(u"DBMemo1"_s);
+    v->addWidget(DBMemo1, 1);
+    connect(TabCtl1, &QTabBar::currentChanged, this, [this](int index) {
+        if (index == mCurrentMemoTab) return;
+        const bool ok = runGuarded([this] {
+            TabCtl1Changing();
+            TabCtl1Change();
+        });
+        if (ok) mCurrentMemoTab = index;
+    });
+    connect(SpTabMei, &QPushButton::clicked, this,
+            [this] { runGuarded([this] { SpTabMeiClick(); }); });
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 1);
+}
+
+// ---- field rules ----
+
+void TFrmMis::attachFieldRules() {
+    auto field = [this](const QString& name) -> db::Field& { return mTblKen.FieldByName(name); };
+    auto markEdited = [this](db::Field&) { EditKenFlg = true; };
+
+    struct Plain {
+        const char16_t* name;
+        int lo, hi;  // lo > hi: no range
+        bool marks;
+    };
+    const Plain plain[] = {
+        {u"fMisNo", 1, 0, false}, {u"fNengo2", 1, 0, true},   {u"fMM2", 0, 12, true},
+        {u"fDD2", 0, 31, true},   {u"fTeiCD", 1, 0, false},   {u"fTei1", 1, 0, true},
+        {u"fTei2", 1, 0, true},   {u"fTRitsu", 0, 500, true}, {u"fTanCD", 1, 0, false},
+        {u"fTMei", 1, 0, false},  {u"fHyodai", 1, 0, true},   {u"fKeisyo", 1, 0, false},
+        {u"fMemo", 1, 0, true},
+    };
+    for (const Plain& p : plain) {
+        db::Field& f = field(QString::fromUtf16(p.name));
+        const int lo = p.lo, hi = p.hi;
+        f.OnSetText = [this, lo, hi](db::Field& fld, const QString& text) {
+            editMode();
+            if (lo <= hi) checkRange(fld, text, lo, hi);
+            fld.SetAsString(text);
+        };
+        if (p.marks) f.OnValidate = markEdited;
+    }
+    for (const char16_t* name :
+         {u"fMisNo2", u"fJyuKu", u"fKeiCD", u"fTanKu", u"fHasu", u"fZSyori", u"fSyaCD", u"fRoumu1",
+          u"fRoumu2", u"fRoumu3", u"fRoumu4", u"fRoumu5", u"fKMei", u"fKBasyo", u"fKigen",
+          u"fBikou", u"fGaiyo", u"fHarai", u"fYY2"})
+        field(QString::fromUtf16(name)).OnValidate = markEdited;
+
+    // Year: typed and shown as the year of the era.
+    field(u"fYY2"_s).OnSetText = [this](db::Field& f, const QString& text) {
+        editMode();
+        const QString t = text.trimmed();
+        int year = 0;
+        if (!t.isEmpty()) {
+            bool ok = false;
+            year = t.toInt(&ok);
+            if (!ok) throw AppError(u"'"_s + t + u"' is not a valid integer value"_s);
+        }
+        if (year != 0) {
+            f.SetAsInteger(mTblKen.FieldByName(u"fWa2"_s).AsInteger() + year);
+        } else {
+            f.SetAsInteger(0);
+            mTblKen.FieldByName(u"fWa2"_s).SetAsInteger(mis::TextToInt(mis::DrvText(u"fWa"_s)));
+        }
+    };
+    field(u"fYY2"_s).OnGetText = [this](db::Field& f, QString& text, bool) {
+        text.clear();
+        if (f.IsNull() || f.AsInteger() == 0) return;
+        const QString s =
+            QString::number(f.AsInteger() - mTblKen.FieldByName(u"fWa2"_s).AsInteger());
+        if (s != u"0"_s) text = s;
+    };
+
+    // Rounding of prices: the numeric value must be 1 to 3 (a text compare would let "10" in).
+    field(u"fHasu"_s).OnSetText = [this](db::Field& f, const QString& text) {
+        const int v = mis::TextToInt(text, -1);
+        if (v < 1 || v > 3) refuse(u"\r\n端数入力の誤り"_s);
+        editMode();
+        f.SetAsInteger(v);
+        setDisplay(u"EditTanHa"_s, mis::HasuName(v));
+    };
+
+    field(u"fKeiCD"_s).OnSetText = [this](db::Field& f, const QString& text) {
+        if (!oneDigitIn(text, u'1', u'4')) refuse(u"\r\n敬称コードの誤り"_s);
+        editMode();
+        f.SetAsString(text);
+        TDBEdit* keisyo = Edit(u"EditKeisyo"_s);
+        keisyo->setReadOnly(true);
+        keisyo->setFocusPolicy(Qt::ClickFocus);
+        if (text == u"1"_s) mTblKen.FieldByName(u"fKeisyo"_s).SetAsString(u"御中"_s);
+        if (text == u"2"_s) mTblKen.FieldByName(u"fKeisyo"_s).SetAsString(u"様"_s);
+        if (text == u"3"_s) mTblKen.FieldByName(u"fKeisyo"_s).SetAsString(u"殿"_s);
+        if (text == u"4"_s) {
+            keisyo->setReadOnly(false);
+            keisyo->setFocusPolicy(Qt::StrongFocus);
+        }
+        if ((LastKey == Qt::Key_Tab || LastKey == Qt::Key_Return || LastKey == Qt::Key_Enter) &&
+            !ShiftFLG)
+            focusEdit(text == u"4"_s ? u"EditKeisyo"_s : u"EditTanRistu"_s);
+    };
+
+    field(u"fTanKu"_s).OnSetText = [this](db::Field& f, const QString& text) {
+        const int v = text.trimmed().isEmpty() ? 1 : mis::TextToInt(text, -1);
+        if (v < 1 || v > 3) {
+            Msg::warning(u"\r\n単価区分の誤り"_s);
+            focusEdit(u"EditTanKu"_s);
+            throw SilentAbort{};
+        }
+        editMode();
+        f.SetAsString(text);
+        setDisplay(u"EditTankaMei"_s, mis::TankaName(v));
+    };
+
+    // Condition texts: a number of up to three digits stands for a remark of the remark master.
+    for (const QString& name : kConditionFields) {
+        field(name).OnSetText = [this](db::Field& f, const QString& text) {
+            editMode();
+            if (text.isEmpty()) {
+                f.SetAsString(QString());
+                return;
+            }
+            if (text.size() <= 3 && isDigits(text)) {
+                MasterScope bco(FrmDbm->TblBco);
+                f.SetAsString(bco->FindKey({text.toInt()})
+                                  ? bco->FieldByName(u"fBikou"_s).AsString()
+                                  : QString());
+                return;
+            }
+            f.SetAsString(text);
+        };
+    }
+
+    field(u"fPHyo"_s).OnSetText = [this](db::Field& f, const QString& text) {
+        if (!oneDigitIn(text, u'1', u'3')) refuse(u"\r\n印刷表題コードの誤り"_s);
+        // Payment rows exist only on invoices.
+        if (text != u"2"_s && f.AsString().trimmed() == u"2"_s &&
+            mTblKen.FieldByName(u"fNyuKu"_s).AsInteger() == 0 &&
+            mTblKen.FieldByName(u"fNyukin"_s).AsFloat() != 0)
+            refuse(
+                u"明細に入金行が入力されています。入金行を削除してから印刷表題を変更してください。"_s);
+        editMode();
+        f.SetAsString(text);
+        applyPrintTitle(text);
+    };
+    field(u"fPHyo"_s).OnValidate = [this](db::Field& f) {
+        EditKenFlg = true;
+        if (Msg::confirm(u"\r\n条件名を変更しますか？"_s, MsgButtons::OkCancel) != MsgResult::Ok)
+            return;
+        editMode();
+        MasterScope jme(FrmDbm->TblJMe);
+        if (!jme->FindKey({mis::TextToInt(f.AsString())})) return;
+        for (int i = 1; i <= 6; ++i)
+            mTblKen.FieldByName(u"fJyo"_s + QString::number(i))
+                .SetAsString(jme->FieldByName(u"fMei"_s + QString::number(i)).AsString());
+        for (int i = 1; i <= 6; ++i) {
+            const db::Field* d = jme->FindField(u"fDMei"_s + QString::number(i));
+            if (d && !d->AsString().trimmed().isEmpty())
+                mTblKen.FieldByName(kConditionFields[i - 1]).SetAsString(d->AsString().trimmed());
+        }
+    };
+
+    field(u"fZSyori"_s).OnSetText = [this](db::Field& f, const QString& text) {
+        if (!oneDigitIn(text, u'1', u'3')) refuse(u"\r\n消費税処理区分の誤り"_s);
+        if (text == u"1"_s && mTblKen.FieldByName(u"fZei"_s).AsFloat() != 0)
+            refuse(u"明細に消費税が入力されています。自動計算設定できません"_s);
+        const QString old = f.IsNull() ? u"3"_s : f.AsString().trimmed();
+        editMode();
+        f.SetAsString(text);
+        setDisplay(u"EditZei"_s, mis::ZeiName(text.toInt()));
+        onZSyoriChange(old, text);
+    };
+
+    field(u"fZRitsu"_s).OnSetText = [this](db::Field& f, const QString& text) {
+        editMode();
+        if (text.trimmed().isEmpty()) {
+            f.SetAsInteger(mis::TextToInt(mis::DrvText(u"fZRitsu"_s)));
+            return;
+        }
+        checkRange(f, text, 1, 100);
+        f.SetAsInteger(text.trimmed().toInt());
+    };
+    field(u"fZHasu"_s).OnSetText = [this](db::Field& f, const QString& text) {
+        if (!oneDigitIn(text, u'1', u'3')) refuse(u"\r\n端数入力の誤り"_s);
+        editMode();
+        setDisplay(u"EditHaName"_s, mis::HasuName(text.toInt()));
+        f.SetAsString(text);
+    };
+    for (const char16_t* name : {u"fZRitsu", u"fZHasu"})
+        field(QString::fromUtf16(name)).OnValidate = [this](db::Field&) {
+            EditKenFlg = true;
+            checkTaxRowsAfterRateChange();
+        };
+
+    for (int i = 1; i <= 5; ++i) {
+        db::Field& f = field(u"fRoumu"_s + QString::number(i));
+        f.OnSetText = [this](db::Field& fld, const QString& typed) {
+            editMode();
+            QString text = typed.trimmed();
+            DelComma(text);
+            if (text.isEmpty()) {
+                fld.SetAsString(u"0"_s);
+                return;
+            }
+            if (CheckShiki(text) != 0) {
+                errIX = 13;
+                refuse(u"\r\n労務単価入力の誤り"_s);
+            }
+            const QChar c = text[0];
+            const bool relative = c == u'*' || c == u'+' || c == u'-' || c == u'/';
+            const QString expr = relative ? fld.AsString().trimmed() + text : text;
+            fld.SetAsString(FloatToStr(CalcShiki(expr)));
+            errIX = 999;
+        };
+        f.OnGetText = [](db::Field& fld, QString& text, bool) {
+            const QString s = fld.AsString().trimmed();
+            text = fld.IsNull() || s.isEmpty() || s == u"0"_s
+                       ? QString()
+                       : FormatFloat(u"#,##0.###", s.toDouble());
+        };
+    }
+
+    field(u"fSyaCD"_s).OnSetText = [this](db::Field& f, const QString& text) {
+        MasterScope sya(FrmDbm->TblSya);
+        editMode();
+        if (text.trimmed().isEmpty()) {
+            f.SetAsInteger(0);
+            return;
+        }
+        checkRange(f, text, -32768, 32767);
+        if (!sya->Locate(u"fCD"_s, {text.trimmed().toInt()})) {
+            Msg::error(u"自社名コードがありません！"_s);
+            throw SilentAbort{};
+        }
+        f.SetAsString(text);
+    };
+
+    field(u"fTeiCD"_s).OnValidate = [this](db::Field& f) {
+        EditKenFlg = true;
+        TeiCDTag = 0;
+        const QString code = f.AsString().trimmed();
+        if (code.isEmpty()) {
+            for (const char16_t* n :
+                 {u"fTei1", u"fTei2", u"fTAdd1", u"fTAdd2", u"fTTel1", u"fTTel2", u"fTYubin"})
+                mTblKen.FieldByName(QString::fromUtf16(n)).SetAsString(QString());
+            return;
+        }
+        MasterScope tis(FrmDbm->TblTis);
+        const int value = mis::TextToInt(code, -1);
+        if (value >= 0 && tis->FindKey({value})) {
+            auto copy = [&](const char16_t* to, const char16_t* from) {
+                mTblKen.FieldByName(QString::fromUtf16(to))
+                    .SetAsString(tis->FieldByName(QString::fromUtf16(from)).AsString());
+            };
+            copy(u"fTei1", u"fTei1");
+            copy(u"fTei2", u"fTei2");
+            copy(u"fTAdd1", u"fAdd1");
+            copy(u"fTAdd2", u"fAdd2");
+            copy(u"fTTel1", u"fTel1");
+            copy(u"fTTel2", u"fTel2");
+            copy(u"fTYubin", u"fYubin");
+            mTblKen.FieldByName(u"fTRitsu"_s)
+                .SetAsInteger(tis->FieldByName(u"fTRitsu"_s).AsInteger());
+            const int hasu = std::max(1, tis->FieldByName(u"fHasu"_s).AsInteger());
+            mTblKen.FieldByName(u"fHasu"_s).SetAsInteger(hasu);
+            const int group = tis->FieldByName(u"fCD2"_s).AsInteger();
+            mTblKen.FieldByName(u"fGrpCD"_s).SetAsInteger(group);
+            setDisplay(u"EditTanHa"_s, mis::HasuName(hasu));
+        } else if (value != 0) {
+            if (Msg::confirm(u"提出先コードがありません！追加登録しますか？"_s) == MsgResult::Yes)
+                TeiCDTag = 1;
+        }
+    };
+
+    field(u"fTanCD"_s).OnValidate = [this](db::Field& f) {
+        EditKenFlg = true;
+        TanCDTag = 0;
+        const QString code = f.AsString().trimmed();
+        MasterScope tnt(FrmDbm->TblTnt);
+        const int value = mis::TextToInt(code, -1);
+        if (value >= 0 && tnt->FindKey({value})) {
+            mTblKen.FieldByName(u"fTMei"_s).SetAsString(tnt->FieldByName(u"fTMei"_s).AsString());
+            mTblKen.FieldByName(u"fTTel"_s).SetAsString(tnt->FieldByName(u"fTel"_s).AsString());
+            mTblKen.FieldByName(u"fTMail"_s).SetAsString(tnt->FieldByName(u"fMail"_s).AsString());
+        } else if (!code.isEmpty() && value != 0) {
+            if (Msg::confirm(u"担当者コードがありません！追加登録しますか？"_s) == MsgResult::Yes)
+                TanCDTag = 1;
+        }
+    };
+
+    field(u"fGrpCD"_s).OnValidate = [this](db::Field& f) {
+        GrpCDTag = 0;
+        const int code = f.AsInteger();
+        if (code == 0) {
+            mTblKen.FieldByName(u"fGrpMei"_s).SetAsString(QString());
+            return;
+        }
+        MasterScope grp(FrmDbm->TblGrp);
+        if (grp->FindKey({code})) {
+            mTblKen.FieldByName(u"fGrpMei"_s).SetAsString(grp->FieldByName(u"fMei"_s).AsString());
+            return;
+        }
+        // The previous group's name does not belong to this code.
+        mTblKen.FieldByName(u"fGrpMei"_s).SetAsString(QString());
+        if (Msg::confirm(u"グループコードがありません！追加登録しますか？"_s) == MsgResult::Yes)
+            GrpCDTag = 1;
+    };
+
+    mTblKen.BeforePost = [this](db::Table&) { TblKenBeforePost(); };
+    mTblKen.AfterPost = [this](db::Table&) { TblKenAfterPost(); };
+
+    // Keys remembered for the honorific and print-title rules.
+    for (const char16_t* name : {u"EditKeiCD", u"EditInsHyoudai"})
+        Edit(QString::fromUtf16(name))->OnKeyDown = [this](int key, Qt::KeyboardModifiers m) {
+            LastKey = key;
+            ShiftFLG = (m & Qt::ShiftModifier) && !(m & (Qt::ControlModifier | Qt::AltModifier));
+        };
+}
+
+void TFrmMis::applyPrintTitle(const QString& title) {
+    db::Field& jyuKu = mTblKen.FieldByName(u"fJyuKu"_s);
+    const int status = mis::TextToInt(jyuKu.AsString(), 1);
+    if (title == u"1"_s) {
+        setDisplay(u"EdHyodai2"_s, u"見積書"_s);
+        if (status > 3) jyuKu.SetAsString(u"1"_s);
+    } else if (title == u"2"_s) {
+        setDisplay(u"EdHyodai2"_s, u"請求書"_s);
+        if (status < 4) jyuKu.SetAsString(u"4"_s);
+    } else {
+        setDisplay(u"EdHyodai2"_s, u"その他"_s);
+    }
+    setDisplay(u"EditJMei"_s, mis::JyuKuName(mis::TextToInt(jyuKu.AsString(), 1)));
+    QString hyodai;
+    if (title == u"1"_s) {
+        hyodai = mis::DrvText(u"fHyodai1Str"_s).trimmed();
+        if (hyodai.isEmpty()) hyodai = u"御見積書"_s;
+    } else if (title == u"2"_s) {
+        hyodai = mis::DrvText(u"fHyodai2Str"_s).trimmed();
+        if (hyodai.isEmpty()) hyodai = u"御請求書"_s;
+    } else {
+        hyodai = mis::DrvText(u"fHyodai3Str"_s).trimmed();
+    }
+    mTblKen.FieldByName(u"fHyodai"_s).SetAsString(hyodai);
+    BtSei->setEnabled(title == u"2"_s);
+}
+
+void TFrmMis::onZSyoriChange(const QString& oldValue, const QString& newValue) {
+    // The tax-inclusive total of the lines page.
+    LSKin->setVisible(newValue == u"3"_s);
+    if (newValue == u"3"_s && oldValue != u"3"_s && mTblKen.FieldByName(u"fKin"_s).AsFloat() != 0 &&
+        Msg::info(u"\r\n見積書を再計算して税込単価、税込金額を設定しますか？"_s,
+                  MsgButtons::YesNo) == MsgResult::Yes) {
+        editMode();
+        if (misEngine().FullRecalc) misEngine().FullRecalc(*this);
+    }
+}
+
+void TFrmMis::checkTaxRowsAfterRateChange() {
+    if (mTblKen.FieldByName(u"fZSyori"_s).AsString().trimmed() != u"2"_s) return;
+    db::Table lines(FrmDbm->DbPrv, u"M9MEISAI.DB"_s);
+    lines.Open();
+    lines.SetIndexName(u"MeiIX4"_s);
+    const bool hasTaxRow = lines.Locate(u"fMisNo;fGyoKu"_s, {Name(), 4});
+    lines.Close();
+    if (!hasTaxRow) return;
+    if (Msg::confirm(
+            u"この見積書は消費税行を含んでいます。新しい消費税の設定で見積書を再計算しますか？"_s,
+            MsgButtons::OkCancel) != MsgResult::Ok)
+        return;
+    {
+        db::HandlerGuard guard(mTblKen.BeforePost);
+        if (misEngine().FullRecalc) misEngine().FullRecalc(*this);
+    }
+    editMode();
+}
+
+void TFrmMis::EditJyuKuExit() {
+    const QString title = mTblKen.FieldByName(u"fPHyo"_s).AsString().trimmed();
+    const QString text = mTblKen.FieldByName(u"fJyuKu"_s).AsString().trimmed();
+    const int status = text.isEmpty() ? 1 : mis::TextToInt(text, -1);
+    bool allowed = status >= 1 && status <= 5;
+    if (title == u"1"_s) allowed = status >= 1 && status <= 3;
+    if (title == u"2"_s) allowed = status == 4 || status == 5;
+    if (!allowed) {
+        Msg::warning(u"\r\n受注区分コードの誤り"_s);
+        focusEdit(u"EditJyuKu"_s);
+        return;
+    }
+    setDisplay(u"EditJMei"_s, mis::JyuKuName(status));
+}
+
+// ---- eras ----
+
+void TFrmMis::SetRekiComboBox() {
+    CbGengo1->clear();
+    CbGengo1->addItem(u"西暦"_s);
+    const QString rekiKu = mTblKen.FieldByName(u"fRekiKu"_s).AsString().trimmed();
+    int selected = rekiKu == u"0"_s ? 0 : -1;
+    MasterScope rki(FrmDbm->TblRki);
+    rki->SetIndexName(QString());
+    for (rki->First(); !rki->Eof(); rki->Next()) {
+        CbGengo1->addItem(rki->FieldByName(u"fMei1"_s).AsString());
+        if (selected < 0 && !rekiKu.isEmpty() && rki->FieldByName(u"fMei2"_s).AsString() == rekiKu)
+            selected = CbGengo1->count() - 1;
+    }
+    CbGengo1->setCurrentIndex(selected);
+}
+
+void TFrmMis::CbGengo1Change() {
+    editMode();
+    const QString name = CbGengo1->currentText();
+    if (CbGengo1->currentIndex() > 0) {
+        MasterScope rki(FrmDbm->TblRki);
+        if (rki->Locate(u"fMei1"_s, {name})) {
+            mTblKen.FieldByName(u"fNengo2"_s).SetAsString(rki->FieldByName(u"fMei1"_s).AsString());
+            mTblKen.FieldByName(u"fWa2"_s).SetAsInteger(rki->FieldByName(u"fSa1"_s).AsInteger());
+            mTblKen.FieldByName(u"fRekiKu"_s).SetAsString(rki->FieldByName(u"fMei2"_s).AsString());
+        }
+    } else {
+        mTblKen.FieldByName(u"fNengo2"_s).SetAsString(QString());
+        mTblKen.FieldByName(u"fWa2"_s).SetAsInteger(0);
+        mTblKen.FieldByName(u"fRekiKu"_s).SetAsString(u"0"_s);
+    }
+    db::Field& yy = mTblKen.FieldByName(u"fYY2"_s);
+    if (yy.AsInteger() - mTblKen.FieldByName(u"fWa2"_s).AsInteger() < 1)
+        yy.SetAsInteger(QDate::currentDate().year());
+    if (TDBEdit* e = Edit(u"EditTeiYY"_s)) e->Refresh();
+    focusEdit(u"EditTeiNengou"_s);
+}
+
+// ---- posting ----
+
+void TFrmMis::TblKenBeforePost() {
+    const QDate today = QDate::currentDate();
+    mTblKen.FieldByName(u"fNengo1"_s).SetAsString(mis::DrvText(u"fNengo"_s));
+    mTblKen.FieldByName(u"fYY1"_s).SetAsInteger(today.year());
+    mTblKen.FieldByName(u"fMM1"_s).SetAsInteger(today.month());
+    mTblKen.FieldByName(u"fDD1"_s).SetAsInteger(today.day());
+    mTblKen.FieldByName(u"fWa1"_s).SetAsInteger(mis::TextToInt(mis::DrvText(u"fWa"_s)));
+    for (int i = 0; i < mTblKen.FieldCount(); ++i) {
+        db::Field& f = mTblKen.Fields(i);
+        const auto t = f.DataType();
+        const bool numeric = t == db::FieldType::Short || t == db::FieldType::LongInt ||
+                             t == db::FieldType::Number || t == db::FieldType::Money;
+        if (numeric && f.IsNull() && f.FieldName() != u"fPrtColor1"_s &&
+            f.FieldName() != u"fPrtColor2"_s)
+            f.SetAsInteger(0);
+    }
+    for (const char16_t* name :
+         {u"fRoumu1", u"fRoumu2", u"fRoumu3", u"fRoumu4", u"fRoumu5", u"fPPatNo"})
+        if (db::Field& f = mTblKen.FieldByName(QString::fromUtf16(name)); f.IsNull())
+            f.SetAsString(u"0"_s);
+}
+
+void TFrmMis::registerCodes() {
+    if (TeiCDTag == 1) {
+        TeiCDTag = 0;
+        const QString code = mTblKen.FieldByName(u"fTeiCD"_s).AsString().trimmed();
+        MasterScope tis(FrmDbm->TblTis);
+        if (tis->FindKey({code.toInt()})) {
+            Msg::warning(u"他のﾕｰｻﾞｰが先に提出先ｺｰﾄﾞ "_s + code + u" を登録しています"_s);
+        } else {
+            tis->Append();
+            auto set = [&](const char16_t* to, const char16_t* from) {
+                tis->FieldByName(QString::fromUtf16(to))
+                    .SetValue(mTblKen.FieldByName(QString::fromUtf16(from)).Value());
+            };
+            tis->FieldByName(u"fTeiCD"_s).SetAsInteger(code.toInt());
+            set(u"fTei1", u"fTei1");
+            set(u"fTei2", u"fTei2");
+            set(u"fTRitsu", u"fTRitsu");
+            set(u"fHasu", u"fHasu");
+            set(u"fAdd1", u"fTAdd1");
+            set(u"fAdd2", u"fTAdd2");
+            set(u"fTel1", u"fTTel1");
+            set(u"fTel2", u"fTTel2");
+            set(u"fYubin", u"fTYubin");
+            tis->FieldByName(u"fCD2"_s).SetAsInteger(0);
+            tis->Post();
+        }
+    }
+    if (TanCDTag == 1) {
+        TanCDTag = 0;
+        const QString code = mTblKen.FieldByName(u"fTanCD"_s).AsString().trimmed();
+        MasterScope tnt(FrmDbm->TblTnt);
+        if (tnt->FindKey({code.toInt()})) {
+            Msg::warning(u"他のﾕｰｻﾞｰが先に担当者ｺｰﾄﾞ "_s + code + u" を登録しています"_s);
+        } else {
+            tnt->Append();
+            tnt->FieldByName(u"fTanCD"_s).SetAsInteger(code.toInt());
+            tnt->FieldByName(u"fTMei"_s).SetAsString(mTblKen.FieldByName(u"fTMei"_s).AsString());
+            tnt->FieldByName(u"fTel"_s).SetAsString(mTblKen.FieldByName(u"fTTel"_s).AsString());
+            tnt->FieldByName(u"fMail"_s).SetAsString(mTblKen.FieldByName(u"fTMail"_s).AsString());
+            tnt->Post();
+        }
+    }
+    if (GrpCDTag == 1) {
+        // The group is registered without a name; the group master names it.
+        GrpCDTag = 0;
+        const int code = mTblKen.FieldByName(u"fGrpCD"_s).AsInteger();
+        MasterScope grp(FrmDbm->TblGrp);
+        if (code != 0 && !grp->FindKey({code})) {
+            grp->Append();
+            grp->FieldByName(u"fCD"_s).SetAsInteger(code);
+            grp->Post();
+        }
+    }
+}
+
+void TFrmMis::TblKenAfterPost() {
+    registerCodes();
+    if (misEngine().SaveBackupCopy) misEngine().SaveBackupCopy(Name());
+}
+
+// ---- SetLabel ----
+
+void TFrmMis::SetLabel() {
+    auto code = [this](const char16_t* name) {
+        return mis::TextToInt(mTblKen.FieldByName(QString::fromUtf16(name)).AsString(), -1);
+    };
+    auto show = [this](const QString& display, const QString& text) {
+        if (!text.isEmpty()) setDisplay(display, text);
+    };
+    show(u"EditTanHa"_s, mis::HasuName(code(u"fHasu")));
+    show(u"EditZei"_s, mis::ZeiName(code(u"fZSyori")));
+    show(u"EditHaName"_s, mis::HasuName(code(u"fZHasu")));
+    show(u"EditJMei"_s, mis::JyuKuName(code(u"fJyuKu")));
+    show(u"EditTankaMei"_s, mis::TankaName(code(u"fTanKu")));
+    show(u"EdHyodai2"_s, mis::HyodaiName(code(u"fPHyo")));
+    BtSei->setEnabled(code(u"fPHyo") == 2);
+
+    // Cover-page font from the settings.
+    QFont pageFont = PaBase1->font();
+    int size = font().pointSize();
+    try {
+        const QString name = mis::DrvText(u"fKenFont"_s);
+        if (!name.isEmpty()) pageFont.setFamily(name);
+        bool ok = false;
+        const int s = mis::DrvText(u"fKenFSize"_s).trimmed().toInt(&ok);
+        if (ok && s > 0) size = s;
+    } catch (...) {
+    }
+    pageFont.setPointSize(size);
+    PaBase1->setFont(pageFont);
+    if (size != 9) {
+        const int w = int(std::lround(size * 110.0 / 9));
+        for (int i = 0; i < 3; ++i) StBarPanels[size_t(i)]->setMinimumWidth(w);
+    }
+
+    for (int tab = 0; tab < 2; ++tab) {
+        QString title = misHost().MemoTitle(tab);
+        if (title.isEmpty()) title = mis::DrvText(tab == 0 ? u"fMemo1Str"_s : u"fMemo2Str"_s);
+        if (title.trimmed().isEmpty()) title = tab == 0 ? u"メモ1"_s : u"メモ2"_s;
+        TabCtl1->setTabText(tab, title);
+    }
+
+    LSKin->setVisible(mTblKen.FieldByName(u"fZSyori"_s).AsString().trimmed() == u"3"_s);
+
+    const std::pair<const char16_t*, const char16_t*> dates[] = {
+        {u"fCrDate", u"作成　"}, {u"fEdDate", u"修正　"}, {u"fPrDate", u"印刷　"}};
+    for (int i = 0; i < 3; ++i) {
+        const db::Field& f = mTblKen.FieldByName(QString::fromUtf16(dates[i].first));
+        const double d = f.IsNull() ? 0 : f.AsDateTime();
+        if (d != 0)
+            StBarPanels[size_t(i)]->setText(QString::fromUtf16(dates[i].second) + formatDate(d));
+    }
+    SetRekiComboBox();
+}

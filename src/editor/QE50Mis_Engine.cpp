@@ -1,0 +1,65 @@
+// The default engine routines of the estimate window: the data module's and the file store's.
+#include "data/QETbl.h"
+#include "editor/MisHost.h"
+#include "editor/QE50Mis.h"
+#include "store/Qeio8.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace qe {
+
+namespace {
+
+// The file writer of mode 0 reads the window through CurrentEstimate(): during a write it is
+// this window, whichever window is active.
+class CurrentEstimateScope {
+  public:
+    explicit CurrentEstimateScope(IEstimateContext* context) : mSaved(CurrentEstimate()) {
+        SetCurrentEstimate(context);
+    }
+    ~CurrentEstimateScope() { SetCurrentEstimate(mSaved); }
+
+  private:
+    IEstimateContext* mSaved;
+};
+
+MisEngine defaults() {
+    MisEngine e;
+    e.CheckGoukei = [](const QString& misNo) { return FrmDbm ? FrmDbm->CheckGoukei(misNo) : -1; };
+    e.FullRecalc = [](TFrmMis&) {};
+    e.SetKouFlgAll = [](const QString& misNo) {
+        if (FrmDbm) FrmDbm->SetKouFlgAll(misNo);
+    };
+    e.DeleteMitsumoriFile = [](const QString& misNo) {
+        if (FrmDbm) FrmDbm->DeleteMitsumoriFile(misNo);
+    };
+    e.GridDataToFileMod = [](TFrmMis&) {};
+    e.WriteEstimateFile = [](const QString& fileName, TFrmMis& window) {
+        CurrentEstimateScope scope(&window);
+        WriteEstimateFileV9(fileName, kWriteFromWindow, window.TblKen(), window.TblMei(),
+                            window.TblKbn());
+    };
+    e.SaveBackupCopy = [](const QString& misNo) {
+        // The backup copy is the estimate of the window whose key was posted.
+        for (TFrmMis* w : TFrmMis::Windows())
+            if (w->Name() == misNo) {
+                CurrentEstimateScope scope(w);
+                SaveBackupCopy(misNo);
+                return;
+            }
+    };
+    return e;
+}
+
+}  // namespace
+
+MisEngine& misEngine() {
+    static MisEngine engine = defaults();
+    return engine;
+}
+
+void resetMisEngine() {
+    misEngine() = defaults();
+}
+
+}  // namespace qe

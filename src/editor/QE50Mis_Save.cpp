@@ -1,0 +1,304 @@
+// Saving an estimate: "上書き保存" and "名前を付けて保存" through a work file beside the
+// target that is renamed over it, and the save-history row of every save.
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSysInfo>
+#include <filesystem>
+#include <system_error>
+
+#include "data/Globals.h"
+#include "data/QETbl.h"
+#include "editor/QE50Mis.h"
+#include "editor/QE50Mis_p.h"
+#include "platform/DateTime.h"
+#include "platform/Msg.h"
+
+using namespace Qt::Literals::StringLiterals;
+using namespace qe;
+
+namespace {
+
+bool editing(const db::Table& t) {
+    return t.State() == db::DataSetState::Edit || t.State() == db::DataSetState::Insert;
+}
+
+bool isTq9(const QString& fileName) {
+    return fileName.toLower().endsWith(u".tq9"_s);
+}
+
+QString fileNameOf(const QString& path) {
+    const qsizetype cut = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
+    return path.mid(cut + 1);
+}
+
+// The extension (from the last dot of the name part) replaced by ".tq9".
+QString withTq9(const QString& name) {
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const qsizetype sep = std::max(name.lastIndexOf(u'/'), name.lastIndexOf(u'\\'));
+    return (dot > sep ? name.left(dot) : name) + u".tq9"_s;
+}
+
+bool validFileName(const QString& name) {
+    for (QChar c : u"\\/:,;*?\"<>|"_s)
+        if (name.contains(c)) return false;
+    return true;
+}
+
+double now() {
+    return toTDateTime(QDateTime::currentDateTime());
+}
+
+// The name the shared save dialog showed last.
+QString gDialogFileName;
+
+// The previous version of a replaced file goes to the trash, as the shell's delete did.
+bool trashOrDelete(const QString& fileName) {
+    if (QFile::moveToTrash(fileName)) return true;
+    return QFile::remove(fileName);
+}
+
+bool renameOver(const QString& from, const QString& to) {
+    std::error_code ec;
+    std::filesystem::rename(std::filesystem::path(from.toStdU16String()),
+                            std::filesystem::path(to.toStdU16String()), ec);
+    return !ec;
+}
+
+class WaitCursor {
+  public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+// Writes the estimate to the work file "~=" + name beside target and renames it over target.
+// The old version is copied to "~=変更前_" + name and that copy goes to the trash first, so
+// the target is never missing and never partial. Every failure reports its message and leaves
+// the old file as it was.
+bool replaceFile(TFrmMis& window, const QString& target, bool saveAs) {
+    const QFileInfo info(target);
+    const QString folder = info.absolutePath() + u'/';
+    const QString name = info.fileName();
+    const QString work = folder + u"~="_s + name;
+    const QString before = saveAs ? u"上書前"_s : u"修正前"_s;
+    QFile::remove(work);
+    try {
+        misEngine().WriteEstimateFile(work, window);
+    } catch (const SilentAbort&) {
+    } catch (...) {
+        reportCurrentException();
+    }
+    if (QFileInfo(work).size() <= 0) {
+        QFile::remove(work);
+        Msg::error(
+            saveAs ? u"ファイルの保存に失敗しました。ワークファイルを作成できませんでした。"_s
+                   : u"ファイルの上書きに失敗しました。ワークファイルを作成できませんでした。"_s);
+        return false;
+    }
+    if (QFileInfo::exists(target)) {
+        const QString old = folder + u"~=変更前_"_s + name;
+        if (QFileInfo::exists(old)) {
+            QFile::remove(work);
+            Msg::error(
+                before +
+                u"ファイルのファイル名の変更に失敗しました。同じ名前のファイルが存在します。\r\n"_s +
+                old);
+            return false;
+        }
+        if (!QFile::copy(target, old)) {
+            QFile::remove(work);
+            Msg::error(before + u"ファイルのファイル名の変更に失敗しました。"_s);
+            return false;
+        }
+        if (!trashOrDelete(old)) {
+            QFile::remove(work);
+            Msg::error(u"古いファイルを削除できませんでした。"_s);
+            return false;
+        }
+    }
+    if (!renameOver(work, target)) {
+        QFile::remove(work);
+        Msg::error(saveAs ? u"ファイル名の変更に失敗しました。"_s
+                          : u"修正前ファイルのファイル名の変更に失敗しました。"_s);
+        return false;
+    }
+    return true;
+}
+
+const QString kReadOnly =
+    u"このファイルは読み取り専用ファイルです。読み取り専用ファイルには保存できません。"_s;
+
+}  // namespace
+
+bool TFrmMis::readOnlyFile(const QString& fileName) const {
+    const QFileInfo info(fileName);
+    return info.exists() && !(info.permissions() & QFileDevice::WriteOwner);
+}
+
+void TFrmMis::postPendingRows() {
+    if (editing(mTblMei)) {
+        // An inserted line without a code is dropped.
+        if (mTblMei.State() == db::DataSetState::Insert &&
+            mTblMei.FieldByName(u"fHinCD"_s).AsString().trimmed().isEmpty())
+            mTblMei.Cancel();
+        else
+            mTblMei.Post();
+    }
+    if (editing(mTblKbn)) mTblKbn.Post();
+    DBMemo1->UpdateRecord();
+    if (editing(mTblMem)) mTblMem.Post();
+}
+
+void TFrmMis::WriteSaveLog() {
+    const QString fPass = mTblKen.FieldByName(u"fPass"_s).AsString();
+    mTblMLog.Open();
+    // Two saves within one clock tick still get rows of their own.
+    double saveDate = now();
+    while (mTblMLog.FindKey({Name(), saveDate})) saveDate += 1.0 / double(kMSecsPerDay);
+    mTblMLog.Append();
+    mTblMLog.FieldByName(u"fMisNo"_s).SetAsString(Name());
+    mTblMLog.FieldByName(u"fSaveDate"_s).SetAsDateTime(saveDate);
+    mTblMLog.FieldByName(u"fPCName"_s).SetAsString(QSysInfo::machineHostName().left(64));
+    mTblMLog.FieldByName(u"fNewMisKu"_s).SetAsString(mTblKen.FieldByName(u"fPHyo"_s).AsString());
+    if (!fPass.isEmpty()) mTblMLog.FieldByName(u"fOldFName"_s).SetAsString(fileNameOf(fPass));
+    mTblMLog.FieldByName(u"fKenEdit"_s).SetAsBoolean(EditKenFlg);
+    mTblMLog.FieldByName(u"fMeiEdit"_s).SetAsBoolean(EditMeiFlg);
+    mTblMLog.FieldByName(u"fPrtMis"_s).SetAsString(PrtRepName);
+    mTblMLog.FieldByName(u"fPrtTa"_s).SetAsString(PrtTaName);
+    mTblMLog.FieldByName(u"fSaveKin"_s).SetAsFloat(mTblKen.FieldByName(u"fKin"_s).AsFloat());
+    mTblMLog.Post();
+    mTblMLog.Close();
+    EditKenFlg = EditMeiFlg = PrtMisFlg = false;
+    PrtRepName.clear();
+    PrtTaName.clear();
+}
+
+TFrmMis::SaveResult TFrmMis::Save1Click() {
+    const QString fPass = mTblKen.FieldByName(u"fPass"_s).AsString();
+    if (fPass.isEmpty() || !isTq9(fPass) || Caption().startsWith(u"~="_s)) return SaveAs1Click();
+
+    WaitCursor wait;
+    mTblMei.DisableControls();
+    struct Closing {
+        TFrmMis& w;
+        ~Closing() {
+            // An undo snapshot never reaches back over a save.
+            misHost().ClearUndo();
+            w.TblMei().EnableControls();
+        }
+    } closing{*this};
+
+    editMode();
+    mTblKen.FieldByName(u"fEdDate"_s).SetAsDateTime(now());
+    mTblKen.Post();
+    postPendingRows();
+    if (readOnlyFile(fPass)) {
+        Msg::error(kReadOnly);
+        return SaveResult::NotSaved;
+    }
+    WriteSaveLog();
+    misEngine().GridDataToFileMod(*this);
+    misEngine().SetKouFlgAll(Name());
+    mTblKbn.Refresh();
+    if (!replaceFile(*this, fPass, false)) return SaveResult::Aborted;
+    StBarPanels[1]->setText(u"修正　"_s +
+                            formatDate(mTblKen.FieldByName(u"fEdDate"_s).AsDateTime()));
+    SaveFlg = false;
+    return SaveResult::Saved;
+}
+
+QString TFrmMis::ProposedSaveName() {
+    const QString fPass = mTblKen.FieldByName(u"fPass"_s).AsString();
+    QString name = gDialogFileName;
+    switch (gIniFName) {
+        case 0:
+            name = mTblKen.FieldByName(u"fMisNo2"_s).AsString();
+            break;
+        case 1:
+            name = mTblKen.FieldByName(u"fKMei"_s).AsString();
+            break;
+        case 2:
+            name.clear();
+            break;
+        case 3:
+            name = QDate::currentDate().toString(u"yyyyMMdd"_s);
+            break;
+        case 4:
+            name = fPass.isEmpty() ? Caption() : fileNameOf(fPass);
+            break;
+        default:
+            break;
+    }
+    if (!fPass.isEmpty() && !isTq9(fPass)) name = fileNameOf(fPass);
+    if (!validFileName(name)) {
+        Msg::warning(name + u" にはファイル名として使用できない文字が含まれています"_s + u"\r\n"_s +
+                     u"ファイル名には次の文字は使用できません"_s + u"\r\n"_s +
+                     u"    \\ / : , ; * ? \" < > |"_s);
+        name = u"無題"_s;
+    }
+    if (!isTq9(name)) name = withTq9(name);
+    gDialogFileName = name;
+    return name;
+}
+
+TFrmMis::SaveResult TFrmMis::SaveAs1Click() {
+    if (CheckKoujiGoukei()) return SaveResult::NotSaved;
+    const QString proposal = ProposedSaveName();
+    QString chosen =
+        misHost().ChooseSaveFile(QDir::currentPath(), proposal, u"Tivrel 9 (*.tq9)"_s, u"tq9"_s);
+    if (chosen.isEmpty()) return SaveResult::NotSaved;
+    if (!isTq9(chosen)) chosen += u".tq9"_s;
+    chosen = QFileInfo(chosen).absoluteFilePath();
+    const QString name = QFileInfo(chosen).fileName();
+    if (name.startsWith(u"無題"_s)) {
+        Msg::warning(u"\r\n無題 はファイル名に使用できません"_s);
+        return SaveResult::Aborted;
+    }
+    for (const char16_t* ext :
+         {u".tqa", u".tq3", u".tq4", u".tq5", u".tq6", u".tq7", u".tq8", u".tq9"})
+        if (name.toLower() == QString::fromUtf16(ext)) {
+            Msg::warning(u"\r\nファイル名を入力してください"_s);
+            return SaveResult::Aborted;
+        }
+
+    const QString fPass = mTblKen.FieldByName(u"fPass"_s).AsString();
+    editMode();
+    db::Field& crDate = mTblKen.FieldByName(u"fCrDate"_s);
+    if (fPass.isEmpty()) {
+        crDate.SetAsDateTime(now());
+    } else {
+        if (crDate.IsNull() || crDate.AsDateTime() == 0) crDate.SetAsDateTime(now());
+        mTblKen.FieldByName(u"fEdDate"_s).SetAsDateTime(now());
+    }
+    mTblKen.Post();
+    postPendingRows();
+    if (readOnlyFile(chosen)) {
+        Msg::error(kReadOnly);
+        return SaveResult::NotSaved;
+    }
+    WriteSaveLog();
+    misEngine().GridDataToFileMod(*this);
+    misEngine().SetKouFlgAll(Name());
+    mTblKbn.Refresh();
+    if (!replaceFile(*this, chosen, true)) return SaveResult::Aborted;
+
+    misHost().ClearUndo();
+    SaveFlg = false;
+    QDir::setCurrent(QFileInfo(chosen).absolutePath());
+    if (chosen != fPass) {
+        {
+            db::HandlerGuard guard(mTblKen.BeforePost);
+            mTblKen.Edit();
+            mTblKen.FieldByName(u"fPass"_s).SetAsString(chosen);
+            mTblKen.Post();
+        }
+        SetCaption(name.left(name.size() - 4));
+        SaveFlg = false;
+        StBarPanels[0]->setText(u"作成　"_s + formatDate(crDate.AsDateTime()));
+        if (const db::Field& ed = mTblKen.FieldByName(u"fEdDate"_s); !ed.IsNull())
+            StBarPanels[1]->setText(u"修正　"_s + formatDate(ed.AsDateTime()));
+    }
+    return SaveResult::Saved;
+}

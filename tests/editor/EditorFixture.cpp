@@ -1,0 +1,118 @@
+#include "EditorFixture.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QFile>
+
+#include "data/QETbl.h"
+
+namespace qe::test {
+
+void EditorTest::SetUp() {
+    DataModuleTest::SetUp();
+    mPreviousHost = setMisHost(&mHost);
+    resetMisEngine();
+    // The file writer is the store's; here a small stand-in whose content the test can read.
+    misEngine().WriteEstimateFile = [this](const QString& fileName, TFrmMis& window) {
+        ++mWrites;
+        if (mFailWrite) throw AppError(u"disk full"_s);
+        WriteAll(fileName,
+                 "estimate " + window.Name().toUtf8() + " " + QByteArray::number(mWrites));
+    };
+    misEngine().SaveBackupCopy = [](const QString&) {};
+}
+
+void EditorTest::TearDown() {
+    for (TFrmMis* w : std::vector<TFrmMis*>(TFrmMis::Windows())) delete w;
+    setMisHost(mPreviousHost);
+    resetMisEngine();
+    DataModuleTest::TearDown();
+}
+
+TFrmMis* EditorTest::NewEstimate(const std::vector<std::pair<QString, QVariant>>& fields) {
+    TFrmMis* w = TFrmMis::Create();
+    db::Table& ken = dbm().TblKen;
+    ken.Open();
+    ken.Append();
+    ken.FieldByName(u"fMisNo"_s).SetAsString(w->Name());
+    const QDate today = QDate::currentDate();
+    const std::pair<const char16_t*, QVariant> defaults[] = {
+        {u"fYY2", today.year()},
+        {u"fMM2", today.month()},
+        {u"fDD2", today.day()},
+        {u"fWa2", 0},
+        {u"fTRitsu", 100},
+        {u"fHasu", 1},
+        {u"fKeiCD", u"1"_s},
+        {u"fKeisyo", u"御中"_s},
+        {u"fZSyori", u"1"_s},
+        {u"fZRitsu", 10},
+        {u"fZHasu", u"1"_s},
+        {u"fJyuKu", u"1"_s},
+        {u"fPHyo", u"1"_s},
+        {u"fHyodai", u"御見積書"_s},
+        {u"fTaniPer", 1},
+        {u"fKinHa", 1},
+        {u"fRekiKu", u"0"_s},
+        {u"fPPatNo", u"1"_s},
+        {u"fTanKu", u"1"_s},
+        {u"fKin", 0},
+        {u"fNyuKu", 0},
+        {u"fNyukin", 0},
+        {u"fZei", 0},
+    };
+    for (const auto& [name, value] : defaults)
+        ken.FieldByName(QString::fromUtf16(name)).SetValue(value);
+    for (const auto& [name, value] : fields) ken.FieldByName(name).SetValue(value);
+    ken.Post();
+    ken.Close();
+    db::Table& kbn = dbm().TblKbn;
+    kbn.Open();
+    kbn.Append();
+    kbn.FieldByName(u"fMisNo"_s).SetAsString(w->Name());
+    kbn.FieldByName(u"fKouNo"_s).SetAsInteger(0);
+    kbn.FieldByName(u"fFLG"_s).SetAsInteger(1);
+    kbn.FieldByName(u"fOKouNo"_s).SetAsInteger(0);
+    kbn.Post();
+    kbn.Close();
+    w->SetCaption(u"無題1"_s);
+    w->ShowEstimate();
+    return w;
+}
+
+bool EditorTest::Type(TDBEdit* edit, const QString& text) {
+    edit->selectAll();
+    QKeyEvent erase(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+    QApplication::sendEvent(edit, &erase);
+    for (QChar c : text) {
+        const int key = c.unicode() < 128 ? c.toUpper().unicode() : 0;
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(edit, &press);
+    }
+    // A refused key leaves nothing typed: the field keeps its value.
+    if (!edit->Pending()) return false;
+    return edit->UpdateRecord();
+}
+
+void EditorTest::Flush() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+int EditorTest::HeaderRows(const QString& key) {
+    db::Table ken(dbm().DbPrv, u"M10KENMEI.DB"_s);
+    ken.Open();
+    ken.SetRange({key}, {key});
+    return ken.RecordCount();
+}
+
+QByteArray EditorTest::ReadAll(const QString& fileName) {
+    QFile f(fileName);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void EditorTest::WriteAll(const QString& fileName, const QByteArray& bytes) {
+    QFile f(fileName);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(bytes);
+}
+
+}  // namespace qe::test

@@ -4,6 +4,7 @@
 #include "shell/IconTable.h"
 #include "shell/MessageBoxPresenter.h"
 #include "shell/QEApplication.h"
+#include "shell/QEmain.h"
 #include "shell/StartUp.h"
 
 int main(int argc, char** argv) {
@@ -18,5 +19,6 @@ int main(int argc, char** argv) {
 
     qe::StartUpHooks hooks;
     hooks.createDataModule = qe::CreateDataModule;
+    hooks.mainWindowCreated = [](TFrmMain& main) { main.WireFileCommands(); };
     return qe::RunProgram(app, hooks);
 }

@@ -163,6 +163,12 @@ void TFrmMain::buildMenus() {
     addItem(file, u"Open2"_s, u"一覧表で開く(&I)..."_s);
     addItem(file, u"MnReadVantor"_s, u"Vantorのファイルを開く..."_s);
     file->addSeparator();
+    // The estimate window's own file and copy commands, as its merged menu shows them.
+    addItem(file, u"Save1"_s, u"上書き保存(&S)"_s, QKeySequence(u"Ctrl+S"_s));
+    addItem(file, u"SaveAs1"_s, u"名前を付けて保存(&A)..."_s);
+    addItem(file, u"MnCopy2"_s, u"見積書を複製(&F)"_s);
+    addItem(file, u"MnKuri"_s, u"請求繰越処理(&I)..."_s);
+    file->addSeparator();
     addItem(file, u"Exit1"_s, u"終了(&X)"_s);
     guarded(u"Exit1"_s, [this] { close(); });
 

@@ -14,6 +14,10 @@
 
 class QMdiArea;
 class QLabel;
+class TFrmMis;
+namespace qe::db {
+class Table;
+}
 class QToolBar;
 class QMenu;
 
@@ -64,6 +68,25 @@ class TFrmMain : public QMainWindow {
         mOpenRoutine = std::move(routine);
     }
     void setGuideFactory(int guide, qe::GuideFactory factory);
+
+    // File commands (QEmain_Open.cpp, QEmain_New.cpp). WireFileCommands connects them to the
+    // menus and tool buttons, installs the estimate windows' host and the open routine.
+    QString OpenDialog1FileName;  // the file the open routine opens
+    void WireFileCommands();
+    void Open1Click();
+    // Opens OpenDialog1FileName (mode 0 ordinary, 1 command line, 2 as a copy); the new
+    // window, or nullptr when nothing was opened.
+    TFrmMis* OpenEstimateFile(int mode);
+    void SetCreateDate(qe::db::Table& myTblKen);
+    bool SetRekiKubun(qe::db::Table& myTblKen);
+    int CheckRekiKubun();  // on the current row of the data module's TblKen
+    void New1Click();
+    TFrmMis* CopyQevoFile(const QString& myFileName, const QString& srcCaption,
+                          const QString& newCaption);
+    void KurikosiQevoFile(const QString& myFileName, const QString& srcCaption, qint16 DeleteSW);
+    // The estimate window's "見積書を複製(&F)" and "請求繰越処理(&I)...".
+    void MnCopy2Click(TFrmMis& window);
+    void MnKuriClick(TFrmMis& window);
 
     void SpBtnInit();
     void DisplayKakeKu();

@@ -1,0 +1,74 @@
+#include "shell/MisHostImpl.h"
+
+#include <QAction>
+
+#include "shell/FileCommands.h"
+#include "shell/QEmain.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace qe {
+
+MainMisHost::MainMisHost(TFrmMain& main)
+    : QObject(&main), mMain(main), mPrevious(setMisHost(this)) {}
+
+MainMisHost::~MainMisHost() {
+    if (&misHost() == this) setMisHost(mPrevious);
+}
+
+// The main window is gone once its destructor has run, while its children still are.
+TFrmMain* MainMisHost::main() const {
+    return FrmMain == &mMain ? &mMain : nullptr;
+}
+
+void MainMisHost::SetPanelText(int panel, const QString& text) {
+    if (TFrmMain* m = main()) m->SetPanelText(panel, text);
+}
+
+QString MainMisHost::MemoTitle(int tab) const {
+    if (tab == 0) return mMain.gMem1Str;
+    if (tab == 1) return mMain.gMem2Str;
+    return {};
+}
+
+void MainMisHost::SetMemoTitle(int tab, const QString& title) {
+    if (tab == 0) mMain.gMem1Str = title;
+    if (tab == 1) mMain.gMem2Str = title;
+}
+
+void MainMisHost::ClearUndo() {
+    gUndoReady = 0;
+}
+
+void MainMisHost::SpBtnInit() {
+    if (TFrmMain* m = main()) m->SpBtnInit();
+}
+
+bool MainMisHost::AutoMasterOn() const {
+    const TFrmMain* m = main();
+    const QAction* a = m ? m->action(u"SpAuto"_s) : nullptr;
+    return a && a->isChecked();
+}
+
+void MainMisHost::New1Click() {
+    if (TFrmMain* m = main()) m->New1Click();
+}
+
+void MainMisHost::Open1Click() {
+    if (TFrmMain* m = main()) m->Open1Click();
+}
+
+void MainMisHost::Exit1Click() {
+    if (TFrmMain* m = main()) m->close();
+}
+
+QString MainMisHost::ChooseSaveFile(const QString& folder, const QString& proposedName,
+                                    const QString& filter, const QString& defaultSuffix) {
+    return fileCommandHooks().chooseSaveFile(folder, proposedName, filter, defaultSuffix);
+}
+
+bool MainMisHost::InputQuery(const QString& title, const QString& prompt, QString& text) {
+    return fileCommandHooks().inputQuery(title, prompt, text);
+}
+
+}  // namespace qe

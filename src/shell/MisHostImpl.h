@@ -1,0 +1,38 @@
+// The main window as the estimate windows' host: status panels, memo titles, the undo flag,
+// the tool buttons and the commands the estimate window forwards. It installs itself as the
+// host on creation and puts the previous one back when the main window goes.
+#pragma once
+#include <QObject>
+
+#include "editor/MisHost.h"
+
+class TFrmMain;
+
+namespace qe {
+
+class MainMisHost : public QObject, public IMisHost {
+  public:
+    explicit MainMisHost(TFrmMain& main);  // owned by main
+    ~MainMisHost() override;
+
+    void SetPanelText(int panel, const QString& text) override;
+    QString MemoTitle(int tab) const override;
+    void SetMemoTitle(int tab, const QString& title) override;
+    void ClearUndo() override;
+    void SpBtnInit() override;
+    bool AutoMasterOn() const override;
+    void New1Click() override;
+    void Open1Click() override;
+    void Exit1Click() override;
+    QString ChooseSaveFile(const QString& folder, const QString& proposedName,
+                           const QString& filter, const QString& defaultSuffix) override;
+    bool InputQuery(const QString& title, const QString& prompt, QString& text) override;
+
+  private:
+    TFrmMain* main() const;
+
+    TFrmMain& mMain;
+    IMisHost* mPrevious;
+};
+
+}  // namespace qe

@@ -1,0 +1,419 @@
+// New estimates, copies and the carry-over of an invoice. New estimates are built in the work
+// tables; a copy is the current estimate written to a temporary file and opened as a copy.
+#include <QAction>
+#include <QFile>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QTreeWidget>
+#include <cstdlib>
+
+#include "data/Globals.h"
+#include "data/QETbl.h"
+#include "data/myLib50.h"
+#include "editor/QE50Mis.h"
+#include "platform/DateTime.h"
+#include "platform/FloatFormat.h"
+#include "platform/IniFile.h"
+#include "platform/Msg.h"
+#include "platform/ProgramFolder.h"
+#include "shell/FileCommands.h"
+#include "shell/MisHostImpl.h"
+#include "shell/QEmain.h"
+#include "shell/QEmain_p.h"
+
+using namespace Qt::Literals::StringLiterals;
+using namespace qe;
+using namespace qe::shell;
+
+namespace {
+
+// A settings value into a header field; an empty setting leaves the field null.
+void setFrom(db::Field& f, const QVariant& v) {
+    if (!v.isValid() || v.isNull()) return;
+    switch (f.DataType()) {
+        case db::FieldType::Short:
+        case db::FieldType::LongInt:
+            f.SetAsInteger(v.toString().trimmed().toInt());
+            break;
+        case db::FieldType::Number:
+        case db::FieldType::Money:
+            f.SetAsFloat(v.toDouble());
+            break;
+        default:
+            f.SetAsString(v.toString());
+            break;
+    }
+}
+
+// kin x rate / 100 to the ten-thousandth, halves to even, as the currency arithmetic did.
+Currency percentOf(Currency kin, int rate) {
+    const int64_t p = kin.raw() * rate;
+    int64_t q = p / 100;
+    const int64_t r = std::llabs(p % 100);
+    if (r * 2 > 100 || (r * 2 == 100 && q % 2 != 0)) q += p < 0 ? -1 : 1;
+    return Currency::fromRaw(q);
+}
+
+void closeWindow(TFrmMis* w) {
+    if (QMdiSubWindow* sub = w->SubWindow())
+        sub->close();
+    else
+        w->close();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Writes the window's estimate to the temporary file; the file is removed when this ends.
+class TempEstimateFile {
+  public:
+    explicit TempEstimateFile(TFrmMis& window) : mName(programFile(u"~=temp000.tq9"_s)) {
+        for (db::Table* t : {&window.TblKen(), &window.TblMei(), &window.TblKbn()})
+            PostIfEditing(*t);
+        WaitCursor wait;
+        window.TblMei().DisableControls();
+        struct Enable {
+            TFrmMis& w;
+            ~Enable() { w.TblMei().EnableControls(); }
+        } enable{window};
+        QFile::remove(mName);
+        misEngine().WriteEstimateFile(mName, window);
+    }
+    ~TempEstimateFile() { QFile::remove(mName); }
+    TempEstimateFile(const TempEstimateFile&) = delete;
+    TempEstimateFile& operator=(const TempEstimateFile&) = delete;
+    const QString& name() const { return mName; }
+
+  private:
+    QString mName;
+};
+
+}  // namespace
+
+void TFrmMain::New1Click() {
+    if (!FrmDbm) throw AppError(u"The data module is not running"_s);
+    TFrmDbm& dbm = *FrmDbm;
+    WaitCursor wait;
+    struct Restore {
+        TFrmDbm& dbm;
+        ~Restore() {
+            for (db::Table* t : {&dbm.TblJMe, &dbm.TblKen, &dbm.TblKbn}) t->Close();
+        }
+    } restore{dbm};
+
+    for (int guide : {1, 2})
+        if ((guide == 1 ? CreateGide1() : CreateGide2()) && !action(u"MnAutoG"_s)->isChecked())
+            GuideItemClick(guide);
+    if (FrmMis && FrmMis->SubWindow() && FrmMis->SubWindow()->isMaximized())
+        mMdi->cascadeSubWindows();
+
+    gMem1Str.clear();
+    gMem2Str.clear();
+    TFrmMis* w = TFrmMis::Create(mMdi);
+    const QString key = w->Name();
+    const QString title = u"無題"_s + QString::number(gNewCount + 1);
+    w->SetCaption(title);
+    w->SetBackUpFName(BackUpName(title));
+    try {
+        db::Table& ken = dbm.TblKen;
+        ken.Open();
+        if (!ken.IndexName().isEmpty()) ken.SetIndexName({});
+        ken.Append();
+        auto f = [&ken](const char16_t* name) -> db::Field& {
+            return ken.FieldByName(QString::fromUtf16(name));
+        };
+        const QDate today = QDate::currentDate();
+        f(u"fMisNo").SetAsString(key);
+        setFrom(f(u"fNengo2"), Drv(u"fNengo"_s));
+        f(u"fYY2").SetAsInteger(today.year());
+        f(u"fMM2").SetAsInteger(today.month());
+        f(u"fDD2").SetAsInteger(today.day());
+        setFrom(f(u"fWa2"), Drv(u"fWa"_s));
+        f(u"fTRitsu").SetAsInteger(100);
+        f(u"fHasu").SetAsInteger(1);
+        f(u"fKeiCD").SetAsString(u"1"_s);
+        f(u"fKeisyo").SetAsString(u"御中"_s);
+        setFrom(f(u"fZSyori"), Drv(u"fZSyori"_s));
+        setFrom(f(u"fZRitsu"), Drv(u"fZRitsu"_s));
+        setFrom(f(u"fZHasu"), Drv(u"fZHasu"_s));
+        f(u"fJyuKu").SetAsString(u"1"_s);
+        f(u"fPHyo").SetAsString(u"1"_s);
+        const QString hyodai = Drv(u"fHyodai1Str"_s).toString();
+        f(u"fHyodai").SetAsString(hyodai.isEmpty() ? u"御見積書"_s : hyodai);
+        const QVariant taniPer = Drv(u"fTaniPer"_s);
+        f(u"fTaniPer")
+            .SetAsInteger(taniPer.isValid() && !taniPer.toString().trimmed().isEmpty()
+                              ? taniPer.toString().trimmed().toInt()
+                              : 1);
+        setFrom(f(u"fKinHa"), Drv(u"fKinHa"_s));
+        w->mKinha = int8_t(f(u"fKinHa").AsInteger());
+        w->mTaniPer = int8_t(f(u"fTaniPer").AsInteger());
+        setFrom(f(u"fRekiKu"), Drv(u"fRekiKu"_s));
+        f(u"fPPatNo").SetAsString(u"1"_s);
+        f(u"fTanKu").SetAsString(u"1"_s);
+
+        db::Table& jme = dbm.TblJMe;
+        jme.Open();
+        if (jme.FindKey({1})) {
+            for (int i = 1; i <= 6; ++i)
+                ken.FieldByName(u"fJyo"_s + QString::number(i))
+                    .SetAsString(jme.FieldByName(u"fMei"_s + QString::number(i)).AsString());
+            const char16_t* texts[] = {u"fKMei",  u"fKBasyo", u"fKigen",
+                                       u"fBikou", u"fGaiyo",  u"fHarai"};
+            for (int i = 0; i < 6; ++i)
+                f(texts[i]).SetAsString(
+                    jme.FieldByName(u"fDMei"_s + QString::number(i + 1)).AsString());
+        } else {
+            const char16_t* captions[] = {u"工事名", u"工事場所", u"有効期限",
+                                          u"備  考", u"概　要",   u"支払条件"};
+            for (int i = 0; i < 6; ++i)
+                ken.FieldByName(u"fJyo"_s + QString::number(i + 1))
+                    .SetAsString(QString::fromUtf16(captions[i]));
+        }
+        for (int i = 1; i <= 5; ++i) {
+            const QVariant rou = Drv(u"fRou"_s + QString::number(i));
+            ken.FieldByName(u"fRoumu"_s + QString::number(i))
+                .SetAsString(FloatToStr(rou.isValid() ? rou.toDouble() : 0));
+        }
+        setFrom(f(u"fSyaCD"), Drv(u"fSyaCD"_s));
+        setFrom(f(u"fYusen"), Drv(u"fYusen"_s));
+        ZeroNumericNulls(ken, {u"fPrtColor1"_s, u"fPrtColor2"_s});
+        ken.Post();
+
+        db::Table& kbn = dbm.TblKbn;
+        kbn.Open();
+        kbn.SetIndexName({});
+        kbn.Append();
+        kbn.FieldByName(u"fMisNo"_s).SetAsString(key);
+        kbn.FieldByName(u"fKouNo"_s).SetAsInteger(0);
+        kbn.FieldByName(u"fFLG"_s).SetAsInteger(1);
+        kbn.FieldByName(u"fOKouNo"_s).SetAsInteger(0);
+        ZeroNumericNulls(kbn);
+        kbn.Post();
+
+        for (const char16_t* name : {u"SpFuku", u"SpFuEdit"})
+            if (QAction* a = action(QString::fromUtf16(name))) a->setChecked(false);
+
+        const IniFile ini(programFile(u"QE130.ini"_s));
+        db::Table& rep = dbm.TblRep;
+        const bool repOpen = rep.Active();
+        rep.Open();
+        for (int n = 1; n <= 10; ++n) {
+            if (rep.FindKey({key, n})) {
+                rep.Edit();
+            } else {
+                rep.Append();
+                rep.FieldByName(u"fMisNo"_s).SetAsString(key);
+                rep.FieldByName(u"fGyoNo"_s).SetAsInteger(n);
+            }
+            rep.FieldByName(u"fName"_s)
+                .SetAsString(ini.ReadString(u"ReportFiles"_s, QString::number(n), QString()));
+            rep.Post();
+        }
+        if (!repOpen) rep.Close();
+    } catch (...) {
+        closeWindow(w);
+        throw;
+    }
+
+    w->ShowEstimate();
+    if (w->Tree1->topLevelItemCount() > 0) w->Tree1->topLevelItem(0)->setText(0, title);
+    ShowChild(mMdi, w->SubWindow());
+    w->SaveFlg = false;
+    if (TFrmMis::Windows().size() == 1)
+        for (const char16_t* name : {u"SpMail", u"SpDEdit"})
+            if (QAction* a = action(QString::fromUtf16(name))) a->setEnabled(true);
+    ++gNewCount;
+}
+
+TFrmMis* TFrmMain::CopyQevoFile(const QString& myFileName, const QString& srcCaption,
+                                const QString& newCaption) {
+    OpenDialog1FileName = myFileName;
+    TFrmMis* w = OpenEstimateFile(2);
+    if (!w) return nullptr;
+    if (!srcCaption.isEmpty()) {
+        QString title;
+        for (int i = 1; i <= 499; ++i) {
+            title = newCaption + QString::number(i) + u" ～ "_s + srcCaption;
+            const auto& windows = TFrmMis::Windows();
+            const bool taken = std::any_of(windows.begin(), windows.end(), [&](TFrmMis* o) {
+                return o != w && o->Caption() == title;
+            });
+            if (!taken) break;
+        }
+        w->SetCaption(title);
+    }
+    w->SetBackUpFName(BackUpName(w->Caption()));
+    return w;
+}
+
+void TFrmMain::KurikosiQevoFile(const QString& myFileName, const QString& srcCaption,
+                                qint16 DeleteSW) {
+    TFrmMis* w = CopyQevoFile(myFileName, srcCaption, u"繰越"_s);
+    if (!w) return;
+    const QString key = w->Name();
+    TFrmDbm& dbm = *FrmDbm;
+    WaitCursor wait;
+    struct Restore {
+        TFrmDbm& dbm;
+        ~Restore() {
+            for (db::Table* t : {&dbm.TblKen, &dbm.TblMei, &dbm.TblKbn}) t->Close();
+        }
+    } restore{dbm};
+    for (db::Table* t : {&dbm.TblKen, &dbm.TblKbn, &dbm.TblMei}) t->Close();
+    db::Table& ken = dbm.TblKen;
+    ken.Open();
+    if (!ken.Locate(u"fMisNo"_s, {key})) return;
+
+    auto f = [&ken](const char16_t* name) -> db::Field& {
+        return ken.FieldByName(QString::fromUtf16(name));
+    };
+    const Currency kin = f(u"fKin").AsCurrency();
+    Currency billed;
+    const QString zSyori = f(u"fZSyori").AsString().trimmed();
+    if (zSyori == u"1"_s) {
+        const Currency tax = percentOf(kin, f(u"fZRitsu").AsInteger());
+        const int zHasu = f(u"fZHasu").AsString().trimmed().toInt();
+        billed = kin + Currency::fromDouble(RoundAmount(zHasu, 0, tax));
+    } else if (zSyori == u"2"_s) {
+        billed = kin;
+    } else if (zSyori == u"3"_s) {
+        billed = Currency::fromDouble(f(u"fSouKin").AsFloat());
+    }
+    const QDate today = QDate::currentDate();
+    ken.Edit();
+    f(u"fZenSei")
+        .SetAsCurrency(Currency::fromDouble(f(u"fZenSei").AsFloat()) -
+                       Currency::fromDouble(f(u"fNyukin").AsFloat()) + billed);
+    f(u"fNyukin").SetAsInteger(0);
+    f(u"fCrDate").SetAsDateTime(toTDateTime(QDateTime::currentDateTime()));
+    f(u"fEdDate").Clear();
+    f(u"fPrDate").Clear();
+    f(u"fJyuKu").SetAsString(u"4"_s);
+    f(u"fYY2").SetAsInteger(today.year());
+    f(u"fMM2").SetAsInteger(today.month());
+    f(u"fDD2").SetAsInteger(today.day());
+    ken.Post();
+
+    db::Table& mei = dbm.TblMei;
+    mei.Open();
+    mei.SetIndexName({});
+    mei.SetRange({key}, {key});
+    if (DeleteSW == 0) {
+        mei.DeleteRange();
+    } else {
+        // Item links (codes up to 999) and headings (91000) stay; the rest goes.
+        std::map<int, std::vector<db::Bookmark>> kept;
+        std::vector<db::Bookmark> dropped;
+        for (mei.First(); !mei.Eof(); mei.Next()) {
+            bool ok = false;
+            const int code = mei.FieldByName(u"fHinCD"_s).AsString().trimmed().toInt(&ok);
+            if (ok && (code <= 999 || code == 91000))
+                kept[mei.FieldByName(u"fKouNo"_s).AsInteger()].push_back(mei.GetBookmark());
+            else
+                dropped.push_back(mei.GetBookmark());
+        }
+        for (const db::Bookmark& b : dropped) {
+            mei.GotoBookmark(b);
+            mei.Delete();
+        }
+        // In key order each kept line moves down to a number no remaining line holds.
+        for (const auto& [kouNo, lines] : kept) {
+            int gyoNo = 0;
+            for (const db::Bookmark& b : lines) {
+                mei.GotoBookmark(b);
+                mei.Edit();
+                mei.FieldByName(u"fGyoNo"_s).SetAsInteger(++gyoNo);
+                mei.Post();
+            }
+        }
+    }
+    mei.CancelRange();
+    if (DeleteSW == 0) {
+        db::Table& kbn = dbm.TblKbn;
+        kbn.Open();
+        kbn.SetIndexName({});
+        kbn.SetRange({key}, {key});
+        std::vector<db::Bookmark> items;
+        for (kbn.First(); !kbn.Eof(); kbn.Next())
+            if (kbn.FieldByName(u"fKouNo"_s).AsInteger() != 0) items.push_back(kbn.GetBookmark());
+        for (const db::Bookmark& b : items) {
+            kbn.GotoBookmark(b);
+            kbn.Delete();
+        }
+        kbn.CancelRange();
+    }
+    mei.Close();
+    dbm.TblKbn.Close();
+
+    w->TblKen().Refresh();
+    w->TblKen().FindKey({key});
+    w->TblKbn().FindKey({key, 0});
+    if (misEngine().FullRecalc) misEngine().FullRecalc(*w);
+
+    ken.Open();
+    ken.Locate(u"fMisNo"_s, {key});
+    w->TblKen().Refresh();
+    w->SetLabel();
+    w->SetMeisai(0);
+    w->BuildTree();
+    const std::pair<const char16_t*, const char16_t*> dates[] = {
+        {u"fCrDate", u"作成　"}, {u"fEdDate", u"修正　"}, {u"fPrDate", u"印刷　"}};
+    for (int i = 0; i < 3; ++i) {
+        const db::Field& d = ken.FieldByName(QString::fromUtf16(dates[i].first));
+        const double v = d.IsNull() ? 0 : d.AsDateTime();
+        w->StBarPanels[size_t(i)]->setText(
+            v != 0 ? QString::fromUtf16(dates[i].second) + formatDate(v) : QString());
+    }
+}
+
+void TFrmMain::MnCopy2Click(TFrmMis& window) {
+    const TempEstimateFile temp(window);
+    CopyQevoFile(temp.name(), window.Caption(), u"コピー"_s);
+}
+
+void TFrmMain::MnKuriClick(TFrmMis& window) {
+    const int deleteSW = fileCommandHooks().chooseCarryOver();
+    if (deleteSW < 0) return;
+    const TempEstimateFile temp(window);
+    KurikosiQevoFile(temp.name(), window.Caption(), qint16(deleteSW));
+}
+
+void TFrmMain::WireFileCommands() {
+    new MainMisHost(*this);
+    misEngine().FullRecalc = [](TFrmMis& w) { RecalcItemTotals(w.Name()); };
+    setOpenRoutine([this](const QString& file, int mode) {
+        OpenDialog1FileName = QFileInfo(file).absoluteFilePath();
+        OpenEstimateFile(mode);
+    });
+    for (const char16_t* name : {u"New1", u"SpBtn3"})
+        Wire(QString::fromUtf16(name), [this] { New1Click(); });
+    for (const char16_t* name : {u"Open1", u"SpBtn4"})
+        Wire(QString::fromUtf16(name), [this] { Open1Click(); });
+    for (const char16_t* name : {u"Save1", u"SpSave"})
+        Wire(QString::fromUtf16(name), [] {
+            if (FrmMis) FrmMis->Save1Click();
+        });
+    Wire(u"SaveAs1"_s, [] {
+        if (FrmMis) FrmMis->SaveAs1Click();
+    });
+    Wire(u"MnCopy2"_s, [this] {
+        if (FrmMis) MnCopy2Click(*FrmMis);
+    });
+    auto invoice = [] {
+        return FrmMis && FrmMis->TblKen().FieldByName(u"fPHyo"_s).AsString().trimmed() == u"2"_s;
+    };
+    Wire(u"MnKuri"_s, [this, invoice] {
+        if (invoice()) MnKuriClick(*FrmMis);
+    });
+    action(u"SpSave"_s)->setEnabled(FrmMis != nullptr);
+    // The estimate's commands follow the current estimate window each time the menu opens.
+    for (QObject* o : action(u"Save1"_s)->associatedObjects())
+        if (auto* menu = qobject_cast<QMenu*>(o))
+            connect(menu, &QMenu::aboutToShow, this, [this, invoice] {
+                for (const char16_t* name : {u"Save1", u"SaveAs1", u"MnCopy2"})
+                    action(QString::fromUtf16(name))->setEnabled(FrmMis != nullptr);
+                action(u"MnKuri"_s)->setEnabled(invoice());
+            });
+}

@@ -1,0 +1,111 @@
+// Helpers shared by the main window's file commands.
+#pragma once
+#include <QApplication>
+#include <QDateTime>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QSet>
+#include <QString>
+#include <QVariant>
+
+#include "data/DrvSettings.h"
+#include "data/QETbl.h"
+#include "db/Table.h"
+
+namespace qe::shell {
+
+using namespace Qt::Literals::StringLiterals;
+
+class WaitCursor {
+  public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// A field of the settings record; an empty field stands for its default.
+inline QVariant Drv(const QString& name) {
+    if (!FrmDbm) return {};
+    db::Table& drv = FrmDbm->TblDrv;
+    const bool wasOpen = drv.Active();
+    if (!wasOpen) drv.Open();
+    QVariant v;
+    if (!drv.IsEmpty()) {
+        // Another cursor may have posted the record since this one read it.
+        if (drv.Eof() && drv.Bof())
+            drv.First();
+        else
+            drv.Refresh();
+        v = DrvValue(
+            [&drv](const QString& field) {
+                const db::Field* f = drv.FindField(field);
+                return f && !f->IsNull() ? f->Value() : QVariant();
+            },
+            name);
+    }
+    if (!wasOpen) drv.Close();
+    return v;
+}
+
+inline bool Editing(const db::Table& t) {
+    return t.State() == db::DataSetState::Edit || t.State() == db::DataSetState::Insert;
+}
+
+inline void PostIfEditing(db::Table& t) {
+    if (Editing(t)) t.Post();
+}
+
+// Null numeric fields (small integer, integer, float, currency) become 0, except those named.
+inline void ZeroNumericNulls(db::Table& t, const QSet<QString>& except = {}) {
+    for (int i = 0; i < t.FieldCount(); ++i) {
+        db::Field& f = t.Fields(i);
+        switch (f.DataType()) {
+            case db::FieldType::Short:
+            case db::FieldType::LongInt:
+            case db::FieldType::Number:
+            case db::FieldType::Money:
+                if (f.IsNull() && !except.contains(f.FieldName())) f.SetAsInteger(0);
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+// Shows a new estimate window and makes it the active child. A window larger than the area
+// is placed so that its title and page tabs stay in view.
+inline void ShowChild(QMdiArea* mdi, QMdiSubWindow* sub) {
+    if (!sub) return;
+    sub->show();
+    if (sub->x() < 0 || sub->y() < 0) sub->move(std::max(0, sub->x()), std::max(0, sub->y()));
+    mdi->setActiveSubWindow(sub);
+}
+
+// The data module's header table on the estimate's row, opened when closed.
+inline db::Table& HeaderOn(const QString& key) {
+    db::Table& ken = FrmDbm->TblKen;
+    ken.Open();
+    if (!ken.IndexName().isEmpty()) ken.SetIndexName({});
+    if (!ken.FindKey({key})) throw AppError(u"The estimate "_s + key + u" has no header row"_s);
+    return ken;
+}
+
+// The window title + " " + the time as "mmdd_hhnnss".
+inline QString BackUpName(const QString& title) {
+    return title + u' ' + QDateTime::currentDateTime().toString(u"MMdd_hhmmss"_s);
+}
+
+// The file name without folder and without its last four characters.
+inline QString TitleOf(const QString& fileName) {
+    const qsizetype cut = std::max(fileName.lastIndexOf(u'/'), fileName.lastIndexOf(u'\\'));
+    const QString name = fileName.mid(cut + 1);
+    return name.left(std::max<qsizetype>(0, name.size() - 4));
+}
+
+inline QString FileNameOf(const QString& path) {
+    const qsizetype cut = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
+    return path.mid(cut + 1);
+}
+
+}  // namespace qe::shell

@@ -1,0 +1,112 @@
+#include "FileFixture.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QMdiSubWindow>
+
+#include "data/Globals.h"
+#include "store/Qeio8.h"
+
+namespace qe::test {
+
+void FileCommandTest::SetUp() {
+    DataModuleTest::SetUp();
+    resetMisEngine();
+    ResetEstimateReaders();
+    resetFileCommandHooks();
+    FileCommandHooks& h = fileCommandHooks();
+    h.chooseOpenFile = [this](const QString&) { return mOpenAnswer; };
+    h.chooseSaveFile = [this](const QString&, const QString& proposed, const QString&,
+                              const QString&) {
+        mSaveProposals << proposed;
+        return mSaveAnswer;
+    };
+    h.inputQuery = [](const QString&, const QString&, QString&) { return false; };
+    h.chooseCarryOver = [this] { return mCarryOverAnswer; };
+    h.editEra = [this](const QString& mei, int sa) { mEraEdits.emplace_back(mei, sa); };
+    h.commandLine = [this] { return mCommandLine; };
+    gNewCount = 0;
+    mMain = std::make_unique<TFrmMain>();
+    mMain->WireFileCommands();
+}
+
+void FileCommandTest::TearDown() {
+    for (TFrmMis* w : std::vector<TFrmMis*>(TFrmMis::Windows())) w->SaveFlg = false;
+    mMain.reset();
+    Flush();
+    resetMisEngine();
+    ResetEstimateReaders();
+    resetFileCommandHooks();
+    DataModuleTest::TearDown();
+}
+
+void FileCommandTest::Flush() {
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void FileCommandTest::CloseWindow(TFrmMis* w) {
+    if (w->SubWindow())
+        w->SubWindow()->close();
+    else
+        w->close();
+    Flush();
+}
+
+QString FileCommandTest::Path(const QString& name) {
+    return QDir::current().absoluteFilePath(name);
+}
+
+void FileCommandTest::SetDrv(const FieldValues& values) {
+    db::Table drv(dbm().DbIni, u"M11drv.DB"_s);
+    drv.Open();
+    drv.First();
+    drv.Edit();
+    for (const auto& [name, value] : values) drv.FieldByName(name).SetValue(value);
+    drv.Post();
+}
+
+QString FileCommandTest::WriteEstimate(const QString& fileName, const FieldValues& header) {
+    const QString path = Path(fileName);
+    {
+        EstimateFixture est(dbm(), u"GEN"_s);
+        FieldValues fields{{u"fRekiKu"_s, u"0"_s}, {u"fKMei"_s, u"倉庫新築工事"_s}};
+        fields.insert(fields.end(), header.begin(), header.end());
+        est.header(fields);
+        est.item(1, 0);
+        est.amountLine(1, u"1000"_s, u"800"_s);
+        est.linkLine(0, 1, u"2"_s, {}, {{u"fMei"_s, u"基礎工事"_s}});
+        est.line(0, {{u"fHinCD"_s, u"91000"_s}, {u"fMei"_s, u"見出し"_s}});
+        dbm().KouKinCalc(u"GEN"_s, 1);
+        est.window().Sync();
+        est.window().state.gMem1Str = u"打合せ"_s;
+        est.window().state.gMem2Str = u"メモ2"_s;
+        WriteEstimateFileV9(path, kWriteFromWindow, est.window().TblKen(), est.window().TblMei(),
+                            est.window().TblKbn());
+    }
+    dbm().DeleteMitsumoriFile(u"GEN"_s);
+    return path;
+}
+
+TFrmMis* FileCommandTest::Open(const QString& fileName) {
+    const size_t before = TFrmMis::Windows().size();
+    mOpenAnswer = fileName;
+    runGuarded([this] { main().Open1Click(); });
+    return TFrmMis::Windows().size() > before ? TFrmMis::Windows().back() : nullptr;
+}
+
+int FileCommandTest::HeaderRows(const QString& key) {
+    db::Table ken(dbm().DbPrv, u"M10KENMEI.DB"_s);
+    ken.Open();
+    ken.SetRange({key}, {key});
+    return ken.RecordCount();
+}
+
+int FileCommandTest::LineRows(const QString& key) {
+    db::Table mei(dbm().DbPrv, u"M9MEISAI.DB"_s);
+    mei.Open();
+    mei.SetRange({key}, {key});
+    return mei.RecordCount();
+}
+
+}  // namespace qe::test

@@ -1,0 +1,51 @@
+// A started data module with a main window whose file commands are wired, dialogs answered by
+// the test, and estimate files generated through the store's writer.
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+#include "editor/QE50Mis.h"
+#include "shell/FileCommands.h"
+#include "shell/QEmain.h"
+#include "support/DataModuleFixture.h"
+#include "support/EstimateFixture.h"
+#include "support/MessageScript.h"
+
+namespace qe::test {
+
+class FileCommandTest : public DataModuleTest {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    TFrmMain& main() { return *mMain; }
+    // Writes an estimate file: header fields as given (tax rate 10, Western calendar unless
+    // overridden), item 1 "基礎工事" under the root with one line of 1000 (cost 800), linked
+    // twice from the root, and a heading line; totals computed.
+    QString WriteEstimate(const QString& fileName, const FieldValues& header = {});
+    // Settings record fields.
+    void SetDrv(const FieldValues& values);
+    // Opens fileName through the open command.
+    TFrmMis* Open(const QString& fileName);
+    static void Flush();
+    // Closes the window as its close box does, and lets it go.
+    static void CloseWindow(TFrmMis* w);
+    static QString Path(const QString& name);
+    // Rows of the estimate in the work tables.
+    int HeaderRows(const QString& key);
+    int LineRows(const QString& key);
+
+    QString mOpenAnswer;  // the open dialog's choice
+    QString mSaveAnswer;  // the save dialog's choice
+    QStringList mSaveProposals;
+    int mCarryOverAnswer = -1;  // the carry-over dialog's choice
+    std::vector<std::pair<QString, int>> mEraEdits;
+    QStringList mCommandLine;
+
+  private:
+    std::unique_ptr<TFrmMain> mMain;
+};
+
+}  // namespace qe::test

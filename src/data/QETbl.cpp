@@ -6,6 +6,7 @@
 #include "data/Globals.h"
 #include "data/TableLayouts.h"
 #include "platform/AliasList.h"
+#include "platform/Era.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RegistryStore.h"
@@ -117,7 +118,21 @@ void TFrmDbm::prepareTables() {
     }
     if (!DbTbl.Path().isEmpty()) {
         makeFolder(DbTbl.Path());
+        const bool newEras = !DbTbl.TableExists(u"M10Rki.db"_s);
         createMissing(DbTbl, MasterTableLayouts());
+        if (newEras) {
+            // A new era table starts with the modern eras, as the era editor would read them
+            // from the system; the user keeps it from there.
+            TblRki.Open();
+            for (const Era& era : eras()) {
+                TblRki.Append();
+                TblRki.FieldByName(u"fMei1"_s).SetAsString(era.name);
+                TblRki.FieldByName(u"fMei2"_s).SetAsString(era.abbreviation);
+                TblRki.FieldByName(u"fSa1"_s).SetAsInteger(era.start.year() - 1);
+                TblRki.Post();
+            }
+            TblRki.Close();
+        }
     }
     createMissing(DbPrv, WorkTableLayouts());
 }

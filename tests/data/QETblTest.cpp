@@ -62,6 +62,12 @@ TEST(TFrmDbm, FirstRunSetsUpFoldersTablesAndTheItemMasterList) {
     EXPECT_TRUE(dbm->TblHsy.Active());
     EXPECT_TRUE(QDir(gBackupDir).exists());
     EXPECT_TRUE(gBackupDir.startsWith(aliases.path(u"QEVOINI8"_s)));
+    // The era table starts with the modern eras: 令和 year 5 is 2023.
+    dbm->TblRki.Open();
+    ASSERT_TRUE(dbm->TblRki.Locate(u"fMei2"_s, {u"R"_s}));
+    EXPECT_EQ(dbm->TblRki.FieldByName(u"fMei1"_s).AsString(), u"令和"_s);
+    EXPECT_EQ(dbm->TblRki.FieldByName(u"fSa1"_s).AsInteger() + 5, 2023);
+    dbm->TblRki.Close();
     // Every table the data module names can be opened.
     for (db::Table* t : dbm->AllTables()) {
         t->Open();

@@ -113,13 +113,11 @@ TEST_F(EditorTest, RefusedTextsKeepTheFieldAndTheTypedText) {
 }
 
 TEST_F(EditorTest, EraYearIsStoredAsWesternYear) {
+    // A new era table already holds the modern eras.
     db::Table& rki = dbm().TblRki;
     rki.Open();
-    rki.Append();
-    rki.FieldByName(u"fMei1"_s).SetAsString(u"令和"_s);
-    rki.FieldByName(u"fMei2"_s).SetAsString(u"R"_s);
-    rki.FieldByName(u"fSa1"_s).SetAsInteger(2018);
-    rki.Post();
+    ASSERT_TRUE(rki.Locate(u"fMei2"_s, {u"R"_s}));
+    EXPECT_EQ(rki.FieldByName(u"fSa1"_s).AsInteger(), 2018);
     rki.Close();
     TFrmMis* w = NewEstimate({{u"fYY2"_s, 1990}});
     db::Table& ken = w->TblKen();

@@ -10,10 +10,15 @@ using namespace Qt::Literals::StringLiterals;
 namespace qe {
 
 MainMisHost::MainMisHost(TFrmMain& main)
-    : QObject(&main), mMain(main), mPrevious(setMisHost(this)) {}
+    : QObject(&main),
+      mMain(main),
+      mPrevious(setMisHost(this)),
+      mKakeChooser(&main),
+      mPreviousKake(SetKakeChooser(&mKakeChooser)) {}
 
 MainMisHost::~MainMisHost() {
     if (&misHost() == this) setMisHost(mPrevious);
+    if (KakeChooser() == &mKakeChooser) SetKakeChooser(mPreviousKake);
 }
 
 // The main window is gone once its destructor has run, while its children still are.

@@ -1,10 +1,11 @@
 // The main window as the estimate windows' host: status panels, memo titles, the undo flag,
-// the tool buttons and the commands the estimate window forwards. It installs itself as the
+// the tool buttons, the labour-factor dialog and the commands the estimate window forwards. It installs itself as the
 // host on creation and puts the previous one back when the main window goes.
 #pragma once
 #include <QObject>
 
 #include "editor/MisHost.h"
+#include "shell/SelKake.h"
 
 class TFrmMain;
 
@@ -33,6 +34,10 @@ class MainMisHost : public QObject, public IMisHost {
 
     TFrmMain& mMain;
     IMisHost* mPrevious;
+    // The labour-factor question of the engine is asked by the dialog while the main
+    // window lives.
+    TFrSelKakeChooser mKakeChooser;
+    IKakeChooser* mPreviousKake;
 };
 
 }  // namespace qe

@@ -11,6 +11,7 @@
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
 #include "shell/Kuri1.h"
+#include "shell/SelKake.h"
 #include "store/Qeio8.h"
 
 namespace qe::test {
@@ -312,6 +313,8 @@ TEST_F(FileCommandTest, TheEstimateWindowReachesTheMainWindowThroughItsHost) {
     EXPECT_TRUE(misHost().AutoMasterOn());
     misHost().New1Click();
     EXPECT_EQ(TFrmMis::Windows().back()->Caption(), u"無題2"_s);
+    // The engine asks its labour-factor question through the main window's dialog.
+    EXPECT_NE(dynamic_cast<TFrSelKakeChooser*>(KakeChooser()), nullptr);
     // The last window closing resets the tool buttons.
     for (TFrmMis* x : std::vector<TFrmMis*>(TFrmMis::Windows())) CloseWindow(x);
     EXPECT_FALSE(main().action(u"SpSave"_s)->isEnabled());

@@ -568,8 +568,46 @@ bool Table::seekFrom(const Row& key, bool reverse) {
         vals.push_back({key.cells[size_t(mOrder[j].field)], &key.arena});
     vals.push_back({rid, &key.arena});
     if (!where.isEmpty()) where += " AND ";
-    where += tupleCond(cols, vals, !reverse, true, binds);
+    if (reverse && rowValueBackward(cols, vals)) {
+        QByteArray s = "((";
+        for (size_t j = 0; j < cols.size(); ++j) s += (j ? "," : "") + colRef(cols[j]);
+        s += ")<(";
+        for (size_t j = 0; j < cols.size(); ++j) {
+            s += j ? ",?" : "?";
+            binds.push_back(vals[j]);
+        }
+        where += s + "))";
+    } else {
+        where += tupleCond(cols, vals, !reverse, true, binds);
+    }
     return openStepper(mSelectHead + " WHERE " + where + orderBy(reverse), binds, reverse);
+}
+
+// Backward, the general condition cannot seek (NULL sorts first, so every column also admits
+// NULL), and each Prior after a write would scan from the end of the range. A row value
+// seeks, but a NULL never passes it: it is exact when no row shares the key's leading values
+// up to a column and holds NULL there, which an index probe per nullable column tells.
+bool Table::rowValueBackward(const std::vector<OrderCol>& cols, const std::vector<Bind>& vals) {
+    for (size_t j = 0; j < cols.size(); ++j)
+        if (cols[j].desc || cols[j].noCase || vals[j].cell.kind == Cell::Null) return false;
+    for (size_t j = 0; j < cols.size(); ++j) {
+        if (cols[j].field < 0 || cols[j].field == mAutoIncField) continue;  // the rowid
+        std::vector<Bind> binds;
+        QByteArray where = rangeWhere(binds);
+        for (size_t i = 0; i < j; ++i) {
+            if (!where.isEmpty()) where += " AND ";
+            where += colRef(cols[i]) + "=?";
+            binds.push_back(vals[i]);
+        }
+        if (!where.isEmpty()) where += " AND ";
+        where += colRef(cols[j]) + " IS NULL";
+        auto s = mConn->acquire("SELECT 1 FROM " + mSqlTable + " WHERE " + where + " LIMIT 1");
+        bindValues(s->st, binds);
+        const int rc = sqlite3_step(s->st);
+        if (rc == SQLITE_ROW) return false;
+        if (rc != SQLITE_DONE) mConn->fail(rc, "seek");
+    }
+    return true;
 }
 
 bool Table::loadByRowId(int64_t rowId) {
@@ -626,9 +664,13 @@ void Table::reposition(const Row& key) {
 
 // navigation
 
-void Table::First() { moveToEnd(false); }
+void Table::First() {
+    moveToEnd(false);
+}
 
-void Table::Last() { moveToEnd(true); }
+void Table::Last() {
+    moveToEnd(true);
+}
 
 void Table::moveToEnd(bool last) {
     checkBrowse();

@@ -217,6 +217,7 @@ class Table {
     bool openStepper(const QByteArray& sql, const std::vector<Bind>& binds, bool reverse);
     bool stepStepper();
     bool seekFrom(const Row& key, bool reverse);
+    bool rowValueBackward(const std::vector<OrderCol>& cols, const std::vector<Bind>& vals);
     bool findFirst(const QByteArray& sql, const std::vector<Bind>& binds);
     bool loadByRowId(int64_t rowId);
     bool inRange(int64_t rowId);

@@ -498,6 +498,60 @@ TEST_F(DbTest, PostedRowLeavingTheRangeOrFilterMovesTheCursorOn) {
     EXPECT_EQ(t.RecordCount(), 0);
 }
 
+// Prior after a post seeks from the posted row's key; rows holding NULL in a key field sort
+// first and must still come in order.
+TEST_F(DbTest, BackwardWalkThatPostsEachRowVisitsEveryRowInReverseOrder) {
+    Table t(*db, u"M9MEISAI.DB"_s);
+    t.Open();
+    auto addNull = [&](const QString& mis, const QVariant& kou, const QVariant& gyo) {
+        t.Append();
+        t.FieldByName(u"fMisNo"_s).SetAsString(mis);
+        t.FieldByName(u"fKouNo"_s).SetValue(kou);
+        t.FieldByName(u"fGyoNo"_s).SetValue(gyo);
+        t.Post();
+    };
+    for (int k : {0, 1, 2})
+        for (int g : {1, 2, 3, 5}) add(t, u"A"_s, k, g);
+    add(t, u"B"_s, 1, 1);
+    addNull(u"A"_s, 1, QVariant());  // before (A,1,1)
+    addNull(u"A"_s, QVariant(), 4);  // before every row of A with an item number
+    struct Case {
+        QVariantList range;  // empty: the whole table
+        bool nullGyo;        // the range holds a row without a row number
+    };
+    const Case cases[] = {{{}, true}, {{u"A"_s, 1}, true}, {{u"A"_s, 2}, false}, {{u"A"_s}, true}};
+    for (const Case& c : cases) {
+        if (c.range.isEmpty())
+            t.CancelRange();
+        else
+            t.SetRange(c.range, c.range);
+        QStringList forward = keys(t);
+        std::reverse(forward.begin(), forward.end());
+        QStringList backward;
+        for (t.Last(); !t.Bof() && !t.IsEmpty(); t.Prior()) {
+            backward << t.FieldByName(u"fKouNo"_s).AsString() + u'/' +
+                            t.FieldByName(u"fGyoNo"_s).AsString();
+            t.Edit();
+            t.FieldByName(u"fMei"_s).SetAsString(u"x"_s);
+            t.Post();
+        }
+        EXPECT_EQ(backward.join(u' ').toStdString(), forward.join(u' ').toStdString())
+            << c.range.value(0).toString().toStdString() << " " << c.range.value(1).toInt();
+        EXPECT_EQ(forward.contains(u"1/"_s), c.nullGyo);
+    }
+    // Moving rows up by three from the last one down, as a paste makes room: each post lands
+    // the row above the next one to move.
+    t.SetRange({u"A"_s, 2}, {u"A"_s, 2});
+    for (t.Last(); !t.Bof() && !t.IsEmpty(); t.Prior()) {
+        const int gyo = t.FieldByName(u"fGyoNo"_s).AsInteger();
+        if (gyo < 2) break;
+        t.Edit();
+        t.FieldByName(u"fGyoNo"_s).SetAsInteger(gyo + 3);
+        t.Post();
+    }
+    EXPECT_EQ(keys(t), (QStringList{u"2/1"_s, u"2/5"_s, u"2/6"_s, u"2/8"_s}));
+}
+
 TEST_F(DbTest, IndexSwitchStaysOnTheRow) {
     Table t(*db, u"M9MEISAI.DB"_s);
     t.Open();

@@ -26,6 +26,7 @@ constexpr int kItems = 999;
 constexpr int kItemLines = 5;
 const QString kMis = u"FrmMis"_s;
 const QString kDst = u"FrmMis_1"_s;
+const QString kDst2 = u"FrmMis_2"_s;
 
 double timeMs(const std::function<void()>& f) {
     const auto t0 = std::chrono::steady_clock::now();
@@ -266,21 +267,79 @@ int main(int argc, char** argv) {
         dbm->DeleteMitsumoriFile(kDst);
         header(*dbm, kDst);
     };
+    // A paste must write what it pastes: its baseline reads the buffers and appends the same
+    // rows to the target estimate through the same cursors, in one transaction.
+    auto appendAll = [&](db::Table& from, db::Table& to, const QString& mis) {
+        from.Open();
+        to.Open();
+        for (from.First(); !from.Eof(); from.Next()) {
+            to.Append();
+            for (int i = 0; i < from.FieldCount(); ++i)
+                to.Fields(i).SetValue(from.Fields(i).Value());
+            to.FieldByName(u"fMisNo"_s).SetAsString(mis);
+            to.Post();
+        }
+        from.Close();
+        to.Close();
+    };
     report(
-        "MeisaiPaste_101_items", [&] { dbm->MeisaiPaste(kDst, 0, 1); },
+        "MeisaiPaste_101_items_vs_read_and_append", [&] { dbm->MeisaiPaste(kDst, 0, 1); },
         [&] {
-            db::Table& w = dbm->TblWMei;
-            w.Open();
-            double s = 0;
-            for (w.First(); !w.Eof(); w.Next())
-                s += GetFieldFloat(w.FieldByName(u"fKin"_s)) +
-                     LinkCode(w.FieldByName(u"fHinCD"_s).AsString());
-            db::Table& wk = dbm->TblWKbn;
-            wk.Open();
-            for (wk.First(); !wk.Eof(); wk.Next()) s += wk.FieldByName(u"fOKouNo"_s).AsInteger();
-            sink = s;
+            db::Transaction tx(dbm->DbPrv);
+            appendAll(dbm->TblWMei, dbm->TblMei, kDst);
+            appendAll(dbm->TblWKbn, dbm->TblKbn, kDst);
+            tx.Commit();
         },
         freshDst);
+
+    // The same paste in front of 900 lines of the target item: the lines move down first, last
+    // one first. Baseline: the read and append above and one rewrite of each moved line.
+    auto fullDst = [&] {
+        freshDst();
+        dbm->DeleteMitsumoriFile(kDst2);
+        db::Transaction tx(dbm->DbPrv);
+        db::Table mei(dbm->DbPrv, u"M9MEISAI.DB"_s);
+        mei.Open();
+        for (int g = 1; g <= 900; ++g) {
+            mei.Append();
+            mei.FieldByName(u"fMisNo"_s).SetAsString(kDst);
+            mei.FieldByName(u"fKouNo"_s).SetAsInteger(0);
+            mei.FieldByName(u"fGyoNo"_s).SetAsInteger(g);
+            mei.FieldByName(u"fHinCD"_s).SetAsString(u"1001"_s);
+            mei.FieldByName(u"fGyoKu"_s).SetAsInteger(0);
+            mei.FieldByName(u"fMSu"_s).SetAsString(u"1"_s);
+            mei.FieldByName(u"fGSu"_s).SetAsString(u"1"_s);
+            mei.FieldByName(u"fKin"_s).SetAsString(u"100"_s);
+            mei.Post();
+        }
+        tx.Commit();
+    };
+    report(
+        "MeisaiPaste_101_items_before_900_lines_vs_read_append_rewrite",
+        [&] { dbm->MeisaiPaste(kDst, 0, 1); },
+        [&] {
+            db::Transaction tx(dbm->DbPrv);
+            db::Table& mei = dbm->TblMei;
+            mei.Open();
+            std::vector<db::Bookmark> moved;
+            mei.SetRange({kDst, 0}, {kDst, 0});
+            for (; !mei.Eof(); mei.Next()) moved.push_back(mei.GetBookmark());
+            mei.CancelRange();
+            const int count = int(moved.size());
+            for (auto it = moved.rbegin(); it != moved.rend(); ++it) {
+                mei.GotoBookmark(*it);
+                mei.Edit();
+                mei.FieldByName(u"fGyoNo"_s)
+                    .SetAsInteger(mei.FieldByName(u"fGyoNo"_s).AsInteger() + count);
+                mei.Post();
+            }
+            mei.Close();
+            // Appended under another key: the pasted rows take free item numbers.
+            appendAll(dbm->TblWMei, dbm->TblMei, kDst2);
+            appendAll(dbm->TblWKbn, dbm->TblKbn, kDst2);
+            tx.Commit();
+        },
+        fullDst);
 
     report(
         "SetKbnIndex_999_items",

@@ -2,7 +2,10 @@
 // it: deleting it deletes the child's subtree, copying it buffers the subtree, pasting it
 // creates a new child item. Each walk keeps the items it has been through, so that a cyclic
 // tree ends the walk.
+#include <QHash>
 #include <QSet>
+#include <QVariant>
+#include <vector>
 
 #include "data/CalcFields.h"
 #include "data/QETbl.h"
@@ -89,8 +92,55 @@ class ItemNumbers {
     QSet<int> mUsed;
 };
 
+// The copy buffers of one source estimate, read once: the paste writes only to the lines and
+// items of the estimate, never to the buffers, so one read serves every level of the paste.
+class PasteBuffer {
+  public:
+    PasteBuffer(db::Table& lines, db::Table& items, const QString& mis) : mItems(items), mMis(mis) {
+        // The lines cursor is on its primary index without range or filter (bufferSourceMis).
+        lines.SetRange({mis}, {mis});
+        for (; !lines.Eof(); lines.Next())
+            mLines[kouOf(lines)].push_back({lines.FieldByName(kHinCD).AsString(), valuesOf(lines)});
+        lines.CancelRange();
+        // Item rows are read once too, unless the cursor shows a part of the table only; then
+        // each is looked up as it is needed.
+        mItemsRead = items.IndexName().isEmpty() && !items.HasRange() && !items.Filtered();
+        if (!mItemsRead) return;
+        items.SetRange({mis}, {mis});
+        for (; !items.Eof(); items.Next()) mItemRows.insert(kouOf(items), valuesOf(items));
+        items.CancelRange();
+    }
+    struct Line {
+        QString hinCD;
+        std::vector<QVariant> values;
+    };
+    const std::vector<Line>& linesOf(int kouNo) const {
+        static const std::vector<Line> none;
+        const auto it = mLines.constFind(kouNo);
+        return it == mLines.cend() ? none : *it;
+    }
+    // The buffered item row kouNo; empty when there is none.
+    std::vector<QVariant> item(int kouNo) {
+        if (mItemsRead) return mItemRows.value(kouNo);
+        return locateItem(mItems, mMis, kouNo) ? valuesOf(mItems) : std::vector<QVariant>{};
+    }
+
+  private:
+    static std::vector<QVariant> valuesOf(db::Table& t) {
+        std::vector<QVariant> v;
+        v.reserve(size_t(t.FieldCount()));
+        for (int i = 0; i < t.FieldCount(); ++i) v.push_back(t.Fields(i).Value());
+        return v;
+    }
+    db::Table& mItems;
+    QString mMis;
+    QHash<int, std::vector<Line>> mLines;
+    bool mItemsRead = false;
+    QHash<int, std::vector<QVariant>> mItemRows;
+};
+
 struct PasteState {
-    QString sourceMis;  // the buffer's estimate key
+    PasteBuffer& buffer;
     ItemNumbers numbers;
     QSet<int> visited;  // buffer items pasted
 };
@@ -98,18 +148,10 @@ struct PasteState {
 void pasteLines(TFrmDbm& dbm, PasteState& st, const QString& nMis, int nKouNo, int oKouNo,
                 int firstRow) {
     st.visited.insert(oKouNo);
-    db::Table& buf = dbm.TblWMei;
     db::Table& mei = dbm.TblMei;
-    std::vector<db::Bookmark> marks;
-    for (bool ok = firstOfItem(buf, st.sourceMis, oKouNo); ok && onItem(buf, st.sourceMis, oKouNo);
-         buf.Next())
-        marks.push_back(buf.GetBookmark());
-    endItem(buf);
-
     int row = firstRow;
-    for (const db::Bookmark& mark : marks) {
-        buf.GotoBookmark(mark);
-        const int code = LinkCode(buf.FieldByName(kHinCD).AsString());
+    for (const PasteBuffer::Line& line : st.buffer.linesOf(oKouNo)) {
+        const int code = LinkCode(line.hinCD);
         int newNo = 0;
         if (code) {
             newNo = st.numbers.GetNewKouNo(code);
@@ -119,7 +161,8 @@ void pasteLines(TFrmDbm& dbm, PasteState& st, const QString& nMis, int nKouNo, i
             }
         }
         mei.Append();
-        for (int i = 2; i < buf.FieldCount(); ++i) mei.Fields(i).SetValue(buf.Fields(i).Value());
+        for (int i = 2; i < int(line.values.size()); ++i)
+            mei.Fields(i).SetValue(line.values[size_t(i)]);
         mei.FieldByName(u"fMisNo"_s).SetAsString(nMis);
         mei.FieldByName(u"fKouNo"_s).SetAsInteger(nKouNo);
         mei.FieldByName(kGyoNo).SetAsInteger(row);
@@ -140,12 +183,9 @@ void pasteLines(TFrmDbm& dbm, PasteState& st, const QString& nMis, int nKouNo, i
         if (!code) continue;
 
         db::Table& kbn = dbm.TblKbn;
-        db::Table& wkbn = dbm.TblWKbn;
-        const bool buffered = locateItem(wkbn, st.sourceMis, code);
+        const std::vector<QVariant> buffered = st.buffer.item(code);
         kbn.Append();
-        if (buffered)
-            for (int i = 4; i < wkbn.FieldCount(); ++i)
-                kbn.Fields(i).SetValue(wkbn.Fields(i).Value());
+        for (int i = 4; i < int(buffered.size()); ++i) kbn.Fields(i).SetValue(buffered[size_t(i)]);
         kbn.FieldByName(u"fMisNo"_s).SetAsString(nMis);
         kbn.FieldByName(u"fKouNo"_s).SetAsInteger(newNo);
         kbn.FieldByName(u"fFLG"_s).SetAsInteger(1);
@@ -228,25 +268,29 @@ void TFrmDbm::MeisaiPaste(const QString& tMisNo, int tKouNo, int tGyoNo) {
     SetKingakuHasu(tMisNo);
     {
         CloseOnExit closer{&TblMei, &TblKbn, &TblWMei, &TblWKbn};
-        PasteState st{bufferSourceMis(TblWMei), ItemNumbers(TblKbn, tMisNo), {}};
+        const QString sourceMis = bufferSourceMis(TblWMei);
+        ItemNumbers numbers(TblKbn, tMisNo);
         usePrimary(TblWKbn);
-        const int items = st.numbers.count() - (st.numbers.contains(0) ? 1 : 0);
+        const int items = numbers.count() - (numbers.contains(0) ? 1 : 0);
         if (items + TblWKbn.RecordCount() > kMaxKouNo) {
             Msg::warning(kTooManyItems, MsgButtons::YesOnly);
             return;
         }
         if (TblWMei.Eof()) return;  // nothing buffered
+        const int firstKouNo = kouOf(TblWMei);
+        PasteBuffer buffer(TblWMei, TblWKbn, sourceMis);
+        PasteState st{buffer, std::move(numbers), {}};
 
         // The top item: the first buffered line's item, or the first ancestor of it that the
         // buffer holds no item row of.
-        int top = kouOf(TblWMei);
-        for (QSet<int> seen; !seen.contains(top) && locateItem(TblWKbn, st.sourceMis, top);) {
+        int top = firstKouNo;
+        for (QSet<int> seen; !seen.contains(top);) {
+            const std::vector<QVariant> row = buffer.item(top);
+            if (row.empty()) break;
             seen.insert(top);
-            top = TblWKbn.FieldByName(u"fOKouNo"_s).AsInteger();
+            top = row[size_t(TblWKbn.FieldByName(u"fOKouNo"_s).Index())].toInt();
         }
-        TblWMei.SetRange({st.sourceMis, top}, {st.sourceMis, top});
-        const int count = TblWMei.RecordCount();
-        TblWMei.CancelRange();
+        const int count = int(buffer.linesOf(top).size());
 
         db::Transaction tx(DbPrv);
         SyouGyoNoAdd(tMisNo, tKouNo, tGyoNo, count);
@@ -278,7 +322,10 @@ void TFrmDbm::KouMeiPaste(const QString& nMisNo, int nKouNo, int oKouNo, int nGy
     usePrimary(TblMei);
     TblKbn.Open();
     TblWKbn.Open();
-    PasteState st{bufferSourceMis(TblWMei), ItemNumbers(TblKbn, nMisNo), {}};
+    const QString sourceMis = bufferSourceMis(TblWMei);
+    ItemNumbers numbers(TblKbn, nMisNo);
+    PasteBuffer buffer(TblWMei, TblWKbn, sourceMis);
+    PasteState st{buffer, std::move(numbers), {}};
     pasteLines(*this, st, nMisNo, nKouNo, oKouNo, nGyoNo);
 }
 

@@ -210,9 +210,13 @@ QString TFrmDbm::GetRepName(const QString& myMisNo, int myNo) {
 
 namespace {
 
+// The estimate's rows are one key range; the work tables carry no delete events, so one
+// statement does what a delete per row did.
 void deleteEstimateRows(db::Table& t, const QString& mis) {
     usePrimary(t);
-    for (bool ok = firstOfEstimate(t, mis); ok && onEstimate(t, mis);) t.Delete();
+    t.SetRange({mis}, {mis});
+    t.DeleteRange();
+    t.CancelRange();
 }
 
 }  // namespace
@@ -233,9 +237,7 @@ void TFrmDbm::DeletePrtMeiFile(const QString& myMisNo) {
     TblPMei.SetFilter({});
     TblPMei.SetFiltered(false);
     CloseOnExit closer{&TblPMei};
-    TblPMei.Open();
-    for (bool ok = firstOfEstimate(TblPMei, myMisNo); ok && onEstimate(TblPMei, myMisNo);)
-        TblPMei.Delete();
+    deleteEstimateRows(TblPMei, myMisNo);
 }
 
 }  // namespace qe

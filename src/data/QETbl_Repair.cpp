@@ -3,7 +3,10 @@
 // tree ends the walk.
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 #include <array>
+#include <exception>
+#include <vector>
 
 #include "data/CalcFields.h"
 #include "data/Globals.h"
@@ -12,6 +15,7 @@
 #include "data/QETbl_Rows.h"
 #include "data/TableLayouts.h"
 #include "data/myLib50.h"
+#include "db/Database.h"
 
 namespace qe {
 
@@ -27,10 +31,6 @@ const QString kGSu = u"fGSu"_s;
 enum { kZei = 18, kKake1 = 19, kKake2 = 20, kKakeF1 = 21, kKakeF2 = 22, kTotals = 23 };
 using Totals = std::array<double, kTotals>;
 
-double num(db::Table& t, const QString& field) {
-    return GetFieldFloat(t.FieldByName(field));
-}
-
 // Writes value unless the field already holds it; true when it wrote.
 bool writeIfDiffers(db::Field& f, double value) {
     if (!f.IsNull() && GetFieldFloat(f) == value) return false;
@@ -42,51 +42,176 @@ double roundKin(int mode, double v) {
     return RoundAmount(mode, 0, Currency::fromDouble(v));
 }
 
-void repairItem(TFrmDbm& dbm, int8_t kinHa, const QString& mis, int kouNo, QSet<int>& visited) {
-    visited.insert(kouNo);
-    db::Table& mei = dbm.TblMei;
+// A value as the repair reads it from a field, or the conversion error that reading raised,
+// raised again only where the value is used, so that a bad value stops the repair at the
+// same line as a walk over the rows would.
+template <class T>
+struct Lazy {
+    T v{};
+    std::exception_ptr err;
+    T get() const {
+        if (err) std::rethrow_exception(err);
+        return v;
+    }
+};
+template <class F>
+auto lazily(F read) {
+    Lazy<decltype(read())> out;
+    try {
+        out.v = read();
+    } catch (...) {
+        out.err = std::current_exception();
+    }
+    return out;
+}
+
+struct Num {
+    Lazy<double> value;
+    bool null = false;
+};
+Num readNum(const db::Field& f) {
+    return {lazily([&] { return GetFieldFloat(f); }), f.IsNull()};
+}
+
+// Whether writeIfDiffers would write to a field that holds n, or fail on it (which it must
+// then do itself, on the row in edit state).
+bool differs(const Num& n, double value) {
+    return n.null || n.value.err || n.value.v != value;
+}
+
+// The fields a repair reads, by their position in the table; one read of the rows keeps
+// these, and a write reads them again from the row it wrote.
+class Slots {
+  public:
+    int add(int field) {
+        const auto it = std::find(mFields.begin(), mFields.end(), field);
+        if (it != mFields.end()) return int(it - mFields.begin());
+        mFields.push_back(field);
+        return int(mFields.size()) - 1;
+    }
+    int add(db::Table& t, const QString& name) { return add(t.FieldByName(name).Index()); }
+    std::vector<Num> read(db::Table& t) const {
+        std::vector<Num> out;
+        out.reserve(mFields.size());
+        for (int f : mFields) out.push_back(readNum(t.Fields(f)));
+        return out;
+    }
+
+  private:
+    std::vector<int> mFields;
+};
+
+// The load repair over one read of the estimate's lines and construction items. The walk is
+// the depth-first walk of the item tree along the link lines in row order; rows are written
+// only where a value changes, each through its bookmark, and the kept values follow every
+// write, so that later reads see what a walk over the tables would see.
+class Repair {
+  public:
+    Repair(TFrmDbm& dbm, int8_t kinHa, const QString& mis)
+        : mDbm(dbm), mMei(dbm.TblMei), mKinHa(kinHa), mMis(mis) {
+        mMei.SetIndexName({});
+        const int run = AmountRunStart(mMei.Def());
+        for (int i = 0; i < kAmountFieldCount; ++i) mAmount[size_t(i)] = mL.add(run + i);
+        mKin = mL.add(mMei, u"fKin"_s);
+        mMKake1 = mL.add(mMei, u"fMKake1"_s);
+        mMasTan = mL.add(mMei, u"fMasTan"_s);
+        mMasGen = mL.add(mMei, u"fMasGen"_s);
+        mMKake4 = mL.add(mMei, u"fMKake4"_s);
+        mMKake5 = mL.add(mMei, u"fMKake5"_s);
+        mMTan = mL.add(mMei, u"fMTan"_s);
+        mMGen = mL.add(mMei, u"fMGen"_s);
+        mMSu = mL.add(mMei, kMSu);
+        mGSu = mL.add(mMei, kGSu);
+        mKake = mL.add(mMei, u"fKake"_s);
+        mZai = mL.add(mMei, u"fZai"_s);
+        mZGen = mL.add(mMei, u"fZGen"_s);
+
+        db::Field& hinCD = mMei.FieldByName(kHinCD);
+        db::Field& gyoKu = mMei.FieldByName(u"fGyoKu"_s);
+        db::Field& hinsyu = mMei.FieldByName(u"fHinsyu"_s);
+        mMei.SetRange({mis}, {mis});
+        for (; !mMei.Eof(); mMei.Next()) {
+            const QString code = hinCD.AsString();
+            const int index = int(mLines.size());
+            mLines.push_back({mMei.GetBookmark(), LinkCode(code),
+                              lazily([&] { return gyoKu.AsInteger(); }),
+                              lazily([&] { return hinsyu.AsInteger(); }), mL.read(mMei)});
+            mByItem[kouOf(mMei)].push_back(index);
+            // An item's link line is the first line, in key order, with its number as code.
+            if (!mLinkLine.contains(code)) mLinkLine.insert(code, index);
+        }
+        mMei.CancelRange();
+    }
+
+    void item(int kouNo);
+
+  private:
+    struct Line {
+        db::Bookmark mark;
+        int code;  // the child item of a link line, else 0
+        Lazy<int> kind, hinsyu;
+        std::vector<Num> n;
+    };
+    struct Item {
+        db::Bookmark mark;
+        std::vector<Num> n;
+        Lazy<double> tkin, tgen;
+    };
+
+    void readItems();
+    void writeItem(Item& it, const Totals& sum);
+    void writeLink(Line& l, double tkin, double tgen, const Totals& sum);
+    void zeroExpense(Line& l);
+
+    TFrmDbm& mDbm;
+    db::Table& mMei;
+    int8_t mKinHa;
+    QString mMis;
+    Slots mL, mK;
+    std::array<int, kAmountFieldCount> mAmount{}, mKAmount{};
+    int mKin, mMKake1, mMasTan, mMasGen, mMKake4, mMKake5, mMTan, mMGen, mMSu, mGSu, mKake, mZai,
+        mZGen;
+    int mTZei = 0, mTKake1 = 0, mTKake2 = 0, mTKakeF1 = 0, mTKakeF2 = 0;
+    std::vector<Line> mLines;
+    QHash<int, std::vector<int>> mByItem;
+    QHash<QString, int> mLinkLine;
+    bool mItemsRead = false;
+    QHash<int, Item> mItems;
+    QSet<int> mVisited;
+};
+
+void Repair::item(int kouNo) {
+    mVisited.insert(kouNo);
     Totals sum{};
-    mei.SetIndexName({});
-    const int run = AmountRunStart(mei.Def());
-    for (bool ok = firstOfItem(mei, mis, kouNo); ok && onItem(mei, mis, kouNo); mei.Next()) {
-        if (const int code = LinkCode(mei.FieldByName(kHinCD).AsString())) {
-            if (!visited.contains(code)) {
-                const db::Bookmark here = mei.GetBookmark();
-                repairItem(dbm, kinHa, mis, code, visited);  // rewrites this very line
-                mei.SetRange({mis, kouNo}, {mis, kouNo});
-                mei.GotoBookmark(here);
-            }
-            sum[kZei] += num(mei, u"fMKake1"_s);
-            sum[kKake1] += num(mei, u"fMasTan"_s);
-            sum[kKake2] += num(mei, u"fMasGen"_s);
-            sum[kKakeF1] += num(mei, u"fMKake4"_s);
-            sum[kKakeF2] += num(mei, u"fMKake5"_s);
+    const auto lines = mByItem.constFind(kouNo);
+    for (const int index : lines == mByItem.cend() ? std::vector<int>{} : *lines) {
+        Line& l = mLines[size_t(index)];
+        if (l.code) {
+            if (!mVisited.contains(l.code)) item(l.code);  // rewrites this very line
+            sum[kZei] += l.n[size_t(mMKake1)].value.get();
+            sum[kKake1] += l.n[size_t(mMasTan)].value.get();
+            sum[kKake2] += l.n[size_t(mMasGen)].value.get();
+            sum[kKakeF1] += l.n[size_t(mMKake4)].value.get();
+            sum[kKakeF2] += l.n[size_t(mMKake5)].value.get();
         } else {
-            if (mei.FieldByName(u"fHinsyu"_s).AsInteger() >= 9900 && num(mei, u"fZai"_s) != 0) {
-                // Expense items carry no material amount.
-                mei.Edit();
-                mei.FieldByName(u"fZai"_s).SetAsFloat(0);
-                mei.FieldByName(u"fZGen"_s).SetAsFloat(0);
-                mei.Post();
-            }
-            const double kake = num(mei, u"fKake"_s);
-            const double bu = num(mei, kMSu) * kake;
-            const double buGen = num(mei, kGSu) * kake;
+            if (l.hinsyu.get() >= 9900 && l.n[size_t(mZai)].value.get() != 0) zeroExpense(l);
+            const double kake = l.n[size_t(mKake)].value.get();
+            const double bu = l.n[size_t(mMSu)].value.get() * kake;
+            const double buGen = l.n[size_t(mGSu)].value.get() * kake;
             sum[kKake1] += bu;
             sum[kKake2] += buGen;
             sum[kKakeF1] += bu;
             sum[kKakeF2] += buGen;
         }
-        const int kind = mei.FieldByName(u"fGyoKu"_s).AsInteger();
+        const int kind = l.kind.get();
         if (kind >= kGyoNormal && kind <= kGyoZei)
             for (int i = 0; i < kAmountFieldCount; ++i)
-                sum[size_t(i)] += GetFieldFloat(mei.Fields(run + i));
-        if (kind == kGyoZei) sum[kZei] += num(mei, u"fKin"_s);
+                sum[size_t(i)] += l.n[size_t(mAmount[size_t(i)])].value.get();
+        if (kind == kGyoZei) sum[kZei] += l.n[size_t(mKin)].value.get();
     }
-    endItem(mei);
 
     if (kouNo == 0) {
-        db::Table& ken = dbm.TblKen;
+        db::Table& ken = mDbm.TblKen;
         const int hrun = AmountRunStart(ken.Def());
         ken.Edit();
         for (int i = 0; i < 21; ++i) writeIfDiffers(ken.Fields(hrun + i), sum[size_t(i)]);
@@ -96,9 +221,79 @@ void repairItem(TFrmDbm& dbm, int8_t kinHa, const QString& mis, int kouNo, QSet<
         return;
     }
 
-    db::Table& kbn = dbm.TblKbn;
+    readItems();
+    const auto it = mItems.find(kouNo);
+    if (it == mItems.end()) return;
+    writeItem(*it, sum);
+
+    // The item's link line in its parent: unit prices are the totals, amounts the totals
+    // times its quantities (costs always by the cost quantity here).
+    const auto link = mLinkLine.constFind(QString::number(kouNo));
+    if (link == mLinkLine.cend()) return;
+    Line& l = mLines[size_t(*link)];
+    const double tkin = it->tkin.get();
+    const double tgen = it->tgen.get();
+    const double q = l.n[size_t(mMSu)].value.get();
+    const double g = l.n[size_t(mGSu)].value.get();
+    for (int k = 0; k < kAmountFieldCount / 2; ++k) {
+        sum[size_t(2 * k)] = roundKin(mKinHa, q * sum[size_t(2 * k)]);
+        sum[size_t(2 * k + 1)] = roundKin(mKinHa, g * sum[size_t(2 * k + 1)]);
+    }
+    sum[kZei] = roundKin(mKinHa, q * sum[kZei]);
+    sum[kKake1] *= q;
+    sum[kKakeF1] *= q;
+    sum[kKake2] *= g;
+    sum[kKakeF2] *= g;
+    writeLink(l, tkin, tgen, sum);
+}
+
+void Repair::readItems() {
+    if (mItemsRead) return;
+    mItemsRead = true;
+    db::Table& kbn = mDbm.TblKbn;
     kbn.Open();
-    if (!kbn.Locate(u"fMisNo;fKouNo"_s, {mis, kouNo})) return;
+    const int krun = AmountRunStart(kbn.Def());
+    for (int i = 0; i < kAmountFieldCount; ++i) mKAmount[size_t(i)] = mK.add(krun + i);
+    mTZei = mK.add(kbn, u"fTZei"_s);
+    mTKake1 = mK.add(kbn, u"fTKake1"_s);
+    mTKake2 = mK.add(kbn, u"fTKake2"_s);
+    mTKakeF1 = mK.add(kbn, u"fTKakeF1"_s);
+    mTKakeF2 = mK.add(kbn, u"fTKakeF2"_s);
+    db::Field& tkin = kbn.FieldByName(u"fTKin"_s);
+    db::Field& tgen = kbn.FieldByName(u"fTGen"_s);
+    auto keep = [&] {
+        const int no = kouOf(kbn);
+        if (mItems.contains(no)) return;
+        mItems.insert(no, {kbn.GetBookmark(), mK.read(kbn), lazily([&] { return tkin.AsFloat(); }),
+                           lazily([&] { return tgen.AsFloat(); })});
+    };
+    // The rows a search on the cursor would find: a range or another index of the caller's
+    // stays as it is.
+    if (!kbn.HasRange() && kbn.IndexName().isEmpty()) {
+        kbn.SetRange({mMis}, {mMis});
+        for (; !kbn.Eof(); kbn.Next()) keep();
+        kbn.CancelRange();
+    } else {
+        for (kbn.First(); !kbn.Eof(); kbn.Next())
+            if (misOf(kbn) == mMis) keep();
+    }
+}
+
+void Repair::writeItem(Item& it, const Totals& sum) {
+    const std::pair<int, size_t> fields[] = {{mTZei, kZei},
+                                             {mTKake1, kKake1},
+                                             {mTKake2, kKake2},
+                                             {mTKakeF1, kKakeF1},
+                                             {mTKakeF2, kKakeF2}};
+    bool changes = false;
+    for (int i = 0; i < kAmountFieldCount && !changes; ++i)
+        changes = differs(it.n[size_t(mKAmount[size_t(i)])], sum[size_t(i)]);
+    for (const auto& [slot, pos] : fields)
+        changes = changes || differs(it.n[size_t(slot)], sum[pos]);
+    if (!changes) return;
+
+    db::Table& kbn = mDbm.TblKbn;
+    kbn.GotoBookmark(it.mark);
     const int krun = AmountRunStart(kbn.Def());
     kbn.Edit();
     bool changed = false;
@@ -109,35 +304,48 @@ void repairItem(TFrmDbm& dbm, int8_t kinHa, const QString& mis, int kouNo, QSet<
     changed |= writeIfDiffers(kbn.FieldByName(u"fTKake2"_s), sum[kKake2]);
     changed |= writeIfDiffers(kbn.FieldByName(u"fTKakeF1"_s), sum[kKakeF1]);
     changed |= writeIfDiffers(kbn.FieldByName(u"fTKakeF2"_s), sum[kKakeF2]);
+    it.n = mK.read(kbn);
+    it.tkin = lazily([&] { return kbn.FieldByName(u"fTKin"_s).AsFloat(); });
+    it.tgen = lazily([&] { return kbn.FieldByName(u"fTGen"_s).AsFloat(); });
     changed ? kbn.Post() : kbn.Cancel();
+}
 
-    // The item's link line in its parent: unit prices are the totals, amounts the totals
-    // times its quantities (costs always by the cost quantity here).
-    if (!mei.Locate(u"fMisNo;fHinCD"_s, {mis, QString::number(kouNo)})) return;
-    const double tkin = kbn.FieldByName(u"fTKin"_s).AsFloat();
-    const double tgen = kbn.FieldByName(u"fTGen"_s).AsFloat();
-    const double q = num(mei, kMSu);
-    const double g = num(mei, kGSu);
-    for (int k = 0; k < kAmountFieldCount / 2; ++k) {
-        sum[size_t(2 * k)] = roundKin(kinHa, q * sum[size_t(2 * k)]);
-        sum[size_t(2 * k + 1)] = roundKin(kinHa, g * sum[size_t(2 * k + 1)]);
-    }
-    sum[kZei] = roundKin(kinHa, q * sum[kZei]);
-    sum[kKake1] *= q;
-    sum[kKakeF1] *= q;
-    sum[kKake2] *= g;
-    sum[kKakeF2] *= g;
-    mei.Edit();
-    changed = writeIfDiffers(mei.FieldByName(u"fMTan"_s), tkin);
-    changed |= writeIfDiffers(mei.FieldByName(u"fMGen"_s), tgen);
+void Repair::writeLink(Line& l, double tkin, double tgen, const Totals& sum) {
+    const std::pair<int, double> extra[] = {{mMKake1, sum[kZei]},
+                                            {mMasTan, sum[kKake1]},
+                                            {mMasGen, sum[kKake2]},
+                                            {mMKake4, sum[kKakeF1]},
+                                            {mMKake5, sum[kKakeF2]}};
+    bool changes = differs(l.n[size_t(mMTan)], tkin) || differs(l.n[size_t(mMGen)], tgen);
+    for (int i = 0; i < kAmountFieldCount && !changes; ++i)
+        changes = differs(l.n[size_t(mAmount[size_t(i)])], sum[size_t(i)]);
+    for (const auto& [slot, value] : extra) changes = changes || differs(l.n[size_t(slot)], value);
+    if (!changes) return;
+
+    mMei.GotoBookmark(l.mark);
+    const int run = AmountRunStart(mMei.Def());
+    mMei.Edit();
+    bool changed = writeIfDiffers(mMei.FieldByName(u"fMTan"_s), tkin);
+    changed |= writeIfDiffers(mMei.FieldByName(u"fMGen"_s), tgen);
     for (int i = 0; i < kAmountFieldCount; ++i)
-        changed |= writeIfDiffers(mei.Fields(run + i), sum[size_t(i)]);
-    changed |= writeIfDiffers(mei.FieldByName(u"fMKake1"_s), sum[kZei]);
-    changed |= writeIfDiffers(mei.FieldByName(u"fMasTan"_s), sum[kKake1]);
-    changed |= writeIfDiffers(mei.FieldByName(u"fMasGen"_s), sum[kKake2]);
-    changed |= writeIfDiffers(mei.FieldByName(u"fMKake4"_s), sum[kKakeF1]);
-    changed |= writeIfDiffers(mei.FieldByName(u"fMKake5"_s), sum[kKakeF2]);
-    changed ? mei.Post() : mei.Cancel();
+        changed |= writeIfDiffers(mMei.Fields(run + i), sum[size_t(i)]);
+    changed |= writeIfDiffers(mMei.FieldByName(u"fMKake1"_s), sum[kZei]);
+    changed |= writeIfDiffers(mMei.FieldByName(u"fMasTan"_s), sum[kKake1]);
+    changed |= writeIfDiffers(mMei.FieldByName(u"fMasGen"_s), sum[kKake2]);
+    changed |= writeIfDiffers(mMei.FieldByName(u"fMKake4"_s), sum[kKakeF1]);
+    changed |= writeIfDiffers(mMei.FieldByName(u"fMKake5"_s), sum[kKakeF2]);
+    l.n = mL.read(mMei);
+    changed ? mMei.Post() : mMei.Cancel();
+}
+
+void Repair::zeroExpense(Line& l) {
+    // Expense items carry no material amount.
+    mMei.GotoBookmark(l.mark);
+    mMei.Edit();
+    mMei.FieldByName(u"fZai"_s).SetAsFloat(0);
+    mMei.FieldByName(u"fZGen"_s).SetAsFloat(0);
+    l.n = mL.read(mMei);
+    mMei.Post();
 }
 
 bool isNumericType(db::FieldType t) {
@@ -164,8 +372,16 @@ void TFrmDbm::RecordChk(int tKouNo) {
     TblMei.Open();
     if (TblMei.HasRange()) TblMei.CancelRange();
     if (tKouNo != 0) TblKbn.Open();
-    QSet<int> visited;
-    repairItem(*this, mKinHa, mis, tKouNo, visited);
+    // One transaction for the speed of it; rows written before a failure stay written.
+    db::Transaction tx(DbPrv);
+    try {
+        Repair repair(*this, mKinHa, mis);
+        repair.item(tKouNo);
+    } catch (...) {
+        tx.Commit();
+        throw;
+    }
+    tx.Commit();
 }
 
 void TFrmDbm::SetZeroToNewField(const QString& tMisNo) {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "data/CalcFields.h"
+#include "data/FlatFormula.h"
 #include "data/Globals.h"
 #include "data/IEstimateContext.h"
 #include "data/QETbl.h"
@@ -12,10 +13,6 @@
 namespace qe {
 
 namespace {
-
-bool isOperator(QChar c) {
-    return c == u'+' || c == u'-' || c == u'*' || c == u'/';
-}
 
 [[noreturn]] void notANumber(QStringView text) {
     throw AppError(u"'"_s + text.toString() + u"' is not a valid floating point value"_s);
@@ -131,7 +128,7 @@ double evalFlat(QStringView text, FormulaValues& values, const std::vector<doubl
     const qsizetype end = text.size();
     while (i < end) {
         qsizetype j = i + 1;
-        while (j < end && !isOperator(text[j])) ++j;
+        while (j < end && !IsFormulaOperator(text[j])) ++j;
         const double f = factor(text.sliced(i, j - i));
         if (op.isNull()) {
             product = f;

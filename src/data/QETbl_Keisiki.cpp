@@ -12,6 +12,7 @@
 #include "data/IEstimateContext.h"
 #include "data/KakeChooser.h"
 #include "data/QETbl.h"
+#include "data/FlatFormula.h"
 #include "data/QETbl_Rows.h"
 #include "data/myLib50.h"
 
@@ -243,55 +244,10 @@ double factorValue(const Letters& v, QStringView factor) {
     return d;
 }
 
-bool isOperator(QChar c) {
-    return c == u'*' || c == u'+' || c == u'-' || c == u'/';
-}
-
-// KeiSikiFlat: terms joined by + and -, factors by * and / from left to right; the first
-// character of a term belongs to its factor, so a leading sign is the number's.
 double KeiSikiFlat(const Letters& v, QStringView text) {
-    double sum = 0;
-    QChar sign;
-    qsizetype i = 0;
-    const qsizetype end = text.size();
-    while (i < end) {
-        double product = 0;
-        QChar op;
-        qsizetype stop = end;
-        for (;;) {
-            qsizetype j = i + 1;
-            while (j < end && !isOperator(text[j])) ++j;
-            const double f = factorValue(v, text.sliced(i, j - i));
-            if (op.isNull()) {
-                product = f;
-            } else if (op == u'*') {
-                product *= f;
-            } else {
-                if (f == 0) {
-                    Msg::warning(u"0 による除算."_s);
-                    return 0;
-                }
-                product /= f;
-            }
-            if (j >= end) break;
-            if (text[j] == u'+' || text[j] == u'-') {
-                stop = j;
-                break;
-            }
-            op = text[j];
-            if (j + 1 >= end) break;
-            if (text[j + 1] == u'+' || text[j + 1] == u'-') {
-                stop = j + 1;
-                break;
-            }
-            i = j + 1;
-        }
-        sum += sign == u'-' ? -product : product;
-        if (stop >= end) break;
-        sign = text[stop];
-        i = stop + 1;
-    }
-    return sum;
+    return EvalFlatFormula(
+        text, [&v](QStringView factor) { return factorValue(v, factor); },
+        u"0 による除算."_s);
 }
 
 // Parenthesised groups, innermost first, into the slots Z0..Z9; then the whole text.

@@ -1,5 +1,7 @@
 #include "data/myLib50.h"
 
+#include "data/FlatFormula.h"
+
 #include <QStringView>
 #include <algorithm>
 #include <array>
@@ -200,10 +202,6 @@ std::array<double, kSlots> gSlots{};
 // Text the evaluator cannot make sense of; the whole expression then yields 0.
 struct Unreadable {};
 
-bool isOperator(QChar c) {
-    return c == u'*' || c == u'+' || c == u'-' || c == u'/';
-}
-
 double factorValue(QStringView factor, int slotsInUse) {
     if (factor.startsWith(u'A')) {
         if (factor.size() != 2 || !factor[1].isDigit()) throw Unreadable{};
@@ -219,47 +217,10 @@ double factorValue(QStringView factor, int slotsInUse) {
 
 // begin..end are 0-based, end exclusive.
 double evalFlat(QStringView text, qsizetype begin, qsizetype end, int slotsInUse) {
-    double sum = 0;
-    QChar sign;
-    qsizetype i = begin;
-    while (i < end) {
-        double product = 0;
-        QChar op;
-        qsizetype stop = end;  // the character that ended the term
-        for (;;) {
-            qsizetype j = i + 1;  // the first character always belongs to the factor
-            while (j < end && !isOperator(text[j])) ++j;
-            const double f = factorValue(text.sliced(i, j - i), slotsInUse);
-            if (op.isNull()) {
-                product = f;
-            } else if (op == u'*') {
-                product *= f;
-            } else {
-                if (f == 0) {
-                    Msg::warning(u"ぜろで割ろうとした"_s);
-                    return 0;
-                }
-                product /= f;
-            }
-            if (j >= end) break;
-            if (text[j] == u'+' || text[j] == u'-') {
-                stop = j;
-                break;
-            }
-            op = text[j];
-            if (j + 1 >= end) break;
-            if (text[j + 1] == u'+' || text[j + 1] == u'-') {
-                stop = j + 1;
-                break;
-            }
-            i = j + 1;
-        }
-        sum += sign == u'-' ? -product : product;
-        if (stop >= end) break;
-        sign = text[stop];
-        i = stop + 1;
-    }
-    return sum;
+    return EvalFlatFormula(
+        text.sliced(begin, end - begin),
+        [slotsInUse](QStringView factor) { return factorValue(factor, slotsInUse); },
+        u"ぜろで割ろうとした"_s);
 }
 
 }  // namespace
@@ -272,7 +233,7 @@ int CheckShiki(const QString& text) {
     }
     if (depth != 0) return 1;
     for (qsizetype i = 0; i + 1 < text.size(); ++i)
-        if (isOperator(text[i]) && isOperator(text[i + 1])) return 1;
+        if (IsFormulaOperator(text[i]) && IsFormulaOperator(text[i + 1])) return 1;
     return 0;
 }
 

@@ -13,6 +13,7 @@
 #include <random>
 #include <vector>
 
+#include "support/BenchReport.h"
 #include "db/Database.h"
 #include "db/Table.h"
 #include "platform/CodePage.h"
@@ -20,34 +21,10 @@
 using namespace qe::db;
 using namespace Qt::Literals::StringLiterals;
 
+using namespace qe::bench;
+
 namespace {
 
-constexpr int kRuns = 5;
-
-double timeMs(const std::function<void()>& f) {
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-void report(const char* name, const std::function<void()>& ours, const std::function<void()>& raw,
-            const std::function<void()>& reset = {}) {
-    std::vector<double> a, b;
-    for (int i = 0; i < kRuns; ++i) {
-        if (reset) reset();
-        a.push_back(timeMs(ours));
-        if (reset) reset();
-        b.push_back(timeMs(raw));
-    }
-    const double ma = median(a), mb = median(b);
-    std::printf("BENCH %s %.3f %.3f %.2f\n", name, ma, mb, ma / mb);
-    std::fflush(stdout);
-}
 
 TableDef itemDef() {
     TableDef d;

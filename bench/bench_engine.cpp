@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "support/BenchReport.h"
 #include "data/CalcFields.h"
 #include "data/IEstimateContext.h"
 #include "data/QETbl.h"
@@ -21,31 +22,10 @@
 using namespace qe;
 using namespace Qt::Literals::StringLiterals;
 
+using namespace qe::bench;
+
 namespace {
 
-constexpr int kRuns = 7;
-
-double timeMs(const std::function<void()>& f) {
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-void report(const char* name, const std::function<void()>& ours, const std::function<void()>& raw) {
-    std::vector<double> a, b;
-    for (int i = 0; i < kRuns; ++i) {
-        a.push_back(timeMs(ours));
-        b.push_back(timeMs(raw));
-    }
-    const double ma = median(a), mb = median(b);
-    std::printf("BENCH %s %.3f %.3f %.2f\n", name, ma, mb, ma / mb);
-    std::fflush(stdout);
-}
 
 // The estimate window as the engine sees it.
 class BenchWindow : public IEstimateContext {
@@ -255,6 +235,7 @@ struct Reader {
 }  // namespace
 
 int main(int argc, char** argv) {
+    qe::bench::runs = 7;
     QTemporaryDir home;
     qputenv("QEVO_HOME", home.path().toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", (home.path() + u"/config"_s).toLocal8Bit());

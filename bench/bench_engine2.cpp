@@ -11,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+#include "support/BenchReport.h"
 #include "data/CalcFields.h"
 #include "data/IEstimateContext.h"
 #include "data/QETbl.h"
@@ -19,39 +20,15 @@
 using namespace qe;
 using namespace Qt::Literals::StringLiterals;
 
+using namespace qe::bench;
+
 namespace {
 
-constexpr int kRuns = 5;
 constexpr int kItems = 999;
 constexpr int kItemLines = 5;
 const QString kMis = u"FrmMis"_s;
 const QString kDst = u"FrmMis_1"_s;
 const QString kDst2 = u"FrmMis_2"_s;
-
-double timeMs(const std::function<void()>& f) {
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-void report(const char* name, const std::function<void()>& ours, const std::function<void()>& raw,
-            const std::function<void()>& reset = {}) {
-    std::vector<double> a, b;
-    for (int i = 0; i < kRuns; ++i) {
-        if (reset) reset();
-        a.push_back(timeMs(ours));
-        if (reset) reset();
-        b.push_back(timeMs(raw));
-    }
-    const double ma = median(a), mb = median(b);
-    std::printf("BENCH %s %.3f %.3f %.2f\n", name, ma, mb, ma / mb);
-    std::fflush(stdout);
-}
 
 int parentOf(int item) {
     return (item - 1) / 10;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "support/BenchReport.h"
 #include "data/IEstimateContext.h"
 #include "data/QETbl.h"
 #include "db/Database.h"
@@ -25,48 +26,14 @@
 using namespace qe;
 using namespace Qt::Literals::StringLiterals;
 
+using namespace qe::bench;
+
 namespace {
 
-constexpr int kRuns = 5;
 constexpr int kLines = 50000;
 constexpr int kItems = 999;
 constexpr int kPictures = 100;
 constexpr int kPictureSize = 200 * 1024;
-
-double timeMs(const std::function<void()>& f) {
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-// ours and the baseline, each run after its reset (untimed).
-void report(const char* name, const std::function<void()>& ours,
-            const std::function<void()>& baseline, const std::function<void()>& reset = {}) {
-    std::vector<double> a, b;
-    for (int i = 0; i < kRuns; ++i) {
-        if (reset) reset();
-        a.push_back(timeMs(ours));
-        if (reset) reset();
-        b.push_back(timeMs(baseline));
-    }
-    const double ma = median(a), mb = median(b);
-    std::printf("BENCH %s %.3f %.3f %.2f\n", name, ma, mb, ma / mb);
-    std::fflush(stdout);
-}
-
-// ours against a fixed goal time.
-void reportGoal(const char* name, const std::function<void()>& ours, double goalMs) {
-    std::vector<double> a;
-    for (int i = 0; i < kRuns; ++i) a.push_back(timeMs(ours));
-    const double ma = median(a);
-    std::printf("BENCH %s %.3f %.3f %.2f\n", name, ma, goalMs, ma / goalMs);
-    std::fflush(stdout);
-}
 
 class Window : public IEstimateContext {
   public:
@@ -161,7 +128,7 @@ void deleteKey(const QString& key) {
         db::Table t(FrmDbm->DbPrv, name);
         t.Open();
         t.SetRange({key}, {key});
-        while (!t.Eof()) t.Delete();
+        t.DeleteRange();
     }
     tx.Commit();
 }
@@ -268,13 +235,22 @@ int main(int argc, char** argv) {
             scan(u"FrmMis"_s);
             rawWrite(raw, bytes);
         });
+    // A restore replaces the estimate's rows: the baseline deletes as many rows in one
+    // statement before it appends them again.
     report(
-        "undo_restore", [&] { RestoreUndoSnapshot(); },
+        "undo_restore_vs_delete_append_read", [&] { RestoreUndoSnapshot(); },
         [&] {
+            db::Table t(FrmDbm->DbPrv, u"M9WMEI.DB"_s);
+            t.Open();
+            t.DeleteRange();
+            t.Close();
             bulkAppend(pictures);
             rawRead(raw);
         },
-        [&] { FrmDbm->DbPrv.EmptyTable(u"M9WMEI.DB"_s); });
+        [&] {
+            FrmDbm->DbPrv.EmptyTable(u"M9WMEI.DB"_s);
+            bulkAppend(pictures);
+        });
 
     // The codec alone: the line records of the file decoded and encoded again.
     std::vector<LineRec> lines;

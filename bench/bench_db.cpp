@@ -13,10 +13,10 @@
 #include <random>
 #include <vector>
 
-#include "support/BenchReport.h"
 #include "db/Database.h"
 #include "db/Table.h"
 #include "platform/CodePage.h"
+#include "support/BenchReport.h"
 
 using namespace qe::db;
 using namespace Qt::Literals::StringLiterals;
@@ -24,7 +24,6 @@ using namespace Qt::Literals::StringLiterals;
 using namespace qe::bench;
 
 namespace {
-
 
 TableDef itemDef() {
     TableDef d;

@@ -9,7 +9,6 @@
 #include <functional>
 #include <vector>
 
-#include "support/BenchReport.h"
 #include "data/CalcFields.h"
 #include "data/IEstimateContext.h"
 #include "data/QETbl.h"
@@ -18,6 +17,7 @@
 #include "db/Table.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
+#include "support/BenchReport.h"
 
 using namespace qe;
 using namespace Qt::Literals::StringLiterals;
@@ -25,7 +25,6 @@ using namespace Qt::Literals::StringLiterals;
 using namespace qe::bench;
 
 namespace {
-
 
 // The estimate window as the engine sees it.
 class BenchWindow : public IEstimateContext {

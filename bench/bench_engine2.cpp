@@ -11,11 +11,11 @@
 #include <functional>
 #include <vector>
 
-#include "support/BenchReport.h"
 #include "data/CalcFields.h"
 #include "data/IEstimateContext.h"
 #include "data/QETbl.h"
 #include "db/Database.h"
+#include "support/BenchReport.h"
 
 using namespace qe;
 using namespace Qt::Literals::StringLiterals;

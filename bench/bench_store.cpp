@@ -12,7 +12,6 @@
 #include <memory>
 #include <vector>
 
-#include "support/BenchReport.h"
 #include "data/IEstimateContext.h"
 #include "data/QETbl.h"
 #include "db/Database.h"
@@ -22,6 +21,7 @@
 #include "platform/ProgramFolder.h"
 #include "store/Qeio8.h"
 #include "store/Qeio8Records.h"
+#include "support/BenchReport.h"
 
 using namespace qe;
 using namespace Qt::Literals::StringLiterals;

@@ -7,8 +7,12 @@ namespace {
 IEstimateContext* gCurrent = nullptr;
 }
 
-IEstimateContext* CurrentEstimate() { return gCurrent; }
-void SetCurrentEstimate(IEstimateContext* context) { gCurrent = context; }
+IEstimateContext* CurrentEstimate() {
+    return gCurrent;
+}
+void SetCurrentEstimate(IEstimateContext* context) {
+    gCurrent = context;
+}
 
 void IEstimateContext::RefreshHeader() {
     if (TblKen().State() == db::DataSetState::Browse) TblKen().Refresh();

@@ -43,7 +43,9 @@ void createMissing(db::Database& database, const std::vector<db::TableDef>& layo
 
 }  // namespace
 
-QString PrivateWorkFolder() { return programFile(u"temp/prv0"_s); }
+QString PrivateWorkFolder() {
+    return programFile(u"temp/prv0"_s);
+}
 
 QString ItemMasterMissingMessage(const QString& folder) {
     return u"品名マスタが見つかりません。品名マスタ管理で品名マスタのパスを確認してください。\r\n"_s +
@@ -53,8 +55,8 @@ QString ItemMasterMissingMessage(const QString& folder) {
 void EnsureInstallDefaults() {
     const QString home = programFolder();
     AliasList aliases;
-    const std::pair<QString, QString> aliasDefaults[] = {
-        {u"QEVOINI8"_s, u"data/ini"_s}, {u"QEVOTBL8"_s, u"data/tbl"_s}};
+    const std::pair<QString, QString> aliasDefaults[] = {{u"QEVOINI8"_s, u"data/ini"_s},
+                                                         {u"QEVOTBL8"_s, u"data/tbl"_s}};
     for (const auto& [alias, sub] : aliasDefaults) {
         if (aliases.exists(alias) && !aliases.path(alias).isEmpty()) continue;
         const QString folder = home + u'/' + sub;
@@ -234,11 +236,11 @@ void TFrmDbm::DataModuleCreate(const std::function<int()>& checkAlias) {
 }
 
 std::vector<db::Table*> TFrmDbm::AllTables() {
-    return {&TblMei,  &TblKen,  &TblKbn,  &TblTis,  &TblTnt,  &TblBco,   &TblHme,  &TblHin,
-            &TblTan,  &TblKom,  &TblDrv,  &TblHin2, &TblWMei, &TblWKbn,  &TblFuk,  &TblHsy,
-            &TblMei4, &TblKis,  &TblJMe,  &TblHik,  &TblPrh,  &TblSet,   &TblHat,  &TblSya,
-            &TblMem,  &TblWKen, &TblGrd,  &TblMbc,  &TblGrp,  &TblRki,   &TblMLog, &TblRep,
-            &TblPMei, &TblKKen, &TblKMei, &TblKKbn, &TblKRep, &TblVtoT,  &TblKMem, &TblWVtoT};
+    return {&TblMei,  &TblKen,  &TblKbn,  &TblTis,  &TblTnt,  &TblBco,  &TblHme,  &TblHin,
+            &TblTan,  &TblKom,  &TblDrv,  &TblHin2, &TblWMei, &TblWKbn, &TblFuk,  &TblHsy,
+            &TblMei4, &TblKis,  &TblJMe,  &TblHik,  &TblPrh,  &TblSet,  &TblHat,  &TblSya,
+            &TblMem,  &TblWKen, &TblGrd,  &TblMbc,  &TblGrp,  &TblRki,  &TblMLog, &TblRep,
+            &TblPMei, &TblKKen, &TblKMei, &TblKKbn, &TblKRep, &TblVtoT, &TblKMem, &TblWVtoT};
 }
 
 db::Table* TFrmDbm::FindTable(const QString& componentName) {
@@ -257,8 +259,8 @@ db::Table* TFrmDbm::FindTable(const QString& componentName) {
 
 void TFrmDbm::SessionTableClose(unsigned myNo) {
     if (myNo > 3) return;
-    const db::Database* session[][2] = {{&DbIni, &DbPrv}, {&DbTbl, nullptr}, {&DbHin, nullptr},
-                                        {nullptr, nullptr}};
+    const db::Database* session[][2] = {
+        {&DbIni, &DbPrv}, {&DbTbl, nullptr}, {&DbHin, nullptr}, {nullptr, nullptr}};
     for (db::Table* t : AllTables())
         if (&t->GetDatabase() == session[myNo][0] || &t->GetDatabase() == session[myNo][1])
             t->Close();

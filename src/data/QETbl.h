@@ -17,7 +17,7 @@
 namespace qe {
 
 class TFrmDbm {
-public:
+  public:
     TFrmDbm();
     ~TFrmDbm();  // DataModuleDestroy
     TFrmDbm(const TFrmDbm&) = delete;
@@ -207,7 +207,7 @@ public:
     // Removes item tHinCD from every set and closes the gaps in the row numbers.
     void KoHinDel(int tHinCD);
 
-private:
+  private:
     // The amount rounding and the percent-unit rule of the estimate being calculated.
     int8_t mKinHa = 0;
     int8_t mTaniPer = 0;

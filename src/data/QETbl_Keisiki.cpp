@@ -8,11 +8,11 @@
 #include <tuple>
 
 #include "data/CalcFields.h"
+#include "data/FlatFormula.h"
 #include "data/Globals.h"
 #include "data/IEstimateContext.h"
 #include "data/KakeChooser.h"
 #include "data/QETbl.h"
-#include "data/FlatFormula.h"
 #include "data/QETbl_Rows.h"
 #include "data/myLib50.h"
 
@@ -246,8 +246,7 @@ double factorValue(const Letters& v, QStringView factor) {
 
 double KeiSikiFlat(const Letters& v, QStringView text) {
     return EvalFlatFormula(
-        text, [&v](QStringView factor) { return factorValue(v, factor); },
-        u"0 による除算."_s);
+        text, [&v](QStringView factor) { return factorValue(v, factor); }, u"0 による除算."_s);
 }
 
 // Parenthesised groups, innermost first, into the slots Z0..Z9; then the whole text.

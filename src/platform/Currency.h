@@ -9,7 +9,7 @@
 namespace qe {
 
 class Currency {
-public:
+  public:
     static constexpr int64_t kScale = 10000;
 
     constexpr Currency() = default;
@@ -29,11 +29,17 @@ public:
     constexpr Currency operator-() const { return Currency(-mRaw); }
     constexpr Currency operator+(Currency o) const { return Currency(mRaw + o.mRaw); }
     constexpr Currency operator-(Currency o) const { return Currency(mRaw - o.mRaw); }
-    constexpr Currency& operator+=(Currency o) { mRaw += o.mRaw; return *this; }
-    constexpr Currency& operator-=(Currency o) { mRaw -= o.mRaw; return *this; }
+    constexpr Currency& operator+=(Currency o) {
+        mRaw += o.mRaw;
+        return *this;
+    }
+    constexpr Currency& operator-=(Currency o) {
+        mRaw -= o.mRaw;
+        return *this;
+    }
     constexpr auto operator<=>(const Currency&) const = default;
 
-private:
+  private:
     constexpr explicit Currency(int64_t raw) : mRaw(raw) {}
     int64_t mRaw = 0;
 };

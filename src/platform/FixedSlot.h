@@ -10,7 +10,7 @@
 namespace qe {
 
 class FixedRecord {
-public:
+  public:
     FixedRecord(char* data, int size) : mData(data), mSize(size) {}
     explicit FixedRecord(QByteArray& buffer) : mData(buffer.data()), mSize(int(buffer.size())) {}
 
@@ -56,7 +56,7 @@ public:
     // do) and zero-fills the rest of the slot.
     void putBytes(int off, int width, QByteArrayView bytes);
 
-private:
+  private:
     void check(int off, int width) const;
     char* mData;
     int mSize;

@@ -14,10 +14,12 @@ MessagePresenter& presenter() {
 MsgResult defaultAnswer(MsgButtons buttons) {
     switch (buttons) {
         case MsgButtons::Ok:
-        case MsgButtons::OkCancel: return MsgResult::Ok;
+        case MsgButtons::OkCancel:
+            return MsgResult::Ok;
         case MsgButtons::YesOnly:
         case MsgButtons::YesNo:
-        case MsgButtons::YesNoCancel: return MsgResult::Yes;
+        case MsgButtons::YesNoCancel:
+            return MsgResult::Yes;
     }
     return MsgResult::Ok;
 }

@@ -42,18 +42,18 @@ struct SilentAbort {};
 
 // An error whose message the application handler shows.
 class AppError : public std::runtime_error {
-public:
+  public:
     explicit AppError(const QString& message)
         : std::runtime_error(message.toStdString()), mMessage(message) {}
     const QString& message() const { return mMessage; }
 
-private:
+  private:
     QString mMessage;
 };
 
 // A posted row whose key already exists.
 class KeyViolation : public AppError {
-public:
+  public:
     using AppError::AppError;
 };
 

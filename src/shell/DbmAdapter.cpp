@@ -11,7 +11,7 @@ namespace qe {
 namespace {
 
 class DbmAdapter : public IShellDataModule {
-public:
+  public:
     DbmAdapter() : mDbm(std::make_unique<TFrmDbm>()) { FrmDbm = mDbm.get(); }
     ~DbmAdapter() override {
         if (FrmDbm == mDbm.get()) FrmDbm = nullptr;
@@ -65,7 +65,7 @@ public:
         if (db::Table* t = mDbm->FindTable(component)) t->SetActive(open);
     }
 
-private:
+  private:
     std::unique_ptr<TFrmDbm> mDbm;
 };
 

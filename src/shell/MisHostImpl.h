@@ -1,6 +1,6 @@
 // The main window as the estimate windows' host: status panels, memo titles, the undo flag,
-// the tool buttons, the labour-factor dialog and the commands the estimate window forwards. It installs itself as the
-// host on creation and puts the previous one back when the main window goes.
+// the tool buttons, the labour-factor dialog and the commands the estimate window forwards. It
+// installs itself as the host on creation and puts the previous one back when the main window goes.
 #pragma once
 #include <QObject>
 

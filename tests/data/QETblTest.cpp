@@ -140,9 +140,10 @@ TEST(TFrmDbm, FirstRunRefusesWithoutTheInstallersItemMasterFolder) {
     FrmDbm = dbm.get();
     dbm->DataModuleCreate([] { return 5; });
     EXPECT_EQ(dbm->Tag, 7);
-    EXPECT_EQ(script.texts(),
-              QStringList{
-                  u"品名マスタパスの初期値が見つかりません。\r\nアップデートを行う場合はTivrelを管理者として実行してください。"_s});
+    EXPECT_EQ(
+        script.texts(),
+        QStringList{
+            u"品名マスタパスの初期値が見つかりません。\r\nアップデートを行う場合はTivrelを管理者として実行してください。"_s});
 }
 
 TEST(TFrmDbm, AFailedCheckStopsBeforeAnySetUp) {
@@ -158,8 +159,8 @@ TEST(TFrmDbm, SessionTableCloseClosesOneSessionsTables) {
     for (db::Table* t : dbm->AllTables()) EXPECT_TRUE(t->Active()) << t->TableName().toStdString();
     dbm->SessionTableClose(2);
     for (db::Table* t : dbm->AllTables()) {
-        const bool itemMaster = t == &dbm->TblHme || t == &dbm->TblHin || t == &dbm->TblHin2 ||
-                                t == &dbm->TblSet;
+        const bool itemMaster =
+            t == &dbm->TblHme || t == &dbm->TblHin || t == &dbm->TblHin2 || t == &dbm->TblSet;
         EXPECT_EQ(t->Active(), !itemMaster) << t->TableName().toStdString();
     }
 }

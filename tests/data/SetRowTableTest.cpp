@@ -9,7 +9,7 @@ using namespace qe;
 namespace {
 
 class SetRows : public test::DataModuleTest {
-protected:
+  protected:
     void addItem(int code, const QString& setFlg) {
         db::Table& t = dbm().TblHin;
         t.Open();
@@ -105,8 +105,11 @@ TEST_F(SetRows, RemovingAChildClosesTheGapsOfItsSets) {
 }
 
 TEST_F(SetRows, TheRecordCarriesTheExactQuantity) {
-    struct Case { QVariant bai; int whole; double exact; } cases[] = {
-        {2.5, 2, 2.5}, {3.5, 4, 3.5}, {0.5, 0, 0.5}, {QVariant(), 1, 1.0}};
+    struct Case {
+        QVariant bai;
+        int whole;
+        double exact;
+    } cases[] = {{2.5, 2, 2.5}, {3.5, 4, 3.5}, {0.5, 0, 0.5}, {QVariant(), 1, 1.0}};
     int gyo = 0;
     for (const auto& c : cases) addRow(100, ++gyo, 5, c.bai);
     db::Table& t = dbm().TblSet;

@@ -21,7 +21,10 @@ TEST(CodePage, CharactersCp932CannotHoldBecomeQuestionMarks) {
 
 TEST(CodePage, CutsAtACharacterBoundary) {
     const QByteArray b = toCp932(u"ab見積"_s);  // 6 bytes
-    struct Case { int max; int kept; } cases[] = {{0, 0}, {2, 2}, {3, 2}, {4, 4}, {5, 4}, {9, 6}};
+    struct Case {
+        int max;
+        int kept;
+    } cases[] = {{0, 0}, {2, 2}, {3, 2}, {4, 4}, {5, 4}, {9, 6}};
     for (const auto& c : cases) EXPECT_EQ(cutCp932(b, c.max).size(), c.kept) << c.max;
     EXPECT_EQ(cutToCp932Bytes(u"ab見積"_s, 5), u"ab見"_s);
     EXPECT_EQ(cutToCp932Bytes(u"ab見積"_s, 3), u"ab"_s);

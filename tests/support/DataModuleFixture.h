@@ -14,12 +14,12 @@ namespace qe::test {
 // Each test gets a program folder of its own, so that tests run in one process do not see
 // each other's tables.
 class DataModuleTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
     TFrmDbm& dbm() { return *mDbm; }
 
-private:
+  private:
     std::unique_ptr<QTemporaryDir> mHome;
     QByteArray mOldHome, mOldConfig;
     std::unique_ptr<TFrmDbm> mDbm;

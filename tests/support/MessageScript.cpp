@@ -12,12 +12,13 @@ MessageScript::MessageScript() {
             mAnswers.pop_front();
             return r;
         }
-        return (b == MsgButtons::Ok || b == MsgButtons::OkCancel) ? MsgResult::Ok
-                                                                   : MsgResult::Yes;
+        return (b == MsgButtons::Ok || b == MsgButtons::OkCancel) ? MsgResult::Ok : MsgResult::Yes;
     });
 }
 
-MessageScript::~MessageScript() { setMessagePresenter(mPrevious); }
+MessageScript::~MessageScript() {
+    setMessagePresenter(mPrevious);
+}
 
 QStringList MessageScript::texts() const {
     QStringList l;

@@ -17,7 +17,7 @@ struct ShownMessage {
 };
 
 class MessageScript {
-public:
+  public:
     MessageScript();
     ~MessageScript();
     MessageScript(const MessageScript&) = delete;
@@ -32,7 +32,7 @@ public:
     QStringList texts() const;
     void clear() { mShown.clear(); }
 
-private:
+  private:
     std::deque<MsgResult> mAnswers;
     std::vector<ShownMessage> mShown;
     MessagePresenter mPrevious;

@@ -1,6 +1,7 @@
 #include "shell/StartUp.h"
 
 #include <QApplication>
+#include <QScreen>
 
 #include "platform/SingleInstance.h"
 #include "shell/MessageBoxPresenter.h"
@@ -35,6 +36,9 @@ int RunProgram(QApplication& app, const StartUpHooks& hooks) {
     {
         TFrmMain main(dbm.get());
         if (hooks.mainWindowCreated) hooks.mainWindowCreated(main);
+        // Without a window manager (a bare X server) maximising does nothing; the screen's
+        // size stands in for it.
+        if (const QScreen* screen = main.screen()) main.resize(screen->availableGeometry().size());
         main.showMaximized();
         splash.reset();
         FrmSpr = nullptr;

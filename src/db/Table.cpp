@@ -688,38 +688,28 @@ void Table::moveToEnd(bool last) {
 }
 
 void Table::Next() {
-    checkBrowse();
-    if (mEof || mRowId == 0) return;
-    fire(BeforeScroll);
-    bool ok;
-    if (mStepper && !mStepReverse && mStepVersion == mConn->version())
-        ok = stepStepper();
-    else
-        ok = seekFrom(mBuf, false);
-    if (ok) {
-        landOn(false, false);
-        fire(AfterScroll);
-        notify(DataChange);
-    } else {
-        mEof = true;
-    }
+    step(false);
 }
 
 void Table::Prior() {
+    step(true);
+}
+
+// One row on in index order (back with reverse): the open stepper when it runs that way over
+// an unchanged file, else a seek from the current key.
+void Table::step(bool reverse) {
     checkBrowse();
-    if (mBof || mRowId == 0) return;
+    if ((reverse ? mBof : mEof) || mRowId == 0) return;
     fire(BeforeScroll);
-    bool ok;
-    if (mStepper && mStepReverse && mStepVersion == mConn->version())
-        ok = stepStepper();
-    else
-        ok = seekFrom(mBuf, true);
+    const bool ok = mStepper && mStepReverse == reverse && mStepVersion == mConn->version()
+                        ? stepStepper()
+                        : seekFrom(mBuf, reverse);
     if (ok) {
         landOn(false, false);
         fire(AfterScroll);
         notify(DataChange);
     } else {
-        mBof = true;
+        (reverse ? mBof : mEof) = true;
     }
 }
 

@@ -254,6 +254,13 @@ void Database::enlist(const std::shared_ptr<FileConn>& conn) {
 void Database::Commit() {
     if (mTxDepth == 0) return;
     if (--mTxDepth > 0) return;
+    if (mAborted) {
+        // An inner scope rolled everything back; what the outer one wrote since must not
+        // stand alone, and its commit must not look like success.
+        mAborted = false;
+        rollbackFiles();
+        throw AppError(u"Transaction rolled back: an inner step failed."_s);
+    }
     auto files = std::move(mTxFiles);
     mTxFiles.clear();
     std::exception_ptr first;
@@ -273,9 +280,15 @@ void Database::Commit() {
     if (first) std::rethrow_exception(first);
 }
 
+// SQLite cannot undo part of a transaction: a rollback at any depth undoes all of it, and
+// an enclosing scope learns of it at its commit.
 void Database::Rollback() {
     if (mTxDepth == 0) return;
-    mTxDepth = 0;
+    rollbackFiles();
+    mAborted = --mTxDepth > 0;
+}
+
+void Database::rollbackFiles() {
     auto files = std::move(mTxFiles);
     mTxFiles.clear();
     for (auto& c : files) {

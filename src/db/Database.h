@@ -53,7 +53,8 @@ class Database {
     void CloseTables();
 
     // One transaction over every table file of this database written until Commit or
-    // Rollback. Nested calls only count.
+    // Rollback. Nested calls only count; a rollback at any depth undoes the whole transaction,
+    // and the outermost Commit then rolls back what followed and raises AppError.
     void StartTransaction();
     void Commit();
     void Rollback();
@@ -64,6 +65,7 @@ class Database {
 
   private:
     friend class Table;
+    void rollbackFiles();
     [[noreturn]] void refuseNoPath(const QString& tableFile) const;
     std::shared_ptr<FileConn> connect(const QString& tableFile, bool create = false) const;
     void enlist(const std::shared_ptr<FileConn>& conn);  // a write inside a transaction
@@ -75,6 +77,7 @@ class Database {
     QString mNoPathMessage;
     bool mScratch = false;
     int mTxDepth = 0;
+    bool mAborted = false;  // an inner scope rolled back; the outermost commit fails
     std::vector<std::shared_ptr<FileConn>> mTxFiles;
     std::vector<Table*> mTables;
 };

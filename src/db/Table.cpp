@@ -629,6 +629,7 @@ bool Table::inRange(int64_t rowId) {
     c.i = rowId;
     binds.push_back({c, &mBuf.arena});
     const QByteArray where = rangeWhere(binds);
+    if (where.isEmpty()) return true;  // a range on no fields holds every row
     auto s = mConn->acquire("SELECT 1 FROM " + mSqlTable + " WHERE rowid=? AND " + where);
     bindValues(s->st, binds);
     return sqlite3_step(s->st) == SQLITE_ROW;
@@ -1073,6 +1074,8 @@ void Table::Post() {
             beginWrite();
             const int rc = sqlite3_step(s->st);
             if (rc != SQLITE_DONE) mConn->fail(rc, "update");
+            // Another cursor deleted the row meanwhile: the edit has nowhere to go.
+            if (sqlite3_changes(mConn->db()) == 0) throw AppError(u"Record/Key deleted."_s);
         }
     }
     mBuf.rowId = rowId;

@@ -701,3 +701,89 @@ TEST(TableDeleteRange, DeletesTheRangeOnlyAndLeavesTheCursorWithoutARow) {
     t.SetFiltered(false);
     EXPECT_EQ(t.RecordCount(), 4);
 }
+
+namespace {
+
+struct TwoFieldTable {
+    QTemporaryDir dir;
+    Database db{u"T"_s, dir.path()};
+    TwoFieldTable() {
+        TableDef def;
+        def.name = u"T"_s;
+        def.fileName = u"T.DB"_s;
+        def.fields = {{u"fKey"_s, FieldType::Short}, {u"fName"_s, FieldType::Alpha, 20}};
+        def.primaryKey = {u"fKey"_s};
+        db.CreateTable(def);
+    }
+    void add(Table& t, int key, const QString& name) {
+        t.Append();
+        t.FieldByName(u"fKey"_s).SetAsInteger(key);
+        t.FieldByName(u"fName"_s).SetAsString(name);
+        t.Post();
+    }
+    int count() {
+        Table c(db, u"T.DB"_s);
+        c.Open();
+        return c.RecordCount();
+    }
+};
+
+}  // namespace
+
+TEST(TableSharing, PostingAnEditOfARowAnotherCursorDeletedFails) {
+    TwoFieldTable f;
+    Table a(f.db, u"T.DB"_s), b(f.db, u"T.DB"_s);
+    a.Open();
+    b.Open();
+    f.add(a, 1, u"one"_s);
+    f.add(a, 2, u"two"_s);
+    ASSERT_TRUE(a.FindKey({1}));
+    a.Edit();
+    ASSERT_TRUE(b.FindKey({1}));
+    b.Delete();
+    a.FieldByName(u"fName"_s).SetAsString(u"changed"_s);
+    EXPECT_THROW(a.Post(), AppError);
+    EXPECT_EQ(a.State(), DataSetState::Edit);
+    EXPECT_EQ(f.count(), 1);
+}
+
+TEST(TableTransactions, AnInnerRollbackFailsTheOuterCommitAndKeepsNothing) {
+    TwoFieldTable f;
+    Table t(f.db, u"T.DB"_s);
+    t.Open();
+    bool outerFailed = false;
+    try {
+        Transaction outer(f.db);
+        f.add(t, 1, u"outer-before"_s);
+        try {
+            Transaction inner(f.db);
+            f.add(t, 2, u"inner"_s);
+            throw AppError(u"inner failed"_s);
+        } catch (const AppError&) {
+        }
+        f.add(t, 3, u"outer-after"_s);
+        outer.Commit();
+    } catch (const AppError&) {
+        outerFailed = true;
+    }
+    EXPECT_TRUE(outerFailed);
+    EXPECT_EQ(f.count(), 0);
+    // The database is usable afterwards.
+    {
+        Transaction tx(f.db);
+        f.add(t, 4, u"later"_s);
+        tx.Commit();
+    }
+    EXPECT_EQ(f.count(), 1);
+}
+
+TEST(TableRanges, ARangeOnNoFieldsHoldsEveryRow) {
+    TwoFieldTable f;
+    Table t(f.db, u"T.DB"_s);
+    t.Open();
+    f.add(t, 1, u"one"_s);
+    t.SetRange({}, {});
+    EXPECT_NO_THROW(f.add(t, 2, u"two"_s));
+    EXPECT_NO_THROW(t.Refresh());
+    EXPECT_EQ(t.RecordCount(), 2);
+}

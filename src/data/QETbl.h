@@ -102,6 +102,9 @@ class TFrmDbm {
     // labour-factor amount and cost including compound lines, 25 list-price amount. Held in
     // ten-thousandths so that sums and deltas never drift.
     using KinArray = std::array<Currency, 26>;
+    // Positions after the 18 amounts.
+    static constexpr int kTax = 18, kBuKin = 19, kBuGen = 20, kSouKin = 21, kNyukin = 22,
+                         kBuKinF = 23, kBuGenF = 24, kTeiKin = 25;
 
     // Recomputes item tKouNo (0: the estimate's own lines) from its lines, rewrites its link
     // line and every ancestor up to the header by the change, and refreshes the window's header.

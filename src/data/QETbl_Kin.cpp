@@ -13,8 +13,9 @@ namespace qe {
 
 namespace {
 
-constexpr int kTax = 18, kBuKin = 19, kBuGen = 20, kSouKin = 21, kNyukin = 22, kBuKinF = 23,
-              kBuGenF = 24, kTeiKin = 25;
+constexpr int kTax = TFrmDbm::kTax, kBuKin = TFrmDbm::kBuKin, kBuGen = TFrmDbm::kBuGen,
+              kSouKin = TFrmDbm::kSouKin, kNyukin = TFrmDbm::kNyukin, kBuKinF = TFrmDbm::kBuKinF,
+              kBuGenF = TFrmDbm::kBuGenF, kTeiKin = TFrmDbm::kTeiKin;
 
 // Fields of positions 18..25 at each level.
 const char16_t* const kItemExtra[] = {u"fTZei",    u"fTKake1",  u"fTKake2",  u"fTSouKin",
@@ -24,19 +25,37 @@ const char16_t* const kHeaderExtra[] = {u"fZei",    u"fBuKin",  u"fBuGen",  u"fS
 const char16_t* const kLinkExtra[] = {u"fMKake1", u"fMasTan", u"fMasGen", u"fSouKin",
                                       u"fTanStr", u"fMKake4", u"fMKake5", u"fTeiKin"};
 
+// A link line carries its child's payments in fTanStr, but a unit-price text line keeps a
+// word there ("一式"): that is no payment, reads as 0 and is never overwritten.
+bool HoldsWords(const db::Field& tanStr) {
+    const QString text = tanStr.AsString().trimmed();
+    bool number = false;
+    Currency::parse(text, &number);
+    return !text.isEmpty() && !number;
+}
+
+Currency PaymentOf(const db::Field& tanStr) {
+    return HoldsWords(tanStr) ? Currency() : GetFieldCurrency(tanStr);
+}
+
 // The 26 positions of a row as field pointers: the amount run, then the eight extras.
 struct RowFields {
     db::Field* f[26];
-    RowFields(db::Table& t, const char16_t* const (&extra)[8]) {
+    bool linkLine;
+    RowFields(db::Table& t, const char16_t* const (&extra)[8]) : linkLine(&extra == &kLinkExtra) {
         const int start = AmountRunStart(t.Def());
         for (int i = 0; i < kAmountFieldCount; ++i) f[i] = &t.Fields(start + i);
         for (int i = 0; i < 8; ++i) f[kTax + i] = &t.FieldByName(QString::fromUtf16(extra[i]));
     }
     void read(TFrmDbm::KinArray& a) const {
-        for (int i = 0; i < 26; ++i) a[size_t(i)] = GetFieldCurrency(*f[i]);
+        for (int i = 0; i < 26; ++i)
+            a[size_t(i)] = linkLine && i == kNyukin ? PaymentOf(*f[i]) : GetFieldCurrency(*f[i]);
     }
     void write(const TFrmDbm::KinArray& a) const {
-        for (int i = 0; i < 26; ++i) SetFieldCurrency(*f[i], a[size_t(i)]);
+        for (int i = 0; i < 26; ++i) {
+            if (linkLine && i == kNyukin && HoldsWords(*f[i])) continue;
+            SetFieldCurrency(*f[i], a[size_t(i)]);
+        }
     }
 };
 
@@ -65,7 +84,7 @@ struct LineSum {
                 s[kTax] += GetFieldCurrency(*mKake1);
                 s[kBuKin] += GetFieldCurrency(*masTan);
                 s[kBuGen] += GetFieldCurrency(*masGen);
-                s[kNyukin] += GetFieldCurrency(*tanStr);
+                s[kNyukin] += PaymentOf(*tanStr);
                 s[kBuKinF] += GetFieldCurrency(*mKake4);
                 s[kBuGenF] += GetFieldCurrency(*mKake5);
             } else {

@@ -12,7 +12,8 @@ namespace qe {
 
 namespace {
 
-constexpr int kTax = 18, kSouKin = 21, kBuKinF = 23, kBuGenF = 24;
+constexpr int kTax = TFrmDbm::kTax, kSouKin = TFrmDbm::kSouKin, kBuKinF = TFrmDbm::kBuKinF,
+              kBuGenF = TFrmDbm::kBuGenF, kTeiKin = TFrmDbm::kTeiKin;
 
 Currency roundTax(int mode, Currency v) {
     return Currency::fromDouble(RoundAmount(mode, 0, v));
@@ -197,7 +198,11 @@ void TFrmDbm::Syoukei1Mod(const QString& tMisNo, int tKouNo, int tGyoNo, KinArra
     if (subtotals.empty() && taxes.empty()) return;
     const int start = AmountRunStart(TblMei4.Def());
     db::Field& kin = TblMei4.FieldByName(u"fKin"_s);
-    const auto covers = [](const RangeRow& r, int g) { return r.first <= g && g <= r.last; };
+    // As the full calculation walks it: a range row inside its own range takes only the rows
+    // above it.
+    const auto covers = [](const RangeRow& r, int g) {
+        return r.first <= g && g <= r.last && !(r.first <= r.gyoNo && r.gyoNo <= g);
+    };
     const auto add = [&](const char16_t* name, Currency delta) {
         db::Field& f = TblMei4.FieldByName(QString::fromUtf16(name));
         SetFieldCurrency(f, GetFieldCurrency(f) + delta);
@@ -214,16 +219,19 @@ void TFrmDbm::Syoukei1Mod(const QString& tMisNo, int tKouNo, int tGyoNo, KinArra
         add(u"fSouKin", NewKin[kSouKin] - OldKin[kSouKin]);
         add(u"fBuKin", NewKin[kBuKinF] - OldKin[kBuKinF]);
         add(u"fBuGen", NewKin[kBuGenF] - OldKin[kBuGenF]);
+        add(u"fTeiKin", NewKin[kTeiKin] - OldKin[kTeiKin]);
         TblMei4.Post();
     }
 
+    // Every tax row over the line taxes the line's own change, never another tax row's.
+    const Currency lineDelta = NewKin[0] - OldKin[0];
     const ZeiSettings z = zeiSettings(tMisNo);
     for (const RangeRow& t : taxes) {
         if (!covers(t, tGyoNo)) continue;
         TblMei4.GotoBookmark(t.at);
         TblMei4.Edit();
         db::Field& masTan = TblMei4.FieldByName(u"fMasTan"_s);
-        const Currency base = GetFieldCurrency(masTan) - OldKin[0] + NewKin[0];
+        const Currency base = GetFieldCurrency(masTan) + lineDelta;
         SetFieldCurrency(masTan, base);
         const Currency oldTax = GetFieldCurrency(kin);
         OldKin[kTax] += oldTax;

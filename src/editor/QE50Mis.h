@@ -180,8 +180,15 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     void checkTaxRowsAfterRateChange();
     void registerCodes();
 
-    // Saving.
-    void WriteSaveLog();
+    // Saving. The history row and the since-last-save state it consumed, so that a save that
+    // fails can put both back.
+    struct SaveLogEntry {
+        double saveDate = 0;
+        bool kenEdit = false, meiEdit = false, prtMis = false;
+        QString prtRepName, prtTaName;
+    };
+    SaveLogEntry WriteSaveLog();
+    void UndoSaveLog(const SaveLogEntry& entry);
     void postPendingRows();
     bool readOnlyFile(const QString& fileName) const;
 

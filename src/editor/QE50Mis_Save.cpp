@@ -84,13 +84,16 @@ bool replaceFile(TFrmMis& window, const QString& target, bool saveAs) {
     const QString work = folder + u"~="_s + name;
     const QString before = saveAs ? u"上書前"_s : u"修正前"_s;
     QFile::remove(work);
+    bool written = false;
     try {
         misEngine().WriteEstimateFile(work, window);
+        written = true;
     } catch (const SilentAbort&) {
     } catch (...) {
         reportCurrentException();
     }
-    if (QFileInfo(work).size() <= 0) {
+    // A writer that failed half-way may have left part of a file: it never replaces the target.
+    if (!written || QFileInfo(work).size() <= 0) {
         QFile::remove(work);
         Msg::error(
             saveAs ? u"ファイルの保存に失敗しました。ワークファイルを作成できませんでした。"_s
@@ -151,7 +154,7 @@ void TFrmMis::postPendingRows() {
     if (editing(mTblMem)) mTblMem.Post();
 }
 
-void TFrmMis::WriteSaveLog() {
+TFrmMis::SaveLogEntry TFrmMis::WriteSaveLog() {
     const QString fPass = mTblKen.FieldByName(u"fPass"_s).AsString();
     mTblMLog.Open();
     // Two saves within one clock tick still get rows of their own.
@@ -170,9 +173,24 @@ void TFrmMis::WriteSaveLog() {
     mTblMLog.FieldByName(u"fSaveKin"_s).SetAsFloat(mTblKen.FieldByName(u"fKin"_s).AsFloat());
     mTblMLog.Post();
     mTblMLog.Close();
+    SaveLogEntry entry{saveDate, EditKenFlg, EditMeiFlg, PrtMisFlg, PrtRepName, PrtTaName};
     EditKenFlg = EditMeiFlg = PrtMisFlg = false;
     PrtRepName.clear();
     PrtTaName.clear();
+    return entry;
+}
+
+// A save that did not happen leaves no history row, and the next one still tells what was
+// edited and printed.
+void TFrmMis::UndoSaveLog(const SaveLogEntry& entry) {
+    mTblMLog.Open();
+    if (mTblMLog.FindKey({Name(), entry.saveDate})) mTblMLog.Delete();
+    mTblMLog.Close();
+    EditKenFlg = EditKenFlg || entry.kenEdit;
+    EditMeiFlg = EditMeiFlg || entry.meiEdit;
+    PrtMisFlg = PrtMisFlg || entry.prtMis;
+    if (PrtRepName.isEmpty()) PrtRepName = entry.prtRepName;
+    if (PrtTaName.isEmpty()) PrtTaName = entry.prtTaName;
 }
 
 TFrmMis::SaveResult TFrmMis::Save1Click() {
@@ -198,11 +216,14 @@ TFrmMis::SaveResult TFrmMis::Save1Click() {
         Msg::error(kReadOnly);
         return SaveResult::NotSaved;
     }
-    WriteSaveLog();
+    const SaveLogEntry logged = WriteSaveLog();
     misEngine().GridDataToFileMod(*this);
     misEngine().SetKouFlgAll(Name());
     mTblKbn.Refresh();
-    if (!replaceFile(*this, fPass, false)) return SaveResult::Aborted;
+    if (!replaceFile(*this, fPass, false)) {
+        UndoSaveLog(logged);
+        return SaveResult::Aborted;
+    }
     StBarPanels[1]->setText(u"修正　"_s +
                             formatDate(mTblKen.FieldByName(u"fEdDate"_s).AsDateTime()));
     SaveFlg = false;
@@ -278,11 +299,14 @@ TFrmMis::SaveResult TFrmMis::SaveAs1Click() {
         Msg::error(kReadOnly);
         return SaveResult::NotSaved;
     }
-    WriteSaveLog();
+    const SaveLogEntry logged = WriteSaveLog();
     misEngine().GridDataToFileMod(*this);
     misEngine().SetKouFlgAll(Name());
     mTblKbn.Refresh();
-    if (!replaceFile(*this, chosen, true)) return SaveResult::Aborted;
+    if (!replaceFile(*this, chosen, true)) {
+        UndoSaveLog(logged);
+        return SaveResult::Aborted;
+    }
 
     misHost().ClearUndo();
     SaveFlg = false;

@@ -121,6 +121,14 @@ TEST_F(EditorTest, FailedSaveKeepsTheOldFileAndTheChangedFlag) {
         EXPECT_TRUE(w->SaveFlg) << c.name;
         EXPECT_FALSE(QFile::exists(path(u"~=est.tq9"_s))) << c.name;
         EXPECT_EQ(QFile::exists(leftover), c.leftover) << c.name;
+        // No history row for a save that did not happen; the edit still counts for the next.
+        EXPECT_TRUE(w->EditKenFlg) << c.name;
+        {
+            db::Table log(dbm().DbPrv, u"M10MisLog.db"_s);
+            log.Open();
+            log.SetRange({w->Name()}, {w->Name()});
+            EXPECT_EQ(log.RecordCount(), 0) << c.name;
+        }
         QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         QFile::remove(file);
         QFile::remove(leftover);

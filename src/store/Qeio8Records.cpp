@@ -509,7 +509,8 @@ int FormatVersion(const QString& fileName) {
 }
 
 bool IsPlainFileBaseName(const QString& name) {
-    if (name.isEmpty() || name == u"."_s || name.contains(u".."_s)) return false;
+    // Dots inside a name ("見積..改") are harmless; only "." and ".." name other folders.
+    if (name.isEmpty() || name == u"."_s || name == u".."_s) return false;
     for (QChar c : name)
         if (c == u'/' || c == u'\\' || c == u':' || c.unicode() < 0x20) return false;
     return true;

@@ -789,7 +789,8 @@ TEST(EstimateFile, NamesFromFilesArePlainBaseNames) {
     };
     const Case cases[] = {{"見積書.rp8", true}, {"a.b.tqp", true}, {"", false},
                           {"../x.rp8", false},  {"a/b", false},    {"a\\b", false},
-                          {"C:x.rp8", false},   {"..", false},     {"x..rp8", false}};
+                          {"C:x.rp8", false},   {"..", false},     {".", false},
+                          {"x..rp8", true},     {"見積..改", true}};
     for (const Case& c : cases)
         EXPECT_EQ(IsPlainFileBaseName(QString::fromUtf8(c.name)), c.plain) << c.name;
 }

@@ -489,11 +489,13 @@ void Table::bindValues(sqlite3_stmt* st, const std::vector<Bind>& binds) {
             case Table::Cell::Real:
                 sqlite3_bind_double(st, pos, c.d);
                 break;
+            // Copied: a stepping statement outlives the row buffers its keys came from, and
+            // those buffers are refilled as it steps.
             case Table::Cell::Text:
-                sqlite3_bind_text(st, pos, b.arena->constData() + c.off, c.len, SQLITE_STATIC);
+                sqlite3_bind_text(st, pos, b.arena->constData() + c.off, c.len, SQLITE_TRANSIENT);
                 break;
             case Table::Cell::Blob:
-                sqlite3_bind_blob(st, pos, b.arena->constData() + c.off, c.len, SQLITE_STATIC);
+                sqlite3_bind_blob(st, pos, b.arena->constData() + c.off, c.len, SQLITE_TRANSIENT);
                 break;
         }
         ++pos;

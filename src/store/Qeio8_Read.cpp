@@ -303,12 +303,15 @@ int ReadEstimateFileV9(const QString& fileName, const QString& key,
     const qint64 size = file.size();
     if (!IsEstimateFileSize(size)) return refuse();
 
-    // Read, not mapped: a file on a shared folder that another computer cuts short while we
-    // read it must give an error, not end the program.
-    const QByteArray bytes = file.readAll();
-    if (bytes.size() != size)
-        throw AppError(u"Cannot read file \"%1\". %2"_s.arg(fileName, file.errorString()));
-    const QByteArrayView view(bytes);
+    QByteArray bytes;
+    const uchar* mapped = size > 0 ? file.map(0, size) : nullptr;
+    if (size > 0 && !mapped) {
+        bytes = file.readAll();
+        if (bytes.size() != size)
+            throw AppError(u"Cannot read file \"%1\". %2"_s.arg(fileName, file.errorString()));
+    }
+    const QByteArrayView view = mapped ? QByteArrayView(reinterpret_cast<const char*>(mapped), size)
+                                       : QByteArrayView(bytes);
 
     EstimateEditorState state;
     int version = 1;

@@ -235,6 +235,21 @@ void TFrmDbm::DataModuleCreate(const std::function<int()>& checkAlias) {
     }
 }
 
+QVariant TFrmDbm::SettingsField(const QString& name) {
+    const bool wasOpen = TblDrv.Active();
+    if (!wasOpen) TblDrv.Open();
+    QVariant v;
+    if (!TblDrv.IsEmpty()) {
+        if (TblDrv.Eof() && TblDrv.Bof())
+            TblDrv.First();
+        else if (TblDrv.State() == db::DataSetState::Browse)
+            TblDrv.Refresh();
+        if (const db::Field* f = TblDrv.FindField(name); f && !f->IsNull()) v = f->Value();
+    }
+    if (!wasOpen) TblDrv.Close();
+    return v;
+}
+
 std::vector<db::Table*> TFrmDbm::AllTables() {
     return {&TblMei,  &TblKen,  &TblKbn,  &TblTis,  &TblTnt,  &TblBco,  &TblHme,  &TblHin,
             &TblTan,  &TblKom,  &TblDrv,  &TblHin2, &TblWMei, &TblWKbn, &TblFuk,  &TblHsy,

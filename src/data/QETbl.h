@@ -3,6 +3,7 @@
 // calculation engine and the hierarchy operations are its methods (the QETbl_*.cpp units).
 #pragma once
 #include <QString>
+#include <QVariant>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -88,6 +89,10 @@ class TFrmDbm {
 
     // Whether the item master could be found at start-up (or after it was switched).
     bool ItemMasterAvailable() const { return !DbHin.Path().isEmpty(); }
+
+    // A field of the settings record as stored (an invalid QVariant when it is empty or there
+    // is no record), re-read so that a post through another cursor shows.
+    QVariant SettingsField(const QString& name);
 
     // Every table component, in declaration order.
     std::vector<db::Table*> AllTables();

@@ -61,8 +61,7 @@ class CloseOnExit {
     ~CloseOnExit() {
         for (db::Table* t : mTables) {
             try {
-                if (t->State() == db::DataSetState::Edit || t->State() == db::DataSetState::Insert)
-                    t->Cancel();
+                if (t->Editing()) t->Cancel();
                 t->Close();
             } catch (...) {  // closing must not hide the error that ended the scope
             }

@@ -170,7 +170,7 @@ void Table::Open() {
 
 void Table::Close() {
     if (!Active()) return;
-    if (mState == DataSetState::Edit || mState == DataSetState::Insert) {
+    if (Editing()) {
         mBuf = mOld;
         mModified = false;
     }
@@ -190,7 +190,7 @@ void Table::checkActive() const {
 
 void Table::checkBrowse() {
     checkActive();
-    if (mState == DataSetState::Edit || mState == DataSetState::Insert) {
+    if (Editing()) {
         if (mModified)
             Post();
         else
@@ -997,7 +997,7 @@ void Table::beginWrite() {
 
 void Table::Edit() {
     checkActive();
-    if (mState == DataSetState::Edit || mState == DataSetState::Insert) return;
+    if (Editing()) return;
     if (mRowId == 0) {
         Insert();
         return;

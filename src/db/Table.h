@@ -145,6 +145,7 @@ class Table {
     void Refresh();                        // re-reads the current row (or the nearest)
 
     DataSetState State() const { return mState; }
+    bool Editing() const { return mState == DataSetState::Edit || mState == DataSetState::Insert; }
     bool Modified() const { return mModified; }
     void Edit();
     void Insert();

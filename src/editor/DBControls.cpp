@@ -19,10 +19,6 @@ db::Field* fieldOf(db::DataSource* source, const QString& name) {
     return source->DataSet()->FindField(name);
 }
 
-bool editing(const db::Table& t) {
-    return t.State() == db::DataSetState::Edit || t.State() == db::DataSetState::Insert;
-}
-
 // Stores text through the field's handlers; a refusal is reported (a silent abort was already
 // reported by the rule) and leaves the field unchanged.
 bool storeText(db::DataSource* source, db::Field* field,
@@ -30,7 +26,7 @@ bool storeText(db::DataSource* source, db::Field* field,
     if (!field) return true;
     try {
         db::Table& t = field->DataSet();
-        if (!editing(t)) {
+        if (!t.Editing()) {
             if (!source->AutoEdit()) return false;
             t.Edit();
         }
@@ -46,24 +42,28 @@ bool storeText(db::DataSource* source, db::Field* field,
 
 }  // namespace
 
+// A bound control follows its source: a changed row or field redisplays it, a cancel throws
+// the typed text away, and a refused text stops the post.
+template <class Control>
+void followSource(Control* c, db::DataSource* source, const QString& fieldName) {
+    if (!source) return;
+    QObject::connect(source, &db::DataSource::dataChanged, c, [c, fieldName](db::Field* f) {
+        if (!f || f->FieldName() == fieldName) c->Refresh();
+    });
+    QObject::connect(source, &db::DataSource::dataSetChanged, c, [c] { c->Refresh(); });
+    QObject::connect(source, &db::DataSource::stateChanged, c, [c, source] {
+        if (source->DataSet() && !source->DataSet()->Editing()) c->mPending = false;
+        c->Refresh();
+    });
+    QObject::connect(source, &db::DataSource::updateData, c, [c] {
+        if (!c->UpdateRecord()) throw SilentAbort{};
+    });
+}
+
 TDBEdit::TDBEdit(db::DataSource* source, const QString& fieldName, QWidget* parent)
     : QLineEdit(parent), mSource(source), mFieldName(fieldName) {
     connect(this, &QLineEdit::textEdited, this, &TDBEdit::typed);
-    if (source) {
-        connect(source, &db::DataSource::dataChanged, this, [this](db::Field* f) {
-            if (!f || f->FieldName() == mFieldName) Refresh();
-        });
-        connect(source, &db::DataSource::dataSetChanged, this, [this] { Refresh(); });
-        connect(source, &db::DataSource::stateChanged, this, [this] {
-            // A cancel throws the typed text away.
-            if (mSource && mSource->DataSet() && !editing(*mSource->DataSet())) mPending = false;
-            Refresh();
-        });
-        // A refused text stops the post.
-        connect(source, &db::DataSource::updateData, this, [this] {
-            if (!UpdateRecord()) throw SilentAbort{};
-        });
-    }
+    followSource(this, source, fieldName);
     Refresh();
 }
 
@@ -90,7 +90,7 @@ void TDBEdit::typed() {
     db::Field* f = GetField();
     if (!f || !mSource->AutoEdit()) return;
     try {
-        if (!editing(f->DataSet())) f->DataSet().Edit();
+        if (!f->DataSet().Editing()) f->DataSet().Edit();
     } catch (...) {
         reportCurrentException();
     }
@@ -172,25 +172,13 @@ TDBMemo::TDBMemo(db::DataSource* source, const QString& fieldName, QWidget* pare
         mPending = true;
         if (db::Field* f = fieldOf(mSource, mFieldName); f && mSource->AutoEdit()) {
             try {
-                if (!editing(f->DataSet())) f->DataSet().Edit();
+                if (!f->DataSet().Editing()) f->DataSet().Edit();
             } catch (...) {
                 reportCurrentException();
             }
         }
     });
-    if (source) {
-        connect(source, &db::DataSource::dataChanged, this, [this](db::Field* f) {
-            if (!f || f->FieldName() == mFieldName) Refresh();
-        });
-        connect(source, &db::DataSource::dataSetChanged, this, [this] { Refresh(); });
-        connect(source, &db::DataSource::stateChanged, this, [this] {
-            if (mSource && mSource->DataSet() && !editing(*mSource->DataSet())) mPending = false;
-            Refresh();
-        });
-        connect(source, &db::DataSource::updateData, this, [this] {
-            if (!UpdateRecord()) throw SilentAbort{};
-        });
-    }
+    followSource(this, source, fieldName);
     Refresh();
 }
 

@@ -21,6 +21,10 @@ class Field;
 class Table;
 }  // namespace db
 
+// Connects a bound control to its source's notifications.
+template <class Control>
+void followSource(Control* control, db::DataSource* source, const QString& fieldName);
+
 // Which keys an edit lets through.
 enum class KeyFilter {
     Any,
@@ -61,6 +65,8 @@ class TDBEdit : public QLineEdit {
     KeyFilter mFilter = KeyFilter::Any;
     int mDisplayWidth = 0;
     bool mPending = false;
+    template <class Control>
+    friend void followSource(Control*, db::DataSource*, const QString&);
     bool mRefreshing = false;
 };
 
@@ -78,6 +84,8 @@ class TDBMemo : public QPlainTextEdit {
     QPointer<db::DataSource> mSource;
     QString mFieldName;
     bool mPending = false;
+    template <class Control>
+    friend void followSource(Control*, db::DataSource*, const QString&);
     bool mRefreshing = false;
 };
 

@@ -43,10 +43,6 @@ QString freeName() {
         if (const QString n = u"FrmMis_"_s + QString::number(i); !taken(n)) return n;
 }
 
-bool editing(const db::Table& t) {
-    return t.State() == db::DataSetState::Edit || t.State() == db::DataSetState::Insert;
-}
-
 }  // namespace
 
 // ---- host and engine seams ----
@@ -280,9 +276,9 @@ void TFrmMis::ShowPage(int page) {
 void TFrmMis::PgcMisChanging(int leaving) {
     if (leaving == 0) {
         PrevIX = 0;
-        if (editing(mTblKen)) mTblKen.Post();
-        if (editing(mTblMem)) mTblMem.Post();
-    } else if (leaving == 1 && editing(mTblMei)) {
+        if (mTblKen.Editing()) mTblKen.Post();
+        if (mTblMem.Editing()) mTblMem.Post();
+    } else if (leaving == 1 && mTblMei.Editing()) {
         // An inserted line without a code is dropped.
         const QString code = mTblMei.FieldByName(u"fHinCD"_s).AsString().trimmed();
         if (mTblMei.State() != db::DataSetState::Insert || !code.isEmpty())
@@ -317,7 +313,7 @@ void TFrmMis::PgcMisChange() {
 
 void TFrmMis::TabCtl1Changing() {
     DBMemo1->UpdateRecord();
-    if (editing(mTblMem)) mTblMem.Post();
+    if (mTblMem.Editing()) mTblMem.Post();
 }
 
 void TFrmMis::TabCtl1Change() {
@@ -370,11 +366,11 @@ bool TFrmMis::FormClose() {
                          MsgButtons::YesNoCancel);
         if (answer == MsgResult::Cancel) return false;
         if (answer == MsgResult::Yes) {
-            if (editing(mTblKen)) mTblKen.Post();
+            if (mTblKen.Editing()) mTblKen.Post();
             if (CheckKoujiGoukei()) return false;
             // A save that did not happen keeps the window and its edits.
             if (Save1Click() != SaveResult::Saved) return false;
-        } else if (editing(mTblKen)) {
+        } else if (mTblKen.Editing()) {
             mTblKen.Cancel();
         }
     }

@@ -21,10 +21,6 @@ using namespace qe;
 
 namespace {
 
-bool editing(const db::Table& t) {
-    return t.State() == db::DataSetState::Edit || t.State() == db::DataSetState::Insert;
-}
-
 bool isTq9(const QString& fileName) {
     return fileName.toLower().endsWith(u".tq9"_s);
 }
@@ -141,7 +137,7 @@ bool TFrmMis::readOnlyFile(const QString& fileName) const {
 }
 
 void TFrmMis::postPendingRows() {
-    if (editing(mTblMei)) {
+    if (mTblMei.Editing()) {
         // An inserted line without a code is dropped.
         if (mTblMei.State() == db::DataSetState::Insert &&
             mTblMei.FieldByName(u"fHinCD"_s).AsString().trimmed().isEmpty())
@@ -149,9 +145,9 @@ void TFrmMis::postPendingRows() {
         else
             mTblMei.Post();
     }
-    if (editing(mTblKbn)) mTblKbn.Post();
+    if (mTblKbn.Editing()) mTblKbn.Post();
     DBMemo1->UpdateRecord();
-    if (editing(mTblMem)) mTblMem.Post();
+    if (mTblMem.Editing()) mTblMem.Post();
 }
 
 TFrmMis::SaveLogEntry TFrmMis::WriteSaveLog() {

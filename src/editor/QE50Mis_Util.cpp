@@ -5,17 +5,7 @@
 namespace qe::mis {
 
 QVariant DrvField(const QString& name) {
-    if (!FrmDbm) return {};
-    db::Table& drv = FrmDbm->TblDrv;
-    const bool wasOpen = drv.Active();
-    if (!wasOpen) drv.Open();
-    QVariant v;
-    if (!drv.IsEmpty()) {
-        if (drv.Eof() && drv.Bof()) drv.First();
-        if (const db::Field* f = drv.FindField(name); f && !f->IsNull()) v = f->Value();
-    }
-    if (!wasOpen) drv.Close();
-    return v;
+    return FrmDbm ? FrmDbm->SettingsField(name) : QVariant();
 }
 
 QString DrvText(const QString& name) {

@@ -21,14 +21,7 @@ class DbmAdapter : public IShellDataModule {
 
     int Tag() const override { return mDbm->Tag; }
 
-    QVariant SettingsField(const QString& name) const override {
-        db::Table& drv = mDbm->TblDrv;
-        if (!drv.Active()) return {};
-        if (drv.State() == db::DataSetState::Browse && drv.Eof() && drv.Bof()) return {};
-        db::Field* f = drv.FindField(name);
-        if (!f || f->IsNull()) return {};
-        return f->Value();
-    }
+    QVariant SettingsField(const QString& name) const override { return mDbm->SettingsField(name); }
 
     QString WorkFolder() const override { return mDbm->DbPrv.Path(); }
     QString MasterFolder() const override { return mDbm->DbTbl.Path(); }

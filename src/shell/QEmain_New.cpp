@@ -9,6 +9,7 @@
 #include <QTreeWidget>
 #include <cstdlib>
 
+#include "data/CalcFields.h"
 #include "data/Globals.h"
 #include "data/QETbl.h"
 #include "data/myLib50.h"
@@ -45,24 +46,6 @@ void setFrom(db::Field& f, const QVariant& v) {
             f.SetAsString(v.toString());
             break;
     }
-}
-
-// kin x rate / 100 to the ten-thousandth, halves to even, as the currency arithmetic did.
-Currency percentOf(Currency kin, int rate) {
-    const int64_t p = kin.raw() * rate;
-    int64_t q = p / 100;
-    const int64_t r = std::llabs(p % 100);
-    if (r * 2 > 100 || (r * 2 == 100 && q % 2 != 0)) q += p < 0 ? -1 : 1;
-    return Currency::fromRaw(q);
-}
-
-void closeWindow(TFrmMis* w) {
-    if (QMdiSubWindow* sub = w->SubWindow())
-        sub->close();
-    else
-        w->close();
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // Writes the window's estimate to the temporary file; the file is removed when this ends.
@@ -273,7 +256,7 @@ void TFrmMain::KurikosiQevoFile(const QString& myFileName, const QString& srcCap
     Currency billed;
     const QString zSyori = f(u"fZSyori").AsString().trimmed();
     if (zSyori == u"1"_s) {
-        const Currency tax = percentOf(kin, f(u"fZRitsu").AsInteger());
+        const Currency tax = MulDivCurrency(kin, f(u"fZRitsu").AsInteger(), 100);
         const int zHasu = f(u"fZHasu").AsString().trimmed().toInt();
         billed = kin + Currency::fromDouble(RoundAmount(zHasu, 0, tax));
     } else if (zSyori == u"2"_s) {

@@ -105,16 +105,6 @@ void closeTables(TFrmDbm& dbm) {
         t->Close();
 }
 
-// Closes a window whose estimate could not be opened; its close removes the estimate's rows.
-void closeWindow(TFrmMis* w) {
-    if (QMdiSubWindow* sub = w->SubWindow())
-        sub->close();
-    else
-        w->close();
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 }  // namespace
 
 FileCommandHooks& fileCommandHooks() {
@@ -212,7 +202,7 @@ bool TFrmMain::SetRekiKubun(db::Table& myTblKen) {
         offset = rki.FieldByName(u"fSa1"_s).AsInteger();
     }
     if (s.isEmpty()) return false;
-    if (!Editing(myTblKen)) myTblKen.Edit();
+    if (!myTblKen.Editing()) myTblKen.Edit();
     myTblKen.FieldByName(u"fRekiKu"_s).SetAsString(s);
     myTblKen.FieldByName(u"fYY2"_s).SetAsInteger(yy2 - wa2 + offset);
     myTblKen.FieldByName(u"fWa2"_s).SetAsInteger(offset);

@@ -11,6 +11,7 @@
 #include "data/DrvSettings.h"
 #include "data/QETbl.h"
 #include "db/Table.h"
+#include "editor/QE50Mis.h"
 
 namespace qe::shell {
 
@@ -27,33 +28,21 @@ class WaitCursor {
 // A field of the settings record; an empty field stands for its default.
 inline QVariant Drv(const QString& name) {
     if (!FrmDbm) return {};
-    db::Table& drv = FrmDbm->TblDrv;
-    const bool wasOpen = drv.Active();
-    if (!wasOpen) drv.Open();
-    QVariant v;
-    if (!drv.IsEmpty()) {
-        // Another cursor may have posted the record since this one read it.
-        if (drv.Eof() && drv.Bof())
-            drv.First();
-        else
-            drv.Refresh();
-        v = DrvValue(
-            [&drv](const QString& field) {
-                const db::Field* f = drv.FindField(field);
-                return f && !f->IsNull() ? f->Value() : QVariant();
-            },
-            name);
-    }
-    if (!wasOpen) drv.Close();
-    return v;
+    return DrvValue([](const QString& field) { return FrmDbm->SettingsField(field); }, name);
 }
 
-inline bool Editing(const db::Table& t) {
-    return t.State() == db::DataSetState::Edit || t.State() == db::DataSetState::Insert;
+// Closes an estimate window at once; its close removes the estimate's rows.
+inline void closeWindow(TFrmMis* w) {
+    if (QMdiSubWindow* sub = w->SubWindow())
+        sub->close();
+    else
+        w->close();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 inline void PostIfEditing(db::Table& t) {
-    if (Editing(t)) t.Post();
+    if (t.Editing()) t.Post();
 }
 
 // Null numeric fields (small integer, integer, float, currency) become 0, except those named.

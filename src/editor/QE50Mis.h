@@ -189,6 +189,7 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     };
     SaveLogEntry WriteSaveLog();
     void UndoSaveLog(const SaveLogEntry& entry);
+    SaveResult writeEstimateTo(const QString& target, bool saveAs);
     void postPendingRows();
     bool readOnlyFile(const QString& fileName) const;
 

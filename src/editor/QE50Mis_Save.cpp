@@ -189,6 +189,25 @@ void TFrmMis::UndoSaveLog(const SaveLogEntry& entry) {
     if (PrtTaName.isEmpty()) PrtTaName = entry.prtTaName;
 }
 
+// The steps both save commands share once the header is posted: pending rows, the read-only
+// refusal, the history row, the items in use and the file itself.
+TFrmMis::SaveResult TFrmMis::writeEstimateTo(const QString& target, bool saveAs) {
+    postPendingRows();
+    if (readOnlyFile(target)) {
+        Msg::error(kReadOnly);
+        return SaveResult::NotSaved;
+    }
+    const SaveLogEntry logged = WriteSaveLog();
+    misEngine().GridDataToFileMod(*this);
+    misEngine().SetKouFlgAll(Name());
+    mTblKbn.Refresh();
+    if (!replaceFile(*this, target, saveAs)) {
+        UndoSaveLog(logged);
+        return SaveResult::Aborted;
+    }
+    return SaveResult::Saved;
+}
+
 TFrmMis::SaveResult TFrmMis::Save1Click() {
     const QString fPass = mTblKen.FieldByName(u"fPass"_s).AsString();
     if (fPass.isEmpty() || !isTq9(fPass) || Caption().startsWith(u"~="_s)) return SaveAs1Click();
@@ -207,19 +226,7 @@ TFrmMis::SaveResult TFrmMis::Save1Click() {
     editMode();
     mTblKen.FieldByName(u"fEdDate"_s).SetAsDateTime(now());
     mTblKen.Post();
-    postPendingRows();
-    if (readOnlyFile(fPass)) {
-        Msg::error(kReadOnly);
-        return SaveResult::NotSaved;
-    }
-    const SaveLogEntry logged = WriteSaveLog();
-    misEngine().GridDataToFileMod(*this);
-    misEngine().SetKouFlgAll(Name());
-    mTblKbn.Refresh();
-    if (!replaceFile(*this, fPass, false)) {
-        UndoSaveLog(logged);
-        return SaveResult::Aborted;
-    }
+    if (const SaveResult r = writeEstimateTo(fPass, false); r != SaveResult::Saved) return r;
     StBarPanels[1]->setText(u"修正　"_s +
                             formatDate(mTblKen.FieldByName(u"fEdDate"_s).AsDateTime()));
     SaveFlg = false;
@@ -290,19 +297,7 @@ TFrmMis::SaveResult TFrmMis::SaveAs1Click() {
         mTblKen.FieldByName(u"fEdDate"_s).SetAsDateTime(now());
     }
     mTblKen.Post();
-    postPendingRows();
-    if (readOnlyFile(chosen)) {
-        Msg::error(kReadOnly);
-        return SaveResult::NotSaved;
-    }
-    const SaveLogEntry logged = WriteSaveLog();
-    misEngine().GridDataToFileMod(*this);
-    misEngine().SetKouFlgAll(Name());
-    mTblKbn.Refresh();
-    if (!replaceFile(*this, chosen, true)) {
-        UndoSaveLog(logged);
-        return SaveResult::Aborted;
-    }
+    if (const SaveResult r = writeEstimateTo(chosen, true); r != SaveResult::Saved) return r;
 
     misHost().ClearUndo();
     SaveFlg = false;

@@ -895,12 +895,7 @@ bool Table::Locate(const QString& fields, const QVariantList& values, LocateOpti
         where += "=?";
         binds.push_back({c, &holder.arena});
     }
-    fire(BeforeScroll);
-    if (!findFirst(mSelectHead + " WHERE " + where + orderBy(false), binds)) return false;
-    landOn(false, false);
-    fire(AfterScroll);
-    notify(DataChange);
-    return true;
+    return moveToFirstMatch(where, binds);
 }
 
 bool Table::FindKey(const QVariantList& values) {
@@ -919,6 +914,11 @@ bool Table::FindKey(const QVariantList& values) {
             binds.push_back(key[j]);
         }
     }
+    return moveToFirstMatch(where, binds);
+}
+
+// The first row in index order that the condition holds for; the cursor stays when none does.
+bool Table::moveToFirstMatch(const QByteArray& where, const std::vector<Bind>& binds) {
     fire(BeforeScroll);
     QByteArray sql = mSelectHead;
     if (!where.isEmpty()) sql += " WHERE " + where;

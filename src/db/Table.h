@@ -216,6 +216,7 @@ class Table {
     // navigation core
     void moveToEnd(bool last);
     void step(bool reverse);
+    bool moveToFirstMatch(const QByteArray& where, const std::vector<Bind>& binds);
     bool openStepper(const QByteArray& sql, const std::vector<Bind>& binds, bool reverse);
     bool stepStepper();
     bool seekFrom(const Row& key, bool reverse);

@@ -6,6 +6,7 @@
 #include "data/CalcFields.h"
 #include "data/Globals.h"
 #include "data/QETbl.h"
+#include "data/QETbl_Rows.h"
 #include "data/TableLayouts.h"
 
 namespace qe {
@@ -21,22 +22,6 @@ struct ExpenseRange {
 constexpr ExpenseRange kExpenseOrder[] = {{1, 4},   {2, 4},   {3, 6},  {4, 6},   {5, 10},
                                           {6, 10},  {7, 12},  {8, 12}, {11, 14}, {12, 14},
                                           {13, 16}, {14, 16}, {9, 8},  {10, 8}};
-
-class CloseAfter {
-  public:
-    explicit CloseAfter(std::initializer_list<db::Table*> tables) : mTables(tables) {}
-    ~CloseAfter() {
-        for (db::Table* t : mTables) {
-            t->Close();
-            t->SetIndexName({});
-        }
-    }
-    CloseAfter(const CloseAfter&) = delete;
-    CloseAfter& operator=(const CloseAfter&) = delete;
-
-  private:
-    std::vector<db::Table*> mTables;
-};
 
 void openOn(db::Table& t, const QString& index) {
     t.Open();
@@ -172,7 +157,7 @@ void TFrmDbm::buKakeKeiSet(const QString& misNo, int tKouNo, std::vector<int>& v
 }
 
 void TFrmDbm::SetBukakeGoukei(const QString& tMisNo) {
-    CloseAfter closer{&TblMei};
+    rows::CloseOnExit closer({&TblMei}, rows::CloseOnExit::ClearIndex);
     db::Transaction tx(DbPrv);
     openOn(TblMei, {});
     TblMei.SetRange({tMisNo}, {tMisNo});
@@ -207,7 +192,7 @@ void TFrmDbm::SetBukakeGoukei(const QString& tMisNo) {
 }
 
 void TFrmDbm::BukakeSyoukeiPageCalc(const QString& tMisNo) {
-    CloseAfter closer{&TblKbn, &TblMei4, &TblMei};
+    rows::CloseOnExit closer({&TblKbn, &TblMei4, &TblMei}, rows::CloseOnExit::ClearIndex);
     db::Transaction tx(DbPrv);
     openOn(TblKbn, {});
     if (!TblKbn.FindKey({tMisNo, 0})) return;
@@ -246,7 +231,7 @@ void TFrmDbm::BukakeSyoukeiPageCalc(const QString& tMisNo) {
 }
 
 void TFrmDbm::SetBukakeTanka(const QString& tMisNo) {
-    CloseAfter closer{&TblKbn, &TblMei};
+    rows::CloseOnExit closer({&TblKbn, &TblMei}, rows::CloseOnExit::ClearIndex);
     db::Transaction tx(DbPrv);
     openOn(TblKbn, {});
     openOn(TblMei, u"MeiIX2"_s);

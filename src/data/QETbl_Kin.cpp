@@ -6,6 +6,7 @@
 #include "data/Globals.h"
 #include "data/IEstimateContext.h"
 #include "data/QETbl.h"
+#include "data/QETbl_Rows.h"
 #include "data/TableLayouts.h"
 #include "data/myLib50.h"
 
@@ -104,29 +105,12 @@ struct LineSum {
     }
 };
 
-// Closes the listed tables when the routine is left, also by an error.
-class CloseTables {
-  public:
-    explicit CloseTables(std::initializer_list<db::Table*> tables) : mTables(tables) {}
-    ~CloseTables() {
-        for (db::Table* t : mTables) {
-            t->Close();
-            t->SetIndexName({});
-        }
-    }
-    CloseTables(const CloseTables&) = delete;
-    CloseTables& operator=(const CloseTables&) = delete;
-
-  private:
-    std::vector<db::Table*> mTables;
-};
-
 }  // namespace
 
 void TFrmDbm::KouKinCalc(const QString& tMisNo, int tKouNo) {
     KinArray oldKin{}, newKin{};
     Currency rouTan, rouGen;
-    CloseTables closer{&TblKen, &TblMei, &TblKbn, &TblMei4};
+    rows::CloseOnExit closer({&TblKen, &TblMei, &TblKbn, &TblMei4}, rows::CloseOnExit::ClearIndex);
     // One transaction: a failure half-way (a link line without quantity) leaves no item or
     // ancestor changed without the rest.
     db::Transaction tx(DbPrv);

@@ -54,15 +54,19 @@ inline void endItem(db::Table& t) {
     if (t.HasRange()) t.CancelRange();
 }
 
-// Closes the tables when the scope ends, whatever way it ends.
+// Closes the tables when the scope ends, whatever way it ends; with ClearIndex they are also
+// left on their primary index, as the calculation routines leave the data module's tables.
 class CloseOnExit {
   public:
-    CloseOnExit(std::initializer_list<db::Table*> tables) : mTables(tables) {}
+    enum IndexRule { KeepIndex, ClearIndex };
+    CloseOnExit(std::initializer_list<db::Table*> tables, IndexRule rule = KeepIndex)
+        : mTables(tables), mRule(rule) {}
     ~CloseOnExit() {
         for (db::Table* t : mTables) {
             try {
                 if (t->Editing()) t->Cancel();
                 t->Close();
+                if (mRule == ClearIndex) t->SetIndexName({});
             } catch (...) {  // closing must not hide the error that ended the scope
             }
         }
@@ -72,6 +76,7 @@ class CloseOnExit {
 
   private:
     std::vector<db::Table*> mTables;
+    IndexRule mRule;
 };
 
 }  // namespace qe::rows

@@ -1,5 +1,6 @@
 // Set rows of the item master: whole-set and per-child deletion, and the set-row record.
 #include "data/QETbl.h"
+#include "data/QETbl_Rows.h"
 #include "data/SetRow.h"
 
 #include <vector>
@@ -8,15 +9,6 @@ namespace qe {
 namespace {
 
 const QString kHinCDIndex = u"fHinCD"_s;
-
-// Leaves the set table closed on its primary index, whatever happened.
-struct SetTableCloser {
-    db::Table& t;
-    ~SetTableCloser() {
-        t.Close();
-        t.SetIndexName({});
-    }
-};
 
 }  // namespace
 
@@ -42,7 +34,7 @@ void TFrmDbm::SetHinDel(int tCD) {
         TblHin.Open();
     }
 
-    SetTableCloser closer{TblSet};
+    rows::CloseOnExit closer({&TblSet}, rows::CloseOnExit::ClearIndex);
     TblSet.Close();
     TblSet.SetIndexName({});
     TblSet.Open();
@@ -72,7 +64,7 @@ void TFrmDbm::SetHinDel(int tCD) {
 }
 
 void TFrmDbm::KoHinDel(int tHinCD) {
-    SetTableCloser closer{TblSet};
+    rows::CloseOnExit closer({&TblSet}, rows::CloseOnExit::ClearIndex);
     TblSet.Open();
     while (TblSet.Locate(u"fHinCD"_s, {tHinCD})) {
         const int set = TblSet.FieldByName(u"fCD"_s).AsInteger();

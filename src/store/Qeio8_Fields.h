@@ -4,7 +4,9 @@
 #pragma once
 #include <QByteArray>
 #include <QSaveFile>
+#include <QSet>
 #include <QString>
+#include <map>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -394,5 +396,39 @@ struct LineReader {
     db::Bookmark last;
 };
 void ReadItemV9(FieldCache& items, const QString& key, const ItemRec& rec);
+
+// Stored layout columns read from a file, record after record, under key: only columns that
+// name a field of the lines are taken, widths and alignments are clamped, "fKin" is never
+// read-only, and a pattern's columns past the last one read are removed. Shared by every
+// format that carries grid layouts.
+class GridLayoutReader {
+  public:
+    explicit GridLayoutReader(const QString& key);
+    ~GridLayoutReader();
+    void read(const GridEntry& column);
+    void endRecord();  // after each record's columns
+
+  private:
+    void deleteFrom(int no);
+    QString mKey;
+    std::unique_ptr<db::Table> mGrd;
+    QSet<QString> mLineFields;
+    int mPattern = 1;  // the pattern being read and its next column number
+    int mNo = 1;
+};
+
+// Memo pieces appended to their page under key. Pieces are joined as bytes, so that a
+// character cut between two records comes out whole; a page that exists already keeps its
+// text in front.
+class MemoReader {
+  public:
+    MemoReader(db::Table& memo, const QString& key) : mMem(memo), mKey(key) {}
+    void append(int page, QByteArrayView piece);
+
+  private:
+    db::Table& mMem;
+    QString mKey;
+    std::map<int, QByteArray> mPages;
+};
 
 }  // namespace qe::store

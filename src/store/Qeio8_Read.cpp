@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <algorithm>
 #include <map>
 
 #include "data/IEstimateContext.h"
@@ -67,6 +68,66 @@ void ReadItemV9(FieldCache& items, const QString& key, const ItemRec& rec) {
     }
 }
 
+GridLayoutReader::GridLayoutReader(const QString& key)
+    : mKey(key), mGrd(OwnCursor(FrmDbm->TblGrd)) {
+    for (const QString& name : OwnCursor(FrmDbm->TblMei)->FieldNames()) mLineFields.insert(name);
+}
+
+GridLayoutReader::~GridLayoutReader() = default;
+
+void GridLayoutReader::read(const GridEntry& e) {
+    // A column names a field of the lines; anything else is not taken from a file.
+    if (!mLineFields.contains(e.fFldName) || e.fFldName == u"fMisNo"_s) return;
+    if (e.fPHyo != mPattern) {
+        deleteFrom(mNo);
+        mPattern = e.fPHyo;
+        mNo = 1;
+    }
+    if (mGrd->FindKey({mKey, mPattern, mNo})) {
+        mGrd->Edit();
+    } else {
+        mGrd->Append();
+        mGrd->FieldByName(u"fMisNo"_s).SetAsString(mKey);
+        mGrd->FieldByName(u"fPHyo"_s).SetAsInteger(mPattern);
+        mGrd->FieldByName(u"fNo"_s).SetAsInteger(mNo);
+    }
+    // Widths are 96-dpi pixels as stored; a hostile width or alignment cannot break the grid.
+    mGrd->FieldByName(u"fFldName"_s).SetAsString(e.fFldName);
+    mGrd->FieldByName(u"fWidth"_s).SetAsInteger(std::clamp<int>(e.fWidth, 0, 2000));
+    mGrd->FieldByName(u"fRead"_s).SetAsBoolean(e.fRead && e.fFldName != u"fKin"_s);
+    mGrd->FieldByName(u"fTAlign"_s).SetAsInteger(e.fTAlign <= 2 ? e.fTAlign : 0);
+    mGrd->Post();
+    ++mNo;
+}
+
+void GridLayoutReader::endRecord() {
+    deleteFrom(mNo);
+}
+
+void GridLayoutReader::deleteFrom(int no) {
+    while (mGrd->FindKey({mKey, mPattern, no})) {
+        mGrd->Delete();
+        ++no;
+    }
+}
+
+void MemoReader::append(int page, QByteArrayView piece) {
+    auto [it, fresh] = mPages.try_emplace(page);
+    const bool exists = mMem.FindKey({mKey, page});
+    db::Field& text = mMem.FieldByName(u"fMemo"_s);
+    if (fresh && exists) it->second = toCp932(text.AsString());
+    it->second += piece;
+    if (exists) {
+        mMem.Edit();
+    } else {
+        mMem.Append();
+        mMem.FieldByName(u"fMisNo"_s).SetAsString(mKey);
+        mMem.FieldByName(u"fPage"_s).SetAsInteger(page);
+    }
+    text.SetAsString(fromCp932(it->second));
+    mMem.Post();
+}
+
 namespace {
 
 class FileReader {
@@ -83,9 +144,8 @@ class FileReader {
           mKenFields(*mKen),
           mKbnFields(*mKbn),
           mLogFields(*mLog),
-          mLines(*mMei) {
-        for (const QString& name : mMei->FieldNames()) mLineFieldNames.insert(name);
-    }
+          mLines(*mMei),
+          mMemo(*mMem, key) {}
 
     // The format version, or 1 when the file holds no whole header.
     int read(QByteArrayView file, EstimateEditorState& state) {
@@ -189,58 +249,15 @@ class FileReader {
     void grid(const char* data) {
         GridLayoutRec rec;
         rec.decode(data, kEstimateRecordSize);
-        if (!mGrd) mGrd = OwnCursor(FrmDbm->TblGrd);
-        for (const GridEntry& e : rec.entries) {
-            // A column names a field of the lines; anything else is not taken from a file.
-            if (!mLineFieldNames.contains(e.fFldName)) continue;
-            if (e.fPHyo != mPattern) {
-                deleteGridFrom(mNo);
-                mPattern = e.fPHyo;
-                mNo = 1;
-            }
-            if (mGrd->FindKey({mKey, mPattern, mNo})) {
-                mGrd->Edit();
-            } else {
-                mGrd->Append();
-                mGrd->FieldByName(u"fMisNo"_s).SetAsString(mKey);
-                mGrd->FieldByName(u"fPHyo"_s).SetAsInteger(mPattern);
-                mGrd->FieldByName(u"fNo"_s).SetAsInteger(mNo);
-            }
-            mGrd->FieldByName(u"fFldName"_s).SetAsString(e.fFldName);
-            mGrd->FieldByName(u"fWidth"_s).SetAsInteger(e.fWidth);
-            mGrd->FieldByName(u"fRead"_s).SetAsBoolean(e.fRead && e.fFldName != u"fKin"_s);
-            mGrd->FieldByName(u"fTAlign"_s).SetAsInteger(e.fTAlign);
-            mGrd->Post();
-            ++mNo;
-        }
-        deleteGridFrom(mNo);
-    }
-
-    void deleteGridFrom(int no) {
-        while (mGrd->FindKey({mKey, mPattern, no})) {
-            mGrd->Delete();
-            ++no;
-        }
+        if (!mGrid) mGrid = std::make_unique<GridLayoutReader>(mKey);
+        for (const GridEntry& e : rec.entries) mGrid->read(e);
+        mGrid->endRecord();
     }
 
     void memo(const char* data) {
         MemoRec rec;
         rec.decode(data, kEstimateRecordSize);
-        // Pieces are joined as bytes, so a character cut between two records comes out whole.
-        auto [it, fresh] = mMemo.try_emplace(rec.fPage);
-        const bool exists = mMem->FindKey({mKey, rec.fPage});
-        db::Field& text = mMem->FieldByName(u"fMemo"_s);
-        if (fresh && exists) it->second = toCp932(text.AsString());
-        it->second += rec.fMemo;
-        if (exists) {
-            mMem->Edit();
-        } else {
-            mMem->Append();
-            mMem->FieldByName(u"fMisNo"_s).SetAsString(mKey);
-            mMem->FieldByName(u"fPage"_s).SetAsInteger(rec.fPage);
-        }
-        text.SetAsString(fromCp932(it->second));
-        mMem->Post();
+        mMemo.append(rec.fPage, rec.fMemo);
     }
 
     void reportNames(const QByteArray& text) {
@@ -274,14 +291,12 @@ class FileReader {
 
     const QString mFileName;
     const QString mKey;
-    std::unique_ptr<db::Table> mKen, mMei, mKbn, mMem, mRep, mLog, mGrd;
+    std::unique_ptr<db::Table> mKen, mMei, mKbn, mMem, mRep, mLog;
     FieldCache mKenFields, mKbnFields, mLogFields;
     LineReader mLines;
-    QSet<QString> mLineFieldNames;
-    std::map<int, QByteArray> mMemo;
+    MemoReader mMemo;
+    std::unique_ptr<GridLayoutReader> mGrid;
     int mVersion = 1;
-    int mPattern = 1;  // grid: the pattern being read and its next column number
-    int mNo = 1;
 };
 
 }  // namespace

@@ -282,7 +282,7 @@ RecordLayout taggedV7() {
 
 // The fields of a version-7 layout that lie wholly below `end` and are not named in `drop`.
 RecordLayout cut(RecordLayout l, int end, std::initializer_list<const char*> drop = {}) {
-    std::erase_if(l.fields, [&](const FieldSpec& f) {
+    std::erase_if(l.fields, [&](const LayoutField& f) {
         if (f.offset + f.width * l.entries > end) return true;
         return std::any_of(drop.begin(), drop.end(),
                            [&](const char* d) { return std::strcmp(d, f.name) == 0; });
@@ -300,17 +300,17 @@ RecordLayout cut(RecordLayout l, int end, std::initializer_list<const char*> dro
 RecordLayout header2V6() {
     RecordLayout l{kKen, okHeader2, {}};
     const RecordLayout v7 = header2V7();
-    for (const FieldSpec& f : v7.fields) {
+    for (const LayoutField& f : v7.fields) {
         if (f.offset < 20) {
             l.fields.push_back(f);
         } else if (f.offset < 404) {
             // Report names in 32-byte slots from offset 20.
-            FieldSpec g = f;
+            LayoutField g = f;
             g.offset = 20 + (f.offset - 20) / 64 * 32;
             g.width = 32;
             l.fields.push_back(g);
         } else {
-            FieldSpec g = f;
+            LayoutField g = f;
             g.offset -= 192;
             l.fields.push_back(g);
         }

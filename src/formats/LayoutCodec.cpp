@@ -84,7 +84,13 @@ QByteArray slotBytes(const char* p, int width) {
 QString slotText(const char* p, int width) {
     QByteArray b = slotBytes(p, width);
     // A text cut inside a double-byte character loses the stray lead byte.
-    if (!b.isEmpty() && b.size() == width) b = cutCp932(b, int(b.size()));
+    qsizetype i = 0;
+    while (i < b.size()) {
+        const qsizetype w = isCp932Lead(uchar(b[i])) ? 2 : 1;
+        if (i + w > b.size()) break;
+        i += w;
+    }
+    b.truncate(i);
     return fromCp932(b);
 }
 
@@ -92,7 +98,7 @@ QString charText(uint8_t c) {
     return c ? fromCp932(QByteArrayView(reinterpret_cast<const char*>(&c), 1)) : QString();
 }
 
-void checkRange(const FieldSpec& f, qint64 v, const QString& text) {
+void checkRange(const LayoutField& f, qint64 v, const QString& text) {
     qint64 lo = 0, hi = 0;
     switch (f.enc) {
         case Enc::U8:
@@ -142,7 +148,7 @@ void storeInt(Enc enc, char* p, qint64 v) {
     }
 }
 
-qint64 integerOf(const FieldSpec& f, const Value& v) {
+qint64 integerOf(const LayoutField& f, const Value& v) {
     switch (v.kind) {
         case Value::Int:
             return v.i;
@@ -200,7 +206,7 @@ double Value::asReal() const {
     return kind == Real ? d : kind == Int ? double(i) : 0;
 }
 
-Value DecodeField(const FieldSpec& f, const char* rec, int entry) {
+Value DecodeField(const LayoutField& f, const char* rec, int entry) {
     const char* p = rec + f.offset + entry * f.width;
     if (f.enc == Enc::Text) {
         QString s = slotText(p, f.width);
@@ -231,12 +237,12 @@ Value DecodeField(const FieldSpec& f, const char* rec, int entry) {
 void DecodeRecord(const RecordLayout& layout, const char* rec, int entry, Values& out) {
     out.resize(layout.fields.size());
     for (size_t i = 0; i < layout.fields.size(); ++i) {
-        const FieldSpec& f = layout.fields[i];
+        const LayoutField& f = layout.fields[i];
         out[i] = f.has(kReadOnly) ? Value{} : DecodeField(f, rec, entry);
     }
 }
 
-void EncodeField(const FieldSpec& f, const Value& v, char* rec, int recordSize, int entry) {
+void EncodeField(const LayoutField& f, const Value& v, char* rec, int recordSize, int entry) {
     const int off = f.offset + entry * f.width;
     if (off < 0 || off + f.width > recordSize) throw std::out_of_range("field outside record");
     if (f.has(kReadOnly) || v.isNull()) return;  // the record is zero already
@@ -281,7 +287,7 @@ void EncodeRecord(const RecordLayout& layout, const Values& values, char* rec, i
 
 int EntryCount(const RecordLayout& layout, const char* rec) {
     if (layout.entries <= 1 || layout.endsAt < 0) return 1;
-    const FieldSpec& f = layout.fields[size_t(layout.endsAt)];
+    const LayoutField& f = layout.fields[size_t(layout.endsAt)];
     int n = layout.firstAlways ? 1 : 0;
     for (; n < layout.entries; ++n) {
         const char* p = rec + f.offset + n * f.width;
@@ -294,7 +300,7 @@ int EntryCount(const RecordLayout& layout, const char* rec) {
 
 RowBinding::RowBinding(const RecordLayout& layout, db::Table& table) : mLayout(layout) {
     mFields.reserve(layout.fields.size());
-    for (const FieldSpec& f : layout.fields)
+    for (const LayoutField& f : layout.fields)
         mFields.push_back(f.has(kNotField) ? nullptr
                                            : &table.FieldByName(QString::fromLatin1(f.name)));
 }
@@ -303,7 +309,7 @@ void RowBinding::get(Values& out) const {
     out.resize(mFields.size());
     for (size_t i = 0; i < mFields.size(); ++i) {
         const db::Field* field = mFields[i];
-        const FieldSpec& f = mLayout.fields[i];
+        const LayoutField& f = mLayout.fields[i];
         Value& v = out[i];
         v = Value{};
         if (!field || f.has(kReadOnly) || field->IsNull()) continue;
@@ -420,7 +426,7 @@ std::vector<DumpLine> DumpLayoutRecord(const RecordLayout& layout, const char* r
     for (int e = 0; e < n; ++e) {
         const QString suffix =
             layout.entries > 1 ? u"[%1]"_s.arg(e + (layout.kind == 7 ? 1 : 0)) : QString();
-        for (const FieldSpec& f : layout.fields) {
+        for (const LayoutField& f : layout.fields) {
             const char* p = rec + f.offset + e * f.width;
             QString value;
             if (f.enc == Enc::Text)

@@ -47,7 +47,7 @@ enum Rule : uint16_t {
     kDateTime = 1 << 8,       // a double holding a TDateTime
 };
 
-struct FieldSpec {
+struct LayoutField {
     const char* name;
     int offset;
     int width;
@@ -62,7 +62,7 @@ struct FieldSpec {
 struct RecordLayout {
     const char* table;  // the work table whose fields the names are ("" for none)
     uint8_t kind;
-    std::vector<FieldSpec> fields;
+    std::vector<LayoutField> fields;
     int entries = 1;
     int endsAt = -1;
     bool firstAlways = true;
@@ -121,11 +121,11 @@ struct Refusal {
 
 // Record bytes -> values, with the read rules applied. Doubles that are not finite or lie
 // outside the currency range refuse the record, as do numbers whose text fits no field.
-Value DecodeField(const FieldSpec& f, const char* rec, int entry);
+Value DecodeField(const LayoutField& f, const char* rec, int entry);
 void DecodeRecord(const RecordLayout& layout, const char* rec, int entry, Values& out);
 // Values -> record bytes (the record is zero-filled by the caller). A text that is not a
 // number where a number is stored raises AppError, as a conversion error.
-void EncodeField(const FieldSpec& f, const Value& v, char* rec, int recordSize, int entry);
+void EncodeField(const LayoutField& f, const Value& v, char* rec, int recordSize, int entry);
 void EncodeRecord(const RecordLayout& layout, const Values& values, char* rec, int recordSize,
                   int entry);
 // Entries a stored record holds.

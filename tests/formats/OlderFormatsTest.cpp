@@ -70,7 +70,7 @@ QStringList rowsOf(const QString& table, const QString& key, const RecordLayout*
     t.SetRange({key}, {key});
     QStringList names = extra;
     if (layout)
-        for (const FieldSpec& f : layout->fields)
+        for (const LayoutField& f : layout->fields)
             if (!f.has(kNotField) && !f.has(kReadOnly)) names << QString::fromLatin1(f.name);
     QStringList rows;
     for (; !t.Eof(); t.Next()) {
@@ -454,7 +454,7 @@ TEST_F(OlderFormatsTest, EveryLayoutTableFitsItsRecordAndNamesFieldsOfItsTable) 
                 for (const QString& n : t.FieldNames()) tableFields.insert(n);
             }
             std::vector<std::pair<int, int>> taken;  // byte ranges of every entry of every field
-            for (const FieldSpec& f : l->fields) {
+            for (const LayoutField& f : l->fields) {
                 const std::string where =
                     std::string(format->name) + " kind " + std::to_string(kind) + " " + f.name;
                 EXPECT_GE(f.offset, 1) << where;

@@ -219,6 +219,10 @@ int convert(const QString& in, const QString& out, Output output) {
         qe::SetCurrentEstimate(nullptr);
         print(stderr, e.message());
         return 1;
+    } catch (const std::exception& e) {
+        qe::SetCurrentEstimate(nullptr);
+        print(stderr, QString::fromLocal8Bit(e.what()));
+        return 1;
     }
 }
 

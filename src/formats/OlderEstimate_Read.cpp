@@ -97,6 +97,7 @@ class Reader {
             }
         }
         if (building()) mKen->Post();  // a header without its totals record
+        mMemo.flush();
         return mVersion;
     }
 
@@ -219,7 +220,7 @@ class Reader {
         const int pageAt = l.indexOf("fPage");
         const qint64 page = pageAt >= 0 ? mValues[size_t(pageAt)].i : 0;
         if (page != 0 && page != 1) return;  // the window has two memo pages
-        mMemo.append(int(page), mValues[size_t(l.indexOf("fMemo"))].b);
+        mMemo.add(int(page), mValues[size_t(l.indexOf("fMemo"))].b);
     }
 
     void lineTexts(const char* rec) {

@@ -417,13 +417,14 @@ class GridLayoutReader {
     int mNo = 1;
 };
 
-// Memo pieces appended to their page under key. Pieces are joined as bytes, so that a
-// character cut between two records comes out whole; a page that exists already keeps its
-// text in front.
+// Memo pieces gathered per page and stored under key once, by flush(). Pieces are joined as
+// bytes, so that a character cut between two records comes out whole; a page that exists
+// already keeps its text in front.
 class MemoReader {
   public:
     MemoReader(db::Table& memo, const QString& key) : mMem(memo), mKey(key) {}
-    void append(int page, QByteArrayView piece);
+    void add(int page, QByteArrayView piece);
+    void flush();
 
   private:
     db::Table& mMem;

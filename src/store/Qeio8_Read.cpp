@@ -3,7 +3,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
-#include <algorithm>
 #include <map>
 
 #include "data/IEstimateContext.h"
@@ -66,66 +65,6 @@ void ReadItemV9(FieldCache& items, const QString& key, const ItemRec& rec) {
         BindItem(v, slot);
         table.Post();
     }
-}
-
-GridLayoutReader::GridLayoutReader(const QString& key)
-    : mKey(key), mGrd(OwnCursor(FrmDbm->TblGrd)) {
-    for (const QString& name : OwnCursor(FrmDbm->TblMei)->FieldNames()) mLineFields.insert(name);
-}
-
-GridLayoutReader::~GridLayoutReader() = default;
-
-void GridLayoutReader::read(const GridEntry& e) {
-    // A column names a field of the lines; anything else is not taken from a file.
-    if (!mLineFields.contains(e.fFldName) || e.fFldName == u"fMisNo"_s) return;
-    if (e.fPHyo != mPattern) {
-        deleteFrom(mNo);
-        mPattern = e.fPHyo;
-        mNo = 1;
-    }
-    if (mGrd->FindKey({mKey, mPattern, mNo})) {
-        mGrd->Edit();
-    } else {
-        mGrd->Append();
-        mGrd->FieldByName(u"fMisNo"_s).SetAsString(mKey);
-        mGrd->FieldByName(u"fPHyo"_s).SetAsInteger(mPattern);
-        mGrd->FieldByName(u"fNo"_s).SetAsInteger(mNo);
-    }
-    // Widths are 96-dpi pixels as stored; a hostile width or alignment cannot break the grid.
-    mGrd->FieldByName(u"fFldName"_s).SetAsString(e.fFldName);
-    mGrd->FieldByName(u"fWidth"_s).SetAsInteger(std::clamp<int>(e.fWidth, 0, 2000));
-    mGrd->FieldByName(u"fRead"_s).SetAsBoolean(e.fRead && e.fFldName != u"fKin"_s);
-    mGrd->FieldByName(u"fTAlign"_s).SetAsInteger(e.fTAlign <= 2 ? e.fTAlign : 0);
-    mGrd->Post();
-    ++mNo;
-}
-
-void GridLayoutReader::endRecord() {
-    deleteFrom(mNo);
-}
-
-void GridLayoutReader::deleteFrom(int no) {
-    while (mGrd->FindKey({mKey, mPattern, no})) {
-        mGrd->Delete();
-        ++no;
-    }
-}
-
-void MemoReader::append(int page, QByteArrayView piece) {
-    auto [it, fresh] = mPages.try_emplace(page);
-    const bool exists = mMem.FindKey({mKey, page});
-    db::Field& text = mMem.FieldByName(u"fMemo"_s);
-    if (fresh && exists) it->second = toCp932(text.AsString());
-    it->second += piece;
-    if (exists) {
-        mMem.Edit();
-    } else {
-        mMem.Append();
-        mMem.FieldByName(u"fMisNo"_s).SetAsString(mKey);
-        mMem.FieldByName(u"fPage"_s).SetAsInteger(page);
-    }
-    text.SetAsString(fromCp932(it->second));
-    mMem.Post();
 }
 
 namespace {
@@ -199,6 +138,7 @@ class FileReader {
                     break;
             }
         }
+        mMemo.flush();
         return mVersion;
     }
 
@@ -257,7 +197,7 @@ class FileReader {
     void memo(const char* data) {
         MemoRec rec;
         rec.decode(data, kEstimateRecordSize);
-        mMemo.append(rec.fPage, rec.fMemo);
+        mMemo.add(rec.fPage, rec.fMemo);
     }
 
     void reportNames(const QByteArray& text) {

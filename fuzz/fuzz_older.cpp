@@ -59,6 +59,7 @@ struct Reader {
         dbm->DataModuleCreate([] { return 5; });
         file = home.path() + u"/input"_s + kExtension;
         qe::db::Table mei(dbm->DbPrv, u"M9MEISAI.DB"_s);
+        mei.Open();
         for (const QString& n : mei.FieldNames()) lineFields.insert(n);
         lineFields.remove(u"fMisNo"_s);
         // Another estimate whose rows no read may touch.

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <cstdlib>
 #include <cstring>
+#include <set>
+#include <utility>
 
 #include "data/IEstimateContext.h"
 #include "data/QETbl.h"
@@ -21,6 +23,14 @@ namespace qe::formats {
 namespace {
 
 using store::OwnCursor;
+
+// The program makes item numbers 0 to 999 only; 1000 is the parent of items out of use.
+bool IsItemNumber(int no) {
+    return no >= 0 && no <= 999;
+}
+bool IsItemParent(int no) {
+    return IsItemNumber(no) || no == 1000;
+}
 
 const char* const kTaxZeroed[] = {"fGen",  "fZai",  "fZGen",  "fRoumu", "fRGen",  "fKeihi", "fKGen",
                                   "fEKei", "fEGen", "fEKei1", "fEGen1", "fEKei2", "fEGen2"};
@@ -56,6 +66,10 @@ class Reader {
         const RecordLayout& line = *mLayout.kind(okLine);
         mHinCD = line.indexOf("fHinCD");
         mGyoKu = line.indexOf("fGyoKu");
+        mKouNo = line.indexOf("fKouNo");
+        mGyoNo = line.indexOf("fGyoNo");
+        mItemNo = mLayout.kind(okItem)->indexOf("fKouNo");
+        mItemParent = mLayout.kind(okItem)->indexOf("fOKouNo");
         for (const char* name : kTaxZeroed)
             mTaxFields.push_back(&mMei->FieldByName(QString::fromLatin1(name)));
     }
@@ -174,7 +188,14 @@ class Reader {
     }
 
     void line(const char* rec) {
-        DecodeRecord(*mLayout.kind(okLine), rec, 0, mValues);
+        const RecordLayout& l = *mLayout.kind(okLine);
+        DecodeRecord(l, rec, 0, mValues);
+        const qint64 kouNo = mValues[size_t(mKouNo)].i, gyoNo = mValues[size_t(mGyoNo)].i;
+        // Item numbers bound every walk over the items; a line stored twice is a damaged file.
+        if (!IsItemNumber(int(kouNo)))
+            throw Refusal{u"line %1 belongs to item %2"_s.arg(gyoNo).arg(kouNo)};
+        if (!mLineKeys.insert({int(kouNo), int(gyoNo)}).second)
+            throw Refusal{u"line %1 of item %2 appears twice"_s.arg(gyoNo).arg(kouNo)};
         mMei->Append();
         mMeiKey.SetAsString(mKey);
         mLine.set(mValues);
@@ -190,6 +211,10 @@ class Reader {
         const RecordLayout& l = *mLayout.kind(okItem);
         for (int e = 0, n = EntryCount(l, rec); e < n; ++e) {
             DecodeRecord(l, rec, e, mValues);
+            const int kouNo = int(mValues[size_t(mItemNo)].i);
+            const int parent = int(mValues[size_t(mItemParent)].i);
+            if (!IsItemNumber(kouNo) || !IsItemParent(parent) || !mItemKeys.insert(kouNo).second)
+                throw Refusal{u"item %1 under %2"_s.arg(kouNo).arg(parent)};
             mKbn->Append();
             mKbnKey.SetAsString(mKey);
             mItem.set(mValues);
@@ -245,7 +270,9 @@ class Reader {
     std::unique_ptr<store::GridLayoutReader> mGrid;
     db::Field &mKenKey, &mKenPass, &mMeiKey, &mMeiSHin, &mKbnKey;
     std::vector<db::Field*> mTaxFields;
-    int mHinCD = -1, mGyoKu = -1;
+    int mHinCD = -1, mGyoKu = -1, mKouNo = -1, mGyoNo = -1, mItemNo = -1, mItemParent = -1;
+    std::set<std::pair<int, int>> mLineKeys;
+    std::set<int> mItemKeys;
     Values mValues;
     bool mSawHeader = false;
     int mVersion = 0;

@@ -416,6 +416,20 @@ TEST_F(OlderFormatsTest, RefusedFilesLeaveNothingUnderTheKey) {
              std::memcpy(r.line(0, 1, 1) + 249, &big, 8);
          },
          u"TivrelV7のファイルではありません"_s},
+        {"an item number beyond 999", 844,
+         [](Records& r) {
+             r.header();
+             char* item = r.add(okItem);
+             qToLittleEndian<qint16>(1000, item + 1);
+         },
+         u"TivrelV7のファイルではありません"_s},
+        {"a line stored twice", 844,
+         [](Records& r) {
+             r.header();
+             r.line(0, 1, 1);
+             r.line(0, 1, 2);
+         },
+         u"TivrelV7のファイルではありません"_s},
         {"a code too large for its field", 844,
          [](Records& r) {
              char* h1 = r.add(okHeader1);

@@ -280,20 +280,13 @@ RecordLayout taggedV7() {
             }};
 }
 
-// The fields of a version-7 layout that lie wholly below `end` and are not named in `drop`.
-RecordLayout cut(RecordLayout l, int end, std::initializer_list<const char*> drop = {}) {
-    std::erase_if(l.fields, [&](const LayoutField& f) {
-        if (f.offset + f.width * l.entries > end) return true;
-        return std::any_of(drop.begin(), drop.end(),
-                           [&](const char* d) { return std::strcmp(d, f.name) == 0; });
-    });
-    if (l.endsAt >= 0) {
-        // The list-ending field keeps its place at the front of every kind that has one.
-        const char* endName = l.kind == okLineText     ? "fURL"
-                              : l.kind == okGridLayout ? "fFldName"
-                                                       : "fKouNo";
-        l.endsAt = l.indexOf(endName);
-    }
+// The fields of a version-7 layout that lie wholly below `end`.
+RecordLayout cut(RecordLayout l, int end) {
+    const char* endName = l.endsAt >= 0 ? l.fields[size_t(l.endsAt)].name : nullptr;
+    std::erase_if(l.fields,
+                  [&](const LayoutField& f) { return f.offset + f.width * l.entries > end; });
+    // The list-ending field is found again by its name.
+    if (endName) l.endsAt = l.indexOf(endName);
     return l;
 }
 

@@ -88,6 +88,24 @@ int64_t dateKey(const QString& t) {
     return int64_t(y) * 10000 + m * 100 + d;
 }
 
+// The whole number an amount cell shows ("-1,234"), 0 when it shows none.
+int64_t amountKey(const QString& text) {
+    const QStringView t = QStringView(text).trimmed();
+    qsizetype i = 0;
+    const bool negative = i < t.size() && t[i] == u'-';
+    if (negative || (i < t.size() && t[i] == u'+')) ++i;
+    uint64_t v = 0;
+    int digitCount = 0;
+    for (; i < t.size(); ++i) {
+        const char16_t c = t[i].unicode();
+        if (c == u',') continue;
+        if (c < u'0' || c > u'9' || ++digitCount > 18) return 0;
+        v = v * 10 + (c - u'0');
+    }
+    if (digitCount == 0) return 0;
+    return negative ? -int64_t(v) : int64_t(v);
+}
+
 }  // namespace
 
 // ---- columns
@@ -310,11 +328,7 @@ void EstimateList::SortList(int col) {
         Key& k = keys[i];
         k.num = -1;
         if (IsHyoAmountColumn(col)) {
-            QString t = r.cells[size_t(col)].trimmed();
-            t.remove(u',');
-            bool ok = false;
-            k.num = t.toLongLong(&ok);
-            if (!ok) k.num = 0;
+            k.num = amountKey(r.cells[size_t(col)]);
         } else if (col == hcTeiDate && r.ymd >= 0) {
             k.num = r.ymd;  // the Western date: era years do not sort as years
         } else if (IsHyoDateColumn(col)) {

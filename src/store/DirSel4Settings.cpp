@@ -17,6 +17,7 @@ namespace {
 
 constexpr QByteArrayView kExtFlags = "EXTFLAGS=";
 constexpr int kOldWidth25 = 80;  // the 25th column's width when an older record is widened
+constexpr uint16_t kMaxWidth = 2000;  // wider than any screen: a damaged file
 
 // Offsets of the two forms; the older one lacks the 25th element of each array.
 struct Form {
@@ -173,8 +174,9 @@ HyoSettingsFiles::Loaded HyoSettingsFiles::Load(EstimateList& list, HyoViewState
             mLastWritten = bytes;
             L.HyoSortCol = rec.sortCol >= 1 && rec.sortCol <= kHyoColCount ? rec.sortCol : 1;
             L.HyoSortDesc = rec.sortDesc != 0;
-            f.gJyuKu = rec.jyuKu;
-            f.gMisKu = rec.misKu;
+            // Values no dialog can give read as "all".
+            f.gJyuKu = rec.jyuKu <= 5 ? rec.jyuKu : 0;
+            f.gMisKu = rec.misKu <= 3 ? rec.misKu : 0;
             f.gStrYMD = rec.strYMD;
             f.gEndYMD = rec.endYMD;
             f.gTeiCD = rec.teiCD;
@@ -198,14 +200,14 @@ HyoSettingsFiles::Loaded HyoSettingsFiles::Load(EstimateList& list, HyoViewState
                 const int pos = rec.order[i];
                 L.HyoColOrder[i] = uint8_t(pos >= 1 && pos <= kHyoColCount ? pos : 0);
                 anyPlaced = anyPlaced || L.HyoColOrder[i] != 0;
-                if (rec.widths[i] != 0) L.HyoColWidth[i] = rec.widths[i];
+                if (rec.widths[i] != 0) L.HyoColWidth[i] = std::min(rec.widths[i], kMaxWidth);
             }
             for (int k = 1; k <= kHyoColCount; ++k) {
                 if (!anyVisible) L.HyoColVisible[size_t(k)] = true;
                 if (!anyPlaced) L.HyoColOrder[size_t(k)] = uint8_t(k);
             }
             view.treeShown = rec.treeShown != 0;
-            view.treeWidth = rec.treeWidth;
+            view.treeWidth = std::min(rec.treeWidth, kMaxWidth);
         }
     }
     if (result != Loaded::Read) SetDefaultColumnLayout(L);

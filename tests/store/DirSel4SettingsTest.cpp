@@ -183,12 +183,14 @@ TEST_F(BrowserSettings, AFileOfAnotherSizeGivesTheDefaults) {
     }
 }
 
-TEST_F(BrowserSettings, NoVisibleColumnShowsAllAndAStrangeSortColumnSortsByName) {
+TEST_F(BrowserSettings, StrangeStoredValuesReadAsSaneOnes) {
     for (int sortCol : {0, 99}) {
         HyoSettingsRecord rec = plain();
         rec.visible.fill(0);
         rec.order.fill(0);
         rec.widths[7] = 0;
+        rec.widths[8] = 60000;
+        rec.jyuKu = 9;
         rec.sortCol = sortCol;
         put(rec.encode());
         EstimateList l;
@@ -198,6 +200,8 @@ TEST_F(BrowserSettings, NoVisibleColumnShowsAllAndAStrangeSortColumnSortsByName)
         EXPECT_EQ(l.GridToLog(25), 25);
         EXPECT_EQ(l.layout.HyoSortCol, 1);
         EXPECT_EQ(l.layout.HyoColWidth[7], 90);  // the default of the column
+        EXPECT_EQ(l.layout.HyoColWidth[8], 2000);
+        EXPECT_EQ(l.filter.gJyuKu, 0);
     }
 }
 

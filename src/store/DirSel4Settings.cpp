@@ -16,7 +16,7 @@ namespace qe {
 namespace {
 
 constexpr QByteArrayView kExtFlags = "EXTFLAGS=";
-constexpr int kOldWidth25 = 80;  // the 25th column's width when an older record is widened
+constexpr int kOldWidth25 = 80;       // the 25th column's width when an older record is widened
 constexpr uint16_t kMaxWidth = 2000;  // wider than any screen: a damaged file
 
 // Offsets of the two forms; the older one lacks the 25th element of each array.

@@ -626,3 +626,18 @@ TEST_F(BrowserList, CellsOutOfRangeReadEmptyAndWriteNothing) {
     EXPECT_EQ(list.GetCellByLogical(hcMisNo, 2), QString());
     EXPECT_EQ(list.GetCellByLogical(hcMisNo, 1), u"M-0001"_s);
 }
+
+TEST_F(BrowserList, TheSummaryTakesTheFirstRecordOfEachKindWhereverItLies) {
+    // Totals after the lines, beyond the records read ahead, and a second set of totals.
+    const QByteArray bytes = tq9(Est{});
+    const QByteArray h1 = bytes.left(859), h2 = bytes.mid(859, 859),
+                     totals = bytes.mid(2 * 859, 859);
+    const QByteArray line = bytes.mid(3 * 859, 859);
+    QByteArray later = totals;
+    const double other = 777;
+    std::memcpy(later.data() + 313, &other, 8);
+    ASSERT_TRUE(add(h1 + h2 + line + line + line + totals + later));
+    EXPECT_EQ(cell(hcTotal), u"11,001"_s);
+    EXPECT_EQ(cell(hcBikou), u"備考欄"_s);
+    EXPECT_EQ(cell(hcDamaged), QString());
+}

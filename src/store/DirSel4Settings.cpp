@@ -252,7 +252,10 @@ bool HyoSettingsFiles::SaveHyoSettings(EstimateList& list, const HyoViewState& v
 }
 
 void HyoSettingsFiles::ResetLayout(EstimateList& list, HyoViewState& view) {
-    if (QFile::exists(settingsPath())) QFile::remove(settingsPath());
+    QFile file(settingsPath());
+    if (file.exists() && !file.remove())
+        report(u"Cannot delete file \"%1\". %2"_s.arg(QDir::toNativeSeparators(settingsPath()),
+                                                      file.errorString()));
     mLastWritten.clear();
     view.treeShown = false;
     view.treeWidth = 0;

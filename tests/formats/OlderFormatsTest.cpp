@@ -261,6 +261,53 @@ TEST_F(OlderFormatsTest, Version7FileReadsBackEveryFieldItCarries) {
     EXPECT_EQ(reps, (QStringList{u"見積A.rp5"_s, u"rep2.rp2"_s}));
 }
 
+// The kinds of a file's records in order ("8jpg" for a tagged record with its tag).
+QStringList kindsOf(const QByteArray& file, const EstimateFormat& format) {
+    QStringList kinds;
+    for (qsizetype at = 0; at + format.recordSize <= file.size(); at += format.recordSize) {
+        const int kind = uint8_t(file[at]);
+        kinds << QString::number(kind) + (kind == format.taggedKind
+                                              ? QString::fromLatin1(file.constData() + at + 1, 3)
+                                              : QString());
+    }
+    return kinds;
+}
+
+TEST_F(OlderFormatsTest, WriterPutsRecordsInTheirOrder) {
+    test::EstimateFixture est(dbm(), kSource);
+    buildFixture(est);
+    WriteEstimateFileV7(path(u"a.tq7"_s));
+    // Pictures follow their line, a pair of link texts follows the second line's pictures, a
+    // text left over follows the last line; memo page 0 in three pieces, page 1 in one; the
+    // layout files of slots 1 and 2.
+    const QStringList expected =
+        u"0 1 2 3 3 3 3 8jpg 8jpg 7 3 3 3 7 4 4 5 5 6 6 6 6 "
+        u"8rep 8rep 8rep 8rep"_s.split(u' ');
+    EXPECT_EQ(kindsOf(readAll(path(u"a.tq7"_s)), *FindEstimateFormat(u".tq7"_s)), expected);
+}
+
+TEST_F(OlderFormatsTest, AnEmptyEstimateIsThreeRecordsAndTheListKeySkipsGrids) {
+    test::EstimateFixture est(dbm(), kSource);
+    est.header();
+    db::Table kbn(FrmDbm->DbPrv, u"M10KBN.DB"_s);
+    kbn.Open();
+    if (kbn.FindKey({kSource, 0})) kbn.Delete();  // no construction item either
+    appendRow(u"M7Grid.DB"_s, {{u"fMisNo"_s, kSource},
+                               {u"fPHyo"_s, 1},
+                               {u"fNo"_s, 1},
+                               {u"fFldName"_s, u"fMei"_s},
+                               {u"fWidth"_s, 100}});
+    est.window().Sync();
+    WriteEstimateFileV7(path(u"a.tq7"_s));
+    EXPECT_EQ(readAll(path(u"a.tq7"_s)).size(), 4 * 844);
+    EXPECT_EQ(ReadEstimateFileV7(path(u"a.tq7"_s), u"zzz"_s), 703);
+    EXPECT_EQ(rowCount(u"M10KENMEI.DB"_s, u"zzz"_s), 1);
+    EXPECT_EQ(rowCount(u"M7Grid.DB"_s, u"zzz"_s), 0);
+    writeFile(path(u"empty.tq7"_s), {});
+    EXPECT_EQ(ReadEstimateFileV7(path(u"empty.tq7"_s), kRead), 0);
+    for (const QString& t : kWorkTables) EXPECT_EQ(rowCount(t, kRead), 0) << t.toStdString();
+}
+
 TEST_F(OlderFormatsTest, Version6FileReadsBackWhatVersion6Carries) {
     test::EstimateFixture est(dbm(), kSource);
     buildFixture(est);

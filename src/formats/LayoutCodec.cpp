@@ -190,6 +190,10 @@ double realOf(const Value& v) {
     }
 }
 
+QString tooLarge(const db::Field& field, const QString& value) {
+    return u"'%1' does not fit field '%2'"_s.arg(value, field.FieldName());
+}
+
 bool isTextType(db::FieldType t) {
     return t == db::FieldType::Alpha || t == db::FieldType::Memo;
 }
@@ -221,7 +225,8 @@ Value DecodeField(const LayoutField& f, const char* rec, int entry) {
     if (isReal(f.enc)) {
         const double d = loadReal(f.enc, p);
         if (!std::isfinite(d) || std::fabs(d) > kCurrencyMax)
-            throw Refusal{u"%1: %2"_s.arg(QString::fromLatin1(f.name)).arg(d)};
+            throw Refusal{u"'%1' is not a valid amount for field '%2'"_s.arg(d).arg(
+                QString::fromLatin1(f.name))};
         if (f.has(kEmptyWhenZero) && d == 0) return {};
         if (f.has(kNumText)) return Value::text(FloatToStr(d), true);
         return Value::real(d);
@@ -353,12 +358,12 @@ void RowBinding::set(const Values& in) const {
                 // cuts every assigned text.
                 if (v.numeric && isTextType(type) && field->Size() > 0 &&
                     cp932Length(v.s) > field->Size())
-                    throw Refusal{u"%1: %2"_s.arg(field->FieldName(), v.s)};
+                    throw Refusal{tooLarge(*field, v.s)};
                 if (v.numeric && !isTextType(type)) {
                     bool ok = false;
                     const qint64 n = v.s.toLongLong(&ok);
                     if (!ok || (type == db::FieldType::Short && (n < -32768 || n > 32767)))
-                        throw Refusal{u"%1: %2"_s.arg(field->FieldName(), v.s)};
+                        throw Refusal{tooLarge(*field, v.s)};
                     field->SetAsLargeInt(n);
                 } else {
                     field->SetAsString(v.s);
@@ -370,11 +375,11 @@ void RowBinding::set(const Values& in) const {
                 } else if (isTextType(type)) {
                     const QString s = QString::number(v.i);
                     if (field->Size() > 0 && s.size() > field->Size())
-                        throw Refusal{u"%1: %2"_s.arg(field->FieldName(), s)};
+                        throw Refusal{tooLarge(*field, s)};
                     field->SetAsString(s);
                 } else {
                     if (type == db::FieldType::Short && (v.i < -32768 || v.i > 32767))
-                        throw Refusal{u"%1: %2"_s.arg(field->FieldName()).arg(v.i)};
+                        throw Refusal{tooLarge(*field, QString::number(v.i))};
                     field->SetAsLargeInt(v.i);
                 }
                 break;

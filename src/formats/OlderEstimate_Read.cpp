@@ -1,8 +1,10 @@
 // Reading an older estimate file into the work tables: every row under the caller's key, all
 // in one transaction, the .tq9 reader's rules for grids, memo pages, line texts and pictures.
+#include <QDir>
 #include <QFile>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -78,36 +80,11 @@ class Reader {
         RecordWalker walker(file, mFormat.tagged());
         Block b;
         while (walker.next(b)) {
-            switch (b.kind) {
-                case okHeader1:
-                    header1(b.rec, state);
-                    break;
-                case okHeader2:
-                    header2(b.rec);
-                    break;
-                case okHeaderTotals:
-                    totals(b.rec);
-                    break;
-                case okLine:
-                    line(b.rec);
-                    break;
-                case okItem:
-                    items(b.rec);
-                    break;
-                case okGridLayout:
-                    if (mKey.startsWith(u"FrmMis"_s)) grid(b.rec);
-                    break;
-                case okMemo:
-                    memo(b.rec);
-                    break;
-                case okLineText:
-                    lineTexts(b.rec);
-                    break;
-                case okTagged:
-                    if (b.tag == Tag::Jpg) mLines.readImage(b.data);
-                    break;  // "rep": the layout files are extracted elsewhere
-                default:
-                    break;
+            try {
+                store(b, state);
+            } catch (Refusal& r) {
+                r.detail = u"Record %1: %2"_s.arg(b.index + 1).arg(r.detail);
+                throw;
             }
         }
         if (building()) mKen->Post();  // a header without its totals record
@@ -121,6 +98,40 @@ class Reader {
     }
 
   private:
+    void store(const Block& b, EstimateEditorState& state) {
+        switch (b.kind) {
+            case okHeader1:
+                header1(b.rec, state);
+                break;
+            case okHeader2:
+                header2(b.rec);
+                break;
+            case okHeaderTotals:
+                totals(b.rec);
+                break;
+            case okLine:
+                line(b.rec);
+                break;
+            case okItem:
+                items(b.rec);
+                break;
+            case okGridLayout:
+                if (mKey.startsWith(u"FrmMis"_s)) grid(b.rec);
+                break;
+            case okMemo:
+                memo(b.rec);
+                break;
+            case okLineText:
+                lineTexts(b.rec);
+                break;
+            case okTagged:
+                if (b.tag == Tag::Jpg) mLines.readImage(b.data);
+                break;  // "rep": the layout files are extracted elsewhere
+            default:
+                break;
+        }
+    }
+
     bool building() const { return mKen->State() == db::DataSetState::Insert; }
 
     void header1(const char* rec, EstimateEditorState& state) {
@@ -193,7 +204,7 @@ class Reader {
         const qint64 kouNo = mValues[size_t(mKouNo)].i, gyoNo = mValues[size_t(mGyoNo)].i;
         // Item numbers bound every walk over the items; a line stored twice is a damaged file.
         if (!IsItemNumber(int(kouNo)))
-            throw Refusal{u"line %1 belongs to item %2"_s.arg(gyoNo).arg(kouNo)};
+            throw Refusal{u"line %1 belongs to item %2, outside 0 to 999"_s.arg(gyoNo).arg(kouNo)};
         if (!mLineKeys.insert({int(kouNo), int(gyoNo)}).second)
             throw Refusal{u"line %1 of item %2 appears twice"_s.arg(gyoNo).arg(kouNo)};
         mMei->Append();
@@ -213,8 +224,13 @@ class Reader {
             DecodeRecord(l, rec, e, mValues);
             const int kouNo = int(mValues[size_t(mItemNo)].i);
             const int parent = int(mValues[size_t(mItemParent)].i);
-            if (!IsItemNumber(kouNo) || !IsItemParent(parent) || !mItemKeys.insert(kouNo).second)
-                throw Refusal{u"item %1 under %2"_s.arg(kouNo).arg(parent)};
+            if (!IsItemNumber(kouNo))
+                throw Refusal{u"item number %1 is outside 0 to 999"_s.arg(kouNo)};
+            if (!IsItemParent(parent))
+                throw Refusal{
+                    u"item %1 hangs under item %2, outside 0 to 1000"_s.arg(kouNo).arg(parent)};
+            if (!mItemKeys.insert(kouNo).second)
+                throw Refusal{u"item %1 appears twice"_s.arg(kouNo)};
             mKbn->Append();
             mKbnKey.SetAsString(mKey);
             mItem.set(mValues);
@@ -305,22 +321,33 @@ int ReadOlderEstimateFile(const OlderEstimateFormat& format, const QString& file
 
     EstimateEditorState state;
     int version = 0;
-    bool refused = false;
+    std::optional<QString> detail;
     {
         db::Transaction tx(FrmDbm->TblKen.GetDatabase());
         Reader reader(format, fileName, key);
         try {
             version = reader.read(view, state);
-        } catch (const Refusal&) {
-            reader.cancel();
-            refused = true;  // the transaction takes back every row of the file
+        } catch (const Refusal& e) {
+            detail = e.detail;
+        } catch (const AppError& e) {
+            // A value the tables refuse is as much a damage of the file as one we check.
+            detail = e.message();
         } catch (...) {
             reader.cancel();
             throw;
         }
-        if (!refused) tx.Commit();
+        if (detail)
+            reader.cancel();  // the transaction takes back every row of the file
+        else
+            tx.Commit();
     }
-    if (refused) return refuse();
+    // A damaged file is named, with what is wrong with it after the name.
+    if (detail) {
+        Msg::warning(
+            format.refusal + u"\r\n"_s + QDir::toNativeSeparators(fileName) + u"\r\n"_s + *detail,
+            MsgButtons::YesOnly);
+        return 1;
+    }
     if (editorState) *editorState = state;
     return version;
 }

@@ -496,7 +496,11 @@ TEST_F(OlderFormatsTest, RefusedFilesLeaveNothingUnderTheKey) {
         writeFile(file, r.bytes);
         const int result = v6 ? ReadEstimateFileV6(file, kRead) : ReadEstimateFileV7(file, kRead);
         EXPECT_EQ(result, 1) << c.name;
-        EXPECT_EQ(messages.texts(), QStringList{c.text}) << c.name;
+        // A damaged file is named after the format's text, with what is wrong.
+        ASSERT_EQ(messages.texts().size(), 1) << c.name;
+        const QString shown = messages.texts()[0];
+        EXPECT_TRUE(shown == c.text || shown.startsWith(c.text + u"\r\n"_s + file))
+            << c.name << " " << shown.toStdString();
         for (const QString& t : kWorkTables)
             EXPECT_EQ(rowCount(t, kRead), 0) << c.name << " " << t.toStdString();
     }

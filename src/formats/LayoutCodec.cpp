@@ -206,10 +206,6 @@ int RecordLayout::indexOf(const char* name) const {
     return -1;
 }
 
-double Value::asReal() const {
-    return kind == Real ? d : kind == Int ? double(i) : 0;
-}
-
 Value DecodeField(const LayoutField& f, const char* rec, int entry) {
     const char* p = rec + f.offset + entry * f.width;
     if (f.enc == Enc::Text) {

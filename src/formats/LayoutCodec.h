@@ -108,7 +108,6 @@ struct Value {
         return x;
     }
     bool isNull() const { return kind == Null; }
-    double asReal() const;  // 0 for null or text
 };
 
 using Values = std::vector<Value>;  // one per field of a layout (entry by entry)
@@ -140,7 +139,6 @@ class RowBinding {
     // Values -> row (the reader): Null leaves a field as it is. A number whose text is longer
     // than its field throws Refusal.
     void set(const Values& in) const;
-    db::Field* field(int i) const { return mFields[size_t(i)]; }
 
   private:
     const RecordLayout& mLayout;

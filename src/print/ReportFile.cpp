@@ -122,6 +122,21 @@ bool ReportFileWalker::next(ReportRecord& record) {
     const int index = mNext;
     const char* r = rec(index);
     const int kind = u8(r, 0);
+    RfBody body;
+    try {
+        body = decode(r, kind);
+    } catch (...) {
+        mNext = mCount;  // the reading ends at the record that stopped it
+        throw;
+    }
+    record.index = index;
+    record.kind = kind;
+    record.body = std::move(body);
+    mNext = std::max(mNext, index + 1);
+    return true;
+}
+
+RfBody ReportFileWalker::decode(const char* r, int kind) {
     const bool pro = mFormat == ReportFormat::Pro;
     RfBody body;
     switch (kind) {
@@ -171,11 +186,7 @@ bool ReportFileWalker::next(ReportRecord& record) {
         default:
             break;
     }
-    record.index = index;
-    record.kind = kind;
-    record.body = std::move(body);
-    mNext = std::max(mNext, index + 1);
-    return true;
+    return body;
 }
 
 RfHeader ReportFileWalker::header(const char* r) {

@@ -201,7 +201,7 @@ class ReportFileWalker {
                      int fPixel = 96);
 
     // The next record that the format reads or skips; false at the end (a short tail is
-    // ignored). Raises ReportFileError for a record that stops the reading.
+    // ignored). Raises ReportFileError for a record that stops the reading; the walk ends there.
     bool next(ReportRecord& record);
 
     ReportFormat format() const { return mFormat; }
@@ -209,6 +209,7 @@ class ReportFileWalker {
 
   private:
     const char* rec(int index) const { return mBytes.data() + qsizetype(index) * mSize; }
+    RfBody decode(const char* r, int kind);
     RfHeader header(const char* r);
     RfTexts texts(const char* r, int kind) const;
     std::vector<RfShape> shapes(const char* r) const;

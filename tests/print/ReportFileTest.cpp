@@ -351,6 +351,36 @@ TEST(ReportLayout, AnEmptyFileTakesNothingAndAMissingFileIsAnError) {
     EXPECT_THROW(FileLoadPro(layout, u"nowhere.rp8"_s, 96), AppError);
 }
 
+TEST(ReportLayout, AnRp7FileIsReadWith193ByteRecords) {
+    LayoutFile f(kTqpRecordSize);
+    f.add(6).u8(1, 1).f32(3, 10.0f).text(19, 128, u"旧形式"_s);
+    f.add(6).u8(1, 3).f32(3, 20.0f);
+    ReportLayout layout;
+    LoadReportFile(layout, writeFile(u"old.rp7"_s, f.bytes()), 96);
+    EXPECT_EQ(layout.format, ReportFormat::Tqp);
+    ASSERT_EQ(layout.labels.size(), 2u);
+    EXPECT_EQ(layout.labels[0].Caption, u"旧形式"_s);
+    EXPECT_EQ(layout.labels[1].Left, 200);
+}
+
+TEST(ReportLayout, WhatWasReadBeforeAStoppingRecordStays) {
+    LayoutFile f(kProRecordSize);
+    proHeader(f);
+    f.add(6).u8(1, 1).text(11, 128, u"前"_s);
+    f.add(5).u8(1, 1).u8(5, 1).text(41, 32, u"x"_s);  // no picture number
+    f.add(6).u8(1, 1).text(11, 128, u"後"_s);
+    ReportLayout layout;
+    EXPECT_THROW(FileLoadPro(layout, writeFile(u"stop.rp8"_s, f.bytes()), 96), ReportFileError);
+    ASSERT_EQ(layout.labels.size(), 1u);
+    EXPECT_EQ(layout.labels[0].Caption, u"前"_s);
+    ReportFileWalker w(f.bytes(), ReportFormat::Pro);
+    ReportRecord r;
+    EXPECT_TRUE(w.next(r));
+    EXPECT_TRUE(w.next(r));
+    EXPECT_THROW(w.next(r), ReportFileError);
+    EXPECT_FALSE(w.next(r));  // the walk ended at the error
+}
+
 class ReportLayoutTexts : public DataModuleTest {};
 
 TEST_F(ReportLayoutTexts, TheRecordOfTheEstimatesPrintTitleIsTaken) {

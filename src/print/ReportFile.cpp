@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/CodePage.h"
+#include "platform/FloatFormat.h"
 #include "print/QEQrFnc.h"
 
 namespace qe {
@@ -100,6 +101,41 @@ bool IsPlainPictureName(const QString& name) {
     if (name.size() >= 2 && name[1] == u':' && name[0].isLetter() && name[0].unicode() < 0x80)
         return false;
     return true;
+}
+
+std::optional<ReportFileHeaderInfo> ReadReportFileHeader(const QString& fileName) {
+    const ReportFormat format = ReportFormatOf(fileName);
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QByteArray rec = file.read(RecordSizeOf(format));
+    if (rec.size() != RecordSizeOf(format)) return std::nullopt;
+    const char* r = rec.constData();
+    ReportFileHeaderInfo info;
+    const int kindAt = format == ReportFormat::Pro ? 3 : 138;
+    if (r[kindAt] != 0) info.repKind = QChar(uint8_t(r[kindAt]));
+    if (format == ReportFormat::Pro) {
+        info.paperCode = i16(r, 4);
+        info.customWidthMm = u16(r, 6) / 10.0;
+        info.customLengthMm = u16(r, 8) / 10.0;
+    } else {
+        info.paperCode = i16(r, 1);
+        info.customWidthMm = f32(r, 3);
+        info.customLengthMm = f32(r, 7);
+    }
+    return info;
+}
+
+QString PaperCodeName(int paperCode, double customWidthMm, double customLengthMm) {
+    static const char16_t* const kNames[] = {u"B5",   u"A4",   u"B4",   u"A3",       u"B5横",
+                                             u"A4横", u"B4横", u"A3横", u"10×11ｲﾝﾁ", u"15×11ｲﾝﾁ"};
+    if (paperCode >= 0 && paperCode <= 9) return QString::fromUtf16(kNames[paperCode]);
+    if (paperCode == 10)
+        return u"ｶｽﾀﾑ "_s + FloatToStr(customWidthMm) + u"×"_s + FloatToStr(customLengthMm);
+    return {};
+}
+
+bool IsLandscapePaperCode(int paperCode) {
+    return paperCode >= 4 && paperCode <= 7;
 }
 
 ReportFileWalker::ReportFileWalker(QByteArrayView bytes, ReportFormat format, const QString& folder,

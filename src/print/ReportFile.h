@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QString>
 #include <cstdint>
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -192,6 +193,19 @@ struct ReportRecord {
     int kind = 0;
     RfBody body;  // a kind-10 head record is an RfGridLook
 };
+
+// The first record of a layout file, as the lists of layout files show it.
+struct ReportFileHeaderInfo {
+    QChar repKind = u'1';  // the report-kind character; a zero byte is "1"
+    int16_t paperCode = 0;
+    double customWidthMm = 0, customLengthMm = 0;
+};
+// Nothing when the file cannot be opened or holds less than one record.
+std::optional<ReportFileHeaderInfo> ReadReportFileHeader(const QString& fileName);
+// "B5", "A4", ... "B5横" ..., "10×11ｲﾝﾁ", "ｶｽﾀﾑ 210×297" for code 10; empty for other codes.
+QString PaperCodeName(int paperCode, double customWidthMm, double customLengthMm);
+// Codes 4 to 7 print in landscape, every other code in portrait; the paper stays the printer's.
+bool IsLandscapePaperCode(int paperCode);
 
 class ReportFileWalker {
   public:

@@ -399,3 +399,22 @@ TEST_F(ReportLayoutTexts, TheRecordOfTheEstimatesPrintTitleIsTaken) {
     EXPECT_EQ(layout.texts->TextB, u"請求B"_s);
     EXPECT_EQ(layout.rRepStr, u"報告"_s);
 }
+
+TEST(ReportFileHeader, ListsKindPaperAndCustomSize) {
+    LayoutFile pro(kProRecordSize);
+    pro.add(0).u8(3, '5').u16(4, 10).u16(6, 2100).u16(8, 2970);
+    const auto a = ReadReportFileHeader(writeFile(u"list.rp8"_s, pro.bytes()));
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->repKind, u'5');
+    EXPECT_EQ(PaperCodeName(a->paperCode, a->customWidthMm, a->customLengthMm), u"ｶｽﾀﾑ 210×297"_s);
+    EXPECT_FALSE(IsLandscapePaperCode(a->paperCode));  // custom paper prints in portrait
+    LayoutFile tqp(kTqpRecordSize);
+    tqp.add(0).u16(1, 5).f32(3, 182.0f);
+    const auto b = ReadReportFileHeader(writeFile(u"list.tqp"_s, tqp.bytes()));
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->repKind, u'1');
+    EXPECT_EQ(PaperCodeName(b->paperCode, 0, 0), u"A4横"_s);
+    EXPECT_TRUE(IsLandscapePaperCode(b->paperCode));
+    EXPECT_EQ(PaperCodeName(11, 0, 0), QString());
+    EXPECT_FALSE(ReadReportFileHeader(writeFile(u"short.rp8"_s, QByteArray(224, '\0'))));
+}

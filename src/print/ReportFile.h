@@ -209,6 +209,7 @@ bool IsLandscapePaperCode(int paperCode);
 
 class ReportFileWalker {
   public:
+    // The bytes are not copied: they must outlive the walker.
     // folder: where picture files named by the layout are looked for (empty: none is read);
     // fPixel: the screen's pixels per inch (0 is taken as 96).
     ReportFileWalker(QByteArrayView bytes, ReportFormat format, const QString& folder = {},

@@ -373,7 +373,8 @@ TEST(ReportLayout, WhatWasReadBeforeAStoppingRecordStays) {
     EXPECT_THROW(FileLoadPro(layout, writeFile(u"stop.rp8"_s, f.bytes()), 96), ReportFileError);
     ASSERT_EQ(layout.labels.size(), 1u);
     EXPECT_EQ(layout.labels[0].Caption, u"前"_s);
-    ReportFileWalker w(f.bytes(), ReportFormat::Pro);
+    const QByteArray bytes = f.bytes();
+    ReportFileWalker w(bytes, ReportFormat::Pro);
     ReportRecord r;
     EXPECT_TRUE(w.next(r));
     EXPECT_TRUE(w.next(r));

@@ -410,7 +410,14 @@ std::vector<RfImage> ReportFileWalker::images(const char* r) {
             m.source = RfImage::ItemPicture;
         } else if (pro && mVersion >= 800) {
             m.source = RfImage::Numbered;
-            m.PictureNo = pictureNumber(m.Picture);
+            try {
+                m.PictureNo = pictureNumber(m.Picture);
+            } catch (const ReportFileError&) {
+                // The slots before this one were read, as the form kept them.
+                if (!out.empty())
+                    mPartial = ReportRecord{int((r - mBytes.data()) / mSize), 5, std::move(out)};
+                throw;
+            }
         } else {
             m.source = RfImage::File;
             if (!pro)

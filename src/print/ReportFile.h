@@ -219,6 +219,10 @@ class ReportFileWalker {
     // ignored). Raises ReportFileError for a record that stops the reading; the walk ends there.
     bool next(ReportRecord& record);
 
+    // The slots of the record that stopped the reading that were read before the slot that
+    // stopped it; nothing when none was.
+    const std::optional<ReportRecord>& partial() const { return mPartial; }
+
     ReportFormat format() const { return mFormat; }
     int recordCount() const { return mCount; }
 
@@ -249,6 +253,7 @@ class ReportFileWalker {
     uint16_t mVersion = 0;
     QString mYmd1 = QStringLiteral("yy/mm/dd"), mYmd2 = QStringLiteral("mm/dd");
     QSet<uint16_t> mPictureNos;
+    std::optional<ReportRecord> mPartial;
     bool mHaveGrid = false;
     int mColIndex = 0;
 };

@@ -40,8 +40,7 @@ void load(ReportLayout& layout, const QString& fileName, int fPixel, ReportForma
     layout.format = format;
     const int printTitle = openEstimatePrintTitle();
     ReportFileWalker walker(bytes, format, QFileInfo(fileName).absolutePath(), fPixel);
-    ReportRecord rec;
-    while (walker.next(rec)) {
+    auto apply = [&](const ReportRecord& rec) {
         std::visit(
             Overloaded{
                 [](const RfSkipped&) {},
@@ -100,6 +99,13 @@ void load(ReportLayout& layout, const QString& fileName, int fPixel, ReportForma
                 [&](const RfRuiKu& r) { layout.rRuiKu = r.value; },
             },
             rec.body);
+    };
+    ReportRecord rec;
+    try {
+        while (walker.next(rec)) apply(rec);
+    } catch (const ReportFileError&) {
+        if (walker.partial()) apply(*walker.partial());
+        throw;
     }
 }
 

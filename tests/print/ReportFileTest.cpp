@@ -367,12 +367,14 @@ TEST(ReportLayout, WhatWasReadBeforeAStoppingRecordStays) {
     LayoutFile f(kProRecordSize);
     proHeader(f);
     f.add(6).u8(1, 1).text(11, 128, u"前"_s);
-    f.add(5).u8(1, 1).u8(5, 1).text(41, 32, u"x"_s);  // no picture number
+    f.add(5).u8(1, 1).u8(2, 1).text(41, 32, u"0003"_s).text(73, 32, u"x"_s);  // slot 1: no number
     f.add(6).u8(1, 1).text(11, 128, u"後"_s);
     ReportLayout layout;
     EXPECT_THROW(FileLoadPro(layout, writeFile(u"stop.rp8"_s, f.bytes()), 96), ReportFileError);
     ASSERT_EQ(layout.labels.size(), 1u);
     EXPECT_EQ(layout.labels[0].Caption, u"前"_s);
+    ASSERT_EQ(layout.images.size(), 1u);  // the slot before the one that stopped the reading
+    EXPECT_EQ(layout.images[0].slot.PictureNo, 3);
     const QByteArray bytes = f.bytes();
     ReportFileWalker w(bytes, ReportFormat::Pro);
     ReportRecord r;

@@ -399,6 +399,7 @@ TFrmHyo4::TFrmHyo4(QWidget* parent) : QDialog(parent), mSettings(GetAliasPath(u"
 }
 
 TFrmHyo4::~TFrmHyo4() {
+    StrGrd1->setModel(nullptr);  // the list goes before the grid
     if (FrmHyo4 == this) FrmHyo4 = nullptr;
 }
 

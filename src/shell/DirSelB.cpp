@@ -228,8 +228,11 @@ TFrmSibo::TFrmSibo(HyoFilter& filter, QWidget* parent) : QDialog(parent), mFilte
 }
 
 TFrmSibo::~TFrmSibo() {
+    // The models read their cursors: they go first.
     for (Master& m : mMasters) {
         if (m.grid) m.grid->setModel(nullptr);
+        delete m.model;
+        m.model = nullptr;
         if (m.table) m.table->Close();
     }
 }

@@ -490,6 +490,27 @@ TEST_F(FilterDialog, AnUnknownCustomerCannotBeLeftButCancelStillCloses) {
     EXPECT_EQ(filter.gTeiCD, 7);
 }
 
+TEST_F(FilterDialog, EscAndClosingGetPastAFieldThatRefusesToBeLeft) {
+    for (int way = 0; way < 2; ++way) {
+        TFrmSibo d(filter);
+        d.show();
+        d.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        d.eStrMM->setFocus();
+        d.eStrMM->setText(u"13"_s);
+        MessageScript script;
+        d.eStrDD->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(script.texts(), QStringList{u"\r\n１から１２の値で入力してください。"_s});
+        if (way == 0)
+            QTest::keyClick(d.eStrMM, Qt::Key_Escape);
+        else
+            d.close();
+        EXPECT_FALSE(d.isVisible()) << way;
+        EXPECT_EQ(d.result(), int(QDialog::Rejected)) << way;
+        EXPECT_EQ(script.texts().size(), 1) << way;
+    }
+}
+
 TEST_F(FilterDialog, MonthAndDayEditsRefuseValuesOutOfRangeWhenLeft) {
     TFrmSibo d(filter);
     MessageScript script;

@@ -317,6 +317,7 @@ TFrmHyo4::TFrmHyo4(QWidget* parent) : QDialog(parent), mSettings(GetAliasPath(u"
     StrGrd1->horizontalHeader()->setHighlightSections(false);
     StrGrd1->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     StrGrd1->horizontalHeader()->viewport()->installEventFilter(this);
+    eFldName->lineEdit()->installEventFilter(this);
 
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setSizeGripEnabled(false);
@@ -392,7 +393,7 @@ TFrmHyo4::TFrmHyo4(QWidget* parent) : QDialog(parent), mSettings(GetAliasPath(u"
 
     // The settings and the folder history; the layout takes effect at once.
     mSettings.Load(List, mView);
-    for (const QString& f : mSettings.FolderHistory()) eFldName->addItem(withSlash(f));
+    eFldName->addItems(mSettings.FolderHistory());
     applyViewState();
     applyGridWidths();
     SetSortLabel();

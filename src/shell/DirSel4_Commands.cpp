@@ -7,7 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSplitter>
@@ -152,10 +154,9 @@ void TFrmHyo4::btnOpenClick() {
                                FStartupRootPath.isEmpty() ? RootPath : FStartupRootPath);
     {
         const QSignalBlocker block(eFldName);
-        const QString text = eFldName->currentText();
         eFldName->clear();
-        for (const QString& f : mSettings.FolderHistory()) eFldName->addItem(withSlash(f));
-        eFldName->setEditText(text);
+        eFldName->addItems(mSettings.FolderHistory());
+        eFldName->setCurrentIndex(0);
     }
     accept();
 }
@@ -335,6 +336,14 @@ void TFrmHyo4::GridMouseUp(Qt::MouseButton button) {
 }
 
 bool TFrmHyo4::eventFilter(QObject* watched, QEvent* event) {
+    // Enter in the folder box takes the folder; it must not reach the default button.
+    if (watched == eFldName->lineEdit() && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            runGuarded([this] { eFldNameClick(); });
+            return true;
+        }
+    }
     // Column widths dragged in the title row are kept as soon as the mouse is let go.
     if (watched == StrGrd1->horizontalHeader()->viewport()) {
         if (event->type() == QEvent::MouseButtonPress) {

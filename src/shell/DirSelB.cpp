@@ -257,6 +257,8 @@ void TFrmSibo::buildMaster(Master& m, QWidget* box,
     m.grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m.grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m.grid->verticalHeader()->hide();
+    // The model hints a title height of 0, which would fold the title row away.
+    m.grid->horizontalHeader()->setFixedHeight(m.grid->fontMetrics().height() + 6);
     m.grid->verticalHeader()->setDefaultSectionSize(m.grid->fontMetrics().height() + 4);
     for (size_t i = 0; i < widths.size(); ++i)
         m.grid->setColumnWidth(int(i), widths[i] * logicalDpiX() / 96);

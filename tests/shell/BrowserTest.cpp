@@ -249,6 +249,21 @@ TEST_F(Browser, AMissingStartFolderShowsItsMessageAndTheComboScansAnother) {
     EXPECT_EQ(b->eFldName->currentText(), mDir.path() + u"/"_s);
 }
 
+TEST_F(Browser, EnterInTheFolderBoxScansThatFolderAndOpensNothing) {
+    write(path(u"a.tq9"_s), tq9({}));
+    write(path(u"sub/b.tq9"_s), tq9({}));
+    auto b = open();
+    bool accepted = false;
+    QObject::connect(b.get(), &QDialog::accepted, [&] { accepted = true; });
+    b->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(b.get()));
+    b->eFldName->setEditText(path(u"sub"_s));
+    QTest::keyClick(b->eFldName->lineEdit(), Qt::Key_Return);
+    EXPECT_FALSE(accepted);
+    EXPECT_EQ(b->RootPath, path(u"sub/"_s));
+    EXPECT_EQ(names(*b), QStringList{u"b.tq9"_s});
+}
+
 TEST_F(Browser, TheCsvListHoldsTheShownColumnsQuotedWhereNeeded) {
     Est quoted;
     quoted.kMei = u"A\"B"_s;

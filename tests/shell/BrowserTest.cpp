@@ -405,6 +405,60 @@ TEST_F(Browser, TheFilterByDateListsOnlyFilesOfTheRange) {
     EXPECT_EQ(b->Panel0->text(), u"全て表示"_s);
 }
 
+TEST_F(Browser, TitleClicksSortUpThenDownAndNameTheSort) {
+    Est small, large;
+    small.kin = 9;
+    large.kin = 10000;
+    write(path(u"a.tq9"_s), tq9(large));
+    write(path(u"b.tq9"_s), tq9(small));
+    auto b = open();
+    EXPECT_EQ(b->lbSort->text(), u"ファイル名順"_s);
+    const int total = b->List.LogToGrid(hcTotal);
+    b->TitleClick(total);
+    EXPECT_EQ(b->lbSort->text(), u"合計金額順"_s);
+    EXPECT_EQ(names(*b), (QStringList{u"b.tq9"_s, u"a.tq9"_s}));
+    b->TitleClick(total);
+    EXPECT_EQ(names(*b), (QStringList{u"a.tq9"_s, u"b.tq9"_s}));
+    b->DisplayQEFiles2();  // a new scan keeps the sort and its direction
+    EXPECT_EQ(names(*b), (QStringList{u"a.tq9"_s, u"b.tq9"_s}));
+}
+
+TEST_F(Browser, TheTreeTurnsSubFoldersOffAndAFolderChosenInItIsListed) {
+    write(path(u"a.tq9"_s), tq9({}));
+    write(path(u"sub/b.tq9"_s), tq9({}));
+    auto b = open();
+    b->CbSubFld->setChecked(true);
+    b->CbSubFldClick();
+    EXPECT_EQ(b->List.allFileCnt(), 2);
+    b->ToolButtonTreeClick(true);
+    EXPECT_FALSE(b->CbSubFld->isChecked());
+    EXPECT_FALSE(b->CbSubFld->isEnabled());
+    EXPECT_EQ(b->ShellTreeView1->SelectedFolder(), mDir.path());
+    EXPECT_EQ(names(*b), QStringList{u"a.tq9"_s});
+    ASSERT_TRUE(b->ShellTreeView1->MoveTo(path(u"sub"_s)));  // as a click in the tree
+    EXPECT_EQ(b->RootPath, path(u"sub/"_s));
+    EXPECT_EQ(names(*b), QStringList{u"b.tq9"_s});
+    b->ToolButtonTreeClick(false);
+    EXPECT_TRUE(b->CbSubFld->isEnabled());
+    EXPECT_FALSE(b->CbSubFld->isChecked());
+}
+
+TEST_F(Browser, AllFileKindsClearedListNothing) {
+    write(path(u"a.tq9"_s), tq9({}));
+    write(path(u"b.tq8"_s), tq9({}));
+    auto b = open();
+    hyoHooks().execFilter = [](TFrmSibo& d) {
+        d.CbV5->setChecked(false);
+        d.CbV4->setChecked(false);
+        d.CbV3->setChecked(false);
+        return d.Button1Click() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    };
+    b->btnKenClick();
+    EXPECT_EQ(b->List.allFileCnt(), 0);
+    EXPECT_EQ(b->Panel0->text(), u"全て表示"_s);
+    EXPECT_FALSE(b->StHyoji1->isVisibleTo(b.get()));
+}
+
 // ---- the filter dialog
 
 class FilterDialog : public DataModuleTest {

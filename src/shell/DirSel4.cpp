@@ -490,6 +490,10 @@ bool TFrmHyo4::folderExists(const QString& folder) const {
 
 void TFrmHyo4::emptyRows() {
     fileCnt = 0;
+    // A search narrows the rows present; a new list holds them all again, and the status
+    // must not name a search that no longer applies.
+    gKMei.clear();
+    gTMei.clear();
     List.BeginScan(FrmDbm ? PersonNames::Read(*FrmDbm) : PersonNames());
 }
 

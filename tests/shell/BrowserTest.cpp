@@ -357,6 +357,8 @@ TEST_F(Browser, TheSearchesKeepMatchingRowsAndNameThemInTheStatus) {
     EXPECT_TRUE(b->StHyoji1->isVisibleTo(b.get()));
 
     b->DisplayQEFiles2();
+    EXPECT_EQ(b->List.allFileCnt(), 3);
+    EXPECT_FALSE(b->Panel0->text().contains(u"工事名"_s));
     answer = u"田建設"_s;  // the end of the first line and the start of the second
     b->Button2Click();
     EXPECT_EQ(names(*b), QStringList{u"c.tq9"_s});

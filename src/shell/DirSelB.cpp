@@ -213,8 +213,10 @@ TFrmSibo::TFrmSibo(HyoFilter& filter, QWidget* parent) : QDialog(parent), mFilte
     const int codes[] = {mFilter.gTeiCD, mFilter.gTanCD, mFilter.gSyaCD};
     for (size_t i = 0; i < mMasters.size(); ++i) {
         Master& m = mMasters[i];
-        if (codes[i] == 0) continue;
-        m.edit->setText(QString::number(codes[i]));
+        // A stored code the edit cannot hold whole is not shown cut to another code.
+        const QString code = QString::number(codes[i]);
+        if (codes[i] == 0 || code.size() > m.edit->maxLength()) continue;
+        m.edit->setText(code);
         if (m.table->FindKey({codes[i]})) {
             m.label->setText(m.table->FieldByName(m.nameField).AsString());
             m.grid->setCurrentIndex(m.model->index(m.model->CurrentRow(), 0));
@@ -284,7 +286,13 @@ void TFrmSibo::gridRowChanged(Master& m, bool onlyWhenEmpty) {
     if (onlyWhenEmpty && !m.edit->text().trimmed().isEmpty()) return;
     const int row = m.grid->currentIndex().row();
     if (row < 0 || !m.model->GotoRow(row)) return;
-    m.edit->setText(m.table->FieldByName(m.keyField).AsString());
+    const QString code = m.table->FieldByName(m.keyField).AsString();
+    // A code longer than its edit would be cut into another code: refused.
+    if (code.size() > m.edit->maxLength()) {
+        QApplication::beep();
+        return;
+    }
+    m.edit->setText(code);
     m.label->setText(m.table->FieldByName(m.nameField).AsString());
 }
 

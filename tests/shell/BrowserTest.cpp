@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -580,6 +581,24 @@ TEST_F(FilterDialog, EscAndClosingGetPastAFieldThatRefusesToBeLeft) {
         EXPECT_EQ(d.result(), int(QDialog::Rejected)) << way;
         EXPECT_EQ(script.texts().size(), 1) << way;
     }
+}
+
+TEST_F(FilterDialog, AGridRowFillsTheCodeUnlessItsCodeIsTooLongForTheEdit) {
+    db::Table tis(FrmDbm->DbTbl, u"M8TIS.DB"_s);
+    tis.Open();
+    for (int code : {7, 50000}) {
+        tis.Append();
+        tis.FieldByName(u"fTeiCD"_s).SetAsInteger(code);
+        tis.FieldByName(u"fTei1"_s).SetAsString(u"見本%1"_s.arg(code));
+        tis.Post();
+    }
+    tis.Close();
+    TFrmSibo d(filter);
+    d.dbTis->setCurrentIndex(d.dbTis->model()->index(1, 0));
+    EXPECT_TRUE(d.eTeiCD->text().isEmpty());
+    d.dbTis->setCurrentIndex(d.dbTis->model()->index(0, 1));
+    EXPECT_EQ(d.eTeiCD->text(), u"7"_s);
+    EXPECT_EQ(d.lTisMei->text(), u"見本7"_s);
 }
 
 TEST_F(FilterDialog, MonthAndDayEditsRefuseValuesOutOfRangeWhenLeft) {

@@ -40,17 +40,6 @@ TFrmHyo4* FrmHyo4 = nullptr;
 
 namespace {
 
-QString withSlash(const QString& folder) {
-    return folder.endsWith(u'/') ? folder : folder + u'/';
-}
-
-// Trimmed, without a trailing separator; the file system's root stays "/".
-QString withoutSlash(const QString& folder) {
-    QString f = folder.trimmed();
-    while (f.size() > 1 && f.endsWith(u'/')) f.chop(1);
-    return f;
-}
-
 HyoHooks defaultHooks() {
     HyoHooks h;
     h.execBrowser = [](TFrmHyo4& w) { return w.exec(); };
@@ -461,7 +450,7 @@ void TFrmHyo4::showEvent(QShowEvent* event) {
 void TFrmHyo4::WMStartScan() {
     mStarted = true;
     if (FStartupRootPath.isEmpty() && !RootPath.trimmed().isEmpty())
-        FStartupRootPath = withSlash(RootPath.trimmed());
+        FStartupRootPath = FolderWithSlash(RootPath.trimmed());
     if (!QFile::exists(mSettings.settingsPath())) {
         eFldName->setEditText(RootPath);
         mSettings.ResetLayout(List, mView);
@@ -520,7 +509,7 @@ void TFrmHyo4::DisplayQEFiles2() {
     fileCnt = 0;
     fileIx = 0;
     filePrevIx = -1;
-    if (!RootPath.trimmed().isEmpty()) RootPath = withSlash(RootPath.trimmed());
+    if (!RootPath.trimmed().isEmpty()) RootPath = FolderWithSlash(RootPath.trimmed());
     eFldName->setEditText(RootPath);
     if (!folderExists(RootPath)) {
         LFilesList.clear();
@@ -539,7 +528,7 @@ void TFrmHyo4::DisplayQEFiles2() {
     emptyRows();
     const bool sub = CbSubFld->isChecked() && !mView.treeShown;
     setPanel0(u"ファイル検索スタート"_s);
-    LFilesList = listFiles(withoutSlash(RootPath), sub);
+    LFilesList = listFiles(FolderWithoutSlash(RootPath), sub);
     setPanel0(u"表示準備中"_s);
     LoadNextPage();
     finishPage();

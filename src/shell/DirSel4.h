@@ -38,6 +38,16 @@ struct HyoHooks {
 HyoHooks& hyoHooks();
 void resetHyoHooks();
 
+// A folder with one trailing '/', and trimmed without it ("/" stays "/").
+inline QString FolderWithSlash(const QString& folder) {
+    return folder.endsWith(u'/') ? folder : folder + u'/';
+}
+inline QString FolderWithoutSlash(const QString& folder) {
+    QString f = folder.trimmed();
+    while (f.size() > 1 && f.endsWith(u'/')) f.chop(1);
+    return f;
+}
+
 // The folder tree: folders only, read when a branch is opened, symbolic links to folders
 // shown but never followed into.
 class TFolderTree : public QTreeWidget {

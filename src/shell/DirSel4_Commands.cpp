@@ -29,16 +29,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-QString withSlash(const QString& folder) {
-    return folder.endsWith(u'/') ? folder : folder + u'/';
-}
-
-QString withoutSlash(const QString& folder) {
-    QString f = folder.trimmed();
-    while (f.size() > 1 && f.endsWith(u'/')) f.chop(1);
-    return f;
-}
-
 // A name from a master of the table database by its code; empty when there is none.
 QString masterName(const QString& table, const QString& key, int code,
                    std::initializer_list<const char16_t*> names, bool* found = nullptr) {
@@ -183,7 +173,7 @@ bool TFrmHyo4::SaveHyoSettings() {
 // ---- folder
 
 void TFrmHyo4::newRoot(const QString& folder) {
-    RootPath = withSlash(folder);
+    RootPath = FolderWithSlash(folder);
     eFldName->setEditText(RootPath);
     gKMei.clear();
     UpdateStatus();
@@ -194,14 +184,14 @@ void TFrmHyo4::btnFolderClick() {
     const QString chosen = hyoHooks().chooseFolder(
         this, u"見積書の保管フォルダを選択して下さい。"_s, eFldName->currentText());
     if (chosen.isEmpty()) return;
-    RootPath = withSlash(chosen);
+    RootPath = FolderWithSlash(chosen);
     DisplayQEFiles2();
 }
 
 void TFrmHyo4::eFldNameClick() {
     const QString text = eFldName->currentText();
-    if (withSlash(text.trimmed()) == withSlash(RootPath.trimmed())) return;
-    const QString folder = withoutSlash(text);
+    if (FolderWithSlash(text.trimmed()) == FolderWithSlash(RootPath.trimmed())) return;
+    const QString folder = FolderWithoutSlash(text);
     if (folder.isEmpty()) return;
     if (QFileInfo(folder).isDir()) {
         newRoot(folder);
@@ -213,7 +203,7 @@ void TFrmHyo4::eFldNameClick() {
 
 void TFrmHyo4::ShellTreeView1Change(const QString& folder) {
     if (FIgnoreTreeChange || folder.isEmpty() || !QFileInfo(folder).isDir()) return;
-    if (withSlash(folder) == withSlash(RootPath)) return;
+    if (FolderWithSlash(folder) == FolderWithSlash(RootPath)) return;
     FIgnoreTreeChange = true;
     newRoot(folder);
     FIgnoreTreeChange = false;

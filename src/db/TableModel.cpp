@@ -11,11 +11,13 @@ TableModel::TableModel(Table& table, QObject* parent)
     : QAbstractTableModel(parent), mTable(table), mSource(&table) {
     connect(&mSource, &DataSource::dataSetChanged, this, [this] {
         beginResetModel();
+        dropCache();
         mRowsValid = false;
         mRows.clear();
         endResetModel();
     });
     connect(&mSource, &DataSource::stateChanged, this, [this] {
+        dropCache();
         if (!mTable.Active()) {
             beginResetModel();
             mRowsValid = false;
@@ -24,6 +26,7 @@ TableModel::TableModel(Table& table, QObject* parent)
         }
     });
     connect(&mSource, &DataSource::dataChanged, this, [this](Field*) {
+        dropCache();
         const int r = CurrentRow();
         if (r >= 0) emit dataChanged(index(r, 0), index(r, columnCount() - 1));
     });
@@ -31,12 +34,14 @@ TableModel::TableModel(Table& table, QObject* parent)
 
 void TableModel::SetColumns(std::vector<ColumnDef> columns) {
     beginResetModel();
+    dropCache();
     mColumns = std::move(columns);
     endResetModel();
 }
 
 void TableModel::Reload() {
     beginResetModel();
+    dropCache();
     mRowsValid = false;
     mRows.clear();
     endResetModel();
@@ -94,18 +99,46 @@ QVariant TableModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
     ensureRows();
     if (size_t(index.row()) >= mRows.size()) return {};
-    Field* f = fieldOf(index.column());
-    if (!f) return {};
-    QString text;
-    if (mTable.peek(mRows[size_t(index.row())].rowId)) {
-        try {
-            text = role == Qt::DisplayRole ? f->DisplayText() : f->Text();
-        } catch (...) {
-            text.clear();  // a display handler that fails shows an empty cell
+    const int64_t rowId = mRows[size_t(index.row())].rowId;
+    if (role == Qt::DisplayRole && rowId != mTable.GetBookmark().rowId) {
+        auto it = mTexts.find(rowId);
+        if (it == mTexts.end()) {
+            if (mTexts.size() > 2048) mTexts.clear();
+            std::vector<QString> texts(static_cast<size_t>(columnCount()));
+            const bool found = mTable.peek(rowId);
+            for (int c = 0; found && c < int(texts.size()); ++c)
+                texts[size_t(c)] = cellText(c, true);
+            mTable.unpeek();
+            it = mTexts.insert(rowId, std::move(texts));
         }
+        return size_t(index.column()) < it->size() ? it->at(size_t(index.column())) : QString();
     }
+    QString text;
+    if (mTable.peek(rowId)) text = cellText(index.column(), role == Qt::DisplayRole);
     mTable.unpeek();
     return text;
+}
+
+QVariant TableModel::Value(int row, const QString& field) const {
+    ensureRows();
+    if (row < 0 || size_t(row) >= mRows.size()) return {};
+    Field* f = mTable.FindField(field);
+    if (!f) return {};
+    QVariant v;
+    if (mTable.peek(mRows[size_t(row)].rowId)) v = f->IsNull() ? QVariant() : f->Value();
+    mTable.unpeek();
+    return v;
+}
+
+// The text of a column on the row being peeked.
+QString TableModel::cellText(int column, bool display) const {
+    Field* f = fieldOf(column);
+    if (!f) return {};
+    try {
+        return display ? f->DisplayText() : f->Text();
+    } catch (...) {
+        return {};  // a display handler that fails shows an empty cell
+    }
 }
 
 QVariant TableModel::headerData(int section, Qt::Orientation o, int role) const {

@@ -3,6 +3,7 @@
 // when a view asks for it, through the fields' display handlers, without moving the cursor.
 #pragma once
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QString>
 #include <vector>
 
@@ -34,6 +35,8 @@ class TableModel : public QAbstractTableModel {
     int CurrentRow() const;
     bool GotoRow(int row);
     void Reload();  // re-reads the row list
+    // A field of a row, whether a column shows it or not; invalid when there is none.
+    QVariant Value(int row, const QString& field) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -47,12 +50,17 @@ class TableModel : public QAbstractTableModel {
   private:
     void ensureRows() const;
     Field* fieldOf(int column) const;
+    QString cellText(int column, bool display) const;
+    void dropCache() const { mTexts.clear(); }
 
     Table& mTable;
     DataSource mSource;
     std::vector<ColumnDef> mColumns;
     mutable std::vector<Bookmark> mRows;
     mutable bool mRowsValid = false;
+    // The shown texts of rows other than the current one, read once per row: a view asks for
+    // every cell, and the row is fetched for the first of them only.
+    mutable QHash<int64_t, std::vector<QString>> mTexts;
 };
 
 }  // namespace qe::db

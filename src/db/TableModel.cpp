@@ -73,8 +73,10 @@ int TableModel::CurrentRow() const {
 bool TableModel::GotoRow(int row) {
     ensureRows();
     if (row < 0 || size_t(row) >= mRows.size()) return false;
-    if (mTable.GetBookmark().rowId == mRows[size_t(row)].rowId) return true;
-    mTable.GotoBookmark(mRows[size_t(row)]);
+    // A copy: posting the row being left resets the row list.
+    const Bookmark target = mRows[size_t(row)];
+    if (mTable.GetBookmark().rowId == target.rowId) return true;
+    mTable.GotoBookmark(target);
     return true;
 }
 
@@ -170,6 +172,8 @@ bool TableModel::setData(const QModelIndex& index, const QVariant& value, int ro
     if (!f) return false;
     try {
         if (!GotoRow(index.row())) return false;
+        // An editor that closes with the text it was given changes nothing.
+        if (!mTable.Editing() && value.toString() == f->Text()) return true;
         mTable.Edit();
         f->SetText(value.toString());
     } catch (...) {

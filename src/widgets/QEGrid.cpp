@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QWheelEvent>
+#include <utility>
 
 #include "platform/Colors.h"
 #include "platform/Msg.h"
@@ -232,6 +233,13 @@ void TQEGrid::followCursor() {
     if (row < 0 || (cur.isValid() && cur.row() == row)) return;
     const int column = cur.isValid() ? cur.column() : (ColumnCount() > 1 ? 1 : 0);
     if (column >= model()->columnCount()) return;
+    // The cursor is already there: the view only follows.
+    const bool was = std::exchange(mFollowing, true);
+    struct Restore {
+        bool& flag;
+        bool value;
+        ~Restore() { flag = value; }
+    } restore{mFollowing, was};
     selectionModel()->setCurrentIndex(
         model()->index(row, column),
         mEditing ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::NoUpdate);
@@ -345,7 +353,7 @@ void TQEGrid::keyPressEvent(QKeyEvent* event) {
 
 void TQEGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QTableView::currentChanged(current, previous);
-    if (mModel && current.isValid() && current.row() != mModel->CurrentRow()) {
+    if (mModel && !mFollowing && current.isValid() && current.row() != mModel->CurrentRow()) {
         if (!runGuarded([&] { mModel->GotoRow(current.row()); })) {
             // The cursor could not leave its row: the view stays with it.
             QMetaObject::invokeMethod(

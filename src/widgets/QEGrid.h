@@ -117,6 +117,7 @@ class TQEGrid : public QTableView {
     bool mAlwaysShowEditor = false;
     const QEvent* mHookedEvent = nullptr;
     bool mInFocus = false;
+    bool mFollowing = false;
 };
 
 }  // namespace qe

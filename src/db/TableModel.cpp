@@ -32,6 +32,11 @@ TableModel::TableModel(Table& table, QObject* parent)
     });
 }
 
+// The source says goodbye as it goes; the model's members are gone by then.
+TableModel::~TableModel() {
+    disconnect(&mSource, nullptr, this, nullptr);
+}
+
 void TableModel::SetColumns(std::vector<ColumnDef> columns) {
     beginResetModel();
     dropCache();
@@ -57,7 +62,19 @@ Field* TableModel::fieldOf(int column) const {
     if (column < 0) return nullptr;
     if (mColumns.empty()) return column < mTable.FieldCount() ? &mTable.Fields(column) : nullptr;
     if (size_t(column) >= mColumns.size()) return nullptr;
-    return mTable.FindField(mColumns[size_t(column)].field);
+    // Positions, not pointers: the fields are made anew each time the table opens.
+    if (mFieldIndex.size() != mColumns.size()) {
+        mFieldIndex.clear();
+        for (const ColumnDef& c : mColumns) {
+            const Field* f = mTable.FindField(c.field);
+            int at = -1;
+            for (int i = 0; f && i < mTable.FieldCount() && at < 0; ++i)
+                if (&mTable.Fields(i) == f) at = i;
+            mFieldIndex.push_back(at);
+        }
+    }
+    const int at = mFieldIndex[size_t(column)];
+    return at >= 0 && at < mTable.FieldCount() ? &mTable.Fields(at) : nullptr;
 }
 
 int TableModel::CurrentRow() const {
@@ -103,17 +120,10 @@ QVariant TableModel::data(const QModelIndex& index, int role) const {
     if (size_t(index.row()) >= mRows.size()) return {};
     const int64_t rowId = mRows[size_t(index.row())].rowId;
     if (role == Qt::DisplayRole && rowId != mTable.GetBookmark().rowId) {
-        auto it = mTexts.find(rowId);
-        if (it == mTexts.end()) {
-            if (mTexts.size() > 2048) mTexts.clear();
-            std::vector<QString> texts(static_cast<size_t>(columnCount()));
-            const bool found = mTable.peek(rowId);
-            for (int c = 0; found && c < int(texts.size()); ++c)
-                texts[size_t(c)] = cellText(c, true);
-            mTable.unpeek();
-            it = mTexts.insert(rowId, std::move(texts));
-        }
-        return size_t(index.column()) < it->size() ? it->at(size_t(index.column())) : QString();
+        if (mTexts.size() != mRows.size()) mTexts.assign(mRows.size(), {});
+        if (mTexts[size_t(index.row())].empty()) readPage(index.row());
+        const auto& texts = mTexts[size_t(index.row())];
+        return size_t(index.column()) < texts.size() ? texts[size_t(index.column())] : QString();
     }
     QString text;
     if (mTable.peek(rowId)) text = cellText(index.column(), role == Qt::DisplayRole);
@@ -130,6 +140,40 @@ QVariant TableModel::Value(int row, const QString& field) const {
     if (mTable.peek(mRows[size_t(row)].rowId)) v = f->IsNull() ? QVariant() : f->Value();
     mTable.unpeek();
     return v;
+}
+
+// A view asks row after row: the rows from `row` on that are not read yet come in one read.
+void TableModel::readPage(int row) const {
+    constexpr size_t kPage = 64;
+    const int64_t current = mTable.GetBookmark().rowId;
+    std::vector<int64_t> ids;
+    std::vector<std::pair<int64_t, size_t>> at;  // id -> row, sorted by id
+    for (size_t r = size_t(row); r < mRows.size() && ids.size() < kPage; ++r) {
+        if (!mTexts[r].empty() || mRows[r].rowId == current) continue;
+        ids.push_back(mRows[r].rowId);
+        at.emplace_back(mRows[r].rowId, r);
+    }
+    std::sort(at.begin(), at.end());
+    const int n = columnCount();
+    // Only the pages around the view are kept: the texts of a long scroll are let go in turn.
+    constexpr size_t kKept = 4 * kPage;
+    while (mFilled.size() + ids.size() > kKept && !mFilled.empty()) {
+        mTexts[mFilled.front()] = {};
+        mFilled.pop_front();
+    }
+    mTable.peekRows(ids, [&](int64_t id) {
+        const size_t r =
+            std::lower_bound(at.begin(), at.end(), std::pair<int64_t, size_t>(id, 0))->second;
+        mFilled.push_back(r);
+        auto& texts = mTexts[r];
+        texts.resize(size_t(n));
+        for (int c = 0; c < n; ++c) texts[size_t(c)] = cellText(c, true);
+    });
+    // A row that is gone shows empty cells rather than being asked for again.
+    if (mTexts[size_t(row)].empty()) {
+        mTexts[size_t(row)].assign(size_t(n), QString());
+        mFilled.push_back(size_t(row));
+    }
 }
 
 // The text of a column on the row being peeked.

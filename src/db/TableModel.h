@@ -5,6 +5,7 @@
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QString>
+#include <deque>
 #include <vector>
 
 #include "db/DataSource.h"
@@ -24,6 +25,7 @@ class TableModel : public QAbstractTableModel {
     Q_OBJECT
   public:
     explicit TableModel(Table& table, QObject* parent = nullptr);
+    ~TableModel() override;
 
     Table& GetTable() const { return mTable; }
     DataSource& Source() { return mSource; }
@@ -51,7 +53,12 @@ class TableModel : public QAbstractTableModel {
     void ensureRows() const;
     Field* fieldOf(int column) const;
     QString cellText(int column, bool display) const;
-    void dropCache() const { mTexts.clear(); }
+    void dropCache() const {
+        mTexts.clear();
+        mFieldIndex.clear();
+        mFilled.clear();
+    }
+    void readPage(int row) const;
 
     Table& mTable;
     DataSource mSource;
@@ -60,7 +67,9 @@ class TableModel : public QAbstractTableModel {
     mutable bool mRowsValid = false;
     // The shown texts of rows other than the current one, read once per row: a view asks for
     // every cell, and the row is fetched for the first of them only.
-    mutable QHash<int64_t, std::vector<QString>> mTexts;
+    mutable std::vector<std::vector<QString>> mTexts;  // by row; empty: not read yet
+    mutable std::vector<int> mFieldIndex;              // by column; -1: no such field
+    mutable std::deque<size_t> mFilled;                // rows read, oldest first
 };
 
 }  // namespace qe::db

@@ -18,7 +18,7 @@
 #include "data/QETbl.h"
 #include "editor/QE50Mis.h"
 #include "editor/QE50Mis_p.h"
-#include "platform/Colors.h"
+#include "platform/Color.h"
 #include "platform/Msg.h"
 #include "widgets/MeiIni2.h"
 
@@ -463,8 +463,8 @@ void TFrmMis::SetGridTitleColor() {
     QPalette p = StBarPanels[4]->palette();
     StBarPanels[4]->setAutoFillBackground(on);
     if (on) {
-        p.setColor(QPalette::Window, ToQColor(17919));
-        p.setColor(QPalette::WindowText, ToQColor(clCream));
+        p.setColor(QPalette::Window, TColorToQColor(17919));
+        p.setColor(QPalette::WindowText, TColorToQColor(clCream));
     } else {
         p = StBarPanels[3]->palette();
     }
@@ -835,13 +835,13 @@ void TFrmMis::DBGrd1DrawColumnCell(QStyleOptionViewItem& o, const QModelIndex& i
     const int kind = mMeiModel->Value(index.row(), u"fGyoKu"_s).toInt();
     const int code = mis::TextToInt(mMeiModel->Value(index.row(), u"fHinCD"_s).toString());
     auto apply = [&](const RowColors& c) {
-        if (c.fontSet) o.palette.setColor(QPalette::Text, ToQColor(c.font));
+        if (c.fontSet) o.palette.setColor(QPalette::Text, TColorToQColor(c.font));
         if (c.bold) o.font.setBold(true);
-        if (c.backSet) o.backgroundBrush = ToQColor(c.back);
+        if (c.backSet) o.backgroundBrush = TColorToQColor(c.back);
     };
     if (kind > 0 && kind < int(mRowColors.size())) apply(mRowColors[size_t(kind)]);
     if (index.row() == current && KouFLG == 0 && wEditFLG == 1 && mRowColors[8].backSet)
-        o.backgroundBrush = ToQColor(mRowColors[8].back);
+        o.backgroundBrush = TColorToQColor(mRowColors[8].back);
     if (code >= 1 && code <= 999) apply(mRowColors[8]);
 }
 

@@ -8,7 +8,7 @@
 #include <QWheelEvent>
 #include <utility>
 
-#include "platform/Colors.h"
+#include "platform/Color.h"
 #include "platform/Msg.h"
 
 namespace qe {
@@ -41,9 +41,9 @@ class TQEGrid::Delegate : public QStyledItemDelegate {
     void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& index) const override {
         QStyledItemDelegate::initStyleOption(o, index);
         if (const GridColumn* c = column(index)) {
-            if (c->color != clWindow) o->backgroundBrush = ToQColor(c->color, o->palette);
+            if (c->color != clWindow) o->backgroundBrush = TColorToQColor(c->color);
             if (c->fontColor != clWindowText)
-                o->palette.setColor(QPalette::Text, ToQColor(c->fontColor, o->palette));
+                o->palette.setColor(QPalette::Text, TColorToQColor(c->fontColor));
             if (c->bold) o->font.setBold(true);
         }
         if (mGrid->OnDrawColumnCell) mGrid->OnDrawColumnCell(*o, index);
@@ -81,10 +81,10 @@ class TQEGrid::Header : public QHeaderView {
         opt.textAlignment = Qt::AlignVCenter | (c.titleAlign == 0   ? Qt::AlignLeft
                                                 : c.titleAlign == 1 ? Qt::AlignRight
                                                                     : Qt::AlignHCenter);
-        const QColor face = ToQColor(c.titleColor, opt.palette);
+        const QColor face = TColorToQColor(c.titleColor);
         opt.palette.setColor(QPalette::Button, face);
         opt.palette.setColor(QPalette::Window, face);
-        opt.palette.setColor(QPalette::ButtonText, ToQColor(c.titleFontColor, opt.palette));
+        opt.palette.setColor(QPalette::ButtonText, TColorToQColor(c.titleFontColor));
         p->save();
         style()->drawControl(QStyle::CE_HeaderSection, &opt, p, this);
         if (c.titleColor != clBtnFace) p->fillRect(rect.adjusted(1, 1, -1, -1), face);

@@ -70,6 +70,14 @@ class TQEGrid::Header : public QHeaderView {
     }
 
   protected:
+    // The model's size hint carries only the width; a title is one line of text high.
+    QSize sectionSizeFromContents(int logical) const override {
+        const int width = logical >= 0 && logical < mGrid->ColumnCount()
+                              ? mGrid->mColumns[size_t(logical)].width
+                              : defaultSectionSize();
+        return {width, fontMetrics().height() + 6};
+    }
+
     void paintSection(QPainter* p, const QRect& rect, int logical) const override {
         if (logical < 0 || logical >= mGrid->ColumnCount()) return;
         const GridColumn& c = mGrid->mColumns[size_t(logical)];
@@ -242,7 +250,8 @@ void TQEGrid::followCursor() {
     } restore{mFollowing, was};
     selectionModel()->setCurrentIndex(
         model()->index(row, column),
-        mEditing ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::NoUpdate);
+        mEditing ? QItemSelectionModel::ClearAndSelect
+                 : QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 // ---- in-place editor ----

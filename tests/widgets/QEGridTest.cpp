@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QHeaderView>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -136,6 +137,18 @@ TEST_F(GridTest, ColumnEnterAndExitFollowTheCurrentColumn) {
     mGrid->setCurrentIndex(mModel->index(4, 0));  // same column: nothing
     mGrid->SetSelectedIndex(1);
     EXPECT_EQ(log, (QStringList{u"exit fMei"_s, u"enter fMei"_s}));
+}
+
+}  // namespace qe::test
+
+namespace qe::test {
+
+TEST_F(GridTest, TitlesAreOneLineHighAndTheCursorRowIsSelectedWhileBrowsing) {
+    EXPECT_GE(mGrid->horizontalHeader()->sizeHint().height(), mGrid->fontMetrics().height());
+    mLines->Next();
+    mLines->Next();
+    EXPECT_EQ(row(), 2);
+    EXPECT_EQ(mGrid->SelectedRows(), std::vector<int>{2});
 }
 
 }  // namespace qe::test

@@ -82,9 +82,14 @@ int TableModel::CurrentRow() const {
     ensureRows();
     const int64_t id = mTable.GetBookmark().rowId;
     if (id == 0) return -1;
+    // The view asks for every cell it draws: the answer of last time is checked first.
+    if (mLastCurrent >= 0 && size_t(mLastCurrent) < mRows.size() &&
+        mRows[size_t(mLastCurrent)].rowId == id)
+        return mLastCurrent;
     auto it =
         std::find_if(mRows.begin(), mRows.end(), [id](const Bookmark& b) { return b.rowId == id; });
-    return it == mRows.end() ? -1 : int(it - mRows.begin());
+    mLastCurrent = it == mRows.end() ? -1 : int(it - mRows.begin());
+    return mLastCurrent;
 }
 
 bool TableModel::GotoRow(int row) {

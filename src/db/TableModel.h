@@ -65,6 +65,7 @@ class TableModel : public QAbstractTableModel {
     std::vector<ColumnDef> mColumns;
     mutable std::vector<Bookmark> mRows;
     mutable bool mRowsValid = false;
+    mutable int mLastCurrent = -1;
     // The shown texts of rows other than the current one, read once per row: a view asks for
     // every cell, and the row is fetched for the first of them only.
     mutable std::vector<std::vector<QString>> mTexts;  // by row; empty: not read yet

@@ -269,6 +269,10 @@ void TFrmMis::FormActivate() {
     if (FrmMis != this) misHost().ClearUndo();
     FrmMis = this;
     SetCurrentEstimate(this);
+    if (DBGrd1 && DBGrd1->hasFocus()) {
+        DBGrd1ColEnter();
+        DsrMeiStateChange();
+    }
     misHost().SetMemoTitle(0, TabCtl1->tabText(0));
     misHost().SetMemoTitle(1, TabCtl1->tabText(1));
     FCalcStartupOff = false;
@@ -296,6 +300,7 @@ void TFrmMis::PgcMisChanging(int leaving) {
 void TFrmMis::PgcMisChange() {
     misHost().ClearUndo();
     if (mCurrentPage == 1) {
+        DBGrd1->ClearRowSelection();
         if (LKouNo->text().isEmpty()) SetMeisai(0);
         if (LKouNo->text() == u"0"_s) LKouName->setText(mTblKen.FieldByName(u"fKMei"_s).AsString());
         showFieldHelp(38);
@@ -308,6 +313,7 @@ void TFrmMis::PgcMisChange() {
             else if (!misNo2.isEmpty())
                 Tree1->topLevelItem(0)->setText(0, misNo2);
         }
+        DsrMeiStateChange();
     } else if (mCurrentPage == 2) {
         misHost().SetPanelText(0, {});
         misHost().SetPanelText(1, {});

@@ -580,10 +580,14 @@ void TFrmMis::startEditMode() {
     wEditFLG = 1;
     DBGrd1->SetEditing(true);
     if (mTblMei.IsEmpty()) {
-        // The display handlers of the numbers have nothing to show on the new line yet.
-        db::Field& msu = mTblMei.FieldByName(u"fMSu"_s);
-        db::Field& kin = mTblMei.FieldByName(u"fKin"_s);
-        db::HandlerGuard g1(msu.OnGetText), g2(kin.OnGetText);
+        // The display handlers of the numbers and the drawing have nothing to show on the new
+        // line yet; the guards put them back whatever happens.
+        auto handler = [this](const char16_t* f) -> auto& {
+            return mTblMei.FieldByName(QString::fromUtf16(f)).OnGetText;
+        };
+        db::HandlerGuard g1(handler(u"fMSu")), g2(handler(u"fGSu")), g3(handler(u"fMTan")),
+            g4(handler(u"fMGen")), g5(handler(u"fKin"));
+        db::HandlerGuard g6(DBGrd1->OnDrawColumnCell);
         InsGyoNo = 1;
         mTblMei.Append();
     } else {
@@ -824,7 +828,7 @@ void TFrmMis::DsrMeiStateChange() {
 // ---- drawing ----
 
 void TFrmMis::DBGrd1DrawColumnCell(QStyleOptionViewItem& o, const QModelIndex& index) {
-    const int current = mMeiModel->CurrentRow();
+    const int current = DBGrd1->currentIndex().row();  // the view follows the cursor
     if (mTblMei.Editing() && index.row() == current) mySelGyoNo = index.row() + 1;
     if (!DBGrd1->Editing() && (o.state & QStyle::State_Selected)) {
         o.palette.setColor(QPalette::Highlight, Qt::black);

@@ -27,12 +27,14 @@ class FakeHost : public IMisHost {
         return true;
     }
     void ClearUndo() override { ++undoCleared; }
+    int RunModal(QDialog& dialog) override { return modal ? modal(dialog) : 0; }
     void SpBtnInit() override { ++buttonsReset; }
 
     QString chosen;  // empty: the dialog is cancelled
     QStringList proposals, folders, prompts;
     std::optional<QString> answerText;
     int undoCleared = 0, buttonsReset = 0;
+    std::function<int(QDialog&)> modal;  // answers the window's modal dialogs; none: cancelled
 };
 
 class EditorTest : public DataModuleTest {

@@ -2,9 +2,12 @@
 #include <QDir>
 #include <QMenu>
 
+#include <QListWidget>
 #include "EditorFixture.h"
 #include "data/GridLayout.h"
 #include "data/QETbl.h"
+#include "platform/ProgramFolder.h"
+#include "widgets/MeiIni2.h"
 
 namespace qe::test {
 
@@ -232,6 +235,28 @@ TEST_F(GridEditorTest, ExpenseClassNamesFromTheSettingsNameTheirColumns) {
     EXPECT_EQ(w->FieldLabel(u"fEKei2"_s), u"運搬費"_s);
     EXPECT_EQ(w->FieldLabel(u"fEGen2"_s), u"運搬費原価"_s);
     EXPECT_EQ(w->FieldLabel(u"fEKei1"_s), u"その他１"_s);
+}
+
+TEST_F(GridEditorTest, TheViewSettingsDialogRebuildsTheGridFromItsChoice) {
+    TFrmMis* w = NewEstimate();
+    storeLayout(*w, 1, {u"fGyoNo"_s, u"fHinCD"_s, u"fMei"_s, u"fBikou"_s});
+    ASSERT_TRUE(w->CreateMeiGrid(1));
+    QStringList shown;
+    mHost.modal = [&](QDialog& d) {
+        auto& dlg = static_cast<TFrmMIni&>(d);
+        EXPECT_EQ(dlg.mode(), TFrmMIni::Mode::View);
+        shown = dlg.ChosenNames();
+        dlg.LstSel->setCurrentRow(3);
+        dlg.BtnOutClick();
+        dlg.BtnOK2Click();
+        return dlg.result();
+    };
+    w->K4Click();
+    EXPECT_EQ(shown, (QStringList{u"行番号"_s, u"品ｺｰﾄﾞ"_s, u"名称"_s, u"備考"_s}));
+    EXPECT_EQ(shownFields(*w), (QStringList{u"fGyoNo"_s, u"fHinCD"_s, u"fMei"_s}));
+    EXPECT_EQ(grid::ReadRows(dbm().DbPrv, w->Name(), 1).size(), 3u);
+    // The file handed over was the dialog's own and is gone.
+    EXPECT_TRUE(QDir(programFolder()).entryList({u"M8DRV2*"_s}, QDir::Files).isEmpty());
 }
 
 TEST_F(GridEditorTest, LaterCommandsAreVisibleButDisabled) {

@@ -259,6 +259,30 @@ TEST_F(GridEditorTest, TheViewSettingsDialogRebuildsTheGridFromItsChoice) {
     EXPECT_TRUE(QDir(programFolder()).entryList({u"M8DRV2*"_s}, QDir::Files).isEmpty());
 }
 
+TEST_F(GridEditorTest, DownOnTheLastLineBeginsANewLineUnlessTheOnlyLineHasNoCode) {
+    TFrmMis* w = NewEstimate();
+    storeLayout(*w, 1, {u"fGyoNo"_s, u"fHinCD"_s, u"fMei"_s});
+    ASSERT_TRUE(w->CreateMeiGrid(1));
+    addLine(*w, 1, 0, QString());
+    w->SetMeisai(0);
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    EXPECT_TRUE(w->DBGrd1->OnKeyDown(down));
+    EXPECT_EQ(w->TblMei().State(), db::DataSetState::Browse);  // refused
+    EXPECT_EQ(w->wEditFLG, 0);
+
+    addLine(*w, 2, 0, u"1001"_s);
+    w->SetMeisai(0);
+    w->TblMei().Last();
+    EXPECT_TRUE(w->DBGrd1->OnKeyDown(down));
+    EXPECT_EQ(w->TblMei().State(), db::DataSetState::Insert);
+    EXPECT_EQ(w->InsGyoNo, 3);
+    EXPECT_EQ(w->wEditFLG, 1);
+    EXPECT_TRUE(w->DBGrd1->Editing());
+    w->TblMei().Cancel();  // back to row-select browsing
+    EXPECT_EQ(w->wEditFLG, 0);
+    EXPECT_FALSE(w->DBGrd1->Editing());
+}
+
 TEST_F(GridEditorTest, LaterCommandsAreVisibleButDisabled) {
     TFrmMis* w = NewEstimate();
     for (const char16_t* name : {u"K11", u"MnMEdit", u"Undo1", u"MnCalc", u"MnHinFnd"}) {

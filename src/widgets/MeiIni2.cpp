@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QDropEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QInputDialog>
@@ -34,6 +35,24 @@ bool fixedColumn(const QString& name) {
     return name == u"行番号"_s || name == u"品ｺｰﾄﾞ"_s || taxInclusive(name);
 }
 
+// The chosen list: a drop goes to the dialog's own rule instead of the list's.
+class ChosenList : public QListWidget {
+  public:
+    ChosenList(TFrmMIni* dialog) : QListWidget(dialog), mDialog(dialog) {}
+
+  protected:
+    void dropEvent(QDropEvent* event) override {
+        if (event->source() != this) return;
+        QListWidgetItem* target = itemAt(event->position().toPoint());
+        event->setDropAction(Qt::IgnoreAction);  // the dialog moves the items itself
+        event->accept();
+        mDialog->DropSelectedOn(target);
+    }
+
+  private:
+    TFrmMIni* mDialog;
+};
+
 }  // namespace
 
 TFrmMIni::TFrmMIni(const QString& iniDir, QWidget* parent) : QDialog(parent), mIniDir(iniDir) {
@@ -49,11 +68,12 @@ TFrmMIni::TFrmMIni(const QString& iniDir, QWidget* parent) : QDialog(parent), mI
         auto* item = new QListWidgetItem(QString::fromUtf16(k.displayName), LstSource);
         item->setData(kKindRole, int(LstSource->count() - 1));
     }
-    LstSel = new QListWidget(this);
+    LstSel = new ChosenList(this);
     LstSel->setObjectName(u"LstSel"_s);
     LstSel->setSelectionMode(QAbstractItemView::ExtendedSelection);
     LstSel->setDragDropMode(QAbstractItemView::InternalMove);
     LstSel->setDefaultDropAction(Qt::MoveAction);
+    LstSel->setDragDropOverwriteMode(true);  // the drop marks the column under the pointer
 
     auto button = [this](const QString& name, const QString& caption) {
         auto* b = new QPushButton(caption, this);
@@ -297,6 +317,24 @@ void TFrmMIni::moveSelected(bool up) {
     for (QListWidgetItem* item : moving) LstSel->insertItem(at++, item);
     for (QListWidgetItem* item : moving) item->setSelected(true);
     LstSel->setCurrentItem(moving.front(), QItemSelectionModel::NoUpdate);
+    refreshButtons();
+}
+
+void TFrmMIni::DropSelectedOn(QListWidgetItem* target) {
+    if (!target || target->isSelected()) return;
+    std::vector<QListWidgetItem*> moving;
+    int first = -1;
+    for (int i = 0; i < LstSel->count(); ++i)
+        if (LstSel->item(i)->isSelected()) {
+            if (first < 0) first = i;
+            moving.push_back(LstSel->item(i));
+        }
+    if (moving.empty()) return;
+    const bool upwards = LstSel->row(target) < first;
+    for (QListWidgetItem* item : moving) LstSel->takeItem(LstSel->row(item));
+    int at = LstSel->row(target) + (upwards ? 0 : 1);
+    for (QListWidgetItem* item : moving) LstSel->insertItem(at++, item);
+    for (QListWidgetItem* item : moving) item->setSelected(true);
     refreshButtons();
 }
 

@@ -65,6 +65,9 @@ class TFrmMIni : public QDialog {
     void BtnNameClick();
     void BtnOKClick();
     void BtnOK2Click();
+    // Dropping the selected columns on an unselected one: above it when they were dragged
+    // upwards, below it when dragged downwards.
+    void DropSelectedOn(QListWidgetItem* target);
     // A click on a chosen column and leaving the width edit.
     void LstSelClick();
     void EdWidthExit();

@@ -129,6 +129,23 @@ TEST_F(MIniTest, UpAndDownMoveTheSelectedColumnsTogether) {
     EXPECT_TRUE(mDlg.LstSel->item(4)->isSelected());
 }
 
+TEST_F(MIniTest, DraggedColumnsLandAboveATargetUpwardsAndBelowItDownwards) {
+    WriteGridPattern(
+        file(1),
+        {{u"fGyoNo"_s, 1}, {u"fHinCD"_s, 1}, {u"fMei"_s, 1}, {u"fMSu"_s, 1}, {u"fTani"_s, 1}});
+    mDlg.SetIniMod(1);
+    select({u"見積数"_s, u"単位"_s});
+    mDlg.DropSelectedOn(mDlg.LstSel->item(1));  // upwards onto 品ｺｰﾄﾞ
+    EXPECT_EQ(mDlg.ChosenNames(),
+              (QStringList{u"行番号"_s, u"見積数"_s, u"単位"_s, u"品ｺｰﾄﾞ"_s, u"名称"_s}));
+    select({u"行番号"_s});
+    mDlg.DropSelectedOn(mDlg.LstSel->item(3));  // downwards onto 品ｺｰﾄﾞ
+    EXPECT_EQ(mDlg.ChosenNames(),
+              (QStringList{u"見積数"_s, u"単位"_s, u"品ｺｰﾄﾞ"_s, u"行番号"_s, u"名称"_s}));
+    mDlg.DropSelectedOn(mDlg.LstSel->item(3));  // onto itself: nothing
+    EXPECT_EQ(mDlg.ChosenNames().at(3), u"行番号"_s);
+}
+
 TEST_F(MIniTest, ViewModeShowsTheScreenColumnsAndResetTakesTheFileWithDefaultWidths) {
     WriteGridPattern(file(12), {{u"fGyoNo"_s, 50}, {u"fMei"_s, 100}, {u"fKin"_s, 90}});
     mDlg.SetDpi(144);

@@ -336,9 +336,8 @@ QAction* TFrmMis::MenuItem(const QString& name) const {
 // ---- columns ----
 
 bool TFrmMis::CreateMeiGrid(int pattern) {
-    bool fSet = false, bSet = false;
-    const int gyoF = settingInt(u"fGyoFColor"_s, clWhite, &fSet);
-    const int gyoB = settingInt(u"fGyoBColor"_s, clMaroon, &bSet);
+    const int gyoF = settingInt(u"fGyoFColor"_s, clWhite);
+    const int gyoB = settingInt(u"fGyoBColor"_s, clMaroon);
     const bool gyoBold = settingBool(u"fGyoBold"_s);
     const std::vector<GridColumnState> rows = grid::ReadRows(FrmDbm->DbPrv, Name(), pattern);
     if (rows.empty()) return false;

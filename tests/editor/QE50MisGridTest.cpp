@@ -6,6 +6,7 @@
 #include "EditorFixture.h"
 #include "data/GridLayout.h"
 #include "data/QETbl.h"
+#include "platform/Color.h"
 #include "platform/ProgramFolder.h"
 #include "widgets/MeiIni2.h"
 
@@ -281,6 +282,63 @@ TEST_F(GridEditorTest, DownOnTheLastLineBeginsANewLineUnlessTheOnlyLineHasNoCode
     w->TblMei().Cancel();  // back to row-select browsing
     EXPECT_EQ(w->wEditFLG, 0);
     EXPECT_FALSE(w->DBGrd1->Editing());
+}
+
+TEST_F(GridEditorTest, KeptItemFieldsColourTheirTitlesWhileTheRestrictionIsOn) {
+    mHost.offHin = u"fHinban,\"fMSu,fGSu\",fKake1"_s;
+    TFrmMis* w = NewEstimate();
+    storeLayout(*w, 1, {u"fGyoNo"_s, u"fMSu"_s, u"fKake"_s, u"fMei"_s});
+    ASSERT_TRUE(w->CreateMeiGrid(1));
+    w->MenuItem(u"MnInHin2"_s)->trigger();
+    EXPECT_TRUE(w->MenuItem(u"MnInHin"_s)->isChecked());
+    const auto& c = w->DBGrd1->Columns();
+    EXPECT_EQ(c[1].titleColor, 17919);  // fMSu
+    EXPECT_EQ(c[2].titleColor, 17919);  // fKake, within the key fKake1
+    EXPECT_EQ(c[3].titleColor, clBtnFace);
+    EXPECT_EQ(w->StBarPanels[4]->text(), u"品名マスターからの上書き項目制限中"_s);
+    w->MenuItem(u"MnInHin"_s)->trigger();
+    EXPECT_EQ(w->DBGrd1->Columns()[1].titleColor, clBtnFace);
+    EXPECT_TRUE(w->StBarPanels[4]->text().isEmpty());
+}
+
+TEST_F(GridEditorTest, RowNumbersTakeTheColoursOfTheirLineKind) {
+    db::Table& drv = dbm().TblDrv;
+    drv.Open();
+    drv.First();
+    drv.Edit();
+    drv.FieldByName(u"fMBCol5"_s).SetAsInteger(0x00FFFF);
+    drv.FieldByName(u"fMCol5"_s).SetAsInteger(0x0000FF);
+    drv.FieldByName(u"fMBCol8"_s).SetAsInteger(0x008000);
+    drv.FieldByName(u"fMBold8"_s).SetAsBoolean(true);
+    drv.Post();
+    TFrmMis* w = NewEstimate();
+    storeLayout(*w, 1, {u"fGyoNo"_s, u"fMei"_s});
+    ASSERT_TRUE(w->CreateMeiGrid(1));
+    addLine(*w, 1, 0, u"1001"_s);
+    addLine(*w, 2, 5, u"91001"_s);
+    addLine(*w, 3, 0, u"7"_s);  // a link line
+    w->SetMeisai(0);
+    struct Case {
+        int row;
+        QColor back;
+        bool bold;
+    };
+    const Case cases[] = {{0, QColor(), false},
+                          {1, QColor(0xFF, 0xFF, 0x00), false},
+                          {2, QColor(0x00, 0x80, 0x00), true}};
+    for (const Case& k : cases) {
+        QStyleOptionViewItem o;
+        w->DBGrd1->OnDrawColumnCell(o, w->DBGrd1->model()->index(k.row, 0));
+        const QColor back =
+            o.backgroundBrush.style() == Qt::NoBrush ? QColor() : o.backgroundBrush.color();
+        EXPECT_EQ(back, k.back) << k.row;
+        EXPECT_EQ(o.font.bold(), k.bold) << k.row;
+    }
+    // A selected row in row-select browsing is drawn on black.
+    QStyleOptionViewItem selected;
+    selected.state |= QStyle::State_Selected;
+    w->DBGrd1->OnDrawColumnCell(selected, w->DBGrd1->model()->index(1, 1));
+    EXPECT_EQ(selected.palette.color(QPalette::Highlight), QColor(Qt::black));
 }
 
 TEST_F(GridEditorTest, LaterCommandsAreVisibleButDisabled) {

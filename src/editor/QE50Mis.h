@@ -104,6 +104,10 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     void SetGridTitleColor();
     // Checks the display-pattern item of a pattern read from a file (1 or below: MnPat0).
     void CheckMeiPat(int pattern);
+    // The grid follows the print title: the invoice has a layout of its own.
+    void PrintTitleGrid(const QString& oldTitle, const QString& newTitle);
+    // Prices including tax show the tax-inclusive columns; other tax processing removes them.
+    void TaxColumnsFollow(bool taxInclusive);
     // The display-pattern items MnPat0 ... MnPat5 (index 0 to 5).
     void MnPat0Click(int item);
     void MnMeiPatIniClick();

@@ -444,6 +444,42 @@ void TFrmMis::addTaxColumns() {
     if (columns.size() != DBGrd1->Columns().size()) DBGrd1->SetColumns(std::move(columns));
 }
 
+void TFrmMis::TaxColumnsFollow(bool taxInclusive) {
+    if (taxInclusive) {
+        addTaxColumns();
+        return;
+    }
+    std::vector<GridColumn> columns = DBGrd1->Columns();
+    for (int i = 0; i < DBGrd1->ColumnCount(); ++i)
+        columns[size_t(i)].width = DBGrd1->ColumnWidth(i);
+    const auto gone = std::erase_if(columns, [](const GridColumn& c) {
+        return c.field == u"fSouTan"_s || c.field == u"fSouKin"_s;
+    });
+    if (gone > 0) DBGrd1->SetColumns(std::move(columns));
+}
+
+void TFrmMis::PrintTitleGrid(const QString& oldTitle, const QString& newTitle) {
+    const bool wasInvoice = oldTitle == u"2"_s, isInvoice = newTitle.trimmed() == u"2"_s;
+    MnMeiPat->menuAction()->setEnabled(!isInvoice);
+    if (wasInvoice == isInvoice) return;
+    if (wasInvoice) {
+        SaveGridData(2);
+        CheckMeiPat(1);
+        CreateMeiGrid(1);
+    } else {
+        // The pattern in force before the title became the invoice's.
+        int before = 1;
+        if (mMenuItems.at(u"MnFuEdit"_s)->isChecked())
+            before = 4;
+        else if (mPatItem > 0)
+            before = mPatItem + 10;
+        SaveGridData(before);
+        CreateMeiGrid(2);
+    }
+    SetTeikaGridHeader();
+    if (mTblKen.FieldByName(u"fZSyori"_s).AsString().trimmed() == u"3"_s) addTaxColumns();
+}
+
 void TFrmMis::SetTeikaGridHeader() {
     PnTei->setVisible(DBGrd1->FindColumn(u"fTeiKin"_s) >= 0);
 }

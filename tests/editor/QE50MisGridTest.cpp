@@ -341,6 +341,33 @@ TEST_F(GridEditorTest, RowNumbersTakeTheColoursOfTheirLineKind) {
     EXPECT_EQ(selected.palette.color(QPalette::Highlight), QColor(Qt::black));
 }
 
+TEST_F(GridEditorTest, TheInvoiceTitleHasItsOwnLayout) {
+    TFrmMis* w = NewEstimate();
+    storeLayout(*w, 1, {u"fGyoNo"_s, u"fMei"_s});
+    storeLayout(*w, 2, {u"fGyoNo"_s, u"fKin"_s, u"fBikou"_s});
+    ASSERT_TRUE(w->CreateMeiGrid(1));
+    MessageScript script;
+    script.answer(MsgResult::Cancel).answer(MsgResult::Cancel);  // keep the condition names
+    ASSERT_TRUE(Type(w->Edit(u"EditInsHyoudai"_s), u"2"_s));
+    EXPECT_EQ(w->GetMeisaiPattern(), 2);
+    EXPECT_EQ(shownFields(*w), (QStringList{u"fGyoNo"_s, u"fKin"_s, u"fBikou"_s}));
+    EXPECT_FALSE(w->MnMeiPat->menuAction()->isEnabled());
+    ASSERT_TRUE(Type(w->Edit(u"EditInsHyoudai"_s), u"1"_s));
+    EXPECT_EQ(shownFields(*w), (QStringList{u"fGyoNo"_s, u"fMei"_s}));
+    EXPECT_TRUE(w->MenuItem(u"MnPat0"_s)->isChecked());
+}
+
+TEST_F(GridEditorTest, TaxProcessingThreeAddsTheTaxColumnsAndOthersRemoveThem) {
+    TFrmMis* w = NewEstimate();
+    storeLayout(*w, 1, {u"fGyoNo"_s, u"fMTan"_s, u"fKin"_s});
+    ASSERT_TRUE(w->CreateMeiGrid(1));
+    ASSERT_TRUE(Type(w->Edit(u"EditSyoSyori"_s), u"3"_s));
+    EXPECT_EQ(shownFields(*w),
+              (QStringList{u"fGyoNo"_s, u"fMTan"_s, u"fSouTan"_s, u"fKin"_s, u"fSouKin"_s}));
+    ASSERT_TRUE(Type(w->Edit(u"EditSyoSyori"_s), u"1"_s));
+    EXPECT_EQ(shownFields(*w), (QStringList{u"fGyoNo"_s, u"fMTan"_s, u"fKin"_s}));
+}
+
 TEST_F(GridEditorTest, LaterCommandsAreVisibleButDisabled) {
     TFrmMis* w = NewEstimate();
     for (const char16_t* name : {u"K11", u"MnMEdit", u"Undo1", u"MnCalc", u"MnHinFnd"}) {

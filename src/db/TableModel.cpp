@@ -1,6 +1,5 @@
 #include "db/TableModel.h"
 
-#include <QSize>
 #include <algorithm>
 
 #include "platform/Msg.h"
@@ -202,7 +201,6 @@ QVariant TableModel::headerData(int section, Qt::Orientation o, int role) const 
     if (section < 0 || size_t(section) >= mColumns.size()) return {};
     const ColumnDef& c = mColumns[size_t(section)];
     if (role == Qt::DisplayRole) return c.title;
-    if (role == Qt::SizeHintRole) return QSize(c.width, 0);
     return {};
 }
 

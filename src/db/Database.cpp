@@ -215,7 +215,7 @@ void Database::RebuildIndexes(const QString& tableFile, const TableDef& def) {
         {
             auto s =
                 c->acquire("SELECT name FROM sqlite_master WHERE type='index' AND sql IS NOT NULL");
-            while (sqlite3_step(s->st) == SQLITE_ROW)
+            while (c->step(s->st, "indexes"))
                 names << QString::fromUtf8(
                     reinterpret_cast<const char*>(sqlite3_column_text(s->st, 0)));
         }
@@ -297,6 +297,10 @@ void Database::rollbackFiles() {
         if (!sqlite3_get_autocommit(c->db()))
             sqlite3_exec(c->db(), "ROLLBACK", nullptr, nullptr, nullptr);
     }
+}
+
+void Database::SetBusyTimeout(int ms) {
+    FileConn::setBusyTimeout(ms);
 }
 
 void Database::ReleaseIdleFiles() {

@@ -62,6 +62,8 @@ class Database {
 
     // Forgets idle connections of the process, so that files can be replaced from outside.
     static void ReleaseIdleFiles();
+    // How long a read or write waits for another program's lock on a table file.
+    static void SetBusyTimeout(int ms);
 
   private:
     friend class Table;

@@ -23,6 +23,8 @@ std::map<QString, std::shared_ptr<FileConn>>& registry() {
     return files;
 }
 
+int gBusyTimeoutMs = 5000;
+
 int collateCp932(void*, int la, const void* a, int lb, const void* b) {
     return compareCp932Utf8(static_cast<const char*>(a), la, static_cast<const char*>(b), lb,
                             false);
@@ -104,7 +106,7 @@ std::shared_ptr<FileConn> FileConn::get(const QString& path, bool create, bool s
         SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) c->fail(rc, "open");
     sqlite3_extended_result_codes(c->mDb, 1);
-    sqlite3_busy_timeout(c->mDb, 5000);
+    sqlite3_busy_timeout(c->mDb, gBusyTimeoutMs);
     sqlite3_create_collation(c->mDb, "CP932", SQLITE_UTF8, nullptr, collateCp932);
     sqlite3_create_collation(c->mDb, "CP932NC", SQLITE_UTF8, nullptr, collateCp932NoCase);
     if (scratch) {
@@ -142,6 +144,11 @@ int FileConn::users(const QString& path) {
     auto& files = registry();
     auto it = files.find(path);
     return it == files.end() ? 0 : int(it->second.use_count()) - 1;
+}
+
+void FileConn::setBusyTimeout(int ms) {
+    gBusyTimeoutMs = ms;
+    for (const auto& [path, conn] : registry()) sqlite3_busy_timeout(conn->mDb, ms);
 }
 
 FileConn::~FileConn() {
@@ -186,6 +193,13 @@ void FileConn::exec(const char* sql) {
     int rc = sqlite3_exec(mDb, sql, nullptr, nullptr, &err);
     sqlite3_free(err);
     if (rc != SQLITE_OK) fail(rc, sql);
+}
+
+bool FileConn::step(sqlite3_stmt* st, const char* what) {
+    const int rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    fail(rc, what);
 }
 
 void FileConn::fail(int rc, const char* what) const {

@@ -31,12 +31,16 @@ class FileConn {
     static void releaseIdle();
     static void forget(const QString& path);  // before a file is deleted or replaced
     static int users(const QString& path);    // holders besides the registry; 0 when none
+    // How long a step waits for another connection's lock before it fails; every connection.
+    static void setBusyTimeout(int ms);
     ~FileConn();
 
     sqlite3* db() const { return mDb; }
     const QString& path() const { return mPath; }
     std::unique_ptr<Stmt> acquire(const QByteArray& sql);
     void exec(const char* sql);
+    // One step of a statement: true on a row, false when done; anything else raises.
+    bool step(sqlite3_stmt* st, const char* what);
     [[noreturn]] void fail(int rc, const char* what) const;
 
     // Every write goes through here first: scanning statements of all cursors are reset

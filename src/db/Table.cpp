@@ -130,14 +130,9 @@ void Table::Open() {
     mDef = mConn->def();
     mHasDef = true;
     makeFields();
-    if (!mIndexName.isEmpty()) {
-        bool found = false;
-        for (const IndexDef& i : mDef.indexes)
-            found |= i.name.compare(mIndexName, Qt::CaseInsensitive) == 0;
-        if (!found) {
-            mConn.reset();
-            throw AppError(u"Index does not exist: "_s + mIndexName);
-        }
+    if (!hasIndex(mIndexName)) {
+        mConn.reset();
+        throw AppError(u"Index does not exist: "_s + mIndexName);
     }
     mSqlTable = quoteId(mDef.name);
     mSelectHead = "SELECT rowid";
@@ -219,6 +214,13 @@ void Table::buildOrder() {
     }
 }
 
+bool Table::hasIndex(const QString& indexName) const {
+    if (indexName.isEmpty()) return true;
+    for (const IndexDef& i : mDef.indexes)
+        if (i.name.compare(indexName, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
 QStringList Table::IndexFieldNames() const {
     QStringList out;
     for (const OrderCol& c : mOrder) out << mDef.fields[size_t(c.field)].name;
@@ -240,10 +242,6 @@ QByteArray Table::orderBy(bool reverse) const {
     }
     s += reverse ? "rowid DESC" : "rowid";
     return s;
-}
-
-QByteArray Table::selectHead() const {
-    return mSelectHead;
 }
 
 // Rows strictly (or not) after / before the key tuple in index order. NULL sorts first in an
@@ -285,16 +283,7 @@ QByteArray Table::tupleCond(const std::vector<OrderCol>& cols, const std::vector
     bool rowValue = after && n > 1;
     for (size_t j = 0; rowValue && j < n; ++j)
         rowValue = !cols[j].desc && !cols[j].noCase && values[j].cell.kind != Cell::Null;
-    if (rowValue) {
-        QByteArray s = "((";
-        for (size_t j = 0; j < n; ++j) s += (j ? "," : "") + colRef(cols[j]);
-        s += strict ? ")>(" : ")>=(";
-        for (size_t j = 0; j < n; ++j) {
-            s += j ? ",?" : "?";
-            binds.push_back(values[j]);
-        }
-        return s + "))";
-    }
+    if (rowValue) return rowValueCond(cols, values, strict ? ">" : ">=", binds);
     QByteArray s = "(";
     // A plain bound on the first column lets the index seek instead of scan.
     const bool greater0 = after != cols[0].desc;
@@ -324,6 +313,22 @@ QByteArray Table::tupleCond(const std::vector<OrderCol>& cols, const std::vector
     }
     s += "))";
     return s;
+}
+
+// (c1,c2,...) op (?,?,...) over the first values.size() columns.
+QByteArray Table::rowValueCond(const std::vector<OrderCol>& cols, const std::vector<Bind>& values,
+                               const char* op, std::vector<Bind>& binds) const {
+    const size_t n = std::min(cols.size(), values.size());
+    QByteArray s = "((";
+    for (size_t j = 0; j < n; ++j) s += (j ? "," : "") + colRef(cols[j]);
+    s += ')';
+    s += op;
+    s += '(';
+    for (size_t j = 0; j < n; ++j) {
+        s += j ? ",?" : "?";
+        binds.push_back(values[j]);
+    }
+    return s + "))";
 }
 
 int Table::rangeEqualPrefix() const {
@@ -509,25 +514,29 @@ bool Table::accept() {
     return true;
 }
 
-// Steps the scanning statement to the next accepted row. The candidate is read into the
-// spare buffer and swapped in, so that a refused or missing row leaves the current one.
-bool Table::stepStepper() {
-    sqlite3_stmt* st = mStepper->st;
-    for (;;) {
-        const int rc = sqlite3_step(st);
-        if (rc == SQLITE_DONE) {
-            mStepper.reset();
-            return false;
-        }
-        if (rc != SQLITE_ROW) {
-            mStepper.reset();
-            mConn->fail(rc, "step");
-        }
+// Steps st to the next accepted row. The candidate is read into the spare buffer and swapped
+// in, so that a refused or missing row leaves the current one.
+bool Table::nextAccepted(sqlite3_stmt* st, const char* what) {
+    while (mConn->step(st, what)) {
         readInto(st, mScan);
         std::swap(mBuf, mScan);
         if (accept()) return true;
         std::swap(mBuf, mScan);
     }
+    return false;
+}
+
+// The scanning statement is given up when it ends or fails.
+bool Table::stepStepper() {
+    bool found = false;
+    try {
+        found = nextAccepted(mStepper->st, "step");
+    } catch (...) {
+        mStepper.reset();
+        throw;
+    }
+    if (!found) mStepper.reset();
+    return found;
 }
 
 bool Table::openStepper(const QByteArray& sql, const std::vector<Bind>& binds, bool reverse) {
@@ -544,15 +553,7 @@ bool Table::findFirst(const QByteArray& sql, const std::vector<Bind>& binds) {
     mStepper.reset();
     auto s = mConn->acquire(sql);
     bindValues(s->st, binds);
-    for (;;) {
-        const int rc = sqlite3_step(s->st);
-        if (rc == SQLITE_DONE) return false;
-        if (rc != SQLITE_ROW) mConn->fail(rc, "find");
-        readInto(s->st, mScan);
-        std::swap(mBuf, mScan);
-        if (accept()) return true;
-        std::swap(mBuf, mScan);
-    }
+    return nextAccepted(s->st, "find");
 }
 
 bool Table::seekFrom(const Row& key, bool reverse) {
@@ -571,14 +572,7 @@ bool Table::seekFrom(const Row& key, bool reverse) {
     vals.push_back({rid, &key.arena});
     if (!where.isEmpty()) where += " AND ";
     if (reverse && rowValueBackward(cols, vals)) {
-        QByteArray s = "((";
-        for (size_t j = 0; j < cols.size(); ++j) s += (j ? "," : "") + colRef(cols[j]);
-        s += ")<(";
-        for (size_t j = 0; j < cols.size(); ++j) {
-            s += j ? ",?" : "?";
-            binds.push_back(vals[j]);
-        }
-        where += s + "))";
+        where += rowValueCond(cols, vals, "<", binds);
     } else {
         where += tupleCond(cols, vals, !reverse, true, binds);
     }
@@ -605,9 +599,7 @@ bool Table::rowValueBackward(const std::vector<OrderCol>& cols, const std::vecto
         where += colRef(cols[j]) + " IS NULL";
         auto s = mConn->acquire("SELECT 1 FROM " + mSqlTable + " WHERE " + where + " LIMIT 1");
         bindValues(s->st, binds);
-        const int rc = sqlite3_step(s->st);
-        if (rc == SQLITE_ROW) return false;
-        if (rc != SQLITE_DONE) mConn->fail(rc, "seek");
+        if (mConn->step(s->st, "seek")) return false;
     }
     return true;
 }
@@ -615,9 +607,7 @@ bool Table::rowValueBackward(const std::vector<OrderCol>& cols, const std::vecto
 bool Table::loadByRowId(int64_t rowId) {
     auto s = mConn->acquire(mSelectHead + " WHERE rowid=?");
     sqlite3_bind_int64(s->st, 1, rowId);
-    const int rc = sqlite3_step(s->st);
-    if (rc == SQLITE_DONE) return false;
-    if (rc != SQLITE_ROW) mConn->fail(rc, "read");
+    if (!mConn->step(s->st, "read")) return false;
     readInto(s->st, mScan);
     std::swap(mBuf, mScan);
     return true;
@@ -634,7 +624,7 @@ bool Table::inRange(int64_t rowId) {
     if (where.isEmpty()) return true;  // a range on no fields holds every row
     auto s = mConn->acquire("SELECT 1 FROM " + mSqlTable + " WHERE rowid=? AND " + where);
     bindValues(s->st, binds);
-    return sqlite3_step(s->st) == SQLITE_ROW;
+    return mConn->step(s->st, "range");
 }
 
 void Table::landOn(bool bof, bool eof) {
@@ -665,6 +655,69 @@ void Table::reposition(const Row& key) {
     setEmpty();
 }
 
+// table scopes
+
+Table::Place Table::place() const {
+    Place p;
+    p.open = Active();
+    p.editing = Editing();
+    p.index = mIndexName;
+    p.range = mRangeActive;
+    p.rangeStart = mRangeStartValues;
+    p.rangeEnd = mRangeEndValues;
+    p.filtered = mFiltered;
+    p.row = Editing() ? mOld : mBuf;
+    p.row.rowId = mRowId;
+    p.eof = mEof;
+    p.bof = mBof;
+    return p;
+}
+
+// Without scroll events: the row put back is the one the holder of the cursor last saw.
+void Table::putBack(const Place& p) {
+    if (Editing() && !(p.editing && p.row.rowId == mRowId)) Cancel();
+    const bool sameRange =
+        mRangeActive == p.range &&
+        (!p.range || (mRangeStartValues == p.rangeStart && mRangeEndValues == p.rangeEnd));
+    mRangeStartValues = p.rangeStart;
+    mRangeEndValues = p.rangeEnd;
+    if (!p.open) {
+        Close();
+        mIndexName = p.index;
+        mFiltered = p.filtered;
+        return;
+    }
+    if (Editing()) return;  // the holder's own edit, untouched
+    if (Active() && sameRange && mRowId == p.row.rowId && mFiltered == p.filtered &&
+        mIndexName.compare(p.index, Qt::CaseInsensitive) == 0) {
+        mEof = p.eof;  // still where it was: nothing to read again
+        mBof = p.bof;
+        return;
+    }
+    Open();
+    mFiltered = p.filtered;
+    if (mIndexName.compare(p.index, Qt::CaseInsensitive) != 0) {
+        mIndexName = p.index;
+        buildOrder();
+    }
+    mStepper.reset();
+    mRangeActive = false;
+    if (p.range) {
+        std::vector<Bind> unused;
+        keyOf(p.rangeStart, mRangeStart, unused);
+        keyOf(p.rangeEnd, mRangeEnd, unused);
+        mRangeActive = true;
+    }
+    if (p.row.rowId == 0) {
+        seekEnd(false);
+    } else if (loadByRowId(p.row.rowId) && inRange(p.row.rowId) && accept()) {
+        landOn(p.bof, p.eof);
+    } else {
+        reposition(p.row);
+    }
+    notify(DataSetChange);
+}
+
 // navigation
 
 void Table::First() {
@@ -678,16 +731,22 @@ void Table::Last() {
 void Table::moveToEnd(bool last) {
     checkBrowse();
     fire(BeforeScroll);
+    seekEnd(last);
+    fire(AfterScroll);
+    notify(DataChange);
+}
+
+bool Table::seekEnd(bool last) {
     std::vector<Bind> binds;
     QByteArray where = rangeWhere(binds);
     QByteArray sql = mSelectHead;
     if (!where.isEmpty()) sql += " WHERE " + where;
-    if (openStepper(sql + orderBy(last), binds, last))
+    if (openStepper(sql + orderBy(last), binds, last)) {
         landOn(!last, last);
-    else
-        setEmpty();
-    fire(AfterScroll);
-    notify(DataChange);
+        return true;
+    }
+    setEmpty();
+    return false;
 }
 
 void Table::Next() {
@@ -725,35 +784,15 @@ int Table::RecordCount() {
     checkActive();
     std::vector<Bind> binds;
     const QByteArray where = rangeWhere(binds);
-    const bool filtering = mFiltered && (mFilter || OnFilterRecord);
-    if (!filtering) {
+    if (!filtering()) {
         QByteArray sql = "SELECT count(*) FROM " + mSqlTable;
         if (!where.isEmpty()) sql += " WHERE " + where;
         auto s = mConn->acquire(sql);
         bindValues(s->st, binds);
-        const int rc = sqlite3_step(s->st);
-        if (rc != SQLITE_ROW) mConn->fail(rc, "count");
-        return sqlite3_column_int(s->st, 0);
+        return mConn->step(s->st, "count") ? sqlite3_column_int(s->st, 0) : 0;
     }
-    QByteArray sql = mSelectHead;
-    if (!where.isEmpty()) sql += " WHERE " + where;
-    auto s = mConn->acquire(sql);
-    bindValues(s->st, binds);
-    // The filter reads through the fields, so each candidate passes through the row buffer.
-    std::swap(mBuf, mPeekSave);
     int count = 0;
-    try {
-        int rc;
-        while ((rc = sqlite3_step(s->st)) == SQLITE_ROW) {
-            readInto(s->st, mBuf);
-            if (accept()) ++count;
-        }
-        if (rc != SQLITE_DONE) mConn->fail(rc, "count");
-    } catch (...) {
-        std::swap(mBuf, mPeekSave);
-        throw;
-    }
-    std::swap(mBuf, mPeekSave);
+    scanAccepted(where, binds, false, [&count](int64_t) { ++count; });
     return count;
 }
 
@@ -762,27 +801,37 @@ std::vector<Bookmark> Table::RowBookmarks() {
     std::vector<Bookmark> out;
     std::vector<Bind> binds;
     const QByteArray where = rangeWhere(binds);
-    const bool filtering = mFiltered && (mFilter || OnFilterRecord);
-    QByteArray sql = filtering ? mSelectHead : "SELECT rowid FROM " + mSqlTable;
-    if (!where.isEmpty()) sql += " WHERE " + where;
-    auto s = mConn->acquire(sql + orderBy(false));
-    bindValues(s->st, binds);
-    if (!filtering) {
-        while (sqlite3_step(s->st) == SQLITE_ROW) out.push_back({sqlite3_column_int64(s->st, 0)});
-        return out;
-    }
-    std::swap(mBuf, mPeekSave);
-    try {
-        while (sqlite3_step(s->st) == SQLITE_ROW) {
-            readInto(s->st, mBuf);
-            if (accept()) out.push_back({mBuf.rowId});
-        }
-    } catch (...) {
-        std::swap(mBuf, mPeekSave);
-        throw;
-    }
-    std::swap(mBuf, mPeekSave);
+    scanAccepted(where, binds, true, [&out](int64_t rowId) { out.push_back({rowId}); });
     return out;
+}
+
+bool Table::filtering() const {
+    return mFiltered && (mFilter || OnFilterRecord);
+}
+
+// Every row of the view without moving the cursor. The filter reads through the fields, so
+// each candidate passes through the row buffer; the current row waits in a buffer of its own.
+void Table::scanAccepted(const QByteArray& where, const std::vector<Bind>& binds, bool ordered,
+                         const std::function<void(int64_t)>& take) {
+    const bool filter = filtering();
+    QByteArray sql = filter ? mSelectHead : "SELECT rowid FROM " + mSqlTable;
+    if (!where.isEmpty()) sql += " WHERE " + where;
+    if (ordered) sql += orderBy(false);
+    auto s = mConn->acquire(sql);
+    bindValues(s->st, binds);
+    if (!filter) {
+        while (mConn->step(s->st, "scan")) take(sqlite3_column_int64(s->st, 0));
+        return;
+    }
+    std::swap(mBuf, mListSave);
+    struct SwapBack {
+        Row &a, &b;
+        ~SwapBack() { std::swap(a, b); }
+    } back{mBuf, mListSave};
+    while (mConn->step(s->st, "scan")) {
+        readInto(s->st, mBuf);
+        if (accept()) take(mBuf.rowId);
+    }
 }
 
 void Table::SetIndexName(const QString& indexName) {
@@ -792,12 +841,7 @@ void Table::SetIndexName(const QString& indexName) {
         return;
     }
     checkBrowse();
-    if (!indexName.isEmpty()) {
-        bool found = false;
-        for (const IndexDef& i : mDef.indexes)
-            found |= i.name.compare(indexName, Qt::CaseInsensitive) == 0;
-        if (!found) throw AppError(u"Index does not exist: "_s + indexName);
-    }
+    if (!hasIndex(indexName)) throw AppError(u"Index does not exist: "_s + indexName);
     mIndexName = indexName;
     mRangeActive = false;
     buildOrder();  // the current row stays; the next move seeks from its key in the new order
@@ -958,7 +1002,7 @@ bool Table::BookmarkValid(const Bookmark& b) {
     if (!b.isValid()) return false;
     auto s = mConn->acquire("SELECT 1 FROM " + mSqlTable + " WHERE rowid=?");
     sqlite3_bind_int64(s->st, 1, b.rowId);
-    return sqlite3_step(s->st) == SQLITE_ROW;
+    return mConn->step(s->st, "bookmark");
 }
 
 void Table::GotoBookmark(const Bookmark& b) {
@@ -1224,7 +1268,7 @@ bool Table::peek(int64_t rowId) {
     auto s = mConn->acquire(mSelectHead + " WHERE rowid=?");
     sqlite3_bind_int64(s->st, 1, rowId);
     mPeeking = true;
-    if (sqlite3_step(s->st) != SQLITE_ROW) {
+    if (!mConn->step(s->st, "read")) {
         mBuf.clear(mFields.size());
         return false;
     }

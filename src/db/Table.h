@@ -179,6 +179,7 @@ class Table {
     friend class Database;
     friend class DataSource;
     friend class TableModel;
+    friend class TableScope;
 
     struct Cell {
         enum Kind : uint8_t { Null, Int, Real, Text, Blob } kind = Null;
@@ -207,6 +208,20 @@ class Table {
         const QByteArray* arena;
     };
 
+    // What a table scope puts back: open or closed, index, range, filter, row.
+    struct Place {
+        bool open = false;
+        bool editing = false;
+        QString index;
+        bool range = false;
+        QVariantList rangeStart, rangeEnd;
+        bool filtered = false;
+        Row row;
+        bool eof = true, bof = true;
+    };
+    Place place() const;
+    void putBack(const Place& p);
+
     void makeFields();
     void buildOrder();
     void checkActive() const;
@@ -215,10 +230,16 @@ class Table {
 
     // navigation core
     void moveToEnd(bool last);
+    bool seekEnd(bool last);
     void step(bool reverse);
     bool moveToFirstMatch(const QByteArray& where, const std::vector<Bind>& binds);
     bool openStepper(const QByteArray& sql, const std::vector<Bind>& binds, bool reverse);
     bool stepStepper();
+    bool nextAccepted(sqlite3_stmt* st, const char* what);
+    bool filtering() const;
+    void scanAccepted(const QByteArray& where, const std::vector<Bind>& binds, bool ordered,
+                      const std::function<void(int64_t)>& take);
+    bool hasIndex(const QString& indexName) const;
     bool seekFrom(const Row& key, bool reverse);
     bool rowValueBackward(const std::vector<OrderCol>& cols, const std::vector<Bind>& vals);
     bool findFirst(const QByteArray& sql, const std::vector<Bind>& binds);
@@ -233,13 +254,14 @@ class Table {
     void beginWrite();
 
     // SQL pieces; identifiers come from the definition only, values are bound
-    QByteArray selectHead() const;
     QByteArray orderBy(bool reverse) const;
     QByteArray colRef(const OrderCol& c) const;
     QByteArray rangeWhere(std::vector<Bind>& binds) const;
     int rangeEqualPrefix() const;
     QByteArray tupleCond(const std::vector<OrderCol>& cols, const std::vector<Bind>& values,
                          bool after, bool strict, std::vector<Bind>& binds) const;
+    QByteArray rowValueCond(const std::vector<OrderCol>& cols, const std::vector<Bind>& values,
+                            const char* op, std::vector<Bind>& binds) const;
     Cell toCell(int field, const QVariant& v, QByteArray& arena) const;
     void keyOf(const QVariantList& values, Row& holder, std::vector<Bind>& out) const;
 
@@ -274,7 +296,7 @@ class Table {
     QString mIndexName;
     std::vector<OrderCol> mOrder;
 
-    Row mBuf, mScan, mOld, mPeekSave;
+    Row mBuf, mScan, mOld, mPeekSave, mListSave;
     int64_t mRowId = 0;  // 0: no current row
     bool mEof = true, mBof = true;
     bool mModified = false;

@@ -170,6 +170,7 @@ void Table::Close() {
         mModified = false;
     }
     mStepper.reset();
+    mInsert.reset();
     mConn.reset();
     mState = DataSetState::Inactive;
     mRangeActive = false;
@@ -501,6 +502,29 @@ void Table::bindValues(sqlite3_stmt* st, const std::vector<Bind>& binds) {
                 break;
             case Table::Cell::Blob:
                 sqlite3_bind_blob(st, pos, b.arena->constData() + c.off, c.len, SQLITE_TRANSIENT);
+                break;
+        }
+        ++pos;
+    }
+}
+
+void Table::bindRow(sqlite3_stmt* st, const Row& row) {
+    int pos = 1;
+    for (const Cell& c : row.cells) {
+        switch (c.kind) {
+            case Cell::Null:
+                break;  // unbound parameters are NULL
+            case Cell::Int:
+                sqlite3_bind_int64(st, pos, c.i);
+                break;
+            case Cell::Real:
+                sqlite3_bind_double(st, pos, c.d);
+                break;
+            case Cell::Text:
+                sqlite3_bind_text(st, pos, row.arena.constData() + c.off, c.len, SQLITE_STATIC);
+                break;
+            case Cell::Blob:
+                sqlite3_bind_blob(st, pos, row.arena.constData() + c.off, c.len, SQLITE_STATIC);
                 break;
         }
         ++pos;
@@ -1061,7 +1085,7 @@ void Table::Edit() {
 void Table::Insert() {
     checkBrowse();
     fire(BeforeInsert);
-    mOld = mBuf;
+    std::swap(mOld, mBuf);  // Cancel brings the row back
     mBuf.clear(mFields.size());
     mChanged.assign(mFields.size(), false);
     mModified = false;
@@ -1086,13 +1110,15 @@ void Table::Post() {
     const bool inserting = mState == DataSetState::Insert;
     int64_t rowId = mRowId;
     if (inserting) {
-        auto s = mConn->acquire(mInsertSql);
-        std::vector<Bind> binds;
-        binds.reserve(mFields.size());
-        for (const Cell& c : mBuf.cells) binds.push_back({c, &mBuf.arena});
-        bindValues(s->st, binds);
+        // Appends come in runs: the statement stays with the cursor, and the row buffer is
+        // bound in place, since the statement is reset before the buffer can change.
+        if (!mInsert) mInsert = mConn->acquire(mInsertSql);
+        sqlite3_stmt* st = mInsert->st;
+        bindRow(st, mBuf);
         beginWrite();
-        const int rc = sqlite3_step(s->st);
+        const int rc = sqlite3_step(st);
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
         if (rc != SQLITE_DONE) mConn->fail(rc, "insert");
         rowId = sqlite3_last_insert_rowid(mConn->db());
         if (mAutoIncField >= 0) {

@@ -251,6 +251,7 @@ class Table {
     void reposition(const Row& key);
     void readInto(sqlite3_stmt* st, Row& row);
     static void bindValues(sqlite3_stmt* st, const std::vector<Bind>& binds);
+    static void bindRow(sqlite3_stmt* st, const Row& row);
     void beginWrite();
 
     // SQL pieces; identifiers come from the definition only, values are bound
@@ -304,6 +305,7 @@ class Table {
     std::vector<bool> mChanged;
 
     std::unique_ptr<Stmt> mStepper;
+    std::unique_ptr<Stmt> mInsert;
     bool mStepReverse = false;
     uint64_t mStepVersion = 0;
 

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <QFileInfo>
+#include <chrono>
 #include <cmath>
 
 #include "db/DataSource.h"
@@ -32,6 +34,17 @@ double toTDateTime(const QDateTime& dt) {
     const double frac = dt.time().msecsSinceStartOfDay() / 86400000.0;
     return days >= 0 ? days + frac : days - frac;
 }
+
+int64_t steadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// A row read longer ago than this was read before the user's last action: on a shared file,
+// Edit reads it again. A row the program itself just found is edited as read; the check on
+// post keeps either from overwriting another program's change.
+constexpr int64_t kFreshMs = 500;
 
 QString numberText(double d) {
     return QString::number(d, 'g', 15);
@@ -136,12 +149,14 @@ void Table::Open() {
     }
     mSqlTable = quoteId(mDef.name);
     mSelectHead = "SELECT rowid";
+    mRowCheck.clear();
     QByteArray cols, marks;
     mAutoIncField = -1;
     for (size_t i = 0; i < mDef.fields.size(); ++i) {
         const QByteArray q = quoteId(mDef.fields[i].name);
         mSelectHead += ',' + q;
         cols += (i ? "," : "") + q;
+        mRowCheck += " AND " + q + " IS ?";
         marks += i ? ",?" : "?";
         if (mDef.fields[i].type == FieldType::AutoInc && mAutoIncField < 0) mAutoIncField = int(i);
     }
@@ -171,6 +186,7 @@ void Table::Close() {
     }
     mStepper.reset();
     mInsert.reset();
+    mByRowId.reset();
     mConn.reset();
     mState = DataSetState::Inactive;
     mRangeActive = false;
@@ -446,6 +462,7 @@ void Table::readInto(sqlite3_stmt* st, Row& row) {
     row.arena.resize(0);
     row.rowId = sqlite3_column_int64(st, 0);
     row.version = mConn->version();
+    row.readAt = steadyMs();
     for (size_t i = 0; i < n; ++i) {
         Cell& c = row.cells[i];
         const int col = int(i) + 1;
@@ -559,7 +576,9 @@ bool Table::stepStepper() {
         mStepper.reset();
         throw;
     }
-    if (!found) mStepper.reset();
+    // On a file that other programs use, a statement left stepping would hold its read lock
+    // until the end of the scan and stop their writes: the next move seeks from the key.
+    if (!found || mConn->shared()) mStepper.reset();
     return found;
 }
 
@@ -628,11 +647,18 @@ bool Table::rowValueBackward(const std::vector<OrderCol>& cols, const std::vecto
     return true;
 }
 
+// The one-row read stays with the cursor (every Edit of a shared table reads its row) and is
+// reset at once, so that it holds no read lock.
 bool Table::loadByRowId(int64_t rowId) {
-    auto s = mConn->acquire(mSelectHead + " WHERE rowid=?");
-    sqlite3_bind_int64(s->st, 1, rowId);
-    if (!mConn->step(s->st, "read")) return false;
-    readInto(s->st, mScan);
+    if (!mByRowId) mByRowId = mConn->acquire(mSelectHead + " WHERE rowid=?");
+    sqlite3_stmt* st = mByRowId->st;
+    struct Reset {
+        sqlite3_stmt* st;
+        ~Reset() { sqlite3_reset(st); }
+    } reset{st};
+    sqlite3_bind_int64(st, 1, rowId);
+    if (!mConn->step(st, "read")) return false;
+    readInto(st, mScan);
     std::swap(mBuf, mScan);
     return true;
 }
@@ -1071,9 +1097,11 @@ void Table::Edit() {
         return;
     }
     fire(BeforeEdit);
-    // Another cursor may have posted to this row since it was read.
-    if (mBuf.version != mConn->version() && !loadByRowId(mRowId))
-        throw AppError(u"Record/Key deleted."_s);
+    // Another cursor (or, on a shared file, another program) may have changed the row since
+    // it was read: the edit starts from what is stored.
+    const bool reread = mBuf.version != mConn->version() ||
+                        (mConn->shared() && steadyMs() - mBuf.readAt > kFreshMs);
+    if (reread && !loadByRowId(mRowId)) throw AppError(u"Record/Key deleted."_s);
     mOld = mBuf;
     mChanged.assign(mFields.size(), false);
     mModified = false;
@@ -1116,10 +1144,16 @@ void Table::Post() {
         sqlite3_stmt* st = mInsert->st;
         bindRow(st, mBuf);
         beginWrite();
-        const int rc = sqlite3_step(st);
-        sqlite3_reset(st);
-        sqlite3_clear_bindings(st);
-        if (rc != SQLITE_DONE) mConn->fail(rc, "insert");
+        {
+            struct Reset {
+                sqlite3_stmt* st;
+                ~Reset() {
+                    sqlite3_reset(st);
+                    sqlite3_clear_bindings(st);
+                }
+            } reset{st};
+            mConn->step(st, "insert");
+        }
         rowId = sqlite3_last_insert_rowid(mConn->db());
         if (mAutoIncField >= 0) {
             Cell& c = mBuf.cells[size_t(mAutoIncField)];
@@ -1141,13 +1175,23 @@ void Table::Post() {
             rid.kind = Cell::Int;
             rid.i = mRowId;
             binds.push_back({rid, &mBuf.arena});
+            // On a shared file the row must still hold what was read: the one statement checks
+            // and writes under the file's write lock, so no other program's post is lost.
+            const bool checked = mConn->shared();
+            if (checked) {
+                sql += mRowCheck;
+                for (const Cell& c : mOld.cells) binds.push_back({c, &mOld.arena});
+            }
             auto s = mConn->acquire(sql);
             bindValues(s->st, binds);
             beginWrite();
-            const int rc = sqlite3_step(s->st);
-            if (rc != SQLITE_DONE) mConn->fail(rc, "update");
-            // Another cursor deleted the row meanwhile: the edit has nowhere to go.
-            if (sqlite3_changes(mConn->db()) == 0) throw AppError(u"Record/Key deleted."_s);
+            mConn->step(s->st, "update");
+            if (sqlite3_changes(mConn->db()) == 0) {
+                // Another cursor deleted the row meanwhile, or another program changed it.
+                if (checked && BookmarkValid({mRowId}))
+                    throw RowChanged(QFileInfo(mConn->path()).fileName());
+                throw AppError(u"Record/Key deleted."_s);
+            }
         }
     }
     mBuf.rowId = rowId;
@@ -1194,8 +1238,7 @@ void Table::Delete() {
         auto s = mConn->acquire("DELETE FROM " + mSqlTable + " WHERE rowid=?");
         sqlite3_bind_int64(s->st, 1, mRowId);
         beginWrite();
-        const int rc = sqlite3_step(s->st);
-        if (rc != SQLITE_DONE) mConn->fail(rc, "delete");
+        mConn->step(s->st, "delete");
     }
     const Row key = mBuf;
     reposition(key);
@@ -1220,8 +1263,7 @@ int Table::DeleteRange() {
         auto s = mConn->acquire(sql);
         bindValues(s->st, binds);
         beginWrite();
-        const int rc = sqlite3_step(s->st);
-        if (rc != SQLITE_DONE) mConn->fail(rc, "delete");
+        mConn->step(s->st, "delete");
         n = sqlite3_changes(mConn->db());
     }
     setEmpty();

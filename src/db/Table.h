@@ -192,6 +192,7 @@ class Table {
         QByteArray arena;
         int64_t rowId = 0;
         uint64_t version = 0;  // of the file when read
+        int64_t readAt = 0;    // steady clock, ms
         void clear(size_t n) {
             cells.assign(n, Cell{});
             arena.resize(0);
@@ -290,6 +291,7 @@ class Table {
     QByteArray mSqlTable;
     QByteArray mSelectHead;
     QByteArray mInsertSql;
+    QByteArray mRowCheck;  // " AND f IS ?" for every field: the row is as read
     int mAutoIncField = -1;
     std::vector<std::unique_ptr<Field>> mFields;
     QHash<QString, int> mFieldIndex;
@@ -305,7 +307,7 @@ class Table {
     std::vector<bool> mChanged;
 
     std::unique_ptr<Stmt> mStepper;
-    std::unique_ptr<Stmt> mInsert;
+    std::unique_ptr<Stmt> mInsert, mByRowId;
     bool mStepReverse = false;
     uint64_t mStepVersion = 0;
 

@@ -1,18 +1,21 @@
 #include "db/TableModel.h"
 
 #include <QSize>
+#include <QTimer>
 #include <algorithm>
 
+#include "db/Database.h"
 #include "platform/Msg.h"
 
 namespace qe::db {
 
 TableModel::TableModel(Table& table, QObject* parent)
     : QAbstractTableModel(parent), mTable(table), mSource(&table) {
+    // The row list is replaced on the next read; until then (another program holding the
+    // file) the grid keeps what it showed.
     connect(&mSource, &DataSource::dataSetChanged, this, [this] {
         beginResetModel();
         mRowsValid = false;
-        mRows.clear();
         endResetModel();
     });
     connect(&mSource, &DataSource::stateChanged, this, [this] {
@@ -38,14 +41,27 @@ void TableModel::SetColumns(std::vector<ColumnDef> columns) {
 void TableModel::Reload() {
     beginResetModel();
     mRowsValid = false;
-    mRows.clear();
     endResetModel();
 }
 
 void TableModel::ensureRows() const {
-    if (mRowsValid) return;
-    mRows = mTable.Active() ? mTable.RowBookmarks() : std::vector<Bookmark>{};
-    mRowsValid = true;
+    if (mRowsValid || mBusy) return;
+    try {
+        mRows = mTable.Active() ? mTable.RowBookmarks() : std::vector<Bookmark>{};
+        mRowsValid = true;
+    } catch (const TableBusy&) {
+        waitForOthers();
+    }
+}
+
+void TableModel::waitForOthers() const {
+    if (mBusy) return;
+    mBusy = true;
+    auto* self = const_cast<TableModel*>(this);
+    QTimer::singleShot(500, self, [self] {
+        self->mBusy = false;
+        self->Reload();
+    });
 }
 
 Field* TableModel::fieldOf(int column) const {
@@ -96,13 +112,18 @@ QVariant TableModel::data(const QModelIndex& index, int role) const {
     if (size_t(index.row()) >= mRows.size()) return {};
     Field* f = fieldOf(index.column());
     if (!f) return {};
+    if (mBusy) return {};
     QString text;
-    if (mTable.peek(mRows[size_t(index.row())].rowId)) {
-        try {
-            text = role == Qt::DisplayRole ? f->DisplayText() : f->Text();
-        } catch (...) {
-            text.clear();  // a display handler that fails shows an empty cell
+    try {
+        if (mTable.peek(mRows[size_t(index.row())].rowId)) {
+            try {
+                text = role == Qt::DisplayRole ? f->DisplayText() : f->Text();
+            } catch (...) {
+                text.clear();  // a display handler that fails shows an empty cell
+            }
         }
+    } catch (const TableBusy&) {
+        waitForOthers();
     }
     mTable.unpeek();
     return text;

@@ -1,6 +1,8 @@
 // The grid model over a table cursor. Rows are the cursor's rows in its current order (range
 // and filter applied), fetched lazily: the model keeps only the row bookmarks and reads a row
 // when a view asks for it, through the fields' display handlers, without moving the cursor.
+// While another program holds the table file past the wait, the grid keeps the rows it showed
+// and reads again shortly, instead of showing an empty table.
 #pragma once
 #include <QAbstractTableModel>
 #include <QString>
@@ -46,6 +48,7 @@ class TableModel : public QAbstractTableModel {
 
   private:
     void ensureRows() const;
+    void waitForOthers() const;
     Field* fieldOf(int column) const;
 
     Table& mTable;
@@ -53,6 +56,7 @@ class TableModel : public QAbstractTableModel {
     std::vector<ColumnDef> mColumns;
     mutable std::vector<Bookmark> mRows;
     mutable bool mRowsValid = false;
+    mutable bool mBusy = false;  // another program holds the file: read again shortly
 };
 
 }  // namespace qe::db

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <stdexcept>
 
 #include "db/Database.h"
 #include "db/Table.h"
+#include "db/TableModel.h"
 #include "db/TableScope.h"
 #include "platform/Msg.h"
 
@@ -162,6 +165,34 @@ TEST_F(Held, ReadsUnderAnotherConnectionsWriteLockRaise) {
     EXPECT_EQ(t.RowBookmarks().size(), 6u);
     EXPECT_EQ(t.RecordCount(), 6);
     EXPECT_TRUE(t.BookmarkValid(b));
+}
+
+// The grid keeps the rows it showed while the file is held, and reads them again after.
+TEST_F(Held, TheGridKeepsItsRowsWhileAnotherConnectionHoldsTheFile) {
+    Database::SetBusyTimeout(20);
+    Table t(*db, u"M9MEISAI.DB"_s);
+    t.Open();
+    TableModel model(t);
+    ASSERT_EQ(model.rowCount(), 6);
+    const QString first = model.data(model.index(0, 0)).toString();
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(db->FilePath(u"M9MEISAI.DB"_s).toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    model.Reload();
+    EXPECT_EQ(model.rowCount(), 6);
+    EXPECT_FALSE(model.data(model.index(0, 0)).isValid());  // no reads until the retry
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    Table u(*db, u"M9MEISAI.DB"_s);  // a change the retry must pick up
+    u.Open();
+    ASSERT_TRUE(u.FindKey({u"B"_s}));
+    u.Delete();
+    QElapsedTimer waited;
+    waited.start();
+    while (model.rowCount() != 5 && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(model.rowCount(), 5);
+    EXPECT_EQ(model.data(model.index(0, 0)).toString(), first);
 }
 
 }  // namespace

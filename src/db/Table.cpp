@@ -184,7 +184,7 @@ void Table::Close() {
         mBuf = mOld;
         mModified = false;
     }
-    mStepper.reset();
+    endScan();
     mInsert.reset();
     mByRowId.reset();
     mConn.reset();
@@ -214,7 +214,7 @@ void Table::checkBrowse() {
 
 void Table::buildOrder() {
     mOrder.clear();
-    mStepper.reset();
+    endScan();
     auto add = [&](const QString& name, bool desc, bool noCase) {
         const int f = mDef.fieldIndex(name);
         if (f < 0) throw AppError(u"Unknown index field: "_s + name);
@@ -572,18 +572,44 @@ bool Table::stepStepper() {
     bool found = false;
     try {
         found = nextAccepted(mStepper->st, "step");
+        if (found && mConn->shared()) readAhead();
     } catch (...) {
-        mStepper.reset();
+        endScan();
         throw;
     }
     // On a file that other programs use, a statement left stepping would hold its read lock
-    // until the end of the scan and stop their writes: the next move seeks from the key.
+    // until the end of the scan and stop their writes: the rows after the current one are
+    // read ahead, and the move after them seeks from the key.
     if (!found || mConn->shared()) mStepper.reset();
     return found;
 }
 
-bool Table::openStepper(const QByteArray& sql, const std::vector<Bind>& binds, bool reverse) {
+// None for a row found by a search; a walk that goes on reads twice as many each time, up to
+// 256, so that a long scan costs a seek per 256 rows and a single lookup reads one row.
+void Table::readAhead() {
+    mAheadBatch = mGrow ? std::min(std::max(2 * mAheadBatch, 2), 256) : 0;
+    mGrow = false;
+    mAhead.clear();
+    if (mAheadBatch == 0) return;
+    Row current = std::move(mBuf);
+    mBuf.clear(mFields.size());
+    try {
+        while (int(mAhead.size()) < mAheadBatch && nextAccepted(mStepper->st, "step"))
+            mAhead.push_back(mBuf);
+    } catch (...) {
+        mBuf = std::move(current);
+        throw;
+    }
+    mBuf = std::move(current);
+}
+
+void Table::endScan() {
     mStepper.reset();
+    mAhead.clear();
+}
+
+bool Table::openStepper(const QByteArray& sql, const std::vector<Bind>& binds, bool reverse) {
+    endScan();
     mStepper = mConn->acquire(sql);
     bindValues(mStepper->st, binds);
     mConn->addStepper(mStepper.get());
@@ -593,7 +619,7 @@ bool Table::openStepper(const QByteArray& sql, const std::vector<Bind>& binds, b
 }
 
 bool Table::findFirst(const QByteArray& sql, const std::vector<Bind>& binds) {
-    mStepper.reset();
+    endScan();
     auto s = mConn->acquire(sql);
     bindValues(s->st, binds);
     return nextAccepted(s->st, "find");
@@ -684,7 +710,7 @@ void Table::landOn(bool bof, bool eof) {
 }
 
 void Table::setEmpty() {
-    mStepper.reset();
+    endScan();
     mBuf.clear(mFields.size());
     mRowId = 0;
     mEof = mBof = true;
@@ -698,7 +724,7 @@ void Table::reposition(const Row& key) {
         return;
     }
     if (seekFrom(key, true)) {
-        mStepper.reset();
+        endScan();
         landOn(false, false);
         return;
     }
@@ -750,7 +776,7 @@ void Table::putBack(const Place& p) {
         mIndexName = p.index;
         buildOrder();
     }
-    mStepper.reset();
+    endScan();
     mRangeActive = false;
     if (p.range) {
         std::vector<Bind> unused;
@@ -813,9 +839,18 @@ void Table::step(bool reverse) {
     checkBrowse();
     if ((reverse ? mBof : mEof) || mRowId == 0) return;
     fire(BeforeScroll);
-    const bool ok = mStepper && mStepReverse == reverse && mStepVersion == mConn->version()
-                        ? stepStepper()
-                        : seekFrom(mBuf, reverse);
+    bool ok;
+    const bool onward = mStepReverse == reverse && mStepVersion == mConn->version();
+    if (onward && !mAhead.empty()) {
+        std::swap(mBuf, mAhead.front());
+        mAhead.pop_front();
+        ok = true;
+    } else if (onward && mStepper) {
+        ok = stepStepper();
+    } else {
+        mGrow = onward && mConn->shared();
+        ok = seekFrom(mBuf, reverse);
+    }
     if (ok) {
         landOn(false, false);
         fire(AfterScroll);
@@ -919,7 +954,7 @@ void Table::CancelRange() {
     checkBrowse();
     if (!mRangeActive) return;
     mRangeActive = false;
-    mStepper.reset();
+    endScan();
     if (mRowId == 0) First();
     mEof = mBof = mRowId == 0;
     notify(DataSetChange);
@@ -1059,7 +1094,7 @@ void Table::GotoBookmark(const Bookmark& b) {
     checkBrowse();
     fire(BeforeScroll);
     if (!b.isValid() || !loadByRowId(b.rowId)) throw AppError(u"Record not found"_s);
-    mStepper.reset();
+    endScan();
     landOn(false, false);
     fire(AfterScroll);
     notify(DataChange);
@@ -1067,7 +1102,7 @@ void Table::GotoBookmark(const Bookmark& b) {
 
 void Table::Refresh() {
     checkBrowse();
-    mStepper.reset();
+    endScan();
     if (mRowId == 0) {
         First();
     } else {
@@ -1198,7 +1233,7 @@ void Table::Post() {
     mBuf.version = mConn->version();
     mState = DataSetState::Browse;
     mModified = false;
-    mStepper.reset();
+    endScan();
     if (inRange(rowId) && accept()) {
         landOn(false, false);
     } else {

@@ -26,6 +26,7 @@
 #include <QVariant>
 #include <QVariantList>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -237,6 +238,8 @@ class Table {
     bool openStepper(const QByteArray& sql, const std::vector<Bind>& binds, bool reverse);
     bool stepStepper();
     bool nextAccepted(sqlite3_stmt* st, const char* what);
+    void readAhead();
+    void endScan();
     bool filtering() const;
     void scanAccepted(const QByteArray& where, const std::vector<Bind>& binds, bool ordered,
                       const std::function<void(int64_t)>& take);
@@ -307,6 +310,9 @@ class Table {
     std::vector<bool> mChanged;
 
     std::unique_ptr<Stmt> mStepper;
+    std::deque<Row> mAhead;  // shared files: the next rows of the walk, read ahead
+    int mAheadBatch = 0;
+    bool mGrow = false;
     std::unique_ptr<Stmt> mInsert, mByRowId;
     bool mStepReverse = false;
     uint64_t mStepVersion = 0;

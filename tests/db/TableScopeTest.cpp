@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <stdexcept>
+#include <vector>
 
 #include "db/Database.h"
 #include "db/Table.h"
@@ -150,7 +151,16 @@ TEST_F(Held, ReadsUnderAnotherConnectionsWriteLockRaise) {
     ASSERT_EQ(sqlite3_open(db->FilePath(u"M9MEISAI.DB"_s).toUtf8().constData(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
 
-    EXPECT_THROW(t.RowBookmarks(), AppError);
+    std::vector<bool> told;  // what a progress cursor would hear
+    Database::SetBusyHook([&told](bool waiting) { told.push_back(waiting); });
+    try {
+        t.RowBookmarks();
+        ADD_FAILURE() << "read a locked file";
+    } catch (const TableBusy& e) {
+        EXPECT_TRUE(e.message().contains(u"M9MEISAI.DB"_s)) << e.what();
+    }
+    Database::SetBusyHook({});
+    EXPECT_EQ(told, (std::vector<bool>{true, false}));
     EXPECT_THROW(t.RecordCount(), AppError);
     EXPECT_THROW(t.BookmarkValid(b), AppError);
     EXPECT_THROW(t.Next(), AppError);

@@ -412,5 +412,9 @@ struct DumpField {
     QString value;
 };
 std::vector<DumpField> DumpRecord(const EstimateBlock& block);
+// The first double of a block that cannot be an amount (NaN, infinite, or beyond the range of a
+// currency value), with its stored value; std::nullopt when every one fits. Only the stored
+// bytes are looked at, before any read rule.
+std::optional<DumpField> UnfitNumber(const EstimateBlock& block);
 
 }  // namespace qe

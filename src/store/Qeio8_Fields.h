@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QSaveFile>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -394,5 +395,8 @@ struct LineReader {
     db::Bookmark last;
 };
 void ReadItemV9(FieldCache& items, const QString& key, const ItemRec& rec);
+
+// Called by the file reader after each block it has stored: tests change the file there.
+extern std::function<void(const EstimateBlock&)> gReaderStepHook;
 
 }  // namespace qe::store

@@ -180,13 +180,8 @@ class FileReader {
         }
     }
 
-    // The program never makes item numbers outside 0 to 999 (link codes are 1 to 999, a paste
-    // stops at 999); 1000 is the parent of items out of use. Anything else would let the file
-    // decide how long a walk over the items runs.
-    static bool itemNumber(int no) { return no >= 0 && no <= 999; }
-
     void checkLine(const EstimateBlock& b, const LineRec& rec) {
-        if (!itemNumber(rec.fKouNo))
+        if (!IsItemNumber(rec.fKouNo))
             damaged(
                 b,
                 u"line %1 belongs to item %2, outside 0 to 999"_s.arg(rec.fGyoNo).arg(rec.fKouNo));
@@ -195,9 +190,9 @@ class FileReader {
     }
 
     void checkItem(const EstimateBlock& b, const ItemSlot& slot) {
-        if (!itemNumber(slot.fKouNo))
+        if (!IsItemNumber(slot.fKouNo))
             damaged(b, u"item number %1 is outside 0 to 999"_s.arg(slot.fKouNo));
-        if (!itemNumber(slot.fOKouNo) && slot.fOKouNo != 1000)
+        if (!IsItemParent(slot.fOKouNo))
             damaged(b, u"item %1 hangs under item %2, outside 0 to 1000"_s.arg(slot.fKouNo)
                            .arg(slot.fOKouNo));
         if (!mItemKeys.insert(slot.fKouNo).second)

@@ -63,7 +63,9 @@ Snapshot ReadSnapshot(const QString& fileName) {
     std::set<int> itemKeys;
     EstimateFileWalker walker(bytes);
     EstimateBlock b;
+    // As the file reader refuses them: numbers no amount can hold, items outside 0 to 999.
     while (walker.next(b)) {
+        if (UnfitNumber(b)) Damaged(fileName);
         switch (b.kind) {
             case rkHeader2:
                 if (std::exchange(haveHeader2, true)) Damaged(fileName);
@@ -76,14 +78,18 @@ Snapshot ReadSnapshot(const QString& fileName) {
             case rkLine: {
                 LineRec& line = s.lines.emplace_back().first;
                 line.decode(b.rec, kEstimateRecordSize);
-                if (!lineKeys.insert({line.fKouNo, line.fGyoNo}).second) Damaged(fileName);
+                if (!IsItemNumber(line.fKouNo) ||
+                    !lineKeys.insert({line.fKouNo, line.fGyoNo}).second)
+                    Damaged(fileName);
                 break;
             }
             case rkItem: {
                 ItemRec& rec = s.items.emplace_back();
                 rec.decode(b.rec, kEstimateRecordSize);
                 for (const ItemSlot& slot : rec.items)
-                    if (!itemKeys.insert(slot.fKouNo).second) Damaged(fileName);
+                    if (!IsItemNumber(slot.fKouNo) || !IsItemParent(slot.fOKouNo) ||
+                        !itemKeys.insert(slot.fKouNo).second)
+                        Damaged(fileName);
                 break;
             }
             case rkLineText: {

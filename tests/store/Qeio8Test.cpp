@@ -1,5 +1,7 @@
 // The estimate file writer and reader against the work tables of a running data module.
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -585,6 +587,30 @@ TEST_F(Qeio8Test, AFailedWriteLeavesTheOldFileAndSaysSo) {
     EXPECT_THROW(writeFrom(u"A"_s, target), AppError);
     EXPECT_EQ(readAll(target), QByteArray("old"));
     EXPECT_THROW(writeFrom(u"A"_s, path(u"missing/a.tq9"_s)), AppError);
+}
+
+TEST_F(Qeio8Test, ASaveReplacesTheWorkFileAKilledSaveLeftAndWaitsForNoOtherSave) {
+    addHeader(u"A"_s);
+    addItem(u"A"_s, 0, 0);
+    const QString target = path(u"a.tq9"_s);
+    writeFile(target, "old");
+    QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    writeFile(target + u".tmp"_s, QByteArray(5000, 'x'));  // a save killed half way
+    writeFrom(u"A"_s, target);
+    EXPECT_EQ(QDir(mDir.path()).entryList(QDir::Files), QStringList{u"a.tq9"_s});
+    EXPECT_EQ(QFileInfo(target).size(), 3 * kEstimateRecordSize + kEstimateRecordSize);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    // Another program saving the same file holds its work file.
+    QFile other(target + u".tmp"_s);
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    ASSERT_EQ(::flock(other.handle(), LOCK_EX | LOCK_NB), 0);
+    const QByteArray saved = readAll(target);
+    EXPECT_THROW(writeFrom(u"A"_s, target), AppError);
+    EXPECT_EQ(readAll(target), saved);
+    EXPECT_TRUE(QFileInfo::exists(target + u".tmp"_s));
 }
 
 class UndoTest : public Qeio8Test {

@@ -683,6 +683,27 @@ TEST_F(UndoTest, TwoUndosActAsARedo) {
     EXPECT_EQ(state(), after);
 }
 
+TEST_F(UndoTest, AnUndoLeavesTheOtherEstimatesInTheTablesAlone) {
+    // Estimates before and after the undone one in key order.
+    for (const QString& key : {u"A"_s, u"Z"_s}) {
+        addItem(key, 0, 0);
+        addLine(key, 1, 1);
+    }
+    const QStringList others = rowsOf(FrmDbm->TblMei, u"A"_s) + rowsOf(FrmDbm->TblKbn, u"A"_s) +
+                               rowsOf(FrmDbm->TblMei, u"Z"_s) + rowsOf(FrmDbm->TblKbn, u"Z"_s);
+    const QStringList before = state();
+    {
+        FakeWindow window(u"FrmMis"_s);
+        SaveUndoSnapshot(1);
+    }
+    bulkChange();
+    undo();
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(rowsOf(FrmDbm->TblMei, u"A"_s) + rowsOf(FrmDbm->TblKbn, u"A"_s) +
+                  rowsOf(FrmDbm->TblMei, u"Z"_s) + rowsOf(FrmDbm->TblKbn, u"Z"_s),
+              others);
+}
+
 TEST_F(UndoTest, SnapshotFromThePostedHeaderHoldsTheSameEstimate) {
     {
         FakeWindow window(u"FrmMis"_s);

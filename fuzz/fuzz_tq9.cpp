@@ -163,10 +163,15 @@ extern "C" const char* __asan_default_options() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace qe;
     const QByteArrayView file(reinterpret_cast<const char*>(data), qsizetype(size));
-    // Most inputs are not whole records; fuzz those as the records they would start.
+    // Most inputs are not whole records; fuzz those as the records they would start. A walk
+    // over the input as it is refuses any other size at once.
     const qsizetype whole = file.size() - file.size() % kEstimateRecordSize;
-    for (const QByteArrayView view : {file, file.first(whole)}) {
-        EstimateFileWalker walker(view);
+    if (whole != file.size()) {
+        EstimateBlock b;
+        if (EstimateFileWalker(file).next(b)) std::abort();
+    }
+    {
+        EstimateFileWalker walker(file.first(whole));
         EstimateBlock b;
         while (walker.next(b)) {
             DumpRecord(b);
@@ -209,6 +214,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     static Reader reader;
-    reader.read(file);
+    // Whole records, so that mutated inputs reach the open path; the reader's tests cover the
+    // refusal of other sizes.
+    reader.read(file.first(whole));
     return 0;
 }

@@ -2,6 +2,7 @@
 // all in one transaction, so that a file that fails half way leaves nothing behind. The file is
 // read into memory, not mapped: a file on a shared folder that another computer shortens while
 // it is read gives the reader's refusal instead of ending the program.
+#include <sys/mman.h>
 #include <sys/stat.h>
 
 #include <QDir>
@@ -358,6 +359,30 @@ struct FileStamp {
     bool operator==(const FileStamp&) const = default;
 };
 
+// Memory for a whole file, its pages taken in one step: touching a large fresh buffer page by
+// page costs more than the read itself.
+class ReadBuffer {
+  public:
+    explicit ReadBuffer(qint64 size) : mSize(size) {
+        if (size <= 0) return;
+        void* p = ::mmap(nullptr, size_t(size), PROT_READ | PROT_WRITE,
+                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+        if (p == MAP_FAILED) throw std::bad_alloc();
+        mData = static_cast<char*>(p);
+    }
+    ~ReadBuffer() {
+        if (mData) ::munmap(mData, size_t(mSize));
+    }
+    ReadBuffer(const ReadBuffer&) = delete;
+    ReadBuffer& operator=(const ReadBuffer&) = delete;
+    char* data() { return mData; }
+    QByteArrayView view() const { return {mData, mSize}; }
+
+  private:
+    char* mData = nullptr;
+    qint64 mSize;
+};
+
 FileStamp StampOf(const QFile& file) {
     struct stat st {};
     if (::fstat(file.handle(), &st) != 0) return {};
@@ -390,7 +415,7 @@ int ReadEstimateFileV9(const QString& fileName, const QString& key,
     if (!IsEstimateFileSize(before.size)) return refuse();
 
     // One read of the size taken above; a file that grows or shrinks meanwhile is refused below.
-    QByteArray bytes(before.size, Qt::Uninitialized);
+    ReadBuffer bytes(before.size);
     qint64 got = 0;
     while (got < before.size) {
         const qint64 n = file.read(bytes.data() + got, before.size - got);
@@ -407,7 +432,7 @@ int ReadEstimateFileV9(const QString& fileName, const QString& key,
         db::Transaction tx(FrmDbm->TblKen.GetDatabase());
         store::FileReader reader(fileName, key);
         try {
-            version = reader.read(QByteArrayView(bytes), state);
+            version = reader.read(bytes.view(), state);
             if (version != 1 && !(StampOf(file) == before)) throw store::Damaged{changed};
         } catch (...) {
             reader.cancel();

@@ -1,11 +1,15 @@
-// Prints the records of an estimate file (".tq9", ".tq8", undo snapshots, backup copies) one
-// field a line, so that two files can be compared with diff.
-//   tq9dump FILE                 dump
-//   tq9dump --roundtrip IN OUT   read IN into the work tables, write OUT with the writer
+// Prints the records of an estimate file (".tq9", ".tq8", undo snapshots, backup copies, and
+// every older format the program reads) one field a line, so that two files can be compared
+// with diff.
+//   tq9dump FILE                       dump
+//   tq9dump --roundtrip IN OUT.tq9     read IN with the reader of its extension, write OUT with
+//                                      the .tq9 writer (mode 2)
+//   tq9dump --write-tq7 IN.tq9 OUT.tq7 read IN the same way, write OUT with the version-7 writer
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -14,6 +18,11 @@
 #include "data/IEstimateContext.h"
 #include "data/QETbl.h"
 #include "db/Table.h"
+#include "formats/EstimateFormats.h"
+#include "formats/EstimateLayouts.h"
+#include "formats/LayoutCodec.h"
+#include "formats/Qeio7.h"
+#include "formats/RecordWalker.h"
 #include "platform/CodePage.h"
 #include "platform/IniFile.h"
 #include "platform/Msg.h"
@@ -30,14 +39,56 @@ void print(FILE* to, const QString& line) {
     std::fwrite(utf8.constData(), 1, size_t(utf8.size()), to);
 }
 
+QString extensionOf(const QString& fileName) {
+    return u'.' + QFileInfo(fileName).suffix().toLower();
+}
+
+// The records of an older format, in the form of the .tq9 dump.
+int dumpOlder(const qe::formats::FormatLayout& layout, QByteArrayView view) {
+    using namespace qe::formats;
+    const EstimateFormat* format = FindEstimateFormat(QString::fromLatin1(layout.name));
+    RecordWalker walker(view, format->tagged());
+    Block block;
+    QString out;
+    while (walker.next(block)) {
+        out = u"record %1 kind %2\n"_s.arg(block.index).arg(block.kind);
+        auto add = [&](const QString& name, const QString& value) {
+            out += u"  "_s + name + u" = "_s + value + u'\n';
+        };
+        if (block.kind == format->taggedKind) {
+            add(u"tag"_s, EscapedText(qe::fromCp932(block.tagText)));
+            add(u"size"_s, QString::number(block.size));
+            if (block.tag == Tag::Jpg || block.tag == Tag::Rep) {
+                if (block.tag == Tag::Rep) add(u"name"_s, EscapedText(qe::fromCp932(block.name)));
+                add(u"records"_s, QString::number(block.records));
+                add(u"bytes"_s, QString::number(block.data.size()));
+                if (block.truncated) add(u"truncated"_s, u"1"_s);
+            } else if (block.tag == Tag::Ren) {
+                for (const QByteArray& line : qe::SplitReportNameText(block.data))
+                    add(u"entry"_s, EscapedText(qe::fromCp932(line)));
+            }
+        } else if (const RecordLayout* kind = layout.kind(block.kind)) {
+            for (const DumpLine& f : DumpLayoutRecord(*kind, block.rec)) add(f.name, f.value);
+        }
+        out.chop(1);
+        print(stdout, out);
+    }
+    return 0;
+}
+
 int dump(const QString& fileName) {
+    const qe::formats::FormatLayout* older = qe::formats::LayoutForExtension(extensionOf(fileName));
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
         print(stderr, u"%1: %2"_s.arg(fileName, file.errorString()));
         return 1;
     }
     const qint64 size = file.size();
-    if (!qe::IsEstimateFileSize(size)) {
+    if (older && size % older->recordSize != 0) {
+        print(stderr, qe::formats::FindEstimateFormat(QString::fromLatin1(older->name))->refusal);
+        return 1;
+    }
+    if (!older && !qe::IsEstimateFileSize(size)) {
         print(stderr, fileName.endsWith(u".tq9"_s, Qt::CaseInsensitive)
                           ? u"TivrelV9のファイルではありません"_s
                           : u"TivrelV8のファイルではありません"_s);
@@ -51,6 +102,7 @@ int dump(const QString& fileName) {
         print(stderr, u"%1: %2"_s.arg(fileName, file.errorString()));
         return 1;
     }
+    if (older) return dumpOlder(*older, view);
     qe::EstimateFileWalker walker(view);
     qe::EstimateBlock block;
     QString out;
@@ -95,14 +147,15 @@ class ReadEstimate : public qe::IEstimateContext {
 };
 
 // The embedded layout files of IN go into the report folder, where the writer finds them again.
-bool extractLayouts(QByteArrayView file) {
+bool extractLayouts(QByteArrayView file, const qe::formats::EstimateFormat& format) {
+    if (!format.hasTaggedBlocks()) return true;
     const QString repDir =
         qe::IniFile(qe::programFile(u"QE130.ini"_s)).ReadString(u"Path"_s, u"RepDir"_s, {});
     QDir().mkpath(repDir);
-    qe::EstimateFileWalker walker(file);
-    qe::EstimateBlock block;
+    qe::formats::RecordWalker walker(file, format.tagged());
+    qe::formats::Block block;
     while (walker.next(block)) {
-        if (block.kind != qe::rkTagged || block.tag != qe::BlockTag::Rep) continue;
+        if (block.kind != format.taggedKind || block.tag != qe::formats::Tag::Rep) continue;
         const QString name = qe::fromCp932(block.name);
         if (!qe::IsPlainFileBaseName(name)) continue;
         QFile out(QDir(repDir).filePath(name));
@@ -114,11 +167,19 @@ bool extractLayouts(QByteArrayView file) {
     return true;
 }
 
-// Reads IN under a fresh key in a private program folder and writes OUT with the writer.
-int roundTrip(const QString& in, const QString& out) {
+enum class Output { Tq9, Tq7 };
+
+// Reads IN with the reader of its lower-case extension alone (none of the open routine's
+// upgrade steps) under a key of an estimate window in a private program folder, and writes OUT:
+// with the .tq9 writer in mode 2, or with the version-7 writer standing on the read rows.
+int convert(const QString& in, const QString& out, Output output) {
     QTemporaryDir home;
     qputenv("QEVO_HOME", home.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", (home.path() + u"/config"_s).toUtf8());
+    qe::setMessagePresenter([](qe::MsgKind, const QString& text, qe::MsgButtons) {
+        print(stderr, text);
+        return qe::MsgResult::Yes;
+    });
     qe::EnsureInstallDefaults();
     const bool firstRun = qe::IniFile(qe::programFile(u"QE130.ini"_s))
                               .ReadString(u"Path"_s, u"AliasIni"_s, {})
@@ -127,27 +188,40 @@ int roundTrip(const QString& in, const QString& out) {
     qe::FrmDbm = dbm.get();
     dbm->DataModuleCreate([firstRun] { return firstRun ? 5 : 0; });
     if (dbm->Tag != 0) return 1;
+    const qe::formats::EstimateFormat& format = qe::formats::ReaderFormatFor(in);
+    if (!format.reader) {
+        print(stderr, u"%1: no reader for %2 files"_s.arg(in, format.extension));
+        return 1;
+    }
     try {
         QFile inFile(in);
         if (!inFile.open(QIODevice::ReadOnly)) {
             print(stderr, u"%1: %2"_s.arg(in, inFile.errorString()));
             return 1;
         }
-        if (!extractLayouts(inFile.readAll())) return 1;
+        if (!extractLayouts(inFile.readAll(), format)) return 1;
         const QString key = u"FrmMis"_s;
         qe::EstimateEditorState state;
-        const int version = qe::ReadEstimateFileV9(in, key, &state);
+        const int version = format.reader(in, key, &state);
         if (version == 1) return 1;
         ReadEstimate window(key, state);
-        qe::SetCurrentEstimate(&window);
-        qe::WriteEstimateFileV9(out, qe::kWriteFromWindow, window.TblKen(), window.TblMei(),
-                                window.TblKbn());
-        qe::SetCurrentEstimate(nullptr);
+        if (output == Output::Tq9) {
+            qe::WriteEstimateFileV9(out, qe::kWriteDetached, window.TblKen(), window.TblMei(),
+                                    window.TblKbn());
+        } else {
+            qe::SetCurrentEstimate(&window);
+            qe::WriteEstimateFileV7(out);
+            qe::SetCurrentEstimate(nullptr);
+        }
         print(stderr, u"read %1 (version %2), wrote %3"_s.arg(in).arg(version).arg(out));
         return 0;
     } catch (const qe::AppError& e) {
         qe::SetCurrentEstimate(nullptr);
         print(stderr, e.message());
+        return 1;
+    } catch (const std::exception& e) {
+        qe::SetCurrentEstimate(nullptr);
+        print(stderr, QString::fromLocal8Bit(e.what()));
         return 1;
     }
 }
@@ -155,12 +229,15 @@ int roundTrip(const QString& in, const QString& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 2 && QByteArray(argv[1]) != "--roundtrip")
-        return dump(QString::fromLocal8Bit(argv[1]));
-    if (argc == 4 && QByteArray(argv[1]) == "--roundtrip") {
+    const QByteArray verb = argc > 1 ? QByteArray(argv[1]) : QByteArray();
+    if (argc == 2 && !verb.startsWith("--")) return dump(QString::fromLocal8Bit(argv[1]));
+    if (argc == 4 && (verb == "--roundtrip" || verb == "--write-tq7")) {
         QCoreApplication app(argc, argv);
-        return roundTrip(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+        return convert(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                       verb == "--roundtrip" ? Output::Tq9 : Output::Tq7);
     }
-    print(stderr, u"usage: tq9dump FILE | tq9dump --roundtrip IN OUT"_s);
+    print(stderr,
+          u"usage: tq9dump FILE | tq9dump --roundtrip IN OUT.tq9 | "
+          u"tq9dump --write-tq7 IN.tq9 OUT.tq7"_s);
     return 2;
 }

@@ -16,6 +16,7 @@
 #include "data/IEstimateContext.h"
 #include "data/QETbl.h"
 #include "editor/QE50Mis.h"
+#include "formats/EstimateFormats.h"
 #include "platform/DateTime.h"
 #include "platform/Msg.h"
 #include "shell/FileCommands.h"
@@ -87,13 +88,29 @@ std::map<QString, EstimateReader>& readers() {
     return table;
 }
 
+// A file that brought no estimate header (an empty file of an older format) is no estimate
+// to open: it is refused with its format's text.
+EstimateReader readerOf(const formats::EstimateFormat& format) {
+    if (!format.reader) return refuseFormat;
+    return [&format](const QString& fileName, const QString& key, EstimateEditorState* state) {
+        const int version = format.reader(fileName, key, state);
+        if (version == 1) return 1;
+        db::Table ken(FrmDbm->DbPrv, u"M10KENMEI.DB"_s);
+        ken.Open();
+        if (ken.FindKey({key})) return version;
+        Msg::warning(format.refusal, MsgButtons::YesOnly);
+        return 1;
+    };
+}
+
 void defaultReaders() {
     auto& t = readers();
     t.clear();
-    t[u".tq9"_s] = ReadEstimateFileV9;
-    t[u".tq8"_s] = ReadEstimateFileV9;
-    for (const QString& ext : {u".tw4"_s, u".tq7"_s, u".tq6"_s, u".tq5"_s, u".tq4"_s, QString()})
-        t[ext] = refuseFormat;
+    // The extensions with a reader of their own; every other one goes to version 3.
+    for (const QString& ext :
+         {u".tw4"_s, u".tq9"_s, u".tq8"_s, u".tq7"_s, u".tq6"_s, u".tq5"_s, u".tq4"_s})
+        t[ext] = readerOf(formats::ReaderFormatFor(u"x"_s + ext));
+    t[QString()] = readerOf(formats::ReaderFormatFor(u"x.tq3"_s));
 }
 
 }  // namespace

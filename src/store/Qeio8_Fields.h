@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -403,6 +404,40 @@ struct LineReader {
     db::Bookmark last;
 };
 void ReadItemV9(FieldCache& items, const QString& key, const ItemRec& rec);
+
+// Stored layout columns read from a file, record after record, under key: only the grid's
+// column kinds are taken, a width of 0 becomes the kind's width, widths and alignments are
+// clamped, "fKin" is never read-only, and a pattern's columns past the last one read are
+// removed. Shared by every format that carries grid layouts.
+class GridLayoutReader {
+  public:
+    explicit GridLayoutReader(const QString& key);
+    ~GridLayoutReader();
+    void read(const GridEntry& column);
+    void endRecord();  // after each record's columns
+
+  private:
+    void deleteFrom(int no);
+    QString mKey;
+    std::unique_ptr<db::Table> mGrd;
+    int mPattern = 1;  // the pattern being read and its next column number
+    int mNo = 1;
+};
+
+// Memo pieces gathered per page and stored under key once, by flush(). Pieces are joined as
+// bytes, so that a character cut between two records comes out whole; a page that exists
+// already keeps its text in front.
+class MemoReader {
+  public:
+    MemoReader(db::Table& memo, const QString& key) : mMem(memo), mKey(key) {}
+    void add(int page, QByteArrayView piece);
+    void flush();
+
+  private:
+    db::Table& mMem;
+    QString mKey;
+    std::map<int, QByteArray> mPages;
+};
 
 // Called by the file reader after each block it has stored: tests change the file there.
 extern std::function<void(const EstimateBlock&)> gReaderStepHook;

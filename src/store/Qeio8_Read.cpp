@@ -107,7 +107,8 @@ class FileReader {
           mKenFields(*mKen),
           mKbnFields(*mKbn),
           mLogFields(*mLog),
-          mLines(*mMei) {}
+          mLines(*mMei),
+          mMemo(*mMem, key) {}
 
     // The format version, or 1 when the file holds no whole header.
     int read(QByteArrayView file, EstimateEditorState& state) {
@@ -120,7 +121,7 @@ class FileReader {
             store(b, state);
             if (gReaderStepHook) gReaderStepHook(b);
         }
-        flushMemos();
+        mMemo.flush();
         return mVersion;
     }
 
@@ -241,40 +242,9 @@ class FileReader {
     void grid(const char* data) {
         GridLayoutRec rec;
         rec.decode(data, kEstimateRecordSize);
-        if (!mGrd) mGrd = OwnCursor(FrmDbm->TblGrd);
-        for (const GridEntry& e : rec.entries) {
-            // Only the grid's column kinds are taken from a file.
-            const int kind = GridKindIndex(e.fFldName);
-            if (kind < 0) continue;
-            if (e.fPHyo != mPattern) {
-                deleteGridFrom(mNo);
-                mPattern = e.fPHyo;
-                mNo = 1;
-            }
-            if (mGrd->FindKey({mKey, mPattern, mNo})) {
-                mGrd->Edit();
-            } else {
-                mGrd->Append();
-                mGrd->FieldByName(u"fMisNo"_s).SetAsString(mKey);
-                mGrd->FieldByName(u"fPHyo"_s).SetAsInteger(mPattern);
-                mGrd->FieldByName(u"fNo"_s).SetAsInteger(mNo);
-            }
-            mGrd->FieldByName(u"fFldName"_s).SetAsString(e.fFldName);
-            mGrd->FieldByName(u"fWidth"_s)
-                .SetAsInteger(e.fWidth > 0 ? e.fWidth : GridKinds()[size_t(kind)].width);
-            mGrd->FieldByName(u"fRead"_s).SetAsBoolean(e.fRead && e.fFldName != u"fKin"_s);
-            mGrd->FieldByName(u"fTAlign"_s).SetAsInteger(e.fTAlign);
-            mGrd->Post();
-            ++mNo;
-        }
-        deleteGridFrom(mNo);
-    }
-
-    void deleteGridFrom(int no) {
-        while (mGrd->FindKey({mKey, mPattern, no})) {
-            mGrd->Delete();
-            ++no;
-        }
+        if (!mGrid) mGrid = std::make_unique<GridLayoutReader>(mKey);
+        for (const GridEntry& e : rec.entries) mGrid->read(e);
+        mGrid->endRecord();
     }
 
     // Pieces are joined as bytes, so that a character cut between two records comes out
@@ -282,25 +252,7 @@ class FileReader {
     void memo(const char* data) {
         MemoRec rec;
         rec.decode(data, kEstimateRecordSize);
-        mMemo[rec.fPage] += rec.fMemo;
-    }
-
-    void flushMemos() {
-        db::Field& text = mMem->FieldByName(u"fMemo"_s);
-        for (const auto& [page, bytes] : mMemo) {
-            if (mMem->FindKey({mKey, page})) {
-                // A row left under the key keeps its text in front.
-                const QByteArray joined = toCp932(text.AsString()) + bytes;
-                mMem->Edit();
-                text.SetAsString(fromCp932(joined));
-            } else {
-                mMem->Append();
-                mMem->FieldByName(u"fMisNo"_s).SetAsString(mKey);
-                mMem->FieldByName(u"fPage"_s).SetAsInteger(page);
-                text.SetAsString(fromCp932(bytes));
-            }
-            mMem->Post();
-        }
+        mMemo.add(rec.fPage, rec.fMemo);
     }
 
     void reportNames(const EstimateBlock& b) {
@@ -334,16 +286,15 @@ class FileReader {
 
     const QString mFileName;
     const QString mKey;
-    std::unique_ptr<db::Table> mKen, mMei, mKbn, mMem, mRep, mLog, mGrd;
+    std::unique_ptr<db::Table> mKen, mMei, mKbn, mMem, mRep, mLog;
     FieldCache mKenFields, mKbnFields, mLogFields;
     LineReader mLines;
-    std::map<int, QByteArray> mMemo;  // page -> its pieces joined, CP932
+    MemoReader mMemo;
+    std::unique_ptr<GridLayoutReader> mGrid;
     std::set<std::pair<int, int>> mLineKeys;
     std::set<int> mItemKeys;
     bool mHeaderSeen = false;
     int mVersion = 1;
-    int mPattern = 1;  // grid: the pattern being read and its next column number
-    int mNo = 1;
 };
 
 }  // namespace

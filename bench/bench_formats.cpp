@@ -1,0 +1,138 @@
+// Reading a version-7 estimate file of 3,000 lines against reading the same estimate from a
+// .tq9 file: the layout-table codec against the current format's own codec. Goal: at most
+// 1.3 times the .tq9 read. Prints BENCH <name> <ours_ms> <baseline_ms> <ratio>.
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <memory>
+
+#include "data/IEstimateContext.h"
+#include "data/QETbl.h"
+#include "db/Database.h"
+#include "db/Table.h"
+#include "formats/Qeio7.h"
+#include "platform/IniFile.h"
+#include "platform/Msg.h"
+#include "platform/ProgramFolder.h"
+#include "store/Qeio8.h"
+#include "support/BenchReport.h"
+
+using namespace qe;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr int kLines = 3000;
+constexpr int kItems = 30;
+
+class Window : public IEstimateContext {
+  public:
+    explicit Window(const QString& key)
+        : mKey(key),
+          mKen(FrmDbm->DbPrv, u"M10KENMEI.DB"_s),
+          mMei(FrmDbm->DbPrv, u"M9MEISAI.DB"_s),
+          mKbn(FrmDbm->DbPrv, u"M10KBN.DB"_s),
+          mLog(FrmDbm->DbPrv, u"M10MisLog.db"_s) {
+        for (db::Table* t : {&mKen, &mMei, &mKbn, &mLog}) t->Open();
+        mKen.FindKey({key});
+    }
+    QString misNo() const override { return mKey; }
+    db::Table& TblKen() override { return mKen; }
+    db::Table& TblMei() override { return mMei; }
+    db::Table& TblKbn() override { return mKbn; }
+    db::Table& TblMLog() override { return mLog; }
+    QStringList ZaiKNos() const override { return {}; }
+    EstimateEditorState editorState() const override { return {0, 1, u"メモ1"_s, u"メモ2"_s}; }
+    std::vector<GridColumnState> gridColumns() const override { return {}; }
+    QString BackUpFName() const override { return u"bench 0101_000000"_s; }
+
+  private:
+    QString mKey;
+    db::Table mKen, mMei, mKbn, mLog;
+};
+
+void addEstimate(const QString& key) {
+    db::Transaction tx(FrmDbm->DbPrv);
+    db::Table ken(FrmDbm->DbPrv, u"M10KENMEI.DB"_s);
+    ken.Open();
+    ken.Append();
+    ken.FieldByName(u"fMisNo"_s).SetAsString(key);
+    ken.FieldByName(u"fKMei"_s).SetAsString(u"改修工事"_s);
+    ken.FieldByName(u"fPHyo"_s).SetAsString(u"1"_s);
+    ken.Post();
+    db::Table kbn(FrmDbm->DbPrv, u"M10KBN.DB"_s);
+    kbn.Open();
+    for (int k = 0; k < kItems; ++k) {
+        kbn.Append();
+        kbn.FieldByName(u"fMisNo"_s).SetAsString(key);
+        kbn.FieldByName(u"fKouNo"_s).SetAsInteger(k);
+        kbn.FieldByName(u"fOKouNo"_s).SetAsInteger(k == 0 ? 0 : 1);
+        kbn.FieldByName(u"fTKin"_s).SetAsFloat(1000.0 * k);
+        kbn.Post();
+    }
+    db::Table t(FrmDbm->DbPrv, u"M9MEISAI.DB"_s);
+    t.Open();
+    for (int n = 0; n < kLines; ++n) {
+        t.Append();
+        t.FieldByName(u"fMisNo"_s).SetAsString(key);
+        t.FieldByName(u"fKouNo"_s).SetAsInteger(1 + n % (kItems - 1));
+        t.FieldByName(u"fGyoNo"_s).SetAsInteger(1 + n / (kItems - 1));
+        t.FieldByName(u"fHinCD"_s).SetAsString(QString::number(100000 + n));
+        t.FieldByName(u"fGyoKu"_s).SetAsInteger(1);
+        t.FieldByName(u"fHinban"_s).SetAsString(u"ABC-"_s + QString::number(n));
+        t.FieldByName(u"fMei"_s).SetAsString(u"鉄筋コンクリート打設工事 "_s + QString::number(n));
+        t.FieldByName(u"fMSu"_s).SetAsString(u"12.5"_s);
+        t.FieldByName(u"fTani"_s).SetAsString(u"m3"_s);
+        t.FieldByName(u"fMTan"_s).SetAsString(u"8000"_s);
+        t.FieldByName(u"fKin"_s).SetAsString(u"100000"_s);
+        for (const char16_t* f : {u"fGen", u"fZai", u"fZGen", u"fRoumu", u"fRGen", u"fSouKin"})
+            t.FieldByName(QString::fromUtf16(f)).SetAsFloat(1234.5 + n);
+        t.FieldByName(u"fBikou"_s).SetAsString(u"備考"_s);
+        if (n % 10 == 0) t.FieldByName(u"fURL"_s).SetAsString(u"http://example.com/"_s);
+        t.Post();
+    }
+    tx.Commit();
+}
+
+void deleteKey(const QString& key) {
+    db::Transaction tx(FrmDbm->DbPrv);
+    for (const char16_t* name : {u"M10KENMEI.DB", u"M9MEISAI.DB", u"M10KBN.DB", u"M9memo.db",
+                                 u"M7Grid.DB", u"M10RepName.DB", u"M10MisLog.db"}) {
+        db::Table t(FrmDbm->DbPrv, QString::fromUtf16(name));
+        t.Open();
+        t.SetRange({key}, {key});
+        t.DeleteRange();
+    }
+    tx.Commit();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QTemporaryDir home;
+    qputenv("QEVO_HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + u"/config"_s).toUtf8());
+    QCoreApplication app(argc, argv);
+    EnsureInstallDefaults();
+    const bool firstRun =
+        IniFile(programFile(u"QE130.ini"_s)).ReadString(u"Path"_s, u"AliasIni"_s, {}).isEmpty();
+    auto dbm = std::make_unique<TFrmDbm>();
+    FrmDbm = dbm.get();
+    dbm->DataModuleCreate([firstRun] { return firstRun ? 5 : 0; });
+
+    addEstimate(u"FrmMis"_s);
+    Window window(u"FrmMis"_s);
+    SetCurrentEstimate(&window);
+    const QString tq7 = home.path() + u"/big.tq7"_s;
+    const QString tq9 = home.path() + u"/big.tq9"_s;
+    WriteEstimateFileV7(tq7);
+    WriteEstimateFileV9(tq9, kWriteDetached, window.TblKen(), window.TblMei(), window.TblKbn());
+    std::printf("# %d lines in %d items\n", kLines, kItems);
+
+    bench::runs = 7;
+    bench::report(
+        "read_tq7_3000_lines", [&] { ReadEstimateFileV7(tq7, u"FrmMis_1"_s); },
+        [&] { ReadEstimateFileV9(tq9, u"FrmMis_1"_s); }, [&] { deleteKey(u"FrmMis_1"_s); });
+    SetCurrentEstimate(nullptr);
+    return 0;
+}

@@ -1,0 +1,66 @@
+#include "formats/EstimateFormats.h"
+
+#include <QFileInfo>
+#include <QStringList>
+
+#include "data/IEstimateContext.h"
+#include "formats/Qeio6.h"
+#include "formats/Qeio7.h"
+#include "platform/Msg.h"
+#include "store/Qeio8.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace qe::formats {
+
+namespace {
+
+void writeCurrent(const QString& fileName) {
+    IEstimateContext* window = CurrentEstimate();
+    if (!window) throw AppError(u"No estimate window is open"_s);
+    WriteEstimateFileV9(fileName, kWriteFromWindow, window->TblKen(), window->TblMei(),
+                        window->TblKbn());
+}
+
+}  // namespace
+
+const std::vector<EstimateFormat>& EstimateFormats() {
+    static const std::vector<EstimateFormat> table = {
+        {u".tq9"_s, 859, 900, ReadEstimateFileV9, writeCurrent,
+         u"TivrelV9のファイルではありません"_s, 8, 5, 6, 10},
+        {u".tq8"_s, 859, 801, ReadEstimateFileV9, writeCurrent,
+         u"TivrelV8のファイルではありません"_s, 8, 5, 6, 10},
+        {u".tq7"_s, 844, 703, ReadEstimateFileV7, WriteEstimateFileV7,
+         u"TivrelV7のファイルではありません"_s, 8, 4, 5, 9},
+        {u".tq6"_s, 788, 600, ReadEstimateFileV6, WriteEstimateFileV6,
+         u"TivrelV6のファイルではありません"_s, 8, 4, 5, 9},
+        {u".tq5"_s, 586, 500, {}, {}, u"TivrelV5のファイルではありません"_s, 8, 4, 5, 9},
+        {u".tq4"_s, 586, 400, {}, {}, u"TivrelV4のファイルではありません"_s, 8, 4, 5, 9},
+        {u".tq3"_s, 346, 300, {}, {}, u"Tivrelのファイルではありません"_s, -1, 0, 0, 0},
+        {u".tvl"_s, 346, 300, {}, {}, u"Tivrelのファイルではありません"_s, -1, 0, 0, 0},
+        {u".tqa"_s, 346, 300, {}, {}, u"Tivrelのファイルではありません"_s, -1, 0, 0, 0},
+        {u".tw4"_s, 256, 0, {}, {}, QString(), -1, 0, 0, 0},
+        {u".vr1"_s, 514, 100, {}, {}, u"VantorV1のファイルではありません"_s, -1, 0, 0, 0},
+        {u".vr2"_s, 539, 200, {}, {}, u"VantorV2のファイルではありません"_s, 11, 4, 5, 9},
+        {u".vr3"_s, 729, 300, {}, {}, u"VantorV3のファイルではありません"_s, 11, 4, 5, 9},
+        {u".kv1"_s, 546, 100, {}, {}, QString(), -1, 0, 0, 0},
+    };
+    return table;
+}
+
+const EstimateFormat* FindEstimateFormat(const QString& extension) {
+    for (const EstimateFormat& f : EstimateFormats())
+        if (f.extension == extension) return &f;
+    return nullptr;
+}
+
+const EstimateFormat& ReaderFormatFor(const QString& fileName) {
+    const QString ext = u'.' + QFileInfo(fileName).suffix().toLower();
+    // Sibling products' files have no reader of their own here: they go to version 3 too.
+    static const QStringList kOwnReader = {u".tw4"_s, u".tq9"_s, u".tq8"_s, u".tq7"_s,
+                                           u".tq6"_s, u".tq5"_s, u".tq4"_s};
+    const EstimateFormat* own = kOwnReader.contains(ext) ? FindEstimateFormat(ext) : nullptr;
+    return own ? *own : *FindEstimateFormat(u".tq3"_s);
+}
+
+}  // namespace qe::formats

@@ -1,0 +1,46 @@
+// Every estimate-file extension the program knows, in one table: record size, the version its
+// writer stores, reader, writer, the refusal text and where its tagged blocks lie. The open
+// routine, the conversion, the import and the extraction of embedded layout files all choose
+// from here.
+#pragma once
+#include <QString>
+#include <functional>
+#include <vector>
+
+#include "formats/RecordWalker.h"
+
+namespace qe {
+
+struct EstimateEditorState;
+
+namespace formats {
+
+using ReaderFn = std::function<int(const QString& fileName, const QString& key,
+                                   EstimateEditorState* editorState)>;
+using WriterFn = std::function<void(const QString& fileName)>;  // the current estimate window
+
+struct EstimateFormat {
+    QString extension;  // lower case, with the dot
+    int recordSize;
+    int version;      // FormatVersion (myVerNo of the extraction for the tagged ones)
+    ReaderFn reader;  // empty: not read by this program yet
+    WriterFn writer;  // empty: not written
+    QString refusal;  // the warning of a file that is no whole number of records
+    int taggedKind;   // -1: no embedded layout files
+    int tagWidth, sizeOffset, dataOffset;
+
+    bool hasTaggedBlocks() const { return taggedKind >= 0; }
+    TaggedLayout tagged() const {
+        return {recordSize, taggedKind, tagWidth, sizeOffset, dataOffset};
+    }
+};
+
+const std::vector<EstimateFormat>& EstimateFormats();
+// The row of an extension compared exactly (".TQ9" is not ".tq9"); nullptr when none.
+const EstimateFormat* FindEstimateFormat(const QString& extension);
+// The row the open routine reads a file with: by the file's lower-case extension, any
+// extension without a row of its own as version 3.
+const EstimateFormat& ReaderFormatFor(const QString& fileName);
+
+}  // namespace formats
+}  // namespace qe

@@ -1,0 +1,28 @@
+// The layout tables of the version-7 and version-6 estimate files, one per record kind.
+#pragma once
+#include <QString>
+
+#include "formats/LayoutCodec.h"
+
+namespace qe::formats {
+
+enum OlderRecordKind : uint8_t {
+    okHeader1 = 0,
+    okHeader2 = 1,
+    okHeaderTotals = 2,
+    okLine = 3,
+    okItem = 4,
+    okGridLayout = 5,
+    okMemo = 6,
+    okLineText = 7,
+    okTagged = 8,
+};
+
+const FormatLayout& LayoutV7();  // .tq7, 844-byte records
+const FormatLayout& LayoutV6();  // .tq6, 788-byte records
+// The layout of a lower-case extension (".tq7", ".tq6"); nullptr for any other.
+const FormatLayout* LayoutForExtension(const QString& extension);
+// Every layout this unit holds, for the structural checks.
+std::vector<const FormatLayout*> AllLayouts();
+
+}  // namespace qe::formats

@@ -1,0 +1,281 @@
+// Writing the current estimate window's estimate in an older format, through cursors of our
+// own, into a file that replaces its target only when whole.
+#include <QFile>
+#include <QFileInfo>
+#include <QtEndian>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "data/IEstimateContext.h"
+#include "data/QETbl.h"
+#include "formats/EstimateLayouts.h"
+#include "formats/OlderEstimate.h"
+#include "platform/CodePage.h"
+#include "platform/IniFile.h"
+#include "platform/Msg.h"
+#include "platform/ProgramFolder.h"
+#include "store/Qeio8Records.h"
+#include "store/Qeio8_Fields.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace qe::formats {
+
+namespace {
+
+using store::OwnCursor;
+
+class Writer {
+  public:
+    Writer(const OlderEstimateFormat& format, const QString& fileName, IEstimateContext& window)
+        : mFormat(format),
+          mLayout(*format.layout),
+          mSize(format.layout->recordSize),
+          mWindow(window),
+          mHeader(window.TblKen()),
+          mKey(mHeader.FieldByName(u"fMisNo"_s).AsString()),
+          mOut(fileName),
+          mRep(OwnCursor(FrmDbm->TblRep)) {}
+
+    void write() {
+        headers();
+        lines();
+        items();
+        grid();
+        memo();
+        reportFiles();
+        mOut.commit();
+    }
+
+  private:
+    char* record(int kind) {
+        QByteArray& buf = mOut.buf();
+        const qsizetype at = buf.size();
+        buf.resize(at + mSize);
+        char* rec = buf.data() + at;
+        std::memset(rec, 0, size_t(mSize));
+        rec[0] = char(kind);
+        return rec;
+    }
+
+    // Sets a field that the hooks fill (kNotField) by name; absent in a format: nothing.
+    static void put(const RecordLayout& l, Values& v, const char* name, Value value) {
+        const int i = l.indexOf(name);
+        if (i >= 0) v[size_t(i)] = std::move(value);
+    }
+
+    void putReportNames(const RecordLayout& l, Values& v) {
+        for (size_t i = 0; i < l.fields.size(); ++i) {
+            const char* name = l.fields[i].name;
+            if (std::strncmp(name, "report name ", 12) != 0) continue;
+            if (mRep->FindKey({mKey, std::atoi(name + 12)}))
+                v[i] = Value::text(mRep->FieldByName(u"fName"_s).AsString());
+        }
+    }
+
+    void headers() {
+        const EstimateEditorState state = mWindow.editorState();
+        Values v;
+        const RecordLayout& h1 = *mLayout.kind(okHeader1);
+        RowBinding(h1, mHeader).get(v);
+        put(h1, v, "TreeViewSW", Value::integer(state.TreeViewSW));
+        put(h1, v, "MeiPatNo", Value::integer(state.MeiPatNo));
+        put(h1, v, "gMem1Str", Value::text(state.gMem1Str));
+        put(h1, v, "gMem2Str", Value::text(state.gMem2Str));
+        EncodeRecord(h1, v, record(okHeader1), mSize, 0);
+
+        const RecordLayout& h2 = *mLayout.kind(okHeader2);
+        RowBinding(h2, mHeader).get(v);
+        putReportNames(h2, v);
+        EncodeRecord(h2, v, record(okHeader2), mSize, 0);
+
+        const RecordLayout& tot = *mLayout.kind(okHeaderTotals);
+        RowBinding(tot, mHeader).get(v);
+        put(tot, v, "FormatVersion", Value::integer(mFormat.version));
+        putReportNames(tot, v);
+        EncodeRecord(tot, v, record(okHeaderTotals), mSize, 0);
+    }
+
+    void lines() {
+        auto rows = OwnCursor(mWindow.TblMei());
+        rows->SetRange({mKey}, {mKey});
+        const RecordLayout& l = *mLayout.kind(okLine);
+        const RecordLayout& lt = *mLayout.kind(okLineText);
+        RowBinding binding(l, *rows);
+        const db::Field& hinCD = rows->FieldByName(u"fHinCD"_s);
+        const db::Field& image = rows->FieldByName(u"fImage"_s);
+        const db::Field& url = rows->FieldByName(u"fURL"_s);
+        const int kouNo = l.indexOf("fKouNo"), gyoNo = l.indexOf("fGyoNo");
+        Values v, text(lt.fields.size());
+        qsizetype pendingAt = -1;  // a line-text record holding one entry
+        for (; !rows->Eof(); rows->Next()) {
+            if (hinCD.AsString().trimmed().isEmpty()) continue;  // a blank row leaves no trace
+            binding.get(v);
+            if (mFormat.beforeLineWrite) mFormat.beforeLineWrite(l, v);
+            EncodeRecord(l, v, record(okLine), mSize, 0);
+            if (!image.IsNull()) jpg(image.AsBytes());
+            const QString u = url.AsString();
+            if (u.isEmpty()) continue;
+            put(lt, text, "fKouNo", v[size_t(kouNo)]);
+            put(lt, text, "fGyoNo", v[size_t(gyoNo)]);
+            put(lt, text, "field", Value::text(u"fURL"_s));
+            put(lt, text, "fURL", Value::text(u));
+            if (pendingAt < 0) {
+                // Held back until a second text comes; pictures of later lines go before it.
+                mPendingText = QByteArray(mSize, 0);
+                mPendingText[0] = char(okLineText);
+                EncodeRecord(lt, text, mPendingText.data(), mSize, 0);
+                pendingAt = 0;
+            } else {
+                EncodeRecord(lt, text, mPendingText.data(), mSize, 1);
+                mOut.buf().append(mPendingText);
+                pendingAt = -1;
+            }
+            mOut.flushIfLarge();
+        }
+        if (pendingAt >= 0) mOut.buf().append(mPendingText);
+    }
+
+    void jpg(const QByteArray& picture) {
+        if (picture.size() > INT32_MAX) throw AppError(u"Picture above 2 GB"_s);
+        const auto size = qint32(picture.size());
+        for (qsizetype at = 0; at < picture.size(); at += kTaggedPiece) {
+            char* rec = record(okTagged);
+            std::memcpy(rec + 1, "jpg", 3);
+            qToLittleEndian<qint32>(size, rec + 5);
+            std::memcpy(rec + 9, picture.constData() + at,
+                        size_t(std::min<qsizetype>(kTaggedPiece, picture.size() - at)));
+        }
+    }
+
+    void items() {
+        auto rows = OwnCursor(mWindow.TblKbn());
+        rows->SetRange({mKey}, {mKey});
+        const RecordLayout& l = *mLayout.kind(okItem);
+        RowBinding binding(l, *rows);
+        Values v;
+        char* rec = nullptr;
+        int entry = 0;
+        for (; !rows->Eof(); rows->Next()) {
+            if (entry == 0) rec = record(okItem);
+            binding.get(v);
+            EncodeRecord(l, v, rec, mSize, entry);
+            entry = (entry + 1) % l.entries;
+            // The buffer may move as records are added; a record is complete before that.
+            if (entry == 0) mOut.flushIfLarge();
+        }
+    }
+
+    void grid() {
+        auto rows = OwnCursor(FrmDbm->TblGrd);
+        rows->SetRange({mKey}, {mKey});
+        const RecordLayout& l = *mLayout.kind(okGridLayout);
+        RowBinding binding(l, *rows);
+        const db::Field& name = rows->FieldByName(u"fFldName"_s);
+        Values v;
+        char* rec = nullptr;
+        int entry = 0;
+        for (; !rows->Eof(); rows->Next()) {
+            if (mFormat.skipGridColumn && mFormat.skipGridColumn(name.AsString())) continue;
+            if (entry == 0) rec = record(okGridLayout);
+            binding.get(v);
+            EncodeRecord(l, v, rec, mSize, entry);
+            entry = (entry + 1) % l.entries;
+        }
+    }
+
+    void memo() {
+        auto rows = OwnCursor(FrmDbm->TblMem);
+        const RecordLayout& l = *mLayout.kind(okMemo);
+        Values v(l.fields.size());
+        for (int page = 0; page <= (mFormat.memoPages ? 1 : 0); ++page) {
+            if (!rows->FindKey({mKey, page})) continue;
+            const QByteArray text = toCp932(rows->FieldByName(u"fMemo"_s).AsString());
+            put(l, v, "fPage", Value::integer(page));
+            for (qsizetype at = 0; at < text.size();) {
+                // Never split a double-byte character; a stray lead byte goes alone.
+                QByteArray piece = cutCp932(QByteArrayView(text).sliced(at), kMemoPieceWrite);
+                if (piece.isEmpty()) piece = text.mid(at, 1);
+                at += piece.size();
+                Value b;
+                b.kind = Value::Raw;
+                b.b = std::move(piece);
+                put(l, v, "fMemo", std::move(b));
+                EncodeRecord(l, v, record(okMemo), mSize, 0);
+            }
+        }
+    }
+
+    void reportFiles() {
+        QString repDir =
+            IniFile(programFile(u"QE130.ini"_s)).ReadString(u"Path"_s, u"RepDir"_s, {});
+        if (repDir.isEmpty()) return;  // no layout folder: nothing to look for (not the root)
+        if (!repDir.endsWith(u'/') && !repDir.endsWith(u'\\')) repDir += u'/';
+        for (int slot = 1; slot <= 10; ++slot) {
+            if (!mHeader.FieldByName(u"fPPatS"_s + QString::number(slot)).AsBoolean()) continue;
+            if (!mRep->FindKey({mKey, slot})) continue;
+            const QString name = mRep->FieldByName(u"fName"_s).AsString();
+            if (name.isEmpty() || !IsPlainFileBaseName(name)) continue;
+            for (const QString& ext : mFormat.reportExtensions) {
+                const QString path = repDir + name + ext;
+                if (!QFileInfo(path).isFile()) continue;
+                const QByteArray fileName = toCp932(name + ext);
+                if (fileName.size() > 255) break;  // its length byte cannot say so
+                QFile file(path);
+                if (!file.open(QIODevice::ReadOnly))
+                    throw AppError(u"Cannot open file \"%1\". %2"_s.arg(path, file.errorString()));
+                // The whole file at once: a short read is an error, never a loop.
+                const QByteArray content = file.readAll();
+                if (file.error() != QFileDevice::NoError || content.size() != file.size())
+                    throw AppError(u"Cannot read file \"%1\". %2"_s.arg(path, file.errorString()));
+                rep(fileName, content);
+                mOut.flushIfLarge();
+                break;
+            }
+        }
+    }
+
+    void rep(const QByteArray& name, const QByteArray& content) {
+        if (content.size() > INT32_MAX) throw AppError(u"Layout file above 2 GB"_s);
+        const auto size = qint32(content.size());
+        const qsizetype n = name.size();
+        for (qsizetype at = 0; at < content.size();) {
+            char* rec = record(okTagged);
+            std::memcpy(rec + 1, "rep", 3);
+            qToLittleEndian<qint32>(size, rec + 5);
+            qsizetype room = kTaggedPiece;
+            char* data = rec + 9;
+            if (at == 0) {
+                data[0] = char(uint8_t(n));
+                std::memcpy(data + 1, name.constData(), size_t(n));
+                room = kTaggedPiece - 1 - n;
+                data += 1 + n;
+            }
+            const qsizetype take = std::min(room, content.size() - at);
+            std::memcpy(data, content.constData() + at, size_t(take));
+            at += take;
+        }
+    }
+
+    const OlderEstimateFormat& mFormat;
+    const FormatLayout& mLayout;
+    const int mSize;
+    IEstimateContext& mWindow;
+    db::Table& mHeader;
+    const QString mKey;
+    store::RecordFile mOut;
+    std::unique_ptr<db::Table> mRep;
+    QByteArray mPendingText;
+};
+
+}  // namespace
+
+void WriteOlderEstimateFile(const OlderEstimateFormat& format, const QString& fileName) {
+    if (!FrmDbm) throw AppError(u"The data module is not running"_s);
+    IEstimateContext* window = CurrentEstimate();
+    if (!window) throw AppError(u"No estimate window is open"_s);
+    Writer(format, fileName, *window).write();
+}
+
+}  // namespace qe::formats

@@ -4,6 +4,9 @@
 #include <QStringList>
 
 #include "data/IEstimateContext.h"
+#include "formats/QEio.h"
+#include "formats/Qeio4.h"
+#include "formats/Qeio5.h"
 #include "formats/Qeio6.h"
 #include "formats/Qeio7.h"
 #include "platform/Msg.h"
@@ -34,11 +37,16 @@ const std::vector<EstimateFormat>& EstimateFormats() {
          u"TivrelV7のファイルではありません"_s, 8, 4, 5, 9},
         {u".tq6"_s, 788, 600, ReadEstimateFileV6, WriteEstimateFileV6,
          u"TivrelV6のファイルではありません"_s, 8, 4, 5, 9},
-        {u".tq5"_s, 586, 500, {}, {}, u"TivrelV5のファイルではありません"_s, 8, 4, 5, 9},
-        {u".tq4"_s, 586, 400, {}, {}, u"TivrelV4のファイルではありません"_s, 8, 4, 5, 9},
-        {u".tq3"_s, 346, 300, {}, {}, u"Tivrelのファイルではありません"_s, -1, 0, 0, 0},
-        {u".tvl"_s, 346, 300, {}, {}, u"Tivrelのファイルではありません"_s, -1, 0, 0, 0},
-        {u".tqa"_s, 346, 300, {}, {}, u"Tivrelのファイルではありません"_s, -1, 0, 0, 0},
+        {u".tq5"_s, 586, 500, ReadEstimateFileV5, WriteEstimateFileV5,
+         u"TivrelV5のファイルではありません"_s, 8, 4, 5, 9},
+        {u".tq4"_s, 586, 400, ReadEstimateFileV4, WriteEstimateFileV4,
+         u"TivrelV4のファイルではありません"_s, 8, 4, 5, 9},
+        {u".tq3"_s, 346, 300, ReadEstimateFileV3, WriteEstimateFileV3,
+         u"Tivrelのファイルではありません"_s, -1, 0, 0, 0},
+        {u".tvl"_s, 346, 300, ReadEstimateFileV3, WriteEstimateFileV3,
+         u"Tivrelのファイルではありません"_s, -1, 0, 0, 0},
+        {u".tqa"_s, 346, 300, ReadEstimateFileV3, WriteEstimateFileV3,
+         u"Tivrelのファイルではありません"_s, -1, 0, 0, 0},
         {u".tw4"_s, 256, 0, {}, {}, QString(), -1, 0, 0, 0},
         {u".vr1"_s, 514, 100, {}, {}, u"VantorV1のファイルではありません"_s, -1, 0, 0, 0},
         {u".vr2"_s, 539, 200, {}, {}, u"VantorV2のファイルではありません"_s, 11, 4, 5, 9},

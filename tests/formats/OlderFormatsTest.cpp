@@ -191,7 +191,7 @@ class OlderFormatsTest : public test::DataModuleTest {
                   {{u"fMisNo"_s, kSource}, {u"fGyoNo"_s, 2}, {u"fName"_s, u"rep2"_s}});
         writeFile(mRepDir + u"/見積A.rp5"_s, bytesOfSize(1000, 1));
         writeFile(mRepDir + u"/rep2.rp2"_s, bytesOfSize(100, 2));
-        est.window().state = {1, 11, u"メモ1"_s, u"メモ2"_s};
+        est.window().state = {1, 11, u"メモ1"_s, u"メモ2"_s, {}};
         est.window().Sync();
     }
 

@@ -1,0 +1,22 @@
+// Version-3 estimate files (.tq3, and .tvl, .tqa of the same layout): 346-byte records,
+// FormatVersion 300, the window's grid, memo page 1; and the DOS edition's .tw4 files.
+#pragma once
+#include <QString>
+
+namespace qe {
+
+struct EstimateEditorState;
+
+// 1 for a refused file, else the FormatVersion of its last header-totals record (0: none).
+// The file's grid columns come back in editorState->gridColumns; no window is touched.
+int ReadEstimateFileV3(const QString& fileName, const QString& key,
+                       EstimateEditorState* editorState = nullptr);
+// Writes the estimate of the current estimate window, with the window's line grid.
+void WriteEstimateFileV3(const QString& fileName);
+
+namespace formats {
+struct OlderEstimateFormat;
+const OlderEstimateFormat& FormatV3();
+}  // namespace formats
+
+}  // namespace qe

@@ -76,8 +76,16 @@ int dumpOlder(const qe::formats::FormatLayout& layout, QByteArrayView view) {
     return 0;
 }
 
+// The layout a file is dumped with: the current format's for its own extensions and undo
+// snapshots (nullptr), else that of the reader the open routine would choose.
+const qe::formats::FormatLayout* olderLayoutOf(const QString& fileName) {
+    const QString ext = extensionOf(fileName);
+    if (ext == u".tq9"_s || ext == u".tq8"_s || ext == u".dat"_s) return nullptr;
+    return qe::formats::LayoutForExtension(qe::formats::ReaderFormatFor(fileName).extension);
+}
+
 int dump(const QString& fileName) {
-    const qe::formats::FormatLayout* older = qe::formats::LayoutForExtension(extensionOf(fileName));
+    const qe::formats::FormatLayout* older = olderLayoutOf(fileName);
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
         print(stderr, u"%1: %2"_s.arg(fileName, file.errorString()));
@@ -204,6 +212,8 @@ int convert(const QString& in, const QString& out, Output output) {
         qe::EstimateEditorState state;
         const int version = format.reader(in, key, &state);
         if (version == 1) return 1;
+        // The grid a version-4 or version-3 file carries, as the open routine shows it.
+        qe::formats::StoreFileGridColumns(key, state.gridColumns);
         ReadEstimate window(key, state);
         if (output == Output::Tq9) {
             qe::WriteEstimateFileV9(out, qe::kWriteDetached, window.TblKen(), window.TblMei(),

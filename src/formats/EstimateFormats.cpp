@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "data/IEstimateContext.h"
+#include "data/QETbl.h"
 #include "formats/QEio.h"
 #include "formats/Qeio4.h"
 #include "formats/Qeio5.h"
@@ -11,6 +12,7 @@
 #include "formats/Qeio7.h"
 #include "platform/Msg.h"
 #include "store/Qeio8.h"
+#include "store/Qeio8_Fields.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -60,6 +62,31 @@ const EstimateFormat* FindEstimateFormat(const QString& extension) {
     for (const EstimateFormat& f : EstimateFormats())
         if (f.extension == extension) return &f;
     return nullptr;
+}
+
+void StoreFileGridColumns(const QString& key, const std::vector<GridColumnState>& columns) {
+    if (columns.empty()) return;
+    auto header = store::OwnCursor(FrmDbm->TblKen);
+    const int pattern =
+        header->FindKey({key}) && header->FieldByName(u"fPHyo"_s).AsString().trimmed() == u"2"_s
+            ? 2
+            : 1;
+    auto grd = store::OwnCursor(FrmDbm->TblGrd);
+    grd->SetRange({key, pattern}, {key, pattern});
+    while (!grd->Eof()) grd->Delete();
+    grd->CancelRange();
+    int no = 1;
+    for (const GridColumnState& c : columns) {
+        grd->Append();
+        grd->FieldByName(u"fMisNo"_s).SetAsString(key);
+        grd->FieldByName(u"fPHyo"_s).SetAsInteger(pattern);
+        grd->FieldByName(u"fNo"_s).SetAsInteger(no++);
+        grd->FieldByName(u"fFldName"_s).SetAsString(c.fieldName);
+        grd->FieldByName(u"fWidth"_s).SetAsInteger(c.width);
+        grd->FieldByName(u"fRead"_s).SetAsBoolean(c.readOnly);
+        grd->FieldByName(u"fTAlign"_s).SetAsInteger(c.titleAlign);
+        grd->Post();
+    }
 }
 
 const EstimateFormat& ReaderFormatFor(const QString& fileName) {

@@ -434,6 +434,8 @@ TFrmMis* TFrmMain::OpenEstimateFile(int mode) {
             if (grd.FindKey({key, 2, 1})) grd.Delete();
             if (!wasOpen) grd.Close();
         }
+        // The grid a version-4 or version-3 file carried is the window's, whole.
+        formats::StoreFileGridColumns(key, state.gridColumns);
 
         w->ShowEstimate();
         shown = true;

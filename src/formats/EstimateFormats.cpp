@@ -49,7 +49,7 @@ const std::vector<EstimateFormat>& EstimateFormats() {
          u"Tivrelのファイルではありません"_s, -1, 0, 0, 0},
         {u".tqa"_s, 346, 300, ReadEstimateFileV3, WriteEstimateFileV3,
          u"Tivrelのファイルではありません"_s, -1, 0, 0, 0},
-        {u".tw4"_s, 256, 0, {}, {}, QString(), -1, 0, 0, 0},
+        {u".tw4"_s, 256, 0, ReadTw4File, {}, u"Tivrelのファイルではありません"_s, -1, 0, 0, 0},
         {u".vr1"_s, 514, 100, {}, {}, u"VantorV1のファイルではありません"_s, -1, 0, 0, 0},
         {u".vr2"_s, 539, 200, {}, {}, u"VantorV2のファイルではありません"_s, 11, 4, 5, 9},
         {u".vr3"_s, 729, 300, {}, {}, u"VantorV3のファイルではありません"_s, 11, 4, 5, 9},

@@ -520,6 +520,114 @@ const FormatLayout& LayoutV3() {
     return format;
 }
 
+const RecordLayout& LayoutTw4(Tw4Record which) {
+    constexpr uint16_t kCur = kCurrency, kNumCur = kNumText | kCurrency;
+    static const RecordLayout header1{
+        kKen,
+        0,
+        {
+            {"fMisNo2", 0, 8, Enc::Text},
+            {"fNengo1", 8, 4, Enc::Text},
+            {"fYY1", 12, 2, Enc::I16BE},
+            {"fWa1", 14, 2, Enc::I16BE},
+            {"fMM1", 16, 1, Enc::U8},
+            {"fDD1", 17, 1, Enc::U8},
+            {"fNengo2", 18, 4, Enc::Text},
+            {"fYY2", 22, 2, Enc::I16BE},
+            {"fWa2", 24, 2, Enc::I16BE},
+            {"fMM2", 26, 1, Enc::U8},
+            {"fDD2", 27, 1, Enc::U8},
+            {"fTeiCD", 28, 2, Enc::I16BE, kNumText},
+            {"fTei1", 30, 42, Enc::Text},
+            {"fTei2", 72, 42, Enc::Text},
+            {"fHKu", 114, 1, Enc::I8, kCode},
+            {"fTRitsu", 115, 2, Enc::I16BE},
+            {"fHasu", 117, 1, Enc::U8},
+            {"fJyo1", 118, 10, Enc::Text},
+            {"fKMei", 128, 42, Enc::Text},
+            {"fKBasyo", 170, 42, Enc::Text},
+            {"fTanCD", 212, 2, Enc::I16BE, kNumText},
+            {"fTMei", 214, 12, Enc::Text},
+            {"fPHyo", 226, 1, Enc::U8, kCode},
+            {"fHyodai", 227, 14, Enc::Text},
+            {"fJyuKu", 241, 1, Enc::U8, kCode},
+            {"fZSyori", 242, 1, Enc::U8, kCode},
+            {"fZRitsu", 243, 2, Enc::I16BE, kNotField},  // tenths of a per cent
+            {"fZHasu", 245, 1, Enc::U8, kCode},
+        }};
+    static const RecordLayout header2{kKen,
+                                      1,
+                                      {
+                                          {"fJyo2", 0, 10, Enc::Text},
+                                          {"fJyo3", 10, 10, Enc::Text},
+                                          {"fJyo4", 20, 10, Enc::Text},
+                                          {"fKigen", 30, 42, Enc::Text},
+                                          {"fBikou", 72, 42, Enc::Text},
+                                          {"fKeiCD", 114, 1, Enc::U8, kCode},
+                                          {"fKeisyo", 115, 6, Enc::Text},
+                                          {"fKeiKu", 123, 1, Enc::U8, kCode},
+                                          {"fMemo", 128, 42, Enc::Text},
+                                          {"fRoumu1", 170, 8, Enc::MbfDoubleBE, kNumCur},
+                                          {"fRoumu2", 178, 8, Enc::MbfDoubleBE, kNumCur},
+                                          {"fRoumu3", 186, 8, Enc::MbfDoubleBE, kNumCur},
+                                          {"fRoumu4", 194, 8, Enc::MbfDoubleBE, kNumCur},
+                                          {"fRoumu5", 202, 8, Enc::MbfDoubleBE, kNumCur},
+                                          {"fSeiMei", 210, 42, Enc::Text},
+                                      }};
+    static const RecordLayout header3 = [] {
+        RecordLayout l{kKen, 2, {}};
+        static const char* const kTotals[] = {"fKin",    "fGenka",  "fRKin",   "fRGen",   "fKKin",
+                                              "fKGen",   "fTa0Kin", "fTa0Gen", "fTa1Kin", "fTa1Gen",
+                                              "fTa2Kin", "fTa2Gen", "fZei",    "fBuKin",  "fBuGen"};
+        for (int i = 0; i < 15; ++i)
+            l.fields.push_back({kTotals[i], 8 * i, 8, Enc::MbfDoubleBE, kCurrency});
+        return l;
+    }();
+    static const RecordLayout item{kKbn,
+                                   3,
+                                   {
+                                       {"fFLG", 0, 1, Enc::U8, kNotField},
+                                       {"fKouNo", 1, 2, Enc::I16},
+                                       {"fOKouNo", 3, 2, Enc::I16, kNotField},
+                                       {"fPNo", 112, 2, Enc::I16, kNotField},
+                                   }};
+    static const RecordLayout line = [] {
+        RecordLayout l{kMei,
+                       4,
+                       {
+                           {"fGyoKu", 0, 1, Enc::U8},
+                           {"fHinCD", 1, 2, Enc::I16, kNotField},  // the DOS codes mapped
+                           {"fHinsyu", 3, 2, Enc::I16},
+                           {"fHinban", 11, 12, Enc::Text},
+                           {"fMei", 23, 40, Enc::Text},
+                           {"fMSu", 63, 4, Enc::MbfSingle, kNumCur},
+                           {"fGSu", 67, 4, Enc::MbfSingle, kNumCur},
+                           {"fTani", 71, 4, Enc::Text},
+                           {"fKake", 75, 4, Enc::MbfSingle, kCur},
+                           {"fMTan", 79, 8, Enc::MbfDouble, kNumCur},
+                           {"fMasTan", 87, 8, Enc::MbfDouble, kCur},
+                           {"fMGen", 95, 8, Enc::MbfDouble, kNumCur},
+                           {"fMasGen", 103, 8, Enc::MbfDouble, kCur},
+                           {"fMKake1", 111, 4, Enc::MbfSingle, kCur},
+                           {"fMKake2", 115, 4, Enc::MbfSingle, kCur},
+                           {"fKin", 119, 8, Enc::MbfDouble, kNumCur},
+                       }};
+        static const char* const kRun[] = {"fGen",  "fRoumu", "fRGen",  "fKeihi", "fKGen", "fEKei",
+                                           "fEGen", "fEKei1", "fEGen1", "fEKei2", "fEGen2"};
+        for (int i = 0; i < 11; ++i)
+            l.fields.push_back({kRun[i], 128 + 8 * i, 8, Enc::MbfDouble, kCurrency});
+        l.fields.insert(l.fields.end(), {
+                                            {"fBikou", 216, 30, Enc::Text},
+                                            {"fRitsu1", 246, 2, Enc::I16},
+                                            {"fRitsu2", 248, 2, Enc::I16},
+                                            {"fKake1", 252, 1, Enc::I8},
+                                        });
+        return l;
+    }();
+    static const RecordLayout* const all[] = {&header1, &header2, &header3, &item, &line};
+    return *all[which];
+}
+
 const FormatLayout* LayoutForExtension(const QString& extension) {
     for (const FormatLayout* l : AllLayouts())
         if (extension == QLatin1StringView(l->name)) return l;

@@ -14,6 +14,12 @@ int ReadEstimateFileV3(const QString& fileName, const QString& key,
 // Writes the estimate of the current estimate window, with the window's line grid.
 void WriteEstimateFileV3(const QString& fileName);
 
+// The DOS edition's file (read only): 1 when refused (its size, fewer than three header
+// records, a damaged number: the warning is shown and nothing is kept), else 0. Every row goes
+// under key; the header row is posted.
+int ReadTw4File(const QString& fileName, const QString& key,
+                EstimateEditorState* editorState = nullptr);
+
 namespace formats {
 struct OlderEstimateFormat;
 const OlderEstimateFormat& FormatV3();

@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -739,6 +740,130 @@ TEST_F(OlderFormatsTest, RefusedOlderFilesOfVersions5To3LeaveNoRows) {
         EXPECT_TRUE(messages.texts()[0].startsWith(c.text)) << c.name;
         for (const QString& t : kWorkTables)
             EXPECT_EQ(rowCount(t, kRead), 0) << c.name << " " << t.toStdString();
+    }
+}
+
+// MBF reals as the DOS edition stores them: least significant byte first, or (BE) reversed.
+QByteArray mbfSingle(float v) {
+    quint32 bits;
+    std::memcpy(&bits, &v, 4);
+    quint32 w = 0;
+    if (v != 0) w = ((((bits >> 23) & 0xFF) + 2) << 24) | ((bits >> 31) << 23) | (bits & 0x7FFFFF);
+    QByteArray b(4, '\0');
+    qToLittleEndian<quint32>(w, b.data());
+    return b;
+}
+
+QByteArray mbfDouble(double v, bool bigEndian = false) {
+    quint64 bits;
+    std::memcpy(&bits, &v, 8);
+    quint64 m = 0;
+    if (v != 0) {
+        const quint64 exp = ((bits >> 52) & 0x7FF) - 1023 + 129;
+        const quint64 frac = (bits & 0xFFFFFFFFFFFFFull) << 3;
+        m = (exp << 56) | ((bits >> 63) << 55) | frac;
+    }
+    QByteArray b(8, '\0');
+    qToLittleEndian<quint64>(m, b.data());
+    if (bigEndian) std::reverse(b.begin(), b.end());
+    return b;
+}
+
+// A DOS edition file: a header, the estimate's item with a link line of quantity 2 and amount
+// 1000, item 1 with a line of price texts and a comment.
+struct DosFile {
+    QByteArray bytes;
+    char* add() {
+        bytes.append(QByteArray(256, '\0'));
+        return bytes.data() + bytes.size() - 256;
+    }
+    void put(char* r, int at, const QByteArray& b) { std::memcpy(r + at, b.constData(), b.size()); }
+    DosFile() {
+        char* h1 = add();
+        put(h1, 0, "D-01");
+        h1[226] = 1;                          // fPHyo: the title becomes "御見積書"
+        qToBigEndian<qint16>(80, h1 + 243);   // a tax rate of 8 per cent in tenths
+        qToBigEndian<qint16>(2024, h1 + 12);  // fYY1
+        char* h2 = add();
+        h2[114] = 2;                           // fKeiCD: "様"
+        put(h2, 170, mbfDouble(12000, true));  // fRoumu1
+        char* h3 = add();
+        put(h3, 0, mbfDouble(1000, true));  // fKin
+        put(h3, 16, mbfDouble(300, true));  // fRKin
+        char* item0 = add();
+        item0[0] = 'y';
+        char* link = add();
+        qToLittleEndian<qint16>(1, link + 1);  // a link to item 1
+        put(link, 23, toCp932(u"建築工事"_s));
+        put(link, 63, mbfSingle(2));
+        put(link, 67, mbfSingle(2));
+        put(link, 119, mbfDouble(1000));
+        put(link, 128, mbfDouble(800));
+        char* item1 = add();
+        item1[0] = 'y';
+        qToLittleEndian<qint16>(1, item1 + 1);
+        item1[112] = ' ';
+        item1[113] = ' ';
+        char* texts = add();
+        texts[0] = 7;
+        qToLittleEndian<qint16>(1001, texts + 1);
+        put(texts, 79, "12345678");
+        put(texts, 119, "9");
+        put(texts, 95, "abc");
+        char* comment = add();
+        comment[0] = 6;
+        qToLittleEndian<qint16>(25002, comment + 1);
+        put(comment, 23, QByteArray(60, 'c'));
+    }
+};
+
+TEST_F(OlderFormatsTest, DosFileReadsUnderTheGivenKeyWithItemTotalsFromTheirLinks) {
+    DosFile dos;
+    writeFile(path(u"a.tw4"_s), dos.bytes);
+    EXPECT_EQ(ReaderFormatFor(path(u"a.tw4"_s)).reader(path(u"a.tw4"_s), kRead, nullptr), 0);
+    test::EstimateFixture est(dbm(), kRead, false);
+    EXPECT_EQ(est.headerText(u"fMisNo2"_s), u"D-01"_s);
+    EXPECT_EQ(est.headerText(u"fZRitsu"_s), u"8"_s);
+    EXPECT_EQ(est.headerText(u"fHyodai"_s), u"御見積書"_s);
+    EXPECT_EQ(est.headerText(u"fKeisyo"_s), u"様"_s);
+    EXPECT_EQ(est.headerText(u"fRoumu1"_s), u"12000"_s);
+    EXPECT_EQ(est.headerText(u"fPPatNo"_s), u"1"_s);
+    EXPECT_EQ(est.headerText(u"fPass"_s), path(u"a.tw4"_s));
+    EXPECT_EQ(est.headerFloat(u"fZai"_s), 700.0);
+    // The link line of quantity 2 and amount 1000: item 1's total is 500.
+    EXPECT_EQ(est.lineText(0, 1, u"fHinCD"_s), u"1"_s);
+    EXPECT_EQ(est.lineText(0, 1, u"fMei"_s), u"建築工事"_s);
+    EXPECT_EQ(est.lineText(0, 1, u"fKin"_s), u"1000"_s);
+    EXPECT_EQ(est.itemFloat(1, u"fTKin"_s), 500.0);
+    EXPECT_EQ(est.itemFloat(1, u"fTGen"_s), 400.0);
+    EXPECT_EQ(est.itemValue(1, u"fFLG"_s).toInt(), 1);
+    EXPECT_EQ(est.itemValue(1, u"fPNo"_s).toInt(), 0);  // two spaces
+    // Price texts from their split bytes, no numbers; the comment's code mapped.
+    EXPECT_EQ(est.lineText(1, 1, u"fTanStr"_s), u"123456789"_s);
+    EXPECT_EQ(est.lineText(1, 1, u"fKinStr"_s), u"abc"_s);
+    EXPECT_EQ(est.lineText(1, 1, u"fKin"_s), u"0"_s);
+    EXPECT_EQ(est.lineText(1, 2, u"fHinCD"_s), u"91003"_s);
+    EXPECT_EQ(est.lineText(1, 2, u"fMei"_s), QString(60, u'c'));
+    EXPECT_EQ(est.lineText(1, 2, u"fMSu"_s), u"0"_s);
+}
+
+TEST_F(OlderFormatsTest, DamagedDosFilesAreRefusedWithNoRows) {
+    test::MessageScript messages;
+    DosFile exponent;
+    exponent.bytes[512] = char(0xFF);  // fKin's exponent byte, stored first
+    const std::pair<const char*, QByteArray> cases[] = {
+        {"255 bytes", QByteArray(255, '\0')},
+        {"two records", QByteArray(512, '\0')},
+        {"an MBF exponent of 0xFF", exponent.bytes},
+    };
+    for (const auto& [name, bytes] : cases) {
+        messages.clear();
+        writeFile(path(u"x.tw4"_s), bytes);
+        EXPECT_EQ(ReadTw4File(path(u"x.tw4"_s), kRead), 1) << name;
+        ASSERT_EQ(messages.texts().size(), 1) << name;
+        EXPECT_TRUE(messages.texts()[0].startsWith(u"Tivrelのファイルではありません"_s)) << name;
+        for (const QString& t : kWorkTables)
+            EXPECT_EQ(rowCount(t, kRead), 0) << name << " " << t.toStdString();
     }
 }
 

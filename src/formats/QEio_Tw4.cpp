@@ -196,7 +196,8 @@ class Tw4Reader {
         const LayoutField mei{"fMei", 23, gyoKu == 6 ? 64 : 40, Enc::Text};
         mMei->FieldByName(u"fMei"_s).SetAsString(DecodeField(mei, r, 0).s);
 
-        const bool textLine = hinCD == kHeadingCode || hinCD == kCommentCode;
+        // A comment's text covers the numbers' bytes whatever its code: it has no numbers.
+        const bool textLine = hinCD == kHeadingCode || hinCD == kCommentCode || gyoKu == 6;
         if (!textLine) {
             std::set<std::string> first = {"fHinsyu", "fHinban", "fTani",   "fKake", "fMasTan",
                                            "fMasGen", "fMKake1", "fMKake2", "fGen"};

@@ -814,6 +814,11 @@ struct DosFile {
         comment[0] = 6;
         qToLittleEndian<qint16>(25002, comment + 1);
         put(comment, 23, QByteArray(60, 'c'));
+        // A comment of another code: its text runs over the bytes of the numbers.
+        char* other = add();
+        other[0] = 6;
+        qToLittleEndian<qint16>(1001, other + 1);
+        put(other, 23, QByteArray(64, char(0xFF)));
     }
 };
 
@@ -845,6 +850,7 @@ TEST_F(OlderFormatsTest, DosFileReadsUnderTheGivenKeyWithItemTotalsFromTheirLink
     EXPECT_EQ(est.lineText(1, 2, u"fHinCD"_s), u"91003"_s);
     EXPECT_EQ(est.lineText(1, 2, u"fMei"_s), QString(60, u'c'));
     EXPECT_EQ(est.lineText(1, 2, u"fMSu"_s), u"0"_s);
+    EXPECT_EQ(est.lineText(1, 3, u"fKin"_s), u"0"_s);
 }
 
 TEST_F(OlderFormatsTest, DamagedDosFilesAreRefusedWithNoRows) {

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include "data/GridLayout.h"
 #include "data/IEstimateContext.h"
 #include "data/QETbl.h"
 #include "formats/QEio.h"
@@ -71,22 +72,7 @@ void StoreFileGridColumns(const QString& key, const std::vector<GridColumnState>
         header->FindKey({key}) && header->FieldByName(u"fPHyo"_s).AsString().trimmed() == u"2"_s
             ? 2
             : 1;
-    auto grd = store::OwnCursor(FrmDbm->TblGrd);
-    grd->SetRange({key, pattern}, {key, pattern});
-    while (!grd->Eof()) grd->Delete();
-    grd->CancelRange();
-    int no = 1;
-    for (const GridColumnState& c : columns) {
-        grd->Append();
-        grd->FieldByName(u"fMisNo"_s).SetAsString(key);
-        grd->FieldByName(u"fPHyo"_s).SetAsInteger(pattern);
-        grd->FieldByName(u"fNo"_s).SetAsInteger(no++);
-        grd->FieldByName(u"fFldName"_s).SetAsString(c.fieldName);
-        grd->FieldByName(u"fWidth"_s).SetAsInteger(c.width);
-        grd->FieldByName(u"fRead"_s).SetAsBoolean(c.readOnly);
-        grd->FieldByName(u"fTAlign"_s).SetAsInteger(c.titleAlign);
-        grd->Post();
-    }
+    grid::WriteRows(FrmDbm->DbPrv, key, pattern, columns);
 }
 
 const EstimateFormat& ReaderFormatFor(const QString& fileName) {

@@ -2,7 +2,6 @@
 // in one transaction, the .tq9 reader's rules for grids, memo pages, line texts and pictures.
 #include <QDir>
 #include <QFile>
-#include <QSet>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +9,7 @@
 #include <set>
 #include <utility>
 
+#include "data/GridLayout.h"
 #include "data/IEstimateContext.h"
 #include "data/QETbl.h"
 #include "db/Database.h"
@@ -277,19 +277,19 @@ class Reader {
     }
 
     // The window's grid of versions 4 and 3: the columns go back to the caller, which shows
-    // them whole; only line columns are taken, widths and alignments clamped.
+    // them whole; as for stored layouts, only the grid's column kinds are taken, a width of 0
+    // is the kind's, widths and alignments are bounded.
     void windowGrid(const char* rec, EstimateEditorState& state) {
         const RecordLayout& l = *mLayout.kind(okGridLayout);
-        if (mLineFields.isEmpty())
-            for (const QString& name : mMei->FieldNames()) mLineFields.insert(name);
         for (int e = 0, n = EntryCount(l, rec); e < n; ++e) {
             DecodeRecord(l, rec, e, mValues);
             auto at = [&](const char* name) { return mValues[size_t(l.indexOf(name))]; };
             GridColumnState column;
             column.fieldName = textOf(at("fFldName"));
-            if (!mLineFields.contains(column.fieldName) || column.fieldName == u"fMisNo"_s)
-                continue;
-            column.width = std::clamp<int>(int(at("fWidth").i), 0, 2000);
+            const int kind = GridKindIndex(column.fieldName);
+            if (kind < 0) continue;
+            const int width = int(at("fWidth").i);
+            column.width = std::min(width > 0 ? width : GridKinds()[size_t(kind)].width, 2000);
             column.readOnly = at("fRead").i != 0 && column.fieldName != u"fKin"_s;
             const qint64 align = at("fTAlign").i;
             column.titleAlign = align <= 2 ? int(align) : 0;
@@ -333,7 +333,6 @@ class Reader {
     std::set<std::pair<int, int>> mLineKeys;
     std::set<int> mItemKeys;
     Values mValues;
-    QSet<QString> mLineFields;
     bool mSawHeader = false;
     bool mHeaderDone = false;
     int mVersion = 0;

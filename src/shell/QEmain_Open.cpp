@@ -13,6 +13,7 @@
 #include <map>
 
 #include "data/Globals.h"
+#include "data/GridLayout.h"
 #include "data/IEstimateContext.h"
 #include "data/QETbl.h"
 #include "editor/QE50Mis.h"
@@ -324,6 +325,7 @@ TFrmMis* TFrmMain::OpenEstimateFile(int mode) {
             dbm.RecordChk(0);
         }
         if (V >= 600 && TreeViewSW == 1) w->Tree1->hide();
+        if (V >= 600) w->CheckMeiPat(MeiPatNo);
         if (V < 600) {
             db::Table& h = HeaderOn(key);
             h.Edit();
@@ -426,7 +428,20 @@ TFrmMis* TFrmMain::OpenEstimateFile(int mode) {
             gUndoReady = 0;
             HeaderOn(key);
         }
-        if (V < 500) {
+        if (V >= 500) {
+            if (V == 500 && HeaderOn(key).FieldByName(u"fPHyo"_s).AsString().trimmed() == u"3"_s)
+                FixGridData500();
+            if (!CreateMeiGrid(w->GetMeisaiPattern())) {
+                LoadGridIniData(QDir(dbm.DbIni.Path()).filePath(u"M8DRV2B.DAT"_s), 1);
+                CreateMeiGrid(1);
+            }
+        } else {
+            // The grid a version-4 or version-3 file carried becomes the window's, whole; the
+            // window keeps its own when the file had none.
+            if (!state.gridColumns.empty()) {
+                grid::WriteRows(dbm.DbPrv, key, w->GetMeisaiPattern(), state.gridColumns);
+                w->CreateMeiGrid(w->GetMeisaiPattern());
+            }
             if (misEngine().GridDataToFileMod) misEngine().GridDataToFileMod(*w);
             db::Table& grd = dbm.TblGrd;
             const bool wasOpen = grd.Active();
@@ -434,8 +449,6 @@ TFrmMis* TFrmMain::OpenEstimateFile(int mode) {
             if (grd.FindKey({key, 2, 1})) grd.Delete();
             if (!wasOpen) grd.Close();
         }
-        // The grid a version-4 or version-3 file carried is the window's, whole.
-        formats::StoreFileGridColumns(key, state.gridColumns);
 
         w->ShowEstimate();
         shown = true;

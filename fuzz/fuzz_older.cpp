@@ -1,8 +1,8 @@
 // Arbitrary bytes through the walk, the dump and the reader of one older estimate format
-// (built once per format with QE_FUZZ_FORMAT 7 or 6): nothing may crash or read outside the
-// input; a refused or failed read leaves no row under its key; no read touches another
-// estimate; grids hold only the line grid's column kinds, report names only plain base names, memo
-// pages only 0 and 1.
+// (built once per format with QE_FUZZ_FORMAT 7 to 3, or 0 for the DOS edition): nothing may
+// crash or read outside the input; a refused or failed read leaves no row under its key; no
+// read touches another estimate; grids, stored or handed back, hold only the line grid's column
+// kinds, report names only plain base names, memo pages only 0 and 1.
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "data/GridLayout.h"
+#include "data/IEstimateContext.h"
 #include "data/QETbl.h"
 #include "db/Table.h"
 #include "formats/EstimateFormats.h"
@@ -28,6 +29,14 @@ using namespace Qt::Literals::StringLiterals;
 
 #if QE_FUZZ_FORMAT == 6
 const QString kExtension = u".tq6"_s;
+#elif QE_FUZZ_FORMAT == 5
+const QString kExtension = u".tq5"_s;
+#elif QE_FUZZ_FORMAT == 4
+const QString kExtension = u".tq4"_s;
+#elif QE_FUZZ_FORMAT == 3
+const QString kExtension = u".tq3"_s;
+#elif QE_FUZZ_FORMAT == 0
+const QString kExtension = u".tw4"_s;  // the DOS edition
 #else
 const QString kExtension = u".tq7"_s;
 #endif
@@ -112,8 +121,9 @@ struct Reader {
             f.write(bytes.data(), bytes.size());
         }
         int result = 0;
+        qe::EstimateEditorState state;
         try {
-            result = qe::formats::FindEstimateFormat(kExtension)->reader(file, kKey, nullptr);
+            result = qe::formats::FindEstimateFormat(kExtension)->reader(file, kKey, &state);
         } catch (const std::exception&) {
             result = -1;  // an error of the data layer: allowed, but it must take its rows back
         } catch (const qe::SilentAbort&) {
@@ -126,6 +136,12 @@ struct Reader {
             return;
         }
         checkRows();
+        // A grid handed back to the window holds line columns only, widths and alignments
+        // within bounds.
+        for (const qe::GridColumnState& c : state.gridColumns)
+            if (qe::GridKindIndex(c.fieldName) < 0 || c.width <= 0 || c.width > 2000 ||
+                c.titleAlign < 0 || c.titleAlign > 2)
+                std::abort();
         for (const char16_t* name : kWorkTables) {
             qe::db::Table t(dbm->DbPrv, QString::fromUtf16(name));
             t.Open();
@@ -141,6 +157,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace qe::formats;
     const QByteArrayView file(reinterpret_cast<const char*>(data), qsizetype(size));
     const EstimateFormat& format = *FindEstimateFormat(kExtension);
+    static Reader reader;
+    if (kExtension == u".tw4"_s) {
+        for (qsizetype at = 0; at + kTw4RecordSize <= file.size(); at += kTw4RecordSize) {
+            for (const Tw4Record which : {tw4Header1, tw4Header2, tw4Header3, tw4Item, tw4Line}) {
+                const RecordLayout& l = LayoutTw4(which);
+                DumpLayoutRecord(l, file.data() + at);
+                for (const LayoutField& f : l.fields) {
+                    try {
+                        DecodeField(f, file.data() + at, 0);
+                    } catch (const Refusal&) {
+                    }
+                }
+            }
+        }
+        reader.read(file);
+        return 0;
+    }
     const FormatLayout& layout = *LayoutForExtension(kExtension);
     // Most inputs are not whole records; fuzz those as the records they would start.
     const qsizetype whole = file.size() - file.size() % format.recordSize;
@@ -160,7 +193,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
         }
     }
-    static Reader reader;
     reader.read(file);
     return 0;
 }

@@ -1,6 +1,7 @@
 // Prints the records of an estimate file (".tq9", ".tq8", undo snapshots, backup copies, and
 // every older format the program reads) one field a line, so that two files can be compared
-// with diff.
+// with diff. Files of an extension no reader claims are dumped as version 3, as the open
+// routine reads them.
 //   tq9dump FILE                       dump
 //   tq9dump --roundtrip IN OUT.tq9     read IN with the reader of its extension, write OUT with
 //                                      the .tq9 writer (mode 2)
@@ -76,19 +77,48 @@ int dumpOlder(const qe::formats::FormatLayout& layout, QByteArrayView view) {
     return 0;
 }
 
+// The layout a file is dumped with: the current format's for its own extensions and undo
+// snapshots (nullptr), else that of the reader the open routine would choose.
+const qe::formats::FormatLayout* olderLayoutOf(const QString& fileName) {
+    const QString ext = extensionOf(fileName);
+    if (ext == u".tq9"_s || ext == u".tq8"_s || ext == u".dat"_s) return nullptr;
+    return qe::formats::LayoutForExtension(qe::formats::ReaderFormatFor(fileName).extension);
+}
+
+// The DOS edition's records: three headers, then items and lines told apart by byte 0.
+int dumpTw4(QByteArrayView view) {
+    using namespace qe::formats;
+    for (qsizetype i = 0; i * kTw4RecordSize < view.size(); ++i) {
+        const char* rec = view.data() + i * kTw4RecordSize;
+        const Tw4Record which = i < 3                               ? Tw4Record(i)
+                                : i == 3 || uint8_t(rec[0]) >= 0x79 ? tw4Item
+                                                                    : tw4Line;
+        QString out = u"record %1 kind %2"_s.arg(i).arg(int(which));
+        for (const DumpLine& f : DumpLayoutRecord(LayoutTw4(which), rec))
+            out += u"\n  "_s + f.name + u" = "_s + f.value;
+        print(stdout, out);
+    }
+    return 0;
+}
+
 int dump(const QString& fileName) {
-    const qe::formats::FormatLayout* older = qe::formats::LayoutForExtension(extensionOf(fileName));
+    const qe::formats::FormatLayout* older = olderLayoutOf(fileName);
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
         print(stderr, u"%1: %2"_s.arg(fileName, file.errorString()));
         return 1;
     }
     const qint64 size = file.size();
+    const bool tw4 = extensionOf(fileName) == u".tw4"_s;
+    if (tw4 && size % qe::formats::kTw4RecordSize != 0) {
+        print(stderr, u"Tivrelのファイルではありません"_s);
+        return 1;
+    }
     if (older && size % older->recordSize != 0) {
         print(stderr, qe::formats::FindEstimateFormat(QString::fromLatin1(older->name))->refusal);
         return 1;
     }
-    if (!older && !qe::IsEstimateFileSize(size)) {
+    if (!older && !tw4 && !qe::IsEstimateFileSize(size)) {
         print(stderr, fileName.endsWith(u".tq9"_s, Qt::CaseInsensitive)
                           ? u"TivrelV9のファイルではありません"_s
                           : u"TivrelV8のファイルではありません"_s);
@@ -102,6 +132,7 @@ int dump(const QString& fileName) {
         print(stderr, u"%1: %2"_s.arg(fileName, file.errorString()));
         return 1;
     }
+    if (tw4) return dumpTw4(view);
     if (older) return dumpOlder(*older, view);
     qe::EstimateFileWalker walker(view);
     qe::EstimateBlock block;
@@ -204,6 +235,8 @@ int convert(const QString& in, const QString& out, Output output) {
         qe::EstimateEditorState state;
         const int version = format.reader(in, key, &state);
         if (version == 1) return 1;
+        // The grid a version-4 or version-3 file carries, as the open routine shows it.
+        qe::formats::StoreFileGridColumns(key, state.gridColumns);
         ReadEstimate window(key, state);
         if (output == Output::Tq9) {
             qe::WriteEstimateFileV9(out, qe::kWriteDetached, window.TblKen(), window.TblMei(),

@@ -12,15 +12,6 @@ namespace db {
 class Table;
 }
 
-// Window state that an estimate file carries in its first header record and hands back on
-// reading (the main window applies it to the new estimate window).
-struct EstimateEditorState {
-    int TreeViewSW = 0;  // 1: the construction-item tree is hidden
-    int MeiPatNo = 0;    // line display pattern: 1, 2, 4, 11 to 15
-    QString gMem1Str;    // captions of memo tabs 1 and 2
-    QString gMem2Str;
-};
-
 // One column of the estimate window's line grid, in display order.
 struct GridColumnState {
     QString fieldName;
@@ -29,6 +20,18 @@ struct GridColumnState {
     int32_t color = 0;      // TColor
     int32_t fontColor = 0;  // TColor
     int titleAlign = 0;     // 0 left, 1 right, 2 centre
+};
+
+// Window state that an estimate file carries in its first header record and hands back on
+// reading (the main window applies it to the new estimate window).
+struct EstimateEditorState {
+    int TreeViewSW = 0;  // 1: the construction-item tree is hidden
+    int MeiPatNo = 0;    // line display pattern: 1, 2, 4, 11 to 15
+    QString gMem1Str;    // captions of memo tabs 1 and 2
+    QString gMem2Str;
+    // The line grid of a file that carries the window's grid (versions 4 and 3): the columns
+    // the window shows, whole; empty when the file holds none.
+    std::vector<GridColumnState> gridColumns;
 };
 
 class IEstimateContext {

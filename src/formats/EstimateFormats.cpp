@@ -3,11 +3,17 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include "data/GridLayout.h"
 #include "data/IEstimateContext.h"
+#include "data/QETbl.h"
+#include "formats/QEio.h"
+#include "formats/Qeio4.h"
+#include "formats/Qeio5.h"
 #include "formats/Qeio6.h"
 #include "formats/Qeio7.h"
 #include "platform/Msg.h"
 #include "store/Qeio8.h"
+#include "store/Qeio8_Fields.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -34,12 +40,17 @@ const std::vector<EstimateFormat>& EstimateFormats() {
          u"TivrelV7のファイルではありません"_s, 8, 4, 5, 9},
         {u".tq6"_s, 788, 600, ReadEstimateFileV6, WriteEstimateFileV6,
          u"TivrelV6のファイルではありません"_s, 8, 4, 5, 9},
-        {u".tq5"_s, 586, 500, {}, {}, u"TivrelV5のファイルではありません"_s, 8, 4, 5, 9},
-        {u".tq4"_s, 586, 400, {}, {}, u"TivrelV4のファイルではありません"_s, 8, 4, 5, 9},
-        {u".tq3"_s, 346, 300, {}, {}, u"Tivrelのファイルではありません"_s, -1, 0, 0, 0},
-        {u".tvl"_s, 346, 300, {}, {}, u"Tivrelのファイルではありません"_s, -1, 0, 0, 0},
-        {u".tqa"_s, 346, 300, {}, {}, u"Tivrelのファイルではありません"_s, -1, 0, 0, 0},
-        {u".tw4"_s, 256, 0, {}, {}, QString(), -1, 0, 0, 0},
+        {u".tq5"_s, 586, 500, ReadEstimateFileV5, WriteEstimateFileV5,
+         u"TivrelV5のファイルではありません"_s, 8, 4, 5, 9},
+        {u".tq4"_s, 586, 400, ReadEstimateFileV4, WriteEstimateFileV4,
+         u"TivrelV4のファイルではありません"_s, 8, 4, 5, 9},
+        {u".tq3"_s, 346, 300, ReadEstimateFileV3, WriteEstimateFileV3,
+         u"Tivrelのファイルではありません"_s, -1, 0, 0, 0},
+        {u".tvl"_s, 346, 300, ReadEstimateFileV3, WriteEstimateFileV3,
+         u"Tivrelのファイルではありません"_s, -1, 0, 0, 0},
+        {u".tqa"_s, 346, 300, ReadEstimateFileV3, WriteEstimateFileV3,
+         u"Tivrelのファイルではありません"_s, -1, 0, 0, 0},
+        {u".tw4"_s, 256, 0, ReadTw4File, {}, u"Tivrelのファイルではありません"_s, -1, 0, 0, 0},
         {u".vr1"_s, 514, 100, {}, {}, u"VantorV1のファイルではありません"_s, -1, 0, 0, 0},
         {u".vr2"_s, 539, 200, {}, {}, u"VantorV2のファイルではありません"_s, 11, 4, 5, 9},
         {u".vr3"_s, 729, 300, {}, {}, u"VantorV3のファイルではありません"_s, 11, 4, 5, 9},
@@ -52,6 +63,16 @@ const EstimateFormat* FindEstimateFormat(const QString& extension) {
     for (const EstimateFormat& f : EstimateFormats())
         if (f.extension == extension) return &f;
     return nullptr;
+}
+
+void StoreFileGridColumns(const QString& key, const std::vector<GridColumnState>& columns) {
+    if (columns.empty()) return;
+    auto header = store::OwnCursor(FrmDbm->TblKen);
+    const int pattern =
+        header->FindKey({key}) && header->FieldByName(u"fPHyo"_s).AsString().trimmed() == u"2"_s
+            ? 2
+            : 1;
+    grid::WriteRows(FrmDbm->DbPrv, key, pattern, columns);
 }
 
 const EstimateFormat& ReaderFormatFor(const QString& fileName) {

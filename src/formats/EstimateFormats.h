@@ -12,6 +12,7 @@
 namespace qe {
 
 struct EstimateEditorState;
+struct GridColumnState;
 
 namespace formats {
 
@@ -41,6 +42,11 @@ const EstimateFormat* FindEstimateFormat(const QString& extension);
 // The row the open routine reads a file with: by the file's lower-case extension, any
 // extension without a row of its own as version 3.
 const EstimateFormat& ReaderFormatFor(const QString& fileName);
+
+// Shows the line grid a file of version 4 or 3 carried in the window of key: the columns
+// become, whole, the stored layout of the display pattern the window opens with (2 for a
+// print title of 2, else 1). Nothing happens for no columns.
+void StoreFileGridColumns(const QString& key, const std::vector<GridColumnState>& columns);
 
 }  // namespace formats
 }  // namespace qe

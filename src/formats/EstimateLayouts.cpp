@@ -318,6 +318,148 @@ RecordLayout totalsV6() {
     return l;
 }
 
+// Version 5: 586-byte records; the header records are version 6's, cut shorter, the line
+// record ends after fHokyu, two construction items a record, no colours in the grid record.
+RecordLayout itemV5() {
+    RecordLayout l{kKbn,
+                   okItem,
+                   {
+                       {"fKouNo", 1, 2, Enc::I16},
+                       {"fFLG", 5, 1, Enc::I8},
+                       {"fOKouNo", 7, 2, Enc::I16},
+                   },
+                   2,
+                   0,
+                   true};
+    static const char* const kRun[] = {"fTKin",   "fTGen",   "fTZai",   "fTZGen",  "fTRou",
+                                       "fTRGen",  "fTKei",   "fTKGen",  "fTEKei",  "fTEGen",
+                                       "fTEKei1", "fTEGen1", "fTEKei2", "fTEGen2", "fTKake1",
+                                       "fTKake2", "fTZei"};
+    for (int i = 0; i < 17; ++i) l.fields.push_back({kRun[i], 11 + 16 * i, 8, Enc::F64});
+    l.fields.insert(l.fields.end(), {
+                                        {"fPNo", 283, 2, Enc::I16},
+                                        {"fRouTan", 287, 8, Enc::F64},
+                                        {"fRouGen", 303, 8, Enc::F64},
+                                        {"fLayout", 319, 2, Enc::I16},
+                                        {"fTSouKin", 323, 8, Enc::F64},
+                                        {"fTNyukin", 339, 8, Enc::F64},
+                                        {"fTKakeF1", 355, 8, Enc::F64},
+                                        {"fTKakeF2", 371, 8, Enc::F64},
+                                    });
+    return l;
+}
+
+RecordLayout gridV5() {
+    RecordLayout l = gridV7();
+    std::erase_if(l.fields, [](const LayoutField& f) { return f.has(kReadOnly); });
+    l.endsAt = l.indexOf("fFldName");
+    return l;
+}
+
+// Version 4: version 5 with a line name of 64 bytes and a line record that ends after
+// fSouKin; shorter second header and item records; the grid record is the window's grid.
+RecordLayout lineV4() {
+    RecordLayout l{kMei, okLine, {}};
+    for (LayoutField f : cut(lineV7(), 424).fields) {
+        if (f.offset == 76) f.width = 64;
+        if (f.offset >= 156) f.offset -= 16;
+        l.fields.push_back(f);
+    }
+    return l;
+}
+
+// The window's grid, without a pattern byte: versions 4 and 3.
+RecordLayout windowGrid() {
+    return {kGrd,
+            okGridLayout,
+            {
+                {"fFldName", 1, 8, Enc::Text},
+                {"fWidth", 137, 2, Enc::I16},
+                {"fRead", 171, 1, Enc::Flag},
+                {"fCColor", 188, 4, Enc::I32, kNotField},  // written, never read back
+                {"fFColor", 256, 4, Enc::I32, kNotField},
+                {"fTAlign", 324, 1, Enc::U8},
+            },
+            17,
+            0,
+            false};
+}
+
+// Version 3: 346-byte records, no line texts or tagged records, memo page 1.
+RecordLayout header2V3() {
+    RecordLayout l = cut(header2V6(), 242);
+    l.fields.push_back({"fKigen", 242, 64, Enc::Text});
+    static const char* const kRoumu[] = {"fRoumu1", "fRoumu2", "fRoumu3", "fRoumu4", "fRoumu5"};
+    for (int i = 0; i < 5; ++i) l.fields.push_back({kRoumu[i], 306 + 8 * i, 8, Enc::F64, kNum});
+    return l;
+}
+
+RecordLayout totalsV3() {
+    RecordLayout l = cut(totalsV7(), 179);
+    static const char* const kTotals[] = {"fKin",    "fGenka",  "fZai",    "fZGen",   "fRKin",
+                                          "fRGen",   "fKKin",   "fKGen",   "fTa0Kin", "fTa0Gen",
+                                          "fTa1Kin", "fTa1Gen", "fTa2Kin", "fTa2Gen", "fZei"};
+    for (int i = 0; i < 15; ++i) l.fields.push_back({kTotals[i], 179 + 8 * i, 8, Enc::F64});
+    l.fields.insert(l.fields.end(), {
+                                        {"fBuKin", 299, 8, Enc::F64, kCurrency},
+                                        {"fBuGen", 307, 8, Enc::F64, kCurrency},
+                                        {"FormatVersion", 325, 2, Enc::U16, kNotField},
+                                        {"fPPatNo", 327, 1, Enc::U8, kCharByte},
+                                        {"fZPatNo", 328, 1, Enc::U8, kCharByte},
+                                        {"fGPatNo", 329, 1, Enc::U8, kCharByte},
+                                    });
+    return l;
+}
+
+RecordLayout lineV3() {
+    RecordLayout l{kMei,
+                   okLine,
+                   {
+                       {"fKouNo", 1, 2, Enc::I16},
+                       {"fGyoNo", 3, 2, Enc::I16},
+                       {"fHinCD", 5, 4, Enc::I32, kNumText},
+                       {"fGyoKu", 9, 1, Enc::U8},
+                       {"fHinsyu", 10, 2, Enc::I16},
+                       {"fHinban", 12, 16, Enc::Text},
+                       {"fMei", 28, 64, Enc::Text},
+                       {"fMSu", 92, 8, Enc::F64, kNum},
+                       {"fGSu", 100, 8, Enc::F64, kNum},
+                       {"fTani", 108, 5, Enc::Text},
+                       {"fKake", 113, 8, Enc::F64, kWhenSet | kCurrency},
+                       {"fMTan", 121, 8, Enc::F64, kNum},
+                       {"fMasTan", 129, 8, Enc::F64, kCurrency},
+                       {"fMGen", 137, 8, Enc::F64, kNum},
+                       {"fMasGen", 145, 8, Enc::F64, kCurrency},
+                       {"fMKake1", 153, 8, Enc::F64, kCurrency},
+                       {"fMKake2", 161, 8, Enc::F64, kCurrency},
+                       {"fKin", 169, 8, Enc::F64, kNum},
+                       {"fGen", 177, 8, Enc::F64, kWhenSet},
+                   }};
+    static const char* const kRun[] = {"fZai",  "fZGen", "fRoumu", "fRGen",  "fKeihi", "fKGen",
+                                       "fEKei", "fEGen", "fEKei1", "fEGen1", "fEKei2", "fEGen2"};
+    for (int i = 0; i < 12; ++i) l.fields.push_back({kRun[i], 185 + 8 * i, 8, Enc::F64});
+    l.fields.insert(l.fields.end(), {
+                                        {"fBikou", 281, 30, Enc::Text},
+                                        {"fRitsu1", 311, 2, Enc::I16},
+                                        {"fRitsu2", 313, 2, Enc::I16},
+                                        {"fKake1", 315, 1, Enc::U8},
+                                        {"fTanStr", 316, 12, Enc::Text},
+                                        {"fKinStr", 328, 12, Enc::Text},
+                                        {"fHikCD", 340, 2, Enc::I16},
+                                        {"fHatCD", 342, 2, Enc::I16},
+                                    });
+    return l;
+}
+
+RecordLayout itemV3() {
+    RecordLayout l = cut(itemV5(), 283);
+    for (LayoutField& f : l.fields)
+        if (std::strcmp(f.name, "fTKake1") == 0 || std::strcmp(f.name, "fTKake2") == 0)
+            f.rules |= kCurrency;
+    l.fields.push_back({"fPNo", 283, 2, Enc::I16});
+    return l;
+}
+
 struct Tables {
     RecordLayout h1, h2, tot, line, item, grid, memo, text, tagged;
     FormatLayout format;
@@ -352,14 +494,150 @@ const FormatLayout& LayoutV6() {
     return t.format;
 }
 
+const FormatLayout& LayoutV5() {
+    static const Tables t(".tq5", 586, cut(header1V7(), 498), cut(header2V6(), 441), totalsV6(),
+                          cut(lineV7(), 484), itemV5(), gridV5(),
+                          RecordLayout{kMem, okMemo, {{"fMemo", 1, 459, Enc::Bytes}}}, lineTextV7(),
+                          taggedV7());
+    return t.format;
+}
+
+const FormatLayout& LayoutV4() {
+    static const Tables t(".tq4", 586, cut(header1V7(), 498), cut(header2V6(), 384), totalsV6(),
+                          lineV4(), cut(itemV5(), 339), windowGrid(),
+                          RecordLayout{kMem, okMemo, {{"fMemo", 1, 459, Enc::Bytes}}}, lineTextV7(),
+                          taggedV7());
+    return t.format;
+}
+
+const FormatLayout& LayoutV3() {
+    static const Tables t(".tq3", 346, cut(header1V7(), 332), header2V3(), totalsV3(), lineV3(),
+                          itemV3(), windowGrid(),
+                          RecordLayout{kMem, okMemo, {{"fMemo", 1, 345, Enc::Bytes}}},
+                          RecordLayout{}, RecordLayout{});
+    static const FormatLayout format{
+        ".tq3", 346, {&t.h1, &t.h2, &t.tot, &t.line, &t.item, &t.grid, &t.memo}};
+    return format;
+}
+
+const RecordLayout& LayoutTw4(Tw4Record which) {
+    constexpr uint16_t kCur = kCurrency, kNumCur = kNumText | kCurrency;
+    static const RecordLayout header1{
+        kKen,
+        0,
+        {
+            {"fMisNo2", 0, 8, Enc::Text},
+            {"fNengo1", 8, 4, Enc::Text},
+            {"fYY1", 12, 2, Enc::I16BE},
+            {"fWa1", 14, 2, Enc::I16BE},
+            {"fMM1", 16, 1, Enc::U8},
+            {"fDD1", 17, 1, Enc::U8},
+            {"fNengo2", 18, 4, Enc::Text},
+            {"fYY2", 22, 2, Enc::I16BE},
+            {"fWa2", 24, 2, Enc::I16BE},
+            {"fMM2", 26, 1, Enc::U8},
+            {"fDD2", 27, 1, Enc::U8},
+            {"fTeiCD", 28, 2, Enc::I16BE, kNumText},
+            {"fTei1", 30, 42, Enc::Text},
+            {"fTei2", 72, 42, Enc::Text},
+            {"fHKu", 114, 1, Enc::I8, kCode},
+            {"fTRitsu", 115, 2, Enc::I16BE},
+            {"fHasu", 117, 1, Enc::U8},
+            {"fJyo1", 118, 10, Enc::Text},
+            {"fKMei", 128, 42, Enc::Text},
+            {"fKBasyo", 170, 42, Enc::Text},
+            {"fTanCD", 212, 2, Enc::I16BE, kNumText},
+            {"fTMei", 214, 12, Enc::Text},
+            {"fPHyo", 226, 1, Enc::U8, kCode},
+            {"fHyodai", 227, 14, Enc::Text},
+            {"fJyuKu", 241, 1, Enc::U8, kCode},
+            {"fZSyori", 242, 1, Enc::U8, kCode},
+            {"fZRitsu", 243, 2, Enc::I16BE, kNotField},  // tenths of a per cent
+            {"fZHasu", 245, 1, Enc::U8, kCode},
+        }};
+    static const RecordLayout header2{kKen,
+                                      1,
+                                      {
+                                          {"fJyo2", 0, 10, Enc::Text},
+                                          {"fJyo3", 10, 10, Enc::Text},
+                                          {"fJyo4", 20, 10, Enc::Text},
+                                          {"fKigen", 30, 42, Enc::Text},
+                                          {"fBikou", 72, 42, Enc::Text},
+                                          {"fKeiCD", 114, 1, Enc::U8, kCode},
+                                          {"fKeisyo", 115, 6, Enc::Text},
+                                          {"fKeiKu", 123, 1, Enc::U8, kCode},
+                                          {"fMemo", 128, 42, Enc::Text},
+                                          {"fRoumu1", 170, 8, Enc::MbfDoubleBE, kNumCur},
+                                          {"fRoumu2", 178, 8, Enc::MbfDoubleBE, kNumCur},
+                                          {"fRoumu3", 186, 8, Enc::MbfDoubleBE, kNumCur},
+                                          {"fRoumu4", 194, 8, Enc::MbfDoubleBE, kNumCur},
+                                          {"fRoumu5", 202, 8, Enc::MbfDoubleBE, kNumCur},
+                                          {"fSeiMei", 210, 42, Enc::Text},
+                                      }};
+    static const RecordLayout header3 = [] {
+        RecordLayout l{kKen, 2, {}};
+        static const char* const kTotals[] = {"fKin",    "fGenka",  "fRKin",   "fRGen",   "fKKin",
+                                              "fKGen",   "fTa0Kin", "fTa0Gen", "fTa1Kin", "fTa1Gen",
+                                              "fTa2Kin", "fTa2Gen", "fZei",    "fBuKin",  "fBuGen"};
+        for (int i = 0; i < 15; ++i)
+            l.fields.push_back({kTotals[i], 8 * i, 8, Enc::MbfDoubleBE, kCurrency});
+        return l;
+    }();
+    static const RecordLayout item{kKbn,
+                                   3,
+                                   {
+                                       {"fFLG", 0, 1, Enc::U8, kNotField},
+                                       {"fKouNo", 1, 2, Enc::I16},
+                                       {"fOKouNo", 3, 2, Enc::I16, kNotField},
+                                       {"fPNo", 112, 2, Enc::I16, kNotField},
+                                   }};
+    static const RecordLayout line = [] {
+        RecordLayout l{kMei,
+                       4,
+                       {
+                           {"fGyoKu", 0, 1, Enc::U8},
+                           {"fHinCD", 1, 2, Enc::I16, kNotField},  // the DOS codes mapped
+                           {"fHinsyu", 3, 2, Enc::I16},
+                           {"fHinban", 11, 12, Enc::Text},
+                           {"fMei", 23, 40, Enc::Text},
+                           {"fMSu", 63, 4, Enc::MbfSingle, kNumCur},
+                           {"fGSu", 67, 4, Enc::MbfSingle, kNumCur},
+                           {"fTani", 71, 4, Enc::Text},
+                           {"fKake", 75, 4, Enc::MbfSingle, kCur},
+                           {"fMTan", 79, 8, Enc::MbfDouble, kNumCur},
+                           {"fMasTan", 87, 8, Enc::MbfDouble, kCur},
+                           {"fMGen", 95, 8, Enc::MbfDouble, kNumCur},
+                           {"fMasGen", 103, 8, Enc::MbfDouble, kCur},
+                           {"fMKake1", 111, 4, Enc::MbfSingle, kCur},
+                           {"fMKake2", 115, 4, Enc::MbfSingle, kCur},
+                           {"fKin", 119, 8, Enc::MbfDouble, kNumCur},
+                       }};
+        static const char* const kRun[] = {"fGen",  "fRoumu", "fRGen",  "fKeihi", "fKGen", "fEKei",
+                                           "fEGen", "fEKei1", "fEGen1", "fEKei2", "fEGen2"};
+        for (int i = 0; i < 11; ++i)
+            l.fields.push_back({kRun[i], 128 + 8 * i, 8, Enc::MbfDouble, kCurrency});
+        l.fields.insert(l.fields.end(), {
+                                            {"fBikou", 216, 30, Enc::Text},
+                                            {"fRitsu1", 246, 2, Enc::I16},
+                                            {"fRitsu2", 248, 2, Enc::I16},
+                                            {"fKake1", 252, 1, Enc::I8},
+                                        });
+        return l;
+    }();
+    static const RecordLayout* const all[] = {&header1, &header2, &header3, &item, &line};
+    return *all[which];
+}
+
 const FormatLayout* LayoutForExtension(const QString& extension) {
     for (const FormatLayout* l : AllLayouts())
         if (extension == QLatin1StringView(l->name)) return l;
+    // Files of the version-3 layout under their older names.
+    if (extension == u".tvl" || extension == u".tqa") return &LayoutV3();
     return nullptr;
 }
 
 std::vector<const FormatLayout*> AllLayouts() {
-    return {&LayoutV7(), &LayoutV6()};
+    return {&LayoutV7(), &LayoutV6(), &LayoutV5(), &LayoutV4(), &LayoutV3()};
 }
 
 }  // namespace qe::formats

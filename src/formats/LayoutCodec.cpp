@@ -3,6 +3,7 @@
 #include "formats/LayoutCodec.h"
 
 #include <QtEndian>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -60,8 +61,10 @@ double loadReal(Enc enc, const char* p) {
             std::memcpy(&f, b, 4);
             return f;
         }
-        case Enc::MbfDouble: {
+        case Enc::MbfDouble:
+        case Enc::MbfDoubleBE: {
             std::memcpy(b, p, 8);
+            if (enc == Enc::MbfDoubleBE) std::reverse(b, b + 8);
             MbfDoubleToIeee(b);
             double d;
             std::memcpy(&d, b, 8);
@@ -73,7 +76,8 @@ double loadReal(Enc enc, const char* p) {
 }
 
 bool isReal(Enc enc) {
-    return enc == Enc::F64 || enc == Enc::MbfSingle || enc == Enc::MbfDouble;
+    return enc == Enc::F64 || enc == Enc::MbfSingle || enc == Enc::MbfDouble ||
+           enc == Enc::MbfDoubleBE;
 }
 
 QByteArray slotBytes(const char* p, int width) {
@@ -219,11 +223,12 @@ Value DecodeField(const LayoutField& f, const char* rec, int entry) {
         return v;
     }
     if (isReal(f.enc)) {
-        const double d = loadReal(f.enc, p);
+        double d = loadReal(f.enc, p);
         if (!std::isfinite(d) || std::fabs(d) > kCurrencyMax)
             throw Refusal{u"'%1' is not a valid amount for field '%2'"_s.arg(d).arg(
                 QString::fromLatin1(f.name))};
         if (f.has(kEmptyWhenZero) && d == 0) return {};
+        if (f.has(kCurrency)) d = std::nearbyint(d * 10000) / 10000;  // to even in the default mode
         if (f.has(kNumText)) return Value::text(FloatToStr(d), true);
         return Value::real(d);
     }
@@ -268,6 +273,7 @@ void EncodeField(const LayoutField& f, const Value& v, char* rec, int recordSize
         }
         case Enc::MbfSingle:
         case Enc::MbfDouble:
+        case Enc::MbfDoubleBE:
             throw std::logic_error("no writer stores MBF reals");
         case Enc::Flag:
             p[0] = char(v.kind == Value::Text ? !v.s.isEmpty() : integerOf(f, v) != 0);

@@ -28,9 +28,10 @@ enum class Enc : uint8_t {
     F64,
     MbfSingle,  // Microsoft Binary Format reals, least significant byte first
     MbfDouble,
-    Text,   // CP932 bytes in a zero-filled slot
-    Bytes,  // raw bytes up to the first zero (memo pieces)
-    Flag,   // one byte, non-zero is true
+    MbfDoubleBE,  // most significant byte first
+    Text,         // CP932 bytes in a zero-filled slot
+    Bytes,        // raw bytes up to the first zero (memo pieces)
+    Flag,         // one byte, non-zero is true
 };
 
 // Rules of a field; several may apply.
@@ -45,6 +46,7 @@ enum Rule : uint16_t {
     kReadOnly = 1 << 6,       // written as 0, never read into the table (dumped)
     kNotField = 1 << 7,       // not a table field: the format's hooks handle it
     kDateTime = 1 << 8,       // a double holding a TDateTime
+    kCurrency = 1 << 9,       // read with four decimals, halves to even
 };
 
 struct LayoutField {

@@ -2,12 +2,14 @@
 // in one transaction, the .tq9 reader's rules for grids, memo pages, line texts and pictures.
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <set>
 #include <utility>
 
+#include "data/GridLayout.h"
 #include "data/IEstimateContext.h"
 #include "data/QETbl.h"
 #include "db/Database.h"
@@ -87,7 +89,7 @@ class Reader {
                 throw;
             }
         }
-        if (building()) mKen->Post();  // a header without its totals record
+        if (building()) post();  // a header without its totals record
         mMemo.flush();
         return mVersion;
     }
@@ -116,7 +118,11 @@ class Reader {
                 items(b.rec);
                 break;
             case okGridLayout:
-                if (mKey.startsWith(u"FrmMis"_s)) grid(b.rec);
+                if (!mKey.startsWith(u"FrmMis"_s)) break;
+                if (mFormat.windowGrid)
+                    windowGrid(b.rec, state);
+                else
+                    grid(b.rec);
                 break;
             case okMemo:
                 memo(b.rec);
@@ -134,8 +140,20 @@ class Reader {
 
     bool building() const { return mKen->State() == db::DataSetState::Insert; }
 
+    void post() {
+        if (mFormat.beforeHeaderPost) mFormat.beforeHeaderPost(*mKen);
+        mKen->Post();
+        mHeaderDone = true;
+    }
+
+    // A format whose reader relies on the header coming first refuses rows before it.
+    void needHeader(const char* what) {
+        if (mFormat.headerFirst && !mHeaderDone)
+            throw Refusal{u"%1 before the estimate's header"_s.arg(QLatin1StringView(what))};
+    }
+
     void header1(const char* rec, EstimateEditorState& state) {
-        if (building()) mKen->Post();  // a second header: its key collides below
+        if (building()) post();  // a second header: its key collides below
         const RecordLayout& l = *mLayout.kind(okHeader1);
         DecodeRecord(l, rec, 0, mValues);
         mKen->Append();
@@ -169,7 +187,7 @@ class Reader {
         mVersion = int(mValues[size_t(l.indexOf("FormatVersion"))].i);
         mKenPass.SetAsString(mFileName);
         reportNames(l);
-        mKen->Post();
+        post();
     }
 
     // Report names of a file become slot names only as plain base names: they are looked up
@@ -199,6 +217,7 @@ class Reader {
     }
 
     void line(const char* rec) {
+        needHeader("a line");
         const RecordLayout& l = *mLayout.kind(okLine);
         DecodeRecord(l, rec, 0, mValues);
         const qint64 kouNo = mValues[size_t(mKouNo)].i, gyoNo = mValues[size_t(mGyoNo)].i;
@@ -219,6 +238,7 @@ class Reader {
     }
 
     void items(const char* rec) {
+        needHeader("a construction item");
         const RecordLayout& l = *mLayout.kind(okItem);
         for (int e = 0, n = EntryCount(l, rec); e < n; ++e) {
             DecodeRecord(l, rec, e, mValues);
@@ -234,6 +254,7 @@ class Reader {
             mKbn->Append();
             mKbnKey.SetAsString(mKey);
             mItem.set(mValues);
+            if (mFormat.beforeItemPost) mFormat.beforeItemPost(*mKbn);
             mKbn->Post();
         }
     }
@@ -255,11 +276,33 @@ class Reader {
         mGrid->endRecord();
     }
 
+    // The window's grid of versions 4 and 3: the columns go back to the caller, which shows
+    // them whole; as for stored layouts, only the grid's column kinds are taken, a width of 0
+    // is the kind's, widths and alignments are bounded.
+    void windowGrid(const char* rec, EstimateEditorState& state) {
+        const RecordLayout& l = *mLayout.kind(okGridLayout);
+        for (int e = 0, n = EntryCount(l, rec); e < n; ++e) {
+            DecodeRecord(l, rec, e, mValues);
+            auto at = [&](const char* name) { return mValues[size_t(l.indexOf(name))]; };
+            GridColumnState column;
+            column.fieldName = textOf(at("fFldName"));
+            const int kind = GridKindIndex(column.fieldName);
+            if (kind < 0) continue;
+            const int width = int(at("fWidth").i);
+            column.width = std::min(width > 0 ? width : GridKinds()[size_t(kind)].width, 2000);
+            column.readOnly = at("fRead").i != 0 && column.fieldName != u"fKin"_s;
+            const qint64 align = at("fTAlign").i;
+            column.titleAlign = align <= 2 ? int(align) : 0;
+            state.gridColumns.push_back(std::move(column));
+        }
+    }
+
     void memo(const char* rec) {
+        needHeader("a memo");
         const RecordLayout& l = *mLayout.kind(okMemo);
         DecodeRecord(l, rec, 0, mValues);
         const int pageAt = l.indexOf("fPage");
-        const qint64 page = pageAt >= 0 ? mValues[size_t(pageAt)].i : 0;
+        const qint64 page = pageAt >= 0 ? mValues[size_t(pageAt)].i : mFormat.memoPage;
         if (page != 0 && page != 1) return;  // the window has two memo pages
         mMemo.add(int(page), mValues[size_t(l.indexOf("fMemo"))].b);
     }
@@ -291,6 +334,7 @@ class Reader {
     std::set<int> mItemKeys;
     Values mValues;
     bool mSawHeader = false;
+    bool mHeaderDone = false;
     int mVersion = 0;
 };
 
@@ -350,6 +394,40 @@ int ReadOlderEstimateFile(const OlderEstimateFormat& format, const QString& file
     }
     if (editorState) *editorState = state;
     return version;
+}
+
+void KeepRateAbove999(const RecordLayout& layout, Values& values) {
+    Value& kake = values[size_t(layout.indexOf("fKake"))];
+    if (IntegerOf(values[size_t(layout.indexOf("fHinCD"))]) <= 999) kake = Value::real(0);
+}
+
+void ZeroEmptyNumbers(db::Table& row) {
+    for (int i = 0; i < row.FieldCount(); ++i) {
+        db::Field& f = row.Fields(i);
+        switch (f.DataType()) {
+            case db::FieldType::Short:
+            case db::FieldType::LongInt:
+            case db::FieldType::Number:
+            case db::FieldType::Money:
+                if (f.IsNull()) f.SetAsLargeInt(0);
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+qint64 IntegerOf(const Value& value) {
+    switch (value.kind) {
+        case Value::Int:
+            return value.i;
+        case Value::Real:
+            return qint64(value.d);
+        case Value::Text:
+            return value.s.trimmed().toLongLong();
+        default:
+            return 0;
+    }
 }
 
 }  // namespace qe::formats

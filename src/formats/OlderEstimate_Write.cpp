@@ -36,7 +36,8 @@ class Writer {
           mHeader(window.TblKen()),
           mKey(mHeader.FieldByName(u"fMisNo"_s).AsString()),
           mOut(fileName),
-          mRep(OwnCursor(FrmDbm->TblRep)) {}
+          mRep(OwnCursor(FrmDbm->TblRep)),
+          mFull(!format.fullSubVersion || format.fullSubVersion(fileName)) {}
 
     void write() {
         headers();
@@ -83,11 +84,13 @@ class Writer {
         put(h1, v, "MeiPatNo", Value::integer(state.MeiPatNo));
         put(h1, v, "gMem1Str", Value::text(state.gMem1Str));
         put(h1, v, "gMem2Str", Value::text(state.gMem2Str));
+        if (!mFull && mFormat.dropsSyaCD) put(h1, v, "fSyaCD", Value{});
         EncodeRecord(h1, v, record(okHeader1), mSize, 0);
 
         const RecordLayout& h2 = *mLayout.kind(okHeader2);
         RowBinding(h2, mHeader).get(v);
         putReportNames(h2, v);
+        if (mFormat.beforeHeader2Write) mFormat.beforeHeader2Write(h2, v);
         EncodeRecord(h2, v, record(okHeader2), mSize, 0);
 
         const RecordLayout& tot = *mLayout.kind(okHeaderTotals);
@@ -101,34 +104,41 @@ class Writer {
         auto rows = OwnCursor(mWindow.TblMei());
         rows->SetRange({mKey}, {mKey});
         const RecordLayout& l = *mLayout.kind(okLine);
-        const RecordLayout& lt = *mLayout.kind(okLineText);
+        // Formats without line texts carry no pictures either.
+        const RecordLayout* lt = mLayout.kind(okLineText);
         RowBinding binding(l, *rows);
         const db::Field& hinCD = rows->FieldByName(u"fHinCD"_s);
         const db::Field& image = rows->FieldByName(u"fImage"_s);
         const db::Field& url = rows->FieldByName(u"fURL"_s);
         const int kouNo = l.indexOf("fKouNo"), gyoNo = l.indexOf("fGyoNo");
-        Values v, text(lt.fields.size());
+        const int gyoKu = l.indexOf("fGyoKu");
+        Values v, text(lt ? lt->fields.size() : 0);
         qsizetype pendingAt = -1;  // a line-text record holding one entry
         for (; !rows->Eof(); rows->Next()) {
             if (hinCD.AsString().trimmed().isEmpty()) continue;  // a blank row leaves no trace
             binding.get(v);
+            // Payment lines and what follows them are no lines of the oldest formats.
+            if (mFormat.maxLineKind > 0 && IntegerOf(v[size_t(gyoKu)]) > mFormat.maxLineKind)
+                continue;
             if (mFormat.beforeLineWrite) mFormat.beforeLineWrite(l, v);
+            if (!mFull) put(l, v, "fHatCD", Value{});
             EncodeRecord(l, v, record(okLine), mSize, 0);
+            if (!lt) continue;
             if (!image.IsNull()) jpg(image.AsBytes());
             const QString u = url.AsString();
             if (u.isEmpty()) continue;
-            put(lt, text, "fKouNo", v[size_t(kouNo)]);
-            put(lt, text, "fGyoNo", v[size_t(gyoNo)]);
-            put(lt, text, "field", Value::text(u"fURL"_s));
-            put(lt, text, "fURL", Value::text(u));
+            put(*lt, text, "fKouNo", v[size_t(kouNo)]);
+            put(*lt, text, "fGyoNo", v[size_t(gyoNo)]);
+            put(*lt, text, "field", Value::text(u"fURL"_s));
+            put(*lt, text, "fURL", Value::text(u));
             if (pendingAt < 0) {
                 // Held back until a second text comes; pictures of later lines go before it.
                 mPendingText = QByteArray(mSize, 0);
                 mPendingText[0] = char(okLineText);
-                EncodeRecord(lt, text, mPendingText.data(), mSize, 0);
+                EncodeRecord(*lt, text, mPendingText.data(), mSize, 0);
                 pendingAt = 0;
             } else {
-                EncodeRecord(lt, text, mPendingText.data(), mSize, 1);
+                EncodeRecord(*lt, text, mPendingText.data(), mSize, 1);
                 mOut.buf().append(mPendingText);
                 pendingAt = -1;
             }
@@ -168,18 +178,49 @@ class Writer {
     }
 
     void grid() {
+        if (mFormat.windowGrid) return windowGrid();
         auto rows = OwnCursor(FrmDbm->TblGrd);
-        rows->SetRange({mKey}, {mKey});
         const RecordLayout& l = *mLayout.kind(okGridLayout);
         RowBinding binding(l, *rows);
         const db::Field& name = rows->FieldByName(u"fFldName"_s);
+        const db::Field& pattern = rows->FieldByName(u"fPHyo"_s);
         Values v;
+        // One walk over the stored columns of patterns first to last; relabel: the pattern
+        // byte every column gets instead of its own.
+        auto walk = [&](int last, int relabel) {
+            rows->SetRange({mKey}, {mKey});
+            char* rec = nullptr;
+            int entry = 0;
+            for (; !rows->Eof(); rows->Next()) {
+                if (last > 0 && pattern.AsInteger() > last) break;
+                if (mFormat.skipGridColumn && mFormat.skipGridColumn(name.AsString())) continue;
+                if (entry == 0) rec = record(okGridLayout);
+                binding.get(v);
+                if (relabel) put(l, v, "fPHyo", Value::integer(relabel));
+                EncodeRecord(l, v, rec, mSize, entry);
+                entry = (entry + 1) % l.entries;
+            }
+        };
+        walk(mFormat.maxGridPattern, 0);
+        if (mFormat.titlePattern3 && mHeader.FieldByName(u"fPHyo"_s).AsString().trimmed() == u"3"_s)
+            walk(1, 3);
+    }
+
+    // The window's own line grid, in display order.
+    void windowGrid() {
+        const RecordLayout& l = *mLayout.kind(okGridLayout);
+        Values v(l.fields.size());
         char* rec = nullptr;
         int entry = 0;
-        for (; !rows->Eof(); rows->Next()) {
-            if (mFormat.skipGridColumn && mFormat.skipGridColumn(name.AsString())) continue;
+        for (const GridColumnState& c : mWindow.gridColumns()) {
+            if (mFormat.skipGridColumn && mFormat.skipGridColumn(c.fieldName)) continue;
             if (entry == 0) rec = record(okGridLayout);
-            binding.get(v);
+            put(l, v, "fFldName", Value::text(c.fieldName));
+            put(l, v, "fWidth", Value::integer(c.width));
+            put(l, v, "fRead", Value::integer(c.readOnly ? 1 : 0));
+            put(l, v, "fCColor", Value::integer(c.color));
+            put(l, v, "fFColor", Value::integer(c.fontColor));
+            put(l, v, "fTAlign", Value::integer(c.titleAlign));
             EncodeRecord(l, v, rec, mSize, entry);
             entry = (entry + 1) % l.entries;
         }
@@ -187,9 +228,12 @@ class Writer {
 
     void memo() {
         auto rows = OwnCursor(FrmDbm->TblMem);
+        if (!mFull) return;
         const RecordLayout& l = *mLayout.kind(okMemo);
         Values v(l.fields.size());
-        for (int page = 0; page <= (mFormat.memoPages ? 1 : 0); ++page) {
+        const int first = mFormat.memoPages ? 0 : mFormat.memoPage;
+        const int last = mFormat.memoPages ? 1 : mFormat.memoPage;
+        for (int page = first; page <= last; ++page) {
             if (!rows->FindKey({mKey, page})) continue;
             const QByteArray text = toCp932(rows->FieldByName(u"fMemo"_s).AsString());
             put(l, v, "fPage", Value::integer(page));
@@ -208,6 +252,7 @@ class Writer {
     }
 
     void reportFiles() {
+        if (mFormat.reportExtensions.isEmpty()) return;
         QString repDir =
             IniFile(programFile(u"QE130.ini"_s)).ReadString(u"Path"_s, u"RepDir"_s, {});
         if (repDir.isEmpty()) return;  // no layout folder: nothing to look for (not the root)
@@ -267,6 +312,7 @@ class Writer {
     store::RecordFile mOut;
     std::unique_ptr<db::Table> mRep;
     QByteArray mPendingText;
+    const bool mFull;
 };
 
 }  // namespace

@@ -3,8 +3,6 @@
 // and the grid columns added by version 7 are left out.
 #include "formats/Qeio6.h"
 
-#include "db/Field.h"
-#include "db/Table.h"
 #include "formats/EstimateLayouts.h"
 #include "formats/OlderEstimate.h"
 #include "platform/QEio.h"
@@ -16,28 +14,6 @@ namespace qe {
 namespace formats {
 
 namespace {
-
-void keepRateAbove999(const RecordLayout& layout, Values& values) {
-    Value& kake = values[size_t(layout.indexOf("fKake"))];
-    const Value& code = values[size_t(layout.indexOf("fHinCD"))];
-    if (code.kind != Value::Text || code.s.trimmed().toLongLong() <= 999) kake = Value::real(0);
-}
-
-void zeroEmptyNumbers(db::Table& row) {
-    for (int i = 0; i < row.FieldCount(); ++i) {
-        db::Field& f = row.Fields(i);
-        switch (f.DataType()) {
-            case db::FieldType::Short:
-            case db::FieldType::LongInt:
-            case db::FieldType::Number:
-            case db::FieldType::Money:
-                if (f.IsNull()) f.SetAsLargeInt(0);
-                break;
-            default:
-                break;
-        }
-    }
-}
 
 bool notInV6(QStringView fieldName) {
     return IsPostV6GridField(fieldName);
@@ -52,8 +28,8 @@ const OlderEstimateFormat& FormatV6() {
                                             {u".rp5"_s, u".rp4"_s, u".rp2"_s, u".tqp"_s},
                                             false,
                                             notInV6,
-                                            keepRateAbove999,
-                                            zeroEmptyNumbers};
+                                            KeepRateAbove999,
+                                            ZeroEmptyNumbers};
     return format;
 }
 

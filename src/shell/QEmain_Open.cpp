@@ -13,6 +13,7 @@
 #include <map>
 
 #include "data/Globals.h"
+#include "data/GridLayout.h"
 #include "data/IEstimateContext.h"
 #include "data/QETbl.h"
 #include "editor/QE50Mis.h"
@@ -282,6 +283,12 @@ TFrmMis* TFrmMain::OpenEstimateFile(int mode) {
                 CreateMeiGrid(1);
             }
         } else {
+            // The grid a version-4 or version-3 file carried becomes the window's, whole; the
+            // window keeps its own when the file had none.
+            if (!state.gridColumns.empty()) {
+                grid::WriteRows(dbm.DbPrv, key, w->GetMeisaiPattern(), state.gridColumns);
+                w->CreateMeiGrid(w->GetMeisaiPattern());
+            }
             if (misEngine().GridDataToFileMod) misEngine().GridDataToFileMod(*w);
             const db::TableScope grd(dbm.TblGrd);
             if (grd->FindKey({key, 2, 1})) grd->Delete();

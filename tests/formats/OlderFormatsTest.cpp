@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -16,6 +17,9 @@
 #include "formats/EstimateFormats.h"
 #include "formats/EstimateLayouts.h"
 #include "formats/OlderEstimate.h"
+#include "formats/QEio.h"
+#include "formats/Qeio4.h"
+#include "formats/Qeio5.h"
 #include "formats/Qeio6.h"
 #include "formats/Qeio7.h"
 #include "platform/CodePage.h"
@@ -191,21 +195,25 @@ class OlderFormatsTest : public test::DataModuleTest {
                   {{u"fMisNo"_s, kSource}, {u"fGyoNo"_s, 2}, {u"fName"_s, u"rep2"_s}});
         writeFile(mRepDir + u"/見積A.rp5"_s, bytesOfSize(1000, 1));
         writeFile(mRepDir + u"/rep2.rp2"_s, bytesOfSize(100, 2));
-        est.window().state = {1, 11, u"メモ1"_s, u"メモ2"_s};
+        est.window().state = {1, 11, u"メモ1"_s, u"メモ2"_s, {}};
         est.window().Sync();
     }
 
-    void expectSameRows(const FormatLayout& layout) {
+    // withTexts: the format carries line texts and pictures; noPayments: it leaves out
+    // payment lines.
+    void expectSameRows(const FormatLayout& layout, bool withTexts = true,
+                        bool noPayments = false) {
         for (int kind : {okHeader1, okHeader2, okHeaderTotals}) {
             const QStringList a = rowsOf(u"M10KENMEI.DB"_s, kSource, layout.kind(kind));
             const QStringList b = rowsOf(u"M10KENMEI.DB"_s, kRead, layout.kind(kind));
             EXPECT_EQ(a, b) << "kind " << kind;
         }
-        QStringList source =
-            rowsOf(u"M9MEISAI.DB"_s, kSource, layout.kind(okLine), {u"fURL"_s, u"fImage"_s});
-        source.removeIf([](const QString& r) { return r.contains(u"fHinCD=|"_s); });
-        EXPECT_EQ(source,
-                  rowsOf(u"M9MEISAI.DB"_s, kRead, layout.kind(okLine), {u"fURL"_s, u"fImage"_s}));
+        const QStringList extra = withTexts ? QStringList{u"fURL"_s, u"fImage"_s} : QStringList{};
+        QStringList source = rowsOf(u"M9MEISAI.DB"_s, kSource, layout.kind(okLine), extra);
+        source.removeIf([&](const QString& r) {
+            return r.contains(u"fHinCD=|"_s) || (noPayments && r.contains(u"|fGyoKu=11|"_s));
+        });
+        EXPECT_EQ(source, rowsOf(u"M9MEISAI.DB"_s, kRead, layout.kind(okLine), extra));
         EXPECT_EQ(rowsOf(u"M10KBN.DB"_s, kSource, layout.kind(okItem)),
                   rowsOf(u"M10KBN.DB"_s, kRead, layout.kind(okItem)));
     }
@@ -503,6 +511,365 @@ TEST_F(OlderFormatsTest, RefusedFilesLeaveNothingUnderTheKey) {
             << c.name << " " << shown.toStdString();
         for (const QString& t : kWorkTables)
             EXPECT_EQ(rowCount(t, kRead), 0) << c.name << " " << t.toStdString();
+    }
+}
+
+// The window's grid of versions 4 and 3: 20 columns, three of which no such file carries.
+std::vector<GridColumnState> windowColumns() {
+    std::vector<GridColumnState> columns;
+    for (int i = 0; i < 20; ++i) {
+        GridColumnState c;
+        c.fieldName = i == 3    ? u"fBikou2"_s
+                      : i == 7  ? u"fHokyu"_s
+                      : i == 11 ? u"fDate"_s
+                      : i % 2   ? u"fMei"_s
+                                : u"fKin"_s;
+        c.width = 100 + i;
+        c.readOnly = true;
+        c.color = 0x123456;
+        c.fontColor = 0x654321;
+        c.titleAlign = i % 3;
+        columns.push_back(c);
+    }
+    return columns;
+}
+
+TEST_F(OlderFormatsTest, Version5FileReadsBackWhatVersion5Carries) {
+    test::EstimateFixture est(dbm(), kSource);
+    buildFixture(est);
+    WriteEstimateFileV5(path(u"a.tq5"_s));
+    const QByteArray file = readAll(path(u"a.tq5"_s));
+    ASSERT_EQ(file.size() % 586, 0);
+    EXPECT_EQ(ReadEstimateFileV5(path(u"a.tq5"_s), kRead), 500);
+    expectSameRows(LayoutV5());
+    // Pattern 1 without the column version 5 does not carry; pattern 11 is not written.
+    QStringList grid = gridOf(kSource);
+    grid.removeIf(
+        [](const QString& r) { return r.contains(u"fEKei3"_s) || r.contains(u"fPHyo=11|"_s); });
+    EXPECT_EQ(grid, gridOf(kRead));
+    EXPECT_EQ(memoOf(kRead, 0), mMemo0);
+    EXPECT_EQ(memoOf(kRead, 1), u"<none>"_s);
+    EXPECT_EQ(repNameOf(kRead, 1), u"見積A"_s);
+    // A link line keeps no rate, whatever its field holds.
+    EXPECT_EQ(test::EstimateFixture(dbm(), kRead, false).lineFloat(0, 1, u"fKake"_s), 0.0);
+
+    // Another extension is the reduced sub-version: no memo, no supplier codes.
+    WriteEstimateFileV5(path(u"b.TQ5"_s));
+    EXPECT_EQ(readAll(path(u"b.TQ5"_s)), file);
+    WriteEstimateFileV5(path(u"c.dat"_s));
+    const QStringList kinds = kindsOf(readAll(path(u"c.dat"_s)), *FindEstimateFormat(u".tq5"_s));
+    EXPECT_FALSE(kinds.contains(u"6"_s));
+    EXPECT_TRUE(kindsOf(file, *FindEstimateFormat(u".tq5"_s)).contains(u"6"_s));
+}
+
+TEST_F(OlderFormatsTest, Version5WritesPatternOneAgainForPrintTitleThreeAndDropsStaleRows) {
+    test::EstimateFixture est(dbm(), kSource);
+    est.header({{u"fPHyo"_s, u"3"_s}});
+    for (int n = 1; n <= 12; ++n)
+        appendRow(u"M7Grid.DB"_s, {{u"fMisNo"_s, kSource},
+                                   {u"fPHyo"_s, 1},
+                                   {u"fNo"_s, n},
+                                   {u"fFldName"_s, u"fMei"_s},
+                                   {u"fWidth"_s, 50 + n}});
+    appendRow(u"M7Grid.DB"_s, {{u"fMisNo"_s, kSource},
+                               {u"fPHyo"_s, 3},
+                               {u"fNo"_s, 1},
+                               {u"fFldName"_s, u"fKin"_s},
+                               {u"fWidth"_s, 10}});
+    // 20 stale rows of pattern 1 under the key the file is read into.
+    for (int n = 1; n <= 20; ++n)
+        appendRow(u"M7Grid.DB"_s, {{u"fMisNo"_s, kRead},
+                                   {u"fPHyo"_s, 1},
+                                   {u"fNo"_s, n},
+                                   {u"fFldName"_s, u"fKin"_s},
+                                   {u"fWidth"_s, 9}});
+    est.window().Sync();
+    WriteEstimateFileV5(path(u"a.tq5"_s));
+    EXPECT_EQ(kindsOf(readAll(path(u"a.tq5"_s)), *FindEstimateFormat(u".tq5"_s)),
+              u"0 1 2 4 5 5"_s.split(u' '));
+    ReadEstimateFileV5(path(u"a.tq5"_s), kRead);
+    db::Table t(FrmDbm->DbPrv, u"M7Grid.DB"_s);
+    t.Open();
+    t.SetRange({kRead, 1}, {kRead, 1});
+    EXPECT_EQ(t.RecordCount(), 12);
+    t.SetRange({kRead, 3}, {kRead, 3});
+    EXPECT_EQ(t.RecordCount(), 12);  // pattern 1 as pattern 3, the stored pattern 3 unwritten
+    t.SetRange({kRead, 1}, {kRead, 1});
+    for (; !t.Eof(); t.Next()) EXPECT_EQ(t.FieldByName(u"fFldName"_s).AsString(), u"fMei"_s);
+}
+
+TEST_F(OlderFormatsTest, Version4FileReadsBackWithTheWindowsGrid) {
+    test::EstimateFixture est(dbm(), kSource);
+    buildFixture(est);
+    est.window().columns = windowColumns();
+    WriteEstimateFileV4(path(u"a.tq4"_s));
+    const QByteArray file = readAll(path(u"a.tq4"_s));
+    ASSERT_EQ(file.size() % 586, 0);
+    // 17 kept columns: one grid record; no payment line.
+    const QStringList kinds = kindsOf(file, *FindEstimateFormat(u".tq4"_s));
+    EXPECT_EQ(kinds.count(u"5"_s), 1);
+    EXPECT_EQ(kinds.count(u"3"_s), 6);
+
+    const QStringList gridBefore = gridOf(kRead);
+    EstimateEditorState state;
+    EXPECT_EQ(ReadEstimateFileV4(path(u"a.tq4"_s), kRead, &state), 400);
+    expectSameRows(LayoutV4(), true, true);
+    EXPECT_EQ(memoOf(kRead, 0), mMemo0);
+    EXPECT_EQ(gridOf(kRead), gridBefore);  // the reader stores no layout
+    ASSERT_EQ(state.gridColumns.size(), 17u);
+    std::vector<GridColumnState> kept = windowColumns();
+    std::erase_if(kept, [](const GridColumnState& c) {
+        return c.fieldName == u"fBikou2"_s || c.fieldName == u"fHokyu"_s ||
+               c.fieldName == u"fDate"_s;
+    });
+    for (size_t i = 0; i < kept.size(); ++i) {
+        const GridColumnState& c = state.gridColumns[i];
+        EXPECT_EQ(c.fieldName, kept[i].fieldName) << i;
+        EXPECT_EQ(c.width, kept[i].width) << i;  // 96-dpi pixels, never scaled
+        EXPECT_EQ(c.readOnly, c.fieldName != u"fKin"_s) << i;
+        EXPECT_EQ(c.titleAlign, kept[i].titleAlign) << i;
+    }
+    // The colours are in the file, though not read back.
+    const qsizetype gridAt = kinds.indexOf(u"5"_s) * 586;
+    EXPECT_EQ(qFromLittleEndian<qint32>(file.constData() + gridAt + 188), 0x123456);
+
+    // The open routine makes them the layout of the pattern the window opens with.
+    StoreFileGridColumns(kRead, state.gridColumns);
+    db::Table t(FrmDbm->DbPrv, u"M7Grid.DB"_s);
+    t.Open();
+    t.SetRange({kRead, 2}, {kRead, 2});  // the fixture's print title is 2
+    EXPECT_EQ(t.RecordCount(), 17);
+    EXPECT_EQ(t.FieldByName(u"fWidth"_s).AsInteger(), 100);
+
+    // The list's key takes no grid.
+    EstimateEditorState list;
+    ReadEstimateFileV4(path(u"a.tq4"_s), u"zzz"_s, &list);
+    EXPECT_TRUE(list.gridColumns.empty());
+}
+
+TEST_F(OlderFormatsTest, Version4WindowGridOf18ColumnsTakesTwoRecords) {
+    test::EstimateFixture est(dbm(), kSource);
+    est.header();
+    std::vector<GridColumnState> columns = windowColumns();
+    columns.push_back(columns[0]);
+    est.window().columns = columns;
+    est.window().Sync();
+    WriteEstimateFileV4(path(u"a.tq4"_s));
+    const QByteArray file = readAll(path(u"a.tq4"_s));
+    EXPECT_EQ(kindsOf(file, *FindEstimateFormat(u".tq4"_s)).count(u"5"_s), 2);
+    EstimateEditorState state;
+    ReadEstimateFileV4(path(u"a.tq4"_s), kRead, &state);
+    EXPECT_EQ(state.gridColumns.size(), 18u);
+}
+
+TEST_F(OlderFormatsTest, Version3FileReadsBackWhatVersion3Carries) {
+    test::EstimateFixture est(dbm(), kSource);
+    buildFixture(est);
+    // A double-byte character at bytes 343 and 344: two memo pieces, the character whole.
+    const QString memo1 = QString(343, u'a') + u"あ"_s;
+    ASSERT_EQ(cp932Length(memo1), 345);
+    db::Table mem(FrmDbm->DbPrv, u"M9memo.db"_s);
+    mem.Open();
+    ASSERT_TRUE(mem.FindKey({kSource, 1}));
+    mem.Edit();
+    mem.FieldByName(u"fMemo"_s).SetAsString(memo1);
+    mem.Post();
+    est.window().columns = windowColumns();
+    WriteEstimateFileV3(path(u"a.tq3"_s));
+    const QByteArray file = readAll(path(u"a.tq3"_s));
+    ASSERT_EQ(file.size() % 346, 0);
+    EXPECT_EQ(kindsOf(file, *FindEstimateFormat(u".tq3"_s)),
+              u"0 1 2 3 3 3 3 3 3 4 4 5 6 6"_s.split(u' '));
+
+    EstimateEditorState state;
+    EXPECT_EQ(ReadEstimateFileV3(path(u"a.tq3"_s), kRead, &state), 300);
+    expectSameRows(LayoutV3(), false, true);
+    EXPECT_EQ(memoOf(kRead, 1), memo1);
+    EXPECT_EQ(memoOf(kRead, 0), u"<none>"_s);
+    EXPECT_EQ(state.gridColumns.size(), 17u);
+    EXPECT_EQ(rowCount(u"M9MEISAI.DB"_s, kRead), 6);
+
+    // Tax processing 3 is stored as 1; .tvl and .tqa are the reduced sub-version, .TVL not.
+    est.header({{u"fZSyori"_s, u"3"_s}, {u"fSyaCD"_s, 7}});
+    est.setLine(2, 1, {{u"fHatCD"_s, 4}});
+    est.window().Sync();
+    for (const char* name : {"b.tq3", "b.tvl", "b.TVL"}) {
+        const QString f = path(QString::fromLatin1(name));
+        WriteEstimateFileV3(f);
+        const QByteArray b = readAll(f);
+        const bool reduced = QLatin1StringView(name) == "b.tvl";
+        EXPECT_EQ(b[346 + 16], 1) << name;
+        EXPECT_EQ(qFromLittleEndian<qint16>(b.constData() + 330), reduced ? 0 : 7) << name;
+        EXPECT_EQ(kindsOf(b, *FindEstimateFormat(u".tq3"_s)).contains(u"6"_s), !reduced) << name;
+    }
+    ReadEstimateFileV3(path(u"b.tq3"_s), kOther);
+    EXPECT_EQ(test::EstimateFixture(dbm(), kOther, false).headerText(u"fZSyori"_s), u"1"_s);
+}
+
+TEST_F(OlderFormatsTest, RefusedOlderFilesOfVersions5To3LeaveNoRows) {
+    test::MessageScript messages;
+    struct Case {
+        const char* name;
+        QString file;
+        QByteArray bytes;
+        QString text;
+    };
+    Records linesFirst{346, {}};
+    linesFirst.line(0, 1, 1001);
+    linesFirst.add(okHeader1);
+    linesFirst.add(okHeader2);
+    linesFirst.add(okHeaderTotals);
+    Records itemFirst{346, {}};
+    itemFirst.add(okItem);
+    const Case cases[] = {
+        {"587 bytes", u"x.tq5"_s, QByteArray(587, '\0'), u"TivrelV5のファイルではありません"_s},
+        {"586 * 3 + 1 bytes", u"x.tq4"_s, QByteArray(586 * 3 + 1, '\0'),
+         u"TivrelV4のファイルではありません"_s},
+        {"347 bytes", u"x.tq3"_s, QByteArray(347, '\0'), u"Tivrelのファイルではありません"_s},
+        {"a line before the header", u"x.tq3"_s, linesFirst.bytes,
+         u"Tivrelのファイルではありません"_s},
+        {"an item without a header", u"x.tvl"_s, itemFirst.bytes,
+         u"Tivrelのファイルではありません"_s},
+    };
+    for (const Case& c : cases) {
+        messages.clear();
+        const QString file = path(c.file);
+        writeFile(file, c.bytes);
+        EXPECT_EQ(ReaderFormatFor(file).reader(file, kRead, nullptr), 1) << c.name;
+        ASSERT_EQ(messages.texts().size(), 1) << c.name;
+        EXPECT_TRUE(messages.texts()[0].startsWith(c.text)) << c.name;
+        for (const QString& t : kWorkTables)
+            EXPECT_EQ(rowCount(t, kRead), 0) << c.name << " " << t.toStdString();
+    }
+}
+
+// MBF reals as the DOS edition stores them: least significant byte first, or (BE) reversed.
+QByteArray mbfSingle(float v) {
+    quint32 bits;
+    std::memcpy(&bits, &v, 4);
+    quint32 w = 0;
+    if (v != 0) w = ((((bits >> 23) & 0xFF) + 2) << 24) | ((bits >> 31) << 23) | (bits & 0x7FFFFF);
+    QByteArray b(4, '\0');
+    qToLittleEndian<quint32>(w, b.data());
+    return b;
+}
+
+QByteArray mbfDouble(double v, bool bigEndian = false) {
+    quint64 bits;
+    std::memcpy(&bits, &v, 8);
+    quint64 m = 0;
+    if (v != 0) {
+        const quint64 exp = ((bits >> 52) & 0x7FF) - 1023 + 129;
+        const quint64 frac = (bits & 0xFFFFFFFFFFFFFull) << 3;
+        m = (exp << 56) | ((bits >> 63) << 55) | frac;
+    }
+    QByteArray b(8, '\0');
+    qToLittleEndian<quint64>(m, b.data());
+    if (bigEndian) std::reverse(b.begin(), b.end());
+    return b;
+}
+
+// A DOS edition file: a header, the estimate's item with a link line of quantity 2 and amount
+// 1000, item 1 with a line of price texts and a comment.
+struct DosFile {
+    QByteArray bytes;
+    char* add() {
+        bytes.append(QByteArray(256, '\0'));
+        return bytes.data() + bytes.size() - 256;
+    }
+    void put(char* r, int at, const QByteArray& b) { std::memcpy(r + at, b.constData(), b.size()); }
+    DosFile() {
+        char* h1 = add();
+        put(h1, 0, "D-01");
+        h1[226] = 1;                          // fPHyo: the title becomes "御見積書"
+        qToBigEndian<qint16>(80, h1 + 243);   // a tax rate of 8 per cent in tenths
+        qToBigEndian<qint16>(2024, h1 + 12);  // fYY1
+        char* h2 = add();
+        h2[114] = 2;                           // fKeiCD: "様"
+        put(h2, 170, mbfDouble(12000, true));  // fRoumu1
+        char* h3 = add();
+        put(h3, 0, mbfDouble(1000, true));  // fKin
+        put(h3, 16, mbfDouble(300, true));  // fRKin
+        char* item0 = add();
+        item0[0] = 'y';
+        char* link = add();
+        qToLittleEndian<qint16>(1, link + 1);  // a link to item 1
+        put(link, 23, toCp932(u"建築工事"_s));
+        put(link, 63, mbfSingle(2));
+        put(link, 67, mbfSingle(2));
+        put(link, 119, mbfDouble(1000));
+        put(link, 128, mbfDouble(800));
+        char* item1 = add();
+        item1[0] = 'y';
+        qToLittleEndian<qint16>(1, item1 + 1);
+        item1[112] = ' ';
+        item1[113] = ' ';
+        char* texts = add();
+        texts[0] = 7;
+        qToLittleEndian<qint16>(1001, texts + 1);
+        put(texts, 79, "12345678");
+        put(texts, 119, "9");
+        put(texts, 95, "abc");
+        char* comment = add();
+        comment[0] = 6;
+        qToLittleEndian<qint16>(25002, comment + 1);
+        put(comment, 23, QByteArray(60, 'c'));
+        // A comment of another code: its text runs over the bytes of the numbers.
+        char* other = add();
+        other[0] = 6;
+        qToLittleEndian<qint16>(1001, other + 1);
+        put(other, 23, QByteArray(64, char(0xFF)));
+    }
+};
+
+TEST_F(OlderFormatsTest, DosFileReadsUnderTheGivenKeyWithItemTotalsFromTheirLinks) {
+    DosFile dos;
+    writeFile(path(u"a.tw4"_s), dos.bytes);
+    EXPECT_EQ(ReaderFormatFor(path(u"a.tw4"_s)).reader(path(u"a.tw4"_s), kRead, nullptr), 0);
+    test::EstimateFixture est(dbm(), kRead, false);
+    EXPECT_EQ(est.headerText(u"fMisNo2"_s), u"D-01"_s);
+    EXPECT_EQ(est.headerText(u"fZRitsu"_s), u"8"_s);
+    EXPECT_EQ(est.headerText(u"fHyodai"_s), u"御見積書"_s);
+    EXPECT_EQ(est.headerText(u"fKeisyo"_s), u"様"_s);
+    EXPECT_EQ(est.headerText(u"fRoumu1"_s), u"12000"_s);
+    EXPECT_EQ(est.headerText(u"fPPatNo"_s), u"1"_s);
+    EXPECT_EQ(est.headerText(u"fPass"_s), path(u"a.tw4"_s));
+    EXPECT_EQ(est.headerFloat(u"fZai"_s), 700.0);
+    // The link line of quantity 2 and amount 1000: item 1's total is 500.
+    EXPECT_EQ(est.lineText(0, 1, u"fHinCD"_s), u"1"_s);
+    EXPECT_EQ(est.lineText(0, 1, u"fMei"_s), u"建築工事"_s);
+    EXPECT_EQ(est.lineText(0, 1, u"fKin"_s), u"1000"_s);
+    EXPECT_EQ(est.itemFloat(1, u"fTKin"_s), 500.0);
+    EXPECT_EQ(est.itemFloat(1, u"fTGen"_s), 400.0);
+    EXPECT_EQ(est.itemValue(1, u"fFLG"_s).toInt(), 1);
+    EXPECT_EQ(est.itemValue(1, u"fPNo"_s).toInt(), 0);  // two spaces
+    // Price texts from their split bytes, no numbers; the comment's code mapped.
+    EXPECT_EQ(est.lineText(1, 1, u"fTanStr"_s), u"123456789"_s);
+    EXPECT_EQ(est.lineText(1, 1, u"fKinStr"_s), u"abc"_s);
+    EXPECT_EQ(est.lineText(1, 1, u"fKin"_s), u"0"_s);
+    EXPECT_EQ(est.lineText(1, 2, u"fHinCD"_s), u"91003"_s);
+    EXPECT_EQ(est.lineText(1, 2, u"fMei"_s), QString(60, u'c'));
+    EXPECT_EQ(est.lineText(1, 2, u"fMSu"_s), u"0"_s);
+    EXPECT_EQ(est.lineText(1, 3, u"fKin"_s), u"0"_s);
+}
+
+TEST_F(OlderFormatsTest, DamagedDosFilesAreRefusedWithNoRows) {
+    test::MessageScript messages;
+    DosFile exponent;
+    exponent.bytes[512] = char(0xFF);  // fKin's exponent byte, stored first
+    const std::pair<const char*, QByteArray> cases[] = {
+        {"255 bytes", QByteArray(255, '\0')},
+        {"two records", QByteArray(512, '\0')},
+        {"an MBF exponent of 0xFF", exponent.bytes},
+    };
+    for (const auto& [name, bytes] : cases) {
+        messages.clear();
+        writeFile(path(u"x.tw4"_s), bytes);
+        EXPECT_EQ(ReadTw4File(path(u"x.tw4"_s), kRead), 1) << name;
+        ASSERT_EQ(messages.texts().size(), 1) << name;
+        EXPECT_TRUE(messages.texts()[0].startsWith(u"Tivrelのファイルではありません"_s)) << name;
+        for (const QString& t : kWorkTables)
+            EXPECT_EQ(rowCount(t, kRead), 0) << name << " " << t.toStdString();
     }
 }
 

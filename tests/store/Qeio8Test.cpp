@@ -289,7 +289,7 @@ class Qeio8Test : public test::DataModuleTest {
 
     void writeFrom(const QString& key, const QString& fileName, int mode = kWriteFromWindow) {
         FakeWindow window(key);
-        window.state = {1, 2, u"メモ１"_s, u"メモ２"_s};
+        window.state = {1, 2, u"メモ１"_s, u"メモ２"_s, {}};
         WriteEstimateFileV9(fileName, mode, window.TblKen(), window.TblMei(), window.TblKbn());
     }
 

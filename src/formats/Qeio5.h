@@ -1,0 +1,20 @@
+// Version-5 estimate files (.tq5): 586-byte records, FormatVersion 500.
+#pragma once
+#include <QString>
+
+namespace qe {
+
+struct EstimateEditorState;
+
+// 1 for a refused file, else the FormatVersion of its last header-totals record (0: none).
+int ReadEstimateFileV5(const QString& fileName, const QString& key,
+                       EstimateEditorState* editorState = nullptr);
+// Writes the estimate of the current estimate window.
+void WriteEstimateFileV5(const QString& fileName);
+
+namespace formats {
+struct OlderEstimateFormat;
+const OlderEstimateFormat& FormatV5();
+}  // namespace formats
+
+}  // namespace qe

@@ -45,6 +45,10 @@ enum Rule : uint16_t {
     kReadOnly = 1 << 6,       // written as 0, never read into the table (dumped)
     kNotField = 1 << 7,       // not a table field: the format's hooks handle it
     kDateTime = 1 << 8,       // a double holding a TDateTime
+    kImport = 1 << 9,         // kept by another product: read into the import's staging
+                              // tables; the writer's tables lack it, so it is 0 unless a
+                              // format's hook fills it
+    kWriteOnly = 1 << 10,     // written from the writer's tables, never read back
 };
 
 struct LayoutField {

@@ -130,9 +130,10 @@ RecordLayout header2V3() {
     for (int i = 0; i < 10; ++i) l.fields.push_back({kPPatS[i], 174 + i, 1, Enc::Flag});
     l.fields.insert(l.fields.end(), {
                                         {"fSouKin", 184, 8, Enc::F64},
-                                        {"fCrDate", 192, 8, Enc::F64, kDateTime},
-                                        {"fEdDate", 200, 8, Enc::F64, kDateTime},
-                                        {"fPrDate", 208, 8, Enc::F64, kDateTime},
+                                        // 0 stands for no date
+                                        {"fCrDate", 192, 8, Enc::F64, kDateTime | kEmptyWhenZero},
+                                        {"fEdDate", 200, 8, Enc::F64, kDateTime | kEmptyWhenZero},
+                                        {"fPrDate", 208, 8, Enc::F64, kDateTime | kEmptyWhenZero},
                                     });
     return l;
 }

@@ -1,6 +1,6 @@
 // Prints the records of an estimate file (".tq9", ".tq8", undo snapshots, backup copies, and
-// every older format the program reads) one field a line, so that two files can be compared
-// with diff.
+// every older and sibling format the program reads or writes) one field a line, so that two files
+// can be compared with diff.
 //   tq9dump FILE                       dump
 //   tq9dump --roundtrip IN OUT.tq9     read IN with the reader of its extension, write OUT with
 //                                      the .tq9 writer (mode 2)
@@ -23,6 +23,7 @@
 #include "formats/LayoutCodec.h"
 #include "formats/Qeio7.h"
 #include "formats/RecordWalker.h"
+#include "formats/SiblingLayouts.h"
 #include "platform/CodePage.h"
 #include "platform/IniFile.h"
 #include "platform/Msg.h"
@@ -77,7 +78,9 @@ int dumpOlder(const qe::formats::FormatLayout& layout, QByteArrayView view) {
 }
 
 int dump(const QString& fileName) {
-    const qe::formats::FormatLayout* older = qe::formats::LayoutForExtension(extensionOf(fileName));
+    const QString ext = extensionOf(fileName);
+    const qe::formats::FormatLayout* older = qe::formats::LayoutForExtension(ext);
+    if (!older) older = qe::formats::SiblingLayoutForExtension(ext);  // Vantor and Korvel
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
         print(stderr, u"%1: %2"_s.arg(fileName, file.errorString()));
@@ -85,7 +88,11 @@ int dump(const QString& fileName) {
     }
     const qint64 size = file.size();
     if (older && size % older->recordSize != 0) {
-        print(stderr, qe::formats::FindEstimateFormat(QString::fromLatin1(older->name))->refusal);
+        const QString refusal =
+            qe::formats::FindEstimateFormat(QString::fromLatin1(older->name))->refusal;
+        // Korvel files are never read, so they have no warning of their own.
+        print(stderr,
+              refusal.isEmpty() ? u"%1: no whole number of records"_s.arg(fileName) : refusal);
         return 1;
     }
     if (!older && !qe::IsEstimateFileSize(size)) {

@@ -63,6 +63,7 @@ class Reader {
         mHinsyu = line.indexOf("fHinsyu");
         mKouNo = line.indexOf("fKouNo");
         mGyoNo = line.indexOf("fGyoNo");
+        mLink = line.indexOf("fCKouNo");
     }
 
     int read(QByteArrayView file, EstimateEditorState& state) {
@@ -76,6 +77,13 @@ class Reader {
                 throw;
             }
         }
+        // The import walks from a link line to its item: one the file lacks is damage.
+        for (const auto& [line, item] : mLinks)
+            if (!mItemKeys.contains(item))
+                throw Refusal{u"line %1 of item %2 links to item %3, which the file does not hold"_s
+                                  .arg(line.second)
+                                  .arg(line.first)
+                                  .arg(item)};
         // A header without its totals record is kept, not lost with the cursor.
         if (building()) mKen->Post();
         mMemo.flush();
@@ -209,6 +217,8 @@ class Reader {
         mMei->FieldByName(u"fZHsyCD"_s).SetAsLargeInt(ownItemKind(mValues[size_t(mHinsyu)].i));
         mMei->Post();
         mLines.last = mMei->GetBookmark();
+        if (const qint64 item = mValues[size_t(mLink)].i; item != 0)
+            mLinks.push_back({{int(kouNo), int(gyoNo)}, item});
     }
 
     void items(const char* rec) {
@@ -293,7 +303,8 @@ class Reader {
     store::LineReader mLines;
     store::MemoReader mMemo;
     std::unique_ptr<store::GridLayoutReader> mGrid;
-    int mHinCD = -1, mHinsyu = -1, mKouNo = -1, mGyoNo = -1;
+    int mHinCD = -1, mHinsyu = -1, mKouNo = -1, mGyoNo = -1, mLink = -1;
+    std::vector<std::pair<std::pair<int, int>, qint64>> mLinks;  // (item, line) -> linked item
     std::set<std::pair<int, int>> mLineKeys;
     std::set<int> mItemKeys;
     Values mValues;

@@ -181,7 +181,7 @@ class SiblingFormatsTest : public test::DataModuleTest {
                     {u"fPPatNo"_s, u"A"_s},
                     {u"fRekiKu"_s, u"H"_s},
                     {u"fKinHa"_s, 2}});
-        for (int k = 1; k <= 4; ++k)  // and item 0 of the header: five items
+        for (int k : {1, 2, 3, 12})  // and item 0 of the header: five items
             est.item(k, 0, {{u"fTKin"_s, 1000.0 * k}, {u"fPNo"_s, k}});
         est.linkLine(0, 1, u"1"_s, {}, {{u"fHinCD"_s, u"12"_s}, {u"fMei"_s, u"建築工事"_s}});
         est.amountLine(1, u"1000"_s, u"800"_s,
@@ -405,15 +405,12 @@ TEST_F(SiblingFormatsTest, DamagedFilesAreRefusedWithTheirVersionsText) {
         {u"item.vr1"_s, h + record(514, 4, {{1, le32(70000)}}), ReadVantorV1,
          u"VantorV1のファイルではありません"_s},
         {u"line.vr3"_s,
-         record(729, 0, {}) +
-             record(729, 3,
-                    {{
-                         1,
-                         le32(1),
-                     },
-                     {5, le16(1)}}) +
+         record(729, 0, {}) + record(729, 3, {{1, le32(1)}, {5, le16(1)}}) +
              record(729, 3, {{1, le32(1)}, {5, le16(1)}}),
          ReadVantorV3, u"VantorV3のファイルではありません"_s},
+        // A link to an item the file does not hold.
+        {u"link.vr1"_s, h + record(514, 4, {{1, le32(1)}}) + record(514, 3, {{387, le32(2)}}),
+         ReadVantorV1, u"VantorV1のファイルではありません"_s},
         {u"amount.vr2"_s, record(539, 0, {}) + record(539, 3, {{187, "\0\0\0\0\0\0\xf0\x7f"_ba}}),
          ReadVantorV2, u"VantorV2のファイルではありません"_s},
     };
@@ -455,7 +452,7 @@ TEST_F(SiblingFormatsTest, KorvelFileHoldsItsRecordsAndCutsMemoBetweenCharacters
     EXPECT_EQ(int32At(lines[1], 419), 0);
     const QList<QByteArray> items = ofKind(file, 546, 4);
     ASSERT_EQ(items.size(), 2);
-    EXPECT_EQ(int32At(items[1], 1), 4);  // five items: the second record holds one
+    EXPECT_EQ(int32At(items[1], 1), 12);  // five items: the second record holds one
     EXPECT_EQ(int32At(items[1], 5), 0);
     const QList<QByteArray> memo = ofKind(file, 546, 6);
     ASSERT_EQ(memo.size(), 2);

@@ -30,7 +30,8 @@ struct SiblingFormat {
     bool readsID;          // the totals record's fID is read
 
     bool hasTagged() const { return layout->kind(11) != nullptr; }
-    TaggedLayout tagged() const { return {layout->recordSize, 11, 4, 5, 9}; }
+    // Version 1 has no tagged records: a kind-11 record there is passed over like any other.
+    TaggedLayout tagged() const { return {layout->recordSize, hasTagged() ? 11 : -1, 4, 5, 9}; }
 };
 
 constexpr int kVantorFixedCellColor = int(0xFF000005);  // the system window colour

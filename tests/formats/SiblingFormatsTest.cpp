@@ -284,6 +284,12 @@ TEST_F(SiblingFormatsTest, VersionOneFileReadsBackWhatItCarries) {
     EXPECT_EQ(cell(u"P2RepName.DB"_s, {kKey, 3}, u"fName"_s), u"B"_s);
     EXPECT_EQ(cell(u"M9memo.db"_s, {kKey, 0}, u"fMemo"_s), mMemo0);
     expectOtherUntouched();
+
+    // The skip flag passes over lines and items, not the header.
+    EXPECT_EQ(ReadVantorV1(path(u"a.vr1"_s), u"FrmMis_2"_s, nullptr, true), 100);
+    EXPECT_EQ(rowCount(u"P3KENMEI.DB"_s, u"FrmMis_2"_s), 1);
+    EXPECT_EQ(rowCount(u"P3MEISAI.DB"_s, u"FrmMis_2"_s), 0);
+    EXPECT_EQ(rowCount(u"P2KBN.DB"_s, u"FrmMis_2"_s), 0);
 }
 
 TEST_F(SiblingFormatsTest, VersionTwoCarriesPicturesTextsAndReportFiles) {
@@ -317,6 +323,12 @@ TEST_F(SiblingFormatsTest, VersionTwoCarriesPicturesTextsAndReportFiles) {
     EXPECT_EQ(cell(u"M7Grid.DB"_s, {kKey, 1, 3}, u"fFldName"_s), u"fURL"_s);
     EXPECT_EQ(cell(u"M7Grid.DB"_s, {kKey, 1, 4}, u"fFldName"_s), u"<none>"_s);
     expectOtherUntouched();
+
+    // A temporary file's name is not kept as the estimate's origin.
+    QFile::copy(path(u"a.vr2"_s), path(u"~=a.vr2"_s));
+    EXPECT_EQ(ReadVantorV2(path(u"~=a.vr2"_s), u"FrmMis_2"_s), 200);
+    EXPECT_EQ(cell(u"P3KENMEI.DB"_s, {u"FrmMis_2"_s}, u"fPass"_s), QString());
+    EXPECT_EQ(cell(u"P3KENMEI.DB"_s, {kKey}, u"fPass"_s), path(u"a.vr2"_s));
 }
 
 TEST_F(SiblingFormatsTest, VersionThreeStagesBothMemoPagesAndTheCaptions) {

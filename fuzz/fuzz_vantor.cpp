@@ -35,9 +35,8 @@ const QString kExtension = u".vr3"_s;
 #endif
 const QString kKey = u"FrmMis_vtot"_s;
 const QString kOther = u"FrmMis_9"_s;
-const char16_t* const kTables[] = {u"P3KENMEI.DB", u"P3MEISAI.DB", u"P2KBN.DB",
-                                   u"P2RepName.DB", u"P3Memo.DB",  u"M9memo.db",
-                                   u"M7Grid.DB"};
+const char16_t* const kTables[] = {u"P3KENMEI.DB", u"P3MEISAI.DB", u"P2KBN.DB", u"P2RepName.DB",
+                                   u"P3Memo.DB",   u"M9memo.db",   u"M7Grid.DB"};
 
 struct Reader {
     int argc = 1;

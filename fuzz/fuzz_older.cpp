@@ -1,17 +1,17 @@
 // Arbitrary bytes through the walk, the dump and the reader of one older estimate format
 // (built once per format with QE_FUZZ_FORMAT 7 or 6): nothing may crash or read outside the
 // input; a refused or failed read leaves no row under its key; no read touches another
-// estimate; grids hold only line columns, report names only plain base names, memo pages
-// only 0 and 1.
+// estimate; grids hold only the line grid's column kinds, report names only plain base names, memo
+// pages only 0 and 1.
 #include <QCoreApplication>
 #include <QFile>
-#include <QSet>
 #include <QTemporaryDir>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 
+#include "data/GridLayout.h"
 #include "data/QETbl.h"
 #include "db/Table.h"
 #include "formats/EstimateFormats.h"
@@ -44,7 +44,6 @@ struct Reader {
     std::unique_ptr<QCoreApplication> app;
     std::unique_ptr<qe::TFrmDbm> dbm;
     QString file;
-    QSet<QString> lineFields;
     int otherRows = 0;
 
     Reader() {
@@ -58,10 +57,6 @@ struct Reader {
         qe::FrmDbm = dbm.get();
         dbm->DataModuleCreate([] { return 5; });
         file = home.path() + u"/input"_s + kExtension;
-        qe::db::Table mei(dbm->DbPrv, u"M9MEISAI.DB"_s);
-        mei.Open();
-        for (const QString& n : mei.FieldNames()) lineFields.insert(n);
-        lineFields.remove(u"fMisNo"_s);
         // Another estimate whose rows no read may touch.
         for (const char16_t* name : kWorkTables) {
             qe::db::Table t(dbm->DbPrv, QString::fromUtf16(name));
@@ -95,7 +90,7 @@ struct Reader {
         grd.Open();
         grd.SetRange({kKey}, {kKey});
         for (; !grd.Eof(); grd.Next())
-            if (!lineFields.contains(grd.FieldByName(u"fFldName"_s).AsString())) std::abort();
+            if (qe::GridKindIndex(grd.FieldByName(u"fFldName"_s).AsString()) < 0) std::abort();
         qe::db::Table rep(dbm->DbPrv, u"M10RepName.DB"_s);
         rep.Open();
         rep.SetRange({kKey}, {kKey});

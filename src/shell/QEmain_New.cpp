@@ -1,6 +1,7 @@
 // New estimates, copies and the carry-over of an invoice. New estimates are built in the work
 // tables; a copy is the current estimate written to a temporary file and opened as a copy.
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMdiArea>
@@ -200,6 +201,10 @@ void TFrmMain::New1Click() {
         throw;
     }
 
+    const QDir ini(FrmDbm ? FrmDbm->DbIni.Path() : QString());
+    LoadGridIniData(ini.filePath(u"M8DRV2B.DAT"_s), 1);
+    LoadGridIniData(ini.filePath(u"M8DRV2C.DAT"_s), 2);
+    CreateMeiGrid(1);
     w->ShowEstimate();
     if (w->Tree1->topLevelItemCount() > 0) w->Tree1->topLevelItem(0)->setText(0, title);
     ShowChild(mMdi, w->SubWindow());
@@ -374,6 +379,9 @@ void TFrmMain::WireFileCommands() {
         Wire(QString::fromUtf16(name), [this] { New1Click(); });
     for (const char16_t* name : {u"Open1", u"SpBtn4"})
         Wire(QString::fromUtf16(name), [this] { Open1Click(); });
+    for (const char16_t* name : {u"Open2", u"SpHyo"})
+        Wire(QString::fromUtf16(name), [this] { Open2Click(); });
+    Wire(u"B1"_s, [this] { B1Click(); });
     for (const char16_t* name : {u"Save1", u"SpSave"})
         Wire(QString::fromUtf16(name), [] {
             if (FrmMis) FrmMis->Save1Click();

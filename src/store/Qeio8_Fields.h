@@ -4,7 +4,6 @@
 #pragma once
 #include <QByteArray>
 #include <QSaveFile>
-#include <QSet>
 #include <QString>
 #include <map>
 #include <memory>
@@ -397,10 +396,10 @@ struct LineReader {
 };
 void ReadItemV9(FieldCache& items, const QString& key, const ItemRec& rec);
 
-// Stored layout columns read from a file, record after record, under key: only columns that
-// name a field of the lines are taken, widths and alignments are clamped, "fKin" is never
-// read-only, and a pattern's columns past the last one read are removed. Shared by every
-// format that carries grid layouts.
+// Stored layout columns read from a file, record after record, under key: only the grid's
+// column kinds are taken, a width of 0 becomes the kind's width, widths and alignments are
+// clamped, "fKin" is never read-only, and a pattern's columns past the last one read are
+// removed. Shared by every format that carries grid layouts.
 class GridLayoutReader {
   public:
     explicit GridLayoutReader(const QString& key);
@@ -412,7 +411,6 @@ class GridLayoutReader {
     void deleteFrom(int no);
     QString mKey;
     std::unique_ptr<db::Table> mGrd;
-    QSet<QString> mLineFields;
     int mPattern = 1;  // the pattern being read and its next column number
     int mNo = 1;
 };

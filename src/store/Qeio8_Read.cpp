@@ -5,6 +5,7 @@
 #include <QSet>
 #include <map>
 
+#include "data/GridLayout.h"
 #include "data/IEstimateContext.h"
 #include "data/QETbl.h"
 #include "db/Database.h"

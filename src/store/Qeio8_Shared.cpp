@@ -1,6 +1,7 @@
 // The reading rules that every estimate format with grid layouts and memo pages shares.
 #include <algorithm>
 
+#include "data/GridLayout.h"
 #include "data/QETbl.h"
 #include "platform/CodePage.h"
 #include "store/Qeio8_Fields.h"
@@ -10,15 +11,14 @@ using namespace Qt::Literals::StringLiterals;
 namespace qe::store {
 
 GridLayoutReader::GridLayoutReader(const QString& key)
-    : mKey(key), mGrd(OwnCursor(FrmDbm->TblGrd)) {
-    for (const QString& name : OwnCursor(FrmDbm->TblMei)->FieldNames()) mLineFields.insert(name);
-}
+    : mKey(key), mGrd(OwnCursor(FrmDbm->TblGrd)) {}
 
 GridLayoutReader::~GridLayoutReader() = default;
 
 void GridLayoutReader::read(const GridEntry& e) {
-    // A column names a field of the lines; anything else is not taken from a file.
-    if (!mLineFields.contains(e.fFldName) || e.fFldName == u"fMisNo"_s) return;
+    // Only the grid's column kinds are taken from a file.
+    const int kind = GridKindIndex(e.fFldName);
+    if (kind < 0) return;
     if (e.fPHyo != mPattern) {
         deleteFrom(mNo);
         mPattern = e.fPHyo;
@@ -34,7 +34,8 @@ void GridLayoutReader::read(const GridEntry& e) {
     }
     // Widths are 96-dpi pixels as stored; a hostile width or alignment cannot break the grid.
     mGrd->FieldByName(u"fFldName"_s).SetAsString(e.fFldName);
-    mGrd->FieldByName(u"fWidth"_s).SetAsInteger(std::clamp<int>(e.fWidth, 0, 2000));
+    const int width = e.fWidth > 0 ? e.fWidth : GridKinds()[size_t(kind)].width;
+    mGrd->FieldByName(u"fWidth"_s).SetAsInteger(std::min(width, 2000));
     mGrd->FieldByName(u"fRead"_s).SetAsBoolean(e.fRead && e.fFldName != u"fKin"_s);
     mGrd->FieldByName(u"fTAlign"_s).SetAsInteger(e.fTAlign <= 2 ? e.fTAlign : 0);
     mGrd->Post();

@@ -168,7 +168,7 @@ class OlderFormatsTest : public test::DataModuleTest {
             appendRow(u"M7Grid.DB"_s, {{u"fMisNo"_s, kSource},
                                        {u"fPHyo"_s, 1},
                                        {u"fNo"_s, n},
-                                       {u"fFldName"_s, n == 18 ? u"fHinSu"_s : u"fMei"_s},
+                                       {u"fFldName"_s, n == 18 ? u"fEKei3"_s : u"fMei"_s},
                                        {u"fWidth"_s, 40 + n},
                                        {u"fRead"_s, n % 2 == 0},
                                        {u"fTAlign"_s, n % 3}});
@@ -315,9 +315,9 @@ TEST_F(OlderFormatsTest, Version6FileReadsBackWhatVersion6Carries) {
     ASSERT_EQ(readAll(path(u"a.tq6"_s)).size() % 788, 0);
     EXPECT_EQ(ReadEstimateFileV6(path(u"a.tq6"_s), kRead), 600);
     expectSameRows(LayoutV6());
-    // fHinSu is no column of version 6; the pattern's other columns come back in order.
+    // fEKei3 is no column of version 6; the pattern's other columns come back in order.
     QStringList grid = gridOf(kSource);
-    grid.removeIf([](const QString& r) { return r.contains(u"fHinSu"_s); });
+    grid.removeIf([](const QString& r) { return r.contains(u"fEKei3"_s); });
     EXPECT_EQ(grid, gridOf(kRead));
     EXPECT_EQ(memoOf(kRead, 0), mMemo0);
     EXPECT_EQ(memoOf(kRead, 1), u"<none>"_s);  // page 1 is not carried

@@ -1,6 +1,7 @@
 // Reading a version-7 estimate file of 3,000 lines against reading the same estimate from a
 // .tq9 file: the layout-table codec against the current format's own codec. Goal: at most
-// 1.3 times the .tq9 read. Prints BENCH <name> <ours_ms> <baseline_ms> <ratio>.
+// 1.3 times the .tq9 read. The same estimate as a version-3 Vantor file is read beside it too.
+// Prints BENCH <name> <ours_ms> <baseline_ms> <ratio>.
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include "data/QETbl.h"
 #include "db/Database.h"
 #include "db/Table.h"
+#include "formats/QEioT3.h"
 #include "formats/Qeio7.h"
 #include "platform/IniFile.h"
 #include "platform/Msg.h"
@@ -97,7 +99,8 @@ void addEstimate(const QString& key) {
 void deleteKey(const QString& key) {
     db::Transaction tx(FrmDbm->DbPrv);
     for (const char16_t* name : {u"M10KENMEI.DB", u"M9MEISAI.DB", u"M10KBN.DB", u"M9memo.db",
-                                 u"M7Grid.DB", u"M10RepName.DB", u"M10MisLog.db"}) {
+                                 u"M7Grid.DB", u"M10RepName.DB", u"M10MisLog.db", u"P3KENMEI.DB",
+                                 u"P3MEISAI.DB", u"P2KBN.DB", u"P2RepName.DB", u"P3Memo.DB"}) {
         db::Table t(FrmDbm->DbPrv, QString::fromUtf16(name));
         t.Open();
         t.SetRange({key}, {key});
@@ -126,6 +129,8 @@ int main(int argc, char** argv) {
     const QString tq7 = home.path() + u"/big.tq7"_s;
     const QString tq9 = home.path() + u"/big.tq9"_s;
     WriteEstimateFileV7(tq7);
+    const QString vr3 = home.path() + u"/big.vr3"_s;
+    WriteVantorV3(vr3);
     WriteEstimateFileV9(tq9, kWriteDetached, window.TblKen(), window.TblMei(), window.TblKbn());
     std::printf("# %d lines in %d items\n", kLines, kItems);
 
@@ -133,6 +138,14 @@ int main(int argc, char** argv) {
     bench::report(
         "read_tq7_3000_lines", [&] { ReadEstimateFileV7(tq7, u"FrmMis_1"_s); },
         [&] { ReadEstimateFileV9(tq9, u"FrmMis_1"_s); }, [&] { deleteKey(u"FrmMis_1"_s); });
+    // The same estimate as a Vantor file read into the import's staging tables.
+    bench::report(
+        "read_vr3_3000_lines", [&] { ReadVantorV3(vr3, u"FrmMis_vtot"_s); },
+        [&] { ReadEstimateFileV9(tq9, u"FrmMis_1"_s); },
+        [&] {
+            deleteKey(u"FrmMis_vtot"_s);
+            deleteKey(u"FrmMis_1"_s);
+        });
     SetCurrentEstimate(nullptr);
     return 0;
 }

@@ -1,7 +1,7 @@
 // Prints the records of an estimate file (".tq9", ".tq8", undo snapshots, backup copies, and
-// every older format the program reads) one field a line, so that two files can be compared
-// with diff. Files of an extension no reader claims are dumped as version 3, as the open
-// routine reads them.
+// every older and sibling format the program reads or writes) one field a line, so that two
+// files can be compared with diff. Files of an extension no reader claims are dumped as
+// version 3, as the open routine reads them.
 //   tq9dump FILE                       dump
 //   tq9dump --roundtrip IN OUT.tq9     read IN with the reader of its extension, write OUT with
 //                                      the .tq9 writer (mode 2)
@@ -24,6 +24,7 @@
 #include "formats/LayoutCodec.h"
 #include "formats/Qeio7.h"
 #include "formats/RecordWalker.h"
+#include "formats/SiblingLayouts.h"
 #include "platform/CodePage.h"
 #include "platform/IniFile.h"
 #include "platform/Msg.h"
@@ -102,7 +103,9 @@ int dumpTw4(QByteArrayView view) {
 }
 
 int dump(const QString& fileName) {
-    const qe::formats::FormatLayout* older = olderLayoutOf(fileName);
+    const qe::formats::FormatLayout* older =
+        qe::formats::SiblingLayoutForExtension(extensionOf(fileName));  // Vantor and Korvel
+    if (!older) older = olderLayoutOf(fileName);
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
         print(stderr, u"%1: %2"_s.arg(fileName, file.errorString()));
@@ -115,7 +118,11 @@ int dump(const QString& fileName) {
         return 1;
     }
     if (older && size % older->recordSize != 0) {
-        print(stderr, qe::formats::FindEstimateFormat(QString::fromLatin1(older->name))->refusal);
+        const QString refusal =
+            qe::formats::FindEstimateFormat(QString::fromLatin1(older->name))->refusal;
+        // Korvel files are never read, so they have no warning of their own.
+        print(stderr,
+              refusal.isEmpty() ? u"%1: no whole number of records"_s.arg(fileName) : refusal);
         return 1;
     }
     if (!older && !tw4 && !qe::IsEstimateFileSize(size)) {

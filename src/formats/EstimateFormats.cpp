@@ -9,6 +9,10 @@
 #include "formats/QEio.h"
 #include "formats/Qeio4.h"
 #include "formats/Qeio5.h"
+#include "formats/QEioK1.h"
+#include "formats/QEioT1.h"
+#include "formats/QEioT2.h"
+#include "formats/QEioT3.h"
 #include "formats/Qeio6.h"
 #include "formats/Qeio7.h"
 #include "platform/Msg.h"
@@ -26,6 +30,13 @@ void writeCurrent(const QString& fileName) {
     if (!window) throw AppError(u"No estimate window is open"_s);
     WriteEstimateFileV9(fileName, kWriteFromWindow, window->TblKen(), window->TblMei(),
                         window->TblKbn());
+}
+
+// Vantor files go to the import's staging tables, never to the open routine's.
+ReaderFn readVantor(int (*read)(const QString&, const QString&, EstimateEditorState*, bool)) {
+    return [read](const QString& fileName, const QString& key, EstimateEditorState* state) {
+        return read(fileName, key, state, false);
+    };
 }
 
 }  // namespace
@@ -51,10 +62,13 @@ const std::vector<EstimateFormat>& EstimateFormats() {
         {u".tqa"_s, 346, 300, ReadEstimateFileV3, WriteEstimateFileV3,
          u"Tivrelのファイルではありません"_s, -1, 0, 0, 0},
         {u".tw4"_s, 256, 0, ReadTw4File, {}, u"Tivrelのファイルではありません"_s, -1, 0, 0, 0},
-        {u".vr1"_s, 514, 100, {}, {}, u"VantorV1のファイルではありません"_s, -1, 0, 0, 0},
-        {u".vr2"_s, 539, 200, {}, {}, u"VantorV2のファイルではありません"_s, 11, 4, 5, 9},
-        {u".vr3"_s, 729, 300, {}, {}, u"VantorV3のファイルではありません"_s, 11, 4, 5, 9},
-        {u".kv1"_s, 546, 100, {}, {}, QString(), -1, 0, 0, 0},
+        {u".vr1"_s, 514, 100, readVantor(ReadVantorV1), WriteVantorV1,
+         u"VantorV1のファイルではありません"_s, -1, 0, 0, 0},
+        {u".vr2"_s, 539, 200, readVantor(ReadVantorV2), WriteVantorV2,
+         u"VantorV2のファイルではありません"_s, 11, 4, 5, 9},
+        {u".vr3"_s, 729, 300, readVantor(ReadVantorV3), WriteVantorV3,
+         u"VantorV3のファイルではありません"_s, 11, 4, 5, 9},
+        {u".kv1"_s, 546, 100, {}, WriteKorvelFile, QString(), -1, 0, 0, 0},
     };
     return table;
 }

@@ -244,7 +244,7 @@ void DecodeRecord(const RecordLayout& layout, const char* rec, int entry, Values
     out.resize(layout.fields.size());
     for (size_t i = 0; i < layout.fields.size(); ++i) {
         const LayoutField& f = layout.fields[i];
-        out[i] = f.has(kReadOnly) ? Value{} : DecodeField(f, rec, entry);
+        out[i] = f.has(kReadOnly) || f.has(kWriteOnly) ? Value{} : DecodeField(f, rec, entry);
     }
 }
 
@@ -307,9 +307,12 @@ int EntryCount(const RecordLayout& layout, const char* rec) {
 
 RowBinding::RowBinding(const RecordLayout& layout, db::Table& table) : mLayout(layout) {
     mFields.reserve(layout.fields.size());
-    for (const LayoutField& f : layout.fields)
+    for (const LayoutField& f : layout.fields) {
+        const QString name = QString::fromLatin1(f.name);
         mFields.push_back(f.has(kNotField) ? nullptr
-                                           : &table.FieldByName(QString::fromLatin1(f.name)));
+                          : f.has(kImport) ? table.FindField(name)
+                                           : &table.FieldByName(name));
+    }
 }
 
 void RowBinding::get(Values& out) const {
@@ -319,7 +322,7 @@ void RowBinding::get(Values& out) const {
         const LayoutField& f = mLayout.fields[i];
         Value& v = out[i];
         v = Value{};
-        if (!field || f.has(kReadOnly) || field->IsNull()) continue;
+        if (!field || f.has(kReadOnly) || f.has(kImport) || field->IsNull()) continue;
         switch (field->DataType()) {
             case db::FieldType::Alpha:
             case db::FieldType::Memo: {

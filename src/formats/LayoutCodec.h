@@ -47,6 +47,10 @@ enum Rule : uint16_t {
     kNotField = 1 << 7,       // not a table field: the format's hooks handle it
     kDateTime = 1 << 8,       // a double holding a TDateTime
     kCurrency = 1 << 9,       // read with four decimals, halves to even
+    kImport = 1 << 10,         // kept by another product: read into the import's staging
+                              // tables; the writer's tables lack it, so it is 0 unless a
+                              // format's hook fills it
+    kWriteOnly = 1 << 11,     // written from the writer's tables, never read back
 };
 
 struct LayoutField {

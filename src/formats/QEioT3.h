@@ -1,0 +1,21 @@
+// Vantor files, version 3 (.vr3).
+#pragma once
+#include <QString>
+
+namespace qe {
+
+struct EstimateEditorState;
+
+// 1 for a refused file, else the FormatVersion of its last kind-0 record (0: none). Rows go to
+// the import's staging tables under key; skip passes over lines and items.
+int ReadVantorV3(const QString& fileName, const QString& key,
+                 EstimateEditorState* editorState = nullptr, bool skip = false);
+// Writes the estimate of the current estimate window.
+void WriteVantorV3(const QString& fileName);
+
+namespace formats {
+struct SiblingFormat;
+const SiblingFormat& FormatVR3();
+}  // namespace formats
+
+}  // namespace qe

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "data/EstimateRows.h"
 #include "data/QETbl.h"
 #include "data/myLib50.h"
 #include "editor/QE50Mis.h"
@@ -68,6 +69,35 @@ class MasterScope {
     bool mWasOpen;
 };
 
+// A code typed on the cover page that its master lacked, registered when the header is posted.
+struct NewCode {
+    db::Table& master;
+    QString keyField;
+    int code;
+    QString takenMessage;  // shown when another user registered the code meanwhile
+    // Master field and the header field it takes; no header field: 0.
+    std::vector<std::pair<const char16_t*, const char16_t*>> fields;
+};
+
+void registerNewCode(db::Table& header, const NewCode& c) {
+    if (c.code == 0) return;
+    MasterScope master(c.master);
+    if (master->FindKey({c.code})) {
+        if (!c.takenMessage.isEmpty()) Msg::warning(c.takenMessage);
+        return;
+    }
+    master->Append();
+    master->FieldByName(c.keyField).SetAsInteger(c.code);
+    for (const auto& [to, from] : c.fields) {
+        db::Field& f = master->FieldByName(QString::fromUtf16(to));
+        if (from)
+            f.SetValue(header.FieldByName(QString::fromUtf16(from)).Value());
+        else
+            f.SetAsInteger(0);
+    }
+    master->Post();
+}
+
 bool isDigits(const QString& t) {
     if (t.isEmpty()) return false;
     for (QChar c : t)
@@ -108,6 +138,55 @@ void TFrmMis::editMode() {
 
 // ---- the page ----
 
+// The cover page's grid while it is built: numbered rows of a caption and a line of controls.
+struct TFrmMis::CoverBuilder {
+    TFrmMis& w;
+    QGridLayout* grid;
+    int charWidth;
+    int row = 0;
+
+    QWidget* page() const { return w.PaBase1; }
+    TDBEdit* edit(const QString& name, const QString& field, int bytes,
+                  KeyFilter filter = KeyFilter::Any, int helpCode = -1, bool right = false) {
+        auto* e = new TDBEdit(&w.DsrKen, field, page());
+        e->setObjectName(name);
+        e->SetKeyFilter(filter, filter == KeyFilter::Digits ? bytes : 0);
+        e->setFixedWidth(std::min(bytes, 40) * charWidth + 12);
+        if (right) e->setAlignment(Qt::AlignRight);
+        TFrmMis* window = &w;
+        if (helpCode >= 0) e->OnEnter = [window, helpCode] { window->showFieldHelp(helpCode); };
+        w.mEdits[name] = e;
+        return e;
+    }
+    QLineEdit* display(const QString& name, int chars) {
+        auto* d = new QLineEdit(page());
+        d->setObjectName(name);
+        d->setReadOnly(true);
+        d->setFocusPolicy(Qt::NoFocus);
+        d->setStyleSheet(QString::fromLatin1(kMoneyGreen));
+        d->setFixedWidth(chars * charWidth + 12);
+        w.mDisplays[name] = d;
+        return d;
+    }
+    QLabel* label(const QString& text) { return new QLabel(text, page()); }
+    QPushButton* button(const QString& text) { return new QPushButton(text, page()); }
+    void addRow(const QString& number, QWidget* caption, const QList<QWidget*>& widgets) {
+        if (!number.isEmpty()) {
+            auto* n = label(number);
+            n->setAlignment(Qt::AlignCenter);
+            n->setFrameShape(QFrame::Box);
+            n->setMinimumWidth(2 * charWidth + 8);
+            grid->addWidget(n, row, 0);
+        }
+        if (caption) grid->addWidget(caption, row, 1);
+        auto* line = new QHBoxLayout;
+        for (QWidget* widget : widgets) line->addWidget(widget);
+        line->addStretch();
+        grid->addLayout(line, row, 2);
+        ++row;
+    }
+};
+
 void TFrmMis::buildCoverPage() {
     Tbs1 = new QWidget;
     auto* outer = new QHBoxLayout(Tbs1);
@@ -124,102 +203,89 @@ void TFrmMis::buildCoverPage() {
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(3);
 
-    const int charWidth = fontMetrics().horizontalAdvance(u'0');
-    auto edit = [&](const QString& name, const QString& field, int bytes,
-                    KeyFilter filter = KeyFilter::Any, int helpCode = -1, bool right = false) {
-        auto* e = new TDBEdit(&DsrKen, field, PaBase1);
-        e->setObjectName(name);
-        e->SetKeyFilter(filter, filter == KeyFilter::Digits ? bytes : 0);
-        e->setFixedWidth(std::min(bytes, 40) * charWidth + 12);
-        if (right) e->setAlignment(Qt::AlignRight);
-        if (helpCode >= 0) e->OnEnter = [this, helpCode] { showFieldHelp(helpCode); };
-        mEdits[name] = e;
-        return e;
-    };
-    auto display = [&](const QString& name, int chars) {
-        auto* d = new QLineEdit(PaBase1);
-        d->setObjectName(name);
-        d->setReadOnly(true);
-        d->setFocusPolicy(Qt::NoFocus);
-        d->setStyleSheet(QString::fromLatin1(kMoneyGreen));
-        d->setFixedWidth(chars * charWidth + 12);
-        mDisplays[name] = d;
-        return d;
-    };
-    auto label = [&](const QString& text) { return new QLabel(text, PaBase1); };
-    int row = 0;
-    auto addRow = [&](const QString& number, QWidget* caption, std::initializer_list<QWidget*> ws) {
-        if (!number.isEmpty()) {
-            auto* n = label(number);
-            n->setAlignment(Qt::AlignCenter);
-            n->setFrameShape(QFrame::Box);
-            n->setMinimumWidth(2 * charWidth + 8);
-            grid->addWidget(n, row, 0);
-        }
-        if (caption) grid->addWidget(caption, row, 1);
-        auto* line = new QHBoxLayout;
-        for (QWidget* w : ws) line->addWidget(w);
-        line->addStretch();
-        grid->addLayout(line, row, 2);
-        ++row;
-    };
+    CoverBuilder b{*this, grid, fontMetrics().horizontalAdvance(u'0')};
+    buildDateRows(b);
+    buildCustomerRows(b);
+    buildPersonAndTitleRows(b);
+    buildConditionRows(b);
+    buildPriceAndTaxRows(b);
+    buildCompanyRows(b);
+    grid->setRowStretch(b.row, 1);
 
-    addRow(u"1"_s, label(u"見積No."_s),
-           {edit(u"EditMisNo2"_s, u"fMisNo2"_s, 25, KeyFilter::Any, 1)});
+    buildMemoPages(splitter);
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 1);
+}
+
+// Areas 1 and 2: the estimate number and the date with its era.
+void TFrmMis::buildDateRows(CoverBuilder& b) {
+    b.addRow(u"1"_s, b.label(u"見積No."_s),
+             {b.edit(u"EditMisNo2"_s, u"fMisNo2"_s, 25, KeyFilter::Any, 1)});
     Edit(u"EditMisNo2"_s)->setInputMethodHints(Qt::ImhPreferLatin);
 
     CbGengo1 = new QComboBox(PaBase1);
     CbGengo1->setObjectName(u"CbGengo1"_s);
     connect(CbGengo1, &QComboBox::activated, this,
             [this] { runGuarded([this] { CbGengo1Change(); }); });
-    addRow(u"2"_s, label(u"日付"_s),
-           {CbGengo1, edit(u"EditTeiNengou"_s, u"fNengo2"_s, 4, KeyFilter::Any, 22),
-            edit(u"EditTeiYY"_s, u"fYY2"_s, 4, KeyFilter::Digits, 2, true), label(u"年"_s),
-            edit(u"EditTeiMM"_s, u"fMM2"_s, 2, KeyFilter::Digits, 2, true), label(u"月"_s),
-            edit(u"EditTeiDD"_s, u"fDD2"_s, 2, KeyFilter::Digits, 2, true), label(u"日"_s)});
+    b.addRow(u"2"_s, b.label(u"日付"_s),
+             {CbGengo1, b.edit(u"EditTeiNengou"_s, u"fNengo2"_s, 4, KeyFilter::Any, 22),
+              b.edit(u"EditTeiYY"_s, u"fYY2"_s, 4, KeyFilter::Digits, 2, true), b.label(u"年"_s),
+              b.edit(u"EditTeiMM"_s, u"fMM2"_s, 2, KeyFilter::Digits, 2, true), b.label(u"月"_s),
+              b.edit(u"EditTeiDD"_s, u"fDD2"_s, 2, KeyFilter::Digits, 2, true), b.label(u"日"_s)});
+}
 
-    auto* grpCD = edit(u"EdGrpCD"_s, u"fGrpCD"_s, 4, KeyFilter::Digits, 60, true);
-    auto* grpMei = edit(u"EdGrpMei"_s, u"fGrpMei"_s, 30, KeyFilter::Any, 61);
+// Area 3: the customer with its group, names, honorific, unit-price kind, rate and rounding.
+void TFrmMis::buildCustomerRows(CoverBuilder& b) {
+    auto* grpCD = b.edit(u"EdGrpCD"_s, u"fGrpCD"_s, 4, KeyFilter::Digits, 60, true);
+    auto* grpMei = b.edit(u"EdGrpMei"_s, u"fGrpMei"_s, 30, KeyFilter::Any, 61);
     for (TDBEdit* e : {grpCD, grpMei}) {
         e->setReadOnly(true);
         e->setStyleSheet(QString::fromLatin1(kMoneyGreen));
     }
-    addRow(u"3"_s, label(u"提出先No."_s),
-           {edit(u"EditTeiCD"_s, u"fTeiCD"_s, 4, KeyFilter::Digits, 3, true), label(u"グループ"_s),
-            grpCD, grpMei});
+    b.addRow(u"3"_s, b.label(u"提出先No."_s),
+             {b.edit(u"EditTeiCD"_s, u"fTeiCD"_s, 4, KeyFilter::Digits, 3, true),
+              b.label(u"グループ"_s), grpCD, grpMei});
     Edit(u"EditTeiCD"_s)->setToolTip(u"提出先ｺｰﾄﾞ"_s);
-    addRow({}, label(u"名称（上）"_s), {edit(u"EditTeiSaki"_s, u"fTei1"_s, 64, KeyFilter::Any, 4)});
-    auto* keisyo = edit(u"EditKeisyo"_s, u"fKeisyo"_s, 6, KeyFilter::Any, 21);
-    addRow({}, label(u"名称（下）"_s),
-           {edit(u"EditTeiSaki2"_s, u"fTei2"_s, 64, KeyFilter::Any, 5), label(u" 敬称"_s),
-            edit(u"EditKeiCD"_s, u"fKeiCD"_s, 1, KeyFilter::Digits, 6), keisyo});
+    b.addRow({}, b.label(u"名称（上）"_s),
+             {b.edit(u"EditTeiSaki"_s, u"fTei1"_s, 64, KeyFilter::Any, 4)});
+    auto* keisyo = b.edit(u"EditKeisyo"_s, u"fKeisyo"_s, 6, KeyFilter::Any, 21);
+    b.addRow({}, b.label(u"名称（下）"_s),
+             {b.edit(u"EditTeiSaki2"_s, u"fTei2"_s, 64, KeyFilter::Any, 5), b.label(u" 敬称"_s),
+              b.edit(u"EditKeiCD"_s, u"fKeiCD"_s, 1, KeyFilter::Digits, 6), keisyo});
     keisyo->setReadOnly(true);
     keisyo->setFocusPolicy(Qt::ClickFocus);
-    BtTis = new QPushButton(u"提出先　詳細"_s, PaBase1);
-    addRow({}, label(u"見積単価"_s),
-           {edit(u"EditTanKu"_s, u"fTanKu"_s, 1, KeyFilter::Digits, 64),
-            display(u"EditTankaMei"_s, 4), label(u"単価率"_s),
-            edit(u"EditTanRistu"_s, u"fTRitsu"_s, 3, KeyFilter::Digits, 7, true), label(u"％"_s),
-            label(u" 端数"_s), edit(u"EditHasu"_s, u"fHasu"_s, 2, KeyFilter::Digits, 8),
-            display(u"EditTanHa"_s, 8), BtTis});
+    BtTis = b.button(u"提出先　詳細"_s);
+    b.addRow(
+        {}, b.label(u"見積単価"_s),
+        {b.edit(u"EditTanKu"_s, u"fTanKu"_s, 1, KeyFilter::Digits, 64),
+         b.display(u"EditTankaMei"_s, 4), b.label(u"単価率"_s),
+         b.edit(u"EditTanRistu"_s, u"fTRitsu"_s, 3, KeyFilter::Digits, 7, true), b.label(u"％"_s),
+         b.label(u" 端数"_s), b.edit(u"EditHasu"_s, u"fHasu"_s, 2, KeyFilter::Digits, 8),
+         b.display(u"EditTanHa"_s, 8), BtTis});
+}
 
-    BtTnt = new QPushButton(u"担当者　詳細"_s, PaBase1);
-    addRow(u"4"_s, label(u"担当者"_s),
-           {edit(u"EditTanCD"_s, u"fTanCD"_s, 3, KeyFilter::Digits, 9, true),
-            edit(u"EditTanMei"_s, u"fTMei"_s, 20, KeyFilter::Any, 10), BtTnt});
+// Areas 4 and 5: the person in charge and the print title.
+void TFrmMis::buildPersonAndTitleRows(CoverBuilder& b) {
+    BtTnt = b.button(u"担当者　詳細"_s);
+    b.addRow(u"4"_s, b.label(u"担当者"_s),
+             {b.edit(u"EditTanCD"_s, u"fTanCD"_s, 3, KeyFilter::Digits, 9, true),
+              b.edit(u"EditTanMei"_s, u"fTMei"_s, 20, KeyFilter::Any, 10), BtTnt});
     Edit(u"EditTanCD"_s)->setToolTip(u"担当者ｺｰﾄﾞ"_s);
 
-    BtSei = new QPushButton(u"請求項目"_s, PaBase1);
-    addRow(u"5"_s, label(u"印刷表題"_s),
-           {edit(u"EditInsHyoudai"_s, u"fPHyo"_s, 1, KeyFilter::Digits, 15),
-            display(u"EdHyodai2"_s, 6), label(u"表題文字"_s),
-            edit(u"EditHyodai"_s, u"fHyodai"_s, 14, KeyFilter::Any, 16), BtSei});
+    BtSei = b.button(u"請求項目"_s);
+    b.addRow(u"5"_s, b.label(u"印刷表題"_s),
+             {b.edit(u"EditInsHyoudai"_s, u"fPHyo"_s, 1, KeyFilter::Digits, 15),
+              b.display(u"EdHyodai2"_s, 6), b.label(u"表題文字"_s),
+              b.edit(u"EditHyodai"_s, u"fHyodai"_s, 14, KeyFilter::Any, 16), BtSei});
+}
 
+// Areas 6 to 11: the six condition texts under their captions fJyo1 to fJyo6.
+void TFrmMis::buildConditionRows(CoverBuilder& b) {
     const char16_t* condEdits[] = {u"EditKouMei", u"EditKouBasyo", u"EditYuuKigen",
                                    u"EditBikou",  u"EdGaiyo",      u"EdHarai"};
     const int condHelp[] = {11, 12, 13, 14, 44, 45};
     for (int i = 0; i < 6; ++i) {
-        auto* caption = label({});
+        auto* caption = b.label({});
         caption->setObjectName(u"DBJyo"_s + QString::number(i + 1));
         const QString field = u"fJyo"_s + QString::number(i + 1);
         auto refresh = [this, caption, field] {
@@ -228,48 +294,43 @@ void TFrmMis::buildCoverPage() {
         };
         connect(&DsrKen, &db::DataSource::dataChanged, caption, refresh);
         connect(&DsrKen, &db::DataSource::dataSetChanged, caption, refresh);
-        addRow(QString::number(6 + i), caption,
-               {edit(QString::fromUtf16(condEdits[i]), kConditionFields[i], 64, KeyFilter::Any,
-                     condHelp[i])});
+        b.addRow(QString::number(6 + i), caption,
+                 {b.edit(QString::fromUtf16(condEdits[i]), kConditionFields[i], 64, KeyFilter::Any,
+                         condHelp[i])});
     }
+}
 
-    auto* jyuKu = edit(u"EditJyuKu"_s, u"fJyuKu"_s, 1, KeyFilter::Digits);
+// Areas 12 to 15: order status, labour prices, tax and the memo line.
+void TFrmMis::buildPriceAndTaxRows(CoverBuilder& b) {
+    auto* jyuKu = b.edit(u"EditJyuKu"_s, u"fJyuKu"_s, 1, KeyFilter::Digits);
     jyuKu->OnEnter = [this] {
         const QString title = mTblKen.FieldByName(u"fPHyo"_s).AsString().trimmed();
         showFieldHelp(title == u"2"_s ? 67 : title == u"3"_s ? 68 : 17);
     };
     jyuKu->OnExit = [this] { EditJyuKuExit(); };
-    addRow(u"12"_s, label(u"受注区分"_s), {jyuKu, display(u"EditJMei"_s, 6)});
+    b.addRow(u"12"_s, b.label(u"受注区分"_s), {jyuKu, b.display(u"EditJMei"_s, 6)});
 
     const char16_t* rouBoxes[] = {u"Ａ", u"B", u"C", u"D", u"E"};
     QList<QWidget*> rou;
-    for (int i = 1; i <= 5; ++i) {
-        rou << label(QString::fromUtf16(rouBoxes[i - 1]))
-            << edit(u"EditRou"_s + QString::number(i), u"fRoumu"_s + QString::number(i), 8,
-                    KeyFilter::Formula, 18, true);
-    }
-    {
-        auto* n = label(u"13"_s);
-        n->setAlignment(Qt::AlignCenter);
-        n->setFrameShape(QFrame::Box);
-        grid->addWidget(n, row, 0);
-        grid->addWidget(label(u"労務単価"_s), row, 1);
-        auto* line = new QHBoxLayout;
-        for (QWidget* w : rou) line->addWidget(w);
-        line->addStretch();
-        grid->addLayout(line, row, 2);
-        ++row;
-    }
+    for (int i = 1; i <= 5; ++i)
+        rou << b.label(QString::fromUtf16(rouBoxes[i - 1]))
+            << b.edit(u"EditRou"_s + QString::number(i), u"fRoumu"_s + QString::number(i), 8,
+                      KeyFilter::Formula, 18, true);
+    b.addRow(u"13"_s, b.label(u"労務単価"_s), rou);
 
-    addRow(
-        u"14"_s, label(u"消費税"_s),
-        {edit(u"EditSyoSyori"_s, u"fZSyori"_s, 1, KeyFilter::Digits, 19), display(u"EditZei"_s, 8),
-         label(u"率"_s), edit(u"EditSyoZei"_s, u"fZRitsu"_s, 3, KeyFilter::Digits, 50, true),
-         label(u"％"_s), edit(u"EditSyoHasu"_s, u"fZHasu"_s, 1, KeyFilter::Digits, 51),
-         display(u"EditHaName"_s, 8)});
-    addRow(u"15"_s, label(u"メ　モ"_s), {edit(u"EditMemo"_s, u"fMemo"_s, 64, KeyFilter::Any, 20)});
+    b.addRow(u"14"_s, b.label(u"消費税"_s),
+             {b.edit(u"EditSyoSyori"_s, u"fZSyori"_s, 1, KeyFilter::Digits, 19),
+              b.display(u"EditZei"_s, 8), b.label(u"率"_s),
+              b.edit(u"EditSyoZei"_s, u"fZRitsu"_s, 3, KeyFilter::Digits, 50, true),
+              b.label(u"％"_s), b.edit(u"EditSyoHasu"_s, u"fZHasu"_s, 1, KeyFilter::Digits, 51),
+              b.display(u"EditHaName"_s, 8)});
+    b.addRow(u"15"_s, b.label(u"メ　モ"_s),
+             {b.edit(u"EditMemo"_s, u"fMemo"_s, 64, KeyFilter::Any, 20)});
+}
 
-    auto* syaMei = display(u"DbSyaMei"_s, 30);
+// Area 16, the own company with its looked-up name; the first lines-page choice; the buttons.
+void TFrmMis::buildCompanyRows(CoverBuilder& b) {
+    auto* syaMei = b.display(u"DbSyaMei"_s, 30);
     auto refreshSya = [this, syaMei] {
         QString name;
         if (mTblKen.Active() && FrmDbm && !mTblKen.FieldByName(u"fSyaCD"_s).IsNull()) {
@@ -286,21 +347,22 @@ void TFrmMis::buildCoverPage() {
         if (!f || f->FieldName() == u"fSyaCD"_s) refreshSya();
     });
     connect(&DsrKen, &db::DataSource::dataSetChanged, syaMei, refreshSya);
-    addRow(u"16"_s, label(u"自社名"_s),
-           {edit(u"DbSyaCD"_s, u"fSyaCD"_s, 4, KeyFilter::Digits, 41, true), syaMei});
+    b.addRow(u"16"_s, b.label(u"自社名"_s),
+             {b.edit(u"DbSyaCD"_s, u"fSyaCD"_s, 4, KeyFilter::Digits, 41, true), syaMei});
 
     DBRadioGroup1 = new TDBRadioGroup(&DsrKen, u"fYusen"_s, u"明細第１画面"_s,
                                       {u"項目優先"_s, u"品名優先"_s}, {u"1"_s, u"2"_s}, PaBase1);
-    DBRadioGroup1->setMaximumWidth(40 * charWidth);
-    grid->addWidget(DBRadioGroup1, row++, 1, 1, 2);
+    DBRadioGroup1->setMaximumWidth(40 * b.charWidth);
+    b.grid->addWidget(DBRadioGroup1, b.row++, 1, 1, 2);
 
-    BtJyo = new QPushButton(u"条件名変更"_s, PaBase1);
-    BtMisDrv = new QPushButton(u"計算設定"_s, PaBase1);
-    BtMLog = new QPushButton(u"保存履歴表示"_s, PaBase1);
-    addRow({}, nullptr, {BtJyo, BtMisDrv, BtMLog});
-    grid->setRowStretch(row, 1);
+    BtJyo = b.button(u"条件名変更"_s);
+    BtMisDrv = b.button(u"計算設定"_s);
+    BtMLog = b.button(u"保存履歴表示"_s);
+    b.addRow({}, nullptr, {BtJyo, BtMisDrv, BtMLog});
+}
 
-    // Right of the splitter: the two memo pages.
+// Right of the splitter: the two memo pages.
+void TFrmMis::buildMemoPages(QSplitter* splitter) {
     auto* paBase2 = new QWidget(splitter);
     paBase2->setObjectName(u"PaBase2"_s);
     auto* v = new QVBoxLayout(paBase2);
@@ -328,15 +390,35 @@ void TFrmMis::buildCoverPage() {
     });
     connect(SpTabMei, &QPushButton::clicked, this,
             [this] { runGuarded([this] { SpTabMeiClick(); }); });
-    splitter->setStretchFactor(0, 3);
-    splitter->setStretchFactor(1, 1);
 }
 
 // ---- field rules ----
 
 void TFrmMis::attachFieldRules() {
+    attachPlainRules();
+    attachDateRules();
+    attachCustomerRules();
+    attachPersonRules();
+    attachTitleRules();
+    attachTaxRules();
+    attachLabourRules();
+    attachCompanyRules();
+
+    mTblKen.BeforePost = [this](db::Table&) { TblKenBeforePost(); };
+    mTblKen.AfterPost = [this](db::Table&) { TblKenAfterPost(); };
+
+    // Keys remembered for the honorific and print-title rules.
+    for (const char16_t* name : {u"EditKeiCD", u"EditInsHyoudai"})
+        Edit(QString::fromUtf16(name))->OnKeyDown = [this](int key, Qt::KeyboardModifiers m) {
+            LastKey = key;
+            ShiftFLG = (m & Qt::ShiftModifier) && !(m & (Qt::ControlModifier | Qt::AltModifier));
+        };
+}
+
+// Fields stored as typed (numbers within their field's range); most of them mark the cover page
+// edited when validated.
+void TFrmMis::attachPlainRules() {
     auto field = [this](const QString& name) -> db::Field& { return mTblKen.FieldByName(name); };
-    auto markEdited = [this](db::Field&) { EditKenFlg = true; };
 
     struct Plain {
         const char16_t* name;
@@ -358,15 +440,19 @@ void TFrmMis::attachFieldRules() {
             if (lo <= hi) checkRange(fld, text, lo, hi);
             fld.SetAsString(text);
         };
-        if (p.marks) f.OnValidate = markEdited;
+        if (p.marks) f.OnValidate = [this](db::Field&) { EditKenFlg = true; };
     }
     for (const char16_t* name :
          {u"fMisNo2", u"fJyuKu", u"fKeiCD", u"fTanKu", u"fHasu", u"fZSyori", u"fSyaCD", u"fRoumu1",
           u"fRoumu2", u"fRoumu3", u"fRoumu4", u"fRoumu5", u"fKMei", u"fKBasyo", u"fKigen",
           u"fBikou", u"fGaiyo", u"fHarai", u"fYY2"})
-        field(QString::fromUtf16(name)).OnValidate = markEdited;
+        field(QString::fromUtf16(name)).OnValidate = [this](db::Field&) { EditKenFlg = true; };
+}
 
-    // Year: typed and shown as the year of the era.
+// The estimate date's year, typed and shown as the year of its era.
+void TFrmMis::attachDateRules() {
+    auto field = [this](const QString& name) -> db::Field& { return mTblKen.FieldByName(name); };
+
     field(u"fYY2"_s).OnSetText = [this](db::Field& f, const QString& text) {
         editMode();
         const QString t = text.trimmed();
@@ -390,6 +476,12 @@ void TFrmMis::attachFieldRules() {
             QString::number(f.AsInteger() - mTblKen.FieldByName(u"fWa2"_s).AsInteger());
         if (s != u"0"_s) text = s;
     };
+}
+
+// The customer: its code fills names, address, rate, rounding and group; the honorific, the
+// unit-price kind and the rounding of prices.
+void TFrmMis::attachCustomerRules() {
+    auto field = [this](const QString& name) -> db::Field& { return mTblKen.FieldByName(name); };
 
     // Rounding of prices: the numeric value must be 1 to 3 (a text compare would let "10" in).
     field(u"fHasu"_s).OnSetText = [this](db::Field& f, const QString& text) {
@@ -430,6 +522,87 @@ void TFrmMis::attachFieldRules() {
         f.SetAsString(text);
         setDisplay(u"EditTankaMei"_s, mis::TankaName(v));
     };
+
+    field(u"fTeiCD"_s).OnValidate = [this](db::Field& f) {
+        EditKenFlg = true;
+        TeiCDTag = 0;
+        const QString code = f.AsString().trimmed();
+        if (code.isEmpty()) {
+            for (const char16_t* n :
+                 {u"fTei1", u"fTei2", u"fTAdd1", u"fTAdd2", u"fTTel1", u"fTTel2", u"fTYubin"})
+                mTblKen.FieldByName(QString::fromUtf16(n)).SetAsString(QString());
+            return;
+        }
+        MasterScope tis(FrmDbm->TblTis);
+        const int value = mis::TextToInt(code, -1);
+        if (value >= 0 && tis->FindKey({value})) {
+            auto copy = [&](const char16_t* to, const char16_t* from) {
+                mTblKen.FieldByName(QString::fromUtf16(to))
+                    .SetAsString(tis->FieldByName(QString::fromUtf16(from)).AsString());
+            };
+            copy(u"fTei1", u"fTei1");
+            copy(u"fTei2", u"fTei2");
+            copy(u"fTAdd1", u"fAdd1");
+            copy(u"fTAdd2", u"fAdd2");
+            copy(u"fTTel1", u"fTel1");
+            copy(u"fTTel2", u"fTel2");
+            copy(u"fTYubin", u"fYubin");
+            mTblKen.FieldByName(u"fTRitsu"_s)
+                .SetAsInteger(tis->FieldByName(u"fTRitsu"_s).AsInteger());
+            const int hasu = std::max(1, tis->FieldByName(u"fHasu"_s).AsInteger());
+            mTblKen.FieldByName(u"fHasu"_s).SetAsInteger(hasu);
+            const int group = tis->FieldByName(u"fCD2"_s).AsInteger();
+            mTblKen.FieldByName(u"fGrpCD"_s).SetAsInteger(group);
+            setDisplay(u"EditTanHa"_s, mis::HasuName(hasu));
+        } else if (value != 0) {
+            if (Msg::confirm(u"提出先コードがありません！追加登録しますか？"_s) == MsgResult::Yes)
+                TeiCDTag = 1;
+        }
+    };
+
+    field(u"fGrpCD"_s).OnValidate = [this](db::Field& f) {
+        GrpCDTag = 0;
+        const int code = f.AsInteger();
+        if (code == 0) {
+            mTblKen.FieldByName(u"fGrpMei"_s).SetAsString(QString());
+            return;
+        }
+        MasterScope grp(FrmDbm->TblGrp);
+        if (grp->FindKey({code})) {
+            mTblKen.FieldByName(u"fGrpMei"_s).SetAsString(grp->FieldByName(u"fMei"_s).AsString());
+            return;
+        }
+        // The previous group's name does not belong to this code.
+        mTblKen.FieldByName(u"fGrpMei"_s).SetAsString(QString());
+        if (Msg::confirm(u"グループコードがありません！追加登録しますか？"_s) == MsgResult::Yes)
+            GrpCDTag = 1;
+    };
+}
+
+// The person in charge: its code fills name, telephone and mail.
+void TFrmMis::attachPersonRules() {
+    auto field = [this](const QString& name) -> db::Field& { return mTblKen.FieldByName(name); };
+
+    field(u"fTanCD"_s).OnValidate = [this](db::Field& f) {
+        EditKenFlg = true;
+        TanCDTag = 0;
+        const QString code = f.AsString().trimmed();
+        MasterScope tnt(FrmDbm->TblTnt);
+        const int value = mis::TextToInt(code, -1);
+        if (value >= 0 && tnt->FindKey({value})) {
+            mTblKen.FieldByName(u"fTMei"_s).SetAsString(tnt->FieldByName(u"fTMei"_s).AsString());
+            mTblKen.FieldByName(u"fTTel"_s).SetAsString(tnt->FieldByName(u"fTel"_s).AsString());
+            mTblKen.FieldByName(u"fTMail"_s).SetAsString(tnt->FieldByName(u"fMail"_s).AsString());
+        } else if (!code.isEmpty() && value != 0) {
+            if (Msg::confirm(u"担当者コードがありません！追加登録しますか？"_s) == MsgResult::Yes)
+                TanCDTag = 1;
+        }
+    };
+}
+
+// The condition texts and the print title with its condition captions.
+void TFrmMis::attachTitleRules() {
+    auto field = [this](const QString& name) -> db::Field& { return mTblKen.FieldByName(name); };
 
     // Condition texts: a number of up to three digits stands for a remark of the remark master.
     for (const QString& name : kConditionFields) {
@@ -478,6 +651,11 @@ void TFrmMis::attachFieldRules() {
                 mTblKen.FieldByName(kConditionFields[i - 1]).SetAsString(d->AsString().trimmed());
         }
     };
+}
+
+// Tax processing, rate and rounding.
+void TFrmMis::attachTaxRules() {
+    auto field = [this](const QString& name) -> db::Field& { return mTblKen.FieldByName(name); };
 
     field(u"fZSyori"_s).OnSetText = [this](db::Field& f, const QString& text) {
         if (!oneDigitIn(text, u'1', u'3')) refuse(u"\r\n消費税処理区分の誤り"_s);
@@ -510,6 +688,12 @@ void TFrmMis::attachFieldRules() {
             EditKenFlg = true;
             checkTaxRowsAfterRateChange();
         };
+}
+
+// The five labour prices: formulas, relative to the current value when they begin with an
+// operator.
+void TFrmMis::attachLabourRules() {
+    auto field = [this](const QString& name) -> db::Field& { return mTblKen.FieldByName(name); };
 
     for (int i = 1; i <= 5; ++i) {
         db::Field& f = field(u"fRoumu"_s + QString::number(i));
@@ -538,6 +722,11 @@ void TFrmMis::attachFieldRules() {
                        : FormatFloat(u"#,##0.###", s.toDouble());
         };
     }
+}
+
+// The own company: a code the master lacks is refused.
+void TFrmMis::attachCompanyRules() {
+    auto field = [this](const QString& name) -> db::Field& { return mTblKen.FieldByName(name); };
 
     field(u"fSyaCD"_s).OnSetText = [this](db::Field& f, const QString& text) {
         MasterScope sya(FrmDbm->TblSya);
@@ -553,87 +742,6 @@ void TFrmMis::attachFieldRules() {
         }
         f.SetAsString(text);
     };
-
-    field(u"fTeiCD"_s).OnValidate = [this](db::Field& f) {
-        EditKenFlg = true;
-        TeiCDTag = 0;
-        const QString code = f.AsString().trimmed();
-        if (code.isEmpty()) {
-            for (const char16_t* n :
-                 {u"fTei1", u"fTei2", u"fTAdd1", u"fTAdd2", u"fTTel1", u"fTTel2", u"fTYubin"})
-                mTblKen.FieldByName(QString::fromUtf16(n)).SetAsString(QString());
-            return;
-        }
-        MasterScope tis(FrmDbm->TblTis);
-        const int value = mis::TextToInt(code, -1);
-        if (value >= 0 && tis->FindKey({value})) {
-            auto copy = [&](const char16_t* to, const char16_t* from) {
-                mTblKen.FieldByName(QString::fromUtf16(to))
-                    .SetAsString(tis->FieldByName(QString::fromUtf16(from)).AsString());
-            };
-            copy(u"fTei1", u"fTei1");
-            copy(u"fTei2", u"fTei2");
-            copy(u"fTAdd1", u"fAdd1");
-            copy(u"fTAdd2", u"fAdd2");
-            copy(u"fTTel1", u"fTel1");
-            copy(u"fTTel2", u"fTel2");
-            copy(u"fTYubin", u"fYubin");
-            mTblKen.FieldByName(u"fTRitsu"_s)
-                .SetAsInteger(tis->FieldByName(u"fTRitsu"_s).AsInteger());
-            const int hasu = std::max(1, tis->FieldByName(u"fHasu"_s).AsInteger());
-            mTblKen.FieldByName(u"fHasu"_s).SetAsInteger(hasu);
-            const int group = tis->FieldByName(u"fCD2"_s).AsInteger();
-            mTblKen.FieldByName(u"fGrpCD"_s).SetAsInteger(group);
-            setDisplay(u"EditTanHa"_s, mis::HasuName(hasu));
-        } else if (value != 0) {
-            if (Msg::confirm(u"提出先コードがありません！追加登録しますか？"_s) == MsgResult::Yes)
-                TeiCDTag = 1;
-        }
-    };
-
-    field(u"fTanCD"_s).OnValidate = [this](db::Field& f) {
-        EditKenFlg = true;
-        TanCDTag = 0;
-        const QString code = f.AsString().trimmed();
-        MasterScope tnt(FrmDbm->TblTnt);
-        const int value = mis::TextToInt(code, -1);
-        if (value >= 0 && tnt->FindKey({value})) {
-            mTblKen.FieldByName(u"fTMei"_s).SetAsString(tnt->FieldByName(u"fTMei"_s).AsString());
-            mTblKen.FieldByName(u"fTTel"_s).SetAsString(tnt->FieldByName(u"fTel"_s).AsString());
-            mTblKen.FieldByName(u"fTMail"_s).SetAsString(tnt->FieldByName(u"fMail"_s).AsString());
-        } else if (!code.isEmpty() && value != 0) {
-            if (Msg::confirm(u"担当者コードがありません！追加登録しますか？"_s) == MsgResult::Yes)
-                TanCDTag = 1;
-        }
-    };
-
-    field(u"fGrpCD"_s).OnValidate = [this](db::Field& f) {
-        GrpCDTag = 0;
-        const int code = f.AsInteger();
-        if (code == 0) {
-            mTblKen.FieldByName(u"fGrpMei"_s).SetAsString(QString());
-            return;
-        }
-        MasterScope grp(FrmDbm->TblGrp);
-        if (grp->FindKey({code})) {
-            mTblKen.FieldByName(u"fGrpMei"_s).SetAsString(grp->FieldByName(u"fMei"_s).AsString());
-            return;
-        }
-        // The previous group's name does not belong to this code.
-        mTblKen.FieldByName(u"fGrpMei"_s).SetAsString(QString());
-        if (Msg::confirm(u"グループコードがありません！追加登録しますか？"_s) == MsgResult::Yes)
-            GrpCDTag = 1;
-    };
-
-    mTblKen.BeforePost = [this](db::Table&) { TblKenBeforePost(); };
-    mTblKen.AfterPost = [this](db::Table&) { TblKenAfterPost(); };
-
-    // Keys remembered for the honorific and print-title rules.
-    for (const char16_t* name : {u"EditKeiCD", u"EditInsHyoudai"})
-        Edit(QString::fromUtf16(name))->OnKeyDown = [this](int key, Qt::KeyboardModifiers m) {
-            LastKey = key;
-            ShiftFLG = (m & Qt::ShiftModifier) && !(m & (Qt::ControlModifier | Qt::AltModifier));
-        };
 }
 
 void TFrmMis::applyPrintTitle(const QString& title) {
@@ -756,15 +864,7 @@ void TFrmMis::TblKenBeforePost() {
     mTblKen.FieldByName(u"fMM1"_s).SetAsInteger(today.month());
     mTblKen.FieldByName(u"fDD1"_s).SetAsInteger(today.day());
     mTblKen.FieldByName(u"fWa1"_s).SetAsInteger(mis::TextToInt(mis::DrvText(u"fWa"_s)));
-    for (int i = 0; i < mTblKen.FieldCount(); ++i) {
-        db::Field& f = mTblKen.Fields(i);
-        const auto t = f.DataType();
-        const bool numeric = t == db::FieldType::Short || t == db::FieldType::LongInt ||
-                             t == db::FieldType::Number || t == db::FieldType::Money;
-        if (numeric && f.IsNull() && f.FieldName() != u"fPrtColor1"_s &&
-            f.FieldName() != u"fPrtColor2"_s)
-            f.SetAsInteger(0);
-    }
+    ZeroNumericNulls(mTblKen);
     for (const char16_t* name :
          {u"fRoumu1", u"fRoumu2", u"fRoumu3", u"fRoumu4", u"fRoumu5", u"fPPatNo"})
         if (db::Field& f = mTblKen.FieldByName(QString::fromUtf16(name)); f.IsNull())
@@ -772,58 +872,44 @@ void TFrmMis::TblKenBeforePost() {
 }
 
 void TFrmMis::registerCodes() {
-    if (TeiCDTag == 1) {
-        TeiCDTag = 0;
+    auto requested = [](int& tag) {
+        const bool yes = tag == 1;
+        tag = 0;
+        return yes;
+    };
+    if (requested(TeiCDTag)) {
         const QString code = mTblKen.FieldByName(u"fTeiCD"_s).AsString().trimmed();
-        MasterScope tis(FrmDbm->TblTis);
-        if (tis->FindKey({code.toInt()})) {
-            Msg::warning(u"他のﾕｰｻﾞｰが先に提出先ｺｰﾄﾞ "_s + code + u" を登録しています"_s);
-        } else {
-            tis->Append();
-            auto set = [&](const char16_t* to, const char16_t* from) {
-                tis->FieldByName(QString::fromUtf16(to))
-                    .SetValue(mTblKen.FieldByName(QString::fromUtf16(from)).Value());
-            };
-            tis->FieldByName(u"fTeiCD"_s).SetAsInteger(code.toInt());
-            set(u"fTei1", u"fTei1");
-            set(u"fTei2", u"fTei2");
-            set(u"fTRitsu", u"fTRitsu");
-            set(u"fHasu", u"fHasu");
-            set(u"fAdd1", u"fTAdd1");
-            set(u"fAdd2", u"fTAdd2");
-            set(u"fTel1", u"fTTel1");
-            set(u"fTel2", u"fTTel2");
-            set(u"fYubin", u"fTYubin");
-            tis->FieldByName(u"fCD2"_s).SetAsInteger(0);
-            tis->Post();
-        }
+        registerNewCode(mTblKen, {FrmDbm->TblTis,
+                                  u"fTeiCD"_s,
+                                  code.toInt(),
+                                  u"他のﾕｰｻﾞｰが先に提出先ｺｰﾄﾞ "_s + code + u" を登録しています"_s,
+                                  {{u"fTei1", u"fTei1"},
+                                   {u"fTei2", u"fTei2"},
+                                   {u"fTRitsu", u"fTRitsu"},
+                                   {u"fHasu", u"fHasu"},
+                                   {u"fAdd1", u"fTAdd1"},
+                                   {u"fAdd2", u"fTAdd2"},
+                                   {u"fTel1", u"fTTel1"},
+                                   {u"fTel2", u"fTTel2"},
+                                   {u"fYubin", u"fTYubin"},
+                                   {u"fCD2", nullptr}}});
     }
-    if (TanCDTag == 1) {
-        TanCDTag = 0;
+    if (requested(TanCDTag)) {
         const QString code = mTblKen.FieldByName(u"fTanCD"_s).AsString().trimmed();
-        MasterScope tnt(FrmDbm->TblTnt);
-        if (tnt->FindKey({code.toInt()})) {
-            Msg::warning(u"他のﾕｰｻﾞｰが先に担当者ｺｰﾄﾞ "_s + code + u" を登録しています"_s);
-        } else {
-            tnt->Append();
-            tnt->FieldByName(u"fTanCD"_s).SetAsInteger(code.toInt());
-            tnt->FieldByName(u"fTMei"_s).SetAsString(mTblKen.FieldByName(u"fTMei"_s).AsString());
-            tnt->FieldByName(u"fTel"_s).SetAsString(mTblKen.FieldByName(u"fTTel"_s).AsString());
-            tnt->FieldByName(u"fMail"_s).SetAsString(mTblKen.FieldByName(u"fTMail"_s).AsString());
-            tnt->Post();
-        }
+        registerNewCode(mTblKen,
+                        {FrmDbm->TblTnt,
+                         u"fTanCD"_s,
+                         code.toInt(),
+                         u"他のﾕｰｻﾞｰが先に担当者ｺｰﾄﾞ "_s + code + u" を登録しています"_s,
+                         {{u"fTMei", u"fTMei"}, {u"fTel", u"fTTel"}, {u"fMail", u"fTMail"}}});
     }
-    if (GrpCDTag == 1) {
-        // The group is registered without a name; the group master names it.
-        GrpCDTag = 0;
-        const int code = mTblKen.FieldByName(u"fGrpCD"_s).AsInteger();
-        MasterScope grp(FrmDbm->TblGrp);
-        if (code != 0 && !grp->FindKey({code})) {
-            grp->Append();
-            grp->FieldByName(u"fCD"_s).SetAsInteger(code);
-            grp->Post();
-        }
-    }
+    // The group is registered without a name (the group master names it), and silently.
+    if (requested(GrpCDTag))
+        registerNewCode(mTblKen, {FrmDbm->TblGrp,
+                                  u"fCD"_s,
+                                  mTblKen.FieldByName(u"fGrpCD"_s).AsInteger(),
+                                  QString(),
+                                  {}});
 }
 
 void TFrmMis::TblKenAfterPost() {
@@ -875,13 +961,18 @@ void TFrmMis::SetLabel() {
 
     LSKin->setVisible(mTblKen.FieldByName(u"fZSyori"_s).AsString().trimmed() == u"3"_s);
 
+    ShowDatePanels();
+    SetRekiComboBox();
+}
+
+void TFrmMis::ShowDatePanels() {
+    // An empty date empties its panel: a carried-over invoice has not been edited or printed.
     const std::pair<const char16_t*, const char16_t*> dates[] = {
         {u"fCrDate", u"作成　"}, {u"fEdDate", u"修正　"}, {u"fPrDate", u"印刷　"}};
     for (int i = 0; i < 3; ++i) {
         const db::Field& f = mTblKen.FieldByName(QString::fromUtf16(dates[i].first));
         const double d = f.IsNull() ? 0 : f.AsDateTime();
-        if (d != 0)
-            StBarPanels[size_t(i)]->setText(QString::fromUtf16(dates[i].second) + formatDate(d));
+        StBarPanels[size_t(i)]->setText(d != 0 ? QString::fromUtf16(dates[i].second) + formatDate(d)
+                                               : QString());
     }
-    SetRekiComboBox();
 }

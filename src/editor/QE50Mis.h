@@ -190,6 +190,7 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     void TblKenBeforePost();
     void TblKenAfterPost();
     void editMode();
+    qe::db::Field& kenField(const QString& name) { return mTblKen.FieldByName(name); }
     void setDisplay(const QString& name, const QString& text);
     void focusEdit(const QString& name);
     void showFieldHelp(int code);

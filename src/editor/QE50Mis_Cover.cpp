@@ -418,8 +418,6 @@ void TFrmMis::attachFieldRules() {
 // Fields stored as typed (numbers within their field's range); most of them mark the cover page
 // edited when validated.
 void TFrmMis::attachPlainRules() {
-    auto field = [this](const QString& name) -> db::Field& { return mTblKen.FieldByName(name); };
-
     struct Plain {
         const char16_t* name;
         int lo, hi;  // lo > hi: no range
@@ -433,7 +431,7 @@ void TFrmMis::attachPlainRules() {
         {u"fMemo", 1, 0, true},
     };
     for (const Plain& p : plain) {
-        db::Field& f = field(QString::fromUtf16(p.name));
+        db::Field& f = kenField(QString::fromUtf16(p.name));
         const int lo = p.lo, hi = p.hi;
         f.OnSetText = [this, lo, hi](db::Field& fld, const QString& text) {
             editMode();
@@ -446,14 +444,12 @@ void TFrmMis::attachPlainRules() {
          {u"fMisNo2", u"fJyuKu", u"fKeiCD", u"fTanKu", u"fHasu", u"fZSyori", u"fSyaCD", u"fRoumu1",
           u"fRoumu2", u"fRoumu3", u"fRoumu4", u"fRoumu5", u"fKMei", u"fKBasyo", u"fKigen",
           u"fBikou", u"fGaiyo", u"fHarai", u"fYY2"})
-        field(QString::fromUtf16(name)).OnValidate = [this](db::Field&) { EditKenFlg = true; };
+        kenField(QString::fromUtf16(name)).OnValidate = [this](db::Field&) { EditKenFlg = true; };
 }
 
 // The estimate date's year, typed and shown as the year of its era.
 void TFrmMis::attachDateRules() {
-    auto field = [this](const QString& name) -> db::Field& { return mTblKen.FieldByName(name); };
-
-    field(u"fYY2"_s).OnSetText = [this](db::Field& f, const QString& text) {
+    kenField(u"fYY2"_s).OnSetText = [this](db::Field& f, const QString& text) {
         editMode();
         const QString t = text.trimmed();
         int year = 0;
@@ -469,7 +465,7 @@ void TFrmMis::attachDateRules() {
             mTblKen.FieldByName(u"fWa2"_s).SetAsInteger(mis::TextToInt(mis::DrvText(u"fWa"_s)));
         }
     };
-    field(u"fYY2"_s).OnGetText = [this](db::Field& f, QString& text, bool) {
+    kenField(u"fYY2"_s).OnGetText = [this](db::Field& f, QString& text, bool) {
         text.clear();
         if (f.IsNull() || f.AsInteger() == 0) return;
         const QString s =
@@ -481,10 +477,8 @@ void TFrmMis::attachDateRules() {
 // The customer: its code fills names, address, rate, rounding and group; the honorific, the
 // unit-price kind and the rounding of prices.
 void TFrmMis::attachCustomerRules() {
-    auto field = [this](const QString& name) -> db::Field& { return mTblKen.FieldByName(name); };
-
     // Rounding of prices: the numeric value must be 1 to 3 (a text compare would let "10" in).
-    field(u"fHasu"_s).OnSetText = [this](db::Field& f, const QString& text) {
+    kenField(u"fHasu"_s).OnSetText = [this](db::Field& f, const QString& text) {
         const int v = mis::TextToInt(text, -1);
         if (v < 1 || v > 3) refuse(u"\r\n端数入力の誤り"_s);
         editMode();
@@ -492,7 +486,7 @@ void TFrmMis::attachCustomerRules() {
         setDisplay(u"EditTanHa"_s, mis::HasuName(v));
     };
 
-    field(u"fKeiCD"_s).OnSetText = [this](db::Field& f, const QString& text) {
+    kenField(u"fKeiCD"_s).OnSetText = [this](db::Field& f, const QString& text) {
         if (!oneDigitIn(text, u'1', u'4')) refuse(u"\r\n敬称コードの誤り"_s);
         editMode();
         f.SetAsString(text);
@@ -511,7 +505,7 @@ void TFrmMis::attachCustomerRules() {
             focusEdit(text == u"4"_s ? u"EditKeisyo"_s : u"EditTanRistu"_s);
     };
 
-    field(u"fTanKu"_s).OnSetText = [this](db::Field& f, const QString& text) {
+    kenField(u"fTanKu"_s).OnSetText = [this](db::Field& f, const QString& text) {
         const int v = text.trimmed().isEmpty() ? 1 : mis::TextToInt(text, -1);
         if (v < 1 || v > 3) {
             Msg::warning(u"\r\n単価区分の誤り"_s);
@@ -523,7 +517,7 @@ void TFrmMis::attachCustomerRules() {
         setDisplay(u"EditTankaMei"_s, mis::TankaName(v));
     };
 
-    field(u"fTeiCD"_s).OnValidate = [this](db::Field& f) {
+    kenField(u"fTeiCD"_s).OnValidate = [this](db::Field& f) {
         EditKenFlg = true;
         TeiCDTag = 0;
         const QString code = f.AsString().trimmed();
@@ -560,7 +554,7 @@ void TFrmMis::attachCustomerRules() {
         }
     };
 
-    field(u"fGrpCD"_s).OnValidate = [this](db::Field& f) {
+    kenField(u"fGrpCD"_s).OnValidate = [this](db::Field& f) {
         GrpCDTag = 0;
         const int code = f.AsInteger();
         if (code == 0) {
@@ -581,9 +575,7 @@ void TFrmMis::attachCustomerRules() {
 
 // The person in charge: its code fills name, telephone and mail.
 void TFrmMis::attachPersonRules() {
-    auto field = [this](const QString& name) -> db::Field& { return mTblKen.FieldByName(name); };
-
-    field(u"fTanCD"_s).OnValidate = [this](db::Field& f) {
+    kenField(u"fTanCD"_s).OnValidate = [this](db::Field& f) {
         EditKenFlg = true;
         TanCDTag = 0;
         const QString code = f.AsString().trimmed();
@@ -602,11 +594,9 @@ void TFrmMis::attachPersonRules() {
 
 // The condition texts and the print title with its condition captions.
 void TFrmMis::attachTitleRules() {
-    auto field = [this](const QString& name) -> db::Field& { return mTblKen.FieldByName(name); };
-
     // Condition texts: a number of up to three digits stands for a remark of the remark master.
     for (const QString& name : kConditionFields) {
-        field(name).OnSetText = [this](db::Field& f, const QString& text) {
+        kenField(name).OnSetText = [this](db::Field& f, const QString& text) {
             editMode();
             if (text.isEmpty()) {
                 f.SetAsString(QString());
@@ -623,7 +613,7 @@ void TFrmMis::attachTitleRules() {
         };
     }
 
-    field(u"fPHyo"_s).OnSetText = [this](db::Field& f, const QString& text) {
+    kenField(u"fPHyo"_s).OnSetText = [this](db::Field& f, const QString& text) {
         if (!oneDigitIn(text, u'1', u'3')) refuse(u"\r\n印刷表題コードの誤り"_s);
         // Payment rows exist only on invoices.
         if (text != u"2"_s && f.AsString().trimmed() == u"2"_s &&
@@ -635,7 +625,7 @@ void TFrmMis::attachTitleRules() {
         f.SetAsString(text);
         applyPrintTitle(text);
     };
-    field(u"fPHyo"_s).OnValidate = [this](db::Field& f) {
+    kenField(u"fPHyo"_s).OnValidate = [this](db::Field& f) {
         EditKenFlg = true;
         if (Msg::confirm(u"\r\n条件名を変更しますか？"_s, MsgButtons::OkCancel) != MsgResult::Ok)
             return;
@@ -655,9 +645,7 @@ void TFrmMis::attachTitleRules() {
 
 // Tax processing, rate and rounding.
 void TFrmMis::attachTaxRules() {
-    auto field = [this](const QString& name) -> db::Field& { return mTblKen.FieldByName(name); };
-
-    field(u"fZSyori"_s).OnSetText = [this](db::Field& f, const QString& text) {
+    kenField(u"fZSyori"_s).OnSetText = [this](db::Field& f, const QString& text) {
         if (!oneDigitIn(text, u'1', u'3')) refuse(u"\r\n消費税処理区分の誤り"_s);
         if (text == u"1"_s && mTblKen.FieldByName(u"fZei"_s).AsFloat() != 0)
             refuse(u"明細に消費税が入力されています。自動計算設定できません"_s);
@@ -668,7 +656,7 @@ void TFrmMis::attachTaxRules() {
         onZSyoriChange(old, text);
     };
 
-    field(u"fZRitsu"_s).OnSetText = [this](db::Field& f, const QString& text) {
+    kenField(u"fZRitsu"_s).OnSetText = [this](db::Field& f, const QString& text) {
         editMode();
         if (text.trimmed().isEmpty()) {
             f.SetAsInteger(mis::TextToInt(mis::DrvText(u"fZRitsu"_s)));
@@ -677,14 +665,14 @@ void TFrmMis::attachTaxRules() {
         checkRange(f, text, 1, 100);
         f.SetAsInteger(text.trimmed().toInt());
     };
-    field(u"fZHasu"_s).OnSetText = [this](db::Field& f, const QString& text) {
+    kenField(u"fZHasu"_s).OnSetText = [this](db::Field& f, const QString& text) {
         if (!oneDigitIn(text, u'1', u'3')) refuse(u"\r\n端数入力の誤り"_s);
         editMode();
         setDisplay(u"EditHaName"_s, mis::HasuName(text.toInt()));
         f.SetAsString(text);
     };
     for (const char16_t* name : {u"fZRitsu", u"fZHasu"})
-        field(QString::fromUtf16(name)).OnValidate = [this](db::Field&) {
+        kenField(QString::fromUtf16(name)).OnValidate = [this](db::Field&) {
             EditKenFlg = true;
             checkTaxRowsAfterRateChange();
         };
@@ -693,10 +681,8 @@ void TFrmMis::attachTaxRules() {
 // The five labour prices: formulas, relative to the current value when they begin with an
 // operator.
 void TFrmMis::attachLabourRules() {
-    auto field = [this](const QString& name) -> db::Field& { return mTblKen.FieldByName(name); };
-
     for (int i = 1; i <= 5; ++i) {
-        db::Field& f = field(u"fRoumu"_s + QString::number(i));
+        db::Field& f = kenField(u"fRoumu"_s + QString::number(i));
         f.OnSetText = [this](db::Field& fld, const QString& typed) {
             editMode();
             QString text = typed.trimmed();
@@ -726,9 +712,7 @@ void TFrmMis::attachLabourRules() {
 
 // The own company: a code the master lacks is refused.
 void TFrmMis::attachCompanyRules() {
-    auto field = [this](const QString& name) -> db::Field& { return mTblKen.FieldByName(name); };
-
-    field(u"fSyaCD"_s).OnSetText = [this](db::Field& f, const QString& text) {
+    kenField(u"fSyaCD"_s).OnSetText = [this](db::Field& f, const QString& text) {
         MasterScope sya(FrmDbm->TblSya);
         editMode();
         if (text.trimmed().isEmpty()) {

@@ -24,6 +24,10 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
+using test::AppendRow;
+using test::FakeEstimate;
+using Values = test::FieldValues;
+
 QByteArray readAll(const QString& fileName) {
     QFile f(fileName);
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << fileName.toStdString();
@@ -87,8 +91,8 @@ class Qeio8Test : public test::DataModuleTest {
     }
     QString path(const QString& name) { return mDir.filePath(name); }
 
-    void addHeader(const QString& key, const test::FieldValues& extra = {}) {
-        test::FieldValues v = {
+    void addHeader(const QString& key, const Values& extra = {}) {
+        Values v = {
             {u"fMisNo"_s, key},
             {u"fMisNo2"_s, u"No.2024-001"_s},
             {u"fNengo1"_s, u"令和"_s},
@@ -149,41 +153,41 @@ class Qeio8Test : public test::DataModuleTest {
             {u"fZPatNo"_s, u"2"_s},
         };
         v.insert(v.end(), extra.begin(), extra.end());
-        test::AppendRow(FrmDbm->TblKen, v);
+        AppendRow(FrmDbm->TblKen, v);
     }
 
-    void addLine(const QString& key, int kouNo, int gyoNo, const test::FieldValues& extra = {}) {
-        test::FieldValues v = {{u"fMisNo"_s, key},
-                               {u"fKouNo"_s, kouNo},
-                               {u"fGyoNo"_s, gyoNo},
-                               {u"fHinCD"_s, QString::number(1000 + gyoNo)},
-                               {u"fGyoKu"_s, 1},
-                               {u"fHinsyu"_s, 2},
-                               {u"fMei"_s, u"ｺﾝｸﾘｰﾄ打設 "_s + QString::number(gyoNo)},
-                               {u"fMSu"_s, u"12.5"_s},
-                               {u"fTani"_s, u"m3"_s},
-                               {u"fMTan"_s, u"8000"_s},
-                               {u"fKin"_s, u"100000"_s},
-                               {u"fGen"_s, 70000.0},
-                               {u"fZai"_s, 30000.0},
-                               {u"fEGen4"_s, 2.5},
-                               {u"fDate"_s, 45402.0},
-                               {u"fKaMei3"_s, u"仮名"_s},
-                               {u"fHinSu"_s, 3.0}};
+    void addLine(const QString& key, int kouNo, int gyoNo, const Values& extra = {}) {
+        Values v = {{u"fMisNo"_s, key},
+                    {u"fKouNo"_s, kouNo},
+                    {u"fGyoNo"_s, gyoNo},
+                    {u"fHinCD"_s, QString::number(1000 + gyoNo)},
+                    {u"fGyoKu"_s, 1},
+                    {u"fHinsyu"_s, 2},
+                    {u"fMei"_s, u"ｺﾝｸﾘｰﾄ打設 "_s + QString::number(gyoNo)},
+                    {u"fMSu"_s, u"12.5"_s},
+                    {u"fTani"_s, u"m3"_s},
+                    {u"fMTan"_s, u"8000"_s},
+                    {u"fKin"_s, u"100000"_s},
+                    {u"fGen"_s, 70000.0},
+                    {u"fZai"_s, 30000.0},
+                    {u"fEGen4"_s, 2.5},
+                    {u"fDate"_s, 45402.0},
+                    {u"fKaMei3"_s, u"仮名"_s},
+                    {u"fHinSu"_s, 3.0}};
         v.insert(v.end(), extra.begin(), extra.end());
-        test::AppendRow(FrmDbm->TblMei, v);
+        AppendRow(FrmDbm->TblMei, v);
     }
 
     void addItem(const QString& key, int kouNo, int parent) {
-        test::AppendRow(FrmDbm->TblKbn, {{u"fMisNo"_s, key},
-                                         {u"fKouNo"_s, kouNo},
-                                         {u"fFLG"_s, kouNo % 2},
-                                         {u"fOKouNo"_s, parent},
-                                         {u"fTKin"_s, 1000.0 * kouNo},
-                                         {u"fPNo"_s, kouNo},
-                                         {u"fLayout"_s, 1},
-                                         {u"fPrtFlg"_s, 0},
-                                         {u"fTEGen4"_s, 0.5}});
+        AppendRow(FrmDbm->TblKbn, {{u"fMisNo"_s, key},
+                                   {u"fKouNo"_s, kouNo},
+                                   {u"fFLG"_s, kouNo % 2},
+                                   {u"fOKouNo"_s, parent},
+                                   {u"fTKin"_s, 1000.0 * kouNo},
+                                   {u"fPNo"_s, kouNo},
+                                   {u"fLayout"_s, 1},
+                                   {u"fPrtFlg"_s, 0},
+                                   {u"fTEGen4"_s, 0.5}});
     }
 
     // Every record kind: lines with pictures and texts, a blank row, items, two grid
@@ -201,34 +205,32 @@ class Qeio8Test : public test::DataModuleTest {
         QStringList names = {u"fMei"_s, u"fMSu"_s, u"fKin"_s};
         for (int i = 0; i < 17; ++i) names << (i % 2 ? u"fTani"_s : u"fBikou"_s);
         for (int i = 0; i < names.size(); ++i)
-            test::AppendRow(FrmDbm->TblGrd, {{u"fMisNo"_s, key},
-                                             {u"fPHyo"_s, i < 15 ? 1 : 2},
-                                             {u"fNo"_s, i < 15 ? i + 1 : i - 14},
-                                             {u"fFldName"_s, names[i]},
-                                             {u"fWidth"_s, 40 + i},
-                                             {u"fRead"_s, i == 1},
-                                             {u"fTAlign"_s, i % 3}});
-        test::AppendRow(FrmDbm->TblMem, {{u"fMisNo"_s, key},
-                                         {u"fPage"_s, 0},
-                                         {u"fMemo"_s, QString(799, u'a') + u"漢字の続き"_s}});
-        test::AppendRow(FrmDbm->TblMem,
-                        {{u"fMisNo"_s, key}, {u"fPage"_s, 1}, {u"fMemo"_s, u"二"_s}});
-        test::AppendRow(FrmDbm->TblRep,
-                        {{u"fMisNo"_s, key}, {u"fGyoNo"_s, 1}, {u"fName"_s, u"見積書A"_s}});
-        test::AppendRow(FrmDbm->TblRep,
-                        {{u"fMisNo"_s, key}, {u"fGyoNo"_s, 2}, {u"fName"_s, u"内訳"_s}});
+            AppendRow(FrmDbm->TblGrd, {{u"fMisNo"_s, key},
+                                       {u"fPHyo"_s, i < 15 ? 1 : 2},
+                                       {u"fNo"_s, i < 15 ? i + 1 : i - 14},
+                                       {u"fFldName"_s, names[i]},
+                                       {u"fWidth"_s, 40 + i},
+                                       {u"fRead"_s, i == 1},
+                                       {u"fTAlign"_s, i % 3}});
+        AppendRow(FrmDbm->TblMem, {{u"fMisNo"_s, key},
+                                   {u"fPage"_s, 0},
+                                   {u"fMemo"_s, QString(799, u'a') + u"漢字の続き"_s}});
+        AppendRow(FrmDbm->TblMem, {{u"fMisNo"_s, key}, {u"fPage"_s, 1}, {u"fMemo"_s, u"二"_s}});
+        AppendRow(FrmDbm->TblRep,
+                  {{u"fMisNo"_s, key}, {u"fGyoNo"_s, 1}, {u"fName"_s, u"見積書A"_s}});
+        AppendRow(FrmDbm->TblRep, {{u"fMisNo"_s, key}, {u"fGyoNo"_s, 2}, {u"fName"_s, u"内訳"_s}});
         QDir().mkpath(repDir());
         writeFile(repDir() + u"/見積書A.rp8"_s, bytesOfSize(2000, 7));
-        test::AppendRow(FrmDbm->TblMLog, {{u"fMisNo"_s, key},
-                                          {u"fSaveDate"_s, 45400.25},
-                                          {u"fPCName"_s, u"PC-01"_s},
-                                          {u"fOldFName"_s, u"/home/a/old.tq9"_s},
-                                          {u"fKenEdit"_s, true},
-                                          {u"fNewMisKu"_s, u"N"_s},
-                                          {u"fPrtMis"_s, u"印刷"_s},
-                                          {u"fSaveKin"_s, 1000.0},
-                                          {u"fDateTime"_s, 45400.5}});
-        test::AppendRow(FrmDbm->TblMLog, {{u"fMisNo"_s, key}, {u"fSaveDate"_s, 45401.0}});
+        AppendRow(FrmDbm->TblMLog, {{u"fMisNo"_s, key},
+                                    {u"fSaveDate"_s, 45400.25},
+                                    {u"fPCName"_s, u"PC-01"_s},
+                                    {u"fOldFName"_s, u"/home/a/old.tq9"_s},
+                                    {u"fKenEdit"_s, true},
+                                    {u"fNewMisKu"_s, u"N"_s},
+                                    {u"fPrtMis"_s, u"印刷"_s},
+                                    {u"fSaveKin"_s, 1000.0},
+                                    {u"fDateTime"_s, 45400.5}});
+        AppendRow(FrmDbm->TblMLog, {{u"fMisNo"_s, key}, {u"fSaveDate"_s, 45401.0}});
     }
 
     QStringList estimateRows(const QString& key) {
@@ -240,7 +242,7 @@ class Qeio8Test : public test::DataModuleTest {
     }
 
     void writeFrom(const QString& key, const QString& fileName, int mode = kWriteFromWindow) {
-        test::FakeEstimate window(*FrmDbm, key);
+        FakeEstimate window(*FrmDbm, key);
         window.state = {1, 2, u"メモ１"_s, u"メモ２"_s};
         WriteEstimateFileV9(fileName, mode, window.TblKen(), window.TblMei(), window.TblKbn());
     }
@@ -257,7 +259,7 @@ TEST_F(Qeio8Test, WriteReadWriteGivesTheSameBytes) {
     EXPECT_EQ(state.MeiPatNo, 2);
     EXPECT_EQ(state.gMem1Str, u"メモ１"_s);
     {
-        test::FakeEstimate window(*FrmDbm, u"FrmMis_1"_s);
+        FakeEstimate window(*FrmDbm, u"FrmMis_1"_s);
         window.state = state;
         WriteEstimateFileV9(path(u"b.tq9"_s), kWriteFromWindow, window.TblKen(), window.TblMei(),
                             window.TblKbn());
@@ -363,21 +365,20 @@ TEST_F(Qeio8Test, ATaxLineIsReadWithoutCostShares) {
 
 TEST_F(Qeio8Test, AGridPatternEndsWithTheFileAndKinIsNeverReadOnly) {
     addHeader(u"A"_s);
-    test::AppendRow(FrmDbm->TblGrd, {{u"fMisNo"_s, u"A"_s},
-                                     {u"fPHyo"_s, 1},
-                                     {u"fNo"_s, 1},
-                                     {u"fFldName"_s, u"fKin"_s},
-                                     {u"fRead"_s, true}});
-    test::AppendRow(
-        FrmDbm->TblGrd,
-        {{u"fMisNo"_s, u"A"_s}, {u"fPHyo"_s, 2}, {u"fNo"_s, 1}, {u"fFldName"_s, u"fMei"_s}});
+    AppendRow(FrmDbm->TblGrd, {{u"fMisNo"_s, u"A"_s},
+                               {u"fPHyo"_s, 1},
+                               {u"fNo"_s, 1},
+                               {u"fFldName"_s, u"fKin"_s},
+                               {u"fRead"_s, true}});
+    AppendRow(FrmDbm->TblGrd,
+              {{u"fMisNo"_s, u"A"_s}, {u"fPHyo"_s, 2}, {u"fNo"_s, 1}, {u"fFldName"_s, u"fMei"_s}});
     writeFrom(u"A"_s, path(u"a.tq9"_s));
     // Stale rows under the reading key: pattern 1 has three columns, the file one.
     for (int no = 1; no <= 3; ++no)
-        test::AppendRow(FrmDbm->TblGrd, {{u"fMisNo"_s, u"FrmMis"_s},
-                                         {u"fPHyo"_s, 1},
-                                         {u"fNo"_s, no},
-                                         {u"fFldName"_s, u"fTani"_s}});
+        AppendRow(FrmDbm->TblGrd, {{u"fMisNo"_s, u"FrmMis"_s},
+                                   {u"fPHyo"_s, 1},
+                                   {u"fNo"_s, no},
+                                   {u"fFldName"_s, u"fTani"_s}});
     // A column that is no field of the lines is not taken.
     QByteArray file = readAll(path(u"a.tq9"_s));
     file.replace(QByteArray("fMei\0", 5), QByteArray("fXyz\0", 5));
@@ -390,14 +391,10 @@ TEST_F(Qeio8Test, AGridPatternEndsWithTheFileAndKinIsNeverReadOnly) {
 
 TEST_F(Qeio8Test, ReportNamesOutsideTheSlotsOrWithAPathAreIgnored) {
     addHeader(u"A"_s);
-    test::AppendRow(FrmDbm->TblRep,
-                    {{u"fMisNo"_s, u"A"_s}, {u"fGyoNo"_s, 0}, {u"fName"_s, u"zero"_s}});
-    test::AppendRow(FrmDbm->TblRep,
-                    {{u"fMisNo"_s, u"A"_s}, {u"fGyoNo"_s, 4}, {u"fName"_s, u"../x"_s}});
-    test::AppendRow(FrmDbm->TblRep,
-                    {{u"fMisNo"_s, u"A"_s}, {u"fGyoNo"_s, 5}, {u"fName"_s, u"良い"_s}});
-    test::AppendRow(FrmDbm->TblRep,
-                    {{u"fMisNo"_s, u"A"_s}, {u"fGyoNo"_s, 11}, {u"fName"_s, u"11"_s}});
+    AppendRow(FrmDbm->TblRep, {{u"fMisNo"_s, u"A"_s}, {u"fGyoNo"_s, 0}, {u"fName"_s, u"zero"_s}});
+    AppendRow(FrmDbm->TblRep, {{u"fMisNo"_s, u"A"_s}, {u"fGyoNo"_s, 4}, {u"fName"_s, u"../x"_s}});
+    AppendRow(FrmDbm->TblRep, {{u"fMisNo"_s, u"A"_s}, {u"fGyoNo"_s, 5}, {u"fName"_s, u"良い"_s}});
+    AppendRow(FrmDbm->TblRep, {{u"fMisNo"_s, u"A"_s}, {u"fGyoNo"_s, 11}, {u"fName"_s, u"11"_s}});
     writeFrom(u"A"_s, path(u"a.tq9"_s));
     ASSERT_EQ(ReadEstimateFileV9(path(u"a.tq9"_s), u"B"_s), 900);
     EXPECT_EQ(rowsOf(FrmDbm->TblRep, u"B"_s), (QStringList{u"fGyoNo=5|fName=良い"_s}));
@@ -471,7 +468,7 @@ class UndoTest : public Qeio8Test {
         return ken.FieldByName(u"fTei1"_s).AsString();
     }
     void undo() {
-        test::FakeEstimate window(*FrmDbm, u"FrmMis"_s);
+        FakeEstimate window(*FrmDbm, u"FrmMis"_s);
         SaveUndoSnapshot(2);
         RestoreUndoSnapshot();
         QFile::remove(UndoSnapshotFile(1));
@@ -482,7 +479,7 @@ class UndoTest : public Qeio8Test {
 TEST_F(UndoTest, TwoUndosActAsARedo) {
     const QStringList before = state();
     {
-        test::FakeEstimate window(*FrmDbm, u"FrmMis"_s);
+        FakeEstimate window(*FrmDbm, u"FrmMis"_s);
         SaveUndoSnapshot(1);
     }
     bulkChange();
@@ -497,7 +494,7 @@ TEST_F(UndoTest, TwoUndosActAsARedo) {
 
 TEST_F(UndoTest, SnapshotFromThePostedHeaderHoldsTheSameEstimate) {
     {
-        test::FakeEstimate window(*FrmDbm, u"FrmMis"_s);
+        FakeEstimate window(*FrmDbm, u"FrmMis"_s);
         SaveUndoSnapshot(1);
         SaveUndoSnapshot2(2);
     }
@@ -509,7 +506,7 @@ TEST_F(UndoTest, SnapshotFromThePostedHeaderHoldsTheSameEstimate) {
 
 TEST_F(UndoTest, ADamagedOrMissingSnapshotChangesNothing) {
     {
-        test::FakeEstimate window(*FrmDbm, u"FrmMis"_s);
+        FakeEstimate window(*FrmDbm, u"FrmMis"_s);
         SaveUndoSnapshot(1);
     }
     const QByteArray good = readAll(UndoSnapshotFile(1));
@@ -527,18 +524,18 @@ TEST_F(UndoTest, ADamagedOrMissingSnapshotChangesNothing) {
                                   duplicate, cutPicture};
     for (const QByteArray& bytes : damaged) {
         writeFile(UndoSnapshotFile(1), bytes);
-        test::FakeEstimate window(*FrmDbm, u"FrmMis"_s);
+        FakeEstimate window(*FrmDbm, u"FrmMis"_s);
         EXPECT_THROW(RestoreUndoSnapshot(), AppError) << bytes.size();
         EXPECT_EQ(state(), after);
     }
     QFile::remove(UndoSnapshotFile(1));
-    test::FakeEstimate window(*FrmDbm, u"FrmMis"_s);
+    FakeEstimate window(*FrmDbm, u"FrmMis"_s);
     EXPECT_THROW(RestoreUndoSnapshot(), AppError);
     EXPECT_EQ(state(), after);
 }
 
 TEST_F(UndoTest, BackupCopyHoldsTheWindowsGridAndNoReportsOrHistory) {
-    test::FakeEstimate window(*FrmDbm, u"FrmMis"_s);
+    FakeEstimate window(*FrmDbm, u"FrmMis"_s);
     window.backUpFName = u"見積A 0102_030405"_s;
     window.columns = {{u"fMei"_s, 120, false, 0x00FFEEDD, 0x000000FF, 2},
                       {u"fKin"_s, 80, true, 0, 0, 1}};

@@ -1,0 +1,36 @@
+// The estimate's net amount, tax and gross by its tax processing (fZSyori), as the printed
+// documents show them. Summaries, exports and the estimate browser take them from here, so
+// that a tax-inclusive estimate reads the same everywhere.
+#pragma once
+#include <optional>
+
+#include "platform/Currency.h"
+
+namespace qe {
+
+enum ZeiSyori : int {
+    kZeiAuto = 1,   // tax computed from the net amount
+    kZeiLines = 2,  // tax rows in the lines; fZei holds their total
+    kZeiKomi = 3,   // prices include tax; fSouKin is the gross
+};
+
+struct TaxAmounts {
+    Currency net;
+    Currency tax;
+    Currency gross;
+};
+
+struct HeaderAmounts {
+    int zSyori = 0;   // fZSyori
+    int zRitsu = 0;   // fZRitsu, per cent
+    int zHasu = 0;    // fZHasu, RoundAmount mode of the tax
+    Currency kin;     // fKin
+    Currency zei;     // fZei
+    Currency souKin;  // fSouKin
+};
+
+// std::nullopt for a tax processing other than 1, 2 and 3 (the caller decides what that
+// shows). A result beyond the currency range raises AppError.
+std::optional<TaxAmounts> CalcHeaderTax(const HeaderAmounts& h);
+
+}  // namespace qe

@@ -1,7 +1,7 @@
 #include "data/EstimateRows.h"
 
 #include "data/CalcFields.h"
-#include "data/myLib50.h"
+#include "data/TaxAmounts.h"
 #include "db/Table.h"
 
 namespace qe {
@@ -40,16 +40,19 @@ void EnsureRootItem(db::Table& kbn, const QString& misNo) {
 }
 
 Currency BilledAmount(db::Table& header) {
-    const Currency kin = GetFieldCurrency(header.FieldByName(u"fKin"_s));
-    const QString zSyori = header.FieldByName(u"fZSyori"_s).AsString().trimmed();
-    if (zSyori == u"1"_s) {
-        const Currency tax = MulDivCurrency(kin, header.FieldByName(u"fZRitsu"_s).AsInteger(), 100);
-        const int mode = header.FieldByName(u"fZHasu"_s).AsString().trimmed().toInt();
-        return kin + Currency::fromDouble(RoundAmount(mode, 0, tax));
-    }
-    if (zSyori == u"2"_s) return kin;
-    if (zSyori == u"3"_s) return GetFieldCurrency(header.FieldByName(u"fSouKin"_s));
-    return {};
+    // What the invoice shows as its gross amount.
+    auto text = [&](const char16_t* name) {
+        return header.FieldByName(QString::fromUtf16(name)).AsString().trimmed();
+    };
+    HeaderAmounts h;
+    h.zSyori = text(u"fZSyori").toInt();
+    h.zRitsu = header.FieldByName(u"fZRitsu"_s).AsInteger();
+    h.zHasu = text(u"fZHasu").toInt();
+    h.kin = GetFieldCurrency(header.FieldByName(u"fKin"_s));
+    h.zei = GetFieldCurrency(header.FieldByName(u"fZei"_s));
+    h.souKin = GetFieldCurrency(header.FieldByName(u"fSouKin"_s));
+    const std::optional<TaxAmounts> amounts = CalcHeaderTax(h);
+    return amounts ? amounts->gross : Currency();
 }
 
 void CarryOverBalance(db::Table& header) {

@@ -22,9 +22,9 @@ void ZeroNumericNulls(db::Table& t);
 // its primary index, on the root row.
 void EnsureRootItem(db::Table& kbn, const QString& misNo);
 
-// The amount an invoice bills, from its header row by its tax processing fZSyori: "1" the
-// total fKin with its tax (fZRitsu per cent, rounded by fZHasu to whole units), "2" the total,
-// "3" the tax-inclusive total fSouKin, anything else 0.
+// The amount an invoice bills, from its header row: the gross by its tax processing fZSyori
+// ("1" the total fKin with its tax at fZRitsu per cent rounded by fZHasu to whole units, "2"
+// the total, "3" the tax-inclusive total fSouKin), 0 for any other processing.
 Currency BilledAmount(db::Table& header);
 // The carry-over of the header row (in edit state) to the next invoice: the balance fZenSei
 // becomes the previous balance less the payments plus the billed amount; payments go to 0.

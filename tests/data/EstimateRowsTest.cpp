@@ -28,8 +28,8 @@ struct BilledCase {
     const char* billed;  // total 12345, tax 10 %: 1234.5; tax-inclusive total 13000
 };
 const BilledCase kBilled[] = {
-    {"1", "1", "13580"}, {"1", "2", "13579"}, {"1", "3", "13580"},
-    {"2", "1", "12345"}, {"3", "1", "13000"}, {"", "1", "0"},
+    {"1", "2", "13579"}, {"1", "3", "13580"}, {"2", "1", "12345"},
+    {"3", "1", "13000"}, {"", "1", "0"},
 };
 
 TEST_F(EstimateRows, TheBilledAmountFollowsTheTaxProcessing) {

@@ -3,6 +3,8 @@
 #include <cfloat>
 #include <cmath>
 
+#include <QByteArray>
+
 #include "platform/Msg.h"
 
 namespace qe {
@@ -73,6 +75,37 @@ QString Currency::toString() const {
         s += u'.' + fs;
     }
     return neg ? u'-' + s : s;
+}
+
+}  // namespace qe
+
+namespace qe {
+
+Currency CommaStrToCurr(QStringView text) {
+    QByteArray plain;
+    plain.reserve(text.size());
+    int digits = 0, points = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == u',') continue;
+        if (c >= u'0' && c <= u'9')
+            ++digits;
+        else if (c == u'.')
+            ++points;
+        else if (!(c == u'-' && plain.isEmpty()))
+            return {};
+        plain.append(char(c));
+    }
+    if (plain.isEmpty()) return {};
+    if (digits == 0 || points > 1) return {};
+    // The C-locale reading whatever the machine's locale; the scaling is exact in the long
+    // double, so the product is rounded once.
+    bool ok = false;
+    const double value = plain.toDouble(&ok);
+    if (!ok) return {};
+    const long double scaled = std::nearbyintl(static_cast<long double>(value) * 10000.0L);
+    if (!(scaled >= -0x1p63L && scaled < 0x1p63L)) return {};
+    return Currency::fromRaw(int64_t(scaled));
 }
 
 }  // namespace qe

@@ -44,4 +44,10 @@ class Currency {
     int64_t mRaw = 0;
 };
 
+// A displayed number back to currency: every ',' is dropped, an empty text is 0, and the rest
+// must be a plain number (an optional leading '-', digits with at most one '.'); anything else
+// ("12a", "1.2.3", "--5") and a value beyond the 64-bit range give 0. Never throws. The
+// reports and the exports of the material summary share it.
+Currency CommaStrToCurr(QStringView text);
+
 }  // namespace qe

@@ -119,3 +119,31 @@ TEST(Currency, ToStringIsPlainDecimalWithoutTrailingZeros) {
         EXPECT_EQ(Currency::parse(Currency::fromRaw(c.raw).toString()).raw(), c.raw) << c.raw;
     }
 }
+
+TEST(CommaStrToCurr, ReadsPlainNumbersAndGivesZeroForAnythingElse) {
+    struct Case {
+        const char16_t* text;
+        int64_t raw;
+    };
+    const Case cases[] = {
+        {u"1,234.5", 12345000},
+        {u"-12", -120000},
+        {u"0.00004", 0},
+        {u"1234.56789", 12345679},
+        {u"", 0},
+        {u"12a", 0},
+        {u"1.2.3", 0},
+        {u"--5", 0},
+        {u"5-", 0},
+        {u"-", 0},
+        {u".", 0},
+        {u" 5", 0},
+        {u"１２", 0},
+        {u"99999999999999999", 0},
+        {u".5", 5000},
+        {u"1,,0", 100000},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CommaStrToCurr(QString::fromUtf16(c.text)).raw(), c.raw)
+            << QString::fromUtf16(c.text).toStdString();
+}

@@ -1,0 +1,87 @@
+// One drawing surface for every output of a report: the printer, a preview page recorded as a
+// picture, the image file (a multi-page PDF) and a recording canvas for tests. Positions are
+// device dots with the origin at the printable area's top-left corner, as the report engine
+// computes them from the device values less the unprintable offsets.
+#pragma once
+#include <QBrush>
+#include <QFont>
+#include <QImage>
+#include <QPen>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <cstdint>
+
+namespace qe {
+
+// What a report asks of its output device; all in device dots.
+struct DeviceValues {
+    int dpiX = 96;           // LOGPIXELSX
+    int dpiY = 96;           // LOGPIXELSY
+    int physicalWidth = 0;   // PHYSICALWIDTH: the whole sheet
+    int physicalHeight = 0;  // PHYSICALHEIGHT
+    int offsetX = 0;         // PHYSICALOFFSETX: the unprintable left margin
+    int offsetY = 0;         // PHYSICALOFFSETY
+
+    // A device that reports no resolution is taken as a 96-dpi screen, so that no length is
+    // ever divided by 0.
+    DeviceValues normalised() const;
+};
+
+// Layout font names are the Windows faces; each maps to the IPA face with the same metrics.
+// An unknown name falls back to IPAPGothic.
+QString MapFontName(const QString& layoutName);
+
+// A font of a layout (name, points, style bits: 1 bold, 2 italic, 4 underline, 8 strike-out)
+// for a device of dpiY dots per inch: the pixel size is set so that the same font object
+// draws the same size on a printer, a recorded picture and a PDF.
+QFont MakePrintFont(const QString& layoutName, int points, int styleBits, int dpiY);
+
+// The text as it is put on paper: a "\" is the yen mark of the Japanese Windows fonts.
+QString YenText(const QString& text);
+
+class PrintCanvas {
+  public:
+    virtual ~PrintCanvas() = default;
+
+    virtual DeviceValues device() const = 0;
+
+    void setFont(const QFont& font) { mFont = font; }
+    void setPen(const QPen& pen) { mPen = pen; }
+    void setBrush(const QBrush& brush) { mBrush = brush; }
+    void setTextColor(const QColor& color) { mTextColor = color; }
+    // Extra dots after every character (the character extra of the device).
+    void setCharacterExtra(int dots) { mCharExtra = dots; }
+    const QFont& font() const { return mFont; }
+    const QPen& pen() const { return mPen; }
+    const QBrush& brush() const { return mBrush; }
+    const QColor& textColor() const { return mTextColor; }
+    int characterExtra() const { return mCharExtra; }
+
+    // Text with its top-left corner at (x, y), clipped to clip; "\" becomes "¥".
+    void drawText(const QRect& clip, int x, int y, const QString& text);
+    // Width and height of the text in the current font and character extra, in device dots.
+    virtual QSize textSize(const QString& text) const;
+
+    virtual void drawLine(QPoint from, QPoint to) = 0;
+    virtual void drawRect(const QRect& rect) = 0;  // outline with the pen, fill with the brush
+    virtual void fillRect(const QRect& rect) = 0;  // the brush only
+    virtual void drawEllipse(const QRect& rect) = 0;
+    virtual void drawImage(const QRect& target, const QImage& image) = 0;
+    // Ends the page; the next drawing goes to a new one. False when the device refused.
+    virtual bool newPage() = 0;
+    // Ends the document; nothing may be drawn afterwards. False when the output failed.
+    virtual bool finish() = 0;
+
+  protected:
+    virtual void doDrawText(const QRect& clip, int x, int y, const QString& text) = 0;
+
+  private:
+    QFont mFont;
+    QPen mPen{Qt::black};
+    QBrush mBrush{Qt::white};
+    QColor mTextColor{Qt::black};
+    int mCharExtra = 0;
+};
+
+}  // namespace qe

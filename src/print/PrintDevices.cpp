@@ -1,0 +1,180 @@
+#include "print/PrintDevices.h"
+
+#include <QFontMetrics>
+#include <QPdfWriter>
+#include <QPrinter>
+
+namespace qe {
+
+QFont PainterCanvas::deviceFont() const {
+    QFont f = font();
+    if (characterExtra() != 0) f.setLetterSpacing(QFont::AbsoluteSpacing, characterExtra());
+    return f;
+}
+
+QSize PainterCanvas::textSize(const QString& text) const {
+    if (!mPainter.isActive()) return PrintCanvas::textSize(text);
+    const QFontMetrics fm(deviceFont(), mPainter.device());
+    return QSize(fm.horizontalAdvance(YenText(text)), fm.height());
+}
+
+void PainterCanvas::doDrawText(const QRect& clip, int x, int y, const QString& text) {
+    if (!mPainter.isActive()) return;
+    mPainter.save();
+    mPainter.setClipRect(clip);
+    mPainter.setFont(deviceFont());
+    mPainter.setPen(textColor());
+    const QFontMetrics fm(mPainter.font(), mPainter.device());
+    mPainter.drawText(QPoint(x, y + fm.ascent()), text);
+    mPainter.restore();
+}
+
+void PainterCanvas::drawLine(QPoint from, QPoint to) {
+    if (!mPainter.isActive()) return;
+    mPainter.setPen(pen());
+    mPainter.drawLine(from, to);
+}
+
+void PainterCanvas::drawRect(const QRect& rect) {
+    if (!mPainter.isActive()) return;
+    mPainter.setPen(pen());
+    mPainter.setBrush(brush());
+    mPainter.drawRect(rect);
+}
+
+void PainterCanvas::fillRect(const QRect& rect) {
+    if (!mPainter.isActive()) return;
+    mPainter.fillRect(rect, brush());
+}
+
+void PainterCanvas::drawEllipse(const QRect& rect) {
+    if (!mPainter.isActive()) return;
+    mPainter.setPen(pen());
+    mPainter.setBrush(brush());
+    mPainter.drawEllipse(rect);
+}
+
+void PainterCanvas::drawImage(const QRect& target, const QImage& image) {
+    if (!mPainter.isActive() || image.isNull()) return;
+    mPainter.drawImage(target, image);
+}
+
+// ---- Printer ----
+
+DeviceValues PrinterCanvas::deviceOf(QPrinter& printer) {
+    const QRect paper = printer.paperRect(QPrinter::DevicePixel).toRect();
+    const QRect page = printer.pageRect(QPrinter::DevicePixel).toRect();
+    DeviceValues d;
+    d.dpiX = printer.logicalDpiX();
+    d.dpiY = printer.logicalDpiY();
+    d.physicalWidth = paper.width();
+    d.physicalHeight = paper.height();
+    d.offsetX = page.left() - paper.left();
+    d.offsetY = page.top() - paper.top();
+    return d.normalised();
+}
+
+PrinterCanvas::PrinterCanvas(QPrinter& printer)
+    : PainterCanvas(deviceOf(printer)), mPrinter(printer) {
+    mPrinter.setFullPage(false);
+    mDevice = deviceOf(printer);
+    mPainter.begin(&mPrinter);
+}
+
+PrinterCanvas::~PrinterCanvas() {
+    if (mPainter.isActive()) mPainter.end();
+}
+
+bool PrinterCanvas::newPage() {
+    return mPainter.isActive() && mPrinter.newPage();
+}
+
+bool PrinterCanvas::finish() {
+    if (!mPainter.isActive()) return false;
+    return mPainter.end() && mPrinter.printerState() != QPrinter::Error &&
+           mPrinter.printerState() != QPrinter::Aborted;
+}
+
+void PrinterCanvas::abort() {
+    if (!mPainter.isActive()) return;
+    mPrinter.abort();
+    mPainter.end();
+}
+
+// ---- Pictures ----
+
+PictureCanvas::PictureCanvas(const DeviceValues& device) : PainterCanvas(device) {
+    begin();
+}
+
+PictureCanvas::~PictureCanvas() {
+    if (mPainter.isActive()) mPainter.end();
+}
+
+void PictureCanvas::begin() {
+    mCurrent = QPicture();
+    // The picture is measured in the dots of the device it stands for.
+    mCurrent.setBoundingRect(QRect(0, 0, mDevice.physicalWidth, mDevice.physicalHeight));
+    mPainter.begin(&mCurrent);
+}
+
+bool PictureCanvas::newPage() {
+    if (!mPainter.isActive()) return false;
+    mPainter.end();
+    mPages.append(mCurrent);
+    begin();
+    return true;
+}
+
+bool PictureCanvas::finish() {
+    if (!mPainter.isActive()) return false;
+    mPainter.end();
+    mPages.append(mCurrent);
+    return true;
+}
+
+// ---- PDF ----
+
+DeviceValues PdfCanvas::deviceFor(const QPageSize& pageSize, QPageLayout::Orientation orientation,
+                                  int dpi) {
+    QSize size = pageSize.sizePixels(dpi);
+    if (orientation == QPageLayout::Landscape) size.transpose();
+    DeviceValues d;
+    d.dpiX = d.dpiY = dpi;
+    d.physicalWidth = size.width();
+    d.physicalHeight = size.height();
+    return d.normalised();
+}
+
+PdfCanvas::PdfCanvas(const QString& fileName, const QPageSize& pageSize,
+                     QPageLayout::Orientation orientation, int dpi)
+    : PainterCanvas(deviceFor(pageSize, orientation, dpi)), mFile(fileName) {
+    if (!mFile.open(QIODevice::WriteOnly)) return;
+    mWriter = std::make_unique<QPdfWriter>(&mFile);
+    mWriter->setResolution(mDevice.dpiX);
+    mWriter->setPageLayout(QPageLayout(pageSize, orientation, QMarginsF(0, 0, 0, 0)));
+    mWriter->setCreator(QStringLiteral("QEVO"));
+    if (!mPainter.begin(mWriter.get())) mFile.cancelWriting();
+}
+
+PdfCanvas::~PdfCanvas() {
+    if (mPainter.isActive()) mPainter.end();
+    if (!mFinished) mFile.cancelWriting();
+}
+
+bool PdfCanvas::newPage() {
+    return mPainter.isActive() && mWriter->newPage();
+}
+
+bool PdfCanvas::finish() {
+    if (!mPainter.isActive()) return false;
+    const bool ended = mPainter.end();
+    mFinished = true;
+    if (!ended) {
+        mFile.cancelWriting();
+        return false;
+    }
+    return mFile.commit();
+}
+
+}  // namespace qe

@@ -1,0 +1,73 @@
+#include "print/QELabelEx.h"
+
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "platform/FloatFormat.h"
+#include "print/PrintCanvas.h"
+
+namespace qe {
+
+using namespace Qt::Literals::StringLiterals;
+
+int ScreenPixelsPerInch() {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return 96;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int ppi = screen ? int(screen->logicalDotsPerInchX() + 0.5) : 0;
+    return ppi > 0 ? ppi : 96;
+}
+
+void TQELabelEx::SetCaption(const QString& caption) {
+    mCaption = caption;
+    adjustBounds();
+}
+
+void TQELabelEx::SetFont(const QEFont& font) {
+    mFont = font;
+    adjustBounds();
+}
+
+void TQELabelEx::SetQEAuto(bool on) {
+    mAuto = on;
+    if (on) adjustBounds();
+}
+
+void TQELabelEx::SetFontSpace(int64_t pixels) {
+    const int16_t v = SaturateI16(pixels);
+    if (v == mFontSpace) return;
+    mFontSpace = v;
+    adjustBounds();
+}
+
+QString TQELabelEx::DisplayText() const {
+    if (!ShowKanma && !ShowYen) return mCaption;
+    for (QChar c : mCaption)
+        if (c != u'-' && c != u'.' && !(c >= u'0' && c <= u'9')) return mCaption;
+    QString text = mCaption;
+    if (ShowKanma && text.size() > 3) {
+        bool ok = false;
+        const double v = text.toDouble(&ok);  // "1.2.3" is no number: shown as it is
+        if (ok) text = FormatFloat(u",#.####", v);
+    }
+    if (ShowYen && !text.isEmpty()) text.prepend(u'\\');
+    return text;
+}
+
+void TQELabelEx::adjustBounds() {
+    if (!mAuto || mAlignment == QEAlign::Center) return;
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
+    const int ppi = ScreenPixelsPerInch();
+    const QFont f = MakePrintFont(mFont.Name, mFont.Size, mFont.Style, ppi);
+    const QFontMetrics fm(f);
+    const QString text = YenText(DisplayText());
+    // The character extra is FontSpace screen pixels: LOGPIXELSX of the label's own canvas is
+    // the screen's, so the scaling cancels.
+    const int w = fm.horizontalAdvance(text) + mFontSpace * int(text.size());
+    const int h = fm.height();
+    if (mAlignment == QEAlign::Right) Left = Left + Width - w;
+    Width = w;
+    Height = h;
+}
+
+}  // namespace qe

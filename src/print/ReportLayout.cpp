@@ -1,0 +1,126 @@
+#include "print/ReportLayout.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+
+#include "data/IEstimateContext.h"
+#include "db/Table.h"
+#include "print/QEImageEx.h"
+
+namespace qe {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// The print title of the open estimate (1 estimate, 2 invoice, 3 other); 0 without one.
+int openEstimatePrintTitle() {
+    IEstimateContext* est = CurrentEstimate();
+    if (!est) return 0;
+    db::Field* f = est->TblKen().FindField(u"fPHyo"_s);
+    return f ? f->AsString().trimmed().toInt() : 0;
+}
+
+template <class... F>
+struct Overloaded : F... {
+    using F::operator()...;
+};
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
+
+void load(ReportLayout& layout, const QString& fileName, int fPixel, ReportFormat format) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw AppError(u"Cannot open file \"%1\". %2"_s.arg(QDir::toNativeSeparators(fileName),
+                                                            file.errorString()));
+    const QByteArray bytes = file.readAll();
+    file.close();
+    layout.format = format;
+    const int printTitle = openEstimatePrintTitle();
+    ReportFileWalker walker(bytes, format, QFileInfo(fileName).absolutePath(), fPixel);
+    auto apply = [&](const ReportRecord& rec) {
+        std::visit(
+            Overloaded{
+                [](const RfSkipped&) {},
+                [&](const RfHeader& h) {
+                    layout.header = h;
+                    if (format == ReportFormat::Pro) layout.rRuiKu = h.rRuiKu;
+                },
+                [&](const RfTexts& t) {
+                    if (t.hasRepStr) layout.rRepStr = t.rRepStr;
+                    const int repKind = layout.header ? layout.header->RepKind : 1;
+                    if (printTitle != 0 && repKind != 4 && repKind != 6 && printTitle == rec.kind)
+                        layout.texts = t;
+                },
+                [&](const std::vector<RfShape>& v) {
+                    layout.shapes.insert(layout.shapes.end(), v.begin(), v.end());
+                },
+                [&](const std::vector<RfImage>& v) {
+                    for (const RfImage& m : v) {
+                        LayoutImage li{m, {}};
+                        if (m.source == RfImage::File && m.fileRead)
+                            li.picture = LoadPictureBytes(m.fileBytes);
+                        li.slot.fileBytes.clear();
+                        layout.images.push_back(std::move(li));
+                    }
+                },
+                [&](const RfLabel& l) { layout.labels.push_back(l); },
+                [&](const std::vector<RfDataLabel>& v) {
+                    layout.dataLabels.insert(layout.dataLabels.end(), v.begin(), v.end());
+                },
+                [&](const std::vector<RfLineGrid>& v) {
+                    layout.lineGrids.insert(layout.lineGrids.end(), v.begin(), v.end());
+                },
+                [&](const RfGridLook& g) {
+                    LayoutMeisaiGrid grid{g, {}};
+                    grid.colWidths.assign(size_t(std::max<int>(1, g.ColCount)),
+                                          20.0);  // a new column's default
+                    layout.meisaiGrids.push_back(std::move(grid));
+                },
+                [&](const RfMeisaiColumns& c) {
+                    // Widths before any head record, or past the grid's columns, have no column.
+                    if (!c.afterHead || layout.meisaiGrids.empty()) return;
+                    std::vector<double>& widths = layout.meisaiGrids.back().colWidths;
+                    for (const RfMeisaiColumn& e : c.entries)
+                        if (e.ColIndex >= 0 && size_t(e.ColIndex) < widths.size())
+                            widths[size_t(e.ColIndex)] = e.ColWidth;
+                },
+                [&](const RfHiroiGrid& g) { layout.hiroiGrids.push_back(g); },
+                [&](const RfPatterns& p) { layout.patterns = p; },
+                [&](const RfPicture& p) {
+                    if (!p.Used || p.bytes.isEmpty()) return;
+                    const QImage picture = LoadPictureBytes(p.bytes);
+                    for (LayoutImage& li : layout.images)
+                        if (li.slot.source == RfImage::Numbered && li.slot.PictureNo == p.PictureNo)
+                            li.picture = picture;
+                },
+                [&](const RfRuiKu& r) { layout.rRuiKu = r.value; },
+            },
+            rec.body);
+    };
+    ReportRecord rec;
+    try {
+        while (walker.next(rec)) apply(rec);
+    } catch (const ReportFileError&) {
+        if (walker.partial()) apply(*walker.partial());
+        throw;
+    }
+}
+
+}  // namespace
+
+void FileLoadPro(ReportLayout& layout, const QString& tFName, int FPixel) {
+    load(layout, tFName, FPixel, ReportFormat::Pro);
+}
+
+void FileLoad(ReportLayout& layout, const QString& tFName, int FPixel) {
+    load(layout, tFName, FPixel, ReportFormat::Tqp);
+}
+
+void LoadReportFile(ReportLayout& layout, const QString& fileName, int FPixel) {
+    load(layout, fileName, FPixel, ReportFormatOf(fileName));
+}
+
+}  // namespace qe

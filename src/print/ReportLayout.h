@@ -1,0 +1,50 @@
+// What the report form's loaders take from a layout file: the header's page settings, the
+// texts of the estimate's print title, and every component in file order with its pictures
+// resolved. The form builds its printable components from it.
+#pragma once
+#include <QImage>
+#include <QString>
+#include <optional>
+#include <vector>
+
+#include "print/ReportFile.h"
+
+namespace qe {
+
+struct LayoutImage {
+    RfImage slot;
+    QImage picture;  // empty when the file or the embedded picture gave none
+};
+
+struct LayoutMeisaiGrid {
+    RfGridLook look;
+    std::vector<double> colWidths;  // 0.1 mm, one per column (ColCount, at least 1)
+};
+
+struct ReportLayout {
+    ReportFormat format = ReportFormat::Pro;
+    std::optional<RfHeader> header;  // the last header read
+    // The texts of codes 007 to 009: taken from the record whose kind is the open estimate's
+    // print title, when the report kind is not 4 or 6.
+    std::optional<RfTexts> texts;
+    QString rRepStr;
+    uint8_t rRuiKu = 0;
+    std::vector<RfShape> shapes;
+    std::vector<LayoutImage> images;
+    std::vector<RfLabel> labels;
+    std::vector<RfDataLabel> dataLabels;
+    std::vector<RfLineGrid> lineGrids;
+    std::vector<LayoutMeisaiGrid> meisaiGrids;
+    std::vector<RfHiroiGrid> hiroiGrids;
+    std::optional<RfPatterns> patterns;
+};
+
+// The readers of both formats, each with the screen's pixels per inch as FPixel. A file that
+// cannot be opened raises AppError; a record that stops the reading raises ReportFileError,
+// and what was read before it stays in the layout.
+void FileLoadPro(ReportLayout& layout, const QString& tFName, int FPixel);
+void FileLoad(ReportLayout& layout, const QString& tFName, int FPixel);
+// The reader that the file's extension calls for.
+void LoadReportFile(ReportLayout& layout, const QString& fileName, int FPixel);
+
+}  // namespace qe

@@ -1,0 +1,273 @@
+// The print layer: the font map, the yen mark, device values, the recording canvas, and the
+// canvases that write pictures and PDF pages; and one fixture layout's labels put on paper.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QPrinter>
+
+#include "platform/Color.h"
+#include "print/PrintDevices.h"
+#include "print/QELabelEx.h"
+#include "print/QEQrFnc.h"
+#include "print/RecordingCanvas.h"
+#include "print/ReportLayout.h"
+#include "support/LayoutFixture.h"
+#include "support/QtPrint.h"
+
+using namespace qe;
+using namespace qe::test;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// A label put on paper at its printed frame, as the component printers place it: the frame
+// in dots less the unprintable offsets, the text by its alignment.
+void drawLabel(PrintCanvas& c, const TQELabelEx& l) {
+    const DeviceValues d = c.device();
+    c.setFont(MakePrintFont(l.Font().Name, l.Font().Size, l.Font().Style, d.dpiY));
+    c.setTextColor(TColorToQColor(l.Font().Color));
+    const QRect frame(TenthMmToDotX(d.dpiX, l.Size().Left()) - d.offsetX,
+                      TenthMmToDotY(d.dpiY, l.Size().Top()) - d.offsetY,
+                      TenthMmToDotX(d.dpiX, l.Size().Width()),
+                      TenthMmToDotY(d.dpiY, l.Size().Height()));
+    const QString text = l.DisplayText();
+    const int w = c.textSize(text).width();
+    int x = frame.left();
+    if (l.Alignment() == QEAlign::Right) x = frame.right() + 1 - w;
+    if (l.Alignment() == QEAlign::Center) x = frame.left() + (frame.width() - w) / 2;
+    c.drawText(frame, x, frame.top(), text);
+}
+
+TQELabelEx labelOf(const RfLabel& r) {
+    TQELabelEx l;
+    l.SetFont({r.FontName, int(r.FontSize), r.FontStyle, r.hasFontColor ? r.FontColor : clBlack});
+    l.SetAlignment(QEAlign(std::min<int>(r.Alignment, 2)));
+    l.Size().SetLeft(r.Left);
+    l.Size().SetTop(r.Top);
+    l.Size().SetWidth(r.Width);
+    l.Size().SetHeight(r.Height);
+    l.SetCaption(r.Caption);
+    return l;
+}
+
+TQELabelEx labelOf(const RfDataLabel& r, const QString& value) {
+    TQELabelEx l;
+    l.SetFont({r.FontName, int(r.FontSize), r.FontStyle, r.FontColor});
+    l.SetAlignment(QEAlign(std::min<int>(r.Alignment, 2)));
+    l.Size().SetLeft(r.Left);
+    l.Size().SetTop(r.Top);
+    l.Size().SetWidth(r.Width);
+    l.Size().SetHeight(r.Height);
+    l.ShowYen = r.ShowYen;
+    l.ShowKanma = r.ShowKanma;
+    l.SetCaption(value);
+    return l;
+}
+
+// A layout of fixed labels in each mapped face, one with a "\" in its caption, and a data
+// label of an amount with the yen mark and separators.
+QByteArray fixtureLayout() {
+    LayoutFile f(kProRecordSize);
+    f.add(0).u16(1, 800).u8(3, '1').u16(35, 20).u16(37, 30);
+    struct Fixed {
+        int top;
+        const char16_t* font;
+        const char16_t* caption;
+        int size, style, align;
+        int32_t color;
+    };
+    const Fixed fixed[] = {
+        {150, u"ＭＳ 明朝", u"御　見　積　書", 24, 1, 2, 0x000000},
+        {300, u"ＭＳ Ｐ明朝", u"明朝 P: 工事件名 本社ビル改修工事", 12, 0, 0, 0x000000},
+        {400, u"ＭＳ ゴシック", u"ゴシック: 合計金額 \\1,234,567-", 12, 0, 0, 0x0000FF},
+        {500, u"ＭＳ Ｐゴシック", u"Pゴシック: 株式会社ノルヴァン建設", 12, 4, 0, 0x800000},
+        {600, u"MS UI Gothic", u"UI Gothic: 単価 \\500 (税込)", 12, 2, 0, 0x008000},
+        {700, u"Unknown Face", u"不明な書体 → IPAPGothic", 12, 0, 0, 0x000000},
+    };
+    for (const Fixed& x : fixed)
+        f.add(6)
+            .u8(1, 1)
+            .u8(2, 1)
+            .u16(3, 150)
+            .u16(5, x.top)
+            .u16(7, 1800)
+            .u16(9, 100)
+            .text(11, 128, QString::fromUtf16(x.caption))
+            .u8(139, x.align)
+            .text(140, 32, QString::fromUtf16(x.font))
+            .i32(172, x.size)
+            .u8(176, x.style)
+            .i32(180, x.color);
+    f.add(7)
+        .u8(1, 1)
+        .u8(4, 1)
+        .u16(7, 150)
+        .u16(13, 850)
+        .u16(19, 800)
+        .u16(25, 100)
+        .u16(31, 13)
+        .u8(37, 1)
+        .text(40, 32, u"ＭＳ 明朝"_s)
+        .i32(136, 16)
+        .u8(160, 1)
+        .u8(163, 1);
+    return f.bytes();
+}
+
+}  // namespace
+
+TEST(FontMap, LayoutFacesMapToIpaFaces) {
+    struct Case {
+        const char16_t* layout;
+        const char16_t* ipa;
+    };
+    const Case cases[] = {
+        {u"ＭＳ 明朝", u"IPAMincho"},
+        {u"ＭＳ Ｐ明朝", u"IPAPMincho"},
+        {u"ＭＳ ゴシック", u"IPAGothic"},
+        {u"ＭＳ Ｐゴシック", u"IPAPGothic"},
+        {u"MS UI Gothic", u"IPAPGothic"},
+        {u"Arial", u"IPAPGothic"},
+        {u"", u"IPAPGothic"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MapFontName(QString::fromUtf16(c.layout)), QString::fromUtf16(c.ipa));
+    const QFont f = MakePrintFont(u"ＭＳ 明朝"_s, 12, 1 | 4, 600);
+    EXPECT_EQ(f.family(), u"IPAMincho"_s);
+    EXPECT_EQ(f.pixelSize(), 100);
+    EXPECT_TRUE(f.bold());
+    EXPECT_TRUE(f.underline());
+    EXPECT_FALSE(f.italic());
+}
+
+TEST(DeviceValues, NoResolutionIsTakenAs96) {
+    const DeviceValues d = DeviceValues{0, -3, 100, 100, 0, 0}.normalised();
+    EXPECT_EQ(d.dpiX, 96);
+    EXPECT_EQ(d.dpiY, 96);
+    RecordingCanvas c({0, 0, 0, 0, 0, 0});
+    EXPECT_EQ(c.device().dpiX, 96);
+}
+
+TEST(RecordingCanvas, KeepsALabelsTextFontPositionAndColour) {
+    RecordingCanvas canvas;  // 600 dpi, 118-dot offsets
+    TQELabelEx label;
+    label.SetFont({u"ＭＳ ゴシック"_s, 10, 1, 0x0000FF});
+    label.Size().SetLeft(254);  // 25.4 mm
+    label.Size().SetTop(127);
+    label.Size().SetWidth(500);
+    label.Size().SetHeight(60);
+    label.ShowYen = true;
+    label.SetCaption(u"1500"_s);
+    drawLabel(canvas, label);
+    canvas.newPage();
+    label.SetAlignment(QEAlign::Right);
+    drawLabel(canvas, label);
+    const auto texts = canvas.texts();
+    ASSERT_EQ(texts.size(), 2);
+    const DrawnItem& t = texts[0];
+    EXPECT_EQ(t.text, u"¥1500"_s);
+    EXPECT_EQ(t.fontFamily, u"IPAGothic"_s);
+    EXPECT_EQ(t.fontPixelSize, 83);  // 10 pt at 600 dpi
+    EXPECT_TRUE(t.bold);
+    EXPECT_EQ(t.from, QPoint(600 - 118, 300 - 118));
+    EXPECT_EQ(t.textColor, QColor(255, 0, 0));
+    EXPECT_EQ(t.page, 0);
+    EXPECT_EQ(texts[1].page, 1);
+    EXPECT_EQ(texts[1].from.x() + canvas.textSize(u"\\1500"_s).width(),
+              texts[1].rect.right() + 1);  // right-aligned: ends at the frame's right edge
+}
+
+TEST(RecordingCanvas, KeepsShapesWithTheirPenAndBrush) {
+    RecordingCanvas c;
+    c.setPen(ToQPen(QEPen{0x00FF00, 1, 3}, 6));
+    c.setBrush(ToQBrush(QEBrush{clNone, 0}));
+    c.drawRect(QRect(10, 20, 30, 40));
+    ASSERT_EQ(c.items().size(), 1);
+    const DrawnItem& r = c.items()[0];
+    EXPECT_EQ(r.kind, DrawnItem::Rect);
+    EXPECT_EQ(r.penColor, QColor(0, 255, 0));
+    EXPECT_EQ(r.penStyle, Qt::DashLine);
+    EXPECT_EQ(r.penWidth, 6);
+    EXPECT_EQ(r.brushStyle, Qt::NoBrush);
+}
+
+TEST(PictureCanvas, RecordsOnePicturePerPage) {
+    PictureCanvas c({600, 600, 4961, 7016, 100, 100});
+    c.setFont(MakePrintFont(u"ＭＳ 明朝"_s, 12, 0, 600));
+    c.drawText(QRect(0, 0, 2000, 200), 0, 0, u"一頁"_s);
+    c.newPage();
+    c.drawLine(QPoint(0, 0), QPoint(1000, 1000));
+    ASSERT_TRUE(c.finish());
+    ASSERT_EQ(c.pages().size(), 2);
+    EXPECT_GT(c.pages()[0].size(), 0u);
+    EXPECT_EQ(c.device().offsetX, 100);
+}
+
+TEST(PdfCanvas, WritesAMultiPagePdfOnlyWhenFinished) {
+    {
+        PdfCanvas c(u"out.pdf"_s, QPageSize(QPageSize::A4), QPageLayout::Portrait, 300);
+        ASSERT_TRUE(c.isActive());
+        EXPECT_EQ(c.device().dpiX, 300);
+        EXPECT_NEAR(c.device().physicalWidth, 2480, 1);  // 210 mm
+        c.drawText(QRect(0, 0, 1000, 100), 0, 0, u"頁1"_s);
+        c.newPage();
+        c.drawText(QRect(0, 0, 1000, 100), 0, 0, u"頁2"_s);
+        EXPECT_FALSE(QFile::exists(u"out.pdf"_s));  // nothing in place before the end
+        ASSERT_TRUE(c.finish());
+    }
+    QFile f(u"out.pdf"_s);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray pdf = f.readAll();
+    EXPECT_TRUE(pdf.startsWith("%PDF"));
+    EXPECT_EQ(pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r") + pdf.count("/Type /Page ") +
+                  pdf.count("/Type /Page/"),
+              2);
+    {
+        PdfCanvas abandoned(u"gone.pdf"_s, QPageSize(QPageSize::A4), QPageLayout::Portrait);
+        abandoned.drawLine(QPoint(0, 0), QPoint(10, 10));
+    }
+    EXPECT_FALSE(QFile::exists(u"gone.pdf"_s));
+}
+
+TEST(PrinterCanvas, DrawsOnAPrinterWithItsDeviceValues) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(u"printer.pdf"_s);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    PrinterCanvas c(printer);
+    ASSERT_TRUE(c.isActive());
+    EXPECT_GT(c.device().dpiX, 0);
+    EXPECT_GT(c.device().physicalWidth, c.device().dpiX * 8);  // 210 mm is over 8 inches
+    c.drawText(QRect(0, 0, 1000, 100), 0, 0, u"\\100"_s);
+    ASSERT_TRUE(c.finish());
+    EXPECT_TRUE(QFile::exists(u"printer.pdf"_s));
+}
+
+// Puts the fixture layout's labels on an A4 PDF page; with QE_PDF_OUT set, the page is also
+// written there to be looked at.
+TEST(PdfCanvas, RendersAFixtureLayoutsLabels) {
+    QFile layoutFile(u"fixture.rp8"_s);
+    ASSERT_TRUE(layoutFile.open(QIODevice::WriteOnly));
+    layoutFile.write(fixtureLayout());
+    layoutFile.close();
+    ReportLayout layout;
+    FileLoadPro(layout, layoutFile.fileName(), 96);
+    ASSERT_EQ(layout.labels.size(), 6u);
+    ASSERT_EQ(layout.dataLabels.size(), 1u);
+    const QString out = qEnvironmentVariableIsSet("QE_PDF_OUT") ? qEnvironmentVariable("QE_PDF_OUT")
+                                                                : u"labels.pdf"_s;
+    PdfCanvas pdf(out, QPageSize(QPageSize::A4), QPageLayout::Portrait, 600);
+    RecordingCanvas rec(pdf.device());
+    for (PrintCanvas* c : {static_cast<PrintCanvas*>(&pdf), static_cast<PrintCanvas*>(&rec)}) {
+        for (const RfLabel& l : layout.labels) drawLabel(*c, labelOf(l));
+        drawLabel(*c, labelOf(layout.dataLabels[0], u"1234567"_s));
+    }
+    ASSERT_TRUE(pdf.finish());
+    const auto texts = rec.texts();
+    ASSERT_EQ(texts.size(), 7);
+    EXPECT_EQ(texts[0].fontFamily, u"IPAMincho"_s);
+    EXPECT_EQ(texts[2].text, u"ゴシック: 合計金額 ¥1,234,567-"_s);
+    EXPECT_EQ(texts[5].fontFamily, u"IPAPGothic"_s);
+    EXPECT_EQ(texts[6].text, u"¥1,234,567"_s);
+    EXPECT_GT(QFile(out).size(), 1000);
+}

@@ -3,8 +3,11 @@
 // without a person code, scanned with sub-folders into the list and sorted by name, warm
 // cache; against the same directory walk that only reads each estimate file's times and
 // its first three records raw. Then the sort by amount beside std::sort of the amounts.
+// The browser window's scan of the same folders (file list in path order, rows sorted)
+// against the list's own scan in the file system's order.
 // Prints BENCH <name> <ours_ms> <baseline_ms> <ratio>, each the median of several runs.
-#include <QCoreApplication>
+#include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -20,6 +23,7 @@
 #include "platform/DateTime.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
+#include "shell/DirSel4.h"
 #include "store/DirSel4List.h"
 #include "store/Qeio8Records.h"
 #include "support/BenchReport.h"
@@ -103,7 +107,8 @@ int main(int argc, char** argv) {
     QTemporaryDir home;
     qputenv("QEVO_HOME", home.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", (home.path() + u"/config"_s).toUtf8());
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     EnsureInstallDefaults();
     const bool firstRun =
         IniFile(programFile(u"QE130.ini"_s)).ReadString(u"Path"_s, u"AliasIni"_s, {}).isEmpty();
@@ -171,6 +176,18 @@ int main(int argc, char** argv) {
     }
     report("browser_scan_5000", scan, rawWalk);
     reportGoal("browser_scan_5000_vs_1s", scan, 1000.0);
+    {
+        TFrmHyo4 window;
+        window.RootPath = root;
+        window.CbSubFld->setChecked(true);
+        window.DisplayQEFiles2();
+        if (window.List.allFileCnt() != n) {
+            std::fprintf(stderr, "the window listed %d of %d files\n", window.List.allFileCnt(), n);
+            return 1;
+        }
+        report(
+            "browser_window_scan_5000", [&] { window.DisplayQEFiles2(); }, scan);
+    }
 
     // Sort by amount from the order by name, against std::sort of the same amounts.
     std::vector<int64_t> amounts, work;

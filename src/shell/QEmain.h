@@ -87,6 +87,10 @@ class TFrmMain : public QMainWindow {
     // The estimate window's "見積書を複製(&F)" and "請求繰越処理(&I)...".
     void MnCopy2Click(TFrmMis& window);
     void MnKuriClick(TFrmMis& window);
+    // "一覧表で開く(&I)..." and "バックアップファイルから復元(&B)...": the estimate browser,
+    // then the files it gives back opened one by one (QEmain_Browser.cpp).
+    void Open2Click();
+    void B1Click();
 
     void SpBtnInit();
     void DisplayKakeKu();

@@ -341,6 +341,9 @@ void TFrmMain::WireFileCommands() {
         Wire(QString::fromUtf16(name), [this] { New1Click(); });
     for (const char16_t* name : {u"Open1", u"SpBtn4"})
         Wire(QString::fromUtf16(name), [this] { Open1Click(); });
+    for (const char16_t* name : {u"Open2", u"SpHyo"})
+        Wire(QString::fromUtf16(name), [this] { Open2Click(); });
+    Wire(u"B1"_s, [this] { B1Click(); });
     for (const char16_t* name : {u"Save1", u"SpSave"})
         Wire(QString::fromUtf16(name), [] {
             if (FrmMis) FrmMis->Save1Click();

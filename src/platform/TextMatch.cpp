@@ -1,0 +1,29 @@
+#include "platform/TextMatch.h"
+
+namespace qe {
+
+QString FoldForMatch(QStringView text, MatchRule rule) {
+    QString out = text.toString();
+    if (rule == MatchRule::Exact) return out;
+    for (QChar& c : out) {
+        char16_t u = c.unicode();
+        // Full-width ASCII (U+FF01..U+FF5E) and the ideographic space.
+        if (rule == MatchRule::AsciiAndWidthFold) {
+            if (u >= 0xFF01 && u <= 0xFF5E)
+                u = char16_t(u - 0xFEE0);
+            else if (u == 0x3000)
+                u = u' ';
+        }
+        if (u >= u'a' && u <= u'z') u = char16_t(u - 0x20);
+        c = QChar(u);
+    }
+    return out;
+}
+
+bool ContainsText(QStringView haystack, QStringView needle, MatchRule rule) {
+    if (needle.isEmpty()) return true;
+    if (rule == MatchRule::Exact) return haystack.contains(needle);
+    return FoldForMatch(haystack, rule).contains(FoldForMatch(needle, rule));
+}
+
+}  // namespace qe

@@ -1,0 +1,17 @@
+// The one test of whether a text holds another, with the rule a search names: exact, ASCII
+// letters without regard to case, or that and full-width ASCII as its half-width twin.
+// Characters are compared whole, so a double-byte character never matches half of another.
+#pragma once
+#include <QString>
+#include <QStringView>
+
+namespace qe {
+
+enum class MatchRule { Exact, AsciiCaseFold, AsciiAndWidthFold };
+
+// The text in the form the rule compares.
+QString FoldForMatch(QStringView text, MatchRule rule);
+// True when needle occurs in haystack under the rule; an empty needle always occurs.
+bool ContainsText(QStringView haystack, QStringView needle, MatchRule rule);
+
+}  // namespace qe

@@ -1238,6 +1238,29 @@ void Table::unpeek() {
     mPeeking = false;
 }
 
+void Table::peekRows(const std::vector<int64_t>& rowIds, const std::function<void(int64_t)>& each) {
+    if (mPeeking) unpeek();
+    if (!Active() || rowIds.empty()) return;
+    QByteArray sql = mSelectHead + " WHERE rowid IN (?";
+    for (size_t i = 1; i < rowIds.size(); ++i) sql += ",?";
+    sql += ')';
+    auto s = mConn->acquire(sql);
+    for (size_t i = 0; i < rowIds.size(); ++i)
+        sqlite3_bind_int64(s->st, int(i) + 1, rowIds[i]);
+    std::swap(mBuf, mPeekSave);
+    mPeeking = true;
+    try {
+        while (sqlite3_step(s->st) == SQLITE_ROW) {
+            readInto(s->st, mBuf);
+            each(mBuf.rowId);
+        }
+    } catch (...) {
+        unpeek();
+        throw;
+    }
+    unpeek();
+}
+
 // notifications
 
 void Table::EnableControls() {

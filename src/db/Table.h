@@ -258,6 +258,9 @@ class Table {
     // grids read rows without moving the cursor
     bool peek(int64_t rowId);
     void unpeek();
+    // Reads the rows of the ids (at most 64) in one statement; each is current for the fields
+    // while `each` runs with its id, in no particular order.
+    void peekRows(const std::vector<int64_t>& rowIds, const std::function<void(int64_t)>& each);
 
     Database* mDb;
     QString mTableName;

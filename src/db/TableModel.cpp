@@ -1,6 +1,5 @@
 #include "db/TableModel.h"
 
-#include <QSize>
 #include <algorithm>
 
 #include "platform/Msg.h"
@@ -11,11 +10,13 @@ TableModel::TableModel(Table& table, QObject* parent)
     : QAbstractTableModel(parent), mTable(table), mSource(&table) {
     connect(&mSource, &DataSource::dataSetChanged, this, [this] {
         beginResetModel();
+        dropCache();
         mRowsValid = false;
         mRows.clear();
         endResetModel();
     });
     connect(&mSource, &DataSource::stateChanged, this, [this] {
+        dropCache();
         if (!mTable.Active()) {
             beginResetModel();
             mRowsValid = false;
@@ -24,19 +25,27 @@ TableModel::TableModel(Table& table, QObject* parent)
         }
     });
     connect(&mSource, &DataSource::dataChanged, this, [this](Field*) {
+        dropCache();
         const int r = CurrentRow();
         if (r >= 0) emit dataChanged(index(r, 0), index(r, columnCount() - 1));
     });
 }
 
+// The source says goodbye as it goes; the model's members are gone by then.
+TableModel::~TableModel() {
+    disconnect(&mSource, nullptr, this, nullptr);
+}
+
 void TableModel::SetColumns(std::vector<ColumnDef> columns) {
     beginResetModel();
+    dropCache();
     mColumns = std::move(columns);
     endResetModel();
 }
 
 void TableModel::Reload() {
     beginResetModel();
+    dropCache();
     mRowsValid = false;
     mRows.clear();
     endResetModel();
@@ -52,7 +61,19 @@ Field* TableModel::fieldOf(int column) const {
     if (column < 0) return nullptr;
     if (mColumns.empty()) return column < mTable.FieldCount() ? &mTable.Fields(column) : nullptr;
     if (size_t(column) >= mColumns.size()) return nullptr;
-    return mTable.FindField(mColumns[size_t(column)].field);
+    // Positions, not pointers: the fields are made anew each time the table opens.
+    if (mFieldIndex.size() != mColumns.size()) {
+        mFieldIndex.clear();
+        for (const ColumnDef& c : mColumns) {
+            const Field* f = mTable.FindField(c.field);
+            int at = -1;
+            for (int i = 0; f && i < mTable.FieldCount() && at < 0; ++i)
+                if (&mTable.Fields(i) == f) at = i;
+            mFieldIndex.push_back(at);
+        }
+    }
+    const int at = mFieldIndex[size_t(column)];
+    return at >= 0 && at < mTable.FieldCount() ? &mTable.Fields(at) : nullptr;
 }
 
 int TableModel::CurrentRow() const {
@@ -60,16 +81,23 @@ int TableModel::CurrentRow() const {
     ensureRows();
     const int64_t id = mTable.GetBookmark().rowId;
     if (id == 0) return -1;
+    // The view asks for every cell it draws: the answer of last time is checked first.
+    if (mLastCurrent >= 0 && size_t(mLastCurrent) < mRows.size() &&
+        mRows[size_t(mLastCurrent)].rowId == id)
+        return mLastCurrent;
     auto it =
         std::find_if(mRows.begin(), mRows.end(), [id](const Bookmark& b) { return b.rowId == id; });
-    return it == mRows.end() ? -1 : int(it - mRows.begin());
+    mLastCurrent = it == mRows.end() ? -1 : int(it - mRows.begin());
+    return mLastCurrent;
 }
 
 bool TableModel::GotoRow(int row) {
     ensureRows();
     if (row < 0 || size_t(row) >= mRows.size()) return false;
-    if (mTable.GetBookmark().rowId == mRows[size_t(row)].rowId) return true;
-    mTable.GotoBookmark(mRows[size_t(row)]);
+    // A copy: posting the row being left resets the row list.
+    const Bookmark target = mRows[size_t(row)];
+    if (mTable.GetBookmark().rowId == target.rowId) return true;
+    mTable.GotoBookmark(target);
     return true;
 }
 
@@ -94,18 +122,73 @@ QVariant TableModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
     ensureRows();
     if (size_t(index.row()) >= mRows.size()) return {};
-    Field* f = fieldOf(index.column());
-    if (!f) return {};
-    QString text;
-    if (mTable.peek(mRows[size_t(index.row())].rowId)) {
-        try {
-            text = role == Qt::DisplayRole ? f->DisplayText() : f->Text();
-        } catch (...) {
-            text.clear();  // a display handler that fails shows an empty cell
-        }
+    const int64_t rowId = mRows[size_t(index.row())].rowId;
+    if (role == Qt::DisplayRole && rowId != mTable.GetBookmark().rowId) {
+        if (mTexts.size() != mRows.size()) mTexts.assign(mRows.size(), {});
+        if (mTexts[size_t(index.row())].empty()) readPage(index.row());
+        const auto& texts = mTexts[size_t(index.row())];
+        return size_t(index.column()) < texts.size() ? texts[size_t(index.column())] : QString();
     }
+    QString text;
+    if (mTable.peek(rowId)) text = cellText(index.column(), role == Qt::DisplayRole);
     mTable.unpeek();
     return text;
+}
+
+QVariant TableModel::Value(int row, const QString& field) const {
+    ensureRows();
+    if (row < 0 || size_t(row) >= mRows.size()) return {};
+    Field* f = mTable.FindField(field);
+    if (!f) return {};
+    QVariant v;
+    if (mTable.peek(mRows[size_t(row)].rowId)) v = f->IsNull() ? QVariant() : f->Value();
+    mTable.unpeek();
+    return v;
+}
+
+// A view asks row after row: the rows from `row` on that are not read yet come in one read.
+void TableModel::readPage(int row) const {
+    constexpr size_t kPage = 64;
+    const int64_t current = mTable.GetBookmark().rowId;
+    std::vector<int64_t> ids;
+    std::vector<std::pair<int64_t, size_t>> at;  // id -> row, sorted by id
+    for (size_t r = size_t(row); r < mRows.size() && ids.size() < kPage; ++r) {
+        if (!mTexts[r].empty() || mRows[r].rowId == current) continue;
+        ids.push_back(mRows[r].rowId);
+        at.emplace_back(mRows[r].rowId, r);
+    }
+    std::sort(at.begin(), at.end());
+    const int n = columnCount();
+    // Only the pages around the view are kept: the texts of a long scroll are let go in turn.
+    constexpr size_t kKept = 4 * kPage;
+    while (mFilled.size() + ids.size() > kKept && !mFilled.empty()) {
+        mTexts[mFilled.front()] = {};
+        mFilled.pop_front();
+    }
+    mTable.peekRows(ids, [&](int64_t id) {
+        const size_t r =
+            std::lower_bound(at.begin(), at.end(), std::pair<int64_t, size_t>(id, 0))->second;
+        mFilled.push_back(r);
+        auto& texts = mTexts[r];
+        texts.resize(size_t(n));
+        for (int c = 0; c < n; ++c) texts[size_t(c)] = cellText(c, true);
+    });
+    // A row that is gone shows empty cells rather than being asked for again.
+    if (mTexts[size_t(row)].empty()) {
+        mTexts[size_t(row)].assign(size_t(n), QString());
+        mFilled.push_back(size_t(row));
+    }
+}
+
+// The text of a column on the row being peeked.
+QString TableModel::cellText(int column, bool display) const {
+    Field* f = fieldOf(column);
+    if (!f) return {};
+    try {
+        return display ? f->DisplayText() : f->Text();
+    } catch (...) {
+        return {};  // a display handler that fails shows an empty cell
+    }
 }
 
 QVariant TableModel::headerData(int section, Qt::Orientation o, int role) const {
@@ -118,7 +201,6 @@ QVariant TableModel::headerData(int section, Qt::Orientation o, int role) const 
     if (section < 0 || size_t(section) >= mColumns.size()) return {};
     const ColumnDef& c = mColumns[size_t(section)];
     if (role == Qt::DisplayRole) return c.title;
-    if (role == Qt::SizeHintRole) return QSize(c.width, 0);
     return {};
 }
 
@@ -137,6 +219,8 @@ bool TableModel::setData(const QModelIndex& index, const QVariant& value, int ro
     if (!f) return false;
     try {
         if (!GotoRow(index.row())) return false;
+        // An editor that closes with the text it was given changes nothing.
+        if (!mTable.Editing() && value.toString() == f->Text()) return true;
         mTable.Edit();
         f->SetText(value.toString());
     } catch (...) {

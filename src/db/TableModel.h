@@ -3,7 +3,9 @@
 // when a view asks for it, through the fields' display handlers, without moving the cursor.
 #pragma once
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QString>
+#include <deque>
 #include <vector>
 
 #include "db/DataSource.h"
@@ -23,6 +25,7 @@ class TableModel : public QAbstractTableModel {
     Q_OBJECT
   public:
     explicit TableModel(Table& table, QObject* parent = nullptr);
+    ~TableModel() override;
 
     Table& GetTable() const { return mTable; }
     DataSource& Source() { return mSource; }
@@ -34,6 +37,8 @@ class TableModel : public QAbstractTableModel {
     int CurrentRow() const;
     bool GotoRow(int row);
     void Reload();  // re-reads the row list
+    // A field of a row, whether a column shows it or not; invalid when there is none.
+    QVariant Value(int row, const QString& field) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -47,12 +52,25 @@ class TableModel : public QAbstractTableModel {
   private:
     void ensureRows() const;
     Field* fieldOf(int column) const;
+    QString cellText(int column, bool display) const;
+    void dropCache() const {
+        mTexts.clear();
+        mFieldIndex.clear();
+        mFilled.clear();
+    }
+    void readPage(int row) const;
 
     Table& mTable;
     DataSource mSource;
     std::vector<ColumnDef> mColumns;
     mutable std::vector<Bookmark> mRows;
     mutable bool mRowsValid = false;
+    mutable int mLastCurrent = -1;
+    // The shown texts of rows other than the current one, read once per row: a view asks for
+    // every cell, and the row is fetched for the first of them only.
+    mutable std::vector<std::vector<QString>> mTexts;  // by row; empty: not read yet
+    mutable std::vector<int> mFieldIndex;              // by column; -1: no such field
+    mutable std::deque<size_t> mFilled;                // rows read, oldest first
 };
 
 }  // namespace qe::db

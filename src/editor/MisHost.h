@@ -4,6 +4,7 @@
 #include <QString>
 #include <functional>
 
+class QDialog;
 class TFrmMis;
 
 namespace qe {
@@ -32,6 +33,15 @@ class IMisHost {
     // The shared save dialog SaveDlg1: the chosen full path, empty when cancelled.
     virtual QString ChooseSaveFile(const QString& folder, const QString& proposedName,
                                    const QString& filter, const QString& defaultSuffix);
+    // The line fields an item-master lookup must not overwrite (the main window's gOffHin).
+    virtual QString OffHin() const { return {}; }
+    // Enables a tool button or menu item of the main window by name ("SpSort" ...).
+    virtual void EnableAction(const QString& name, bool on) {
+        (void)name;
+        (void)on;
+    }
+    // Runs a dialog of the window modally; tests answer it without blocking.
+    virtual int RunModal(QDialog& dialog);
     // A one-line input box; false when cancelled.
     virtual bool InputQuery(const QString& title, const QString& prompt, QString& text);
 

@@ -50,6 +50,9 @@ QString freeName() {
 namespace qe {
 
 void IMisHost::SetPanelText(int, const QString&) {}
+int IMisHost::RunModal(QDialog& dialog) {
+    return dialog.exec();
+}
 QString IMisHost::MemoTitle(int tab) const {
     return tab == 0 || tab == 1 ? mMemoTitles[tab] : QString();
 }
@@ -154,6 +157,7 @@ void TFrmMis::FormCreate() {
     layout->setSpacing(0);
     PgcMis = new QTabWidget(this);
     layout->addWidget(PgcMis);
+    buildMenus();
     buildCoverPage();
     buildLinesPage();
     buildSummaryPage();
@@ -238,6 +242,7 @@ void TFrmMis::ShowEstimate() {
     SetLabel();
     DisplayKeisanSettei();
     BuildTree();
+    SetTeikaGridHeader();
     if (!mTblMem.IsEmpty() && mTblMem.FieldByName(u"fPage"_s).AsInteger() == 1) {
         QSignalBlocker block(TabCtl1);
         TabCtl1->setCurrentIndex(1);
@@ -250,7 +255,7 @@ void TFrmMis::ShowEstimate() {
 qe::EstimateEditorState TFrmMis::editorState() const {
     EstimateEditorState s;
     s.TreeViewSW = Tree1 && Tree1->isHidden() ? 1 : 0;
-    s.MeiPatNo = 1;
+    s.MeiPatNo = GetMeisaiPattern();
     s.gMem1Str = TabCtl1 ? TabCtl1->tabText(0) : QString();
     s.gMem2Str = TabCtl1 ? TabCtl1->tabText(1) : QString();
     return s;
@@ -264,6 +269,10 @@ void TFrmMis::FormActivate() {
     if (FrmMis != this) misHost().ClearUndo();
     FrmMis = this;
     SetCurrentEstimate(this);
+    if (DBGrd1 && DBGrd1->hasFocus()) {
+        DBGrd1ColEnter();
+        DsrMeiStateChange();
+    }
     misHost().SetMemoTitle(0, TabCtl1->tabText(0));
     misHost().SetMemoTitle(1, TabCtl1->tabText(1));
     FCalcStartupOff = false;
@@ -291,6 +300,7 @@ void TFrmMis::PgcMisChanging(int leaving) {
 void TFrmMis::PgcMisChange() {
     misHost().ClearUndo();
     if (mCurrentPage == 1) {
+        DBGrd1->ClearRowSelection();
         if (LKouNo->text().isEmpty()) SetMeisai(0);
         if (LKouNo->text() == u"0"_s) LKouName->setText(mTblKen.FieldByName(u"fKMei"_s).AsString());
         showFieldHelp(38);
@@ -303,6 +313,7 @@ void TFrmMis::PgcMisChange() {
             else if (!misNo2.isEmpty())
                 Tree1->topLevelItem(0)->setText(0, misNo2);
         }
+        DsrMeiStateChange();
     } else if (mCurrentPage == 2) {
         misHost().SetPanelText(0, {});
         misHost().SetPanelText(1, {});

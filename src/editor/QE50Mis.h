@@ -23,8 +23,11 @@
 #include "db/Table.h"
 #include "editor/DBControls.h"
 #include "editor/MisHost.h"
+#include "widgets/QEGrid.h"
 
+class QAction;
 class QMdiArea;
+class QMenu;
 class QMdiSubWindow;
 class QSplitter;
 class QPlainTextEdit;
@@ -85,11 +88,42 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     qe::db::Table& TblMem() { return mTblMem; }
     QStringList ZaiKNos() const override { return mZaiKNos; }
     qe::EstimateEditorState editorState() const override;
-    std::vector<qe::GridColumnState> gridColumns() const override { return {}; }
+    std::vector<qe::GridColumnState> gridColumns() const override;
     QString BackUpFName() const override { return mBackUpFName; }
     qe::ITreeNode* TreeTopNode() override;
     void SetTreeViewImage(int kouNo, int flg) override;
     void SetBackUpFName(const QString& name) { mBackUpFName = name; }
+
+    // ---- Line grid (QE50Mis_Grid.cpp) ----
+    // Rebuilds the grid's columns from the layout rows of the pattern; false when there are
+    // none (the grid stays as it was).
+    bool CreateMeiGrid(int pattern);
+    // Stores the columns on screen as the layout rows of the pattern / of the pattern in force.
+    void SaveGridData(int pattern);
+    void GridDataToFileMod();
+    int16_t GetMeisaiPattern() const;
+    void SetTeikaGridHeader();
+    void SetGridTitleColor();
+    // Checks the display-pattern item of a pattern read from a file (1 or below: MnPat0).
+    void CheckMeiPat(int pattern);
+    // The grid follows the print title: the invoice has a layout of its own.
+    void PrintTitleGrid(const QString& oldTitle, const QString& newTitle);
+    // Prices including tax show the tax-inclusive columns; other tax processing removes them.
+    void TaxColumnsFollow(bool taxInclusive);
+    // The display-pattern items MnPat0 ... MnPat5 (index 0 to 5).
+    void MnPat0Click(int item);
+    void MnMeiPatIniClick();
+    void K4Click();
+    void MnYokoMaxClick();
+    // The display label of a line field ("金額", or the settings' name of an expense class).
+    QString FieldLabel(const QString& field) const;
+    // Pixels per inch the layout widths are scaled to; the screen's unless set.
+    double GridDpi() const;
+    void SetGridDpi(double dpi) { mGridDpi = dpi; }
+    // The window's menus that join the main window's menu bar while it is active.
+    std::vector<QMenu*> MergedMenus() const;
+    // A menu item by name ("MnPat0", "K4" ...); nullptr when unknown.
+    QAction* MenuItem(const QString& name) const;
 
     // Declared fields read and written by other units.
     int8_t PrevIX = 0;
@@ -109,6 +143,9 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     int ZaiCD1 = 0;
     int16_t InsGyoNo = 0;
     int LastKey = 0;
+    int mySelGyoNo = 0, myOldHinCD = 0, myNewHinCD = 0;
+    QString FLastField;
+    int HinCDTag = 0;  // the code field's Tag: 1 when a digit was typed
     QStringList mZaiKNos;
     bool SaveFlg = false;
     QString mBackUpFName;
@@ -130,6 +167,9 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     QLabel *LKouNo = nullptr, *LKouName = nullptr, *LMHead = nullptr, *LPNo = nullptr;
     QLabel *LTitle1 = nullptr, *LGyo = nullptr, *LKin = nullptr, *LGen = nullptr, *LSKin = nullptr,
            *LTKin = nullptr;
+    qe::TQEGrid* DBGrd1 = nullptr;
+    QMenu *Edit1 = nullptr, *K1 = nullptr, *PopMn2 = nullptr, *MnMeiPat = nullptr;
+    QWidget* PnTei = nullptr;
     QStatusBar* StBar5 = nullptr;
     std::vector<QLabel*> StBarPanels;  // the six panels of StBar5
     QComboBox* CbGengo1 = nullptr;
@@ -164,6 +204,24 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     void buildMemoPages(QSplitter* splitter);
     void buildLinesPage();
     void buildSummaryPage();
+    void buildGrid(QWidget* place);
+    void buildMenus();
+    void applyBunMei();
+    void DBGrd1ColEnter();
+    void DBGrd1ColExit();
+    bool DBGrd1KeyDown(QKeyEvent& key);
+    bool DBGrd1KeyPress(QKeyEvent& key);
+    void DBGrd1DrawColumnCell(QStyleOptionViewItem& option, const QModelIndex& index);
+    void DBGrd1Enter();
+    void DBGrd1Exit();
+    void DsrMeiStateChange();
+    void DsrMeiDataChange();
+    void startEditMode();
+    void addTaxColumns();
+    bool tableForm() const;
+    int lineKind() const;
+    int lineCode() const;
+    int lineCount();
     void attachFieldRules();
     void attachPlainRules();
     void attachDateRules();
@@ -220,6 +278,20 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     QStringList mMemoTitles;
     std::vector<std::unique_ptr<qe::ITreeNode>> mTreeNodes;
     int mCurrentPage = 0;
+    qe::db::TableModel* mMeiModel = nullptr;
+    std::map<QString, QAction*> mMenuItems;
+    std::map<QString, QString> mLabels;  // field -> display label
+    double mGridDpi = 0;
+    // Row-number colours per line kind from the settings (fMCol, fMBold, fMBCol).
+    struct RowColors {
+        int32_t font = 0, back = 0;
+        bool fontSet = false, backSet = false, bold = false;
+    };
+    std::vector<RowColors> mRowColors;
+    void loadRowColors();
+    void setDesignedColumns();
+    int mSkipDepth = 0;
+    int mPatItem = 0;  // the checked item of MnMeiPat
     int mCurrentMemoTab = 0;
     bool mClosing = false;
 };

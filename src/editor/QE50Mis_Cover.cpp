@@ -622,8 +622,10 @@ void TFrmMis::attachTitleRules() {
             refuse(
                 u"明細に入金行が入力されています。入金行を削除してから印刷表題を変更してください。"_s);
         editMode();
+        const QString oldTitle = f.AsString().trimmed();
         f.SetAsString(text);
         applyPrintTitle(text);
+        PrintTitleGrid(oldTitle, text);
     };
     kenField(u"fPHyo"_s).OnValidate = [this](db::Field& f) {
         EditKenFlg = true;
@@ -758,6 +760,7 @@ void TFrmMis::applyPrintTitle(const QString& title) {
 void TFrmMis::onZSyoriChange(const QString& oldValue, const QString& newValue) {
     // The tax-inclusive total of the lines page.
     LSKin->setVisible(newValue == u"3"_s);
+    TaxColumnsFollow(newValue == u"3"_s);
     if (newValue == u"3"_s && oldValue != u"3"_s && mTblKen.FieldByName(u"fKin"_s).AsFloat() != 0 &&
         Msg::info(u"\r\n見積書を再計算して税込単価、税込金額を設定しますか？"_s,
                   MsgButtons::YesNo) == MsgResult::Yes) {

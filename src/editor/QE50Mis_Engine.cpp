@@ -33,7 +33,7 @@ MisEngine defaults() {
     e.DeleteMitsumoriFile = [](const QString& misNo) {
         if (FrmDbm) FrmDbm->DeleteMitsumoriFile(misNo);
     };
-    e.GridDataToFileMod = [](TFrmMis&) {};
+    e.GridDataToFileMod = [](TFrmMis& window) { window.GridDataToFileMod(); };
     e.WriteEstimateFile = [](const QString& fileName, TFrmMis& window) {
         CurrentEstimateScope scope(&window);
         WriteEstimateFileV9(fileName, kWriteFromWindow, window.TblKen(), window.TblMei(),

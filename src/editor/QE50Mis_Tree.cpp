@@ -90,12 +90,11 @@ void TFrmMis::buildLinesPage() {
         s->addWidget(l);
     }
     LSKin->hide();
+    PnTei = LTKin;
     p->addWidget(pnSum);
     v->addWidget(panel1);
-    // The line grid DBGrd1 takes this place.
-    auto* gridPlace = new QWidget(right);
-    gridPlace->setObjectName(u"DBGrd1Place"_s);
-    v->addWidget(gridPlace, 1);
+    buildGrid(right);
+    v->addWidget(DBGrd1, 1);
     mSplitter1->setStretchFactor(1, 1);
     h->addWidget(mSplitter1);
     if (mis::DrvText(u"fYusen"_s).trimmed() == u"2"_s) {

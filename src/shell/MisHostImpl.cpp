@@ -76,4 +76,15 @@ bool MainMisHost::InputQuery(const QString& title, const QString& prompt, QStrin
     return fileCommandHooks().inputQuery(title, prompt, text);
 }
 
+QString MainMisHost::OffHin() const {
+    return gOffHin;
+}
+
+void MainMisHost::EnableAction(const QString& name, bool on) {
+    TFrmMain* m = main();
+    QAction* a = m ? m->action(name) : nullptr;
+    // A command of a later unit stays disabled until it is wired.
+    if (a) a->setEnabled(on && m->Wired(name));
+}
+
 }  // namespace qe

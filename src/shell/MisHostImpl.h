@@ -28,6 +28,8 @@ class MainMisHost : public QObject, public IMisHost {
     QString ChooseSaveFile(const QString& folder, const QString& proposedName,
                            const QString& filter, const QString& defaultSuffix) override;
     bool InputQuery(const QString& title, const QString& prompt, QString& text) override;
+    QString OffHin() const override;
+    void EnableAction(const QString& name, bool on) override;
 
   private:
     TFrmMain* main() const;

@@ -27,6 +27,7 @@
 #include "platform/Msg.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RegistryStore.h"
+#include "editor/QE50Mis.h"
 #include "shell/IconTable.h"
 #include "shell/Mail.h"
 #include "shell/QESpr.h"
@@ -117,6 +118,9 @@ TFrmMain::TFrmMain(qe::IShellDataModule* dbm, QWidget* parent) : QMainWindow(par
     buildMenus();
     buildToolBars();
     buildStatusBar();
+    connect(mMdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* s) {
+        MergeMenus(s ? qobject_cast<TFrmMis*>(s->widget()) : nullptr);
+    });
     FrmMain = this;
     FormCreate();
 }

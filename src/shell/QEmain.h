@@ -56,6 +56,16 @@ class TFrmMain : public QMainWindow {
     QAction* action(const QString& name) const;
     // Connects a command of a later unit and enables its item; errors go to the one box.
     QAction* Wire(const QString& name, std::function<void()> handler);
+    // The item has a command (Wire); only such items are ever enabled by an estimate window.
+    bool Wired(const QString& name) const { return mWired.count(name) > 0; }
+
+    // Line-grid layouts of the current estimate window FrmMis (QEmain_Grid.cpp).
+    void LoadGridIniData(const QString& myFileName, int myPHyo);
+    bool CreateMeiGrid(int myPHyo);
+    void SaveGridData(int myPHyo);
+    void FixGridData500();
+    // The estimate window's own menus join the menu bar while it is the active child.
+    void MergeMenus(TFrmMis* window);
 
     // Status bar StBar1: panel 0 input help, 1 key help, 2 auto master, 3 labour factor,
     // 4 progress of long exports.
@@ -166,6 +176,7 @@ class TFrmMain : public QMainWindow {
     std::map<QString, QAction*> mActions;
     std::set<QString> mWired;
     QMenu* mWindowMenu = nullptr;
+    std::vector<QPointer<QAction>> mMergedMenus;
     bool mShown = false;
     bool mCaptions = false;
     bool mClosing = false;

@@ -1,6 +1,7 @@
 // New estimates, copies and the carry-over of an invoice. New estimates are built in the work
 // tables; a copy is the current estimate written to a temporary file and opened as a copy.
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMdiArea>
@@ -190,6 +191,10 @@ void TFrmMain::New1Click() {
         throw;
     }
 
+    const QDir ini(FrmDbm ? FrmDbm->DbIni.Path() : QString());
+    LoadGridIniData(ini.filePath(u"M8DRV2B.DAT"_s), 1);
+    LoadGridIniData(ini.filePath(u"M8DRV2C.DAT"_s), 2);
+    CreateMeiGrid(1);
     w->ShowEstimate();
     if (w->Tree1->topLevelItemCount() > 0) w->Tree1->topLevelItem(0)->setText(0, title);
     ShowChild(mMdi, w->SubWindow());

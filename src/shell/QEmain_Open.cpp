@@ -298,6 +298,7 @@ TFrmMis* TFrmMain::OpenEstimateFile(int mode) {
             dbm.RecordChk(0);
         }
         if (V >= 600 && TreeViewSW == 1) w->Tree1->hide();
+        if (V >= 600) w->CheckMeiPat(MeiPatNo);
         if (V < 600) {
             db::Table& h = HeaderOn(key);
             h.Edit();
@@ -400,7 +401,14 @@ TFrmMis* TFrmMain::OpenEstimateFile(int mode) {
             gUndoReady = 0;
             HeaderOn(key);
         }
-        if (V < 500) {
+        if (V >= 500) {
+            if (V == 500 && HeaderOn(key).FieldByName(u"fPHyo"_s).AsString().trimmed() == u"3"_s)
+                FixGridData500();
+            if (!CreateMeiGrid(w->GetMeisaiPattern())) {
+                LoadGridIniData(QDir(dbm.DbIni.Path()).filePath(u"M8DRV2B.DAT"_s), 1);
+                CreateMeiGrid(1);
+            }
+        } else {
             if (misEngine().GridDataToFileMod) misEngine().GridDataToFileMod(*w);
             db::Table& grd = dbm.TblGrd;
             const bool wasOpen = grd.Active();

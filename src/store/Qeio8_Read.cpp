@@ -5,6 +5,7 @@
 #include <QSet>
 #include <map>
 
+#include "data/GridLayout.h"
 #include "data/IEstimateContext.h"
 #include "data/QETbl.h"
 #include "db/Database.h"
@@ -83,9 +84,7 @@ class FileReader {
           mKenFields(*mKen),
           mKbnFields(*mKbn),
           mLogFields(*mLog),
-          mLines(*mMei) {
-        for (const QString& name : mMei->FieldNames()) mLineFieldNames.insert(name);
-    }
+          mLines(*mMei) {}
 
     // The format version, or 1 when the file holds no whole header.
     int read(QByteArrayView file, EstimateEditorState& state) {
@@ -191,8 +190,9 @@ class FileReader {
         rec.decode(data, kEstimateRecordSize);
         if (!mGrd) mGrd = OwnCursor(FrmDbm->TblGrd);
         for (const GridEntry& e : rec.entries) {
-            // A column names a field of the lines; anything else is not taken from a file.
-            if (!mLineFieldNames.contains(e.fFldName)) continue;
+            // Only the grid's column kinds are taken from a file.
+            const int kind = GridKindIndex(e.fFldName);
+            if (kind < 0) continue;
             if (e.fPHyo != mPattern) {
                 deleteGridFrom(mNo);
                 mPattern = e.fPHyo;
@@ -207,7 +207,8 @@ class FileReader {
                 mGrd->FieldByName(u"fNo"_s).SetAsInteger(mNo);
             }
             mGrd->FieldByName(u"fFldName"_s).SetAsString(e.fFldName);
-            mGrd->FieldByName(u"fWidth"_s).SetAsInteger(e.fWidth);
+            mGrd->FieldByName(u"fWidth"_s)
+                .SetAsInteger(e.fWidth > 0 ? e.fWidth : GridKinds()[size_t(kind)].width);
             mGrd->FieldByName(u"fRead"_s).SetAsBoolean(e.fRead && e.fFldName != u"fKin"_s);
             mGrd->FieldByName(u"fTAlign"_s).SetAsInteger(e.fTAlign);
             mGrd->Post();
@@ -277,7 +278,6 @@ class FileReader {
     std::unique_ptr<db::Table> mKen, mMei, mKbn, mMem, mRep, mLog, mGrd;
     FieldCache mKenFields, mKbnFields, mLogFields;
     LineReader mLines;
-    QSet<QString> mLineFieldNames;
     std::map<int, QByteArray> mMemo;
     int mVersion = 1;
     int mPattern = 1;  // grid: the pattern being read and its next column number

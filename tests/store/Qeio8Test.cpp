@@ -379,13 +379,13 @@ TEST_F(Qeio8Test, AGridPatternEndsWithTheFileAndKinIsNeverReadOnly) {
                                    {u"fPHyo"_s, 1},
                                    {u"fNo"_s, no},
                                    {u"fFldName"_s, u"fTani"_s}});
-    // A column that is no field of the lines is not taken.
+    // A column that is no column kind is not taken; a width of 0 is the kind's default.
     QByteArray file = readAll(path(u"a.tq9"_s));
     file.replace(QByteArray("fMei\0", 5), QByteArray("fXyz\0", 5));
     writeFile(path(u"a.tq9"_s), file);
     ASSERT_EQ(ReadEstimateFileV9(path(u"a.tq9"_s), u"FrmMis"_s), 900);
     EXPECT_EQ(rowsOf(FrmDbm->TblGrd, u"FrmMis"_s),
-              (QStringList{u"fPHyo=1|fNo=1|fFldName=fKin|fWidth=0|fRead=False|fCColor=<null>|"
+              (QStringList{u"fPHyo=1|fNo=1|fFldName=fKin|fWidth=70|fRead=False|fCColor=<null>|"
                            u"fFColor=<null>|fTAlign=0"_s}));
 }
 

@@ -1,0 +1,43 @@
+// The main window's line-grid layout routines, on the current estimate window, and the merge
+// of that window's menus into the menu bar.
+#include <QAction>
+#include <QMenuBar>
+
+#include "data/GridLayout.h"
+#include "data/QETbl.h"
+#include "editor/QE50Mis.h"
+#include "shell/QEmain.h"
+
+using namespace Qt::Literals::StringLiterals;
+using qe::FrmDbm;
+
+void TFrmMain::LoadGridIniData(const QString& myFileName, int myPHyo) {
+    if (!FrmMis || !FrmDbm) return;
+    qe::grid::LoadIniFile(FrmDbm->DbPrv, FrmMis->Name(), myFileName, myPHyo);
+}
+
+bool TFrmMain::CreateMeiGrid(int myPHyo) {
+    return FrmMis && FrmMis->CreateMeiGrid(myPHyo);
+}
+
+void TFrmMain::SaveGridData(int myPHyo) {
+    if (FrmMis) FrmMis->SaveGridData(myPHyo);
+}
+
+void TFrmMain::FixGridData500() {
+    if (FrmMis && FrmDbm) qe::grid::FixData500(FrmDbm->DbPrv, FrmMis->Name());
+}
+
+void TFrmMain::MergeMenus(TFrmMis* window) {
+    for (const QPointer<QAction>& a : mMergedMenus)
+        if (a) menuBar()->removeAction(a);
+    mMergedMenus.clear();
+    if (!window) return;
+    // After the file menu, as the window's groups 1 and 2 follow group 0.
+    const QList<QAction*> bar = menuBar()->actions();
+    QAction* before = bar.size() > 1 ? bar[1] : nullptr;
+    for (QMenu* m : window->MergedMenus()) {
+        menuBar()->insertAction(before, m->menuAction());
+        mMergedMenus.push_back(m->menuAction());
+    }
+}

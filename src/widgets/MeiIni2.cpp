@@ -1,0 +1,426 @@
+#include "widgets/MeiIni2.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QDropEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryFile>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "platform/Msg.h"
+#include "platform/ProgramFolder.h"
+
+using namespace Qt::Literals::StringLiterals;
+using namespace qe;
+
+namespace {
+
+constexpr int kKindRole = Qt::UserRole + 1;
+
+bool taxInclusive(const QString& name) {
+    return name == u"税込単価"_s || name == u"税込金額"_s;
+}
+
+bool fixedColumn(const QString& name) {
+    return name == u"行番号"_s || name == u"品ｺｰﾄﾞ"_s || taxInclusive(name);
+}
+
+// The chosen list: a drop goes to the dialog's own rule instead of the list's.
+class ChosenList : public QListWidget {
+  public:
+    ChosenList(TFrmMIni* dialog) : QListWidget(dialog), mDialog(dialog) {}
+
+  protected:
+    void dropEvent(QDropEvent* event) override {
+        if (event->source() != this) return;
+        QListWidgetItem* target = itemAt(event->position().toPoint());
+        event->setDropAction(Qt::IgnoreAction);  // the dialog moves the items itself
+        event->accept();
+        mDialog->DropSelectedOn(target);
+    }
+
+  private:
+    TFrmMIni* mDialog;
+};
+
+}  // namespace
+
+TFrmMIni::TFrmMIni(const QString& iniDir, QWidget* parent) : QDialog(parent), mIniDir(iniDir) {
+    setObjectName(u"FrmMIni"_s);
+    setWindowTitle(u"明細項目の初期設定"_s);
+    if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
+        mDpi = s->logicalDotsPerInch();
+    defaultWidths();
+
+    LstSource = new QListWidget(this);
+    LstSource->setObjectName(u"LstSource"_s);
+    for (const GridKind& k : GridKinds()) {
+        auto* item = new QListWidgetItem(QString::fromUtf16(k.displayName), LstSource);
+        item->setData(kKindRole, int(LstSource->count() - 1));
+    }
+    LstSel = new ChosenList(this);
+    LstSel->setObjectName(u"LstSel"_s);
+    LstSel->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    LstSel->setDragDropMode(QAbstractItemView::InternalMove);
+    LstSel->setDefaultDropAction(Qt::MoveAction);
+    LstSel->setDragDropOverwriteMode(true);  // the drop marks the column under the pointer
+
+    auto button = [this](const QString& name, const QString& caption) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(name);
+        b->setAutoDefault(false);
+        return b;
+    };
+    BtnIn = button(u"BtnIn"_s, u"追加 →"_s);
+    BtnOut = button(u"BtnOut"_s, u"← 削除"_s);
+    BtnUp = button(u"BtnUp"_s, u"↑"_s);
+    BtnDown = button(u"BtnDown"_s, u"↓"_s);
+    BtnReset = button(u"BtnReset"_s, u"初期状態に戻す"_s);
+    BtnName = button(u"BtnName"_s, u"ﾊﾟﾀｰﾝ名称変更"_s);
+    BtnOK = button(u"BtnOK"_s, u"OK"_s);
+    BtnOK2 = button(u"BtnOK2"_s, u"OK"_s);
+    BtnCancel = button(u"BtnCancel"_s, u"ｷｬﾝｾﾙ"_s);
+    EdWidth = new QLineEdit(this);
+    EdWidth->setObjectName(u"EdWidth"_s);
+    EdWidth->setMaxLength(4);
+    EdWidth->setAlignment(Qt::AlignRight);
+    EdWidth->installEventFilter(this);
+    CbDefault = new QCheckBox(u"デフォルトにする"_s, this);
+    CbDefault->setObjectName(u"CbDefault"_s);
+    LbSel = new QLabel(u"明細項目"_s, this);
+
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(new QLabel(u"項目一覧"_s, this), 0, 0);
+    grid->addWidget(LstSource, 1, 0, 6, 1);
+    grid->addWidget(BtnIn, 2, 1);
+    grid->addWidget(BtnOut, 3, 1);
+    grid->addWidget(LbSel, 0, 2);
+    grid->addWidget(LstSel, 1, 2, 6, 1);
+    grid->addWidget(BtnUp, 2, 3);
+    grid->addWidget(BtnDown, 3, 3);
+    auto* widthRow = new QHBoxLayout;
+    widthRow->addWidget(new QLabel(u"幅"_s, this));
+    widthRow->addWidget(EdWidth);
+    grid->addLayout(widthRow, 7, 2);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(BtnReset);
+    bottom->addWidget(BtnName);
+    bottom->addWidget(CbDefault);
+    bottom->addStretch();
+    bottom->addWidget(BtnOK);
+    bottom->addWidget(BtnOK2);
+    bottom->addWidget(BtnCancel);
+    grid->addLayout(bottom, 8, 0, 1, 4);
+
+    BtnName->hide();
+    CbDefault->hide();
+    BtnOK2->hide();
+
+    connect(BtnIn, &QPushButton::clicked, this, [this] { BtnInClick(); });
+    connect(LstSource, &QListWidget::itemDoubleClicked, this, [this] { BtnInClick(); });
+    connect(LstSource, &QListWidget::itemClicked, this, [this] {
+        mAddBlocked = false;
+        refreshButtons();
+    });
+    connect(LstSource, &QListWidget::currentRowChanged, this, [this] { refreshButtons(); });
+    connect(BtnOut, &QPushButton::clicked, this, [this] { BtnOutClick(); });
+    connect(LstSel, &QListWidget::itemDoubleClicked, this, [this] { BtnOutClick(); });
+    connect(LstSel, &QListWidget::itemClicked, this, [this] { LstSelClick(); });
+    connect(LstSel, &QListWidget::currentRowChanged, this, [this] { refreshButtons(); });
+    connect(LstSel->model(), &QAbstractItemModel::rowsMoved, this, [this] { refreshButtons(); });
+    connect(BtnUp, &QPushButton::clicked, this, [this] { BtnUpClick(); });
+    connect(BtnDown, &QPushButton::clicked, this, [this] { BtnDownClick(); });
+    connect(BtnReset, &QPushButton::clicked, this, [this] { BtnResetClick(); });
+    connect(BtnName, &QPushButton::clicked, this, [this] { BtnNameClick(); });
+    connect(BtnOK, &QPushButton::clicked, this, [this] { runGuarded([this] { BtnOKClick(); }); });
+    connect(BtnOK2, &QPushButton::clicked, this, [this] { runGuarded([this] { BtnOK2Click(); }); });
+    connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(EdWidth, &QLineEdit::editingFinished, this, [this] { EdWidthExit(); });
+
+    AskPatternName = [this](QString& name) {
+        bool ok = false;
+        const QString r = QInputDialog::getText(this, u"明細パターン名入力"_s,
+                                                u"明細パターンの名称を入力してください。"_s,
+                                                QLineEdit::Normal, name, &ok);
+        if (ok) name = r;
+        return ok;
+    };
+    refreshButtons();
+}
+
+// ---- modes ----
+
+QString TFrmMIni::patternCaption(bool view) const {
+    switch (tPHyo) {
+        case 1:
+            return view ? u" [見積書]"_s : u" [見積書 通常]"_s;
+        case 2:
+            return u" [請求書]"_s;
+        case 4:
+            return u" [複合単価入力用]"_s;
+        default:
+            return u" [見積書 "_s + myMeiPat + u"]"_s;
+    }
+}
+
+QString TFrmMIni::patternFile() const {
+    return QDir(mIniDir).filePath(GridPatternFileName(tPHyo));
+}
+
+void TFrmMIni::SetIniMod(int pattern) {
+    mMode = Mode::Settings;
+    tPHyo = pattern;
+    setWindowTitle(u"明細項目の初期設定"_s + patternCaption(false));
+    BtnName->setVisible(pattern >= 11 && pattern <= 15);
+    std::vector<PatternColumn> columns;
+    if (ReadGridPattern(patternFile(), columns))
+        fillChosen(columns, true);
+    else
+        fillDefaults();
+}
+
+void TFrmMIni::SetViewMod(int pattern, const std::vector<PatternColumn>& screenColumns) {
+    mMode = Mode::View;
+    tPHyo = pattern;
+    setWindowTitle(u"表示中の明細項目設定"_s + patternCaption(true));
+    LbSel->setText(u"表示する明細項目"_s);
+    CbDefault->show();
+    BtnOK2->show();
+    BtnOK->hide();
+    std::vector<PatternColumn> columns;
+    for (const PatternColumn& c : screenColumns)
+        columns.push_back({c.field, int(std::lround(c.width * 96.0 / mDpi))});
+    fillChosen(columns, true);
+}
+
+// ---- lists ----
+
+void TFrmMIni::defaultWidths() {
+    mHaba.clear();
+    for (const GridKind& k : GridKinds()) mHaba.push_back(k.width);
+}
+
+void TFrmMIni::fillChosen(const std::vector<PatternColumn>& columns, bool takeWidths) {
+    LstSel->clear();
+    mWidthItem = nullptr;
+    for (const PatternColumn& c : columns) {
+        const int kind = GridKindIndex(c.field);
+        if (kind < 0) continue;
+        auto* item = new QListWidgetItem(GridKindName(c.field), LstSel);
+        item->setData(kKindRole, kind);
+        if (takeWidths && c.width > 0) mHaba[size_t(kind)] = c.width;
+    }
+    EdWidth->clear();
+    refreshSource();
+    refreshButtons();
+}
+
+void TFrmMIni::fillDefaults() {
+    fillChosen(DefaultGridPattern(tPHyo), false);
+}
+
+int TFrmMIni::kindOf(const QListWidgetItem* item) const {
+    return item ? item->data(kKindRole).toInt() : -1;
+}
+
+bool TFrmMIni::grey(int kind) const {
+    if (kind < 0) return true;
+    if (taxInclusive(QString::fromUtf16(GridKinds()[size_t(kind)].displayName))) return true;
+    for (int i = 0; i < LstSel->count(); ++i)
+        if (kindOf(LstSel->item(i)) == kind) return true;
+    return false;
+}
+
+void TFrmMIni::refreshSource() {
+    const QColor greyText = palette().color(QPalette::Disabled, QPalette::Text);
+    const QColor text = palette().color(QPalette::Text);
+    for (int i = 0; i < LstSource->count(); ++i)
+        LstSource->item(i)->setForeground(grey(i) ? greyText : text);
+}
+
+void TFrmMIni::refreshButtons() {
+    BtnIn->setEnabled(!mAddBlocked && LstSource->currentItem() &&
+                      !grey(kindOf(LstSource->currentItem())));
+    const QListWidgetItem* cur = LstSel->currentItem();
+    BtnOut->setEnabled(cur && !fixedColumn(cur->text()));
+}
+
+std::vector<PatternColumn> TFrmMIni::ChosenColumns() const {
+    std::vector<PatternColumn> out;
+    for (int i = 0; i < LstSel->count(); ++i) {
+        const int kind = kindOf(LstSel->item(i));
+        out.push_back({QString::fromUtf16(GridKinds()[size_t(kind)].field), mHaba[size_t(kind)]});
+    }
+    return out;
+}
+
+QStringList TFrmMIni::ChosenNames() const {
+    QStringList out;
+    for (int i = 0; i < LstSel->count(); ++i) out << LstSel->item(i)->text();
+    return out;
+}
+
+// ---- editing ----
+
+void TFrmMIni::BtnInClick() {
+    QListWidgetItem* src = LstSource->currentItem();
+    const int kind = kindOf(src);
+    if (mAddBlocked || !src || grey(kind)) return;
+    auto* item = new QListWidgetItem(src->text(), LstSel);
+    item->setData(kKindRole, kind);
+    mAddBlocked = true;
+    refreshSource();
+    refreshButtons();
+}
+
+void TFrmMIni::BtnOutClick() {
+    QListWidgetItem* cur = LstSel->currentItem();
+    if (!cur || fixedColumn(cur->text())) return;
+    if (cur == mWidthItem) {
+        mWidthItem = nullptr;
+        EdWidth->clear();
+    }
+    delete LstSel->takeItem(LstSel->row(cur));
+    refreshSource();
+    refreshButtons();
+}
+
+void TFrmMIni::moveSelected(bool up) {
+    std::vector<int> rows;
+    for (int i = 0; i < LstSel->count(); ++i)
+        if (LstSel->item(i)->isSelected()) rows.push_back(i);
+    if (rows.empty()) return;
+    QListWidgetItem* anchor = nullptr;  // the selection goes above (up) or below (down) it
+    if (up) {
+        if (rows.front() == 0) return;
+        anchor = LstSel->item(rows.front() - 1);
+    } else {
+        if (rows.back() == LstSel->count() - 1) return;
+        for (int i = rows.front() + 1; i < LstSel->count() && !anchor; ++i)
+            if (!LstSel->item(i)->isSelected()) anchor = LstSel->item(i);
+        if (!anchor) return;
+    }
+    std::vector<QListWidgetItem*> moving;
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it)
+        moving.insert(moving.begin(), LstSel->takeItem(*it));
+    int at = LstSel->row(anchor) + (up ? 0 : 1);
+    for (QListWidgetItem* item : moving) LstSel->insertItem(at++, item);
+    for (QListWidgetItem* item : moving) item->setSelected(true);
+    LstSel->setCurrentItem(moving.front(), QItemSelectionModel::NoUpdate);
+    refreshButtons();
+}
+
+void TFrmMIni::DropSelectedOn(QListWidgetItem* target) {
+    if (!target || target->isSelected()) return;
+    std::vector<QListWidgetItem*> moving;
+    int first = -1;
+    for (int i = 0; i < LstSel->count(); ++i)
+        if (LstSel->item(i)->isSelected()) {
+            if (first < 0) first = i;
+            moving.push_back(LstSel->item(i));
+        }
+    if (moving.empty()) return;
+    const bool upwards = LstSel->row(target) < first;
+    for (QListWidgetItem* item : moving) LstSel->takeItem(LstSel->row(item));
+    int at = LstSel->row(target) + (upwards ? 0 : 1);
+    for (QListWidgetItem* item : moving) LstSel->insertItem(at++, item);
+    for (QListWidgetItem* item : moving) item->setSelected(true);
+    refreshButtons();
+}
+
+void TFrmMIni::BtnUpClick() {
+    moveSelected(true);
+}
+
+void TFrmMIni::BtnDownClick() {
+    moveSelected(false);
+}
+
+void TFrmMIni::LstSelClick() {
+    mWidthItem = LstSel->currentItem();
+    const int kind = kindOf(mWidthItem);
+    if (kind >= 0)
+        EdWidth->setText(QString::number(std::lround(mHaba[size_t(kind)] * mDpi / 96.0)));
+    refreshButtons();
+}
+
+void TFrmMIni::EdWidthExit() {
+    const int kind = kindOf(mWidthItem);
+    if (kind < 0 || EdWidth->text().isEmpty()) return;
+    bool ok = false;
+    const int typed = EdWidth->text().toInt(&ok);
+    if (!ok) return;
+    const int screen = std::clamp(typed, 1, 2000);
+    mHaba[size_t(kind)] = std::max(1, int(std::lround(screen * 96.0 / mDpi)));
+}
+
+bool TFrmMIni::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == EdWidth && event->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        const int key = k->key();
+        const bool allowed = (key >= Qt::Key_0 && key <= Qt::Key_9) || key == Qt::Key_Backspace ||
+                             key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape;
+        const bool editingKey = key == Qt::Key_Left || key == Qt::Key_Right ||
+                                key == Qt::Key_Delete || key == Qt::Key_Tab ||
+                                key == Qt::Key_Home || key == Qt::Key_End;
+        if (!mWidthItem || !(allowed || editingKey)) {
+            QApplication::beep();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFrmMIni::BtnResetClick() {
+    std::vector<PatternColumn> columns;
+    LstSel->clear();
+    if (mMode == Mode::View && ReadGridPattern(patternFile(), columns))
+        fillChosen(columns, false);
+    else
+        fillDefaults();
+    defaultWidths();
+}
+
+void TFrmMIni::BtnNameClick() {
+    QString name = myMeiPat;
+    if (!AskPatternName || !AskPatternName(name)) return;
+    if (name.isEmpty()) name = u"ユーザーパターン"_s + QString::number(tPHyo - 10);
+    myMeiPat = name;
+    setWindowTitle(u"明細項目の初期設定 [見積書 "_s + name + u"]"_s);
+}
+
+void TFrmMIni::BtnOKClick() {
+    EdWidthExit();
+    WriteGridPattern(patternFile(), ChosenColumns());
+    accept();
+}
+
+void TFrmMIni::BtnOK2Click() {
+    EdWidthExit();
+    if (CbDefault->isChecked()) {
+        WriteGridPattern(patternFile(), ChosenColumns());
+        if (OnApplyView) OnApplyView(patternFile(), tPHyo);
+        accept();
+        return;
+    }
+    // A name of its own, so that two windows never write the same file.
+    QTemporaryFile temp(QDir(programFolder()).filePath(u"M8DRV2_XXXXXX.DAT"_s));
+    if (!temp.open())
+        throw AppError(
+            u"Cannot create file \"%1\". %2"_s.arg(temp.fileTemplate(), temp.errorString()));
+    const QString name = temp.fileName();
+    temp.close();
+    WriteGridPattern(name, ChosenColumns());
+    if (OnApplyView) OnApplyView(name, tPHyo);
+    accept();
+}

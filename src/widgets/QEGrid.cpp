@@ -1,0 +1,395 @@
+#include "widgets/QEGrid.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QWheelEvent>
+#include <utility>
+
+#include "platform/Color.h"
+#include "platform/Msg.h"
+
+namespace qe {
+
+GridColumn::GridColumn()
+    : color(clWindow),
+      fontColor(clWindowText),
+      titleColor(clBtnFace),
+      titleFontColor(clWindowText) {}
+
+// Column colours and the window's drawing handler apply before the default drawing; every
+// editor the grid opens is its own QLineEdit, so that the edit commands can reach it.
+class TQEGrid::Delegate : public QStyledItemDelegate {
+  public:
+    explicit Delegate(TQEGrid* grid) : QStyledItemDelegate(grid), mGrid(grid) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                          const QModelIndex& index) const override {
+        auto* e = new QLineEdit(parent);
+        e->setFrame(false);
+        if (const GridColumn* c = column(index)) {
+            e->setInputMethodHints(c->imeHints);
+            e->setAlignment(c->alignment());
+        }
+        mGrid->mEditor = e;
+        return e;
+    }
+
+  protected:
+    void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(o, index);
+        if (const GridColumn* c = column(index)) {
+            if (c->color != clWindow) o->backgroundBrush = TColorToQColor(c->color);
+            if (c->fontColor != clWindowText)
+                o->palette.setColor(QPalette::Text, TColorToQColor(c->fontColor));
+            if (c->bold) o->font.setBold(true);
+        }
+        if (mGrid->OnDrawColumnCell) mGrid->OnDrawColumnCell(*o, index);
+    }
+
+  private:
+    const GridColumn* column(const QModelIndex& index) const {
+        const int c = index.column();
+        return c >= 0 && c < mGrid->ColumnCount() ? &mGrid->mColumns[size_t(c)] : nullptr;
+    }
+    TQEGrid* mGrid;
+};
+
+Qt::Alignment GridColumn::alignment() const {
+    return (rightAligned ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+}
+
+// Titles in the column's own colours and alignment.
+class TQEGrid::Header : public QHeaderView {
+  public:
+    explicit Header(TQEGrid* grid) : QHeaderView(Qt::Horizontal, grid), mGrid(grid) {
+        setSectionsClickable(false);
+        setHighlightSections(false);
+    }
+
+  protected:
+    // The model's size hint carries only the width; a title is one line of text high.
+    QSize sectionSizeFromContents(int logical) const override {
+        const int width = logical >= 0 && logical < mGrid->ColumnCount()
+                              ? mGrid->mColumns[size_t(logical)].width
+                              : defaultSectionSize();
+        return {width, fontMetrics().height() + 6};
+    }
+
+    void paintSection(QPainter* p, const QRect& rect, int logical) const override {
+        if (logical < 0 || logical >= mGrid->ColumnCount()) return;
+        const GridColumn& c = mGrid->mColumns[size_t(logical)];
+        QStyleOptionHeader opt;
+        initStyleOption(&opt);
+        opt.rect = rect;
+        opt.section = logical;
+        opt.text = c.title;
+        opt.textAlignment = Qt::AlignVCenter | (c.titleAlign == 0   ? Qt::AlignLeft
+                                                : c.titleAlign == 1 ? Qt::AlignRight
+                                                                    : Qt::AlignHCenter);
+        const QColor face = TColorToQColor(c.titleColor);
+        opt.palette.setColor(QPalette::Button, face);
+        opt.palette.setColor(QPalette::Window, face);
+        opt.palette.setColor(QPalette::ButtonText, TColorToQColor(c.titleFontColor));
+        p->save();
+        style()->drawControl(QStyle::CE_HeaderSection, &opt, p, this);
+        if (c.titleColor != clBtnFace) p->fillRect(rect.adjusted(1, 1, -1, -1), face);
+        style()->drawControl(QStyle::CE_HeaderLabel, &opt, p, this);
+        p->restore();
+    }
+
+  private:
+    TQEGrid* mGrid;
+};
+
+TQEGrid::TQEGrid(QWidget* parent) : QTableView(parent) {
+    setItemDelegate(new Delegate(this));
+    setHorizontalHeader(new Header(this));
+    verticalHeader()->hide();
+    verticalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    horizontalHeader()->setMinimumSectionSize(1);
+    setWordWrap(false);
+    setTabKeyNavigation(true);
+    SetEditing(false);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        const bool inside = now && (now == this || isAncestorOf(now));
+        if (inside == mInFocus) return;
+        mInFocus = inside;
+        const auto& handler = inside ? OnEnter : OnExit;
+        if (handler) runGuarded(handler);
+    });
+}
+
+// A model that outlives the grid, or dies among its children, reaches it no more.
+TQEGrid::~TQEGrid() {
+    if (mModel) {
+        disconnect(mModel, nullptr, this, nullptr);
+        disconnect(&mModel->Source(), nullptr, this, nullptr);
+    }
+}
+
+void TQEGrid::SetModel(db::TableModel* model) {
+    mModel = model;
+    setModel(model);
+    if (!model) return;
+    connect(&model->Source(), &db::DataSource::dataChanged, this, [this](db::Field* f) {
+        if (!f) followCursor();
+    });
+    connect(model, &QAbstractItemModel::modelReset, this, [this] {
+        applyColumns();
+        followCursor();
+    });
+    applyColumns();
+    followCursor();
+}
+
+void TQEGrid::SetColumns(std::vector<GridColumn> columns) {
+    mColumns = std::move(columns);
+    if (!mModel) return;
+    std::vector<db::ColumnDef> defs;
+    defs.reserve(mColumns.size());
+    for (const GridColumn& c : mColumns)
+        defs.push_back({c.field, c.title, c.width, c.readOnly, c.alignment()});
+    mModel->SetColumns(std::move(defs));  // resets the model, which applies the widths
+}
+
+void TQEGrid::applyColumns() {
+    for (int i = 0; i < ColumnCount(); ++i) setColumnWidth(i, mColumns[size_t(i)].width);
+    const int h = fontMetrics().height() + 4;
+    verticalHeader()->setDefaultSectionSize(h);
+}
+
+int TQEGrid::FindColumn(const QString& field) const {
+    for (int i = 0; i < ColumnCount(); ++i)
+        if (mColumns[size_t(i)].field.compare(field, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+void TQEGrid::SetTitleColors(int column, int32_t color, int32_t fontColor) {
+    if (column < 0 || column >= ColumnCount()) return;
+    mColumns[size_t(column)].titleColor = color;
+    mColumns[size_t(column)].titleFontColor = fontColor;
+    horizontalHeader()->viewport()->update();
+}
+
+// ---- modes ----
+
+void TQEGrid::SetEditing(bool editing) {
+    if (!editing && state() == EditingState && mEditor) {
+        commitData(mEditor);
+        closeEditor(mEditor, QAbstractItemDelegate::NoHint);
+    }
+    mEditing = editing;
+    if (editing) {
+        setSelectionBehavior(SelectItems);
+        setSelectionMode(SingleSelection);
+        setEditTriggers(DoubleClicked | EditKeyPressed | AnyKeyPressed);
+    } else {
+        setSelectionBehavior(SelectRows);
+        setSelectionMode(ExtendedSelection);
+        setEditTriggers(NoEditTriggers);
+    }
+    viewport()->update();
+}
+
+void TQEGrid::SetAlwaysShowEditor(bool on) {
+    mAlwaysShowEditor = on;
+    const QModelIndex i = currentIndex();
+    if (on && mEditing && i.isValid() && state() != EditingState &&
+        (model()->flags(i) & Qt::ItemIsEditable))
+        QTableView::edit(i);
+}
+
+int TQEGrid::SelectedIndex() const {
+    const QModelIndex i = currentIndex();
+    return i.isValid() ? i.column() : -1;
+}
+
+void TQEGrid::SetSelectedIndex(int column) {
+    if (!model() || column < 0 || column >= model()->columnCount()) return;
+    const int row = currentIndex().isValid() ? currentIndex().row() : 0;
+    if (row >= model()->rowCount()) return;
+    setCurrentIndex(model()->index(row, column));
+}
+
+QString TQEGrid::SelectedField() const {
+    const int c = SelectedIndex();
+    return c >= 0 && c < ColumnCount() ? mColumns[size_t(c)].field : QString();
+}
+
+std::vector<int> TQEGrid::SelectedRows() const {
+    std::vector<int> rows;
+    if (!selectionModel()) return rows;
+    for (const QModelIndex& i : selectionModel()->selectedRows()) rows.push_back(i.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void TQEGrid::ClearRowSelection() {
+    if (selectionModel()) selectionModel()->clearSelection();
+}
+
+// The view's current row follows the cursor's current row.
+void TQEGrid::followCursor() {
+    if (!mModel) return;
+    const int row = mModel->CurrentRow();
+    const QModelIndex cur = currentIndex();
+    if (row < 0 || (cur.isValid() && cur.row() == row)) return;
+    const int column = cur.isValid() ? cur.column() : (ColumnCount() > 1 ? 1 : 0);
+    if (column >= model()->columnCount()) return;
+    // The cursor is already there: the view only follows.
+    const bool was = std::exchange(mFollowing, true);
+    struct Restore {
+        bool& flag;
+        bool value;
+        ~Restore() { flag = value; }
+    } restore{mFollowing, was};
+    selectionModel()->setCurrentIndex(
+        model()->index(row, column),
+        mEditing ? QItemSelectionModel::ClearAndSelect
+                 : QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+// ---- in-place editor ----
+
+bool TQEGrid::EditorMode() const {
+    return mEditing && state() == EditingState && mEditor;
+}
+
+void TQEGrid::SetEditorColor(const QColor& color) {
+    mEditorColor = color;
+    if (!mEditor) return;
+    QPalette p = mEditor->palette();
+    p.setColor(QPalette::Base, color);
+    mEditor->setPalette(p);
+    mEditor->setAutoFillBackground(true);
+}
+
+void TQEGrid::CopyToClipBoard() {
+    if (QLineEdit* e = InplaceEditor()) e->copy();
+}
+void TQEGrid::CutToClipBoard() {
+    if (QLineEdit* e = InplaceEditor()) e->cut();
+}
+void TQEGrid::PasteFromClipboard() {
+    if (QLineEdit* e = InplaceEditor()) e->paste();
+}
+void TQEGrid::Undo() {
+    if (QLineEdit* e = InplaceEditor()) e->undo();
+}
+bool TQEGrid::CanUndo() const {
+    const QLineEdit* e = InplaceEditor();
+    return e && e->isUndoAvailable();
+}
+void TQEGrid::ClearSelection() {
+    if (QLineEdit* e = InplaceEditor(); e && e->hasSelectedText()) e->del();
+}
+void TQEGrid::SelectAll() {
+    if (QLineEdit* e = InplaceEditor()) e->selectAll();
+}
+int TQEGrid::SelLength() const {
+    const QLineEdit* e = InplaceEditor();
+    return e ? int(e->selectedText().size()) : -1;
+}
+
+bool TQEGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    if (!mEditing) return false;
+    if (!QTableView::edit(index, trigger, event)) return false;
+    // Installed after the delegate's own filter, so the grid's key handlers see the keys of
+    // the editor first.
+    if (mEditor) {
+        mEditor->removeEventFilter(this);
+        mEditor->installEventFilter(this);
+    }
+    return true;
+}
+
+// ---- events ----
+
+// One notch is one key: Down towards the user (a delta of 0 too), Up away from the user; the
+// view's own scrolling never runs.
+void TQEGrid::wheelEvent(QWheelEvent* event) {
+    const int key = event->angleDelta().y() > 0 ? Qt::Key_Up : Qt::Key_Down;
+    QWidget* target = QApplication::focusWidget();
+    if (!target || (target != this && !isAncestorOf(target))) target = this;
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &down);
+    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &up);
+    event->accept();
+}
+
+bool TQEGrid::runKeyHooks(QKeyEvent& event) {
+    bool taken = false;
+    runGuarded([&] {
+        if (OnKeyDown && OnKeyDown(event)) {
+            taken = true;
+            return;
+        }
+        const QString text = event.text();
+        if (OnKeyPress && !text.isEmpty() && (text[0].isPrint() || text[0] == u'\b'))
+            taken = OnKeyPress(event);
+    });
+    return taken;
+}
+
+bool TQEGrid::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == mEditor && event->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        // The same event reaches the view again when the editor passes it on.
+        mHookedEvent = event;
+        if (runKeyHooks(*k)) {
+            mHookedEvent = nullptr;
+            return true;
+        }
+    }
+    return QTableView::eventFilter(watched, event);
+}
+
+void TQEGrid::keyPressEvent(QKeyEvent* event) {
+    const bool hooked = event == mHookedEvent;
+    mHookedEvent = nullptr;
+    if (!hooked && runKeyHooks(*event)) {
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void TQEGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTableView::currentChanged(current, previous);
+    if (mModel && !mFollowing && current.isValid() && current.row() != mModel->CurrentRow()) {
+        if (!runGuarded([&] { mModel->GotoRow(current.row()); })) {
+            // The cursor could not leave its row: the view stays with it.
+            QMetaObject::invokeMethod(
+                this, [this] { followCursor(); }, Qt::QueuedConnection);
+            return;
+        }
+    }
+    if (!previous.isValid() || current.column() != previous.column()) {
+        if (previous.isValid() && OnColExit) runGuarded(OnColExit);
+        if (current.isValid() && OnColEnter) runGuarded(OnColEnter);
+    }
+    if (mAlwaysShowEditor && mEditing && current.isValid() && state() != EditingState &&
+        (model()->flags(current) & Qt::ItemIsEditable))
+        QTableView::edit(current);
+}
+
+void TQEGrid::mouseDoubleClickEvent(QMouseEvent* event) {
+    QTableView::mouseDoubleClickEvent(event);
+    if (OnDblClick) runGuarded(OnDblClick);
+}
+
+void TQEGrid::mouseReleaseEvent(QMouseEvent* event) {
+    QTableView::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && indexAt(event->position().toPoint()).isValid() &&
+        OnCellClick)
+        runGuarded(OnCellClick);
+    if (OnMouseUp) runGuarded([&] { OnMouseUp(*event); });
+}
+
+}  // namespace qe

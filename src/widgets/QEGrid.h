@@ -1,0 +1,123 @@
+// The data grid of every editable table view: a table view over a cursor model with the two
+// modes of the line grid (row-select browsing and cell editing), the menus' edit commands
+// reaching the cell editor, a settable editor colour and the mouse wheel as Up and Down keys.
+#pragma once
+#include <QColor>
+#include <QLineEdit>
+#include <QPointer>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <functional>
+#include <vector>
+
+#include "db/TableModel.h"
+
+namespace qe {
+
+// A column of the grid: what the model shows and how the view draws it.
+struct GridColumn {
+    QString field;
+    QString title;
+    int width = 64;  // pixels on screen
+    bool readOnly = false;
+    int32_t color;           // TColor of the cells
+    int32_t fontColor;       // TColor of the cells' text
+    int titleAlign = 2;      // 0 left, 1 right, 2 centre
+    int32_t titleColor;      // TColor of the title
+    int32_t titleFontColor;  // TColor of the title's text
+    bool bold = false;
+    bool rightAligned = false;  // numbers
+    Qt::InputMethodHints imeHints = Qt::ImhPreferLatin;
+    GridColumn();
+    Qt::Alignment alignment() const;
+};
+
+class TQEGrid : public QTableView {
+    Q_OBJECT
+  public:
+    explicit TQEGrid(QWidget* parent = nullptr);
+    ~TQEGrid() override;
+    using QTableView::edit;
+
+    void SetModel(db::TableModel* model);
+    db::TableModel* Model() const { return mModel; }
+
+    // Columns in display order; widths are screen pixels.
+    void SetColumns(std::vector<GridColumn> columns);
+    const std::vector<GridColumn>& Columns() const { return mColumns; }
+    int ColumnCount() const { return int(mColumns.size()); }
+    // The column's width as the user left it.
+    int ColumnWidth(int column) const { return columnWidth(column); }
+    int FindColumn(const QString& field) const;  // -1 when no column shows the field
+    // Title colours of a column: background and text (TColor).
+    void SetTitleColors(int column, int32_t color, int32_t fontColor);
+
+    // dgEditing on: cells are edited, one cell selected; off: row-select browsing with several
+    // rows selectable.
+    void SetEditing(bool editing);
+    bool Editing() const { return mEditing; }
+    // dgAlwaysShowEditor: the cell editor opens as soon as a cell becomes current.
+    void SetAlwaysShowEditor(bool on);
+    bool AlwaysShowEditor() const { return mAlwaysShowEditor; }
+
+    // The current column (SelectedIndex) and its field; -1 and empty when none.
+    int SelectedIndex() const;
+    void SetSelectedIndex(int column);
+    QString SelectedField() const;
+    // The rows selected in row-select browsing.
+    std::vector<int> SelectedRows() const;
+    void ClearRowSelection();
+
+    // The in-place editor: EditorColor paints its background when one exists.
+    QColor EditorColor() const { return mEditorColor; }
+    void SetEditorColor(const QColor& color);
+    bool EditorMode() const;
+    QLineEdit* InplaceEditor() const { return EditorMode() ? mEditor.data() : nullptr; }
+    void CopyToClipBoard();
+    void CutToClipBoard();
+    void PasteFromClipboard();
+    void Undo();
+    bool CanUndo() const;
+    void ClearSelection();
+    void SelectAll();
+    int SelLength() const;
+
+    // Events of the data-aware grid. A key handler returns true when it took the key.
+    std::function<bool(QKeyEvent&)> OnKeyDown;
+    std::function<bool(QKeyEvent&)> OnKeyPress;  // typed characters
+    std::function<void()> OnColEnter, OnColExit;
+    // Sets the cell's colours and font before it is drawn the default way.
+    std::function<void(QStyleOptionViewItem&, const QModelIndex&)> OnDrawColumnCell;
+    std::function<void()> OnDblClick, OnCellClick, OnEnter, OnExit;
+    std::function<void(QMouseEvent&)> OnMouseUp;
+
+  protected:
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+
+  private:
+    class Delegate;
+    class Header;
+    friend class Delegate;
+    friend class Header;
+    bool runKeyHooks(QKeyEvent& event);
+    void followCursor();
+    void applyColumns();
+
+    db::TableModel* mModel = nullptr;
+    std::vector<GridColumn> mColumns;
+    QPointer<QLineEdit> mEditor;
+    QColor mEditorColor;
+    bool mEditing = false;
+    bool mAlwaysShowEditor = false;
+    const QEvent* mHookedEvent = nullptr;
+    bool mInFocus = false;
+    bool mFollowing = false;
+};
+
+}  // namespace qe

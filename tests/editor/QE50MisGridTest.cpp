@@ -1,0 +1,385 @@
+#include <QAction>
+#include <QDir>
+#include <QMenu>
+
+#include <QListWidget>
+#include "EditorFixture.h"
+#include "data/GridLayout.h"
+#include "data/QETbl.h"
+#include "platform/Color.h"
+#include "platform/ProgramFolder.h"
+#include "widgets/MeiIni2.h"
+
+namespace qe::test {
+
+namespace {
+
+std::vector<GridColumnState> layout(const QStringList& fields, int width = 0) {
+    std::vector<GridColumnState> out;
+    for (const QString& f : fields) {
+        GridColumnState c;
+        c.fieldName = f;
+        c.width = width > 0 ? width : GridKinds()[size_t(GridKindIndex(f))].width;
+        c.readOnly = GridFieldReadOnly(f);
+        c.color = kColumnColor;
+        c.fontColor = kColumnFontColor;
+        c.titleAlign = GridTitleAlign(f);
+        out.push_back(c);
+    }
+    return out;
+}
+
+QStringList shownFields(const TFrmMis& w) {
+    QStringList out;
+    for (const auto& c : w.DBGrd1->Columns()) out << c.field;
+    return out;
+}
+
+void setHeader(TFrmMis& w, const QString& field, const QVariant& value) {
+    db::Table& ken = w.TblKen();
+    ken.Edit();
+    ken.FieldByName(field).SetAsString(value.toString());
+    ken.Post();
+}
+
+class GridEditorTest : public EditorTest {
+  protected:
+    void storeLayout(TFrmMis& w, int pattern, const QStringList& fields, int width = 0) {
+        grid::WriteRows(dbm().DbPrv, w.Name(), pattern, layout(fields, width));
+    }
+    void addLine(TFrmMis& w, int gyoNo, int kind, const QString& code) {
+        db::Table& mei = dbm().TblMei;
+        mei.Open();
+        mei.Append();
+        mei.FieldByName(u"fMisNo"_s).SetAsString(w.Name());
+        mei.FieldByName(u"fKouNo"_s).SetAsInteger(0);
+        mei.FieldByName(u"fGyoNo"_s).SetAsInteger(gyoNo);
+        mei.FieldByName(u"fGyoKu"_s).SetAsInteger(kind);
+        mei.FieldByName(u"fHinCD"_s).SetAsString(code);
+        mei.Post();
+        mei.Close();
+    }
+};
+
+}  // namespace
+
+TEST_F(GridEditorTest, TaxInclusiveColumnsShowOnlyWhenPricesIncludeTax) {
+    TFrmMis* w = NewEstimate({{u"fZSyori"_s, u"1"_s}});
+    storeLayout(*w, 1, {u"fGyoNo"_s, u"fMTan"_s, u"fSouTan"_s, u"fKin"_s, u"fSouKin"_s});
+    ASSERT_TRUE(w->CreateMeiGrid(1));
+    EXPECT_EQ(shownFields(*w), (QStringList{u"fGyoNo"_s, u"fMTan"_s, u"fKin"_s}));
+    setHeader(*w, u"fZSyori"_s, u"3"_s);
+    ASSERT_TRUE(w->CreateMeiGrid(1));
+    EXPECT_EQ(shownFields(*w),
+              (QStringList{u"fGyoNo"_s, u"fMTan"_s, u"fSouTan"_s, u"fKin"_s, u"fSouKin"_s}));
+    EXPECT_EQ(w->DBGrd1->Columns()[2].title, u"税込単価"_s);
+}
+
+TEST_F(GridEditorTest, NoLayoutRowsLeaveTheGridAsItWas) {
+    TFrmMis* w = NewEstimate();
+    const QStringList before = shownFields(*w);
+    EXPECT_FALSE(before.isEmpty());  // the designed columns
+    EXPECT_FALSE(w->CreateMeiGrid(11));
+    EXPECT_EQ(shownFields(*w), before);
+}
+
+TEST_F(GridEditorTest, WidthsScaleWithTheScreenAndAreStoredAtNinetySixDpi) {
+    TFrmMis* w = NewEstimate();
+    w->SetGridDpi(144);
+    storeLayout(*w, 1, {u"fGyoNo"_s, u"fMTan"_s}, 70);
+    ASSERT_TRUE(w->CreateMeiGrid(1));
+    EXPECT_EQ(w->DBGrd1->ColumnWidth(1), 105);
+    w->SaveGridData(1);
+    const auto rows = grid::ReadRows(dbm().DbPrv, w->Name(), 1);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1].width, 70);
+    // The file writer and the backup copy see the same columns.
+    ASSERT_EQ(w->gridColumns().size(), 2u);
+    EXPECT_EQ(w->gridColumns()[1].fieldName, u"fMTan"_s);
+    EXPECT_EQ(w->gridColumns()[1].width, 70);
+}
+
+TEST_F(GridEditorTest, AUserPatternNeverUsedLoadsItsFile) {
+    TFrmMis* w = NewEstimate();
+    storeLayout(*w, 1, {u"fGyoNo"_s, u"fHinCD"_s, u"fMei"_s});
+    ASSERT_TRUE(w->CreateMeiGrid(1));
+    WriteGridPattern(QDir(dbm().DbIni.Path()).filePath(u"M8DRV2B12.DAT"_s),
+                     {{u"fGyoNo"_s, 28}, {u"fMei"_s, 100}, {u"fBikou"_s, 150}});
+    w->MnPat0Click(2);
+    EXPECT_EQ(w->GetMeisaiPattern(), 12);
+    EXPECT_TRUE(w->MenuItem(u"MnPat2"_s)->isChecked());
+    EXPECT_FALSE(w->MenuItem(u"MnPat0"_s)->isChecked());
+    EXPECT_EQ(shownFields(*w), (QStringList{u"fGyoNo"_s, u"fMei"_s, u"fBikou"_s}));
+    EXPECT_EQ(grid::ReadRows(dbm().DbPrv, w->Name(), 12).size(), 3u);
+    // Back to the normal pattern: the layout left on screen is kept for pattern 12.
+    w->MnPat0Click(0);
+    EXPECT_EQ(shownFields(*w), (QStringList{u"fGyoNo"_s, u"fHinCD"_s, u"fMei"_s}));
+    EXPECT_EQ(w->GetMeisaiPattern(), 1);
+}
+
+TEST_F(GridEditorTest, PricesIncludingTaxAddTheTaxColumnsBesideTheirNeighbours) {
+    TFrmMis* w = NewEstimate({{u"fZSyori"_s, u"3"_s}});
+    storeLayout(*w, 11, {u"fGyoNo"_s, u"fMTan"_s, u"fKin"_s, u"fMei"_s});
+    w->MnPat0Click(1);
+    EXPECT_EQ(shownFields(*w), (QStringList{u"fGyoNo"_s, u"fMTan"_s, u"fSouTan"_s, u"fKin"_s,
+                                            u"fSouKin"_s, u"fMei"_s}));
+    EXPECT_TRUE(w->DBGrd1->Columns()[4].readOnly);
+    EXPECT_EQ(w->DBGrd1->Columns()[4].titleAlign, 2);
+}
+
+TEST_F(GridEditorTest, TheListPricePanelFollowsTheListPriceAmountColumn) {
+    TFrmMis* w = NewEstimate();
+    storeLayout(*w, 1, {u"fGyoNo"_s, u"fTeiKin"_s});
+    w->CreateMeiGrid(1);
+    w->SetTeikaGridHeader();
+    EXPECT_FALSE(w->PnTei->isHidden());
+    storeLayout(*w, 1, {u"fGyoNo"_s, u"fKin"_s});
+    w->CreateMeiGrid(1);
+    w->SetTeikaGridHeader();
+    EXPECT_TRUE(w->PnTei->isHidden());
+}
+
+TEST_F(GridEditorTest, ColumnEnterSkipsWhatTheLineDoesNotTake) {
+    struct Case {
+        int kind;
+        const char16_t* code;
+        int kouFlg;
+        bool tableForm;
+        const char16_t* entered;
+        const char16_t* landsOn;
+    };
+    const Case cases[] = {
+        {0, u"1001", 1, false, u"fMTan", u"fMTan"},    // an item line takes its price
+        {0, u"5", 0, false, u"fMTan", u"fBikou"},      // a link line has no price, cost...
+        {0, u"5", 0, false, u"fKin", u"fBikou"},       // ...or typed amount
+        {5, u"91001", 1, false, u"fTani", u"fBikou"},  // a subtotal row: code, name, range, remarks
+        {5, u"91001", 1, false, u"fMSu", u"fMSu"},
+        {7, u"1001", 1, false, u"fMGen", u"fKin"},  // a price-text row types its amount
+        {7, u"1001", 1, false, u"fKin", u"fKin"},
+        {0, u"1001", 1, false, u"fGen", u"fBikou"},  // read-only
+        {5, u"91001", 1, true, u"fTani", u"fTani"},  // table form: the field rules decide
+        {0, u"1001", 1, true, u"fGen", u"fBikou"},
+        {0, u"1001", 1, true, u"fGyoNo", u"fHinCD"},
+    };
+    TFrmMis* w = NewEstimate();
+    storeLayout(*w, 1,
+                {u"fGyoNo"_s, u"fHinCD"_s, u"fMei"_s, u"fMSu"_s, u"fTani"_s, u"fMTan"_s, u"fMGen"_s,
+                 u"fKin"_s, u"fGen"_s, u"fBikou"_s});
+    ASSERT_TRUE(w->CreateMeiGrid(1));
+    int gyo = 0;
+    for (const Case& c : cases) {
+        addLine(*w, ++gyo, c.kind, QString::fromUtf16(c.code));
+        w->SetMeisai(0);
+        w->MenuItem(u"MnDEdit"_s)->setChecked(c.tableForm);
+        w->KouFLG = int8_t(c.kouFlg);
+        w->wEditFLG = 1;
+        w->DBGrd1->SetEditing(true);
+        w->LastKey = 0;
+        const int col = w->DBGrd1->FindColumn(QString::fromUtf16(c.entered));
+        w->DBGrd1->setCurrentIndex(w->DBGrd1->model()->index(gyo - 1, 0));
+        w->DBGrd1->setCurrentIndex(w->DBGrd1->model()->index(gyo - 1, col));
+        EXPECT_EQ(w->DBGrd1->SelectedField(), QString::fromUtf16(c.landsOn))
+            << "kind " << c.kind << " code " << QString::fromUtf16(c.code).toStdString() << " "
+            << QString::fromUtf16(c.entered).toStdString() << " form " << c.tableForm;
+        EXPECT_EQ(w->TblMei().FieldByName(u"fGyoNo"_s).AsInteger(), gyo);
+    }
+}
+
+TEST_F(GridEditorTest, ASkippedColumnEnteredWithLeftPassesTheCursorLeft) {
+    TFrmMis* w = NewEstimate();
+    storeLayout(*w, 1, {u"fGyoNo"_s, u"fHinCD"_s, u"fMei"_s, u"fGen"_s, u"fBikou"_s});
+    ASSERT_TRUE(w->CreateMeiGrid(1));
+    addLine(*w, 1, 0, u"1001"_s);
+    w->SetMeisai(0);
+    w->KouFLG = 1;
+    w->wEditFLG = 1;
+    w->DBGrd1->SetEditing(true);
+    w->DBGrd1->setCurrentIndex(w->DBGrd1->model()->index(0, 4));
+    w->LastKey = Qt::Key_Left;
+    w->DBGrd1->SetSelectedIndex(3);
+    EXPECT_EQ(w->DBGrd1->SelectedField(), u"fMei"_s);
+}
+
+TEST_F(GridEditorTest, QuantityColumnsTakeOnlyDigitsAndFormulaSigns) {
+    TFrmMis* w = NewEstimate();
+    storeLayout(*w, 1, {u"fGyoNo"_s, u"fHinCD"_s, u"fMSu"_s, u"fHinsyu"_s});
+    ASSERT_TRUE(w->CreateMeiGrid(1));
+    addLine(*w, 1, 0, u"1001"_s);
+    w->SetMeisai(0);
+    w->KouFLG = 1;
+    w->wEditFLG = 1;
+    w->DBGrd1->SetEditing(true);
+    struct Case {
+        const char16_t* field;
+        QChar typed;
+        bool dropped;
+    };
+    const Case cases[] = {{u"fMSu", u'7', false},   {u"fMSu", u'*', false},
+                          {u"fMSu", u'a', true},    {u"fHinsyu", u'3', false},
+                          {u"fHinsyu", u'.', true}, {u"fHinCD", u'x', false}};
+    for (const Case& c : cases) {
+        w->DBGrd1->setCurrentIndex(
+            w->DBGrd1->model()->index(0, w->DBGrd1->FindColumn(QString::fromUtf16(c.field))));
+        QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(c.typed));
+        EXPECT_EQ(w->DBGrd1->OnKeyPress(key), c.dropped) << c.typed.toLatin1();
+    }
+}
+
+TEST_F(GridEditorTest, ExpenseClassNamesFromTheSettingsNameTheirColumns) {
+    db::Table& drv = dbm().TblDrv;
+    drv.Open();
+    drv.First();
+    drv.Edit();
+    drv.FieldByName(u"fBunMei2"_s).SetAsString(u"運搬費"_s);
+    drv.Post();
+    TFrmMis* w = NewEstimate();
+    EXPECT_EQ(w->FieldLabel(u"fEKei2"_s), u"運搬費"_s);
+    EXPECT_EQ(w->FieldLabel(u"fEGen2"_s), u"運搬費原価"_s);
+    EXPECT_EQ(w->FieldLabel(u"fEKei1"_s), u"その他１"_s);
+}
+
+TEST_F(GridEditorTest, TheViewSettingsDialogRebuildsTheGridFromItsChoice) {
+    TFrmMis* w = NewEstimate();
+    storeLayout(*w, 1, {u"fGyoNo"_s, u"fHinCD"_s, u"fMei"_s, u"fBikou"_s});
+    ASSERT_TRUE(w->CreateMeiGrid(1));
+    QStringList shown;
+    mHost.modal = [&](QDialog& d) {
+        auto& dlg = static_cast<TFrmMIni&>(d);
+        EXPECT_EQ(dlg.mode(), TFrmMIni::Mode::View);
+        shown = dlg.ChosenNames();
+        dlg.LstSel->setCurrentRow(3);
+        dlg.BtnOutClick();
+        dlg.BtnOK2Click();
+        return dlg.result();
+    };
+    w->K4Click();
+    EXPECT_EQ(shown, (QStringList{u"行番号"_s, u"品ｺｰﾄﾞ"_s, u"名称"_s, u"備考"_s}));
+    EXPECT_EQ(shownFields(*w), (QStringList{u"fGyoNo"_s, u"fHinCD"_s, u"fMei"_s}));
+    EXPECT_EQ(grid::ReadRows(dbm().DbPrv, w->Name(), 1).size(), 3u);
+    // The file handed over was the dialog's own and is gone.
+    EXPECT_TRUE(QDir(programFolder()).entryList({u"M8DRV2*"_s}, QDir::Files).isEmpty());
+}
+
+TEST_F(GridEditorTest, DownOnTheLastLineBeginsANewLineUnlessTheOnlyLineHasNoCode) {
+    TFrmMis* w = NewEstimate();
+    storeLayout(*w, 1, {u"fGyoNo"_s, u"fHinCD"_s, u"fMei"_s});
+    ASSERT_TRUE(w->CreateMeiGrid(1));
+    addLine(*w, 1, 0, QString());
+    w->SetMeisai(0);
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    EXPECT_TRUE(w->DBGrd1->OnKeyDown(down));
+    EXPECT_EQ(w->TblMei().State(), db::DataSetState::Browse);  // refused
+    EXPECT_EQ(w->wEditFLG, 0);
+
+    addLine(*w, 2, 0, u"1001"_s);
+    w->SetMeisai(0);
+    w->TblMei().Last();
+    EXPECT_TRUE(w->DBGrd1->OnKeyDown(down));
+    EXPECT_EQ(w->TblMei().State(), db::DataSetState::Insert);
+    EXPECT_EQ(w->InsGyoNo, 3);
+    EXPECT_EQ(w->wEditFLG, 1);
+    EXPECT_TRUE(w->DBGrd1->Editing());
+    w->TblMei().Cancel();  // back to row-select browsing
+    EXPECT_EQ(w->wEditFLG, 0);
+    EXPECT_FALSE(w->DBGrd1->Editing());
+}
+
+TEST_F(GridEditorTest, KeptItemFieldsColourTheirTitlesWhileTheRestrictionIsOn) {
+    mHost.offHin = u"fHinban,\"fMSu,fGSu\",fKake1"_s;
+    TFrmMis* w = NewEstimate();
+    storeLayout(*w, 1, {u"fGyoNo"_s, u"fMSu"_s, u"fKake"_s, u"fMei"_s});
+    ASSERT_TRUE(w->CreateMeiGrid(1));
+    w->MenuItem(u"MnInHin2"_s)->trigger();
+    EXPECT_TRUE(w->MenuItem(u"MnInHin"_s)->isChecked());
+    const auto& c = w->DBGrd1->Columns();
+    EXPECT_EQ(c[1].titleColor, 17919);  // fMSu
+    EXPECT_EQ(c[2].titleColor, 17919);  // fKake, within the key fKake1
+    EXPECT_EQ(c[3].titleColor, clBtnFace);
+    EXPECT_EQ(w->StBarPanels[4]->text(), u"品名マスターからの上書き項目制限中"_s);
+    w->MenuItem(u"MnInHin"_s)->trigger();
+    EXPECT_EQ(w->DBGrd1->Columns()[1].titleColor, clBtnFace);
+    EXPECT_TRUE(w->StBarPanels[4]->text().isEmpty());
+}
+
+TEST_F(GridEditorTest, RowNumbersTakeTheColoursOfTheirLineKind) {
+    db::Table& drv = dbm().TblDrv;
+    drv.Open();
+    drv.First();
+    drv.Edit();
+    drv.FieldByName(u"fMBCol5"_s).SetAsInteger(0x00FFFF);
+    drv.FieldByName(u"fMCol5"_s).SetAsInteger(0x0000FF);
+    drv.FieldByName(u"fMBCol8"_s).SetAsInteger(0x008000);
+    drv.FieldByName(u"fMBold8"_s).SetAsBoolean(true);
+    drv.Post();
+    TFrmMis* w = NewEstimate();
+    storeLayout(*w, 1, {u"fGyoNo"_s, u"fMei"_s});
+    ASSERT_TRUE(w->CreateMeiGrid(1));
+    addLine(*w, 1, 0, u"1001"_s);
+    addLine(*w, 2, 5, u"91001"_s);
+    addLine(*w, 3, 0, u"7"_s);  // a link line
+    w->SetMeisai(0);
+    struct Case {
+        int row;
+        QColor back;
+        bool bold;
+    };
+    const Case cases[] = {{0, QColor(), false},
+                          {1, QColor(0xFF, 0xFF, 0x00), false},
+                          {2, QColor(0x00, 0x80, 0x00), true}};
+    for (const Case& k : cases) {
+        QStyleOptionViewItem o;
+        w->DBGrd1->OnDrawColumnCell(o, w->DBGrd1->model()->index(k.row, 0));
+        const QColor back =
+            o.backgroundBrush.style() == Qt::NoBrush ? QColor() : o.backgroundBrush.color();
+        EXPECT_EQ(back, k.back) << k.row;
+        EXPECT_EQ(o.font.bold(), k.bold) << k.row;
+    }
+    // A selected row in row-select browsing is drawn on black.
+    QStyleOptionViewItem selected;
+    selected.state |= QStyle::State_Selected;
+    w->DBGrd1->OnDrawColumnCell(selected, w->DBGrd1->model()->index(1, 1));
+    EXPECT_EQ(selected.palette.color(QPalette::Highlight), QColor(Qt::black));
+}
+
+TEST_F(GridEditorTest, TheInvoiceTitleHasItsOwnLayout) {
+    TFrmMis* w = NewEstimate();
+    storeLayout(*w, 1, {u"fGyoNo"_s, u"fMei"_s});
+    storeLayout(*w, 2, {u"fGyoNo"_s, u"fKin"_s, u"fBikou"_s});
+    ASSERT_TRUE(w->CreateMeiGrid(1));
+    MessageScript script;
+    script.answer(MsgResult::Cancel).answer(MsgResult::Cancel);  // keep the condition names
+    ASSERT_TRUE(Type(w->Edit(u"EditInsHyoudai"_s), u"2"_s));
+    EXPECT_EQ(w->GetMeisaiPattern(), 2);
+    EXPECT_EQ(shownFields(*w), (QStringList{u"fGyoNo"_s, u"fKin"_s, u"fBikou"_s}));
+    EXPECT_FALSE(w->MnMeiPat->menuAction()->isEnabled());
+    ASSERT_TRUE(Type(w->Edit(u"EditInsHyoudai"_s), u"1"_s));
+    EXPECT_EQ(shownFields(*w), (QStringList{u"fGyoNo"_s, u"fMei"_s}));
+    EXPECT_TRUE(w->MenuItem(u"MnPat0"_s)->isChecked());
+}
+
+TEST_F(GridEditorTest, TaxProcessingThreeAddsTheTaxColumnsAndOthersRemoveThem) {
+    TFrmMis* w = NewEstimate();
+    storeLayout(*w, 1, {u"fGyoNo"_s, u"fMTan"_s, u"fKin"_s});
+    ASSERT_TRUE(w->CreateMeiGrid(1));
+    ASSERT_TRUE(Type(w->Edit(u"EditSyoSyori"_s), u"3"_s));
+    EXPECT_EQ(shownFields(*w),
+              (QStringList{u"fGyoNo"_s, u"fMTan"_s, u"fSouTan"_s, u"fKin"_s, u"fSouKin"_s}));
+    ASSERT_TRUE(Type(w->Edit(u"EditSyoSyori"_s), u"1"_s));
+    EXPECT_EQ(shownFields(*w), (QStringList{u"fGyoNo"_s, u"fMTan"_s, u"fKin"_s}));
+}
+
+TEST_F(GridEditorTest, LaterCommandsAreVisibleButDisabled) {
+    TFrmMis* w = NewEstimate();
+    for (const char16_t* name : {u"K11", u"MnMEdit", u"Undo1", u"MnCalc", u"MnHinFnd"}) {
+        QAction* a = w->MenuItem(QString::fromUtf16(name));
+        ASSERT_NE(a, nullptr);
+        EXPECT_TRUE(a->isVisible());
+        EXPECT_FALSE(a->isEnabled());
+    }
+    for (const char16_t* name : {u"MnPat0", u"K4", u"MnMeiPatIni", u"MnYokoMax", u"MnInHin"})
+        EXPECT_TRUE(w->MenuItem(QString::fromUtf16(name))->isEnabled());
+    EXPECT_EQ(w->MergedMenus().size(), 2u);
+    EXPECT_EQ(w->MergedMenus()[1]->title(), u"見積書(&M)"_s);
+}
+
+}  // namespace qe::test

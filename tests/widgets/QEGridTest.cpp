@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include "support/DataModuleFixture.h"
+#include "widgets/QEGrid.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace qe::test {
+
+namespace {
+
+// A grid over 50 lines of one item, 200 pixels high.
+class GridTest : public DataModuleTest {
+  protected:
+    void SetUp() override {
+        DataModuleTest::SetUp();
+        mLines = std::make_unique<db::Table>(dbm().DbPrv, u"M9MEISAI.DB"_s);
+        mLines->Open();
+        for (int i = 1; i <= 50; ++i) {
+            mLines->Append();
+            mLines->FieldByName(u"fMisNo"_s).SetAsString(u"FrmMis"_s);
+            mLines->FieldByName(u"fKouNo"_s).SetAsInteger(0);
+            mLines->FieldByName(u"fGyoNo"_s).SetAsInteger(i);
+            mLines->FieldByName(u"fMei"_s).SetAsString(u"名称"_s + QString::number(i));
+            mLines->Post();
+        }
+        mModel = std::make_unique<db::TableModel>(*mLines);
+        mGrid = std::make_unique<TQEGrid>();
+        mGrid->SetModel(mModel.get());
+        std::vector<GridColumn> cols(2);
+        cols[0].field = u"fGyoNo"_s;
+        cols[1].field = u"fMei"_s;
+        mGrid->SetColumns(cols);
+        mGrid->resize(300, 200);
+        mGrid->show();
+        mLines->First();
+    }
+    void TearDown() override {
+        mGrid.reset();
+        mModel.reset();
+        mLines.reset();
+        DataModuleTest::TearDown();
+    }
+    void wheel(int delta) {
+        const QPoint at = mGrid->viewport()->rect().center();
+        QWheelEvent e(at, mGrid->viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(mGrid->viewport(), &e);
+    }
+    void goRow(int row) { mGrid->setCurrentIndex(mModel->index(row, 1)); }
+    int row() const { return mGrid->currentIndex().row(); }
+
+    std::unique_ptr<db::Table> mLines;
+    std::unique_ptr<db::TableModel> mModel;
+    std::unique_ptr<TQEGrid> mGrid;
+};
+
+}  // namespace
+
+TEST_F(GridTest, EachWheelNotchMovesTheCurrentRowByOneWithoutScrolling) {
+    struct Case {
+        int delta;
+        int rowAfter;
+    };
+    const Case cases[] = {{120, 9}, {-120, 11}, {0, 11}, {240, 9}, {-1, 11}};
+    for (const Case& c : cases) {
+        goRow(10);
+        mGrid->verticalScrollBar()->setValue(7);  // rows 9 to 11 are in view
+        const int scroll = mGrid->verticalScrollBar()->value();
+        wheel(c.delta);
+        EXPECT_EQ(row(), c.rowAfter) << c.delta;
+        EXPECT_EQ(mGrid->verticalScrollBar()->value(), scroll) << c.delta;
+        // The cursor follows the grid.
+        EXPECT_EQ(mLines->FieldByName(u"fGyoNo"_s).AsInteger(), c.rowAfter + 1) << c.delta;
+    }
+}
+
+TEST_F(GridTest, EditorOperationsOutsideEditingDoNothing) {
+    QApplication::clipboard()->setText(u"before"_s);
+    mGrid->SetEditing(true);  // a cell may be edited, but none is
+    EXPECT_FALSE(mGrid->EditorMode());
+    EXPECT_EQ(mGrid->SelLength(), -1);
+    EXPECT_FALSE(mGrid->CanUndo());
+    mGrid->CopyToClipBoard();
+    mGrid->CutToClipBoard();
+    mGrid->PasteFromClipboard();
+    mGrid->Undo();
+    mGrid->SelectAll();
+    mGrid->ClearSelection();
+    mGrid->SetEditorColor(Qt::yellow);
+    EXPECT_EQ(QApplication::clipboard()->text(), u"before"_s);
+    EXPECT_EQ(mLines->FieldByName(u"fMei"_s).AsString(), u"名称1"_s);
+}
+
+TEST_F(GridTest, EditorOperationsReachTheCellEditor) {
+    mGrid->SetEditing(true);
+    goRow(0);
+    mGrid->edit(mGrid->currentIndex());
+    ASSERT_TRUE(mGrid->EditorMode());
+    QLineEdit* e = mGrid->InplaceEditor();
+    e->setText(u"abc"_s);
+    mGrid->SelectAll();
+    EXPECT_EQ(mGrid->SelLength(), 3);
+    mGrid->CopyToClipBoard();
+    EXPECT_EQ(QApplication::clipboard()->text(), u"abc"_s);
+    mGrid->ClearSelection();
+    EXPECT_TRUE(e->text().isEmpty());
+    EXPECT_TRUE(mGrid->CanUndo());
+    mGrid->Undo();
+    EXPECT_EQ(e->text(), u"abc"_s);
+    mGrid->SetEditorColor(QColor(Qt::yellow));
+    EXPECT_EQ(e->palette().color(QPalette::Base), QColor(Qt::yellow));
+}
+
+TEST_F(GridTest, BrowsingSelectsWholeRowsAndEditingOneCell) {
+    EXPECT_FALSE(mGrid->Editing());
+    EXPECT_EQ(mGrid->selectionBehavior(), QAbstractItemView::SelectRows);
+    EXPECT_EQ(mGrid->selectionMode(), QAbstractItemView::ExtendedSelection);
+    mGrid->SetEditing(true);
+    EXPECT_EQ(mGrid->selectionBehavior(), QAbstractItemView::SelectItems);
+    EXPECT_EQ(mGrid->selectionMode(), QAbstractItemView::SingleSelection);
+}
+
+TEST_F(GridTest, ColumnEnterAndExitFollowTheCurrentColumn) {
+    QStringList log;
+    mGrid->OnColEnter = [&] { log << u"enter "_s + mGrid->SelectedField(); };
+    mGrid->OnColExit = [&] { log << u"exit "_s + mGrid->SelectedField(); };
+    mGrid->SetEditing(true);
+    mGrid->setCurrentIndex(mModel->index(3, 0));
+    log.clear();
+    mGrid->setCurrentIndex(mModel->index(4, 0));  // same column: nothing
+    mGrid->SetSelectedIndex(1);
+    EXPECT_EQ(log, (QStringList{u"exit fMei"_s, u"enter fMei"_s}));
+}
+
+}  // namespace qe::test
+
+namespace qe::test {
+
+TEST_F(GridTest, TitlesAreOneLineHighAndTheCursorRowIsSelectedWhileBrowsing) {
+    EXPECT_GE(mGrid->horizontalHeader()->sizeHint().height(), mGrid->fontMetrics().height());
+    mLines->Next();
+    mLines->Next();
+    EXPECT_EQ(row(), 2);
+    EXPECT_EQ(mGrid->SelectedRows(), std::vector<int>{2});
+}
+
+}  // namespace qe::test

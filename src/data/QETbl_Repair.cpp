@@ -353,9 +353,7 @@ void Repair::zeroExpense(Line& l) {
 
 void TFrmDbm::RecordChk(int tKouNo) {
     const QString mis = misOf(TblKen);
-    TblMei.Open();
-    if (TblMei.HasRange()) TblMei.CancelRange();
-    if (tKouNo != 0) TblKbn.Open();
+    const db::TableScope mei(TblMei, {}), kbn(TblKbn);
     // One transaction for the speed of it; rows written before a failure stay written.
     db::Transaction tx(DbPrv);
     try {
@@ -372,8 +370,7 @@ void TFrmDbm::SetZeroToNewField(const QString& tMisNo) {
     TblKen.Edit();
     ZeroNumericNulls(TblKen);
     TblKen.Post();
-    CloseOnExit closer{&TblKbn};
-    usePrimary(TblKbn);
+    const db::TableScope kbn(TblKbn, {});
     for (bool ok = firstOfEstimate(TblKbn, tMisNo); ok && onEstimate(TblKbn, tMisNo);
          TblKbn.Next()) {
         TblKbn.Edit();
@@ -387,6 +384,7 @@ void TFrmDbm::ZairyoSuCalc(const QString& tMisNo, int tKouNo, double& tMSu, doub
     const QStringList chosen = window ? window->ZaiKNos() : QStringList();
     QSet<int> chosenNos;
     for (const QString& s : chosen) chosenNos.insert(s.trimmed().toInt());
+    const db::TableScope kbn(TblKbn), mei4(TblMei4);
     QSet<int> visited;
     for (int cur = tKouNo; !visited.contains(cur);) {
         visited.insert(cur);
@@ -403,11 +401,7 @@ void TFrmDbm::ZairyoSuCalc(const QString& tMisNo, int tKouNo, double& tMSu, doub
 }
 
 int TFrmDbm::CheckGoukei(const QString& myMisNo) {
-    TblMei.Close();
-    CloseOnExit closer{&TblKen, &TblMei, &TblKbn};
-    usePrimary(TblKen);
-    usePrimary(TblMei);
-    usePrimary(TblKbn);
+    const db::TableScope ken(TblKen, {}), mei(TblMei, {}), kbn(TblKbn, {});
     if (!TblKen.FindKey({myMisNo})) return -1;
     const Currency headerKin = GetFieldCurrency(TblKen.FieldByName(u"fKin"_s));
     const Currency headerGen = GetFieldCurrency(TblKen.FieldByName(u"fGenka"_s));

@@ -51,24 +51,6 @@ void checkRange(const db::Field& f, const QString& text, int lo, int hi) {
                        QString::number(hi) + u"."_s);
 }
 
-// Opens a master for a lookup and closes it again unless it was open before.
-class MasterScope {
-  public:
-    explicit MasterScope(db::Table& t) : mTable(t), mWasOpen(t.Active()) { t.Open(); }
-    ~MasterScope() {
-        if (!mWasOpen) try {
-                mTable.Close();
-            } catch (...) {
-            }
-    }
-    db::Table& operator*() { return mTable; }
-    db::Table* operator->() { return &mTable; }
-
-  private:
-    db::Table& mTable;
-    bool mWasOpen;
-};
-
 // A code typed on the cover page that its master lacked, registered when the header is posted.
 struct NewCode {
     db::Table& master;
@@ -81,7 +63,7 @@ struct NewCode {
 
 void registerNewCode(db::Table& header, const NewCode& c) {
     if (c.code == 0) return;
-    MasterScope master(c.master);
+    const db::TableScope master(c.master);
     if (master->FindKey({c.code})) {
         if (!c.takenMessage.isEmpty()) Msg::warning(c.takenMessage);
         return;
@@ -335,7 +317,7 @@ void TFrmMis::buildCompanyRows(CoverBuilder& b) {
         QString name;
         if (mTblKen.Active() && FrmDbm && !mTblKen.FieldByName(u"fSyaCD"_s).IsNull()) {
             try {
-                MasterScope sya(FrmDbm->TblSya);
+                const db::TableScope sya(FrmDbm->TblSya);
                 if (sya->FindKey({mTblKen.FieldByName(u"fSyaCD"_s).AsInteger()}))
                     name = sya->FieldByName(u"fMei1"_s).AsString();
             } catch (...) {
@@ -527,7 +509,7 @@ void TFrmMis::attachCustomerRules() {
                 mTblKen.FieldByName(QString::fromUtf16(n)).SetAsString(QString());
             return;
         }
-        MasterScope tis(FrmDbm->TblTis);
+        const db::TableScope tis(FrmDbm->TblTis);
         const int value = mis::TextToInt(code, -1);
         if (value >= 0 && tis->FindKey({value})) {
             auto copy = [&](const char16_t* to, const char16_t* from) {
@@ -561,7 +543,7 @@ void TFrmMis::attachCustomerRules() {
             mTblKen.FieldByName(u"fGrpMei"_s).SetAsString(QString());
             return;
         }
-        MasterScope grp(FrmDbm->TblGrp);
+        const db::TableScope grp(FrmDbm->TblGrp);
         if (grp->FindKey({code})) {
             mTblKen.FieldByName(u"fGrpMei"_s).SetAsString(grp->FieldByName(u"fMei"_s).AsString());
             return;
@@ -579,7 +561,7 @@ void TFrmMis::attachPersonRules() {
         EditKenFlg = true;
         TanCDTag = 0;
         const QString code = f.AsString().trimmed();
-        MasterScope tnt(FrmDbm->TblTnt);
+        const db::TableScope tnt(FrmDbm->TblTnt);
         const int value = mis::TextToInt(code, -1);
         if (value >= 0 && tnt->FindKey({value})) {
             mTblKen.FieldByName(u"fTMei"_s).SetAsString(tnt->FieldByName(u"fTMei"_s).AsString());
@@ -603,7 +585,7 @@ void TFrmMis::attachTitleRules() {
                 return;
             }
             if (text.size() <= 3 && isDigits(text)) {
-                MasterScope bco(FrmDbm->TblBco);
+                const db::TableScope bco(FrmDbm->TblBco);
                 f.SetAsString(bco->FindKey({text.toInt()})
                                   ? bco->FieldByName(u"fBikou"_s).AsString()
                                   : QString());
@@ -632,7 +614,7 @@ void TFrmMis::attachTitleRules() {
         if (Msg::confirm(u"\r\n条件名を変更しますか？"_s, MsgButtons::OkCancel) != MsgResult::Ok)
             return;
         editMode();
-        MasterScope jme(FrmDbm->TblJMe);
+        const db::TableScope jme(FrmDbm->TblJMe);
         if (!jme->FindKey({mis::TextToInt(f.AsString())})) return;
         for (int i = 1; i <= 6; ++i)
             mTblKen.FieldByName(u"fJyo"_s + QString::number(i))
@@ -715,7 +697,7 @@ void TFrmMis::attachLabourRules() {
 // The own company: a code the master lacks is refused.
 void TFrmMis::attachCompanyRules() {
     kenField(u"fSyaCD"_s).OnSetText = [this](db::Field& f, const QString& text) {
-        MasterScope sya(FrmDbm->TblSya);
+        const db::TableScope sya(FrmDbm->TblSya);
         editMode();
         if (text.trimmed().isEmpty()) {
             f.SetAsInteger(0);
@@ -810,7 +792,7 @@ void TFrmMis::SetRekiComboBox() {
     CbGengo1->addItem(u"西暦"_s);
     const QString rekiKu = mTblKen.FieldByName(u"fRekiKu"_s).AsString().trimmed();
     int selected = rekiKu == u"0"_s ? 0 : -1;
-    MasterScope rki(FrmDbm->TblRki);
+    const db::TableScope rki(FrmDbm->TblRki);
     rki->SetIndexName(QString());
     for (rki->First(); !rki->Eof(); rki->Next()) {
         CbGengo1->addItem(rki->FieldByName(u"fMei1"_s).AsString());
@@ -824,7 +806,7 @@ void TFrmMis::CbGengo1Change() {
     editMode();
     const QString name = CbGengo1->currentText();
     if (CbGengo1->currentIndex() > 0) {
-        MasterScope rki(FrmDbm->TblRki);
+        const db::TableScope rki(FrmDbm->TblRki);
         if (rki->Locate(u"fMei1"_s, {name})) {
             mTblKen.FieldByName(u"fNengo2"_s).SetAsString(rki->FieldByName(u"fMei1"_s).AsString());
             mTblKen.FieldByName(u"fWa2"_s).SetAsInteger(rki->FieldByName(u"fSa1"_s).AsInteger());

@@ -42,7 +42,7 @@ debug: deps
 
 # The file readers' fuzz targets (clang with libFuzzer).
 fuzz: deps
-	CXX=clang++ CC=clang cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQE_FUZZ=ON
+	CXX=clang++ CC=clang cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQE_FUZZ=ON $(if $(CCACHE),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 	cmake --build build-fuzz -j $(JOBS)
 
 format:

@@ -252,6 +252,37 @@ int main(int argc, char** argv) {
             bulkAppend(pictures);
         });
 
+    // Memo pages are joined once: reading 4,000 memo records takes about eight times what 500
+    // take (the baseline is eight reads of the small file; a ratio near 1 is linear).
+    const auto memoFile = [&](int records) {
+        QByteArray out;
+        AppendRecord(out, Header1Rec{});
+        AppendRecord(out, Header2Rec{});
+        HeaderTotalsRec totals;
+        totals.FormatVersion = 900;
+        AppendRecord(out, totals);
+        const QByteArray page(records / 2 * kMemoPiece, 'm');
+        AppendMemoRecords(out, 0, page);
+        AppendMemoRecords(out, 1, page);
+        const QString name = home.path() + u"/memo%1.tq9"_s.arg(records);
+        rawWrite(name, out);
+        return name;
+    };
+    const QString memo500 = memoFile(500), memo4000 = memoFile(4000);
+    const auto dropMemoEstimate = [] {
+        deleteKey(u"FrmMis_2"_s);
+        FrmDbm->DbPrv.EmptyTable(u"M9memo.db"_s);
+    };
+    report(
+        "read_memo_4000_vs_8x500", [&] { ReadEstimateFileV9(memo4000, u"FrmMis_2"_s); },
+        [&] {
+            for (int i = 0; i < 8; ++i) {
+                ReadEstimateFileV9(memo500, u"FrmMis_2"_s);
+                dropMemoEstimate();
+            }
+        },
+        dropMemoEstimate);
+
     // The codec alone: the line records of the file decoded and encoded again.
     std::vector<LineRec> lines;
     QByteArray lineBytes;

@@ -42,8 +42,4 @@ void SetEstimateReader(const QString& extension, EstimateReader reader);
 EstimateReader GetEstimateReader(const QString& extension);
 void ResetEstimateReaders();
 
-// The recalculation run on opening and after a carry-over: the item totals of every
-// construction item, children before their parents, the estimate's own item last.
-void RecalcItemTotals(const QString& misNo);
-
 }  // namespace qe

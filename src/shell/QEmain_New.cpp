@@ -23,6 +23,7 @@
 #include "shell/MisHostImpl.h"
 #include "shell/QEmain.h"
 #include "shell/QEmain_p.h"
+#include "store/EstimateUpgrade.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace qe;

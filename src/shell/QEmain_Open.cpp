@@ -23,6 +23,7 @@
 #include "shell/Kuri1.h"
 #include "shell/QEmain.h"
 #include "shell/QEmain_p.h"
+#include "store/EstimateUpgrade.h"
 #include "store/Qeio8.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -32,9 +33,6 @@ using namespace qe::shell;
 namespace qe {
 
 namespace {
-
-// The colour value that stands for no colour.
-constexpr int kNoColor = 536870911;
 
 const QString kOpenFilter =
     u"Tivrel ﾌｧｲﾙ (*.tq9 *.tq8 *.tq7 *.tq6 *.tq5 *.tq4 *.tq3 *.tqa *.tvl);;Tivrel 9 (*.tq9);;"
@@ -125,30 +123,6 @@ void ResetEstimateReaders() {
     defaultReaders();
 }
 
-void RecalcItemTotals(const QString& misNo) {
-    // Children before parents: each item's total is final before its link line is read.
-    std::map<int, std::vector<int>> children;
-    {
-        db::Table kbn(FrmDbm->DbPrv, u"M10KBN.DB"_s);
-        kbn.Open();
-        kbn.SetRange({misNo}, {misNo});
-        for (kbn.First(); !kbn.Eof(); kbn.Next()) {
-            const int no = kbn.FieldByName(u"fKouNo"_s).AsInteger();
-            if (no != 0) children[kbn.FieldByName(u"fOKouNo"_s).AsInteger()].push_back(no);
-        }
-    }
-    std::vector<int> order;
-    QSet<int> visited;
-    std::function<void(int)> walk = [&](int parent) {
-        visited.insert(parent);
-        for (int child : children[parent])
-            if (!visited.contains(child)) walk(child);
-        order.push_back(parent);
-    };
-    walk(0);
-    for (int kouNo : order) FrmDbm->KouKinCalc(misNo, kouNo);
-}
-
 }  // namespace qe
 
 void TFrmMain::Open1Click() {
@@ -161,43 +135,11 @@ void TFrmMain::Open1Click() {
 }
 
 void TFrmMain::SetCreateDate(db::Table& myTblKen) {
-    const int yy = myTblKen.FieldByName(u"fYY1"_s).AsInteger();
-    const int mm = myTblKen.FieldByName(u"fMM1"_s).AsInteger();
-    const int dd = myTblKen.FieldByName(u"fDD1"_s).AsInteger();
-    if (yy < 1 || yy > 9999 || mm < 1 || mm > 12 || dd < 1 || dd > 31) return;
-    // A day beyond the month's end runs on into the next month, as the date encoding did not;
-    // such a date is left alone.
-    const QDate date(yy, mm, dd);
-    if (!date.isValid()) return;
-    myTblKen.FieldByName(u"fCrDate"_s).SetAsDateTime(toTDateTime(date));
+    qe::SetCreateDate(myTblKen);
 }
 
 bool TFrmMain::SetRekiKubun(db::Table& myTblKen) {
-    db::Table& rki = FrmDbm->TblRki;
-    const db::TableScope held(rki);
-    const QString nengo2 = myTblKen.FieldByName(u"fNengo2"_s).AsString();
-    const int yy2 = myTblKen.FieldByName(u"fYY2"_s).AsInteger();
-    const int wa2 = myTblKen.FieldByName(u"fWa2"_s).AsInteger();
-    QString s;
-    int offset = 0;
-    if (nengo2.isEmpty() && yy2 > 999) s = u"0"_s;
-    if (s.isEmpty() && wa2 == 0 && nengo2.isEmpty()) s = u"0"_s;
-    if (s.isEmpty() && yy2 - wa2 > 999) s = u"0"_s;
-    if (s.isEmpty() && rki.Locate(u"fMei1"_s, {nengo2})) {
-        s = rki.FieldByName(u"fMei2"_s).AsString();
-        offset = rki.FieldByName(u"fSa1"_s).AsInteger();
-    }
-    if (s.isEmpty() && rki.Locate(u"fSa1"_s, {wa2})) {
-        s = rki.FieldByName(u"fMei2"_s).AsString();
-        offset = rki.FieldByName(u"fSa1"_s).AsInteger();
-    }
-    if (s.isEmpty()) return false;
-    if (!myTblKen.Editing()) myTblKen.Edit();
-    myTblKen.FieldByName(u"fRekiKu"_s).SetAsString(s);
-    myTblKen.FieldByName(u"fYY2"_s).SetAsInteger(yy2 - wa2 + offset);
-    myTblKen.FieldByName(u"fWa2"_s).SetAsInteger(offset);
-    myTblKen.Post();
-    return true;
+    return qe::SetRekiKubun(myTblKen);
 }
 
 int TFrmMain::CheckRekiKubun() {
@@ -267,78 +209,9 @@ TFrmMis* TFrmMain::OpenEstimateFile(int mode) {
         db::Table& kbn = dbm.TblKbn;
         EnsureRootItem(kbn, key);
 
-        if (V >= 100 && V <= 109) {
-            dbm.SetKingakuHasu(key);
-            HeaderOn(key);
-            dbm.RecordChk(0);
-        }
         if (V >= 600 && TreeViewSW == 1) w->Tree1->hide();
         if (V >= 600) w->CheckMeiPat(MeiPatNo);
-        if (V < 600) {
-            db::Table& h = HeaderOn(key);
-            h.Edit();
-            h.FieldByName(u"fYusen"_s).SetAsString(Drv(u"fYusen"_s).toString());
-            h.FieldByName(u"fTanKu"_s).SetAsString(u"1"_s);
-            if (V < 500) SetCreateDate(h);
-            h.Post();
-            // Items that hung under 999 in the old files are out of use under 1000.
-            std::vector<int> moved;
-            kbn.Open();
-            kbn.SetIndexName({});
-            kbn.SetRange({key}, {key});
-            for (kbn.First(); !kbn.Eof(); kbn.Next())
-                if (kbn.FieldByName(u"fOKouNo"_s).AsInteger() == 999)
-                    moved.push_back(kbn.FieldByName(u"fKouNo"_s).AsInteger());
-            kbn.CancelRange();
-            for (int no : moved) {
-                kbn.SetIndexName({});
-                if (!kbn.FindKey({key, no})) continue;
-                kbn.Edit();
-                kbn.FieldByName(u"fOKouNo"_s).SetAsInteger(1000);
-                kbn.Post();
-                kbn.SetIndexName(u"KbnIX2"_s);
-                dbm.SetKouFlg(key, no, 0);
-                kbn.SetIndexName({});
-            }
-            kbn.Open();
-            kbn.SetIndexName({});
-            kbn.FindKey({key, 0});
-        }
-        {
-            db::Table& h = HeaderOn(key);
-            const db::Field& cr = h.FieldByName(u"fCrDate"_s);
-            const db::Field& ed = h.FieldByName(u"fEdDate"_s);
-            const double crDate = cr.IsNull() ? 0 : cr.AsDateTime();
-            const double edDate = ed.IsNull() ? 0 : ed.AsDateTime();
-            if (crDate == 0 && edDate != 0) {
-                h.Edit();
-                h.FieldByName(u"fCrDate"_s).SetAsDateTime(edDate);
-                h.Post();
-            }
-        }
-        if (V < 500) {
-            HeaderOn(key);
-            dbm.BuKakeKeiSet(0);
-        }
-        if (V < 700) {
-            db::Table& h = HeaderOn(key);
-            h.Edit();
-            h.FieldByName(u"fKinHa"_s).SetAsInteger(gKinHa);
-            h.FieldByName(u"fTaniPer"_s).SetAsInteger(gTaniPer);
-            h.Post();
-            dbm.SetBukakeGoukei(key);
-            dbm.BukakeSyoukeiPageCalc(key);
-            dbm.SetZeroToNewField(key);
-        }
-        if (V < 703) dbm.SetBukakeTanka(key);
-        if (V < 800) {
-            SetRekiKubun(HeaderOn(key));
-            db::Table& h = HeaderOn(key);
-            h.Edit();
-            h.FieldByName(u"fPrtColor1"_s).SetAsInteger(kNoColor);
-            h.FieldByName(u"fPrtColor2"_s).SetAsInteger(kNoColor);
-            h.Post();
-        }
+        UpgradeEstimate(key, V);
 
         HeaderOn(key);
         const int reki = CheckRekiKubun();

@@ -1,8 +1,15 @@
 // What the writer, the reader and the snapshots share: the output file and the file names.
 #include "store/Qeio8.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFileInfo>
+#include <cerrno>
+#include <cstring>
 
 #include "data/QETbl.h"
 #include "platform/Msg.h"
@@ -14,30 +21,77 @@ namespace qe {
 
 namespace store {
 
-RecordFile::RecordFile(const QString& fileName) : mFile(fileName) {
+namespace {
+
+QByteArray nativePath(const QString& fileName) {
+    return QFile::encodeName(fileName);
+}
+
+QString systemError() {
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+}  // namespace
+
+RecordFile::RecordFile(const QString& fileName) : mTarget(fileName), mWork(fileName + u".tmp"_s) {
     // A read-only file is not replaced, as the system's file creation refused it; the check is
     // on the permission bits so that it holds for every user.
     const QFileInfo target(fileName);
     if (target.exists() && !(target.permissions() & QFileDevice::WriteOwner))
         throw AppError(u"Cannot create file \"%1\". Access denied"_s.arg(fileName));
-    if (!mFile.open(QIODevice::WriteOnly))
-        throw AppError(u"Cannot create file \"%1\". %2"_s.arg(fileName, mFile.errorString()));
+    mFd = ::open(nativePath(mWork).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (mFd < 0) fail(u"Cannot create file \"%1\". %2"_s);
+    if (::flock(mFd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(mFd);
+        mFd = -1;
+        throw AppError(
+            u"Cannot create file \"%1\". The file is being saved by another program"_s.arg(
+                fileName));
+    }
+    // What a killed save left behind is written over; the saved file keeps its permissions.
+    struct stat st {};
+    if (::ftruncate(mFd, 0) != 0 || (::stat(nativePath(mTarget).constData(), &st) == 0 &&
+                                     ::fchmod(mFd, st.st_mode & 07777) != 0))
+        fail(u"Cannot create file \"%1\". %2"_s);
     mBuf.reserve(kFlushAt + 64 * kEstimateRecordSize);
 }
 
+RecordFile::~RecordFile() {
+    if (mFd < 0) return;
+    if (!mCommitted) ::unlink(nativePath(mWork).constData());
+    ::close(mFd);
+}
+
+void RecordFile::fail(const QString& what) const {
+    throw AppError(what.arg(mTarget, systemError()));
+}
+
 void RecordFile::flush() {
-    if (mBuf.isEmpty()) return;
-    if (mFile.write(mBuf) != mBuf.size())
-        throw AppError(
-            u"Cannot write file \"%1\". %2"_s.arg(mFile.fileName(), mFile.errorString()));
+    const char* at = mBuf.constData();
+    qsizetype left = mBuf.size();
+    while (left > 0) {
+        const ssize_t n = ::write(mFd, at, size_t(left));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) fail(u"Cannot write file \"%1\". %2"_s);
+        at += n;
+        left -= n;
+    }
     mBuf.resize(0);
 }
 
 void RecordFile::commit() {
     flush();
-    if (!mFile.commit())
-        throw AppError(
-            u"Cannot write file \"%1\". %2"_s.arg(mFile.fileName(), mFile.errorString()));
+    if (::fsync(mFd) != 0) fail(u"Cannot write file \"%1\". %2"_s);
+    if (::rename(nativePath(mWork).constData(), nativePath(mTarget).constData()) != 0)
+        fail(u"Cannot write file \"%1\". %2"_s);
+    mCommitted = true;
+    // The rename itself must reach the disk before the save is reported done.
+    const int dir = ::open(nativePath(QFileInfo(mTarget).absolutePath()).constData(),
+                           O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
 }
 
 std::unique_ptr<db::Table> OwnCursor(db::Table& source) {

@@ -23,10 +23,12 @@ void WriteEstimateFileV9(const QString& fileName, int mode, db::Table& header, d
                          db::Table& items);
 
 // Reads an estimate file into the data module's work tables under key. Returns 1 when the file
-// is refused (its size is no whole number of records, after the warning; or it holds no header
-// totals), else the file's format version (900, 801, ...). A read that fails or is refused
-// leaves no row behind under key; errors of the data layer reach the caller. editorState, when
-// given, receives the window state of the first header record.
+// is refused, after the warning "TivrelV9のファイルではありません" (V8 for other names): its size
+// is no whole number of records, it holds no header totals, or it is damaged (a number no
+// amount can hold, an item number outside 0 to 999, a key twice, a value the tables refuse, a
+// file that changed while it was read), in which case the file's name and what is wrong follow
+// the refusal. Else the file's format version (900, 801, ...). A refused read leaves no row
+// behind under key. editorState, when given, receives the window state of the header record.
 int ReadEstimateFileV9(const QString& fileName, const QString& key,
                        EstimateEditorState* editorState = nullptr);
 

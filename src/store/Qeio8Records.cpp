@@ -172,6 +172,35 @@ struct Dumper {
     }
 };
 
+// Finds the first double that no amount can hold: NaN, an infinity, or a value beyond the
+// range of a currency value (the engine converts every stored number to one).
+struct NumberCheck {
+    const FixedRecord r;
+    std::optional<DumpField> bad;
+    QString prefix;
+
+    void check(const char* name, int off) {
+        if (bad) return;
+        const double v = load<double>(r, off);
+        // Scaled as the currency conversion scales it; NaN fails both comparisons.
+        const long double scaled = static_cast<long double>(v) * 10000.0L;
+        if (!(scaled > -0x1p63L && scaled < 0x1p63L))
+            bad = DumpField{QString::fromLatin1(name) + prefix, printable(v)};
+    }
+    template <class T>
+    void num(const char* name, int off, const T&) {
+        if constexpr (std::is_same_v<T, double>) check(name, off);
+    }
+    template <class T>
+    void opt(const char* name, int off, const std::optional<T>&, Rule<T>) {
+        if constexpr (std::is_same_v<T, double>) check(name, off);
+    }
+    void flag(const char*, int, bool) {}
+    void text(const char*, int, int, const QString&) {}
+    void chr(const char*, int, const QString&) {}
+    void raw(const char*, int, int, const QByteArray&) {}
+};
+
 // The field lists. R is the record struct, const for the encoder and the dump.
 
 template <class V, class R>
@@ -835,6 +864,41 @@ std::vector<DumpField> DumpRecord(const EstimateBlock& b) {
             break;  // a kind no reader knows: skipped
     }
     return out;
+}
+
+std::optional<DumpField> UnfitNumber(const EstimateBlock& b) {
+    if (!b.rec) return std::nullopt;
+    NumberCheck c{FixedRecord(const_cast<char*>(b.rec), kEstimateRecordSize), {}, {}};
+    auto flat = [&](auto* type) {
+        using Rec = std::remove_pointer_t<decltype(type)>;
+        const Rec none{};
+        fieldsOf(c, none, type);
+    };
+    switch (b.kind) {
+        case rkHeader2:
+            flat(static_cast<Header2Rec*>(nullptr));
+            break;
+        case rkHeaderTotals:
+            flat(static_cast<HeaderTotalsRec*>(nullptr));
+            break;
+        case rkLine:
+            flat(static_cast<LineRec*>(nullptr));
+            break;
+        case rkSaveHistory:
+            flat(static_cast<SaveHistoryRec*>(nullptr));
+            break;
+        case rkItem: {
+            const ItemSlot none{};
+            for (int s = 0, n = itemCount(c.r); s < n; ++s) {
+                c.prefix = u"[%1]"_s.arg(s);
+                itemSlotFields(c, none, s);
+            }
+            break;
+        }
+        default:
+            break;  // no doubles
+    }
+    return c.bad;
 }
 
 }  // namespace qe

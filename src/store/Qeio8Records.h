@@ -43,6 +43,15 @@ int FormatVersion(const QString& fileName);
 inline bool IsEstimateFileSize(qint64 size) {
     return size >= 0 && size % kEstimateRecordSize == 0;
 }
+// The program never makes item numbers outside 0 to 999 (link codes are 1 to 999, a paste stops
+// at 999); 1000 is the parent of items out of use. A file with others is damaged: it would
+// decide how long a walk over the items runs.
+inline bool IsItemNumber(int no) {
+    return no >= 0 && no <= 999;
+}
+inline bool IsItemParent(int no) {
+    return IsItemNumber(no) || no == 1000;
+}
 // A name from a file that may become a path: no folder part, no "..", no drive, not empty.
 bool IsPlainFileBaseName(const QString& name);
 
@@ -412,5 +421,9 @@ struct DumpField {
     QString value;
 };
 std::vector<DumpField> DumpRecord(const EstimateBlock& block);
+// The first double of a block that cannot be an amount (NaN, infinite, or beyond the range of a
+// currency value), with its stored value; std::nullopt when every one fits. Only the stored
+// bytes are looked at, before any read rule.
+std::optional<DumpField> UnfitNumber(const EstimateBlock& block);
 
 }  // namespace qe

@@ -3,8 +3,8 @@
 // when whole, and the record writers shared by the writer, the snapshots and the backup copy.
 #pragma once
 #include <QByteArray>
-#include <QSaveFile>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -348,11 +348,16 @@ void BindSaveHistory(V& v, R& x) {
 }
 
 // A file that replaces its target only when it is complete: records gather in a buffer that
-// goes to a temporary file beside the target; commit() renames it over the target. Dropped
-// without commit(), it leaves the target as it was.
+// goes to the work file target + ".tmp" beside the target; commit() renames it over the target
+// and syncs the folder. Dropped without commit(), it removes the work file and leaves the target
+// as it was. The work file's name is fixed, so a save killed half way leaves at most one, which
+// the next save of that target replaces; a lock keeps two saves of one target apart.
 class RecordFile {
   public:
     explicit RecordFile(const QString& fileName);
+    ~RecordFile();
+    RecordFile(const RecordFile&) = delete;
+    RecordFile& operator=(const RecordFile&) = delete;
     QByteArray& buf() { return mBuf; }
     void flushIfLarge() {
         if (mBuf.size() >= kFlushAt) flush();
@@ -362,7 +367,11 @@ class RecordFile {
   private:
     static constexpr qsizetype kFlushAt = 1 << 20;
     void flush();
-    QSaveFile mFile;
+    [[noreturn]] void fail(const QString& what) const;
+    QString mTarget;
+    QString mWork;
+    int mFd = -1;
+    bool mCommitted = false;
     QByteArray mBuf;
 };
 
@@ -394,5 +403,8 @@ struct LineReader {
     db::Bookmark last;
 };
 void ReadItemV9(FieldCache& items, const QString& key, const ItemRec& rec);
+
+// Called by the file reader after each block it has stored: tests change the file there.
+extern std::function<void(const EstimateBlock&)> gReaderStepHook;
 
 }  // namespace qe::store

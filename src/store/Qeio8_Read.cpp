@@ -1,9 +1,17 @@
 // The estimate file reader: appends a file's rows to the work tables under the caller's key,
-// all in one transaction, so that a file that fails half way leaves nothing behind.
+// all in one transaction, so that a file that fails half way leaves nothing behind. The file is
+// read into memory, not mapped: a file on a shared folder that another computer shortens while
+// it is read gives the reader's refusal instead of ending the program.
+#include <sys/mman.h>
+#include <sys/stat.h>
+
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <map>
+#include <set>
+#include <utility>
 
 #include "data/GridLayout.h"
 #include "data/IEstimateContext.h"
@@ -18,6 +26,21 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace qe {
 namespace store {
+
+std::function<void(const EstimateBlock&)> gReaderStepHook;
+
+namespace {
+
+// What makes the file unfit to be read, told to the user after the refusal.
+struct Damaged {
+    QString detail;
+};
+
+[[noreturn]] void damaged(const EstimateBlock& b, const QString& what) {
+    throw Damaged{u"Record %1: %2"_s.arg(b.index + 1).arg(what)};
+}
+
+}  // namespace
 
 void LineReader::read(const QString& key, const LineRec& stored) {
     LineRec rec = stored;
@@ -91,53 +114,13 @@ class FileReader {
         EstimateFileWalker walker(file);
         EstimateBlock b;
         while (walker.next(b)) {
-            switch (b.kind) {
-                case rkHeader1:
-                    header1(b.rec, state);
-                    break;
-                case rkHeader2:
-                    header2(b.rec);
-                    break;
-                case rkHeaderTotals:
-                    headerTotals(b.rec);
-                    break;
-                case rkLine: {
-                    LineRec rec;
-                    rec.decode(b.rec, kEstimateRecordSize);
-                    mLines.read(mKey, rec);
-                    break;
-                }
-                case rkItem: {
-                    ItemRec rec;
-                    rec.decode(b.rec, kEstimateRecordSize);
-                    ReadItemV9(mKbnFields, mKey, rec);
-                    break;
-                }
-                case rkGridLayout:
-                    if (mKey.startsWith(u"FrmMis"_s)) grid(b.rec);
-                    break;
-                case rkMemo:
-                    memo(b.rec);
-                    break;
-                case rkLineText: {
-                    LineTextRec rec;
-                    rec.decode(b.rec, kEstimateRecordSize);
-                    for (const LineTextEntry& e : rec.entries) mLines.readText(mKey, e);
-                    break;
-                }
-                case rkTagged:
-                    if (b.tag == BlockTag::Jpg)
-                        mLines.readImage(b.data);
-                    else if (b.tag == BlockTag::Ren)
-                        reportNames(b.data);
-                    break;  // "rep": the layout files are extracted elsewhere
-                case rkSaveHistory:
-                    saveHistory(b.rec);
-                    break;
-                default:
-                    break;
-            }
+            if (const std::optional<DumpField> bad = UnfitNumber(b))
+                damaged(b,
+                        u"'%1' is not a valid amount for field '%2'"_s.arg(bad->value, bad->name));
+            store(b, state);
+            if (gReaderStepHook) gReaderStepHook(b);
         }
+        flushMemos();
         return mVersion;
     }
 
@@ -146,12 +129,82 @@ class FileReader {
     }
 
   private:
+    void store(const EstimateBlock& b, EstimateEditorState& state) {
+        switch (b.kind) {
+            case rkHeader1:
+                header1(b, state);
+                break;
+            case rkHeader2:
+                header2(b.rec);
+                break;
+            case rkHeaderTotals:
+                headerTotals(b.rec);
+                break;
+            case rkLine: {
+                LineRec rec;
+                rec.decode(b.rec, kEstimateRecordSize);
+                checkLine(b, rec);
+                mLines.read(mKey, rec);
+                break;
+            }
+            case rkItem: {
+                ItemRec rec;
+                rec.decode(b.rec, kEstimateRecordSize);
+                for (const ItemSlot& slot : rec.items) checkItem(b, slot);
+                ReadItemV9(mKbnFields, mKey, rec);
+                break;
+            }
+            case rkGridLayout:
+                if (mKey.startsWith(u"FrmMis"_s)) grid(b.rec);
+                break;
+            case rkMemo:
+                memo(b.rec);
+                break;
+            case rkLineText: {
+                LineTextRec rec;
+                rec.decode(b.rec, kEstimateRecordSize);
+                for (const LineTextEntry& e : rec.entries) mLines.readText(mKey, e);
+                break;
+            }
+            case rkTagged:
+                if (b.tag == BlockTag::Jpg)
+                    mLines.readImage(b.data);
+                else if (b.tag == BlockTag::Ren)
+                    reportNames(b);
+                break;  // "rep": the layout files are extracted elsewhere
+            case rkSaveHistory:
+                saveHistory(b.rec);
+                break;
+            default:
+                break;
+        }
+    }
+
+    void checkLine(const EstimateBlock& b, const LineRec& rec) {
+        if (!IsItemNumber(rec.fKouNo))
+            damaged(
+                b,
+                u"line %1 belongs to item %2, outside 0 to 999"_s.arg(rec.fGyoNo).arg(rec.fKouNo));
+        if (!mLineKeys.insert({rec.fKouNo, rec.fGyoNo}).second)
+            damaged(b, u"line %1 of item %2 appears twice"_s.arg(rec.fGyoNo).arg(rec.fKouNo));
+    }
+
+    void checkItem(const EstimateBlock& b, const ItemSlot& slot) {
+        if (!IsItemNumber(slot.fKouNo))
+            damaged(b, u"item number %1 is outside 0 to 999"_s.arg(slot.fKouNo));
+        if (!IsItemParent(slot.fOKouNo))
+            damaged(b, u"item %1 hangs under item %2, outside 0 to 1000"_s.arg(slot.fKouNo)
+                           .arg(slot.fOKouNo));
+        if (!mItemKeys.insert(slot.fKouNo).second)
+            damaged(b, u"item %1 appears twice"_s.arg(slot.fKouNo));
+    }
+
     bool buildingHeader() const { return mKen->State() == db::DataSetState::Insert; }
 
-    void header1(const char* data, EstimateEditorState& state) {
-        if (buildingHeader()) mKen->Post();  // a second header: its key collides below
+    void header1(const EstimateBlock& b, EstimateEditorState& state) {
+        if (std::exchange(mHeaderSeen, true)) damaged(b, u"a second estimate header"_s);
         Header1Rec rec;
-        rec.decode(data, kEstimateRecordSize);
+        rec.decode(b.rec, kEstimateRecordSize);
         mKen->Append();
         mKenFields.rewind();
         mKenFields(u"fMisNo").SetAsString(mKey);
@@ -224,31 +277,37 @@ class FileReader {
         }
     }
 
+    // Pieces are joined as bytes, so that a character cut between two records comes out
+    // whole; each page is stored once, after the walk.
     void memo(const char* data) {
         MemoRec rec;
         rec.decode(data, kEstimateRecordSize);
-        // Pieces are joined as bytes, so a character cut between two records comes out whole.
-        auto [it, fresh] = mMemo.try_emplace(rec.fPage);
-        const bool exists = mMem->FindKey({mKey, rec.fPage});
-        db::Field& text = mMem->FieldByName(u"fMemo"_s);
-        if (fresh && exists) it->second = toCp932(text.AsString());
-        it->second += rec.fMemo;
-        if (exists) {
-            mMem->Edit();
-        } else {
-            mMem->Append();
-            mMem->FieldByName(u"fMisNo"_s).SetAsString(mKey);
-            mMem->FieldByName(u"fPage"_s).SetAsInteger(rec.fPage);
-        }
-        text.SetAsString(fromCp932(it->second));
-        mMem->Post();
+        mMemo[rec.fPage] += rec.fMemo;
     }
 
-    void reportNames(const QByteArray& text) {
-        for (const QByteArray& line : SplitReportNameText(text)) {
+    void flushMemos() {
+        db::Field& text = mMem->FieldByName(u"fMemo"_s);
+        for (const auto& [page, bytes] : mMemo) {
+            if (mMem->FindKey({mKey, page})) {
+                // A row left under the key keeps its text in front.
+                const QByteArray joined = toCp932(text.AsString()) + bytes;
+                mMem->Edit();
+                text.SetAsString(fromCp932(joined));
+            } else {
+                mMem->Append();
+                mMem->FieldByName(u"fMisNo"_s).SetAsString(mKey);
+                mMem->FieldByName(u"fPage"_s).SetAsInteger(page);
+                text.SetAsString(fromCp932(bytes));
+            }
+            mMem->Post();
+        }
+    }
+
+    void reportNames(const EstimateBlock& b) {
+        for (const QByteArray& line : SplitReportNameText(b.data)) {
             const std::optional<ReportNameEntry> entry = ParseReportNameLine(line);
             if (!entry)
-                throw AppError(u"'%1' is not a valid integer value"_s.arg(fromCp932(line.left(3))));
+                damaged(b, u"'%1' is not a valid integer value"_s.arg(fromCp932(line.left(3))));
             if (entry->fGyoNo < 1 || entry->fGyoNo > 10) continue;
             // The name becomes part of a path when the layout is looked up.
             if (!entry->fName.isEmpty() && !IsPlainFileBaseName(entry->fName)) continue;
@@ -278,7 +337,10 @@ class FileReader {
     std::unique_ptr<db::Table> mKen, mMei, mKbn, mMem, mRep, mLog, mGrd;
     FieldCache mKenFields, mKbnFields, mLogFields;
     LineReader mLines;
-    std::map<int, QByteArray> mMemo;
+    std::map<int, QByteArray> mMemo;  // page -> its pieces joined, CP932
+    std::set<std::pair<int, int>> mLineKeys;
+    std::set<int> mItemKeys;
+    bool mHeaderSeen = false;
     int mVersion = 1;
     int mPattern = 1;  // grid: the pattern being read and its next column number
     int mNo = 1;
@@ -287,39 +349,91 @@ class FileReader {
 }  // namespace
 }  // namespace store
 
+namespace {
+
+// What tells that a file changed under us: its size and its last change.
+struct FileStamp {
+    qint64 size = -1;
+    qint64 mtimeNs = 0;
+    qint64 ctimeNs = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+// Memory for a whole file, its pages taken in one step: touching a large fresh buffer page by
+// page costs more than the read itself.
+class ReadBuffer {
+  public:
+    explicit ReadBuffer(qint64 size) : mSize(size) {
+        if (size <= 0) return;
+        void* p = ::mmap(nullptr, size_t(size), PROT_READ | PROT_WRITE,
+                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+        if (p == MAP_FAILED) throw std::bad_alloc();
+        mData = static_cast<char*>(p);
+    }
+    ~ReadBuffer() {
+        if (mData) ::munmap(mData, size_t(mSize));
+    }
+    ReadBuffer(const ReadBuffer&) = delete;
+    ReadBuffer& operator=(const ReadBuffer&) = delete;
+    char* data() { return mData; }
+    QByteArrayView view() const { return {mData, mSize}; }
+
+  private:
+    char* mData = nullptr;
+    qint64 mSize;
+};
+
+FileStamp StampOf(const QFile& file) {
+    struct stat st {};
+    if (::fstat(file.handle(), &st) != 0) return {};
+    return {qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+            qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
+}
+
+}  // namespace
+
 int ReadEstimateFileV9(const QString& fileName, const QString& key,
                        EstimateEditorState* editorState) {
     if (!FrmDbm) throw AppError(u"The data module is not running"_s);
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw AppError(u"Cannot open file \"%1\". %2"_s.arg(fileName, file.errorString()));
+    const QString refusal = fileName.endsWith(u".tq9"_s, Qt::CaseInsensitive)
+                                ? u"TivrelV9のファイルではありません"_s
+                                : u"TivrelV8のファイルではありません"_s;
     const auto refuse = [&] {
-        Msg::warning(fileName.endsWith(u".tq9"_s, Qt::CaseInsensitive)
-                         ? u"TivrelV9のファイルではありません"_s
-                         : u"TivrelV8のファイルではありません"_s,
+        Msg::warning(refusal, MsgButtons::YesOnly);
+        return 1;
+    };
+    // A damaged file is named, with what is wrong with it after the name.
+    const auto refuseDamaged = [&](const QString& detail) {
+        Msg::warning(refusal + u"\r\n"_s + QDir::toNativeSeparators(fileName) + u"\r\n"_s + detail,
                      MsgButtons::YesOnly);
         return 1;
     };
-    const qint64 size = file.size();
-    if (!IsEstimateFileSize(size)) return refuse();
+    const FileStamp before = StampOf(file);
+    if (!IsEstimateFileSize(before.size)) return refuse();
 
-    QByteArray bytes;
-    const uchar* mapped = size > 0 ? file.map(0, size) : nullptr;
-    if (size > 0 && !mapped) {
-        bytes = file.readAll();
-        if (bytes.size() != size)
-            throw AppError(u"Cannot read file \"%1\". %2"_s.arg(fileName, file.errorString()));
+    // One read of the size taken above; a file that grows or shrinks meanwhile is refused below.
+    ReadBuffer bytes(before.size);
+    qint64 got = 0;
+    while (got < before.size) {
+        const qint64 n = file.read(bytes.data() + got, before.size - got);
+        if (n <= 0) break;
+        got += n;
     }
-    const QByteArrayView view = mapped ? QByteArrayView(reinterpret_cast<const char*>(mapped), size)
-                                       : QByteArrayView(bytes);
+    const QString changed = u"The file changed while it was read"_s;
+    if (got != before.size) return refuseDamaged(changed);
 
     EstimateEditorState state;
     int version = 1;
-    {
+    std::optional<QString> detail;
+    try {
         db::Transaction tx(FrmDbm->TblKen.GetDatabase());
         store::FileReader reader(fileName, key);
         try {
-            version = reader.read(view, state);
+            version = reader.read(bytes.view(), state);
+            if (version != 1 && !(StampOf(file) == before)) throw store::Damaged{changed};
         } catch (...) {
             reader.cancel();
             throw;  // the transaction takes back every row of the file
@@ -329,7 +443,13 @@ int ReadEstimateFileV9(const QString& fileName, const QString& key,
             return refuse();  // no whole header: nothing is kept
         }
         tx.Commit();
+    } catch (const store::Damaged& e) {
+        detail = e.detail;
+    } catch (const AppError& e) {
+        // A value the tables refuse is as much a damage of the file as one we check ourselves.
+        detail = e.message();
     }
+    if (detail) return refuseDamaged(*detail);
     if (editorState) *editorState = state;
     return version;
 }

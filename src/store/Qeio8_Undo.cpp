@@ -37,13 +37,12 @@ void WriteSnapshot(int n, db::Table& header, IEstimateContext& window) {
     out.commit();
 }
 
-// A snapshot as read back, checked whole before anything is changed.
+// A snapshot checked whole before anything is changed. Its lines, pictures and items are
+// stored by a second walk over the same bytes, so that no line is held decoded in memory.
 struct Snapshot {
+    QByteArray bytes;
     Header2Rec header2;
     HeaderTotalsRec totals;
-    std::vector<std::pair<LineRec, QByteArray>> lines;  // with the picture, if any
-    std::vector<ItemRec> items;
-    std::vector<LineTextEntry> texts;
 };
 
 [[noreturn]] void Damaged(const QString& fileName) {
@@ -54,16 +53,21 @@ Snapshot ReadSnapshot(const QString& fileName) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw AppError(u"Cannot open file \"%1\". %2"_s.arg(fileName, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (bytes.size() != file.size() || !IsEstimateFileSize(bytes.size())) Damaged(fileName);
-
     Snapshot s;
+    s.bytes = file.readAll();
+    if (s.bytes.size() != file.size() || !IsEstimateFileSize(s.bytes.size())) Damaged(fileName);
+
     bool haveHeader2 = false, haveTotals = false;
+    bool pictureAllowed = false;  // a line came last and has no picture yet
     std::set<std::pair<int, int>> lineKeys;
     std::set<int> itemKeys;
-    EstimateFileWalker walker(bytes);
+    LineRec line;
+    ItemRec items;
+    EstimateFileWalker walker(s.bytes);
     EstimateBlock b;
+    // As the file reader refuses them: numbers no amount can hold, items outside 0 to 999.
     while (walker.next(b)) {
+        if (UnfitNumber(b)) Damaged(fileName);
         switch (b.kind) {
             case rkHeader2:
                 if (std::exchange(haveHeader2, true)) Damaged(fileName);
@@ -73,30 +77,23 @@ Snapshot ReadSnapshot(const QString& fileName) {
                 if (std::exchange(haveTotals, true)) Damaged(fileName);
                 s.totals.decode(b.rec, kEstimateRecordSize);
                 break;
-            case rkLine: {
-                LineRec& line = s.lines.emplace_back().first;
+            case rkLine:
                 line.decode(b.rec, kEstimateRecordSize);
-                if (!lineKeys.insert({line.fKouNo, line.fGyoNo}).second) Damaged(fileName);
+                if (!IsItemNumber(line.fKouNo) ||
+                    !lineKeys.insert({line.fKouNo, line.fGyoNo}).second)
+                    Damaged(fileName);
+                pictureAllowed = true;
                 break;
-            }
-            case rkItem: {
-                ItemRec& rec = s.items.emplace_back();
-                rec.decode(b.rec, kEstimateRecordSize);
-                for (const ItemSlot& slot : rec.items)
-                    if (!itemKeys.insert(slot.fKouNo).second) Damaged(fileName);
+            case rkItem:
+                items.decode(b.rec, kEstimateRecordSize);
+                for (const ItemSlot& slot : items.items)
+                    if (!IsItemNumber(slot.fKouNo) || !IsItemParent(slot.fOKouNo) ||
+                        !itemKeys.insert(slot.fKouNo).second)
+                        Damaged(fileName);
                 break;
-            }
-            case rkLineText: {
-                LineTextRec rec;
-                rec.decode(b.rec, kEstimateRecordSize);
-                s.texts.insert(s.texts.end(), rec.entries.begin(), rec.entries.end());
-                break;
-            }
             case rkTagged:
                 if (b.tag != BlockTag::Jpg) break;
-                if (b.truncated || s.lines.empty() || !s.lines.back().second.isNull())
-                    Damaged(fileName);
-                s.lines.back().second = b.data;
+                if (b.truncated || !std::exchange(pictureAllowed, false)) Damaged(fileName);
                 break;
             default:
                 break;
@@ -108,7 +105,17 @@ Snapshot ReadSnapshot(const QString& fileName) {
 
 void DeleteRows(db::Table& source, const QString& key) {
     auto rows = OwnCursor(source);
-    rows->SetRange({key}, {key});
+    // Rows are in key order: when the first and the last are the estimate's, no other estimate
+    // shares the table, and the table is emptied at once instead of row by row through its
+    // indexes.
+    const db::Field& misNo = rows->FieldByName(u"fMisNo"_s);
+    rows->First();
+    bool alone = rows->Eof() || misNo.AsString() == key;
+    if (alone) {
+        rows->Last();
+        alone = misNo.AsString() == key;
+    }
+    if (!alone) rows->SetRange({key}, {key});
     rows->DeleteRange();
 }
 
@@ -157,15 +164,36 @@ void RestoreUndoSnapshot() {
 
     auto lines = OwnCursor(FrmDbm->TblMei);
     LineReader reader(*lines);
-    for (const auto& [line, picture] : s.lines) {
-        reader.read(key, line);
-        if (!picture.isNull()) reader.readImage(picture);
-    }
-    for (const LineTextEntry& e : s.texts) reader.readText(key, e);
-
     auto items = OwnCursor(FrmDbm->TblKbn);
     FieldCache itemFields(*items);
-    for (const ItemRec& rec : s.items) ReadItemV9(itemFields, key, rec);
+    std::vector<LineTextEntry> texts;  // set once every line is there
+    LineRec line;
+    ItemRec itemRec;
+    LineTextRec textRec;
+    EstimateFileWalker walker(s.bytes);
+    EstimateBlock b;
+    while (walker.next(b)) {
+        switch (b.kind) {
+            case rkLine:
+                line.decode(b.rec, kEstimateRecordSize);
+                reader.read(key, line);
+                break;
+            case rkTagged:
+                if (b.tag == BlockTag::Jpg) reader.readImage(b.data);
+                break;
+            case rkLineText:
+                textRec.decode(b.rec, kEstimateRecordSize);
+                texts.insert(texts.end(), textRec.entries.begin(), textRec.entries.end());
+                break;
+            case rkItem:
+                itemRec.decode(b.rec, kEstimateRecordSize);
+                ReadItemV9(itemFields, key, itemRec);
+                break;
+            default:
+                break;
+        }
+    }
+    for (const LineTextEntry& e : texts) reader.readText(key, e);
     tx.Commit();
 }
 

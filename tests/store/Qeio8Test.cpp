@@ -1,11 +1,14 @@
 // The estimate file writer and reader against the work tables of a running data module.
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <limits>
 
 #include "data/IEstimateContext.h"
 #include "data/QETbl.h"
@@ -14,6 +17,7 @@
 #include "platform/ProgramFolder.h"
 #include "store/Qeio8.h"
 #include "store/Qeio8Records.h"
+#include "store/Qeio8_Fields.h"
 #include "support/DataModuleFixture.h"
 #include "support/EstimateFixture.h"
 #include "support/MessageScript.h"
@@ -333,17 +337,138 @@ TEST_F(Qeio8Test, ABadlySizedFileIsRefusedWithoutARow) {
     }
 }
 
-TEST_F(Qeio8Test, AReadThatFailsHalfWayLeavesNothingUnderItsKey) {
+// One field of one record of a good file changed.
+struct RecordEdit {
+    const char* what;
+    int record;
+    int offset;
+    QByteArray bytes;
+    const char16_t* detail;  // part of the detail shown after the file's name
+};
+
+QByteArray doubleBytes(double d) {
+    return QByteArray(reinterpret_cast<const char*>(&d), sizeof d);
+}
+QByteArray int16Bytes(int16_t v) {
+    return QByteArray(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+TEST_F(Qeio8Test, ADamagedFileIsRefusedByNameWithWhatIsWrongAndLeavesNoRow) {
     addRichEstimate(u"A"_s);
     writeFrom(u"A"_s, path(u"a.tq9"_s));
-    QByteArray bad = readAll(path(u"a.tq9"_s));
-    const QByteArray line = bad.mid(3 * kEstimateRecordSize, kEstimateRecordSize);
-    bad.insert(4 * kEstimateRecordSize, line);  // the first line twice: a key in use
-    writeFile(path(u"bad.tq9"_s), bad);
-    EXPECT_THROW(ReadEstimateFileV9(path(u"bad.tq9"_s), u"FrmMis_2"_s), KeyViolation);
-    EXPECT_TRUE(estimateRows(u"FrmMis_2"_s).isEmpty());
-    EXPECT_TRUE(rowsOf(FrmDbm->TblKen, u"FrmMis_2"_s).isEmpty());
+    const QByteArray good = readAll(path(u"a.tq9"_s));
+    // Records: 0-2 the header, 3 line 1-1, 4 its picture, 5 line 1-2 ...; items 0-2 in the
+    // first item record, 3 and 4 in the second.
+    int itemRecord = 0;
+    {
+        EstimateFileWalker walker(good);
+        EstimateBlock b;
+        while (walker.next(b))
+            if (b.kind == rkItem && itemRecord == 0) itemRecord = b.index;
+    }
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const RecordEdit edits[] = {
+        {"NaN amount", 3, 235, doubleBytes(nan), u"'nan' is not a valid amount for field 'fKin'"},
+        {"infinite price", 3, 187, doubleBytes(-inf), u"field 'fMTan'"},
+        {"beyond currency", 1, 191, doubleBytes(1e15), u"field 'fSouKin'"},
+        {"item total", itemRecord, 16 + 8, doubleBytes(nan), u"field 'fTKin[1]'"},
+        {"item number", itemRecord, 1 + 2, int16Bytes(1000), u"item number 1000"},
+        {"negative item", itemRecord, 1 + 4, int16Bytes(-5), u"item number -5"},
+        {"parent", itemRecord, 10 + 2, int16Bytes(1001), u"under item 1001"},
+        {"line item", 3, 1, int16Bytes(32767), u"belongs to item 32767"},
+        {"duplicate line", 5, 3, int16Bytes(1), u"line 1 of item 1 appears twice"},
+        {"duplicate item", itemRecord, 1 + 2, int16Bytes(2), u"item 2 appears twice"},
+        {"second header", 3, 0, QByteArray(1, '\0'), u"a second estimate header"},
+    };
+    int n = 0;
+    for (const RecordEdit& e : edits) {
+        QByteArray bad = good;
+        bad.replace(qsizetype(e.record) * kEstimateRecordSize + e.offset, e.bytes.size(), e.bytes);
+        const QString file = path(u"bad%1.tq9"_s.arg(++n));
+        writeFile(file, bad);
+        test::MessageScript messages;
+        EXPECT_EQ(ReadEstimateFileV9(file, u"FrmMis_2"_s), 1) << e.what;
+        ASSERT_EQ(messages.shown().size(), 1u) << e.what;
+        const QStringList text = messages.shown()[0].text.split(u"\r\n"_s);
+        ASSERT_EQ(text.size(), 3) << e.what;
+        EXPECT_EQ(text[0], u"TivrelV9のファイルではありません"_s);
+        EXPECT_EQ(text[1], file);
+        EXPECT_TRUE(text[2].contains(QString::fromUtf16(e.detail)))
+            << e.what << ": " << text[2].toStdString();
+        EXPECT_EQ(messages.shown()[0].buttons, MsgButtons::YesOnly);
+        EXPECT_TRUE(estimateRows(u"FrmMis_2"_s).isEmpty()) << e.what;
+        EXPECT_TRUE(rowsOf(FrmDbm->TblKen, u"FrmMis_2"_s).isEmpty()) << e.what;
+    }
+    // A report-slot number that is no number.
+    {
+        QByteArray bad = good;
+        const qsizetype at = bad.indexOf("\r\n002");
+        ASSERT_GT(at, 0);
+        bad.replace(at + 2, 3, "ab2");
+        writeFile(path(u"ren.tq9"_s), bad);
+        test::MessageScript messages;
+        EXPECT_EQ(ReadEstimateFileV9(path(u"ren.tq9"_s), u"FrmMis_2"_s), 1);
+        ASSERT_EQ(messages.shown().size(), 1u);
+        EXPECT_TRUE(messages.shown()[0].text.endsWith(u"'ab2' is not a valid integer value"_s))
+            << messages.shown()[0].text.toStdString();
+        EXPECT_TRUE(estimateRows(u"FrmMis_2"_s).isEmpty());
+    }
     EXPECT_EQ(ReadEstimateFileV9(path(u"a.tq9"_s), u"FrmMis_2"_s), 900);
+}
+
+TEST_F(Qeio8Test, AFileChangedDuringTheReadIsRefusedAndLeavesNoRow) {
+    addRichEstimate(u"A"_s);
+    writeFrom(u"A"_s, path(u"a.tq9"_s));
+    const qint64 size = QFileInfo(path(u"a.tq9"_s)).size();
+    struct Case {
+        const char* what;
+        qint64 newSize;
+    };
+    for (const Case c :
+         {Case{"cut short", size - kEstimateRecordSize}, Case{"grown", size + 859}}) {
+        QFile::remove(path(u"b.tq9"_s));
+        QFile::copy(path(u"a.tq9"_s), path(u"b.tq9"_s));
+        // Another computer resizes the file after the first line has been stored.
+        store::gReaderStepHook = [&](const EstimateBlock& b) {
+            if (b.kind != rkLine) return;
+            QFile other(path(u"b.tq9"_s));
+            ASSERT_TRUE(other.open(QIODevice::ReadWrite));
+            other.resize(c.newSize);
+            store::gReaderStepHook = nullptr;
+        };
+        test::MessageScript messages;
+        EXPECT_EQ(ReadEstimateFileV9(path(u"b.tq9"_s), u"FrmMis_2"_s), 1) << c.what;
+        store::gReaderStepHook = nullptr;
+        ASSERT_EQ(messages.shown().size(), 1u) << c.what;
+        EXPECT_EQ(messages.shown()[0].text, u"TivrelV9のファイルではありません\r\n"_s +
+                                                path(u"b.tq9"_s) +
+                                                u"\r\nThe file changed while it was read"_s);
+        EXPECT_TRUE(estimateRows(u"FrmMis_2"_s).isEmpty()) << c.what;
+        EXPECT_TRUE(rowsOf(FrmDbm->TblKen, u"FrmMis_2"_s).isEmpty()) << c.what;
+    }
+}
+
+TEST_F(Qeio8Test, ManyMemoPiecesJoinIntoOneRowAPage) {
+    addHeader(u"A"_s);
+    addItem(u"A"_s, 0, 0);
+    // Page 0: 40 pieces, a double-byte character cut at every boundary; page 1: one piece.
+    QString page0;
+    for (int i = 0; i < 40; ++i) page0 += QString(799, u'x') + u"漢"_s;
+    page0 += u"終わり"_s;
+    ASSERT_EQ(toCp932(page0).size(), 40 * 801 + 6);
+    appendRow(FrmDbm->TblMem, {{u"fMisNo"_s, u"A"_s}, {u"fPage"_s, 0}, {u"fMemo"_s, page0}});
+    appendRow(FrmDbm->TblMem, {{u"fMisNo"_s, u"A"_s}, {u"fPage"_s, 1}, {u"fMemo"_s, u"二頁"_s}});
+    writeFrom(u"A"_s, path(u"a.tq9"_s));
+    ASSERT_EQ(ReadEstimateFileV9(path(u"a.tq9"_s), u"B"_s), 900);
+    db::Table mem(FrmDbm->DbPrv, u"M9memo.db"_s);
+    mem.Open();
+    mem.SetRange({u"B"_s}, {u"B"_s});
+    EXPECT_EQ(mem.RecordCount(), 2);
+    ASSERT_TRUE(mem.FindKey({u"B"_s, 0}));
+    EXPECT_TRUE(mem.FieldByName(u"fMemo"_s).AsString() == page0);
+    ASSERT_TRUE(mem.FindKey({u"B"_s, 1}));
+    EXPECT_EQ(mem.FieldByName(u"fMemo"_s).AsString(), u"二頁"_s);
 }
 
 TEST_F(Qeio8Test, ATaxLineIsReadWithoutCostShares) {
@@ -422,6 +547,30 @@ TEST_F(Qeio8Test, AFailedWriteLeavesTheOldFileAndSaysSo) {
     EXPECT_THROW(writeFrom(u"A"_s, path(u"missing/a.tq9"_s)), AppError);
 }
 
+TEST_F(Qeio8Test, ASaveReplacesTheWorkFileAKilledSaveLeftAndWaitsForNoOtherSave) {
+    addHeader(u"A"_s);
+    addItem(u"A"_s, 0, 0);
+    const QString target = path(u"a.tq9"_s);
+    writeFile(target, "old");
+    QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    writeFile(target + u".tmp"_s, QByteArray(5000, 'x'));  // a save killed half way
+    writeFrom(u"A"_s, target);
+    EXPECT_EQ(QDir(mDir.path()).entryList(QDir::Files), QStringList{u"a.tq9"_s});
+    EXPECT_EQ(QFileInfo(target).size(), 3 * kEstimateRecordSize + kEstimateRecordSize);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    // Another program saving the same file holds its work file.
+    QFile other(target + u".tmp"_s);
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    ASSERT_EQ(::flock(other.handle(), LOCK_EX | LOCK_NB), 0);
+    const QByteArray saved = readAll(target);
+    EXPECT_THROW(writeFrom(u"A"_s, target), AppError);
+    EXPECT_EQ(readAll(target), saved);
+    EXPECT_TRUE(QFileInfo::exists(target + u".tmp"_s));
+}
+
 class UndoTest : public Qeio8Test {
   protected:
     void SetUp() override {
@@ -490,6 +639,27 @@ TEST_F(UndoTest, TwoUndosActAsARedo) {
     EXPECT_EQ(customer(), u"新しい客"_s);  // only totals and billing come back
     undo();
     EXPECT_EQ(state(), after);
+}
+
+TEST_F(UndoTest, AnUndoLeavesTheOtherEstimatesInTheTablesAlone) {
+    // Estimates before and after the undone one in key order.
+    for (const QString& key : {u"A"_s, u"Z"_s}) {
+        addItem(key, 0, 0);
+        addLine(key, 1, 1);
+    }
+    const QStringList others = rowsOf(FrmDbm->TblMei, u"A"_s) + rowsOf(FrmDbm->TblKbn, u"A"_s) +
+                               rowsOf(FrmDbm->TblMei, u"Z"_s) + rowsOf(FrmDbm->TblKbn, u"Z"_s);
+    const QStringList before = state();
+    {
+        FakeWindow window(u"FrmMis"_s);
+        SaveUndoSnapshot(1);
+    }
+    bulkChange();
+    undo();
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(rowsOf(FrmDbm->TblMei, u"A"_s) + rowsOf(FrmDbm->TblKbn, u"A"_s) +
+                  rowsOf(FrmDbm->TblMei, u"Z"_s) + rowsOf(FrmDbm->TblKbn, u"Z"_s),
+              others);
 }
 
 TEST_F(UndoTest, SnapshotFromThePostedHeaderHoldsTheSameEstimate) {

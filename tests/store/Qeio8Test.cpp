@@ -457,8 +457,8 @@ TEST_F(Qeio8Test, ManyMemoPiecesJoinIntoOneRowAPage) {
     for (int i = 0; i < 40; ++i) page0 += QString(799, u'x') + u"漢"_s;
     page0 += u"終わり"_s;
     ASSERT_EQ(toCp932(page0).size(), 40 * 801 + 6);
-    appendRow(FrmDbm->TblMem, {{u"fMisNo"_s, u"A"_s}, {u"fPage"_s, 0}, {u"fMemo"_s, page0}});
-    appendRow(FrmDbm->TblMem, {{u"fMisNo"_s, u"A"_s}, {u"fPage"_s, 1}, {u"fMemo"_s, u"二頁"_s}});
+    AppendRow(FrmDbm->TblMem, {{u"fMisNo"_s, u"A"_s}, {u"fPage"_s, 0}, {u"fMemo"_s, page0}});
+    AppendRow(FrmDbm->TblMem, {{u"fMisNo"_s, u"A"_s}, {u"fPage"_s, 1}, {u"fMemo"_s, u"二頁"_s}});
     writeFrom(u"A"_s, path(u"a.tq9"_s));
     ASSERT_EQ(ReadEstimateFileV9(path(u"a.tq9"_s), u"B"_s), 900);
     db::Table mem(FrmDbm->DbPrv, u"M9memo.db"_s);
@@ -651,7 +651,7 @@ TEST_F(UndoTest, AnUndoLeavesTheOtherEstimatesInTheTablesAlone) {
                                rowsOf(FrmDbm->TblMei, u"Z"_s) + rowsOf(FrmDbm->TblKbn, u"Z"_s);
     const QStringList before = state();
     {
-        FakeWindow window(u"FrmMis"_s);
+        FakeEstimate window(*FrmDbm, u"FrmMis"_s);
         SaveUndoSnapshot(1);
     }
     bulkChange();

@@ -231,11 +231,34 @@ int main(int argc, char** argv) {
         dbm->TblWMei.EmptyTable();
         dbm->TblWKbn.EmptyTable();
     };
+    // A copy must write what it buffers: its baseline reads the link line, the lines of every
+    // item of the subtree and their item rows through the same cursors and appends each row
+    // to the copy buffers, field by field, in one transaction.
+    auto copyRows = [](db::Table& from, db::Table& to, const QVariantList& key) {
+        from.SetRange(key, key);
+        for (; !from.Eof(); from.Next()) {
+            to.Append();
+            for (int i = 0; i < from.FieldCount(); ++i)
+                to.Fields(i).SetValue(from.Fields(i).Value());
+            to.Post();
+        }
+        from.CancelRange();
+    };
     report(
-        "MeisaiCopy_101_items", [&] { dbm->MeisaiCopy(kMis, 0, kItemLines + 1); },
+        "MeisaiCopy_101_items_vs_read_and_append",
+        [&] { dbm->MeisaiCopy(kMis, 0, kItemLines + 1); },
         [&] {
-            sink = readLines(*dbm, kMis, std::vector<int>(tree1.begin() + 1, tree1.end())) +
-                   readItems(*dbm, kMis);
+            db::Transaction tx(dbm->DbPrv);
+            for (db::Table* t : {&dbm->TblMei, &dbm->TblKbn, &dbm->TblWMei, &dbm->TblWKbn})
+                t->Open();
+            copyRows(dbm->TblMei, dbm->TblWMei, {kMis, 0, kItemLines + 1});
+            for (int k : tree1) copyRows(dbm->TblMei, dbm->TblWMei, {kMis, k});
+            for (int k : tree1)
+                if (k != tree1.front()) copyRows(dbm->TblKbn, dbm->TblWKbn, {kMis, k});
+            copyRows(dbm->TblKbn, dbm->TblWKbn, {kMis, tree1.front()});
+            tx.Commit();
+            for (db::Table* t : {&dbm->TblMei, &dbm->TblKbn, &dbm->TblWMei, &dbm->TblWKbn})
+                t->Close();
         },
         emptyBuffers);
     emptyBuffers();

@@ -50,9 +50,27 @@ enum GyoKu : int {
     kGyoKouMei = 8,   // construction-item name
     kGyoNyukin = 11,  // payment
 };
-// Lines whose amounts add to the totals.
+// The line-kind sets of the amount model, each named once. A kind outside these (negative or
+// unknown, only a damaged file has one) belongs to no set, so that every total, subtotal,
+// tax and labour-factor sum leaves such a line out alike.
+//
+// Priced lines (quantity x unit price): kinds 0 to 3. The tax base and the amount sums of a
+// formula line's range.
+inline bool IsPricedKind(int kind) {
+    return kind >= kGyoNormal && kind <= kGyoJido;
+}
+// Lines that carry a labour factor of their own: priced lines and unit-price texts.
+inline bool IsFactorKind(int kind) {
+    return IsPricedKind(kind) || kind == kGyoTanStr;
+}
+// Lines whose amounts a subtotal and the load repair add: priced lines and tax rows.
+inline bool IsAmountKind(int kind) {
+    return IsPricedKind(kind) || kind == kGyoZei;
+}
+// Lines whose amounts add to the item totals and whose labour factors add to every
+// labour-factor total: kinds 0 to 4 and the unit-price texts.
 inline bool IsSummedKind(int kind) {
-    return kind < kGyoSyoukei || kind == kGyoTanStr;
+    return IsAmountKind(kind) || kind == kGyoTanStr;
 }
 
 // A link line stands for the construction item of its code: a non-empty whole number from

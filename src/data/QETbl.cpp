@@ -248,25 +248,48 @@ QVariant TFrmDbm::SettingsField(const QString& name) {
     return v;
 }
 
+namespace {
+
+// Every table component of the data module with its component name, in the module's order.
+struct TableComponent {
+    const char* name;
+    db::Table TFrmDbm::*table;
+};
+constexpr TableComponent kTables[] = {
+    {"TblMei", &TFrmDbm::TblMei},   {"TblKen", &TFrmDbm::TblKen},
+    {"TblKbn", &TFrmDbm::TblKbn},   {"TblTis", &TFrmDbm::TblTis},
+    {"TblTnt", &TFrmDbm::TblTnt},   {"TblBco", &TFrmDbm::TblBco},
+    {"TblHme", &TFrmDbm::TblHme},   {"TblHin", &TFrmDbm::TblHin},
+    {"TblTan", &TFrmDbm::TblTan},   {"TblKom", &TFrmDbm::TblKom},
+    {"TblDrv", &TFrmDbm::TblDrv},   {"TblHin2", &TFrmDbm::TblHin2},
+    {"TblWMei", &TFrmDbm::TblWMei}, {"TblWKbn", &TFrmDbm::TblWKbn},
+    {"TblFuk", &TFrmDbm::TblFuk},   {"TblHsy", &TFrmDbm::TblHsy},
+    {"TblMei4", &TFrmDbm::TblMei4}, {"TblKis", &TFrmDbm::TblKis},
+    {"TblJMe", &TFrmDbm::TblJMe},   {"TblHik", &TFrmDbm::TblHik},
+    {"TblPrh", &TFrmDbm::TblPrh},   {"TblSet", &TFrmDbm::TblSet},
+    {"TblHat", &TFrmDbm::TblHat},   {"TblSya", &TFrmDbm::TblSya},
+    {"TblMem", &TFrmDbm::TblMem},   {"TblWKen", &TFrmDbm::TblWKen},
+    {"TblGrd", &TFrmDbm::TblGrd},   {"TblMbc", &TFrmDbm::TblMbc},
+    {"TblGrp", &TFrmDbm::TblGrp},   {"TblRki", &TFrmDbm::TblRki},
+    {"TblMLog", &TFrmDbm::TblMLog}, {"TblRep", &TFrmDbm::TblRep},
+    {"TblPMei", &TFrmDbm::TblPMei}, {"TblKKen", &TFrmDbm::TblKKen},
+    {"TblKMei", &TFrmDbm::TblKMei}, {"TblKKbn", &TFrmDbm::TblKKbn},
+    {"TblKRep", &TFrmDbm::TblKRep}, {"TblVtoT", &TFrmDbm::TblVtoT},
+    {"TblKMem", &TFrmDbm::TblKMem}, {"TblWVtoT", &TFrmDbm::TblWVtoT},
+};
+
+}  // namespace
+
 std::vector<db::Table*> TFrmDbm::AllTables() {
-    return {&TblMei,  &TblKen,  &TblKbn,  &TblTis,  &TblTnt,  &TblBco,  &TblHme,  &TblHin,
-            &TblTan,  &TblKom,  &TblDrv,  &TblHin2, &TblWMei, &TblWKbn, &TblFuk,  &TblHsy,
-            &TblMei4, &TblKis,  &TblJMe,  &TblHik,  &TblPrh,  &TblSet,  &TblHat,  &TblSya,
-            &TblMem,  &TblWKen, &TblGrd,  &TblMbc,  &TblGrp,  &TblRki,  &TblMLog, &TblRep,
-            &TblPMei, &TblKKen, &TblKMei, &TblKKbn, &TblKRep, &TblVtoT, &TblKMem, &TblWVtoT};
+    std::vector<db::Table*> tables;
+    tables.reserve(std::size(kTables));
+    for (const TableComponent& c : kTables) tables.push_back(&(this->*c.table));
+    return tables;
 }
 
 db::Table* TFrmDbm::FindTable(const QString& componentName) {
-    static const char* const kNames[] = {
-        "TblMei",  "TblKen",  "TblKbn",  "TblTis",  "TblTnt",  "TblBco",  "TblHme",  "TblHin",
-        "TblTan",  "TblKom",  "TblDrv",  "TblHin2", "TblWMei", "TblWKbn", "TblFuk",  "TblHsy",
-        "TblMei4", "TblKis",  "TblJMe",  "TblHik",  "TblPrh",  "TblSet",  "TblHat",  "TblSya",
-        "TblMem",  "TblWKen", "TblGrd",  "TblMbc",  "TblGrp",  "TblRki",  "TblMLog", "TblRep",
-        "TblPMei", "TblKKen", "TblKMei", "TblKKbn", "TblKRep", "TblVtoT", "TblKMem", "TblWVtoT"};
-    const std::vector<db::Table*> tables = AllTables();
-    static_assert(std::size(kNames) == 40);
-    for (size_t i = 0; i < tables.size(); ++i)
-        if (componentName == QLatin1StringView(kNames[i])) return tables[i];
+    for (const TableComponent& c : kTables)
+        if (componentName == QLatin1StringView(c.name)) return &(this->*c.table);
     return nullptr;
 }
 

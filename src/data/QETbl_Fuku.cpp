@@ -196,15 +196,7 @@ double TFrmDbm::FukuTanCalc(QString& wShiki, QChar MKeta, int16_t TankaSW, int16
     double value = flat(s, groups);
 
     const int p = MKeta.isDigit() ? MKeta.digitValue() : GetTankaHasu(value);
-    const int mode = int(values.header(u"fHasu"_s));
-    if (p < 0) {
-        value = RoundAmount(mode, gTanSyo, Currency::fromDouble(value));
-    } else {
-        int64_t scale = 1;
-        for (int i = 0; i < p; ++i) scale *= 10;
-        value = double(scale) *
-                RoundAmount(mode, 0, MulDivCurrency(Currency::fromDouble(value), 1, scale));
-    }
+    value = RoundUnitPrice(int(values.header(u"fHasu"_s)), p, gTanSyo, value);
     myKakeKu = kakeKu;
     return value;
 }

@@ -121,8 +121,7 @@ void TFrmDbm::buKakeKeiSet(const QString& misNo, int tKouNo, std::vector<int>& v
     db::Field& gSu = TblMei.FieldByName(u"fGSu"_s);
     db::Field& kake = TblMei.FieldByName(u"fKake"_s);
     for (; !TblMei.Eof(); TblMei.Next()) {
-        const int k = int(GetFieldFloat(kind));
-        if (!((k >= 0 && k <= kGyoZei) || k == kGyoTanStr)) continue;
+        if (!IsSummedKind(int(GetFieldFloat(kind)))) continue;
         if (IsLinkLine(hinCD)) {
             f1 += GetFieldCurrency(mKake4);
             f2 += GetFieldCurrency(mKake5);
@@ -161,9 +160,8 @@ void TFrmDbm::SetBukakeGoukei(const QString& tMisNo) {
     db::Field& buKin = TblMei.FieldByName(u"fBuKin"_s);
     db::Field& buGen = TblMei.FieldByName(u"fBuGen"_s);
     for (; !TblMei.Eof(); TblMei.Next()) {
-        const int k = int(GetFieldFloat(kind));
         Currency kin, gen;
-        if ((k >= 0 && k <= kGyoJido) || k == kGyoTanStr) {
+        if (IsFactorKind(int(GetFieldFloat(kind)))) {
             if (IsLinkLine(hinCD)) {
                 kin = GetFieldCurrency(mKake4);
                 gen = GetFieldCurrency(mKake5);
@@ -202,8 +200,7 @@ void TFrmDbm::BukakeSyoukeiPageCalc(const QString& tMisNo) {
             if (first <= last) {
                 TblMei.SetRange({tMisNo, kouNo, first}, {tMisNo, kouNo, last});
                 for (; !TblMei.Eof(); TblMei.Next()) {
-                    const int k = int(GetFieldFloat(kind));
-                    if (!((k >= 0 && k <= kGyoZei) || k == kGyoTanStr)) continue;
+                    if (!IsSummedKind(int(GetFieldFloat(kind)))) continue;
                     f1 += GetFieldCurrency(buKin);
                     f2 += GetFieldCurrency(buGen);
                 }

@@ -141,12 +141,12 @@ void rangeSums(TFrmDbm& dbm, const RangeRule& rule, const QString& mis, int kouN
         }
         const int hinsyu = mei.FieldByName(u"fHinsyu"_s).AsInteger();
         const int kind = mei.FieldByName(u"fGyoKu"_s).AsInteger();
-        if (hinsyu < 1 || !((kind >= 0 && kind <= 3) || kind == kGyoTanStr)) continue;
+        if (hinsyu < 1 || !IsFactorKind(kind)) continue;
         if (!selected(rule, hinsyu, hinCD)) continue;
         const double q = GetFieldFloat(mei.FieldByName(u"fMSu"_s));
         const double g = GetFieldFloat(mei.FieldByName(u"fGSu"_s));
         const double kake = GetFieldFloat(mei.FieldByName(u"fKake"_s));
-        if (kind <= 3) {
+        if (IsPricedKind(kind)) {
             sums[0] += GetFieldFloat(mei.FieldByName(u"fKin"_s));
             sums[1] += GetFieldFloat(mei.FieldByName(u"fGen"_s));
         }
@@ -271,14 +271,6 @@ double headerNumber(db::Table& ken, const QString& field) {
     return GetFieldFloat(ken.FieldByName(field));
 }
 
-// Rounds a computed unit price at position p: -1 the unit-price decimals, p >= 0 a multiple
-// of 10^p.
-double roundAt(int mode, int p, double value) {
-    if (p < 0) return RoundAmount(mode, gTanSyo, Currency::fromDouble(value));
-    const double scale = std::pow(10.0, p);
-    return scale * RoundAmount(mode, 0, Currency::fromDouble(value / scale));
-}
-
 int roundingPosition(TFrmDbm& dbm, const QString& field, double value) {
     db::Field& f = dbm.TblKis.FieldByName(field);
     if (f.IsNull() || f.AsString().trimmed().isEmpty()) return dbm.GetTankaHasu(value);
@@ -361,14 +353,14 @@ void TFrmDbm::keiSikiCalc(const QString& tMisNo, int tKouNo, int tGyoNo, db::Tab
     };
 
     double price = evaluate(v, prepared(siki1));
-    price = roundAt(hasu, roundingPosition(*this, u"fMaru1"_s, price), price);
+    price = RoundUnitPrice(hasu, roundingPosition(*this, u"fMaru1"_s, price), gTanSyo, price);
     tTbl.FieldByName(u"fSouTan"_s)
         .SetAsFloat(
             RoundAmount(zHasu, gTanSyo, Currency::fromDouble(price * (100 + zRitsu) / 100)));
     tTbl.FieldByName(u"fMTan"_s).SetAsFloat(price);
 
     double cost = evaluate(v, prepared(siki2));
-    cost = roundAt(hasu, roundingPosition(*this, u"fMaru2"_s, cost), cost);
+    cost = RoundUnitPrice(hasu, roundingPosition(*this, u"fMaru2"_s, cost), gTanSyo, cost);
     tTbl.FieldByName(u"fMGen"_s).SetAsFloat(cost);
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "data/CalcFields.h"
+#include "data/EstimateRows.h"
 #include "data/Globals.h"
 #include "data/IEstimateContext.h"
 #include "data/QETbl.h"
@@ -204,7 +205,7 @@ void Repair::item(int kouNo) {
             sum[kKakeF2] += buGen;
         }
         const int kind = l.kind.get();
-        if (kind >= kGyoNormal && kind <= kGyoZei)
+        if (IsAmountKind(kind))
             for (int i = 0; i < kAmountFieldCount; ++i)
                 sum[size_t(i)] += l.n[size_t(mAmount[size_t(i)])].value.get();
         if (kind == kGyoZei) sum[kZei] += l.n[size_t(mKin)].value.get();
@@ -348,23 +349,6 @@ void Repair::zeroExpense(Line& l) {
     mMei.Post();
 }
 
-bool isNumericType(db::FieldType t) {
-    return t == db::FieldType::Short || t == db::FieldType::LongInt || t == db::FieldType::Number ||
-           t == db::FieldType::Money;
-}
-
-void zeroEmptyNumbers(db::Table& t, bool skipColours) {
-    t.Edit();
-    for (int i = 0; i < t.FieldCount(); ++i) {
-        db::Field& f = t.Fields(i);
-        if (!isNumericType(f.DataType()) || !f.IsNull()) continue;
-        if (skipColours && (f.FieldName() == u"fPrtColor1"_s || f.FieldName() == u"fPrtColor2"_s))
-            continue;
-        f.SetAsInteger(0);
-    }
-    t.Post();
-}
-
 }  // namespace
 
 void TFrmDbm::RecordChk(int tKouNo) {
@@ -383,10 +367,16 @@ void TFrmDbm::RecordChk(int tKouNo) {
 }
 
 void TFrmDbm::SetZeroToNewField(const QString& tMisNo) {
-    zeroEmptyNumbers(TblKen, true);
+    TblKen.Edit();
+    ZeroNumericNulls(TblKen);
+    TblKen.Post();
     const db::TableScope kbn(TblKbn, {});
-    for (bool ok = firstOfEstimate(TblKbn, tMisNo); ok && onEstimate(TblKbn, tMisNo); TblKbn.Next())
-        zeroEmptyNumbers(TblKbn, false);
+    for (bool ok = firstOfEstimate(TblKbn, tMisNo); ok && onEstimate(TblKbn, tMisNo);
+         TblKbn.Next()) {
+        TblKbn.Edit();
+        ZeroNumericNulls(TblKbn);
+        TblKbn.Post();
+    }
 }
 
 void TFrmDbm::ZairyoSuCalc(const QString& tMisNo, int tKouNo, double& tMSu, double& tGSu) {

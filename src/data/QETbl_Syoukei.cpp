@@ -85,7 +85,7 @@ void TFrmDbm::ZeiMod(const QString& tMisNo, int tKouNo, int tGyo, int strGyo, in
                 if (kou.AsInteger() != tKouNo || mis.AsString() != tMisNo || g > endGyo ||
                     g == tGyo)
                     break;
-                if (int(GetFieldFloat(kind)) < kGyoZei && !kin.AsString().trimmed().isEmpty())
+                if (IsPricedKind(int(GetFieldFloat(kind))) && !kin.AsString().trimmed().isEmpty())
                     base += GetFieldCurrency(kin);
             }
         }
@@ -120,9 +120,9 @@ void TFrmDbm::SyoukeiMod(const QString& tMisNo, int tKouNo, int tGyo, int strGyo
                     g == tGyo)
                     break;
                 const int k = int(GetFieldFloat(kind));
-                if (k >= 0 && k <= kGyoZei)
+                if (IsAmountKind(k))
                     for (int i = 0; i < 20; ++i) sums[i] += GetFieldCurrency(*f[i]);
-                if ((k >= 0 && k <= kGyoZei) || k == kGyoTanStr) {
+                if (IsSummedKind(k)) {
                     sums[20] += GetFieldCurrency(*f[20]);
                     sums[21] += GetFieldCurrency(*f[21]);
                 }

@@ -9,7 +9,7 @@ namespace qe {
 
 const std::vector<TableDef>& WorkTableLayouts() {
     static const std::vector<TableDef> layouts = [] {
-        std::vector<TableDef> all = CreateData0Layouts();
+        std::vector<TableDef> all = TFrCreate1::Layouts();
         for (auto* make : {LayoutKKen, LayoutKMei, LayoutKKbn, LayoutKRep, LayoutKMem})
             all.push_back(make());
         return all;

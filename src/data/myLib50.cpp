@@ -53,6 +53,12 @@ double RoundWithRate(int mode, int decimals, int percent, Currency value) {
     return RoundAmount(mode, decimals, Currency::fromRaw(int64_t(q)));
 }
 
+double RoundUnitPrice(int mode, int position, int decimals, double value) {
+    if (position < 0) return RoundAmount(mode, decimals, Currency::fromDouble(value));
+    const double scale = std::pow(10.0, position);
+    return scale * RoundAmount(mode, 0, Currency::fromDouble(value / scale));
+}
+
 // ---- text cleaners
 
 void DelComma(QString& text) {

@@ -14,6 +14,10 @@ namespace qe {
 double RoundAmount(int mode, int decimals, Currency value);
 // RoundAmount of value raised by percent per cent (brought back to a ten-thousandth first).
 double RoundWithRate(int mode, int decimals, int percent, Currency value);
+// A computed unit price rounded at a position: -1 (or below) at the unit-price decimals,
+// p >= 0 to a multiple of 10^p. The value is divided first and rounded once, so that a price
+// just under a half of the step never becomes a half by an earlier rounding.
+double RoundUnitPrice(int mode, int position, int decimals, double value);
 
 void DelComma(QString& text);
 void DelZenkakuSpace(QString& text);

@@ -66,6 +66,8 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
 
     void FormActivate();
     void SetLabel();
+    // The created, edited and printed dates of the header in status panels 0 to 2.
+    void ShowDatePanels();
     void SetRekiComboBox();
     void DisplayKeisanSettei();
     // True when the totals disagree (after its message).
@@ -191,7 +193,15 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
 
     void FormCreate();
     bool FormClose();
+    struct CoverBuilder;
     void buildCoverPage();
+    void buildDateRows(CoverBuilder& b);
+    void buildCustomerRows(CoverBuilder& b);
+    void buildPersonAndTitleRows(CoverBuilder& b);
+    void buildConditionRows(CoverBuilder& b);
+    void buildPriceAndTaxRows(CoverBuilder& b);
+    void buildCompanyRows(CoverBuilder& b);
+    void buildMemoPages(QSplitter* splitter);
     void buildLinesPage();
     void buildSummaryPage();
     void buildGrid(QWidget* place);
@@ -213,6 +223,14 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     int lineCode() const;
     int lineCount();
     void attachFieldRules();
+    void attachPlainRules();
+    void attachDateRules();
+    void attachCustomerRules();
+    void attachPersonRules();
+    void attachTitleRules();
+    void attachTaxRules();
+    void attachLabourRules();
+    void attachCompanyRules();
 
     // Pages and memo tabs.
     void PgcMisChanging(int leaving);
@@ -230,6 +248,7 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     void TblKenBeforePost();
     void TblKenAfterPost();
     void editMode();
+    qe::db::Field& kenField(const QString& name) { return mTblKen.FieldByName(name); }
     void setDisplay(const QString& name, const QString& text);
     void focusEdit(const QString& name);
     void showFieldHelp(int code);

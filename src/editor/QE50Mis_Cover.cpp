@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "data/EstimateRows.h"
 #include "data/QETbl.h"
 #include "data/myLib50.h"
 #include "editor/QE50Mis.h"
@@ -48,6 +49,35 @@ void checkRange(const db::Field& f, const QString& text, int lo, int hi) {
         throw AppError(t + u" is not a valid value for field '"_s + f.FieldName() +
                        u"'. The allowed range is "_s + QString::number(lo) + u" to "_s +
                        QString::number(hi) + u"."_s);
+}
+
+// A code typed on the cover page that its master lacked, registered when the header is posted.
+struct NewCode {
+    db::Table& master;
+    QString keyField;
+    int code;
+    QString takenMessage;  // shown when another user registered the code meanwhile
+    // Master field and the header field it takes; no header field: 0.
+    std::vector<std::pair<const char16_t*, const char16_t*>> fields;
+};
+
+void registerNewCode(db::Table& header, const NewCode& c) {
+    if (c.code == 0) return;
+    const db::TableScope master(c.master);
+    if (master->FindKey({c.code})) {
+        if (!c.takenMessage.isEmpty()) Msg::warning(c.takenMessage);
+        return;
+    }
+    master->Append();
+    master->FieldByName(c.keyField).SetAsInteger(c.code);
+    for (const auto& [to, from] : c.fields) {
+        db::Field& f = master->FieldByName(QString::fromUtf16(to));
+        if (from)
+            f.SetValue(header.FieldByName(QString::fromUtf16(from)).Value());
+        else
+            f.SetAsInteger(0);
+    }
+    master->Post();
 }
 
 bool isDigits(const QString& t) {
@@ -90,6 +120,55 @@ void TFrmMis::editMode() {
 
 // ---- the page ----
 
+// The cover page's grid while it is built: numbered rows of a caption and a line of controls.
+struct TFrmMis::CoverBuilder {
+    TFrmMis& w;
+    QGridLayout* grid;
+    int charWidth;
+    int row = 0;
+
+    QWidget* page() const { return w.PaBase1; }
+    TDBEdit* edit(const QString& name, const QString& field, int bytes,
+                  KeyFilter filter = KeyFilter::Any, int helpCode = -1, bool right = false) {
+        auto* e = new TDBEdit(&w.DsrKen, field, page());
+        e->setObjectName(name);
+        e->SetKeyFilter(filter, filter == KeyFilter::Digits ? bytes : 0);
+        e->setFixedWidth(std::min(bytes, 40) * charWidth + 12);
+        if (right) e->setAlignment(Qt::AlignRight);
+        TFrmMis* window = &w;
+        if (helpCode >= 0) e->OnEnter = [window, helpCode] { window->showFieldHelp(helpCode); };
+        w.mEdits[name] = e;
+        return e;
+    }
+    QLineEdit* display(const QString& name, int chars) {
+        auto* d = new QLineEdit(page());
+        d->setObjectName(name);
+        d->setReadOnly(true);
+        d->setFocusPolicy(Qt::NoFocus);
+        d->setStyleSheet(QString::fromLatin1(kMoneyGreen));
+        d->setFixedWidth(chars * charWidth + 12);
+        w.mDisplays[name] = d;
+        return d;
+    }
+    QLabel* label(const QString& text) { return new QLabel(text, page()); }
+    QPushButton* button(const QString& text) { return new QPushButton(text, page()); }
+    void addRow(const QString& number, QWidget* caption, const QList<QWidget*>& widgets) {
+        if (!number.isEmpty()) {
+            auto* n = label(number);
+            n->setAlignment(Qt::AlignCenter);
+            n->setFrameShape(QFrame::Box);
+            n->setMinimumWidth(2 * charWidth + 8);
+            grid->addWidget(n, row, 0);
+        }
+        if (caption) grid->addWidget(caption, row, 1);
+        auto* line = new QHBoxLayout;
+        for (QWidget* widget : widgets) line->addWidget(widget);
+        line->addStretch();
+        grid->addLayout(line, row, 2);
+        ++row;
+    }
+};
+
 void TFrmMis::buildCoverPage() {
     Tbs1 = new QWidget;
     auto* outer = new QHBoxLayout(Tbs1);
@@ -106,102 +185,89 @@ void TFrmMis::buildCoverPage() {
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(3);
 
-    const int charWidth = fontMetrics().horizontalAdvance(u'0');
-    auto edit = [&](const QString& name, const QString& field, int bytes,
-                    KeyFilter filter = KeyFilter::Any, int helpCode = -1, bool right = false) {
-        auto* e = new TDBEdit(&DsrKen, field, PaBase1);
-        e->setObjectName(name);
-        e->SetKeyFilter(filter, filter == KeyFilter::Digits ? bytes : 0);
-        e->setFixedWidth(std::min(bytes, 40) * charWidth + 12);
-        if (right) e->setAlignment(Qt::AlignRight);
-        if (helpCode >= 0) e->OnEnter = [this, helpCode] { showFieldHelp(helpCode); };
-        mEdits[name] = e;
-        return e;
-    };
-    auto display = [&](const QString& name, int chars) {
-        auto* d = new QLineEdit(PaBase1);
-        d->setObjectName(name);
-        d->setReadOnly(true);
-        d->setFocusPolicy(Qt::NoFocus);
-        d->setStyleSheet(QString::fromLatin1(kMoneyGreen));
-        d->setFixedWidth(chars * charWidth + 12);
-        mDisplays[name] = d;
-        return d;
-    };
-    auto label = [&](const QString& text) { return new QLabel(text, PaBase1); };
-    int row = 0;
-    auto addRow = [&](const QString& number, QWidget* caption, std::initializer_list<QWidget*> ws) {
-        if (!number.isEmpty()) {
-            auto* n = label(number);
-            n->setAlignment(Qt::AlignCenter);
-            n->setFrameShape(QFrame::Box);
-            n->setMinimumWidth(2 * charWidth + 8);
-            grid->addWidget(n, row, 0);
-        }
-        if (caption) grid->addWidget(caption, row, 1);
-        auto* line = new QHBoxLayout;
-        for (QWidget* w : ws) line->addWidget(w);
-        line->addStretch();
-        grid->addLayout(line, row, 2);
-        ++row;
-    };
+    CoverBuilder b{*this, grid, fontMetrics().horizontalAdvance(u'0')};
+    buildDateRows(b);
+    buildCustomerRows(b);
+    buildPersonAndTitleRows(b);
+    buildConditionRows(b);
+    buildPriceAndTaxRows(b);
+    buildCompanyRows(b);
+    grid->setRowStretch(b.row, 1);
 
-    addRow(u"1"_s, label(u"見積No."_s),
-           {edit(u"EditMisNo2"_s, u"fMisNo2"_s, 25, KeyFilter::Any, 1)});
+    buildMemoPages(splitter);
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 1);
+}
+
+// Areas 1 and 2: the estimate number and the date with its era.
+void TFrmMis::buildDateRows(CoverBuilder& b) {
+    b.addRow(u"1"_s, b.label(u"見積No."_s),
+             {b.edit(u"EditMisNo2"_s, u"fMisNo2"_s, 25, KeyFilter::Any, 1)});
     Edit(u"EditMisNo2"_s)->setInputMethodHints(Qt::ImhPreferLatin);
 
     CbGengo1 = new QComboBox(PaBase1);
     CbGengo1->setObjectName(u"CbGengo1"_s);
     connect(CbGengo1, &QComboBox::activated, this,
             [this] { runGuarded([this] { CbGengo1Change(); }); });
-    addRow(u"2"_s, label(u"日付"_s),
-           {CbGengo1, edit(u"EditTeiNengou"_s, u"fNengo2"_s, 4, KeyFilter::Any, 22),
-            edit(u"EditTeiYY"_s, u"fYY2"_s, 4, KeyFilter::Digits, 2, true), label(u"年"_s),
-            edit(u"EditTeiMM"_s, u"fMM2"_s, 2, KeyFilter::Digits, 2, true), label(u"月"_s),
-            edit(u"EditTeiDD"_s, u"fDD2"_s, 2, KeyFilter::Digits, 2, true), label(u"日"_s)});
+    b.addRow(u"2"_s, b.label(u"日付"_s),
+             {CbGengo1, b.edit(u"EditTeiNengou"_s, u"fNengo2"_s, 4, KeyFilter::Any, 22),
+              b.edit(u"EditTeiYY"_s, u"fYY2"_s, 4, KeyFilter::Digits, 2, true), b.label(u"年"_s),
+              b.edit(u"EditTeiMM"_s, u"fMM2"_s, 2, KeyFilter::Digits, 2, true), b.label(u"月"_s),
+              b.edit(u"EditTeiDD"_s, u"fDD2"_s, 2, KeyFilter::Digits, 2, true), b.label(u"日"_s)});
+}
 
-    auto* grpCD = edit(u"EdGrpCD"_s, u"fGrpCD"_s, 4, KeyFilter::Digits, 60, true);
-    auto* grpMei = edit(u"EdGrpMei"_s, u"fGrpMei"_s, 30, KeyFilter::Any, 61);
+// Area 3: the customer with its group, names, honorific, unit-price kind, rate and rounding.
+void TFrmMis::buildCustomerRows(CoverBuilder& b) {
+    auto* grpCD = b.edit(u"EdGrpCD"_s, u"fGrpCD"_s, 4, KeyFilter::Digits, 60, true);
+    auto* grpMei = b.edit(u"EdGrpMei"_s, u"fGrpMei"_s, 30, KeyFilter::Any, 61);
     for (TDBEdit* e : {grpCD, grpMei}) {
         e->setReadOnly(true);
         e->setStyleSheet(QString::fromLatin1(kMoneyGreen));
     }
-    addRow(u"3"_s, label(u"提出先No."_s),
-           {edit(u"EditTeiCD"_s, u"fTeiCD"_s, 4, KeyFilter::Digits, 3, true), label(u"グループ"_s),
-            grpCD, grpMei});
+    b.addRow(u"3"_s, b.label(u"提出先No."_s),
+             {b.edit(u"EditTeiCD"_s, u"fTeiCD"_s, 4, KeyFilter::Digits, 3, true),
+              b.label(u"グループ"_s), grpCD, grpMei});
     Edit(u"EditTeiCD"_s)->setToolTip(u"提出先ｺｰﾄﾞ"_s);
-    addRow({}, label(u"名称（上）"_s), {edit(u"EditTeiSaki"_s, u"fTei1"_s, 64, KeyFilter::Any, 4)});
-    auto* keisyo = edit(u"EditKeisyo"_s, u"fKeisyo"_s, 6, KeyFilter::Any, 21);
-    addRow({}, label(u"名称（下）"_s),
-           {edit(u"EditTeiSaki2"_s, u"fTei2"_s, 64, KeyFilter::Any, 5), label(u" 敬称"_s),
-            edit(u"EditKeiCD"_s, u"fKeiCD"_s, 1, KeyFilter::Digits, 6), keisyo});
+    b.addRow({}, b.label(u"名称（上）"_s),
+             {b.edit(u"EditTeiSaki"_s, u"fTei1"_s, 64, KeyFilter::Any, 4)});
+    auto* keisyo = b.edit(u"EditKeisyo"_s, u"fKeisyo"_s, 6, KeyFilter::Any, 21);
+    b.addRow({}, b.label(u"名称（下）"_s),
+             {b.edit(u"EditTeiSaki2"_s, u"fTei2"_s, 64, KeyFilter::Any, 5), b.label(u" 敬称"_s),
+              b.edit(u"EditKeiCD"_s, u"fKeiCD"_s, 1, KeyFilter::Digits, 6), keisyo});
     keisyo->setReadOnly(true);
     keisyo->setFocusPolicy(Qt::ClickFocus);
-    BtTis = new QPushButton(u"提出先　詳細"_s, PaBase1);
-    addRow({}, label(u"見積単価"_s),
-           {edit(u"EditTanKu"_s, u"fTanKu"_s, 1, KeyFilter::Digits, 64),
-            display(u"EditTankaMei"_s, 4), label(u"単価率"_s),
-            edit(u"EditTanRistu"_s, u"fTRitsu"_s, 3, KeyFilter::Digits, 7, true), label(u"％"_s),
-            label(u" 端数"_s), edit(u"EditHasu"_s, u"fHasu"_s, 2, KeyFilter::Digits, 8),
-            display(u"EditTanHa"_s, 8), BtTis});
+    BtTis = b.button(u"提出先　詳細"_s);
+    b.addRow(
+        {}, b.label(u"見積単価"_s),
+        {b.edit(u"EditTanKu"_s, u"fTanKu"_s, 1, KeyFilter::Digits, 64),
+         b.display(u"EditTankaMei"_s, 4), b.label(u"単価率"_s),
+         b.edit(u"EditTanRistu"_s, u"fTRitsu"_s, 3, KeyFilter::Digits, 7, true), b.label(u"％"_s),
+         b.label(u" 端数"_s), b.edit(u"EditHasu"_s, u"fHasu"_s, 2, KeyFilter::Digits, 8),
+         b.display(u"EditTanHa"_s, 8), BtTis});
+}
 
-    BtTnt = new QPushButton(u"担当者　詳細"_s, PaBase1);
-    addRow(u"4"_s, label(u"担当者"_s),
-           {edit(u"EditTanCD"_s, u"fTanCD"_s, 3, KeyFilter::Digits, 9, true),
-            edit(u"EditTanMei"_s, u"fTMei"_s, 20, KeyFilter::Any, 10), BtTnt});
+// Areas 4 and 5: the person in charge and the print title.
+void TFrmMis::buildPersonAndTitleRows(CoverBuilder& b) {
+    BtTnt = b.button(u"担当者　詳細"_s);
+    b.addRow(u"4"_s, b.label(u"担当者"_s),
+             {b.edit(u"EditTanCD"_s, u"fTanCD"_s, 3, KeyFilter::Digits, 9, true),
+              b.edit(u"EditTanMei"_s, u"fTMei"_s, 20, KeyFilter::Any, 10), BtTnt});
     Edit(u"EditTanCD"_s)->setToolTip(u"担当者ｺｰﾄﾞ"_s);
 
-    BtSei = new QPushButton(u"請求項目"_s, PaBase1);
-    addRow(u"5"_s, label(u"印刷表題"_s),
-           {edit(u"EditInsHyoudai"_s, u"fPHyo"_s, 1, KeyFilter::Digits, 15),
-            display(u"EdHyodai2"_s, 6), label(u"表題文字"_s),
-            edit(u"EditHyodai"_s, u"fHyodai"_s, 14, KeyFilter::Any, 16), BtSei});
+    BtSei = b.button(u"請求項目"_s);
+    b.addRow(u"5"_s, b.label(u"印刷表題"_s),
+             {b.edit(u"EditInsHyoudai"_s, u"fPHyo"_s, 1, KeyFilter::Digits, 15),
+              b.display(u"EdHyodai2"_s, 6), b.label(u"表題文字"_s),
+              b.edit(u"EditHyodai"_s, u"fHyodai"_s, 14, KeyFilter::Any, 16), BtSei});
+}
 
+// Areas 6 to 11: the six condition texts under their captions fJyo1 to fJyo6.
+void TFrmMis::buildConditionRows(CoverBuilder& b) {
     const char16_t* condEdits[] = {u"EditKouMei", u"EditKouBasyo", u"EditYuuKigen",
                                    u"EditBikou",  u"EdGaiyo",      u"EdHarai"};
     const int condHelp[] = {11, 12, 13, 14, 44, 45};
     for (int i = 0; i < 6; ++i) {
-        auto* caption = label({});
+        auto* caption = b.label({});
         caption->setObjectName(u"DBJyo"_s + QString::number(i + 1));
         const QString field = u"fJyo"_s + QString::number(i + 1);
         auto refresh = [this, caption, field] {
@@ -210,48 +276,43 @@ void TFrmMis::buildCoverPage() {
         };
         connect(&DsrKen, &db::DataSource::dataChanged, caption, refresh);
         connect(&DsrKen, &db::DataSource::dataSetChanged, caption, refresh);
-        addRow(QString::number(6 + i), caption,
-               {edit(QString::fromUtf16(condEdits[i]), kConditionFields[i], 64, KeyFilter::Any,
-                     condHelp[i])});
+        b.addRow(QString::number(6 + i), caption,
+                 {b.edit(QString::fromUtf16(condEdits[i]), kConditionFields[i], 64, KeyFilter::Any,
+                         condHelp[i])});
     }
+}
 
-    auto* jyuKu = edit(u"EditJyuKu"_s, u"fJyuKu"_s, 1, KeyFilter::Digits);
+// Areas 12 to 15: order status, labour prices, tax and the memo line.
+void TFrmMis::buildPriceAndTaxRows(CoverBuilder& b) {
+    auto* jyuKu = b.edit(u"EditJyuKu"_s, u"fJyuKu"_s, 1, KeyFilter::Digits);
     jyuKu->OnEnter = [this] {
         const QString title = mTblKen.FieldByName(u"fPHyo"_s).AsString().trimmed();
         showFieldHelp(title == u"2"_s ? 67 : title == u"3"_s ? 68 : 17);
     };
     jyuKu->OnExit = [this] { EditJyuKuExit(); };
-    addRow(u"12"_s, label(u"受注区分"_s), {jyuKu, display(u"EditJMei"_s, 6)});
+    b.addRow(u"12"_s, b.label(u"受注区分"_s), {jyuKu, b.display(u"EditJMei"_s, 6)});
 
     const char16_t* rouBoxes[] = {u"Ａ", u"B", u"C", u"D", u"E"};
     QList<QWidget*> rou;
-    for (int i = 1; i <= 5; ++i) {
-        rou << label(QString::fromUtf16(rouBoxes[i - 1]))
-            << edit(u"EditRou"_s + QString::number(i), u"fRoumu"_s + QString::number(i), 8,
-                    KeyFilter::Formula, 18, true);
-    }
-    {
-        auto* n = label(u"13"_s);
-        n->setAlignment(Qt::AlignCenter);
-        n->setFrameShape(QFrame::Box);
-        grid->addWidget(n, row, 0);
-        grid->addWidget(label(u"労務単価"_s), row, 1);
-        auto* line = new QHBoxLayout;
-        for (QWidget* w : rou) line->addWidget(w);
-        line->addStretch();
-        grid->addLayout(line, row, 2);
-        ++row;
-    }
+    for (int i = 1; i <= 5; ++i)
+        rou << b.label(QString::fromUtf16(rouBoxes[i - 1]))
+            << b.edit(u"EditRou"_s + QString::number(i), u"fRoumu"_s + QString::number(i), 8,
+                      KeyFilter::Formula, 18, true);
+    b.addRow(u"13"_s, b.label(u"労務単価"_s), rou);
 
-    addRow(
-        u"14"_s, label(u"消費税"_s),
-        {edit(u"EditSyoSyori"_s, u"fZSyori"_s, 1, KeyFilter::Digits, 19), display(u"EditZei"_s, 8),
-         label(u"率"_s), edit(u"EditSyoZei"_s, u"fZRitsu"_s, 3, KeyFilter::Digits, 50, true),
-         label(u"％"_s), edit(u"EditSyoHasu"_s, u"fZHasu"_s, 1, KeyFilter::Digits, 51),
-         display(u"EditHaName"_s, 8)});
-    addRow(u"15"_s, label(u"メ　モ"_s), {edit(u"EditMemo"_s, u"fMemo"_s, 64, KeyFilter::Any, 20)});
+    b.addRow(u"14"_s, b.label(u"消費税"_s),
+             {b.edit(u"EditSyoSyori"_s, u"fZSyori"_s, 1, KeyFilter::Digits, 19),
+              b.display(u"EditZei"_s, 8), b.label(u"率"_s),
+              b.edit(u"EditSyoZei"_s, u"fZRitsu"_s, 3, KeyFilter::Digits, 50, true),
+              b.label(u"％"_s), b.edit(u"EditSyoHasu"_s, u"fZHasu"_s, 1, KeyFilter::Digits, 51),
+              b.display(u"EditHaName"_s, 8)});
+    b.addRow(u"15"_s, b.label(u"メ　モ"_s),
+             {b.edit(u"EditMemo"_s, u"fMemo"_s, 64, KeyFilter::Any, 20)});
+}
 
-    auto* syaMei = display(u"DbSyaMei"_s, 30);
+// Area 16, the own company with its looked-up name; the first lines-page choice; the buttons.
+void TFrmMis::buildCompanyRows(CoverBuilder& b) {
+    auto* syaMei = b.display(u"DbSyaMei"_s, 30);
     auto refreshSya = [this, syaMei] {
         QString name;
         if (mTblKen.Active() && FrmDbm && !mTblKen.FieldByName(u"fSyaCD"_s).IsNull()) {
@@ -268,21 +329,22 @@ void TFrmMis::buildCoverPage() {
         if (!f || f->FieldName() == u"fSyaCD"_s) refreshSya();
     });
     connect(&DsrKen, &db::DataSource::dataSetChanged, syaMei, refreshSya);
-    addRow(u"16"_s, label(u"自社名"_s),
-           {edit(u"DbSyaCD"_s, u"fSyaCD"_s, 4, KeyFilter::Digits, 41, true), syaMei});
+    b.addRow(u"16"_s, b.label(u"自社名"_s),
+             {b.edit(u"DbSyaCD"_s, u"fSyaCD"_s, 4, KeyFilter::Digits, 41, true), syaMei});
 
     DBRadioGroup1 = new TDBRadioGroup(&DsrKen, u"fYusen"_s, u"明細第１画面"_s,
                                       {u"項目優先"_s, u"品名優先"_s}, {u"1"_s, u"2"_s}, PaBase1);
-    DBRadioGroup1->setMaximumWidth(40 * charWidth);
-    grid->addWidget(DBRadioGroup1, row++, 1, 1, 2);
+    DBRadioGroup1->setMaximumWidth(40 * b.charWidth);
+    b.grid->addWidget(DBRadioGroup1, b.row++, 1, 1, 2);
 
-    BtJyo = new QPushButton(u"条件名変更"_s, PaBase1);
-    BtMisDrv = new QPushButton(u"計算設定"_s, PaBase1);
-    BtMLog = new QPushButton(u"保存履歴表示"_s, PaBase1);
-    addRow({}, nullptr, {BtJyo, BtMisDrv, BtMLog});
-    grid->setRowStretch(row, 1);
+    BtJyo = b.button(u"条件名変更"_s);
+    BtMisDrv = b.button(u"計算設定"_s);
+    BtMLog = b.button(u"保存履歴表示"_s);
+    b.addRow({}, nullptr, {BtJyo, BtMisDrv, BtMLog});
+}
 
-    // Right of the splitter: the two memo pages.
+// Right of the splitter: the two memo pages.
+void TFrmMis::buildMemoPages(QSplitter* splitter) {
     auto* paBase2 = new QWidget(splitter);
     paBase2->setObjectName(u"PaBase2"_s);
     auto* v = new QVBoxLayout(paBase2);
@@ -310,16 +372,34 @@ void TFrmMis::buildCoverPage() {
     });
     connect(SpTabMei, &QPushButton::clicked, this,
             [this] { runGuarded([this] { SpTabMeiClick(); }); });
-    splitter->setStretchFactor(0, 3);
-    splitter->setStretchFactor(1, 1);
 }
 
 // ---- field rules ----
 
 void TFrmMis::attachFieldRules() {
-    auto field = [this](const QString& name) -> db::Field& { return mTblKen.FieldByName(name); };
-    auto markEdited = [this](db::Field&) { EditKenFlg = true; };
+    attachPlainRules();
+    attachDateRules();
+    attachCustomerRules();
+    attachPersonRules();
+    attachTitleRules();
+    attachTaxRules();
+    attachLabourRules();
+    attachCompanyRules();
 
+    mTblKen.BeforePost = [this](db::Table&) { TblKenBeforePost(); };
+    mTblKen.AfterPost = [this](db::Table&) { TblKenAfterPost(); };
+
+    // Keys remembered for the honorific and print-title rules.
+    for (const char16_t* name : {u"EditKeiCD", u"EditInsHyoudai"})
+        Edit(QString::fromUtf16(name))->OnKeyDown = [this](int key, Qt::KeyboardModifiers m) {
+            LastKey = key;
+            ShiftFLG = (m & Qt::ShiftModifier) && !(m & (Qt::ControlModifier | Qt::AltModifier));
+        };
+}
+
+// Fields stored as typed (numbers within their field's range); most of them mark the cover page
+// edited when validated.
+void TFrmMis::attachPlainRules() {
     struct Plain {
         const char16_t* name;
         int lo, hi;  // lo > hi: no range
@@ -333,23 +413,25 @@ void TFrmMis::attachFieldRules() {
         {u"fMemo", 1, 0, true},
     };
     for (const Plain& p : plain) {
-        db::Field& f = field(QString::fromUtf16(p.name));
+        db::Field& f = kenField(QString::fromUtf16(p.name));
         const int lo = p.lo, hi = p.hi;
         f.OnSetText = [this, lo, hi](db::Field& fld, const QString& text) {
             editMode();
             if (lo <= hi) checkRange(fld, text, lo, hi);
             fld.SetAsString(text);
         };
-        if (p.marks) f.OnValidate = markEdited;
+        if (p.marks) f.OnValidate = [this](db::Field&) { EditKenFlg = true; };
     }
     for (const char16_t* name :
          {u"fMisNo2", u"fJyuKu", u"fKeiCD", u"fTanKu", u"fHasu", u"fZSyori", u"fSyaCD", u"fRoumu1",
           u"fRoumu2", u"fRoumu3", u"fRoumu4", u"fRoumu5", u"fKMei", u"fKBasyo", u"fKigen",
           u"fBikou", u"fGaiyo", u"fHarai", u"fYY2"})
-        field(QString::fromUtf16(name)).OnValidate = markEdited;
+        kenField(QString::fromUtf16(name)).OnValidate = [this](db::Field&) { EditKenFlg = true; };
+}
 
-    // Year: typed and shown as the year of the era.
-    field(u"fYY2"_s).OnSetText = [this](db::Field& f, const QString& text) {
+// The estimate date's year, typed and shown as the year of its era.
+void TFrmMis::attachDateRules() {
+    kenField(u"fYY2"_s).OnSetText = [this](db::Field& f, const QString& text) {
         editMode();
         const QString t = text.trimmed();
         int year = 0;
@@ -365,16 +447,20 @@ void TFrmMis::attachFieldRules() {
             mTblKen.FieldByName(u"fWa2"_s).SetAsInteger(mis::TextToInt(mis::DrvText(u"fWa"_s)));
         }
     };
-    field(u"fYY2"_s).OnGetText = [this](db::Field& f, QString& text, bool) {
+    kenField(u"fYY2"_s).OnGetText = [this](db::Field& f, QString& text, bool) {
         text.clear();
         if (f.IsNull() || f.AsInteger() == 0) return;
         const QString s =
             QString::number(f.AsInteger() - mTblKen.FieldByName(u"fWa2"_s).AsInteger());
         if (s != u"0"_s) text = s;
     };
+}
 
+// The customer: its code fills names, address, rate, rounding and group; the honorific, the
+// unit-price kind and the rounding of prices.
+void TFrmMis::attachCustomerRules() {
     // Rounding of prices: the numeric value must be 1 to 3 (a text compare would let "10" in).
-    field(u"fHasu"_s).OnSetText = [this](db::Field& f, const QString& text) {
+    kenField(u"fHasu"_s).OnSetText = [this](db::Field& f, const QString& text) {
         const int v = mis::TextToInt(text, -1);
         if (v < 1 || v > 3) refuse(u"\r\n端数入力の誤り"_s);
         editMode();
@@ -382,7 +468,7 @@ void TFrmMis::attachFieldRules() {
         setDisplay(u"EditTanHa"_s, mis::HasuName(v));
     };
 
-    field(u"fKeiCD"_s).OnSetText = [this](db::Field& f, const QString& text) {
+    kenField(u"fKeiCD"_s).OnSetText = [this](db::Field& f, const QString& text) {
         if (!oneDigitIn(text, u'1', u'4')) refuse(u"\r\n敬称コードの誤り"_s);
         editMode();
         f.SetAsString(text);
@@ -401,7 +487,7 @@ void TFrmMis::attachFieldRules() {
             focusEdit(text == u"4"_s ? u"EditKeisyo"_s : u"EditTanRistu"_s);
     };
 
-    field(u"fTanKu"_s).OnSetText = [this](db::Field& f, const QString& text) {
+    kenField(u"fTanKu"_s).OnSetText = [this](db::Field& f, const QString& text) {
         const int v = text.trimmed().isEmpty() ? 1 : mis::TextToInt(text, -1);
         if (v < 1 || v > 3) {
             Msg::warning(u"\r\n単価区分の誤り"_s);
@@ -413,132 +499,7 @@ void TFrmMis::attachFieldRules() {
         setDisplay(u"EditTankaMei"_s, mis::TankaName(v));
     };
 
-    // Condition texts: a number of up to three digits stands for a remark of the remark master.
-    for (const QString& name : kConditionFields) {
-        field(name).OnSetText = [this](db::Field& f, const QString& text) {
-            editMode();
-            if (text.isEmpty()) {
-                f.SetAsString(QString());
-                return;
-            }
-            if (text.size() <= 3 && isDigits(text)) {
-                const db::TableScope bco(FrmDbm->TblBco);
-                f.SetAsString(bco->FindKey({text.toInt()})
-                                  ? bco->FieldByName(u"fBikou"_s).AsString()
-                                  : QString());
-                return;
-            }
-            f.SetAsString(text);
-        };
-    }
-
-    field(u"fPHyo"_s).OnSetText = [this](db::Field& f, const QString& text) {
-        if (!oneDigitIn(text, u'1', u'3')) refuse(u"\r\n印刷表題コードの誤り"_s);
-        // Payment rows exist only on invoices.
-        if (text != u"2"_s && f.AsString().trimmed() == u"2"_s &&
-            mTblKen.FieldByName(u"fNyuKu"_s).AsInteger() == 0 &&
-            mTblKen.FieldByName(u"fNyukin"_s).AsFloat() != 0)
-            refuse(
-                u"明細に入金行が入力されています。入金行を削除してから印刷表題を変更してください。"_s);
-        editMode();
-        const QString oldTitle = f.AsString().trimmed();
-        f.SetAsString(text);
-        applyPrintTitle(text);
-        PrintTitleGrid(oldTitle, text);
-    };
-    field(u"fPHyo"_s).OnValidate = [this](db::Field& f) {
-        EditKenFlg = true;
-        if (Msg::confirm(u"\r\n条件名を変更しますか？"_s, MsgButtons::OkCancel) != MsgResult::Ok)
-            return;
-        editMode();
-        const db::TableScope jme(FrmDbm->TblJMe);
-        if (!jme->FindKey({mis::TextToInt(f.AsString())})) return;
-        for (int i = 1; i <= 6; ++i)
-            mTblKen.FieldByName(u"fJyo"_s + QString::number(i))
-                .SetAsString(jme->FieldByName(u"fMei"_s + QString::number(i)).AsString());
-        for (int i = 1; i <= 6; ++i) {
-            const db::Field* d = jme->FindField(u"fDMei"_s + QString::number(i));
-            if (d && !d->AsString().trimmed().isEmpty())
-                mTblKen.FieldByName(kConditionFields[i - 1]).SetAsString(d->AsString().trimmed());
-        }
-    };
-
-    field(u"fZSyori"_s).OnSetText = [this](db::Field& f, const QString& text) {
-        if (!oneDigitIn(text, u'1', u'3')) refuse(u"\r\n消費税処理区分の誤り"_s);
-        if (text == u"1"_s && mTblKen.FieldByName(u"fZei"_s).AsFloat() != 0)
-            refuse(u"明細に消費税が入力されています。自動計算設定できません"_s);
-        const QString old = f.IsNull() ? u"3"_s : f.AsString().trimmed();
-        editMode();
-        f.SetAsString(text);
-        setDisplay(u"EditZei"_s, mis::ZeiName(text.toInt()));
-        onZSyoriChange(old, text);
-    };
-
-    field(u"fZRitsu"_s).OnSetText = [this](db::Field& f, const QString& text) {
-        editMode();
-        if (text.trimmed().isEmpty()) {
-            f.SetAsInteger(mis::TextToInt(mis::DrvText(u"fZRitsu"_s)));
-            return;
-        }
-        checkRange(f, text, 1, 100);
-        f.SetAsInteger(text.trimmed().toInt());
-    };
-    field(u"fZHasu"_s).OnSetText = [this](db::Field& f, const QString& text) {
-        if (!oneDigitIn(text, u'1', u'3')) refuse(u"\r\n端数入力の誤り"_s);
-        editMode();
-        setDisplay(u"EditHaName"_s, mis::HasuName(text.toInt()));
-        f.SetAsString(text);
-    };
-    for (const char16_t* name : {u"fZRitsu", u"fZHasu"})
-        field(QString::fromUtf16(name)).OnValidate = [this](db::Field&) {
-            EditKenFlg = true;
-            checkTaxRowsAfterRateChange();
-        };
-
-    for (int i = 1; i <= 5; ++i) {
-        db::Field& f = field(u"fRoumu"_s + QString::number(i));
-        f.OnSetText = [this](db::Field& fld, const QString& typed) {
-            editMode();
-            QString text = typed.trimmed();
-            DelComma(text);
-            if (text.isEmpty()) {
-                fld.SetAsString(u"0"_s);
-                return;
-            }
-            if (CheckShiki(text) != 0) {
-                errIX = 13;
-                refuse(u"\r\n労務単価入力の誤り"_s);
-            }
-            const QChar c = text[0];
-            const bool relative = c == u'*' || c == u'+' || c == u'-' || c == u'/';
-            const QString expr = relative ? fld.AsString().trimmed() + text : text;
-            fld.SetAsString(FloatToStr(CalcShiki(expr)));
-            errIX = 999;
-        };
-        f.OnGetText = [](db::Field& fld, QString& text, bool) {
-            const QString s = fld.AsString().trimmed();
-            text = fld.IsNull() || s.isEmpty() || s == u"0"_s
-                       ? QString()
-                       : FormatFloat(u"#,##0.###", s.toDouble());
-        };
-    }
-
-    field(u"fSyaCD"_s).OnSetText = [this](db::Field& f, const QString& text) {
-        const db::TableScope sya(FrmDbm->TblSya);
-        editMode();
-        if (text.trimmed().isEmpty()) {
-            f.SetAsInteger(0);
-            return;
-        }
-        checkRange(f, text, -32768, 32767);
-        if (!sya->Locate(u"fCD"_s, {text.trimmed().toInt()})) {
-            Msg::error(u"自社名コードがありません！"_s);
-            throw SilentAbort{};
-        }
-        f.SetAsString(text);
-    };
-
-    field(u"fTeiCD"_s).OnValidate = [this](db::Field& f) {
+    kenField(u"fTeiCD"_s).OnValidate = [this](db::Field& f) {
         EditKenFlg = true;
         TeiCDTag = 0;
         const QString code = f.AsString().trimmed();
@@ -575,23 +536,7 @@ void TFrmMis::attachFieldRules() {
         }
     };
 
-    field(u"fTanCD"_s).OnValidate = [this](db::Field& f) {
-        EditKenFlg = true;
-        TanCDTag = 0;
-        const QString code = f.AsString().trimmed();
-        const db::TableScope tnt(FrmDbm->TblTnt);
-        const int value = mis::TextToInt(code, -1);
-        if (value >= 0 && tnt->FindKey({value})) {
-            mTblKen.FieldByName(u"fTMei"_s).SetAsString(tnt->FieldByName(u"fTMei"_s).AsString());
-            mTblKen.FieldByName(u"fTTel"_s).SetAsString(tnt->FieldByName(u"fTel"_s).AsString());
-            mTblKen.FieldByName(u"fTMail"_s).SetAsString(tnt->FieldByName(u"fMail"_s).AsString());
-        } else if (!code.isEmpty() && value != 0) {
-            if (Msg::confirm(u"担当者コードがありません！追加登録しますか？"_s) == MsgResult::Yes)
-                TanCDTag = 1;
-        }
-    };
-
-    field(u"fGrpCD"_s).OnValidate = [this](db::Field& f) {
+    kenField(u"fGrpCD"_s).OnValidate = [this](db::Field& f) {
         GrpCDTag = 0;
         const int code = f.AsInteger();
         if (code == 0) {
@@ -608,16 +553,163 @@ void TFrmMis::attachFieldRules() {
         if (Msg::confirm(u"グループコードがありません！追加登録しますか？"_s) == MsgResult::Yes)
             GrpCDTag = 1;
     };
+}
 
-    mTblKen.BeforePost = [this](db::Table&) { TblKenBeforePost(); };
-    mTblKen.AfterPost = [this](db::Table&) { TblKenAfterPost(); };
+// The person in charge: its code fills name, telephone and mail.
+void TFrmMis::attachPersonRules() {
+    kenField(u"fTanCD"_s).OnValidate = [this](db::Field& f) {
+        EditKenFlg = true;
+        TanCDTag = 0;
+        const QString code = f.AsString().trimmed();
+        const db::TableScope tnt(FrmDbm->TblTnt);
+        const int value = mis::TextToInt(code, -1);
+        if (value >= 0 && tnt->FindKey({value})) {
+            mTblKen.FieldByName(u"fTMei"_s).SetAsString(tnt->FieldByName(u"fTMei"_s).AsString());
+            mTblKen.FieldByName(u"fTTel"_s).SetAsString(tnt->FieldByName(u"fTel"_s).AsString());
+            mTblKen.FieldByName(u"fTMail"_s).SetAsString(tnt->FieldByName(u"fMail"_s).AsString());
+        } else if (!code.isEmpty() && value != 0) {
+            if (Msg::confirm(u"担当者コードがありません！追加登録しますか？"_s) == MsgResult::Yes)
+                TanCDTag = 1;
+        }
+    };
+}
 
-    // Keys remembered for the honorific and print-title rules.
-    for (const char16_t* name : {u"EditKeiCD", u"EditInsHyoudai"})
-        Edit(QString::fromUtf16(name))->OnKeyDown = [this](int key, Qt::KeyboardModifiers m) {
-            LastKey = key;
-            ShiftFLG = (m & Qt::ShiftModifier) && !(m & (Qt::ControlModifier | Qt::AltModifier));
+// The condition texts and the print title with its condition captions.
+void TFrmMis::attachTitleRules() {
+    // Condition texts: a number of up to three digits stands for a remark of the remark master.
+    for (const QString& name : kConditionFields) {
+        kenField(name).OnSetText = [this](db::Field& f, const QString& text) {
+            editMode();
+            if (text.isEmpty()) {
+                f.SetAsString(QString());
+                return;
+            }
+            if (text.size() <= 3 && isDigits(text)) {
+                const db::TableScope bco(FrmDbm->TblBco);
+                f.SetAsString(bco->FindKey({text.toInt()})
+                                  ? bco->FieldByName(u"fBikou"_s).AsString()
+                                  : QString());
+                return;
+            }
+            f.SetAsString(text);
         };
+    }
+
+    kenField(u"fPHyo"_s).OnSetText = [this](db::Field& f, const QString& text) {
+        if (!oneDigitIn(text, u'1', u'3')) refuse(u"\r\n印刷表題コードの誤り"_s);
+        // Payment rows exist only on invoices.
+        if (text != u"2"_s && f.AsString().trimmed() == u"2"_s &&
+            mTblKen.FieldByName(u"fNyuKu"_s).AsInteger() == 0 &&
+            mTblKen.FieldByName(u"fNyukin"_s).AsFloat() != 0)
+            refuse(
+                u"明細に入金行が入力されています。入金行を削除してから印刷表題を変更してください。"_s);
+        editMode();
+        const QString oldTitle = f.AsString().trimmed();
+        f.SetAsString(text);
+        applyPrintTitle(text);
+        PrintTitleGrid(oldTitle, text);
+    };
+    kenField(u"fPHyo"_s).OnValidate = [this](db::Field& f) {
+        EditKenFlg = true;
+        if (Msg::confirm(u"\r\n条件名を変更しますか？"_s, MsgButtons::OkCancel) != MsgResult::Ok)
+            return;
+        editMode();
+        const db::TableScope jme(FrmDbm->TblJMe);
+        if (!jme->FindKey({mis::TextToInt(f.AsString())})) return;
+        for (int i = 1; i <= 6; ++i)
+            mTblKen.FieldByName(u"fJyo"_s + QString::number(i))
+                .SetAsString(jme->FieldByName(u"fMei"_s + QString::number(i)).AsString());
+        for (int i = 1; i <= 6; ++i) {
+            const db::Field* d = jme->FindField(u"fDMei"_s + QString::number(i));
+            if (d && !d->AsString().trimmed().isEmpty())
+                mTblKen.FieldByName(kConditionFields[i - 1]).SetAsString(d->AsString().trimmed());
+        }
+    };
+}
+
+// Tax processing, rate and rounding.
+void TFrmMis::attachTaxRules() {
+    kenField(u"fZSyori"_s).OnSetText = [this](db::Field& f, const QString& text) {
+        if (!oneDigitIn(text, u'1', u'3')) refuse(u"\r\n消費税処理区分の誤り"_s);
+        if (text == u"1"_s && mTblKen.FieldByName(u"fZei"_s).AsFloat() != 0)
+            refuse(u"明細に消費税が入力されています。自動計算設定できません"_s);
+        const QString old = f.IsNull() ? u"3"_s : f.AsString().trimmed();
+        editMode();
+        f.SetAsString(text);
+        setDisplay(u"EditZei"_s, mis::ZeiName(text.toInt()));
+        onZSyoriChange(old, text);
+    };
+
+    kenField(u"fZRitsu"_s).OnSetText = [this](db::Field& f, const QString& text) {
+        editMode();
+        if (text.trimmed().isEmpty()) {
+            f.SetAsInteger(mis::TextToInt(mis::DrvText(u"fZRitsu"_s)));
+            return;
+        }
+        checkRange(f, text, 1, 100);
+        f.SetAsInteger(text.trimmed().toInt());
+    };
+    kenField(u"fZHasu"_s).OnSetText = [this](db::Field& f, const QString& text) {
+        if (!oneDigitIn(text, u'1', u'3')) refuse(u"\r\n端数入力の誤り"_s);
+        editMode();
+        setDisplay(u"EditHaName"_s, mis::HasuName(text.toInt()));
+        f.SetAsString(text);
+    };
+    for (const char16_t* name : {u"fZRitsu", u"fZHasu"})
+        kenField(QString::fromUtf16(name)).OnValidate = [this](db::Field&) {
+            EditKenFlg = true;
+            checkTaxRowsAfterRateChange();
+        };
+}
+
+// The five labour prices: formulas, relative to the current value when they begin with an
+// operator.
+void TFrmMis::attachLabourRules() {
+    for (int i = 1; i <= 5; ++i) {
+        db::Field& f = kenField(u"fRoumu"_s + QString::number(i));
+        f.OnSetText = [this](db::Field& fld, const QString& typed) {
+            editMode();
+            QString text = typed.trimmed();
+            DelComma(text);
+            if (text.isEmpty()) {
+                fld.SetAsString(u"0"_s);
+                return;
+            }
+            if (CheckShiki(text) != 0) {
+                errIX = 13;
+                refuse(u"\r\n労務単価入力の誤り"_s);
+            }
+            const QChar c = text[0];
+            const bool relative = c == u'*' || c == u'+' || c == u'-' || c == u'/';
+            const QString expr = relative ? fld.AsString().trimmed() + text : text;
+            fld.SetAsString(FloatToStr(CalcShiki(expr)));
+            errIX = 999;
+        };
+        f.OnGetText = [](db::Field& fld, QString& text, bool) {
+            const QString s = fld.AsString().trimmed();
+            text = fld.IsNull() || s.isEmpty() || s == u"0"_s
+                       ? QString()
+                       : FormatFloat(u"#,##0.###", s.toDouble());
+        };
+    }
+}
+
+// The own company: a code the master lacks is refused.
+void TFrmMis::attachCompanyRules() {
+    kenField(u"fSyaCD"_s).OnSetText = [this](db::Field& f, const QString& text) {
+        const db::TableScope sya(FrmDbm->TblSya);
+        editMode();
+        if (text.trimmed().isEmpty()) {
+            f.SetAsInteger(0);
+            return;
+        }
+        checkRange(f, text, -32768, 32767);
+        if (!sya->Locate(u"fCD"_s, {text.trimmed().toInt()})) {
+            Msg::error(u"自社名コードがありません！"_s);
+            throw SilentAbort{};
+        }
+        f.SetAsString(text);
+    };
 }
 
 void TFrmMis::applyPrintTitle(const QString& title) {
@@ -741,15 +833,7 @@ void TFrmMis::TblKenBeforePost() {
     mTblKen.FieldByName(u"fMM1"_s).SetAsInteger(today.month());
     mTblKen.FieldByName(u"fDD1"_s).SetAsInteger(today.day());
     mTblKen.FieldByName(u"fWa1"_s).SetAsInteger(mis::TextToInt(mis::DrvText(u"fWa"_s)));
-    for (int i = 0; i < mTblKen.FieldCount(); ++i) {
-        db::Field& f = mTblKen.Fields(i);
-        const auto t = f.DataType();
-        const bool numeric = t == db::FieldType::Short || t == db::FieldType::LongInt ||
-                             t == db::FieldType::Number || t == db::FieldType::Money;
-        if (numeric && f.IsNull() && f.FieldName() != u"fPrtColor1"_s &&
-            f.FieldName() != u"fPrtColor2"_s)
-            f.SetAsInteger(0);
-    }
+    ZeroNumericNulls(mTblKen);
     for (const char16_t* name :
          {u"fRoumu1", u"fRoumu2", u"fRoumu3", u"fRoumu4", u"fRoumu5", u"fPPatNo"})
         if (db::Field& f = mTblKen.FieldByName(QString::fromUtf16(name)); f.IsNull())
@@ -757,58 +841,44 @@ void TFrmMis::TblKenBeforePost() {
 }
 
 void TFrmMis::registerCodes() {
-    if (TeiCDTag == 1) {
-        TeiCDTag = 0;
+    auto requested = [](int& tag) {
+        const bool yes = tag == 1;
+        tag = 0;
+        return yes;
+    };
+    if (requested(TeiCDTag)) {
         const QString code = mTblKen.FieldByName(u"fTeiCD"_s).AsString().trimmed();
-        const db::TableScope tis(FrmDbm->TblTis);
-        if (tis->FindKey({code.toInt()})) {
-            Msg::warning(u"他のﾕｰｻﾞｰが先に提出先ｺｰﾄﾞ "_s + code + u" を登録しています"_s);
-        } else {
-            tis->Append();
-            auto set = [&](const char16_t* to, const char16_t* from) {
-                tis->FieldByName(QString::fromUtf16(to))
-                    .SetValue(mTblKen.FieldByName(QString::fromUtf16(from)).Value());
-            };
-            tis->FieldByName(u"fTeiCD"_s).SetAsInteger(code.toInt());
-            set(u"fTei1", u"fTei1");
-            set(u"fTei2", u"fTei2");
-            set(u"fTRitsu", u"fTRitsu");
-            set(u"fHasu", u"fHasu");
-            set(u"fAdd1", u"fTAdd1");
-            set(u"fAdd2", u"fTAdd2");
-            set(u"fTel1", u"fTTel1");
-            set(u"fTel2", u"fTTel2");
-            set(u"fYubin", u"fTYubin");
-            tis->FieldByName(u"fCD2"_s).SetAsInteger(0);
-            tis->Post();
-        }
+        registerNewCode(mTblKen, {FrmDbm->TblTis,
+                                  u"fTeiCD"_s,
+                                  code.toInt(),
+                                  u"他のﾕｰｻﾞｰが先に提出先ｺｰﾄﾞ "_s + code + u" を登録しています"_s,
+                                  {{u"fTei1", u"fTei1"},
+                                   {u"fTei2", u"fTei2"},
+                                   {u"fTRitsu", u"fTRitsu"},
+                                   {u"fHasu", u"fHasu"},
+                                   {u"fAdd1", u"fTAdd1"},
+                                   {u"fAdd2", u"fTAdd2"},
+                                   {u"fTel1", u"fTTel1"},
+                                   {u"fTel2", u"fTTel2"},
+                                   {u"fYubin", u"fTYubin"},
+                                   {u"fCD2", nullptr}}});
     }
-    if (TanCDTag == 1) {
-        TanCDTag = 0;
+    if (requested(TanCDTag)) {
         const QString code = mTblKen.FieldByName(u"fTanCD"_s).AsString().trimmed();
-        const db::TableScope tnt(FrmDbm->TblTnt);
-        if (tnt->FindKey({code.toInt()})) {
-            Msg::warning(u"他のﾕｰｻﾞｰが先に担当者ｺｰﾄﾞ "_s + code + u" を登録しています"_s);
-        } else {
-            tnt->Append();
-            tnt->FieldByName(u"fTanCD"_s).SetAsInteger(code.toInt());
-            tnt->FieldByName(u"fTMei"_s).SetAsString(mTblKen.FieldByName(u"fTMei"_s).AsString());
-            tnt->FieldByName(u"fTel"_s).SetAsString(mTblKen.FieldByName(u"fTTel"_s).AsString());
-            tnt->FieldByName(u"fMail"_s).SetAsString(mTblKen.FieldByName(u"fTMail"_s).AsString());
-            tnt->Post();
-        }
+        registerNewCode(mTblKen,
+                        {FrmDbm->TblTnt,
+                         u"fTanCD"_s,
+                         code.toInt(),
+                         u"他のﾕｰｻﾞｰが先に担当者ｺｰﾄﾞ "_s + code + u" を登録しています"_s,
+                         {{u"fTMei", u"fTMei"}, {u"fTel", u"fTTel"}, {u"fMail", u"fTMail"}}});
     }
-    if (GrpCDTag == 1) {
-        // The group is registered without a name; the group master names it.
-        GrpCDTag = 0;
-        const int code = mTblKen.FieldByName(u"fGrpCD"_s).AsInteger();
-        const db::TableScope grp(FrmDbm->TblGrp);
-        if (code != 0 && !grp->FindKey({code})) {
-            grp->Append();
-            grp->FieldByName(u"fCD"_s).SetAsInteger(code);
-            grp->Post();
-        }
-    }
+    // The group is registered without a name (the group master names it), and silently.
+    if (requested(GrpCDTag))
+        registerNewCode(mTblKen, {FrmDbm->TblGrp,
+                                  u"fCD"_s,
+                                  mTblKen.FieldByName(u"fGrpCD"_s).AsInteger(),
+                                  QString(),
+                                  {}});
 }
 
 void TFrmMis::TblKenAfterPost() {
@@ -860,13 +930,18 @@ void TFrmMis::SetLabel() {
 
     LSKin->setVisible(mTblKen.FieldByName(u"fZSyori"_s).AsString().trimmed() == u"3"_s);
 
+    ShowDatePanels();
+    SetRekiComboBox();
+}
+
+void TFrmMis::ShowDatePanels() {
+    // An empty date empties its panel: a carried-over invoice has not been edited or printed.
     const std::pair<const char16_t*, const char16_t*> dates[] = {
         {u"fCrDate", u"作成　"}, {u"fEdDate", u"修正　"}, {u"fPrDate", u"印刷　"}};
     for (int i = 0; i < 3; ++i) {
         const db::Field& f = mTblKen.FieldByName(QString::fromUtf16(dates[i].first));
         const double d = f.IsNull() ? 0 : f.AsDateTime();
-        if (d != 0)
-            StBarPanels[size_t(i)]->setText(QString::fromUtf16(dates[i].second) + formatDate(d));
+        StBarPanels[size_t(i)]->setText(d != 0 ? QString::fromUtf16(dates[i].second) + formatDate(d)
+                                               : QString());
     }
-    SetRekiComboBox();
 }

@@ -227,8 +227,7 @@ TFrmMis::SaveResult TFrmMis::Save1Click() {
     mTblKen.FieldByName(u"fEdDate"_s).SetAsDateTime(now());
     mTblKen.Post();
     if (const SaveResult r = writeEstimateTo(fPass, false); r != SaveResult::Saved) return r;
-    StBarPanels[1]->setText(u"修正　"_s +
-                            formatDate(mTblKen.FieldByName(u"fEdDate"_s).AsDateTime()));
+    ShowDatePanels();
     SaveFlg = false;
     return SaveResult::Saved;
 }
@@ -311,9 +310,7 @@ TFrmMis::SaveResult TFrmMis::SaveAs1Click() {
         }
         SetCaption(name.left(name.size() - 4));
         SaveFlg = false;
-        StBarPanels[0]->setText(u"作成　"_s + formatDate(crDate.AsDateTime()));
-        if (const db::Field& ed = mTblKen.FieldByName(u"fEdDate"_s); !ed.IsNull())
-            StBarPanels[1]->setText(u"修正　"_s + formatDate(ed.AsDateTime()));
+        ShowDatePanels();
     }
     return SaveResult::Saved;
 }

@@ -5,6 +5,7 @@
 
 #include "data/QETbl.h"
 #include "data/TableLayouts.h"
+#include "data/create0.h"
 #include "platform/Msg.h"
 #include "shell/QESpr.h"
 
@@ -34,13 +35,7 @@ class DbmAdapter : public IShellDataModule {
     }
     void ReopenSettings() override { mDbm->TblDrv.Open(); }
 
-    void RebuildWorkTables(const QStringList& tableFiles) override {
-        for (const QString& file : tableFiles) {
-            const db::TableDef* def = Layout(file);
-            if (!def) throw AppError(u"Unknown work table: "_s + file);
-            mDbm->DbPrv.CreateTable(*def);
-        }
-    }
+    void RebuildWorkTables() override { TFrCreate1(mDbm->DbPrv).CreateData0(); }
 
     // Every index of the table is rebuilt from its layout, which holds the one named.
     void RebuildIndex(const MasterIndex& index) override {

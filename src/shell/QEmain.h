@@ -144,7 +144,6 @@ class TFrmMain : public QMainWindow {
     void N16Click();
 
     static const std::vector<qe::MasterIndex>& MasterIndexes();
-    static const QStringList& WorkTableFiles();
 
   protected:
     void showEvent(QShowEvent* event) override;

@@ -10,10 +10,9 @@
 #include <QTreeWidget>
 #include <cstdlib>
 
-#include "data/CalcFields.h"
+#include "data/EstimateRows.h"
 #include "data/Globals.h"
 #include "data/QETbl.h"
-#include "data/myLib50.h"
 #include "editor/QE50Mis.h"
 #include "platform/DateTime.h"
 #include "platform/FloatFormat.h"
@@ -158,19 +157,10 @@ void TFrmMain::New1Click() {
         }
         setFrom(f(u"fSyaCD"), Drv(u"fSyaCD"_s));
         setFrom(f(u"fYusen"), Drv(u"fYusen"_s));
-        ZeroNumericNulls(ken, {u"fPrtColor1"_s, u"fPrtColor2"_s});
+        ZeroNumericNulls(ken);
         ken.Post();
 
-        db::Table& kbn = dbm.TblKbn;
-        kbn.Open();
-        kbn.SetIndexName({});
-        kbn.Append();
-        kbn.FieldByName(u"fMisNo"_s).SetAsString(key);
-        kbn.FieldByName(u"fKouNo"_s).SetAsInteger(0);
-        kbn.FieldByName(u"fFLG"_s).SetAsInteger(1);
-        kbn.FieldByName(u"fOKouNo"_s).SetAsInteger(0);
-        ZeroNumericNulls(kbn);
-        kbn.Post();
+        EnsureRootItem(dbm.TblKbn, key);
 
         for (const char16_t* name : {u"SpFuku", u"SpFuEdit"})
             if (QAction* a = action(QString::fromUtf16(name))) a->setChecked(false);
@@ -245,24 +235,9 @@ void TFrmMain::KurikosiQevoFile(const QString& myFileName, const QString& srcCap
     auto f = [&ken](const char16_t* name) -> db::Field& {
         return ken.FieldByName(QString::fromUtf16(name));
     };
-    const Currency kin = f(u"fKin").AsCurrency();
-    Currency billed;
-    const QString zSyori = f(u"fZSyori").AsString().trimmed();
-    if (zSyori == u"1"_s) {
-        const Currency tax = MulDivCurrency(kin, f(u"fZRitsu").AsInteger(), 100);
-        const int zHasu = f(u"fZHasu").AsString().trimmed().toInt();
-        billed = kin + Currency::fromDouble(RoundAmount(zHasu, 0, tax));
-    } else if (zSyori == u"2"_s) {
-        billed = kin;
-    } else if (zSyori == u"3"_s) {
-        billed = Currency::fromDouble(f(u"fSouKin").AsFloat());
-    }
     const QDate today = QDate::currentDate();
     ken.Edit();
-    f(u"fZenSei")
-        .SetAsCurrency(Currency::fromDouble(f(u"fZenSei").AsFloat()) -
-                       Currency::fromDouble(f(u"fNyukin").AsFloat()) + billed);
-    f(u"fNyukin").SetAsInteger(0);
+    CarryOverBalance(ken);
     f(u"fCrDate").SetAsDateTime(toTDateTime(QDateTime::currentDateTime()));
     f(u"fEdDate").Clear();
     f(u"fPrDate").Clear();
@@ -330,14 +305,6 @@ void TFrmMain::KurikosiQevoFile(const QString& myFileName, const QString& srcCap
     w->SetLabel();
     w->SetMeisai(0);
     w->BuildTree();
-    const std::pair<const char16_t*, const char16_t*> dates[] = {
-        {u"fCrDate", u"作成　"}, {u"fEdDate", u"修正　"}, {u"fPrDate", u"印刷　"}};
-    for (int i = 0; i < 3; ++i) {
-        const db::Field& d = ken.FieldByName(QString::fromUtf16(dates[i].first));
-        const double v = d.IsNull() ? 0 : d.AsDateTime();
-        w->StBarPanels[size_t(i)]->setText(
-            v != 0 ? QString::fromUtf16(dates[i].second) + formatDate(v) : QString());
-    }
 }
 
 void TFrmMain::MnCopy2Click(TFrmMis& window) {

@@ -12,6 +12,7 @@
 #include <QTreeWidget>
 #include <map>
 
+#include "data/EstimateRows.h"
 #include "data/Globals.h"
 #include "data/GridLayout.h"
 #include "data/IEstimateContext.h"
@@ -224,17 +225,7 @@ TFrmMis* TFrmMain::OpenEstimateFile(int mode) {
         const int V = version;
 
         db::Table& kbn = dbm.TblKbn;
-        kbn.Open();
-        kbn.SetIndexName({});
-        if (!kbn.FindKey({key, 0})) {
-            kbn.Append();
-            kbn.FieldByName(u"fMisNo"_s).SetAsString(key);
-            kbn.FieldByName(u"fKouNo"_s).SetAsInteger(0);
-            kbn.FieldByName(u"fFLG"_s).SetAsInteger(1);
-            kbn.FieldByName(u"fOKouNo"_s).SetAsInteger(0);
-            ZeroNumericNulls(kbn);
-            kbn.Post();
-        }
+        EnsureRootItem(kbn, key);
 
         if (V >= 600 && TreeViewSW == 1) w->Tree1->hide();
         if (V >= 600) w->CheckMeiPat(MeiPatNo);

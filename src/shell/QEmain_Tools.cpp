@@ -33,16 +33,6 @@ bool refuseWhileEstimateOpen(const TFrmMain& w) {
 }
 }  // namespace
 
-const QStringList& TFrmMain::WorkTableFiles() {
-    // The estimate work tables and copy buffers; the shared tables stay untouched.
-    static const QStringList files = {
-        u"M10KENMEI.DB"_s, u"M10WKEN.DB"_s,   u"M10KBN.DB"_s,     u"M10WKBN.DB"_s,
-        u"M9MEISAI.DB"_s,  u"M9memo.db"_s,    u"M7Grid.DB"_s,     u"M9WMEI.DB"_s,
-        u"M10WVtoT.DB"_s,  u"M10MisLog.db"_s, u"M10RepName.DB"_s, u"M10PrtMei.DB"_s,
-    };
-    return files;
-}
-
 const std::vector<qe::MasterIndex>& TFrmMain::MasterIndexes() {
     static const std::vector<qe::MasterIndex> indexes = {
         {u"TblBco"_s, {}, {u"fBikCD"_s}, true, false},
@@ -71,7 +61,7 @@ void TFrmMain::S1Click() {
     if (Msg::confirm(u"\r\n作業フォルダを修復しますか？"_s) != MsgResult::Yes) return;
     mDbm->SessionTableClose(0);
     mDbm->ReopenSettings();
-    mDbm->RebuildWorkTables(WorkTableFiles());
+    mDbm->RebuildWorkTables();
     Msg::info(u"\r\n修復が終了しました。作業を続ける場合は一度Tivrelを終了してください。"_s);
 }
 

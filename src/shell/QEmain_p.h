@@ -45,23 +45,6 @@ inline void PostIfEditing(db::Table& t) {
     if (t.Editing()) t.Post();
 }
 
-// Null numeric fields (small integer, integer, float, currency) become 0, except those named.
-inline void ZeroNumericNulls(db::Table& t, const QSet<QString>& except = {}) {
-    for (int i = 0; i < t.FieldCount(); ++i) {
-        db::Field& f = t.Fields(i);
-        switch (f.DataType()) {
-            case db::FieldType::Short:
-            case db::FieldType::LongInt:
-            case db::FieldType::Number:
-            case db::FieldType::Money:
-                if (f.IsNull() && !except.contains(f.FieldName())) f.SetAsInteger(0);
-                break;
-            default:
-                break;
-        }
-    }
-}
-
 // Shows a new estimate window and makes it the active child. A window larger than the area
 // is placed so that its title and page tabs stay in view.
 inline void ShowChild(QMdiArea* mdi, QMdiSubWindow* sub) {

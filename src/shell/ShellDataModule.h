@@ -34,8 +34,9 @@ class IShellDataModule {
     virtual void SessionTableClose(int myNo) = 0;
     virtual void ReopenSettings() = 0;  // TblDrv after a SessionTableClose(0)
 
-    // Drops the named work tables and builds them again, empty.
-    virtual void RebuildWorkTables(const QStringList& tableFiles) = 0;
+    // Builds the estimate work tables again, empty, with the work-table builder; the shared
+    // tables stay as they are.
+    virtual void RebuildWorkTables() = 0;
     // Drops and builds one index of a master table; throws on failure.
     virtual void RebuildIndex(const MasterIndex& index) = 0;
 

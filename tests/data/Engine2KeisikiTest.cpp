@@ -100,6 +100,16 @@ TEST_F(FormulaLines, APercentageOfTheMaterialAboveIsRoundedWhereTheMasterOrTheBa
     setBand3(0);
 }
 
+// The same price as a compound unit price gives: one rounding step for both.
+TEST_F(FormulaLines, APriceJustUnderHalfAStepRoundsOnceAtTheDigit) {
+    EstimateFixture est(dbm());
+    est.header();
+    master(20, {{u"fSiki1"_s, u"1234.999499"_s}, {u"fMaru1"_s, 1}});
+    const int row = formulaLine(est, 0, 20);
+    dbm().KeiSikiPageCalc(est.misNo(), 0, 0, 0);
+    EXPECT_EQ(est.lineText(0, row, u"fMTan"_s), u"1230"_s);
+}
+
 TEST_F(FormulaLines, TheTaxInclusivePriceAndTheCostFollowTheFormulas) {
     EstimateFixture est(dbm());
     est.header({{u"fZRitsu"_s, 10}, {u"fRoumu1"_s, u"20000"_s}});

@@ -69,6 +69,7 @@ const FukuCase kFormulas[] = {
     {"C+R", '0', 2, 4, 4},          {"C+D", '0', 0, 1, 2},   // D: fMKake2 empty
     {"(A+100)*2", '0', 0, 2000, 0}, {"((1+2)*(3+4))/7", '0', 0, 3, 0},
     {"J*100+L", '0', 0, 0, 0},      {"-5+8", '0', 0, 3, 0},
+    {"1235", '1', 0, 1240, 0},      {"1234.999499", '1', 0, 1230, 0},  // divided, rounded once
 };
 
 TEST_F(EngineFuku, EvaluatesTheFormulaOverTheLineAndRoundsAtTheDigit) {

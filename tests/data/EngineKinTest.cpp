@@ -243,4 +243,29 @@ TEST_F(EngineKin, AMissingHeaderWritesNothing) {
     EXPECT_EQ(est.itemFloat(1, u"fTKin"_s), 0);
 }
 
+// A kind the program never writes (only a damaged file has one) is in no sum: the tax, the
+// subtotal, the item totals and the totals check all leave it out alike.
+TEST_F(EngineKin, ALineOfAnUnknownKindIsInNoSum) {
+    EstimateFixture est(dbm());
+    est.header({{u"fZRitsu"_s, 10}});
+    est.item(1, 0);
+    est.amountLine(1, u"1000"_s);
+    est.line(1, {{u"fHinCD"_s, u"1002"_s},
+                 {u"fGyoKu"_s, -1},
+                 {u"fMSu"_s, u"1"_s},
+                 {u"fKin"_s, u"500"_s},
+                 {u"fGen"_s, 500.0}});
+    const int tax = est.tax(1, 1, 2);
+    const int sub = est.subtotal(1, 1, 3);
+    est.linkLine(0, 1);
+    dbm().SyoukeiPageCalc(est.misNo(), 1, 0, false);
+    dbm().KouKinCalc(est.misNo(), 1);
+    EXPECT_EQ(est.lineFloat(1, tax, u"fMasTan"_s), 1000);
+    EXPECT_EQ(est.lineText(1, tax, u"fKin"_s), u"100"_s);
+    EXPECT_EQ(est.lineText(1, sub, u"fKin"_s), u"1100"_s);
+    EXPECT_EQ(est.itemFloat(1, u"fTKin"_s), 1100);
+    EXPECT_EQ(est.headerFloat(u"fKin"_s), 1100);
+    EXPECT_EQ(dbm().CheckGoukei(est.misNo()), -1);
+}
+
 }  // namespace

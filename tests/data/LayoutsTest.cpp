@@ -237,7 +237,7 @@ TEST(TableLayouts, BuilderMakesTheTwelveWorkTablesInItsOrder) {
                                   u"M9memo.db"_s,    u"M7Grid.DB"_s,     u"M10MisLog.db"_s,
                                   u"M10PrtMei.DB"_s, u"M10RepName.DB"_s, u"M10WVtoT.DB"_s};
     QStringList files;
-    for (const auto& def : qe::CreateData0Layouts()) files << def.fileName;
+    for (const auto& def : qe::TFrCreate1::Layouts()) files << def.fileName;
     EXPECT_EQ(files, expected);
     // The mapping itself is a shared table the builder never touches.
     EXPECT_FALSE(files.contains(u"M10VtoT.DB"_s));

@@ -5,6 +5,7 @@
 
 #include "data/QETbl.h"
 #include "data/TableLayouts.h"
+#include "data/create0.h"
 #include "platform/AliasList.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
@@ -163,4 +164,26 @@ TEST(TFrmDbm, SessionTableCloseClosesOneSessionsTables) {
             t == &dbm->TblHme || t == &dbm->TblHin || t == &dbm->TblHin2 || t == &dbm->TblSet;
         EXPECT_EQ(t->Active(), !itemMaster) << t->TableName().toStdString();
     }
+}
+
+// The work-folder repair's builder: the estimate work tables come back empty; the staging
+// copies beside them and the shared tables keep their rows.
+TEST(TFrCreate1, CreateData0EmptiesTheTwelveWorkTablesOnly) {
+    auto dbm = start(5);
+    auto addRow = [](db::Table& t, const char16_t* key) {
+        t.Open();
+        t.Append();
+        t.Fields(0).SetAsString(QString::fromUtf16(key));
+        t.Post();
+        t.Close();
+    };
+    addRow(dbm->TblKen, u"FrmMis");
+    addRow(dbm->TblWMei, u"FrmMis");
+    addRow(dbm->TblKKen, u"FrmMis");
+    dbm->SessionTableClose(0);
+    TFrCreate1(dbm->DbPrv).CreateData0();
+    EXPECT_EQ(rows(dbm->TblKen), 0);
+    EXPECT_EQ(rows(dbm->TblWMei), 0);
+    EXPECT_EQ(rows(dbm->TblKKen), 1);
+    EXPECT_EQ(rows(dbm->TblDrv), 1);
 }

@@ -31,7 +31,7 @@ TEST(DbmAdapter, RepairsRebuildTheNamedWorkTablesAndEveryMasterIndex) {
     FrmDbm->TblKen.FieldByName(u"fMisNo"_s).SetAsString(u"FrmMis"_s);
     FrmDbm->TblKen.Post();
     dbm->SessionTableClose(0);
-    dbm->RebuildWorkTables(TFrmMain::WorkTableFiles());
+    dbm->RebuildWorkTables();
     dbm->ReopenSettings();
     FrmDbm->TblKen.Open();
     EXPECT_EQ(FrmDbm->TblKen.RecordCount(), 0);

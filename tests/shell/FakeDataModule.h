@@ -33,9 +33,7 @@ class FakeDataModule : public IShellDataModule {
     QString BackupDir() const override { return root() + u"/work/BACKUP/"_s; }
     void SessionTableClose(int no) override { calls << u"SessionTableClose %1"_s.arg(no); }
     void ReopenSettings() override { calls << u"ReopenSettings"_s; }
-    void RebuildWorkTables(const QStringList& files) override {
-        calls << u"RebuildWorkTables "_s + files.join(u',');
-    }
+    void RebuildWorkTables() override { calls << u"RebuildWorkTables"_s; }
     void RebuildIndex(const MasterIndex& index) override {
         if (index.table == failIndexOf) throw AppError(u"index failed"_s);
         calls << u"RebuildIndex "_s + index.table + u' ' + index.indexName;

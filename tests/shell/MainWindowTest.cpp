@@ -38,15 +38,16 @@ class MainWindowTest : public ::testing::Test {
     void TearDown() override { QFile::remove(RegistryStore::defaultFileName()); }
 };
 
-// An estimate window stand-in that asks its save question when it closes.
+// An estimate window stand-in that asks its save question when it closes and notes whether
+// the undo file was still there at each question.
 class SavingChild : public QWidget {
   public:
-    explicit SavingChild(QString undoFile) : mUndoFile(std::move(undoFile)) {}
-    bool undoExistedAtClose = false;
+    SavingChild(QString undoFile, QList<bool>& undoAtClose)
+        : mUndoFile(std::move(undoFile)), mUndoAtClose(undoAtClose) {}
 
   protected:
     void closeEvent(QCloseEvent* e) override {
-        undoExistedAtClose = QFile::exists(mUndoFile);
+        mUndoAtClose << QFile::exists(mUndoFile);
         if (Msg::confirm(u"\r\n保存しますか？"_s, MsgButtons::YesNoCancel) == MsgResult::Cancel)
             e->ignore();
         else
@@ -55,6 +56,7 @@ class SavingChild : public QWidget {
 
   private:
     QString mUndoFile;
+    QList<bool>& mUndoAtClose;
 };
 
 }  // namespace
@@ -70,7 +72,8 @@ TEST_F(MainWindowTest, CloseEndsChildrenFirstThenCleansUpInOrder) {
     touch(programFile(u"keep.DB"_s));
 
     TFrmMain main(&dbm);
-    auto* child = new SavingChild(undo1);
+    QList<bool> undoAtClose;
+    auto* child = new SavingChild(undo1, undoAtClose);
     bool childGone = false;
     main.mdiArea()->addSubWindow(child)->show();
     main.show();
@@ -81,6 +84,8 @@ TEST_F(MainWindowTest, CloseEndsChildrenFirstThenCleansUpInOrder) {
     main.close();
 
     EXPECT_EQ(script.shown().size(), 2u);  // cancelled once, so asked again
+    // The children close while the undo files are still there; the files go afterwards.
+    EXPECT_EQ(undoAtClose, (QList<bool>{true, true}));
     EXPECT_TRUE(childGone);
     EXPECT_TRUE(main.mdiArea()->subWindowList().isEmpty());
     EXPECT_FALSE(QFile::exists(undo1));
@@ -98,34 +103,6 @@ TEST_F(MainWindowTest, CloseEndsChildrenFirstThenCleansUpInOrder) {
     EXPECT_EQ(reg.ReadInteger(u"StBar"_s, -1), 1);
     EXPECT_EQ(reg.ReadInteger(u"AutoG"_s, -1), 0);
     EXPECT_EQ(reg.ReadInteger(u"BarCaps"_s, -1), 0);
-}
-
-TEST_F(MainWindowTest, TheChildClosesBeforeTheUndoFilesGo) {
-    test::FakeDataModule dbm;
-    const QString undo1 = dbm.WorkFolder() + u"/temp001.dat"_s;
-    touch(undo1);
-    TFrmMain main(&dbm);
-    auto* child = new SavingChild(undo1);
-    bool sawUndo = false;
-    main.mdiArea()->addSubWindow(child)->show();
-    main.show();
-    test::MessageScript script;
-    script.answer(MsgResult::No);
-    struct Probe : QObject {
-        SavingChild* c;
-        bool* out;
-        bool eventFilter(QObject*, QEvent* e) override {
-            if (e->type() == QEvent::Close) *out = QFile::exists(c->property("u").toString());
-            return false;
-        }
-    } probe;
-    child->setProperty("u", undo1);
-    probe.c = child;
-    probe.out = &sawUndo;
-    child->installEventFilter(&probe);
-    main.close();
-    EXPECT_TRUE(sawUndo);
-    EXPECT_FALSE(QFile::exists(undo1));
 }
 
 struct BackupCase {

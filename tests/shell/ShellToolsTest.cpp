@@ -169,10 +169,7 @@ TEST_F(ToolsTest, WorkFolderRepairRebuildsOnlyTheWorkTables) {
     ASSERT_EQ(dbm.calls.size(), 3);
     EXPECT_EQ(dbm.calls[0], u"SessionTableClose 0"_s);
     EXPECT_EQ(dbm.calls[1], u"ReopenSettings"_s);
-    for (const char* shared : {"M11drv", "M9hink", "M10VtoT."})
-        EXPECT_FALSE(dbm.calls[2].contains(QString::fromUtf8(shared), Qt::CaseInsensitive))
-            << shared;
-    EXPECT_TRUE(dbm.calls[2].contains(u"M9MEISAI.DB"_s));
+    EXPECT_EQ(dbm.calls[2], u"RebuildWorkTables"_s);
     EXPECT_EQ(script.texts().last(),
               u"\r\n修復が終了しました。作業を続ける場合は一度Tivrelを終了してください。"_s);
 

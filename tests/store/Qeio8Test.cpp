@@ -19,6 +19,7 @@
 #include "store/Qeio8Records.h"
 #include "store/Qeio8_Fields.h"
 #include "support/DataModuleFixture.h"
+#include "support/EstimateFixture.h"
 #include "support/MessageScript.h"
 #include "support/QtPrint.h"
 
@@ -27,18 +28,9 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-using Values = std::vector<std::pair<QString, QVariant>>;
-
-void setFields(db::Table& t, const Values& values) {
-    for (const auto& [name, value] : values) t.FieldByName(name).SetValue(value);
-}
-
-void appendRow(db::Table& t, const Values& values) {
-    t.Open();
-    t.Append();
-    setFields(t, values);
-    t.Post();
-}
+using test::AppendRow;
+using test::FakeEstimate;
+using Values = test::FieldValues;
 
 QByteArray readAll(const QString& fileName) {
     QFile f(fileName);
@@ -95,40 +87,6 @@ QStringList kindsOf(const QByteArray& file) {
     }
     return kinds;
 }
-
-// The estimate window as the store sees it: its own cursors on the work tables.
-class FakeWindow : public IEstimateContext {
-  public:
-    explicit FakeWindow(const QString& key)
-        : mKey(key),
-          mKen(FrmDbm->DbPrv, u"M10KENMEI.DB"_s),
-          mMei(FrmDbm->DbPrv, u"M9MEISAI.DB"_s),
-          mKbn(FrmDbm->DbPrv, u"M10KBN.DB"_s),
-          mLog(FrmDbm->DbPrv, u"M10MisLog.db"_s) {
-        for (db::Table* t : {&mKen, &mMei, &mKbn, &mLog}) t->Open();
-        mKen.FindKey({key});
-        SetCurrentEstimate(this);
-    }
-    ~FakeWindow() override { SetCurrentEstimate(nullptr); }
-
-    QString misNo() const override { return mKey; }
-    db::Table& TblKen() override { return mKen; }
-    db::Table& TblMei() override { return mMei; }
-    db::Table& TblKbn() override { return mKbn; }
-    db::Table& TblMLog() override { return mLog; }
-    QStringList ZaiKNos() const override { return {}; }
-    EstimateEditorState editorState() const override { return state; }
-    std::vector<GridColumnState> gridColumns() const override { return columns; }
-    QString BackUpFName() const override { return backUpFName; }
-
-    EstimateEditorState state;
-    std::vector<GridColumnState> columns;
-    QString backUpFName = u"見積A 0102_030405"_s;
-
-  private:
-    QString mKey;
-    db::Table mKen, mMei, mKbn, mLog;
-};
 
 class Qeio8Test : public test::DataModuleTest {
   protected:
@@ -199,7 +157,7 @@ class Qeio8Test : public test::DataModuleTest {
             {u"fZPatNo"_s, u"2"_s},
         };
         v.insert(v.end(), extra.begin(), extra.end());
-        appendRow(FrmDbm->TblKen, v);
+        AppendRow(FrmDbm->TblKen, v);
     }
 
     void addLine(const QString& key, int kouNo, int gyoNo, const Values& extra = {}) {
@@ -221,11 +179,11 @@ class Qeio8Test : public test::DataModuleTest {
                     {u"fKaMei3"_s, u"仮名"_s},
                     {u"fHinSu"_s, 3.0}};
         v.insert(v.end(), extra.begin(), extra.end());
-        appendRow(FrmDbm->TblMei, v);
+        AppendRow(FrmDbm->TblMei, v);
     }
 
     void addItem(const QString& key, int kouNo, int parent) {
-        appendRow(FrmDbm->TblKbn, {{u"fMisNo"_s, key},
+        AppendRow(FrmDbm->TblKbn, {{u"fMisNo"_s, key},
                                    {u"fKouNo"_s, kouNo},
                                    {u"fFLG"_s, kouNo % 2},
                                    {u"fOKouNo"_s, parent},
@@ -251,23 +209,23 @@ class Qeio8Test : public test::DataModuleTest {
         QStringList names = {u"fMei"_s, u"fMSu"_s, u"fKin"_s};
         for (int i = 0; i < 17; ++i) names << (i % 2 ? u"fTani"_s : u"fBikou"_s);
         for (int i = 0; i < names.size(); ++i)
-            appendRow(FrmDbm->TblGrd, {{u"fMisNo"_s, key},
+            AppendRow(FrmDbm->TblGrd, {{u"fMisNo"_s, key},
                                        {u"fPHyo"_s, i < 15 ? 1 : 2},
                                        {u"fNo"_s, i < 15 ? i + 1 : i - 14},
                                        {u"fFldName"_s, names[i]},
                                        {u"fWidth"_s, 40 + i},
                                        {u"fRead"_s, i == 1},
                                        {u"fTAlign"_s, i % 3}});
-        appendRow(FrmDbm->TblMem, {{u"fMisNo"_s, key},
+        AppendRow(FrmDbm->TblMem, {{u"fMisNo"_s, key},
                                    {u"fPage"_s, 0},
                                    {u"fMemo"_s, QString(799, u'a') + u"漢字の続き"_s}});
-        appendRow(FrmDbm->TblMem, {{u"fMisNo"_s, key}, {u"fPage"_s, 1}, {u"fMemo"_s, u"二"_s}});
-        appendRow(FrmDbm->TblRep,
+        AppendRow(FrmDbm->TblMem, {{u"fMisNo"_s, key}, {u"fPage"_s, 1}, {u"fMemo"_s, u"二"_s}});
+        AppendRow(FrmDbm->TblRep,
                   {{u"fMisNo"_s, key}, {u"fGyoNo"_s, 1}, {u"fName"_s, u"見積書A"_s}});
-        appendRow(FrmDbm->TblRep, {{u"fMisNo"_s, key}, {u"fGyoNo"_s, 2}, {u"fName"_s, u"内訳"_s}});
+        AppendRow(FrmDbm->TblRep, {{u"fMisNo"_s, key}, {u"fGyoNo"_s, 2}, {u"fName"_s, u"内訳"_s}});
         QDir().mkpath(repDir());
         writeFile(repDir() + u"/見積書A.rp8"_s, bytesOfSize(2000, 7));
-        appendRow(FrmDbm->TblMLog, {{u"fMisNo"_s, key},
+        AppendRow(FrmDbm->TblMLog, {{u"fMisNo"_s, key},
                                     {u"fSaveDate"_s, 45400.25},
                                     {u"fPCName"_s, u"PC-01"_s},
                                     {u"fOldFName"_s, u"/home/a/old.tq9"_s},
@@ -276,7 +234,7 @@ class Qeio8Test : public test::DataModuleTest {
                                     {u"fPrtMis"_s, u"印刷"_s},
                                     {u"fSaveKin"_s, 1000.0},
                                     {u"fDateTime"_s, 45400.5}});
-        appendRow(FrmDbm->TblMLog, {{u"fMisNo"_s, key}, {u"fSaveDate"_s, 45401.0}});
+        AppendRow(FrmDbm->TblMLog, {{u"fMisNo"_s, key}, {u"fSaveDate"_s, 45401.0}});
     }
 
     QStringList estimateRows(const QString& key) {
@@ -288,7 +246,7 @@ class Qeio8Test : public test::DataModuleTest {
     }
 
     void writeFrom(const QString& key, const QString& fileName, int mode = kWriteFromWindow) {
-        FakeWindow window(key);
+        FakeEstimate window(*FrmDbm, key);
         window.state = {1, 2, u"メモ１"_s, u"メモ２"_s, {}};
         WriteEstimateFileV9(fileName, mode, window.TblKen(), window.TblMei(), window.TblKbn());
     }
@@ -305,7 +263,7 @@ TEST_F(Qeio8Test, WriteReadWriteGivesTheSameBytes) {
     EXPECT_EQ(state.MeiPatNo, 2);
     EXPECT_EQ(state.gMem1Str, u"メモ１"_s);
     {
-        FakeWindow window(u"FrmMis_1"_s);
+        FakeEstimate window(*FrmDbm, u"FrmMis_1"_s);
         window.state = state;
         WriteEstimateFileV9(path(u"b.tq9"_s), kWriteFromWindow, window.TblKen(), window.TblMei(),
                             window.TblKbn());
@@ -499,8 +457,8 @@ TEST_F(Qeio8Test, ManyMemoPiecesJoinIntoOneRowAPage) {
     for (int i = 0; i < 40; ++i) page0 += QString(799, u'x') + u"漢"_s;
     page0 += u"終わり"_s;
     ASSERT_EQ(toCp932(page0).size(), 40 * 801 + 6);
-    appendRow(FrmDbm->TblMem, {{u"fMisNo"_s, u"A"_s}, {u"fPage"_s, 0}, {u"fMemo"_s, page0}});
-    appendRow(FrmDbm->TblMem, {{u"fMisNo"_s, u"A"_s}, {u"fPage"_s, 1}, {u"fMemo"_s, u"二頁"_s}});
+    AppendRow(FrmDbm->TblMem, {{u"fMisNo"_s, u"A"_s}, {u"fPage"_s, 0}, {u"fMemo"_s, page0}});
+    AppendRow(FrmDbm->TblMem, {{u"fMisNo"_s, u"A"_s}, {u"fPage"_s, 1}, {u"fMemo"_s, u"二頁"_s}});
     writeFrom(u"A"_s, path(u"a.tq9"_s));
     ASSERT_EQ(ReadEstimateFileV9(path(u"a.tq9"_s), u"B"_s), 900);
     db::Table mem(FrmDbm->DbPrv, u"M9memo.db"_s);
@@ -532,17 +490,17 @@ TEST_F(Qeio8Test, ATaxLineIsReadWithoutCostShares) {
 
 TEST_F(Qeio8Test, AGridPatternEndsWithTheFileAndKinIsNeverReadOnly) {
     addHeader(u"A"_s);
-    appendRow(FrmDbm->TblGrd, {{u"fMisNo"_s, u"A"_s},
+    AppendRow(FrmDbm->TblGrd, {{u"fMisNo"_s, u"A"_s},
                                {u"fPHyo"_s, 1},
                                {u"fNo"_s, 1},
                                {u"fFldName"_s, u"fKin"_s},
                                {u"fRead"_s, true}});
-    appendRow(FrmDbm->TblGrd,
+    AppendRow(FrmDbm->TblGrd,
               {{u"fMisNo"_s, u"A"_s}, {u"fPHyo"_s, 2}, {u"fNo"_s, 1}, {u"fFldName"_s, u"fMei"_s}});
     writeFrom(u"A"_s, path(u"a.tq9"_s));
     // Stale rows under the reading key: pattern 1 has three columns, the file one.
     for (int no = 1; no <= 3; ++no)
-        appendRow(FrmDbm->TblGrd, {{u"fMisNo"_s, u"FrmMis"_s},
+        AppendRow(FrmDbm->TblGrd, {{u"fMisNo"_s, u"FrmMis"_s},
                                    {u"fPHyo"_s, 1},
                                    {u"fNo"_s, no},
                                    {u"fFldName"_s, u"fTani"_s}});
@@ -558,10 +516,10 @@ TEST_F(Qeio8Test, AGridPatternEndsWithTheFileAndKinIsNeverReadOnly) {
 
 TEST_F(Qeio8Test, ReportNamesOutsideTheSlotsOrWithAPathAreIgnored) {
     addHeader(u"A"_s);
-    appendRow(FrmDbm->TblRep, {{u"fMisNo"_s, u"A"_s}, {u"fGyoNo"_s, 0}, {u"fName"_s, u"zero"_s}});
-    appendRow(FrmDbm->TblRep, {{u"fMisNo"_s, u"A"_s}, {u"fGyoNo"_s, 4}, {u"fName"_s, u"../x"_s}});
-    appendRow(FrmDbm->TblRep, {{u"fMisNo"_s, u"A"_s}, {u"fGyoNo"_s, 5}, {u"fName"_s, u"良い"_s}});
-    appendRow(FrmDbm->TblRep, {{u"fMisNo"_s, u"A"_s}, {u"fGyoNo"_s, 11}, {u"fName"_s, u"11"_s}});
+    AppendRow(FrmDbm->TblRep, {{u"fMisNo"_s, u"A"_s}, {u"fGyoNo"_s, 0}, {u"fName"_s, u"zero"_s}});
+    AppendRow(FrmDbm->TblRep, {{u"fMisNo"_s, u"A"_s}, {u"fGyoNo"_s, 4}, {u"fName"_s, u"../x"_s}});
+    AppendRow(FrmDbm->TblRep, {{u"fMisNo"_s, u"A"_s}, {u"fGyoNo"_s, 5}, {u"fName"_s, u"良い"_s}});
+    AppendRow(FrmDbm->TblRep, {{u"fMisNo"_s, u"A"_s}, {u"fGyoNo"_s, 11}, {u"fName"_s, u"11"_s}});
     writeFrom(u"A"_s, path(u"a.tq9"_s));
     ASSERT_EQ(ReadEstimateFileV9(path(u"a.tq9"_s), u"B"_s), 900);
     EXPECT_EQ(rowsOf(FrmDbm->TblRep, u"B"_s), (QStringList{u"fGyoNo=5|fName=良い"_s}));
@@ -659,7 +617,7 @@ class UndoTest : public Qeio8Test {
         return ken.FieldByName(u"fTei1"_s).AsString();
     }
     void undo() {
-        FakeWindow window(u"FrmMis"_s);
+        FakeEstimate window(*FrmDbm, u"FrmMis"_s);
         SaveUndoSnapshot(2);
         RestoreUndoSnapshot();
         QFile::remove(UndoSnapshotFile(1));
@@ -670,7 +628,7 @@ class UndoTest : public Qeio8Test {
 TEST_F(UndoTest, TwoUndosActAsARedo) {
     const QStringList before = state();
     {
-        FakeWindow window(u"FrmMis"_s);
+        FakeEstimate window(*FrmDbm, u"FrmMis"_s);
         SaveUndoSnapshot(1);
     }
     bulkChange();
@@ -693,7 +651,7 @@ TEST_F(UndoTest, AnUndoLeavesTheOtherEstimatesInTheTablesAlone) {
                                rowsOf(FrmDbm->TblMei, u"Z"_s) + rowsOf(FrmDbm->TblKbn, u"Z"_s);
     const QStringList before = state();
     {
-        FakeWindow window(u"FrmMis"_s);
+        FakeEstimate window(*FrmDbm, u"FrmMis"_s);
         SaveUndoSnapshot(1);
     }
     bulkChange();
@@ -706,7 +664,7 @@ TEST_F(UndoTest, AnUndoLeavesTheOtherEstimatesInTheTablesAlone) {
 
 TEST_F(UndoTest, SnapshotFromThePostedHeaderHoldsTheSameEstimate) {
     {
-        FakeWindow window(u"FrmMis"_s);
+        FakeEstimate window(*FrmDbm, u"FrmMis"_s);
         SaveUndoSnapshot(1);
         SaveUndoSnapshot2(2);
     }
@@ -718,7 +676,7 @@ TEST_F(UndoTest, SnapshotFromThePostedHeaderHoldsTheSameEstimate) {
 
 TEST_F(UndoTest, ADamagedOrMissingSnapshotChangesNothing) {
     {
-        FakeWindow window(u"FrmMis"_s);
+        FakeEstimate window(*FrmDbm, u"FrmMis"_s);
         SaveUndoSnapshot(1);
     }
     const QByteArray good = readAll(UndoSnapshotFile(1));
@@ -736,18 +694,19 @@ TEST_F(UndoTest, ADamagedOrMissingSnapshotChangesNothing) {
                                   duplicate, cutPicture};
     for (const QByteArray& bytes : damaged) {
         writeFile(UndoSnapshotFile(1), bytes);
-        FakeWindow window(u"FrmMis"_s);
+        FakeEstimate window(*FrmDbm, u"FrmMis"_s);
         EXPECT_THROW(RestoreUndoSnapshot(), AppError) << bytes.size();
         EXPECT_EQ(state(), after);
     }
     QFile::remove(UndoSnapshotFile(1));
-    FakeWindow window(u"FrmMis"_s);
+    FakeEstimate window(*FrmDbm, u"FrmMis"_s);
     EXPECT_THROW(RestoreUndoSnapshot(), AppError);
     EXPECT_EQ(state(), after);
 }
 
 TEST_F(UndoTest, BackupCopyHoldsTheWindowsGridAndNoReportsOrHistory) {
-    FakeWindow window(u"FrmMis"_s);
+    FakeEstimate window(*FrmDbm, u"FrmMis"_s);
+    window.backUpFName = u"見積A 0102_030405"_s;
     window.columns = {{u"fMei"_s, 120, false, 0x00FFEEDD, 0x000000FF, 2},
                       {u"fKin"_s, 80, true, 0, 0, 1}};
     SaveBackupCopy(u"FrmMis"_s);

@@ -9,6 +9,23 @@ namespace qe::test {
 
 using namespace Qt::Literals::StringLiterals;
 
+void SetFields(db::Table& t, const FieldValues& values) {
+    for (const auto& [name, value] : values) {
+        db::Field& f = t.FieldByName(name);
+        if (!value.isValid() || value.isNull())
+            f.Clear();
+        else
+            f.SetValue(value);
+    }
+}
+
+void AppendRow(db::Table& t, const FieldValues& values) {
+    t.Open();
+    t.Append();
+    SetFields(t, values);
+    t.Post();
+}
+
 // ---- FakeEstimate ----
 
 FakeEstimate::FakeEstimate(TFrmDbm& dbm, const QString& misNo)
@@ -88,32 +105,22 @@ EstimateFixture::EstimateFixture(TFrmDbm& dbm, const QString& misNo, bool withWi
 
 EstimateFixture::~EstimateFixture() = default;
 
-void EstimateFixture::apply(db::Table& t, const FieldValues& values) {
-    for (const auto& [name, value] : values) {
-        db::Field& f = t.FieldByName(name);
-        if (!value.isValid() || value.isNull())
-            f.Clear();
-        else
-            f.SetValue(value);
-    }
-}
-
 EstimateFixture& EstimateFixture::header(const FieldValues& values) {
     if (mKen.FindKey({mMisNo})) {
         mKen.Edit();
     } else {
         mKen.Append();
-        apply(mKen, {{u"fMisNo"_s, mMisNo},
-                     {u"fKinHa"_s, 1},
-                     {u"fZSyori"_s, u"1"_s},
-                     {u"fZRitsu"_s, 10},
-                     {u"fZHasu"_s, u"1"_s},
-                     {u"fTRitsu"_s, 100},
-                     {u"fHasu"_s, 1},
-                     {u"fNyuKu"_s, 0},
-                     {u"fTaniPer"_s, 0}});
+        SetFields(mKen, {{u"fMisNo"_s, mMisNo},
+                         {u"fKinHa"_s, 1},
+                         {u"fZSyori"_s, u"1"_s},
+                         {u"fZRitsu"_s, 10},
+                         {u"fZHasu"_s, u"1"_s},
+                         {u"fTRitsu"_s, 100},
+                         {u"fHasu"_s, 1},
+                         {u"fNyuKu"_s, 0},
+                         {u"fTaniPer"_s, 0}});
     }
-    apply(mKen, values);
+    SetFields(mKen, values);
     mKen.Post();
     if (!mKbn.FindKey({mMisNo, 0})) item(0, 0);
     if (mWindow) mWindow->Sync();
@@ -125,10 +132,10 @@ EstimateFixture& EstimateFixture::item(int kouNo, int parent, const FieldValues&
         mKbn.Edit();
     } else {
         mKbn.Append();
-        apply(mKbn, {{u"fMisNo"_s, mMisNo}, {u"fKouNo"_s, kouNo}, {u"fFLG"_s, 1}});
+        SetFields(mKbn, {{u"fMisNo"_s, mMisNo}, {u"fKouNo"_s, kouNo}, {u"fFLG"_s, 1}});
     }
-    apply(mKbn, {{u"fOKouNo"_s, parent}, {u"fPrtCD"_s, kouNo}});
-    apply(mKbn, values);
+    SetFields(mKbn, {{u"fOKouNo"_s, parent}, {u"fPrtCD"_s, kouNo}});
+    SetFields(mKbn, values);
     mKbn.Post();
     return *this;
 }
@@ -144,8 +151,8 @@ int EstimateFixture::nextRow(int kouNo) {
 int EstimateFixture::line(int kouNo, const FieldValues& values) {
     const int gyoNo = nextRow(kouNo);
     mMei.Append();
-    apply(mMei, {{u"fMisNo"_s, mMisNo}, {u"fKouNo"_s, kouNo}, {u"fGyoNo"_s, gyoNo}});
-    apply(mMei, values);
+    SetFields(mMei, {{u"fMisNo"_s, mMisNo}, {u"fKouNo"_s, kouNo}, {u"fGyoNo"_s, gyoNo}});
+    SetFields(mMei, values);
     mMei.Post();
     return gyoNo;
 }
@@ -219,7 +226,7 @@ void EstimateFixture::setLine(int kouNo, int gyoNo, const FieldValues& values) {
         return;
     }
     mMei.Edit();
-    apply(mMei, values);
+    SetFields(mMei, values);
     mMei.Post();
 }
 
@@ -229,14 +236,14 @@ void EstimateFixture::setItem(int kouNo, const FieldValues& values) {
         return;
     }
     mKbn.Edit();
-    apply(mKbn, values);
+    SetFields(mKbn, values);
     mKbn.Post();
 }
 
 int EstimateFixture::bufferLine(int kouNo, int gyoNo, const FieldValues& values) {
     mWMei.Append();
-    apply(mWMei, {{u"fMisNo"_s, mMisNo}, {u"fKouNo"_s, kouNo}, {u"fGyoNo"_s, gyoNo}});
-    apply(mWMei, values);
+    SetFields(mWMei, {{u"fMisNo"_s, mMisNo}, {u"fKouNo"_s, kouNo}, {u"fGyoNo"_s, gyoNo}});
+    SetFields(mWMei, values);
     mWMei.Post();
     return gyoNo;
 }

@@ -29,6 +29,11 @@ namespace qe::test {
 // Field name and value pairs, applied in order; a null QVariant clears the field.
 using FieldValues = std::vector<std::pair<QString, QVariant>>;
 
+// Sets fields of the current row (in edit or insert state).
+void SetFields(db::Table& t, const FieldValues& values);
+// Opens the table when closed, appends a row with the values and posts it.
+void AppendRow(db::Table& t, const FieldValues& values);
+
 // The open estimate window as the engine sees it: its own cursors on the work tables of
 // estimate misNo, TblKen on the header row, TblMei on the primary index. Registers itself as
 // the current estimate for its lifetime.
@@ -152,7 +157,6 @@ class EstimateFixture {
 
   private:
     bool goLine(db::Table& t, int kouNo, int gyoNo);
-    void apply(db::Table& t, const FieldValues& values);
     std::vector<double> amounts(db::Table& t);
 
     TFrmDbm& mDbm;

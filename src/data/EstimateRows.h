@@ -1,0 +1,33 @@
+// Rules on the rows every estimate has, shared by the new estimate, the open, the load repair
+// and the cover page: numeric nulls, the root construction item, and the balance an invoice
+// carries over to the next one.
+#pragma once
+#include <QString>
+
+#include "platform/Currency.h"
+
+namespace qe {
+
+namespace db {
+class Table;
+}
+
+// Every null field of the current row (in edit or insert state) of the kinds small integer,
+// integer, float and currency becomes 0; the print colours fPrtColor1 and fPrtColor2 stay
+// null ("no colour chosen").
+void ZeroNumericNulls(db::Table& t);
+
+// Appends the root construction item (item 0, in use, its own parent, numeric fields 0) of
+// estimate misNo to the item table unless it is there. kbn is opened when closed and left on
+// its primary index, on the root row.
+void EnsureRootItem(db::Table& kbn, const QString& misNo);
+
+// The amount an invoice bills, from its header row: the gross by its tax processing fZSyori
+// ("1" the total fKin with its tax at fZRitsu per cent rounded by fZHasu to whole units, "2"
+// the total, "3" the tax-inclusive total fSouKin), 0 for any other processing.
+Currency BilledAmount(db::Table& header);
+// The carry-over of the header row (in edit state) to the next invoice: the balance fZenSei
+// becomes the previous balance less the payments plus the billed amount; payments go to 0.
+void CarryOverBalance(db::Table& header);
+
+}  // namespace qe

@@ -134,3 +134,21 @@ void MeisaiBuKakeCalc(db::Table& mei) {
 }
 
 }  // namespace qe
+
+namespace qe {
+
+void AttachLineCalc(db::Table& mei, db::Table& kbn, std::function<LineCalcRules()> rules,
+                    TFrmDbm& dbm) {
+    auto kin = [&mei, &kbn, &dbm, rules](db::Field&) {
+        MeisaiKinCalc(mei, kbn, rules(), dbm);
+        MeisaiBuKakeCalc(mei);
+    };
+    for (const QString& name : {u"fMSu"_s, u"fGSu"_s, u"fMTan"_s, u"fMGen"_s, u"fTeiTan"_s})
+        mei.FieldByName(name).OnValidate = kin;
+    mei.FieldByName(u"fTani"_s).OnValidate = [&mei, &kbn, &dbm, rules](db::Field&) {
+        MeisaiKinCalc(mei, kbn, rules(), dbm);
+    };
+    mei.FieldByName(u"fKake"_s).OnValidate = [&mei](db::Field&) { MeisaiBuKakeCalc(mei); };
+}
+
+}  // namespace qe

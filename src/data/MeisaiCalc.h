@@ -4,6 +4,7 @@
 // hands in its cursors and the estimate's rules.
 #pragma once
 #include <QString>
+#include <functional>
 
 #include "platform/Currency.h"
 
@@ -37,5 +38,15 @@ Currency LineAmount(int kinHa, Currency a, Currency b);
 
 // The trimmed unit is the per-cent unit ("%" or "％").
 bool IsPercentUnit(const QString& unit);
+
+}  // namespace qe
+
+namespace qe {
+
+// The field rules of a line cursor: quantities, prices and the list price recompute the
+// amounts and the labour-factor quantities, the unit the amounts, the factor the labour-factor
+// quantities. rules is asked at every run (the estimate's rounding may change).
+void AttachLineCalc(db::Table& mei, db::Table& kbn, std::function<LineCalcRules()> rules,
+                    TFrmDbm& dbm);
 
 }  // namespace qe

@@ -48,6 +48,7 @@ MisEngine defaults() {
                 return;
             }
     };
+    e.AutoRegisterMaster = [](TFrmMis&) {};
     return e;
 }
 

@@ -167,6 +167,36 @@ TEST_F(LineEditorTest, TakeOverYesMovesTheItemAndNoDetachesIt) {
     }
 }
 
+TEST_F(LineEditorTest, PercentUnitWarnsOnALinkLineAndDividesOnlyItemLines) {
+    TFrmMis* w = NewEstimate();
+    w->mTaniPer = 1;
+    w->SetMeisai(0);
+    MessageScript messages;
+    typeLine(*w, 1, 2, u"1001"_s, u"3"_s, u"1000"_s);
+    w->TblMei().FieldByName(u"fTani"_s).SetAsString(u"%"_s);
+    EXPECT_EQ(w->TblMei().FieldByName(u"fKin"_s).AsString(), u"30"_s);
+    EXPECT_TRUE(messages.texts().isEmpty());
+    w->TblMei().Cancel();
+    typeLine(*w, 1, 0, u"12"_s, {}, {});
+    w->TblMei().FieldByName(u"fMSu"_s).SetAsString(u"3"_s);
+    w->TblMei().FieldByName(u"fMTan"_s).SetAsString(u"1000"_s);
+    w->TblMei().FieldByName(u"fTani"_s).SetAsString(u"%"_s);
+    EXPECT_EQ(w->TblMei().FieldByName(u"fKin"_s).AsString(), u"3000"_s);
+    EXPECT_EQ(messages.texts(),
+              QStringList{u"工事項目行の単位に％を指定しても金額はパーセント計算されません。"_s});
+    w->TblMei().Cancel();
+}
+
+TEST_F(LineEditorTest, PostingTheLastLineWithDownKeepsEditingForTheNextLine) {
+    TFrmMis* w = NewEstimate();
+    addLine(*w, 0, 1, u"1001"_s, u"100"_s);
+    w->SetMeisai(0);
+    typeLine(*w, 0, 2, u"1001"_s, u"1"_s, u"5"_s);
+    w->LastKey = Qt::Key_Down;
+    w->TblMei().Post();
+    EXPECT_EQ(w->InsGyoNo, 3);
+}
+
 }  // namespace
 
 }  // namespace qe::test

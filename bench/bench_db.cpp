@@ -208,6 +208,32 @@ int main(int argc, char** argv) {
         if (sink == 42) std::puts("");
     }
 
+    // A post to a master table that other programs share: the row check on (Edit reads the
+    // row afresh, the update holds only when the row is as read) beside the same posts
+    // without it.
+    {
+        Table t(masters, u"M10HINMEI.DB"_s);
+        int turn = 0;
+        auto posts = [&] {
+            for (int i = 0; i < 1000; ++i) {
+                if (!t.FindKey({codes[size_t(i)]})) continue;
+                t.Edit();
+                t.Fields(4).SetAsFloat(i * 1.25);
+                t.Post();
+            }
+        };
+        // Each post syncs the file, so the disk's stalls come into every run: more runs.
+        const int savedRuns = runs;
+        runs = 11;
+        report("post_shared_master_x1000", posts, posts, [&] {
+            t.Close();
+            masters.SetShared(turn++ % 2 == 0);
+            t.Open();
+        });
+        runs = savedRuns;
+        masters.SetShared(true);
+    }
+
     // 100,000 lines: 10 estimates x 10 items x 1,000 lines.
     auto fillLines = [&](Table& t) {
         for (int m = 0; m < 10; ++m)

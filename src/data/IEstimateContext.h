@@ -75,4 +75,18 @@ namespace qe {
 IEstimateContext* CurrentEstimate();
 void SetCurrentEstimate(IEstimateContext* context);
 
+// Makes context the current estimate for the scope, whichever window is active.
+class CurrentEstimateScope {
+  public:
+    explicit CurrentEstimateScope(IEstimateContext* context) : mSaved(CurrentEstimate()) {
+        SetCurrentEstimate(context);
+    }
+    ~CurrentEstimateScope() { SetCurrentEstimate(mSaved); }
+    CurrentEstimateScope(const CurrentEstimateScope&) = delete;
+    CurrentEstimateScope& operator=(const CurrentEstimateScope&) = delete;
+
+  private:
+    IEstimateContext* mSaved;
+};
+
 }  // namespace qe

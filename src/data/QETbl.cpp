@@ -236,8 +236,7 @@ void TFrmDbm::DataModuleCreate(const std::function<int()>& checkAlias) {
 }
 
 QVariant TFrmDbm::SettingsField(const QString& name) {
-    const bool wasOpen = TblDrv.Active();
-    if (!wasOpen) TblDrv.Open();
+    const db::TableScope drv(TblDrv);
     QVariant v;
     if (!TblDrv.IsEmpty()) {
         if (TblDrv.Eof() && TblDrv.Bof())
@@ -246,7 +245,6 @@ QVariant TFrmDbm::SettingsField(const QString& name) {
             TblDrv.Refresh();
         if (const db::Field* f = TblDrv.FindField(name); f && !f->IsNull()) v = f->Value();
     }
-    if (!wasOpen) TblDrv.Close();
     return v;
 }
 

@@ -12,6 +12,7 @@
 #include "db/DataSource.h"
 #include "db/Database.h"
 #include "db/Table.h"
+#include "db/TableScope.h"
 #include "platform/Currency.h"
 #include "platform/Msg.h"
 
@@ -101,6 +102,16 @@ class TFrmDbm {
 
     // ---- Calculation engine: item totals, subtotal and tax rows, compound unit prices,
     //      expense classes and labour factors (QETbl_Kin.cpp, QETbl_Syoukei.cpp ...) ----
+    //
+    // What a routine leaves on the data module's cursors (TblKen, TblMei, TblKbn, TblMei4,
+    // TblWMei, TblWKbn, TblKis, TblDrv ...): what it found. Every routine here and below holds
+    // the tables it uses with db::TableScope, so a table closed before the call is closed
+    // after it, and an open one is back on its index, range, filter and row (the next row
+    // when that one was deleted), also when the routine fails. Callers need not reopen or
+    // re-seek anything. Where a routine reads "the current row of TblKen" (or of tTbl), that
+    // row is its input; results go to rows of the tables and to the values named below.
+    // The one exception is SetKingakuHasu: it leaves TblKen open on the estimate's header row,
+    // for BuKakeKeiSet and RecordChk after it; a routine that calls it keeps TblKen itself.
 
     // The 26 running totals of a line, an item or the header: 0..17 the amount run, 18 tax,
     // 19/20 labour-factor amount and cost, 21 tax-inclusive amount, 22 payments, 23/24
@@ -152,7 +163,8 @@ class TFrmDbm {
 
     // Splits the amount of the line tTbl stands on (in edit state) into the cost classes.
     void KeihiSetMod(db::Table& tTbl);
-    // Loads the estimate's amount rounding and percent rule; leaves TblKen open on its row.
+    // Loads the estimate's amount rounding and percent rule (KinHa, TaniPer); leaves TblKen
+    // open on the estimate's header row.
     void SetKingakuHasu(const QString& tMisNo);
     // Labour-factor totals of item tKouNo and everything below it, for the estimate TblKen
     // stands on.
@@ -193,8 +205,8 @@ class TFrmDbm {
     void SetChildViewMod(class ITreeNode& tNode, int tKouNo);
 
     // In-use and printed flags, print order, report names, removal of an estimate's rows.
-    void SetKouFlg(const QString& tMisNo, int tOyaKouNo, int tFlg);     // TblKbn on KbnIX2
-    void SetKouPrtFlg(const QString& tMisNo, int tOyaKouNo, int tFlg);  // TblKbn on KbnIX2
+    void SetKouFlg(const QString& tMisNo, int tOyaKouNo, int tFlg);  // walks TblKbn on KbnIX2
+    void SetKouPrtFlg(const QString& tMisNo, int tOyaKouNo, int tFlg);
     void SetKouFlgAll(const QString& tMisNo);
     bool SetKouFlgAllSub(const QString& tMisNo, int tOyaKouNo);
     void SetKbnIndex(int tKouNo, int16_t& tNo);  // estimate: the current row of TblKen

@@ -72,8 +72,8 @@ void copySubtree(TFrmDbm& dbm, const QString& mis, int kouNo, QSet<int>& visited
 // The item numbers of an estimate, kept up to date while a paste adds items.
 class ItemNumbers {
   public:
+    // The items cursor is on its primary index without range or filter.
     ItemNumbers(db::Table& kbn, const QString& mis) {
-        usePrimary(kbn);
         for (bool ok = firstOfEstimate(kbn, mis); ok && onEstimate(kbn, mis); kbn.Next())
             mUsed.insert(kouOf(kbn));
     }
@@ -196,8 +196,8 @@ void pasteLines(TFrmDbm& dbm, PasteState& st, const QString& nMis, int nKouNo, i
     }
 }
 
+// The buffer cursor is on its primary index without range or filter.
 QString bufferSourceMis(db::Table& buf) {
-    usePrimary(buf);
     buf.First();
     return buf.Eof() ? QString() : misOf(buf);
 }
@@ -206,12 +206,9 @@ QString bufferSourceMis(db::Table& buf) {
 
 void TFrmDbm::MeisaiDelete(const QString& tMisNo, int tKouNo, int tGyoNo) {
     {
-        CloseOnExit closer{&TblKen, &TblMei, &TblKbn};
-        usePrimary(TblKen);
+        const db::TableScope ken(TblKen, {}), mei(TblMei, {}), kbn(TblKbn, {});
         if (!TblKen.FindKey({tMisNo})) return;
-        usePrimary(TblMei);
         if (!TblMei.FindKey({tMisNo, tKouNo, tGyoNo})) return;
-        usePrimary(TblKbn);
         db::Transaction tx(DbPrv);
         const int code = LinkCode(TblMei.FieldByName(kHinCD).AsString());
         TblMei.Delete();
@@ -229,21 +226,16 @@ void TFrmDbm::MeisaiDelete(const QString& tMisNo, int tKouNo, int tGyoNo) {
 
 void TFrmDbm::KouMeiDelete(int DelKouNo) {
     const QString mis = misOf(TblKen);
-    TblMei.Open();
-    TblKbn.Open();
+    const db::TableScope mei(TblMei, {}), kbn(TblKbn, {});
     QSet<int> visited;
     deleteSubtree(*this, mis, DelKouNo, visited);
 }
 
 void TFrmDbm::MeisaiCopy(const QString& tMisNo, int tKouNo, int tGyoNo) {
-    CloseOnExit closer{&TblKen, &TblMei, &TblKbn};
-    usePrimary(TblKen);
+    const db::TableScope ken(TblKen, {}), mei(TblMei, {}), kbn(TblKbn, {});
+    const db::TableScope wMei(TblWMei), wKbn(TblWKbn);
     if (!TblKen.FindKey({tMisNo})) return;
-    usePrimary(TblMei);
     if (!TblMei.FindKey({tMisNo, tKouNo, tGyoNo})) return;
-    usePrimary(TblKbn);
-    TblWMei.Open();
-    TblWKbn.Open();
     db::Transaction tx(DbPrv);
     copyRow(TblMei, TblWMei);
     const int code = LinkCode(TblMei.FieldByName(kHinCD).AsString());
@@ -256,21 +248,20 @@ void TFrmDbm::MeisaiCopy(const QString& tMisNo, int tKouNo, int tGyoNo) {
 }
 
 void TFrmDbm::KouMeiCopy(const QString& tMisNo, int tKouNo) {
-    TblMei.Open();
-    TblKbn.Open();
-    TblWMei.Open();
-    TblWKbn.Open();
+    const db::TableScope mei(TblMei, {}), kbn(TblKbn, {});
+    const db::TableScope wMei(TblWMei), wKbn(TblWKbn);
     QSet<int> visited;
     copySubtree(*this, tMisNo, tKouNo, visited);
 }
 
 void TFrmDbm::MeisaiPaste(const QString& tMisNo, int tKouNo, int tGyoNo) {
+    const db::TableScope ken(TblKen);
     SetKingakuHasu(tMisNo);
     {
-        CloseOnExit closer{&TblMei, &TblKbn, &TblWMei, &TblWKbn};
+        const db::TableScope mei(TblMei, {}), kbn(TblKbn, {});
+        const db::TableScope wMei(TblWMei, {}), wKbn(TblWKbn, {});
         const QString sourceMis = bufferSourceMis(TblWMei);
         ItemNumbers numbers(TblKbn, tMisNo);
-        usePrimary(TblWKbn);
         const int items = numbers.count() - (numbers.contains(0) ? 1 : 0);
         if (items + TblWKbn.RecordCount() > kMaxKouNo) {
             Msg::warning(kTooManyItems, MsgButtons::YesOnly);
@@ -295,7 +286,6 @@ void TFrmDbm::MeisaiPaste(const QString& tMisNo, int tKouNo, int tGyoNo) {
         db::Transaction tx(DbPrv);
         SyouGyoNoAdd(tMisNo, tKouNo, tGyoNo, count);
         // Make room: the item's lines from tGyoNo on move down by count, last one first.
-        usePrimary(TblMei);
         TblMei.SetRange({tMisNo, tKouNo}, {tMisNo, tKouNo});
         for (TblMei.Last(); !TblMei.Bof() && !TblMei.IsEmpty(); TblMei.Prior()) {
             const int gyo = gyoOf(TblMei);
@@ -319,9 +309,8 @@ void TFrmDbm::MeisaiPaste(const QString& tMisNo, int tKouNo, int tGyoNo) {
 }
 
 void TFrmDbm::KouMeiPaste(const QString& nMisNo, int nKouNo, int oKouNo, int nGyoNo) {
-    usePrimary(TblMei);
-    TblKbn.Open();
-    TblWKbn.Open();
+    const db::TableScope mei(TblMei, {}), kbn(TblKbn, {});
+    const db::TableScope wMei(TblWMei, {}), wKbn(TblWKbn, {});
     const QString sourceMis = bufferSourceMis(TblWMei);
     ItemNumbers numbers(TblKbn, nMisNo);
     PasteBuffer buffer(TblWMei, TblWKbn, sourceMis);
@@ -330,8 +319,7 @@ void TFrmDbm::KouMeiPaste(const QString& nMisNo, int nKouNo, int oKouNo, int nGy
 }
 
 void TFrmDbm::MeiGyoReNum(const QString& tMisNo, int tKouNo) {
-    CloseOnExit closer{&TblMei};
-    usePrimary(TblMei);
+    const db::TableScope mei(TblMei, {});
     db::Transaction tx(DbPrv);
     int no = 1;
     for (bool ok = firstOfItem(TblMei, tMisNo, tKouNo); ok && onItem(TblMei, tMisNo, tKouNo);

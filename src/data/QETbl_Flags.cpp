@@ -48,22 +48,16 @@ void setBelow(db::Table& kbn, const QString& mis, int parent, const QString& fie
     }
 }
 
-void requireKbnIX2(db::Table& kbn) {
-    kbn.Open();
-    if (kbn.IndexName().compare(u"KbnIX2"_s, Qt::CaseInsensitive) != 0)
-        kbn.SetIndexName(u"KbnIX2"_s);
-}
-
 }  // namespace
 
 void TFrmDbm::SetKouFlg(const QString& tMisNo, int tOyaKouNo, int tFlg) {
-    requireKbnIX2(TblKbn);
+    const db::TableScope kbn(TblKbn, u"KbnIX2"_s);
     QSet<int> visited;
     setBelow(TblKbn, tMisNo, tOyaKouNo, kFLG, tFlg, visited, {});
 }
 
 void TFrmDbm::SetKouPrtFlg(const QString& tMisNo, int tOyaKouNo, int tFlg) {
-    requireKbnIX2(TblKbn);
+    const db::TableScope kbn(TblKbn, u"KbnIX2"_s);
     QSet<int> visited;
     IEstimateContext* window = CurrentEstimate();
     setBelow(TblKbn, tMisNo, tOyaKouNo, u"fPrtFlg"_s, tFlg, visited, [window, tFlg](int kouNo) {
@@ -85,8 +79,7 @@ bool TFrmDbm::SetKouFlgAllSub(const QString& tMisNo, int tOyaKouNo) {
 }
 
 void TFrmDbm::SetKouFlgAll(const QString& tMisNo) {
-    CloseOnExit closer{&TblKbn};
-    usePrimary(TblKbn);
+    const db::TableScope kbn(TblKbn, {});
     if (!TblKbn.FindKey({tMisNo, 0})) return;
 
     // One read of the items; the ancestors' answers are kept, so that a deep tree costs one
@@ -160,7 +153,7 @@ void TFrmDbm::SetKbnIndex(int tKouNo, int16_t& tNo) {
     // One walk over the estimate's lines gives every item's links in row order; the numbers
     // are then written in one walk over its items.
     QHash<int, std::vector<int>> children;
-    TblMei.Open();
+    const db::TableScope mei(TblMei, {});
     TblMei.SetRange({mis}, {mis});
     for (TblMei.First(); !TblMei.Eof(); TblMei.Next())
         if (const int code = LinkCode(TblMei.FieldByName(u"fHinCD"_s).AsString()))
@@ -169,9 +162,7 @@ void TFrmDbm::SetKbnIndex(int tKouNo, int16_t& tNo) {
     QHash<int, int16_t> numbers;
     numberItems(children, tKouNo, tNo, numbers);
 
-    TblKbn.Open();
-    const QString index = TblKbn.IndexName();
-    TblKbn.SetIndexName({});  // the print order must not move rows under the walk
+    const db::TableScope kbn(TblKbn, {});  // the print order must not move rows under the walk
     TblKbn.SetRange({mis}, {mis});
     for (TblKbn.First(); !TblKbn.Eof(); TblKbn.Next()) {
         const auto it = numbers.constFind(kouOf(TblKbn));
@@ -182,8 +173,6 @@ void TFrmDbm::SetKbnIndex(int tKouNo, int16_t& tNo) {
         prtCD.SetAsInteger(*it);
         TblKbn.Post();
     }
-    TblKbn.CancelRange();
-    TblKbn.SetIndexName(index);
 }
 
 void TFrmDbm::LoadRepName(const QString& myMisNo, int tPPatNo, const QString& tRepName) {
@@ -213,16 +202,14 @@ namespace {
 // The estimate's rows are one key range; the work tables carry no delete events, so one
 // statement does what a delete per row did.
 void deleteEstimateRows(db::Table& t, const QString& mis) {
-    usePrimary(t);
+    const db::TableScope held(t, {});
     t.SetRange({mis}, {mis});
     t.DeleteRange();
-    t.CancelRange();
 }
 
 }  // namespace
 
 void TFrmDbm::DeleteMitsumoriFile(const QString& myMisNo) {
-    CloseOnExit closer{&TblKen, &TblMei, &TblKbn, &TblMem, &TblGrd, &TblMLog, &TblRep};
     db::Transaction tx(DbPrv);
     for (db::Table* t : {&TblMei, &TblKbn, &TblKen, &TblMem, &TblGrd, &TblMLog, &TblRep})
         deleteEstimateRows(*t, myMisNo);
@@ -232,11 +219,6 @@ void TFrmDbm::DeleteMitsumoriFile(const QString& myMisNo) {
 }
 
 void TFrmDbm::DeletePrtMeiFile(const QString& myMisNo) {
-    TblPMei.Close();
-    TblPMei.SetIndexName({});
-    TblPMei.SetFilter({});
-    TblPMei.SetFiltered(false);
-    CloseOnExit closer{&TblPMei};
     deleteEstimateRows(TblPMei, myMisNo);
 }
 

@@ -23,12 +23,6 @@ constexpr ExpenseRange kExpenseOrder[] = {{1, 4},   {2, 4},   {3, 6},  {4, 6},  
                                           {6, 10},  {7, 12},  {8, 12}, {11, 14}, {12, 14},
                                           {13, 16}, {14, 16}, {9, 8},  {10, 8}};
 
-void openOn(db::Table& t, const QString& index) {
-    t.Open();
-    t.SetIndexName(index);
-    t.CancelRange();
-}
-
 }  // namespace
 
 void TFrmDbm::KeihiSetMod(db::Table& tTbl) {
@@ -45,7 +39,7 @@ void TFrmDbm::KeihiSetMod(db::Table& tTbl) {
         position = 2;
     } else {
         const double code = GetFieldFloat(hinCD);
-        if (!TblDrv.Active()) TblDrv.Open();
+        const db::TableScope drv(TblDrv);
         if (TblDrv.Eof() && TblDrv.Bof()) TblDrv.First();
         for (const ExpenseRange& r : kExpenseOrder) {
             db::Field* s = TblDrv.FindField(u"fBunS"_s + QString::number(r.range));
@@ -64,6 +58,7 @@ void TFrmDbm::KeihiSetMod(db::Table& tTbl) {
 }
 
 void TFrmDbm::SetKingakuHasu(const QString& tMisNo) {
+    // The one routine that leaves a cursor moved: its callers go on from the header row.
     TblKen.Open();
     TblKen.SetIndexName({});
     if (TblKen.FindKey({tMisNo})) {
@@ -78,15 +73,11 @@ void TFrmDbm::SetKingakuHasu(const QString& tMisNo) {
 void TFrmDbm::BuKakeKeiSet(int tKouNo) {
     if (!TblKen.Active() || (TblKen.Eof() && TblKen.Bof())) return;
     const QString misNo = TblKen.FieldByName(u"fMisNo"_s).AsString();
-    const bool meiOpen = TblMei.Active(), kbnOpen = TblKbn.Active();
+    const db::TableScope mei(TblMei, {}), kbn(TblKbn, {});
     db::Transaction tx(DbPrv);
-    openOn(TblMei, {});
-    openOn(TblKbn, {});
     std::vector<int> visited;
     buKakeKeiSet(misNo, tKouNo, visited);
     tx.Commit();
-    if (!meiOpen) TblMei.Close();
-    if (!kbnOpen) TblKbn.Close();
 }
 
 void TFrmDbm::buKakeKeiSet(const QString& misNo, int tKouNo, std::vector<int>& visited) {
@@ -157,9 +148,8 @@ void TFrmDbm::buKakeKeiSet(const QString& misNo, int tKouNo, std::vector<int>& v
 }
 
 void TFrmDbm::SetBukakeGoukei(const QString& tMisNo) {
-    rows::CloseOnExit closer({&TblMei}, rows::CloseOnExit::ClearIndex);
+    const db::TableScope mei(TblMei, {});
     db::Transaction tx(DbPrv);
-    openOn(TblMei, {});
     TblMei.SetRange({tMisNo}, {tMisNo});
     db::Field& kind = TblMei.FieldByName(u"fGyoKu"_s);
     db::Field& hinCD = TblMei.FieldByName(u"fHinCD"_s);
@@ -192,17 +182,14 @@ void TFrmDbm::SetBukakeGoukei(const QString& tMisNo) {
 }
 
 void TFrmDbm::BukakeSyoukeiPageCalc(const QString& tMisNo) {
-    rows::CloseOnExit closer({&TblKbn, &TblMei4, &TblMei}, rows::CloseOnExit::ClearIndex);
+    const db::TableScope kbn(TblKbn, {}), mei4(TblMei4, u"MeiIX4"_s), mei(TblMei, {});
     db::Transaction tx(DbPrv);
-    openOn(TblKbn, {});
     if (!TblKbn.FindKey({tMisNo, 0})) return;
     std::vector<int> items;
     TblKbn.SetRange({tMisNo}, {tMisNo});
     for (; !TblKbn.Eof(); TblKbn.Next())
         items.push_back(TblKbn.FieldByName(u"fKouNo"_s).AsInteger());
 
-    openOn(TblMei4, u"MeiIX4"_s);
-    openOn(TblMei, {});
     db::Field& kind = TblMei.FieldByName(u"fGyoKu"_s);
     db::Field& buKin = TblMei.FieldByName(u"fBuKin"_s);
     db::Field& buGen = TblMei.FieldByName(u"fBuGen"_s);
@@ -231,10 +218,8 @@ void TFrmDbm::BukakeSyoukeiPageCalc(const QString& tMisNo) {
 }
 
 void TFrmDbm::SetBukakeTanka(const QString& tMisNo) {
-    rows::CloseOnExit closer({&TblKbn, &TblMei}, rows::CloseOnExit::ClearIndex);
+    const db::TableScope kbn(TblKbn, {}), mei(TblMei, u"MeiIX2"_s);
     db::Transaction tx(DbPrv);
-    openOn(TblKbn, {});
-    openOn(TblMei, u"MeiIX2"_s);
     TblKbn.SetRange({tMisNo}, {tMisNo});
     for (; !TblKbn.Eof(); TblKbn.Next()) {
         const QString code = QString::number(TblKbn.FieldByName(u"fKouNo"_s).AsInteger());

@@ -65,7 +65,7 @@ RangeRule readRule(TFrmDbm& dbm) {
     r.withLinks = intOr0(kis, u"fKeiKu2"_s) == 2;
     if (r.syuTai == 4) {
         db::Table& drv = dbm.TblDrv;
-        drv.Open();
+        const db::TableScope held(drv);
         if (!drv.IsEmpty()) {
             r.bun1 = hasValue(drv, u"fBunE1"_s);
             r.bun2 = hasValue(drv, u"fBunE2"_s);
@@ -311,7 +311,7 @@ void TFrmDbm::KeiSikiHaniSub(const QString& tMisNo, int tKouNo, int tGyoNo, doub
     (void)tMsu;
     (void)tGSu;
     const RangeRule rule = readRule(*this);
-    usePrimary(TblMei);
+    const db::TableScope mei(TblMei, {});
     Sums sums{};
     QSet<int> path;
     rangeSums(*this, rule, tMisNo, tKouNo, tGyoNo, sums, path);
@@ -319,11 +319,8 @@ void TFrmDbm::KeiSikiHaniSub(const QString& tMisNo, int tKouNo, int tGyoNo, doub
 }
 
 void TFrmDbm::keiSikiCalc(const QString& tMisNo, int tKouNo, int tGyoNo, db::Table& tTbl) {
-    TblKen.Open();
-    if (!TblKen.Locate(u"fMisNo"_s, {tMisNo})) {
-        TblKen.Close();
-        return;
-    }
+    const db::TableScope ken(TblKen);
+    if (!TblKen.Locate(u"fMisNo"_s, {tMisNo})) return;
     const QString siki1 = TblKis.FieldByName(u"fSiki1"_s).AsString().trimmed();
     const QString siki2 = TblKis.FieldByName(u"fSiki2"_s).AsString().trimmed();
 
@@ -341,8 +338,6 @@ void TFrmDbm::keiSikiCalc(const QString& tMisNo, int tKouNo, int tGyoNo, db::Tab
     };
     if (usesRanges(siki1) || usesRanges(siki2)) {
         double hani[6] = {};
-        CloseOnExit closer{&TblMei};
-        usePrimary(TblMei);
         KeiSikiHaniSub(tMisNo, tKouNo, tGyoNo, hani, 1, 1);
         std::copy(std::begin(hani), std::end(hani), v.hani.begin());
     }
@@ -378,13 +373,9 @@ void TFrmDbm::keiSikiCalc(const QString& tMisNo, int tKouNo, int tGyoNo, db::Tab
 }
 
 void TFrmDbm::KeiSikiPageCalc(const QString& tMisNo, int tKouNo, int tGyoNo, int SaiSW) {
+    const db::TableScope ken(TblKen);
     SetKingakuHasu(tMisNo);
-    CloseOnExit closer{&TblKis, &TblMei4};
-    TblKis.Open();
-    TblKis.SetIndexName({});
-    TblMei4.Close();
-    TblMei4.SetIndexName(u"MeiIX4"_s);
-    TblMei4.Open();
+    const db::TableScope kis(TblKis, {}), mei4(TblMei4, u"MeiIX4"_s);
     const bool full = SaiSW == 1;
     TblMei4.SetRange({tMisNo, tKouNo, full ? kGyoKeisiki : kGyoJido}, {tMisNo, tKouNo, kGyoJido});
     ChildCacheScope cache;

@@ -110,19 +110,14 @@ struct LineSum {
 void TFrmDbm::KouKinCalc(const QString& tMisNo, int tKouNo) {
     KinArray oldKin{}, newKin{};
     Currency rouTan, rouGen;
-    rows::CloseOnExit closer({&TblKen, &TblMei, &TblKbn, &TblMei4}, rows::CloseOnExit::ClearIndex);
+    const db::TableScope ken(TblKen, {}), mei(TblMei, {}), kbn(TblKbn, {}), mei4(TblMei4);
     // One transaction: a failure half-way (a link line without quantity) leaves no item or
     // ancestor changed without the rest.
     db::Transaction tx(DbPrv);
 
-    TblKen.Open();
-    TblKen.SetIndexName({});
     if (!TblKen.FindKey({tMisNo})) return;
     mKinHa = int8_t(GetFieldFloat(TblKen.FieldByName(u"fKinHa"_s)));
 
-    TblMei.Open();
-    TblMei.SetIndexName({});
-    TblMei4.Open();  // kept open for the subtotal and tax rows of every level
     TblMei.SetRange({tMisNo, tKouNo}, {tMisNo, tKouNo});
     {
         const LineSum line(TblMei);
@@ -134,8 +129,6 @@ void TFrmDbm::KouKinCalc(const QString& tMisNo, int tKouNo) {
     if (tKouNo == 0) {
         header.read(oldKin);
     } else {
-        TblKbn.Open();
-        TblKbn.SetIndexName({});
         if (TblKbn.FindKey({tMisNo, tKouNo})) {
             TblKbn.Edit();
             RowFields(TblKbn, kItemExtra).write(newKin);
@@ -164,8 +157,6 @@ void TFrmDbm::KouKinCalc(const QString& tMisNo, int tKouNo) {
 void TFrmDbm::SetOyaKouKin(const QString& tMisNo, int tKouNo, KinArray& OldKin, KinArray& NewKin,
                            Currency rouTan, Currency rouGen) {
     TblMei.SetIndexName(u"MeiIX2"_s);
-    TblKbn.Open();
-    TblKbn.SetIndexName({});
     const RowFields link(TblMei, kLinkExtra);
     const RowFields item(TblKbn, kItemExtra);
     db::Field& mSu = TblMei.FieldByName(u"fMSu"_s);

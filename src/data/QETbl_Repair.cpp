@@ -369,9 +369,7 @@ void zeroEmptyNumbers(db::Table& t, bool skipColours) {
 
 void TFrmDbm::RecordChk(int tKouNo) {
     const QString mis = misOf(TblKen);
-    TblMei.Open();
-    if (TblMei.HasRange()) TblMei.CancelRange();
-    if (tKouNo != 0) TblKbn.Open();
+    const db::TableScope mei(TblMei, {}), kbn(TblKbn);
     // One transaction for the speed of it; rows written before a failure stay written.
     db::Transaction tx(DbPrv);
     try {
@@ -386,8 +384,7 @@ void TFrmDbm::RecordChk(int tKouNo) {
 
 void TFrmDbm::SetZeroToNewField(const QString& tMisNo) {
     zeroEmptyNumbers(TblKen, true);
-    CloseOnExit closer{&TblKbn};
-    usePrimary(TblKbn);
+    const db::TableScope kbn(TblKbn, {});
     for (bool ok = firstOfEstimate(TblKbn, tMisNo); ok && onEstimate(TblKbn, tMisNo); TblKbn.Next())
         zeroEmptyNumbers(TblKbn, false);
 }
@@ -397,6 +394,7 @@ void TFrmDbm::ZairyoSuCalc(const QString& tMisNo, int tKouNo, double& tMSu, doub
     const QStringList chosen = window ? window->ZaiKNos() : QStringList();
     QSet<int> chosenNos;
     for (const QString& s : chosen) chosenNos.insert(s.trimmed().toInt());
+    const db::TableScope kbn(TblKbn), mei4(TblMei4);
     QSet<int> visited;
     for (int cur = tKouNo; !visited.contains(cur);) {
         visited.insert(cur);
@@ -413,11 +411,7 @@ void TFrmDbm::ZairyoSuCalc(const QString& tMisNo, int tKouNo, double& tMSu, doub
 }
 
 int TFrmDbm::CheckGoukei(const QString& myMisNo) {
-    TblMei.Close();
-    CloseOnExit closer{&TblKen, &TblMei, &TblKbn};
-    usePrimary(TblKen);
-    usePrimary(TblMei);
-    usePrimary(TblKbn);
+    const db::TableScope ken(TblKen, {}), mei(TblMei, {}), kbn(TblKbn, {});
     if (!TblKen.FindKey({myMisNo})) return -1;
     const Currency headerKin = GetFieldCurrency(TblKen.FieldByName(u"fKin"_s));
     const Currency headerGen = GetFieldCurrency(TblKen.FieldByName(u"fGenka"_s));

@@ -13,31 +13,10 @@ const QString kHinCDIndex = u"fHinCD"_s;
 }  // namespace
 
 void TFrmDbm::SetHinDel(int tCD) {
-    // The item table keeps the caller's state: open with its range, or closed.
-    const bool hinWasOpen = TblHin.Active();
-    const bool hadRange = hinWasOpen && TblHin.HasRange();
-    const QVariantList rangeStart = TblHin.RangeStart(), rangeEnd = TblHin.RangeEnd();
-    struct Restore {
-        TFrmDbm& d;
-        bool wasOpen, hadRange;
-        const QVariantList &start, &end;
-        ~Restore() {
-            if (!wasOpen)
-                d.TblHin.Close();
-            else if (hadRange && d.TblHin.State() == db::DataSetState::Browse)
-                d.TblHin.SetRange(start, end);
-        }
-    } restore{*this, hinWasOpen, hadRange, rangeStart, rangeEnd};
-    if (hinWasOpen) {
-        if (hadRange) TblHin.CancelRange();
-    } else {
-        TblHin.Open();
-    }
-
-    rows::CloseOnExit closer({&TblSet}, rows::CloseOnExit::ClearIndex);
-    TblSet.Close();
-    TblSet.SetIndexName({});
-    TblSet.Open();
+    // The item table keeps the caller's state: open with its range and row, or closed.
+    const db::TableScope hin(TblHin);
+    if (TblHin.HasRange()) TblHin.CancelRange();
+    const db::TableScope set(TblSet, {});
     if (!TblSet.Locate(u"fCD"_s, {tCD})) return;
     while (!TblSet.Eof() && TblSet.FieldByName(u"fCD"_s).AsInteger() == tCD) {
         const int row = TblSet.FieldByName(u"fGyo"_s).AsInteger();
@@ -64,8 +43,7 @@ void TFrmDbm::SetHinDel(int tCD) {
 }
 
 void TFrmDbm::KoHinDel(int tHinCD) {
-    rows::CloseOnExit closer({&TblSet}, rows::CloseOnExit::ClearIndex);
-    TblSet.Open();
+    const db::TableScope set(TblSet, {});
     while (TblSet.Locate(u"fHinCD"_s, {tHinCD})) {
         const int set = TblSet.FieldByName(u"fCD"_s).AsInteger();
         const int row = TblSet.FieldByName(u"fGyo"_s).AsInteger();

@@ -7,6 +7,7 @@
 #include "data/QETbl.h"
 #include "data/TableLayouts.h"
 #include "data/myLib50.h"
+#include "db/TableScope.h"
 
 namespace qe {
 
@@ -40,32 +41,6 @@ std::vector<RangeRow> rangeRows(db::Table& t, const QString& misNo, int kouNo, i
     return rows;
 }
 
-// Opens a table for the routine and closes it at the end unless the caller had it open.
-class UseTable {
-  public:
-    UseTable(db::Table& t, const QString& index) : mTable(t), mWasOpen(t.Active()) {
-        t.Open();
-        mSavedIndex = t.IndexName();
-        t.SetIndexName(index);
-        t.CancelRange();
-    }
-    ~UseTable() {
-        if (mWasOpen) {
-            if (mTable.State() == db::DataSetState::Browse) mTable.SetIndexName(mSavedIndex);
-        } else {
-            mTable.Close();
-            mTable.SetIndexName({});
-        }
-    }
-    UseTable(const UseTable&) = delete;
-    UseTable& operator=(const UseTable&) = delete;
-
-  private:
-    db::Table& mTable;
-    bool mWasOpen;
-    QString mSavedIndex;
-};
-
 }  // namespace
 
 TFrmDbm::ZeiSettings TFrmDbm::zeiSettings(const QString& tMisNo) {
@@ -89,7 +64,7 @@ TFrmDbm::ZeiSettings TFrmDbm::zeiSettings(const QString& tMisNo) {
         read(TblKen);
         return z;
     }
-    UseTable use(TblKen, {});
+    const db::TableScope held(TblKen, {});
     if (TblKen.FindKey({tMisNo})) read(TblKen);
     return z;
 }
@@ -98,7 +73,7 @@ void TFrmDbm::ZeiMod(const QString& tMisNo, int tKouNo, int tGyo, int strGyo, in
                      db::Table& tTbl) {
     Currency base;
     {
-        UseTable use(TblMei, {});
+        const db::TableScope held(TblMei, {});
         if (TblMei.FindKey({tMisNo, tKouNo, strGyo})) {
             db::Field& kou = TblMei.FieldByName(u"fKouNo"_s);
             db::Field& gyo = TblMei.FieldByName(u"fGyoNo"_s);
@@ -126,7 +101,7 @@ void TFrmDbm::SyoukeiMod(const QString& tMisNo, int tKouNo, int tGyo, int strGyo
     // 0..17 the amount run, 18 fSouKin, 19 fTeiKin, 20 fBuKin, 21 fBuGen
     Currency sums[22] = {};
     {
-        UseTable use(TblMei, {});
+        const db::TableScope held(TblMei, {});
         if (TblMei.FindKey({tMisNo, tKouNo, strGyo})) {
             const int start = AmountRunStart(TblMei.Def());
             db::Field* f[22];
@@ -164,8 +139,8 @@ void TFrmDbm::SyoukeiMod(const QString& tMisNo, int tKouNo, int tGyo, int strGyo
 
 void TFrmDbm::SyoukeiPageCalc(const QString& tMisNo, int tKouNo, int /*cGyoNo*/, bool tZaiMei) {
     db::Transaction tx(DbPrv);
-    UseTable useMei(TblMei, {});  // kept open over every range row
-    UseTable use(TblMei4, u"MeiIX4"_s);
+    const db::TableScope mei(TblMei, {});  // kept open over every range row
+    const db::TableScope held(TblMei4, u"MeiIX4"_s);
     // Tax rows come first in MeiIX4, so every subtotal sees the current taxes.
     TblMei4.SetRange({tMisNo, tKouNo, kGyoZei}, {tMisNo, tKouNo, kGyoSyoukei});
     db::Field& kind = TblMei4.FieldByName(u"fGyoKu"_s);
@@ -192,7 +167,7 @@ void TFrmDbm::SyoukeiPageCalc(const QString& tMisNo, int tKouNo, int /*cGyoNo*/,
 
 void TFrmDbm::Syoukei1Mod(const QString& tMisNo, int tKouNo, int tGyoNo, KinArray& OldKin,
                           KinArray& NewKin) {
-    UseTable use(TblMei4, u"MeiIX4"_s);
+    const db::TableScope held(TblMei4, u"MeiIX4"_s);
     const std::vector<RangeRow> subtotals = rangeRows(TblMei4, tMisNo, tKouNo, kGyoSyoukei);
     const std::vector<RangeRow> taxes = rangeRows(TblMei4, tMisNo, tKouNo, kGyoZei);
     if (subtotals.empty() && taxes.empty()) return;
@@ -252,7 +227,7 @@ void TFrmDbm::Syoukei1Mod(const QString& tMisNo, int tKouNo, int tGyoNo, KinArra
 }
 
 void TFrmDbm::SyouGyoNoDel(const QString& tMisNo, int tKouNo, int tGyoNo) {
-    UseTable use(TblMei4, u"MeiIX4"_s);
+    const db::TableScope held(TblMei4, u"MeiIX4"_s);
     TblMei4.SetRange({tMisNo, tKouNo, kGyoZei}, {tMisNo, tKouNo, kGyoSyoukei});
     db::Field& gyo = TblMei4.FieldByName(u"fGyoNo"_s);
     db::Field& mSu = TblMei4.FieldByName(u"fMSu"_s);
@@ -269,7 +244,7 @@ void TFrmDbm::SyouGyoNoDel(const QString& tMisNo, int tKouNo, int tGyoNo) {
 }
 
 void TFrmDbm::SyouGyoNoSet(const QString& tMisNo, int tKouNo) {
-    UseTable use(TblMei4, u"MeiIX4"_s);
+    const db::TableScope held(TblMei4, u"MeiIX4"_s);
     TblMei4.SetRange({tMisNo, tKouNo, kGyoZei}, {tMisNo, tKouNo, kGyoSyoukei});
     db::Field& mSu = TblMei4.FieldByName(u"fMSu"_s);
     db::Field& gSu = TblMei4.FieldByName(u"fGSu"_s);
@@ -288,7 +263,7 @@ void TFrmDbm::SyouGyoNoSet(const QString& tMisNo, int tKouNo) {
 }
 
 void TFrmDbm::SyouGyoNoAdd(const QString& tMisNo, int tKouNo, int tGyoNo, int dGyoNo) {
-    UseTable use(TblMei4, u"MeiIX4"_s);
+    const db::TableScope held(TblMei4, u"MeiIX4"_s);
     TblMei4.SetRange({tMisNo, tKouNo, kGyoZei}, {tMisNo, tKouNo, kGyoSyoukei});
     db::Field& gyo = TblMei4.FieldByName(u"fGyoNo"_s);
     db::Field& mSu = TblMei4.FieldByName(u"fMSu"_s);
@@ -309,7 +284,7 @@ void TFrmDbm::SyouGyoNoAdd(const QString& tMisNo, int tKouNo, int tGyoNo, int dG
 }
 
 void TFrmDbm::HaniGyoHenkoMod(const QString& tMisNo, int tKouNo) {
-    UseTable use(TblWMei, {});
+    const db::TableScope held(TblWMei, {});
     TblWMei.SetRange({tMisNo, tKouNo}, {tMisNo, tKouNo});
     db::Field& gyo = TblWMei.FieldByName(u"fGyoNo"_s);
     db::Field& kind = TblWMei.FieldByName(u"fGyoKu"_s);

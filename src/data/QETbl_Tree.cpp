@@ -57,13 +57,10 @@ void TFrmDbm::SetViewMod2(ITreeNode* tNode, int KouNo) {
 }
 
 void TFrmDbm::SetChildViewMod(ITreeNode& tNode, int tKouNo) {
-    CloseOnExit closer{&TblMei, &TblKen, &TblKbn};
     IEstimateContext* window = CurrentEstimate();
     if (!window) return;
-    usePrimary(TblKen);
+    const db::TableScope ken(TblKen, {}), mei(TblMei, {}), kbn(TblKbn);
     if (!TblKen.FindKey({window->misNo()})) return;
-    usePrimary(TblMei);
-    TblKbn.Open();
     tNode.DeleteChildren();
     SetViewMod2(&tNode, tKouNo);
 }

@@ -132,7 +132,7 @@ bool Database::TableExists(const QString& tableFile) const {
 
 std::shared_ptr<FileConn> Database::connect(const QString& tableFile, bool create) const {
     if (mPath.isEmpty()) refuseNoPath(tableFile);
-    return FileConn::get(FilePath(tableFile), create, mScratch);
+    return FileConn::get(FilePath(tableFile), create, mScratch, mShared);
 }
 
 void Database::CreateTable(const TableDef& def) {
@@ -150,7 +150,7 @@ void Database::CreateTable(const TableDef& def) {
     if (mPath.isEmpty()) refuseNoPath(file);
     const QString path = QDir(mPath).filePath(file);
     try {
-        auto c = FileConn::get(path, true, mScratch);
+        auto c = FileConn::get(path, true, mScratch, mShared);
         c->exec("BEGIN");
         QByteArray sql = "CREATE TABLE " + quoteId(table) + '(';
         bool rowIdTaken = false;
@@ -215,7 +215,7 @@ void Database::RebuildIndexes(const QString& tableFile, const TableDef& def) {
         {
             auto s =
                 c->acquire("SELECT name FROM sqlite_master WHERE type='index' AND sql IS NOT NULL");
-            while (sqlite3_step(s->st) == SQLITE_ROW)
+            while (c->step(s->st, "indexes"))
                 names << QString::fromUtf8(
                     reinterpret_cast<const char*>(sqlite3_column_text(s->st, 0)));
         }
@@ -298,6 +298,27 @@ void Database::rollbackFiles() {
             sqlite3_exec(c->db(), "ROLLBACK", nullptr, nullptr, nullptr);
     }
 }
+
+void Database::SetBusyTimeout(int ms) {
+    FileConn::setBusyTimeout(ms);
+}
+
+void Database::SetBusyHook(std::function<void(bool)> hook) {
+    FileConn::setBusyHook(std::move(hook));
+}
+
+TableBusy::TableBusy(const QString& tableFile)
+    : AppError(u"テーブル "_s + tableFile +
+               u" は他のコンピュータが書き込み中のため使用できません。\r\n"
+               u"しばらく待ってからもう一度実行してください。"_s),
+      mTableFile(tableFile) {}
+
+RowChanged::RowChanged(const QString& tableFile)
+    : AppError(
+          u"テーブル "_s + tableFile +
+          u" のこのレコードは、読み込んだ後に他のコンピュータで変更されています。\r\n"
+          u"入力した内容は残してあります。最新の内容を読み込んでからもう一度登録してください。"_s),
+      mTableFile(tableFile) {}
 
 void Database::ReleaseIdleFiles() {
     FileConn::releaseIdle();

@@ -4,15 +4,38 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "db/TableDef.h"
+#include "platform/Msg.h"
 
 namespace qe::db {
 
 class Table;
 class FileConn;
+
+// Another program holds a lock on the table file for longer than the wait.
+class TableBusy : public AppError {
+  public:
+    explicit TableBusy(const QString& tableFile);
+    const QString& TableFile() const { return mTableFile; }
+
+  private:
+    QString mTableFile;
+};
+
+// A post refused because another program changed the row after this one read it; the edit
+// stays in the cursor.
+class RowChanged : public AppError {
+  public:
+    explicit RowChanged(const QString& tableFile);
+    const QString& TableFile() const { return mTableFile; }
+
+  private:
+    QString mTableFile;
+};
 
 class Database {
   public:
@@ -34,6 +57,11 @@ class Database {
     // Work tables that are rebuilt at start-up: no fsync, journal in memory.
     bool Scratch() const { return mScratch; }
     void SetScratch(bool scratch) { mScratch = scratch; }
+    // Tables that other programs use at the same time (every database that is not scratch):
+    // a post of an edited row is refused when the row changed since it was read (RowChanged),
+    // Edit reads the row afresh, and a cursor resting on a row holds no read lock.
+    bool Shared() const { return mShared && !mScratch; }
+    void SetShared(bool shared) { mShared = shared; }
 
     // The file of a table in the folder; an existing file is found without regard to case.
     QString FilePath(const QString& tableFile) const;
@@ -62,6 +90,11 @@ class Database {
 
     // Forgets idle connections of the process, so that files can be replaced from outside.
     static void ReleaseIdleFiles();
+    // How long a read or write waits for another program's lock on a table file.
+    static void SetBusyTimeout(int ms);
+    // Told true when a wait for another program's lock begins and false when it ends (a
+    // progress cursor); a wait that outlasts the timeout raises TableBusy.
+    static void SetBusyHook(std::function<void(bool)> hook);
 
   private:
     friend class Table;
@@ -76,6 +109,7 @@ class Database {
     QString mPath;
     QString mNoPathMessage;
     bool mScratch = false;
+    bool mShared = true;
     int mTxDepth = 0;
     bool mAborted = false;  // an inner scope rolled back; the outermost commit fails
     std::vector<std::shared_ptr<FileConn>> mTxFiles;

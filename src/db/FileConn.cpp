@@ -1,7 +1,10 @@
 #include "db/FileConn.h"
 
+#include "db/Database.h"
+
 #include <sys/stat.h>
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -21,6 +24,12 @@ namespace {
 std::map<QString, std::shared_ptr<FileConn>>& registry() {
     static std::map<QString, std::shared_ptr<FileConn>> files;
     return files;
+}
+
+int gBusyTimeoutMs = 3000;
+std::function<void(bool)>& busyHook() {
+    static std::function<void(bool)> hook;
+    return hook;
 }
 
 int collateCp932(void*, int la, const void* a, int lb, const void* b) {
@@ -77,7 +86,8 @@ Stmt::~Stmt() {
     if (st && conn) conn->giveBack(this);
 }
 
-std::shared_ptr<FileConn> FileConn::get(const QString& path, bool create, bool scratch) {
+std::shared_ptr<FileConn> FileConn::get(const QString& path, bool create, bool scratch,
+                                        bool shared) {
     auto& files = registry();
     struct stat sb {};
     const QByteArray native = QFile::encodeName(path);
@@ -90,6 +100,7 @@ std::shared_ptr<FileConn> FileConn::get(const QString& path, bool create, bool s
                 it->second->mScratch = scratch;
                 it->second->exec(scratch ? "PRAGMA synchronous=OFF" : "PRAGMA synchronous=NORMAL");
             }
+            it->second->mShared = shared && !scratch;
             return it->second;
         }
         files.erase(it);
@@ -99,12 +110,13 @@ std::shared_ptr<FileConn> FileConn::get(const QString& path, bool create, bool s
     std::shared_ptr<FileConn> c(new FileConn);
     c->mPath = path;
     c->mScratch = scratch;
+    c->mShared = shared && !scratch;
     int rc = sqlite3_open_v2(
         native.constData(), &c->mDb,
         SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) c->fail(rc, "open");
     sqlite3_extended_result_codes(c->mDb, 1);
-    sqlite3_busy_timeout(c->mDb, 5000);
+    sqlite3_busy_handler(c->mDb, &FileConn::busyWait, c.get());
     sqlite3_create_collation(c->mDb, "CP932", SQLITE_UTF8, nullptr, collateCp932);
     sqlite3_create_collation(c->mDb, "CP932NC", SQLITE_UTF8, nullptr, collateCp932NoCase);
     if (scratch) {
@@ -124,7 +136,7 @@ std::shared_ptr<FileConn> FileConn::get(const QString& path, bool create, bool s
     c->mDev = sb.st_dev;
     c->mIno = sb.st_ino;
     c->loadDef();
-    files[path] = c;
+    if (c->mHasDef || create) files[path] = c;
     return c;
 }
 
@@ -142,6 +154,35 @@ int FileConn::users(const QString& path) {
     auto& files = registry();
     auto it = files.find(path);
     return it == files.end() ? 0 : int(it->second.use_count()) - 1;
+}
+
+void FileConn::setBusyTimeout(int ms) {
+    gBusyTimeoutMs = ms;
+}
+
+void FileConn::setBusyHook(std::function<void(bool)> hook) {
+    busyHook() = std::move(hook);
+}
+
+// Another program holds the file: short sleeps, so that a lock given up is taken at once,
+// with the hook told once that a wait is on (a progress cursor), until the timeout.
+int FileConn::busyWait(void* self, int count) {
+    auto* c = static_cast<FileConn*>(self);
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (count == 0 || !c->mWaiting) {
+        c->mWaitStart = now;
+        if (!c->mWaiting && busyHook()) busyHook()(true);
+        c->mWaiting = true;
+    }
+    if (now - c->mWaitStart >= gBusyTimeoutMs) return 0;
+    sqlite3_sleep(std::min(1 << std::min(count, 4), 10));
+    return 1;
+}
+
+void FileConn::endWait() {
+    if (!mWaiting) return;
+    mWaiting = false;
+    if (busyHook()) busyHook()(false);
 }
 
 FileConn::~FileConn() {
@@ -162,6 +203,7 @@ std::unique_ptr<Stmt> FileConn::acquire(const QByteArray& sql) {
     }
     int rc = sqlite3_prepare_v3(mDb, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT,
                                 &s->st, nullptr);
+    endWait();
     if (rc != SQLITE_OK) {
         s->st = nullptr;
         fail(rc, sql.constData());
@@ -185,12 +227,23 @@ void FileConn::exec(const char* sql) {
     char* err = nullptr;
     int rc = sqlite3_exec(mDb, sql, nullptr, nullptr, &err);
     sqlite3_free(err);
+    endWait();
     if (rc != SQLITE_OK) fail(rc, sql);
+}
+
+bool FileConn::step(sqlite3_stmt* st, const char* what) {
+    const int rc = sqlite3_step(st);
+    endWait();
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    fail(rc, what);
 }
 
 void FileConn::fail(int rc, const char* what) const {
     const QString msg = QString::fromUtf8(mDb ? sqlite3_errmsg(mDb) : sqlite3_errstr(rc));
     if ((rc & 0xff) == SQLITE_CONSTRAINT) throw KeyViolation(u"Key violation.\r\n"_s + msg);
+    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
+        throw TableBusy(QFileInfo(mPath).fileName());
     throw AppError(msg + u"\r\nFile: "_s + mPath + u"\r\n("_s + QString::fromUtf8(what) + u")"_s);
 }
 
@@ -205,21 +258,27 @@ void FileConn::removeStepper(Stmt* s) {
     if (it != mSteppers.end()) mSteppers.erase(it);
 }
 
+// A file that another program holds is not taken for a foreign file: the lock is reported.
 void FileConn::loadDef() {
     mHasDef = false;
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(mDb, "SELECT value FROM qe_meta WHERE key='def'", -1, &st, nullptr) !=
-        SQLITE_OK) {
+    int rc = sqlite3_prepare_v2(mDb, "SELECT value FROM qe_meta WHERE key='def'", -1, &st, nullptr);
+    endWait();
+    if (rc != SQLITE_OK) {
         sqlite3_finalize(st);
+        if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) fail(rc, "definition");
         return;  // not one of our table files (or a new one)
     }
-    if (sqlite3_step(st) == SQLITE_ROW) {
+    rc = sqlite3_step(st);
+    endWait();
+    if (rc == SQLITE_ROW) {
         mDef =
             defFromJson(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
                                           sqlite3_column_bytes(st, 0)));
         mHasDef = true;
     }
     sqlite3_finalize(st);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) fail(rc, "definition");
 }
 
 void FileConn::storeDef(const TableDef& def) {
@@ -231,8 +290,12 @@ void FileConn::storeDef(const TableDef& def) {
     const QByteArray json = defToJson(def).toUtf8();
     sqlite3_bind_text(st, 1, json.constData(), int(json.size()), SQLITE_TRANSIENT);
     rc = sqlite3_step(st);
+    endWait();
+    if (rc != SQLITE_DONE) {
+        sqlite3_finalize(st);
+        fail(rc, "meta");
+    }
     sqlite3_finalize(st);
-    if (rc != SQLITE_DONE) fail(rc, "meta");
     mDef = def;
     mHasDef = true;
 }

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -26,17 +27,28 @@ struct Stmt {
 
 class FileConn {
   public:
-    // Opens (or, with create, creates) the file; AppError when it is missing or unreadable.
-    static std::shared_ptr<FileConn> get(const QString& path, bool create, bool scratch);
+    // Opens (or, with create, creates) the file; AppError when it is missing or unreadable,
+    // TableBusy when another program's lock outlasts the wait. A file without a table
+    // definition is not kept (unless it is being created).
+    static std::shared_ptr<FileConn> get(const QString& path, bool create, bool scratch,
+                                         bool shared);
     static void releaseIdle();
     static void forget(const QString& path);  // before a file is deleted or replaced
     static int users(const QString& path);    // holders besides the registry; 0 when none
+    // How long a step waits for another connection's lock before it fails; every connection.
+    static void setBusyTimeout(int ms);
+    static void setBusyHook(std::function<void(bool)> hook);
     ~FileConn();
 
     sqlite3* db() const { return mDb; }
     const QString& path() const { return mPath; }
+    // Other programs may use the file: rows are checked on post, no statement is left holding
+    // a read lock between moves.
+    bool shared() const { return mShared; }
     std::unique_ptr<Stmt> acquire(const QByteArray& sql);
     void exec(const char* sql);
+    // One step of a statement: true on a row, false when done; anything else raises.
+    bool step(sqlite3_stmt* st, const char* what);
     [[noreturn]] void fail(int rc, const char* what) const;
 
     // Every write goes through here first: scanning statements of all cursors are reset
@@ -61,6 +73,11 @@ class FileConn {
     sqlite3* mDb = nullptr;
     QString mPath;
     bool mScratch = false;
+    bool mShared = false;
+    bool mWaiting = false;  // the busy hook was told of a wait
+    qint64 mWaitStart = 0;
+    static int busyWait(void* self, int count);
+    void endWait();
     dev_t mDev = 0;
     ino_t mIno = 0;
     uint64_t mVersion = 1;

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <QFileInfo>
+#include <chrono>
 #include <cmath>
 
 #include "db/DataSource.h"
@@ -32,6 +34,17 @@ double toTDateTime(const QDateTime& dt) {
     const double frac = dt.time().msecsSinceStartOfDay() / 86400000.0;
     return days >= 0 ? days + frac : days - frac;
 }
+
+int64_t steadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// A row read longer ago than this was read before the user's last action: on a shared file,
+// Edit reads it again. A row the program itself just found is edited as read; the check on
+// post keeps either from overwriting another program's change.
+constexpr int64_t kFreshMs = 500;
 
 QString numberText(double d) {
     return QString::number(d, 'g', 15);
@@ -130,23 +143,20 @@ void Table::Open() {
     mDef = mConn->def();
     mHasDef = true;
     makeFields();
-    if (!mIndexName.isEmpty()) {
-        bool found = false;
-        for (const IndexDef& i : mDef.indexes)
-            found |= i.name.compare(mIndexName, Qt::CaseInsensitive) == 0;
-        if (!found) {
-            mConn.reset();
-            throw AppError(u"Index does not exist: "_s + mIndexName);
-        }
+    if (!hasIndex(mIndexName)) {
+        mConn.reset();
+        throw AppError(u"Index does not exist: "_s + mIndexName);
     }
     mSqlTable = quoteId(mDef.name);
     mSelectHead = "SELECT rowid";
+    mRowCheck.clear();
     QByteArray cols, marks;
     mAutoIncField = -1;
     for (size_t i = 0; i < mDef.fields.size(); ++i) {
         const QByteArray q = quoteId(mDef.fields[i].name);
         mSelectHead += ',' + q;
         cols += (i ? "," : "") + q;
+        mRowCheck += " AND " + q + " IS ?";
         marks += i ? ",?" : "?";
         if (mDef.fields[i].type == FieldType::AutoInc && mAutoIncField < 0) mAutoIncField = int(i);
     }
@@ -174,7 +184,9 @@ void Table::Close() {
         mBuf = mOld;
         mModified = false;
     }
-    mStepper.reset();
+    endScan();
+    mInsert.reset();
+    mByRowId.reset();
     mConn.reset();
     mState = DataSetState::Inactive;
     mRangeActive = false;
@@ -202,7 +214,7 @@ void Table::checkBrowse() {
 
 void Table::buildOrder() {
     mOrder.clear();
-    mStepper.reset();
+    endScan();
     auto add = [&](const QString& name, bool desc, bool noCase) {
         const int f = mDef.fieldIndex(name);
         if (f < 0) throw AppError(u"Unknown index field: "_s + name);
@@ -217,6 +229,13 @@ void Table::buildOrder() {
                 break;
             }
     }
+}
+
+bool Table::hasIndex(const QString& indexName) const {
+    if (indexName.isEmpty()) return true;
+    for (const IndexDef& i : mDef.indexes)
+        if (i.name.compare(indexName, Qt::CaseInsensitive) == 0) return true;
+    return false;
 }
 
 QStringList Table::IndexFieldNames() const {
@@ -240,10 +259,6 @@ QByteArray Table::orderBy(bool reverse) const {
     }
     s += reverse ? "rowid DESC" : "rowid";
     return s;
-}
-
-QByteArray Table::selectHead() const {
-    return mSelectHead;
 }
 
 // Rows strictly (or not) after / before the key tuple in index order. NULL sorts first in an
@@ -285,16 +300,7 @@ QByteArray Table::tupleCond(const std::vector<OrderCol>& cols, const std::vector
     bool rowValue = after && n > 1;
     for (size_t j = 0; rowValue && j < n; ++j)
         rowValue = !cols[j].desc && !cols[j].noCase && values[j].cell.kind != Cell::Null;
-    if (rowValue) {
-        QByteArray s = "((";
-        for (size_t j = 0; j < n; ++j) s += (j ? "," : "") + colRef(cols[j]);
-        s += strict ? ")>(" : ")>=(";
-        for (size_t j = 0; j < n; ++j) {
-            s += j ? ",?" : "?";
-            binds.push_back(values[j]);
-        }
-        return s + "))";
-    }
+    if (rowValue) return rowValueCond(cols, values, strict ? ">" : ">=", binds);
     QByteArray s = "(";
     // A plain bound on the first column lets the index seek instead of scan.
     const bool greater0 = after != cols[0].desc;
@@ -324,6 +330,22 @@ QByteArray Table::tupleCond(const std::vector<OrderCol>& cols, const std::vector
     }
     s += "))";
     return s;
+}
+
+// (c1,c2,...) op (?,?,...) over the first values.size() columns.
+QByteArray Table::rowValueCond(const std::vector<OrderCol>& cols, const std::vector<Bind>& values,
+                               const char* op, std::vector<Bind>& binds) const {
+    const size_t n = std::min(cols.size(), values.size());
+    QByteArray s = "((";
+    for (size_t j = 0; j < n; ++j) s += (j ? "," : "") + colRef(cols[j]);
+    s += ')';
+    s += op;
+    s += '(';
+    for (size_t j = 0; j < n; ++j) {
+        s += j ? ",?" : "?";
+        binds.push_back(values[j]);
+    }
+    return s + "))";
 }
 
 int Table::rangeEqualPrefix() const {
@@ -440,6 +462,7 @@ void Table::readInto(sqlite3_stmt* st, Row& row) {
     row.arena.resize(0);
     row.rowId = sqlite3_column_int64(st, 0);
     row.version = mConn->version();
+    row.readAt = steadyMs();
     for (size_t i = 0; i < n; ++i) {
         Cell& c = row.cells[i];
         const int col = int(i) + 1;
@@ -502,6 +525,29 @@ void Table::bindValues(sqlite3_stmt* st, const std::vector<Bind>& binds) {
     }
 }
 
+void Table::bindRow(sqlite3_stmt* st, const Row& row) {
+    int pos = 1;
+    for (const Cell& c : row.cells) {
+        switch (c.kind) {
+            case Cell::Null:
+                break;  // unbound parameters are NULL
+            case Cell::Int:
+                sqlite3_bind_int64(st, pos, c.i);
+                break;
+            case Cell::Real:
+                sqlite3_bind_double(st, pos, c.d);
+                break;
+            case Cell::Text:
+                sqlite3_bind_text(st, pos, row.arena.constData() + c.off, c.len, SQLITE_STATIC);
+                break;
+            case Cell::Blob:
+                sqlite3_bind_blob(st, pos, row.arena.constData() + c.off, c.len, SQLITE_STATIC);
+                break;
+        }
+        ++pos;
+    }
+}
+
 bool Table::accept() {
     if (!mFiltered) return true;
     if (mFilter && !mFilter->eval(*this)) return false;
@@ -509,29 +555,61 @@ bool Table::accept() {
     return true;
 }
 
-// Steps the scanning statement to the next accepted row. The candidate is read into the
-// spare buffer and swapped in, so that a refused or missing row leaves the current one.
-bool Table::stepStepper() {
-    sqlite3_stmt* st = mStepper->st;
-    for (;;) {
-        const int rc = sqlite3_step(st);
-        if (rc == SQLITE_DONE) {
-            mStepper.reset();
-            return false;
-        }
-        if (rc != SQLITE_ROW) {
-            mStepper.reset();
-            mConn->fail(rc, "step");
-        }
+// Steps st to the next accepted row. The candidate is read into the spare buffer and swapped
+// in, so that a refused or missing row leaves the current one.
+bool Table::nextAccepted(sqlite3_stmt* st, const char* what) {
+    while (mConn->step(st, what)) {
         readInto(st, mScan);
         std::swap(mBuf, mScan);
         if (accept()) return true;
         std::swap(mBuf, mScan);
     }
+    return false;
+}
+
+// The scanning statement is given up when it ends or fails.
+bool Table::stepStepper() {
+    bool found = false;
+    try {
+        found = nextAccepted(mStepper->st, "step");
+        if (found && mConn->shared()) readAhead();
+    } catch (...) {
+        endScan();
+        throw;
+    }
+    // On a file that other programs use, a statement left stepping would hold its read lock
+    // until the end of the scan and stop their writes: the rows after the current one are
+    // read ahead, and the move after them seeks from the key.
+    if (!found || mConn->shared()) mStepper.reset();
+    return found;
+}
+
+// None for a row found by a search; a walk that goes on reads twice as many each time, up to
+// 256, so that a long scan costs a seek per 256 rows and a single lookup reads one row.
+void Table::readAhead() {
+    mAheadBatch = mGrow ? std::min(std::max(2 * mAheadBatch, 2), 256) : 0;
+    mGrow = false;
+    mAhead.clear();
+    if (mAheadBatch == 0) return;
+    Row current = std::move(mBuf);
+    mBuf.clear(mFields.size());
+    try {
+        while (int(mAhead.size()) < mAheadBatch && nextAccepted(mStepper->st, "step"))
+            mAhead.push_back(mBuf);
+    } catch (...) {
+        mBuf = std::move(current);
+        throw;
+    }
+    mBuf = std::move(current);
+}
+
+void Table::endScan() {
+    mStepper.reset();
+    mAhead.clear();
 }
 
 bool Table::openStepper(const QByteArray& sql, const std::vector<Bind>& binds, bool reverse) {
-    mStepper.reset();
+    endScan();
     mStepper = mConn->acquire(sql);
     bindValues(mStepper->st, binds);
     mConn->addStepper(mStepper.get());
@@ -541,18 +619,10 @@ bool Table::openStepper(const QByteArray& sql, const std::vector<Bind>& binds, b
 }
 
 bool Table::findFirst(const QByteArray& sql, const std::vector<Bind>& binds) {
-    mStepper.reset();
+    endScan();
     auto s = mConn->acquire(sql);
     bindValues(s->st, binds);
-    for (;;) {
-        const int rc = sqlite3_step(s->st);
-        if (rc == SQLITE_DONE) return false;
-        if (rc != SQLITE_ROW) mConn->fail(rc, "find");
-        readInto(s->st, mScan);
-        std::swap(mBuf, mScan);
-        if (accept()) return true;
-        std::swap(mBuf, mScan);
-    }
+    return nextAccepted(s->st, "find");
 }
 
 bool Table::seekFrom(const Row& key, bool reverse) {
@@ -571,14 +641,7 @@ bool Table::seekFrom(const Row& key, bool reverse) {
     vals.push_back({rid, &key.arena});
     if (!where.isEmpty()) where += " AND ";
     if (reverse && rowValueBackward(cols, vals)) {
-        QByteArray s = "((";
-        for (size_t j = 0; j < cols.size(); ++j) s += (j ? "," : "") + colRef(cols[j]);
-        s += ")<(";
-        for (size_t j = 0; j < cols.size(); ++j) {
-            s += j ? ",?" : "?";
-            binds.push_back(vals[j]);
-        }
-        where += s + "))";
+        where += rowValueCond(cols, vals, "<", binds);
     } else {
         where += tupleCond(cols, vals, !reverse, true, binds);
     }
@@ -605,20 +668,23 @@ bool Table::rowValueBackward(const std::vector<OrderCol>& cols, const std::vecto
         where += colRef(cols[j]) + " IS NULL";
         auto s = mConn->acquire("SELECT 1 FROM " + mSqlTable + " WHERE " + where + " LIMIT 1");
         bindValues(s->st, binds);
-        const int rc = sqlite3_step(s->st);
-        if (rc == SQLITE_ROW) return false;
-        if (rc != SQLITE_DONE) mConn->fail(rc, "seek");
+        if (mConn->step(s->st, "seek")) return false;
     }
     return true;
 }
 
+// The one-row read stays with the cursor (every Edit of a shared table reads its row) and is
+// reset at once, so that it holds no read lock.
 bool Table::loadByRowId(int64_t rowId) {
-    auto s = mConn->acquire(mSelectHead + " WHERE rowid=?");
-    sqlite3_bind_int64(s->st, 1, rowId);
-    const int rc = sqlite3_step(s->st);
-    if (rc == SQLITE_DONE) return false;
-    if (rc != SQLITE_ROW) mConn->fail(rc, "read");
-    readInto(s->st, mScan);
+    if (!mByRowId) mByRowId = mConn->acquire(mSelectHead + " WHERE rowid=?");
+    sqlite3_stmt* st = mByRowId->st;
+    struct Reset {
+        sqlite3_stmt* st;
+        ~Reset() { sqlite3_reset(st); }
+    } reset{st};
+    sqlite3_bind_int64(st, 1, rowId);
+    if (!mConn->step(st, "read")) return false;
+    readInto(st, mScan);
     std::swap(mBuf, mScan);
     return true;
 }
@@ -634,7 +700,7 @@ bool Table::inRange(int64_t rowId) {
     if (where.isEmpty()) return true;  // a range on no fields holds every row
     auto s = mConn->acquire("SELECT 1 FROM " + mSqlTable + " WHERE rowid=? AND " + where);
     bindValues(s->st, binds);
-    return sqlite3_step(s->st) == SQLITE_ROW;
+    return mConn->step(s->st, "range");
 }
 
 void Table::landOn(bool bof, bool eof) {
@@ -644,7 +710,7 @@ void Table::landOn(bool bof, bool eof) {
 }
 
 void Table::setEmpty() {
-    mStepper.reset();
+    endScan();
     mBuf.clear(mFields.size());
     mRowId = 0;
     mEof = mBof = true;
@@ -658,11 +724,74 @@ void Table::reposition(const Row& key) {
         return;
     }
     if (seekFrom(key, true)) {
-        mStepper.reset();
+        endScan();
         landOn(false, false);
         return;
     }
     setEmpty();
+}
+
+// table scopes
+
+Table::Place Table::place() const {
+    Place p;
+    p.open = Active();
+    p.editing = Editing();
+    p.index = mIndexName;
+    p.range = mRangeActive;
+    p.rangeStart = mRangeStartValues;
+    p.rangeEnd = mRangeEndValues;
+    p.filtered = mFiltered;
+    p.row = Editing() ? mOld : mBuf;
+    p.row.rowId = mRowId;
+    p.eof = mEof;
+    p.bof = mBof;
+    return p;
+}
+
+// Without scroll events: the row put back is the one the holder of the cursor last saw.
+void Table::putBack(const Place& p) {
+    if (Editing() && !(p.editing && p.row.rowId == mRowId)) Cancel();
+    const bool sameRange =
+        mRangeActive == p.range &&
+        (!p.range || (mRangeStartValues == p.rangeStart && mRangeEndValues == p.rangeEnd));
+    mRangeStartValues = p.rangeStart;
+    mRangeEndValues = p.rangeEnd;
+    if (!p.open) {
+        Close();
+        mIndexName = p.index;
+        mFiltered = p.filtered;
+        return;
+    }
+    if (Editing()) return;  // the holder's own edit, untouched
+    if (Active() && sameRange && mRowId == p.row.rowId && mFiltered == p.filtered &&
+        mIndexName.compare(p.index, Qt::CaseInsensitive) == 0) {
+        mEof = p.eof;  // still where it was: nothing to read again
+        mBof = p.bof;
+        return;
+    }
+    Open();
+    mFiltered = p.filtered;
+    if (mIndexName.compare(p.index, Qt::CaseInsensitive) != 0) {
+        mIndexName = p.index;
+        buildOrder();
+    }
+    endScan();
+    mRangeActive = false;
+    if (p.range) {
+        std::vector<Bind> unused;
+        keyOf(p.rangeStart, mRangeStart, unused);
+        keyOf(p.rangeEnd, mRangeEnd, unused);
+        mRangeActive = true;
+    }
+    if (p.row.rowId == 0) {
+        seekEnd(false);
+    } else if (loadByRowId(p.row.rowId) && inRange(p.row.rowId) && accept()) {
+        landOn(p.bof, p.eof);
+    } else {
+        reposition(p.row);
+    }
+    notify(DataSetChange);
 }
 
 // navigation
@@ -678,16 +807,22 @@ void Table::Last() {
 void Table::moveToEnd(bool last) {
     checkBrowse();
     fire(BeforeScroll);
+    seekEnd(last);
+    fire(AfterScroll);
+    notify(DataChange);
+}
+
+bool Table::seekEnd(bool last) {
     std::vector<Bind> binds;
     QByteArray where = rangeWhere(binds);
     QByteArray sql = mSelectHead;
     if (!where.isEmpty()) sql += " WHERE " + where;
-    if (openStepper(sql + orderBy(last), binds, last))
+    if (openStepper(sql + orderBy(last), binds, last)) {
         landOn(!last, last);
-    else
-        setEmpty();
-    fire(AfterScroll);
-    notify(DataChange);
+        return true;
+    }
+    setEmpty();
+    return false;
 }
 
 void Table::Next() {
@@ -704,9 +839,18 @@ void Table::step(bool reverse) {
     checkBrowse();
     if ((reverse ? mBof : mEof) || mRowId == 0) return;
     fire(BeforeScroll);
-    const bool ok = mStepper && mStepReverse == reverse && mStepVersion == mConn->version()
-                        ? stepStepper()
-                        : seekFrom(mBuf, reverse);
+    bool ok;
+    const bool onward = mStepReverse == reverse && mStepVersion == mConn->version();
+    if (onward && !mAhead.empty()) {
+        std::swap(mBuf, mAhead.front());
+        mAhead.pop_front();
+        ok = true;
+    } else if (onward && mStepper) {
+        ok = stepStepper();
+    } else {
+        mGrow = onward && mConn->shared();
+        ok = seekFrom(mBuf, reverse);
+    }
     if (ok) {
         landOn(false, false);
         fire(AfterScroll);
@@ -725,35 +869,15 @@ int Table::RecordCount() {
     checkActive();
     std::vector<Bind> binds;
     const QByteArray where = rangeWhere(binds);
-    const bool filtering = mFiltered && (mFilter || OnFilterRecord);
-    if (!filtering) {
+    if (!filtering()) {
         QByteArray sql = "SELECT count(*) FROM " + mSqlTable;
         if (!where.isEmpty()) sql += " WHERE " + where;
         auto s = mConn->acquire(sql);
         bindValues(s->st, binds);
-        const int rc = sqlite3_step(s->st);
-        if (rc != SQLITE_ROW) mConn->fail(rc, "count");
-        return sqlite3_column_int(s->st, 0);
+        return mConn->step(s->st, "count") ? sqlite3_column_int(s->st, 0) : 0;
     }
-    QByteArray sql = mSelectHead;
-    if (!where.isEmpty()) sql += " WHERE " + where;
-    auto s = mConn->acquire(sql);
-    bindValues(s->st, binds);
-    // The filter reads through the fields, so each candidate passes through the row buffer.
-    std::swap(mBuf, mPeekSave);
     int count = 0;
-    try {
-        int rc;
-        while ((rc = sqlite3_step(s->st)) == SQLITE_ROW) {
-            readInto(s->st, mBuf);
-            if (accept()) ++count;
-        }
-        if (rc != SQLITE_DONE) mConn->fail(rc, "count");
-    } catch (...) {
-        std::swap(mBuf, mPeekSave);
-        throw;
-    }
-    std::swap(mBuf, mPeekSave);
+    scanAccepted(where, binds, false, [&count](int64_t) { ++count; });
     return count;
 }
 
@@ -762,27 +886,37 @@ std::vector<Bookmark> Table::RowBookmarks() {
     std::vector<Bookmark> out;
     std::vector<Bind> binds;
     const QByteArray where = rangeWhere(binds);
-    const bool filtering = mFiltered && (mFilter || OnFilterRecord);
-    QByteArray sql = filtering ? mSelectHead : "SELECT rowid FROM " + mSqlTable;
-    if (!where.isEmpty()) sql += " WHERE " + where;
-    auto s = mConn->acquire(sql + orderBy(false));
-    bindValues(s->st, binds);
-    if (!filtering) {
-        while (sqlite3_step(s->st) == SQLITE_ROW) out.push_back({sqlite3_column_int64(s->st, 0)});
-        return out;
-    }
-    std::swap(mBuf, mPeekSave);
-    try {
-        while (sqlite3_step(s->st) == SQLITE_ROW) {
-            readInto(s->st, mBuf);
-            if (accept()) out.push_back({mBuf.rowId});
-        }
-    } catch (...) {
-        std::swap(mBuf, mPeekSave);
-        throw;
-    }
-    std::swap(mBuf, mPeekSave);
+    scanAccepted(where, binds, true, [&out](int64_t rowId) { out.push_back({rowId}); });
     return out;
+}
+
+bool Table::filtering() const {
+    return mFiltered && (mFilter || OnFilterRecord);
+}
+
+// Every row of the view without moving the cursor. The filter reads through the fields, so
+// each candidate passes through the row buffer; the current row waits in a buffer of its own.
+void Table::scanAccepted(const QByteArray& where, const std::vector<Bind>& binds, bool ordered,
+                         const std::function<void(int64_t)>& take) {
+    const bool filter = filtering();
+    QByteArray sql = filter ? mSelectHead : "SELECT rowid FROM " + mSqlTable;
+    if (!where.isEmpty()) sql += " WHERE " + where;
+    if (ordered) sql += orderBy(false);
+    auto s = mConn->acquire(sql);
+    bindValues(s->st, binds);
+    if (!filter) {
+        while (mConn->step(s->st, "scan")) take(sqlite3_column_int64(s->st, 0));
+        return;
+    }
+    std::swap(mBuf, mListSave);
+    struct SwapBack {
+        Row &a, &b;
+        ~SwapBack() { std::swap(a, b); }
+    } back{mBuf, mListSave};
+    while (mConn->step(s->st, "scan")) {
+        readInto(s->st, mBuf);
+        if (accept()) take(mBuf.rowId);
+    }
 }
 
 void Table::SetIndexName(const QString& indexName) {
@@ -792,12 +926,7 @@ void Table::SetIndexName(const QString& indexName) {
         return;
     }
     checkBrowse();
-    if (!indexName.isEmpty()) {
-        bool found = false;
-        for (const IndexDef& i : mDef.indexes)
-            found |= i.name.compare(indexName, Qt::CaseInsensitive) == 0;
-        if (!found) throw AppError(u"Index does not exist: "_s + indexName);
-    }
+    if (!hasIndex(indexName)) throw AppError(u"Index does not exist: "_s + indexName);
     mIndexName = indexName;
     mRangeActive = false;
     buildOrder();  // the current row stays; the next move seeks from its key in the new order
@@ -825,7 +954,7 @@ void Table::CancelRange() {
     checkBrowse();
     if (!mRangeActive) return;
     mRangeActive = false;
-    mStepper.reset();
+    endScan();
     if (mRowId == 0) First();
     mEof = mBof = mRowId == 0;
     notify(DataSetChange);
@@ -958,14 +1087,14 @@ bool Table::BookmarkValid(const Bookmark& b) {
     if (!b.isValid()) return false;
     auto s = mConn->acquire("SELECT 1 FROM " + mSqlTable + " WHERE rowid=?");
     sqlite3_bind_int64(s->st, 1, b.rowId);
-    return sqlite3_step(s->st) == SQLITE_ROW;
+    return mConn->step(s->st, "bookmark");
 }
 
 void Table::GotoBookmark(const Bookmark& b) {
     checkBrowse();
     fire(BeforeScroll);
     if (!b.isValid() || !loadByRowId(b.rowId)) throw AppError(u"Record not found"_s);
-    mStepper.reset();
+    endScan();
     landOn(false, false);
     fire(AfterScroll);
     notify(DataChange);
@@ -973,7 +1102,7 @@ void Table::GotoBookmark(const Bookmark& b) {
 
 void Table::Refresh() {
     checkBrowse();
-    mStepper.reset();
+    endScan();
     if (mRowId == 0) {
         First();
     } else {
@@ -1003,9 +1132,11 @@ void Table::Edit() {
         return;
     }
     fire(BeforeEdit);
-    // Another cursor may have posted to this row since it was read.
-    if (mBuf.version != mConn->version() && !loadByRowId(mRowId))
-        throw AppError(u"Record/Key deleted."_s);
+    // Another cursor (or, on a shared file, another program) may have changed the row since
+    // it was read: the edit starts from what is stored.
+    const bool reread = mBuf.version != mConn->version() ||
+                        (mConn->shared() && steadyMs() - mBuf.readAt > kFreshMs);
+    if (reread && !loadByRowId(mRowId)) throw AppError(u"Record/Key deleted."_s);
     mOld = mBuf;
     mChanged.assign(mFields.size(), false);
     mModified = false;
@@ -1017,7 +1148,7 @@ void Table::Edit() {
 void Table::Insert() {
     checkBrowse();
     fire(BeforeInsert);
-    mOld = mBuf;
+    std::swap(mOld, mBuf);  // Cancel brings the row back
     mBuf.clear(mFields.size());
     mChanged.assign(mFields.size(), false);
     mModified = false;
@@ -1053,14 +1184,22 @@ void Table::Post() {
     const bool inserting = mState == DataSetState::Insert;
     int64_t rowId = mRowId;
     if (inserting) {
-        auto s = mConn->acquire(mInsertSql);
-        std::vector<Bind> binds;
-        binds.reserve(mFields.size());
-        for (const Cell& c : mBuf.cells) binds.push_back({c, &mBuf.arena});
-        bindValues(s->st, binds);
+        // Appends come in runs: the statement stays with the cursor, and the row buffer is
+        // bound in place, since the statement is reset before the buffer can change.
+        if (!mInsert) mInsert = mConn->acquire(mInsertSql);
+        sqlite3_stmt* st = mInsert->st;
+        bindRow(st, mBuf);
         beginWrite();
-        const int rc = sqlite3_step(s->st);
-        if (rc != SQLITE_DONE) mConn->fail(rc, "insert");
+        {
+            struct Reset {
+                sqlite3_stmt* st;
+                ~Reset() {
+                    sqlite3_reset(st);
+                    sqlite3_clear_bindings(st);
+                }
+            } reset{st};
+            mConn->step(st, "insert");
+        }
         rowId = sqlite3_last_insert_rowid(mConn->db());
         if (mAutoIncField >= 0) {
             Cell& c = mBuf.cells[size_t(mAutoIncField)];
@@ -1082,20 +1221,30 @@ void Table::Post() {
             rid.kind = Cell::Int;
             rid.i = mRowId;
             binds.push_back({rid, &mBuf.arena});
+            // On a shared file the row must still hold what was read: the one statement checks
+            // and writes under the file's write lock, so no other program's post is lost.
+            const bool checked = mConn->shared();
+            if (checked) {
+                sql += mRowCheck;
+                for (const Cell& c : mOld.cells) binds.push_back({c, &mOld.arena});
+            }
             auto s = mConn->acquire(sql);
             bindValues(s->st, binds);
             beginWrite();
-            const int rc = sqlite3_step(s->st);
-            if (rc != SQLITE_DONE) mConn->fail(rc, "update");
-            // Another cursor deleted the row meanwhile: the edit has nowhere to go.
-            if (sqlite3_changes(mConn->db()) == 0) throw AppError(u"Record/Key deleted."_s);
+            mConn->step(s->st, "update");
+            if (sqlite3_changes(mConn->db()) == 0) {
+                // Another cursor deleted the row meanwhile, or another program changed it.
+                if (checked && BookmarkValid({mRowId}))
+                    throw RowChanged(QFileInfo(mConn->path()).fileName());
+                throw AppError(u"Record/Key deleted."_s);
+            }
         }
     }
     mBuf.rowId = rowId;
     mBuf.version = mConn->version();
     mState = DataSetState::Browse;
     mModified = false;
-    mStepper.reset();
+    endScan();
     if (inRange(rowId) && accept()) {
         landOn(false, false);
     } else {
@@ -1136,8 +1285,7 @@ void Table::Delete() {
         auto s = mConn->acquire("DELETE FROM " + mSqlTable + " WHERE rowid=?");
         sqlite3_bind_int64(s->st, 1, mRowId);
         beginWrite();
-        const int rc = sqlite3_step(s->st);
-        if (rc != SQLITE_DONE) mConn->fail(rc, "delete");
+        mConn->step(s->st, "delete");
     }
     const Row key = mBuf;
     reposition(key);
@@ -1162,8 +1310,7 @@ int Table::DeleteRange() {
         auto s = mConn->acquire(sql);
         bindValues(s->st, binds);
         beginWrite();
-        const int rc = sqlite3_step(s->st);
-        if (rc != SQLITE_DONE) mConn->fail(rc, "delete");
+        mConn->step(s->st, "delete");
         n = sqlite3_changes(mConn->db());
     }
     setEmpty();
@@ -1236,7 +1383,7 @@ bool Table::peek(int64_t rowId) {
     auto s = mConn->acquire(mSelectHead + " WHERE rowid=?");
     sqlite3_bind_int64(s->st, 1, rowId);
     mPeeking = true;
-    if (sqlite3_step(s->st) != SQLITE_ROW) {
+    if (!mConn->step(s->st, "read")) {
         mBuf.clear(mFields.size());
         return false;
     }
@@ -1261,7 +1408,7 @@ void Table::peekRows(const std::vector<int64_t>& rowIds, const std::function<voi
     std::swap(mBuf, mPeekSave);
     mPeeking = true;
     try {
-        while (sqlite3_step(s->st) == SQLITE_ROW) {
+        while (mConn->step(s->st, "read")) {
             readInto(s->st, mBuf);
             each(mBuf.rowId);
         }

@@ -26,6 +26,7 @@
 #include <QVariant>
 #include <QVariantList>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -182,6 +183,7 @@ class Table {
     friend class Database;
     friend class DataSource;
     friend class TableModel;
+    friend class TableScope;
 
     struct Cell {
         enum Kind : uint8_t { Null, Int, Real, Text, Blob } kind = Null;
@@ -194,6 +196,7 @@ class Table {
         QByteArray arena;
         int64_t rowId = 0;
         uint64_t version = 0;  // of the file when read
+        int64_t readAt = 0;    // steady clock, ms
         void clear(size_t n) {
             cells.assign(n, Cell{});
             arena.resize(0);
@@ -210,6 +213,20 @@ class Table {
         const QByteArray* arena;
     };
 
+    // What a table scope puts back: open or closed, index, range, filter, row.
+    struct Place {
+        bool open = false;
+        bool editing = false;
+        QString index;
+        bool range = false;
+        QVariantList rangeStart, rangeEnd;
+        bool filtered = false;
+        Row row;
+        bool eof = true, bof = true;
+    };
+    Place place() const;
+    void putBack(const Place& p);
+
     void makeFields();
     void buildOrder();
     void checkActive() const;
@@ -218,10 +235,18 @@ class Table {
 
     // navigation core
     void moveToEnd(bool last);
+    bool seekEnd(bool last);
     void step(bool reverse);
     bool moveToFirstMatch(const QByteArray& where, const std::vector<Bind>& binds);
     bool openStepper(const QByteArray& sql, const std::vector<Bind>& binds, bool reverse);
     bool stepStepper();
+    bool nextAccepted(sqlite3_stmt* st, const char* what);
+    void readAhead();
+    void endScan();
+    bool filtering() const;
+    void scanAccepted(const QByteArray& where, const std::vector<Bind>& binds, bool ordered,
+                      const std::function<void(int64_t)>& take);
+    bool hasIndex(const QString& indexName) const;
     bool seekFrom(const Row& key, bool reverse);
     bool rowValueBackward(const std::vector<OrderCol>& cols, const std::vector<Bind>& vals);
     bool findFirst(const QByteArray& sql, const std::vector<Bind>& binds);
@@ -233,16 +258,18 @@ class Table {
     void reposition(const Row& key);
     void readInto(sqlite3_stmt* st, Row& row);
     static void bindValues(sqlite3_stmt* st, const std::vector<Bind>& binds);
+    static void bindRow(sqlite3_stmt* st, const Row& row);
     void beginWrite();
 
     // SQL pieces; identifiers come from the definition only, values are bound
-    QByteArray selectHead() const;
     QByteArray orderBy(bool reverse) const;
     QByteArray colRef(const OrderCol& c) const;
     QByteArray rangeWhere(std::vector<Bind>& binds) const;
     int rangeEqualPrefix() const;
     QByteArray tupleCond(const std::vector<OrderCol>& cols, const std::vector<Bind>& values,
                          bool after, bool strict, std::vector<Bind>& binds) const;
+    QByteArray rowValueCond(const std::vector<OrderCol>& cols, const std::vector<Bind>& values,
+                            const char* op, std::vector<Bind>& binds) const;
     Cell toCell(int field, const QVariant& v, QByteArray& arena) const;
     void keyOf(const QVariantList& values, Row& holder, std::vector<Bind>& out) const;
 
@@ -273,6 +300,7 @@ class Table {
     QByteArray mSqlTable;
     QByteArray mSelectHead;
     QByteArray mInsertSql;
+    QByteArray mRowCheck;  // " AND f IS ?" for every field: the row is as read
     int mAutoIncField = -1;
     std::vector<std::unique_ptr<Field>> mFields;
     QHash<QString, int> mFieldIndex;
@@ -280,7 +308,7 @@ class Table {
     QString mIndexName;
     std::vector<OrderCol> mOrder;
 
-    Row mBuf, mScan, mOld, mPeekSave;
+    Row mBuf, mScan, mOld, mPeekSave, mListSave;
     int64_t mRowId = 0;  // 0: no current row
     bool mEof = true, mBof = true;
     bool mModified = false;
@@ -288,6 +316,10 @@ class Table {
     std::vector<bool> mChanged;
 
     std::unique_ptr<Stmt> mStepper;
+    std::deque<Row> mAhead;  // shared files: the next rows of the walk, read ahead
+    int mAheadBatch = 0;
+    bool mGrow = false;
+    std::unique_ptr<Stmt> mInsert, mByRowId;
     bool mStepReverse = false;
     uint64_t mStepVersion = 0;
 

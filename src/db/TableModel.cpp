@@ -1,18 +1,21 @@
 #include "db/TableModel.h"
 
+#include <QTimer>
 #include <algorithm>
 
+#include "db/Database.h"
 #include "platform/Msg.h"
 
 namespace qe::db {
 
 TableModel::TableModel(Table& table, QObject* parent)
     : QAbstractTableModel(parent), mTable(table), mSource(&table) {
+    // The row list is replaced on the next read; until then (another program holding the
+    // file) the grid keeps what it showed.
     connect(&mSource, &DataSource::dataSetChanged, this, [this] {
         beginResetModel();
         dropCache();
         mRowsValid = false;
-        mRows.clear();
         endResetModel();
     });
     connect(&mSource, &DataSource::stateChanged, this, [this] {
@@ -47,14 +50,27 @@ void TableModel::Reload() {
     beginResetModel();
     dropCache();
     mRowsValid = false;
-    mRows.clear();
     endResetModel();
 }
 
 void TableModel::ensureRows() const {
-    if (mRowsValid) return;
-    mRows = mTable.Active() ? mTable.RowBookmarks() : std::vector<Bookmark>{};
-    mRowsValid = true;
+    if (mRowsValid || mBusy) return;
+    try {
+        mRows = mTable.Active() ? mTable.RowBookmarks() : std::vector<Bookmark>{};
+        mRowsValid = true;
+    } catch (const TableBusy&) {
+        waitForOthers();
+    }
+}
+
+void TableModel::waitForOthers() const {
+    if (mBusy) return;
+    mBusy = true;
+    auto* self = const_cast<TableModel*>(this);
+    QTimer::singleShot(500, self, [self] {
+        self->mBusy = false;
+        self->Reload();
+    });
 }
 
 Field* TableModel::fieldOf(int column) const {
@@ -122,15 +138,21 @@ QVariant TableModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
     ensureRows();
     if (size_t(index.row()) >= mRows.size()) return {};
+    if (mBusy) return {};
     const int64_t rowId = mRows[size_t(index.row())].rowId;
-    if (role == Qt::DisplayRole && rowId != mTable.GetBookmark().rowId) {
-        if (mTexts.size() != mRows.size()) mTexts.assign(mRows.size(), {});
-        if (mTexts[size_t(index.row())].empty()) readPage(index.row());
-        const auto& texts = mTexts[size_t(index.row())];
-        return size_t(index.column()) < texts.size() ? texts[size_t(index.column())] : QString();
-    }
     QString text;
-    if (mTable.peek(rowId)) text = cellText(index.column(), role == Qt::DisplayRole);
+    try {
+        if (role == Qt::DisplayRole && rowId != mTable.GetBookmark().rowId) {
+            if (mTexts.size() != mRows.size()) mTexts.assign(mRows.size(), {});
+            if (mTexts[size_t(index.row())].empty()) readPage(index.row());
+            const auto& texts = mTexts[size_t(index.row())];
+            return size_t(index.column()) < texts.size() ? texts[size_t(index.column())]
+                                                         : QString();
+        }
+        if (mTable.peek(rowId)) text = cellText(index.column(), role == Qt::DisplayRole);
+    } catch (const TableBusy&) {
+        waitForOthers();
+    }
     mTable.unpeek();
     return text;
 }

@@ -1,6 +1,8 @@
 // The grid model over a table cursor. Rows are the cursor's rows in its current order (range
 // and filter applied), fetched lazily: the model keeps only the row bookmarks and reads a row
 // when a view asks for it, through the fields' display handlers, without moving the cursor.
+// While another program holds the table file past the wait, the grid keeps the rows it showed
+// and reads again shortly, instead of showing an empty table.
 #pragma once
 #include <QAbstractTableModel>
 #include <QHash>
@@ -51,6 +53,7 @@ class TableModel : public QAbstractTableModel {
 
   private:
     void ensureRows() const;
+    void waitForOthers() const;
     Field* fieldOf(int column) const;
     QString cellText(int column, bool display) const;
     void dropCache() const {
@@ -65,6 +68,7 @@ class TableModel : public QAbstractTableModel {
     std::vector<ColumnDef> mColumns;
     mutable std::vector<Bookmark> mRows;
     mutable bool mRowsValid = false;
+    mutable bool mBusy = false;  // another program holds the file: read again shortly
     mutable int mLastCurrent = -1;
     // The shown texts of rows other than the current one, read once per row: a view asks for
     // every cell, and the row is fetched for the first of them only.

@@ -50,24 +50,6 @@ void checkRange(const db::Field& f, const QString& text, int lo, int hi) {
                        QString::number(hi) + u"."_s);
 }
 
-// Opens a master for a lookup and closes it again unless it was open before.
-class MasterScope {
-  public:
-    explicit MasterScope(db::Table& t) : mTable(t), mWasOpen(t.Active()) { t.Open(); }
-    ~MasterScope() {
-        if (!mWasOpen) try {
-                mTable.Close();
-            } catch (...) {
-            }
-    }
-    db::Table& operator*() { return mTable; }
-    db::Table* operator->() { return &mTable; }
-
-  private:
-    db::Table& mTable;
-    bool mWasOpen;
-};
-
 bool isDigits(const QString& t) {
     if (t.isEmpty()) return false;
     for (QChar c : t)
@@ -274,7 +256,7 @@ void TFrmMis::buildCoverPage() {
         QString name;
         if (mTblKen.Active() && FrmDbm && !mTblKen.FieldByName(u"fSyaCD"_s).IsNull()) {
             try {
-                MasterScope sya(FrmDbm->TblSya);
+                const db::TableScope sya(FrmDbm->TblSya);
                 if (sya->FindKey({mTblKen.FieldByName(u"fSyaCD"_s).AsInteger()}))
                     name = sya->FieldByName(u"fMei1"_s).AsString();
             } catch (...) {
@@ -440,7 +422,7 @@ void TFrmMis::attachFieldRules() {
                 return;
             }
             if (text.size() <= 3 && isDigits(text)) {
-                MasterScope bco(FrmDbm->TblBco);
+                const db::TableScope bco(FrmDbm->TblBco);
                 f.SetAsString(bco->FindKey({text.toInt()})
                                   ? bco->FieldByName(u"fBikou"_s).AsString()
                                   : QString());
@@ -469,7 +451,7 @@ void TFrmMis::attachFieldRules() {
         if (Msg::confirm(u"\r\n条件名を変更しますか？"_s, MsgButtons::OkCancel) != MsgResult::Ok)
             return;
         editMode();
-        MasterScope jme(FrmDbm->TblJMe);
+        const db::TableScope jme(FrmDbm->TblJMe);
         if (!jme->FindKey({mis::TextToInt(f.AsString())})) return;
         for (int i = 1; i <= 6; ++i)
             mTblKen.FieldByName(u"fJyo"_s + QString::number(i))
@@ -542,7 +524,7 @@ void TFrmMis::attachFieldRules() {
     }
 
     field(u"fSyaCD"_s).OnSetText = [this](db::Field& f, const QString& text) {
-        MasterScope sya(FrmDbm->TblSya);
+        const db::TableScope sya(FrmDbm->TblSya);
         editMode();
         if (text.trimmed().isEmpty()) {
             f.SetAsInteger(0);
@@ -566,7 +548,7 @@ void TFrmMis::attachFieldRules() {
                 mTblKen.FieldByName(QString::fromUtf16(n)).SetAsString(QString());
             return;
         }
-        MasterScope tis(FrmDbm->TblTis);
+        const db::TableScope tis(FrmDbm->TblTis);
         const int value = mis::TextToInt(code, -1);
         if (value >= 0 && tis->FindKey({value})) {
             auto copy = [&](const char16_t* to, const char16_t* from) {
@@ -597,7 +579,7 @@ void TFrmMis::attachFieldRules() {
         EditKenFlg = true;
         TanCDTag = 0;
         const QString code = f.AsString().trimmed();
-        MasterScope tnt(FrmDbm->TblTnt);
+        const db::TableScope tnt(FrmDbm->TblTnt);
         const int value = mis::TextToInt(code, -1);
         if (value >= 0 && tnt->FindKey({value})) {
             mTblKen.FieldByName(u"fTMei"_s).SetAsString(tnt->FieldByName(u"fTMei"_s).AsString());
@@ -616,7 +598,7 @@ void TFrmMis::attachFieldRules() {
             mTblKen.FieldByName(u"fGrpMei"_s).SetAsString(QString());
             return;
         }
-        MasterScope grp(FrmDbm->TblGrp);
+        const db::TableScope grp(FrmDbm->TblGrp);
         if (grp->FindKey({code})) {
             mTblKen.FieldByName(u"fGrpMei"_s).SetAsString(grp->FieldByName(u"fMei"_s).AsString());
             return;
@@ -718,7 +700,7 @@ void TFrmMis::SetRekiComboBox() {
     CbGengo1->addItem(u"西暦"_s);
     const QString rekiKu = mTblKen.FieldByName(u"fRekiKu"_s).AsString().trimmed();
     int selected = rekiKu == u"0"_s ? 0 : -1;
-    MasterScope rki(FrmDbm->TblRki);
+    const db::TableScope rki(FrmDbm->TblRki);
     rki->SetIndexName(QString());
     for (rki->First(); !rki->Eof(); rki->Next()) {
         CbGengo1->addItem(rki->FieldByName(u"fMei1"_s).AsString());
@@ -732,7 +714,7 @@ void TFrmMis::CbGengo1Change() {
     editMode();
     const QString name = CbGengo1->currentText();
     if (CbGengo1->currentIndex() > 0) {
-        MasterScope rki(FrmDbm->TblRki);
+        const db::TableScope rki(FrmDbm->TblRki);
         if (rki->Locate(u"fMei1"_s, {name})) {
             mTblKen.FieldByName(u"fNengo2"_s).SetAsString(rki->FieldByName(u"fMei1"_s).AsString());
             mTblKen.FieldByName(u"fWa2"_s).SetAsInteger(rki->FieldByName(u"fSa1"_s).AsInteger());
@@ -778,7 +760,7 @@ void TFrmMis::registerCodes() {
     if (TeiCDTag == 1) {
         TeiCDTag = 0;
         const QString code = mTblKen.FieldByName(u"fTeiCD"_s).AsString().trimmed();
-        MasterScope tis(FrmDbm->TblTis);
+        const db::TableScope tis(FrmDbm->TblTis);
         if (tis->FindKey({code.toInt()})) {
             Msg::warning(u"他のﾕｰｻﾞｰが先に提出先ｺｰﾄﾞ "_s + code + u" を登録しています"_s);
         } else {
@@ -804,7 +786,7 @@ void TFrmMis::registerCodes() {
     if (TanCDTag == 1) {
         TanCDTag = 0;
         const QString code = mTblKen.FieldByName(u"fTanCD"_s).AsString().trimmed();
-        MasterScope tnt(FrmDbm->TblTnt);
+        const db::TableScope tnt(FrmDbm->TblTnt);
         if (tnt->FindKey({code.toInt()})) {
             Msg::warning(u"他のﾕｰｻﾞｰが先に担当者ｺｰﾄﾞ "_s + code + u" を登録しています"_s);
         } else {
@@ -820,7 +802,7 @@ void TFrmMis::registerCodes() {
         // The group is registered without a name; the group master names it.
         GrpCDTag = 0;
         const int code = mTblKen.FieldByName(u"fGrpCD"_s).AsInteger();
-        MasterScope grp(FrmDbm->TblGrp);
+        const db::TableScope grp(FrmDbm->TblGrp);
         if (code != 0 && !grp->FindKey({code})) {
             grp->Append();
             grp->FieldByName(u"fCD"_s).SetAsInteger(code);

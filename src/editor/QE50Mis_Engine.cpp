@@ -11,17 +11,7 @@ namespace qe {
 namespace {
 
 // The file writer of mode 0 reads the window through CurrentEstimate(): during a write it is
-// this window, whichever window is active.
-class CurrentEstimateScope {
-  public:
-    explicit CurrentEstimateScope(IEstimateContext* context) : mSaved(CurrentEstimate()) {
-        SetCurrentEstimate(context);
-    }
-    ~CurrentEstimateScope() { SetCurrentEstimate(mSaved); }
-
-  private:
-    IEstimateContext* mSaved;
-};
+// this window, whichever window is active (CurrentEstimateScope).
 
 MisEngine defaults() {
     MisEngine e;

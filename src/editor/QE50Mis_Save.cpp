@@ -152,7 +152,7 @@ void TFrmMis::postPendingRows() {
 
 TFrmMis::SaveLogEntry TFrmMis::WriteSaveLog() {
     const QString fPass = mTblKen.FieldByName(u"fPass"_s).AsString();
-    mTblMLog.Open();
+    const db::TableScope log(mTblMLog);
     // Two saves within one clock tick still get rows of their own.
     double saveDate = now();
     while (mTblMLog.FindKey({Name(), saveDate})) saveDate += 1.0 / double(kMSecsPerDay);
@@ -168,7 +168,6 @@ TFrmMis::SaveLogEntry TFrmMis::WriteSaveLog() {
     mTblMLog.FieldByName(u"fPrtTa"_s).SetAsString(PrtTaName);
     mTblMLog.FieldByName(u"fSaveKin"_s).SetAsFloat(mTblKen.FieldByName(u"fKin"_s).AsFloat());
     mTblMLog.Post();
-    mTblMLog.Close();
     SaveLogEntry entry{saveDate, EditKenFlg, EditMeiFlg, PrtMisFlg, PrtRepName, PrtTaName};
     EditKenFlg = EditMeiFlg = PrtMisFlg = false;
     PrtRepName.clear();
@@ -179,9 +178,10 @@ TFrmMis::SaveLogEntry TFrmMis::WriteSaveLog() {
 // A save that did not happen leaves no history row, and the next one still tells what was
 // edited and printed.
 void TFrmMis::UndoSaveLog(const SaveLogEntry& entry) {
-    mTblMLog.Open();
-    if (mTblMLog.FindKey({Name(), entry.saveDate})) mTblMLog.Delete();
-    mTblMLog.Close();
+    {
+        const db::TableScope log(mTblMLog);
+        if (mTblMLog.FindKey({Name(), entry.saveDate})) mTblMLog.Delete();
+    }
     EditKenFlg = EditKenFlg || entry.kenEdit;
     EditMeiFlg = EditMeiFlg || entry.meiEdit;
     PrtMisFlg = PrtMisFlg || entry.prtMis;

@@ -141,28 +141,14 @@ void TFrmMis::BuildTree() {
     Tree1->addTopLevelItem(new QTreeWidgetItem({rootText}));
     if (!FrmDbm) return;
     // The data module builds the nodes from its own cursors, on this estimate's header row.
-    db::Table* tables[] = {&FrmDbm->TblKen, &FrmDbm->TblMei, &FrmDbm->TblKbn};
-    bool wasOpen[3];
-    for (int i = 0; i < 3; ++i) {
-        wasOpen[i] = tables[i]->Active();
-        tables[i]->Open();
-    }
-    IEstimateContext* saved = CurrentEstimate();
-    SetCurrentEstimate(this);
-    try {
+    {
+        const db::TableScope ken(FrmDbm->TblKen), mei(FrmDbm->TblMei), kbn(FrmDbm->TblKbn);
+        const CurrentEstimateScope current(this);
         if (FrmDbm->TblKen.Locate(u"fMisNo"_s, {Name()})) {
             FrmDbm->TblMei.First();
             FrmDbm->SetViewMod2(nullptr, 0);
         }
-    } catch (...) {
-        SetCurrentEstimate(saved);
-        for (int i = 0; i < 3; ++i)
-            if (!wasOpen[i]) tables[i]->Close();
-        throw;
     }
-    SetCurrentEstimate(saved);
-    for (int i = 0; i < 3; ++i)
-        if (!wasOpen[i]) tables[i]->Close();
     Tree1->topLevelItem(0)->setExpanded(true);
 }
 

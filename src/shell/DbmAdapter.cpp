@@ -1,6 +1,7 @@
 #include "shell/DbmAdapter.h"
 
 #include <QDir>
+#include <QGuiApplication>
 
 #include "data/QETbl.h"
 #include "data/TableLayouts.h"
@@ -66,6 +67,13 @@ class DbmAdapter : public IShellDataModule {
 
 std::unique_ptr<IShellDataModule> CreateDataModule(TFrmSpr&) {
     EnsureInstallDefaults();
+    // While another computer holds a shared table file, the program shows that it waits.
+    db::Database::SetBusyHook([](bool waiting) {
+        if (waiting)
+            QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+        else
+            QGuiApplication::restoreOverrideCursor();
+    });
     auto adapter = std::make_unique<DbmAdapter>();
     adapter->dbm().DataModuleCreate([] { return int(TFrmSpr::CheckAlias()); });
     return adapter;

@@ -79,12 +79,7 @@ void TFrmMain::New1Click() {
     if (!FrmDbm) throw AppError(u"The data module is not running"_s);
     TFrmDbm& dbm = *FrmDbm;
     WaitCursor wait;
-    struct Restore {
-        TFrmDbm& dbm;
-        ~Restore() {
-            for (db::Table* t : {&dbm.TblJMe, &dbm.TblKen, &dbm.TblKbn}) t->Close();
-        }
-    } restore{dbm};
+    const db::TableScope keepJMe(dbm.TblJMe), keepKen(dbm.TblKen), keepKbn(dbm.TblKbn);
 
     for (int guide : {1, 2})
         if ((guide == 1 ? CreateGide1() : CreateGide2()) && !action(u"MnAutoG"_s)->isChecked())
@@ -181,8 +176,7 @@ void TFrmMain::New1Click() {
 
         const IniFile ini(programFile(u"QE130.ini"_s));
         db::Table& rep = dbm.TblRep;
-        const bool repOpen = rep.Active();
-        rep.Open();
+        const db::TableScope keepRep(rep);
         for (int n = 1; n <= 10; ++n) {
             if (rep.FindKey({key, n})) {
                 rep.Edit();
@@ -195,7 +189,6 @@ void TFrmMain::New1Click() {
                 .SetAsString(ini.ReadString(u"ReportFiles"_s, QString::number(n), QString()));
             rep.Post();
         }
-        if (!repOpen) rep.Close();
     } catch (...) {
         closeWindow(w);
         throw;
@@ -243,13 +236,7 @@ void TFrmMain::KurikosiQevoFile(const QString& myFileName, const QString& srcCap
     const QString key = w->Name();
     TFrmDbm& dbm = *FrmDbm;
     WaitCursor wait;
-    struct Restore {
-        TFrmDbm& dbm;
-        ~Restore() {
-            for (db::Table* t : {&dbm.TblKen, &dbm.TblMei, &dbm.TblKbn}) t->Close();
-        }
-    } restore{dbm};
-    for (db::Table* t : {&dbm.TblKen, &dbm.TblKbn, &dbm.TblMei}) t->Close();
+    const db::TableScope keepKen(dbm.TblKen, {}), keepMei(dbm.TblMei, {}), keepKbn(dbm.TblKbn, {});
     db::Table& ken = dbm.TblKen;
     ken.Open();
     if (!ken.Locate(u"fMisNo"_s, {key})) return;
@@ -332,16 +319,12 @@ void TFrmMain::KurikosiQevoFile(const QString& myFileName, const QString& srcCap
         }
         kbn.CancelRange();
     }
-    mei.Close();
-    dbm.TblKbn.Close();
 
     w->TblKen().Refresh();
     w->TblKen().FindKey({key});
     w->TblKbn().FindKey({key, 0});
     if (misEngine().FullRecalc) misEngine().FullRecalc(*w);
 
-    ken.Open();
-    ken.Locate(u"fMisNo"_s, {key});
     w->TblKen().Refresh();
     w->SetLabel();
     w->SetMeisai(0);

@@ -98,13 +98,6 @@ void defaultReaders() {
         t[ext] = refuseFormat;
 }
 
-void closeTables(TFrmDbm& dbm) {
-    dbm.TblKbn.SetIndexName({});
-    for (db::Table* t :
-         {&dbm.TblKen, &dbm.TblMei, &dbm.TblKbn, &dbm.TblMem, &dbm.TblMLog, &dbm.TblRep})
-        t->Close();
-}
-
 }  // namespace
 
 FileCommandHooks& fileCommandHooks() {
@@ -180,11 +173,7 @@ void TFrmMain::SetCreateDate(db::Table& myTblKen) {
 
 bool TFrmMain::SetRekiKubun(db::Table& myTblKen) {
     db::Table& rki = FrmDbm->TblRki;
-    struct CloseRki {
-        db::Table& t;
-        ~CloseRki() { t.Close(); }
-    } closeRki{rki};
-    rki.Open();
+    const db::TableScope held(rki);
     const QString nengo2 = myTblKen.FieldByName(u"fNengo2"_s).AsString();
     const int yy2 = myTblKen.FieldByName(u"fYY2"_s).AsInteger();
     const int wa2 = myTblKen.FieldByName(u"fWa2"_s).AsInteger();
@@ -213,31 +202,17 @@ bool TFrmMain::SetRekiKubun(db::Table& myTblKen) {
 int TFrmMain::CheckRekiKubun() {
     const QString rekiKu = FrmDbm->TblKen.FieldByName(u"fRekiKu"_s).AsString();
     if (rekiKu == u"0"_s) return 0;
-    db::Table& rki = FrmDbm->TblRki;
-    const bool wasOpen = rki.Active();
-    rki.Open();
-    const bool known = !rekiKu.isEmpty() && rki.Locate(u"fMei2"_s, {rekiKu});
-    if (!wasOpen) rki.Close();
-    return known ? 0 : 2;
+    const db::TableScope rki(FrmDbm->TblRki);
+    return !rekiKu.isEmpty() && rki->Locate(u"fMei2"_s, {rekiKu}) ? 0 : 2;
 }
 
 TFrmMis* TFrmMain::OpenEstimateFile(int mode) {
     if (!FrmDbm) throw AppError(u"The data module is not running"_s);
     TFrmDbm& dbm = *FrmDbm;
     WaitCursor wait;
-    struct Restore {
-        TFrmDbm& dbm;
-        ~Restore() {
-            try {
-                closeTables(dbm);
-            } catch (...) {
-            }
-        }
-    } restore{dbm};
+    const db::TableScope keepKen(dbm.TblKen), keepMei(dbm.TblMei), keepKbn(dbm.TblKbn);
+    const db::TableScope keepMem(dbm.TblMem), keepLog(dbm.TblMLog), keepRep(dbm.TblRep);
     const QString fileName = OpenDialog1FileName;
-
-    for (db::Table* t : {&dbm.TblKen, &dbm.TblMei, &dbm.TblKbn, &dbm.TblMLog, &dbm.TblRep})
-        t->Open();
 
     // Every open estimate is checked, not only those after the cursor's row.
     db::Table& ken = dbm.TblKen;
@@ -406,7 +381,6 @@ TFrmMis* TFrmMain::OpenEstimateFile(int mode) {
             w->TblKen().FindKey({key});
             w->TblKbn().FindKey({key, 0});
             if (misEngine().FullRecalc) misEngine().FullRecalc(*w);
-            for (db::Table* t : {&dbm.TblKen, &dbm.TblMei, &dbm.TblKbn}) t->Open();
             gUndoReady = 0;
             HeaderOn(key);
         }
@@ -419,11 +393,8 @@ TFrmMis* TFrmMain::OpenEstimateFile(int mode) {
             }
         } else {
             if (misEngine().GridDataToFileMod) misEngine().GridDataToFileMod(*w);
-            db::Table& grd = dbm.TblGrd;
-            const bool wasOpen = grd.Active();
-            grd.Open();
-            if (grd.FindKey({key, 2, 1})) grd.Delete();
-            if (!wasOpen) grd.Close();
+            const db::TableScope grd(dbm.TblGrd);
+            if (grd->FindKey({key, 2, 1})) grd->Delete();
         }
 
         w->ShowEstimate();
@@ -452,8 +423,6 @@ TFrmMis* TFrmMain::OpenEstimateFile(int mode) {
             h.Edit();
             h.FieldByName(u"fZRitsu"_s).SetAsInteger(rate.toInt());
             h.Post();
-            dbm.TblKbn.SetIndexName({});
-            for (db::Table* t : {&dbm.TblKen, &dbm.TblMei, &dbm.TblKbn}) t->Close();
             w->TblKen().Refresh();
             db::Field& zRitsu = w->TblKen().FieldByName(u"fZRitsu"_s);
             if (zRitsu.OnValidate) zRitsu.OnValidate(zRitsu);

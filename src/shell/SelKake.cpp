@@ -116,12 +116,10 @@ void TFrSelKake::SetKakeValue(int16_t myHsyCD, int TblMeiSW, const QString& /*my
     FmtStr = u"0.0000"_s;
     if (FrmDbm) {
         db::Table& hsy = FrmDbm->TblHsy;
-        const bool wasOpen = hsy.Active();
-        hsy.Open();
+        const db::TableScope held(hsy);
         if (hsy.Locate(u"fCD"_s, {myHsyCD}))
             for (int i = 1; i <= 5; ++i)
                 SetCellText(i, 1, hsy.FieldByName(u"fKakeMei"_s + QString::number(i)).AsString());
-        if (!wasOpen) hsy.Close();
     }
     db::Table* line = nullptr;
     if (TblMeiSW == 4 && FrmDbm)

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include "platform/Msg.h"
+#include "support/ChildProcess.h"
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
         ADD_FAILURE() << "unexpected message: " << text.toStdString();
         return qe::MsgResult::Cancel;
     });
+    if (const int code = test::runChildIfAsked(argc, argv); code >= 0) return code;
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,263 @@
+// Two programs on one data folder, each a child process of the test: posts to one row are not
+// lost, a resting cursor blocks nobody, a locked file is reported as busy, and a reader during
+// a long write never sees a short table.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <string>
+
+#include "db/Database.h"
+#include "db/Table.h"
+#include "platform/Msg.h"
+#include "support/ChildProcess.h"
+
+using namespace qe;
+using namespace qe::db;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+TableDef counterDef() {
+    TableDef d;
+    d.name = u"M9COUNTER"_s;
+    d.fileName = u"M9COUNTER.DB"_s;
+    d.fields = {{u"fCD"_s, FieldType::LongInt},
+                {u"fCount"_s, FieldType::LongInt},
+                {u"fMei"_s, FieldType::Alpha, 40}};
+    d.primaryKey = {u"fCD"_s};
+    return d;
+}
+
+// Waits for the parent: a child that must hold its state reads standard input to its end.
+void waitForParent() {
+    char line[64];
+    while (std::fgets(line, sizeof line, stdin)) {
+    }
+}
+
+// Adds 1 to row 1's count until n posts went through; a refused post is counted and retried.
+QE_CHILD(increment) {
+    Database db(u"QEVOTBL8"_s, args.value(0));
+    const int n = args.value(1).toInt();
+    Table t(db, u"M9COUNTER.DB"_s);
+    t.Open();
+    Field& count = t.FieldByName(u"fCount"_s);
+    int ok = 0, refused = 0, busy = 0;
+    for (int tries = 0; ok < n && tries < n * 100; ++tries) {
+        try {
+            if (!t.FindKey({1})) return 3;
+            t.Edit();
+            count.SetAsInteger(count.AsInteger() + 1);
+            t.Post();
+            ++ok;
+        } catch (const RowChanged&) {
+            ++refused;
+            t.Cancel();
+        } catch (const TableBusy&) {
+            ++busy;
+            t.Cancel();
+        }
+    }
+    std::printf("done %d %d %d\n", ok, refused, busy);
+    return 0;
+}
+
+// A cursor left standing in the middle of the table until the parent lets go.
+QE_CHILD(rest) {
+    Database db(u"QEVOTBL8"_s, args.value(0));
+    Table t(db, u"M9COUNTER.DB"_s);
+    t.Open();
+    for (int i = 0; i < 10; ++i) t.Next();
+    std::printf("resting %d\n", t.FieldByName(u"fCD"_s).AsInteger());
+    waitForParent();
+    return 0;
+}
+
+// Another program's write lock on the file until the parent lets go.
+QE_CHILD(hold) {
+    sqlite3* raw = nullptr;
+    if (sqlite3_open(args.value(0).toUtf8().constData(), &raw) != SQLITE_OK) return 3;
+    if (sqlite3_exec(raw, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK) return 4;
+    std::printf("locked\n");
+    waitForParent();
+    sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(raw);
+    return 0;
+}
+
+// Sets row 1's count and posts.
+QE_CHILD(set) {
+    Database db(u"QEVOTBL8"_s, args.value(0));
+    Table t(db, u"M9COUNTER.DB"_s);
+    t.Open();
+    if (!t.FindKey({1})) return 3;
+    t.Edit();
+    t.FieldByName(u"fCount"_s).SetAsInteger(args.value(1).toInt());
+    t.Post();
+    std::printf("done\n");
+    return 0;
+}
+
+// Rewrites every row in one long transaction.
+QE_CHILD(rewrite) {
+    Database db(u"QEVOTBL8"_s, args.value(0));
+    Table t(db, u"M9COUNTER.DB"_s);
+    t.Open();
+    Transaction tx(db);
+    std::printf("writing\n");
+    int n = 0;
+    for (t.First(); !t.Eof(); t.Next(), ++n) {
+        t.Edit();
+        t.FieldByName(u"fMei"_s).SetAsString(u"rewritten"_s);
+        t.Post();
+        if (n % 500 == 0) sqlite3_sleep(20);
+    }
+    tx.Commit();
+    std::printf("done %d\n", n);
+    return 0;
+}
+
+class TwoPrograms : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        db = std::make_unique<Database>(u"QEVOTBL8"_s, dir.path());
+        db->CreateTable(counterDef());
+        Table t(*db, u"M9COUNTER.DB"_s);
+        t.Open();
+        Transaction tx(*db);
+        for (int cd = 1; cd <= rows; ++cd) {
+            t.Append();
+            t.FieldByName(u"fCD"_s).SetAsInteger(cd);
+            t.FieldByName(u"fCount"_s).SetAsInteger(0);
+            t.Post();
+        }
+        tx.Commit();
+    }
+    void TearDown() override {
+        db.reset();
+        Database::ReleaseIdleFiles();
+        Database::SetBusyTimeout(3000);
+        EXPECT_EQ(integrity(), "ok");
+    }
+    QString file() const { return QDir(dir.path()).filePath(u"M9COUNTER.DB"_s); }
+    std::string integrity() const {
+        sqlite3* raw = nullptr;
+        sqlite3_open(file().toUtf8().constData(), &raw);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(raw, "PRAGMA integrity_check", -1, &st, nullptr);
+        std::string out = sqlite3_step(st) == SQLITE_ROW
+                              ? reinterpret_cast<const char*>(sqlite3_column_text(st, 0))
+                              : "no answer";
+        sqlite3_finalize(st);
+        sqlite3_close(raw);
+        return out;
+    }
+    int countOf(int cd) {
+        Table t(*db, u"M9COUNTER.DB"_s);
+        t.Open();
+        return t.FindKey({cd}) ? t.FieldByName(u"fCount"_s).AsInteger() : -1;
+    }
+
+    const int rows = 3000;
+    QTemporaryDir dir;
+    std::unique_ptr<Database> db;
+};
+
+TEST_F(TwoPrograms, IncrementsOfOneRowAreNeverLost) {
+    test::Child a(u"increment"_s, {dir.path(), u"200"_s});
+    test::Child b(u"increment"_s, {dir.path(), u"200"_s});
+    const QString da = a.waitForLine(u"done"_s), dbb = b.waitForLine(u"done"_s);
+    ASSERT_EQ(a.finish(), 0) << a.output().toStdString();
+    ASSERT_EQ(b.finish(), 0) << b.output().toStdString();
+    // Every refused post was reported to its program and tried again.
+    EXPECT_TRUE(da.startsWith(u"done 200 "_s)) << da.toStdString();
+    EXPECT_TRUE(dbb.startsWith(u"done 200 "_s)) << dbb.toStdString();
+    EXPECT_EQ(countOf(1), 400);
+}
+
+TEST_F(TwoPrograms, ACursorRestingInAnotherProgramDoesNotHoldUpAPost) {
+    test::Child other(u"rest"_s, {dir.path()});
+    ASSERT_EQ(other.waitForLine(u"resting"_s), u"resting 11"_s) << other.output().toStdString();
+    // A lock held by the resting cursor would outlast this wait and fail the post.
+    Database::SetBusyTimeout(200);
+    Table t(*db, u"M9COUNTER.DB"_s);
+    t.Open();
+    ASSERT_TRUE(t.FindKey({11}));
+    t.Edit();
+    t.FieldByName(u"fCount"_s).SetAsInteger(7);
+    EXPECT_NO_THROW(t.Post());
+    other.closeInput();
+    EXPECT_EQ(other.finish(), 0);
+    EXPECT_EQ(countOf(11), 7);
+}
+
+TEST_F(TwoPrograms, ALockedFileIsReportedBusyAndOpensOnceTheLockIsGone) {
+    Database::ReleaseIdleFiles();
+    test::Child other(u"hold"_s, {file()});
+    ASSERT_EQ(other.waitForLine(u"locked"_s), u"locked"_s) << other.output().toStdString();
+    Database::SetBusyTimeout(100);
+    Database second(u"QEVOTBL8"_s, dir.path());
+    Table t(second, u"M9COUNTER.DB"_s);
+    try {
+        t.Open();
+        ADD_FAILURE() << "opened a locked file";
+    } catch (const TableBusy& e) {
+        EXPECT_TRUE(e.message().contains(u"M9COUNTER.DB"_s)) << e.what();
+    }
+    other.closeInput();
+    ASSERT_EQ(other.finish(), 0);
+    // Nothing of the failed open was kept: the file is read as a table file now.
+    ASSERT_NO_THROW(t.Open());
+    EXPECT_EQ(t.RecordCount(), rows);
+}
+
+TEST_F(TwoPrograms, APostOfARowAnotherProgramChangedIsRefusedAndTheEditKept) {
+    Table t(*db, u"M9COUNTER.DB"_s);
+    t.Open();
+    ASSERT_TRUE(t.FindKey({1}));
+    t.Edit();
+    t.FieldByName(u"fMei"_s).SetAsString(u"mine"_s);
+    test::Child other(u"set"_s, {dir.path(), u"41"_s});
+    ASSERT_EQ(other.waitForLine(u"done"_s), u"done"_s) << other.output().toStdString();
+    ASSERT_EQ(other.finish(), 0);
+    try {
+        t.Post();
+        ADD_FAILURE() << "the post went through";
+    } catch (const RowChanged& e) {
+        EXPECT_TRUE(e.message().contains(u"M9COUNTER.DB"_s)) << e.what();
+    }
+    EXPECT_EQ(t.State(), DataSetState::Edit);
+    EXPECT_EQ(t.FieldByName(u"fMei"_s).AsString(), u"mine"_s);
+    // Refreshed and entered again, the post goes through on top of the other program's.
+    t.Cancel();
+    t.Edit();
+    EXPECT_EQ(t.FieldByName(u"fCount"_s).AsInteger(), 41);
+    t.FieldByName(u"fMei"_s).SetAsString(u"mine"_s);
+    EXPECT_NO_THROW(t.Post());
+    EXPECT_EQ(countOf(1), 41);
+}
+
+TEST_F(TwoPrograms, AReaderDuringALongWriteNeverSeesAShortTable) {
+    Table t(*db, u"M9COUNTER.DB"_s);
+    t.Open();
+    test::Child other(u"rewrite"_s, {dir.path()});
+    ASSERT_EQ(other.waitForLine(u"writing"_s), u"writing"_s) << other.output().toStdString();
+    int reads = 0;
+    while (other.waitForLine(u"done"_s, 1).isEmpty() && reads < 10000) {
+        try {
+            EXPECT_EQ(int(t.RowBookmarks().size()), rows);
+            EXPECT_EQ(t.RecordCount(), rows);
+            ++reads;
+        } catch (const TableBusy&) {
+        }
+    }
+    EXPECT_EQ(other.finish(), 0) << other.output().toStdString();
+    EXPECT_GT(reads, 0);
+    EXPECT_EQ(int(t.RowBookmarks().size()), rows);
+}
+
+}  // namespace

@@ -1,0 +1,79 @@
+#include "support/ChildProcess.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace test {
+
+namespace {
+
+std::map<std::string, ChildMain>& children() {
+    static std::map<std::string, ChildMain> all;
+    return all;
+}
+
+}  // namespace
+
+ChildRegistration::ChildRegistration(const char* name, ChildMain main) {
+    children()[name] = std::move(main);
+}
+
+int runChildIfAsked(int argc, char** argv) {
+    if (argc < 3 || std::string(argv[1]) != "--qe-child") return -1;
+    const auto it = children().find(argv[2]);
+    if (it == children().end()) {
+        std::fprintf(stderr, "no child routine %s\n", argv[2]);
+        return 2;
+    }
+    QStringList args;
+    for (int i = 3; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+    setvbuf(stdout, nullptr, _IOLBF, 0);
+    return it->second(args);
+}
+
+Child::Child(const QString& name, const QStringList& args) : mProcess(new QProcess) {
+    mProcess->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    mProcess->start(QCoreApplication::applicationFilePath(),
+                    QStringList{QStringLiteral("--qe-child"), name} + args);
+    mProcess->waitForStarted(10000);
+}
+
+Child::~Child() {
+    if (mProcess->state() != QProcess::NotRunning) {
+        mProcess->kill();
+        mProcess->waitForFinished(5000);
+    }
+}
+
+QString Child::waitForLine(const QString& prefix, int timeoutMs) {
+    QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        mOutput += QString::fromUtf8(mProcess->readAllStandardOutput());
+        while (true) {
+            const qsizetype end = mOutput.indexOf(u'\n', mRead);
+            if (end < 0) break;
+            const QString line = mOutput.mid(mRead, end - mRead);
+            mRead = end + 1;
+            if (line.startsWith(prefix)) return line;
+        }
+        if (deadline.hasExpired() || mProcess->state() == QProcess::NotRunning) return {};
+        mProcess->waitForReadyRead(
+            int(std::max<qint64>(1, std::min<qint64>(200, deadline.remainingTime()))));
+    }
+}
+
+int Child::finish(int timeoutMs) {
+    if (!mProcess->waitForFinished(timeoutMs)) {
+        mProcess->kill();
+        mProcess->waitForFinished(5000);
+        mOutput += QString::fromUtf8(mProcess->readAllStandardOutput());
+        return -1;
+    }
+    mOutput += QString::fromUtf8(mProcess->readAllStandardOutput());
+    return mProcess->exitStatus() == QProcess::NormalExit ? mProcess->exitCode() : -1;
+}
+
+}  // namespace test

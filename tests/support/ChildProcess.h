@@ -1,0 +1,54 @@
+// Tests that need a second program start the test executable again as a child process: a
+// child routine registered by name runs instead of the tests, talks through its standard
+// output and ends within the time its parent gives it.
+//
+//   QE_CHILD(increment) { ... std::printf("done %d\n", n); return 0; }   // args: QStringList
+//   test::Child c(u"increment"_s, {dir, u"200"_s});
+//   c.waitForLine("ready");  ...  EXPECT_EQ(c.finish(), 0);
+#pragma once
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+namespace test {
+
+using ChildMain = std::function<int(const QStringList& args)>;
+
+struct ChildRegistration {
+    ChildRegistration(const char* name, ChildMain main);
+};
+
+// Runs the child routine named on the command line ("--qe-child name args..."); -1 when the
+// process was not started as a child.
+int runChildIfAsked(int argc, char** argv);
+
+class Child {
+  public:
+    Child(const QString& name, const QStringList& args);
+    ~Child();  // a child still running is killed
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    // The next line the child writes that starts with prefix; empty after timeoutMs.
+    QString waitForLine(const QString& prefix, int timeoutMs = 20000);
+    // Waits for the end (killed after timeoutMs) and returns the exit code, -1 when killed.
+    int finish(int timeoutMs = 30000);
+    // Ends the child's standard input: a child that waits for it goes on.
+    void closeInput() { mProcess->closeWriteChannel(); }
+    // Everything the child wrote.
+    QString output() const { return mOutput; }
+
+  private:
+    std::unique_ptr<QProcess> mProcess;
+    QString mOutput;
+    qsizetype mRead = 0;
+};
+
+}  // namespace test
+
+#define QE_CHILD(name)                                                             \
+    static int qeChild_##name(const QStringList& args);                            \
+    static const test::ChildRegistration qeChildReg_##name(#name, qeChild_##name); \
+    static int qeChild_##name(const QStringList& args)

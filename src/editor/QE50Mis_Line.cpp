@@ -10,6 +10,7 @@
 #include "data/QETbl.h"
 #include "data/QETbl_Rows.h"
 #include "data/myLib50.h"
+#include "db/TableScope.h"
 #include "editor/QE50Mis.h"
 #include "editor/QE50Mis_p.h"
 #include "platform/Msg.h"
@@ -17,23 +18,7 @@
 using namespace Qt::Literals::StringLiterals;
 using namespace qe;
 
-namespace {
-
-// The engine reads the estimate through CurrentEstimate(): during a post it is this window.
-class CurrentEstimateScope {
-  public:
-    explicit CurrentEstimateScope(IEstimateContext* context) : mSaved(CurrentEstimate()) {
-        SetCurrentEstimate(context);
-    }
-    ~CurrentEstimateScope() { SetCurrentEstimate(mSaved); }
-    CurrentEstimateScope(const CurrentEstimateScope&) = delete;
-    CurrentEstimateScope& operator=(const CurrentEstimateScope&) = delete;
-
-  private:
-    IEstimateContext* mSaved;
-};
-
-}  // namespace
+namespace {}  // namespace
 
 int TFrmMis::CurrentKouNo() const {
     return mis::TextToInt(LKouNo->text());
@@ -167,7 +152,7 @@ void TFrmMis::TblMeiBeforePost() {
         int old = 0;
         if (t.State() == db::DataSetState::Edit) {
             db::Table& stored = FrmDbm->TblMei;
-            rows::usePrimary(stored);
+            db::TableScope hold1(stored, {});
             if (stored.FindKey({Name(), kouNo, t.FieldByName(u"fGyoNo"_s).AsInteger()}))
                 old = mis::TextToInt(stored.FieldByName(u"fHinCD"_s).AsString());
         }
@@ -175,7 +160,7 @@ void TFrmMis::TblMeiBeforePost() {
             FTakeOverOldHinCD = old;
             FTakeOverNewHinCD = code;
             db::Table& kbn = FrmDbm->TblKbn;
-            rows::usePrimary(kbn);
+            db::TableScope hold2(kbn, {});
             const bool takeOver = TakeOver.ans == 1 && TakeOver.fromKouNo == old &&
                                   TakeOver.toKouNo == code && TakeOver.misNo == Name() && old > 0 &&
                                   old < 1000;
@@ -262,12 +247,12 @@ void TFrmMis::TblMeiAfterPost() {
         r = mTblMei.FieldByName(u"fGyoNo"_s).AsInteger();
         if (r == 0) {
             db::Table& lines = dbm.TblMei;
-            rows::usePrimary(lines);
+            db::TableScope hold3(lines, {});
             lines.SetRange({Name(), kouNo}, {Name(), kouNo});
             // A start row of 0 means after the last line (the new one counts already).
             const int ins = InsGyoNo > 0 ? InsGyoNo : lines.RecordCount();
             dbm.SyouGyoNoAdd(Name(), kouNo, ins, 1);
-            rows::usePrimary(lines);
+            db::TableScope hold4(lines, {});
             lines.SetRange({Name(), kouNo}, {Name(), kouNo});
             for (lines.Last(); !lines.Bof(); lines.Prior()) {
                 const int g = lines.FieldByName(u"fGyoNo"_s).AsInteger();
@@ -292,14 +277,14 @@ void TFrmMis::TblMeiAfterPost() {
             if (TakeOver.ans == 1) {
                 const int from = FTakeOverOldHinCD, to = FTakeOverNewHinCD;
                 db::Table& lines = dbm.TblMei;
-                rows::usePrimary(lines);
+                db::TableScope hold5(lines, {});
                 if (lines.FindKey({Name(), to, 1})) {
                     db::Table& ken = dbm.TblKen;
-                    rows::usePrimary(ken);
+                    db::TableScope hold6(ken, {});
                     ken.FindKey({Name()});
                     dbm.KouMeiDelete(to);
                 }
-                rows::usePrimary(lines);
+                db::TableScope hold7(lines, {});
                 std::vector<int> rowsOfOld;
                 lines.SetRange({Name(), from}, {Name(), from});
                 for (lines.First(); !lines.Eof(); lines.Next())
@@ -312,7 +297,7 @@ void TFrmMis::TblMeiAfterPost() {
                         lines.Post();
                     }
                 db::Table& kbn = dbm.TblKbn;
-                rows::usePrimary(kbn);
+                db::TableScope hold8(kbn, {});
                 std::vector<int> children;
                 kbn.SetRange({Name()}, {Name()});
                 for (kbn.First(); !kbn.Eof(); kbn.Next())
@@ -341,7 +326,7 @@ void TFrmMis::TblMeiAfterPost() {
             if (kouRen != u"2"_s) {
                 const QString mei = mTblMei.FieldByName(u"fMei"_s).AsString();
                 db::Table& lines = dbm.TblMei;
-                rows::usePrimary(lines);
+                db::TableScope hold9(lines, {});
                 if (lines.FindKey({Name(), code, 1})) {
                     if (kouRen == u"0"_s &&
                         lines.FieldByName(u"fHinCD"_s).AsString().trimmed() == u"91000"_s) {

@@ -33,9 +33,12 @@ Currency MulCurrency(Currency a, Currency b);
 // value x numerator / denominator, likewise (tax: base x rate / 100).
 Currency MulDivCurrency(Currency value, int64_t numerator, int64_t denominator);
 
-// Writes a currency value: a text field gets its plain decimal text ("2001", "333.3"), a
-// number field the value.
+// The one writer of numbers into fields: a text field gets its plain decimal text ("2001",
+// "333.3": '.', no grouping, no exponent), a number field the value. A text that does not fit
+// the field raises the range message (AppError) and the field keeps its value; it is never cut.
 void SetFieldCurrency(db::Field& field, Currency value);
+// The range message of a value that does not fit the field.
+[[noreturn]] void ThrowFieldRange(const db::Field& field, const QString& text);
 
 // Line kinds (fGyoKu).
 enum GyoKu : int {

@@ -1167,6 +1167,17 @@ void Table::Post() {
     if (mState != DataSetState::Edit && mState != DataSetState::Insert) return;
     notify(UpdateData);
     fire(BeforePost);
+    struct PostErrorNotice {
+        Table& t;
+        bool armed = true;
+        ~PostErrorNotice() {
+            if (!armed || !t.OnPostError) return;
+            try {
+                t.OnPostError(t);
+            } catch (...) {
+            }
+        }
+    } notice{*this};
     for (size_t i = 0; i < mFields.size(); ++i)
         if (mDef.fields[i].required && mBuf.cells[i].kind == Cell::Null && int(i) != mAutoIncField)
             throw AppError(u"Field '"_s + mDef.fields[i].name + u"' must have a value"_s);
@@ -1242,6 +1253,7 @@ void Table::Post() {
         const Row key = inserting ? mBuf : mOld;
         reposition(key);
     }
+    notice.armed = false;
     fire(AfterPost);
     notify(StateChange);
     notify(DataSetChange);
@@ -1392,8 +1404,7 @@ void Table::peekRows(const std::vector<int64_t>& rowIds, const std::function<voi
     for (size_t i = 1; i < rowIds.size(); ++i) sql += ",?";
     sql += ')';
     auto s = mConn->acquire(sql);
-    for (size_t i = 0; i < rowIds.size(); ++i)
-        sqlite3_bind_int64(s->st, int(i) + 1, rowIds[i]);
+    for (size_t i = 0; i < rowIds.size(); ++i) sqlite3_bind_int64(s->st, int(i) + 1, rowIds[i]);
     std::swap(mBuf, mPeekSave);
     mPeeking = true;
     try {

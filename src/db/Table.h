@@ -171,6 +171,9 @@ class Table {
 
     Event BeforeInsert, AfterInsert, BeforeEdit, AfterEdit, BeforePost, AfterPost;
     Event BeforeDelete, AfterDelete, BeforeCancel, AfterCancel, BeforeScroll, AfterScroll;
+    // The row write of a Post failed after BeforePost ran (the error then passes on), so that
+    // what BeforePost began can be undone.
+    Event OnPostError;
 
     // Rows of the current order (range and filter applied) as bookmarks; for grids.
     std::vector<Bookmark> RowBookmarks();

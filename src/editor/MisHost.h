@@ -70,6 +70,8 @@ struct MisEngine {
     std::function<void(const QString& fileName, TFrmMis& window)> WriteEstimateFile;
     // Rewrites the automatic backup copy of the estimate.
     std::function<void(const QString& misNo)> SaveBackupCopy;
+    // Writes the posted line into the item master while automatic registration is on.
+    std::function<void(TFrmMis& window)> AutoRegisterMaster;
 };
 
 MisEngine& misEngine();

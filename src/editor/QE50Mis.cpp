@@ -145,9 +145,7 @@ void TFrmMis::FormCreate() {
     PrevIX = 0;
     SaveFlg = false;
     FCalcStartupOff = true;
-    FTakeOverAns = -1;
-    FTakeOverFromKouNo = FTakeOverToKouNo = 0;
-    FTakeOverMisNo.clear();
+    TakeOver.clear();
     wEditFLG = gDEdit == 1 ? 1 : 0;
     errIX = 999;
     Zai1FLG = Zai2FLG = ZaiMFlg = 0;
@@ -204,6 +202,7 @@ void TFrmMis::FormCreate() {
     };
     connect(&DsrKen, &db::DataSource::stateChanged, this, [this] { DsrKenStateChange(); });
     attachFieldRules();
+    attachLineRules();
 
     for (QLabel* l : {LKouNo, LKouName, LGyo, LKin, LGen, LTKin}) l->clear();
     mZaiKNos.clear();

@@ -17,9 +17,12 @@
 #include <memory>
 #include <vector>
 
+#include "data/CodeEntry.h"
 #include "data/IEstimateContext.h"
+#include "data/MeisaiCalc.h"
 #include "data/TreeNode.h"
 #include "db/DataSource.h"
+#include "db/Database.h"
 #include "db/Table.h"
 #include "editor/DBControls.h"
 #include "editor/MisHost.h"
@@ -125,15 +128,35 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     // A menu item by name ("MnPat0", "K4" ...); nullptr when unknown.
     QAction* MenuItem(const QString& name) const;
 
+    // ---- Line entry (QE50Mis_Line.cpp) ----
+    void TblMeifHinCDSetText(qe::db::Field& field, const QString& text);
+    void TblMeifHinCDValidate();
+    void TblMeifTaniValidate();
+    void MeisaiKinCalc();
+    void MeisaiBuKakeCalc();
+    void ClearTakeOverState() { TakeOver.clear(); }
+    void TblMeiBeforePost();
+    void TblMeiAfterPost();
+    void TblMeiAfterInsert();
+    void TblMeiAfterCancel();
+    void TblKbnBeforePost();
+    qe::LineCalcRules LineRules() const;
+    // Home or F8 on the code column: clears the code and toggles the mode. True when consumed.
+    bool CodeColumnKey(int key);
+    // The construction item shown (LKouNo).
+    int CurrentKouNo() const;
+    // The material guide as code entry sees it; nullptr until the guide exists.
+    qe::IMaterialGuide* MaterialGuide = nullptr;
+
     // Declared fields read and written by other units.
     int8_t PrevIX = 0;
     bool ShiftFLG = false;
     bool TreeSetFlg = false;
     bool EditKenFlg = false;
     bool FCalcStartupOff = true;
-    int16_t FTakeOverAns = -1;
-    int FTakeOverFromKouNo = 0, FTakeOverToKouNo = 0;
-    QString FTakeOverMisNo;
+    // The take-over answer (FTakeOverAns, FTakeOverFromKouNo, FTakeOverToKouNo, FTakeOverMisNo).
+    qe::TakeOverState TakeOver;
+    int FTakeOverOldHinCD = 0, FTakeOverNewHinCD = 0;
     int8_t KouFLG = 0;
     int8_t wEditFLG = 0;
     int8_t Zai1FLG = 0, Zai2FLG = 0, ZaiMFlg = 0;
@@ -231,6 +254,8 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     void attachTaxRules();
     void attachLabourRules();
     void attachCompanyRules();
+    void attachLineRules();
+    std::unique_ptr<qe::db::Transaction> mPostTx;  // one post and the item-row changes it makes
 
     // Pages and memo tabs.
     void PgcMisChanging(int leaving);

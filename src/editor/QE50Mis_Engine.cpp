@@ -38,6 +38,7 @@ MisEngine defaults() {
                 return;
             }
     };
+    e.AutoRegisterMaster = [](TFrmMis&) {};
     return e;
 }
 

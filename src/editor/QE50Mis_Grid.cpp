@@ -669,6 +669,7 @@ bool TFrmMis::DBGrd1KeyDown(QKeyEvent& k) {
         }
         return false;
     }
+    if (DBGrd1->SelectedField() == u"fHinCD"_s && CodeColumnKey(key)) return true;
     if (key == Qt::Key_Insert) {
         if (tableForm() && mTblMei.State() == db::DataSetState::Browse) {
             InsGyoNo = int16_t(std::max(0, mMeiModel->CurrentRow()) + 1);
@@ -777,6 +778,11 @@ void TFrmMis::DBGrd1ColEnter() {
     if (f == u"fHinCD"_s) {
         myOldHinCD = lineCode();
         HinCDTag = 0;
+        const int code = lineCode();
+        KouFLG =
+            CodeEntryModeOnEnter(KouFLG, mTblMei.State() != db::DataSetState::Insert && code != 0,
+                                 code, CurrentKouNo(), mTblKen.FieldByName(u"fYusen"_s).AsString());
+        if (KouFLG == 1 && MaterialGuide) MaterialGuide->DisplayMod(0);
         mMenuItems.at(u"MnToksyu"_s)->setEnabled(true);
         enable(u"SpSum", hasLines);
         enable(u"SpZei", mTblKen.FieldByName(u"fZSyori"_s).AsString().trimmed() == u"2"_s);
@@ -793,6 +799,7 @@ void TFrmMis::DBGrd1ColEnter() {
     for (const HelpEntry& h : kHelp)
         if (f == QStringView(h.field)) help = h.help;
     if (f == u"fMTan"_s) help = kind == 7 ? 39 : 32;
+    if (f == u"fHinCD"_s) help = KouFLG == 0 ? 24 : (KouFLG == 1 ? 26 : 27);
     if (f.startsWith(u"fMKake"_s)) help = 58;
     if (f.startsWith(u"fKaMei"_s)) help = 59;
     if (help >= 0) showFieldHelp(help);

@@ -1,0 +1,199 @@
+#include "data/CodeEntry.h"
+
+#include "data/QETbl.h"
+#include "data/myLib50.h"
+#include "db/Table.h"
+#include "platform/Msg.h"
+
+#include <utility>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace qe {
+
+namespace {
+
+ITakeOverChooser* gTakeOverChooser = nullptr;
+
+void refuse(CodeEntryState& st, const QString& message, bool asError = false) {
+    if (asError)
+        Msg::error(message);
+    else
+        Msg::warning(message);
+    st.errIX = st.currentColumn;
+}
+
+// The item number is in use: its row is marked in use, or its parent row exists.
+bool kouNoInUse(TFrmDbm& dbm, const QString& misNo, int kouNo) {
+    db::Table& kbn = dbm.TblKbn;
+    if (!kbn.Active()) kbn.Open();
+    if (kbn.Editing()) kbn.Cancel();
+    if (kbn.HasRange()) kbn.CancelRange();
+    if (!kbn.Locate(u"fMisNo;fKouNo"_s, {misNo, kouNo})) return false;
+    const db::Field& flg = kbn.FieldByName(u"fFLG"_s);
+    if (!flg.IsNull() && flg.AsInteger() == 1) return true;
+    const db::Field& parent = kbn.FieldByName(u"fOKouNo"_s);
+    if (parent.IsNull()) return false;
+    return kbn.Locate(u"fMisNo;fKouNo"_s, {misNo, parent.AsInteger()});
+}
+
+bool findIn(db::Table& t, int key) {
+    if (!t.Active()) t.Open();
+    if (t.Editing()) t.Cancel();
+    if (t.HasRange()) t.CancelRange();
+    if (!t.IndexName().isEmpty()) t.SetIndexName({});
+    return t.FindKey({key});
+}
+
+}  // namespace
+
+ITakeOverChooser* SetTakeOverChooser(ITakeOverChooser* chooser) {
+    return std::exchange(gTakeOverChooser, chooser);
+}
+
+bool AskTakeOver(const QString& misNo, int fromKouNo, int toKouNo) {
+    if (gTakeOverChooser) return gTakeOverChooser->AskTakeOver(misNo, fromKouNo, toKouNo);
+    return Msg::confirm(u"明細データを引き継ぎますか？"_s) == MsgResult::Yes;
+}
+
+std::vector<int> SearchItemsByHinban(TFrmDbm& dbm, const QString& text) {
+    std::vector<int> codes;
+    db::Table& hin = dbm.TblHin2;
+    if (!hin.Active()) hin.Open();
+    const QString wanted = text.toCaseFolded();
+    hin.OnFilterRecord = [&](db::Table& t) {
+        return t.FieldByName(u"fHinban"_s).AsString().toCaseFolded().startsWith(wanted);
+    };
+    hin.SetFiltered(true);
+    try {
+        for (hin.First(); !hin.Eof(); hin.Next())
+            codes.push_back(hin.FieldByName(u"fCD"_s).AsInteger());
+    } catch (...) {
+        hin.SetFiltered(false);
+        hin.OnFilterRecord = nullptr;
+        throw;
+    }
+    hin.SetFiltered(false);
+    hin.OnFilterRecord = nullptr;
+    return codes;
+}
+
+void HinCDSetText(db::Field& fHinCD, const QString& text, CodeEntryState& st, TFrmDbm& dbm,
+                  IMaterialGuide* guide) {
+    st.tag = 0;
+    const int old = fHinCD.IsNull() ? 0 : fHinCD.AsString().trimmed().toInt();
+    st.errIX = 999;
+    if (text.isEmpty()) return;
+
+    bool digits = true;
+    for (QChar c : text)
+        if (c < u'0' || c > u'9') digits = false;
+    if (!digits) {
+        st.mode = 2;
+        const std::vector<int> found =
+            guide ? guide->SearchHinban(text) : SearchItemsByHinban(dbm, text);
+        if (found.size() == 1 && findIn(dbm.TblHin, found.front()) &&
+            dbm.TblHin.FieldByName(u"fHinban"_s).AsString().compare(text, Qt::CaseInsensitive) ==
+                0) {
+            fHinCD.SetAsInteger(found.front());
+            if (guide && guide->Visible()) guide->DisplayMod(found.front());
+        } else {
+            st.prevIX = int8_t(st.currentColumn);
+            ShowFieldHelp(27);
+        }
+        return;
+    }
+    if (text.size() > 5) {
+        refuse(st, u"\r\n5桁以内で入力してください"_s);
+        return;
+    }
+    const int code = text.toInt();
+    if (code >= 1001) st.takeOver.clear();
+    st.prevIX = 0;
+    if (st.mode == 0 && code > 1000) st.mode = 1;
+
+    if (st.mode == 0) {
+        if (code < 1 || code > 999) {
+            refuse(st, u"\r\n項目番号は 1～999 の範囲で入力してください"_s);
+            return;
+        }
+        if (kouNoInUse(dbm, st.misNo, code)) {
+            refuse(st, u"項目番号がすでに使用されています"_s);
+            return;
+        }
+        if (old >= 1 && old <= 999 && old != code &&
+            !(st.takeOver.misNo == st.misNo && st.takeOver.fromKouNo == old &&
+              st.takeOver.toKouNo == code)) {
+            st.takeOver.misNo = st.misNo;
+            st.takeOver.fromKouNo = old;
+            st.takeOver.toKouNo = code;
+            st.takeOver.ans = AskTakeOver(st.misNo, old, code) ? 1 : 0;
+        }
+        fHinCD.SetAsInteger(code);
+        return;
+    }
+    if (st.mode != 1 && st.mode != 2) return;
+    if (code >= 91 && code <= 1000) {
+        refuse(st, u"\r\n品種分類は1～90の範囲で入力してください"_s, true);
+        return;
+    }
+    if (code == 0) {
+        refuse(st, u"\r\n品名ｺｰﾄﾞ又は品種分類を入力してください"_s, true);
+        return;
+    }
+    if (code >= 1 && code <= 90) {
+        if (guide && guide->Visible()) guide->DisplayMod(code);
+        st.mode = 2;
+        st.prevIX = int8_t(st.currentColumn);
+        ShowFieldHelp(27);
+        return;
+    }
+    if (code > 91004) {
+        refuse(st, u"\r\n品名ｺｰﾄﾞは 1001 ～ 90999 の範囲で入力してください"_s, true);
+        return;
+    }
+    if (code == 91002 && st.ken.FieldByName(u"fZSyori"_s).AsString().trimmed() != u"2"_s) {
+        refuse(st,
+               u"\r\n消費税行は消費税区分で”自動計算しない”を選択した場合のみ、入力できます。"_s);
+        return;
+    }
+    if (code == 91004) {
+        if (st.ken.FieldByName(u"fPHyo"_s).AsString().trimmed() != u"2"_s) {
+            refuse(st, u"\r\n入金行は表紙の”印刷表題”が請求書の場合のみ、入力できます。"_s);
+            return;
+        }
+        const db::Field& nyuKu = st.ken.FieldByName(u"fNyuKu"_s);
+        if (!nyuKu.IsNull() && nyuKu.AsString().trimmed() != u"0"_s &&
+            !nyuKu.AsString().trimmed().isEmpty()) {
+            refuse(
+                st,
+                u"\r\n入金額が入力されています。明細で入金行を入力するには表紙の”請求項目”で入金入力区分を変更して下さい。"_s);
+            return;
+        }
+    }
+    if (code >= 1001 && code <= 90999) {
+        const QString cls = QString::number(code / 1000);
+        if (!findIn(dbm.TblHme, code / 1000)) {
+            Msg::warning(u"このコードが属する分類 '"_s + cls + u"' がありません。分類 '"_s + cls +
+                         u"' を先に登録してください"_s);
+            throw SilentAbort{};
+        }
+        if (findIn(dbm.TblHin, code) && guide && guide->Visible()) guide->DisplayMod(code);
+    }
+    st.mode = 2;
+    fHinCD.SetAsInteger(code);
+}
+
+}  // namespace qe
+
+namespace qe {
+
+int8_t CodeEntryModeOnEnter(int8_t current, bool editWithCode, int code, int kouNo,
+                            const QString& yusen) {
+    if (editWithCode) return code >= 1 && code <= 999 ? 0 : 2;
+    if (kouNo == 0 && code == 0)
+        return yusen.trimmed() == u"1"_s ? 0 : (current == 0 ? 1 : current);
+    return current == 0 ? 1 : current;
+}
+
+}  // namespace qe

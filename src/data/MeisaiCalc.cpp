@@ -1,0 +1,154 @@
+#include "data/MeisaiCalc.h"
+
+#include "data/CalcFields.h"
+#include "data/QETbl.h"
+#include "data/TableLayouts.h"
+#include "data/myLib50.h"
+#include "db/Table.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace qe {
+
+namespace {
+
+Currency rounded(int kinHa, Currency value) {
+    return Currency::fromDouble(RoundAmount(kinHa, 0, value));
+}
+
+Currency numberOf(db::Table& t, const QString& name) {
+    return GetFieldCurrency(t.FieldByName(name));
+}
+
+// The code of the line as a number: 0 for an empty or non-numeric code.
+int codeOf(db::Table& mei) {
+    const db::Field& f = mei.FieldByName(u"fHinCD"_s);
+    if (f.IsNull()) return 0;
+    bool ok = false;
+    const int code = f.AsString().trimmed().toInt(&ok);
+    return ok ? code : 0;
+}
+
+// Puts the item cursor back where it stood, whatever way the lookup ends.
+class KbnPosition {
+  public:
+    explicit KbnPosition(db::Table& kbn)
+        : mKbn(kbn), mMark(kbn.GetBookmark()), mHad(kbn.Active() && !kbn.Eof()) {}
+    ~KbnPosition() {
+        try {
+            if (mHad && mKbn.BookmarkValid(mMark)) mKbn.GotoBookmark(mMark);
+        } catch (...) {
+        }
+    }
+    KbnPosition(const KbnPosition&) = delete;
+    KbnPosition& operator=(const KbnPosition&) = delete;
+
+  private:
+    db::Table& mKbn;
+    db::Bookmark mMark;
+    bool mHad;
+};
+
+void linkTotals(db::Table& mei, db::Table& kbn, const LineCalcRules& rules, int code, Currency q,
+                Currency g, Currency g0) {
+    if (kbn.Editing()) return;  // never move a cursor with a pending record
+    KbnPosition keep(kbn);
+    if (!kbn.Active()) kbn.Open();
+    if (!kbn.Locate(u"fMisNo;fKouNo"_s, {rules.misNo, code})) return;
+    if (rules.gSyori != 1) g = q;
+    const int lineRun = AmountRunStart(mei.Def());
+    const int itemRun = AmountRunStart(kbn.Def());
+    // Compute every value first, so that a refusal leaves the line as it was.
+    Currency run[kAmountFieldCount];
+    for (int i = 2; i < kAmountFieldCount; ++i) {
+        const Currency total = GetFieldCurrency(kbn.Fields(itemRun + i));
+        run[i] = rounded(rules.kinHa, MulCurrency(i % 2 == 0 ? q : g, total));
+    }
+    const double masTan = q.toDouble() * GetFieldFloat(kbn.FieldByName(u"fTKake1"_s));
+    const double masGen = g0.toDouble() * GetFieldFloat(kbn.FieldByName(u"fTKake2"_s));
+    const Currency zei = rounded(rules.kinHa, MulCurrency(q, numberOf(kbn, u"fTZei"_s)));
+    const Currency tanStr = MulCurrency(q, numberOf(kbn, u"fTNyukin"_s));
+    const double kake4 = q.toDouble() * GetFieldFloat(kbn.FieldByName(u"fTKakeF1"_s));
+    const double kake5 = g0.toDouble() * GetFieldFloat(kbn.FieldByName(u"fTKakeF2"_s));
+    for (int i = 2; i < kAmountFieldCount; ++i) SetFieldCurrency(mei.Fields(lineRun + i), run[i]);
+    mei.FieldByName(u"fMasTan"_s).SetAsFloat(masTan);
+    mei.FieldByName(u"fMasGen"_s).SetAsFloat(masGen);
+    SetFieldCurrency(mei.FieldByName(u"fMKake1"_s), zei);
+    SetFieldCurrency(mei.FieldByName(u"fTanStr"_s), tanStr);
+    mei.FieldByName(u"fMKake4"_s).SetAsFloat(kake4);
+    mei.FieldByName(u"fMKake5"_s).SetAsFloat(kake5);
+    mei.FieldByName(u"fBuKin"_s).SetAsFloat(kake4);
+    mei.FieldByName(u"fBuGen"_s).SetAsFloat(kake5);
+}
+
+}  // namespace
+
+Currency LineAmount(int kinHa, Currency a, Currency b) {
+    return rounded(kinHa, MulCurrency(a, b));
+}
+
+bool IsPercentUnit(const QString& unit) {
+    const QString u = unit.trimmed();
+    return u == u"%"_s || u == u"％"_s;
+}
+
+void MeisaiKinCalc(db::Table& mei, db::Table& kbn, const LineCalcRules& rules, TFrmDbm& dbm) {
+    const Currency q = numberOf(mei, u"fMSu"_s);
+    const Currency g0 = numberOf(mei, u"fGSu"_s);
+    const Currency t = numberOf(mei, u"fMTan"_s);
+    const Currency c = numberOf(mei, u"fMGen"_s);
+    const int code = codeOf(mei);
+
+    Currency kin = LineAmount(rules.kinHa, q, t);
+    Currency souKin = LineAmount(rules.kinHa, numberOf(mei, u"fSouTan"_s), q);
+    Currency teiKin = LineAmount(rules.kinHa, numberOf(mei, u"fTeiTan"_s), q);
+    Currency gen =
+        rules.gSyori == 1 ? LineAmount(rules.kinHa, c, g0) : LineAmount(rules.kinHa, q, c);
+    // The per-cent rule rounds twice: the product, then the hundredth of it.
+    if (rules.taniPer == 1 && code > 999 && IsPercentUnit(mei.FieldByName(u"fTani"_s).AsString())) {
+        for (Currency* v : {&kin, &souKin, &teiKin, &gen})
+            *v = rounded(rules.kinHa, MulDivCurrency(*v, 1, 100));
+    }
+    SetFieldCurrency(mei.FieldByName(u"fKin"_s), kin);
+    SetFieldCurrency(mei.FieldByName(u"fSouKin"_s), souKin);
+    SetFieldCurrency(mei.FieldByName(u"fTeiKin"_s), teiKin);
+    SetFieldCurrency(mei.FieldByName(u"fGen"_s), gen);
+
+    if (IsLinkLine(mei.FieldByName(u"fHinCD"_s))) {
+        linkTotals(mei, kbn, rules, code, q, g0, g0);
+    } else if (code > 999) {
+        dbm.KeihiSetMod(mei);
+    }
+}
+
+void MeisaiBuKakeCalc(db::Table& mei) {
+    if (codeOf(mei) <= 999) return;
+    const Currency kake = Currency::fromDouble(GetFieldFloat(mei.FieldByName(u"fKake"_s)));
+    const db::Field& mSu = mei.FieldByName(u"fMSu"_s);
+    const db::Field& gSu = mei.FieldByName(u"fGSu"_s);
+    auto blank = [](const db::Field& f) { return f.IsNull() || f.AsString().trimmed().isEmpty(); };
+    if (!blank(mSu))
+        SetFieldCurrency(mei.FieldByName(u"fBuKin"_s), MulCurrency(GetFieldCurrency(mSu), kake));
+    if (!blank(gSu))
+        SetFieldCurrency(mei.FieldByName(u"fBuGen"_s), MulCurrency(GetFieldCurrency(gSu), kake));
+}
+
+}  // namespace qe
+
+namespace qe {
+
+void AttachLineCalc(db::Table& mei, db::Table& kbn, std::function<LineCalcRules()> rules,
+                    TFrmDbm& dbm) {
+    auto kin = [&mei, &kbn, &dbm, rules](db::Field&) {
+        MeisaiKinCalc(mei, kbn, rules(), dbm);
+        MeisaiBuKakeCalc(mei);
+    };
+    for (const QString& name : {u"fMSu"_s, u"fGSu"_s, u"fMTan"_s, u"fMGen"_s, u"fTeiTan"_s})
+        mei.FieldByName(name).OnValidate = kin;
+    mei.FieldByName(u"fTani"_s).OnValidate = [&mei, &kbn, &dbm, rules](db::Field&) {
+        MeisaiKinCalc(mei, kbn, rules(), dbm);
+    };
+    mei.FieldByName(u"fKake"_s).OnValidate = [&mei](db::Field&) { MeisaiBuKakeCalc(mei); };
+}
+
+}  // namespace qe

@@ -1,0 +1,422 @@
+// Line entry: the code column's text and validation, the field rules that keep a line's
+// amounts current, and what posting, inserting and cancelling a line do to the item, its
+// totals, the tree and the grid.
+#include <QAction>
+#include <QApplication>
+
+#include "data/CalcFields.h"
+#include "data/Globals.h"
+#include "data/LineFill.h"
+#include "data/QETbl.h"
+#include "data/QETbl_Rows.h"
+#include "data/myLib50.h"
+#include "db/TableScope.h"
+#include "editor/QE50Mis.h"
+#include "editor/QE50Mis_p.h"
+#include "platform/Msg.h"
+
+using namespace Qt::Literals::StringLiterals;
+using namespace qe;
+
+namespace {}  // namespace
+
+int TFrmMis::CurrentKouNo() const {
+    return mis::TextToInt(LKouNo->text());
+}
+
+LineCalcRules TFrmMis::LineRules() const {
+    return {Name(), mKinha, mTaniPer, gGSyori};
+}
+
+void TFrmMis::attachLineRules() {
+    AttachLineCalc(
+        mTblMei, mTblKbn, [this] { return LineRules(); }, *FrmDbm);
+    mTblMei.FieldByName(u"fTani"_s).OnValidate = [this](db::Field&) { TblMeifTaniValidate(); };
+    db::Field& hinCD = mTblMei.FieldByName(u"fHinCD"_s);
+    hinCD.OnSetText = [this](db::Field& f, const QString& text) { TblMeifHinCDSetText(f, text); };
+    hinCD.OnValidate = [this](db::Field&) { TblMeifHinCDValidate(); };
+    mTblMei.BeforePost = [this](db::Table&) { TblMeiBeforePost(); };
+    mTblMei.AfterPost = [this](db::Table&) { TblMeiAfterPost(); };
+    mTblMei.OnPostError = [this](db::Table&) { mPostTx.reset(); };
+    mTblMei.AfterInsert = [this](db::Table&) { TblMeiAfterInsert(); };
+    mTblMei.AfterCancel = [this](db::Table&) { TblMeiAfterCancel(); };
+    mTblKbn.BeforePost = [this](db::Table&) { TblKbnBeforePost(); };
+}
+
+void TFrmMis::MeisaiKinCalc() {
+    qe::MeisaiKinCalc(mTblMei, mTblKbn, LineRules(), *FrmDbm);
+}
+
+void TFrmMis::MeisaiBuKakeCalc() {
+    qe::MeisaiBuKakeCalc(mTblMei);
+}
+
+void TFrmMis::TblMeifTaniValidate() {
+    if (mTaniPer == 1 && IsPercentUnit(mTblMei.FieldByName(u"fTani"_s).AsString()) &&
+        lineCode() < 1000)
+        Msg::warning(u"工事項目行の単位に％を指定しても金額はパーセント計算されません。"_s);
+    MeisaiKinCalc();
+}
+
+void TFrmMis::TblMeifHinCDSetText(db::Field& field, const QString& text) {
+    CodeEntryState st{KouFLG, errIX, PrevIX, HinCDTag, TakeOver, Name(), DBGrd1->SelectedIndex(),
+                      mTblKen};
+    HinCDSetText(field, text, st, *FrmDbm, MaterialGuide);
+}
+
+void TFrmMis::TblMeifHinCDValidate() {
+    HinCDTag = 0;
+    LineFillContext ctx;
+    ctx.misNo = Name();
+    ctx.kouNo = CurrentKouNo();
+    const db::Field& gyo = mTblMei.FieldByName(u"fGyoNo"_s);
+    ctx.row = mTblMei.State() == db::DataSetState::Insert || gyo.IsNull() || gyo.AsInteger() == 0
+                  ? InsGyoNo
+                  : gyo.AsInteger();
+    ctx.mode = KouFLG;
+    ctx.takeOverAccepted = TakeOver.ans == 1;
+    ctx.editState = mTblMei.State() == db::DataSetState::Edit;
+    ctx.protectOn = mMenuItems.at(u"MnInHin"_s)->isChecked();
+    ctx.protectedFields = misHost().OffHin();
+    ctx.fukuMode = mMenuItems.at(u"MnFuk"_s)->isChecked();
+    FillLineFromCode(mTblMei, mTblKbn, mTblKen, ctx, *FrmDbm);
+    KouFLG = int8_t(ctx.mode);
+    if (DBGrd1) DBGrd1->viewport()->update();
+}
+
+bool TFrmMis::CodeColumnKey(int key) {
+    if (key != Qt::Key_Home && key != Qt::Key_F8) return false;
+    errIX = 999;
+    if (mTblMei.Editing()) {
+        db::HandlerGuard<std::function<void(db::Field&)>> guard(
+            mTblMei.FieldByName(u"fHinCD"_s).OnValidate);
+        mTblMei.FieldByName(u"fHinCD"_s).Clear();
+    }
+    if (KouFLG == 1) {
+        KouFLG = 0;
+        ShowFieldHelp(24);
+    } else {
+        KouFLG = 1;
+        if (MaterialGuide) MaterialGuide->DisplayMod(0);
+        ShowFieldHelp(26);
+    }
+    if (DBGrd1) DBGrd1->viewport()->update();
+    return true;
+}
+
+void TFrmMis::TblKbnBeforePost() {
+    for (int i = 0; i < mTblKbn.FieldCount(); ++i) {
+        db::Field& f = mTblKbn.Fields(i);
+        const auto t = f.DataType();
+        if (f.IsNull() && (t == db::FieldType::Short || t == db::FieldType::LongInt ||
+                           t == db::FieldType::Number || t == db::FieldType::Money))
+            f.SetAsInteger(0);
+    }
+}
+
+void TFrmMis::TblMeiBeforePost() {
+    db::Table& t = mTblMei;
+    if (errIX != 999) throw SilentAbort{};
+    const QString codeText = t.FieldByName(u"fHinCD"_s).AsString().trimmed();
+    const int code = mis::TextToInt(codeText);
+    if (code > 1000) TakeOver.clear();
+    if (t.State() == db::DataSetState::Insert && codeText.isEmpty()) {
+        t.Cancel();
+        throw SilentAbort{};
+    }
+    // The price rules stay detached only while the line is completed; the guard puts them
+    // back on every way out.
+    db::HandlerGuard<std::function<void(db::Field&)>> tanGuard(
+        t.FieldByName(u"fMTan"_s).OnValidate);
+    db::HandlerGuard<std::function<void(db::Field&)>> genGuard(
+        t.FieldByName(u"fMGen"_s).OnValidate);
+    mPostTx = std::make_unique<db::Transaction>(FrmDbm->DbPrv);
+    try {
+        const int kouNo = CurrentKouNo();
+        t.FieldByName(u"fKouNo"_s).SetAsInteger(kouNo);
+        t.FieldByName(u"fMisNo"_s).SetAsString(Name());
+        for (int i = 0; i < t.FieldCount(); ++i) {
+            db::Field& f = t.Fields(i);
+            const auto type = f.DataType();
+            if (f.IsNull() && (type == db::FieldType::Short || type == db::FieldType::LongInt ||
+                               type == db::FieldType::Number || type == db::FieldType::Money))
+                f.SetAsInteger(0);
+        }
+        for (const QString& name :
+             {u"fMSu"_s, u"fGSu"_s, u"fMTan"_s, u"fMGen"_s, u"fKin"_s, u"fGen"_s}) {
+            db::Field& f = t.FieldByName(name);
+            if (f.IsNull()) f.SetAsInteger(0);
+        }
+        t.FieldByName(u"fSHin"_s).SetAsInteger(code);
+
+        int old = 0;
+        if (t.State() == db::DataSetState::Edit) {
+            db::Table& stored = FrmDbm->TblMei;
+            db::TableScope hold1(stored, {});
+            if (stored.FindKey({Name(), kouNo, t.FieldByName(u"fGyoNo"_s).AsInteger()}))
+                old = mis::TextToInt(stored.FieldByName(u"fHinCD"_s).AsString());
+        }
+        if (old != code) {
+            FTakeOverOldHinCD = old;
+            FTakeOverNewHinCD = code;
+            db::Table& kbn = FrmDbm->TblKbn;
+            db::TableScope hold2(kbn, {});
+            const bool takeOver = TakeOver.ans == 1 && TakeOver.fromKouNo == old &&
+                                  TakeOver.toKouNo == code && TakeOver.misNo == Name() && old > 0 &&
+                                  old < 1000;
+            if (takeOver) {
+                if (kbn.FindKey({Name(), code})) kbn.Delete();
+                if (kbn.FindKey({Name(), old})) {
+                    kbn.Edit();
+                    kbn.FieldByName(u"fKouNo"_s).SetAsInteger(code);
+                    kbn.Post();
+                }
+                TreeSetFlg = true;
+            } else {
+                bool detached = false, existed = false;
+                if (old >= 1 && old <= 999 && kbn.FindKey({Name(), old})) {
+                    kbn.Edit();
+                    kbn.FieldByName(u"fFLG"_s).SetAsInteger(0);
+                    kbn.FieldByName(u"fOKouNo"_s).SetAsInteger(1000);
+                    kbn.Post();
+                    detached = true;
+                    TreeSetFlg = true;
+                }
+                if (code >= 1 && code <= 999) {
+                    existed = kbn.FindKey({Name(), code});
+                    if (existed) {
+                        kbn.Edit();
+                    } else {
+                        kbn.Append();
+                        kbn.FieldByName(u"fMisNo"_s).SetAsString(Name());
+                        kbn.FieldByName(u"fKouNo"_s).SetAsInteger(code);
+                    }
+                    kbn.FieldByName(u"fFLG"_s).SetAsInteger(1);
+                    kbn.FieldByName(u"fOKouNo"_s).SetAsInteger(kouNo);
+                    if (!existed) {
+                        for (int i = 0; i < kbn.FieldCount(); ++i) {
+                            db::Field& f = kbn.Fields(i);
+                            if (f.IsNull() && f.DataType() != db::FieldType::Alpha &&
+                                f.DataType() != db::FieldType::Logical)
+                                f.SetAsInteger(0);
+                        }
+                    }
+                    kbn.Post();
+                }
+                if (existed || detached) {
+                    kbn.SetIndexName(u"KbnIX2"_s);
+                    if (existed)
+                        FrmDbm->SetKouFlg(Name(), code, 1);
+                    else
+                        FrmDbm->SetKouFlg(Name(), old, 0);
+                    kbn.SetIndexName({});
+                }
+            }
+        }
+        if (misHost().AutoMasterOn() || mMenuItems.at(u"MnAuto"_s)->isChecked())
+            misEngine().AutoRegisterMaster(*this);
+    } catch (...) {
+        mPostTx.reset();
+        throw;
+    }
+}
+
+void TFrmMis::TblMeiAfterPost() {
+    EditMeiFlg = true;
+    SaveFlg = true;
+    myOldHinCD = 0;
+    HinCDTag = 0;
+    const QString codeText = mTblMei.FieldByName(u"fHinCD"_s).AsString().trimmed();
+    const int code = mis::TextToInt(codeText);
+    const int kouNo = CurrentKouNo();
+    int r = 0;
+    bool linkPosted = false;
+    try {
+        if (codeText.isEmpty()) {
+            if (mPostTx) mPostTx->Commit();
+            mPostTx.reset();
+            return;
+        }
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        struct RestoreCursor {
+            ~RestoreCursor() { QApplication::restoreOverrideCursor(); }
+        } restoreCursor;
+        CurrentEstimateScope scope(this);
+        TFrmDbm& dbm = *FrmDbm;
+
+        r = mTblMei.FieldByName(u"fGyoNo"_s).AsInteger();
+        if (r == 0) {
+            db::Table& lines = dbm.TblMei;
+            db::TableScope hold3(lines, {});
+            lines.SetRange({Name(), kouNo}, {Name(), kouNo});
+            // A start row of 0 means after the last line (the new one counts already).
+            const int ins = InsGyoNo > 0 ? InsGyoNo : lines.RecordCount();
+            dbm.SyouGyoNoAdd(Name(), kouNo, ins, 1);
+            db::TableScope hold4(lines, {});
+            lines.SetRange({Name(), kouNo}, {Name(), kouNo});
+            for (lines.Last(); !lines.Bof(); lines.Prior()) {
+                const int g = lines.FieldByName(u"fGyoNo"_s).AsInteger();
+                if (g < ins) break;
+                lines.Edit();
+                lines.FieldByName(u"fGyoNo"_s).SetAsInteger(g + 1);
+                lines.Post();
+            }
+            lines.First();
+            if (!lines.Eof() && lines.FieldByName(u"fGyoNo"_s).AsInteger() == 0) {
+                lines.Edit();
+                lines.FieldByName(u"fGyoNo"_s).SetAsInteger(ins);
+                lines.Post();
+            }
+            lines.CancelRange();
+            r = ins;
+        }
+
+        if (FTakeOverOldHinCD != FTakeOverNewHinCD && TakeOver.misNo == Name() &&
+            TakeOver.fromKouNo == FTakeOverOldHinCD && TakeOver.toKouNo == FTakeOverNewHinCD &&
+            TakeOver.ans != -1) {
+            if (TakeOver.ans == 1) {
+                const int from = FTakeOverOldHinCD, to = FTakeOverNewHinCD;
+                db::Table& lines = dbm.TblMei;
+                db::TableScope hold5(lines, {});
+                if (lines.FindKey({Name(), to, 1})) {
+                    db::Table& ken = dbm.TblKen;
+                    db::TableScope hold6(ken, {});
+                    ken.FindKey({Name()});
+                    dbm.KouMeiDelete(to);
+                }
+                db::TableScope hold7(lines, {});
+                std::vector<int> rowsOfOld;
+                lines.SetRange({Name(), from}, {Name(), from});
+                for (lines.First(); !lines.Eof(); lines.Next())
+                    rowsOfOld.push_back(lines.FieldByName(u"fGyoNo"_s).AsInteger());
+                lines.CancelRange();
+                for (int g : rowsOfOld)
+                    if (lines.FindKey({Name(), from, g})) {
+                        lines.Edit();
+                        lines.FieldByName(u"fKouNo"_s).SetAsInteger(to);
+                        lines.Post();
+                    }
+                db::Table& kbn = dbm.TblKbn;
+                db::TableScope hold8(kbn, {});
+                std::vector<int> children;
+                kbn.SetRange({Name()}, {Name()});
+                for (kbn.First(); !kbn.Eof(); kbn.Next())
+                    if (kbn.FieldByName(u"fOKouNo"_s).AsInteger() == from)
+                        children.push_back(kbn.FieldByName(u"fKouNo"_s).AsInteger());
+                kbn.CancelRange();
+                for (int c : children)
+                    if (kbn.FindKey({Name(), c})) {
+                        kbn.Edit();
+                        kbn.FieldByName(u"fOKouNo"_s).SetAsInteger(to);
+                        kbn.Post();
+                    }
+                TreeSetFlg = true;
+            }
+            TakeOver.ans = -1;
+        }
+        FTakeOverOldHinCD = FTakeOverNewHinCD = 0;
+
+        dbm.KeiSikiPageCalc(Name(), kouNo, r, 0);
+        dbm.SyoukeiPageCalc(Name(), kouNo, r, false);
+        dbm.KouKinCalc(Name(), kouNo);
+
+        if (code >= 1 && code <= 999) {
+            linkPosted = true;
+            const QString kouRen = FrmDbm->SettingsField(u"fKouRen"_s).toString().trimmed();
+            if (kouRen != u"2"_s) {
+                const QString mei = mTblMei.FieldByName(u"fMei"_s).AsString();
+                db::Table& lines = dbm.TblMei;
+                db::TableScope hold9(lines, {});
+                if (lines.FindKey({Name(), code, 1})) {
+                    if (kouRen == u"0"_s &&
+                        lines.FieldByName(u"fHinCD"_s).AsString().trimmed() == u"91000"_s) {
+                        lines.Edit();
+                        lines.FieldByName(u"fMei"_s).SetAsString(mei);
+                        lines.Post();
+                    }
+                } else {
+                    lines.Append();
+                    lines.FieldByName(u"fMisNo"_s).SetAsString(Name());
+                    lines.FieldByName(u"fKouNo"_s).SetAsInteger(code);
+                    lines.FieldByName(u"fGyoNo"_s).SetAsInteger(1);
+                    lines.FieldByName(u"fHinCD"_s).SetAsString(u"91000"_s);
+                    lines.FieldByName(u"fMei"_s).SetAsString(mei);
+                    for (const QString& n :
+                         {u"fMSu"_s, u"fGSu"_s, u"fMTan"_s, u"fMGen"_s, u"fKin"_s})
+                        lines.FieldByName(n).SetAsString(u"0"_s);
+                    lines.FieldByName(u"fGyoKu"_s).SetAsInteger(kGyoKouMei);
+                    const QVariant hik = FrmDbm->SettingsField(u"fHikCD"_s);
+                    lines.FieldByName(u"fHikCD"_s).SetAsInteger(hik.isValid() ? hik.toInt() : 0);
+                    for (int i = 0; i < lines.FieldCount(); ++i) {
+                        db::Field& f = lines.Fields(i);
+                        const auto type = f.DataType();
+                        if (f.IsNull() &&
+                            (type == db::FieldType::Short || type == db::FieldType::LongInt ||
+                             type == db::FieldType::Number || type == db::FieldType::Money))
+                            f.SetAsInteger(0);
+                    }
+                    lines.Post();
+                }
+                InsGyoNo = 2;
+            }
+        }
+        if (mPostTx) mPostTx->Commit();
+        mPostTx.reset();
+    } catch (...) {
+        mPostTx.reset();  // the post and every item-row change it made are undone
+        try {
+            mTblMei.Refresh();
+            mTblKbn.Refresh();
+        } catch (...) {
+        }
+        throw;
+    }
+
+    if (linkPosted) {
+        misEngine().SaveBackupCopy(Name());
+        BuildTree();
+        SetMeisai(code);
+        if (lineCount() <= 1 && mTblMei.IsEmpty()) {
+            wEditFLG = 1;
+        } else if (!tableForm()) {
+            wEditFLG = 0;
+            DBGrd1->SetEditing(false);
+            showFieldHelp(38);
+        }
+        return;
+    }
+    if (TreeSetFlg) {
+        BuildTree();
+        TreeSetFlg = false;
+    }
+    SetMeisai(kouNo);
+    mTblMei.Locate(u"fMisNo;fKouNo;fGyoNo"_s, {Name(), kouNo, r});
+    const int count = lineCount();
+    const bool last = r >= count;
+    if (last && (LastKey == Qt::Key_Down || (LastKey == Qt::Key_Tab && !ShiftFLG))) {
+        InsGyoNo = int16_t(count + 1);
+        misEngine().SaveBackupCopy(Name());
+        return;
+    }
+    if (!tableForm()) {
+        wEditFLG = 0;
+        DBGrd1->SetEditing(false);
+    }
+    DBGrd1ColEnter();
+    misEngine().SaveBackupCopy(Name());
+}
+
+void TFrmMis::TblMeiAfterInsert() {
+    if (DBGrd1) DBGrd1->SetSelectedIndex(DBGrd1->FindColumn(u"fHinCD"_s));
+}
+
+void TFrmMis::TblMeiAfterCancel() {
+    errIX = 999;
+    PrevIX = 0;
+    TakeOver.clear();
+    if (!tableForm()) {
+        wEditFLG = 0;
+        if (DBGrd1) DBGrd1->SetEditing(false);
+    }
+    DBGrd1ColEnter();
+}

@@ -1,0 +1,201 @@
+// Code entry: what a typed code means in each mode, the refusals, the part-number search and
+// the take-over question.
+#include <gtest/gtest.h>
+
+#include "data/CodeEntry.h"
+#include "support/DataModuleFixture.h"
+#include "support/EstimateFixture.h"
+#include "support/MessageScript.h"
+
+using namespace qe;
+using namespace qe::test;
+
+namespace {
+
+class CodeEntry : public DataModuleTest {
+  protected:
+    void SetUp() override {
+        DataModuleTest::SetUp();
+        est = std::make_unique<EstimateFixture>(dbm());
+        est->header();
+        addClass(1);
+        addClass(2);
+    }
+    void TearDown() override {
+        if (mei().Editing()) mei().Cancel();
+        est.reset();
+        DataModuleTest::TearDown();
+    }
+    db::Table& mei() { return est->window().TblMei(); }
+    void addClass(int cd) {
+        db::Table& t = dbm().TblHme;
+        t.Open();
+        if (t.FindKey({cd})) return;
+        t.Append();
+        t.FieldByName(u"fCD"_s).SetAsInteger(cd);
+        t.FieldByName(u"fHinsyu"_s).SetAsInteger(0);
+        t.Post();
+    }
+    // Types text into the code of a new line; returns what the field holds.
+    QString type(const QString& text, bool keepRecord = false) {
+        if (!mei().Editing()) {
+            est->window().Sync();
+            mei().Append();
+        }
+        CodeEntryState st{mode,     errIX,        prevIX, tag,
+                          takeOver, est->misNo(), 1,      est->window().TblKen()};
+        try {
+            HinCDSetText(mei().FieldByName(u"fHinCD"_s), text, st, dbm(), nullptr);
+        } catch (const SilentAbort&) {
+            aborted = true;
+        }
+        const QString held = mei().FieldByName(u"fHinCD"_s).AsString();
+        if (!keepRecord) mei().Cancel();
+        return held;
+    }
+
+    std::unique_ptr<EstimateFixture> est;
+    int8_t mode = 0, prevIX = 0;
+    int errIX = 999, tag = 1;
+    bool aborted = false;
+    TakeOverState takeOver;
+};
+
+struct EntryCase {
+    const char* text;
+    int mode;
+    const char* zSyori;  // header fZSyori
+    const char* pHyo;    // header fPHyo
+    const char* stored;  // the code stored, "" when refused or not a code
+    int modeAfter;
+    bool refused;
+    const char* message;  // first message, "" none
+};
+const EntryCase kEntries[] = {
+    {"12", 0, "1", "1", "12", 0, false, ""},
+    {"1000", 0, "1", "1", "", 0, true, "\r\n項目番号は 1～999 の範囲で入力してください"},
+    {"1001", 0, "1", "1", "1001", 2, false, ""},
+    {"91002", 1, "1", "1", "", 1, true,
+     "\r\n消費税行は消費税区分で”自動計算しない”を選択した場合のみ、入力できます。"},
+    {"91002", 1, "3", "1", "", 1, true,
+     "\r\n消費税行は消費税区分で”自動計算しない”を選択した場合のみ、入力できます。"},
+    {"91002", 1, "2", "1", "91002", 2, false, ""},
+    {"91004", 2, "1", "1", "", 2, true,
+     "\r\n入金行は表紙の”印刷表題”が請求書の場合のみ、入力できます。"},
+    {"91004", 2, "1", "2", "91004", 2, false, ""},
+    {"123456", 1, "1", "1", "", 1, true, "\r\n5桁以内で入力してください"},
+    {"95", 1, "1", "1", "", 1, true, "\r\n品種分類は1～90の範囲で入力してください"},
+    {"0", 2, "1", "1", "", 2, true, "\r\n品名ｺｰﾄﾞ又は品種分類を入力してください"},
+    {"12", 1, "1", "1", "", 2, false, ""},  // a class: the guide, no code
+    {"91005", 1, "1", "1", "", 1, true, "\r\n品名ｺｰﾄﾞは 1001 ～ 90999 の範囲で入力してください"},
+    {"2500", 1, "1", "1", "2500", 2, false, ""},
+};
+
+TEST_F(CodeEntry, TypedTextByModeAndHeader) {
+    for (const auto& c : kEntries) {
+        MessageScript messages;
+        est->header({{u"fZSyori"_s, QString::fromUtf8(c.zSyori)},
+                     {u"fPHyo"_s, QString::fromUtf8(c.pHyo)},
+                     {u"fNyuKu"_s, 0}});
+        mode = int8_t(c.mode);
+        errIX = 999;
+        const QString label = QString::fromUtf8(c.text) + u" mode "_s + QString::number(c.mode) +
+                              u" fZSyori "_s + QString::fromUtf8(c.zSyori);
+        EXPECT_EQ(type(QString::fromUtf8(c.text)), QString::fromUtf8(c.stored))
+            << qPrintable(label);
+        EXPECT_EQ(mode, c.modeAfter) << qPrintable(label);
+        EXPECT_EQ(errIX, c.refused ? 1 : 999) << qPrintable(label);
+        EXPECT_EQ(messages.texts().value(0), QString::fromUtf8(c.message)) << qPrintable(label);
+        EXPECT_EQ(tag, 0);
+        tag = 1;
+    }
+}
+
+TEST_F(CodeEntry, AModeComesFromTheLineAndTheHeaderPreference) {
+    EXPECT_EQ(CodeEntryModeOnEnter(1, false, 0, 0, u"1"_s), 0);  // "12" then links item 12
+    EXPECT_EQ(CodeEntryModeOnEnter(0, false, 0, 0, u"2"_s), 1);  // "12" then is class 12
+    EXPECT_EQ(CodeEntryModeOnEnter(0, false, 0, 3, u"1"_s), 1);  // below the top item
+    EXPECT_EQ(CodeEntryModeOnEnter(1, true, 12, 0, u"2"_s), 0);
+    EXPECT_EQ(CodeEntryModeOnEnter(0, true, 2001, 0, u"1"_s), 2);
+}
+
+TEST_F(CodeEntry, ACodeOfAMissingClassIsAbandonedAfterItsMessage) {
+    MessageScript messages;
+    mode = 1;
+    EXPECT_EQ(type(u"9001"_s), QString());
+    EXPECT_TRUE(aborted);
+    EXPECT_EQ(messages.texts().value(0),
+              u"このコードが属する分類 '9' がありません。分類 '9' を先に登録してください"_s);
+}
+
+TEST_F(CodeEntry, ItemNumbersInUseAreRefusedAndDetachedOnesAreFree) {
+    MessageScript messages;
+    est->item(5, 0);                       // linked: fFLG 1
+    est->item(6, 1000, {{u"fFLG"_s, 0}});  // detached
+    est->item(8, 0, {{u"fFLG"_s, 0}});     // parent 0 exists
+    mode = 0;
+    EXPECT_EQ(type(u"5"_s), QString());
+    EXPECT_EQ(messages.texts().value(0), u"項目番号がすでに使用されています"_s);
+    mode = 0;
+    EXPECT_EQ(type(u"6"_s), u"6"_s);
+    mode = 0;
+    EXPECT_EQ(type(u"8"_s), QString());
+}
+
+TEST_F(CodeEntry, APartNumberTypedIsSearchedAndASingleExactHitIsTaken) {
+    db::Table& hin = dbm().TblHin;
+    hin.Open();
+    for (auto [cd, hinban] : {std::pair{2001, u"ABC"_s}, {2002, u"X%_1"_s}, {2003, u"X%_12"_s}}) {
+        hin.Append();
+        hin.FieldByName(u"fCD"_s).SetAsInteger(cd);
+        hin.FieldByName(u"fHinban"_s).SetAsString(hinban);
+        hin.Post();
+    }
+    mode = 1;
+    EXPECT_EQ(type(u"abc"_s), u"2001"_s);
+    EXPECT_EQ(mode, 2);
+    // The wildcard characters are plain: "X%" finds only the two that begin with it.
+    EXPECT_EQ(SearchItemsByHinban(dbm(), u"X%"_s).size(), 2u);
+    EXPECT_TRUE(SearchItemsByHinban(dbm(), u"%"_s).empty());
+    EXPECT_EQ(type(u"x%_1"_s), QString());  // two hits: the user picks in the guide
+    EXPECT_EQ(prevIX, 1);
+}
+
+class ScriptedTakeOver : public ITakeOverChooser {
+  public:
+    ScriptedTakeOver() { mPrevious = SetTakeOverChooser(this); }
+    ~ScriptedTakeOver() override { SetTakeOverChooser(mPrevious); }
+    bool AskTakeOver(const QString&, int from, int to) override {
+        asked.push_back({from, to});
+        return yes;
+    }
+    std::vector<std::pair<int, int>> asked;
+    bool yes = true;
+
+  private:
+    ITakeOverChooser* mPrevious = nullptr;
+};
+
+TEST_F(CodeEntry, ChangingALinkAsksTheTakeOverOncePerPair) {
+    ScriptedTakeOver chooser;
+    est->item(12, 0);
+    est->linkLine(0, 12);
+    est->window().Sync();
+    ASSERT_TRUE(est->window().GoToLine(0, 1));
+    mei().Edit();
+    mode = 0;
+    EXPECT_EQ(type(u"15"_s, true), u"15"_s);
+    EXPECT_EQ(takeOver.ans, 1);
+    EXPECT_EQ(takeOver.fromKouNo, 12);
+    EXPECT_EQ(takeOver.toKouNo, 15);
+    mei().FieldByName(u"fHinCD"_s).SetAsString(u"12"_s);
+    type(u"15"_s, true);
+    EXPECT_EQ(chooser.asked.size(), 1u);
+    // An item code clears the state.
+    mode = 2;
+    type(u"2001"_s, true);
+    EXPECT_EQ(takeOver.ans, -1);
+    mei().Cancel();
+}
+
+}  // namespace

@@ -15,6 +15,7 @@
 #include "db/Database.h"
 #include "formats/EstimateLayouts.h"
 #include "formats/OlderEstimate.h"
+#include "formats/ReadTransaction.h"
 #include "platform/CodePage.h"
 #include "platform/Msg.h"
 #include "store/Qeio8Records.h"
@@ -353,47 +354,14 @@ int ReadOlderEstimateFile(const OlderEstimateFormat& format, const QString& file
     const qint64 size = file.size();
     if (size % format.layout->recordSize != 0) return refuse();
 
-    QByteArray bytes;
-    const uchar* mapped = size > 0 ? file.map(0, size) : nullptr;
-    if (size > 0 && !mapped) {
-        bytes = file.readAll();
-        if (bytes.size() != size)
-            throw AppError(u"Cannot read file \"%1\". %2"_s.arg(fileName, file.errorString()));
-    }
-    const QByteArrayView view = mapped ? QByteArrayView(reinterpret_cast<const char*>(mapped), size)
-                                       : QByteArrayView(bytes);
-
-    EstimateEditorState state;
-    int version = 0;
-    std::optional<QString> detail;
-    {
-        db::Transaction tx(FrmDbm->TblKen.GetDatabase());
-        Reader reader(format, fileName, key);
-        try {
-            version = reader.read(view, state);
-        } catch (const Refusal& e) {
-            detail = e.detail;
-        } catch (const AppError& e) {
-            // A value the tables refuse is as much a damage of the file as one we check.
-            detail = e.message();
-        } catch (...) {
-            reader.cancel();
-            throw;
-        }
-        if (detail)
-            reader.cancel();  // the transaction takes back every row of the file
-        else
-            tx.Commit();
-    }
-    // A damaged file is named, with what is wrong with it after the name.
-    if (detail) {
-        Msg::warning(
-            format.refusal + u"\r\n"_s + QDir::toNativeSeparators(fileName) + u"\r\n"_s + *detail,
-            MsgButtons::YesOnly);
-        return 1;
-    }
-    if (editorState) *editorState = state;
-    return version;
+    // Read whole, never mapped: a file another computer shortens during the read must give
+    // the reader's error, not end the program.
+    const QByteArray bytes = file.readAll();
+    if (bytes.size() != size)
+        throw AppError(u"Cannot read file \"%1\". %2"_s.arg(fileName, file.errorString()));
+    return ReadAsOneTransaction(FrmDbm->TblKen.GetDatabase(), format.refusal, fileName,
+                                QByteArrayView(bytes), editorState,
+                                [&] { return Reader(format, fileName, key); });
 }
 
 void KeepRateAbove999(const RecordLayout& layout, Values& values) {

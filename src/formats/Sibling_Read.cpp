@@ -12,6 +12,7 @@
 #include "data/IEstimateContext.h"
 #include "data/QETbl.h"
 #include "db/Database.h"
+#include "formats/ReadTransaction.h"
 #include "formats/Sibling.h"
 #include "formats/SiblingLayouts.h"
 #include "platform/CodePage.h"
@@ -329,36 +330,8 @@ int ReadVantorFile(const SiblingFormat& format, const QString& fileName, const Q
     if (bytes.size() != size)
         throw AppError(u"Cannot read file \"%1\". %2"_s.arg(fileName, file.errorString()));
 
-    EstimateEditorState state;
-    int version = 0;
-    std::optional<QString> detail;
-    {
-        db::Transaction tx(FrmDbm->TblKKen.GetDatabase());
-        Reader reader(format, fileName, key, skip);
-        try {
-            version = reader.read(bytes, state);
-        } catch (const Refusal& e) {
-            detail = e.detail;
-        } catch (const AppError& e) {
-            // A value the tables refuse is as much a damage of the file as one we check.
-            detail = e.message();
-        } catch (...) {
-            reader.cancel();
-            throw;
-        }
-        if (detail)
-            reader.cancel();  // the transaction takes back every row of the file
-        else
-            tx.Commit();
-    }
-    if (detail) {
-        Msg::warning(
-            format.refusal + u"\r\n"_s + QDir::toNativeSeparators(fileName) + u"\r\n"_s + *detail,
-            MsgButtons::YesOnly);
-        return 1;
-    }
-    if (editorState) *editorState = state;
-    return version;
+    return ReadAsOneTransaction(FrmDbm->TblKKen.GetDatabase(), format.refusal, fileName, bytes,
+                                editorState, [&] { return Reader(format, fileName, key, skip); });
 }
 
 }  // namespace qe::formats

@@ -9,6 +9,7 @@
 
 #include "data/IEstimateContext.h"
 #include "data/QETbl.h"
+#include "formats/EmbeddedReports.h"
 #include "formats/EstimateLayouts.h"
 #include "formats/OlderEstimate.h"
 #include "platform/CodePage.h"
@@ -252,33 +253,11 @@ class Writer {
     }
 
     void reportFiles() {
-        if (mFormat.reportExtensions.isEmpty()) return;
-        QString repDir =
-            IniFile(programFile(u"QE130.ini"_s)).ReadString(u"Path"_s, u"RepDir"_s, {});
-        if (repDir.isEmpty()) return;  // no layout folder: nothing to look for (not the root)
-        if (!repDir.endsWith(u'/') && !repDir.endsWith(u'\\')) repDir += u'/';
-        for (int slot = 1; slot <= 10; ++slot) {
-            if (!mHeader.FieldByName(u"fPPatS"_s + QString::number(slot)).AsBoolean()) continue;
-            if (!mRep->FindKey({mKey, slot})) continue;
-            const QString name = mRep->FieldByName(u"fName"_s).AsString();
-            if (name.isEmpty() || !IsPlainFileBaseName(name)) continue;
-            for (const QString& ext : mFormat.reportExtensions) {
-                const QString path = repDir + name + ext;
-                if (!QFileInfo(path).isFile()) continue;
-                const QByteArray fileName = toCp932(name + ext);
-                if (fileName.size() > 255) break;  // its length byte cannot say so
-                QFile file(path);
-                if (!file.open(QIODevice::ReadOnly))
-                    throw AppError(u"Cannot open file \"%1\". %2"_s.arg(path, file.errorString()));
-                // The whole file at once: a short read is an error, never a loop.
-                const QByteArray content = file.readAll();
-                if (file.error() != QFileDevice::NoError || content.size() != file.size())
-                    throw AppError(u"Cannot read file \"%1\". %2"_s.arg(path, file.errorString()));
-                rep(fileName, content);
-                mOut.flushIfLarge();
-                break;
-            }
-        }
+        ForEachEmbeddedReport(mHeader, *mRep, mKey, mFormat.reportExtensions,
+                              [this](const QByteArray& fileName, const QByteArray& content) {
+                                  rep(fileName, content);
+                                  mOut.flushIfLarge();
+                              });
     }
 
     void rep(const QByteArray& name, const QByteArray& content) {

@@ -17,6 +17,7 @@
 #include "db/Database.h"
 #include "formats/EstimateLayouts.h"
 #include "formats/QEio.h"
+#include "formats/ReadTransaction.h"
 #include "platform/FloatFormat.h"
 #include "platform/Msg.h"
 #include "store/Qeio8_Fields.h"
@@ -81,7 +82,9 @@ class Tw4Reader {
           mMei(OwnCursor(FrmDbm->TblMei)),
           mKbn(OwnCursor(FrmDbm->TblKbn)) {}
 
-    void read(QByteArrayView file) {
+    // The DOS edition carries no window state; the result is the version the open routine
+    // takes for this format.
+    int read(QByteArrayView file, EstimateEditorState&) {
         const int count = int(file.size() / kTw4RecordSize);
         auto rec = [&](int i) { return file.data() + qsizetype(i) * kTw4RecordSize; };
         header(rec(0), rec(1), rec(2));
@@ -93,6 +96,7 @@ class Tw4Reader {
                 line(r);
         }
         itemTotals();
+        return 0;
     }
 
     void cancel() {
@@ -345,31 +349,9 @@ int ReadTw4File(const QString& fileName, const QString& key, EstimateEditorState
     const QByteArray bytes = file.readAll();
     if (bytes.size() != size)
         throw AppError(u"Cannot read file \"%1\". %2"_s.arg(fileName, file.errorString()));
-    std::optional<QString> detail;
-    {
-        db::Transaction tx(FrmDbm->TblKen.GetDatabase());
-        Tw4Reader reader(fileName, key);
-        try {
-            reader.read(bytes);
-        } catch (const Refusal& e) {
-            detail = e.detail;
-        } catch (const AppError& e) {
-            detail = e.message();
-        } catch (...) {
-            reader.cancel();
-            throw;
-        }
-        if (detail)
-            reader.cancel();
-        else
-            tx.Commit();
-    }
-    if (detail) {
-        Msg::warning(refusal + u"\r\n"_s + QDir::toNativeSeparators(fileName) + u"\r\n"_s + *detail,
-                     MsgButtons::YesOnly);
-        return 1;
-    }
-    return 0;
+    return ReadAsOneTransaction(FrmDbm->TblKen.GetDatabase(), refusal, fileName,
+                                QByteArrayView(bytes), nullptr,
+                                [&] { return Tw4Reader(fileName, key); });
 }
 
 }  // namespace qe

@@ -29,6 +29,7 @@
 #include "support/EstimateFixture.h"
 #include "support/MessageScript.h"
 #include "support/QtPrint.h"
+#include "support/TestFiles.h"
 
 using namespace qe;
 using namespace qe::formats;
@@ -36,35 +37,14 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
+using test::bytesOfSize;
+using test::normalised;
+using test::readAll;
+using test::writeFile;
+
 const QString kSource = u"FrmMis"_s;
 const QString kRead = u"FrmMis_1"_s;
 const QString kOther = u"FrmMis_9"_s;
-
-QByteArray readAll(const QString& fileName) {
-    QFile f(fileName);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << fileName.toStdString();
-    return f.readAll();
-}
-
-void writeFile(const QString& fileName, const QByteArray& bytes) {
-    QFile f(fileName);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << fileName.toStdString();
-    f.write(bytes);
-}
-
-QByteArray bytesOfSize(int size, int seed) {
-    QByteArray b(size, Qt::Uninitialized);
-    for (int i = 0; i < size; ++i) b[i] = char((i * 31 + seed) & 0xFF);
-    return b;
-}
-
-// Null, empty and zero read alike: a format writes an unset field as 0.
-QString normalised(db::Field& f) {
-    if (f.IsNull()) return {};
-    if (f.DataType() == db::FieldType::Blob) return QString::fromLatin1(f.AsBytes().toHex());
-    const QString s = f.AsString();
-    return s == u"0"_s || s == u"False"_s ? QString() : s;
-}
 
 // Rows of key in a table, each field the layout names (and the extra ones), in key order.
 QStringList rowsOf(const QString& table, const QString& key, const RecordLayout* layout,

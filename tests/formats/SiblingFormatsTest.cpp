@@ -23,6 +23,7 @@
 #include "support/DataModuleFixture.h"
 #include "support/EstimateFixture.h"
 #include "support/MessageScript.h"
+#include "support/TestFiles.h"
 
 using namespace qe;
 using namespace qe::formats;
@@ -30,36 +31,16 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
+using test::bytesOfSize;
+using test::normalised;
+using test::readAll;
+using test::writeFile;
+
 const QString kSource = u"FrmMis"_s;
 const QString kKey = u"FrmMis_vtot"_s;
 const QString kOther = u"FrmMis_9"_s;
 const QStringList kStaging = {u"P3KENMEI.DB"_s, u"P3MEISAI.DB"_s, u"P2KBN.DB"_s, u"P2RepName.DB"_s,
                               u"P3Memo.DB"_s};
-
-QByteArray readAll(const QString& fileName) {
-    QFile f(fileName);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << fileName.toStdString();
-    return f.readAll();
-}
-
-void writeFile(const QString& fileName, const QByteArray& bytes) {
-    QFile f(fileName);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << fileName.toStdString();
-    f.write(bytes);
-}
-
-QByteArray bytesOfSize(int size, int seed) {
-    QByteArray b(size, Qt::Uninitialized);
-    for (int i = 0; i < size; ++i) b[i] = char((i * 31 + seed) & 0xFF);
-    return b;
-}
-
-QString normalised(db::Field& f) {
-    if (f.IsNull()) return {};
-    if (f.DataType() == db::FieldType::Blob) return QString::fromLatin1(f.AsBytes().toHex());
-    const QString s = f.AsString();
-    return s == u"0"_s || s == u"False"_s ? QString() : s;
-}
 
 // Rows of key with the fields the layout reads and writes alike, in key order.
 QStringList rowsOf(const QString& table, const QString& key, const RecordLayout& layout,
@@ -218,7 +199,7 @@ class SiblingFormatsTest : public test::DataModuleTest {
         writeFile(mRepDir + u"/A.rp6"_s, bytesOfSize(10, 1));
         writeFile(mRepDir + u"/B.rp7"_s, bytesOfSize(20, 2));
         writeFile(mRepDir + u"/B.rp3"_s, bytesOfSize(30, 2));
-        est.window().state = {0, 0, u"メモタブの見出しが長すぎる"_s, u"二"_s};
+        est.window().state = {0, 0, u"メモタブの見出しが長すぎる"_s, u"二"_s, {}};
         est.window().Sync();
     }
 

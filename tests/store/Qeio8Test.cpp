@@ -22,33 +22,20 @@
 #include "support/EstimateFixture.h"
 #include "support/MessageScript.h"
 #include "support/QtPrint.h"
+#include "support/TestFiles.h"
 
 using namespace qe;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
+using test::bytesOfSize;
+using test::readAll;
+using test::writeFile;
+
 using test::AppendRow;
 using test::FakeEstimate;
 using Values = test::FieldValues;
-
-QByteArray readAll(const QString& fileName) {
-    QFile f(fileName);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << fileName.toStdString();
-    return f.readAll();
-}
-
-void writeFile(const QString& fileName, const QByteArray& bytes) {
-    QFile f(fileName);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << fileName.toStdString();
-    f.write(bytes);
-}
-
-QByteArray bytesOfSize(int size, int seed) {
-    QByteArray b(size, Qt::Uninitialized);
-    for (int i = 0; i < size; ++i) b[i] = char((i * 31 + seed) & 0xFF);
-    return b;
-}
 
 // Every row of key in a work table, one text a row, the key field left out: what a test
 // compares before and after.

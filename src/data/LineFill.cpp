@@ -8,6 +8,7 @@
 #include "data/QETbl.h"
 #include "data/myLib50.h"
 #include "db/Table.h"
+#include "db/TableScope.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -257,9 +258,7 @@ void Filler::linkLine(int code) {
     f(u"fGSu"_s).SetAsString(u"1"_s);
     f(u"fTani"_s).SetAsString(u"式"_s);
     if (kbn.Editing()) return;
-    const db::Bookmark mark = kbn.GetBookmark();
-    const bool had = kbn.Active() && !kbn.Eof();
-    if (!kbn.Active()) kbn.Open();
+    const db::TableScope keep(kbn);  // the item cursor stands where it stood afterwards
     if (kbn.Locate(u"fMisNo;fKouNo"_s, {ctx.misNo, code})) {
         auto k = [&](const QString& name) { return cur(kbn.FieldByName(name)); };
         // Read every total before writing: the field rules of the line move nothing here, but
@@ -287,7 +286,6 @@ void Filler::linkLine(int code) {
         SetFieldCurrency(f(u"fBuGen"_s), f2);
         SetFieldCurrency(f(u"fKake"_s), f1);
     }
-    if (had && kbn.BookmarkValid(mark)) kbn.GotoBookmark(mark);
 }
 
 void Filler::specialRow(int code) {

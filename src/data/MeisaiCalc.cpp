@@ -5,6 +5,7 @@
 #include "data/TableLayouts.h"
 #include "data/myLib50.h"
 #include "db/Table.h"
+#include "db/TableScope.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -29,31 +30,10 @@ int codeOf(db::Table& mei) {
     return ok ? code : 0;
 }
 
-// Puts the item cursor back where it stood, whatever way the lookup ends.
-class KbnPosition {
-  public:
-    explicit KbnPosition(db::Table& kbn)
-        : mKbn(kbn), mMark(kbn.GetBookmark()), mHad(kbn.Active() && !kbn.Eof()) {}
-    ~KbnPosition() {
-        try {
-            if (mHad && mKbn.BookmarkValid(mMark)) mKbn.GotoBookmark(mMark);
-        } catch (...) {
-        }
-    }
-    KbnPosition(const KbnPosition&) = delete;
-    KbnPosition& operator=(const KbnPosition&) = delete;
-
-  private:
-    db::Table& mKbn;
-    db::Bookmark mMark;
-    bool mHad;
-};
-
 void linkTotals(db::Table& mei, db::Table& kbn, const LineCalcRules& rules, int code, Currency q,
                 Currency g, Currency g0) {
-    if (kbn.Editing()) return;  // never move a cursor with a pending record
-    KbnPosition keep(kbn);
-    if (!kbn.Active()) kbn.Open();
+    if (kbn.Editing()) return;       // never move a cursor with a pending record
+    const db::TableScope keep(kbn);  // the item cursor stands where it stood afterwards
     if (!kbn.Locate(u"fMisNo;fKouNo"_s, {rules.misNo, code})) return;
     if (rules.gSyori != 1) g = q;
     const int lineRun = AmountRunStart(mei.Def());

@@ -3,6 +3,7 @@
 #include "data/QETbl.h"
 #include "data/myLib50.h"
 #include "db/Table.h"
+#include "db/TableScope.h"
 #include "platform/Msg.h"
 
 #include <utility>
@@ -26,7 +27,7 @@ void refuse(CodeEntryState& st, const QString& message, bool asError = false) {
 // The item number is in use: its row is marked in use, or its parent row exists.
 bool kouNoInUse(TFrmDbm& dbm, const QString& misNo, int kouNo) {
     db::Table& kbn = dbm.TblKbn;
-    if (!kbn.Active()) kbn.Open();
+    const db::TableScope held(kbn);  // a look-up: the item cursor comes back where it stood
     if (kbn.Editing()) kbn.Cancel();
     if (kbn.HasRange()) kbn.CancelRange();
     if (!kbn.Locate(u"fMisNo;fKouNo"_s, {misNo, kouNo})) return false;
@@ -92,6 +93,7 @@ void HinCDSetText(db::Field& fHinCD, const QString& text, CodeEntryState& st, TF
         st.mode = 2;
         const std::vector<int> found =
             guide ? guide->SearchHinban(text) : SearchItemsByHinban(dbm, text);
+        const db::TableScope heldHin(dbm.TblHin);
         if (found.size() == 1 && findIn(dbm.TblHin, found.front()) &&
             dbm.TblHin.FieldByName(u"fHinban"_s).AsString().compare(text, Qt::CaseInsensitive) ==
                 0) {
@@ -173,6 +175,7 @@ void HinCDSetText(db::Field& fHinCD, const QString& text, CodeEntryState& st, TF
     }
     if (code >= 1001 && code <= 90999) {
         const QString cls = QString::number(code / 1000);
+        const db::TableScope heldHme(dbm.TblHme), heldHin(dbm.TblHin);
         if (!findIn(dbm.TblHme, code / 1000)) {
             Msg::warning(u"このコードが属する分類 '"_s + cls + u"' がありません。分類 '"_s + cls +
                          u"' を先に登録してください"_s);

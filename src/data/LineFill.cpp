@@ -103,10 +103,13 @@ void Filler::itemLine(int code) {
         f(u"fHikCD"_s).Clear();
     if (!prot(u"fHinsyu"_s)) f(u"fHinsyu"_s).SetAsInteger(0);
     int classKind = 0;
+    // Master look-ups: each master's cursor comes back where it stood when the line is filled.
+    const db::TableScope heldHme(dbm.TblHme);
     if (findMaster(dbm.TblHme, {code / 1000}) && !dbm.TblHme.FieldByName(u"fHinsyu"_s).IsNull())
         classKind = dbm.TblHme.FieldByName(u"fHinsyu"_s).AsInteger();
 
     db::Table& hin = dbm.TblHin;
+    const db::TableScope heldHin(hin);
     int chosen = 0;  // s: the factor chosen by question, 0 when none was asked
     if (findMaster(hin, {code})) {
         auto h = [&](const QString& name) -> db::Field& { return hin.FieldByName(name); };
@@ -204,6 +207,7 @@ void Filler::itemLine(int code) {
     if (!prot(u"fHinsyu"_s)) {
         const int kind = intOf(f(u"fHinsyu"_s));
         db::Table& hsy = dbm.TblHsy;
+        const db::TableScope heldHsy(hsy);
         if (findMaster(hsy, {kind})) {
             auto k = [&](const QString& name) -> db::Field& { return hsy.FieldByName(name); };
             if (!prot(u"fRitsu1"_s) && !k(u"fRi1"_s).IsNull() && intOf(f(u"fRitsu1"_s)) == 0)
@@ -229,6 +233,7 @@ void Filler::itemLine(int code) {
 
     // Automatic calculation.
     if (!prot(u"fMTan"_s) && !prot(u"fMGen"_s)) {
+        const db::TableScope heldKis(dbm.TblKis);
         if (findMaster(dbm.TblKis, {intOf(f(u"fHinsyu"_s)), code})) {
             dbm.keiSikiCalc(ctx.misNo, ctx.kouNo, ctx.row, mei);
             const int keiKu = intOf(dbm.TblKis.FieldByName(u"fKeiKu"_s));

@@ -17,6 +17,8 @@
 #include "data/GridLayout.h"
 #include "data/QETbl.h"
 #include "editor/KinSetDialog.h"
+#include "editor/QEHani.h"
+#include "editor/QESort.h"
 #include "editor/QE50Mis.h"
 #include "editor/QE50Mis_p.h"
 #include "platform/Color.h"
@@ -303,6 +305,8 @@ void TFrmMis::buildMenus() {
     wire(u"MnHinFnd"_s, [this] { RunHinFind(*this); });
     wire(u"MnMeiPatIni"_s, [this] { MnMeiPatIniClick(); });
     wire(u"MnYokoMax"_s, [this] { MnYokoMaxClick(); });
+    wire(u"MnHani1_1"_s, [this] { RunSort(*this); });
+    wire(u"MnSuSum"_s, [this] { RunSuSum(*this); });
 
     PopMn2 = new QMenu(this);
     PopMn2->setObjectName(u"PopMn2"_s);
@@ -325,6 +329,7 @@ void TFrmMis::buildMenus() {
         });
     }
     wire(u"MnHinFnd2"_s, [this] { RunHinFind(*this); });
+    wire(u"MnHani2"_s, [this] { RunHaniSelect(*this); });
     mMenuItems.at(u"MnDEdit"_s)->setChecked(wEditFLG == 1);
 }
 

@@ -33,8 +33,8 @@ bool sameItem(const SortRow& a, const SortRow& b) {
 
 // The 18 amounts of the run from fKin, then the tax-inclusive and list-price amounts.
 QStringList summedFields() {
-    QStringList names{u"fKin"_s, u"fGen"_s, u"fZai"_s, u"fZGen"_s, u"fRoumu"_s, u"fRGen"_s,
-                      u"fKeihi"_s, u"fKGen"_s, u"fEKei"_s, u"fEGen"_s};
+    QStringList names{u"fKin"_s,  u"fGen"_s,   u"fZai"_s,  u"fZGen"_s, u"fRoumu"_s,
+                      u"fRGen"_s, u"fKeihi"_s, u"fKGen"_s, u"fEKei"_s, u"fEGen"_s};
     for (int i = 1; i <= 4; ++i)
         names << u"fEKei"_s + QString::number(i) << u"fEGen"_s + QString::number(i);
     names << u"fSouKin"_s << u"fTeiKin"_s;
@@ -114,7 +114,8 @@ SortResult SortLineRange(TFrmDbm& dbm, const QString& misNo, int kouNo, const Li
             if (!range.Contains(r.gyoNo)) continue;
             r.at = mei->GetBookmark();
             r.countable = codeNumber(hinCD) > 999 && kind.AsInteger() < kGyoZei;
-            r.lump = r.countable && mSu.AsString() == u"1"_s && tani.AsString().trimmed() == u"式"_s;
+            r.lump =
+                r.countable && mSu.AsString() == u"1"_s && tani.AsString().trimmed() == u"式"_s;
             r.hinsyu = hinsyu.AsInteger();
             r.sHin = sHin.AsInteger();
             r.mTan = mTan.AsString();
@@ -156,7 +157,8 @@ SortResult SortLineRange(TFrmDbm& dbm, const QString& misNo, int kouNo, const Li
     if (fold && result.folded > 0) {
         mei->SetIndexName(QString());
         mei->SetRange({misNo, kouNo, range.last + 1}, {misNo, kouNo, kMaxGyoNo});
-        for (mei->First(); !mei->Eof(); mei->Next()) numbers.emplace_back(mei->GetBookmark(), next++);
+        for (mei->First(); !mei->Eof(); mei->Next())
+            numbers.emplace_back(mei->GetBookmark(), next++);
     }
     renumber(*mei, numbers);
     tx.Commit();

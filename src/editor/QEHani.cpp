@@ -44,8 +44,7 @@ std::optional<LineRange> qe::SelectedLineRange(TFrmMis& window) {
     const std::vector<int> rows = window.DBGrd1->SelectedRows();
     if (rows.empty()) return std::nullopt;
     std::vector<int> numbers;
-    for (int row : rows)
-        numbers.push_back(window.DBGrd1->Model()->Value(row, u"fGyoNo"_s).toInt());
+    for (int row : rows) numbers.push_back(window.DBGrd1->Model()->Value(row, u"fGyoNo"_s).toInt());
     const auto [lo, hi] = std::minmax_element(numbers.begin(), numbers.end());
     return LineRange{*lo, *hi};
 }
@@ -120,7 +119,8 @@ TFrmHani1::TFrmHani1(TFrmMis& window) : QDialog(&window) {
     Button1->setDefault(true);
     Button2 = new QPushButton(u"ｷｬﾝｾﾙ"_s);
     v->addLayout(buttonRow(Button1, Button2));
-    connect(Button1, &QPushButton::clicked, this, [this] { runGuarded([this] { Button1Click(); }); });
+    connect(Button1, &QPushButton::clicked, this,
+            [this] { runGuarded([this] { Button1Click(); }); });
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 
     db::Table& mei = window.TblMei();
@@ -183,7 +183,8 @@ TFrmHani0::TFrmHani0(QWidget* owner) : QDialog(owner) {
     Button2 = new QPushButton(u"ｷｬﾝｾﾙ"_s);
     mBody->addLayout(buttonRow(Button1, Button2));
     connect(CbAll1, &QCheckBox::clicked, this, [this] { CbAll1Click(); });
-    connect(Button1, &QPushButton::clicked, this, [this] { runGuarded([this] { Button1Click(); }); });
+    connect(Button1, &QPushButton::clicked, this,
+            [this] { runGuarded([this] { Button1Click(); }); });
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -240,9 +241,8 @@ void TFrmHani5::Button1Click() {
     const int kouNo = mWindow.CurrentKouNo();
     db::Table& edited = mWindow.TblMei();
     // The line under edit is left out; a line being inserted is not in the table yet.
-    const int editedGyo = edited.State() == db::DataSetState::Edit
-                              ? edited.FieldByName(u"fGyoNo"_s).AsInteger()
-                              : 0;
+    const int editedGyo =
+        edited.State() == db::DataSetState::Edit ? edited.FieldByName(u"fGyoNo"_s).AsInteger() : 0;
     Currency sum;
     {
         const db::TableScope mei(FrmDbm->TblMei, QString());
@@ -282,8 +282,8 @@ void qe::RunHaniSelect(TFrmMis& window) {
     for (int row = 0; row < model->rowCount(); ++row)
         if (r.Contains(model->Value(row, u"fGyoNo"_s).toInt()))
             selection.select(model->index(row, 0), model->index(row, model->columnCount() - 1));
-    window.DBGrd1->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect |
-                                                           QItemSelectionModel::Rows);
+    window.DBGrd1->selectionModel()->select(
+        selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void qe::RunSuSum(TFrmMis& window) {

@@ -64,8 +64,10 @@ TFrmSort1::TFrmSort1(TFrmMis& window) : QDialog(&window), mWindow(window) {
     buttons->addWidget(Button1);
     buttons->addWidget(Button2);
     v->addLayout(buttons);
-    connect(Button3, &QPushButton::clicked, this, [this] { runGuarded([this] { Button3Click(); }); });
-    connect(Button1, &QPushButton::clicked, this, [this] { runGuarded([this] { Button1Click(); }); });
+    connect(Button3, &QPushButton::clicked, this,
+            [this] { runGuarded([this] { Button3Click(); }); });
+    connect(Button1, &QPushButton::clicked, this,
+            [this] { runGuarded([this] { Button1Click(); }); });
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 }
 

@@ -92,7 +92,8 @@ TEST_F(LineSort, EqualLinesFoldIntoOneAndASubtotalAfterTheRangeFollows) {
     const SortResult r = SortLineRange(dbm(), est.misNo(), 1, {1, 4}, true);
     EXPECT_EQ(r.folded, 2);
     EXPECT_EQ(est.lineCount(1), 4);
-    EXPECT_EQ(column(est, u"fHinCD"_s), (std::vector<QString>{u"1001"_s, u"1002"_s, u"91001"_s, u"1001"_s}));
+    EXPECT_EQ(column(est, u"fHinCD"_s),
+              (std::vector<QString>{u"1001"_s, u"1002"_s, u"91001"_s, u"1001"_s}));
     EXPECT_EQ(est.lineText(1, 2, u"fMSu"_s), u"10"_s);
     EXPECT_EQ(est.lineText(1, 2, u"fGSu"_s), u"10"_s);
     EXPECT_EQ(est.lineText(1, 2, u"fKin"_s), u"1000"_s);
@@ -137,12 +138,12 @@ TEST_F(LineSort, LumpSumsFoldOnlyIntoLumpSumsAndAnOrdinaryLineAbsorbsALumpSum) {
 TEST_F(LineSort, PricesSortAsTextAndRowsOutsideTheRangeStay) {
     EstimateFixture est(dbm());
     est.item(1, 0);
-    itemLine(est, 1009, u"5"_s, u"1"_s);    // 1 outside
-    itemLine(est, 1001, u"200"_s, u"1"_s);  // 2
-    est.comment(1, u"見出し"_s);            // 3 kind 6, code empty
-    itemLine(est, 1001, u"1000"_s, u"1"_s); // 4
-    itemLine(est, 1001, u"200"_s, u"2"_s);  // 5
-    itemLine(est, 1000, u"9"_s, u"1"_s);    // 6 outside
+    itemLine(est, 1009, u"5"_s, u"1"_s);     // 1 outside
+    itemLine(est, 1001, u"200"_s, u"1"_s);   // 2
+    est.comment(1, u"見出し"_s);             // 3 kind 6, code empty
+    itemLine(est, 1001, u"1000"_s, u"1"_s);  // 4
+    itemLine(est, 1001, u"200"_s, u"2"_s);   // 5
+    itemLine(est, 1000, u"9"_s, u"1"_s);     // 6 outside
     SortLineRange(dbm(), est.misNo(), 1, {2, 5}, false);
     EXPECT_EQ(column(est, u"fMTan"_s),
               (std::vector<QString>{u"5"_s, u""_s, u"1000"_s, u"200"_s, u"200"_s, u"9"_s}));

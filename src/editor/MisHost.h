@@ -20,6 +20,8 @@ class IMisHost {
     // The memo tab titles kept by the main window (gMem1Str for tab 0, gMem2Str for tab 1).
     virtual QString MemoTitle(int tab) const;
     virtual void SetMemoTitle(int tab, const QString& title);
+    // The default labour factor gKakeKu changed: the main window shows it in its status bar.
+    virtual void DisplayKakeKu() {}
     // Clears the process-wide undo flag gUndoReady.
     virtual void ClearUndo() {}
     // The last estimate window has closed: the main window resets its tool buttons.

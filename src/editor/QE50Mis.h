@@ -79,6 +79,9 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     void SetMeisai(int kouNo);
     // Rebuilds the construction-item tree.
     void BuildTree();
+    // Rebuilds the children of item kouNo's node and selects the child of item code, which
+    // shows that item's lines.
+    void RefreshItemNode(int kouNo, int code);
     // Page switching: 0 cover, 1 lines, 2 material summary.
     void ShowPage(int page);
 
@@ -141,7 +144,9 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     void TblMeiAfterCancel();
     void TblKbnBeforePost();
     qe::LineCalcRules LineRules() const;
-    // Home or F8 on the code column: clears the code and toggles the mode. True when consumed.
+    // The keys of the code column: Home or F8 clear the code and toggle the mode, F1 and F5
+    // call the material guide, Down, Up and Enter check a typed-over item code at once. True
+    // when the key was consumed.
     bool CodeColumnKey(int key);
     // The construction item shown (LKouNo).
     int CurrentKouNo() const;

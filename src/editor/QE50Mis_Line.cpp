@@ -79,12 +79,37 @@ void TFrmMis::TblMeifHinCDValidate() {
     ctx.protectOn = mMenuItems.at(u"MnInHin"_s)->isChecked();
     ctx.protectedFields = misHost().OffHin();
     ctx.fukuMode = mMenuItems.at(u"MnFuk"_s)->isChecked();
-    FillLineFromCode(mTblMei, mTblKbn, mTblKen, ctx, *FrmDbm);
+    ctx.fukuBulk = mMenuItems.at(u"MnFuEdit"_s)->isChecked();
+    const uint8_t kakeKu = gKakeKu;
+    {
+        // The composite formulas read this window's line and header.
+        const CurrentEstimateScope current(this);
+        FillLineFromCode(mTblMei, mTblKbn, mTblKen, ctx, *FrmDbm);
+    }
     KouFLG = int8_t(ctx.mode);
+    // A labour factor made the default shows in the main window's status bar.
+    if (gKakeKu != kakeKu) misHost().DisplayKakeKu();
     if (DBGrd1) DBGrd1->viewport()->update();
 }
 
 bool TFrmMis::CodeColumnKey(int key) {
+    if (key == Qt::Key_F1) {
+        if (MaterialGuide) MaterialGuide->ShowList();
+        return true;
+    }
+    if (key == Qt::Key_F5) {
+        if (KouFLG != 2) return false;
+        if (MaterialGuide) MaterialGuide->SpChgClick();
+        return true;
+    }
+    if (key == Qt::Key_Down || key == Qt::Key_Up || key == Qt::Key_Return || key == Qt::Key_Enter) {
+        // An item code typed over is checked and the line filled before the key moves on.
+        const QLineEdit* editor = DBGrd1 ? DBGrd1->InplaceEditor() : nullptr;
+        if (editor && mTblMei.State() == db::DataSetState::Edit && HinCDTag == 1 &&
+            myOldHinCD > 999 && editor->text().trimmed() != QString::number(myOldHinCD))
+            DBGrd1->CommitEditor();
+        return false;
+    }
     if (key != Qt::Key_Home && key != Qt::Key_F8) return false;
     errIX = 999;
     if (mTblMei.Editing()) {
@@ -374,10 +399,10 @@ void TFrmMis::TblMeiAfterPost() {
 
     if (linkPosted) {
         misEngine().SaveBackupCopy(Name());
-        BuildTree();
-        SetMeisai(code);
-        if (lineCount() <= 1 && mTblMei.IsEmpty()) {
-            wEditFLG = 1;
+        RefreshItemNode(kouNo, code);
+        if (mTblMei.IsEmpty()) {
+            wEditFLG = 1;  // the grid waits for the sub-item's first line
+            DBGrd1->SetEditing(true);
         } else if (!tableForm()) {
             wEditFLG = 0;
             DBGrd1->SetEditing(false);

@@ -144,6 +144,12 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     void TblMeiAfterCancel();
     void TblKbnBeforePost();
     qe::LineCalcRules LineRules() const;
+    // The backup copy after a post is written once the keystroke has been handled; a post that
+    // finds the previous copy still unwritten writes it at once, so the copy on disk is never
+    // more than one post behind. Flush writes a pending copy now (save, close, undo, exit).
+    void ScheduleBackupCopy();
+    void FlushBackupCopy();
+    bool BackupCopyPending() const { return mBackupPending; }
     // The keys of the code column: Home or F8 clear the code and toggle the mode, F1 and F5
     // call the material guide, Down, Up and Enter check a typed-over item code at once. True
     // when the key was consumed.
@@ -261,6 +267,8 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     void attachCompanyRules();
     void attachLineRules();
     std::unique_ptr<qe::db::Transaction> mPostTx;  // one post and the item-row changes it makes
+    class QTimer* mBackupTimer = nullptr;
+    bool mBackupPending = false;
 
     // Pages and memo tabs.
     void PgcMisChanging(int leaving);

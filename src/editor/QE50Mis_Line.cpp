@@ -3,6 +3,7 @@
 // totals, the tree and the grid.
 #include <QAction>
 #include <QApplication>
+#include <QTimer>
 
 #include "data/CalcFields.h"
 #include "data/Globals.h"
@@ -398,7 +399,7 @@ void TFrmMis::TblMeiAfterPost() {
     }
 
     if (linkPosted) {
-        misEngine().SaveBackupCopy(Name());
+        ScheduleBackupCopy();
         RefreshItemNode(kouNo, code);
         if (mTblMei.IsEmpty()) {
             wEditFLG = 1;  // the grid waits for the sub-item's first line
@@ -420,7 +421,7 @@ void TFrmMis::TblMeiAfterPost() {
     const bool last = r >= count;
     if (last && (LastKey == Qt::Key_Down || (LastKey == Qt::Key_Tab && !ShiftFLG))) {
         InsGyoNo = int16_t(count + 1);
-        misEngine().SaveBackupCopy(Name());
+        ScheduleBackupCopy();
         return;
     }
     if (!tableForm()) {
@@ -428,7 +429,35 @@ void TFrmMis::TblMeiAfterPost() {
         DBGrd1->SetEditing(false);
     }
     DBGrd1ColEnter();
-    misEngine().SaveBackupCopy(Name());
+    ScheduleBackupCopy();
+}
+
+void TFrmMis::ScheduleBackupCopy() {
+    if (mBackupPending) {
+        FlushBackupCopy();  // the copy of the previous post was not written yet
+        return;
+    }
+    if (!mBackupTimer) {
+        mBackupTimer = new QTimer(this);
+        mBackupTimer->setSingleShot(true);
+        mBackupTimer->setInterval(0);
+        connect(mBackupTimer, &QTimer::timeout, this,
+                [this] { runGuarded([this] { FlushBackupCopy(); }); });
+    }
+    mBackupPending = true;
+    mBackupTimer->start();
+}
+
+void TFrmMis::FlushBackupCopy() {
+    if (!mBackupPending) return;
+    if (mBackupTimer) mBackupTimer->stop();
+    mBackupPending = false;
+    try {
+        misEngine().SaveBackupCopy(Name());
+    } catch (...) {
+        mBackupPending = true;  // still owed: the next post or flush tries again
+        throw;
+    }
 }
 
 void TFrmMis::TblMeiAfterInsert() {

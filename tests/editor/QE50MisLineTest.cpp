@@ -239,9 +239,42 @@ TEST_F(LineEditorTest, PostingTheLastLineWithDownKeepsEditingForTheNextLine) {
     addLine(*w, 0, 1, u"1001"_s, u"100"_s);
     w->SetMeisai(0);
     typeLine(*w, 0, 2, u"1001"_s, u"1"_s, u"5"_s);
+    w->wEditFLG = 1;
+    w->DBGrd1->SetEditing(true);
     w->LastKey = Qt::Key_Down;
     w->TblMei().Post();
     EXPECT_EQ(w->InsGyoNo, 3);
+    EXPECT_EQ(w->wEditFLG, 1);
+    EXPECT_TRUE(w->DBGrd1->Editing());
+}
+
+TEST_F(LineEditorTest, TheBackupCopyFollowsThePostAndIsNeverTwoPostsBehind) {
+    TFrmMis* w = NewEstimate();
+    int copies = 0;
+    misEngine().SaveBackupCopy = [&](const QString&) { ++copies; };
+    w->SetMeisai(0);
+    typeLine(*w, 0, 2, u"1001"_s, u"1"_s, u"10"_s);
+    w->TblMei().Post();
+    EXPECT_EQ(copies, 0);  // written once the keystroke is handled
+    EXPECT_TRUE(w->BackupCopyPending());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(copies, 1);
+    // Two posts in one go: the second writes the copy at once, which holds both.
+    typeLine(*w, 0, 2, u"1001"_s, u"1"_s, u"20"_s);
+    w->TblMei().Post();
+    typeLine(*w, 0, 2, u"1001"_s, u"1"_s, u"30"_s);
+    w->TblMei().Post();
+    EXPECT_EQ(copies, 2);
+    EXPECT_FALSE(w->BackupCopyPending());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(copies, 2);
+    // Closing writes a pending copy before the window goes.
+    typeLine(*w, 0, 2, u"1001"_s, u"1"_s, u"40"_s);
+    w->TblMei().Post();
+    w->SaveFlg = false;
+    w->close();
+    EXPECT_EQ(copies, 3);
+    Flush();
 }
 
 TEST_F(LineEditorTest, TwelveOnTheTopItemLinksWithYusenOneAndOpensClass12WithTwo) {
@@ -316,6 +349,31 @@ TEST_F(LineEditorTest, ALinkPostShowsTheSubItemAndTheGridModeFollowsTheInputForm
         EXPECT_EQ(w->DBGrd1->Editing(), c.editing) << what;
         if (c.heading) {
             EXPECT_EQ(w->InsGyoNo, 2) << what;
+        }
+        w->SaveFlg = w->EditMeiFlg = false;
+        w->close();
+        Flush();
+    }
+}
+
+TEST_F(LineEditorTest, TableFormInputStaysInEditModeAfterAPostAndACancel) {
+    for (bool tableForm : {false, true}) {
+        TFrmMis* w = NewEstimate();
+        addLine(*w, 0, 1, u"1001"_s, u"100"_s);
+        addLine(*w, 0, 2, u"1001"_s, u"100"_s);
+        w->SetMeisai(0);
+        w->MenuItem(u"MnDEdit"_s)->setChecked(tableForm);
+        for (bool post : {true, false}) {
+            w->wEditFLG = 1;
+            w->DBGrd1->SetEditing(true);
+            typeLine(*w, 1, 2, u"1001"_s, u"1"_s, u"5"_s);  // inserted above the last line
+            w->LastKey = Qt::Key_Down;
+            if (post)
+                w->TblMei().Post();
+            else
+                w->TblMei().Cancel();
+            EXPECT_EQ(w->wEditFLG, tableForm ? 1 : 0) << tableForm << post;
+            EXPECT_EQ(w->DBGrd1->Editing(), tableForm) << tableForm << post;
         }
         w->SaveFlg = w->EditMeiFlg = false;
         w->close();

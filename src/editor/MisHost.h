@@ -22,8 +22,10 @@ class IMisHost {
     virtual void SetMemoTitle(int tab, const QString& title);
     // The default labour factor gKakeKu changed: the main window shows it in its status bar.
     virtual void DisplayKakeKu() {}
-    // Clears the process-wide undo flag gUndoReady.
-    virtual void ClearUndo() {}
+    // The process-wide undo flag gUndoReady: cleared, set, read.
+    virtual void ClearUndo() { mUndoReady = false; }
+    virtual void SetUndoReady() { mUndoReady = true; }
+    virtual bool UndoReady() const { return mUndoReady; }
     // The last estimate window has closed: the main window resets its tool buttons.
     virtual void SpBtnInit() {}
     // The main window's tool button SpAuto (automatic master) is pressed.
@@ -49,6 +51,7 @@ class IMisHost {
 
   private:
     QString mMemoTitles[2];
+    bool mUndoReady = false;
 };
 
 // The previous host is returned so that a scope can put it back; nullptr restores the default.

@@ -21,6 +21,8 @@ class MainMisHost : public QObject, public IMisHost {
     void SetMemoTitle(int tab, const QString& title) override;
     void DisplayKakeKu() override;
     void ClearUndo() override;
+    void SetUndoReady() override;
+    bool UndoReady() const override;
     void SpBtnInit() override;
     bool AutoMasterOn() const override;
     void New1Click() override;

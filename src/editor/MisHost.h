@@ -20,6 +20,8 @@ class IMisHost {
     // The memo tab titles kept by the main window (gMem1Str for tab 0, gMem2Str for tab 1).
     virtual QString MemoTitle(int tab) const;
     virtual void SetMemoTitle(int tab, const QString& title);
+    // The default labour factor gKakeKu changed: the main window shows it in its status bar.
+    virtual void DisplayKakeKu() {}
     // The process-wide undo flag gUndoReady: cleared, set, read.
     virtual void ClearUndo() { mUndoReady = false; }
     virtual void SetUndoReady() { mUndoReady = true; }

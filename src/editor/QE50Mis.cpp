@@ -370,6 +370,8 @@ bool TFrmMis::CheckKoujiGoukei() {
 // ---- closing ----
 
 bool TFrmMis::FormClose() {
+    // A copy that cannot be written is reported; it does not keep the window open.
+    runGuarded([this] { FlushBackupCopy(); });
     if (SaveFlg) {
         const MsgResult answer =
             Msg::confirm(u"\r\n'"_s + Caption() + u"'"_s + u" は変更されています。保存しますか？"_s,

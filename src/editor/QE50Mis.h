@@ -81,6 +81,9 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     void SetMeisai(int kouNo);
     // Rebuilds the construction-item tree.
     void BuildTree();
+    // Rebuilds the children of item kouNo's node and selects the child of item code, which
+    // shows that item's lines.
+    void RefreshItemNode(int kouNo, int code);
     // Page switching: 0 cover, 1 lines, 2 material summary.
     void ShowPage(int page);
 
@@ -152,7 +155,15 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     void TblMeiAfterCancel();
     void TblKbnBeforePost();
     qe::LineCalcRules LineRules() const;
-    // Home or F8 on the code column: clears the code and toggles the mode. True when consumed.
+    // The backup copy after a post is written once the keystroke has been handled; a post that
+    // finds the previous copy still unwritten writes it at once, so the copy on disk is never
+    // more than one post behind. Flush writes a pending copy now (save, close, undo, exit).
+    void ScheduleBackupCopy();
+    void FlushBackupCopy();
+    bool BackupCopyPending() const { return mBackupPending; }
+    // The keys of the code column: Home or F8 clear the code and toggle the mode, F1 and F5
+    // call the material guide, Down, Up and Enter check a typed-over item code at once. True
+    // when the key was consumed.
     bool CodeColumnKey(int key);
     // The construction item shown (LKouNo).
     int CurrentKouNo() const;
@@ -267,6 +278,8 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     void attachCompanyRules();
     void attachLineRules();
     std::unique_ptr<qe::db::Transaction> mPostTx;  // one post and the item-row changes it makes
+    class QTimer* mBackupTimer = nullptr;
+    bool mBackupPending = false;
 
     // Pages and memo tabs.
     void PgcMisChanging(int leaving);

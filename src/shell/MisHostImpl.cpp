@@ -43,6 +43,10 @@ void MainMisHost::SetMemoTitle(int tab, const QString& title) {
     if (tab == 1) mMain.gMem2Str = title;
 }
 
+void MainMisHost::DisplayKakeKu() {
+    if (TFrmMain* m = main()) m->DisplayKakeKu();
+}
+
 void MainMisHost::ClearUndo() {
     gUndoReady = 0;
 }

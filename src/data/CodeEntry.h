@@ -38,6 +38,8 @@ class IMaterialGuide {
     virtual ~IMaterialGuide() = default;
     virtual bool Visible() const { return false; }
     virtual void DisplayMod(int mode) { (void)mode; }
+    // The item master changed under the guide: its item table and open item lists re-read.
+    virtual void RefreshItems() {}
     // Codes of the items whose part number the text selects.
     virtual std::vector<int> SearchHinban(const QString& text) = 0;
 };

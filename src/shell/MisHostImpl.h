@@ -22,6 +22,7 @@ class MainMisHost : public QObject, public IMisHost {
     void ClearUndo() override;
     void SpBtnInit() override;
     bool AutoMasterOn() const override;
+    void SetAutoMaster(bool on) override;
     void New1Click() override;
     void Open1Click() override;
     void Exit1Click() override;

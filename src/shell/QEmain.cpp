@@ -327,7 +327,12 @@ void TFrmMain::buildToolBars() {
     QAction* autoBtn = action(u"SpAuto"_s);
     autoBtn->setEnabled(true);
     connect(autoBtn, &QAction::toggled, this,
-            [this](bool down) { SetPanelText(2, down ? u"ｵｰﾄﾏｽﾀ ON"_s : QString()); });
+            [this](bool down) {
+                SetPanelText(2, down ? u"ｵｰﾄﾏｽﾀ ON"_s : QString());
+                // The current estimate window's check mark follows the button.
+                if (QAction* item = FrmMis ? FrmMis->MenuItem(u"MnAuto"_s) : nullptr)
+                    item->setChecked(down);
+            });
     applyBands(BandLayout{{1, 2, 3, 5, 4},
                           {false, false, false, false, true},
                           {true, true, true, true, true},

@@ -1,6 +1,7 @@
 // The overflow-text editor over rows a print left in M10PrtMei.DB: which columns show, the frame
 // boxes, the buttons while a row is edited, and the write-back into the line.
 #include <QAction>
+#include <QImage>
 
 #include "EditorFixture.h"
 #include "data/QETbl.h"
@@ -88,6 +89,28 @@ TEST_F(PrtOverTest, ShowsOnlyThisEstimatesRowsAndTheNamePartsInUse) {
     EXPECT_THROW(d.TblPMei().Append(), SilentAbort);
     EXPECT_FALSE(d.TblPMei().Editing());
     EXPECT_EQ(d.Model()->rowCount(), 2);
+}
+
+TEST_F(PrtOverTest, TheFrameBoxIsPaintedBehindTheOverflowingText) {
+    TFrmMis* w = NewEstimate();
+    overflow(*w, 1, {{u"fMei"_s, u"長"_s}, {u"fFName1"_s, u"ＭＳ 明朝"_s}, {u"fOverP1"_s, 300}});
+    overflow(*w, 2, {{u"fMei"_s, u"短"_s}});
+    TFrPrtOver d(*w);
+    d.SetDpi(96);
+    d.SetEditKoumoku();
+    d.DBGrid1->setCurrentIndex(d.Model()->index(1, 0));
+    d.resize(1024, 300);
+    const QImage image = d.DBGrid1->grab().toImage();
+    const QRect cell = d.DBGrid1->visualRect(d.Model()->index(0, column(d, u"fMei"_s)));
+    const QPoint origin = d.DBGrid1->viewport()->mapTo(d.DBGrid1, cell.topLeft());
+    const QColor box(0xF0, 0xE6, 0x8C);  // TColor 9234160
+    int boxPixels = 0;
+    for (int x = origin.x(); x < origin.x() + cell.width(); ++x)
+        if (image.pixelColor(x, origin.y() + cell.height() - 2) == box) ++boxPixels;
+    EXPECT_EQ(boxPixels, 118);
+    const QRect plain = d.DBGrid1->visualRect(d.Model()->index(1, column(d, u"fMei"_s)));
+    const QPoint p = d.DBGrid1->viewport()->mapTo(d.DBGrid1, plain.topLeft());
+    EXPECT_NE(image.pixelColor(p.x() + 2, p.y() + plain.height() - 2), box);
 }
 
 TEST_F(PrtOverTest, AnEstimateWithoutOverflowShowsAnEmptyGrid) {

@@ -14,6 +14,7 @@
 
 #include "data/QETbl.h"
 #include "db/TableScope.h"
+#include "editor/BulkChange.h"
 #include "editor/QE50Mis.h"
 #include "platform/Color.h"
 #include "platform/Msg.h"
@@ -277,6 +278,13 @@ void TFrPrtOver::TblPMeiAfterPost() {
     {
         const db::TableScope mei(FrmDbm->TblMei, {});
         if (!mei->FindKey({misNo, kouNo, gyoNo})) return;
+    }
+    // One change of the estimate's lines: it can be undone, and the window shows it and
+    // counts it as edited.
+    BulkChange change(mWindow);
+    {
+        const db::TableScope mei(FrmDbm->TblMei, {});
+        if (!mei->FindKey({misNo, kouNo, gyoNo})) return;
         mei->Edit();
         mei->FieldByName(u"fMei"_s).SetAsString(JoinName(text(u"fMei"), text(u"fMei2"),
                                                          text(u"fMei3")));
@@ -284,10 +292,7 @@ void TFrPrtOver::TblPMeiAfterPost() {
             mei->FieldByName(QString::fromUtf16(n)).SetAsString(text(n));
         mei->Post();
     }
-    if (!mWindow.TblMei().Editing()) mWindow.TblMei().Refresh();
-    // The lines changed: the save history counts them and closing asks to save.
-    mWindow.EditMeiFlg = true;
-    mWindow.SaveFlg = true;
+    change.Finish();
 }
 
 void TFrPrtOver::BtMeiClick() {

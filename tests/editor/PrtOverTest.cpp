@@ -5,6 +5,7 @@
 
 #include "EditorFixture.h"
 #include "data/QETbl.h"
+#include "editor/BulkChange.h"
 #include "editor/PrtOver.h"
 #include "support/EstimateFixture.h"
 
@@ -144,6 +145,7 @@ TEST_F(PrtOverTest, ConfirmedRowIsJoinedIntoTheLineAndMarksTheEstimateChanged) {
     EXPECT_EQ(lineName(*w, 1), u"前_後半"_s);
     EXPECT_TRUE(w->SaveFlg);
     EXPECT_TRUE(w->EditMeiFlg);
+    EXPECT_TRUE(UndoAvailable(*w));  // the write-back can be undone
 }
 
 TEST_F(PrtOverTest, CancelledRowLeavesTheLineAlone) {

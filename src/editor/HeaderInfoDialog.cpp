@@ -52,7 +52,8 @@ HeaderInfoDialog::HeaderInfoDialog(TFrmMis& window, const QString& title,
     buttons->addWidget(Button1);
     buttons->addWidget(Button2);
     v->addLayout(buttons);
-    connect(Button1, &QPushButton::clicked, this, [this] { runGuarded([this] { Button1Click(); }); });
+    connect(Button1, &QPushButton::clicked, this,
+            [this] { runGuarded([this] { Button1Click(); }); });
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 
     // FormCreate: the cover page's font; another size than the designed 9 scales the dialog.

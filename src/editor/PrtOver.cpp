@@ -30,7 +30,7 @@ constexpr int32_t kFrameColor = 9234160;
 // must not become a box of thousands of pixels.
 constexpr int kMaxOverP = 4200;
 
-const char16_t* const kTextFields[] = {u"fMei",  u"fMei2",   u"fMei3",
+const char16_t* const kTextFields[] = {u"fMei",   u"fMei2",   u"fMei3",
                                        u"fBikou", u"fBikou2", u"fHinban"};
 
 }  // namespace
@@ -39,8 +39,7 @@ const char16_t* const kTextFields[] = {u"fMei",  u"fMei2",   u"fMei3",
 // it was printed with; the cell editor takes the same font.
 class PrtOverDelegate : public QStyledItemDelegate {
   public:
-    explicit PrtOverDelegate(TFrPrtOver& dialog)
-        : QStyledItemDelegate(&dialog), mDialog(dialog) {}
+    explicit PrtOverDelegate(TFrPrtOver& dialog) : QStyledItemDelegate(&dialog), mDialog(dialog) {}
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
@@ -67,8 +66,7 @@ class PrtOverDelegate : public QStyledItemDelegate {
                           const QModelIndex& index) const override {
         const QString f = mDialog.Model()->Columns()[size_t(index.column())].field;
         // The second and third name parts exist only where the name was split for printing.
-        if ((f == u"fMei2"_s &&
-             !mDialog.Model()->Value(index.row(), u"fMei2Flg"_s).toBool()) ||
+        if ((f == u"fMei2"_s && !mDialog.Model()->Value(index.row(), u"fMei2Flg"_s).toBool()) ||
             (f == u"fMei3"_s && !mDialog.Model()->Value(index.row(), u"fMei3Flg"_s).toBool()))
             return nullptr;
         auto* e = new QLineEdit(parent);
@@ -80,7 +78,7 @@ class PrtOverDelegate : public QStyledItemDelegate {
             e->setFont(fontOf(index.row(), n));
             e->setInputMethodHints(Qt::ImhNone);
         } else {
-            e->setInputMethodHints(Qt::ImhPreferLatin);
+            e->setInputMethodHints(Qt::ImhLatinOnly);
         }
         return e;
     }
@@ -216,8 +214,7 @@ int TFrPrtOver::CellTextNumber(const QModelIndex& index) const {
     const QString f = mModel->Columns()[size_t(index.column())].field;
     const int n = TextNumber(f);
     if (n == 0) return 0;
-    if (mModel->Value(index.row(), u"fFName"_s + QString::number(n)).toString().isEmpty())
-        return 0;
+    if (mModel->Value(index.row(), u"fFName"_s + QString::number(n)).toString().isEmpty()) return 0;
     if (n == 6 && !mModel->Value(index.row(), u"fHinban"_s).isValid()) return 0;
     return n;
 }
@@ -286,8 +283,8 @@ void TFrPrtOver::TblPMeiAfterPost() {
         const db::TableScope mei(FrmDbm->TblMei, {});
         if (!mei->FindKey({misNo, kouNo, gyoNo})) return;
         mei->Edit();
-        mei->FieldByName(u"fMei"_s).SetAsString(JoinName(text(u"fMei"), text(u"fMei2"),
-                                                         text(u"fMei3")));
+        mei->FieldByName(u"fMei"_s).SetAsString(
+            JoinName(text(u"fMei"), text(u"fMei2"), text(u"fMei3")));
         for (const char16_t* n : {u"fBikou", u"fBikou2", u"fHinban"})
             mei->FieldByName(QString::fromUtf16(n)).SetAsString(text(n));
         mei->Post();

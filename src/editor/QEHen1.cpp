@@ -33,9 +33,9 @@ QString factorText(const db::Field& f) {
 }
 
 QString priceText(const db::Field& f) {
-    return f.IsNull() || f.AsString().trimmed().isEmpty() ? QString()
-                                                           : FormatFloat(u"#,##0.####",
-                                                                         GetFieldFloat(f));
+    return f.IsNull() || f.AsString().trimmed().isEmpty()
+               ? QString()
+               : FormatFloat(u"#,##0.####", GetFieldFloat(f));
 }
 
 }  // namespace
@@ -63,13 +63,13 @@ TFrmHen1::TFrmHen1(TFrmMis& window) : QDialog(&window), mWindow(window) {
     grid->addWidget(eHinCD, row++, 1);
 
     const std::pair<const char16_t*, const char16_t*> boxes[] = {
-        {u"fMei", u"品名"},         {u"fHinsyu", u"品種"},     {u"HinsyuMei", u""},
-        {u"fTani", u"単位"},        {u"fHinban", u"品番"},     {u"fMTan", u"単価"},
-        {u"fMGen", u"原価"},        {u"fTeiTan", u"定価"},     {u"fMKake1", u"歩掛１"},
-        {u"fMKake2", u"歩掛２"},    {u"fMKake3", u"歩掛３"},   {u"fMKake4", u"歩掛４"},
-        {u"fMKake5", u"歩掛５"},    {u"fHokyu", u"補給率"},    {u"fRitsu1", u"率１"},
-        {u"fRitsu2", u"率２"},      {u"fExpCD1", u"外部ｺｰﾄﾞ1"}, {u"fExpCD2", u"外部ｺｰﾄﾞ2"},
-        {u"fURL", u"URL"},          {u"fTiiki", u"地域名"},
+        {u"fMei", u"品名"},      {u"fHinsyu", u"品種"},      {u"HinsyuMei", u""},
+        {u"fTani", u"単位"},     {u"fHinban", u"品番"},      {u"fMTan", u"単価"},
+        {u"fMGen", u"原価"},     {u"fTeiTan", u"定価"},      {u"fMKake1", u"歩掛１"},
+        {u"fMKake2", u"歩掛２"}, {u"fMKake3", u"歩掛３"},    {u"fMKake4", u"歩掛４"},
+        {u"fMKake5", u"歩掛５"}, {u"fHokyu", u"補給率"},     {u"fRitsu1", u"率１"},
+        {u"fRitsu2", u"率２"},   {u"fExpCD1", u"外部ｺｰﾄﾞ1"}, {u"fExpCD2", u"外部ｺｰﾄﾞ2"},
+        {u"fURL", u"URL"},       {u"fTiiki", u"地域名"},
     };
     for (const auto& [field, caption] : boxes) {
         auto* box = new QLineEdit(this);
@@ -91,7 +91,8 @@ TFrmHen1::TFrmHen1(TFrmMis& window) : QDialog(&window), mWindow(window) {
     buttons->addWidget(Button1);
     buttons->addWidget(Button2);
     v->addLayout(buttons);
-    connect(Button1, &QPushButton::clicked, this, [this] { runGuarded([this] { Button1Click(); }); });
+    connect(Button1, &QPushButton::clicked, this,
+            [this] { runGuarded([this] { Button1Click(); }); });
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 
     SetGyoData();

@@ -105,7 +105,8 @@ TFrSeikyu::TFrSeikyu(TFrmMis& window) : QDialog(&window), mWindow(window) {
     buttons->addWidget(Button2);
     buttons->addWidget(Button1);
     v->addLayout(buttons);
-    connect(Button2, &QPushButton::clicked, this, [this] { runGuarded([this] { Button2Click(); }); });
+    connect(Button2, &QPushButton::clicked, this,
+            [this] { runGuarded([this] { Button2Click(); }); });
     connect(Button1, &QPushButton::clicked, this, &QDialog::reject);
 
     HeaderAmounts h;

@@ -205,7 +205,8 @@ TEST_F(CoverDialogsTest, CalculationSettingsWriteTheHeaderAndAlwaysRecalculate) 
         EXPECT_EQ(w->TblKen().FieldByName(u"fTaniPer"_s).AsInteger(), 0);
         EXPECT_EQ(recalcs, pass + 1);
     }
-    EXPECT_EQ(w->StBarPanels[3]->text(), u"[金額端数：切り上げ] [単位が％の場合、金額＝数量×単価]"_s);
+    EXPECT_EQ(w->StBarPanels[3]->text(),
+              u"[金額端数：切り上げ] [単位が％の場合、金額＝数量×単価]"_s);
     mHost.modal = [](QDialog&) { return int(QDialog::Rejected); };
     w->BtMisDrvClick();
     EXPECT_EQ(recalcs, 2);

@@ -57,8 +57,8 @@ class MasterRegistrationTest : public EditorTest {
         SetFields(w.TblMei(), values);
     }
     void addLine(TFrmMis& w, int gyoNo, const FieldValues& values) {
-        FieldValues all = {{u"fMisNo"_s, w.Name()}, {u"fKouNo"_s, 0}, {u"fGyoNo"_s, gyoNo},
-                           {u"fGyoKu"_s, 0}};
+        FieldValues all = {
+            {u"fMisNo"_s, w.Name()}, {u"fKouNo"_s, 0}, {u"fGyoNo"_s, gyoNo}, {u"fGyoKu"_s, 0}};
         all.insert(all.end(), values.begin(), values.end());
         AppendRow(dbm().TblMei, all);
     }
@@ -87,10 +87,9 @@ const PriceCase kPriceCases[] = {
 TEST_F(MasterRegistrationTest, AutomaticMasterProtectsPricesAndStillWritesNames) {
     for (const PriceCase& c : kPriceCases) {
         TFrmMis* w = NewEstimate({{u"fTRitsu"_s, c.tRitsu}});
-        masterRow(1001, {{u"fMei"_s, u"旧名"_s},
-                         {u"fTani"_s, u"m"_s},
-                         {u"fTanka"_s, 500},
-                         {u"fGenka"_s, 400}});
+        masterRow(
+            1001,
+            {{u"fMei"_s, u"旧名"_s}, {u"fTani"_s, u"m"_s}, {u"fTanka"_s, 500}, {u"fGenka"_s, 400}});
         typeLine(*w, u"1001"_s,
                  {{u"fGyoKu"_s, c.kind},
                   {u"fMei"_s, u"新名"_s},
@@ -101,8 +100,7 @@ TEST_F(MasterRegistrationTest, AutomaticMasterProtectsPricesAndStillWritesNames)
                   {u"fHikCD"_s, c.hikCD}});
         w->AutoRegisterMaster();
         w->TblMei().Cancel();
-        EXPECT_EQ(master(1001, u"fMei"_s).toString(), c.touched ? u"新名"_s : u"旧名"_s)
-            << c.what;
+        EXPECT_EQ(master(1001, u"fMei"_s).toString(), c.touched ? u"新名"_s : u"旧名"_s) << c.what;
         EXPECT_EQ(master(1001, u"fTanka"_s).toDouble(), c.pricesWritten ? 800 : 500) << c.what;
         EXPECT_EQ(master(1001, u"fGenka"_s).toDouble(), c.pricesWritten ? 600 : 400) << c.what;
         if (c.touched) {
@@ -121,7 +119,8 @@ TEST_F(MasterRegistrationTest, AutomaticMasterSkipsCodesOutsideItsRangeAndWithou
         typeLine(*w, QString::fromUtf16(code), {{u"fMei"_s, u"名"_s}, {u"fMTan"_s, u"10"_s}});
         w->AutoRegisterMaster();
         w->TblMei().Cancel();
-        EXPECT_FALSE(hasMaster(QString::fromUtf16(code).toInt())) << QString::fromUtf16(code).toStdString();
+        EXPECT_FALSE(hasMaster(QString::fromUtf16(code).toInt()))
+            << QString::fromUtf16(code).toStdString();
     }
 }
 

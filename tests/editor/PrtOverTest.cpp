@@ -34,7 +34,7 @@ class PrtOverTest : public EditorTest {
         db::Table mei(dbm().DbPrv, u"M9MEISAI.DB"_s);
         mei.Open();
         return mei.FindKey({w.Name(), 0, gyoNo}) ? mei.FieldByName(u"fMei"_s).AsString()
-                                                  : u"<none>"_s;
+                                                 : u"<none>"_s;
     }
     static int column(TFrPrtOver& d, const QString& field) {
         const auto& cols = d.Model()->Columns();
@@ -50,11 +50,8 @@ struct JoinCase {
 
 TEST(PrtOverRules, NamePartsJoinWithUnderscoresSkippingEmptyOnes) {
     const JoinCase cases[] = {
-        {u"A", u"B", u"", u"A_B"},
-        {u"A", u"", u"", u"A"},
-        {u"A", u"B", u"C", u"A_B_C"},
-        {u"A", u"", u"C", u"A_C"},
-        {u"", u"", u"", u""},
+        {u"A", u"B", u"", u"A_B"}, {u"A", u"", u"", u"A"}, {u"A", u"B", u"C", u"A_B_C"},
+        {u"A", u"", u"C", u"A_C"}, {u"", u"", u"", u""},
     };
     for (const JoinCase& c : cases)
         EXPECT_EQ(TFrPrtOver::JoinName(QString::fromUtf16(c.mei), QString::fromUtf16(c.mei2),
@@ -73,7 +70,8 @@ TEST(PrtOverRules, FrameWidthBecomesScreenPixelsWithAMarginAndIsClamped) {
 
 TEST_F(PrtOverTest, ShowsOnlyThisEstimatesRowsAndTheNamePartsInUse) {
     TFrmMis* w = NewEstimate();
-    overflow(*w, 1, {{u"fMei"_s, u"長い名"_s}, {u"fFName1"_s, u"ＭＳ 明朝"_s}, {u"fOverP1"_s, 300}});
+    overflow(*w, 1,
+             {{u"fMei"_s, u"長い名"_s}, {u"fFName1"_s, u"ＭＳ 明朝"_s}, {u"fOverP1"_s, 300}});
     overflow(*w, 2, {{u"fMei"_s, u"別"_s}, {u"fMei3"_s, u"三"_s}, {u"fMei3Flg"_s, true}});
     AppendRow(dbm().TblPMei, {{u"fMisNo"_s, u"FrmMis_7"_s}, {u"fKouNo"_s, 0}, {u"fGyoNo"_s, 1}});
     TFrPrtOver d(*w);

@@ -71,14 +71,21 @@ TFrmHen1::TFrmHen1(TFrmMis& window) : QDialog(&window), mWindow(window) {
         {u"fRitsu2", u"率２"},   {u"fExpCD1", u"外部ｺｰﾄﾞ1"}, {u"fExpCD2", u"外部ｺｰﾄﾞ2"},
         {u"fURL", u"URL"},       {u"fTiiki", u"地域名"},
     };
+    // Names and codes on the left, prices and factors on the right.
+    const int top = row;
+    int i = 0;
     for (const auto& [field, caption] : boxes) {
         auto* box = new QLineEdit(this);
         box->setReadOnly(true);
         box->setFocusPolicy(Qt::NoFocus);
         box->setObjectName(QString::fromUtf16(field));
         mBoxes[QString::fromUtf16(field)] = box;
-        grid->addWidget(new QLabel(QString::fromUtf16(caption), this), row, 0);
-        grid->addWidget(box, row++, 1);
+        const bool right = i >= 5 && i < 16;
+        const int r = right ? top + (i - 5) : (i < 5 ? top + i : top + i - 11);
+        const int c = right ? 2 : 0;
+        grid->addWidget(new QLabel(QString::fromUtf16(caption), this), r, c);
+        grid->addWidget(box, r, c + 1);
+        ++i;
     }
     for (const char16_t* n : {u"fMTan", u"fMGen", u"fTeiTan", u"fMKake1", u"fMKake2", u"fMKake3",
                               u"fMKake4", u"fMKake5", u"fHokyu", u"fRitsu1", u"fRitsu2"})

@@ -207,10 +207,12 @@ TEST_F(MasterRegistrationTest, DialogRegistersACodeTheAutomaticMasterNeverWrites
              {u"fKake1"_s, 3},
              {u"fKake"_s, 1.5},
              {u"fHinsyu"_s, 4}});
+    AppendRow(dbm().TblHsy, {{u"fCD"_s, 4}, {u"fMei"_s, u"鉄筋類"_s}});
     w->SetMeisai(0);
     MessageScript msgs;
     TFrmHen1 dialog(*w);
     EXPECT_EQ(dialog.eGyoNo->text(), u"1"_s);
+    EXPECT_EQ(dialog.Box(u"HinsyuMei"_s)->text(), u"鉄筋類"_s);
     EXPECT_EQ(dialog.Box(u"fMei"_s)->text(), u"登録品"_s);
     EXPECT_EQ(dialog.Box(u"fMKake3"_s)->text(), u"1.5000"_s);  // the line's own factor
     EXPECT_EQ(dialog.Box(u"fMKake1"_s)->text(), QString());

@@ -29,7 +29,9 @@ class IMisHost {
     // The last estimate window has closed: the main window resets its tool buttons.
     virtual void SpBtnInit() {}
     // The main window's tool button SpAuto (automatic master) is pressed.
-    virtual bool AutoMasterOn() const { return false; }
+    virtual bool AutoMasterOn() const { return mAutoMaster; }
+    // Presses or releases SpAuto; the main window follows with its status text.
+    virtual void SetAutoMaster(bool on) { mAutoMaster = on; }
     // The estimate window's own "new", "open" and "exit" forward to the main window.
     virtual void New1Click() {}
     virtual void Open1Click() {}
@@ -54,6 +56,7 @@ class IMisHost {
 
   private:
     QString mMemoTitles[2];
+    bool mAutoMaster = false;
     bool mUndoReady = false;
 };
 

@@ -272,6 +272,7 @@ void TFrmMis::FormActivate() {
         DBGrd1ColEnter();
         DsrMeiStateChange();
     }
+    mMenuItems.at(u"MnAuto"_s)->setChecked(misHost().AutoMasterOn());
     misHost().SetMemoTitle(0, TabCtl1->tabText(0));
     misHost().SetMemoTitle(1, TabCtl1->tabText(1));
     FCalcStartupOff = false;

@@ -170,6 +170,25 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     // The material guide as code entry sees it; nullptr until the guide exists.
     qe::IMaterialGuide* MaterialGuide = nullptr;
 
+    // ---- Master registration and cover-page dialogs (QE50Mis_Auto.cpp, QE50Mis_Info.cpp) ----
+    // Writes the line being posted into the item master (the automatic master); lines outside
+    // its conditions are skipped. Run by the line's before-post while MnAuto is checked.
+    void AutoRegisterMaster();
+    // The automatic-master switch: toggles the main window's SpAuto and follows it.
+    void MnAutoClick();
+    // "品登録": registers the current line under a typed code.
+    void MnTouClick();
+    // The texts that overflowed their print frames, edited and written back into the lines.
+    void MnPrtOverClick();
+    void BtTisClick();
+    void BtTntClick();
+    void BtSeiClick();
+    void BtMisDrvClick();
+    void BtMLogClick();
+    // The cover page's font size (the dialogs of its buttons scale by it / 9).
+    int CoverFontSize() const;
+    QString CoverFontName() const;
+
     // Declared fields read and written by other units.
     int8_t PrevIX = 0;
     bool ShiftFLG = false;
@@ -293,7 +312,7 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     // Cover page.
     void CbGengo1Change();
     void EditJyuKuExit();
-    void BtMisDrvClick();
+    void connectCoverButtons();
     void TblKenBeforePost();
     void TblKenAfterPost();
     void editMode();

@@ -23,11 +23,11 @@
 #include "data/Globals.h"
 #include "data/QETbl.h"
 #include "data/myLib50.h"
+#include "editor/QE50Mis.h"
 #include "platform/IniFile.h"
 #include "platform/Msg.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RegistryStore.h"
-#include "editor/QE50Mis.h"
 #include "shell/IconTable.h"
 #include "shell/Mail.h"
 #include "shell/QESpr.h"
@@ -326,8 +326,12 @@ void TFrmMain::buildToolBars() {
     // ガイド, captions and the status texts follow SpAuto without an estimate window.
     QAction* autoBtn = action(u"SpAuto"_s);
     autoBtn->setEnabled(true);
-    connect(autoBtn, &QAction::toggled, this,
-            [this](bool down) { SetPanelText(2, down ? u"ｵｰﾄﾏｽﾀ ON"_s : QString()); });
+    connect(autoBtn, &QAction::toggled, this, [this](bool down) {
+        SetPanelText(2, down ? u"ｵｰﾄﾏｽﾀ ON"_s : QString());
+        // The current estimate window's check mark follows the button.
+        if (QAction* item = FrmMis ? FrmMis->MenuItem(u"MnAuto"_s) : nullptr)
+            item->setChecked(down);
+    });
     applyBands(BandLayout{{1, 2, 3, 5, 4},
                           {false, false, false, false, true},
                           {true, true, true, true, true},

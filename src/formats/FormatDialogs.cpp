@@ -34,6 +34,7 @@ FormatDialogHooks defaultHooks() {
     h.chooseFolder = [](QWidget* parent, const QString& prompt, const QString& start) {
         return QFileDialog::getExistingDirectory(parent, prompt, start);
     };
+    h.runModal = [](QDialog& dialog) { return dialog.exec(); };
     return h;
 }
 

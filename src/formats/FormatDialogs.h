@@ -5,6 +5,7 @@
 #include <QString>
 #include <functional>
 
+class QDialog;
 class QWidget;
 
 namespace qe::formats {
@@ -22,6 +23,8 @@ struct FormatDialogHooks {
     // A folder; empty when cancelled.
     std::function<QString(QWidget* parent, const QString& prompt, const QString& start)>
         chooseFolder;
+    // Shows a modal dialog of these commands and returns its result (QDialog::exec).
+    std::function<int(QDialog& dialog)> runModal;
 };
 
 FormatDialogHooks& formatDialogHooks();

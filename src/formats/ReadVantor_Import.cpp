@@ -269,7 +269,8 @@ void VantorImport::CopyStagingTables() {
         QString name = sMei.AsString();
         const QString siyo = sSiyo.AsString();
         if (!siyo.isEmpty()) name = trimControls(name + u'_' + siyo);
-        if (toCp932(name).size() > kNameBytes) {
+        // A character takes at most two bytes, so short names need no encoding.
+        if (name.size() * 2 > kNameBytes && toCp932(name).size() > kNameBytes) {
             if (!mLongNameHeading) {
                 log << u"品名文字数オーバー"_s << u"工事\t行\t品コード\t品名\t仕様"_s;
                 mLongNameHeading = true;

@@ -13,6 +13,7 @@
 #include "editor/MisHost.h"
 #include "editor/QE50Mis.h"
 #include "formats/ExpRep.h"
+#include "formats/FormatDialogs.h"
 #include "formats/ReadVantor.h"
 #include "formats/VantorKeihi.h"
 #include "formats/conv1.h"
@@ -50,6 +51,10 @@ void OpenVantorFile(TFrmMain& main, TFrReadVantor& dialog, bool ok) {
         w = main.OpenEstimateFile(2);
     }
     if (!w) return;
+    // The window is named after the Vantor file, not after the temporary file's unique name.
+    const QString title = QFileInfo(dialog.import.fileName).completeBaseName();
+    w->SetCaption(title);
+    w->SetBackUpFName(BackUpName(title));
     db::Table& ken = w->TblKen();
     ken.Edit();
     ken.FieldByName(u"fPass"_s).SetAsString(dialog.import.fileName);
@@ -75,7 +80,7 @@ void MnReadVantorClick(TFrmMain& main) {
 
 void MnVtoTClick(TFrmMain& main) {
     TFrVtoT dialog(&main);
-    dialog.exec();
+    formatDialogHooks().runModal(dialog);
 }
 
 // The conversion: the estimate posted and its items in use marked first; estimates whose
@@ -88,7 +93,7 @@ void N11Click(TFrmMis& w) {
         const db::TableScope kbn(FrmDbm->TblKbn, {});
         kbn->SetRange({w.Name()}, {w.Name()});
         kbn->Last();
-        if (!kbn->Eof() && kbn->FieldByName(u"fKouNo"_s).AsInteger() >= 200) {
+        if (!kbn->IsEmpty() && kbn->FieldByName(u"fKouNo"_s).AsInteger() >= 200) {
             Msg::warning(
                 u"この見積書は工事項目コードに199より大きい番号を使用しています。\n\r"
                 u"バージョン5以前の見積書に変換するには1～199の工事項目コードを使用して"
@@ -101,12 +106,12 @@ void N11Click(TFrmMis& w) {
     TFrmCvt1 dialog(&w);
     dialog.SaveDialog1FileName = QFileInfo(ken.FieldByName(u"fPass"_s).AsString()).fileName();
     dialog.myVerNo = quint16(restriction);
-    dialog.exec();
+    formatDialogHooks().runModal(dialog);
 }
 
 void N15Click(TFrmMis& w) {
     TFrExpRep dialog(&w, w.TblKen().FieldByName(u"fPass"_s).AsString());
-    dialog.exec();
+    formatDialogHooks().runModal(dialog);
 }
 
 void WireFormatCommands(TFrmMain& main) {

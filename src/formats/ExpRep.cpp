@@ -23,22 +23,22 @@ TFrExpRep::TFrExpRep(QWidget* owner, const QString& fPass) : QDialog(owner), mPa
     l1->setGeometry(8, 8, 200, 16);
     EdFld = new QLineEdit(this);
     EdFld->setReadOnly(true);
-    EdFld->setGeometry(8, 26, 440, 22);
+    EdFld->setGeometry(8, 26, 396, 22);
     auto* Button1 = new QPushButton(u"参照..."_s, this);
-    Button1->setGeometry(456, 25, 84, 24);
+    Button1->setGeometry(412, 25, 128, 24);
     auto* l2 = new QLabel(u"レポートファイル"_s, this);
     l2->setGeometry(8, 56, 200, 16);
     List1 = new QListWidget(this);
-    List1->setGeometry(8, 74, 440, 193);
+    List1->setGeometry(8, 74, 396, 193);
     BtOk = new QPushButton(u"展開"_s, this);
-    BtOk->setGeometry(456, 74, 84, 24);
+    BtOk->setGeometry(412, 74, 128, 24);
     BtOk->setDefault(true);
     BtOk->setEnabled(false);
     BtSaveAs = new QPushButton(u"名前を付けて保存"_s, this);
-    BtSaveAs->setGeometry(456, 104, 84, 24);
+    BtSaveAs->setGeometry(412, 104, 128, 24);
     BtSaveAs->setEnabled(false);
     auto* Button2 = new QPushButton(u"ｷｬﾝｾﾙ"_s, this);
-    Button2->setGeometry(456, 243, 84, 24);
+    Button2->setGeometry(412, 243, 128, 24);
     connect(Button1, &QPushButton::clicked, this,
             [this] { runGuarded([this] { Button1Click(); }); });
     connect(BtOk, &QPushButton::clicked, this, [this] { runGuarded([this] { BtOkClick(); }); });

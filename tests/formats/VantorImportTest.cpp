@@ -77,6 +77,11 @@ class VantorImportTest : public test::DataModuleTest {
         t.Open();
         return t.FindKey(key) ? t.FieldByName(field).AsString() : u"<none>"_s;
     }
+    int mappedClass(int vantorKind) {
+        db::Table t(dbm().DbIni, u"M10VtoT.DB"_s);
+        t.Open();
+        return t.FindKey({vantorKind}) ? t.FieldByName(u"fSubCD"_s).AsInteger() : -1;
+    }
     QString line(int kouNo, int gyoNo, const QString& field) {
         return work(u"M9WMEI.DB"_s, {kKey, kouNo, gyoNo}, field);
     }
@@ -322,6 +327,15 @@ TEST_F(VantorImportTest, TheMappingEditorNamesTheClasses) {
     QStringList names;
     for (int r = 0; r < 3; ++r) names << model->index(r, 2).data().toString();
     EXPECT_EQ(names, (QStringList{u"諸経費"_s, u"その他"_s, QString()}));
+    // A class above 7 is refused when the row is posted.
+    db::Table& t = editor.TblVtoT();
+    t.Append();
+    t.FieldByName(u"fCD"_s).SetAsInteger(80);
+    t.FieldByName(u"fSubCD"_s).SetAsInteger(8);
+    EXPECT_THROW(t.Post(), AppError);
+    t.FieldByName(u"fSubCD"_s).SetAsInteger(4);
+    t.Post();
+    EXPECT_EQ(mappedClass(80), 4);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "formats/VantorKeihi.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QToolButton>
@@ -118,6 +119,11 @@ TFrVtoT::TFrVtoT(QWidget* owner)
     column->addLayout(bottom);
     auto* status = new QStatusBar(this);
     status->setSizeGripEnabled(false);
+    for (int width : {350, 50}) {
+        auto* panel = new QLabel(status);
+        panel->setFixedWidth(width);
+        status->addWidget(panel);
+    }
     column->addWidget(status);
 }
 

@@ -135,6 +135,27 @@ TEST_F(ExpRepTest, OnlyTickedFilesAreWrittenAndNoTickDisablesBoth) {
     EXPECT_FALSE(dialog.BtSaveAs->isEnabled());
 }
 
+TEST_F(ExpRepTest, AFileEmbeddedTwiceFollowsTheFirstEntryAndAsksForTheSecondCopy) {
+    const QString file = mRoot.filePath(u"in/twice.tq6"_s);
+    writeFile(file, repRecords("a.rp5", mA, 788) + repRecords("a.rp5", mB, 788));
+    {
+        TFrExpRep dialog(nullptr, file);
+        ASSERT_EQ(dialog.List1->count(), 2);
+        dialog.List1->item(0)->setCheckState(Qt::Unchecked);
+        EXPECT_TRUE(dialog.BtOk->isEnabled());
+        dialog.EdFld->setText(out());
+        dialog.BtOkClick();
+        EXPECT_TRUE(entriesUnder(out()).isEmpty());
+    }
+    test::MessageScript messages;
+    messages.answer(MsgResult::Yes);
+    TFrExpRep dialog(nullptr, file);
+    dialog.EdFld->setText(out());
+    dialog.BtOkClick();
+    EXPECT_EQ(messages.texts().size(), 1);
+    EXPECT_EQ(readAll(out() + u"/a.rp5"_s), mB);
+}
+
 TEST_F(ExpRepTest, SaveAsProposesTheNameInTheFolderWithTheFormatsFilter) {
     QStringList asked;
     formatDialogHooks().chooseSaveFile = [&](QWidget*, const QString& folder,

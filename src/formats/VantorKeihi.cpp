@@ -1,9 +1,12 @@
 #include "formats/VantorKeihi.h"
 
+#include <QCompleter>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -40,6 +43,37 @@ class VtoTModel : public db::TableModel {
         if (index.column() == kNameColumn) return false;
         return db::TableModel::setData(index, value, role);
     }
+};
+
+// The class column's pick list "1" to "7": the grid's own editor with the choices offered
+// beside it as soon as it opens.
+class PickListDelegate : public QStyledItemDelegate {
+  public:
+    PickListDelegate(TQEGrid* grid, QStringList items)
+        : QStyledItemDelegate(grid), mGrid(grid), mItems(std::move(items)) {}
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        QWidget* editor = mGrid->itemDelegate()->createEditor(parent, option, index);
+        if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+            auto* choices = new QCompleter(mItems, line);
+            choices->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+            line->setCompleter(choices);
+            QMetaObject::invokeMethod(
+                choices, [choices] { choices->complete(); }, Qt::QueuedConnection);
+        }
+        return editor;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        mGrid->itemDelegate()->setEditorData(editor, index);
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model,
+                      const QModelIndex& index) const override {
+        mGrid->itemDelegate()->setModelData(editor, model, index);
+    }
+
+  private:
+    TQEGrid* mGrid;
+    QStringList mItems;
 };
 
 }  // namespace
@@ -110,6 +144,8 @@ TFrVtoT::TFrVtoT(QWidget* owner)
     name.readOnly = true;
     DBGrd1->SetColumns({cd, sub, name});
     DBGrd1->SetEditing(true);
+    DBGrd1->setItemDelegateForColumn(
+        1, new PickListDelegate(DBGrd1, {u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s, u"6"_s, u"7"_s}));
     column->addWidget(DBGrd1, 1);
     auto* Button1 = new QPushButton(u"閉じる"_s, this);
     connect(Button1, &QPushButton::clicked, this, &QDialog::reject);

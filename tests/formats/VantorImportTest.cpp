@@ -3,9 +3,11 @@
 // temporary estimate file.
 #include <gtest/gtest.h>
 
+#include <QCompleter>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -327,6 +329,16 @@ TEST_F(VantorImportTest, TheMappingEditorNamesTheClasses) {
     QStringList names;
     for (int r = 0; r < 3; ++r) names << model->index(r, 2).data().toString();
     EXPECT_EQ(names, (QStringList{u"諸経費"_s, u"その他"_s, QString()}));
+    // The class column offers its pick list in the grid's own editor.
+    editor.show();
+    const QModelIndex cell = model->index(0, 1);
+    editor.DBGrd1->setCurrentIndex(cell);
+    editor.DBGrd1->edit(cell);
+    QLineEdit* input = editor.DBGrd1->InplaceEditor();
+    ASSERT_NE(input, nullptr);
+    ASSERT_NE(input->completer(), nullptr);
+    EXPECT_EQ(input->completer()->model()->rowCount(), 7);
+    editor.DBGrd1->closePersistentEditor(cell);
     // A class above 7 is refused when the row is posted.
     db::Table& t = editor.TblVtoT();
     t.Append();

@@ -170,6 +170,9 @@ void TFrmMain::buildMenus() {
     // The estimate window's own file and copy commands, as its merged menu shows them.
     addItem(file, u"Save1"_s, u"上書き保存(&S)"_s, QKeySequence(u"Ctrl+S"_s));
     addItem(file, u"SaveAs1"_s, u"名前を付けて保存(&A)..."_s);
+    addItem(file, u"N11"_s, u"見積書変換(&C)..."_s);
+    // The estimate window's N15; this window's N15 is the price-book import.
+    addItem(file, u"MisN15"_s, u"レポートファイルを展開(&R)..."_s);
     addItem(file, u"MnCopy2"_s, u"見積書を複製(&F)"_s);
     addItem(file, u"MnKuri"_s, u"請求繰越処理(&I)..."_s);
     file->addSeparator();

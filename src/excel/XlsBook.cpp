@@ -86,6 +86,13 @@ void Sheet::SetValue(int row, int col, CellValue value) {
     cell(row, col).value = std::move(value);
 }
 
+void Sheet::SetCell(int row, int col, CellValue value, int formatId) {
+    if (formatId < 0 || formatId >= mBook.FormatCount()) throw AppError(u"Unknown cell format"_s);
+    Cell& c = cell(row, col);
+    c.value = std::move(value);
+    c.format = formatId;
+}
+
 void Sheet::Clear(int row, int col) {
     if (find(row, col)) cell(row, col).value = std::monostate{};
 }

@@ -77,6 +77,9 @@ class Sheet {
     void SetBool(int row, int col, bool value);
     void SetValue(int row, int col, CellValue value);
     void Clear(int row, int col);  // the value only; the format stays
+    // A value with a format of the book (Book::FormatId), replacing the cell's format: the
+    // quick way for writers that fill many cells alike.
+    void SetCell(int row, int col, CellValue value, int formatId);
 
     // Applies fmt to every cell of the range, over what each cell already has.
     void Format(const Range& range, const CellFormat& fmt);
@@ -150,7 +153,8 @@ class Book {
     // renamed over the target, so a failure leaves the old file whole. AppError on failure.
     void Save(const QString& fileName) const;
 
-    // The book-wide format table: id 0 is the empty format.
+    // The id of a format in the book-wide table (added when new); 0 is the empty format.
+    int FormatId(const CellFormat& fmt) { return intern(fmt); }
     const CellFormat& FormatById(int id) const { return mFormats.at(size_t(id)); }
     int FormatCount() const { return int(mFormats.size()); }
 

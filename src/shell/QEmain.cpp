@@ -29,7 +29,7 @@
 #include "platform/RegistryStore.h"
 #include "editor/QE50Mis.h"
 #include "shell/IconTable.h"
-#include "shell/Mail.h"
+#include "platform/Mail.h"
 #include "shell/QESpr.h"
 #include "shell/ShellFileOps.h"
 #include "shell/SiblingTools.h"

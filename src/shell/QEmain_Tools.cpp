@@ -8,7 +8,7 @@
 #include "platform/IniFile.h"
 #include "platform/Msg.h"
 #include "platform/ProgramFolder.h"
-#include "shell/Mail.h"
+#include "platform/Mail.h"
 #include "shell/QEmain.h"
 #include "shell/ShellFileOps.h"
 #include "shell/SiblingTools.h"

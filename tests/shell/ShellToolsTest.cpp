@@ -11,7 +11,7 @@
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RegistryStore.h"
-#include "shell/Mail.h"
+#include "platform/Mail.h"
 #include "shell/QEmain.h"
 #include "shell/ShellFileOps.h"
 #include "shell/SiblingTools.h"

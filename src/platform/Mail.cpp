@@ -1,4 +1,4 @@
-#include "shell/Mail.h"
+#include "platform/Mail.h"
 
 #include <QDesktopServices>
 

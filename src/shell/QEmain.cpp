@@ -23,13 +23,13 @@
 #include "data/Globals.h"
 #include "data/QETbl.h"
 #include "data/myLib50.h"
+#include "editor/QE50Mis.h"
 #include "platform/IniFile.h"
+#include "platform/Mail.h"
 #include "platform/Msg.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RegistryStore.h"
-#include "editor/QE50Mis.h"
 #include "shell/IconTable.h"
-#include "platform/Mail.h"
 #include "shell/QESpr.h"
 #include "shell/ShellFileOps.h"
 #include "shell/SiblingTools.h"
@@ -172,6 +172,9 @@ void TFrmMain::buildMenus() {
     addItem(file, u"SaveAs1"_s, u"名前を付けて保存(&A)..."_s);
     addItem(file, u"MnCopy2"_s, u"見積書を複製(&F)"_s);
     addItem(file, u"MnKuri"_s, u"請求繰越処理(&I)..."_s);
+    file->addSeparator();
+    addItem(file, u"MnExp"_s, u"見積書テキスト出力(&E)..."_s);
+    addItem(file, u"Send1"_s, u"送信(&D)..."_s);
     file->addSeparator();
     addItem(file, u"Exit1"_s, u"終了(&X)"_s);
     guarded(u"Exit1"_s, [this] { close(); });

@@ -349,12 +349,20 @@ void TFrmMain::WireFileCommands() {
     Wire(u"MnKuri"_s, [this, invoice] {
         if (invoice()) MnKuriClick(*FrmMis);
     });
+    Wire(u"MnExp"_s, [] {
+        if (FrmMis) FrmMis->MnExpClick();
+    });
+    for (const char16_t* name : {u"Send1", u"SpMail"})
+        Wire(QString::fromUtf16(name), [] {
+            if (FrmMis) FrmMis->Send1Click();
+        });
     action(u"SpSave"_s)->setEnabled(FrmMis != nullptr);
+    action(u"SpMail"_s)->setEnabled(FrmMis != nullptr);
     // The estimate's commands follow the current estimate window each time the menu opens.
     for (QObject* o : action(u"Save1"_s)->associatedObjects())
         if (auto* menu = qobject_cast<QMenu*>(o))
             connect(menu, &QMenu::aboutToShow, this, [this, invoice] {
-                for (const char16_t* name : {u"Save1", u"SaveAs1", u"MnCopy2"})
+                for (const char16_t* name : {u"Save1", u"SaveAs1", u"MnCopy2", u"MnExp", u"Send1"})
                     action(QString::fromUtf16(name))->setEnabled(FrmMis != nullptr);
                 action(u"MnKuri"_s)->setEnabled(invoice());
             });

@@ -107,9 +107,12 @@ bool IsLinkZeroColumn(const QString& f) {
     return k.contains(f);
 }
 
-QString ExportFilter() {
-    return u"ﾃｷｽﾄ (ﾀﾌﾞ区切り) (*.txt)|*.txt|CSV (ｶﾝﾏ区切り) (*.csv)|*.csv|webﾍﾟｰｼﾞ (*.htm)|*.htm|"
-           u"ｴｸｾﾙﾌｧｲﾙ (*.xlsx)|*.xlsx|全てのﾌｧｲﾙ (*.*)|*.*"_s;
+QString ExportFilter(int kind) {
+    QStringList f = {u"ﾃｷｽﾄ (ﾀﾌﾞ区切り) (*.txt)"_s, u"CSV (ｶﾝﾏ区切り) (*.csv)"_s,
+                     u"webﾍﾟｰｼﾞ (*.htm)"_s, u"ｴｸｾﾙﾌｧｲﾙ (*.xlsx)"_s};
+    if (kind >= 0 && kind < kExpKindCount) f.move(kind, 0);
+    f << u"全てのﾌｧｲﾙ (*)"_s;
+    return f.join(u";;"_s);
 }
 
 QString ExportTargetName(const QString& chosen, int kind) {

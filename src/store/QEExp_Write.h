@@ -52,9 +52,9 @@ class TEstimateExport {
     CoverTexts mCover;
 };
 
-// The save dialog's filter and the name an export is written to: a name without an extension
-// gets the kind's; a workbook always gets ".xlsx" in place of ".xls".
-QString ExportFilter();
+// The save dialog's filter, the kind's entry first, and the name an export is written to: a
+// name without an extension gets the kind's; a workbook always gets ".xlsx" in place of ".xls".
+QString ExportFilter(int kind);
 QString ExportTargetName(const QString& chosen, int kind);
 
 // The line columns that the link-line rule writes as 0.

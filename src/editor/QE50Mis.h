@@ -112,6 +112,8 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     void MnExpClick();
     // "送信(&D)...": a mail of the estimate, with or without the export text.
     void Send1Click();
+    // "見積明細テキスト入力(&T)...": CSV records appended as lines of the item shown.
+    void MnInpMeiClick();
     // The display texts of the cover page that the export writes for coded header items.
     qe::CoverTexts CoverTexts() const;
 

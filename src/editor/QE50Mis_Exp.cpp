@@ -1,6 +1,7 @@
 // The estimate window's export and mail commands.
 #include "editor/QE50Mis.h"
 #include "editor/QEExp.h"
+#include "editor/QEInpMei.h"
 #include "editor/SelMail.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -68,4 +69,11 @@ void TFrmMis::Send1Click() {
     postHeaderAndLine();
     exp.SetMailMode();
     misHost().RunModal(exp);
+}
+
+void TFrmMis::MnInpMeiClick() {
+    TFrInpMei dialog(*this);
+    const GlobalScope<TFrInpMei> global(FrInpMei, &dialog);
+    dialog.BtFile1Click();
+    if (misHost().RunModal(dialog) == QDialog::Accepted) SetMeisai(CurrentKouNo());
 }

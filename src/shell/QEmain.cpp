@@ -174,6 +174,7 @@ void TFrmMain::buildMenus() {
     addItem(file, u"MnKuri"_s, u"請求繰越処理(&I)..."_s);
     file->addSeparator();
     addItem(file, u"MnExp"_s, u"見積書テキスト出力(&E)..."_s);
+    addItem(file, u"MnInpMei"_s, u"見積明細テキスト入力(&T)..."_s);
     addItem(file, u"Send1"_s, u"送信(&D)..."_s);
     file->addSeparator();
     addItem(file, u"Exit1"_s, u"終了(&X)"_s);

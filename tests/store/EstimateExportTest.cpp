@@ -148,7 +148,7 @@ TEST(ExportFileName, GetsTheKindsExtensionOnlyWhenItHasNone) {
         {u"/t/a", 0, u"/t/a.txt"},      {u"/t/a", 1, u"/t/a.csv"},
         {u"/t/a", 2, u"/t/a.htm"},      {u"/t/a", 3, u"/t/a.xlsx"},
         {u"/t/a.txt", 1, u"/t/a.txt"},  {u"/t/a.xls", 3, u"/t/a.xlsx"},
-        {u"/t/a.XLS", 3, u"/t/a.XLSx"}, {u"/t/b.c/a", 0, u"/t/b.c/a.txt"},
+        {u"/t/a.XLS", 3, u"/t/a.xlsx"}, {u"/t/b.c/a", 0, u"/t/b.c/a.txt"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ExportTargetName(QString::fromUtf16(c.chosen), c.kind), QString::fromUtf16(c.out))

@@ -53,7 +53,6 @@ class TFrmExp : public QDialog {
 
     int16_t OwnerSW = 0;
     QString myIniFileName;
-    int myRow = 0;
 
     QPushButton *BtnOk = nullptr, *Button1 = nullptr, *BtnAdd = nullptr, *BtnDel = nullptr,
                 *BtnMail = nullptr;

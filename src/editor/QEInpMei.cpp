@@ -63,6 +63,7 @@ TFrInpMei::TFrInpMei(TFrmMis& window) : QDialog(&window), mWindow(window) {
     InGrd1->setColumnHidden(2, true);
     InGrd1->setColumnWidth(1, 40);
     InGrd1->verticalHeader()->hide();
+    InGrd1->verticalHeader()->setDefaultSectionSize(20);
     InGrd1->setItemDelegateForColumn(1, new PositionDelegate(InGrd1));
     for (int r = 0; r < int(fields.size()); ++r) {
         auto* label = new QTableWidgetItem(fields[size_t(r)].label);

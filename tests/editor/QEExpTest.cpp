@@ -2,6 +2,7 @@
 // export from the dialog and from the estimate window's mail command.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -104,6 +105,20 @@ TEST_F(ExportDialogTest, AddingRemovingAndDraggingKeepTheOrderColumn) {
     EXPECT_EQ(d.ChosenRowsShown(1), QStringList{u"1||"_s});
     EXPECT_FALSE(d.BtnDel->isEnabled());
     EXPECT_TRUE(d.Settings().lines.empty());
+}
+
+TEST_F(ExportDialogTest, ARowDroppedElsewhereIsRenumbered) {
+    TFrmMis* w = Estimate();
+    TFrmExp d(w, *w, {});
+    d.SetPage(1);
+    d.SetSettings(lines({u"fMei", u"fKin", u"fTani"}));
+    // What a drop does to the tree: the item leaves its place and is inserted at another.
+    QTreeWidgetItem* moved = d.ExpGrd1->takeTopLevelItem(2);
+    d.ExpGrd1->insertTopLevelItem(0, moved);
+    QApplication::processEvents();
+    EXPECT_EQ(d.ChosenRowsShown(1),
+              (QStringList{u"1|単位|fTani"_s, u"2|名称|fMei"_s, u"3|金額|fKin"_s}));
+    EXPECT_EQ(d.Settings().lines.front().key, u"fTani"_s);
 }
 
 TEST_F(ExportDialogTest, TheGridsColumnsAreTheDefaultLines) {

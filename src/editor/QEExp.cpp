@@ -31,14 +31,17 @@ struct WaitCursor {
     ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
 };
 
-QListWidget* availableList(QWidget* parent, const ExpRows& rows, const QString& name) {
-    auto* l = new QListWidget(parent);
+QTreeWidget* availableList(QWidget* parent, const ExpRows& rows, const QString& name) {
+    auto* l = new QTreeWidget(parent);
     l->setObjectName(name);
+    l->setHeaderLabels({u"項目名"_s});
+    l->setRootIsDecorated(false);
+    l->setEditTriggers(QAbstractItemView::NoEditTriggers);
     for (const ExpRow& r : rows) {
-        auto* item = new QListWidgetItem(r.title, l);
-        item->setData(kKeyRole, r.key);
+        auto* item = new QTreeWidgetItem(l, {r.title});
+        item->setData(0, kKeyRole, r.key);
     }
-    if (l->count() > 0) l->setCurrentRow(0);
+    if (l->topLevelItemCount() > 0) l->setCurrentItem(l->topLevelItem(0));
     return l;
 }
 
@@ -101,7 +104,7 @@ TFrmExp::TFrmExp(QWidget* owner, IEstimateContext& estimate, CoverTexts cover)
 
     PgCtrl1 = new QTabWidget(this);
     PgCtrl1->setObjectName(u"PgCtrl1"_s);
-    auto page = [&](const QString& caption, const QString& inLabel, QListWidget*& in,
+    auto page = [&](const QString& caption, const QString& inLabel, QTreeWidget*& in,
                     QTreeWidget*& exp, const ExpRows& offered, const QString& inName,
                     const QString& expName) {
         auto* w = new QWidget(PgCtrl1);
@@ -113,7 +116,7 @@ TFrmExp::TFrmExp(QWidget* owner, IEstimateContext& estimate, CoverTexts cover)
         g->addWidget(in, 1, 0);
         g->addWidget(exp, 1, 1);
         PgCtrl1->addTab(w, caption);
-        connect(in, &QListWidget::itemDoubleClicked, this,
+        connect(in, &QTreeWidget::itemDoubleClicked, this,
                 [this] { runGuarded([this] { BtnAddClick(); }); });
         connect(exp, &QTreeWidget::itemDoubleClicked, this,
                 [this] { runGuarded([this] { BtnDelClick(); }); });
@@ -182,7 +185,7 @@ void TFrmExp::setKind(int k) {
     mKindItems[k]->setChecked(true);
 }
 
-QListWidget* TFrmExp::available() const {
+QTreeWidget* TFrmExp::available() const {
     return PgCtrl1->currentIndex() == 0 ? InGrd2 : InGrd1;
 }
 
@@ -231,7 +234,7 @@ void TFrmExp::SetPage(int page) {
 }
 
 void TFrmExp::SetAvailableRow(int row) {
-    available()->setCurrentRow(row);
+    available()->setCurrentItem(available()->topLevelItem(row));
 }
 
 void TFrmExp::SetChosenRow(int row) {
@@ -264,13 +267,13 @@ void TFrmExp::SetGyoNo() {
 }
 
 void TFrmExp::BtnAddClick() {
-    const QListWidgetItem* from = available()->currentItem();
+    const QTreeWidgetItem* from = available()->currentItem();
     if (!from) return;
-    const QString key = from->data(kKeyRole).toString();
+    const QString key = from->data(0, kKeyRole).toString();
     QTreeWidget* g = chosen();
     for (int i = 0; i < g->topLevelItemCount(); ++i)
         if (g->topLevelItem(i)->data(1, kKeyRole).toString() == key) return;
-    QString title = from->text();
+    QString title = from->text(0);
     if (g == ExpGrd1) DelZenkakuSpace(title);
     QTreeWidgetItem* target = nullptr;
     if (g->topLevelItemCount() == 1 && g->topLevelItem(0)->data(1, kKeyRole).toString().isEmpty())

@@ -5,7 +5,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDialog>
-#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -58,13 +57,13 @@ class TFrmExp : public QDialog {
                 *BtnMail = nullptr;
     QCheckBox* CbHyousi = nullptr;
     QTabWidget* PgCtrl1 = nullptr;
-    QListWidget *InGrd1 = nullptr, *InGrd2 = nullptr;
+    QTreeWidget *InGrd1 = nullptr, *InGrd2 = nullptr;
     QTreeWidget *ExpGrd1 = nullptr, *ExpGrd2 = nullptr;
 
   private:
     int kind() const;
     void setKind(int kind);
-    QListWidget* available() const;
+    QTreeWidget* available() const;
     QTreeWidget* chosen() const;
     static qe::ExpRows rowsOf(const QTreeWidget* grid);
     void fill(QTreeWidget* grid, const qe::ExpRows& rows);

@@ -19,6 +19,7 @@
 #include "editor/KinSetDialog.h"
 #include "editor/QE50Mis.h"
 #include "editor/QE50Mis_p.h"
+#include "editor/QEEdHat.h"
 #include "editor/QEHani.h"
 #include "editor/QESort.h"
 #include "editor/QETan.h"
@@ -313,6 +314,9 @@ void TFrmMis::buildMenus() {
     wire(u"MnHani1_5"_s, [this] { RunSuHen2(*this, TFrmTan3::Target::EstimateQuantity); });
     wire(u"MnHani1_6"_s, [this] { RunSuHen2(*this, TFrmTan3::Target::CostQuantity); });
     wire(u"MnHani1_7"_s, [this] { RunKakeHen(*this); });
+    wire(u"MnHani1_8"_s, [this] { RunEdHat(*this); });
+    wire(u"MnHani1_9"_s, [this] { RunHinHen(*this); });
+    wire(u"MnHani1_10"_s, [this] { RunEdTanStr(*this); });
     wire(u"MnSuSum"_s, [this] { RunSuSum(*this); });
 
     PopMn2 = new QMenu(this);

@@ -81,7 +81,8 @@ void fillLines(TFrmDbm& dbm, const QString& misNo) {
 
 // The plainest route of the same writes: every line edited and posted on the window's cursor,
 // the rules and post handlers detached.
-void plainPosts(TFrmMis& w, const QStringList& fields, const std::function<QString(int)>& value) {
+void plainPosts(TFrmMis& w, const QStringList& fields, const std::function<QString(int)>& value,
+                bool keyChanges) {
     db::Table& mei = w.TblMei();
     using FieldGuard = db::HandlerGuard<std::function<void(db::Field&)>>;
     db::HandlerGuard<db::Table::Event> before(mei.BeforePost), after(mei.AfterPost);
@@ -90,13 +91,23 @@ void plainPosts(TFrmMis& w, const QStringList& fields, const std::function<QStri
         guards.push_back(std::make_unique<FieldGuard>(mei.FieldByName(f).OnValidate));
     db::Transaction tx(FrmDbm->DbPrv);
     const db::TableScope held(mei);
-    std::vector<db::Bookmark> rows;
-    for (mei.First(); !mei.Eof(); mei.Next()) rows.push_back(mei.GetBookmark());
-    for (size_t i = 0; i < rows.size(); ++i) {
-        mei.GotoBookmark(rows[i]);
-        mei.Edit();
-        for (const QString& f : fields) mei.FieldByName(f).SetAsString(value(int(i)));
-        mei.Post();
+    if (!keyChanges) {
+        int i = 0;
+        for (mei.First(); !mei.Eof(); mei.Next(), ++i) {
+            mei.Edit();
+            for (const QString& f : fields) mei.FieldByName(f).SetAsString(value(i));
+            mei.Post();
+        }
+    } else {
+        // A changed key moves the row in the walk: rows are visited by bookmark.
+        std::vector<db::Bookmark> rows;
+        for (mei.First(); !mei.Eof(); mei.Next()) rows.push_back(mei.GetBookmark());
+        for (size_t i = 0; i < rows.size(); ++i) {
+            mei.GotoBookmark(rows[i]);
+            mei.Edit();
+            for (const QString& f : fields) mei.FieldByName(f).SetAsString(value(int(i)));
+            mei.Post();
+        }
     }
     tx.Commit();
 }
@@ -139,8 +150,9 @@ int main(int argc, char** argv) {
             d.Button2Click();
         },
         [&] {
-            plainPosts(*w, {u"fSouTan"_s, u"fMTan"_s},
-                       [](int i) { return QString::number(110 * (1 + i % 3)); });
+            plainPosts(
+                *w, {u"fSouTan"_s, u"fMTan"_s},
+                [](int i) { return QString::number(110 * (1 + i % 3)); }, false);
         },
         reset);
     report(
@@ -150,7 +162,10 @@ int main(int argc, char** argv) {
             d.SetRange({1, kLines});
             d.Button1Click();
         },
-        [&] { plainPosts(*w, {u"fGyoNo"_s}, [](int i) { return QString::number(1000 + i); }); },
+        [&] {
+            plainPosts(
+                *w, {u"fGyoNo"_s}, [](int i) { return QString::number(1000 + i); }, true);
+        },
         reset);
     delete w;
     return 0;

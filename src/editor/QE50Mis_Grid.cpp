@@ -15,6 +15,7 @@
 
 #include "data/Globals.h"
 #include "data/GridLayout.h"
+#include "data/KeptFields.h"
 #include "data/QETbl.h"
 #include "editor/QE50Mis.h"
 #include "editor/QE50Mis_p.h"
@@ -489,7 +490,7 @@ void TFrmMis::SetGridTitleColor() {
     const QString kept = misHost().OffHin();
     for (int i = 0; i < DBGrd1->ColumnCount(); ++i) {
         const QString& f = DBGrd1->Columns()[size_t(i)].field;
-        if (on && kept.contains(f))
+        if (on && CheckJyogaiHin(kept, f))
             DBGrd1->SetTitleColors(i, 17919, clCream);
         else
             DBGrd1->SetTitleColors(i, clBtnFace, clWindowText);

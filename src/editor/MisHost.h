@@ -22,6 +22,8 @@ class IMisHost {
     virtual void SetMemoTitle(int tab, const QString& title);
     // Clears the process-wide undo flag gUndoReady.
     virtual void ClearUndo() {}
+    // Sets gUndoReady: a bulk change has written undo snapshot 1.
+    virtual void SetUndoReady() {}
     // The last estimate window has closed: the main window resets its tool buttons.
     virtual void SpBtnInit() {}
     // The main window's tool button SpAuto (automatic master) is pressed.
@@ -70,6 +72,8 @@ struct MisEngine {
     std::function<void(const QString& fileName, TFrmMis& window)> WriteEstimateFile;
     // Rewrites the automatic backup copy of the estimate.
     std::function<void(const QString& misNo)> SaveBackupCopy;
+    // Writes undo snapshot 1 of the window's estimate and copies it over snapshot 2.
+    std::function<void(TFrmMis& window)> SaveUndo;
     // Writes the posted line into the item master while automatic registration is on.
     std::function<void(TFrmMis& window)> AutoRegisterMaster;
 };

@@ -61,7 +61,9 @@ void TFrmMis::TblMeifTaniValidate() {
 void TFrmMis::TblMeifHinCDSetText(db::Field& field, const QString& text) {
     CodeEntryState st{KouFLG, errIX, PrevIX, HinCDTag, TakeOver, Name(), DBGrd1->SelectedIndex(),
                       mTblKen};
+    mPendingSetCount.reset();
     HinCDSetText(field, text, st, *FrmDbm, MaterialGuide);
+    if (runPendingSetExpansion()) throw SilentAbort{};  // the set's children replaced the line
 }
 
 void TFrmMis::TblMeifHinCDValidate() {
@@ -79,6 +81,7 @@ void TFrmMis::TblMeifHinCDValidate() {
     ctx.protectOn = mMenuItems.at(u"MnInHin"_s)->isChecked();
     ctx.protectedFields = misHost().OffHin();
     ctx.fukuMode = mMenuItems.at(u"MnFuk"_s)->isChecked();
+    ctx.expandSetItem = [this] { askSetCount(); };
     FillLineFromCode(mTblMei, mTblKbn, mTblKen, ctx, *FrmDbm);
     KouFLG = int8_t(ctx.mode);
     if (DBGrd1) DBGrd1->viewport()->update();

@@ -45,6 +45,10 @@ void MainMisHost::ClearUndo() {
     gUndoReady = 0;
 }
 
+void MainMisHost::SetUndoReady() {
+    gUndoReady = 1;
+}
+
 void MainMisHost::SpBtnInit() {
     if (TFrmMain* m = main()) m->SpBtnInit();
 }

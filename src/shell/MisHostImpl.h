@@ -20,6 +20,7 @@ class MainMisHost : public QObject, public IMisHost {
     QString MemoTitle(int tab) const override;
     void SetMemoTitle(int tab, const QString& title) override;
     void ClearUndo() override;
+    void SetUndoReady() override;
     void SpBtnInit() override;
     bool AutoMasterOn() const override;
     void New1Click() override;

@@ -1,10 +1,7 @@
 // The default engine routines of the estimate window: the data module's and the file store's.
-#include <QFile>
-
 #include "data/QETbl.h"
 #include "editor/MisHost.h"
 #include "editor/QE50Mis.h"
-#include "platform/Msg.h"
 #include "store/Qeio8.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -40,14 +37,6 @@ MisEngine defaults() {
                 SaveBackupCopy(misNo);
                 return;
             }
-    };
-    e.SaveUndo = [](TFrmMis& window) {
-        CurrentEstimateScope scope(&window);
-        SaveUndoSnapshot2(1);
-        const QString second = UndoSnapshotFile(2);
-        QFile::remove(second);
-        if (!QFile::copy(UndoSnapshotFile(1), second))
-            throw AppError(u"\r\n"_s + second + u" を書き込めません"_s);
     };
     e.AutoRegisterMaster = [](TFrmMis&) {};
     return e;

@@ -9,6 +9,7 @@
 #include "data/QETbl.h"
 #include "data/myLib50.h"
 #include "db/TableScope.h"
+#include "editor/BulkChange.h"
 #include "editor/QE50Mis.h"
 #include "editor/QE50Mis_p.h"
 #include "editor/SetSu.h"
@@ -100,19 +101,6 @@ void TFrmMis::ExpandSetItem(double setCount) {
     }
     const Currency count = Currency::fromDouble(setCount);
 
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct Restore {
-        db::Table& t;
-        ~Restore() {
-            t.EnableControls();
-            QApplication::restoreOverrideCursor();
-        }
-    } restore{t};
-    t.DisableControls();
-    db::HandlerGuard<db::Table::Event> afterPost(t.AfterPost), afterInsert(t.AfterInsert),
-        afterCancel(t.AfterCancel);
-    misEngine().SaveUndo(*this);
-
     const int n = int(children.size());
     int from = 0, shift = 0, row = 0;
     if (editState) {
@@ -129,17 +117,25 @@ void TFrmMis::ExpandSetItem(double setCount) {
         row = from = ins;
         shift = n;
     }
+    // The line that received the set's code is given up: the children take its place.
+    db::HandlerGuard<db::Table::Event> afterInsert(t.AfterInsert), afterCancel(t.AfterCancel);
+    t.Cancel();
 
-    mExpanding = true;
-    const int8_t savedMode = KouFLG;
-    struct Done {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct Restore {
         TFrmMis& w;
         int8_t mode;
-        ~Done() {
+        ~Restore() {
             w.mExpanding = false;
             w.KouFLG = mode;
+            QApplication::restoreOverrideCursor();
         }
-    } done{*this, savedMode};
+    } restore{*this, KouFLG};
+    mExpanding = true;
+    KouFLG = 2;
+
+    BulkChange change(*this, BulkChange::KeepView);
+    change.Touch(kouNo);
     try {
         db::Transaction tx(dbm.DbPrv);
         if (shift > 0) {
@@ -155,9 +151,19 @@ void TFrmMis::ExpandSetItem(double setCount) {
                 lines.Post();
             }
         }
-        KouFLG = 2;
+        const int hasu = mis::TextToInt(mTblKen.FieldByName(u"fHasu"_s).AsString());
+        bool first = true;
         for (const Child& c : children) {
-            if (!t.Editing()) t.Append();
+            if (first && editState) {
+                if (!t.Locate(u"fMisNo;fKouNo;fGyoNo"_s, {Name(), kouNo, row}))
+                    throw AppError(u"The line to replace is gone"_s);
+                t.Edit();
+            } else {
+                t.Append();
+                t.FieldByName(u"fMisNo"_s).SetAsString(Name());
+                t.FieldByName(u"fKouNo"_s).SetAsInteger(kouNo);
+            }
+            first = false;
             InsGyoNo = int16_t(row);
             t.FieldByName(u"fGyoNo"_s).SetAsInteger(row);
             t.FieldByName(u"fHinCD"_s).SetAsString(QString::number(c.code));
@@ -167,7 +173,6 @@ void TFrmMis::ExpandSetItem(double setCount) {
                 SetFieldCurrency(t.FieldByName(u"fMSu"_s), q);
                 SetFieldCurrency(t.FieldByName(u"fGSu"_s), q);
             } else {
-                const int hasu = mis::TextToInt(mTblKen.FieldByName(u"fHasu"_s).AsString());
                 t.FieldByName(u"fMSu"_s).SetAsString(u"1"_s);
                 for (const QString& name : {u"fMTan"_s, u"fMGen"_s}) {
                     db::Field& price = t.FieldByName(name);
@@ -177,38 +182,39 @@ void TFrmMis::ExpandSetItem(double setCount) {
                                      u" は10桁以内（少数点以下最大1桁）で入力してください"_s);
                         throw SilentAbort{};
                     }
-                    SetFieldCurrency(
-                        price, Currency::fromDouble(RoundAmount(
-                                   hasu, gTanSyo, MulCurrency(GetFieldCurrency(price), times))));
+                    SetFieldCurrency(price, Currency::fromDouble(RoundAmount(
+                                                hasu, gTanSyo,
+                                                MulCurrency(GetFieldCurrency(price), times))));
                 }
             }
+            // What the per-line post rule would complete, which the bulk change detaches.
+            for (int i = 0; i < t.FieldCount(); ++i) {
+                db::Field& f = t.Fields(i);
+                const auto type = f.DataType();
+                if (f.IsNull() && (type == db::FieldType::Short || type == db::FieldType::LongInt ||
+                                   type == db::FieldType::Number || type == db::FieldType::Money))
+                    f.SetAsInteger(0);
+            }
+            for (const QString& name :
+                 {u"fMSu"_s, u"fGSu"_s, u"fMTan"_s, u"fMGen"_s, u"fKin"_s, u"fGen"_s})
+                if (t.FieldByName(name).IsNull()) t.FieldByName(name).SetAsInteger(0);
+            t.FieldByName(u"fSHin"_s).SetAsInteger(c.code);
             t.Post();
-            // The post's own transaction joins the expansion's; it is finished here because
-            // the handler that would commit it is detached.
-            if (mPostTx) mPostTx->Commit();
-            mPostTx.reset();
             ++row;
         }
-        dbm.KeiSikiPageCalc(Name(), kouNo, 0, 0);
-        dbm.SyoukeiPageCalc(Name(), kouNo, 0, false);
-        dbm.KouKinCalc(Name(), kouNo);
         tx.Commit();
     } catch (...) {
-        mPostTx.reset();
+        // The rows are back as they were (the transaction); the window follows them.
         if (t.Editing()) t.Cancel();
         InsGyoNo = 0;
         try {
-            mTblMei.Refresh();
-            mTblKbn.Refresh();
-            mTblKen.Refresh();
+            SetMeisai(kouNo);
         } catch (...) {
         }
         throw;
     }
+    change.Finish();
 
-    EditMeiFlg = true;
-    SaveFlg = true;
-    misHost().SetUndoReady();
     SetMeisai(kouNo);
     mTblMei.Locate(u"fMisNo;fKouNo;fGyoNo"_s, {Name(), kouNo, row - 1});
     showFieldHelp(38);
@@ -217,5 +223,4 @@ void TFrmMis::ExpandSetItem(double setCount) {
         wEditFLG = 0;
         if (DBGrd1) DBGrd1->SetEditing(false);
     }
-    misEngine().SaveBackupCopy(Name());
 }

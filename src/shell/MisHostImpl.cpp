@@ -49,6 +49,10 @@ void MainMisHost::SetUndoReady() {
     gUndoReady = 1;
 }
 
+bool MainMisHost::UndoReady() const {
+    return gUndoReady != 0;
+}
+
 void MainMisHost::SpBtnInit() {
     if (TFrmMain* m = main()) m->SpBtnInit();
 }

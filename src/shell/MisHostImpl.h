@@ -21,6 +21,7 @@ class MainMisHost : public QObject, public IMisHost {
     void SetMemoTitle(int tab, const QString& title) override;
     void ClearUndo() override;
     void SetUndoReady() override;
+    bool UndoReady() const override;
     void SpBtnInit() override;
     bool AutoMasterOn() const override;
     void New1Click() override;

@@ -26,8 +26,10 @@ class FakeHost : public IMisHost {
         text = *answerText;
         return true;
     }
-    void ClearUndo() override { ++undoCleared; }
-    void SetUndoReady() override { ++undoOffered; }
+    void ClearUndo() override {
+        ++undoCleared;
+        IMisHost::ClearUndo();
+    }
     int RunModal(QDialog& dialog) override { return modal ? modal(dialog) : 0; }
     QString OffHin() const override { return offHin; }
     void SpBtnInit() override { ++buttonsReset; }
@@ -35,7 +37,7 @@ class FakeHost : public IMisHost {
     QString chosen;  // empty: the dialog is cancelled
     QStringList proposals, folders, prompts;
     std::optional<QString> answerText;
-    int undoCleared = 0, undoOffered = 0, buttonsReset = 0;
+    int undoCleared = 0, buttonsReset = 0;
     std::function<int(QDialog&)> modal;  // answers the window's modal dialogs; none: cancelled
     QString offHin;                      // the main window's kept item fields
 };

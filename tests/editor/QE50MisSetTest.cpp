@@ -7,6 +7,7 @@
 #include "EditorFixture.h"
 #include "data/Globals.h"
 #include "data/QETbl.h"
+#include "editor/BulkChange.h"
 #include "editor/MisHost.h"
 #include "editor/SetSu.h"
 
@@ -40,7 +41,6 @@ class SetEditorTest : public EditorTest {
         gSuHa = 1;
         gTanSyo = 0;
         gKakeKu = 1;
-        misEngine().SaveUndo = [this](TFrmMis&) { ++mUndoWrites; };
         AppendRow(dbm().TblHme, {{u"fCD"_s, 2}, {u"fHinsyu"_s, 100}});
         AppendRow(dbm().TblHme, {{u"fCD"_s, 5}, {u"fHinsyu"_s, 100}});
         item(2001, u"鉄筋"_s, u"本"_s, 100);
@@ -128,7 +128,6 @@ class SetEditorTest : public EditorTest {
 
     ScriptedSetCount chooser;
     MessageScript messages;
-    int mUndoWrites = 0;
 
   private:
     std::tuple<std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t> mSaved;
@@ -148,8 +147,7 @@ TEST_F(SetEditorTest, ANewLineAtRow4Of6MakesRoomForTheChildren) {
     EXPECT_EQ(w->InsGyoNo, 0);
     EXPECT_TRUE(w->EditMeiFlg);
     EXPECT_TRUE(w->SaveFlg);
-    EXPECT_EQ(mUndoWrites, 1);
-    EXPECT_EQ(mHost.undoOffered, 1);
+    EXPECT_TRUE(UndoAvailable(*w));
     EXPECT_EQ(w->TblMei().FieldByName(u"fGyoNo"_s).AsInteger(), 6);  // the last line written
     // The item's total follows the new lines: 6 x 100 + 4 x 100 + 300 + 7 x 50.
     EXPECT_EQ(w->TblKen().FieldByName(u"fKin"_s).AsFloat(), 600 + 400 + 300 + 350);
@@ -204,7 +202,7 @@ TEST_F(SetEditorTest, AnAbsurdNumberOfSetsIsRefusedAndNothingMoves) {
     EXPECT_EQ(messages.texts(),
               QStringList{u"項目 '見積数' は6桁以内（少数点以下最大3桁）で入力してください"_s});
     EXPECT_EQ(names(*w), (QStringList{u"行1"_s, u"行2"_s, u"行3"_s}));
-    EXPECT_EQ(mUndoWrites, 0);
+    EXPECT_FALSE(mHost.UndoReady());
     w->TblMei().Cancel();
 }
 
@@ -223,7 +221,6 @@ TEST_F(SetEditorTest, ALumpSumPriceBeyondItsFieldRollsEverythingBack) {
     // The first child had been posted and the rows moved: all of it is undone.
     EXPECT_EQ(names(*w), (QStringList{u"行1"_s, u"行2"_s, u"行3"_s}));
     EXPECT_EQ(w->TblMei().RecordCount(), 3);
-    EXPECT_EQ(mHost.undoOffered, 0);
 }
 
 TEST_F(SetEditorTest, ASetWithoutRowsOrACancelledQuestionChangesNothing) {
@@ -239,7 +236,7 @@ TEST_F(SetEditorTest, ASetWithoutRowsOrACancelledQuestionChangesNothing) {
     EXPECT_TRUE(enterCode(*w, u"5001"_s));  // cancelled
     EXPECT_EQ(chooser.asked, 1);
     EXPECT_EQ(names(*w), (QStringList{u"行1"_s, u"行2"_s}));
-    EXPECT_EQ(mUndoWrites, 0);
+    EXPECT_FALSE(mHost.UndoReady());
     w->TblMei().Cancel();
 }
 

@@ -182,9 +182,9 @@ void TFrmMis::ExpandSetItem(double setCount) {
                                      u" は10桁以内（少数点以下最大1桁）で入力してください"_s);
                         throw SilentAbort{};
                     }
-                    SetFieldCurrency(price, Currency::fromDouble(RoundAmount(
-                                                hasu, gTanSyo,
-                                                MulCurrency(GetFieldCurrency(price), times))));
+                    SetFieldCurrency(
+                        price, Currency::fromDouble(RoundAmount(
+                                   hasu, gTanSyo, MulCurrency(GetFieldCurrency(price), times))));
                 }
             }
             // What the per-line post rule would complete, which the bulk change detaches.

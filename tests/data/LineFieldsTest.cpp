@@ -3,7 +3,9 @@
 
 #include "data/CalcFields.h"
 #include "data/Globals.h"
+#include "data/KeptFields.h"
 #include "data/LineFields.h"
+#include "data/LineFill.h"
 #include "data/MeisaiCalc.h"
 #include "support/DataModuleFixture.h"
 #include "support/EstimateFixture.h"
@@ -282,6 +284,38 @@ TEST_F(LineFields, RowNumbersShowWhatTheyWillBeWhileALineIsInserted) {
     mei().Insert();
     EXPECT_EQ(f(u"fGyoNo"_s).DisplayText(), u"2"_s);  // the new line
     mei().Cancel();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LineFields, KeptListPriceAndRatesStayWhenTheCodeIsEnteredAgain) {
+    AppendRow(dbm().TblHin, {{u"fCD"_s, 2001},
+                             {u"fMei"_s, u"新品名"_s},
+                             {u"fTanka"_s, 100},
+                             {u"fTeika"_s, 900},
+                             {u"fRi1"_s, 7},
+                             {u"fRi2"_s, 8}});
+    f(u"fTeiTan"_s).SetAsFloat(500);
+    f(u"fRitsu1"_s).SetAsInteger(3);
+    f(u"fRitsu2"_s).SetAsInteger(4);
+    f(u"fMei"_s).SetAsString(u"元の名"_s);
+    {
+        db::HandlerGuard<std::function<void(db::Field&)>> quiet(f(u"fHinCD"_s).OnValidate);
+        f(u"fHinCD"_s).SetAsString(u"2001"_s);
+    }
+    LineFillContext ctx;
+    ctx.misNo = est->misNo();
+    ctx.row = 1;
+    ctx.mode = 2;
+    ctx.editState = ctx.protectOn = true;
+    ctx.protectedFields = KeptFieldsToText({u"fTeika"_s, u"fRi1"_s});
+    FillLineFromCode(mei(), est->window().TblKbn(), est->window().TblKen(), ctx, dbm());
+    EXPECT_EQ(f(u"fTeiTan"_s).AsFloat(), 500);  // 定価 kept
+    EXPECT_EQ(f(u"fRitsu1"_s).AsInteger(), 3);  // 雑材率1 kept
+    EXPECT_EQ(f(u"fRitsu2"_s).AsInteger(), 0);  // not kept: the unknown kind clears it
+    EXPECT_EQ(text(u"fMei"_s), u"新品名"_s);
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ bool onlyDigits(const QString& text) {
 // 0 the evaluator would make of it.
 bool formulaCharacters(const QString& text) {
     for (QChar c : text)
-        if (!(c.isDigit() && c.unicode() < 128) && !QStringView(u"+-*/(). ").contains(c))
+        if (!(c.isDigit() && c.unicode() < 128) && !QStringView(u"+-*/().").contains(c))
             return false;
     return true;
 }
@@ -142,9 +142,8 @@ void Rules::quantity(db::Field& field, const QString& text) {
         SetDefaultHinCD(mei, dbm);
     }
     db::Field& gsu = f(u"fGSu"_s);
-    if (field.FieldName() == u"fMSu"_s &&
-        (!host.CostQuantityShown() || gsu.IsNull() || gsu.AsString().trimmed().isEmpty()))
-        gsu.SetAsString(field.AsString());
+    if (!host.CostQuantityShown() || gsu.IsNull() || gsu.AsString().trimmed().isEmpty())
+        gsu.SetAsString(f(u"fMSu"_s).AsString());
 }
 
 void Rules::price(db::Field& field, const QString& text) {

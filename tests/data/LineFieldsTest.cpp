@@ -107,6 +107,7 @@ const TypedCase kTyped[] = {
     {"fMSu", "5", "1234567", nullptr},
     {"fMSu", "5", "(2+3", nullptr},
     {"fMSu", "5", "12a", nullptr},
+    {"fMSu", "5", "1 2", nullptr},
     {"fMSu", "5", "", ""},
     {"fMTan", "", "98.76", "98.8"},
     {"fMTan", "", "2*(3+4)", "14"},
@@ -128,6 +129,16 @@ TEST_F(LineFields, TypedNumbersAreEvaluatedRoundedAndRangeChecked) {
         EXPECT_EQ(host.errIX, accepted ? 999 : (field == u"fMSu"_s ? 4 : 7)) << c.typed;
         EXPECT_EQ(messages.shown().size(), accepted ? 0u : 1u) << c.typed;
     }
+}
+
+TEST_F(LineFields, AnEmptyCostQuantityTakesTheQuantity) {
+    ASSERT_TRUE(type(u"fMSu"_s, u"4"_s));
+    EXPECT_EQ(text(u"fGSu"_s), u"4"_s);
+    ASSERT_TRUE(type(u"fGSu"_s, u"6"_s));
+    ASSERT_TRUE(type(u"fMSu"_s, u"5"_s));
+    EXPECT_EQ(text(u"fGSu"_s), u"6"_s);  // a cost quantity of its own stays
+    ASSERT_TRUE(type(u"fGSu"_s, QString()));
+    EXPECT_EQ(text(u"fGSu"_s), u"5"_s);
 }
 
 TEST_F(LineFields, RefusalsNameTheFieldInTheirMessage) {

@@ -511,6 +511,35 @@ void RecalcFukuTanka(IEstimateContext& est, int16_t priceSwitch, TFrmDbm& dbm) {
     SetFieldCurrency(mei.FieldByName(u"fMGen"_s), gen);
 }
 
+QString SpellFukuFormula(const QString& formula, int kake1) {
+    static const char16_t kFactorLetters[] = u"CDQRS";
+    QString s = formula;
+    s.replace(u"A"_s, u"単価"_s).replace(u"B"_s, u"原価"_s).replace(u"V"_s, u"定価"_s);
+    if (kake1 >= 1 && kake1 <= 5) s.replace(u'T', QChar(kFactorLetters[kake1 - 1]));
+    static const std::pair<char16_t, const char16_t*> kSpelled[] = {
+        {u'C', u"歩1"}, {u'D', u"歩2"}, {u'Q', u"歩3"}, {u'R', u"歩4"}, {u'S', u"歩5"},
+        {u'E', u"労A"}, {u'F', u"労B"}, {u'G', u"労C"}, {u'H', u"労D"}, {u'I', u"労E"},
+        {u'J', u"率1"}, {u'K', u"率2"}, {u'L', u"定1"}, {u'M', u"定2"}, {u'U', u"補給率"},
+    };
+    for (const auto& [letter, text] : kSpelled) s.replace(QChar(letter), QString::fromUtf16(text));
+    return s;
+}
+
+QString FukuColumnText(TFrmDbm& dbm, int gyoKu, int hinsyu, int kake1, int which) {
+    if (gyoKu != kGyoFuku) return {};
+    int formula = 0;
+    {
+        const db::TableScope held(dbm.TblHsy, {});
+        if (!dbm.TblHsy.FindKey({hinsyu})) return {};
+        formula = intOf(dbm.TblHsy.FieldByName(u"fFTanCD"_s));
+    }
+    if (which == 0) return QString::number(formula);
+    const db::TableScope held(dbm.TblFuk, {});
+    if (!dbm.TblFuk.FindKey({formula})) return {};
+    return SpellFukuFormula(
+        dbm.TblFuk.FieldByName(which == 1 ? u"fSiki1"_s : u"fSiki2"_s).AsString().trimmed(), kake1);
+}
+
 void AttachLineFieldRules(IEstimateContext& est, ILineFieldHost& host, TFrmDbm& dbm) {
     std::make_shared<Rules>(est, host, dbm)->attach();
 }

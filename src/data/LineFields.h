@@ -47,6 +47,14 @@ void SetDefaultHinCD(db::Table& mei, TFrmDbm& dbm);
 // Recomputes the unit price and cost of a composite-price line from its kind's formula.
 void RecalcFukuTanka(IEstimateContext& est, int16_t priceSwitch, TFrmDbm& dbm);
 
+// A composite formula with its letters spelled out ("A*C" with factor 2 chosen is "単価*歩1";
+// "T" stands for the chosen factor kake1).
+QString SpellFukuFormula(const QString& formula, int kake1);
+// What the composite-price columns show for a line: which 0 the formula number (fFTanCD),
+// 1 and 2 the unit-price and cost formulas (fFSiki1, fFSiki2), looked up through the line's
+// item kind. Empty on other lines and for a kind or formula that is not in the masters.
+QString FukuColumnText(TFrmDbm& dbm, int gyoKu, int hinsyu, int kake1, int which);
+
 // A typed number: commas removed when asked, a leading operator continuing the field's current
 // value ("*3" on 2.5 is 7.5, on an empty field 0). False for a malformed formula.
 bool EvalTypedNumber(const QString& typed, const QString& current, bool removeCommas,

@@ -330,3 +330,58 @@ TEST_F(LineFields, KeptListPriceAndRatesStayWhenTheCodeIsEnteredAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FukuFormula, LettersAreSpelledOutWithTheChosenFactor) {
+    struct Case {
+        const char16_t* formula;
+        int kake1;
+        const char16_t* shown;
+    };
+    const Case cases[] = {
+        {u"A*T", 2, u"単価*歩2"},
+        {u"(B+E*C)*J/100", 1, u"(原価+労A*歩1)*率1/100"},
+        {u"V*T+U", 5, u"定価*歩5+補給率"},
+        {u"L+M+K+Q+R+F+G+H+I+S+D", 0, u"定1+定2+率2+歩3+歩4+労B+労C+労D+労E+歩5+歩2"},
+        {u"A*T", 0, u"単価*T"},  // no factor chosen: the letter stays
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SpellFukuFormula(QString::fromUtf16(c.formula), c.kake1),
+                  QString::fromUtf16(c.shown))
+            << QString::fromUtf16(c.formula).toStdString();
+}
+
+TEST_F(LineFields, CompositeColumnsShowTheKindsFormulaOnCompositeLinesOnly) {
+    AppendRow(dbm().TblHsy, {{u"fCD"_s, 300}, {u"fFTanCD"_s, 7}});
+    AppendRow(dbm().TblFuk, {{u"fCD"_s, 7}, {u"fSiki1"_s, u"A*T"_s}, {u"fSiki2"_s, u"B*T"_s}});
+    EXPECT_EQ(FukuColumnText(dbm(), kGyoFuku, 300, 3, 0), u"7"_s);
+    EXPECT_EQ(FukuColumnText(dbm(), kGyoFuku, 300, 3, 1), u"単価*歩3"_s);
+    EXPECT_EQ(FukuColumnText(dbm(), kGyoFuku, 300, 1, 2), u"原価*歩1"_s);
+    EXPECT_EQ(FukuColumnText(dbm(), kGyoNormal, 300, 1, 1), QString());
+    EXPECT_EQ(FukuColumnText(dbm(), kGyoFuku, 301, 1, 1), QString());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LineFields, ACompositeLineTakesItsPricesFromTheKindsFormula) {
+    AppendRow(dbm().TblHsy, {{u"fCD"_s, 300}, {u"fFTanCD"_s, 7}});
+    AppendRow(dbm().TblFuk, {{u"fCD"_s, 7}, {u"fSiki1"_s, u"120+30"_s}, {u"fSiki2"_s, u""_s}});
+    f(u"fGyoKu"_s).SetAsInteger(kGyoFuku);
+    f(u"fHinsyu"_s).SetAsInteger(300);
+    f(u"fMSu"_s).SetAsString(u"2"_s);
+    f(u"fMGen"_s).SetAsString(u"80"_s);
+    RecalcFukuTanka(est->window(), 0, dbm());
+    EXPECT_EQ(text(u"fMTan"_s), u"150"_s);
+    EXPECT_DOUBLE_EQ(f(u"fSouTan"_s).AsFloat(), 165);
+    EXPECT_EQ(text(u"fMGen"_s), u"80"_s);  // no cost formula: the cost itself
+    EXPECT_EQ(text(u"fKin"_s), u"300"_s);
+    f(u"fHinsyu"_s).SetAsInteger(301);  // a kind without formula changes nothing
+    f(u"fMTan"_s).SetAsString(u"10"_s);
+    RecalcFukuTanka(est->window(), 0, dbm());
+    EXPECT_EQ(text(u"fMTan"_s), u"10"_s);
+}
+
+}  // namespace

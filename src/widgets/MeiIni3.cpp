@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "data/KeptFields.h"
+#include "db/Table.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -106,6 +107,16 @@ QStringList TFrMIni3::Keys() const {
 
 QString TFrMIni3::KeysText() const {
     return qe::KeptFieldsToText(Keys());
+}
+
+bool TFrMIni3::EditKeptFields(qe::db::Table& drv, const std::function<int(QDialog&)>& run,
+                              QWidget* parent) {
+    TFrMIni3 dialog(parent);
+    dialog.SetKeys(qe::KeptFieldsFromText(drv.FieldByName(u"fOffHin"_s).AsString()));
+    if (run(dialog) != QDialog::Accepted) return false;
+    if (!drv.Editing()) drv.Edit();
+    drv.FieldByName(u"fOffHin"_s).SetAsString(dialog.KeysText());
+    return true;
 }
 
 void TFrMIni3::BtnSelClick() {

@@ -3,6 +3,11 @@
 #pragma once
 #include <QDialog>
 #include <QStringList>
+#include <functional>
+
+namespace qe::db {
+class Table;
+}
 
 class QListWidget;
 class QPushButton;
@@ -18,6 +23,12 @@ class TFrMIni3 : public QDialog {
     QStringList Keys() const;
     // The keys as the settings text fOffHin stores them.
     QString KeysText() const;
+
+    // What the settings dialog's button does: the chosen list from the settings record's
+    // fOffHin, the dialog run by run, and on OK the record in edit state with the new keys
+    // (posting is left to the settings dialog). True when confirmed.
+    static bool EditKeptFields(qe::db::Table& drv, const std::function<int(QDialog&)>& run,
+                               QWidget* parent = nullptr);
 
     void BtnSelClick();     // "選択　→"
     void BtnDelClick();     // "解除　←"

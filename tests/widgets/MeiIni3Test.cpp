@@ -4,6 +4,8 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include "data/QETbl.h"
+#include "support/DataModuleFixture.h"
 #include "support/QtPrint.h"
 #include "widgets/MeiIni3.h"
 
@@ -64,6 +66,32 @@ TEST(MeiIni3, AllAndNoneCopyOrEmptyTheWholeList) {
     d.BtnAllDel->click();
     EXPECT_EQ(d.LstSel->count(), 0);
     EXPECT_EQ(d.KeysText(), u"\"\""_s);
+}
+
+class KeptFieldsSetting : public qe::test::DataModuleTest {};
+
+TEST_F(KeptFieldsSetting, OkWritesTheChosenKeysIntoTheSettingsRecordAndCancelKeepsThem) {
+    qe::db::Table& drv = dbm().TblDrv;
+    drv.Open();
+    drv.First();
+    drv.Edit();
+    drv.FieldByName(u"fOffHin"_s).SetAsString(u"fMei,fBogus"_s);
+    drv.Post();
+    QStringList shown;
+    const bool ok = TFrMIni3::EditKeptFields(drv, [&](QDialog& dialog) {
+        auto& d = static_cast<TFrMIni3&>(dialog);
+        shown = labels(d.LstSel);
+        choose(d, 2);
+        return int(QDialog::Accepted);
+    });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(shown, QStringList{u"品名"_s});  // the unknown key was dropped
+    EXPECT_TRUE(drv.Editing());                // posting is the settings dialog's
+    EXPECT_EQ(drv.FieldByName(u"fOffHin"_s).AsString(), u"fMei,\"fMSu,fGSu\""_s);
+    drv.Post();
+    EXPECT_FALSE(TFrMIni3::EditKeptFields(drv, [](QDialog&) { return int(QDialog::Rejected); }));
+    EXPECT_FALSE(drv.Editing());
+    EXPECT_EQ(drv.FieldByName(u"fOffHin"_s).AsString(), u"fMei,\"fMSu,fGSu\""_s);
 }
 
 }  // namespace

@@ -245,11 +245,13 @@ void TSaNumEdit::CopyToClipboard() {
 void TSaNumEdit::CutToClipboard() {
     if (!mSelected) return;
     CopyToClipboard();
+    if (ReadOnly) return;
     Clear();
     emit changed();
 }
 
 void TSaNumEdit::PasteFromClipboard() {
+    if (ReadOnly) return;
     const QMimeData* data = QApplication::clipboard()->mimeData();
     if (!data || !data->hasText()) return;
     mUndo = mText;
@@ -262,7 +264,7 @@ void TSaNumEdit::PasteFromClipboard() {
 }
 
 void TSaNumEdit::Undo() {
-    if (!mCanUndo) return;
+    if (!mCanUndo || ReadOnly) return;
     const QString current = mText;
     setRaw(mUndo);
     mUndo = current;

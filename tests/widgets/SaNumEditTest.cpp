@@ -174,7 +174,10 @@ TEST(SaNumEdit, ClipboardCommandsWorkOnTheWholeNumber) {
     e.ReadOnly = true;
     e.SelectAll();
     press(e, Qt::Key_V, u"\x16"_s, Qt::ControlModifier);
-    EXPECT_EQ(e.Text(), u"67"_s);
+    e.PasteFromClipboard();
+    e.CutToClipboard();
+    e.Undo();
+    EXPECT_EQ(e.Text(), u"67"_s);  // read-only: nothing changes it
 }
 
 TEST(SaNumEdit, TheMenuEnablesWhatTheStateAllows) {

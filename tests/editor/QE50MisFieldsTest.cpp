@@ -51,6 +51,33 @@ TEST_F(FieldEditorTest, TableFormInputIgnoresTheAmountOfAnItemLine) {
     w->TblMei().Cancel();
 }
 
+TEST_F(FieldEditorTest, RowsBelowAnInsertedLineShowTheNumbersTheyWillHave) {
+    TFrmMis* w = NewEstimate();
+    db::Table& mei = dbm().TblMei;
+    mei.Open();
+    for (int g = 1; g <= 4; ++g) {
+        mei.Append();
+        mei.FieldByName(u"fMisNo"_s).SetAsString(w->Name());
+        mei.FieldByName(u"fKouNo"_s).SetAsInteger(0);
+        mei.FieldByName(u"fGyoNo"_s).SetAsInteger(g);
+        mei.FieldByName(u"fHinCD"_s).SetAsString(u"2001"_s);
+        mei.Post();
+    }
+    w->SetMeisai(0);
+    ASSERT_TRUE(w->TblMei().Locate(u"fMisNo;fKouNo;fGyoNo"_s, {w->Name(), 0, 3}));
+    w->InsGyoNo = 3;
+    w->TblMei().Insert();
+    QAbstractItemModel* model = w->DBGrd1->model();
+    const int column = w->DBGrd1->FindColumn(u"fGyoNo"_s);
+    ASSERT_GE(column, 0);
+    QStringList shown;
+    for (int r = 0; r < model->rowCount(); ++r)
+        shown << model->data(model->index(r, column)).toString();
+    EXPECT_EQ(shown, (QStringList{u"1"_s, u"2"_s, u"4"_s, u"5"_s}));        // the posted rows
+    EXPECT_EQ(w->TblMei().FieldByName(u"fGyoNo"_s).DisplayText(), u"3"_s);  // the new line
+    w->TblMei().Cancel();
+}
+
 }  // namespace
 
 }  // namespace qe::test

@@ -280,6 +280,8 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     bool runPendingSetExpansion();
     std::unique_ptr<qe::ILineFieldHost> mFieldHost;
     std::optional<double> mPendingSetCount;
+    int mPendingSetCode = 0;
+    bool mInCodeText = false;  // the code column's text handler is running
     bool mExpanding = false;
     std::unique_ptr<qe::db::Transaction> mPostTx;  // one post and the item-row changes it makes
 

@@ -3,6 +3,7 @@
 // totals, the tree and the grid.
 #include <QAction>
 #include <QApplication>
+#include <QScopedValueRollback>
 
 #include "data/CalcFields.h"
 #include "data/Globals.h"
@@ -62,7 +63,10 @@ void TFrmMis::TblMeifHinCDSetText(db::Field& field, const QString& text) {
     CodeEntryState st{KouFLG, errIX, PrevIX, HinCDTag, TakeOver, Name(), DBGrd1->SelectedIndex(),
                       mTblKen};
     mPendingSetCount.reset();
-    HinCDSetText(field, text, st, *FrmDbm, MaterialGuide);
+    {
+        const QScopedValueRollback typing(mInCodeText, true);
+        HinCDSetText(field, text, st, *FrmDbm, MaterialGuide);
+    }
     if (runPendingSetExpansion()) throw SilentAbort{};  // the set's children replaced the line
 }
 

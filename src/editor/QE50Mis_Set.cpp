@@ -47,6 +47,13 @@ void TFrmMis::askSetCount() {
     double count = 0;
     if (!AskSetCount(count)) throw SilentAbort{};
     mPendingSetCount = count;
+    mPendingSetCode = code;
+    // A code written without the column's text handler (a guide) expands once its
+    // validation has finished: the line cannot be replaced from inside its own assignment.
+    if (!mInCodeText)
+        QMetaObject::invokeMethod(
+            this, [this] { runGuarded([this] { runPendingSetExpansion(); }); },
+            Qt::QueuedConnection);
 }
 
 // After the code entry has stored the set's code: the expansion replaces the line and the
@@ -55,6 +62,8 @@ bool TFrmMis::runPendingSetExpansion() {
     if (!mPendingSetCount) return false;
     const double count = *mPendingSetCount;
     mPendingSetCount.reset();
+    // The line must still be the one that took the set's code.
+    if (!mTblMei.Editing() || lineCode() != mPendingSetCode) return false;
     ExpandSetItem(count);
     return true;
 }

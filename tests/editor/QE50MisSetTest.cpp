@@ -223,6 +223,20 @@ TEST_F(SetEditorTest, ALumpSumPriceBeyondItsFieldRollsEverythingBack) {
     EXPECT_EQ(w->TblMei().RecordCount(), 3);
 }
 
+TEST_F(SetEditorTest, ACodeWrittenWithoutTheTextHandlerExpandsOnceItsEntryIsDone) {
+    TFrmMis* w = NewEstimate();
+    lines(*w, 1);
+    chooser.answer = 1;
+    w->InsGyoNo = 2;
+    w->TblMei().Append();
+    w->KouFLG = 2;
+    w->TblMei().FieldByName(u"fHinCD"_s).SetAsString(u"5001"_s);  // as a guide writes it
+    EXPECT_EQ(chooser.asked, 1);
+    EXPECT_EQ(names(*w), QStringList{u"行1"_s});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(names(*w), (QStringList{u"行1"_s, u"鉄筋"_s, u"運搬費"_s, u"結束線"_s}));
+}
+
 TEST_F(SetEditorTest, ASetWithoutRowsOrACancelledQuestionChangesNothing) {
     item(5002, u"空セット"_s, u"組"_s, 0, 0, true);
     TFrmMis* w = NewEstimate();

@@ -19,6 +19,7 @@
 #include "data/LineFields.h"
 #include "data/QETbl.h"
 #include "editor/KinSetDialog.h"
+#include "editor/LineToolsCmd.h"
 #include "editor/QE50Mis.h"
 #include "editor/QE50Mis_p.h"
 #include "editor/QEEdHat.h"
@@ -320,6 +321,8 @@ void TFrmMis::buildMenus() {
     wire(u"MnHani1_9"_s, [this] { RunHinHen(*this); });
     wire(u"MnHani1_10"_s, [this] { RunEdTanStr(*this); });
     wire(u"MnSuSum"_s, [this] { RunSuSum(*this); });
+    wire(u"MnZatu1"_s, [this] { RunZatu(*this, 1); });
+    wire(u"MnZatu2"_s, [this] { RunZatu(*this, 2); });
 
     PopMn2 = new QMenu(this);
     PopMn2->setObjectName(u"PopMn2"_s);

@@ -5,7 +5,9 @@
 #include "data/Globals.h"
 #include "data/QETbl.h"
 #include "editor/LineToolsCmd.h"
+#include "editor/QEKei.h"
 #include "support/EstimateFixture.h"
+#include "support/MessageScript.h"
 
 namespace qe::test {
 
@@ -83,6 +85,41 @@ TEST_F(LineToolsCmdTest, WriteBackSetsTheTaxInclusivePriceOnlyForTheUnitPrice) {
     WriteBackRetKin(*w, 1000.5);
     EXPECT_EQ(field(w, u"fMTan"_s), 1000.5);
     EXPECT_EQ(field(w, u"fSouTan"_s), 1100.5);  // rounded down at one decimal
+}
+
+TEST_F(LineToolsCmdTest, ItemTotalLeavesOutTheEditedLine) {
+    std::unique_ptr<EstimateFixture> est;
+    TFrmMis* w = estimate(est);
+    w->TblMei().Edit();
+    TFrmKei2 d(*w);
+    d.SetActiveMei();
+    d.Combo1->setCurrentIndex(1);  // 材料計（見積）
+    EXPECT_EQ(d.Edit1->text(), u"3,000");
+    d.Edit3->setText(u"10"_s);
+    EXPECT_EQ(d.RetKin, 300);
+}
+
+TEST_F(LineToolsCmdTest, FactorTimesValueAndOkRefusesALoneMinus) {
+    std::unique_ptr<EstimateFixture> est;
+    TFrmMis* w = estimate(est, false);
+    MessageScript script;
+    TFrmKei3 d(*w, TFrmKei3::Use::Amount);
+    d.Edit1->setText(u"2.5"_s);
+    d.Edit2->setText(u"-"_s);
+    d.OkClick();
+    EXPECT_EQ(d.result(), 0);
+    ASSERT_EQ(script.texts().size(), 1);
+    EXPECT_EQ(script.texts().front(), u"\r\n数値入力の誤り");
+    d.Edit2->setText(u"4"_s);
+    d.OkClick();
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_EQ(d.RetKin, 0.1);  // a percentage of 2.5
+    TFrmKei3 f(*w, TFrmKei3::Use::Factor);
+    f.Edit1->setText(u"2.5"_s);
+    f.Edit2->setText(u"4"_s);
+    EXPECT_EQ(f.Edit3->text(), u"10");
+    f.OkClick();
+    EXPECT_EQ(f.RetKin, 10);
 }
 
 }  // namespace

@@ -381,7 +381,11 @@ void TFrmDbm::SetZeroToNewField(const QString& tMisNo) {
 
 void TFrmDbm::ZairyoSuCalc(const QString& tMisNo, int tKouNo, double& tMSu, double& tGSu) {
     IEstimateContext* window = CurrentEstimate();
-    const QStringList chosen = window ? window->ZaiKNos() : QStringList();
+    ZairyoSuCalc(tMisNo, tKouNo, window ? window->ZaiKNos() : QStringList(), tMSu, tGSu);
+}
+
+void TFrmDbm::ZairyoSuCalc(const QString& tMisNo, int tKouNo, const QStringList& chosen,
+                           double& tMSu, double& tGSu) {
     QSet<int> chosenNos;
     for (const QString& s : chosen) chosenNos.insert(s.trimmed().toInt());
     const db::TableScope kbn(TblKbn), mei4(TblMei4);

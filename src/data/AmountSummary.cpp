@@ -13,7 +13,9 @@ namespace qe {
 std::vector<AmountSummaryRow> AmountSummaryRows(db::Table& header,
                                                 const std::array<std::optional<QString>, 4>& bunMei,
                                                 int kinHa) {
-    auto cur = [&header](const QString& name) { return GetFieldCurrency(header.FieldByName(name)); };
+    auto cur = [&header](const QString& name) {
+        return GetFieldCurrency(header.FieldByName(name));
+    };
     auto text = [&header](const QString& name) {
         return header.FieldByName(name).AsString().trimmed();
     };
@@ -41,10 +43,10 @@ std::vector<AmountSummaryRow> AmountSummaryRows(db::Table& header,
     add(u"定価金額"_s, money(cur(u"fTeiKin"_s)));
     add(u"粗利益"_s, money(net - genka));
     // A rate only where there is an amount to divide by.
-    add(u"利益率"_s, net == Currency() ? QString()
-                                     : FormatFloat(u"0.###", (net - genka).toDouble() /
-                                                                net.toDouble() * 100) +
-                                           u'%');
+    add(u"利益率"_s,
+        net == Currency()
+            ? QString()
+            : FormatFloat(u"0.###", (net - genka).toDouble() / net.toDouble() * 100) + u'%');
     add(u"材料費"_s, money(cur(u"fZai"_s)), true);
     add(u"労務費"_s, money(cur(u"fRKin"_s)), true);
     add(u"経費"_s, money(cur(u"fKKin"_s)), true);

@@ -14,7 +14,7 @@ class Table;
 
 struct AmountSummaryRow {
     QString label;
-    QString value;  // empty where nothing is shown
+    QString value;          // empty where nothing is shown
     bool classRow = false;  // class and labour-factor rows, drawn on green
 };
 

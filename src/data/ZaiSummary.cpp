@@ -18,10 +18,10 @@ namespace qe {
 namespace {
 
 // Line fields the print copy takes over as they are stored; fMasTan goes to fSouTan.
-const char16_t* const kCopied[] = {u"fKouNo", u"fGyoNo",  u"fHinCD", u"fGyoKu", u"fHinsyu",
+const char16_t* const kCopied[] = {u"fKouNo",  u"fGyoNo", u"fHinCD", u"fGyoKu", u"fHinsyu",
                                    u"fHinban", u"fMei",   u"fMSu",   u"fGSu",   u"fTani",
-                                   u"fMTan",  u"fMGen",   u"fKin",   u"fGen",   u"fKake1",
-                                   u"fKake",  u"fHatCD",  u"fBikou", u"fBikou2"};
+                                   u"fMTan",   u"fMGen",  u"fKin",   u"fGen",   u"fKake1",
+                                   u"fKake",   u"fHatCD", u"fBikou", u"fBikou2"};
 constexpr int kCopiedCount = int(std::size(kCopied));
 
 struct Line {
@@ -257,9 +257,8 @@ size_t Summary::rowEnd(size_t first, size_t kindEnd) const {
     const bool lump = isLumpSumLine(a);
     const bool master = c.Zai2FLG == 1;
     auto price = [master](const Line& l) {
-        return master && l.gyoKu == kGyoFuku
-                   ? std::pair{toCurrency(l.masTan), toCurrency(l.masGen)}
-                   : std::pair{l.mtan, l.mgen};
+        return master && l.gyoKu == kGyoFuku ? std::pair{toCurrency(l.masTan), toCurrency(l.masGen)}
+                                             : std::pair{l.mtan, l.mgen};
     };
     size_t e = first + 1;
     for (; e < kindEnd; ++e) {
@@ -319,8 +318,8 @@ ZaiRow Summary::itemRow(size_t first, size_t end) {
         r.gsu += gq;
         r.sums.kin += kin;
         r.sums.gen += gen;
-        r.sums.hours += toCurrency(
-            RoundAmount(1, 4, toCurrency((mReq.cond.Zai1FLG == 1 ? gq : q) * l.kake)));
+        r.sums.hours +=
+            toCurrency(RoundAmount(1, 4, toCurrency((mReq.cond.Zai1FLG == 1 ? gq : q) * l.kake)));
         r.sums.teiKin += l.teiKin;
         l.gridRow = mGrid.at() + 1;
     }
@@ -505,7 +504,7 @@ int GetBunruiNo(const ZaiClassRanges& r, double code) {
     struct Try {
         int bunrui, first, second, named;
     };
-    static constexpr Try kOrder[] = {{1, 1, 2, 0},  {2, 3, 4, 0},   {3, 5, 6, 1}, {4, 7, 8, 2},
+    static constexpr Try kOrder[] = {{1, 1, 2, 0},   {2, 3, 4, 0},   {3, 5, 6, 1}, {4, 7, 8, 2},
                                      {5, 11, 12, 3}, {6, 13, 14, 4}, {7, 9, 10, 0}};
     auto holds = [&r, code](int range) {
         const auto& g = r.ranges[size_t(range)];
@@ -523,14 +522,22 @@ QString ZaiClassLabel(const ZaiClassRanges& r, int bunrui) {
         return r.bunMei[size_t(i)].isEmpty() ? QString() : r.bunMei[size_t(i)] + u"　小　計"_s;
     };
     switch (bunrui) {
-        case 1: return u"労　務　費　小　計"_s;
-        case 2: return u"諸　経　費　小　計"_s;
-        case 3: return named(1);
-        case 4: return named(2);
-        case 5: return named(3);
-        case 6: return named(4);
-        case 7: return u"そ　の　他　小　計"_s;
-        default: return {};
+        case 1:
+            return u"労　務　費　小　計"_s;
+        case 2:
+            return u"諸　経　費　小　計"_s;
+        case 3:
+            return named(1);
+        case 4:
+            return named(2);
+        case 5:
+            return named(3);
+        case 6:
+            return named(4);
+        case 7:
+            return u"そ　の　他　小　計"_s;
+        default:
+            return {};
     }
 }
 

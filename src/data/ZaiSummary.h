@@ -44,8 +44,8 @@ struct ZaiClassRanges {
         bool set = false;
         double start = 0, end = 0;
     };
-    std::array<Range, 15> ranges;     // 1 to 14
-    std::array<QString, 5> bunMei;    // fBunMei1 to fBunMei4 (index 1 to 4)
+    std::array<Range, 15> ranges;   // 1 to 14
+    std::array<QString, 5> bunMei;  // fBunMei1 to fBunMei4 (index 1 to 4)
     static ZaiClassRanges Load(TFrmDbm& dbm);
 };
 // The expense class of an item code: 1 labour, 2 expenses, 3 to 6 the named classes, 7 other;

@@ -109,9 +109,9 @@ void TFrmMis::buildSummaryPage() {
         u"定価金額"_s, u"発注先"_s,   u"発注先名"_s, u"品種"_s};
     StrGrd1->setHorizontalHeaderLabels(titles);
     for (int c = 0; c < 22; ++c)
-        StrGrd1->horizontalHeaderItem(c)->setTextAlignment(
-            c == 1 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
-    const int widths[] = {38, 273, 53, 52, 32, 62, 71, 63, 70, 61,  55,
+        StrGrd1->horizontalHeaderItem(c)->setTextAlignment(c == 1 ? Qt::AlignLeft | Qt::AlignVCenter
+                                                                  : Qt::AlignCenter);
+    const int widths[] = {38, 273, 53, 52, 32,  62,  71, 63, 70, 61,  55,
                           60, 60,  60, 97, 110, 107, 67, 63, 42, 148, 40};
     for (int c = 0; c < 22; ++c) StrGrd1->setColumnWidth(c, widths[c]);
     StrGrd1->setColumnHidden(21, true);
@@ -119,19 +119,22 @@ void TFrmMis::buildSummaryPage() {
     StrGrd1->verticalHeader()->setDefaultSectionSize(18);
     StrGrd1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     StrGrd1->setSelectionMode(QAbstractItemView::SingleSelection);
-    StrGrd1->setStyleSheet(u"QTableWidget#StrGrd1 { background-color: #008000; color: white; "
-                           "gridline-color: #006000; selection-background-color: #008000; } "
-                           "QTableWidget#StrGrd1::item:focus { border: 1px solid yellow; }"_s);
+    StrGrd1->setStyleSheet(
+        u"QTableWidget#StrGrd1 { background-color: #008000; color: white; "
+        "gridline-color: #006000; selection-background-color: #008000; } "
+        "QTableWidget#StrGrd1::item:focus { border: 1px solid yellow; }"_s);
     v->addWidget(StrGrd1, 1);
 
-    connect(BtnSyukei, &QPushButton::clicked, this, [this] { runGuarded([this] { BtnSyukeiClick(); }); });
+    connect(BtnSyukei, &QPushButton::clicked, this,
+            [this] { runGuarded([this] { BtnSyukeiClick(); }); });
     connect(BtnMeisai, &QPushButton::clicked, this,
             [this] { runGuarded([this] { BtnMeisaiClick(ZaiMode::Meisai); }); });
     connect(BtnHinsyu, &QPushButton::clicked, this,
             [this] { runGuarded([this] { BtnMeisaiClick(ZaiMode::Hinsyu); }); });
     connect(BtnHinDai, &QPushButton::clicked, this,
             [this] { runGuarded([this] { BtnMeisaiClick(ZaiMode::HinDai); }); });
-    connect(Button1, &QPushButton::clicked, this, [this] { runGuarded([this] { Button1Click(); }); });
+    connect(Button1, &QPushButton::clicked, this,
+            [this] { runGuarded([this] { Button1Click(); }); });
     connect(CbHat, &QComboBox::currentIndexChanged, this,
             [this] { runGuarded([this] { BtnMeisaiClick(ZaiMode::Meisai); }); });
     wireSummaryCommands();
@@ -182,8 +185,7 @@ void TFrmMis::BtnMeisaiClick(ZaiMode mode) {
     StrGrd1->clearContents();
 
     int hatCD = 0;
-    if (CbHat->currentIndex() > 0)
-        hatCD = CbHat->currentText().section(u' ', 0, 0).toInt();
+    if (CbHat->currentIndex() > 0) hatCD = CbHat->currentText().section(u' ', 0, 0).toInt();
 
     ZaiRequest r;
     r.misNo = Name();
@@ -242,7 +244,8 @@ void TFrmMis::SetHatComboBox() {
 void TFrmMis::Button1Click() {
     const QTableWidgetItem* first = StrGrd1->rowCount() > 0 ? StrGrd1->item(0, 0) : nullptr;
     if (!first || first->text().isEmpty()) {
-        Msg::warning(u"\r\n材料集計の明細が１件もありません。ｸﾞﾗﾌを表示するには、材料集計を行ってください。"_s);
+        Msg::warning(
+            u"\r\n材料集計の明細が１件もありません。ｸﾞﾗﾌを表示するには、材料集計を行ってください。"_s);
         return;
     }
     std::vector<QStringList> rows;
@@ -255,7 +258,8 @@ void TFrmMis::Button1Click() {
         rows.push_back(cells);
     }
     std::array<QString, 4> bunMei;
-    for (int i = 0; i < 4; ++i) bunMei[size_t(i)] = mis::DrvText(u"fBunMei"_s + QString::number(i + 1));
+    for (int i = 0; i < 4; ++i)
+        bunMei[size_t(i)] = mis::DrvText(u"fBunMei"_s + QString::number(i + 1));
     TFrmChr chart(BuildZaiChartData(rows, mZaiResult.classTotals, mZaiResult.groupTotals, bunMei),
                   this);
     misHost().RunModal(chart);

@@ -105,12 +105,12 @@ TFrmJyou::TFrmJyou(QWidget* owner, const ZaiConditions& current, const QString& 
     outer->addWidget(treeBox, 1);
 
     auto* right = new QVBoxLayout;
-    RadioGroup1 = radioGroup(this, right, u"工数計算対象"_s,
-                             {u"見積数で計算"_s, u"原価数で計算"_s}, current.Zai1FLG);
+    RadioGroup1 = radioGroup(this, right, u"工数計算対象"_s, {u"見積数で計算"_s, u"原価数で計算"_s},
+                             current.Zai1FLG);
     RadioGroup2 = radioGroup(this, right, u"複合単価の処理"_s,
                              {u"複合単価で集計"_s, u"ﾏｽﾀｰ単価で集計"_s}, current.Zai2FLG);
-    RgCdMei1 = radioGroup(this, right, u"同一コードの品名違い"_s,
-                          {u"集計する"_s, u"集計しない"_s}, current.ZaiMFlg);
+    RgCdMei1 = radioGroup(this, right, u"同一コードの品名違い"_s, {u"集計する"_s, u"集計しない"_s},
+                          current.ZaiMFlg);
     auto* cdBox = new QGroupBox(u"数量を加算しないコード"_s, this);
     auto* cv = new QVBoxLayout(cdBox);
     EdCd1 = new QLineEdit(cdBox);

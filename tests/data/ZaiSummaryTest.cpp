@@ -18,8 +18,12 @@ class ZaiSummaryTest : public DataModuleTest {
         DataModuleTest::SetUp();
         est = std::make_unique<EstimateFixture>(dbm());
         est->header({{u"fKMei"_s, u"事務所改修"_s}});
-        for (auto [cd, mei] : {std::pair{100, u"電気材料"}, {101, u"電線"}, {200, u"配管材料"},
-                               {201, u"鋼管"}, {9900, u"経費"}, {9901, u"労務"}})
+        for (auto [cd, mei] : {std::pair{100, u"電気材料"},
+                               {101, u"電線"},
+                               {200, u"配管材料"},
+                               {201, u"鋼管"},
+                               {9900, u"経費"},
+                               {9901, u"労務"}})
             AppendRow(dbm().TblHsy, {{u"fCD"_s, cd}, {u"fMei"_s, QString::fromUtf16(mei)}});
     }
     void TearDown() override {
@@ -28,14 +32,15 @@ class ZaiSummaryTest : public DataModuleTest {
     }
 
     // A material line: code, kind, quantity, unit price (amount = the rounded product).
-    int material(int kouNo, const QString& code, int kind, const QString& qty,
-                 const QString& price, const FieldValues& extra = {}) {
+    int material(int kouNo, const QString& code, int kind, const QString& qty, const QString& price,
+                 const FieldValues& extra = {}) {
         const Currency q = Currency::parse(qty), p = Currency::parse(price);
         const Currency kin = Currency::fromDouble(RoundAmount(1, 0, MulCurrency(q, p)));
-        FieldValues v{{u"fHinCD"_s, code},  {u"fGyoKu"_s, kGyoNormal}, {u"fHinsyu"_s, kind},
-                      {u"fMei"_s, u"品"_s + code}, {u"fMSu"_s, qty},  {u"fGSu"_s, qty},
-                      {u"fTani"_s, u"m"_s}, {u"fMTan"_s, price},       {u"fKin"_s, kin.toString()},
-                      {u"fMGen"_s, price},  {u"fGen"_s, kin.toDouble()}};
+        FieldValues v{
+            {u"fHinCD"_s, code},         {u"fGyoKu"_s, kGyoNormal},  {u"fHinsyu"_s, kind},
+            {u"fMei"_s, u"品"_s + code}, {u"fMSu"_s, qty},           {u"fGSu"_s, qty},
+            {u"fTani"_s, u"m"_s},        {u"fMTan"_s, price},        {u"fKin"_s, kin.toString()},
+            {u"fMGen"_s, price},         {u"fGen"_s, kin.toDouble()}};
         v.insert(v.end(), extra.begin(), extra.end());
         return est->line(kouNo, v);
     }
@@ -104,8 +109,9 @@ TEST_F(ZaiSummaryTest, MultipliesByTheLinkQuantityAndPricesTheTotalQuantity) {
 
 struct MergeCase {
     const char* what;
-    std::vector<std::tuple<const char*, const char*, const char*, const char*>> lines;  // code,
-                                                                               // qty, price, unit
+    std::vector<std::tuple<const char*, const char*, const char*, const char*>>
+        lines;                       // code,
+                                     // qty, price, unit
     std::vector<const char*> names;  // per line, empty: the same name
     ZaiConditions cond;
     int rows;
@@ -115,16 +121,31 @@ TEST_F(ZaiSummaryTest, MergesLinesOfOneCodeAndPriceAsTheConditionsSay) {
     const std::vector<MergeCase> cases = {
         {"two prices", {{"1001", "2", "100", "m"}, {"1001", "3", "120", "m"}}, {}, {}, 2},
         {"one price", {{"1001", "2", "100", "m"}, {"1001", "3", "100", "m"}}, {}, {}, 1},
-        {"two names merged", {{"1001", "2", "100", "m"}, {"1001", "3", "100", "m"}},
-         {"甲", "乙"}, {}, 1},
-        {"two names kept apart", {{"1001", "2", "100", "m"}, {"1001", "3", "100", "m"}},
-         {"甲", "乙"}, {0, 0, 1, 0, {}}, 2},
-        {"lump sums of other prices", {{"1001", "1", "5000", "式"}, {"1001", "1", "7000", "式"}},
-         {}, {}, 1},
-        {"a code never merged", {{"1001", "2", "100", "m"}, {"1001", "3", "100", "m"}}, {},
-         {0, 0, 0, 1001, {}}, 2},
-        {"another code never merged", {{"1001", "2", "100", "m"}, {"1001", "3", "100", "m"}},
-         {}, {0, 0, 0, 1002, {}}, 1},
+        {"two names merged",
+         {{"1001", "2", "100", "m"}, {"1001", "3", "100", "m"}},
+         {"甲", "乙"},
+         {},
+         1},
+        {"two names kept apart",
+         {{"1001", "2", "100", "m"}, {"1001", "3", "100", "m"}},
+         {"甲", "乙"},
+         {0, 0, 1, 0, {}},
+         2},
+        {"lump sums of other prices",
+         {{"1001", "1", "5000", "式"}, {"1001", "1", "7000", "式"}},
+         {},
+         {},
+         1},
+        {"a code never merged",
+         {{"1001", "2", "100", "m"}, {"1001", "3", "100", "m"}},
+         {},
+         {0, 0, 0, 1001, {}},
+         2},
+        {"another code never merged",
+         {{"1001", "2", "100", "m"}, {"1001", "3", "100", "m"}},
+         {},
+         {0, 0, 0, 1002, {}},
+         1},
     };
     for (const MergeCase& c : cases) {
         dbm().DeleteMitsumoriFile(est->misNo());
@@ -224,9 +245,8 @@ TEST_F(ZaiSummaryTest, KindAndGroupModesPutTheTotalsIntoTheirRows) {
 TEST_F(ZaiSummaryTest, OnlyMaterialsEndWithTheMaterialSubtotalAndTheGrandTotal) {
     material(0, u"1001"_s, 100, u"2"_s, u"100"_s);
     const QStringList rows = layout(run());
-    EXPECT_EQ(rows, (QStringList{u"100|電気材料|"_s, u"1001|品1001|200"_s,
-                                 u"|品  種  小  計|200"_s, u"|材　料　費　小　計|200"_s,
-                                 u"|合　  　    計|200"_s}));
+    EXPECT_EQ(rows, (QStringList{u"100|電気材料|"_s, u"1001|品1001|200"_s, u"|品  種  小  計|200"_s,
+                                 u"|材　料　費　小　計|200"_s, u"|合　  　    計|200"_s}));
 }
 
 TEST_F(ZaiSummaryTest, TakesOnlyMaterialLinesOfItemsInUse) {

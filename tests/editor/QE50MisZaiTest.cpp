@@ -158,8 +158,9 @@ TEST_F(ZaiPageTest, TheChartNeedsASummaryAndDrawsItsGroups) {
     MessageScript messages;
     w->Button1Click();
     ASSERT_EQ(messages.texts().size(), 1);
-    EXPECT_EQ(messages.texts()[0],
-              u"\r\n材料集計の明細が１件もありません。ｸﾞﾗﾌを表示するには、材料集計を行ってください。"_s);
+    EXPECT_EQ(
+        messages.texts()[0],
+        u"\r\n材料集計の明細が１件もありません。ｸﾞﾗﾌを表示するには、材料集計を行ってください。"_s);
 
     answerConditions();
     w->BtnSyukeiClick();

@@ -12,6 +12,7 @@
 #include "data/EstimateRows.h"
 #include "data/Globals.h"
 #include "data/IEstimateContext.h"
+#include "data/LinkWalk.h"
 #include "data/QETbl.h"
 #include "data/QETbl_Rows.h"
 #include "data/TableLayouts.h"
@@ -388,19 +389,38 @@ void TFrmDbm::ZairyoSuCalc(const QString& tMisNo, int tKouNo, const QStringList&
                            double& tMSu, double& tGSu) {
     QSet<int> chosenNos;
     for (const QString& s : chosen) chosenNos.insert(s.trimmed().toInt());
-    const db::TableScope kbn(TblKbn), mei4(TblMei4);
+    // Both looked up on their keys: a search in another order reads the estimate's rows.
+    const db::TableScope kbn(TblKbn, {}), mei4(TblMei4, u"MeiIX2"_s);
+    WalkLinkQuantities(
+        tKouNo, chosen.isEmpty() ? nullptr : &chosenNos,
+        [&](int item) -> std::optional<int> {
+            if (!TblKbn.FindKey({tMisNo, item})) return std::nullopt;
+            return TblKbn.FieldByName(u"fOKouNo"_s).AsInteger();
+        },
+        [&](int item) -> std::optional<std::pair<double, double>> {
+            if (!TblMei4.FindKey({tMisNo, QString::number(item)})) return std::nullopt;
+            return std::pair{GetFieldFloat(TblMei4.FieldByName(kMSu)),
+                             GetFieldFloat(TblMei4.FieldByName(kGSu))};
+        },
+        tMSu, tGSu);
+}
+
+void WalkLinkQuantities(
+    int kouNo, const QSet<int>* chosen, const std::function<std::optional<int>(int item)>& parentOf,
+    const std::function<std::optional<std::pair<double, double>>(int item)>& linkOf, double& msu,
+    double& gsu) {
     QSet<int> visited;
-    for (int cur = tKouNo; !visited.contains(cur);) {
+    for (int cur = kouNo; !visited.contains(cur);) {
         visited.insert(cur);
-        if (!TblKbn.Locate(u"fMisNo;fKouNo"_s, {tMisNo, cur})) return;
-        const int parent = TblKbn.FieldByName(u"fOKouNo"_s).AsInteger();
-        if (!chosen.isEmpty() && !chosenNos.contains(parent)) return;
+        const std::optional<int> parent = parentOf(cur);
+        if (!parent) return;
+        if (chosen && !chosen->contains(*parent)) return;
         if (cur == 0) return;  // the estimate itself has no link line
-        if (TblMei4.Locate(u"fMisNo;fHinCD"_s, {tMisNo, QString::number(cur)})) {
-            tMSu *= GetFieldFloat(TblMei4.FieldByName(kMSu));
-            tGSu *= GetFieldFloat(TblMei4.FieldByName(kGSu));
+        if (const auto link = linkOf(cur)) {
+            msu *= link->first;
+            gsu *= link->second;
         }
-        cur = parent;
+        cur = *parent;
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QSet>
 
 #include "data/CalcFields.h"
+#include "data/LinkWalk.h"
 #include "data/MeisaiCalc.h"
 #include "data/QETbl.h"
 #include "data/myLib50.h"
@@ -97,6 +98,7 @@ class Summary {
     ZaiSummaryResult run();
 
   private:
+    void readItems();
     void readLines();
     bool itemTakesPart(int kouNo);
     void multiplier(int kouNo, double& m, double& g);
@@ -115,6 +117,9 @@ class Summary {
     QSet<int> mChosen;
     QHash<int, bool> mTakesPart;
     QHash<int, std::pair<double, double>> mMultipliers;
+    // Read once: each item's parent, and the quantities of each item's link line.
+    QHash<int, int> mParents;
+    QHash<int, std::pair<double, double>> mLinks;
     QHash<int, QString> mKindNames, mSupplierNames;
     RowCursor mGrid;
     ZaiSummaryResult mOut;
@@ -125,6 +130,7 @@ ZaiSummaryResult Summary::run() {
     for (const QString& s : mReq.cond.ZaiKNos) mChosen.insert(s.trimmed().toInt());
     mClasses = ZaiClassRanges::Load(mDbm);
     if (!mReq.printKey.isEmpty()) mDbm.DeletePrtMeiFile(mReq.printKey);
+    readItems();
     readLines();
     if (mLines.empty()) return std::move(mOut);
     buildRows();
@@ -156,7 +162,18 @@ void Summary::multiplier(int kouNo, double& m, double& g) {
     auto it = mMultipliers.constFind(kouNo);
     if (it == mMultipliers.cend()) {
         double mm = 1, gg = 1;
-        mDbm.ZairyoSuCalc(mReq.misNo, kouNo, mReq.cond.ZaiKNos, mm, gg);
+        WalkLinkQuantities(
+            kouNo, mReq.cond.ZaiKNos.isEmpty() ? nullptr : &mChosen,
+            [this](int item) -> std::optional<int> {
+                const auto p = mParents.constFind(item);
+                return p == mParents.cend() ? std::nullopt : std::optional<int>(*p);
+            },
+            [this](int item) -> std::optional<std::pair<double, double>> {
+                const auto l = mLinks.constFind(item);
+                return l == mLinks.cend() ? std::nullopt
+                                          : std::optional<std::pair<double, double>>(*l);
+            },
+            mm, gg);
         it = mMultipliers.insert(kouNo, {mm, gg});
     }
     m = it->first;
@@ -186,6 +203,15 @@ QString Summary::supplierName(int code) {
     return name;
 }
 
+void Summary::readItems() {
+    db::Table& t = mDbm.TblKbn;
+    const db::TableScope kbn(t, {});
+    t.SetRange({mReq.misNo}, {mReq.misNo});
+    for (; !t.Eof(); t.Next())
+        mParents.insert(t.FieldByName(u"fKouNo"_s).AsInteger(),
+                        t.FieldByName(u"fOKouNo"_s).AsInteger());
+}
+
 void Summary::readLines() {
     db::Table& t = mDbm.TblMei;
     const db::TableScope mei(t, u"MeiIX5"_s);
@@ -202,8 +228,11 @@ void Summary::readLines() {
     for (int i = 0; i < kCopiedCount; ++i) copied[size_t(i)] = f(kCopied[i]);
     copied[kCopiedCount] = fMasTan;
     const bool printCopy = !mReq.printKey.isEmpty();
+    mLines.reserve(size_t(t.RecordCount()));
 
     for (; !t.Eof(); t.Next()) {
+        if (const int link = LinkCode(fHinCD->AsString()); link && !mLinks.contains(link))
+            mLinks.insert(link, {GetFieldFloat(fMSu), GetFieldFloat(fGSu)});
         const int gyoKu = fGyoKu->AsInteger();
         // Priced lines and unit-price texts; tax, subtotal, comment, name and payment rows
         // are not materials.

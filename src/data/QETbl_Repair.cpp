@@ -397,8 +397,17 @@ void TFrmDbm::ZairyoSuCalc(const QString& tMisNo, int tKouNo, const QStringList&
             if (!TblKbn.FindKey({tMisNo, item})) return std::nullopt;
             return TblKbn.FieldByName(u"fOKouNo"_s).AsInteger();
         },
-        [&](int item) -> std::optional<std::pair<double, double>> {
-            if (!TblMei4.FindKey({tMisNo, QString::number(item)})) return std::nullopt;
+        [&](int item, int parent) -> std::optional<std::pair<double, double>> {
+            const QString code = QString::number(item);
+            if (!TblMei4.FindKey({tMisNo, code})) return std::nullopt;
+            // The link line in the parent item, where a damaged file has more than one.
+            const db::Bookmark first = TblMei4.GetBookmark();
+            bool inParent = false;
+            for (; !TblMei4.Eof() && TblMei4.FieldByName(kHinCD).AsString() == code &&
+                   TblMei4.FieldByName(u"fMisNo"_s).AsString() == tMisNo;
+                 TblMei4.Next())
+                if ((inParent = TblMei4.FieldByName(u"fKouNo"_s).AsInteger() == parent)) break;
+            if (!inParent) TblMei4.GotoBookmark(first);
             return std::pair{GetFieldFloat(TblMei4.FieldByName(kMSu)),
                              GetFieldFloat(TblMei4.FieldByName(kGSu))};
         },
@@ -407,8 +416,8 @@ void TFrmDbm::ZairyoSuCalc(const QString& tMisNo, int tKouNo, const QStringList&
 
 void WalkLinkQuantities(
     int kouNo, const QSet<int>* chosen, const std::function<std::optional<int>(int item)>& parentOf,
-    const std::function<std::optional<std::pair<double, double>>(int item)>& linkOf, double& msu,
-    double& gsu) {
+    const std::function<std::optional<std::pair<double, double>>(int item, int parent)>& linkOf,
+    double& msu, double& gsu) {
     QSet<int> visited;
     for (int cur = kouNo; !visited.contains(cur);) {
         visited.insert(cur);
@@ -416,7 +425,7 @@ void WalkLinkQuantities(
         if (!parent) return;
         if (chosen && !chosen->contains(*parent)) return;
         if (cur == 0) return;  // the estimate itself has no link line
-        if (const auto link = linkOf(cur)) {
+        if (const auto link = linkOf(cur, *parent)) {
             msu *= link->first;
             gsu *= link->second;
         }

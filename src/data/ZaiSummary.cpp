@@ -119,7 +119,8 @@ class Summary {
     QHash<int, std::pair<double, double>> mMultipliers;
     // Read once: each item's parent, and the quantities of each item's link line.
     QHash<int, int> mParents;
-    QHash<int, std::pair<double, double>> mLinks;
+    QHash<int, std::pair<double, double>> mLinks;  // the first link line of each item
+    QHash<std::pair<int, int>, std::pair<double, double>> mParentLinks;  // by (line's item, code)
     QHash<int, QString> mKindNames, mSupplierNames;
     RowCursor mGrid;
     ZaiSummaryResult mOut;
@@ -168,10 +169,11 @@ void Summary::multiplier(int kouNo, double& m, double& g) {
                 const auto p = mParents.constFind(item);
                 return p == mParents.cend() ? std::nullopt : std::optional<int>(*p);
             },
-            [this](int item) -> std::optional<std::pair<double, double>> {
-                const auto l = mLinks.constFind(item);
-                return l == mLinks.cend() ? std::nullopt
-                                          : std::optional<std::pair<double, double>>(*l);
+            [this](int item, int parent) -> std::optional<std::pair<double, double>> {
+                if (const auto p = mParentLinks.constFind({parent, item}); p != mParentLinks.cend())
+                    return *p;
+                if (const auto l = mLinks.constFind(item); l != mLinks.cend()) return *l;
+                return std::nullopt;
             },
             mm, gg);
         it = mMultipliers.insert(kouNo, {mm, gg});
@@ -231,8 +233,12 @@ void Summary::readLines() {
     mLines.reserve(size_t(t.RecordCount()));
 
     for (; !t.Eof(); t.Next()) {
-        if (const int link = LinkCode(fHinCD->AsString()); link && !mLinks.contains(link))
-            mLinks.insert(link, {GetFieldFloat(fMSu), GetFieldFloat(fGSu)});
+        if (const int link = LinkCode(fHinCD->AsString())) {
+            const std::pair<double, double> q{GetFieldFloat(fMSu), GetFieldFloat(fGSu)};
+            if (!mLinks.contains(link)) mLinks.insert(link, q);
+            const std::pair<int, int> key{fKouNo->AsInteger(), link};
+            if (!mParentLinks.contains(key)) mParentLinks.insert(key, q);
+        }
         const int gyoKu = fGyoKu->AsInteger();
         // Priced lines and unit-price texts; tax, subtotal, comment, name and payment rows
         // are not materials.

@@ -111,7 +111,9 @@ void TFrmMis::buildSummaryPage() {
     for (int c = 0; c < 22; ++c)
         StrGrd1->horizontalHeaderItem(c)->setTextAlignment(c == 1 ? Qt::AlignLeft | Qt::AlignVCenter
                                                                   : Qt::AlignCenter);
-    const int widths[] = {38, 273, 53, 52, 32,  62,  71, 63, 70, 61,  55,
+    // The code column is a little wider than the form's 38: five digits of the IPA face
+    // need it.
+    const int widths[] = {44, 273, 53, 52, 32,  62,  71, 63, 70, 61,  55,
                           60, 60,  60, 97, 110, 107, 67, 63, 42, 148, 40};
     for (int c = 0; c < 22; ++c) StrGrd1->setColumnWidth(c, widths[c]);
     StrGrd1->setColumnHidden(21, true);

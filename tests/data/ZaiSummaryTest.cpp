@@ -353,3 +353,20 @@ TEST(ZaiProfitRate, IsZeroWithoutAnAmount) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ZaiSummaryTest, TheLinkLineInTheParentItemCountsWhereThereAreTwo) {
+    est->item(1, 0);
+    est->item(2, 1);
+    est->linkLine(2, 1, u"5"_s);  // a damaged file: item 2 links back to item 1
+    est->linkLine(0, 1, u"2"_s);
+    est->linkLine(1, 2, u"3"_s);
+    double msu = 1, gsu = 1;
+    dbm().ZairyoSuCalc(est->misNo(), 2, QStringList(), msu, gsu);
+    EXPECT_EQ(msu, 6);
+    material(2, u"1001"_s, 101, u"1"_s, u"10"_s);
+    EXPECT_EQ(run().totalKin.toString(), u"60"_s);
+}
+
+}  // namespace

@@ -153,6 +153,23 @@ TEST_F(ZaiPageTest, TheConditionsDialogStoresTheChosenItems) {
     EXPECT_EQ(w->mZaiKNos, (QStringList{u"0"_s, u"2"_s}));
 }
 
+TEST_F(ZaiPageTest, ALinkBackUpTheTreeShowsEachItemOnceAndTheSummaryEnds) {
+    TFrmMis* w = estimate();
+    EstimateFixture est(dbm(), w->Name(), false);
+    est.linkLine(2, 1, u"5"_s);  // item 2 links back to item 1
+    int nodes = 0;
+    answerConditions([&](TFrmJyou& d) {
+        std::function<void(QTreeWidgetItem*)> count = [&](QTreeWidgetItem* n) {
+            ++nodes;
+            for (int i = 0; i < n->childCount(); ++i) count(n->child(i));
+        };
+        count(d.TreeView1->topLevelItem(0));
+    });
+    w->BtnSyukeiClick();
+    EXPECT_EQ(nodes, 3);
+    EXPECT_EQ(w->LKin2->text(), u"2,700"_s);
+}
+
 TEST_F(ZaiPageTest, TheChartNeedsASummaryAndDrawsItsGroups) {
     TFrmMis* w = estimate();
     MessageScript messages;

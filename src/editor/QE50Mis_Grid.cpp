@@ -22,6 +22,7 @@
 #include "editor/LineToolsCmd.h"
 #include "editor/QE50Mis.h"
 #include "editor/QE50Mis_p.h"
+#include "editor/QECalc.h"
 #include "editor/QEEdHat.h"
 #include "editor/QEHani.h"
 #include "editor/QEKei.h"
@@ -324,6 +325,7 @@ void TFrmMis::buildMenus() {
     wire(u"MnSuSum"_s, [this] { RunSuSum(*this); });
     wire(u"MnZatu1"_s, [this] { RunZatu(*this, 1); });
     wire(u"MnZatu2"_s, [this] { RunZatu(*this, 2); });
+    wire(u"MnCalc"_s, [this] { ExecCalcFromToolbar(*this); });
     wire(u"MnHaniP"_s, [this] { RunKei1(*this); });
     wire(u"MnGouP"_s, [this] { RunKei2(*this); });
     wire(u"MnRoumu"_s, [this] { RunRoum1(*this); });

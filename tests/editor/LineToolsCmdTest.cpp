@@ -5,6 +5,7 @@
 #include "data/Globals.h"
 #include "data/QETbl.h"
 #include "editor/LineToolsCmd.h"
+#include "editor/QECalc.h"
 #include "editor/QEKei.h"
 #include "support/EstimateFixture.h"
 #include "support/MessageScript.h"
@@ -120,6 +121,27 @@ TEST_F(LineToolsCmdTest, FactorTimesValueAndOkRefusesALoneMinus) {
     EXPECT_EQ(f.Edit3->text(), u"10");
     f.OkClick();
     EXPECT_EQ(f.RetKin, 10);
+}
+
+TEST_F(LineToolsCmdTest, CalculatorWritesBackPlainDecimalTextUnderAnyLocale) {
+    std::unique_ptr<EstimateFixture> est;
+    TFrmMis* w = estimate(est, false);
+    w->DBGrd1->SetEditing(true);
+    column(w, u"fMGen"_s);
+    ASSERT_TRUE(CanCalc(*w));
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    mHost.modal = [](QDialog& d) {
+        auto& calc = dynamic_cast<TFrCalc&>(d);
+        for (const char* k : {"1", "2", "3", "4", ".", "5"}) calc.Key(0, QString::fromLatin1(k));
+        calc.Key(Qt::Key_Return, u"\r"_s);
+        return d.result();
+    };
+    ExecCalcFromToolbar(*w);
+    QLocale::setDefault(saved);
+    EXPECT_EQ(w->TblMei().FieldByName(u"fMGen"_s).AsString(), u"1234.5");
+    column(w, u"fKin"_s);
+    EXPECT_FALSE(CanCalc(*w));
 }
 
 }  // namespace

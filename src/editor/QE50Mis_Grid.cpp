@@ -19,10 +19,13 @@
 #include "data/LineFields.h"
 #include "data/QETbl.h"
 #include "editor/KinSetDialog.h"
+#include "editor/LineToolsCmd.h"
 #include "editor/QE50Mis.h"
 #include "editor/QE50Mis_p.h"
+#include "editor/QECalc.h"
 #include "editor/QEEdHat.h"
 #include "editor/QEHani.h"
+#include "editor/QEKei.h"
 #include "editor/QESort.h"
 #include "editor/QETan.h"
 #include "platform/Color.h"
@@ -320,6 +323,17 @@ void TFrmMis::buildMenus() {
     wire(u"MnHani1_9"_s, [this] { RunHinHen(*this); });
     wire(u"MnHani1_10"_s, [this] { RunEdTanStr(*this); });
     wire(u"MnSuSum"_s, [this] { RunSuSum(*this); });
+    wire(u"MnZatu1"_s, [this] { RunZatu(*this, 1); });
+    wire(u"MnZatu2"_s, [this] { RunZatu(*this, 2); });
+    wire(u"MnCalc"_s, [this] { ExecCalcFromToolbar(*this); });
+    wire(u"MnHaniP"_s, [this] { RunKei1(*this); });
+    wire(u"MnGouP"_s, [this] { RunKei2(*this); });
+    wire(u"MnRoumu"_s, [this] { RunRoum1(*this); });
+    wire(u"MnKinP"_s, [this] { RunKei3(*this, TFrmKei3::Use::Amount); });
+    wire(u"MnTanP"_s, [this] { RunKei3(*this, TFrmKei3::Use::UnitPrice); });
+    wire(u"MnGenP"_s, [this] { RunKei3(*this, TFrmKei3::Use::Cost); });
+    wire(u"MnTeiP"_s, [this] { RunKei3(*this, TFrmKei3::Use::ListPrice); });
+    wire(u"MnKakeP"_s, [this] { RunKei3(*this, TFrmKei3::Use::Factor); });
 
     PopMn2 = new QMenu(this);
     PopMn2->setObjectName(u"PopMn2"_s);

@@ -42,6 +42,8 @@ class IMaterialGuide {
     virtual void ShowList() {}
     // F5 on the code column in item-code mode: the guide's button SpChg switches its view.
     virtual void SpChgClick() {}
+    // The item master changed under the guide: its item table and open item lists re-read.
+    virtual void RefreshItems() {}
     // Codes of the items whose part number the text selects.
     virtual std::vector<int> SearchHinban(const QString& text) = 0;
 };

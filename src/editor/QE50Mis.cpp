@@ -70,6 +70,10 @@ QString IMisHost::ChooseSaveFile(const QString& folder, const QString& proposedN
     return dialog.selectedFiles().first();
 }
 
+QString IMisHost::ChooseOpenFile(const QString& filter) {
+    return QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), QString(), filter);
+}
+
 bool IMisHost::InputQuery(const QString& title, const QString& prompt, QString& text) {
     bool ok = false;
     const QString r = QInputDialog::getText(QApplication::activeWindow(), title, prompt,
@@ -203,6 +207,7 @@ void TFrmMis::FormCreate() {
     connect(&DsrKen, &db::DataSource::stateChanged, this, [this] { DsrKenStateChange(); });
     attachFieldRules();
     attachLineRules();
+    attachLineFieldRules();
 
     for (QLabel* l : {LKouNo, LKouName, LGyo, LKin, LGen, LTKin}) l->clear();
     mZaiKNos.clear();
@@ -272,6 +277,7 @@ void TFrmMis::FormActivate() {
         DBGrd1ColEnter();
         DsrMeiStateChange();
     }
+    mMenuItems.at(u"MnAuto"_s)->setChecked(misHost().AutoMasterOn());
     misHost().SetMemoTitle(0, TabCtl1->tabText(0));
     misHost().SetMemoTitle(1, TabCtl1->tabText(1));
     FCalcStartupOff = false;

@@ -15,10 +15,12 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "data/CodeEntry.h"
 #include "data/IEstimateContext.h"
+#include "data/LineFields.h"
 #include "data/MeisaiCalc.h"
 #include "data/TreeNode.h"
 #include "db/DataSource.h"
@@ -26,6 +28,7 @@
 #include "db/Table.h"
 #include "editor/DBControls.h"
 #include "editor/MisHost.h"
+#include "store/QEExp_Write.h"
 #include "widgets/QEGrid.h"
 
 class QAction;
@@ -111,6 +114,16 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     void SetTreeViewImage(int kouNo, int flg) override;
     void SetBackUpFName(const QString& name) { mBackUpFName = name; }
 
+    // ---- Export, mail and line import (QE50Mis_Exp.cpp) ----
+    // "見積書テキスト出力(&E)...": the export dialog after the totals check.
+    void MnExpClick();
+    // "送信(&D)...": a mail of the estimate, with or without the export text.
+    void Send1Click();
+    // "見積明細テキスト入力(&T)...": CSV records appended as lines of the item shown.
+    void MnInpMeiClick();
+    // The display texts of the cover page that the export writes for coded header items.
+    qe::CoverTexts CoverTexts() const;
+
     // ---- Line grid (QE50Mis_Grid.cpp) ----
     // Rebuilds the grid's columns from the layout rows of the pattern; false when there are
     // none (the grid stays as it was).
@@ -167,8 +180,34 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     bool CodeColumnKey(int key);
     // The construction item shown (LKouNo).
     int CurrentKouNo() const;
+    // ---- Line field rules and set items (QE50Mis_Fields.cpp, QE50Mis_Set.cpp) ----
+    bool CanEditMeiField(const QString& field);
+    void SetDefaultHinCD();
+    void RecalcFukuTanka(int16_t priceSwitch);
+    // Replaces the line holding a set item's code by the set's children, each scaled by the
+    // number of sets.
+    void ExpandSetItem(double setCount);
     // The material guide as code entry sees it; nullptr until the guide exists.
     qe::IMaterialGuide* MaterialGuide = nullptr;
+
+    // ---- Master registration and cover-page dialogs (QE50Mis_Auto.cpp, QE50Mis_Info.cpp) ----
+    // Writes the line being posted into the item master (the automatic master); lines outside
+    // its conditions are skipped. Run by the line's before-post while MnAuto is checked.
+    void AutoRegisterMaster();
+    // The automatic-master switch: toggles the main window's SpAuto and follows it.
+    void MnAutoClick();
+    // "品登録": registers the current line under a typed code.
+    void MnTouClick();
+    // The texts that overflowed their print frames, edited and written back into the lines.
+    void MnPrtOverClick();
+    void BtTisClick();
+    void BtTntClick();
+    void BtSeiClick();
+    void BtMisDrvClick();
+    void BtMLogClick();
+    // The cover page's font size (the dialogs of its buttons scale by it / 9).
+    int CoverFontSize() const;
+    QString CoverFontName() const;
 
     // Declared fields read and written by other units.
     int8_t PrevIX = 0;
@@ -277,6 +316,16 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     void attachLabourRules();
     void attachCompanyRules();
     void attachLineRules();
+    void attachLineFieldRules();
+    // Asked from the code validation when the entered item is a set: the number of sets is
+    // kept until the code entry has finished, then the expansion replaces the line.
+    void askSetCount();
+    bool runPendingSetExpansion();
+    std::unique_ptr<qe::ILineFieldHost> mFieldHost;
+    std::optional<double> mPendingSetCount;
+    int mPendingSetCode = 0;
+    bool mInCodeText = false;  // the code column's text handler is running
+    bool mExpanding = false;
     std::unique_ptr<qe::db::Transaction> mPostTx;  // one post and the item-row changes it makes
     class QTimer* mBackupTimer = nullptr;
     bool mBackupPending = false;
@@ -293,7 +342,7 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     // Cover page.
     void CbGengo1Change();
     void EditJyuKuExit();
-    void BtMisDrvClick();
+    void connectCoverButtons();
     void TblKenBeforePost();
     void TblKenAfterPost();
     void editMode();
@@ -317,6 +366,7 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     void UndoSaveLog(const SaveLogEntry& entry);
     SaveResult writeEstimateTo(const QString& target, bool saveAs);
     void postPendingRows();
+    void postHeaderAndLine();
     bool readOnlyFile(const QString& fileName) const;
 
     qe::db::Table mTblKen, mTblKbn, mTblMei, mTblMem, mTblMLog;

@@ -69,6 +69,11 @@ bool MainMisHost::AutoMasterOn() const {
     return a && a->isChecked();
 }
 
+void MainMisHost::SetAutoMaster(bool on) {
+    const TFrmMain* m = main();
+    if (QAction* a = m ? m->action(u"SpAuto"_s) : nullptr) a->setChecked(on);
+}
+
 void MainMisHost::New1Click() {
     if (TFrmMain* m = main()) m->New1Click();
 }

@@ -25,6 +25,7 @@ class MainMisHost : public QObject, public IMisHost {
     bool UndoReady() const override;
     void SpBtnInit() override;
     bool AutoMasterOn() const override;
+    void SetAutoMaster(bool on) override;
     void New1Click() override;
     void Open1Click() override;
     void Exit1Click() override;

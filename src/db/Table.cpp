@@ -1146,20 +1146,27 @@ void Table::Edit() {
 }
 
 void Table::Insert() {
+    beginInsert(false);
+}
+
+void Table::Append() {
+    beginInsert(true);
+}
+
+// Where the new row stands matters only to grids: the cursor keeps its row for Cancel, and a
+// posted row takes its place in the index order either way.
+void Table::beginInsert(bool appending) {
     checkBrowse();
     fire(BeforeInsert);
     std::swap(mOld, mBuf);  // Cancel brings the row back
     mBuf.clear(mFields.size());
     mChanged.assign(mFields.size(), false);
     mModified = false;
+    mAppending = appending;
     mState = DataSetState::Insert;
     fire(AfterInsert);
     notify(StateChange);
     notify(DataChange);
-}
-
-void Table::Append() {
-    Insert();
 }
 
 void Table::Post() {

@@ -149,8 +149,10 @@ class Table {
     bool Editing() const { return mState == DataSetState::Edit || mState == DataSetState::Insert; }
     bool Modified() const { return mModified; }
     void Edit();
-    void Insert();
-    void Append();
+    void Insert();  // a new row before the current one
+    void Append();  // a new row after the last one
+    // The row being inserted was begun by Append: a grid shows it at the end.
+    bool Appending() const { return mState == DataSetState::Insert && mAppending; }
     void Post();  // KeyViolation on a duplicate primary or unique key; the state stays
     void Cancel();
     void Delete();  // moves to the next row, or the previous one at the end
@@ -231,6 +233,7 @@ class Table {
     void buildOrder();
     void checkActive() const;
     void checkBrowse();
+    void beginInsert(bool appending);
     void needDb() const;
 
     // navigation core
@@ -312,6 +315,7 @@ class Table {
     int64_t mRowId = 0;  // 0: no current row
     bool mEof = true, mBof = true;
     bool mModified = false;
+    bool mAppending = false;
     bool mPeeking = false;
     std::vector<bool> mChanged;
 

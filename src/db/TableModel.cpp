@@ -2,6 +2,7 @@
 
 #include <QTimer>
 #include <algorithm>
+#include <utility>
 
 #include "db/Database.h"
 #include "platform/Msg.h"
@@ -12,20 +13,18 @@ TableModel::TableModel(Table& table, QObject* parent)
     : QAbstractTableModel(parent), mTable(table), mSource(&table) {
     // The row list is replaced on the next read; until then (another program holding the
     // file) the grid keeps what it showed.
-    connect(&mSource, &DataSource::dataSetChanged, this, [this] {
-        beginResetModel();
-        dropCache();
-        mRowsValid = false;
-        endResetModel();
-    });
+    connect(&mSource, &DataSource::dataSetChanged, this, [this] { Reload(); });
     connect(&mSource, &DataSource::stateChanged, this, [this] {
         dropCache();
         if (!mTable.Active()) {
             beginResetModel();
             mRowsValid = false;
             mRows.clear();
+            mInsertAt = -1;
             endResetModel();
+            return;
         }
+        followState();
     });
     connect(&mSource, &DataSource::dataChanged, this, [this](Field*) {
         dropCache();
@@ -50,6 +49,7 @@ void TableModel::Reload() {
     beginResetModel();
     dropCache();
     mRowsValid = false;
+    mInsertAt = -1;  // placed again with the rows
     endResetModel();
 }
 
@@ -58,8 +58,45 @@ void TableModel::ensureRows() const {
     try {
         mRows = mTable.Active() ? mTable.RowBookmarks() : std::vector<Bookmark>{};
         mRowsValid = true;
+        mInsertAt = mTable.State() == DataSetState::Insert ? insertPosition() : -1;
     } catch (const TableBusy&) {
         waitForOthers();
+    }
+}
+
+// An appended row stands at the end; an inserted one before the row the cursor stood on,
+// which the cursor keeps while inserting.
+int TableModel::insertPosition() const {
+    const int64_t id = mTable.GetBookmark().rowId;
+    if (mTable.Appending() || id == 0) return int(mRows.size());
+    const auto it =
+        std::find_if(mRows.begin(), mRows.end(), [id](const Bookmark& b) { return b.rowId == id; });
+    return int(it - mRows.begin());
+}
+
+// The row being inserted comes and goes with the cursor's insert state. A post also changes
+// the row set, which the reset that follows it shows.
+void TableModel::followState() {
+    ensureRows();
+    if (!mRowsValid) return;
+    const bool inserting = mTable.State() == DataSetState::Insert;
+    if (inserting == (mInsertAt >= 0)) return;
+    const bool was = std::exchange(mReshaping, true);
+    struct Restore {
+        bool& flag;
+        bool value;
+        ~Restore() { flag = value; }
+    } restore{mReshaping, was};
+    if (inserting) {
+        const int at = insertPosition();
+        beginInsertRows({}, at, at);
+        mInsertAt = at;
+        endInsertRows();
+    } else {
+        const int at = mInsertAt;
+        beginRemoveRows({}, at, at);
+        mInsertAt = -1;
+        endRemoveRows();
     }
 }
 
@@ -95,24 +132,30 @@ Field* TableModel::fieldOf(int column) const {
 int TableModel::CurrentRow() const {
     if (!mTable.Active()) return -1;
     ensureRows();
+    if (mInsertAt >= 0 && mTable.State() == DataSetState::Insert) return mInsertAt;
     const int64_t id = mTable.GetBookmark().rowId;
     if (id == 0) return -1;
     // The view asks for every cell it draws: the answer of last time is checked first.
     if (mLastCurrent >= 0 && size_t(mLastCurrent) < mRows.size() &&
         mRows[size_t(mLastCurrent)].rowId == id)
-        return mLastCurrent;
+        return shown(mLastCurrent);
     auto it =
         std::find_if(mRows.begin(), mRows.end(), [id](const Bookmark& b) { return b.rowId == id; });
     mLastCurrent = it == mRows.end() ? -1 : int(it - mRows.begin());
-    return mLastCurrent;
+    return mLastCurrent < 0 ? -1 : shown(mLastCurrent);
 }
 
 bool TableModel::GotoRow(int row) {
     ensureRows();
-    if (row < 0 || size_t(row) >= mRows.size()) return false;
+    if (row < 0 || row >= rowCount()) return false;
+    const int at = stored(row);
+    if (at < 0) return mTable.State() == DataSetState::Insert;
     // A copy: posting the row being left resets the row list.
-    const Bookmark target = mRows[size_t(row)];
-    if (mTable.GetBookmark().rowId == target.rowId) return true;
+    const Bookmark target = mRows[size_t(at)];
+    // While inserting, the cursor still names the row it stood on; going there leaves the
+    // new row, posting or cancelling it.
+    if (mTable.State() != DataSetState::Insert && mTable.GetBookmark().rowId == target.rowId)
+        return true;
     mTable.GotoBookmark(target);
     return true;
 }
@@ -120,7 +163,7 @@ bool TableModel::GotoRow(int row) {
 int TableModel::rowCount(const QModelIndex& parent) const {
     if (parent.isValid()) return 0;
     ensureRows();
-    return int(mRows.size());
+    return int(mRows.size()) + (mInsertAt >= 0 ? 1 : 0);
 }
 
 int TableModel::columnCount(const QModelIndex& parent) const {
@@ -137,15 +180,22 @@ QVariant TableModel::data(const QModelIndex& index, int role) const {
     }
     if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
     ensureRows();
-    if (size_t(index.row()) >= mRows.size()) return {};
+    if (index.row() >= rowCount()) return {};
     if (mBusy) return {};
-    const int64_t rowId = mRows[size_t(index.row())].rowId;
+    const int at = stored(index.row());
+    if (at < 0) {
+        // The row being inserted lives in the cursor's buffer only.
+        if (mTable.State() != DataSetState::Insert) return QString();
+        mTable.unpeek();
+        return cellText(index.column(), role == Qt::DisplayRole);
+    }
+    const int64_t rowId = mRows[size_t(at)].rowId;
     QString text;
     try {
         if (role == Qt::DisplayRole && rowId != mTable.GetBookmark().rowId) {
             if (mTexts.size() != mRows.size()) mTexts.assign(mRows.size(), {});
-            if (mTexts[size_t(index.row())].empty()) readPage(index.row());
-            const auto& texts = mTexts[size_t(index.row())];
+            if (mTexts[size_t(at)].empty()) readPage(at);
+            const auto& texts = mTexts[size_t(at)];
             return size_t(index.column()) < texts.size() ? texts[size_t(index.column())]
                                                          : QString();
         }
@@ -159,16 +209,23 @@ QVariant TableModel::data(const QModelIndex& index, int role) const {
 
 QVariant TableModel::Value(int row, const QString& field) const {
     ensureRows();
-    if (row < 0 || size_t(row) >= mRows.size()) return {};
+    if (row < 0 || row >= rowCount()) return {};
     Field* f = mTable.FindField(field);
     if (!f) return {};
+    const int at = stored(row);
+    if (at < 0) {
+        if (mTable.State() != DataSetState::Insert) return {};
+        mTable.unpeek();
+        return f->IsNull() ? QVariant() : f->Value();
+    }
     QVariant v;
-    if (mTable.peek(mRows[size_t(row)].rowId)) v = f->IsNull() ? QVariant() : f->Value();
+    if (mTable.peek(mRows[size_t(at)].rowId)) v = f->IsNull() ? QVariant() : f->Value();
     mTable.unpeek();
     return v;
 }
 
 // A view asks row after row: the rows from `row` on that are not read yet come in one read.
+// Rows here are indexes in mRows.
 void TableModel::readPage(int row) const {
     constexpr size_t kPage = 64;
     const int64_t current = mTable.GetBookmark().rowId;

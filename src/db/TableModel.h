@@ -1,6 +1,9 @@
 // The grid model over a table cursor. Rows are the cursor's rows in its current order (range
 // and filter applied), fetched lazily: the model keeps only the row bookmarks and reads a row
 // when a view asks for it, through the fields' display handlers, without moving the cursor.
+// A row being inserted is a row of the model too, shown from the cursor's buffer: at the end
+// when it was appended, else before the row the cursor stood on. Posting puts it in its place
+// in the order; cancelling removes it.
 // While another program holds the table file past the wait, the grid keeps the rows it showed
 // and reads again shortly, instead of showing an empty table.
 #pragma once
@@ -36,8 +39,14 @@ class TableModel : public QAbstractTableModel {
     const std::vector<ColumnDef>& Columns() const { return mColumns; }
 
     // The row of the cursor's current record (-1 when none), and moving the cursor there.
+    // While a row is inserted, it is the current row.
     int CurrentRow() const;
     bool GotoRow(int row);
+    // The row being inserted, -1 when none.
+    int InsertRow() const { return mInsertAt; }
+    // The new row is being added or taken away: a view that moves its current row meanwhile
+    // only follows, the cursor is already where it belongs.
+    bool Reshaping() const { return mReshaping; }
     void Reload();  // re-reads the row list
     // A field of a row, whether a column shows it or not; invalid when there is none.
     QVariant Value(int row, const QString& field) const;
@@ -53,6 +62,16 @@ class TableModel : public QAbstractTableModel {
 
   private:
     void ensureRows() const;
+    int insertPosition() const;
+    void followState();
+    // The index in mRows of a model row; -1 for the row being inserted or none.
+    int stored(int row) const {
+        if (mInsertAt < 0 || row < mInsertAt) return row;
+        return row == mInsertAt ? -1 : row - 1;
+    }
+    int shown(int storedRow) const {
+        return mInsertAt < 0 || storedRow < mInsertAt ? storedRow : storedRow + 1;
+    }
     void waitForOthers() const;
     Field* fieldOf(int column) const;
     QString cellText(int column, bool display) const;
@@ -68,8 +87,10 @@ class TableModel : public QAbstractTableModel {
     std::vector<ColumnDef> mColumns;
     mutable std::vector<Bookmark> mRows;
     mutable bool mRowsValid = false;
-    mutable bool mBusy = false;  // another program holds the file: read again shortly
-    mutable int mLastCurrent = -1;
+    mutable bool mBusy = false;     // another program holds the file: read again shortly
+    mutable int mLastCurrent = -1;  // index in mRows
+    mutable int mInsertAt = -1;
+    bool mReshaping = false;  // model row of the row being inserted, -1 when none
     // The shown texts of rows other than the current one, read once per row: a view asks for
     // every cell, and the row is fetched for the first of them only.
     mutable std::vector<std::vector<QString>> mTexts;  // by row; empty: not read yet

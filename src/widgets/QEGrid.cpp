@@ -143,6 +143,9 @@ void TQEGrid::SetModel(db::TableModel* model) {
         applyColumns();
         followCursor();
     });
+    // Once the new row came or went, the view goes where the cursor is.
+    connect(model, &QAbstractItemModel::rowsInserted, this, [this] { followCursor(); });
+    connect(model, &QAbstractItemModel::rowsRemoved, this, [this] { followCursor(); });
     applyColumns();
     followCursor();
 }
@@ -353,6 +356,12 @@ bool TQEGrid::eventFilter(QObject* watched, QEvent* event) {
             mHookedEvent = nullptr;
             return true;
         }
+        // Esc in an editor whose text was not touched cancels the row at once; a typed text
+        // is only taken back, by the editor's own Esc.
+        if (k->key() == Qt::Key_Escape && !mEditor->isModified() && cancelRow()) {
+            mHookedEvent = nullptr;
+            return true;
+        }
     }
     return QTableView::eventFilter(watched, event);
 }
@@ -364,12 +373,66 @@ void TQEGrid::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
+    if (rowKey(*event)) {
+        event->accept();
+        return;
+    }
     QTableView::keyPressEvent(event);
+}
+
+// The keys by which a data-aware grid adds and leaves rows while it edits. Keys it leaves to
+// the view move the current row; moving the cursor posts or cancels the row it leaves.
+bool TQEGrid::rowKey(const QKeyEvent& event) {
+    if (!mEditing || !mModel || !mModel->GetTable().Active()) return false;
+    const auto mods = event.modifiers() & ~Qt::KeypadModifier;
+    const int key = event.key();
+    if (key == Qt::Key_Escape && mods == Qt::NoModifier) return cancelRow();
+    const bool lastCell = key == Qt::Key_Tab && mods == Qt::NoModifier &&
+                          currentIndex().column() == model()->columnCount() - 1;
+    if (mods != Qt::NoModifier || (key != Qt::Key_Down && key != Qt::Key_Up && !lastCell))
+        return false;
+    db::Table& t = mModel->GetTable();
+    bool taken = false;
+    runGuarded([&] {
+        CommitEditor();
+        const int row = mModel->CurrentRow();
+        const int last = mModel->rowCount() - 1;
+        const bool newRow = t.State() == db::DataSetState::Insert && row == mModel->InsertRow();
+        if (newRow && !t.Modified()) {
+            // An untouched new row is no row: at the end it waits, elsewhere it gives way.
+            if (row == last && key != Qt::Key_Up) {
+                taken = true;
+            } else if (row == last || key == Qt::Key_Down) {
+                t.Cancel();
+                taken = true;
+            }
+            return;
+        }
+        if (key == Qt::Key_Up || row != last) return;
+        // A line whose typed text was refused stays as it is, and so does an untouched one.
+        if (t.State() == db::DataSetState::Edit && !t.Modified()) return;
+        taken = true;
+        if (t.Editing()) t.Post();
+        // The handlers of the post or cancel may have ended editing or moved elsewhere.
+        if (mEditing && t.State() == db::DataSetState::Browse &&
+            (t.IsEmpty() || mModel->CurrentRow() == mModel->rowCount() - 1))
+            t.Append();
+    });
+    return taken;
+}
+
+bool TQEGrid::cancelRow() {
+    if (!mModel || !mModel->GetTable().Editing()) return false;
+    if (mEditor && state() == EditingState)
+        closeEditor(mEditor, QAbstractItemDelegate::RevertModelCache);
+    runGuarded([&] { mModel->GetTable().Cancel(); });
+    return true;
 }
 
 void TQEGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QTableView::currentChanged(current, previous);
-    if (mModel && !mFollowing && current.isValid() && current.row() != mModel->CurrentRow()) {
+    if (mModel && !mFollowing && !mModel->Reshaping() && current.isValid() &&
+        current.row() != mModel->CurrentRow()) {
         if (!runGuarded([&] { mModel->GotoRow(current.row()); })) {
             // The cursor could not leave its row: the view stays with it.
             QMetaObject::invokeMethod(

@@ -1,6 +1,8 @@
 // The data grid of every editable table view: a table view over a cursor model with the two
 // modes of the line grid (row-select browsing and cell editing), the menus' edit commands
 // reaching the cell editor, a settable editor colour and the mouse wheel as Up and Down keys.
+// While editing, rows are added as in any data-aware grid: Down on the last row posts it and
+// appends a new one, Up or Down leaves an untouched new row again, Esc cancels the row.
 #pragma once
 #include <QColor>
 #include <QLineEdit>
@@ -109,6 +111,8 @@ class TQEGrid : public QTableView {
     friend class Delegate;
     friend class Header;
     bool runKeyHooks(QKeyEvent& event);
+    bool rowKey(const QKeyEvent& event);
+    bool cancelRow();
     void followCursor();
     void applyColumns();
 

@@ -787,3 +787,92 @@ TEST(TableRanges, ARangeOnNoFieldsHoldsEveryRow) {
     EXPECT_NO_THROW(t.Refresh());
     EXPECT_EQ(t.RecordCount(), 2);
 }
+
+namespace {
+
+// The rows a model shows, by their fGyoNo; the row being inserted shows its buffer.
+QStringList shownRows(const TableModel& m) {
+    QStringList out;
+    for (int r = 0; r < m.rowCount(); ++r) out << m.data(m.index(r, 0)).toString();
+    return out;
+}
+
+TEST_F(DbTest, ModelShowsARowBeingInsertedOrAppendedUntilItIsPostedOrCancelled) {
+    struct Case {
+        bool append;
+        bool post;
+        int gyo;  // of the new row
+        QStringList whileNew, after;
+        int currentWhileNew, currentAfter;
+    };
+    const Case cases[] = {
+        {false, true, 5, {u"1"_s, u"5"_s, u"2"_s, u"3"_s}, {u"1"_s, u"2"_s, u"3"_s, u"5"_s}, 1, 3},
+        {true, true, 0, {u"1"_s, u"2"_s, u"3"_s, u"0"_s}, {u"0"_s, u"1"_s, u"2"_s, u"3"_s}, 3, 0},
+        {false, false, 5, {u"1"_s, u"5"_s, u"2"_s, u"3"_s}, {u"1"_s, u"2"_s, u"3"_s}, 1, 1},
+        {true, false, 5, {u"1"_s, u"2"_s, u"3"_s, u"5"_s}, {u"1"_s, u"2"_s, u"3"_s}, 3, 1},
+    };
+    for (const Case& c : cases) {
+        Table t(*db, u"M9MEISAI.DB"_s);
+        t.Open();
+        t.EmptyTable();
+        for (int g : {1, 2, 3}) add(t, u"A"_s, 1, g);
+        TableModel m(t);
+        m.SetColumns({{u"fGyoNo"_s, u"行"_s}, {u"fMei"_s, u"名称"_s}});
+        int inserted = 0, removed = 0;
+        QObject::connect(&m, &QAbstractItemModel::rowsInserted, [&] { ++inserted; });
+        QObject::connect(&m, &QAbstractItemModel::rowsRemoved, [&] { ++removed; });
+        ASSERT_TRUE(t.FindKey({u"A"_s, 1, 2}));
+        ASSERT_EQ(m.rowCount(), 3);
+        c.append ? t.Append() : t.Insert();
+        const std::string what =
+            std::string(c.append ? "append" : "insert") + (c.post ? " post" : " cancel");
+        EXPECT_EQ(inserted, 1) << what;
+        EXPECT_EQ(m.InsertRow(), c.currentWhileNew) << what;
+        EXPECT_EQ(m.CurrentRow(), c.currentWhileNew) << what;
+        EXPECT_TRUE(m.data(m.index(c.currentWhileNew, 1)).toString().isEmpty()) << what;
+        // The cell editor types into the new row.
+        EXPECT_TRUE(m.setData(m.index(c.currentWhileNew, 1), u"新"_s)) << what;
+        t.FieldByName(u"fMisNo"_s).SetAsString(u"A"_s);
+        t.FieldByName(u"fKouNo"_s).SetAsInteger(1);
+        t.FieldByName(u"fGyoNo"_s).SetAsInteger(c.gyo);
+        EXPECT_EQ(t.State(), DataSetState::Insert) << what;
+        EXPECT_EQ(m.data(m.index(c.currentWhileNew, 1)).toString(), u"新"_s) << what;
+        EXPECT_EQ(m.Value(c.currentWhileNew, u"fGyoNo"_s).toInt(), c.gyo) << what;
+        EXPECT_EQ(shownRows(m), c.whileNew) << what;
+        c.post ? t.Post() : t.Cancel();
+        EXPECT_EQ(m.InsertRow(), -1) << what;
+        EXPECT_EQ(shownRows(m), c.after) << what;
+        EXPECT_EQ(m.CurrentRow(), c.currentAfter) << what;
+        EXPECT_EQ(removed, 1) << what;
+    }
+}
+
+TEST_F(DbTest, ModelShowsTheFirstRowOfAnEmptyTableAndLeavingItPostsIt) {
+    Table t(*db, u"M9MEISAI.DB"_s);
+    t.Open();
+    add(t, u"B"_s, 1, 1);
+    t.SetRange({u"A"_s}, {u"A"_s});
+    TableModel m(t);
+    m.SetColumns({{u"fGyoNo"_s, u"行"_s}});
+    ASSERT_EQ(m.rowCount(), 0);
+    t.Append();
+    EXPECT_EQ(m.rowCount(), 1);
+    EXPECT_EQ(m.CurrentRow(), 0);
+    EXPECT_TRUE(m.GotoRow(0));  // already there: nothing is posted
+    EXPECT_EQ(t.State(), DataSetState::Insert);
+    t.FieldByName(u"fMisNo"_s).SetAsString(u"A"_s);
+    t.FieldByName(u"fKouNo"_s).SetAsInteger(1);
+    t.FieldByName(u"fGyoNo"_s).SetAsInteger(1);
+    t.Post();
+    t.Append();  // a second new row after the stored one
+    EXPECT_EQ(shownRows(m), (QStringList{u"1"_s, QString()}));
+    t.FieldByName(u"fMisNo"_s).SetAsString(u"A"_s);
+    t.FieldByName(u"fKouNo"_s).SetAsInteger(1);
+    t.FieldByName(u"fGyoNo"_s).SetAsInteger(2);
+    EXPECT_TRUE(m.GotoRow(0));  // going to another row posts the new one
+    EXPECT_EQ(t.State(), DataSetState::Browse);
+    EXPECT_EQ(t.FieldByName(u"fGyoNo"_s).AsInteger(), 1);
+    EXPECT_EQ(shownRows(m), (QStringList{u"1"_s, u"2"_s}));
+}
+
+}  // namespace

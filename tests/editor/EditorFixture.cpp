@@ -8,6 +8,21 @@
 
 namespace qe::test {
 
+std::vector<GridColumnState> GridLayoutOf(const QStringList& fields, int width) {
+    std::vector<GridColumnState> out;
+    for (const QString& f : fields) {
+        GridColumnState c;
+        c.fieldName = f;
+        c.width = width > 0 ? width : GridKinds()[size_t(GridKindIndex(f))].width;
+        c.readOnly = GridFieldReadOnly(f);
+        c.color = kColumnColor;
+        c.fontColor = kColumnFontColor;
+        c.titleAlign = GridTitleAlign(f);
+        out.push_back(c);
+    }
+    return out;
+}
+
 void EditorTest::SetUp() {
     DataModuleTest::SetUp();
     mPreviousHost = setMisHost(&mHost);

@@ -6,6 +6,7 @@
 #include <QString>
 #include <functional>
 
+#include "data/GridLayout.h"
 #include "editor/QE50Mis.h"
 #include "support/DataModuleFixture.h"
 #include "support/MessageScript.h"
@@ -44,6 +45,9 @@ class FakeHost : public IMisHost {
     std::function<int(QDialog&)> modal;  // answers the window's modal dialogs; none: cancelled
     QString offHin;                      // the main window's kept item fields
 };
+
+// Layout rows of a display pattern showing the fields with their kinds' defaults (or the width).
+std::vector<GridColumnState> GridLayoutOf(const QStringList& fields, int width = 0);
 
 class EditorTest : public DataModuleTest {
   protected:

@@ -73,7 +73,8 @@ TEST_F(FieldEditorTest, RowsBelowAnInsertedLineShowTheNumbersTheyWillHave) {
     QStringList shown;
     for (int r = 0; r < model->rowCount(); ++r)
         shown << model->data(model->index(r, column)).toString();
-    EXPECT_EQ(shown, (QStringList{u"1"_s, u"2"_s, u"4"_s, u"5"_s}));        // the posted rows
+    // The new line stands in its place with its own number; the rows below show theirs + 1.
+    EXPECT_EQ(shown, (QStringList{u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s}));
     EXPECT_EQ(w->TblMei().FieldByName(u"fGyoNo"_s).DisplayText(), u"3"_s);  // the new line
     w->TblMei().Cancel();
 }

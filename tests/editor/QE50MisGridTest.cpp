@@ -14,21 +14,6 @@ namespace qe::test {
 
 namespace {
 
-std::vector<GridColumnState> layout(const QStringList& fields, int width = 0) {
-    std::vector<GridColumnState> out;
-    for (const QString& f : fields) {
-        GridColumnState c;
-        c.fieldName = f;
-        c.width = width > 0 ? width : GridKinds()[size_t(GridKindIndex(f))].width;
-        c.readOnly = GridFieldReadOnly(f);
-        c.color = kColumnColor;
-        c.fontColor = kColumnFontColor;
-        c.titleAlign = GridTitleAlign(f);
-        out.push_back(c);
-    }
-    return out;
-}
-
 QStringList shownFields(const TFrmMis& w) {
     QStringList out;
     for (const auto& c : w.DBGrd1->Columns()) out << c.field;
@@ -45,7 +30,7 @@ void setHeader(TFrmMis& w, const QString& field, const QVariant& value) {
 class GridEditorTest : public EditorTest {
   protected:
     void storeLayout(TFrmMis& w, int pattern, const QStringList& fields, int width = 0) {
-        grid::WriteRows(dbm().DbPrv, w.Name(), pattern, layout(fields, width));
+        grid::WriteRows(dbm().DbPrv, w.Name(), pattern, GridLayoutOf(fields, width));
     }
     void addLine(TFrmMis& w, int gyoNo, int kind, const QString& code) {
         db::Table& mei = dbm().TblMei;

@@ -437,20 +437,106 @@ TEST_F(LineEditorTest, ATypedOverItemCodeIsCheckedBeforeDownMovesOn) {
         typeInto(editor, QString::fromUtf16(c.typed));
         sendKey(editor, Qt::Key_Down);
         const std::string what = QString::fromUtf16(c.typed).toStdString();
-        EXPECT_EQ(w->TblMei().FieldByName(u"fMei"_s).AsString(), QString::fromUtf16(c.mei)) << what;
         if (c.refused) {
+            EXPECT_EQ(w->TblMei().FieldByName(u"fMei"_s).AsString(), QString::fromUtf16(c.mei))
+                << what;
             EXPECT_EQ(w->errIX, w->DBGrd1->FindColumn(u"fHinCD"_s)) << what;
             EXPECT_EQ(messages.texts(),
                       QStringList{u"\r\n品種分類は1～90の範囲で入力してください"_s});
+            EXPECT_EQ(w->TblMei().State(), db::DataSetState::Edit) << what;  // not posted
         } else {
-            EXPECT_EQ(w->TblMei().FieldByName(u"fMTan"_s).AsString(), u"300"_s) << what;
+            // Filled, then posted by Down on the last line, which begins the next one.
+            EXPECT_EQ(lineText(*w, 0, 1, u"fMei"_s), QString::fromUtf16(c.mei)) << what;
+            EXPECT_EQ(lineText(*w, 0, 1, u"fMTan"_s), u"300"_s) << what;
             EXPECT_EQ(w->errIX, 999) << what;
+            EXPECT_EQ(w->TblMei().State(), db::DataSetState::Insert) << what;
         }
         w->TblMei().Cancel();
         w->SaveFlg = w->EditMeiFlg = false;
         w->close();
         Flush();
     }
+}
+
+TEST_F(LineEditorTest, ALineTypedIntoANewEstimateIsShownWhileTypedAndStoredWhenPosted) {
+    addClass(1);
+    AppendRow(dbm().TblHin, {{u"fCD"_s, 1001}, {u"fMei"_s, u"砂"_s}, {u"fTanka"_s, 250}});
+    TFrmMis* w = NewEstimate({{u"fYusen"_s, u"1"_s}});
+    grid::WriteRows(
+        dbm().DbPrv, w->Name(), 1,
+        GridLayoutOf({u"fGyoNo"_s, u"fHinCD"_s, u"fMei"_s, u"fMSu"_s, u"fMTan"_s, u"fKin"_s}));
+    ASSERT_TRUE(w->CreateMeiGrid(1));
+    w->ShowPage(1);
+    w->SetMeisai(0);
+    TQEGrid* grid = w->DBGrd1;
+    ASSERT_EQ(grid->model()->rowCount(), 0);
+    sendKey(grid, Qt::Key_Return);  // browsing on an empty item: a first line is begun
+    ASSERT_EQ(w->TblMei().State(), db::DataSetState::Insert);
+    EXPECT_EQ(grid->model()->rowCount(), 1);
+    EXPECT_EQ(grid->currentIndex().row(), 0);
+    EXPECT_EQ(grid->SelectedField(), u"fHinCD"_s);
+    // Digits typed on the grid open the cell editor on the new line.
+    for (QChar c : u"1001"_s) {
+        QWidget* to = grid->InplaceEditor() ? static_cast<QWidget*>(grid->InplaceEditor()) : grid;
+        sendKey(to, Qt::Key_0 + c.digitValue(), c);
+    }
+    ASSERT_TRUE(grid->InplaceEditor());
+    EXPECT_EQ(grid->InplaceEditor()->text(), u"1001"_s);
+    sendKey(grid->InplaceEditor(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    const auto shown = [&](int row, const QString& field) {
+        return grid->model()->data(grid->model()->index(row, grid->FindColumn(field))).toString();
+    };
+    EXPECT_EQ(shown(0, u"fMei"_s), u"砂"_s);  // filled from the item master, still unposted
+    EXPECT_EQ(w->TblMei().State(), db::DataSetState::Insert);
+    grid->SetSelectedIndex(grid->FindColumn(u"fMSu"_s));
+    sendKey(grid, Qt::Key_3, u"3"_s);
+    sendKey(grid->InplaceEditor(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown(0, u"fKin"_s), u"750"_s);
+    // Down on the last line posts it and appends the next, empty and current.
+    sendKey(grid, Qt::Key_Down);
+    EXPECT_EQ(lineText(*w, 0, 1, u"fHinCD"_s), u"1001"_s);
+    EXPECT_EQ(lineText(*w, 0, 1, u"fKin"_s), u"750"_s);
+    EXPECT_EQ(w->TblKen().FieldByName(u"fKin"_s).AsFloat(), 750);
+    ASSERT_EQ(grid->model()->rowCount(), 2);
+    EXPECT_EQ(shown(0, u"fHinCD"_s), u"1001"_s);
+    EXPECT_TRUE(shown(1, u"fHinCD"_s).isEmpty());
+    EXPECT_EQ(grid->currentIndex().row(), 1);
+    EXPECT_EQ(w->TblMei().State(), db::DataSetState::Insert);
+    EXPECT_EQ(w->InsGyoNo, 2);
+    EXPECT_EQ(w->wEditFLG, 1);
+    // Down again on the untouched new line waits; Up takes it away.
+    sendKey(grid, Qt::Key_Down);
+    EXPECT_EQ(grid->model()->rowCount(), 2);
+    sendKey(grid, Qt::Key_Up);
+    EXPECT_EQ(w->TblMei().State(), db::DataSetState::Browse);
+    EXPECT_EQ(grid->model()->rowCount(), 1);
+    EXPECT_EQ(grid->currentIndex().row(), 0);
+    w->SaveFlg = w->EditMeiFlg = false;
+    w->close();
+    Flush();
+}
+
+TEST_F(LineEditorTest, InsertShowsTheNewLineAboveTheCurrentAndEscTakesItAway) {
+    TFrmMis* w = NewEstimate();
+    for (int g = 1; g <= 3; ++g) addLine(*w, 0, g, u"1001"_s, u"100"_s);
+    w->ShowPage(1);
+    w->SetMeisai(0);
+    TQEGrid* grid = w->DBGrd1;
+    ASSERT_TRUE(w->TblMei().Locate(u"fMisNo;fKouNo;fGyoNo"_s, {w->Name(), 0, 2}));
+    sendKey(grid, Qt::Key_Insert);  // browsing: a line is inserted before the current one
+    ASSERT_EQ(w->TblMei().State(), db::DataSetState::Insert);
+    EXPECT_EQ(w->InsGyoNo, 2);
+    EXPECT_EQ(grid->model()->rowCount(), 4);
+    EXPECT_EQ(grid->currentIndex().row(), 1);
+    EXPECT_TRUE(grid->Editing());
+    sendKey(grid, Qt::Key_Escape);
+    EXPECT_EQ(w->TblMei().State(), db::DataSetState::Browse);
+    EXPECT_EQ(grid->model()->rowCount(), 3);
+    EXPECT_EQ(grid->currentIndex().row(), 1);
+    EXPECT_EQ(w->TblMei().FieldByName(u"fGyoNo"_s).AsInteger(), 2);
+    EXPECT_FALSE(grid->Editing());  // back to browsing
 }
 
 TEST_F(LineEditorTest, F1AndF5OnTheCodeColumnCallTheMaterialGuide) {

@@ -152,3 +152,42 @@ TEST_F(GridTest, TitlesAreOneLineHighAndTheCursorRowIsSelectedWhileBrowsing) {
 }
 
 }  // namespace qe::test
+
+namespace qe::test {
+
+TEST_F(GridTest, DownOnTheLastRowPostsItAndAppendsAVisibleRowThatEscTakesAway) {
+    mGrid->SetEditing(true);
+    // The window's post puts the line under its estimate and item.
+    mLines->BeforePost = [](db::Table& t) {
+        t.FieldByName(u"fMisNo"_s).SetAsString(u"FrmMis"_s);
+        t.FieldByName(u"fKouNo"_s).SetAsInteger(0);
+    };
+    mLines->Last();
+    auto key = [&](QWidget* to, int k, const QString& text = {}) {
+        QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier, text);
+        QApplication::sendEvent(to, &e);
+    };
+    key(mGrid.get(), Qt::Key_Down);
+    ASSERT_EQ(mLines->State(), db::DataSetState::Insert);
+    EXPECT_EQ(mModel->rowCount(), 51);
+    EXPECT_EQ(row(), 50);
+    // Typed on the new row: the row number, then the name.
+    mGrid->setCurrentIndex(mModel->index(50, 0));
+    key(mGrid.get(), Qt::Key_5, u"5"_s);
+    ASSERT_TRUE(mGrid->InplaceEditor());
+    key(mGrid->InplaceEditor(), Qt::Key_1, u"1"_s);
+    mGrid->setCurrentIndex(mModel->index(50, 1));  // leaving the cell hands the text over
+    key(mGrid.get(), Qt::Key_A, u"a"_s);
+    key(mGrid.get(), Qt::Key_Down);
+    EXPECT_EQ(mModel->rowCount(), 52);  // 51 stored and the next new one
+    EXPECT_EQ(row(), 51);
+    EXPECT_EQ(mModel->data(mModel->index(50, 0)).toString(), u"51"_s);
+    EXPECT_EQ(mModel->data(mModel->index(50, 1)).toString(), u"a"_s);
+    EXPECT_EQ(mLines->RecordCount(), 51);
+    key(mGrid.get(), Qt::Key_Escape);
+    EXPECT_EQ(mLines->State(), db::DataSetState::Browse);
+    EXPECT_EQ(mModel->rowCount(), 51);
+    EXPECT_EQ(row(), 50);
+}
+
+}  // namespace qe::test

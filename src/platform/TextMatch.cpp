@@ -26,4 +26,10 @@ bool ContainsText(QStringView haystack, QStringView needle, MatchRule rule) {
     return FoldForMatch(haystack, rule).contains(FoldForMatch(needle, rule));
 }
 
+bool StartsWithText(QStringView haystack, QStringView needle, MatchRule rule) {
+    if (needle.isEmpty()) return true;
+    if (rule == MatchRule::Exact) return haystack.startsWith(needle);
+    return FoldForMatch(haystack, rule).startsWith(FoldForMatch(needle, rule));
+}
+
 }  // namespace qe

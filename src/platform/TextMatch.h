@@ -13,5 +13,7 @@ enum class MatchRule { Exact, AsciiCaseFold, AsciiAndWidthFold };
 QString FoldForMatch(QStringView text, MatchRule rule);
 // True when needle occurs in haystack under the rule; an empty needle always occurs.
 bool ContainsText(QStringView haystack, QStringView needle, MatchRule rule);
+// True when haystack begins with needle under the rule; an empty needle always does.
+bool StartsWithText(QStringView haystack, QStringView needle, MatchRule rule);
 
 }  // namespace qe

@@ -80,16 +80,21 @@ int ShownKind(int ownKind, int code, const ClassKinds& classKinds) {
 
 std::vector<KindNode> BuildKindTree(const std::vector<std::pair<int, QString>>& kinds) {
     std::vector<KindNode> top;
-    bool first = true;
+    // The head of the current hundred; none until a kind of another hundred than the one
+    // before it comes, so kinds below 100 all stand at the top.
+    std::optional<size_t> head;
     int lastHundreds = 0;
     for (const auto& [code, name] : kinds) {
         KindNode node{code, u"%1 %2"_s.arg(code).arg(name), {}};
         const int hundreds = code / 100;
-        if (first || hundreds != lastHundreds || top.empty())
+        if (hundreds != lastHundreds) {
             top.push_back(std::move(node));
-        else
-            top.back().children.push_back(std::move(node));
-        first = false;
+            head = top.size() - 1;
+        } else if (head) {
+            top[*head].children.push_back(std::move(node));
+        } else {
+            top.push_back(std::move(node));
+        }
         lastHundreds = hundreds;
     }
     return top;

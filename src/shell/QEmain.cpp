@@ -23,11 +23,11 @@
 #include "data/Globals.h"
 #include "data/QETbl.h"
 #include "data/myLib50.h"
+#include "editor/QE50Mis.h"
 #include "platform/IniFile.h"
 #include "platform/Msg.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RegistryStore.h"
-#include "editor/QE50Mis.h"
 #include "shell/IconTable.h"
 #include "shell/Mail.h"
 #include "shell/QESpr.h"
@@ -571,6 +571,17 @@ void TFrmMain::GuideItemClick(int guide) {
     if (mGuides[g]) mGuides[g]->window()->show();
 }
 
+QRect qe::OntoAvailableScreen(const QRect& r, const QList<QRect>& available) {
+    if (available.isEmpty()) return r;
+    for (const QRect& a : available)
+        if (a.intersects(r)) return r;
+    const QRect& a = available.first();
+    QRect out(r.topLeft(), r.size().boundedTo(a.size()).expandedTo(QSize(1, 1)));
+    out.moveLeft(std::clamp(out.left(), a.left(), a.right() - out.width() + 1));
+    out.moveTop(std::clamp(out.top(), a.top(), a.bottom() - out.height() + 1));
+    return out;
+}
+
 bool TFrmMain::CreateGide1() {
     return createGuide(0);
 }
@@ -591,7 +602,11 @@ bool TFrmMain::createGuide(int g) {
                       quint32(quint8(r[i + 2])) << 16 | quint32(quint8(r[i + 3])) << 24);
     };
     if (r.size() == 16 && int32At(8) - int32At(0) != 0) {
-        w->setGeometry(int32At(0), int32At(4), int32At(8) - int32At(0), int32At(12) - int32At(4));
+        QList<QRect> available;
+        for (const QScreen* s : QGuiApplication::screens()) available << s->availableGeometry();
+        w->setGeometry(qe::OntoAvailableScreen(
+            QRect(int32At(0), int32At(4), int32At(8) - int32At(0), int32At(12) - int32At(4)),
+            available));
     } else {
         const QPoint statusTop = statusBar()->mapToGlobal(QPoint(0, 0));
         w->move(mapToGlobal(QPoint(0, 0)).x(), statusTop.y() - w->frameGeometry().height());

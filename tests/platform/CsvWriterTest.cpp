@@ -48,3 +48,11 @@ TEST(TextMatch, FoldsAsciiLettersOnlyAndKeepsCharactersWhole) {
     EXPECT_TRUE(ContainsText(u"見本", u"", MatchRule::Exact));
     EXPECT_FALSE(ContainsText(u"見本", u"本見", MatchRule::AsciiCaseFold));
 }
+
+TEST(TextMatch, PrefixesFollowTheSameRules) {
+    EXPECT_TRUE(StartsWithText(u"ab-10", u"AB", MatchRule::AsciiCaseFold));
+    EXPECT_FALSE(StartsWithText(u"XAB", u"AB", MatchRule::AsciiCaseFold));
+    EXPECT_FALSE(StartsWithText(u"ab-10", u"AB", MatchRule::Exact));
+    EXPECT_TRUE(StartsWithText(u"ＡＢ１", u"ab1", MatchRule::AsciiAndWidthFold));
+    EXPECT_TRUE(StartsWithText(u"", u"", MatchRule::Exact));
+}

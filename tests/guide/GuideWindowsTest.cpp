@@ -1,0 +1,38 @@
+// Where a guide window comes back, and which code-guide list an estimate field asks for.
+#include <gtest/gtest.h>
+
+#include "guide/Guides.h"
+#include "shell/QEmain.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace qe::test {
+
+TEST(GuideBoundsTest, BoundsOffEveryScreenMoveOntoTheFirstOne) {
+    const QList<QRect> screens = {QRect(0, 0, 1920, 1040), QRect(1920, 0, 1280, 1000)};
+    struct Case {
+        QRect stored, shown;
+    };
+    const Case cases[] = {
+        {QRect(100, 100, 300, 200), QRect(100, 100, 300, 200)},
+        {QRect(2000, 500, 300, 200), QRect(2000, 500, 300, 200)},  // on the second screen
+        {QRect(1900, 900, 300, 200), QRect(1900, 900, 300, 200)},  // partly on screen
+        {QRect(5000, -900, 300, 200), QRect(1620, 0, 300, 200)},
+        {QRect(-4000, 3000, 300, 200), QRect(0, 840, 300, 200)},
+        {QRect(-4000, 0, 5000, 3000), QRect(-4000, 0, 5000, 3000)},  // covers a screen
+        {QRect(-9000, -9000, 5000, 3000), QRect(0, 0, 1920, 1040)},
+    };
+    for (const Case& c : cases) EXPECT_EQ(OntoAvailableScreen(c.stored, screens), c.shown);
+}
+
+TEST(GuideFollowTest, FieldsWithAListNameTheirList) {
+    EXPECT_EQ(GuideListOfCoverEdit(u"EditTeiCD"_s), 0);
+    EXPECT_EQ(GuideListOfCoverEdit(u"EdHarai"_s), 2);
+    EXPECT_EQ(GuideListOfCoverEdit(u"EdGrpCD"_s), 9);
+    EXPECT_EQ(GuideListOfCoverEdit(u"EditMisNo2"_s), -1);
+    EXPECT_EQ(GuideListOfLineColumn(u"fTani"_s), 4);
+    EXPECT_EQ(GuideListOfLineColumn(u"fBikou2"_s), 8);
+    EXPECT_EQ(GuideListOfLineColumn(u"fHinCD"_s), -1);
+}
+
+}  // namespace qe::test

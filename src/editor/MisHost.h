@@ -20,8 +20,10 @@ class IMisHost {
     // The memo tab titles kept by the main window (gMem1Str for tab 0, gMem2Str for tab 1).
     virtual QString MemoTitle(int tab) const;
     virtual void SetMemoTitle(int tab, const QString& title);
-    // Clears the process-wide undo flag gUndoReady.
-    virtual void ClearUndo() {}
+    // The process-wide undo flag gUndoReady: cleared, set, read.
+    virtual void ClearUndo() { mUndoReady = false; }
+    virtual void SetUndoReady() { mUndoReady = true; }
+    virtual bool UndoReady() const { return mUndoReady; }
     // The last estimate window has closed: the main window resets its tool buttons.
     virtual void SpBtnInit() {}
     // The main window's tool button SpAuto (automatic master) is pressed.
@@ -47,6 +49,7 @@ class IMisHost {
 
   private:
     QString mMemoTitles[2];
+    bool mUndoReady = false;
 };
 
 // The previous host is returned so that a scope can put it back; nullptr restores the default.

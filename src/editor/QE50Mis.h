@@ -82,6 +82,15 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     // Page switching: 0 cover, 1 lines, 2 material summary.
     void ShowPage(int page);
 
+    // ---- Changes (BulkChange.cpp) ----
+    enum class Changed { Lines, Header };
+    // The one mark of a change of the estimate: the save flag and the edited flag of the lines
+    // or of the header, so that a close asks and the save history records it.
+    void MarkChanged(Changed what = Changed::Lines);
+    // Posts the pending edits of the header, the current line (an inserted line without a
+    // code is dropped), the item row and the memo.
+    void PostPendingEdits();
+
     // IEstimateContext
     QString misNo() const override { return Name(); }
     qe::db::Table& TblKen() override { return mTblKen; }

@@ -45,6 +45,14 @@ void MainMisHost::ClearUndo() {
     gUndoReady = 0;
 }
 
+void MainMisHost::SetUndoReady() {
+    gUndoReady = 1;
+}
+
+bool MainMisHost::UndoReady() const {
+    return gUndoReady != 0;
+}
+
 void MainMisHost::SpBtnInit() {
     if (TFrmMain* m = main()) m->SpBtnInit();
 }

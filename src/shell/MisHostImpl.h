@@ -20,6 +20,8 @@ class MainMisHost : public QObject, public IMisHost {
     QString MemoTitle(int tab) const override;
     void SetMemoTitle(int tab, const QString& title) override;
     void ClearUndo() override;
+    void SetUndoReady() override;
+    bool UndoReady() const override;
     void SpBtnInit() override;
     bool AutoMasterOn() const override;
     void New1Click() override;

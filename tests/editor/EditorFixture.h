@@ -26,7 +26,10 @@ class FakeHost : public IMisHost {
         text = *answerText;
         return true;
     }
-    void ClearUndo() override { ++undoCleared; }
+    void ClearUndo() override {
+        ++undoCleared;
+        IMisHost::ClearUndo();
+    }
     int RunModal(QDialog& dialog) override { return modal ? modal(dialog) : 0; }
     QString OffHin() const override { return offHin; }
     void SpBtnInit() override { ++buttonsReset; }

@@ -35,6 +35,10 @@ class PanelDelegate : public QStyledItemDelegate {
         p->restore();
     }
 
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
+        return mGrid->gridSize();
+    }
+
   private:
     PanelGrid* mGrid;
 };
@@ -96,6 +100,9 @@ void PanelGrid::relayout() {
 
 void PanelGrid::resizeEvent(QResizeEvent* event) {
     QListView::resizeEvent(event);
+    // As many panel rows as whole lines fit; one while the grid is too low for any.
+    const int h = viewport()->height();
+    mRowCount = h <= 20 ? 1 : std::max(1, h / PanelHeight());
     relayout();
 }
 

@@ -6,9 +6,15 @@
 #include <QMdiSubWindow>
 #include <QString>
 
+#include "data/QETbl.h"
+#include "db/TableScope.h"
 #include "editor/QE50Mis.h"
+#include "guide/GuideGrids.h"
 #include "guide/QE50Gid.h"
 #include "guide/QE50Gid2.h"
+#include "platform/Color.h"
+#include "platform/RegistryStore.h"
+#include "print/PrintCanvas.h"
 #include "shell/QEmain.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -91,6 +97,53 @@ class GuideFollower : public QObject {
     TFrmMain& mMain;
 };
 
+// Colours and font of a guide's lists from the settings record; a field left empty keeps
+// the guide's own.
+struct GuideLook {
+    QColor text, back, select;
+    QString font;
+    int size = 0;
+};
+
+GuideLook readLook(const QString& prefix) {
+    GuideLook look;
+    auto color = [&](const QString& name) {
+        const QVariant v = FrmDbm->SettingsField(prefix + name);
+        return v.isValid() ? TColorToQColor(v.toInt()) : QColor();
+    };
+    look.text = color(u"FColor"_s);
+    look.back = color(u"BColor"_s);
+    look.select = color(u"FSColor"_s);
+    look.font = FrmDbm->SettingsField(prefix + u"Font"_s).toString().trimmed();
+    bool ok = false;
+    const int size = FrmDbm->SettingsField(prefix + u"FSize"_s).toString().trimmed().toInt(&ok);
+    look.size = ok ? size : 0;
+    return look;
+}
+
+void applyLook(const GuideLook& look, QWidget* list, QColor& text, QColor& select) {
+    if (look.text.isValid()) text = look.text;
+    if (look.select.isValid()) select = look.select;
+    QFont f = list->font();
+    if (!look.font.isEmpty()) f.setFamily(MapFontName(look.font));
+    if (look.size > 0) f.setPointSize(look.size);
+    list->setFont(f);
+    if (look.back.isValid()) {
+        QPalette p = list->palette();
+        p.setColor(QPalette::Base, look.back);
+        list->setPalette(p);
+    }
+}
+
+// The item master's name for the material guide's caption; empty when there is none.
+QString itemMasterName() {
+    const QVariant hik = FrmDbm->SettingsField(u"fHikCD"_s);
+    if (!hik.isValid()) return {};
+    db::TableScope masters(FrmDbm->TblHik, QString());
+    return masters->FindKey({hik}) ? masters->FieldByName(u"fMei"_s).AsString().trimmed()
+                                   : QString();
+}
+
 void attachMaterialGuide(TFrmGid2* guide) {
     for (TFrmMis* w : TFrmMis::Windows()) w->MaterialGuide = guide;
 }
@@ -100,13 +153,23 @@ void attachMaterialGuide(TFrmGid2* guide) {
 void InstallGuides(TFrmMain& main) {
     main.setGuideFactory(1, [](QWidget* owner) -> IGuideWindow* {
         auto* g = new TFrmGid(owner);
+        applyLook(readLook(u"fCode"_s), g->DBCtrGrd1, g->myFontColor, g->mySelectColor);
         g->SetCodeGrdTextWidth();
+        g->FormResize();
         return g;
     });
     main.setGuideFactory(2, [&main](QWidget* owner) -> IGuideWindow* {
         auto* g = new TFrmGid2(owner);
+        const GuideLook look = readLook(u"fZai"_s);
+        applyLook(look, g->DBCtrGrd2, g->myFontColor, g->mySelectColor);
+        if (!look.font.isEmpty() || look.size > 0) g->Panel2->setFont(g->DBCtrGrd2->font());
         g->SetDBCtrGrdTextWidth();
         g->SetDBGridFont();
+        if (const int cols = RegistryStore().ReadInteger(u"Gide2Col"_s); cols > 0)
+            g->DBCtrGrd2->SetColCount(cols);
+        g->FormResize();
+        if (const QString name = itemMasterName(); !name.isEmpty())
+            g->setWindowTitle(u"材料 ガイド ["_s + name + u"]"_s);
         attachMaterialGuide(g);
         QObject::connect(main.mdiArea(), &QMdiArea::subWindowActivated, g,
                          [g] { attachMaterialGuide(g); });

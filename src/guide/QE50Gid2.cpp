@@ -229,6 +229,7 @@ void TFrmGid2::buildViews() {
     HmeGrd1->setSelectionMode(QAbstractItemView::SingleSelection);
     HmeGrd1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     HmeGrd1->verticalHeader()->hide();
+    HmeGrd1->verticalHeader()->setDefaultSectionSize(HmeGrd1->fontMetrics().height() + 4);
     ZaiGrd1 = new ItemGrid(mSplitter2);
     ZaiGrd1->setModel(&mZaiRows);
     mSplitter2->setStretchFactor(1, 1);
@@ -838,10 +839,9 @@ void TFrmGid2::gridMouseUp(ItemGrid* grid) {
 }
 
 void TFrmGid2::loadPanelWidths() {
-    const auto widths = ReadPanelWidths(PanelWidthFile());
-    if (!widths) return;
-    mSplitter2->setSizes({widths->first, std::max(100, width() - widths->first)});
-    mSplitter1->setSizes({widths->second, std::max(100, width() - widths->second)});
+    const auto widths = ReadPanelWidths(PanelWidthFile()).value_or(std::pair{180, 160});
+    mSplitter2->setSizes({widths.first, std::max(100, width() - widths.first)});
+    mSplitter1->setSizes({widths.second, std::max(100, width() - widths.second)});
 }
 
 void TFrmGid2::savePanelWidths() {

@@ -609,7 +609,13 @@ bool TFrmMain::createGuide(int g) {
             available));
     } else {
         const QPoint statusTop = statusBar()->mapToGlobal(QPoint(0, 0));
-        w->move(mapToGlobal(QPoint(0, 0)).x(), statusTop.y() - w->frameGeometry().height());
+        int left = mapToGlobal(QPoint(0, 0)).x();
+        // The material guide stands right of the work area's middle.
+        if (g == 1 && screen()) {
+            const QRect area = screen()->availableGeometry();
+            left = area.left() + (area.width() - w->frameGeometry().width()) / 2 + 200;
+        }
+        w->move(left, statusTop.y() - w->frameGeometry().height());
     }
     return true;
 }

@@ -58,8 +58,11 @@ class GuideFollower : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override {
         const auto t = event->type();
         if (t == QEvent::FocusIn || t == QEvent::KeyRelease || t == QEvent::MouseButtonRelease) {
-            if (auto* w = qobject_cast<QWidget*>(watched); w && FrmMis && FrmMis->isAncestorOf(w))
+            if (auto* w = qobject_cast<QWidget*>(watched); w && FrmMis && FrmMis->isAncestorOf(w)) {
+                // A window created after the guide learns of it when it is first used.
+                if (FrmGid2 && FrmMis->MaterialGuide != FrmGid2) FrmMis->MaterialGuide = FrmGid2;
                 follow(w);
+            }
         }
         return false;
     }

@@ -1,8 +1,16 @@
 // Where a guide window comes back, and which code-guide list an estimate field asks for.
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QApplication>
+#include <QFocusEvent>
+
+#include "EditorFixture.h"
 #include "guide/Guides.h"
+#include "guide/QE50Gid.h"
+#include "guide/QE50Gid2.h"
 #include "shell/QEmain.h"
+#include "support/EstimateFixture.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -33,6 +41,41 @@ TEST(GuideFollowTest, FieldsWithAListNameTheirList) {
     EXPECT_EQ(GuideListOfLineColumn(u"fTani"_s), 4);
     EXPECT_EQ(GuideListOfLineColumn(u"fBikou2"_s), 8);
     EXPECT_EQ(GuideListOfLineColumn(u"fHinCD"_s), -1);
+}
+
+}  // namespace qe::test
+
+namespace qe::test {
+
+class InstalledGuidesTest : public EditorTest {};
+
+TEST_F(InstalledGuidesTest, ANewEstimateBringsBothGuidesAndTheCodeGuideFollowsTheFocus) {
+    AppendRow(dbm().TblTis, {{u"fTeiCD"_s, 5}, {u"fTei1"_s, u"見本建設"_s}});
+    dbm().TblTis.Close();
+    {
+        TFrmMain main;
+        main.WireFileCommands();
+        InstallGuides(main);
+        main.show();
+        main.New1Click();
+        ASSERT_TRUE(FrmGid);
+        ASSERT_TRUE(FrmGid2);
+        EXPECT_TRUE(FrmGid->isVisible());
+        EXPECT_TRUE(FrmGid2->isVisible());
+        EXPECT_TRUE(main.action(u"MIGide2"_s)->isChecked());
+        ASSERT_TRUE(FrmMis);
+        EXPECT_EQ(FrmGid->Rows().rowCount(), 1);
+        // Entering the supplier-less own-company field moves the code guide to its list.
+        QFocusEvent in(QEvent::FocusIn);
+        QApplication::sendEvent(FrmMis->Edit(u"DbSyaCD"_s), &in);
+        EXPECT_EQ(FrmGid->TblIndex, 6);
+        EXPECT_EQ(FrmGid->windowTitle(), u"コード ガイド [自社名]"_s);
+        EXPECT_EQ(FrmMis->MaterialGuide, FrmGid2);
+        for (TFrmMis* w : TFrmMis::Windows()) w->SaveFlg = false;
+        main.close();  // frees the guides after keeping their bounds
+        EXPECT_FALSE(FrmGid);
+        EXPECT_FALSE(FrmGid2);
+    }
 }
 
 }  // namespace qe::test

@@ -312,3 +312,46 @@ TEST_F(MaterialGuideTest, TheDialogPutsAHiddenCodeColumnBackFirst) {
 }
 
 }  // namespace qe::test
+
+namespace qe::test {
+
+TEST_F(MaterialGuideTest, AColumnChangedWithTheMouseIsSavedOnceForEveryGuide) {
+    sampleMaster();
+    TFrmGid2 g;
+    g.show();
+    g.DisplayMod(1);
+    g.ShowView(TFrmGid2::View::Grid);
+    const QString file = g.LayoutFile();
+    QHeaderView* h = g.HinGrd1->horizontalHeader();
+    h->resizeSection(1, 222);  // the name column
+    g.HinGrd1->OnLayoutMouseUp();
+    const auto lines = ReadZaiColFile(file);
+    ASSERT_TRUE(lines);
+    EXPECT_EQ((*lines)[1].field, u"fMei"_s);
+    EXPECT_EQ((*lines)[1].width, 222);
+    QFile::remove(file);
+    g.HinGrd1->OnLayoutMouseUp();  // nothing changed since: nothing written
+    EXPECT_FALSE(QFile::exists(file));
+    h->moveSection(h->visualIndex(2), 1);  // part number before the name
+    g.HinGrd1->OnLayoutMouseUp();
+    TFrmGid2 other;
+    EXPECT_EQ(shownColumns(other.ZaiGrd1).mid(0, 3),
+              (QStringList{u"fCD"_s, u"fHinban"_s, u"fMei"_s}));
+}
+
+TEST_F(MaterialGuideTest, PartNumberOrderListsTheMasterByPartNumberAndBack) {
+    sampleMaster();
+    TFrmGid2 g;
+    g.DisplayMod(1002);
+    g.SpSortHin->setChecked(true);
+    g.SpSortHinClick();
+    // The part-number index folds ASCII case.
+    EXPECT_EQ(listed(g), (QStringList{u"1001"_s, u"1003"_s, u"2001"_s, u"1002"_s}));
+    EXPECT_EQ(g.CurrentCode(), 1002);
+    g.SpSortCD->setChecked(true);
+    g.SpSortCDClick();
+    EXPECT_EQ(listed(g).first(), u"1001"_s);
+    EXPECT_EQ(g.CurrentCode(), 1002);
+}
+
+}  // namespace qe::test

@@ -16,6 +16,7 @@
 #include "data/CalcFields.h"
 #include "data/QETbl.h"
 #include "editor/DBControls.h"
+#include "editor/MisHost.h"
 #include "editor/QE50Mis.h"
 #include "guide/GuideGrids.h"
 #include "platform/Msg.h"
@@ -133,7 +134,7 @@ TFrmGid::TFrmGid(QWidget* owner) : QWidget(owner, Qt::Tool) {
 
     AskSearch = [this]() -> std::optional<CustomerSearch> {
         TFrSearchTis dialog(this);
-        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        if (misHost().RunModal(dialog) != QDialog::Accepted) return std::nullopt;
         return dialog.Texts();
     };
 

@@ -1,6 +1,7 @@
 // The code guide: which rows each list holds, the customer tools, switching lists and
 // writing the choice into the estimate window.
 #include <QAction>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QToolBar>
@@ -235,6 +236,25 @@ TEST_F(CodeGuideTest, SearchDialogWithNothingTypedCancels) {
         &d, [&d] { d.findChildren<QPushButton*>().first()->click(); }, Qt::QueuedConnection);
     EXPECT_EQ(d.exec(), QDialog::Accepted);
     EXPECT_EQ(d.Texts().tel1, u"03"_s);
+}
+
+}  // namespace qe::test
+
+namespace qe::test {
+
+TEST_F(CodeGuideTest, TheSearchDialogNarrowsTheCustomersOrLeavesThemWhenCancelled) {
+    customer(1, u"あ"_s, {}, u"03-1111"_s);
+    customer(2, u"い"_s, {}, u"0603"_s);
+    TFrmGid g;
+    mHost.modal = [](QDialog&) { return int(QDialog::Rejected); };
+    g.ToolButton5Click();
+    EXPECT_EQ(codes(g), (QStringList{u"1"_s, u"2"_s}));
+    mHost.modal = [](QDialog& d) {
+        static_cast<TFrSearchTis&>(d).EdTel1->setText(u"03"_s);
+        return int(QDialog::Accepted);
+    };
+    g.ToolButton5Click();
+    EXPECT_EQ(codes(g), (QStringList{u"1"_s}));
 }
 
 }  // namespace qe::test

@@ -118,6 +118,18 @@ void TFrmGid2::buildButtons() {
     SpView4 = button(Panel3, u"分類別"_s, true);
     SpView5 = button(Panel3, u"品種別"_s, true);
     SpChg->setChecked(true);
+    // Larger pictures on a high-resolution screen, 32 device pixels as the small ones are 16.
+    const double ratio = devicePixelRatioF();
+    const bool large = logicalDpiY() * ratio > 143;
+    const int side = large ? int(32 / ratio + 0.5) : 16;
+    const char* pictures[] = {"view-list-icons", "view-list-details", "view-split-left-right",
+                              "view-list-tree"};
+    int picture = 0;
+    for (QToolButton* b : {SpChg, SpGrid, SpView4, SpView5}) {
+        b->setIcon(QIcon::fromTheme(QString::fromLatin1(pictures[picture++])));
+        b->setIconSize(QSize(side, side));
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    }
     mViewButtons = new QButtonGroup(this);
     mViewButtons->setExclusive(true);
     for (QToolButton* b : {SpChg, SpGrid, SpView4, SpView5}) mViewButtons->addButton(b);
@@ -223,7 +235,8 @@ void TFrmGid2::buildViews() {
     auto* l4 = new QVBoxLayout(PaGid4);
     l4->setContentsMargins(0, 0, 0, 0);
     mSplitter2 = new QSplitter(PaGid4);
-    HmeGrd1 = new QTableView(mSplitter2);
+    HmeGrd1 = new ItemGrid(mSplitter2);
+    HmeGrd1->horizontalHeader()->setSectionsMovable(false);
     HmeGrd1->setModel(mClassModel.get());
     HmeGrd1->setSelectionBehavior(QAbstractItemView::SelectRows);
     HmeGrd1->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -282,7 +295,8 @@ void TFrmGid2::buildViews() {
         });
     });
     TreeView1->installEventFilter(this);
-    HmeGrd1->installEventFilter(this);
+    HmeGrd1->OnEscape = escape;
+    HmeGrd1->OnChoose = [this] { ZaiGrd1->setFocus(); };
 }
 
 QString TFrmGid2::LayoutFile() const {
@@ -508,7 +522,7 @@ void TFrmGid2::SelectHin() {
 }
 
 bool TFrmGid2::eventFilter(QObject* watched, QEvent* event) {
-    if ((watched == TreeView1 || watched == HmeGrd1) && event->type() == QEvent::KeyPress &&
+    if (watched == TreeView1 && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
         focusMain();
         return true;
@@ -875,8 +889,7 @@ void TFrmGid2::SetDBCtrGrdTextWidth() {
 }
 
 void TFrmGid2::SetDBGridFont() {
-    for (QTableView* g :
-         {HmeGrd1, static_cast<QTableView*>(ZaiGrd1), static_cast<QTableView*>(DbGrdHin1)}) {
+    for (ItemGrid* g : {HmeGrd1, ZaiGrd1, DbGrdHin1}) {
         g->setFont(Panel2->font());
         g->horizontalHeader()->setFont(Panel2->font());
     }

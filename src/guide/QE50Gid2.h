@@ -82,7 +82,7 @@ class TFrmGid2 : public QWidget, public IGuideWindow, public IMaterialGuide {
     PanelGrid* DBCtrGrd2 = nullptr;
     ItemGrid* HinGrd1 = nullptr;
     QWidget *PaGid4 = nullptr, *PaGid5 = nullptr;
-    QTableView* HmeGrd1 = nullptr;
+    ItemGrid* HmeGrd1 = nullptr;  // the class list of the class view
     ItemGrid *ZaiGrd1 = nullptr, *DbGrdHin1 = nullptr;
     QTreeWidget* TreeView1 = nullptr;
     const ItemRowsModel& ClassItems() const { return mZaiRows; }

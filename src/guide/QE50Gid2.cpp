@@ -606,14 +606,9 @@ std::vector<int> TFrmGid2::SearchHinban(const QString& text) {
     mTblGHin->EnableControls();
     std::vector<int> codes;
     if (!mSearch) return codes;
-    const db::Bookmark here = mTblGHin->GetBookmark();
-    for (mTblGHin->First(); !mTblGHin->Eof(); mTblGHin->Next())
-        codes.push_back(mTblGHin->FieldByName(u"fCD"_s).AsInteger());
-    if (here.isValid() && mTblGHin->BookmarkValid(here))
-        mTblGHin->GotoBookmark(here);
-    else
-        mTblGHin->First();
-    syncListViews();
+    // Read through the list's rows, so the cursor stays on the row the lists show.
+    for (int r = 0; r < mItemModel->rowCount(); ++r)
+        codes.push_back(mItemModel->Value(r, u"fCD"_s).toInt());
     return codes;
 }
 

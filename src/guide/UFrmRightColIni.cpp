@@ -11,6 +11,7 @@
 #include <map>
 
 #include "guide/ZaiColLayout.h"
+#include "platform/CodePage.h"
 #include "platform/Msg.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -114,7 +115,11 @@ void TFrmRightColIni::Setup(const QString& layoutFileName, const QStringList& al
     }
 
     LDis1->clear();
-    std::map<std::pair<int, QString>, TColDef*> shown;
+    // By position, then by title in the order the system's texts sort (CP932 bytes).
+    auto byKey = [](const std::pair<int, QString>& a, const std::pair<int, QString>& b) {
+        return a.first != b.first ? a.first < b.first : compareCp932(a.second, b.second) < 0;
+    };
+    std::map<std::pair<int, QString>, TColDef*, decltype(byKey)> shown(byKey);
     if (const auto lines = ReadZaiColFile(FLayoutFileName)) {
         for (const ZaiColLine& l : *lines) {
             if (!l.visible) continue;

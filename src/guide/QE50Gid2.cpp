@@ -640,13 +640,10 @@ void TFrmGid2::SpBtn1Click() {
 void TFrmGid2::ShowView(View view) {
     QAbstractButton* buttonOf[] = {SpChg, SpGrid, SpView4, SpView5};
     buttonOf[int(view)]->setChecked(true);
-    int code = 0;
-    if (mView == View::Class || mView == View::Kind)
-        code = CurrentCode();
-    else if (mShowsItems)
-        code = CurrentCode();
+    const bool fromSideViews = mView == View::Class || mView == View::Kind;
+    const int code = fromSideViews || mShowsItems ? CurrentCode() : 0;
     if (view == View::Panel || view == View::Grid) {
-        if (mView == View::Class || mView == View::Kind) savePanelWidths();
+        if (fromSideViews) savePanelWidths();
         mView = view;
         mStack->setCurrentWidget(view == View::Panel ? static_cast<QWidget*>(DBCtrGrd2) : HinGrd1);
         if (view == View::Grid) ReloadGridLayouts();
@@ -654,7 +651,8 @@ void TFrmGid2::ShowView(View view) {
         enableSortButtons(mShowsItems);
         SpBtn4->setEnabled(view == View::Panel);
         SpBtn5->setEnabled(view == View::Panel);
-        if (code > 1000 && !mShowsItems) DisplayMod(code);
+        // The item the class or kind view was on is shown in the lists.
+        if (fromSideViews && code > 1000) DisplayMod(code);
         syncListViews();
         focusCurrentList();
         return;

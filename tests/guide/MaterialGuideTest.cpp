@@ -355,3 +355,20 @@ TEST_F(MaterialGuideTest, PartNumberOrderListsTheMasterByPartNumberAndBack) {
 }
 
 }  // namespace qe::test
+
+namespace qe::test {
+
+TEST_F(MaterialGuideTest, LeavingTheClassViewShowsItsItemInTheLists) {
+    sampleMaster();
+    TFrmGid2 g;
+    g.ShowView(TFrmGid2::View::Class);
+    g.DisplayMod(2001);
+    EXPECT_EQ(g.CurrentCode(), 2001);
+    g.ShowView(TFrmGid2::View::Panel);
+    EXPECT_TRUE(g.ShowsItems());
+    EXPECT_EQ(listed(g), (QStringList{u"2001"_s}));
+    EXPECT_EQ(g.CurrentCode(), 2001);
+    EXPECT_TRUE(g.SpBtn4->isEnabled());
+}
+
+}  // namespace qe::test

@@ -424,7 +424,9 @@ void TFrmGid2::DisplayMod(int tCode) {
         }
         locateClass(tCode);
         if (mView == View::Class) return;
-        if (mShowsItems && mTblGHin->Active() && CurrentCode() / 1000 == tCode) return;
+        const bool classShown = mShowsItems && mTblGHin->Active() && mTblGHin->HasRange() &&
+                                mTblGHin->RangeStart().value(0).toInt() == tCode * 1000;
+        if (classShown && CurrentCode() / 1000 == tCode) return;
         setCodeOrder();
         mTblGHin->SetRange({tCode * 1000}, {tCode * 1000 + 999});
         if (!mShowsItems) savePanelWidths();

@@ -372,3 +372,20 @@ TEST_F(MaterialGuideTest, LeavingTheClassViewShowsItsItemInTheLists) {
 }
 
 }  // namespace qe::test
+
+namespace qe::test {
+
+TEST_F(MaterialGuideTest, AClassAfterASearchListsThatClassAlone) {
+    sampleMaster();
+    TFrmGid2 g;
+    g.Edit1->setText(u"ab"_s);
+    g.Button1Click();
+    g.DisplayMod(1001);  // the search result stays on its class
+    g.DBCtrGrd2->SetCurrentRow(0);
+    g.Button1Click();
+    EXPECT_EQ(g.CurrentCode(), 1001);
+    g.DisplayMod(1);
+    EXPECT_EQ(listed(g), (QStringList{u"1001"_s, u"1002"_s, u"1003"_s}));
+}
+
+}  // namespace qe::test

@@ -1,9 +1,9 @@
 // The guide windows on a large office master: the code guide switching among its lists with
-// 20,000 customers (the customer list read afresh each time it comes back), against a plain
-// scan of the same customer rows; and the material guide opening each of 90 classes of a
-// 50,000-item master (DisplayMod, then the first screen of rows), against SetRange and a
-// scan of the same rows on a plain cursor. Each switch is also held against 100 ms.
-// Prints BENCH <name> <ours_ms> <baseline_ms> <ratio>, each the median of several runs.
+// 20,000 customers (the customer list opened afresh each time it comes back and its first
+// screen of rows read), against a plain scan of the same customer rows; and the material guide
+// opening each of 90 classes of a 50,000-item master (DisplayMod, then the first screen of rows),
+// against SetRange and a scan of the same rows on a plain cursor. Each switch is also held against
+// 100 ms. Prints BENCH <name> <ours_ms> <baseline_ms> <ratio>, each the median of several runs.
 #include <QApplication>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -108,9 +108,17 @@ int main(int argc, char** argv) {
     {
         TFrmGid guide;
         std::vector<double> switches;
+        int shown = 0;
         auto toCustomers = [&] {
             guide.TblIndex = 0;
-            switches.push_back(timeMs([&] { guide.GuideChange(); }));
+            switches.push_back(timeMs([&] {
+                guide.GuideChange();
+                // What the screen shows of the list.
+                QAbstractItemModel* m = guide.DBCtrGrd1->model();
+                const int rows = std::min(kScreenRows, m->rowCount());
+                for (int r = 0; r < rows; ++r)
+                    for (int c = 0; c < 3; ++c) shown += m->index(r, c).data().toString().size();
+            }));
         };
         auto toUnits = [&] {
             guide.TblIndex = 4;
@@ -132,6 +140,7 @@ int main(int argc, char** argv) {
             toUnits);
         printLine("guide_code_switch_max_vs_100ms",
                   *std::max_element(switches.begin(), switches.end()), 100.0);
+        std::printf("# %d\n", shown > 0);
     }
 
     // Material guide: each class opened in the panel view and its first screen read.

@@ -145,6 +145,9 @@ TFrmGid::TFrmGid(QWidget* owner) : QWidget(owner, Qt::Tool) {
 }
 
 TFrmGid::~TFrmGid() {
+    // The lists' models go before the views that show them.
+    DBCtrGrd1->setModel(nullptr);
+    DBGrid1->setModel(nullptr);
     if (FrmGid == this) FrmGid = nullptr;
 }
 
@@ -168,14 +171,52 @@ void TFrmGid::GuideChange() {
     DBCtrGrd1->SetTwoLines(customers);
     FormResize();
     // A failed read leaves an empty list behind, as a failed query closed it.
-    mRows.SetRows({});
+    clearList();
     setWindowTitle(QString());
     if (customers && BtGrp->isChecked())
         BtGrpClick();
     else
-        mRows.SetRows(ReadCodeGuideRows(*FrmDbm, {TblIndex, CustomerOrder::Code, {}, {}}));
+        showKeyOrder(TblIndex, std::nullopt);
     setWindowTitle(def->caption);
+}
+
+void TFrmGid::clearList() {
+    DBCtrGrd1->setModel(&mRows);
+    mRows.SetRows({});
+    mQryModel.reset();
+    mQry1.reset();
+}
+
+void TFrmGid::showKeyOrder(int list, std::optional<int> group) {
+    clearList();
+    const CodeGuideListDef* def = CodeGuideList(list);
+    db::Table* component = def ? FrmDbm->FindTable(def->component) : nullptr;
+    if (!component || (group && *group == kNoGroup)) return;
+    mQry1 = std::make_unique<db::Table>(component->GetDatabase(), component->TableName());
+    mQry1->Open();
+    if (group) {
+        mQry1->SetIndexName(u"ix2"_s);
+        mQry1->SetRange({*group}, {*group});
+    }
+    mQryModel = std::make_unique<db::TableModel>(*mQry1);
+    std::vector<db::ColumnDef> columns = {{def->codeField, {}}, {def->nameField, {}}};
+    if (!def->name2Field.isEmpty()) columns.push_back({def->name2Field, {}});
+    mQryModel->SetColumns(columns);
+    DBCtrGrd1->setModel(mQryModel.get());
+    if (mQryModel->rowCount() > 0) DBCtrGrd1->SetCurrentRow(0);
+}
+
+void TFrmGid::showRows(std::vector<CodeGuideRow> rows) {
+    clearList();
+    mRows.SetRows(std::move(rows));
     if (mRows.rowCount() > 0) DBCtrGrd1->SetCurrentRow(0);
+}
+
+QStringList TFrmGid::ListedCodes() const {
+    QStringList codes;
+    const QAbstractItemModel* m = DBCtrGrd1->model();
+    for (int r = 0; m && r < m->rowCount(); ++r) codes << m->index(r, 0).data().toString();
+    return codes;
 }
 
 void TFrmGid::SetCodeGrdTextWidth() {
@@ -198,16 +239,22 @@ std::optional<int> TFrmGid::currentGroup() const {
     if (!BtGrp->isChecked()) return std::nullopt;
     const int row = DBGrid1->currentIndex().row();
     // With no group chosen (an empty group table) no customer belongs to the filter.
-    if (row < 0 || size_t(row) >= mGroups.Rows().size()) return std::optional<int>(INT_MIN);
+    if (row < 0 || size_t(row) >= mGroups.Rows().size()) return kNoGroup;
     return mGroups.Rows()[size_t(row)].code.toInt();
 }
 
 void TFrmGid::requery(CustomerOrder order) {
     if (TblIndex != 0) return;
-    CodeGuideQuery q{0, order, currentGroup(), {}};
-    mRows.SetRows({});
-    mRows.SetRows(ReadCodeGuideRows(*FrmDbm, q));
-    if (mRows.rowCount() > 0) DBCtrGrd1->SetCurrentRow(0);
+    if (order == CustomerOrder::Code) {
+        showKeyOrder(0, currentGroup());
+        return;
+    }
+    const std::optional<int> group = currentGroup();
+    if (group && *group == kNoGroup) {
+        showRows({});
+        return;
+    }
+    showRows(ReadCodeGuideRows(*FrmDbm, {0, order, group, {}}));
 }
 
 void TFrmGid::BtSortCDClick() {
@@ -240,10 +287,12 @@ void TFrmGid::ToolButton5Click() {
     if (TblIndex != 0 || !AskSearch) return;
     const std::optional<CustomerSearch> texts = AskSearch();
     if (!texts || texts->Empty()) return;
-    CodeGuideQuery q{0, CustomerOrder::Code, currentGroup(), *texts};
-    mRows.SetRows({});
-    mRows.SetRows(ReadCodeGuideRows(*FrmDbm, q));
-    if (mRows.rowCount() > 0) DBCtrGrd1->SetCurrentRow(0);
+    const std::optional<int> group = currentGroup();
+    if (group && *group == kNoGroup) {
+        showRows({});
+        return;
+    }
+    showRows(ReadCodeGuideRows(*FrmDbm, {0, CustomerOrder::Code, group, *texts}));
 }
 
 namespace {
@@ -272,13 +321,15 @@ bool typeInto(TFrmMis& mis, TDBEdit* edit, const QString& text) {
 
 void TFrmGid::SelectCode() {
     const int row = DBCtrGrd1->CurrentRow();
-    if (mRows.rowCount() == 0 || row < 0) {
+    const QAbstractItemModel* list = DBCtrGrd1->model();
+    if (!list || list->rowCount() == 0 || row < 0) {
         focusMain();
         return;
     }
     if (!FrmMis) return;
     TFrmMis& mis = *FrmMis;
-    const CodeGuideRow& r = mRows.Rows()[size_t(row)];
+    const CodeGuideRow r{
+        list->index(row, 0).data().toString(), list->index(row, 1).data().toString(), {}};
     QWidget* active = mis.focusWidget();
     auto coverEdit = [&](const QString& name) -> TDBEdit* {
         TDBEdit* e = mis.Edit(name);

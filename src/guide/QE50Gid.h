@@ -7,10 +7,14 @@
 #include <QColor>
 #include <QDialog>
 #include <QWidget>
+#include <climits>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
+#include "db/Table.h"
+#include "db/TableModel.h"
 #include "guide/CodeGuideLists.h"
 #include "shell/QEmain.h"
 
@@ -78,7 +82,8 @@ class TFrmGid : public QWidget, public IGuideWindow {
             *ToolButton5 = nullptr;
     QTableView* DBGrid1 = nullptr;
     PanelGrid* DBCtrGrd1 = nullptr;
-    const CodeRowsModel& Rows() const { return mRows; }
+    // The codes the list shows, in its order.
+    QStringList ListedCodes() const;
     const CodeRowsModel& Groups() const { return mGroups; }
 
   protected:
@@ -90,12 +95,20 @@ class TFrmGid : public QWidget, public IGuideWindow {
 
   private:
     void requery(CustomerOrder order);
+    // Lists in key order come straight from a cursor of the guide's own, so a large master
+    // costs only its row positions; the other orders and the search are read once.
+    void showKeyOrder(int list, std::optional<int> group);
+    void showRows(std::vector<CodeGuideRow> rows);
+    void clearList();
     std::optional<int> currentGroup() const;
     void focusMain();
     void applyColors();
 
     QSplitter* mSplitter = nullptr;
+    static constexpr int kNoGroup = INT_MIN;  // the group filter is on with no group to keep
     CodeRowsModel mRows, mGroups;
+    std::unique_ptr<db::Table> mQry1;
+    std::unique_ptr<db::TableModel> mQryModel;  // over mQry1; destroyed before it
     int mDesignColCount = 1;
 };
 

@@ -104,6 +104,10 @@ TFrmGid2::~TFrmGid2() {
     runGuarded([this] { savePanelWidths(); });
     for (TFrmMis* w : TFrmMis::Windows())
         if (w->MaterialGuide == this) w->MaterialGuide = nullptr;
+    // The lists' models go before the views that show them.
+    for (QAbstractItemView* v :
+         std::initializer_list<QAbstractItemView*>{DBCtrGrd2, HinGrd1, HmeGrd1, ZaiGrd1, DbGrdHin1})
+        v->setModel(nullptr);
     if (FrmGid2 == this) FrmGid2 = nullptr;
 }
 

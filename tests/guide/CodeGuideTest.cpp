@@ -34,7 +34,7 @@ class CodeGuideTest : public EditorTest {
         for (const auto& r : rows) out << r.code;
         return out;
     }
-    static QStringList codes(const TFrmGid& g) { return codes(g.Rows().Rows()); }
+    static QStringList codes(const TFrmGid& g) { return g.ListedCodes(); }
     void addLine(TFrmMis& w, int gyoNo, int kind, const QString& code) {
         AppendRow(dbm().TblMei, {{u"fMisNo"_s, w.Name()},
                                  {u"fKouNo"_s, 0},

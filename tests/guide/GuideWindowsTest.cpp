@@ -64,7 +64,7 @@ TEST_F(InstalledGuidesTest, ANewEstimateBringsBothGuidesAndTheCodeGuideFollowsTh
         EXPECT_TRUE(FrmGid2->isVisible());
         EXPECT_TRUE(main.action(u"MIGide2"_s)->isChecked());
         ASSERT_TRUE(FrmMis);
-        EXPECT_EQ(FrmGid->Rows().rowCount(), 1);
+        EXPECT_EQ(FrmGid->ListedCodes(), QStringList{u"5"_s});
         // Entering the supplier-less own-company field moves the code guide to its list.
         QFocusEvent in(QEvent::FocusIn);
         QApplication::sendEvent(FrmMis->Edit(u"DbSyaCD"_s), &in);

@@ -170,6 +170,9 @@ void TFrmMain::buildMenus() {
     // The estimate window's own file and copy commands, as its merged menu shows them.
     addItem(file, u"Save1"_s, u"上書き保存(&S)"_s, QKeySequence(u"Ctrl+S"_s));
     addItem(file, u"SaveAs1"_s, u"名前を付けて保存(&A)..."_s);
+    addItem(file, u"N11"_s, u"見積書変換(&C)..."_s);
+    // The estimate window's N15; this window's N15 is the price-book import.
+    addItem(file, u"MisN15"_s, u"レポートファイルを展開(&R)..."_s);
     addItem(file, u"MnCopy2"_s, u"見積書を複製(&F)"_s);
     addItem(file, u"MnKuri"_s, u"請求繰越処理(&I)..."_s);
     file->addSeparator();
@@ -326,8 +329,12 @@ void TFrmMain::buildToolBars() {
     // ガイド, captions and the status texts follow SpAuto without an estimate window.
     QAction* autoBtn = action(u"SpAuto"_s);
     autoBtn->setEnabled(true);
-    connect(autoBtn, &QAction::toggled, this,
-            [this](bool down) { SetPanelText(2, down ? u"ｵｰﾄﾏｽﾀ ON"_s : QString()); });
+    connect(autoBtn, &QAction::toggled, this, [this](bool down) {
+        SetPanelText(2, down ? u"ｵｰﾄﾏｽﾀ ON"_s : QString());
+        // The current estimate window's check mark follows the button.
+        if (QAction* item = FrmMis ? FrmMis->MenuItem(u"MnAuto"_s) : nullptr)
+            item->setChecked(down);
+    });
     applyBands(BandLayout{{1, 2, 3, 5, 4},
                           {false, false, false, false, true},
                           {true, true, true, true, true},

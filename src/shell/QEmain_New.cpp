@@ -20,6 +20,7 @@
 #include "platform/Msg.h"
 #include "platform/ProgramFolder.h"
 #include "shell/FileCommands.h"
+#include "shell/FormatCommands.h"
 #include "shell/MisHostImpl.h"
 #include "shell/QEmain.h"
 #include "shell/QEmain_p.h"
@@ -350,6 +351,7 @@ void TFrmMain::WireFileCommands() {
         if (invoice()) MnKuriClick(*FrmMis);
     });
     action(u"SpSave"_s)->setEnabled(FrmMis != nullptr);
+    shell::WireFormatCommands(*this);
     // The estimate's commands follow the current estimate window each time the menu opens.
     for (QObject* o : action(u"Save1"_s)->associatedObjects())
         if (auto* menu = qobject_cast<QMenu*>(o))

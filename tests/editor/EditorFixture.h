@@ -30,6 +30,7 @@ class FakeHost : public IMisHost {
         ++undoCleared;
         IMisHost::ClearUndo();
     }
+    void DisplayKakeKu() override { ++kakeKuShown; }
     int RunModal(QDialog& dialog) override { return modal ? modal(dialog) : 0; }
     QString OffHin() const override { return offHin; }
     void SpBtnInit() override { ++buttonsReset; }
@@ -37,7 +38,7 @@ class FakeHost : public IMisHost {
     QString chosen;  // empty: the dialog is cancelled
     QStringList proposals, folders, prompts;
     std::optional<QString> answerText;
-    int undoCleared = 0, buttonsReset = 0;
+    int undoCleared = 0, buttonsReset = 0, kakeKuShown = 0;
     std::function<int(QDialog&)> modal;  // answers the window's modal dialogs; none: cancelled
     QString offHin;                      // the main window's kept item fields
 };

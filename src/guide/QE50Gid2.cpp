@@ -618,6 +618,37 @@ std::vector<int> TFrmGid2::SearchHinban(const QString& text) {
     return codes;
 }
 
+void TFrmGid2::ShowList() {
+    show();
+    raise();
+    activateWindow();
+    focusCurrentList();
+}
+
+void TFrmGid2::SpChgClick() {
+    if (SpChg->isEnabled()) ShowView(View::Panel);
+}
+
+void TFrmGid2::RefreshItems() {
+    if (!FrmDbm->ItemMasterAvailable()) return;
+    mClassKinds = ReadClassKinds(*mTblHme5);
+    if (mTblHme5->Active()) mTblHme5->Refresh();
+    mClassModel->Reload();
+    if (mTblGHin->Active()) {
+        mTblGHin->Refresh();
+        mItemModel->Reload();
+    }
+    syncListViews();
+    const int code = CurrentCode();
+    if (mView == View::Class) {
+        loadClassItems();
+        ZaiGrd1->SetCurrentRow(std::max(0, mZaiRows.RowOfCode(code)));
+    } else if (mView == View::Kind && mKind != 0) {
+        SetQueryHinMod(mKind);
+        DbGrdHin1->SetCurrentRow(std::max(0, mKindRows.RowOfCode(code)));
+    }
+}
+
 void TFrmGid2::Button3Click() {
     for (QLineEdit* e : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, EdMei}) e->clear();
     Button1Click();

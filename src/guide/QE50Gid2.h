@@ -39,6 +39,9 @@ class TFrmGid2 : public QWidget, public IGuideWindow, public IMaterialGuide {
     bool Visible() const override { return isVisible(); }
     void DisplayMod(int tCode) override;
     std::vector<int> SearchHinban(const QString& text) override;
+    void ShowList() override;
+    void SpChgClick() override;
+    void RefreshItems() override;
 
     QColor mySelectColor = Qt::yellow;
     QColor myFontColor = Qt::white;

@@ -389,3 +389,24 @@ TEST_F(MaterialGuideTest, AClassAfterASearchListsThatClassAlone) {
 }
 
 }  // namespace qe::test
+
+namespace qe::test {
+
+TEST_F(MaterialGuideTest, ItemsChangedUnderTheGuideShowAfterARefresh) {
+    sampleMaster();
+    TFrmGid2 g;
+    g.DisplayMod(1002);
+    g.ShowView(TFrmGid2::View::Class);
+    item(1004, u"new"_s, u"後から"_s, 1);
+    g.RefreshItems();
+    EXPECT_EQ(g.ClassItems().rowCount(), 4);
+    EXPECT_EQ(g.CurrentCode(), 1002);
+    g.SpChgClick();  // F5 on the code column: back to the panel view
+    EXPECT_EQ(g.CurrentView(), TFrmGid2::View::Panel);
+    EXPECT_EQ(listed(g).size(), 4);
+    EXPECT_EQ(g.CurrentCode(), 1002);
+    g.ShowList();  // F1: shown, its list focused
+    EXPECT_TRUE(g.isVisible());
+}
+
+}  // namespace qe::test

@@ -39,6 +39,8 @@ class IMisHost {
     // The shared save dialog SaveDlg1: the chosen full path, empty when cancelled.
     virtual QString ChooseSaveFile(const QString& folder, const QString& proposedName,
                                    const QString& filter, const QString& defaultSuffix);
+    // A file to read, chosen with the shared open dialog (Qt filter); empty when cancelled.
+    virtual QString ChooseOpenFile(const QString& filter);
     // The line fields an item-master lookup must not overwrite (the main window's gOffHin).
     virtual QString OffHin() const { return {}; }
     // Enables a tool button or menu item of the main window by name ("SpSort" ...).

@@ -70,6 +70,10 @@ QString IMisHost::ChooseSaveFile(const QString& folder, const QString& proposedN
     return dialog.selectedFiles().first();
 }
 
+QString IMisHost::ChooseOpenFile(const QString& filter) {
+    return QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), QString(), filter);
+}
+
 bool IMisHost::InputQuery(const QString& title, const QString& prompt, QString& text) {
     bool ok = false;
     const QString r = QInputDialog::getText(QApplication::activeWindow(), title, prompt,

@@ -26,6 +26,7 @@
 #include "db/Table.h"
 #include "editor/DBControls.h"
 #include "editor/MisHost.h"
+#include "store/QEExp_Write.h"
 #include "widgets/QEGrid.h"
 
 class QAction;
@@ -110,6 +111,16 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     qe::ITreeNode* TreeTopNode() override;
     void SetTreeViewImage(int kouNo, int flg) override;
     void SetBackUpFName(const QString& name) { mBackUpFName = name; }
+
+    // ---- Export, mail and line import (QE50Mis_Exp.cpp) ----
+    // "見積書テキスト出力(&E)...": the export dialog after the totals check.
+    void MnExpClick();
+    // "送信(&D)...": a mail of the estimate, with or without the export text.
+    void Send1Click();
+    // "見積明細テキスト入力(&T)...": CSV records appended as lines of the item shown.
+    void MnInpMeiClick();
+    // The display texts of the cover page that the export writes for coded header items.
+    qe::CoverTexts CoverTexts() const;
 
     // ---- Line grid (QE50Mis_Grid.cpp) ----
     // Rebuilds the grid's columns from the layout rows of the pattern; false when there are
@@ -336,6 +347,7 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     void UndoSaveLog(const SaveLogEntry& entry);
     SaveResult writeEstimateTo(const QString& target, bool saveAs);
     void postPendingRows();
+    void postHeaderAndLine();
     bool readOnlyFile(const QString& fileName) const;
 
     qe::db::Table mTblKen, mTblKbn, mTblMei, mTblMem, mTblMLog;

@@ -25,11 +25,11 @@
 #include "data/myLib50.h"
 #include "editor/QE50Mis.h"
 #include "platform/IniFile.h"
+#include "platform/Mail.h"
 #include "platform/Msg.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RegistryStore.h"
 #include "shell/IconTable.h"
-#include "shell/Mail.h"
 #include "shell/QESpr.h"
 #include "shell/ShellFileOps.h"
 #include "shell/SiblingTools.h"
@@ -175,6 +175,10 @@ void TFrmMain::buildMenus() {
     addItem(file, u"MisN15"_s, u"レポートファイルを展開(&R)..."_s);
     addItem(file, u"MnCopy2"_s, u"見積書を複製(&F)"_s);
     addItem(file, u"MnKuri"_s, u"請求繰越処理(&I)..."_s);
+    file->addSeparator();
+    addItem(file, u"MnExp"_s, u"見積書テキスト出力(&E)..."_s);
+    addItem(file, u"MnInpMei"_s, u"見積明細テキスト入力(&T)..."_s);
+    addItem(file, u"Send1"_s, u"送信(&D)..."_s);
     file->addSeparator();
     addItem(file, u"Exit1"_s, u"終了(&X)"_s);
     guarded(u"Exit1"_s, [this] { close(); });

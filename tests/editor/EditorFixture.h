@@ -20,6 +20,7 @@ class FakeHost : public IMisHost {
         folders << folder;
         return chosen;
     }
+    QString ChooseOpenFile(const QString&) override { return openChosen; }
     bool InputQuery(const QString&, const QString& prompt, QString& text) override {
         prompts << prompt;
         if (!answerText) return false;
@@ -35,7 +36,8 @@ class FakeHost : public IMisHost {
     QString OffHin() const override { return offHin; }
     void SpBtnInit() override { ++buttonsReset; }
 
-    QString chosen;  // empty: the dialog is cancelled
+    QString chosen;      // empty: the dialog is cancelled
+    QString openChosen;  // the file the open dialog gives; empty: cancelled
     QStringList proposals, folders, prompts;
     std::optional<QString> answerText;
     int undoCleared = 0, buttonsReset = 0, kakeKuShown = 0;

@@ -15,10 +15,16 @@
 
 #include "data/Globals.h"
 #include "data/GridLayout.h"
+#include "data/KeptFields.h"
+#include "data/LineFields.h"
 #include "data/QETbl.h"
 #include "editor/KinSetDialog.h"
 #include "editor/QE50Mis.h"
 #include "editor/QE50Mis_p.h"
+#include "editor/QEEdHat.h"
+#include "editor/QEHani.h"
+#include "editor/QESort.h"
+#include "editor/QETan.h"
 #include "platform/Color.h"
 #include "platform/Msg.h"
 #include "widgets/MeiIni2.h"
@@ -303,6 +309,17 @@ void TFrmMis::buildMenus() {
     wire(u"MnHinFnd"_s, [this] { RunHinFind(*this); });
     wire(u"MnMeiPatIni"_s, [this] { MnMeiPatIniClick(); });
     wire(u"MnYokoMax"_s, [this] { MnYokoMaxClick(); });
+    wire(u"MnHani1_1"_s, [this] { RunSort(*this); });
+    wire(u"MnHani1_2"_s, [this] { RunTanHen(*this, TFrmTan1::Target::UnitPrice); });
+    wire(u"MnHani1_3"_s, [this] { RunTanHen(*this, TFrmTan1::Target::Cost); });
+    wire(u"MnHani1_4"_s, [this] { RunSuHen(*this); });
+    wire(u"MnHani1_5"_s, [this] { RunSuHen2(*this, TFrmTan3::Target::EstimateQuantity); });
+    wire(u"MnHani1_6"_s, [this] { RunSuHen2(*this, TFrmTan3::Target::CostQuantity); });
+    wire(u"MnHani1_7"_s, [this] { RunKakeHen(*this); });
+    wire(u"MnHani1_8"_s, [this] { RunEdHat(*this); });
+    wire(u"MnHani1_9"_s, [this] { RunHinHen(*this); });
+    wire(u"MnHani1_10"_s, [this] { RunEdTanStr(*this); });
+    wire(u"MnSuSum"_s, [this] { RunSuSum(*this); });
 
     PopMn2 = new QMenu(this);
     PopMn2->setObjectName(u"PopMn2"_s);
@@ -325,6 +342,7 @@ void TFrmMis::buildMenus() {
         });
     }
     wire(u"MnHinFnd2"_s, [this] { RunHinFind(*this); });
+    wire(u"MnHani2"_s, [this] { RunHaniSelect(*this); });
     mMenuItems.at(u"MnDEdit"_s)->setChecked(wEditFLG == 1);
 }
 
@@ -493,7 +511,7 @@ void TFrmMis::SetGridTitleColor() {
     const QString kept = misHost().OffHin();
     for (int i = 0; i < DBGrd1->ColumnCount(); ++i) {
         const QString& f = DBGrd1->Columns()[size_t(i)].field;
-        if (on && kept.contains(f))
+        if (on && CheckJyogaiHin(kept, f))
             DBGrd1->SetTitleColors(i, 17919, clCream);
         else
             DBGrd1->SetTitleColors(i, clBtnFace, clWindowText);
@@ -876,6 +894,14 @@ void TFrmMis::DsrMeiStateChange() {
 void TFrmMis::DBGrd1DrawColumnCell(QStyleOptionViewItem& o, const QModelIndex& index) {
     const int current = DBGrd1->currentIndex().row();  // the view follows the cursor
     if (mTblMei.Editing() && index.row() == current) mySelGyoNo = index.row() + 1;
+    const QString& field = DBGrd1->Columns()[size_t(index.column())].field;
+    if (field == u"fFTanCD"_s || field == u"fFSiki1"_s || field == u"fFSiki2"_s) {
+        // The composite columns are no fields of the line: they show its kind's formula.
+        auto value = [&](const QString& f) { return mMeiModel->Value(index.row(), f).toInt(); };
+        o.text =
+            FukuColumnText(*FrmDbm, value(u"fGyoKu"_s), value(u"fHinsyu"_s), value(u"fKake1"_s),
+                           field == u"fFTanCD"_s ? 0 : field.back().digitValue());
+    }
     if (!DBGrd1->Editing() && (o.state & QStyle::State_Selected)) {
         o.palette.setColor(QPalette::Highlight, Qt::black);
         o.palette.setColor(QPalette::HighlightedText, Qt::white);

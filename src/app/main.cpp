@@ -1,5 +1,6 @@
 #include <QFont>
 
+#include "guide/Guides.h"
 #include "shell/DbmAdapter.h"
 #include "shell/IconTable.h"
 #include "shell/MessageBoxPresenter.h"
@@ -19,6 +20,9 @@ int main(int argc, char** argv) {
 
     qe::StartUpHooks hooks;
     hooks.createDataModule = qe::CreateDataModule;
-    hooks.mainWindowCreated = [](TFrmMain& main) { main.WireFileCommands(); };
+    hooks.mainWindowCreated = [](TFrmMain& main) {
+        main.WireFileCommands();
+        qe::InstallGuides(main);
+    };
     return qe::RunProgram(app, hooks);
 }

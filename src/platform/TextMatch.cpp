@@ -29,6 +29,12 @@ bool ContainsText(QStringView haystack, QStringView needle, MatchRule rule) {
     return FoldForMatch(haystack, rule).contains(FoldForMatch(needle, rule));
 }
 
+bool StartsWithText(QStringView haystack, QStringView needle, MatchRule rule) {
+    if (needle.isEmpty()) return true;
+    if (rule == MatchRule::Exact) return haystack.startsWith(needle);
+    return FoldForMatch(haystack, rule).startsWith(FoldForMatch(needle, rule));
+}
+
 QString ReplaceText(QStringView text, QStringView needle, QStringView replacement, MatchRule rule,
                     int* count) {
     int n = 0;

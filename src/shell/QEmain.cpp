@@ -582,6 +582,17 @@ void TFrmMain::GuideItemClick(int guide) {
     if (mGuides[g]) mGuides[g]->window()->show();
 }
 
+QRect qe::OntoAvailableScreen(const QRect& r, const QList<QRect>& available) {
+    if (available.isEmpty()) return r;
+    for (const QRect& a : available)
+        if (a.intersects(r)) return r;
+    const QRect& a = available.first();
+    QRect out(r.topLeft(), r.size().boundedTo(a.size()).expandedTo(QSize(1, 1)));
+    out.moveLeft(std::clamp(out.left(), a.left(), a.right() - out.width() + 1));
+    out.moveTop(std::clamp(out.top(), a.top(), a.bottom() - out.height() + 1));
+    return out;
+}
+
 bool TFrmMain::CreateGide1() {
     return createGuide(0);
 }
@@ -602,10 +613,20 @@ bool TFrmMain::createGuide(int g) {
                       quint32(quint8(r[i + 2])) << 16 | quint32(quint8(r[i + 3])) << 24);
     };
     if (r.size() == 16 && int32At(8) - int32At(0) != 0) {
-        w->setGeometry(int32At(0), int32At(4), int32At(8) - int32At(0), int32At(12) - int32At(4));
+        QList<QRect> available;
+        for (const QScreen* s : QGuiApplication::screens()) available << s->availableGeometry();
+        w->setGeometry(qe::OntoAvailableScreen(
+            QRect(int32At(0), int32At(4), int32At(8) - int32At(0), int32At(12) - int32At(4)),
+            available));
     } else {
         const QPoint statusTop = statusBar()->mapToGlobal(QPoint(0, 0));
-        w->move(mapToGlobal(QPoint(0, 0)).x(), statusTop.y() - w->frameGeometry().height());
+        int left = mapToGlobal(QPoint(0, 0)).x();
+        // The material guide stands right of the work area's middle.
+        if (g == 1 && screen()) {
+            const QRect area = screen()->availableGeometry();
+            left = area.left() + (area.width() - w->frameGeometry().width()) / 2 + 200;
+        }
+        w->move(left, statusTop.y() - w->frameGeometry().height());
     }
     return true;
 }

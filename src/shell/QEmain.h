@@ -36,6 +36,9 @@ class IGuideWindow {
     virtual int itemColumnCount() const { return 0; }  // the material guide's item grid
 };
 using GuideFactory = std::function<IGuideWindow*(QWidget* owner)>;
+// Bounds kept from another screen setup: when no part of r lies on any available area, r
+// moves (and shrinks if it must) into the first area.
+QRect OntoAvailableScreen(const QRect& r, const QList<QRect>& available);
 }  // namespace qe
 
 class TFrmMain : public QMainWindow {

@@ -52,3 +52,11 @@ TEST(TextMatch, FoldsAsciiLettersOnlyAndKeepsCharactersWhole) {
     EXPECT_FALSE(ContainsText(u"ＡＢＣ", u"abc", MatchRule::CaseFold));
     EXPECT_TRUE(ContainsText(u"xABCx", u"abc", MatchRule::CaseFold));
 }
+
+TEST(TextMatch, PrefixesFollowTheSameRules) {
+    EXPECT_TRUE(StartsWithText(u"ab-10", u"AB", MatchRule::AsciiCaseFold));
+    EXPECT_FALSE(StartsWithText(u"XAB", u"AB", MatchRule::AsciiCaseFold));
+    EXPECT_FALSE(StartsWithText(u"ab-10", u"AB", MatchRule::Exact));
+    EXPECT_TRUE(StartsWithText(u"ＡＢ１", u"ab1", MatchRule::AsciiAndWidthFold));
+    EXPECT_TRUE(StartsWithText(u"", u"", MatchRule::Exact));
+}

@@ -1,0 +1,184 @@
+#include "guide/Guides.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QString>
+
+#include "data/QETbl.h"
+#include "db/TableScope.h"
+#include "editor/QE50Mis.h"
+#include "guide/GuideGrids.h"
+#include "guide/QE50Gid.h"
+#include "guide/QE50Gid2.h"
+#include "platform/Color.h"
+#include "platform/RegistryStore.h"
+#include "print/PrintCanvas.h"
+#include "shell/QEmain.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace qe {
+
+int GuideListOfCoverEdit(const QString& editName) {
+    static const std::pair<const char16_t*, int> kEdits[] = {
+        {u"EditTeiCD", 0},    {u"EditTanCD", 1}, {u"EditKouMei", 2}, {u"EditKouBasyo", 2},
+        {u"EditYuuKigen", 2}, {u"EditBikou", 2}, {u"EdGaiyo", 2},    {u"EdHarai", 2},
+        {u"DbSyaCD", 6},      {u"EdGrpCD", 9},
+    };
+    for (const auto& [name, list] : kEdits)
+        if (editName == QStringView(name)) return list;
+    return -1;
+}
+
+int GuideListOfLineColumn(const QString& field) {
+    static const std::pair<const char16_t*, int> kColumns[] = {
+        {u"fMei", 3},   {u"fTani", 4},  {u"fHinsyu", 5},
+        {u"fHatCD", 7}, {u"fBikou", 8}, {u"fBikou2", 8},
+    };
+    for (const auto& [name, list] : kColumns)
+        if (field == QStringView(name)) return list;
+    return -1;
+}
+
+namespace {
+
+// Follows the focused field of the estimate window: a field with a list puts the code guide
+// on it (showing the guide when guides are shown automatically); a field without one hides it
+// then.
+class GuideFollower : public QObject {
+  public:
+    explicit GuideFollower(TFrmMain& main) : QObject(&main), mMain(main) {
+        qApp->installEventFilter(this);
+    }
+    ~GuideFollower() override { qApp->removeEventFilter(this); }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const auto t = event->type();
+        if (t == QEvent::FocusIn || t == QEvent::KeyRelease || t == QEvent::MouseButtonRelease) {
+            if (auto* w = qobject_cast<QWidget*>(watched); w && FrmMis && FrmMis->isAncestorOf(w)) {
+                // A window created after the guide learns of it when it is first used.
+                if (FrmGid2 && FrmMis->MaterialGuide != FrmGid2) FrmMis->MaterialGuide = FrmGid2;
+                follow(w);
+            }
+        }
+        return false;
+    }
+
+  private:
+    void follow(QWidget* w) {
+        if (!FrmGid) return;
+        int list = -1;
+        bool known = false;
+        if (FrmMis->DBGrd1 && (w == FrmMis->DBGrd1 || FrmMis->DBGrd1->isAncestorOf(w))) {
+            list = GuideListOfLineColumn(FrmMis->DBGrd1->SelectedField());
+            known = true;
+        } else if (qobject_cast<TDBEdit*>(w)) {
+            list = GuideListOfCoverEdit(w->objectName());
+            known = true;
+        }
+        if (!known) return;
+        QAction* autoG = mMain.action(u"MnAutoG"_s);
+        const bool automatic = autoG && autoG->isChecked();
+        if (list < 0) {
+            if (automatic && FrmGid->isVisible()) FrmGid->hide();
+            return;
+        }
+        if (FrmGid->TblIndex == list && FrmGid->isVisible()) return;
+        FrmGid->TblIndex = int16_t(list);
+        if (FrmGid->isVisible()) {
+            FrmGid->GuideChange();
+        } else if (automatic) {
+            FrmGid->GuideChange();
+            FrmGid->setAttribute(Qt::WA_ShowWithoutActivating);
+            FrmGid->show();
+        }
+    }
+
+    TFrmMain& mMain;
+};
+
+// Colours and font of a guide's lists from the settings record; a field left empty keeps
+// the guide's own.
+struct GuideLook {
+    QColor text, back, select;
+    QString font;
+    int size = 0;
+};
+
+GuideLook readLook(const QString& prefix) {
+    GuideLook look;
+    auto color = [&](const QString& name) {
+        const QVariant v = FrmDbm->SettingsField(prefix + name);
+        return v.isValid() ? TColorToQColor(v.toInt()) : QColor();
+    };
+    look.text = color(u"FColor"_s);
+    look.back = color(u"BColor"_s);
+    look.select = color(u"FSColor"_s);
+    look.font = FrmDbm->SettingsField(prefix + u"Font"_s).toString().trimmed();
+    bool ok = false;
+    const int size = FrmDbm->SettingsField(prefix + u"FSize"_s).toString().trimmed().toInt(&ok);
+    look.size = ok ? size : 0;
+    return look;
+}
+
+void applyLook(const GuideLook& look, QWidget* list, QColor& text, QColor& select) {
+    if (look.text.isValid()) text = look.text;
+    if (look.select.isValid()) select = look.select;
+    QFont f = list->font();
+    if (!look.font.isEmpty()) f.setFamily(MapFontName(look.font));
+    if (look.size > 0) f.setPointSize(look.size);
+    list->setFont(f);
+    if (look.back.isValid()) {
+        QPalette p = list->palette();
+        p.setColor(QPalette::Base, look.back);
+        list->setPalette(p);
+    }
+}
+
+// The item master's name for the material guide's caption; empty when there is none.
+QString itemMasterName() {
+    const QVariant hik = FrmDbm->SettingsField(u"fHikCD"_s);
+    if (!hik.isValid()) return {};
+    db::TableScope masters(FrmDbm->TblHik, QString());
+    return masters->FindKey({hik}) ? masters->FieldByName(u"fMei"_s).AsString().trimmed()
+                                   : QString();
+}
+
+void attachMaterialGuide(TFrmGid2* guide) {
+    for (TFrmMis* w : TFrmMis::Windows()) w->MaterialGuide = guide;
+}
+
+}  // namespace
+
+void InstallGuides(TFrmMain& main) {
+    main.setGuideFactory(1, [](QWidget* owner) -> IGuideWindow* {
+        auto* g = new TFrmGid(owner);
+        applyLook(readLook(u"fCode"_s), g->DBCtrGrd1, g->myFontColor, g->mySelectColor);
+        g->SetCodeGrdTextWidth();
+        g->FormResize();
+        return g;
+    });
+    main.setGuideFactory(2, [&main](QWidget* owner) -> IGuideWindow* {
+        auto* g = new TFrmGid2(owner);
+        const GuideLook look = readLook(u"fZai"_s);
+        applyLook(look, g->DBCtrGrd2, g->myFontColor, g->mySelectColor);
+        if (!look.font.isEmpty() || look.size > 0) g->Panel2->setFont(g->DBCtrGrd2->font());
+        g->SetDBCtrGrdTextWidth();
+        g->SetDBGridFont();
+        if (const int cols = RegistryStore().ReadInteger(u"Gide2Col"_s); cols > 0)
+            g->DBCtrGrd2->SetColCount(cols);
+        g->FormResize();
+        if (const QString name = itemMasterName(); !name.isEmpty())
+            g->setWindowTitle(u"材料 ガイド ["_s + name + u"]"_s);
+        attachMaterialGuide(g);
+        QObject::connect(main.mdiArea(), &QMdiArea::subWindowActivated, g,
+                         [g] { attachMaterialGuide(g); });
+        return g;
+    });
+    new GuideFollower(main);
+}
+
+}  // namespace qe

@@ -1,0 +1,81 @@
+// Where a guide window comes back, and which code-guide list an estimate field asks for.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QFocusEvent>
+
+#include "EditorFixture.h"
+#include "guide/Guides.h"
+#include "guide/QE50Gid.h"
+#include "guide/QE50Gid2.h"
+#include "shell/QEmain.h"
+#include "support/EstimateFixture.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace qe::test {
+
+TEST(GuideBoundsTest, BoundsOffEveryScreenMoveOntoTheFirstOne) {
+    const QList<QRect> screens = {QRect(0, 0, 1920, 1040), QRect(1920, 0, 1280, 1000)};
+    struct Case {
+        QRect stored, shown;
+    };
+    const Case cases[] = {
+        {QRect(100, 100, 300, 200), QRect(100, 100, 300, 200)},
+        {QRect(2000, 500, 300, 200), QRect(2000, 500, 300, 200)},  // on the second screen
+        {QRect(1900, 900, 300, 200), QRect(1900, 900, 300, 200)},  // partly on screen
+        {QRect(5000, -900, 300, 200), QRect(1620, 0, 300, 200)},
+        {QRect(-4000, 3000, 300, 200), QRect(0, 840, 300, 200)},
+        {QRect(-4000, 0, 5000, 3000), QRect(-4000, 0, 5000, 3000)},  // covers a screen
+        {QRect(-9000, -9000, 5000, 3000), QRect(0, 0, 1920, 1040)},
+    };
+    for (const Case& c : cases) EXPECT_EQ(OntoAvailableScreen(c.stored, screens), c.shown);
+}
+
+TEST(GuideFollowTest, FieldsWithAListNameTheirList) {
+    EXPECT_EQ(GuideListOfCoverEdit(u"EditTeiCD"_s), 0);
+    EXPECT_EQ(GuideListOfCoverEdit(u"EdHarai"_s), 2);
+    EXPECT_EQ(GuideListOfCoverEdit(u"EdGrpCD"_s), 9);
+    EXPECT_EQ(GuideListOfCoverEdit(u"EditMisNo2"_s), -1);
+    EXPECT_EQ(GuideListOfLineColumn(u"fTani"_s), 4);
+    EXPECT_EQ(GuideListOfLineColumn(u"fBikou2"_s), 8);
+    EXPECT_EQ(GuideListOfLineColumn(u"fHinCD"_s), -1);
+}
+
+}  // namespace qe::test
+
+namespace qe::test {
+
+class InstalledGuidesTest : public EditorTest {};
+
+TEST_F(InstalledGuidesTest, ANewEstimateBringsBothGuidesAndTheCodeGuideFollowsTheFocus) {
+    AppendRow(dbm().TblTis, {{u"fTeiCD"_s, 5}, {u"fTei1"_s, u"見本建設"_s}});
+    dbm().TblTis.Close();
+    {
+        TFrmMain main;
+        main.WireFileCommands();
+        InstallGuides(main);
+        main.show();
+        main.New1Click();
+        ASSERT_TRUE(FrmGid);
+        ASSERT_TRUE(FrmGid2);
+        EXPECT_TRUE(FrmGid->isVisible());
+        EXPECT_TRUE(FrmGid2->isVisible());
+        EXPECT_TRUE(main.action(u"MIGide2"_s)->isChecked());
+        ASSERT_TRUE(FrmMis);
+        EXPECT_EQ(FrmGid->ListedCodes(), QStringList{u"5"_s});
+        // Entering the supplier-less own-company field moves the code guide to its list.
+        QFocusEvent in(QEvent::FocusIn);
+        QApplication::sendEvent(FrmMis->Edit(u"DbSyaCD"_s), &in);
+        EXPECT_EQ(FrmGid->TblIndex, 6);
+        EXPECT_EQ(FrmGid->windowTitle(), u"コード ガイド [自社名]"_s);
+        EXPECT_EQ(FrmMis->MaterialGuide, FrmGid2);
+        for (TFrmMis* w : TFrmMis::Windows()) w->SaveFlg = false;
+        main.close();  // frees the guides after keeping their bounds
+        EXPECT_FALSE(FrmGid);
+        EXPECT_FALSE(FrmGid2);
+    }
+}
+
+}  // namespace qe::test

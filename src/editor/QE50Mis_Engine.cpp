@@ -16,7 +16,7 @@ namespace {
 MisEngine defaults() {
     MisEngine e;
     e.CheckGoukei = [](const QString& misNo) { return FrmDbm ? FrmDbm->CheckGoukei(misNo) : -1; };
-    e.FullRecalc = [](TFrmMis&) {};
+    e.FullRecalc = [](TFrmMis& window) { window.K11Click(TFrmMis::RecalcSender::Other); };
     e.SetKouFlgAll = [](const QString& misNo) {
         if (FrmDbm) FrmDbm->SetKouFlgAll(misNo);
     };

@@ -218,6 +218,9 @@ class TFrmDbm {
     void LoadRepName(const QString& myMisNo, int tPPatNo, const QString& tRepName);
     QString GetRepName(const QString& myMisNo, int myNo);
     void DeleteMitsumoriFile(const QString& myMisNo);
+    // Moves every row of estimate from to the key to (header, items, lines, memo, grid layout,
+    // save history, report names), in one transaction.
+    void RenameEstimateRows(const QString& from, const QString& to);
     void DeletePrtMeiFile(const QString& myMisNo);
 
     // Load repair and the totals check.

@@ -218,6 +218,21 @@ void TFrmDbm::DeleteMitsumoriFile(const QString& myMisNo) {
     tx.Commit();
 }
 
+void TFrmDbm::RenameEstimateRows(const QString& from, const QString& to) {
+    db::Transaction tx(DbPrv);
+    for (db::Table* t : {&TblMei, &TblKbn, &TblKen, &TblMem, &TblGrd, &TblMLog, &TblRep}) {
+        const db::TableScope held(*t, {});
+        t->SetRange({from}, {from});
+        // Each row leaves the range when posted under its new key.
+        for (t->First(); !t->Eof(); t->First()) {
+            t->Edit();
+            t->FieldByName(u"fMisNo"_s).SetAsString(to);
+            t->Post();
+        }
+    }
+    tx.Commit();
+}
+
 void TFrmDbm::DeletePrtMeiFile(const QString& myMisNo) {
     deleteEstimateRows(TblPMei, myMisNo);
 }

@@ -202,16 +202,10 @@ double TFrmDbm::FukuTanCalc(QString& wShiki, QChar MKeta, int16_t TankaSW, int16
 }
 
 int TFrmDbm::GetTankaHasu(double myKin) {
-    // Whole-number bands, both ends included; a fraction between two bands is in none.
-    static constexpr double kLow[] = {0, 100, 1000, 10000, 100000, 1000000};
-    static constexpr double kHigh[] = {99, 999, 9999, 99999, 999999, 1e300};
-    for (int band = 0; band < 6; ++band) {
-        if (myKin < kLow[band] || myKin > kHigh[band]) continue;
-        if (!TblDrv.Active()) return -1;
-        if (TblDrv.Eof() && TblDrv.Bof()) TblDrv.First();
-        return int(GetFieldFloat(TblDrv.FindField(u"fTHasu"_s + QString::number(band + 1)))) - 1;
-    }
-    return -1;
+    const int band = UnitPriceBand(myKin, 1e300);
+    if (band < 0 || !TblDrv.Active()) return -1;
+    if (TblDrv.Eof() && TblDrv.Bof()) TblDrv.First();
+    return int(GetFieldFloat(TblDrv.FindField(u"fTHasu"_s + QString::number(band + 1)))) - 1;
 }
 
 }  // namespace qe

@@ -53,6 +53,14 @@ double RoundWithRate(int mode, int decimals, int percent, Currency value) {
     return RoundAmount(mode, decimals, Currency::fromRaw(int64_t(q)));
 }
 
+int UnitPriceBand(double price, double lastTop) {
+    static constexpr double kLow[] = {0, 100, 1000, 10000, 100000, 1000000};
+    static constexpr double kHigh[] = {99, 999, 9999, 99999, 999999};
+    for (int band = 0; band < 6; ++band)
+        if (price >= kLow[band] && price <= (band < 5 ? kHigh[band] : lastTop)) return band;
+    return -1;
+}
+
 double RoundUnitPrice(int mode, int position, int decimals, double value) {
     if (position < 0) return RoundAmount(mode, decimals, Currency::fromDouble(value));
     const double scale = std::pow(10.0, position);

@@ -18,6 +18,9 @@ double RoundWithRate(int mode, int decimals, int percent, Currency value);
 // p >= 0 to a multiple of 10^p. The value is divided first and rounded once, so that a price
 // just under a half of the step never becomes a half by an earlier rounding.
 double RoundUnitPrice(int mode, int position, int decimals, double value);
+// The band of a unit price for its rounding place: 0 for 0 to 99, 1 for 100 to 999 ... 5 for
+// 1,000,000 to lastTop, ends included; -1 outside them (a fraction between two bands is in none).
+int UnitPriceBand(double price, double lastTop);
 
 void DelComma(QString& text);
 void DelZenkakuSpace(QString& text);

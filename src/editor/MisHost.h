@@ -58,6 +58,9 @@ class IMisHost {
     virtual int RunModal(QDialog& dialog);
     // A one-line input box; false when cancelled.
     virtual bool InputQuery(const QString& title, const QString& prompt, QString& text);
+    // Makes the estimate rows held under key a new untitled estimate window (the rows move to
+    // its name); nullptr when there is none.
+    virtual TFrmMis* OpenAsNewEstimate(const QString& key);
 
   private:
     QString mMemoTitles[2];

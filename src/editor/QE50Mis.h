@@ -44,6 +44,8 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     // "FrmMis_1" ...), a child of mdi when given, on its cover page; it becomes FrmMis.
     // The caller then puts the estimate's rows under Name() and calls ShowEstimate.
     static TFrmMis* Create(QMdiArea* mdi = nullptr);
+    // A new window over the rows held under key (moved to its name), untitled and changed.
+    static TFrmMis* AdoptRows(const QString& key, QMdiArea* mdi, const QString& caption);
     ~TFrmMis() override;  // FormDestroy
 
     // The estimate windows that exist, oldest first.

@@ -16,6 +16,7 @@
 #include "data/Globals.h"
 #include "data/GridLayout.h"
 #include "data/QETbl.h"
+#include "editor/KinSetDialog.h"
 #include "editor/QE50Mis.h"
 #include "editor/QE50Mis_p.h"
 #include "platform/Color.h"
@@ -304,6 +305,8 @@ void TFrmMis::buildMenus() {
     item(K1, u"K4"_s, u"明細表示設定(&V)..."_s);
     item(K1, u"MnMeiPatIni"_s, u"明細表示を初期設定に戻す"_s);
     wire(u"K4"_s, [this] { K4Click(); });
+    wire(u"MnKin"_s, [this] { RunKinSet(*this); });
+    wire(u"MnHinFnd"_s, [this] { RunHinFind(*this); });
     wire(u"MnMeiPatIni"_s, [this] { MnMeiPatIniClick(); });
     wire(u"MnYokoMax"_s, [this] { MnYokoMaxClick(); });
 
@@ -332,6 +335,7 @@ void TFrmMis::buildMenus() {
             StBarPanels[4]->update();
         });
     }
+    wire(u"MnHinFnd2"_s, [this] { RunHinFind(*this); });
     mMenuItems.at(u"MnDEdit"_s)->setChecked(wEditFLG == 1);
 
     PopMn3 = new QMenu(this);

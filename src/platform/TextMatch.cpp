@@ -5,6 +5,7 @@ namespace qe {
 QString FoldForMatch(QStringView text, MatchRule rule) {
     QString out = text.toString();
     if (rule == MatchRule::Exact) return out;
+    if (rule == MatchRule::CaseFold) return out.toUpper();
     for (QChar& c : out) {
         char16_t u = c.unicode();
         // Full-width ASCII (U+FF01..U+FF5E) and the ideographic space.

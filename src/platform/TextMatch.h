@@ -1,5 +1,6 @@
 // The one test of whether a text holds another, with the rule a search names: exact, ASCII
-// letters without regard to case, or that and full-width ASCII as its half-width twin.
+// letters without regard to case, or that and full-width ASCII as its half-width twin, or every
+// letter without regard to case (full-width letters fold to full-width capitals).
 // Characters are compared whole, so a double-byte character never matches half of another.
 #pragma once
 #include <QString>
@@ -7,7 +8,7 @@
 
 namespace qe {
 
-enum class MatchRule { Exact, AsciiCaseFold, AsciiAndWidthFold };
+enum class MatchRule { Exact, AsciiCaseFold, AsciiAndWidthFold, CaseFold };
 
 // The text in the form the rule compares.
 QString FoldForMatch(QStringView text, MatchRule rule);

@@ -2,8 +2,10 @@
 
 #include <QAction>
 
+#include "editor/QE50Mis.h"
 #include "shell/FileCommands.h"
 #include "shell/QEmain.h"
+#include "shell/QEmain_p.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -106,6 +108,19 @@ void MainMisHost::EnableAction(const QString& name, bool on) {
     QAction* a = m ? m->action(name) : nullptr;
     // A command of a later unit stays disabled until it is wired.
     if (a) a->setEnabled(on && m->Wired(name));
+}
+
+TFrmMis* MainMisHost::OpenAsNewEstimate(const QString& key) {
+    TFrmMain* m = main();
+    if (!m) return IMisHost::OpenAsNewEstimate(key);
+    const QString title = u"無題"_s + QString::number(gNewCount + 1);
+    TFrmMis* w = TFrmMis::AdoptRows(key, m->mdiArea(), title);
+    if (m->TreeViewSW == 1) w->Tree1->hide();
+    w->CheckMeiPat(m->MeiPatNo);
+    m->CreateMeiGrid(w->GetMeisaiPattern());
+    shell::ShowChild(m->mdiArea(), w->SubWindow());
+    ++gNewCount;
+    return w;
 }
 
 }  // namespace qe

@@ -35,6 +35,7 @@ class MainMisHost : public QObject, public IMisHost {
     bool InputQuery(const QString& title, const QString& prompt, QString& text) override;
     QString OffHin() const override;
     void EnableAction(const QString& name, bool on) override;
+    TFrmMis* OpenAsNewEstimate(const QString& key) override;
 
   private:
     TFrmMain* main() const;

@@ -47,4 +47,8 @@ TEST(TextMatch, FoldsAsciiLettersOnlyAndKeepsCharactersWhole) {
     EXPECT_TRUE(ContainsText(u"ＡＢＣ", u"abc", MatchRule::AsciiAndWidthFold));
     EXPECT_TRUE(ContainsText(u"見本", u"", MatchRule::Exact));
     EXPECT_FALSE(ContainsText(u"見本", u"本見", MatchRule::AsciiCaseFold));
+    // Every letter folds, full-width ones among full-width ones only.
+    EXPECT_TRUE(ContainsText(u"ＡＢＣ棚", u"ａｂｃ", MatchRule::CaseFold));
+    EXPECT_FALSE(ContainsText(u"ＡＢＣ", u"abc", MatchRule::CaseFold));
+    EXPECT_TRUE(ContainsText(u"xABCx", u"abc", MatchRule::CaseFold));
 }

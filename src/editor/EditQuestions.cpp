@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <utility>
 
+#include "editor/KinSetDialog.h"
 #include "editor/MisHost.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -69,31 +70,11 @@ RecalcOptions IEditQuestions::AskRecalcOptions() {
 }
 
 ZeroLineOptions IEditQuestions::AskZeroLineOptions() {
-    QDialog dialog(QApplication::activeWindow());
-    dialog.setWindowTitle(u"明細行削除"_s);
-    auto* v = new QVBoxLayout(&dialog);
-    v->addWidget(new QLabel(u"明細行を削除した後、見積書を再計算します。"_s));
-    auto* group = new QGroupBox(u"削除条件"_s);
-    auto* g = new QVBoxLayout(group);
-    auto* su = new QCheckBox(u"見積数量=0"_s);
-    auto* tan = new QCheckBox(u"見積単価=0"_s);
-    su->setChecked(true);
-    g->addWidget(su);
-    g->addWidget(tan);
-    v->addWidget(group);
-    auto* box = new QDialogButtonBox;
-    QPushButton* ok = addButton(box, u"削除"_s, dialog, QDialog::Accepted);
-    ok->setDefault(true);
-    addButton(box, u"ｷｬﾝｾﾙ(&C)"_s, dialog, QDialog::Rejected);
-    v->addWidget(box);
-    // Nothing to delete cannot be confirmed.
-    auto follow = [ok, su, tan] { ok->setEnabled(su->isChecked() || tan->isChecked()); };
-    QObject::connect(su, &QCheckBox::toggled, &dialog, follow);
-    QObject::connect(tan, &QCheckBox::toggled, &dialog, follow);
+    TFrDelMei dialog(QApplication::activeWindow());
     ZeroLineOptions o;
     o.accepted = misHost().RunModal(dialog) == QDialog::Accepted;
-    o.zeroQuantity = su->isChecked();
-    o.zeroPrice = tan->isChecked();
+    o.zeroQuantity = dialog.CbSu->isChecked();
+    o.zeroPrice = dialog.CbTan->isChecked();
     return o;
 }
 

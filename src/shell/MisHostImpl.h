@@ -19,6 +19,7 @@ class MainMisHost : public QObject, public IMisHost {
     void SetPanelText(int panel, const QString& text) override;
     QString MemoTitle(int tab) const override;
     void SetMemoTitle(int tab, const QString& title) override;
+    void DisplayKakeKu() override;
     void ClearUndo() override;
     void SetUndoReady() override;
     bool UndoReady() const override;
@@ -27,6 +28,7 @@ class MainMisHost : public QObject, public IMisHost {
     void CheckAction(const QString& name, bool on) override;
     void SpBtnInit() override;
     bool AutoMasterOn() const override;
+    void SetAutoMaster(bool on) override;
     void New1Click() override;
     void Open1Click() override;
     void Exit1Click() override;

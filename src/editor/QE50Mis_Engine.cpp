@@ -1,4 +1,5 @@
 // The default engine routines of the estimate window: the data module's and the file store's.
+#include "data/LineFields.h"
 #include "data/QETbl.h"
 #include "editor/MisHost.h"
 #include "editor/QE50Mis.h"
@@ -39,6 +40,9 @@ MisEngine defaults() {
             }
     };
     e.AutoRegisterMaster = [](TFrmMis& window) { window.AutoRegisterMaster(); };
+    e.RecalcFukuTanka = [](IEstimateContext& est, int16_t priceSwitch) {
+        if (FrmDbm) RecalcFukuTanka(est, priceSwitch, *FrmDbm);
+    };
     return e;
 }
 

@@ -13,6 +13,7 @@
 
 #include "editor/KinSetDialog.h"
 #include "editor/MisHost.h"
+#include "editor/QEEdHat.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -79,16 +80,8 @@ ZeroLineOptions IEditQuestions::AskZeroLineOptions() {
 }
 
 PastePlace IEditQuestions::AskPastePlace() {
-    QApplication::beep();
-    QDialog dialog(QApplication::activeWindow());
-    dialog.setWindowTitle(u"貼り付けｵﾌﾟｼｮﾝ"_s);
-    auto* v = new QVBoxLayout(&dialog);
-    auto* box = new QDialogButtonBox(Qt::Vertical);
-    addButton(box, u"行末に貼り付ける(&L)"_s, dialog, QDialog::Accepted)->setDefault(true);
-    addButton(box, u"選択行の前に貼り付ける(&M)"_s, dialog, QDialog::Rejected);
-    v->addWidget(box);
-    return misHost().RunModal(dialog) == QDialog::Accepted ? PastePlace::AfterLast
-                                                           : PastePlace::BeforeCurrent;
+    return AskPasteAfterLastLine(QApplication::activeWindow()) ? PastePlace::AfterLast
+                                                               : PastePlace::BeforeCurrent;
 }
 
 IEditQuestions& EditQuestions() {

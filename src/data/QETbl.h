@@ -127,6 +127,11 @@ class TFrmDbm {
     // line and every ancestor up to the header by the change, and refreshes the window's header.
     void KouKinCalc(const QString& tMisNo, int tKouNo);
 
+    // Writes the sums of item tKouNo's lines into its item row (item 0: the header, whose
+    // payments only while fNyuKu is 0), as KouKinCalc forms them, without touching
+    // its link line or any ancestor: the full recalculation, which visits children first.
+    void SumItemLines(const QString& tMisNo, int tKouNo);
+
     // Every tax row, then every subtotal row of the item. cGyoNo is not used; tZaiMei
     // rewrites the tax rows' labels with the rate.
     void SyoukeiPageCalc(const QString& tMisNo, int tKouNo, int cGyoNo, bool tZaiMei);

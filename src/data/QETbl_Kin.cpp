@@ -154,6 +154,35 @@ void TFrmDbm::KouKinCalc(const QString& tMisNo, int tKouNo) {
     if (IEstimateContext* ctx = CurrentEstimate()) ctx->RefreshHeader();
 }
 
+void TFrmDbm::SumItemLines(const QString& tMisNo, int tKouNo) {
+    KinArray sums{};
+    Currency rouTan, rouGen;
+    const db::TableScope ken(TblKen, {}), mei(TblMei, {}), kbn(TblKbn, {});
+    TblMei.SetRange({tMisNo, tKouNo}, {tMisNo, tKouNo});
+    {
+        const LineSum line(TblMei);
+        for (; !TblMei.Eof(); TblMei.Next()) line.add(sums, rouTan, rouGen);
+    }
+    TblMei.CancelRange();
+    if (tKouNo != 0) {
+        if (!TblKbn.FindKey({tMisNo, tKouNo})) return;  // an item without its row: no totals
+        TblKbn.Edit();
+        RowFields(TblKbn, kItemExtra).write(sums);
+        SetFieldCurrency(TblKbn.FieldByName(u"fRouTan"_s), rouTan);
+        SetFieldCurrency(TblKbn.FieldByName(u"fRouGen"_s), rouGen);
+        TblKbn.Post();
+        return;
+    }
+    if (!TblKen.FindKey({tMisNo})) return;
+    const RowFields header(TblKen, kHeaderExtra);
+    // Payments typed on the cover page (fNyuKu not 0) are not the lines' to replace.
+    const bool paymentsFromLines = GetFieldFloat(TblKen.FieldByName(u"fNyuKu"_s)) == 0;
+    TblKen.Edit();
+    for (size_t i = 0; i < sums.size(); ++i)
+        if (i != kNyukin || paymentsFromLines) SetFieldCurrency(*header.f[i], sums[i]);
+    TblKen.Post();
+}
+
 void TFrmDbm::SetOyaKouKin(const QString& tMisNo, int tKouNo, KinArray& OldKin, KinArray& NewKin,
                            Currency rouTan, Currency rouGen) {
     TblMei.SetIndexName(u"MeiIX2"_s);

@@ -33,6 +33,7 @@ void addNodes(TFrmDbm& dbm, ITreeNode* node, const QString& mis, int kouNo, QSet
         QString text = QString::number(link.code).leftJustified(3, u' ');
         if (!link.name.isEmpty()) text += u' ' + link.name;
         ITreeNode* child = node->AddChild(text);
+        child->SetKouNo(link.code);
         child->SetSelectedIndex(kSelectedImage);
         if (dbm.TblKbn.Locate(u"fMisNo;fKouNo"_s, {mis, link.code}) &&
             dbm.TblKbn.FieldByName(u"fPrtFlg"_s).AsInteger() == 1) {

@@ -13,6 +13,8 @@ class ITreeNode {
     virtual void DeleteChildren() = 0;
     virtual void SetImageIndex(int index) = 0;
     virtual void SetSelectedIndex(int index) = 0;
+    // The construction item the node stands for, kept beside its text.
+    virtual void SetKouNo(int kouNo) { (void)kouNo; }
 };
 
 }  // namespace qe

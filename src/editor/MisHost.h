@@ -2,12 +2,16 @@
 // seams: the editor links below the shell, and tests put in their own host without any dialog.
 #pragma once
 #include <QString>
+#include <cstdint>
 #include <functional>
+#include <optional>
 
 class QDialog;
 class TFrmMis;
 
 namespace qe {
+
+class IEstimateContext;
 
 // The main window as the estimate windows see it. The shell installs its own; without one a
 // plain default runs (status texts dropped, Qt's file and text dialogs).
@@ -26,6 +30,9 @@ class IMisHost {
     virtual void ClearUndo() { mUndoReady = false; }
     virtual void SetUndoReady() { mUndoReady = true; }
     virtual bool UndoReady() const { return mUndoReady; }
+    // The process-wide flag gPasteReady: lines are in the copy buffer (never cleared).
+    virtual void SetPasteReady() { mPasteReady = true; }
+    virtual bool PasteReady() const { return mPasteReady; }
     // The last estimate window has closed: the main window resets its tool buttons.
     virtual void SpBtnInit() {}
     // The main window's tool button SpAuto (automatic master) is pressed.
@@ -48,6 +55,11 @@ class IMisHost {
         (void)name;
         (void)on;
     }
+    // Sets the check mark of a tool button of the main window by name ("SpFuku" ...).
+    virtual void CheckAction(const QString& name, bool on) {
+        (void)name;
+        (void)on;
+    }
     // Runs a dialog of the window modally; tests answer it without blocking.
     virtual int RunModal(QDialog& dialog);
     // A one-line input box; false when cancelled.
@@ -60,6 +72,7 @@ class IMisHost {
     QString mMemoTitles[2];
     bool mAutoMaster = false;
     bool mUndoReady = false;
+    bool mPasteReady = false;
 };
 
 // The previous host is returned so that a scope can put it back; nullptr restores the default.
@@ -85,6 +98,14 @@ struct MisEngine {
     std::function<void(const QString& misNo)> SaveBackupCopy;
     // Writes the posted line into the item master while automatic registration is on.
     std::function<void(TFrmMis& window)> AutoRegisterMaster;
+    // Recomputes the compound unit price of the current line of est (price switch 0 master
+    // values, 1 master or input values, 2 input values).
+    std::function<void(IEstimateContext& est, int16_t priceSwitch)> RecalcFukuTanka;
+    // The print-header master as a chooser for the shown item ("明細印刷ﾍｯﾀﾞ選択"): the chosen
+    // header code, 0 for "自動", nothing when cancelled.
+    std::function<std::optional<int>(TFrmMis& window)> ChoosePrintHeader;
+    // "印刷レイアウト選択" for the shown item; true after OK (the dialog wrote fLayout).
+    std::function<bool(TFrmMis& window)> ChooseLayout;
 };
 
 MisEngine& misEngine();

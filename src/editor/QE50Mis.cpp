@@ -253,7 +253,9 @@ void TFrmMis::ShowEstimate() {
         mCurrentMemoTab = 1;
     }
     FormActivate();
+    // Freshly shown: nothing edited since the file (a recalculation on opening included).
     SaveFlg = false;
+    EditKenFlg = EditMeiFlg = false;
 }
 
 qe::EstimateEditorState TFrmMis::editorState() const {

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QStatusBar>
 #include <QStringList>
 #include <QTabBar>
@@ -86,6 +87,49 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     void SetMeisai(int kouNo);
     // Rebuilds the construction-item tree.
     void BuildTree();
+    // Rebuilds the children of the selected tree node and expands it one level.
+    void RebuildSelectedNode();
+    // The node of construction item kouNo (the root for 0); nullptr when there is none.
+    QTreeWidgetItem* TreeNodeOf(int kouNo) const;
+    // The tree's handlers: a move while a line is edited is refused (false, after the
+    // message); a move shows the node's item on the lines page.
+    bool Tree1Changing();
+    void Tree1Change(QTreeWidgetItem* node);
+    // K2 (0 cover), K3 (1 lines), K5 (2 material summary).
+    void K2Click(int page);
+    void MnUeKaiClick();
+    void MnSitaKaiClick();
+    // The print settings of the shown item in LMHead and LPNo.
+    void DisplayKouPrtSettei();
+    void MnPrtFlgClick();  // the submenu opens
+    void PopMn3Popup();
+    // "印刷しない" (printNo) or "印刷する" for the shown item and every item below it.
+    void MnPrtYesClick(bool printNo);
+    void A1Click();
+    void MnHSetClick();
+    void MnLayoutClick();
+    QMenu* PopMn3 = nullptr;
+
+    // ---- Edit commands (QE50Mis_Edit.cpp) ----
+    // popup: the command came from the line grid's pop-up menu.
+    void Edit1Click();
+    void PopMn2Popup();
+    void Undo1Click(bool popup = false);
+    void Cut1Click(bool popup = false);
+    void Copy1Click(bool popup = false);
+    void Paste1Click(bool popup = false);
+    void Delete1Click(bool popup = false);
+    void SelectAll1Click(bool popup = false);
+    void MnGIns2Click();
+    void MnSyouClick();
+    void MnZeiClick();
+    void MnRemClick();
+    void MnNyuClick();
+    void MnFukClick();
+    void SetFukuGridTitle();
+    // The selected lines (the current one when none is) into the copy buffer / deleted.
+    void SelMeisaiCopy();
+    void SelMeisaiDelete(bool confirm);
     // Rebuilds the children of item kouNo's node and selects the child of item code, which
     // shows that item's lines.
     void RefreshItemNode(int kouNo, int code);
@@ -100,6 +144,15 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     // Posts the pending edits of the header, the current line (an inserted line without a
     // code is dropped), the item row and the memo.
     void PostPendingEdits();
+
+    // ---- Full recalculation (QE50Mis_Recalc.cpp) ----
+    // Who starts it: the menu item K11 (also the main window's button) asks for the options
+    // and honours the tax-inclusive prices; the tax-rate field relabels the tax rows; any
+    // other caller (opening, carry-over, the cover page) derives tax-inclusive prices from net.
+    enum class RecalcSender { Menu, TaxRate, Other };
+    void K11Click(RecalcSender sender);
+    // "数量0の明細行を削除": the zero lines of the shown item and below, then the recalculation.
+    void M1Click();
 
     // IEstimateContext
     QString misNo() const override { return Name(); }
@@ -294,9 +347,20 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     explicit TFrmMis(const QString& name);
+
+    void RecalcKouItem(int kouNo, int taxMode, int fukuOption, bool relabel);
+    void wireTreeAndEditCommands();
+    // Line operations apply: the grid has the focus, or the pop-up was used on the lines page.
+    bool lineTarget(bool popup) const;
+    // The line numbers of the selected rows, in row order; the current line when none is.
+    std::vector<int> selectedLineNumbers();
+    void specialRow(const QString& code, bool needsLines);
+    // False when a line could not be found again after a child item (after its message).
+    bool DeleteZeroLines(int kouNo, bool zeroQuantity, bool zeroPrice, QSet<int>& visited);
 
     void FormCreate();
     bool FormClose();
@@ -379,7 +443,7 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     void showFieldHelp(int code);
     void applyPrintTitle(const QString& title);
     void onZSyoriChange(const QString& oldValue, const QString& newValue);
-    void checkTaxRowsAfterRateChange();
+    void checkTaxRowsAfterRateChange(bool rateChanged);
     void registerCodes();
 
     // Saving. The history row and the since-last-save state it consumed, so that a save that

@@ -657,9 +657,10 @@ void TFrmMis::attachTaxRules() {
         f.SetAsString(text);
     };
     for (const char16_t* name : {u"fZRitsu", u"fZHasu"})
-        kenField(QString::fromUtf16(name)).OnValidate = [this](db::Field&) {
+        kenField(QString::fromUtf16(name)).OnValidate = [this](db::Field& f) {
             EditKenFlg = true;
-            checkTaxRowsAfterRateChange();
+            // A new rate also gives the tax rows a label with it.
+            checkTaxRowsAfterRateChange(f.FieldName() == u"fZRitsu"_s);
         };
 }
 
@@ -748,11 +749,11 @@ void TFrmMis::onZSyoriChange(const QString& oldValue, const QString& newValue) {
         Msg::info(u"\r\n見積書を再計算して税込単価、税込金額を設定しますか？"_s,
                   MsgButtons::YesNo) == MsgResult::Yes) {
         editMode();
-        if (misEngine().FullRecalc) misEngine().FullRecalc(*this);
+        K11Click(RecalcSender::Other);
     }
 }
 
-void TFrmMis::checkTaxRowsAfterRateChange() {
+void TFrmMis::checkTaxRowsAfterRateChange(bool rateChanged) {
     if (mTblKen.FieldByName(u"fZSyori"_s).AsString().trimmed() != u"2"_s) return;
     db::Table lines(FrmDbm->DbPrv, u"M9MEISAI.DB"_s);
     lines.Open();
@@ -766,7 +767,7 @@ void TFrmMis::checkTaxRowsAfterRateChange() {
         return;
     {
         db::HandlerGuard guard(mTblKen.BeforePost);
-        if (misEngine().FullRecalc) misEngine().FullRecalc(*this);
+        K11Click(rateChanged ? RecalcSender::TaxRate : RecalcSender::Other);
     }
     editMode();
 }

@@ -1,4 +1,5 @@
 // The default engine routines of the estimate window: the data module's and the file store's.
+#include "data/LineFields.h"
 #include "data/QETbl.h"
 #include "editor/MisHost.h"
 #include "editor/QE50Mis.h"
@@ -16,7 +17,7 @@ namespace {
 MisEngine defaults() {
     MisEngine e;
     e.CheckGoukei = [](const QString& misNo) { return FrmDbm ? FrmDbm->CheckGoukei(misNo) : -1; };
-    e.FullRecalc = [](TFrmMis&) {};
+    e.FullRecalc = [](TFrmMis& window) { window.K11Click(TFrmMis::RecalcSender::Other); };
     e.SetKouFlgAll = [](const QString& misNo) {
         if (FrmDbm) FrmDbm->SetKouFlgAll(misNo);
     };
@@ -39,6 +40,9 @@ MisEngine defaults() {
             }
     };
     e.AutoRegisterMaster = [](TFrmMis& window) { window.AutoRegisterMaster(); };
+    e.RecalcFukuTanka = [](IEstimateContext& est, int16_t priceSwitch) {
+        if (FrmDbm) RecalcFukuTanka(est, priceSwitch, *FrmDbm);
+    };
     return e;
 }
 

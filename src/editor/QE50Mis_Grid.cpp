@@ -241,7 +241,13 @@ void TFrmMis::buildMenus() {
     K1->addSeparator();
     item(K1, u"MnHSet"_s, u"明細ヘッダ選択(&A)..."_s);
     item(K1, u"MnLayout"_s, u"明細レイアウト選択(&X)..."_s);
-    item(K1, u"MnPrtFlg"_s, u"工事項目内訳印刷設定(&2)..."_s);
+    QMenu* prtFlg = K1->addMenu(u"工事項目内訳印刷設定(&2)..."_s);
+    prtFlg->menuAction()->setObjectName(u"MnPrtFlg"_s);
+    mMenuItems[u"MnPrtFlg"_s] = prtFlg->menuAction();
+    item(prtFlg, u"MnPrtYes"_s, u"印刷する(&Y)"_s)->setCheckable(true);
+    item(prtFlg, u"MnPrtNo"_s, u"印刷しない(&N)"_s)->setCheckable(true);
+    prtFlg->addSeparator();
+    item(prtFlg, u"A1"_s, u"全て印刷する(&A)"_s);
     item(K1, u"MnKin"_s, u"金額設定(&S)..."_s);
     QMenu* hani = K1->addMenu(u"範囲処理(&C)"_s);
     mMenuItems[u"MnHani1"_s] = hani->menuAction();
@@ -278,7 +284,7 @@ void TFrmMis::buildMenus() {
     toku->menuAction()->setObjectName(u"MnToksyu"_s);
     mMenuItems[u"MnToksyu"_s] = toku->menuAction();
     toku->menuAction()->setEnabled(false);
-    item(toku, u"MnSum"_s, u"小計行(&S)"_s);
+    item(toku, u"MnSyou"_s, u"小計行(&S)"_s);
     item(toku, u"MnZei"_s, u"消費税行(&Z)"_s);
     item(toku, u"MnRem"_s, u"注釈行(&R)"_s);
     item(toku, u"MnNyu"_s, u"入金行(&N)"_s);
@@ -337,10 +343,15 @@ void TFrmMis::buildMenus() {
 
     PopMn2 = new QMenu(this);
     PopMn2->setObjectName(u"PopMn2"_s);
-    for (const char16_t* name : {u"Undo1", u"Cut1", u"Copy1", u"Paste1", u"Delete1"})
-        PopMn2->addAction(mMenuItems.at(QString::fromUtf16(name)));
+    item(PopMn2, u"Undo2"_s, u"元に戻す(&U)"_s);
     PopMn2->addSeparator();
-    item(PopMn2, u"MnIns"_s, u"行挿入(&I)"_s);
+    item(PopMn2, u"Cut2"_s, u"切り取り(&T)"_s);
+    item(PopMn2, u"Copy2"_s, u"コピー(&C)"_s);
+    item(PopMn2, u"Paste2"_s, u"貼り付け(&P)"_s);
+    item(PopMn2, u"Delete2"_s, u"削除(&D)"_s);
+    item(PopMn2, u"SelectAll2"_s, u"すべて選択(&A)"_s);
+    PopMn2->addSeparator();
+    item(PopMn2, u"MnGIns2"_s, u"行挿入(&I)"_s, QKeySequence(Qt::Key_Insert));
     item(PopMn2, u"MnHani2"_s, u"範囲指定(&H)"_s);
     item(PopMn2, u"MnHinFnd2"_s, u"品名検索..."_s);
     item(PopMn2, u"MnPEdit2"_s, u"明細プロパティ(&M)"_s);
@@ -358,6 +369,12 @@ void TFrmMis::buildMenus() {
     wire(u"MnHinFnd2"_s, [this] { RunHinFind(*this); });
     wire(u"MnHani2"_s, [this] { RunHaniSelect(*this); });
     mMenuItems.at(u"MnDEdit"_s)->setChecked(wEditFLG == 1);
+
+    PopMn3 = new QMenu(this);
+    PopMn3->setObjectName(u"PopMn3"_s);
+    item(PopMn3, u"MnPrtYes2"_s, u"印刷する(&Y)"_s)->setCheckable(true);
+    item(PopMn3, u"MnPrtNo2"_s, u"印刷しない(&N)"_s)->setCheckable(true);
+    wireTreeAndEditCommands();
 }
 
 std::vector<QMenu*> TFrmMis::MergedMenus() const {

@@ -255,8 +255,7 @@ void TFrmMis::TblMeiBeforePost() {
 }
 
 void TFrmMis::TblMeiAfterPost() {
-    EditMeiFlg = true;
-    SaveFlg = true;
+    MarkChanged(Changed::Lines);
     myOldHinCD = 0;
     HinCDTag = 0;
     const QString codeText = mTblMei.FieldByName(u"fHinCD"_s).AsString().trimmed();

@@ -1,18 +1,24 @@
 // The lines page of the estimate window: the construction-item tree and the labels of the shown
 // item. The line grid itself is built by the grid unit.
 #include <QHBoxLayout>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include "data/CalcFields.h"
 #include "data/QETbl.h"
 #include "editor/QE50Mis.h"
 #include "editor/QE50Mis_p.h"
 #include "platform/FloatFormat.h"
+#include "platform/Msg.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace qe;
 
 namespace {
+
+constexpr int kKouNoRole = Qt::UserRole;
 
 // The data module fills the tree through this node interface.
 class TreeWidgetNode : public ITreeNode {
@@ -24,9 +30,19 @@ class TreeWidgetNode : public ITreeNode {
         mOwner.push_back(std::make_unique<TreeWidgetNode>(child, mOwner));
         return mOwner.back().get();
     }
-    void DeleteChildren() override { qDeleteAll(mItem->takeChildren()); }
+    void DeleteChildren() override {
+        // The wrappers of the nodes below go with them, while the nodes can still be asked.
+        std::erase_if(mOwner, [this](const std::unique_ptr<ITreeNode>& n) {
+            const QTreeWidgetItem* item = static_cast<TreeWidgetNode*>(n.get())->item();
+            for (const QTreeWidgetItem* p = item ? item->parent() : nullptr; p; p = p->parent())
+                if (p == mItem) return true;
+            return false;
+        });
+        qDeleteAll(mItem->takeChildren());
+    }
     void SetImageIndex(int index) override { mItem->setData(0, Qt::UserRole + 1, index); }
     void SetSelectedIndex(int index) override { mItem->setData(0, Qt::UserRole + 2, index); }
+    void SetKouNo(int kouNo) override { mItem->setData(0, kKouNoRole, kouNo); }
     QTreeWidgetItem* item() const { return mItem; }
 
   private:
@@ -34,10 +50,10 @@ class TreeWidgetNode : public ITreeNode {
     std::vector<std::unique_ptr<ITreeNode>>& mOwner;
 };
 
-// The item number a node stands for: the first three characters without blanks; 0 for the root.
+// The item number a node stands for, kept in the node; 0 for the root.
 int nodeKouNo(const QTreeWidgetItem* item) {
     if (!item || !item->parent()) return 0;
-    return mis::TextToInt(item->text(0).left(3).remove(u' '));
+    return item->data(0, kKouNoRole).toInt();
 }
 
 QString amount(double v) {
@@ -100,14 +116,24 @@ void TFrmMis::buildLinesPage() {
     if (mis::DrvText(u"fYusen"_s).trimmed() == u"2"_s) {
         Tree1->hide();
     }
-    connect(Tree1, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
-        if (!item || TreeSetFlg) return;
-        runGuarded([this, item] {
-            const int kouNo = nodeKouNo(item);
-            if (QString::number(kouNo) != LKouNo->text()) SetMeisai(kouNo);
-            if (PgcMis->currentIndex() != 1) ShowPage(1);
-        });
+    Tree1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Tree1, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* item, QTreeWidgetItem* previous) {
+                if (!item || TreeSetFlg) return;
+                if (!Tree1Changing()) {
+                    // The selection stays where it was.
+                    TreeSetFlg = true;
+                    Tree1->setCurrentItem(previous);
+                    TreeSetFlg = false;
+                    return;
+                }
+                runGuarded([this, item] { Tree1Change(item); });
+            });
+    connect(Tree1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        runGuarded([this] { PopMn3Popup(); });
+        PopMn3->popup(Tree1->viewport()->mapToGlobal(at));
     });
+    Tree1->viewport()->installEventFilter(this);
 }
 
 ITreeNode* TFrmMis::TreeTopNode() {
@@ -150,6 +176,7 @@ void TFrmMis::BuildTree() {
         }
     }
     Tree1->topLevelItem(0)->setExpanded(true);
+    if (QTreeWidgetItem* shown = TreeNodeOf(CurrentKouNo())) Tree1->setCurrentItem(shown);
 }
 
 void TFrmMis::RefreshItemNode(int kouNo, int code) {
@@ -193,31 +220,227 @@ void TFrmMis::RefreshItemNode(int kouNo, int code) {
 
 void TFrmMis::SetMeisai(int kouNo) {
     DsrMei.SetEnabled(false);
-    LKouNo->setText(QString::number(kouNo));
-    const QString key = Name();
-    if (kouNo > 0) {
-        LTitle1->setText(u"項目計"_s);
-        mTblMei.CancelRange();
-        mTblMei.SetIndexName(u"MeiIX2"_s);
-        if (mTblMei.FindKey({key, QString::number(kouNo)})) {
-            LKouName->setText(mTblMei.FieldByName(u"fMei"_s).AsString());
-            LKin->setText(amount(textAmount(mTblMei.FieldByName(u"fMTan"_s))));
-            LGen->setText(amount(textAmount(mTblMei.FieldByName(u"fMGen"_s))));
-            LSKin->setText(amount(mTblMei.FieldByName(u"fSouTan"_s).AsFloat()));
-            LTKin->setText(amount(mTblMei.FieldByName(u"fTeiTan"_s).AsFloat()));
+    {
+        // Moving the cursor over the lines is no code entry.
+        db::HandlerGuard codeRule(mTblMei.FieldByName(u"fHinCD"_s).OnValidate);
+        LKouNo->setText(QString::number(kouNo));
+        const QString key = Name();
+        if (kouNo > 0) {
+            LTitle1->setText(u"項目計"_s);
+            mTblMei.CancelRange();
+            mTblMei.SetIndexName(u"MeiIX2"_s);
+            if (mTblMei.FindKey({key, QString::number(kouNo)})) {
+                LKouName->setText(mTblMei.FieldByName(u"fMei"_s).AsString());
+                LKin->setText(amount(textAmount(mTblMei.FieldByName(u"fMTan"_s))));
+                LGen->setText(amount(textAmount(mTblMei.FieldByName(u"fMGen"_s))));
+                LSKin->setText(amount(mTblMei.FieldByName(u"fSouTan"_s).AsFloat()));
+                LTKin->setText(amount(mTblMei.FieldByName(u"fTeiTan"_s).AsFloat()));
+            }
+            mTblMei.SetIndexName(QString());
+        } else {
+            LKouName->setText(mTblKen.FieldByName(u"fKMei"_s).AsString());
+            LKin->setText(FormatFloat(u"#,##0", mTblKen.FieldByName(u"fKin"_s).AsFloat()));
+            LGen->setText(FormatFloat(u"#,##0", mTblKen.FieldByName(u"fGenka"_s).AsFloat()));
+            LSKin->setText(FormatFloat(u"#,##0", mTblKen.FieldByName(u"fSouKin"_s).AsFloat()));
+            LTKin->setText(FormatFloat(u"#,##0", mTblKen.FieldByName(u"fTeiKin"_s).AsFloat()));
+            LTitle1->setText(u"合  計"_s);
         }
-        mTblMei.SetIndexName(QString());
-    } else {
-        LKouName->setText(mTblKen.FieldByName(u"fKMei"_s).AsString());
-        LKin->setText(FormatFloat(u"#,##0", mTblKen.FieldByName(u"fKin"_s).AsFloat()));
-        LGen->setText(FormatFloat(u"#,##0", mTblKen.FieldByName(u"fGenka"_s).AsFloat()));
-        LSKin->setText(FormatFloat(u"#,##0", mTblKen.FieldByName(u"fSouKin"_s).AsFloat()));
-        LTKin->setText(FormatFloat(u"#,##0", mTblKen.FieldByName(u"fTeiKin"_s).AsFloat()));
-        LTitle1->setText(u"合  計"_s);
+        DsrMei.SetEnabled(true);
+        mTblMei.SetRange({key, kouNo}, {key, kouNo});
+        const int count = mTblMei.RecordCount();
+        LGyo->setText(QString::number(count));
+        if (count == 0) InsGyoNo = 1;
     }
-    DsrMei.SetEnabled(true);
-    mTblMei.SetRange({key, kouNo}, {key, kouNo});
-    const int count = mTblMei.RecordCount();
-    LGyo->setText(QString::number(count));
-    if (count == 0) InsGyoNo = 1;
+    DisplayKouPrtSettei();
+}
+
+QTreeWidgetItem* TFrmMis::TreeNodeOf(int kouNo) const {
+    if (Tree1->topLevelItemCount() == 0) return nullptr;
+    QTreeWidgetItem* root = Tree1->topLevelItem(0);
+    if (kouNo == 0) return root;
+    for (QTreeWidgetItemIterator it(root); *it; ++it)
+        if ((*it)->parent() && nodeKouNo(*it) == kouNo) return *it;
+    return nullptr;
+}
+
+void TFrmMis::RebuildSelectedNode() {
+    QTreeWidgetItem* selected = Tree1->currentItem();
+    if (!selected) selected = TreeNodeOf(CurrentKouNo());
+    if (!selected || !FrmDbm) return;
+    TreeWidgetNode node(selected, mTreeNodes);
+    {
+        const bool wasSet = std::exchange(TreeSetFlg, true);
+        struct Reset {
+            bool& flag;
+            bool value;
+            ~Reset() { flag = value; }
+        } reset{TreeSetFlg, wasSet};
+        const CurrentEstimateScope current(this);
+        FrmDbm->SetChildViewMod(node, nodeKouNo(selected));
+    }
+    selected->setExpanded(true);
+}
+
+// ---- moving through the tree ----
+
+bool TFrmMis::Tree1Changing() {
+    if (!mTblMei.Editing()) return true;
+    Msg::warning(u"\r\n明細編集中は工事項目の移動はできません"_s);
+    DBGrd1->setFocus();
+    return false;
+}
+
+void TFrmMis::Tree1Change(QTreeWidgetItem* node) {
+    const mis::Hourglass wait;
+    const int kouNo = nodeKouNo(node);
+    if (QString::number(kouNo) != LKouNo->text()) {
+        SetMeisai(kouNo);
+        misHost().EnableAction(u"SpUekai"_s, kouNo > 0);
+    }
+    if (PgcMis->currentIndex() != 1) ShowPage(1);
+}
+
+bool TFrmMis::eventFilter(QObject* watched, QEvent* event) {
+    // A click into the tree while a line is edited hands the focus back to the grid.
+    if (Tree1 && watched == Tree1->viewport() && event->type() == QEvent::MouseButtonPress &&
+        mTblMei.Editing())
+        DBGrd1->setFocus();
+    return QWidget::eventFilter(watched, event);
+}
+
+void TFrmMis::K2Click(int page) {
+    PgcMisChanging(mCurrentPage);
+    if (page == 1 && LKouNo->text().isEmpty()) SetMeisai(0);
+    ShowPage(page);
+}
+
+void TFrmMis::MnUeKaiClick() {
+    if (mTblMei.Editing() || LKouNo->text() == u"0"_s || LKouNo->text().isEmpty()) return;
+    const int shown = CurrentKouNo();
+    QTreeWidgetItem* node = TreeNodeOf(shown);
+    if (!node || !node->parent()) return;
+    Tree1->setCurrentItem(node->parent());
+    // The cursor stands on the link line one came through.
+    if (!mTblMei.Locate(u"fSHin"_s, {shown})) mTblMei.Locate(u"fHinCD"_s, {QString::number(shown)});
+}
+
+void TFrmMis::MnSitaKaiClick() {
+    if (mTblMei.Editing() || mTblMei.IsEmpty()) return;
+    const int code = LinkCode(mTblMei.FieldByName(u"fHinCD"_s).AsString());
+    if (!code) return;
+    QTreeWidgetItem* node = TreeNodeOf(CurrentKouNo());
+    if (!node) return;
+    for (int i = 0; i < node->childCount(); ++i)
+        if (nodeKouNo(node->child(i)) == code) {
+            Tree1->setCurrentItem(node->child(i));
+            break;
+        }
+    if (CurrentKouNo() != code) return;
+    if (LGyo->text() == u"0"_s) {
+        showFieldHelp(38);
+        return;
+    }
+    DBGrd1->SetEditing(true);
+    wEditFLG = 1;
+    DBGrd1ColEnter();
+    mTblMei.Edit();
+}
+
+// ---- print settings of the shown item ----
+
+void TFrmMis::DisplayKouPrtSettei() {
+    if (LKouNo->text().isEmpty()) return;
+    if (!mTblKbn.Locate(u"fMisNo;fKouNo"_s, {Name(), CurrentKouNo()})) return;
+    if (mTblKbn.FieldByName(u"fPrtFlg"_s).AsInteger() != 0) {
+        LPNo->hide();
+        LMHead->setText(u"内訳印刷しない"_s);
+        return;
+    }
+    LMHead->setText(u"明細ﾍｯﾀﾞ："_s);
+    LPNo->show();
+    const int pNo = mTblKbn.FieldByName(u"fPNo"_s).AsInteger();
+    QString text = pNo == 0    ? u"自動"_s
+                   : pNo == 98 ? u"項目"_s
+                   : pNo == 99 ? u"明細"_s
+                               : QString::number(pNo);
+    if (const int layout = mTblKbn.FieldByName(u"fLayout"_s).AsInteger(); layout != 0)
+        text += u"  ﾚｲｱｳﾄ："_s + QString::number(layout);
+    LPNo->setText(text);
+}
+
+namespace {
+
+// The radio items of the item menu or the tree's pop-up menu follow the item's flag.
+void showPrintFlag(QAction* yes, QAction* no, bool on, db::Table& kbn, const QString& misNo,
+                   int kouNo) {
+    yes->setEnabled(on);
+    no->setEnabled(on);
+    const bool printed = !(on && kbn.Locate(u"fMisNo;fKouNo"_s, {misNo, kouNo}) &&
+                           kbn.FieldByName(u"fPrtFlg"_s).AsInteger() != 0);
+    yes->setChecked(on && printed);
+    no->setChecked(on && !printed);
+}
+
+}  // namespace
+
+void TFrmMis::MnPrtFlgClick() {
+    showPrintFlag(mMenuItems.at(u"MnPrtYes"_s), mMenuItems.at(u"MnPrtNo"_s),
+                  PgcMis->currentIndex() == 1 && CurrentKouNo() > 0, mTblKbn, Name(),
+                  CurrentKouNo());
+}
+
+void TFrmMis::PopMn3Popup() {
+    showPrintFlag(mMenuItems.at(u"MnPrtYes2"_s), mMenuItems.at(u"MnPrtNo2"_s), CurrentKouNo() > 0,
+                  mTblKbn, Name(), CurrentKouNo());
+}
+
+void TFrmMis::MnPrtYesClick(bool printNo) {
+    const int kouNo = CurrentKouNo();
+    if (kouNo > 0 && mTblKbn.Locate(u"fMisNo;fKouNo"_s, {Name(), kouNo}) &&
+        mTblKbn.FieldByName(u"fPrtFlg"_s).AsInteger() != (printNo ? 1 : 0)) {
+        const int flag = printNo ? 1 : 0;
+        mTblKbn.Edit();
+        mTblKbn.FieldByName(u"fPrtFlg"_s).SetAsInteger(flag);
+        mTblKbn.Post();
+        SetTreeViewImage(kouNo, flag);
+        {
+            // Every item below follows, with its tree image.
+            const CurrentEstimateScope current(this);
+            FrmDbm->SetKouPrtFlg(Name(), kouNo, flag);
+        }
+        mTblKbn.Refresh();
+        MarkChanged(Changed::Lines);
+        DisplayKouPrtSettei();
+    }
+    // Both menus show the item's flag, whichever was clicked.
+    MnPrtFlgClick();
+    PopMn3Popup();
+}
+
+void TFrmMis::A1Click() {
+    {
+        const CurrentEstimateScope current(this);
+        FrmDbm->SetKouPrtFlg(Name(), 0, 0);
+    }
+    mTblKbn.Refresh();
+    MarkChanged(Changed::Lines);
+    if (CurrentKouNo() != 0) DisplayKouPrtSettei();
+}
+
+void TFrmMis::MnHSetClick() {
+    if (!mTblKbn.Locate(u"fMisNo;fKouNo"_s, {Name(), CurrentKouNo()})) return;
+    if (!misEngine().ChoosePrintHeader) return;
+    const std::optional<int> code = misEngine().ChoosePrintHeader(*this);
+    if (!code) return;
+    mTblKbn.Edit();
+    mTblKbn.FieldByName(u"fPNo"_s).SetAsInteger(*code);
+    mTblKbn.Post();
+    MarkChanged(Changed::Lines);
+    DisplayKouPrtSettei();
+}
+
+void TFrmMis::MnLayoutClick() {
+    if (!misEngine().ChooseLayout || !misEngine().ChooseLayout(*this)) return;
+    mTblKbn.Refresh();
+    DisplayKouPrtSettei();
 }

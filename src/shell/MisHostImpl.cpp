@@ -59,6 +59,19 @@ bool MainMisHost::UndoReady() const {
     return gUndoReady != 0;
 }
 
+void MainMisHost::SetPasteReady() {
+    gPasteReady = 1;
+}
+
+bool MainMisHost::PasteReady() const {
+    return gPasteReady != 0;
+}
+
+void MainMisHost::CheckAction(const QString& name, bool on) {
+    TFrmMain* m = main();
+    if (QAction* a = m ? m->action(name) : nullptr) a->setChecked(on);
+}
+
 void MainMisHost::SpBtnInit() {
     if (TFrmMain* m = main()) m->SpBtnInit();
 }

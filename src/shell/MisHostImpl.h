@@ -23,6 +23,9 @@ class MainMisHost : public QObject, public IMisHost {
     void ClearUndo() override;
     void SetUndoReady() override;
     bool UndoReady() const override;
+    void SetPasteReady() override;
+    bool PasteReady() const override;
+    void CheckAction(const QString& name, bool on) override;
     void SpBtnInit() override;
     bool AutoMasterOn() const override;
     void SetAutoMaster(bool on) override;

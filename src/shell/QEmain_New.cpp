@@ -301,6 +301,9 @@ void TFrmMain::KurikosiQevoFile(const QString& myFileName, const QString& srcCap
     w->TblKen().FindKey({key});
     w->TblKbn().FindKey({key, 0});
     if (misEngine().FullRecalc) misEngine().FullRecalc(*w);
+    // The carried-over estimate starts as a fresh copy: nothing to save or undo yet.
+    w->SaveFlg = w->EditMeiFlg = false;
+    misHost().ClearUndo();
 
     w->TblKen().Refresh();
     w->SetLabel();
@@ -322,7 +325,6 @@ void TFrmMain::MnKuriClick(TFrmMis& window) {
 
 void TFrmMain::WireFileCommands() {
     new MainMisHost(*this);
-    misEngine().FullRecalc = [](TFrmMis& w) { RecalcItemTotals(w.Name()); };
     setOpenRoutine([this](const QString& file, int mode) {
         OpenDialog1FileName = QFileInfo(file).absoluteFilePath();
         OpenEstimateFile(mode);

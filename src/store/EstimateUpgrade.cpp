@@ -3,7 +3,6 @@
 #include "db/TableScope.h"
 
 #include <QDate>
-#include <QSet>
 #include <map>
 #include <utility>
 #include <vector>
@@ -153,40 +152,6 @@ void UpgradeEstimate(const QString& key, int V) {
         h.Post();
     }
     headerOn(key);
-}
-
-void RecalcItemTotals(const QString& misNo) {
-    if (!FrmDbm) throw AppError(u"The data module is not running"_s);
-    std::map<int, std::vector<int>> children;
-    {
-        db::Table kbn(FrmDbm->DbPrv, u"M10KBN.DB"_s);
-        kbn.Open();
-        kbn.SetRange({misNo}, {misNo});
-        for (kbn.First(); !kbn.Eof(); kbn.Next()) {
-            const int no = kbn.FieldByName(u"fKouNo"_s).AsInteger();
-            if (no != 0) children[kbn.FieldByName(u"fOKouNo"_s).AsInteger()].push_back(no);
-        }
-    }
-    // Children before parents: each item's total is final before its link line is read. An
-    // explicit stack of (item, next child), so the depth of a chain costs no call stack.
-    std::vector<int> order;
-    QSet<int> visited{0};
-    std::vector<std::pair<int, size_t>> stack{{0, 0}};
-    while (!stack.empty()) {
-        auto& [parent, next] = stack.back();
-        const std::vector<int>& below = children[parent];
-        if (next < below.size()) {
-            const int child = below[next++];
-            if (!visited.contains(child)) {
-                visited.insert(child);
-                stack.emplace_back(child, 0);
-            }
-            continue;
-        }
-        order.push_back(parent);
-        stack.pop_back();
-    }
-    for (int kouNo : order) FrmDbm->KouKinCalc(misNo, kouNo);
 }
 
 }  // namespace qe

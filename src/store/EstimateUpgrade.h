@@ -1,6 +1,6 @@
 // The data work of opening an estimate file, below any window: the step-by-step upgrade of an
-// estimate read from an older format, its two header rules, and the item totals recalculated on
-// opening. Every reader of an estimate format hands its result to the same steps.
+// estimate read from an older format and its two header rules. Every reader of an estimate
+// format hands its result to the same steps.
 #pragma once
 #include <QString>
 
@@ -24,10 +24,5 @@ void SetCreateDate(db::Table& header);
 // Derives the calendar kind fRekiKu of the header's second date from the era table; true when
 // it changed (and posted) the header.
 bool SetRekiKubun(db::Table& header);
-
-// The recalculation run on opening and after a carry-over: the item totals of every
-// construction item reachable from item 0, children before their parents, item 0 last. The walk
-// keeps its own stack and a visited set, so a file's chain of items cannot overflow it.
-void RecalcItemTotals(const QString& misNo);
 
 }  // namespace qe

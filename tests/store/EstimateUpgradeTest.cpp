@@ -50,20 +50,4 @@ TEST_F(EstimateUpgradeTest, AnOldFileIsBroughtUpToDateWithoutAWindow) {
     }
 }
 
-TEST_F(EstimateUpgradeTest, ItemTotalsRiseThroughALongChainOfItems) {
-    test::EstimateFixture est(dbm(), u"K"_s, false);
-    est.header();
-    // Items each under the one before, each linked from its parent's only line.
-    constexpr int kDepth = 150;
-    for (int k = 1; k <= kDepth; ++k) {
-        est.item(k, k - 1);
-        est.linkLine(k - 1, k);
-    }
-    est.amountLine(kDepth, u"100"_s);
-    RecalcItemTotals(u"K"_s);
-    EXPECT_EQ(est.itemFloat(kDepth, u"fTKin"_s), 100);
-    EXPECT_EQ(est.itemFloat(kDepth / 2, u"fTKin"_s), 100);
-    EXPECT_EQ(est.headerFloat(u"fKin"_s), 100);  // item 0 is the estimate itself
-}
-
 }  // namespace

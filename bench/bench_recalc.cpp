@@ -1,0 +1,284 @@
+// The full recalculation and the undo of a bulk change in the estimate window, on a generated
+// estimate of 10,000 lines: item 0 links items 1 to 10; item 5 has 5,000 lines with a subtotal
+// every 50 rows, one tax row over all, 20 formula lines and a chain of three items below it.
+// recalc_10k: "再計算" from the window (undo snapshot, the walk, backup copy) beside one read and
+// one write of every line through SQLite's C API on copies of the table files.
+// undo_10k: undoing that recalculation (snapshot of the current state, restore, copy back)
+// beside what it must do at least: read every row and write the snapshot's bytes, delete the
+// estimate's rows and append as many again, read the snapshot's bytes.
+// Prints BENCH <name> <ours_ms> <baseline_ms> <ratio>, medians of several runs.
+#include <sqlite3.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "data/QETbl.h"
+#include "db/Database.h"
+#include "editor/BulkChange.h"
+#include "editor/MisHost.h"
+#include "editor/QE50Mis.h"
+#include "platform/ProgramFolder.h"
+#include "store/Qeio8.h"
+#include "support/BenchReport.h"
+
+using namespace qe;
+using namespace qe::bench;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr int kBigItem = 5;
+constexpr int kBigLines = 5000;
+constexpr int kLines = 10000;
+
+void generate(TFrmDbm& dbm, const QString& mis) {
+    db::Transaction tx(dbm.DbPrv);
+    db::Table ken(dbm.DbPrv, u"M10KENMEI.DB"_s), kbn(dbm.DbPrv, u"M10KBN.DB"_s),
+        mei(dbm.DbPrv, u"M9MEISAI.DB"_s);
+    ken.Open();
+    ken.Append();
+    const std::pair<const char16_t*, QVariant> header[] = {
+        {u"fMisNo", mis},    {u"fKinHa", 1},
+        {u"fZRitsu", 10},    {u"fZHasu", u"1"_s},
+        {u"fTRitsu", 100},   {u"fHasu", 1},
+        {u"fNyuKu", 0},      {u"fZSyori", u"2"_s},
+        {u"fTanKu", u"1"_s}, {u"fTaniPer", 1},
+        {u"fPHyo", u"1"_s},  {u"fKMei", u"ベンチ工事"_s},
+        {u"fYusen", u"1"_s}, {u"fHyodai", u"御見積書"_s}};
+    for (const auto& [name, value] : header)
+        ken.FieldByName(QString::fromUtf16(name)).SetValue(value);
+    ken.Post();
+    kbn.Open();
+    auto item = [&](int kouNo, int parent) {
+        kbn.Append();
+        kbn.FieldByName(u"fMisNo"_s).SetAsString(mis);
+        kbn.FieldByName(u"fKouNo"_s).SetAsInteger(kouNo);
+        kbn.FieldByName(u"fFLG"_s).SetAsInteger(1);
+        kbn.FieldByName(u"fOKouNo"_s).SetAsInteger(parent);
+        kbn.Post();
+    };
+    item(0, 0);
+    for (int k = 1; k <= 10; ++k) item(k, 0);
+    item(11, kBigItem);
+    item(12, 11);
+    item(13, 12);
+
+    mei.Open();
+    int count = 0;
+    auto line = [&](int kouNo, int gyo, const QString& code, int kind, const QString& msu,
+                    const QString& gsu, int price) {
+        mei.Append();
+        mei.FieldByName(u"fMisNo"_s).SetAsString(mis);
+        mei.FieldByName(u"fKouNo"_s).SetAsInteger(kouNo);
+        mei.FieldByName(u"fGyoNo"_s).SetAsInteger(gyo);
+        mei.FieldByName(u"fHinCD"_s).SetAsString(code);
+        mei.FieldByName(u"fSHin"_s).SetAsInteger(code.toInt());
+        mei.FieldByName(u"fGyoKu"_s).SetAsInteger(kind);
+        mei.FieldByName(u"fHinsyu"_s).SetAsInteger(kind == 3 ? 9000 : 0);
+        mei.FieldByName(u"fMei"_s).SetAsString(u"異形鉄筋 SD295A D13 "_s + QString::number(gyo));
+        mei.FieldByName(u"fMSu"_s).SetAsString(msu);
+        mei.FieldByName(u"fGSu"_s).SetAsString(gsu);
+        mei.FieldByName(u"fTani"_s).SetAsString(u"ｔ"_s);
+        mei.FieldByName(u"fMTan"_s).SetAsString(QString::number(price));
+        mei.FieldByName(u"fMGen"_s).SetAsString(QString::number(price * 8 / 10));
+        mei.FieldByName(u"fKin"_s).SetAsString(u"0"_s);
+        mei.FieldByName(u"fKake"_s).SetAsFloat(1);
+        for (const char16_t* n : {u"fGen", u"fBuKin", u"fBuGen", u"fSouKin", u"fTeiKin", u"fSouTan",
+                                  u"fTeiTan", u"fMasTan", u"fMasGen"})
+            mei.FieldByName(QString::fromUtf16(n)).SetAsFloat(0);
+        mei.Post();
+        ++count;
+    };
+    for (int k = 1; k <= 10; ++k) line(0, k, QString::number(k), 0, u"1"_s, u"1"_s, 0);
+    for (int g = 1; g <= kBigLines; ++g) {
+        if (g == kBigLines)
+            line(kBigItem, g, u"91002"_s, 4, u"1"_s, QString::number(g - 1), 0);
+        else if (g % 50 == 0)
+            line(kBigItem, g, u"91001"_s, 5, QString::number(g - 49), QString::number(g - 1), 0);
+        else if (g % 250 == 10)
+            line(kBigItem, g, u"5001"_s, 3, u"1"_s, u"1"_s, 0);  // 20 formula lines
+        else if (g == 30)
+            line(kBigItem, g, u"11"_s, 0, u"1"_s, u"1"_s, 0);
+        else
+            line(kBigItem, g, u"1001"_s, 0, QString::number(g % 7 + 1), u"1"_s, 1000 + g);
+    }
+    line(11, 1, u"12"_s, 0, u"1"_s, u"1"_s, 0);
+    line(12, 1, u"13"_s, 0, u"1"_s, u"1"_s, 0);
+    for (int k : {11, 12, 13})
+        for (int g = k == 13 ? 1 : 2; g <= 100; ++g)
+            line(k, g, u"1002"_s, 0, u"2"_s, u"2"_s, 500 + g);
+    const int rest = kLines - count;
+    const int items[] = {1, 2, 3, 4, 6, 7, 8, 9, 10};
+    for (int i = 0; i < rest; ++i)
+        line(items[i % 9], i / 9 + 1, u"1003"_s, 0, u"3"_s, u"3"_s, 200 + i % 300);
+    db::Table kis(dbm.DbTbl, u"M9KIS.DB"_s);
+    kis.Open();
+    kis.Append();
+    kis.FieldByName(u"fCD1"_s).SetAsInteger(9000);
+    kis.FieldByName(u"fCD2"_s).SetAsInteger(5001);
+    kis.FieldByName(u"fSyuTai"_s).SetAsInteger(2);
+    kis.FieldByName(u"fSiki1"_s).SetAsString(u"K*0.05"_s);
+    kis.FieldByName(u"fMaru1"_s).SetAsInteger(0);
+    kis.FieldByName(u"fSiki2"_s).SetAsString(u"L*0.05"_s);
+    kis.FieldByName(u"fMaru2"_s).SetAsInteger(0);
+    kis.FieldByName(u"fKeiKu"_s).SetAsInteger(3);
+    kis.FieldByName(u"fKeiKu2"_s).SetAsInteger(2);
+    kis.Post();
+    tx.Commit();
+}
+
+int binaryCompare(void*, int a, const void* pa, int b, const void* pb) {
+    const int r = std::memcmp(pa, pb, size_t(std::min(a, b)));
+    return r != 0 ? r : a - b;
+}
+
+// SQLite's C API on copies of the table files: the plainest route.
+class Raw {
+  public:
+    explicit Raw(const QString& folder) {
+        sqlite3_open(":memory:", &mDb);
+        sqlite3_create_collation(mDb, "CP932", SQLITE_UTF8, nullptr, binaryCompare);
+        sqlite3_create_collation(mDb, "CP932NC", SQLITE_UTF8, nullptr, binaryCompare);
+        const QByteArray path = QDir(folder).filePath(u"M9MEISAI.DB"_s).toUtf8();
+        exec("ATTACH DATABASE '" + path + "' AS m");
+        exec("PRAGMA m.journal_mode=MEMORY");
+        exec("PRAGMA m.synchronous=OFF");
+    }
+    ~Raw() { sqlite3_close(mDb); }
+    void exec(const QByteArray& sql) {
+        char* err = nullptr;
+        if (sqlite3_exec(mDb, sql.constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+            std::fprintf(stderr, "%s: %s\n", sql.constData(), err);
+            sqlite3_free(err);
+        }
+    }
+    sqlite3_stmt* prepare(const char* sql) {
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(mDb, sql, -1, &s, nullptr) != SQLITE_OK)
+            std::fprintf(stderr, "%s: %s\n", sql, sqlite3_errmsg(mDb));
+        return s;
+    }
+
+    // One read and one write of every line of the estimate.
+    void readWriteEveryLine(const QByteArray& mis) {
+        exec("BEGIN");
+        sqlite3_stmt* read = prepare(
+            "SELECT rowid, fMSu, fMTan FROM m.M9MEISAI WHERE fMisNo = ? ORDER BY fMisNo, "
+            "fKouNo, fGyoNo");
+        sqlite3_stmt* write = prepare("UPDATE m.M9MEISAI SET fKin = ? WHERE rowid = ?");
+        sqlite3_bind_text(read, 1, mis.constData(), int(mis.size()), SQLITE_STATIC);
+        while (sqlite3_step(read) == SQLITE_ROW) {
+            const double q = sqlite3_column_double(read, 1);
+            const double t = sqlite3_column_double(read, 2);
+            sqlite3_bind_double(write, 1, q * t);
+            sqlite3_bind_int64(write, 2, sqlite3_column_int64(read, 0));
+            sqlite3_step(write);
+            sqlite3_reset(write);
+        }
+        sqlite3_finalize(read);
+        sqlite3_finalize(write);
+        exec("COMMIT");
+    }
+
+    // Every row of the estimate read whole; then as many rows deleted and appended again.
+    void readDeleteAppend(const QByteArray& mis) {
+        exec("BEGIN");
+        exec("CREATE TEMP TABLE IF NOT EXISTS keep AS SELECT * FROM m.M9MEISAI WHERE 0");
+        exec("DELETE FROM temp.keep");
+        sqlite3_stmt* read =
+            prepare("INSERT INTO temp.keep SELECT * FROM m.M9MEISAI WHERE fMisNo = ?");
+        sqlite3_bind_text(read, 1, mis.constData(), int(mis.size()), SQLITE_STATIC);
+        sqlite3_step(read);
+        sqlite3_finalize(read);
+        sqlite3_stmt* del = prepare("DELETE FROM m.M9MEISAI WHERE fMisNo = ?");
+        sqlite3_bind_text(del, 1, mis.constData(), int(mis.size()), SQLITE_STATIC);
+        sqlite3_step(del);
+        sqlite3_finalize(del);
+        exec("INSERT INTO m.M9MEISAI SELECT * FROM temp.keep");
+        exec("COMMIT");
+    }
+
+  private:
+    sqlite3* mDb = nullptr;
+};
+
+QByteArray rawRead(const QString& name) {
+    QFile f(name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void rawWrite(const QString& name, const QByteArray& bytes) {
+    QFile f(name);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(bytes);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    qputenv("QEVO_HOME", dir.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (dir.path() + u"/config"_s).toUtf8());
+    EnsureInstallDefaults();
+    auto dbm = std::make_unique<TFrmDbm>();
+    FrmDbm = dbm.get();
+    dbm->DataModuleCreate([] { return 5; });
+    if (dbm->Tag != 0) {
+        std::fprintf(stderr, "data module start failed: %d\n", dbm->Tag);
+        return 1;
+    }
+    QDir().mkpath(dir.path() + u"/bk"_s);
+    gBackupDir = dir.path() + u"/bk/"_s;
+
+    TFrmMis* w = TFrmMis::Create();
+    generate(*dbm, w->Name());
+    w->SetCaption(u"bench"_s);
+    w->SetBackUpFName(u"bench 1213_000000"_s);
+    w->ShowEstimate();
+    w->ShowPage(1);
+    w->SetMeisai(kBigItem);
+    w->K11Click(TFrmMis::RecalcSender::Other);
+
+    const QString rawDir = dir.path() + u"/raw"_s;
+    QDir().mkpath(rawDir);
+    QFile::copy(QDir(dbm->DbPrv.Path()).filePath(u"M9MEISAI.DB"_s),
+                QDir(rawDir).filePath(u"M9MEISAI.DB"_s));
+    Raw raw(rawDir);
+    const QByteArray mis = w->Name().toUtf8();
+    const QByteArray snapshot = rawRead(UndoSnapshotFile(1));
+    std::printf("# %d lines, undo snapshot %lld bytes\n", kLines,
+                static_cast<long long>(snapshot.size()));
+
+    if (qEnvironmentVariableIsSet("RECALC_STEPS")) {
+        const CurrentEstimateScope current(w);
+        std::printf("# snapshot %.1f ms\n", timeMs([] { SaveUndoSnapshot(1); }));
+        std::printf("# backup copy %.1f ms\n",
+                    timeMs([&] { misEngine().SaveBackupCopy(w->Name()); }));
+        std::printf("# formula lines %.1f ms\n", timeMs([&] {
+                        for (int k = 0; k <= 13; ++k) dbm->KeiSikiPageCalc(w->Name(), k, 0, 1);
+                    }));
+        std::printf("# subtotal and tax rows %.1f ms\n", timeMs([&] {
+                        for (int k = 0; k <= 13; ++k) dbm->SyoukeiPageCalc(w->Name(), k, 0, false);
+                    }));
+        std::printf("# item sums %.1f ms\n", timeMs([&] {
+                        for (int k = 0; k <= 13; ++k) dbm->SumItemLines(w->Name(), k);
+                    }));
+    }
+    report(
+        "recalc_10k", [&] { w->K11Click(TFrmMis::RecalcSender::Other); },
+        [&] { raw.readWriteEveryLine(mis); });
+    report(
+        "undo_10k", [&] { UndoBulkChange(*w); },
+        [&] {
+            raw.readDeleteAppend(mis);
+            rawWrite(rawDir + u"/snapshot.dat"_s, snapshot);
+            rawRead(rawDir + u"/snapshot.dat"_s);
+        });
+    return 0;
+}

@@ -118,6 +118,8 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     int16_t GetMeisaiPattern() const;
     void SetTeikaGridHeader();
     void SetGridTitleColor();
+    // The settings were changed: class names, line colours, fonts and pattern names follow.
+    void SettingsChanged();
     // Checks the display-pattern item of a pattern read from a file (1 or below: MnPat0).
     void CheckMeiPat(int pattern);
     // The grid follows the print title: the invoice has a layout of its own.

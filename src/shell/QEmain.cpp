@@ -30,6 +30,7 @@
 #include "editor/QE50Mis.h"
 #include "shell/IconTable.h"
 #include "shell/Mail.h"
+#include "shell/QE50drv.h"
 #include "shell/QESpr.h"
 #include "shell/ShellFileOps.h"
 #include "shell/SiblingTools.h"
@@ -211,6 +212,15 @@ void TFrmMain::buildMenus() {
     for (const auto& m : masters) addItem(mst, QString::fromUtf8(m[0]), QString::fromUtf8(m[1]));
     mst->addSeparator();
     addItem(mst, u"Minit1"_s, u"初期設定(&I)..."_s);
+    if (qe::FrmDbm)
+        guarded(u"Minit1"_s, [this] {
+            if (!qe::FrmDbm) return;
+            // The era editor of the masters menu, once it is there.
+            TFrmDrv::eraEditor() = [this] {
+                if (Wired(u"MnGengo"_s)) action(u"MnGengo"_s)->trigger();
+            };
+            TFrmDrv::Execute(this, *qe::FrmDbm);
+        });
 
     QMenu* rep = menuBar()->addMenu(u"帳票(&R)"_s);
     for (const auto& l : kListKinds) addItem(rep, QString::fromUtf8(l[0]), QString::fromUtf8(l[1]));

@@ -234,3 +234,19 @@ TEST_F(FileCommandTest, ConfirmedFoldersAreWrittenWithSlashes) {
 }
 
 }  // namespace qe::test
+
+namespace qe::test {
+
+TEST_F(FileCommandTest, AFreshInstallsNewEstimateCountsItsYearInTheEraItShows) {
+    MessageScript script;
+    main().action(u"New1"_s)->trigger();
+    ASSERT_NE(FrmMis, nullptr);
+    db::Table ken(dbm().DbPrv, u"M10KENMEI.DB"_s);
+    ken.Open();
+    ASSERT_TRUE(ken.FindKey({FrmMis->Name()}));
+    EXPECT_EQ(ken.FieldByName(u"fRekiKu"_s).AsString(), u"R"_s);
+    EXPECT_EQ(ken.FieldByName(u"fNengo2"_s).AsString(), u"令和"_s);
+    EXPECT_EQ(ken.FieldByName(u"fWa2"_s).AsInteger(), 2018);
+}
+
+}  // namespace qe::test

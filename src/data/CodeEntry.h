@@ -38,6 +38,12 @@ class IMaterialGuide {
     virtual ~IMaterialGuide() = default;
     virtual bool Visible() const { return false; }
     virtual void DisplayMod(int mode) { (void)mode; }
+    // F1 on the code column: the guide is shown and its visible list takes the focus.
+    virtual void ShowList() {}
+    // F5 on the code column in item-code mode: the guide's button SpChg switches its view.
+    virtual void SpChgClick() {}
+    // The item master changed under the guide: its item table and open item lists re-read.
+    virtual void RefreshItems() {}
     // Codes of the items whose part number the text selects.
     virtual std::vector<int> SearchHinban(const QString& text) = 0;
 };

@@ -67,6 +67,7 @@ class Filler {
     }
 
     void itemLine(int code);
+    void compositePrice(int chosen);
     void linkLine(int code);
     void specialRow(int code);
 
@@ -201,7 +202,6 @@ void Filler::itemLine(int code) {
             SetFieldCurrency(f(name), {});
         f(u"fKake1"_s).SetAsInteger(gKakeKu != 0 ? gKakeKu : 1);
     }
-    (void)chosen;  // the composite price reads it
 
     // Item kind.
     if (!prot(u"fHinsyu"_s)) {
@@ -232,15 +232,19 @@ void Filler::itemLine(int code) {
     }
 
     // Automatic calculation.
+    bool formula = false;
     if (!prot(u"fMTan"_s) && !prot(u"fMGen"_s)) {
         const db::TableScope heldKis(dbm.TblKis);
         if (findMaster(dbm.TblKis, {intOf(f(u"fHinsyu"_s)), code})) {
+            formula = true;
             dbm.keiSikiCalc(ctx.misNo, ctx.kouNo, ctx.row, mei);
             const int keiKu = intOf(dbm.TblKis.FieldByName(u"fKeiKu"_s));
             if (keiKu == 3) f(u"fGyoKu"_s).SetAsInteger(kGyoJido);
             if (keiKu == 2) f(u"fGyoKu"_s).SetAsInteger(kGyoKeisiki);
         }
     }
+
+    if (ctx.fukuMode && !formula) compositePrice(chosen);
 
     QString unit = f(u"fTani"_s).AsString();
     while (unit.startsWith(u' ') || unit.startsWith(u'　')) unit.remove(0, 1);
@@ -249,6 +253,75 @@ void Filler::itemLine(int code) {
         f(u"fGSu"_s).SetAsString(u"1"_s);
     }
     ctx.mode = 2;
+}
+
+// The composite unit price of the line's item kind. The formulas read the line through the
+// current estimate, which is the window whose line this is.
+void Filler::compositePrice(int chosen) {
+    int fukCD = 0;
+    {
+        const db::TableScope heldHsy(dbm.TblHsy);
+        if (!findMaster(dbm.TblHsy, {intOf(f(u"fHinsyu"_s))})) return;
+        fukCD = intOf(dbm.TblHsy.FieldByName(u"fFTanCD"_s));
+    }
+    db::Table& fuk = dbm.TblFuk;
+    const db::TableScope heldFuk(fuk);
+    if (!findMaster(fuk, {fukCD})) return;
+    const QString siki1 = fuk.FieldByName(u"fSiki1"_s).AsString();
+    const QString siki2 = fuk.FieldByName(u"fSiki2"_s).AsString();
+    const QString maru1 = fuk.FieldByName(u"fMaru1"_s).AsString().trimmed();
+    const QString maru2 = fuk.FieldByName(u"fMaru2"_s).AsString().trimmed();
+
+    // k: the labour factor a "T" of the formulas stands for; -1 when the choice was cancelled.
+    int k = 0;
+    const QString& withT = siki1.contains(u'T') ? siki1 : siki2;
+    if (withT.contains(u'T')) {
+        if (chosen != 0) {
+            k = chosen;
+        } else {
+            int nonZero = 0;
+            k = 1;
+            for (int i = 1; i <= 5; ++i)
+                if (GetFieldFloat(f(u"fMKake"_s + QString::number(i))) != 0) ++nonZero, k = i;
+            if (nonZero >= 2) {
+                KakeRequest request;
+                request.myHsyCD = int16_t(intOf(f(u"fHinsyu"_s)));
+                request.myHinCD = f(u"fHinCD"_s).AsString();
+                request.msg1 = u"設定された式に選択歩掛があります。歩掛を選択してください。"_s;
+                request.msg2 = u"式："_s + withT;
+                const KakeChoice choice = ChooseKake(request);
+                k = choice.accepted && choice.row >= 1 && choice.row <= 5 ? choice.row : -1;
+            }
+        }
+    }
+    static const QChar kLetters[] = {u'C', u'D', u'Q', u'R', u'S'};
+    // One formula evaluated over the line; the factor it used becomes the line's factor.
+    const auto evaluate = [&](const QString& siki, const QString& maru, const QString& field) {
+        QString text = siki.isEmpty() ? f(field).AsString().trimmed() : siki;
+        if (k >= 1 && k <= 5) text.replace(u'T', kLetters[k - 1]);
+        int16_t used = 0;
+        const double v = dbm.FukuTanCalc(text, maru.isEmpty() ? QChar() : maru.front(), 0, used);
+        if (used > 0) {
+            const QString n = QString::number(used);
+            f(u"fKake1"_s).SetAsInteger(used);
+            SetFieldCurrency(f(u"fKake"_s), cur(f(u"fMKake"_s + n)));
+            f(u"fKaMei0"_s).SetAsString(f(u"fKaMei"_s + n).AsString());
+        }
+        return Currency::fromDouble(v);
+    };
+    Currency tan = cur(f(u"fMTan"_s));
+    if (k != -1) tan = evaluate(siki1, maru1, u"fMTan"_s);
+    if (!prot(u"fMTan"_s)) {
+        f(u"fSouTan"_s)
+            .SetAsFloat(RoundWithRate(intOf(ken.FieldByName(u"fZHasu"_s)), gTanSyo,
+                                      intOf(ken.FieldByName(u"fZRitsu"_s)), tan));
+        SetFieldCurrency(f(u"fMTan"_s), tan);
+    }
+    Currency gen = cur(f(u"fMGen"_s));
+    if (k != -1) gen = evaluate(siki2, maru2, u"fMGen"_s);
+    setNum(u"fMGen"_s, gen);
+    // The line's composite formula number is a look-up through its item kind.
+    f(u"fGyoKu"_s).SetAsInteger(kGyoFuku);
 }
 
 void Filler::linkLine(int code) {

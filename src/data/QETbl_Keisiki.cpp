@@ -4,6 +4,7 @@
 #include <QSet>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <tuple>
 
@@ -104,58 +105,122 @@ bool selected(const RangeRule& r, int hinsyu, const QString& hinCD) {
     }
 }
 
-// The sums of whole child items, kept while one item's formula lines are recalculated:
-// several formula lines over the same links read each child once.
+// One line's part of the range sums: its own values when the rule selects it, and the link
+// it makes to a child item.
+struct LinePart {
+    int gyo = 0;
+    int link = 0;  // the child item, 0 for none
+    double q = 0, g = 0;
+    Sums sums{};
+};
+
+LinePart linePart(const RangeRule& rule, db::Table& mei) {
+    LinePart p;
+    p.gyo = gyoOf(mei);
+    const QString hinCD = mei.FieldByName(u"fHinCD"_s).AsString();
+    if (const int code = LinkCode(hinCD)) {
+        if (!rule.withLinks) return p;
+        p.link = code;
+        p.q = GetFieldFloat(mei.FieldByName(u"fMSu"_s));
+        p.g = GetFieldFloat(mei.FieldByName(u"fGSu"_s));
+    }
+    const int hinsyu = mei.FieldByName(u"fHinsyu"_s).AsInteger();
+    const int kind = mei.FieldByName(u"fGyoKu"_s).AsInteger();
+    if (hinsyu < 1 || !IsFactorKind(kind)) return p;
+    if (!selected(rule, hinsyu, hinCD)) return p;
+    const double q = GetFieldFloat(mei.FieldByName(u"fMSu"_s));
+    const double g = GetFieldFloat(mei.FieldByName(u"fGSu"_s));
+    const double kake = GetFieldFloat(mei.FieldByName(u"fKake"_s));
+    if (IsPricedKind(kind)) {
+        p.sums[0] = GetFieldFloat(mei.FieldByName(u"fKin"_s));
+        p.sums[1] = GetFieldFloat(mei.FieldByName(u"fGen"_s));
+    }
+    p.sums[2] = q * kake;
+    p.sums[3] = g * kake;
+    p.sums[4] = q;
+    p.sums[5] = g;
+    return p;
+}
+
+// While one item's formula lines are recalculated: the sums of whole child items, so that
+// several formula lines over the same links read each child once, and the parts of the
+// item's own lines, so that each formula line does not read every line above it again. A
+// formula line that is written puts its new part in (UpdateCachedPart).
 using ChildCache = std::map<std::tuple<qint64, qint64, int>, Sums>;
+struct ItemParts {
+    RangeRule rule;
+    std::vector<LinePart> parts;  // in row order
+};
+using ItemCache = std::map<std::tuple<qint64, qint64, int>, ItemParts>;
 ChildCache* gChildCache = nullptr;
+ItemCache* gItemCache = nullptr;
 
 class ChildCacheScope {
   public:
-    ChildCacheScope() : mPrevious(gChildCache) { gChildCache = &mCache; }
-    ~ChildCacheScope() { gChildCache = mPrevious; }
+    ChildCacheScope() : mPrevious(gChildCache), mPreviousItems(gItemCache) {
+        gChildCache = &mCache;
+        gItemCache = &mItems;
+    }
+    ~ChildCacheScope() {
+        gChildCache = mPrevious;
+        gItemCache = mPreviousItems;
+    }
     ChildCacheScope(const ChildCacheScope&) = delete;
     ChildCacheScope& operator=(const ChildCacheScope&) = delete;
 
   private:
     ChildCache mCache;
+    ItemCache mItems;
     ChildCache* mPrevious;
+    ItemCache* mPreviousItems;
 };
+
+void UpdateCachedPart(int kouNo, db::Table& mei) {
+    if (!gItemCache) return;
+    const int gyo = gyoOf(mei);
+    for (auto& [key, item] : *gItemCache) {
+        if (std::get<2>(key) != kouNo) continue;
+        for (LinePart& p : item.parts)
+            if (p.gyo == gyo) p = linePart(item.rule, mei);
+    }
+}
 
 // path: the items being summed, so that a cyclic tree ends instead of recursing for ever.
 void rangeSums(TFrmDbm& dbm, const RangeRule& rule, const QString& mis, int kouNo, int below,
                Sums& sums, QSet<int>& path) {
     path.insert(kouNo);
+    std::vector<LinePart> walked;
+    const std::vector<LinePart>* parts = &walked;
+    const auto walk = [&](std::vector<LinePart>& out, int upTo) {
+        db::Table& mei = dbm.TblMei;
+        for (bool ok = firstOfItem(mei, mis, kouNo); ok && onItem(mei, mis, kouNo); mei.Next()) {
+            if (gyoOf(mei) >= upTo) break;
+            out.push_back(linePart(rule, mei));
+        }
+        endItem(mei);
+    };
+    if (gItemCache) {
+        const auto key = std::make_tuple(rule.cd1, rule.cd2, kouNo);
+        auto it = gItemCache->find(key);
+        if (it == gItemCache->end()) {
+            ItemParts item{rule, {}};
+            walk(item.parts, std::numeric_limits<int>::max());
+            it = gItemCache->emplace(key, std::move(item)).first;
+        }
+        parts = &it->second.parts;
+    } else {
+        walk(walked, below);
+    }
     struct Link {
         int code;
         double q, g;
     };
     std::vector<Link> links;
-    db::Table& mei = dbm.TblMei;
-    for (bool ok = firstOfItem(mei, mis, kouNo); ok && onItem(mei, mis, kouNo); mei.Next()) {
-        if (gyoOf(mei) >= below) break;
-        const QString hinCD = mei.FieldByName(u"fHinCD"_s).AsString();
-        if (const int code = LinkCode(hinCD)) {
-            if (!rule.withLinks) continue;
-            links.push_back({code, GetFieldFloat(mei.FieldByName(u"fMSu"_s)),
-                             GetFieldFloat(mei.FieldByName(u"fGSu"_s))});
-        }
-        const int hinsyu = mei.FieldByName(u"fHinsyu"_s).AsInteger();
-        const int kind = mei.FieldByName(u"fGyoKu"_s).AsInteger();
-        if (hinsyu < 1 || !IsFactorKind(kind)) continue;
-        if (!selected(rule, hinsyu, hinCD)) continue;
-        const double q = GetFieldFloat(mei.FieldByName(u"fMSu"_s));
-        const double g = GetFieldFloat(mei.FieldByName(u"fGSu"_s));
-        const double kake = GetFieldFloat(mei.FieldByName(u"fKake"_s));
-        if (IsPricedKind(kind)) {
-            sums[0] += GetFieldFloat(mei.FieldByName(u"fKin"_s));
-            sums[1] += GetFieldFloat(mei.FieldByName(u"fGen"_s));
-        }
-        sums[2] += q * kake;
-        sums[3] += g * kake;
-        sums[4] += q;
-        sums[5] += g;
+    for (const LinePart& p : *parts) {
+        if (p.gyo >= below) break;
+        if (p.link) links.push_back({p.link, p.q, p.g});
+        for (size_t i = 0; i < sums.size(); ++i) sums[i] += p.sums[i];
     }
-    endItem(mei);
     const int kinHa = dbm.KinHa();
     for (const Link& link : links) {
         if (path.contains(link.code)) continue;
@@ -413,6 +478,7 @@ void TFrmDbm::KeiSikiPageCalc(const QString& tMisNo, int tKouNo, int tGyoNo, int
             for (db::Field* f : computed) f->SetAsFloat(round(GetFieldFloat(*f) / 100));
         KeihiSetMod(TblMei4);
         TblMei4.Post();
+        UpdateCachedPart(tKouNo, TblMei4);
     }
 }
 

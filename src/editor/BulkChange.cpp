@@ -181,6 +181,7 @@ bool UndoAvailable(const TFrmMis& window) {
 bool UndoBulkChange(TFrmMis& window) {
     if (!UndoAvailable(window)) return false;
     window.PostPendingEdits();
+    window.FlushBackupCopy();  // the copy of the last post is on disk before the undo
     {
         const CurrentEstimateScope current(&window);
         SaveUndoSnapshot(2);

@@ -20,6 +20,8 @@ class IMisHost {
     // The memo tab titles kept by the main window (gMem1Str for tab 0, gMem2Str for tab 1).
     virtual QString MemoTitle(int tab) const;
     virtual void SetMemoTitle(int tab, const QString& title);
+    // The default labour factor gKakeKu changed: the main window shows it in its status bar.
+    virtual void DisplayKakeKu() {}
     // The process-wide undo flag gUndoReady: cleared, set, read.
     virtual void ClearUndo() { mUndoReady = false; }
     virtual void SetUndoReady() { mUndoReady = true; }
@@ -27,7 +29,9 @@ class IMisHost {
     // The last estimate window has closed: the main window resets its tool buttons.
     virtual void SpBtnInit() {}
     // The main window's tool button SpAuto (automatic master) is pressed.
-    virtual bool AutoMasterOn() const { return false; }
+    virtual bool AutoMasterOn() const { return mAutoMaster; }
+    // Presses or releases SpAuto; the main window follows with its status text.
+    virtual void SetAutoMaster(bool on) { mAutoMaster = on; }
     // The estimate window's own "new", "open" and "exit" forward to the main window.
     virtual void New1Click() {}
     virtual void Open1Click() {}
@@ -35,6 +39,8 @@ class IMisHost {
     // The shared save dialog SaveDlg1: the chosen full path, empty when cancelled.
     virtual QString ChooseSaveFile(const QString& folder, const QString& proposedName,
                                    const QString& filter, const QString& defaultSuffix);
+    // A file to read, chosen with the shared open dialog (Qt filter); empty when cancelled.
+    virtual QString ChooseOpenFile(const QString& filter);
     // The line fields an item-master lookup must not overwrite (the main window's gOffHin).
     virtual QString OffHin() const { return {}; }
     // Enables a tool button or menu item of the main window by name ("SpSort" ...).
@@ -52,6 +58,7 @@ class IMisHost {
 
   private:
     QString mMemoTitles[2];
+    bool mAutoMaster = false;
     bool mUndoReady = false;
 };
 

@@ -70,6 +70,10 @@ QString IMisHost::ChooseSaveFile(const QString& folder, const QString& proposedN
     return dialog.selectedFiles().first();
 }
 
+QString IMisHost::ChooseOpenFile(const QString& filter) {
+    return QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), QString(), filter);
+}
+
 bool IMisHost::InputQuery(const QString& title, const QString& prompt, QString& text) {
     bool ok = false;
     const QString r = QInputDialog::getText(QApplication::activeWindow(), title, prompt,
@@ -272,6 +276,7 @@ void TFrmMis::FormActivate() {
         DBGrd1ColEnter();
         DsrMeiStateChange();
     }
+    mMenuItems.at(u"MnAuto"_s)->setChecked(misHost().AutoMasterOn());
     misHost().SetMemoTitle(0, TabCtl1->tabText(0));
     misHost().SetMemoTitle(1, TabCtl1->tabText(1));
     FCalcStartupOff = false;
@@ -370,6 +375,8 @@ bool TFrmMis::CheckKoujiGoukei() {
 // ---- closing ----
 
 bool TFrmMis::FormClose() {
+    // A copy that cannot be written is reported; it does not keep the window open.
+    runGuarded([this] { FlushBackupCopy(); });
     if (SaveFlg) {
         const MsgResult answer =
             Msg::confirm(u"\r\n'"_s + Caption() + u"'"_s + u" は変更されています。保存しますか？"_s,

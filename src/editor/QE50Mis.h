@@ -26,6 +26,7 @@
 #include "db/Table.h"
 #include "editor/DBControls.h"
 #include "editor/MisHost.h"
+#include "store/QEExp_Write.h"
 #include "widgets/QEGrid.h"
 
 class QAction;
@@ -81,6 +82,9 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     void SetMeisai(int kouNo);
     // Rebuilds the construction-item tree.
     void BuildTree();
+    // Rebuilds the children of item kouNo's node and selects the child of item code, which
+    // shows that item's lines.
+    void RefreshItemNode(int kouNo, int code);
     // Page switching: 0 cover, 1 lines, 2 material summary.
     void ShowPage(int page);
 
@@ -107,6 +111,16 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     qe::ITreeNode* TreeTopNode() override;
     void SetTreeViewImage(int kouNo, int flg) override;
     void SetBackUpFName(const QString& name) { mBackUpFName = name; }
+
+    // ---- Export, mail and line import (QE50Mis_Exp.cpp) ----
+    // "見積書テキスト出力(&E)...": the export dialog after the totals check.
+    void MnExpClick();
+    // "送信(&D)...": a mail of the estimate, with or without the export text.
+    void Send1Click();
+    // "見積明細テキスト入力(&T)...": CSV records appended as lines of the item shown.
+    void MnInpMeiClick();
+    // The display texts of the cover page that the export writes for coded header items.
+    qe::CoverTexts CoverTexts() const;
 
     // ---- Line grid (QE50Mis_Grid.cpp) ----
     // Rebuilds the grid's columns from the layout rows of the pattern; false when there are
@@ -154,12 +168,39 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     void TblMeiAfterCancel();
     void TblKbnBeforePost();
     qe::LineCalcRules LineRules() const;
-    // Home or F8 on the code column: clears the code and toggles the mode. True when consumed.
+    // The backup copy after a post is written once the keystroke has been handled; a post that
+    // finds the previous copy still unwritten writes it at once, so the copy on disk is never
+    // more than one post behind. Flush writes a pending copy now (save, close, undo, exit).
+    void ScheduleBackupCopy();
+    void FlushBackupCopy();
+    bool BackupCopyPending() const { return mBackupPending; }
+    // The keys of the code column: Home or F8 clear the code and toggle the mode, F1 and F5
+    // call the material guide, Down, Up and Enter check a typed-over item code at once. True
+    // when the key was consumed.
     bool CodeColumnKey(int key);
     // The construction item shown (LKouNo).
     int CurrentKouNo() const;
     // The material guide as code entry sees it; nullptr until the guide exists.
     qe::IMaterialGuide* MaterialGuide = nullptr;
+
+    // ---- Master registration and cover-page dialogs (QE50Mis_Auto.cpp, QE50Mis_Info.cpp) ----
+    // Writes the line being posted into the item master (the automatic master); lines outside
+    // its conditions are skipped. Run by the line's before-post while MnAuto is checked.
+    void AutoRegisterMaster();
+    // The automatic-master switch: toggles the main window's SpAuto and follows it.
+    void MnAutoClick();
+    // "品登録": registers the current line under a typed code.
+    void MnTouClick();
+    // The texts that overflowed their print frames, edited and written back into the lines.
+    void MnPrtOverClick();
+    void BtTisClick();
+    void BtTntClick();
+    void BtSeiClick();
+    void BtMisDrvClick();
+    void BtMLogClick();
+    // The cover page's font size (the dialogs of its buttons scale by it / 9).
+    int CoverFontSize() const;
+    QString CoverFontName() const;
 
     // Declared fields read and written by other units.
     int8_t PrevIX = 0;
@@ -269,6 +310,8 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     void attachCompanyRules();
     void attachLineRules();
     std::unique_ptr<qe::db::Transaction> mPostTx;  // one post and the item-row changes it makes
+    class QTimer* mBackupTimer = nullptr;
+    bool mBackupPending = false;
 
     // Pages and memo tabs.
     void PgcMisChanging(int leaving);
@@ -282,7 +325,7 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     // Cover page.
     void CbGengo1Change();
     void EditJyuKuExit();
-    void BtMisDrvClick();
+    void connectCoverButtons();
     void TblKenBeforePost();
     void TblKenAfterPost();
     void editMode();
@@ -306,6 +349,7 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     void UndoSaveLog(const SaveLogEntry& entry);
     SaveResult writeEstimateTo(const QString& target, bool saveAs);
     void postPendingRows();
+    void postHeaderAndLine();
     bool readOnlyFile(const QString& fileName) const;
 
     qe::db::Table mTblKen, mTblKbn, mTblMei, mTblMem, mTblMLog;

@@ -197,6 +197,7 @@ void TFrmMis::buildCoverPage() {
     buildMemoPages(splitter);
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 1);
+    connectCoverButtons();
 }
 
 // Areas 1 and 2: the estimate number and the date with its era.
@@ -902,6 +903,7 @@ void TFrmMis::SetLabel() {
     show(u"EditTankaMei"_s, mis::TankaName(code(u"fTanKu")));
     show(u"EdHyodai2"_s, mis::HyodaiName(code(u"fPHyo")));
     BtSei->setEnabled(code(u"fPHyo") == 2);
+    mMenuItems.at(u"MnAuto"_s)->setChecked(misHost().AutoMasterOn());
 
     // Cover-page font from the settings.
     QFont pageFont = PaBase1->font();

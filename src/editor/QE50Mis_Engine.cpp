@@ -38,7 +38,7 @@ MisEngine defaults() {
                 return;
             }
     };
-    e.AutoRegisterMaster = [](TFrmMis&) {};
+    e.AutoRegisterMaster = [](TFrmMis& window) { window.AutoRegisterMaster(); };
     return e;
 }
 

@@ -645,7 +645,11 @@ void TFrmMis::startEditMode() {
     } else {
         mTblMei.Edit();
     }
-    DBGrd1->SetSelectedIndex(DBGrd1->FindColumn(u"fHinCD"_s));
+    // The code column's mode is chosen on entering it, also when the cursor stood there.
+    const int code = DBGrd1->FindColumn(u"fHinCD"_s);
+    const bool there = DBGrd1->SelectedIndex() == code;
+    DBGrd1->SetSelectedIndex(code);
+    if (there) DBGrd1ColEnter();
     DBGrd1->setFocus();
 }
 
@@ -877,11 +881,7 @@ void TFrmMis::DsrMeiStateChange() {
     }
     for (const char16_t* n : {u"SpDEdit", u"SpFuEdit", u"SpKin", u"SpKinSet", u"SpSai"})
         enable(n, browse);
-    // Back to row-select browsing once the line is posted or cancelled.
-    if (browse && wEditFLG == 1 && !tableForm()) {
-        wEditFLG = 0;
-        DBGrd1->SetEditing(false);
-    }
+    // Posting and cancelling decide the grid's mode afterwards (AfterPost, AfterCancel).
 }
 
 // ---- drawing ----

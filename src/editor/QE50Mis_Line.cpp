@@ -3,6 +3,7 @@
 // totals, the tree and the grid.
 #include <QAction>
 #include <QApplication>
+#include <QTimer>
 
 #include "data/CalcFields.h"
 #include "data/Globals.h"
@@ -79,12 +80,37 @@ void TFrmMis::TblMeifHinCDValidate() {
     ctx.protectOn = mMenuItems.at(u"MnInHin"_s)->isChecked();
     ctx.protectedFields = misHost().OffHin();
     ctx.fukuMode = mMenuItems.at(u"MnFuk"_s)->isChecked();
-    FillLineFromCode(mTblMei, mTblKbn, mTblKen, ctx, *FrmDbm);
+    ctx.fukuBulk = mMenuItems.at(u"MnFuEdit"_s)->isChecked();
+    const uint8_t kakeKu = gKakeKu;
+    {
+        // The composite formulas read this window's line and header.
+        const CurrentEstimateScope current(this);
+        FillLineFromCode(mTblMei, mTblKbn, mTblKen, ctx, *FrmDbm);
+    }
     KouFLG = int8_t(ctx.mode);
+    // A labour factor made the default shows in the main window's status bar.
+    if (gKakeKu != kakeKu) misHost().DisplayKakeKu();
     if (DBGrd1) DBGrd1->viewport()->update();
 }
 
 bool TFrmMis::CodeColumnKey(int key) {
+    if (key == Qt::Key_F1) {
+        if (MaterialGuide) MaterialGuide->ShowList();
+        return true;
+    }
+    if (key == Qt::Key_F5) {
+        if (KouFLG != 2) return false;
+        if (MaterialGuide) MaterialGuide->SpChgClick();
+        return true;
+    }
+    if (key == Qt::Key_Down || key == Qt::Key_Up || key == Qt::Key_Return || key == Qt::Key_Enter) {
+        // An item code typed over is checked and the line filled before the key moves on.
+        const QLineEdit* editor = DBGrd1 ? DBGrd1->InplaceEditor() : nullptr;
+        if (editor && mTblMei.State() == db::DataSetState::Edit && HinCDTag == 1 &&
+            myOldHinCD > 999 && editor->text().trimmed() != QString::number(myOldHinCD))
+            DBGrd1->CommitEditor();
+        return false;
+    }
     if (key != Qt::Key_Home && key != Qt::Key_F8) return false;
     errIX = 999;
     if (mTblMei.Editing()) {
@@ -373,11 +399,11 @@ void TFrmMis::TblMeiAfterPost() {
     }
 
     if (linkPosted) {
-        misEngine().SaveBackupCopy(Name());
-        BuildTree();
-        SetMeisai(code);
-        if (lineCount() <= 1 && mTblMei.IsEmpty()) {
-            wEditFLG = 1;
+        ScheduleBackupCopy();
+        RefreshItemNode(kouNo, code);
+        if (mTblMei.IsEmpty()) {
+            wEditFLG = 1;  // the grid waits for the sub-item's first line
+            DBGrd1->SetEditing(true);
         } else if (!tableForm()) {
             wEditFLG = 0;
             DBGrd1->SetEditing(false);
@@ -395,7 +421,7 @@ void TFrmMis::TblMeiAfterPost() {
     const bool last = r >= count;
     if (last && (LastKey == Qt::Key_Down || (LastKey == Qt::Key_Tab && !ShiftFLG))) {
         InsGyoNo = int16_t(count + 1);
-        misEngine().SaveBackupCopy(Name());
+        ScheduleBackupCopy();
         return;
     }
     if (!tableForm()) {
@@ -403,7 +429,35 @@ void TFrmMis::TblMeiAfterPost() {
         DBGrd1->SetEditing(false);
     }
     DBGrd1ColEnter();
-    misEngine().SaveBackupCopy(Name());
+    ScheduleBackupCopy();
+}
+
+void TFrmMis::ScheduleBackupCopy() {
+    if (mBackupPending) {
+        FlushBackupCopy();  // the copy of the previous post was not written yet
+        return;
+    }
+    if (!mBackupTimer) {
+        mBackupTimer = new QTimer(this);
+        mBackupTimer->setSingleShot(true);
+        mBackupTimer->setInterval(0);
+        connect(mBackupTimer, &QTimer::timeout, this,
+                [this] { runGuarded([this] { FlushBackupCopy(); }); });
+    }
+    mBackupPending = true;
+    mBackupTimer->start();
+}
+
+void TFrmMis::FlushBackupCopy() {
+    if (!mBackupPending) return;
+    if (mBackupTimer) mBackupTimer->stop();
+    mBackupPending = false;
+    try {
+        misEngine().SaveBackupCopy(Name());
+    } catch (...) {
+        mBackupPending = true;  // still owed: the next post or flush tries again
+        throw;
+    }
 }
 
 void TFrmMis::TblMeiAfterInsert() {

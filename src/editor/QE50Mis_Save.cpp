@@ -209,6 +209,7 @@ TFrmMis::SaveResult TFrmMis::writeEstimateTo(const QString& target, bool saveAs)
 }
 
 TFrmMis::SaveResult TFrmMis::Save1Click() {
+    FlushBackupCopy();
     const QString fPass = mTblKen.FieldByName(u"fPass"_s).AsString();
     if (fPass.isEmpty() || !isTq9(fPass) || Caption().startsWith(u"~="_s)) return SaveAs1Click();
 
@@ -267,6 +268,7 @@ QString TFrmMis::ProposedSaveName() {
 }
 
 TFrmMis::SaveResult TFrmMis::SaveAs1Click() {
+    FlushBackupCopy();
     if (CheckKoujiGoukei()) return SaveResult::NotSaved;
     const QString proposal = ProposedSaveName();
     QString chosen =

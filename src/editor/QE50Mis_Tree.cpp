@@ -152,6 +152,45 @@ void TFrmMis::BuildTree() {
     Tree1->topLevelItem(0)->setExpanded(true);
 }
 
+void TFrmMis::RefreshItemNode(int kouNo, int code) {
+    // The node of the shown item: the current node when it is that item's, else its first.
+    QTreeWidgetItem* node = Tree1->currentItem();
+    if (!node || nodeKouNo(node) != kouNo) {
+        node = nullptr;
+        for (QTreeWidgetItemIterator it(Tree1); *it && !node; ++it)
+            if (nodeKouNo(*it) == kouNo && (kouNo == 0 || (*it)->parent())) node = *it;
+    }
+    if (!node || !FrmDbm) {
+        BuildTree();
+        SetMeisai(code);
+        return;
+    }
+    {
+        TreeSetFlg = true;
+        struct Reset {
+            bool& flag;
+            ~Reset() { flag = false; }
+        } reset{TreeSetFlg};
+        // The wrappers of the nodes that go with the old children go too.
+        std::erase_if(mTreeNodes, [node](const std::unique_ptr<ITreeNode>& n) {
+            const QTreeWidgetItem* item = static_cast<TreeWidgetNode*>(n.get())->item();
+            for (const QTreeWidgetItem* p = item ? item->parent() : nullptr; p; p = p->parent())
+                if (p == node) return true;
+            return false;
+        });
+        TreeWidgetNode wrapper(node, mTreeNodes);
+        const CurrentEstimateScope current(this);
+        FrmDbm->SetChildViewMod(wrapper, kouNo);
+        node->setExpanded(true);
+    }
+    for (int i = 0; i < node->childCount(); ++i)
+        if (nodeKouNo(node->child(i)) == code) {
+            Tree1->setCurrentItem(node->child(i));  // shows the linked item's lines
+            break;
+        }
+    if (CurrentKouNo() != code) SetMeisai(code);
+}
+
 void TFrmMis::SetMeisai(int kouNo) {
     DsrMei.SetEnabled(false);
     LKouNo->setText(QString::number(kouNo));

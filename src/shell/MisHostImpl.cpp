@@ -43,6 +43,10 @@ void MainMisHost::SetMemoTitle(int tab, const QString& title) {
     if (tab == 1) mMain.gMem2Str = title;
 }
 
+void MainMisHost::DisplayKakeKu() {
+    if (TFrmMain* m = main()) m->DisplayKakeKu();
+}
+
 void MainMisHost::ClearUndo() {
     gUndoReady = 0;
 }
@@ -63,6 +67,11 @@ bool MainMisHost::AutoMasterOn() const {
     const TFrmMain* m = main();
     const QAction* a = m ? m->action(u"SpAuto"_s) : nullptr;
     return a && a->isChecked();
+}
+
+void MainMisHost::SetAutoMaster(bool on) {
+    const TFrmMain* m = main();
+    if (QAction* a = m ? m->action(u"SpAuto"_s) : nullptr) a->setChecked(on);
 }
 
 void MainMisHost::New1Click() {

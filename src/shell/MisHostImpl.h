@@ -19,11 +19,13 @@ class MainMisHost : public QObject, public IMisHost {
     void SetPanelText(int panel, const QString& text) override;
     QString MemoTitle(int tab) const override;
     void SetMemoTitle(int tab, const QString& title) override;
+    void DisplayKakeKu() override;
     void ClearUndo() override;
     void SetUndoReady() override;
     bool UndoReady() const override;
     void SpBtnInit() override;
     bool AutoMasterOn() const override;
+    void SetAutoMaster(bool on) override;
     void New1Click() override;
     void Open1Click() override;
     void Exit1Click() override;

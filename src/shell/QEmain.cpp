@@ -23,13 +23,13 @@
 #include "data/Globals.h"
 #include "data/QETbl.h"
 #include "data/myLib50.h"
+#include "editor/QE50Mis.h"
 #include "platform/IniFile.h"
+#include "platform/Mail.h"
 #include "platform/Msg.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RegistryStore.h"
-#include "editor/QE50Mis.h"
 #include "shell/IconTable.h"
-#include "shell/Mail.h"
 #include "shell/QE50drv.h"
 #include "shell/QESpr.h"
 #include "shell/ShellFileOps.h"
@@ -171,8 +171,15 @@ void TFrmMain::buildMenus() {
     // The estimate window's own file and copy commands, as its merged menu shows them.
     addItem(file, u"Save1"_s, u"上書き保存(&S)"_s, QKeySequence(u"Ctrl+S"_s));
     addItem(file, u"SaveAs1"_s, u"名前を付けて保存(&A)..."_s);
+    addItem(file, u"N11"_s, u"見積書変換(&C)..."_s);
+    // The estimate window's N15; this window's N15 is the price-book import.
+    addItem(file, u"MisN15"_s, u"レポートファイルを展開(&R)..."_s);
     addItem(file, u"MnCopy2"_s, u"見積書を複製(&F)"_s);
     addItem(file, u"MnKuri"_s, u"請求繰越処理(&I)..."_s);
+    file->addSeparator();
+    addItem(file, u"MnExp"_s, u"見積書テキスト出力(&E)..."_s);
+    addItem(file, u"MnInpMei"_s, u"見積明細テキスト入力(&T)..."_s);
+    addItem(file, u"Send1"_s, u"送信(&D)..."_s);
     file->addSeparator();
     addItem(file, u"Exit1"_s, u"終了(&X)"_s);
     guarded(u"Exit1"_s, [this] { close(); });
@@ -336,8 +343,12 @@ void TFrmMain::buildToolBars() {
     // ガイド, captions and the status texts follow SpAuto without an estimate window.
     QAction* autoBtn = action(u"SpAuto"_s);
     autoBtn->setEnabled(true);
-    connect(autoBtn, &QAction::toggled, this,
-            [this](bool down) { SetPanelText(2, down ? u"ｵｰﾄﾏｽﾀ ON"_s : QString()); });
+    connect(autoBtn, &QAction::toggled, this, [this](bool down) {
+        SetPanelText(2, down ? u"ｵｰﾄﾏｽﾀ ON"_s : QString());
+        // The current estimate window's check mark follows the button.
+        if (QAction* item = FrmMis ? FrmMis->MenuItem(u"MnAuto"_s) : nullptr)
+            item->setChecked(down);
+    });
     applyBands(BandLayout{{1, 2, 3, 5, 4},
                           {false, false, false, false, true},
                           {true, true, true, true, true},

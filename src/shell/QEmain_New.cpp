@@ -20,6 +20,7 @@
 #include "platform/Msg.h"
 #include "platform/ProgramFolder.h"
 #include "shell/FileCommands.h"
+#include "shell/FormatCommands.h"
 #include "shell/MisHostImpl.h"
 #include "shell/QEmain.h"
 #include "shell/QEmain_p.h"
@@ -362,13 +363,31 @@ void TFrmMain::WireFileCommands() {
     Wire(u"MnKuri"_s, [this, invoice] {
         if (invoice()) MnKuriClick(*FrmMis);
     });
+    Wire(u"MnExp"_s, [] {
+        if (FrmMis) FrmMis->MnExpClick();
+    });
+    // The import adds to the item shown on the lines page, while no line is being edited.
+    auto linesBrowsing = [] {
+        return FrmMis && FrmMis->PgcMis && FrmMis->PgcMis->currentIndex() == 1 &&
+               !FrmMis->TblMei().Editing();
+    };
+    Wire(u"MnInpMei"_s, [linesBrowsing] {
+        if (linesBrowsing()) FrmMis->MnInpMeiClick();
+    });
+    for (const char16_t* name : {u"Send1", u"SpMail"})
+        Wire(QString::fromUtf16(name), [] {
+            if (FrmMis) FrmMis->Send1Click();
+        });
     action(u"SpSave"_s)->setEnabled(FrmMis != nullptr);
+    shell::WireFormatCommands(*this);
+    action(u"SpMail"_s)->setEnabled(FrmMis != nullptr);
     // The estimate's commands follow the current estimate window each time the menu opens.
     for (QObject* o : action(u"Save1"_s)->associatedObjects())
         if (auto* menu = qobject_cast<QMenu*>(o))
-            connect(menu, &QMenu::aboutToShow, this, [this, invoice] {
-                for (const char16_t* name : {u"Save1", u"SaveAs1", u"MnCopy2"})
+            connect(menu, &QMenu::aboutToShow, this, [this, invoice, linesBrowsing] {
+                for (const char16_t* name : {u"Save1", u"SaveAs1", u"MnCopy2", u"MnExp", u"Send1"})
                     action(QString::fromUtf16(name))->setEnabled(FrmMis != nullptr);
                 action(u"MnKuri"_s)->setEnabled(invoice());
+                action(u"MnInpMei"_s)->setEnabled(linesBrowsing());
             });
 }

@@ -6,9 +6,9 @@
 #include <QUrl>
 
 #include "platform/IniFile.h"
+#include "platform/Mail.h"
 #include "platform/Msg.h"
 #include "platform/ProgramFolder.h"
-#include "shell/Mail.h"
 #include "shell/QEmain.h"
 #include "shell/ShellFileOps.h"
 #include "shell/SiblingTools.h"

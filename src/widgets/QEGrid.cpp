@@ -260,6 +260,13 @@ bool TQEGrid::EditorMode() const {
     return mEditing && state() == EditingState && mEditor;
 }
 
+void TQEGrid::CommitEditor() {
+    if (!EditorMode()) return;
+    QLineEdit* editor = mEditor;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
 void TQEGrid::SetEditorColor(const QColor& color) {
     mEditorColor = color;
     if (!mEditor) return;

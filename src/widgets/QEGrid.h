@@ -72,6 +72,9 @@ class TQEGrid : public QTableView {
     QColor EditorColor() const { return mEditorColor; }
     void SetEditorColor(const QColor& color);
     bool EditorMode() const;
+    // Hands the in-place editor's text to the field now and closes the editor, so that a key
+    // handler sees the field's rules run before the key moves the cursor.
+    void CommitEditor();
     QLineEdit* InplaceEditor() const { return EditorMode() ? mEditor.data() : nullptr; }
     void CopyToClipBoard();
     void CutToClipBoard();

@@ -190,6 +190,18 @@ TEST_F(FormulaLines, RangeSumsTakeQuantitiesAndLabourFactorsOfTheSelectedKinds) 
     EXPECT_EQ(est.lineText(0, row, u"fMTan"_s), u"7006"_s);  // M 3*2, O 3+4
 }
 
+TEST_F(FormulaLines, ALaterFormulaLineSumsTheNewAmountOfAnEarlierOne) {
+    EstimateFixture est(dbm());
+    est.header();
+    master(5001, {{u"fSiki1"_s, u"K*0.1"_s}, {u"fMaru1"_s, 0}});
+    material(est, 0, u"1000"_s);
+    formulaLine(est, 0, 5001, {{u"fKin"_s, u"5000"_s}});  // its old amount
+    const int later = formulaLine(est, 0, 5001);
+    dbm().KeiSikiPageCalc(est.misNo(), 0, 0, 0);
+    EXPECT_EQ(est.lineText(0, 2, u"fKin"_s), u"100"_s);
+    EXPECT_EQ(est.lineText(0, later, u"fKin"_s), u"110"_s);  // 10 % of 1000 + 100
+}
+
 TEST_F(FormulaLines, DivisionByZeroWarnsAndYieldsZeroForThePart) {
     EstimateFixture est(dbm());
     est.header();

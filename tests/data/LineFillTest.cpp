@@ -50,7 +50,8 @@ class LineFill : public DataModuleTest {
         hin.Post();
     }
     // A new line of item kouNo at row, with the code typed, filled in the given mode.
-    LineFillContext enter(const QString& code, int mode, int kouNo = 0, int row = 1) {
+    LineFillContext enter(const QString& code, int mode, int kouNo = 0, int row = 1,
+                          bool fukuMode = false) {
         est->window().Sync();
         mei().Append();
         mei().FieldByName(u"fHinCD"_s).SetAsString(code);
@@ -59,6 +60,7 @@ class LineFill : public DataModuleTest {
         ctx.kouNo = kouNo;
         ctx.row = row;
         ctx.mode = mode;
+        ctx.fukuMode = fukuMode;
         FillLineFromCode(mei(), est->window().TblKbn(), est->window().TblKen(), ctx, dbm());
         return ctx;
     }
@@ -191,6 +193,66 @@ TEST_F(LineFill, SpecialRowsCoverTheRowsAboveThem) {
     enter(u"91004"_s, 1);
     EXPECT_EQ(text(u"fMei"_s), u"当月入金額"_s);
     EXPECT_EQ(num(u"fGyoKu"_s), 11);
+}
+
+struct FukuCase {
+    int kakeKu;     // gKakeKu
+    int answer;     // the labour-factor dialog: the row chosen, 0 cancel
+    bool fukuMode;  // "複合単価(&F)"
+    const char* tan;
+    const char* gen;
+    int gyoKu;
+    const char* kaMei0;
+    bool formulaAsked;  // the question names the formula
+};
+const FukuCase kFuku[] = {
+    // The factor chosen when the item was taken stands for T: 800 + 0.8 x 20000, to thousands.
+    {0, 2, true, "17000", "1200", 1, "夜", false},
+    // A default factor: the formula's own question picks it.
+    {1, 2, true, "17000", "1200", 1, "夜", true},
+    // Cancelled: the prices stay as the item gave them; the line is a composite line still.
+    {1, 0, true, "800", "600", 1, "昼", true},
+    {0, 2, false, "800", "600", 0, "夜", false},
+};
+
+TEST_F(LineFill, CompositePriceEvaluatesTheKindsFormulasWithTheChosenFactor) {
+    est->header({{u"fRoumu1"_s, u"20000"_s}});
+    AppendRow(
+        dbm().TblHsy,
+        {{u"fCD"_s, 5}, {u"fFTanCD"_s, 3}, {u"fKakeMei1"_s, u"昼"_s}, {u"fKakeMei2"_s, u"夜"_s}});
+    AppendRow(
+        dbm().TblFuk,
+        {{u"fCD"_s, 3}, {u"fSiki1"_s, u"A+T*E"_s}, {u"fSiki2"_s, u"B*2"_s}, {u"fMaru1"_s, 3}});
+    master(2001, {{u"fHinsyu"_s, 5},
+                  {u"fTanka"_s, 1000},
+                  {u"fGenka"_s, 600},
+                  {u"fKake1"_s, 0.5},
+                  {u"fKake2"_s, 0.8},
+                  {u"fHinSu1"_s, 1}});
+    for (const FukuCase& c : kFuku) {
+        gKakeKu = std::uint8_t(c.kakeKu);
+        ScriptedKakeChooser chooser;
+        if (c.answer)
+            chooser.answerRow(c.answer, u"0.8"_s);
+        else
+            chooser.answerCancel();
+        enter(u"2001"_s, 2, 0, 1, c.fukuMode);
+        const std::string what = "case " + std::to_string(&c - kFuku);
+        EXPECT_EQ(text(u"fMTan"_s), QString::fromUtf8(c.tan)) << what;
+        EXPECT_EQ(text(u"fMGen"_s), QString::fromUtf8(c.gen)) << what;
+        EXPECT_EQ(num(u"fGyoKu"_s), c.gyoKu) << what;
+        EXPECT_EQ(text(u"fKaMei0"_s), QString::fromUtf8(c.kaMei0)) << what;
+        EXPECT_EQ(text(u"fKin"_s), QString::fromUtf8(c.tan)) << what;  // quantity 1
+        ASSERT_EQ(chooser.asked().size(), 1u) << what;
+        const KakeRequest& asked = chooser.asked().front();
+        if (c.formulaAsked) {
+            EXPECT_EQ(asked.msg1, u"設定された式に選択歩掛があります。歩掛を選択してください。"_s);
+            EXPECT_EQ(asked.msg2, u"式：A+T*E"_s);
+        } else {
+            EXPECT_TRUE(asked.msg1.isEmpty()) << what;
+        }
+        mei().Cancel();
+    }
 }
 
 }  // namespace

@@ -20,6 +20,7 @@ class FakeHost : public IMisHost {
         folders << folder;
         return chosen;
     }
+    QString ChooseOpenFile(const QString&) override { return openChosen; }
     bool InputQuery(const QString&, const QString& prompt, QString& text) override {
         prompts << prompt;
         if (!answerText) return false;
@@ -30,14 +31,16 @@ class FakeHost : public IMisHost {
         ++undoCleared;
         IMisHost::ClearUndo();
     }
+    void DisplayKakeKu() override { ++kakeKuShown; }
     int RunModal(QDialog& dialog) override { return modal ? modal(dialog) : 0; }
     QString OffHin() const override { return offHin; }
     void SpBtnInit() override { ++buttonsReset; }
 
-    QString chosen;  // empty: the dialog is cancelled
+    QString chosen;      // empty: the dialog is cancelled
+    QString openChosen;  // the file the open dialog gives; empty: cancelled
     QStringList proposals, folders, prompts;
     std::optional<QString> answerText;
-    int undoCleared = 0, buttonsReset = 0;
+    int undoCleared = 0, buttonsReset = 0, kakeKuShown = 0;
     std::function<int(QDialog&)> modal;  // answers the window's modal dialogs; none: cancelled
     QString offHin;                      // the main window's kept item fields
 };

@@ -370,13 +370,14 @@ TEST_F(GridEditorTest, TaxProcessingThreeAddsTheTaxColumnsAndOthersRemoveThem) {
 
 TEST_F(GridEditorTest, LaterCommandsAreVisibleButDisabled) {
     TFrmMis* w = NewEstimate();
-    for (const char16_t* name : {u"K11", u"MnMEdit", u"Undo1", u"MnCalc", u"MnHinFnd"}) {
+    for (const char16_t* name : {u"K11", u"MnMEdit", u"Undo1", u"MnCalc"}) {
         QAction* a = w->MenuItem(QString::fromUtf16(name));
         ASSERT_NE(a, nullptr);
         EXPECT_TRUE(a->isVisible());
         EXPECT_FALSE(a->isEnabled());
     }
-    for (const char16_t* name : {u"MnPat0", u"K4", u"MnMeiPatIni", u"MnYokoMax", u"MnInHin"})
+    for (const char16_t* name :
+         {u"MnPat0", u"K4", u"MnMeiPatIni", u"MnYokoMax", u"MnInHin", u"MnHinFnd"})
         EXPECT_TRUE(w->MenuItem(QString::fromUtf16(name))->isEnabled());
     EXPECT_EQ(w->MergedMenus().size(), 2u);
     EXPECT_EQ(w->MergedMenus()[1]->title(), u"見積書(&M)"_s);

@@ -1,14 +1,35 @@
 // Posting lines in the estimate window: inserted rows, link lines and their heading row, the
 // item-row changes undone with a failed post, and the totals after a post.
 #include <QAction>
+#include <QApplication>
+#include <QLineEdit>
 
 #include "EditorFixture.h"
+#include "data/Globals.h"
 #include "data/QETbl.h"
 #include "editor/MisHost.h"
+#include "support/EstimateFixture.h"
 
 namespace qe::test {
 
 namespace {
+
+// The material guide as the code column calls it.
+class FakeGuide : public IMaterialGuide {
+  public:
+    bool Visible() const override { return true; }
+    void DisplayMod(int mode) override { modes.push_back(mode); }
+    void ShowList() override { ++listShown; }
+    void SpChgClick() override { ++viewSwitched; }
+    std::vector<int> SearchHinban(const QString&) override { return {}; }
+    std::vector<int> modes;
+    int listShown = 0, viewSwitched = 0;
+};
+
+void sendKey(QWidget* target, int key, const QString& text = {}) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(target, &press);
+}
 
 class LineEditorTest : public EditorTest {
   protected:
@@ -54,6 +75,32 @@ class LineEditorTest : public EditorTest {
         drv.Edit();
         drv.FieldByName(u"fKouRen"_s).SetAsString(value);
         drv.Post();
+    }
+    void addItem(TFrmMis& w, int kouNo, int parent) {
+        AppendRow(dbm().TblKbn, {{u"fMisNo"_s, w.Name()},
+                                 {u"fKouNo"_s, kouNo},
+                                 {u"fFLG"_s, 1},
+                                 {u"fOKouNo"_s, parent}});
+    }
+    void addClass(int cls) {
+        db::Table& hme = dbm().TblHme;
+        hme.Open();
+        hme.SetIndexName({});
+        if (!hme.FindKey({cls})) AppendRow(hme, {{u"fCD"_s, cls}, {u"fHinsyu"_s, 0}});
+    }
+    // The grid in edit mode on the code column of the current line, its editor open.
+    QLineEdit* editCode(TFrmMis& w) {
+        const int col = w.DBGrd1->FindColumn(u"fHinCD"_s);
+        EXPECT_GE(col, 0);
+        const int row = std::max(0, w.DBGrd1->currentIndex().row());
+        w.DBGrd1->setCurrentIndex(w.DBGrd1->model()->index(row, col == 0 ? 1 : 0));
+        w.DBGrd1->setCurrentIndex(w.DBGrd1->model()->index(row, col));
+        w.DBGrd1->edit(w.DBGrd1->currentIndex());
+        return w.DBGrd1->InplaceEditor();
+    }
+    void typeInto(QLineEdit* editor, const QString& text) {
+        editor->selectAll();
+        for (QChar c : text) sendKey(editor, c.isDigit() ? Qt::Key_0 + c.digitValue() : 0, c);
     }
     // A new line typed at row insAt (0: appended) with the code and quantity x price.
     void typeLine(TFrmMis& w, int insAt, int mode, const QString& code, const QString& q,
@@ -192,9 +239,259 @@ TEST_F(LineEditorTest, PostingTheLastLineWithDownKeepsEditingForTheNextLine) {
     addLine(*w, 0, 1, u"1001"_s, u"100"_s);
     w->SetMeisai(0);
     typeLine(*w, 0, 2, u"1001"_s, u"1"_s, u"5"_s);
+    w->wEditFLG = 1;
+    w->DBGrd1->SetEditing(true);
     w->LastKey = Qt::Key_Down;
     w->TblMei().Post();
     EXPECT_EQ(w->InsGyoNo, 3);
+    EXPECT_EQ(w->wEditFLG, 1);
+    EXPECT_TRUE(w->DBGrd1->Editing());
+}
+
+TEST_F(LineEditorTest, TheBackupCopyFollowsThePostAndIsNeverTwoPostsBehind) {
+    TFrmMis* w = NewEstimate();
+    int copies = 0;
+    misEngine().SaveBackupCopy = [&](const QString&) { ++copies; };
+    w->SetMeisai(0);
+    typeLine(*w, 0, 2, u"1001"_s, u"1"_s, u"10"_s);
+    w->TblMei().Post();
+    EXPECT_EQ(copies, 0);  // written once the keystroke is handled
+    EXPECT_TRUE(w->BackupCopyPending());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(copies, 1);
+    // Two posts in one go: the second writes the copy at once, which holds both.
+    typeLine(*w, 0, 2, u"1001"_s, u"1"_s, u"20"_s);
+    w->TblMei().Post();
+    typeLine(*w, 0, 2, u"1001"_s, u"1"_s, u"30"_s);
+    w->TblMei().Post();
+    EXPECT_EQ(copies, 2);
+    EXPECT_FALSE(w->BackupCopyPending());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(copies, 2);
+    // Closing writes a pending copy before the window goes.
+    typeLine(*w, 0, 2, u"1001"_s, u"1"_s, u"40"_s);
+    w->TblMei().Post();
+    w->SaveFlg = false;
+    w->close();
+    EXPECT_EQ(copies, 3);
+    Flush();
+}
+
+TEST_F(LineEditorTest, TwelveOnTheTopItemLinksWithYusenOneAndOpensClass12WithTwo) {
+    for (const QString& yusen : {u"1"_s, u"2"_s}) {
+        TFrmMis* w = NewEstimate({{u"fYusen"_s, yusen}});
+        FakeGuide guide;
+        w->MaterialGuide = &guide;
+        w->ShowPage(1);
+        addLine(*w, 0, 1, QString(), u"0"_s);  // an empty line
+        w->SetMeisai(0);
+        sendKey(w->DBGrd1, Qt::Key_Return);  // browsing: the line is edited from its code
+        ASSERT_EQ(w->TblMei().State(), db::DataSetState::Edit);
+        ASSERT_EQ(w->DBGrd1->SelectedField(), u"fHinCD"_s);
+        EXPECT_EQ(w->KouFLG, yusen == u"1"_s ? 0 : 1);
+        QLineEdit* editor = editCode(*w);
+        ASSERT_TRUE(editor);
+        typeInto(editor, u"12"_s);
+        EXPECT_EQ(w->HinCDTag, 1);
+        sendKey(editor, Qt::Key_Return);  // the editor hands the text to the field
+        QCoreApplication::processEvents();
+        if (yusen == u"1"_s) {
+            EXPECT_EQ(w->TblMei().FieldByName(u"fHinCD"_s).AsString(), u"12"_s);
+            EXPECT_EQ(w->TblMei().FieldByName(u"fTani"_s).AsString(), u"式"_s);
+            w->TblMei().Post();
+            EXPECT_TRUE(hasItem(*w, 12));
+            EXPECT_EQ(lineText(*w, 0, 1, u"fHinCD"_s), u"12"_s);
+            EXPECT_EQ(w->CurrentKouNo(), 12);
+            ASSERT_TRUE(w->Tree1->currentItem());
+            EXPECT_EQ(w->Tree1->currentItem()->text(0).left(3).trimmed(), u"12"_s);
+        } else {
+            EXPECT_EQ(guide.modes.back(), 12);  // the guide shows class 12
+            EXPECT_EQ(w->KouFLG, 2);
+            EXPECT_TRUE(w->TblMei().FieldByName(u"fHinCD"_s).AsString().isEmpty());
+            EXPECT_FALSE(hasItem(*w, 12));
+            w->TblMei().Cancel();
+        }
+        w->MaterialGuide = nullptr;
+        w->SaveFlg = w->EditMeiFlg = false;
+        w->close();
+        Flush();
+    }
+}
+
+TEST_F(LineEditorTest, ALinkPostShowsTheSubItemAndTheGridModeFollowsTheInputForm) {
+    struct Case {
+        bool tableForm;
+        const char16_t* kouRen;
+        bool heading;
+        bool editing;  // the grid after the post
+    };
+    const Case cases[] = {
+        {false, u"0", true, false},  // the sub-item has its heading: back to browsing
+        {true, u"0", true, true},    // table-form input stays in edit mode
+        {false, u"2", false, true},  // an empty sub-item waits for its first line
+    };
+    for (const Case& c : cases) {
+        setKouRen(QString::fromUtf16(c.kouRen));
+        TFrmMis* w = NewEstimate();
+        w->ShowPage(1);
+        w->SetMeisai(0);
+        w->MenuItem(u"MnDEdit"_s)->setChecked(c.tableForm);
+        w->wEditFLG = 1;
+        w->DBGrd1->SetEditing(true);
+        typeLine(*w, 1, 0, u"12"_s, {}, {});
+        w->LastKey = Qt::Key_Down;
+        w->TblMei().Post();
+        const std::string what = "table form " + std::to_string(c.tableForm) + " fKouRen " +
+                                 QString::fromUtf16(c.kouRen).toStdString();
+        EXPECT_EQ(w->CurrentKouNo(), 12) << what;
+        EXPECT_EQ(lineText(*w, 12, 1, u"fHinCD"_s), c.heading ? u"91000"_s : u"<none>"_s) << what;
+        EXPECT_EQ(w->wEditFLG, c.editing ? 1 : 0) << what;
+        EXPECT_EQ(w->DBGrd1->Editing(), c.editing) << what;
+        if (c.heading) {
+            EXPECT_EQ(w->InsGyoNo, 2) << what;
+        }
+        w->SaveFlg = w->EditMeiFlg = false;
+        w->close();
+        Flush();
+    }
+}
+
+TEST_F(LineEditorTest, TableFormInputStaysInEditModeAfterAPostAndACancel) {
+    for (bool tableForm : {false, true}) {
+        TFrmMis* w = NewEstimate();
+        addLine(*w, 0, 1, u"1001"_s, u"100"_s);
+        addLine(*w, 0, 2, u"1001"_s, u"100"_s);
+        w->SetMeisai(0);
+        w->MenuItem(u"MnDEdit"_s)->setChecked(tableForm);
+        for (bool post : {true, false}) {
+            w->wEditFLG = 1;
+            w->DBGrd1->SetEditing(true);
+            typeLine(*w, 1, 2, u"1001"_s, u"1"_s, u"5"_s);  // inserted above the last line
+            w->LastKey = Qt::Key_Down;
+            if (post)
+                w->TblMei().Post();
+            else
+                w->TblMei().Cancel();
+            EXPECT_EQ(w->wEditFLG, tableForm ? 1 : 0) << tableForm << post;
+            EXPECT_EQ(w->DBGrd1->Editing(), tableForm) << tableForm << post;
+        }
+        w->SaveFlg = w->EditMeiFlg = false;
+        w->close();
+        Flush();
+    }
+}
+
+TEST_F(LineEditorTest, ALinkPostRebuildsOnlyTheChildrenOfItsItemsNode) {
+    TFrmMis* w = NewEstimate();
+    addItem(*w, 3, 0);
+    addItem(*w, 5, 0);
+    addLine(*w, 0, 1, u"3"_s, u"0"_s);
+    addLine(*w, 0, 2, u"5"_s, u"0"_s);
+    w->BuildTree();
+    QTreeWidgetItem* root = w->Tree1->topLevelItem(0);
+    ASSERT_EQ(root->childCount(), 2);
+    QTreeWidgetItem* node3 = root->child(0);
+    QTreeWidgetItem* node5 = root->child(1);
+    w->Tree1->setCurrentItem(node5);
+    ASSERT_EQ(w->CurrentKouNo(), 5);
+    typeLine(*w, 1, 0, u"7"_s, {}, {});
+    w->TblMei().FieldByName(u"fMei"_s).SetAsString(u"基礎"_s);
+    w->TblMei().Post();
+    // The other branch kept its nodes; item 5's node got the new child, which is selected.
+    ASSERT_EQ(root->childCount(), 2);
+    EXPECT_EQ(root->child(0), node3);
+    EXPECT_EQ(root->child(1), node5);
+    ASSERT_EQ(node5->childCount(), 1);
+    EXPECT_EQ(node5->child(0)->text(0), u"7   基礎"_s);
+    EXPECT_EQ(w->Tree1->currentItem(), node5->child(0));
+    EXPECT_EQ(w->CurrentKouNo(), 7);
+}
+
+TEST_F(LineEditorTest, ATypedOverItemCodeIsCheckedBeforeDownMovesOn) {
+    addClass(1);
+    addClass(2);
+    AppendRow(dbm().TblHin, {{u"fCD"_s, 2001}, {u"fMei"_s, u"乙"_s}, {u"fTanka"_s, 300}});
+    struct Case {
+        const char16_t* typed;
+        const char16_t* mei;
+        bool refused;
+    };
+    const Case cases[] = {{u"2001", u"乙", false}, {u"95", u"甲", true}};
+    for (const Case& c : cases) {
+        TFrmMis* w = NewEstimate();
+        addLine(*w, 0, 1, u"1001"_s, u"100"_s);
+        db::Table& mei = dbm().TblMei;
+        ASSERT_TRUE(mei.FindKey({w->Name(), 0, 1}));
+        mei.Edit();
+        mei.FieldByName(u"fMei"_s).SetAsString(u"甲"_s);
+        mei.Post();
+        w->ShowPage(1);
+        w->SetMeisai(0);
+        w->wEditFLG = 1;
+        w->DBGrd1->SetEditing(true);
+        w->TblMei().Edit();
+        QLineEdit* editor = editCode(*w);
+        ASSERT_TRUE(editor);
+        ASSERT_EQ(w->myOldHinCD, 1001);
+        MessageScript messages;
+        typeInto(editor, QString::fromUtf16(c.typed));
+        sendKey(editor, Qt::Key_Down);
+        const std::string what = QString::fromUtf16(c.typed).toStdString();
+        EXPECT_EQ(w->TblMei().FieldByName(u"fMei"_s).AsString(), QString::fromUtf16(c.mei)) << what;
+        if (c.refused) {
+            EXPECT_EQ(w->errIX, w->DBGrd1->FindColumn(u"fHinCD"_s)) << what;
+            EXPECT_EQ(messages.texts(),
+                      QStringList{u"\r\n品種分類は1～90の範囲で入力してください"_s});
+        } else {
+            EXPECT_EQ(w->TblMei().FieldByName(u"fMTan"_s).AsString(), u"300"_s) << what;
+            EXPECT_EQ(w->errIX, 999) << what;
+        }
+        w->TblMei().Cancel();
+        w->SaveFlg = w->EditMeiFlg = false;
+        w->close();
+        Flush();
+    }
+}
+
+TEST_F(LineEditorTest, F1AndF5OnTheCodeColumnCallTheMaterialGuide) {
+    TFrmMis* w = NewEstimate();
+    FakeGuide guide;
+    w->MaterialGuide = &guide;
+    addLine(*w, 0, 1, u"1001"_s, u"100"_s);
+    w->ShowPage(1);
+    w->SetMeisai(0);
+    w->wEditFLG = 1;
+    w->DBGrd1->SetEditing(true);
+    w->DBGrd1->SetSelectedIndex(w->DBGrd1->FindColumn(u"fHinCD"_s));
+    QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    QKeyEvent f5(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+    EXPECT_TRUE(w->DBGrd1->OnKeyDown(f1));
+    EXPECT_EQ(guide.listShown, 1);
+    w->KouFLG = 1;
+    EXPECT_FALSE(w->DBGrd1->OnKeyDown(f5));  // the view switches only in item-code mode
+    w->KouFLG = 2;
+    EXPECT_TRUE(w->DBGrd1->OnKeyDown(f5));
+    EXPECT_EQ(guide.viewSwitched, 1);
+    w->MaterialGuide = nullptr;
+}
+
+TEST_F(LineEditorTest, ADefaultLabourFactorShowsInTheStatusBar) {
+    const std::uint8_t saved = gKakeKu;
+    gKakeKu = 0;
+    AppendRow(dbm().TblHin, {{u"fCD"_s, 2002}, {u"fKake2"_s, 0.5}, {u"fKake4"_s, 1.2}});
+    TFrmMis* w = NewEstimate();
+    w->SetMeisai(0);
+    ScriptedKakeChooser chooser;
+    chooser.answer({true, 4, 4, Currency::parse(u"1.2"), {}, u"夜間"_s, false});
+    chooser.answer({true, 4, 4, Currency::parse(u"1.2"), {}, u"夜間"_s, true});
+    typeLine(*w, 1, 2, u"2002"_s, {}, {});
+    EXPECT_EQ(mHost.kakeKuShown, 0);  // asked, not made the default
+    w->TblMei().Cancel();
+    typeLine(*w, 1, 2, u"2002"_s, {}, {});
+    EXPECT_EQ(gKakeKu, 4);
+    EXPECT_EQ(mHost.kakeKuShown, 1);
+    w->TblMei().Cancel();
+    gKakeKu = saved;
 }
 
 }  // namespace

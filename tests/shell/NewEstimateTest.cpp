@@ -311,6 +311,14 @@ TEST_F(FileCommandTest, TheEstimateWindowReachesTheMainWindowThroughItsHost) {
     EXPECT_EQ(gUndoReady, 0);
     main().action(u"SpAuto"_s)->setChecked(true);
     EXPECT_TRUE(misHost().AutoMasterOn());
+    EXPECT_TRUE(w->MenuItem(u"MnAuto"_s)->isChecked());
+    EXPECT_EQ(main().PanelText(2), u"ｵｰﾄﾏｽﾀ ON"_s);
+    // The window's item switches the main window's button.
+    w->MnAutoClick();
+    EXPECT_FALSE(main().action(u"SpAuto"_s)->isChecked());
+    EXPECT_FALSE(w->MenuItem(u"MnAuto"_s)->isChecked());
+    EXPECT_EQ(main().PanelText(2), QString());
+    w->MnAutoClick();
     misHost().New1Click();
     EXPECT_EQ(TFrmMis::Windows().back()->Caption(), u"無題2"_s);
     // The engine asks its labour-factor question through the main window's dialog.

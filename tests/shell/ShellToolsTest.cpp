@@ -9,9 +9,9 @@
 
 #include "FakeDataModule.h"
 #include "platform/IniFile.h"
+#include "platform/Mail.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RegistryStore.h"
-#include "shell/Mail.h"
 #include "shell/QEmain.h"
 #include "shell/ShellFileOps.h"
 #include "shell/SiblingTools.h"

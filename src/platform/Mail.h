@@ -17,7 +17,13 @@ bool openUrl(const QUrl& url);
 // headers or attachments.
 QByteArray MailtoAddress(const QStringList& myMailText, const QString& mySubject);
 
-// myMailType and myFile are accepted and not used; the result is always 0.
+// The longest address handed to the desktop: one command-line argument of the mail program
+// holds at most 128 KiB on Linux.
+constexpr int kMaxMailtoBytes = 128 * 1024 - 1;
+
+// A body that does not fit kMaxMailtoBytes, or an address the desktop refuses, shows
+// "メール送信に失敗しました。" and opens nothing. myMailType and myFile are accepted and not
+// used; the result is always 0.
 int QEVOSendMail2(const QStringList& myMailText, const QString& mySubject, int myMailType,
                   const QString& myFile);
 

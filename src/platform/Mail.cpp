@@ -1,4 +1,4 @@
-#include "shell/Mail.h"
+#include "platform/Mail.h"
 
 #include <QDesktopServices>
 
@@ -33,7 +33,11 @@ QByteArray MailtoAddress(const QStringList& myMailText, const QString& mySubject
 }
 
 int QEVOSendMail2(const QStringList& myMailText, const QString& mySubject, int, const QString&) {
-    const QUrl url = QUrl::fromEncoded(MailtoAddress(myMailText, mySubject), QUrl::StrictMode);
+    const QByteArray address = MailtoAddress(myMailText, mySubject);
+    // A longer address would be cut on its way to the mail program: better no mail than a
+    // body that silently ends half-way.
+    const QUrl url =
+        address.size() <= kMaxMailtoBytes ? QUrl::fromEncoded(address, QUrl::StrictMode) : QUrl();
     if (!url.isValid() || !openUrl(url)) Msg::info(u"メール送信に失敗しました。"_s);
     return 0;
 }

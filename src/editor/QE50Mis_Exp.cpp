@@ -1,0 +1,79 @@
+// The estimate window's export and mail commands.
+#include "editor/QE50Mis.h"
+#include "editor/QEExp.h"
+#include "editor/QEInpMei.h"
+#include "editor/SelMail.h"
+
+using namespace Qt::Literals::StringLiterals;
+using namespace qe;
+
+namespace {
+
+// The global of a dialog for as long as it is open.
+template <class T>
+struct GlobalScope {
+    T*& global;
+    T* saved;
+    GlobalScope(T*& g, T* value) : global(g), saved(g) { g = value; }
+    ~GlobalScope() { global = saved; }
+};
+
+}  // namespace
+
+void TFrmMis::postHeaderAndLine() {
+    if (mTblKen.Editing()) mTblKen.Post();
+    if (mTblMei.Editing()) mTblMei.Post();
+}
+
+qe::CoverTexts TFrmMis::CoverTexts() const {
+    auto text = [this](const QString& name) {
+        if (QLineEdit* d = Display(name)) return d->text();
+        if (QLineEdit* e = Edit(name)) return e->text();
+        return QString();
+    };
+    return {
+        {u"fNengo2"_s, text(u"EditTeiNengou"_s) + text(u"EditTeiYY"_s) + u"年"_s +
+                           text(u"EditTeiMM"_s) + u"月"_s + text(u"EditTeiDD"_s) + u"日"_s},
+        {u"fHasu"_s, text(u"EditTanHa"_s)},
+        {u"fJyuKu"_s, text(u"EditJMei"_s)},
+        {u"fZSyori"_s, text(u"EditZei"_s)},
+        {u"fZHasu"_s, text(u"EditHaName"_s)},
+        {u"fSyaCD"_s, text(u"DbSyaMei"_s)},
+        {u"fTanKu"_s, text(u"EditTankaMei"_s)},
+    };
+}
+
+void TFrmMis::MnExpClick() {
+    postHeaderAndLine();
+    if (CheckKoujiGoukei()) return;
+    TFrmExp dialog(this, *this, CoverTexts());
+    const GlobalScope<TFrmExp> global(FrmExp, &dialog);
+    dialog.OwnerSW = 0;
+    dialog.InOutStrGrd(1);
+    misHost().RunModal(dialog);
+}
+
+void TFrmMis::Send1Click() {
+    TFrmExp exp(this, *this, CoverTexts());
+    const GlobalScope<TFrmExp> g1(FrmExp, &exp);
+    exp.OwnerSW = 1;
+    TFrSelMail sel(this);
+    const GlobalScope<TFrSelMail> g2(FrSelMail, &sel);
+    sel.SetRbMail(1);
+    sel.OwnerSW = 1;
+    if (misHost().RunModal(sel) != QDialog::Accepted) return;
+    if (sel.RbMail() == 1) {
+        exp.BtnMailClick();
+        return;
+    }
+    postHeaderAndLine();
+    exp.SetMailMode();
+    misHost().RunModal(exp);
+}
+
+void TFrmMis::MnInpMeiClick() {
+    TFrInpMei dialog(*this);
+    const GlobalScope<TFrInpMei> global(FrInpMei, &dialog);
+    dialog.BtFile1Click();
+    if (misHost().RunModal(dialog) == QDialog::Accepted) SetMeisai(CurrentKouNo());
+}

@@ -1,0 +1,24 @@
+// The choice before a mail of an export: the export text in the body, or no body.
+#pragma once
+#include <QDialog>
+#include <QRadioButton>
+#include <cstdint>
+
+class TFrSelMail : public QDialog {
+    Q_OBJECT
+  public:
+    explicit TFrSelMail(QWidget* owner);
+
+    // 0: the export text goes into the body; 1: no body.
+    int RbMail() const;
+    void SetRbMail(int item);
+    void Button1Click() { accept(); }
+
+    int16_t OwnerSW = 0;  // 1 when the estimate window's mail command made it
+
+  private:
+    QRadioButton* mItems[2] = {};
+};
+
+// The choice of the mail being prepared; nullptr otherwise.
+extern TFrSelMail* FrSelMail;

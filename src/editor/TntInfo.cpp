@@ -1,0 +1,12 @@
+#include "editor/TntInfo.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+TFrTntInfo::TFrTntInfo(TFrmMis& window)
+    : HeaderInfoDialog(window, u"担当者　情報"_s, u"担当者名"_s, 1,
+                       {
+                           {u"DbTel", u"電話番号", u"fTTel", u"電話番号　入力（１５文字以内）",
+                            Qt::ImhPreferLatin},
+                           {u"DbMail", u"メールアドレス", u"fTMail",
+                            u"メールアドレス　入力（３２文字以内）", Qt::ImhPreferLatin},
+                       }) {}

@@ -1,0 +1,205 @@
+#include "excel/XlsBook.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+
+#include "platform/Msg.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace qe::xls {
+
+namespace {
+
+// Excel's limits: 1,048,576 rows and 16,384 columns.
+constexpr int kMaxRows = 1048576;
+constexpr int kMaxCols = 16384;
+
+void checkCell(int row, int col) {
+    if (row < 0 || row >= kMaxRows || col < 0 || col >= kMaxCols)
+        throw AppError(u"Cell %1,%2 lies outside a worksheet"_s.arg(row).arg(col));
+}
+
+void checkRange(const Range& r) {
+    checkCell(r.firstRow, r.firstCol);
+    checkCell(r.lastRow, r.lastCol);
+    if (r.lastRow < r.firstRow || r.lastCol < r.firstCol) throw AppError(u"Empty cell range"_s);
+}
+
+template <class T>
+void take(std::optional<T>& into, const std::optional<T>& from) {
+    if (from) into = from;
+}
+
+}  // namespace
+
+void CellFormat::MergeFrom(const CellFormat& later) {
+    take(numberFormat, later.numberFormat);
+    take(fontName, later.fontName);
+    take(fontSize, later.fontSize);
+    take(bold, later.bold);
+    take(italic, later.italic);
+    take(underline, later.underline);
+    take(fontColor, later.fontColor);
+    take(fillColor, later.fillColor);
+    take(hAlign, later.hAlign);
+    take(vAlign, later.vAlign);
+    take(wrap, later.wrap);
+    take(shrink, later.shrink);
+    take(borderTop, later.borderTop);
+    take(borderBottom, later.borderBottom);
+    take(borderLeft, later.borderLeft);
+    take(borderRight, later.borderRight);
+    take(locked, later.locked);
+}
+
+// ---- Sheet ----
+
+Sheet::Cell& Sheet::cell(int row, int col) {
+    checkCell(row, col);
+    if (size_t(row) >= mRows.size()) mRows.resize(size_t(row) + 1);
+    auto& r = mRows[size_t(row)];
+    if (size_t(col) >= r.size()) r.resize(size_t(col) + 1);
+    return r[size_t(col)];
+}
+
+const Sheet::Cell* Sheet::find(int row, int col) const {
+    if (row < 0 || size_t(row) >= mRows.size()) return nullptr;
+    const auto& r = mRows[size_t(row)];
+    if (col < 0 || size_t(col) >= r.size()) return nullptr;
+    return &r[size_t(col)];
+}
+
+void Sheet::SetNumber(int row, int col, double value) {
+    cell(row, col).value = value;
+}
+
+void Sheet::SetText(int row, int col, const QString& text) {
+    cell(row, col).value = text;
+}
+
+void Sheet::SetBool(int row, int col, bool value) {
+    cell(row, col).value = value;
+}
+
+void Sheet::SetValue(int row, int col, CellValue value) {
+    cell(row, col).value = std::move(value);
+}
+
+void Sheet::SetCell(int row, int col, CellValue value, int formatId) {
+    if (formatId < 0 || formatId >= mBook.FormatCount()) throw AppError(u"Unknown cell format"_s);
+    Cell& c = cell(row, col);
+    c.value = std::move(value);
+    c.format = formatId;
+}
+
+void Sheet::Clear(int row, int col) {
+    if (find(row, col)) cell(row, col).value = std::monostate{};
+}
+
+void Sheet::Format(const Range& range, const CellFormat& fmt) {
+    checkRange(range);
+    const int op = mBook.intern(fmt);
+    for (int r = range.firstRow; r <= range.lastRow; ++r)
+        for (int c = range.firstCol; c <= range.lastCol; ++c) {
+            Cell& x = cell(r, c);
+            x.format = mBook.merged(x.format, op);
+        }
+}
+
+void Sheet::Merge(const Range& range) {
+    checkRange(range);
+    for (const Range& m : mMerges)
+        if (m.firstRow <= range.lastRow && range.firstRow <= m.lastRow &&
+            m.firstCol <= range.lastCol && range.firstCol <= m.lastCol)
+            throw AppError(u"Merged cell ranges overlap"_s);
+    mMerges.push_back(range);
+}
+
+void Sheet::SetRowHeight(int row, double points) {
+    checkCell(row, 0);
+    mRowHeights[row] = points;
+}
+
+void Sheet::SetColumnWidth(int firstCol, int lastCol, double characters) {
+    checkRange({0, firstCol, 0, lastCol});
+    mColWidths.push_back({firstCol, lastCol, characters});
+}
+
+void Sheet::AddRowBreak(int row) {
+    checkCell(row, 0);
+    if (row > 0 && std::find(mRowBreaks.begin(), mRowBreaks.end(), row) == mRowBreaks.end())
+        mRowBreaks.push_back(row);
+}
+
+void Sheet::AddColumnBreak(int col) {
+    checkCell(0, col);
+    if (col > 0 && std::find(mColBreaks.begin(), mColBreaks.end(), col) == mColBreaks.end())
+        mColBreaks.push_back(col);
+}
+
+void Sheet::AddPicture(Picture picture) {
+    checkCell(picture.row, picture.col);
+    mPictures.push_back(std::move(picture));
+}
+
+void Sheet::Protect(const QString& password) {
+    mProtection = password;
+}
+
+const CellValue* Sheet::Value(int row, int col) const {
+    const Cell* c = find(row, col);
+    return c ? &c->value : nullptr;
+}
+
+CellFormat Sheet::FormatAt(int row, int col) const {
+    const Cell* c = find(row, col);
+    return c ? mBook.FormatById(c->format) : CellFormat{};
+}
+
+int Sheet::FormatIdAt(int row, int col) const {
+    const Cell* c = find(row, col);
+    return c ? c->format : 0;
+}
+
+int Sheet::ColumnCount(int row) const {
+    return row >= 0 && size_t(row) < mRows.size() ? int(mRows[size_t(row)].size()) : 0;
+}
+
+// ---- Book ----
+
+Book::Book() {
+    mFormats.emplace_back();
+}
+
+Book::~Book() = default;
+
+Sheet& Book::AddSheet(const QString& name) {
+    const QString n = name.left(31);
+    if (n.isEmpty() || n.contains(QRegularExpression(u"[\\[\\]:*?/\\\\]"_s)))
+        throw AppError(u"Invalid worksheet name \"%1\""_s.arg(name));
+    for (const auto& s : mSheets)
+        if (s->Name().compare(n, Qt::CaseInsensitive) == 0)
+            throw AppError(u"Duplicate worksheet name \"%1\""_s.arg(name));
+    mSheets.push_back(std::unique_ptr<Sheet>(new Sheet(*this, n)));
+    return *mSheets.back();
+}
+
+int Book::intern(const CellFormat& fmt) {
+    for (size_t i = 0; i < mFormats.size(); ++i)
+        if (mFormats[i] == fmt) return int(i);
+    mFormats.push_back(fmt);
+    return int(mFormats.size() - 1);
+}
+
+int Book::merged(int base, int op) {
+    const auto key = std::make_pair(base, op);
+    if (const auto it = mMergeCache.find(key); it != mMergeCache.end()) return it->second;
+    CellFormat f = mFormats[size_t(base)];
+    f.MergeFrom(mFormats[size_t(op)]);
+    const int id = intern(f);
+    mMergeCache.emplace(key, id);
+    return id;
+}
+
+}  // namespace qe::xls

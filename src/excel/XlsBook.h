@@ -1,0 +1,171 @@
+// Workbooks are built in memory (values, formats merged from range operations in call order,
+// merges, row and column sizes, page setup, breaks, pictures, protection) and written once as
+// .xlsx. Keeping the whole book until the end lets a writer format a range after filling it,
+// as the exports do, and lets a failed export leave no file behind.
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <variant>
+#include <vector>
+
+namespace qe::xls {
+
+enum class HAlign : uint8_t { General, Left, Center, Right };
+enum class VAlign : uint8_t { Bottom, Top, Center };
+
+// Every attribute is optional: an operation sets what it names and keeps the rest, so formats
+// of overlapping ranges add up in the order they were applied.
+struct CellFormat {
+    std::optional<QString> numberFormat;  // Excel's own mask ("#,##0", "yyyy/mm/dd")
+    std::optional<QString> fontName;
+    std::optional<double> fontSize;
+    std::optional<bool> bold;
+    std::optional<bool> italic;
+    std::optional<bool> underline;
+    std::optional<uint32_t> fontColor;  // 0xRRGGBB
+    std::optional<uint32_t> fillColor;  // 0xRRGGBB
+    std::optional<HAlign> hAlign;
+    std::optional<VAlign> vAlign;
+    std::optional<bool> wrap;
+    std::optional<bool> shrink;
+    // Border styles as Excel numbers them (0 none, 1 thin, 2 medium, 4 dotted ...).
+    std::optional<uint8_t> borderTop, borderBottom, borderLeft, borderRight;
+    std::optional<bool> locked;
+
+    // The attributes later sets win over this format's.
+    void MergeFrom(const CellFormat& later);
+    bool operator==(const CellFormat&) const = default;
+};
+
+// A cell's value: empty, a number, a text or a truth value.
+using CellValue = std::variant<std::monostate, double, QString, bool>;
+
+struct Range {
+    int firstRow, firstCol, lastRow, lastCol;  // from 0, inclusive
+};
+
+struct PageSetup {
+    bool landscape = false;
+    int paper = 0;  // Excel's paper number: 0 the printer's default, 9 A4, 8 A3
+    double marginLeft = 0.7, marginRight = 0.7, marginTop = 0.75, marginBottom = 0.75;  // inches
+    int scale = 100;                              // per cent; ignored when fitting to pages
+    int fitWidth = 0, fitHeight = 0;              // pages; both 0: no fitting
+    int repeatFirstRow = -1, repeatLastRow = -1;  // rows printed on every page
+    QString header, footer;                       // Excel's header codes ("&P / &N")
+    bool centerHorizontally = false;
+};
+
+struct Picture {
+    int row = 0, col = 0;
+    QByteArray bytes;              // PNG or JPEG
+    int xOffset = 0, yOffset = 0;  // pixels from the cell's corner
+    double xScale = 1, yScale = 1;
+};
+
+class Book;
+
+class Sheet {
+  public:
+    const QString& Name() const { return mName; }
+
+    void SetNumber(int row, int col, double value);
+    void SetText(int row, int col, const QString& text);
+    void SetBool(int row, int col, bool value);
+    void SetValue(int row, int col, CellValue value);
+    void Clear(int row, int col);  // the value only; the format stays
+    // A value with a format of the book (Book::FormatId), replacing the cell's format: the
+    // quick way for writers that fill many cells alike.
+    void SetCell(int row, int col, CellValue value, int formatId);
+
+    // Applies fmt to every cell of the range, over what each cell already has.
+    void Format(const Range& range, const CellFormat& fmt);
+    void Merge(const Range& range);
+    void SetRowHeight(int row, double points);
+    void SetColumnWidth(int firstCol, int lastCol, double characters);
+    PageSetup& Page() { return mPage; }
+    void AddRowBreak(int row);  // a page begins at this row
+    void AddColumnBreak(int col);
+    void AddPicture(Picture picture);
+    // Locks the sheet; cells whose format says locked = false stay editable.
+    void Protect(const QString& password);
+
+    // Reading back what was set (the emitter and tests).
+    const CellValue* Value(int row, int col) const;
+    CellFormat FormatAt(int row, int col) const;
+    int FormatIdAt(int row, int col) const;  // the id in the book's format table
+    int RowCount() const { return int(mRows.size()); }
+    int ColumnCount(int row) const;
+    const std::vector<Range>& Merges() const { return mMerges; }
+    const std::map<int, double>& RowHeights() const { return mRowHeights; }
+    struct ColumnWidth {
+        int firstCol, lastCol;
+        double width;
+    };
+    const std::vector<ColumnWidth>& ColumnWidths() const { return mColWidths; }
+    const PageSetup& Page() const { return mPage; }
+    const std::vector<int>& RowBreaks() const { return mRowBreaks; }
+    const std::vector<int>& ColumnBreaks() const { return mColBreaks; }
+    const std::vector<Picture>& Pictures() const { return mPictures; }
+    const std::optional<QString>& Protection() const { return mProtection; }
+
+  private:
+    friend class Book;
+    Sheet(Book& book, QString name) : mBook(book), mName(std::move(name)) {}
+
+    struct Cell {
+        CellValue value;
+        int format = 0;  // index into the book's formats; 0 is the default
+    };
+    Cell& cell(int row, int col);
+    const Cell* find(int row, int col) const;
+
+    Book& mBook;
+    QString mName;
+    std::vector<std::vector<Cell>> mRows;
+    std::vector<Range> mMerges;
+    std::map<int, double> mRowHeights;
+    std::vector<ColumnWidth> mColWidths;
+    PageSetup mPage;
+    std::vector<int> mRowBreaks, mColBreaks;
+    std::vector<Picture> mPictures;
+    std::optional<QString> mProtection;
+};
+
+class Book {
+  public:
+    Book();
+    ~Book();
+    Book(const Book&) = delete;
+    Book& operator=(const Book&) = delete;
+
+    // A sheet name is cut to Excel's 31 characters; a name already taken or holding one of
+    // []:*?/\ raises AppError.
+    Sheet& AddSheet(const QString& name);
+    int SheetCount() const { return int(mSheets.size()); }
+    Sheet& SheetAt(int index) { return *mSheets.at(size_t(index)); }
+    const Sheet& SheetAt(int index) const { return *mSheets.at(size_t(index)); }
+
+    // Writes the book as .xlsx: into a temporary file in the target's folder that is then
+    // renamed over the target, so a failure leaves the old file whole. AppError on failure.
+    void Save(const QString& fileName) const;
+
+    // The id of a format in the book-wide table (added when new); 0 is the empty format.
+    int FormatId(const CellFormat& fmt) { return intern(fmt); }
+    const CellFormat& FormatById(int id) const { return mFormats.at(size_t(id)); }
+    int FormatCount() const { return int(mFormats.size()); }
+
+  private:
+    friend class Sheet;
+    int intern(const CellFormat& fmt);
+    int merged(int base, int op);
+
+    std::vector<std::unique_ptr<Sheet>> mSheets;
+    std::vector<CellFormat> mFormats;
+    std::map<std::pair<int, int>, int> mMergeCache;  // (base, applied) -> result
+};
+
+}  // namespace qe::xls

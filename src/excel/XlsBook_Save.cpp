@@ -1,0 +1,193 @@
+// The one way a workbook leaves the program: the in-memory book written through libxlsxwriter.
+#include <xlsxwriter.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+#include "excel/XlsBook.h"
+#include "platform/Msg.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace qe::xls {
+
+namespace {
+
+constexpr int kMaxText = 32767;  // characters Excel holds in a cell
+
+struct Writer {
+    lxw_workbook* wb = nullptr;
+    const Book& book;
+    std::map<int, lxw_format*> formats;
+    lxw_error failure = LXW_NO_ERROR;
+
+    explicit Writer(const Book& b) : book(b) {}
+
+    void check(lxw_error e) {
+        if (e != LXW_NO_ERROR && failure == LXW_NO_ERROR) failure = e;
+    }
+
+    lxw_format* format(int id) {
+        if (id == 0) return nullptr;
+        if (const auto it = formats.find(id); it != formats.end()) return it->second;
+        const CellFormat& f = book.FormatById(id);
+        lxw_format* x = workbook_add_format(wb);
+        if (f.numberFormat) format_set_num_format(x, f.numberFormat->toUtf8().constData());
+        if (f.fontName) format_set_font_name(x, f.fontName->toUtf8().constData());
+        if (f.fontSize) format_set_font_size(x, *f.fontSize);
+        if (f.bold.value_or(false)) format_set_bold(x);
+        if (f.italic.value_or(false)) format_set_italic(x);
+        if (f.underline.value_or(false)) format_set_underline(x, LXW_UNDERLINE_SINGLE);
+        if (f.fontColor) format_set_font_color(x, *f.fontColor);
+        if (f.fillColor) {
+            format_set_pattern(x, LXW_PATTERN_SOLID);
+            format_set_bg_color(x, *f.fillColor);
+        }
+        if (f.hAlign) {
+            static const uint8_t kH[] = {LXW_ALIGN_NONE, LXW_ALIGN_LEFT, LXW_ALIGN_CENTER,
+                                         LXW_ALIGN_RIGHT};
+            if (*f.hAlign != HAlign::General) format_set_align(x, kH[int(*f.hAlign)]);
+        }
+        if (f.vAlign) {
+            static const uint8_t kV[] = {LXW_ALIGN_VERTICAL_BOTTOM, LXW_ALIGN_VERTICAL_TOP,
+                                         LXW_ALIGN_VERTICAL_CENTER};
+            format_set_align(x, kV[int(*f.vAlign)]);
+        }
+        if (f.wrap.value_or(false)) format_set_text_wrap(x);
+        if (f.shrink.value_or(false)) format_set_shrink(x);
+        if (f.borderTop) format_set_top(x, *f.borderTop);
+        if (f.borderBottom) format_set_bottom(x, *f.borderBottom);
+        if (f.borderLeft) format_set_left(x, *f.borderLeft);
+        if (f.borderRight) format_set_right(x, *f.borderRight);
+        if (f.locked && !*f.locked) format_set_unlocked(x);
+        formats.emplace(id, x);
+        return x;
+    }
+
+    void cell(lxw_worksheet* ws, int row, int col, const CellValue& v, int fmtId) {
+        lxw_format* f = format(fmtId);
+        if (const double* d = std::get_if<double>(&v)) {
+            if (std::isfinite(*d))
+                check(worksheet_write_number(ws, lxw_row_t(row), lxw_col_t(col), *d, f));
+            else if (f)
+                check(worksheet_write_blank(ws, lxw_row_t(row), lxw_col_t(col), f));
+        } else if (const QString* s = std::get_if<QString>(&v)) {
+            const QByteArray u = s->left(kMaxText).toUtf8();
+            check(worksheet_write_string(ws, lxw_row_t(row), lxw_col_t(col), u.constData(), f));
+        } else if (const bool* b = std::get_if<bool>(&v)) {
+            check(worksheet_write_boolean(ws, lxw_row_t(row), lxw_col_t(col), *b, f));
+        } else if (f) {
+            check(worksheet_write_blank(ws, lxw_row_t(row), lxw_col_t(col), f));
+        }
+    }
+
+    void sheet(const Sheet& s) {
+        lxw_worksheet* ws = workbook_add_worksheet(wb, s.Name().toUtf8().constData());
+        if (!ws) {
+            check(LXW_ERROR_MEMORY_MALLOC_FAILED);
+            return;
+        }
+        for (const auto& c : s.ColumnWidths())
+            check(worksheet_set_column(ws, lxw_col_t(c.firstCol), lxw_col_t(c.lastCol), c.width,
+                                       nullptr));
+        for (const auto& [row, height] : s.RowHeights())
+            check(worksheet_set_row(ws, lxw_row_t(row), height, nullptr));
+        // Merges first: they blank their cells, and the values and formats written after them
+        // then stand in the cells.
+        for (const Range& m : s.Merges())
+            check(worksheet_merge_range(ws, lxw_row_t(m.firstRow), lxw_col_t(m.firstCol),
+                                        lxw_row_t(m.lastRow), lxw_col_t(m.lastCol), "",
+                                        format(formatId(s, m.firstRow, m.firstCol))));
+        for (int r = 0; r < s.RowCount(); ++r)
+            for (int c = 0; c < s.ColumnCount(r); ++c) {
+                const CellValue* v = s.Value(r, c);
+                cell(ws, r, c, *v, formatId(s, r, c));
+            }
+        page(ws, s);
+        for (const Picture& p : s.Pictures()) {
+            lxw_image_options o{};
+            o.x_offset = p.xOffset;
+            o.y_offset = p.yOffset;
+            o.x_scale = p.xScale;
+            o.y_scale = p.yScale;
+            check(worksheet_insert_image_buffer_opt(
+                ws, lxw_row_t(p.row), lxw_col_t(p.col),
+                reinterpret_cast<const unsigned char*>(p.bytes.constData()), size_t(p.bytes.size()),
+                &o));
+        }
+        if (const auto& pw = s.Protection()) {
+            const QByteArray u = pw->toUtf8();
+            worksheet_protect(ws, u.isEmpty() ? nullptr : u.constData(), nullptr);
+        }
+    }
+
+    void page(lxw_worksheet* ws, const Sheet& s) {
+        const PageSetup& p = s.Page();
+        if (p.landscape) worksheet_set_landscape(ws);
+        if (p.paper > 0) worksheet_set_paper(ws, uint8_t(p.paper));
+        worksheet_set_margins(ws, p.marginLeft, p.marginRight, p.marginTop, p.marginBottom);
+        if (p.fitWidth > 0 || p.fitHeight > 0)
+            worksheet_fit_to_pages(ws, uint16_t(p.fitWidth), uint16_t(p.fitHeight));
+        else if (p.scale != 100)
+            worksheet_set_print_scale(ws, uint16_t(std::clamp(p.scale, 10, 400)));
+        if (p.repeatFirstRow >= 0 && p.repeatLastRow >= p.repeatFirstRow)
+            check(
+                worksheet_repeat_rows(ws, lxw_row_t(p.repeatFirstRow), lxw_row_t(p.repeatLastRow)));
+        if (!p.header.isEmpty()) check(worksheet_set_header(ws, p.header.toUtf8().constData()));
+        if (!p.footer.isEmpty()) check(worksheet_set_footer(ws, p.footer.toUtf8().constData()));
+        if (p.centerHorizontally) worksheet_center_horizontally(ws);
+        if (!s.RowBreaks().empty()) {
+            std::vector<lxw_row_t> b(s.RowBreaks().begin(), s.RowBreaks().end());
+            std::sort(b.begin(), b.end());
+            b.push_back(0);
+            check(worksheet_set_h_pagebreaks(ws, b.data()));
+        }
+        if (!s.ColumnBreaks().empty()) {
+            std::vector<lxw_col_t> b(s.ColumnBreaks().begin(), s.ColumnBreaks().end());
+            std::sort(b.begin(), b.end());
+            b.push_back(0);
+            check(worksheet_set_v_pagebreaks(ws, b.data()));
+        }
+    }
+
+    static int formatId(const Sheet& s, int row, int col) { return s.FormatIdAt(row, col); }
+};
+
+[[noreturn]] void fail(const QString& fileName, const QString& why) {
+    throw AppError(u"Cannot create file \"%1\". %2"_s.arg(QDir::toNativeSeparators(fileName), why));
+}
+
+}  // namespace
+
+void Book::Save(const QString& fileName) const {
+    const QFileInfo target(fileName);
+    QTemporaryFile tmp(target.absolutePath() + u"/~xls_XXXXXX.tmp"_s);
+    if (!tmp.open()) fail(fileName, tmp.errorString());
+    tmp.close();
+    tmp.setPermissions(target.exists() ? QFile::permissions(fileName)
+                                       : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                             QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    const QString tmpName = tmp.fileName();
+
+    Writer w(*this);
+    w.wb = workbook_new(QFile::encodeName(tmpName).constData());
+    if (!w.wb) fail(fileName, u"The workbook could not be started."_s);
+    for (const auto& s : mSheets) w.sheet(*s);
+    const lxw_error closed = workbook_close(w.wb);  // also frees the workbook
+    w.check(closed);
+    if (w.failure != LXW_NO_ERROR) fail(fileName, QString::fromUtf8(lxw_strerror(w.failure)));
+    if (std::rename(QFile::encodeName(tmpName).constData(),
+                    QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
+        fail(fileName, QString::fromLocal8Bit(std::strerror(errno)));
+    tmp.setAutoRemove(false);
+}
+
+}  // namespace qe::xls

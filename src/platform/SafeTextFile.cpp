@@ -1,0 +1,36 @@
+#include "platform/SafeTextFile.h"
+
+#include <QDir>
+
+#include "platform/CodePage.h"
+#include "platform/Msg.h"
+
+namespace qe {
+
+SafeTextFile::SafeTextFile(const QString& fileName) : mFile(fileName), mName(fileName) {
+    if (!mFile.open(QIODevice::WriteOnly)) fail();
+}
+
+void SafeTextFile::AddLine(const QString& line) {
+    QByteArray b = toCp932(line);
+    b += "\r\n";
+    if (mFile.write(b) != b.size()) fail();
+}
+
+void SafeTextFile::Commit() {
+    if (!mFile.commit()) fail();
+}
+
+void SafeTextFile::fail() {
+    const QString why = mFile.errorString();
+    mFile.cancelWriting();
+    throw AppError(u"Cannot create file \"%1\". %2"_s.arg(QDir::toNativeSeparators(mName), why));
+}
+
+void SaveTextLines(const QString& fileName, const QStringList& lines) {
+    SafeTextFile f(fileName);
+    for (const QString& l : lines) f.AddLine(l);
+    f.Commit();
+}
+
+}  // namespace qe

@@ -1,0 +1,40 @@
+// Text that leaves the program line by line: into memory (a mail body) or into a CP932 file
+// that replaces its target only when the whole text was written.
+#pragma once
+#include <QSaveFile>
+#include <QString>
+#include <QStringList>
+
+namespace qe {
+
+class TextSink {
+  public:
+    virtual ~TextSink() = default;
+    // One line without its end; the sink ends it.
+    virtual void AddLine(const QString& line) = 0;
+};
+
+class LinesSink : public TextSink {
+  public:
+    void AddLine(const QString& line) override { lines << line; }
+    QStringList lines;
+};
+
+// Lines in CP932, each ended by CR LF, written to a temporary file beside the target; Commit
+// renames it over the target. Without Commit (an error on the way) the target stays as it was.
+class SafeTextFile : public TextSink {
+  public:
+    explicit SafeTextFile(const QString& fileName);  // AppError when it cannot be created
+    void AddLine(const QString& line) override;
+    void Commit();  // AppError when the file could not be written whole
+
+  private:
+    [[noreturn]] void fail();
+    QSaveFile mFile;
+    QString mName;
+};
+
+// The lines through a SafeTextFile.
+void SaveTextLines(const QString& fileName, const QStringList& lines);
+
+}  // namespace qe

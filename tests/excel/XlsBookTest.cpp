@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "excel/XlsBook.h"
+#include "platform/Msg.h"
+#include "support/TestFiles.h"
+#include "support/XlsxReader.h"
+
+using namespace Qt::Literals::StringLiterals;
+using namespace qe;
+using namespace qe::xls;
+
+namespace {
+
+CellFormat numberFormat(const QString& mask) {
+    CellFormat f;
+    f.numberFormat = mask;
+    return f;
+}
+
+}  // namespace
+
+TEST(XlsBook, RangeFormatsAddUpInCallOrder) {
+    Book book;
+    Sheet& s = book.AddSheet(u"明細1"_s);
+    CellFormat bold;
+    bold.bold = true;
+    bold.hAlign = HAlign::Left;
+    CellFormat right;
+    right.hAlign = HAlign::Right;
+    s.Format({0, 0, 2, 2}, bold);
+    s.Format({1, 1, 3, 3}, right);
+    s.Format({1, 1, 1, 1}, numberFormat(u"#,##0"_s));
+
+    const CellFormat inner = s.FormatAt(1, 1);
+    EXPECT_EQ(inner.bold, true);
+    EXPECT_EQ(inner.hAlign, HAlign::Right);
+    EXPECT_EQ(inner.numberFormat, u"#,##0"_s);
+    EXPECT_EQ(s.FormatAt(0, 0).hAlign, HAlign::Left);
+    EXPECT_FALSE(s.FormatAt(3, 3).bold.has_value());
+    EXPECT_EQ(s.FormatAt(3, 3).hAlign, HAlign::Right);
+    // A value set after the format keeps it.
+    s.SetNumber(1, 1, 5);
+    EXPECT_EQ(s.FormatAt(1, 1).numberFormat, u"#,##0"_s);
+}
+
+TEST(XlsBook, RefusesBadSheetNamesAndOverlappingMerges) {
+    Book book;
+    book.AddSheet(u"件名"_s);
+    EXPECT_THROW(book.AddSheet(u"件名"_s), AppError);
+    EXPECT_THROW(book.AddSheet(u"a/b"_s), AppError);
+    EXPECT_THROW(book.AddSheet(QString()), AppError);
+    EXPECT_EQ(book.AddSheet(QString(40, u'x')).Name().size(), 31);
+    Sheet& s = book.SheetAt(0);
+    s.Merge({0, 0, 0, 2});
+    EXPECT_THROW(s.Merge({0, 2, 1, 3}), AppError);
+    EXPECT_THROW(s.SetNumber(-1, 0, 1), AppError);
+}
+
+TEST(XlsBook, SavedBookReadsBackWithItsCellsFormatsAndLayout) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"out.xlsx"_s);
+    Book book;
+    Sheet& a = book.AddSheet(u"件名"_s);
+    a.SetText(0, 0, u"工事名"_s);
+    a.SetText(0, 1, u"<本社> & \"改修\""_s);
+    a.SetNumber(1, 1, 11001);
+    a.Format({1, 1, 1, 1}, numberFormat(u"#,###"_s));
+    a.SetColumnWidth(0, 0, 15);
+    a.SetColumnWidth(1, 1, 30);
+    a.Merge({2, 0, 2, 1});
+    a.SetText(2, 0, u"merged"_s);
+    a.SetRowHeight(2, 30);
+    a.AddRowBreak(2);
+    a.Page().landscape = true;
+    a.Page().paper = 9;
+    a.Protect(u"pw"_s);
+    Sheet& b = book.AddSheet(u"明細1"_s);
+    b.SetNumber(0, 0, 0.25);
+    b.SetBool(0, 1, true);
+    b.SetText(3, 2, u"last"_s);
+    book.Save(file);
+
+    const auto sheets = test::ReadXlsx(file);
+    ASSERT_TRUE(sheets);
+    ASSERT_EQ(sheets->size(), 2u);
+    const auto& s1 = (*sheets)[0];
+    EXPECT_EQ(s1.name, u"件名"_s);
+    ASSERT_TRUE(s1.at(0, 1));
+    EXPECT_EQ(s1.at(0, 1)->text, u"<本社> & \"改修\""_s);
+    ASSERT_TRUE(s1.at(1, 1));
+    EXPECT_TRUE(s1.at(1, 1)->isNumber);
+    EXPECT_EQ(s1.at(1, 1)->number, 11001);
+    EXPECT_EQ(s1.at(1, 1)->numberFormat, u"#,###"_s);
+    EXPECT_EQ(s1.at(2, 0)->text, u"merged"_s);
+    EXPECT_EQ(s1.merges, QStringList{u"A3:B3"_s});
+    EXPECT_NEAR(s1.columnWidths.at(0), 15.7109375, 0.01);  // Excel adds its padding
+    EXPECT_TRUE(s1.protectedSheet);
+    const auto& s2 = (*sheets)[1];
+    EXPECT_EQ(s2.name, u"明細1"_s);
+    EXPECT_DOUBLE_EQ(s2.at(0, 0)->number, 0.25);
+    EXPECT_EQ(s2.at(0, 1)->text, u"1"_s);
+    EXPECT_EQ(s2.at(3, 2)->text, u"last"_s);
+}
+
+TEST(XlsBook, FailedSaveLeavesTheOldFileWhole) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"out.xlsx"_s);
+    test::writeFile(file, "old contents");
+    Book book;
+    Sheet& s = book.AddSheet(u"S"_s);
+    s.SetText(0, 0, u"x"_s);
+    s.AddPicture({0, 0, QByteArray("not a picture"), 0, 0, 1, 1});
+    EXPECT_THROW(book.Save(file), AppError);
+    EXPECT_EQ(test::readAll(file), QByteArray("old contents"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{u"out.xlsx"_s});
+}
+
+TEST(XlsBook, SaveIntoAMissingFolderFailsWithoutAFile) {
+    QTemporaryDir dir;
+    Book book;
+    book.AddSheet(u"S"_s).SetNumber(0, 0, 1);
+    EXPECT_THROW(book.Save(dir.filePath(u"no/such/out.xlsx"_s)), AppError);
+}

@@ -1,0 +1,223 @@
+// The CSV line import below its dialog: the number rule, the record split, the settings file,
+// the preview and the append loop over estimates built in the work tables.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "data/QETbl.h"
+#include "platform/CodePage.h"
+#include "platform/TextEncoding.h"
+#include "store/QEInpMei_Import.h"
+#include "support/DataModuleFixture.h"
+#include "support/EstimateFixture.h"
+#include "support/MessageScript.h"
+#include "support/TestFiles.h"
+
+using namespace qe;
+using namespace qe::test;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+int fieldRow(const QString& field) {
+    const auto& f = InpMeiFields();
+    for (size_t i = 0; i < f.size(); ++i)
+        if (f[i].field == field) return int(i);
+    return -1;
+}
+
+// Settings with the given field positions and the default codes 1001 / 100.
+InpMeiSettings settings(std::initializer_list<std::pair<const char16_t*, int>> positions,
+                        const QString& start = u"1"_s, const QString& end = u"999"_s) {
+    InpMeiSettings s;
+    for (size_t i = 0; i < InpMeiFields().size(); ++i) s.positions << QString();
+    for (const auto& [f, p] : positions)
+        s.positions[fieldRow(QString::fromUtf16(f))] = QString::number(p);
+    s.start = start;
+    s.end = end;
+    s.hinCD = u"1001"_s;
+    s.hsyCD = u"100"_s;
+    return s;
+}
+
+QStringList records(int n) {
+    QStringList r;
+    for (int i = 1; i <= n; ++i) r << u"%1,名称%1,2"_s.arg(i);
+    return r;
+}
+
+class CsvImportTest : public DataModuleTest {
+  protected:
+    MessageScript messages;
+    QTemporaryDir dir;
+};
+
+}  // namespace
+
+TEST(CsvImportRules, TheNumberRuleOfTheNumericEdit) {
+    struct Case {
+        const char16_t* in;
+        const char16_t* out;  // nullptr: refused
+    };
+    const Case cases[] = {
+        {u"1,234.5678", u"1234.567"},
+        {u"12個", u"12"},
+        {u"-5", u"-5"},
+        {u"007", u"7"},
+        {u".5", u"0.5"},
+        {u"abc", u""},
+        {u" 5", u""},
+        {u"0", u"0"},
+        {u"-", u""},
+        {u"1.2.3", u"1.2"},
+        {u"5-3", u"5"},
+        {u"123456789", u"123456789"},
+        {u"1234567890", nullptr},
+        {u"1234567890.5", nullptr},
+        {u"000000000012", u"12"},
+    };
+    for (const Case& c : cases) {
+        const auto r = InpMeiNumber(QString::fromUtf16(c.in));
+        if (!c.out)
+            EXPECT_FALSE(r) << QString::fromUtf16(c.in).toStdString();
+        else
+            EXPECT_EQ(r.value_or(u"(refused)"_s), QString::fromUtf16(c.out))
+                << QString::fromUtf16(c.in).toStdString();
+    }
+}
+
+TEST(CsvImportRules, QuotedFieldsSplitByTheKind) {
+    EXPECT_EQ(SplitCsvRecord(u"1001,\"A,B\",3", 0), (QStringList{u"1001"_s, u"A,B"_s, u"3"_s}));
+    EXPECT_EQ(SplitCsvRecord(u"1001,\"A,B\",3", 1),
+              (QStringList{u"1001"_s, u"\"A"_s, u"B\""_s, u"3"_s}));
+    EXPECT_EQ(SplitCsvRecord(u"\"a\"\"b\",,", 0), (QStringList{u"a\"b"_s, QString(), QString()}));
+    EXPECT_EQ(SplitCsvRecord(u"\"open,end", 0), QStringList{u"open,end"_s});
+}
+
+TEST(CsvImportRules, SettingsFileRoundTripsAndADamagedOneReadsAsDefaults) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"meiload.dat"_s);
+    InpMeiSettings s = settings({{u"fHinCD", 1}, {u"fMei", 2}, {u"fMSu", 3}});
+    s.kind = 1;
+    WriteMeiLoad(file, s);
+    EXPECT_TRUE(readAll(file).startsWith(toCp932(u"位置,1,,,2,3,"_s)));
+    EXPECT_TRUE(readAll(file).endsWith("\r\n1,999,1,1001,100\r\n"));
+    const InpMeiSettings back = ReadMeiLoad(file);
+    EXPECT_EQ(back.positions, s.positions);
+    EXPECT_EQ(back.kind, 1);
+    EXPECT_EQ(back.hinCD, u"1001"_s);
+    writeFile(file, toCp932(u"位置,x\r\n1,2\r\n"_s));
+    EXPECT_EQ(ReadMeiLoad(file).positions.join(QString()), QString());
+    EXPECT_EQ(ReadMeiLoad(file).start, QString());
+}
+
+TEST(CsvImportRules, InputChecksShowTheirMessages) {
+    MessageScript messages;
+    struct Case {
+        InpMeiSettings s;
+        const char16_t* message;
+    };
+    InpMeiSettings none = settings({});
+    InpMeiSettings far = settings({{u"fMei", 1000}});
+    InpMeiSettings backwards = settings({{u"fMei", 1}}, u"5"_s, u"3"_s);
+    InpMeiSettings hin = settings({{u"fMei", 1}});
+    hin.hinCD = u"91000"_s;
+    InpMeiSettings hsy = settings({{u"fMei", 1}});
+    hsy.hsyCD.clear();
+    const Case cases[] = {
+        {none, u"\r\n入力ファイルの項目位置を設定してください。"},
+        {far, u"\r\n項目位置は1～999の範囲で入力してください。"},
+        {backwards, u"\r\n入力レコードの開始行が終了行より大きい。"},
+        {hin, u"\r\n品ｺｰﾄﾞは1001～90999の範囲で入力して下さい。"},
+        {hsy, u"\r\n品種ｺｰﾄﾞは100～9999の範囲で入力して下さい。"},
+    };
+    for (Case c : cases) {
+        messages.clear();
+        EXPECT_FALSE(CheckInpMeiSettings(c.s));
+        EXPECT_EQ(messages.texts(), QStringList{QString::fromUtf16(c.message)});
+    }
+    InpMeiSettings empty = settings({{u"fMei", 1}}, QString(), QString());
+    EXPECT_TRUE(CheckInpMeiSettings(empty));
+    EXPECT_EQ(empty.start, u"1"_s);
+    EXPECT_EQ(empty.end, u"999"_s);
+}
+
+TEST_F(CsvImportTest, NewLinesFollowTheHighestLineNumber) {
+    EstimateFixture est(dbm());
+    est.header();
+    est.line(0, {{u"fGyoNo"_s, 1}});
+    est.line(0, {{u"fGyoNo"_s, 2}});
+    est.line(0, {{u"fGyoNo"_s, 4}});
+    const int added = ImportCsvLines(dbm(), est.misNo(), 0, {u"1002,甲,2.5"_s, u"91000,乙"_s},
+                                     settings({{u"fHinCD", 1}, {u"fMei", 2}, {u"fMSu", 3}}), 0);
+    EXPECT_EQ(added, 2);
+    EXPECT_EQ(est.lineText(0, 5, u"fMei"_s), u"甲"_s);
+    EXPECT_EQ(est.lineText(0, 5, u"fHinCD"_s), u"1002"_s);
+    EXPECT_EQ(est.lineText(0, 5, u"fMSu"_s), u"2.5"_s);
+    EXPECT_EQ(est.lineText(0, 5, u"fSHin"_s), u"1002"_s);
+    EXPECT_EQ(est.lineText(0, 5, u"fKake1"_s), u"1"_s);
+    EXPECT_EQ(est.lineText(0, 5, u"fKin"_s), u"0"_s);  // no amount is computed
+    // A heading code and a missing quantity take the defaults.
+    EXPECT_EQ(est.lineText(0, 6, u"fHinCD"_s), u"1001"_s);
+    EXPECT_EQ(est.lineText(0, 6, u"fHinsyu"_s), u"100"_s);
+    EXPECT_EQ(est.lineText(0, 6, u"fMSu"_s), u"0"_s);
+    EXPECT_EQ(est.lineText(0, 6, u"fGyoKu"_s), u"0"_s);
+    EXPECT_FALSE(est.hasLine(0, 3));
+}
+
+TEST_F(CsvImportTest, StartAndEndRowsChooseTheRecords) {
+    EstimateFixture est(dbm());
+    est.header();
+    EXPECT_EQ(ImportCsvLines(dbm(), est.misNo(), 0, records(10),
+                             settings({{u"fMei", 2}}, u"3"_s, u"5"_s), 0),
+              3);
+    EXPECT_EQ(est.lineText(0, 1, u"fMei"_s), u"名称3"_s);
+    EXPECT_EQ(est.lineText(0, 3, u"fMei"_s), u"名称5"_s);
+    EXPECT_EQ(est.lineCount(0), 3);
+}
+
+TEST_F(CsvImportTest, LineNumbersStopAt999WithTheWarning) {
+    EstimateFixture est(dbm());
+    est.header();
+    for (int i = 1; i <= 990; ++i) est.line(0, {{u"fGyoNo"_s, i}});
+    EXPECT_EQ(ImportCsvLines(dbm(), est.misNo(), 0, records(20), settings({{u"fMei", 2}}), 0), 9);
+    EXPECT_EQ(est.lineText(0, 999, u"fMei"_s), u"名称9"_s);
+    EXPECT_EQ(messages.texts(),
+              QStringList{u"\r\n行番号が超えました。全てのデータを変換できませんでした。"_s});
+}
+
+TEST_F(CsvImportTest, ARefusedValueNamesItsRowAndKeepsTheLinesBefore) {
+    EstimateFixture est(dbm());
+    est.header();
+    QStringList lines = records(3);
+    lines[1] = u"1234567890,名称2,2"_s;
+    EXPECT_THROW(
+        ImportCsvLines(dbm(), est.misNo(), 0, lines, settings({{u"fMSu", 1}, {u"fMei", 2}}), 0),
+        SilentAbort);
+    EXPECT_EQ(messages.texts(),
+              QStringList{u"\r\n入力ファイルの2行目の「見積数」は桁数が多すぎます。"_s});
+    EXPECT_EQ(est.lineCount(0), 1);
+
+    messages.clear();
+    EXPECT_THROW(ImportCsvLines(dbm(), est.misNo(), 0, {u"12345"_s}, settings({{u"fTani", 1}}), 0),
+                 SilentAbort);
+    EXPECT_EQ(messages.texts(), QStringList{u"\r\n入力ファイルの1行目の「単位」は長すぎます。"_s});
+    EXPECT_EQ(est.lineCount(0), 1);
+}
+
+TEST_F(CsvImportTest, ShiftJisAndUtf8FilesGiveTheSameRows) {
+    const QString text = u"1001,\"見積,項目\",3\r\n1002,配管工事,4\r\n"_s;
+    const QString sjis = dir.filePath(u"a.csv"_s), utf8 = dir.filePath(u"b.csv"_s);
+    writeFile(sjis, toCp932(text));
+    writeFile(utf8, text.toUtf8());
+    const InpMeiPreview ps = PreviewCsvFile(sjis), pu = PreviewCsvFile(utf8);
+    EXPECT_EQ(CodePageName(ps.codePage), u"Shift-JIS"_s);
+    EXPECT_EQ(CodePageName(pu.codePage), u"UTF-8N"_s);
+    EXPECT_EQ(ps.lines, pu.lines);
+    EXPECT_EQ(ps.fieldCount, 1);  // 3 commas, then 2
+    EXPECT_EQ(ReadCsvLines(sjis), ReadCsvLines(utf8));
+    EXPECT_EQ(ReadCsvLines(sjis).size(), 2);
+
+    writeFile(sjis, toCp932(u"a,b,c,d,e\r\nf,g,h,i,j\r\n"_s));
+    EXPECT_EQ(PreviewCsvFile(sjis).fieldCount, 5);
+}

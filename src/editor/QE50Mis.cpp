@@ -208,6 +208,7 @@ void TFrmMis::FormCreate() {
     attachFieldRules();
     attachLineRules();
 
+    wireCommands();
     for (QLabel* l : {LKouNo, LKouName, LGyo, LKin, LGen, LTKin}) l->clear();
     mZaiKNos.clear();
     SaveFlg = false;

@@ -201,9 +201,7 @@ void TFrmMis::buildMenus() {
         return a;
     };
     auto wire = [this](const QString& name, std::function<void()> f) {
-        QAction* a = mMenuItems.at(name);
-        a->setEnabled(true);
-        connect(a, &QAction::triggered, this, [f = std::move(f)] { runGuarded(f); });
+        WireMenuItem(name, std::move(f));
     };
 
     Edit1 = new QMenu(u"編集(&E)"_s, this);

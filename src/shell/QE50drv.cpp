@@ -147,6 +147,7 @@ struct TFrmDrv::Bound {
     int shownByDefault = 0;
     int loadedIndex = -1;  // what was shown after loading
     bool fieldEmpty = true;
+    bool fillWhenEmpty = true;  // OK writes the shown choice into an empty field
 };
 
 std::function<int(TFrmDrv&)>& TFrmDrv::execHook() {
@@ -285,6 +286,8 @@ void TFrmDrv::buildSystemPage() {
         u"fJyun"_s,
         new TDrvChoice(u"見積出力順序"_s, {u"標準"_s, u"工事項目番号順"_s}, false, page),
         {u"0"_s, u"1"_s}, 1);
+    // An empty order already reads as item-number order; it stays empty unless chosen.
+    mBound.back().fillWhenEmpty = false;
     lay->addWidget(rJyun, 1, 0);
     rIniFName = new TDrvChoice(u"保存ﾌｧｲﾙ名の初期値"_s,
                                {u"見積No."_s, u"工事名"_s, u"空白"_s, u"日付"_s, u"使用しない"_s},
@@ -951,7 +954,8 @@ void TFrmDrv::writeBound() {
             continue;
         }
         const int i = b.choice->index();
-        if (i >= 0 && (i != b.loadedIndex || b.fieldEmpty)) f.SetAsString(b.values[i]);
+        if (i >= 0 && (i != b.loadedIndex || (b.fieldEmpty && b.fillWhenEmpty)))
+            f.SetAsString(b.values[i]);
     }
 }
 

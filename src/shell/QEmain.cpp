@@ -123,6 +123,7 @@ TFrmMain::TFrmMain(qe::IShellDataModule* dbm, QWidget* parent) : QMainWindow(par
         MergeMenus(s ? qobject_cast<TFrmMis*>(s->widget()) : nullptr);
     });
     FrmMain = this;
+    WireEstimateCommands();
     FormCreate();
 }
 
@@ -384,6 +385,13 @@ QWidget* TFrmMain::StBar1() const {
 
 void TFrmMain::DisplayKakeKu() {
     SetPanelText(3, qe::gKakeKu == 0 ? u"歩掛 選択"_s : u"歩掛 "_s + QString::number(qe::gKakeKu));
+}
+
+void TFrmMain::EstimateButtonsOn() {
+    for (const char* n : kEstimateButtons) {
+        const QString name = QString::fromUtf8(n);
+        action(name)->setEnabled(FrmMis && Wired(name));
+    }
 }
 
 void TFrmMain::SpBtnInit() {

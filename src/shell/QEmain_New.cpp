@@ -207,9 +207,7 @@ void TFrmMain::New1Click() {
     if (w->Tree1->topLevelItemCount() > 0) w->Tree1->topLevelItem(0)->setText(0, title);
     ShowChild(mMdi, w->SubWindow());
     w->SaveFlg = false;
-    if (TFrmMis::Windows().size() == 1)
-        for (const char16_t* name : {u"SpMail", u"SpDEdit"})
-            if (QAction* a = action(QString::fromUtf16(name))) a->setEnabled(true);
+    EstimateButtonsOn();
     ++gNewCount;
 }
 

@@ -5,6 +5,7 @@
 #include "data/CalcFields.h"
 #include "data/Globals.h"
 #include "data/KakeChooser.h"
+#include "data/KeptFields.h"
 #include "data/QETbl.h"
 #include "data/myLib50.h"
 #include "db/Table.h"
@@ -56,7 +57,7 @@ class Filler {
 
   private:
     bool prot(const QString& name) const {
-        return ctx.editState && ctx.protectOn && ctx.protectedFields.contains(name);
+        return ctx.editState && ctx.protectOn && CheckJyogaiHin(ctx.protectedFields, name);
     }
     db::Field& f(const QString& name) { return mei.FieldByName(name); }
     void setText(const QString& name, const QString& text) {

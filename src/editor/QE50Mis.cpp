@@ -207,6 +207,7 @@ void TFrmMis::FormCreate() {
     connect(&DsrKen, &db::DataSource::stateChanged, this, [this] { DsrKenStateChange(); });
     attachFieldRules();
     attachLineRules();
+    attachLineFieldRules();
 
     wireCommands();
     for (QLabel* l : {LKouNo, LKouName, LGyo, LKin, LGen, LTKin}) l->clear();

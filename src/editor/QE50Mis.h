@@ -16,11 +16,13 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
 #include "data/CodeEntry.h"
 #include "data/IEstimateContext.h"
+#include "data/LineFields.h"
 #include "data/MeisaiCalc.h"
 #include "data/TreeNode.h"
 #include "db/DataSource.h"
@@ -195,6 +197,13 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     bool CodeColumnKey(int key);
     // The construction item shown (LKouNo).
     int CurrentKouNo() const;
+    // ---- Line field rules and set items (QE50Mis_Fields.cpp, QE50Mis_Set.cpp) ----
+    bool CanEditMeiField(const QString& field);
+    void SetDefaultHinCD();
+    void RecalcFukuTanka(int16_t priceSwitch);
+    // Replaces the line holding a set item's code by the set's children, each scaled by the
+    // number of sets.
+    void ExpandSetItem(double setCount);
     // The material guide as code entry sees it; nullptr until the guide exists.
     qe::IMaterialGuide* MaterialGuide = nullptr;
 
@@ -324,6 +333,16 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     void attachLabourRules();
     void attachCompanyRules();
     void attachLineRules();
+    void attachLineFieldRules();
+    // Asked from the code validation when the entered item is a set: the number of sets is
+    // kept until the code entry has finished, then the expansion replaces the line.
+    void askSetCount();
+    bool runPendingSetExpansion();
+    std::unique_ptr<qe::ILineFieldHost> mFieldHost;
+    std::optional<double> mPendingSetCount;
+    int mPendingSetCode = 0;
+    bool mInCodeText = false;  // the code column's text handler is running
+    bool mExpanding = false;
     std::unique_ptr<qe::db::Transaction> mPostTx;  // one post and the item-row changes it makes
     class QTimer* mBackupTimer = nullptr;
     bool mBackupPending = false;

@@ -15,6 +15,8 @@
 
 #include "data/Globals.h"
 #include "data/GridLayout.h"
+#include "data/KeptFields.h"
+#include "data/LineFields.h"
 #include "data/QETbl.h"
 #include "editor/KinSetDialog.h"
 #include "editor/QE50Mis.h"
@@ -504,7 +506,7 @@ void TFrmMis::SetGridTitleColor() {
     const QString kept = misHost().OffHin();
     for (int i = 0; i < DBGrd1->ColumnCount(); ++i) {
         const QString& f = DBGrd1->Columns()[size_t(i)].field;
-        if (on && kept.contains(f))
+        if (on && CheckJyogaiHin(kept, f))
             DBGrd1->SetTitleColors(i, 17919, clCream);
         else
             DBGrd1->SetTitleColors(i, clBtnFace, clWindowText);
@@ -887,6 +889,14 @@ void TFrmMis::DsrMeiStateChange() {
 void TFrmMis::DBGrd1DrawColumnCell(QStyleOptionViewItem& o, const QModelIndex& index) {
     const int current = DBGrd1->currentIndex().row();  // the view follows the cursor
     if (mTblMei.Editing() && index.row() == current) mySelGyoNo = index.row() + 1;
+    const QString& field = DBGrd1->Columns()[size_t(index.column())].field;
+    if (field == u"fFTanCD"_s || field == u"fFSiki1"_s || field == u"fFSiki2"_s) {
+        // The composite columns are no fields of the line: they show its kind's formula.
+        auto value = [&](const QString& f) { return mMeiModel->Value(index.row(), f).toInt(); };
+        o.text =
+            FukuColumnText(*FrmDbm, value(u"fGyoKu"_s), value(u"fHinsyu"_s), value(u"fKake1"_s),
+                           field == u"fFTanCD"_s ? 0 : field.back().digitValue());
+    }
     if (!DBGrd1->Editing() && (o.state & QStyle::State_Selected)) {
         o.palette.setColor(QPalette::Highlight, Qt::black);
         o.palette.setColor(QPalette::HighlightedText, Qt::white);

@@ -3,6 +3,7 @@
 // totals, the tree and the grid.
 #include <QAction>
 #include <QApplication>
+#include <QScopedValueRollback>
 #include <QTimer>
 
 #include "data/CalcFields.h"
@@ -62,7 +63,12 @@ void TFrmMis::TblMeifTaniValidate() {
 void TFrmMis::TblMeifHinCDSetText(db::Field& field, const QString& text) {
     CodeEntryState st{KouFLG, errIX, PrevIX, HinCDTag, TakeOver, Name(), DBGrd1->SelectedIndex(),
                       mTblKen};
-    HinCDSetText(field, text, st, *FrmDbm, MaterialGuide);
+    mPendingSetCount.reset();
+    {
+        const QScopedValueRollback typing(mInCodeText, true);
+        HinCDSetText(field, text, st, *FrmDbm, MaterialGuide);
+    }
+    if (runPendingSetExpansion()) throw SilentAbort{};  // the set's children replaced the line
 }
 
 void TFrmMis::TblMeifHinCDValidate() {
@@ -80,6 +86,7 @@ void TFrmMis::TblMeifHinCDValidate() {
     ctx.protectOn = mMenuItems.at(u"MnInHin"_s)->isChecked();
     ctx.protectedFields = misHost().OffHin();
     ctx.fukuMode = mMenuItems.at(u"MnFuk"_s)->isChecked();
+    ctx.expandSetItem = [this] { askSetCount(); };
     ctx.fukuBulk = mMenuItems.at(u"MnFuEdit"_s)->isChecked();
     const uint8_t kakeKu = gKakeKu;
     {

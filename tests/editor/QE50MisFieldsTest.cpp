@@ -1,0 +1,83 @@
+// The line field rules inside the estimate window: a refused number keeps the cursor on its
+// column and blocks the post; table-form input ignores fields a line does not have.
+#include <QAction>
+
+#include "EditorFixture.h"
+#include "data/QETbl.h"
+
+namespace qe::test {
+
+namespace {
+
+class FieldEditorTest : public EditorTest {
+  protected:
+    MessageScript messages;
+};
+
+TEST_F(FieldEditorTest, ARefusedQuantityPointsAtItsColumnAndBlocksThePost) {
+    TFrmMis* w = NewEstimate();
+    w->SetMeisai(0);
+    w->InsGyoNo = 1;
+    w->TblMei().Append();
+    w->KouFLG = 2;
+    w->TblMei().FieldByName(u"fHinCD"_s).SetAsString(u"2001"_s);
+    EXPECT_THROW(w->TblMei().FieldByName(u"fMSu"_s).SetText(u"1234567"_s), SilentAbort);
+    ASSERT_GE(w->DBGrd1->FindColumn(u"fMSu"_s), 0);
+    EXPECT_EQ(w->errIX, w->DBGrd1->FindColumn(u"fMSu"_s));
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(messages.texts()[0].startsWith(u"項目 '"_s + w->FieldLabel(u"fMSu"_s) + u"'"_s));
+    EXPECT_THROW(w->TblMei().Post(), SilentAbort);  // posting waits for a valid entry
+    w->TblMei().FieldByName(u"fMSu"_s).SetText(u"3"_s);
+    EXPECT_EQ(w->errIX, 999);
+    w->TblMei().FieldByName(u"fMTan"_s).SetText(u"1,000"_s);
+    EXPECT_EQ(w->TblMei().FieldByName(u"fKin"_s).AsString(), u"3000"_s);
+    w->TblMei().Post();
+    EXPECT_EQ(w->TblKen().FieldByName(u"fKin"_s).AsFloat(), 3000);
+}
+
+TEST_F(FieldEditorTest, TableFormInputIgnoresTheAmountOfAnItemLine) {
+    TFrmMis* w = NewEstimate();
+    w->SetMeisai(0);
+    w->MenuItem(u"MnDEdit"_s)->setChecked(true);
+    w->InsGyoNo = 1;
+    w->TblMei().Append();
+    w->KouFLG = 2;
+    w->TblMei().FieldByName(u"fHinCD"_s).SetAsString(u"2001"_s);
+    w->TblMei().FieldByName(u"fGyoKu"_s).SetAsInteger(0);
+    EXPECT_FALSE(w->CanEditMeiField(u"fKin"_s));
+    w->TblMei().FieldByName(u"fKin"_s).SetText(u"500"_s);
+    EXPECT_NE(w->TblMei().FieldByName(u"fKin"_s).AsString(), u"500"_s);
+    EXPECT_TRUE(messages.texts().isEmpty());  // ignored without a word
+    w->TblMei().Cancel();
+}
+
+TEST_F(FieldEditorTest, RowsBelowAnInsertedLineShowTheNumbersTheyWillHave) {
+    TFrmMis* w = NewEstimate();
+    db::Table& mei = dbm().TblMei;
+    mei.Open();
+    for (int g = 1; g <= 4; ++g) {
+        mei.Append();
+        mei.FieldByName(u"fMisNo"_s).SetAsString(w->Name());
+        mei.FieldByName(u"fKouNo"_s).SetAsInteger(0);
+        mei.FieldByName(u"fGyoNo"_s).SetAsInteger(g);
+        mei.FieldByName(u"fHinCD"_s).SetAsString(u"2001"_s);
+        mei.Post();
+    }
+    w->SetMeisai(0);
+    ASSERT_TRUE(w->TblMei().Locate(u"fMisNo;fKouNo;fGyoNo"_s, {w->Name(), 0, 3}));
+    w->InsGyoNo = 3;
+    w->TblMei().Insert();
+    QAbstractItemModel* model = w->DBGrd1->model();
+    const int column = w->DBGrd1->FindColumn(u"fGyoNo"_s);
+    ASSERT_GE(column, 0);
+    QStringList shown;
+    for (int r = 0; r < model->rowCount(); ++r)
+        shown << model->data(model->index(r, column)).toString();
+    EXPECT_EQ(shown, (QStringList{u"1"_s, u"2"_s, u"4"_s, u"5"_s}));        // the posted rows
+    EXPECT_EQ(w->TblMei().FieldByName(u"fGyoNo"_s).DisplayText(), u"3"_s);  // the new line
+    w->TblMei().Cancel();
+}
+
+}  // namespace
+
+}  // namespace qe::test

@@ -775,6 +775,10 @@ void TFrmDrv::FormShow() {
         drv.FieldByName(u"fRekiKu"_s).SetAsString(u"R"_s);
     }
     FillEras();
+    // Settings that name the era by its key alone (a fresh install) take its name and year
+    // offset too, so that the label and new estimates count years in the era shown.
+    if (CbGengo->currentIndex() > 0 && text(u"fNengo"_s).isEmpty())
+        CbGengoChange(CbGengo->currentIndex());
 
     qe::IniFile ini(iniFile());
     eMstDir->setText(normalFolder(ini.ReadString(u"Path"_s, u"AliasTbl"_s, {})));

@@ -128,6 +128,8 @@ TFrmMain::TFrmMain(qe::IShellDataModule* dbm, QWidget* parent) : QMainWindow(par
 }
 
 TFrmMain::~TFrmMain() {
+    // Children closed while the base class tears down must not reach members already gone.
+    disconnect(mMdi, nullptr, this, nullptr);
     if (FrmMain == this) {
         FrmMain = nullptr;
         qe::setFieldHelpSink({});

@@ -100,11 +100,14 @@ TEST_F(FileCommandTest, ConfirmingOverEmptyFieldsWritesTheShownDefaults) {
     MessageScript script;
     runSettings(main(), confirm);
     const std::pair<const char16_t*, const char16_t*> expected[] = {
-        {u"fZSyori", u"1"},    {u"fZHasu", u"1"},   {u"fTaniMd", u"2"},
-        {u"fSuHa", u"1"},      {u"fKinHa", u"1"},   {u"fGSyori", u"1"},
-        {u"fSuSyo", u"3"},     {u"fTanSyo", u"1"},  {u"fKouRen", u"0"},
-        {u"fYusen", u"1"},     {u"fWa", u"0"},      {u"fRekiKu", u"R"},
-        {u"fJyun", u""},       {u"fTaniPer", u"1"}, {u"fHyodai1Str", u"御見積書"},
+        {u"fZSyori", u"1"},    {u"fZHasu", u"1"},
+        {u"fTaniMd", u"2"},    {u"fSuHa", u"1"},
+        {u"fKinHa", u"1"},     {u"fGSyori", u"1"},
+        {u"fSuSyo", u"3"},     {u"fTanSyo", u"1"},
+        {u"fKouRen", u"0"},    {u"fYusen", u"1"},
+        {u"fWa", u"2018"},     {u"fNengo", u"令和"},
+        {u"fRekiKu", u"R"},    {u"fJyun", u""},
+        {u"fTaniPer", u"1"},   {u"fHyodai1Str", u"御見積書"},
         {u"fHyoMaxCnt", u"0"}, {u"fMeiPat1", u""},
     };
     for (const auto& [field, value] : expected)

@@ -21,6 +21,10 @@
 #include "editor/KinSetDialog.h"
 #include "editor/QE50Mis.h"
 #include "editor/QE50Mis_p.h"
+#include "editor/QEEdHat.h"
+#include "editor/QEHani.h"
+#include "editor/QESort.h"
+#include "editor/QETan.h"
 #include "platform/Color.h"
 #include "platform/Msg.h"
 #include "widgets/MeiIni2.h"
@@ -316,6 +320,17 @@ void TFrmMis::buildMenus() {
     wire(u"MnHinFnd"_s, [this] { RunHinFind(*this); });
     wire(u"MnMeiPatIni"_s, [this] { MnMeiPatIniClick(); });
     wire(u"MnYokoMax"_s, [this] { MnYokoMaxClick(); });
+    wire(u"MnHani1_1"_s, [this] { RunSort(*this); });
+    wire(u"MnHani1_2"_s, [this] { RunTanHen(*this, TFrmTan1::Target::UnitPrice); });
+    wire(u"MnHani1_3"_s, [this] { RunTanHen(*this, TFrmTan1::Target::Cost); });
+    wire(u"MnHani1_4"_s, [this] { RunSuHen(*this); });
+    wire(u"MnHani1_5"_s, [this] { RunSuHen2(*this, TFrmTan3::Target::EstimateQuantity); });
+    wire(u"MnHani1_6"_s, [this] { RunSuHen2(*this, TFrmTan3::Target::CostQuantity); });
+    wire(u"MnHani1_7"_s, [this] { RunKakeHen(*this); });
+    wire(u"MnHani1_8"_s, [this] { RunEdHat(*this); });
+    wire(u"MnHani1_9"_s, [this] { RunHinHen(*this); });
+    wire(u"MnHani1_10"_s, [this] { RunEdTanStr(*this); });
+    wire(u"MnSuSum"_s, [this] { RunSuSum(*this); });
 
     PopMn2 = new QMenu(this);
     PopMn2->setObjectName(u"PopMn2"_s);
@@ -338,6 +353,7 @@ void TFrmMis::buildMenus() {
         });
     }
     wire(u"MnHinFnd2"_s, [this] { RunHinFind(*this); });
+    wire(u"MnHani2"_s, [this] { RunHaniSelect(*this); });
     mMenuItems.at(u"MnDEdit"_s)->setChecked(wEditFLG == 1);
 }
 

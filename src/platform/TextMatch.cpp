@@ -1,5 +1,7 @@
 #include "platform/TextMatch.h"
 
+#include <algorithm>
+
 namespace qe {
 
 QString FoldForMatch(QStringView text, MatchRule rule) {
@@ -25,6 +27,31 @@ bool ContainsText(QStringView haystack, QStringView needle, MatchRule rule) {
     if (needle.isEmpty()) return true;
     if (rule == MatchRule::Exact) return haystack.contains(needle);
     return FoldForMatch(haystack, rule).contains(FoldForMatch(needle, rule));
+}
+
+QString ReplaceText(QStringView text, QStringView needle, QStringView replacement, MatchRule rule,
+                    int* count) {
+    int n = 0;
+    QString out;
+    if (needle.isEmpty()) {
+        out = text.toString();
+    } else {
+        const QString folded = FoldForMatch(needle, rule);
+        qsizetype i = 0;
+        while (i < text.size()) {
+            const QStringView piece = text.sliced(i, std::min(needle.size(), text.size() - i));
+            if (piece.size() == needle.size() && FoldForMatch(piece, rule) == folded) {
+                out += replacement;
+                i += needle.size();
+                ++n;
+            } else {
+                out += text[i];
+                ++i;
+            }
+        }
+    }
+    if (count) *count = n;
+    return out;
 }
 
 }  // namespace qe

@@ -14,5 +14,9 @@ enum class MatchRule { Exact, AsciiCaseFold, AsciiAndWidthFold, CaseFold };
 QString FoldForMatch(QStringView text, MatchRule rule);
 // True when needle occurs in haystack under the rule; an empty needle always occurs.
 bool ContainsText(QStringView haystack, QStringView needle, MatchRule rule);
+// Every occurrence of needle in text replaced by replacement, left to right and without
+// overlapping, compared under the rule; count (when given) gets the number replaced.
+QString ReplaceText(QStringView text, QStringView needle, QStringView replacement, MatchRule rule,
+                    int* count = nullptr);
 
 }  // namespace qe

@@ -65,7 +65,8 @@ void TFrmMis::K1Click() {
     const bool invoice = mTblKen.FieldByName(u"fPHyo"_s).AsString().trimmed() == u"2"_s;
     const int shownItem = mis::TextToInt(LKouNo->text());
 
-    const bool hani = hasLines && (wEditFLG == 1 || (tableForm() && browsing));
+    // Line mode: the grid selects whole lines (wEditFLG 0), as the range tool bar does.
+    const bool hani = hasLines && (wEditFLG == 0 || (tableForm() && browsing));
     const bool price =
         (field == u"fMTan"_s || field == u"fMGen"_s) && kind != 4 && kind != 5 && code > 999;
     const std::pair<const char16_t*, bool> rules[] = {

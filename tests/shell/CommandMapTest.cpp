@@ -106,16 +106,26 @@ struct MenuCase {
     bool enabled;
 };
 const MenuCase kMenu[] = {
-    {1, u"fHinCD", u"1", u"1", u"MnToksyu", true},  {1, u"fMTan", u"1", u"1", u"MnToksyu", false},
-    {0, u"fHinCD", u"1", u"1", u"MnToksyu", false}, {1, u"fHinCD", u"2", u"1", u"MnZei", true},
-    {1, u"fHinCD", u"1", u"1", u"MnZei", false},    {1, u"fHinCD", u"3", u"1", u"MnZei", false},
-    {1, u"fHinCD", u"1", u"2", u"MnNyu", true},     {1, u"fHinCD", u"1", u"1", u"MnNyu", false},
-    {1, u"fMSu", u"1", u"1", u"MnSuSum", true},     {1, u"fMTan", u"1", u"1", u"MnSuSum", false},
-    {0, u"fHinCD", u"1", u"2", u"MnKuri", true},    {0, u"fHinCD", u"1", u"1", u"MnKuri", false},
-    {2, u"fHinCD", u"1", u"1", u"MnZaiTan", true},  {1, u"fHinCD", u"1", u"1", u"MnZaiTan", false},
-    {1, u"fHinCD", u"1", u"1", u"MnHSet", true},    {0, u"fHinCD", u"1", u"1", u"MnHSet", false},
+    {1, u"fHinCD", u"1", u"1", u"MnToksyu", true},
+    {1, u"fMTan", u"1", u"1", u"MnToksyu", false},
+    {0, u"fHinCD", u"1", u"1", u"MnToksyu", false},
+    {1, u"fHinCD", u"2", u"1", u"MnZei", true},
+    {1, u"fHinCD", u"1", u"1", u"MnZei", false},
+    {1, u"fHinCD", u"3", u"1", u"MnZei", false},
+    {1, u"fHinCD", u"1", u"2", u"MnNyu", true},
+    {1, u"fHinCD", u"1", u"1", u"MnNyu", false},
+    {1, u"fMSu", u"1", u"1", u"MnSuSum", true},
+    {1, u"fMTan", u"1", u"1", u"MnSuSum", false},
+    {0, u"fHinCD", u"1", u"2", u"MnKuri", true},
+    {0, u"fHinCD", u"1", u"1", u"MnKuri", false},
+    {2, u"fHinCD", u"1", u"1", u"MnZaiTan", true},
+    {1, u"fHinCD", u"1", u"1", u"MnZaiTan", false},
+    {1, u"fHinCD", u"1", u"1", u"MnHSet", true},
+    {0, u"fHinCD", u"1", u"1", u"MnHSet", false},
     {0, u"fHinCD", u"1", u"1", u"MnURL1", false},  // lines only on the lines page
     {1, u"fHinCD", u"1", u"1", u"MnURL1", true},
+    {1, u"fHinCD", u"1", u"1", u"MnHani1", true},  // lines selected whole, with a bulk tool
+    {0, u"fHinCD", u"1", u"1", u"MnHani1", false},
 };
 
 TEST_F(FileCommandTest, TheEstimateMenuFollowsPageColumnAndHeader) {

@@ -3,6 +3,7 @@
 // calculation engine and the hierarchy operations are its methods (the QETbl_*.cpp units).
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <array>
 #include <cstdint>
@@ -222,6 +223,9 @@ class TFrmDbm {
     void RecordChk(int tKouNo);  // estimate: the current row of TblKen
     void SetZeroToNewField(const QString& tMisNo);
     void ZairyoSuCalc(const QString& tMisNo, int tKouNo, double& tMSu, double& tGSu);
+    // The same walk over the items chosen (empty: all) rather than the window's choice.
+    void ZairyoSuCalc(const QString& tMisNo, int tKouNo, const QStringList& chosen, double& tMSu,
+                      double& tGSu);
     int CheckGoukei(const QString& myMisNo);  // -1: all agree; else the first item that differs
 
     // ---- Item-master set rows (QETbl_Set.cpp) ----

@@ -12,6 +12,7 @@
 #include "data/EstimateRows.h"
 #include "data/Globals.h"
 #include "data/IEstimateContext.h"
+#include "data/LinkWalk.h"
 #include "data/QETbl.h"
 #include "data/QETbl_Rows.h"
 #include "data/TableLayouts.h"
@@ -381,22 +382,54 @@ void TFrmDbm::SetZeroToNewField(const QString& tMisNo) {
 
 void TFrmDbm::ZairyoSuCalc(const QString& tMisNo, int tKouNo, double& tMSu, double& tGSu) {
     IEstimateContext* window = CurrentEstimate();
-    const QStringList chosen = window ? window->ZaiKNos() : QStringList();
+    ZairyoSuCalc(tMisNo, tKouNo, window ? window->ZaiKNos() : QStringList(), tMSu, tGSu);
+}
+
+void TFrmDbm::ZairyoSuCalc(const QString& tMisNo, int tKouNo, const QStringList& chosen,
+                           double& tMSu, double& tGSu) {
     QSet<int> chosenNos;
     for (const QString& s : chosen) chosenNos.insert(s.trimmed().toInt());
-    const db::TableScope kbn(TblKbn), mei4(TblMei4);
+    // Both looked up on their keys: a search in another order reads the estimate's rows.
+    const db::TableScope kbn(TblKbn, {}), mei4(TblMei4, u"MeiIX2"_s);
+    WalkLinkQuantities(
+        tKouNo, chosen.isEmpty() ? nullptr : &chosenNos,
+        [&](int item) -> std::optional<int> {
+            if (!TblKbn.FindKey({tMisNo, item})) return std::nullopt;
+            return TblKbn.FieldByName(u"fOKouNo"_s).AsInteger();
+        },
+        [&](int item, int parent) -> std::optional<std::pair<double, double>> {
+            const QString code = QString::number(item);
+            if (!TblMei4.FindKey({tMisNo, code})) return std::nullopt;
+            // The link line in the parent item, where a damaged file has more than one.
+            const db::Bookmark first = TblMei4.GetBookmark();
+            bool inParent = false;
+            for (; !TblMei4.Eof() && TblMei4.FieldByName(kHinCD).AsString() == code &&
+                   TblMei4.FieldByName(u"fMisNo"_s).AsString() == tMisNo;
+                 TblMei4.Next())
+                if ((inParent = TblMei4.FieldByName(u"fKouNo"_s).AsInteger() == parent)) break;
+            if (!inParent) TblMei4.GotoBookmark(first);
+            return std::pair{GetFieldFloat(TblMei4.FieldByName(kMSu)),
+                             GetFieldFloat(TblMei4.FieldByName(kGSu))};
+        },
+        tMSu, tGSu);
+}
+
+void WalkLinkQuantities(
+    int kouNo, const QSet<int>* chosen, const std::function<std::optional<int>(int item)>& parentOf,
+    const std::function<std::optional<std::pair<double, double>>(int item, int parent)>& linkOf,
+    double& msu, double& gsu) {
     QSet<int> visited;
-    for (int cur = tKouNo; !visited.contains(cur);) {
+    for (int cur = kouNo; !visited.contains(cur);) {
         visited.insert(cur);
-        if (!TblKbn.Locate(u"fMisNo;fKouNo"_s, {tMisNo, cur})) return;
-        const int parent = TblKbn.FieldByName(u"fOKouNo"_s).AsInteger();
-        if (!chosen.isEmpty() && !chosenNos.contains(parent)) return;
+        const std::optional<int> parent = parentOf(cur);
+        if (!parent) return;
+        if (chosen && !chosen->contains(*parent)) return;
         if (cur == 0) return;  // the estimate itself has no link line
-        if (TblMei4.Locate(u"fMisNo;fHinCD"_s, {tMisNo, QString::number(cur)})) {
-            tMSu *= GetFieldFloat(TblMei4.FieldByName(kMSu));
-            tGSu *= GetFieldFloat(TblMei4.FieldByName(kGSu));
+        if (const auto link = linkOf(cur, *parent)) {
+            msu *= link->first;
+            gsu *= link->second;
         }
-        cur = parent;
+        cur = *parent;
     }
 }
 

@@ -321,6 +321,7 @@ void TFrmMis::PgcMisChange() {
         }
         DsrMeiStateChange();
     } else if (mCurrentPage == 2) {
+        ZaiPageShown();
         misHost().SetPanelText(0, {});
         misHost().SetPanelText(1, {});
     }
@@ -415,19 +416,4 @@ void TFrmMis::closeEvent(QCloseEvent* event) {
         event->accept();
     else
         event->ignore();
-}
-
-void TFrmMis::buildSummaryPage() {
-    Tbs4 = new QWidget;
-    auto* v = new QVBoxLayout(Tbs4);
-    auto* grid = new QTableWidget(1, 22, Tbs4);
-    grid->setObjectName(u"StrGrd1"_s);
-    const QStringList titles = {
-        u"コード"_s,   u"名    称"_s, u"見積数"_s,   u"原価数"_s,    u"単位"_s,      u"単   価"_s,
-        u"金   額"_s,  u"原   価"_s,  u"原価金額"_s, u"粗利益"_s,    u"利益率(%)"_s, u"工　数"_s,
-        u"ﾏｽﾀ単価"_s,  u"ﾏｽﾀ原価"_s,  u"品  番"_s,   u"外部ｺｰﾄﾞ1"_s, u"外部ｺｰﾄﾞ2"_s, u"定   価"_s,
-        u"定価金額"_s, u"発注先"_s,   u"発注先名"_s, u"品種"_s};
-    grid->setHorizontalHeaderLabels(titles);
-    grid->verticalHeader()->hide();
-    v->addWidget(grid);
 }

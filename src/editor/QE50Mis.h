@@ -25,6 +25,7 @@
 #include "data/LineFields.h"
 #include "data/MeisaiCalc.h"
 #include "data/TreeNode.h"
+#include "data/ZaiSummary.h"
 #include "db/DataSource.h"
 #include "db/Database.h"
 #include "db/Table.h"
@@ -38,6 +39,7 @@ class QMdiArea;
 class QMenu;
 class QMdiSubWindow;
 class QSplitter;
+class QTableWidget;
 class QPlainTextEdit;
 class QToolButton;
 
@@ -207,6 +209,27 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     // The material guide as code entry sees it; nullptr until the guide exists.
     qe::IMaterialGuide* MaterialGuide = nullptr;
 
+    // ---- Material summary page (QE50Mis_Zai.cpp) ----
+    // "集計開始": the conditions dialog, then a summary by item unless it was cancelled.
+    void BtnSyukeiClick();
+    // The summary in a mode (BtnMeisai, BtnHinsyu, BtnHinDai; CbHat on change: by item).
+    void BtnMeisaiClick(qe::ZaiMode mode);
+    void SetHatComboBox();
+    // "ｸﾞﾗﾌ...": the chart of the last summary.
+    void Button1Click();
+    // "金額表示(&K)": the amount summary of the whole estimate.
+    void K6Click();
+    qe::ZaiConditions ZaiConditionsNow() const;
+    // The last summary: its rows and the two totals lists the chart, print and export read.
+    const qe::ZaiSummaryResult& ZaiResult() const { return mZaiResult; }
+    QTableWidget* StrGrd1 = nullptr;
+    int StrGrd1Tag = 0;  // mode of the last summary
+    QPushButton *BtnSyukei = nullptr, *BtnMeisai = nullptr, *BtnHinsyu = nullptr,
+                *BtnHinDai = nullptr, *BtnPrt1 = nullptr, *Button1 = nullptr, *BtnTan1 = nullptr,
+                *BtMeisai = nullptr, *BtnTxt1 = nullptr, *BtPrtHat = nullptr;
+    QComboBox* CbHat = nullptr;
+    QLabel *LKouNo2 = nullptr, *LKouName2 = nullptr, *LKin2 = nullptr, *LGen2 = nullptr;
+
     // ---- Master registration and cover-page dialogs (QE50Mis_Auto.cpp, QE50Mis_Info.cpp) ----
     // Writes the line being posted into the item master (the automatic master); lines outside
     // its conditions are skipped. Run by the line's before-post while MnAuto is checked.
@@ -305,6 +328,10 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     void buildMemoPages(QSplitter* splitter);
     void buildLinesPage();
     void buildSummaryPage();
+    void ZaiPageShown();
+    void wireSummaryCommands();
+    void showZaiRows();
+    qe::ZaiSummaryResult mZaiResult;
     void buildGrid(QWidget* place);
     void buildMenus();
     void applyBunMei();

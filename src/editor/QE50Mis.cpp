@@ -209,6 +209,7 @@ void TFrmMis::FormCreate() {
     attachLineRules();
     attachLineFieldRules();
 
+    wireCommands();
     for (QLabel* l : {LKouNo, LKouName, LGyo, LKin, LGen, LTKin}) l->clear();
     mZaiKNos.clear();
     SaveFlg = false;

@@ -14,9 +14,11 @@
 #include <QTreeWidget>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "data/CodeEntry.h"
@@ -189,6 +191,21 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     int16_t GetMeisaiPattern() const;
     void SetTeikaGridHeader();
     void SetGridTitleColor();
+    // ---- Command map (QE50Mis_Commands.cpp) ----
+    // Connects a menu item to its command. Only items with a command are ever enabled; the
+    // others belong to commands still to come and stay visible and disabled.
+    void WireMenuItem(const QString& name, std::function<void()> handler);
+    bool MenuItemWired(const QString& name) const;
+    // Runs the item's command whatever the item's enabled state, for the main window's tool
+    // buttons that gate it themselves; false when the item has no command.
+    bool RunMenuCommand(const QString& name);
+    // The enabling rules of "見積書(&M)", each time it opens.
+    void K1Click();
+    // Opens the current line's URL: http and https only, after a confirmation.
+    void MnURL1Click();
+
+    // The settings were changed: class names, line colours, fonts and pattern names follow.
+    void SettingsChanged();
     // Checks the display-pattern item of a pattern read from a file (1 or below: MnPat0).
     void CheckMeiPat(int pattern);
     // The grid follows the print title: the invoice has a layout of its own.
@@ -470,6 +487,9 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     int mCurrentPage = 0;
     qe::db::TableModel* mMeiModel = nullptr;
     std::map<QString, QAction*> mMenuItems;
+    std::set<QString> mWiredItems;
+    std::map<QString, std::function<void()>> mHandlers;
+    void wireCommands();
     std::map<QString, QString> mLabels;  // field -> display label
     double mGridDpi = 0;
     // Row-number colours per line kind from the settings (fMCol, fMBold, fMBCol).

@@ -173,6 +173,19 @@ void TFrmMis::applyBunMei() {
     }
 }
 
+void TFrmMis::SettingsChanged() {
+    applyBunMei();
+    loadRowColors();
+    CreateMeiGrid(GetMeisaiPattern());
+    SetGridTitleColor();
+    for (int k = 1; k <= 5; ++k) {
+        QString name = mis::DrvText(u"fMeiPat"_s + QString::number(k)).trimmed();
+        if (name.isEmpty()) name = u"ユーザーパターン"_s + QString::number(k);
+        mMenuItems.at(u"MnPat"_s + QString::number(k))
+            ->setText(name + u"(&"_s + QString::number(k) + u")"_s);
+    }
+}
+
 QString TFrmMis::FieldLabel(const QString& field) const {
     const auto it = mLabels.find(field);
     return it == mLabels.end() ? field : it->second;
@@ -197,9 +210,7 @@ void TFrmMis::buildMenus() {
         return a;
     };
     auto wire = [this](const QString& name, std::function<void()> f) {
-        QAction* a = mMenuItems.at(name);
-        a->setEnabled(true);
-        connect(a, &QAction::triggered, this, [f = std::move(f)] { runGuarded(f); });
+        WireMenuItem(name, std::move(f));
     };
 
     Edit1 = new QMenu(u"編集(&E)"_s, this);

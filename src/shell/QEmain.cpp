@@ -30,6 +30,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/RegistryStore.h"
 #include "shell/IconTable.h"
+#include "shell/QE50drv.h"
 #include "shell/QESpr.h"
 #include "shell/ShellFileOps.h"
 #include "shell/SiblingTools.h"
@@ -122,10 +123,13 @@ TFrmMain::TFrmMain(qe::IShellDataModule* dbm, QWidget* parent) : QMainWindow(par
         MergeMenus(s ? qobject_cast<TFrmMis*>(s->widget()) : nullptr);
     });
     FrmMain = this;
+    WireEstimateCommands();
     FormCreate();
 }
 
 TFrmMain::~TFrmMain() {
+    // Children closed while the base class tears down must not reach members already gone.
+    disconnect(mMdi, nullptr, this, nullptr);
     if (FrmMain == this) {
         FrmMain = nullptr;
         qe::setFieldHelpSink({});
@@ -218,6 +222,15 @@ void TFrmMain::buildMenus() {
     for (const auto& m : masters) addItem(mst, QString::fromUtf8(m[0]), QString::fromUtf8(m[1]));
     mst->addSeparator();
     addItem(mst, u"Minit1"_s, u"初期設定(&I)..."_s);
+    if (qe::FrmDbm)
+        guarded(u"Minit1"_s, [this] {
+            if (!qe::FrmDbm) return;
+            // The era editor of the masters menu, once it is there.
+            TFrmDrv::eraEditor() = [this] {
+                if (Wired(u"MnGengo"_s)) action(u"MnGengo"_s)->trigger();
+            };
+            TFrmDrv::Execute(this, *qe::FrmDbm);
+        });
 
     QMenu* rep = menuBar()->addMenu(u"帳票(&R)"_s);
     for (const auto& l : kListKinds) addItem(rep, QString::fromUtf8(l[0]), QString::fromUtf8(l[1]));
@@ -374,6 +387,13 @@ QWidget* TFrmMain::StBar1() const {
 
 void TFrmMain::DisplayKakeKu() {
     SetPanelText(3, qe::gKakeKu == 0 ? u"歩掛 選択"_s : u"歩掛 "_s + QString::number(qe::gKakeKu));
+}
+
+void TFrmMain::EstimateButtonsOn() {
+    for (const char* n : kEstimateButtons) {
+        const QString name = QString::fromUtf8(n);
+        action(name)->setEnabled(FrmMis && Wired(name));
+    }
 }
 
 void TFrmMain::SpBtnInit() {

@@ -60,7 +60,13 @@ class TFrmMain : public QMainWindow {
     // Connects a command of a later unit and enables its item; errors go to the one box.
     QAction* Wire(const QString& name, std::function<void()> handler);
     // The item has a command (Wire); only such items are ever enabled by an estimate window.
-    bool Wired(const QString& name) const { return mWired.count(name) > 0; }
+    // A tool button that forwards to the estimate window counts as wired only while the current
+    // window's item has a command.
+    bool Wired(const QString& name) const;
+    // The estimate window's menu item a tool button forwards to; empty when it forwards nothing.
+    QString ForwardTarget(const QString& name) const;
+    // With an estimate window: the buttons that need one, each as far as it has a command.
+    void EstimateButtonsOn();
 
     // Line-grid layouts of the current estimate window FrmMis (QEmain_Grid.cpp).
     void LoadGridIniData(const QString& myFileName, int myPHyo);
@@ -154,6 +160,7 @@ class TFrmMain : public QMainWindow {
 
   private:
     void FormCreate();
+    void WireEstimateCommands();  // QEmain_Commands.cpp
     void FormShow();
     void FormClose();
     void buildMenus();
@@ -178,6 +185,7 @@ class TFrmMain : public QMainWindow {
     std::array<QToolBar*, 5> mBandOrder{};  // the tool bar of each band
     std::map<QString, QAction*> mActions;
     std::set<QString> mWired;
+    std::map<QString, QString> mForwards;
     QMenu* mWindowMenu = nullptr;
     std::vector<QPointer<QAction>> mMergedMenus;
     bool mShown = false;

@@ -130,6 +130,19 @@ void TFrmMain::New1Click() {
         w->mKinha = int8_t(f(u"fKinHa").AsInteger());
         w->mTaniPer = int8_t(f(u"fTaniPer").AsInteger());
         setFrom(f(u"fRekiKu"), Drv(u"fRekiKu"_s));
+        // Settings that name the era by its key alone (a fresh install) take its name and year
+        // offset from the era master, so that the era list and the year shown agree.
+        const QString rekiKu = f(u"fRekiKu").AsString().trimmed();
+        if (rekiKu != u"0"_s && f(u"fNengo2").AsString().trimmed().isEmpty()) {
+            const db::TableScope rki(dbm.TblRki);
+            if (!rekiKu.isEmpty() && rki->Locate(u"fMei2"_s, {rekiKu})) {
+                f(u"fNengo2").SetAsString(rki->FieldByName(u"fMei1"_s).AsString());
+                f(u"fWa2").SetAsInteger(rki->FieldByName(u"fSa1"_s).AsInteger());
+            } else {
+                f(u"fWa2").SetAsInteger(0);
+                f(u"fRekiKu").SetAsString(u"0"_s);
+            }
+        }
         f(u"fPPatNo").SetAsString(u"1"_s);
         f(u"fTanKu").SetAsString(u"1"_s);
 
@@ -194,9 +207,7 @@ void TFrmMain::New1Click() {
     if (w->Tree1->topLevelItemCount() > 0) w->Tree1->topLevelItem(0)->setText(0, title);
     ShowChild(mMdi, w->SubWindow());
     w->SaveFlg = false;
-    if (TFrmMis::Windows().size() == 1)
-        for (const char16_t* name : {u"SpMail", u"SpDEdit"})
-            if (QAction* a = action(QString::fromUtf16(name))) a->setEnabled(true);
+    EstimateButtonsOn();
     ++gNewCount;
 }
 

@@ -296,9 +296,7 @@ TFrmMis* TFrmMain::OpenEstimateFile(int mode) {
             w->ShowPage(1);
             w->ShowPage(0);
         }
-        for (const char16_t* name : {u"SpSave", u"SpPrt", u"SpHaba", u"SpKin", u"SpSai", u"SpFuku",
-                                     u"SpMail", u"SpDEdit", u"SpFuEdit"})
-            if (QAction* a = action(QString::fromUtf16(name))) a->setEnabled(true);
+        EstimateButtonsOn();
         ShowChild(mMdi, w->SubWindow());
 
         // Questions about the opened estimate come once it is on screen.

@@ -1,0 +1,121 @@
+// The estimate window's command map: which menu items have a command, and the rules that
+// enable them each time "見積書" opens. An item without a command never becomes enabled.
+#include <QAction>
+#include <QMenu>
+#include <QUrl>
+
+#include "editor/QE50Mis.h"
+#include "editor/QE50Mis_p.h"
+#include "platform/Mail.h"
+#include "platform/Msg.h"
+
+using namespace Qt::Literals::StringLiterals;
+using namespace qe;
+
+void TFrmMis::WireMenuItem(const QString& name, std::function<void()> handler) {
+    QAction* a = mMenuItems.at(name);
+    mWiredItems.insert(name);
+    mHandlers[name] = handler;
+    a->setEnabled(true);
+    connect(a, &QAction::triggered, this, [h = std::move(handler)] { runGuarded(h); });
+}
+
+bool TFrmMis::MenuItemWired(const QString& name) const {
+    return mWiredItems.count(name) > 0;
+}
+
+bool TFrmMis::RunMenuCommand(const QString& name) {
+    if (!MenuItemWired(name)) return false;
+    if (const auto it = mHandlers.find(name); it != mHandlers.end()) {
+        it->second();
+        return true;
+    }
+    // Wired by its own unit with a plain connection.
+    QAction* a = mMenuItems.at(name);
+    const bool was = a->isEnabled();
+    a->setEnabled(true);
+    a->trigger();
+    a->setEnabled(was);
+    return true;
+}
+
+void TFrmMis::wireCommands() {
+    // Items their own units connected while the window was built are the wired ones.
+    for (const auto& [name, a] : mMenuItems)
+        if (a->isEnabled() && !a->menu()) mWiredItems.insert(name);
+
+    const std::pair<const char16_t*, int> pages[] = {{u"K2", 0}, {u"K3", 1}, {u"K5", 2}};
+    for (const auto& [name, page] : pages)
+        WireMenuItem(QString::fromUtf16(name), [this, page] { PgcMis->setCurrentIndex(page); });
+    WireMenuItem(u"MnURL1"_s, [this] { MnURL1Click(); });
+    connect(K1, &QMenu::aboutToShow, this, [this] { runGuarded([this] { K1Click(); }); });
+    // The condition-name chooser comes with the condition-name master.
+    if (BtJyo) BtJyo->setEnabled(MenuItemWired(u"MnJyo"_s));
+}
+
+void TFrmMis::K1Click() {
+    const int page = PgcMis->currentIndex();
+    const bool linesPage = page == 1;
+    const bool hasLines = linesPage && !mTblMei.IsEmpty();
+    const bool browsing = !mTblMei.Editing();
+    const QString field = DBGrd1 ? DBGrd1->SelectedField() : QString();
+    const int kind = lineKind();
+    const int code = lineCode();
+    const QString zSyori = mTblKen.FieldByName(u"fZSyori"_s).AsString().trimmed();
+    const bool invoice = mTblKen.FieldByName(u"fPHyo"_s).AsString().trimmed() == u"2"_s;
+    const int shownItem = mis::TextToInt(LKouNo->text());
+
+    // Line mode: the grid selects whole lines (wEditFLG 0), as the range tool bar does.
+    const bool hani = hasLines && (wEditFLG == 0 || (tableForm() && browsing));
+    const bool price =
+        (field == u"fMTan"_s || field == u"fMGen"_s) && kind != 4 && kind != 5 && code > 999;
+    const std::pair<const char16_t*, bool> rules[] = {
+        {u"MnToksyu", linesPage && field == u"fHinCD"_s},
+        {u"MnKake", field == u"fKake"_s},
+        {u"MnTan", price},
+        // Tax rows are entered only where tax is not computed by itself.
+        {u"MnZei", zSyori == u"2"_s},
+        {u"MnNyu", invoice && mTblKen.FieldByName(u"fNyuKu"_s).AsInteger() == 0},
+        {u"MnHani1", hani},
+        {u"MnURL1", hasLines},
+        {u"MnMEdit", hasLines && !tableForm() && code != 91001 && code != 91002},
+        {u"MnTou", hani && code >= 1000},
+        {u"MnHSet", linesPage},
+        {u"MnLayout", linesPage && shownItem != 0},
+        {u"MnUeKai", linesPage && browsing && shownItem > 0},
+        {u"MnSitaKai", linesPage && browsing && tableForm() && code >= 1 && code <= 999},
+        {u"MnDEdit", browsing},
+        {u"MnKuri", invoice},
+        {u"MnZaiTan", page == 2},
+        {u"MnSuSum", field == u"fMSu"_s},
+    };
+    for (const auto& [name, on] : rules) {
+        QAction* a = mMenuItems.at(QString::fromUtf16(name));
+        bool wired = MenuItemWired(a->objectName()) || MenuItemWired(QString::fromUtf16(name));
+        // A submenu is a command when one of its items is.
+        if (QMenu* m = a->menu()) {
+            wired = false;
+            for (QAction* child : m->actions())
+                if (MenuItemWired(child->objectName())) wired = true;
+        }
+        a->setEnabled(on && wired);
+    }
+}
+
+void TFrmMis::MnURL1Click() {
+    if (!mTblMei.Active() || mTblMei.IsEmpty()) return;
+    const QString text = mTblMei.FieldByName(u"fURL"_s).AsString().trimmed();
+    if (text.isEmpty()) return;
+    const QUrl url(text, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    // Addresses come from estimate files of unknown origin: only web pages are opened.
+    if (!url.isValid() || (scheme != u"http"_s && scheme != u"https"_s) || url.host().isEmpty()) {
+        Msg::warning(
+            u"\r\nこのURLは開けません。http または https のアドレスだけを開くことができます。\r\n"_s +
+            text);
+        return;
+    }
+    if (Msg::confirm(u"\r\n次のページを開きますか？\r\n"_s + url.toString()) != MsgResult::Yes)
+        return;
+    if (!openUrl(url)) Msg::error(u"\r\nページを開けませんでした。\r\n"_s + url.toString());
+}

@@ -1,0 +1,215 @@
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+#include <QUrl>
+
+#include "FileFixture.h"
+#include "platform/Mail.h"
+
+namespace qe::test {
+
+namespace {
+
+TFrmMis* newEstimate(TFrmMain& main) {
+    main.action(u"New1"_s)->trigger();
+    return FrmMis;
+}
+
+int columnOf(TFrmMis& w, const QString& field) {
+    const auto& cols = w.DBGrd1->Columns();
+    for (size_t i = 0; i < cols.size(); ++i)
+        if (cols[i].field == field) return int(i);
+    return -1;
+}
+
+// Every enabled item of the main window's menus and tool bars has a command.
+QStringList enabledWithoutCommand(TFrmMain& main) {
+    QStringList bad;
+    std::function<void(QMenu*)> walk = [&](QMenu* m) {
+        for (QAction* a : m->actions()) {
+            if (a->isSeparator() || !a->isEnabled()) continue;
+            if (a->menu()) {
+                walk(a->menu());
+                continue;
+            }
+            const QString name = a->objectName();
+            if (name.isEmpty()) continue;  // the window list's entries
+            const bool wired =
+                main.action(name) == a ? main.Wired(name) : (FrmMis && FrmMis->MenuItemWired(name));
+            if (!wired) bad << name;
+        }
+    };
+    for (QAction* top : main.menuBar()->actions())
+        if (top->menu()) {
+            emit top->menu()->aboutToShow();
+            walk(top->menu());
+        }
+    for (QToolBar* bar : main.findChildren<QToolBar*>())
+        for (QAction* a : bar->actions())
+            if (a->isEnabled() && a->objectName() != u"SpAuto"_s && !main.Wired(a->objectName()))
+                bad << a->objectName();
+    return bad;
+}
+
+}  // namespace
+
+TEST_F(FileCommandTest, NoItemIsEnabledWithoutACommand) {
+    MessageScript script;
+    EXPECT_EQ(enabledWithoutCommand(main()), QStringList{});
+    for (const char16_t* b : {u"SpSave", u"SpPrt", u"SpSai", u"SpKin", u"SpKinSet", u"SpHaba"})
+        EXPECT_FALSE(main().action(QString::fromUtf16(b))->isEnabled())
+            << QString::fromUtf16(b).toStdString();
+    TFrmMis* w = newEstimate(main());
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(enabledWithoutCommand(main()), QStringList{});
+    w->ShowPage(1);
+    EXPECT_EQ(enabledWithoutCommand(main()), QStringList{});
+    // Commands that have landed are on; printing and recalculation are not yet.
+    EXPECT_TRUE(main().action(u"SpKinSet"_s)->isEnabled());
+    EXPECT_TRUE(main().action(u"SpHaba"_s)->isEnabled());
+    EXPECT_TRUE(main().action(u"Minit1"_s)->isEnabled());
+    EXPECT_FALSE(main().action(u"SpPrt"_s)->isEnabled());
+    EXPECT_FALSE(main().action(u"SpSai"_s)->isEnabled());
+    CloseWindow(w);
+    EXPECT_FALSE(main().action(u"SpKinSet"_s)->isEnabled());
+}
+
+TEST_F(FileCommandTest, SpecialRowButtonsActOnlyOnTheCodeColumn) {
+    MessageScript script;
+    TFrmMis* w = Open(WriteEstimate(Path(u"rows.tq9"_s)));
+    ASSERT_NE(w, nullptr);
+    int runs = 0;
+    w->WireMenuItem(u"MnSum"_s, [&runs] { ++runs; });
+    w->ShowPage(1);
+    const int price = columnOf(*w, u"fMTan"_s), code = columnOf(*w, u"fHinCD"_s);
+    ASSERT_GE(price, 0);
+    ASSERT_GE(code, 0);
+    QAction* sum = main().action(u"SpSum"_s);
+    w->DBGrd1->SetSelectedIndex(price);
+    sum->setEnabled(true);
+    sum->trigger();
+    EXPECT_EQ(runs, 0);
+    w->DBGrd1->SetSelectedIndex(code);
+    ASSERT_EQ(w->DBGrd1->SelectedField(), u"fHinCD"_s);
+    sum->setEnabled(true);
+    sum->trigger();
+    EXPECT_EQ(runs, 1);
+}
+
+struct MenuCase {
+    int page;
+    const char16_t* column;
+    const char16_t* zSyori;
+    const char16_t* pHyo;
+    const char16_t* item;
+    bool enabled;
+};
+const MenuCase kMenu[] = {
+    {1, u"fHinCD", u"1", u"1", u"MnToksyu", true},
+    {1, u"fMTan", u"1", u"1", u"MnToksyu", false},
+    {0, u"fHinCD", u"1", u"1", u"MnToksyu", false},
+    {1, u"fHinCD", u"2", u"1", u"MnZei", true},
+    {1, u"fHinCD", u"1", u"1", u"MnZei", false},
+    {1, u"fHinCD", u"3", u"1", u"MnZei", false},
+    {1, u"fHinCD", u"1", u"2", u"MnNyu", true},
+    {1, u"fHinCD", u"1", u"1", u"MnNyu", false},
+    {1, u"fMSu", u"1", u"1", u"MnSuSum", true},
+    {1, u"fMTan", u"1", u"1", u"MnSuSum", false},
+    {0, u"fHinCD", u"1", u"2", u"MnKuri", true},
+    {0, u"fHinCD", u"1", u"1", u"MnKuri", false},
+    {2, u"fHinCD", u"1", u"1", u"MnZaiTan", true},
+    {1, u"fHinCD", u"1", u"1", u"MnZaiTan", false},
+    {1, u"fHinCD", u"1", u"1", u"MnHSet", true},
+    {0, u"fHinCD", u"1", u"1", u"MnHSet", false},
+    {0, u"fHinCD", u"1", u"1", u"MnURL1", false},  // lines only on the lines page
+    {1, u"fHinCD", u"1", u"1", u"MnURL1", true},
+    {1, u"fHinCD", u"1", u"1", u"MnHani1", true},  // lines selected whole, with a bulk tool
+    {0, u"fHinCD", u"1", u"1", u"MnHani1", false},
+};
+
+TEST_F(FileCommandTest, TheEstimateMenuFollowsPageColumnAndHeader) {
+    MessageScript script;
+    TFrmMis* w = Open(WriteEstimate(Path(u"menu.tq9"_s)));
+    ASSERT_NE(w, nullptr);
+    // Commands of later work wired here so that their rules can be seen.
+    for (const char16_t* n :
+         {u"MnSum", u"MnZei", u"MnNyu", u"MnSuSum", u"MnKuri", u"MnZaiTan", u"MnHSet"})
+        w->WireMenuItem(QString::fromUtf16(n), [] {});
+    for (const MenuCase& c : kMenu) {
+        db::Table& ken = w->TblKen();
+        ken.Edit();
+        ken.FieldByName(u"fZSyori"_s).SetAsString(QString::fromUtf16(c.zSyori));
+        ken.FieldByName(u"fPHyo"_s).SetAsString(QString::fromUtf16(c.pHyo));
+        ken.FieldByName(u"fNyuKu"_s).SetAsInteger(0);
+        ken.Post();
+        w->ShowPage(1);
+        w->DBGrd1->SetSelectedIndex(columnOf(*w, QString::fromUtf16(c.column)));
+        w->ShowPage(c.page);
+        w->K1Click();
+        ASSERT_EQ(w->DBGrd1->SelectedField(), QString::fromUtf16(c.column));
+        EXPECT_EQ(w->MenuItem(QString::fromUtf16(c.item))->isEnabled(), c.enabled)
+            << c.page << " " << QString::fromUtf16(c.column).toStdString() << " "
+            << QString::fromUtf16(c.zSyori).toStdString() << "/"
+            << QString::fromUtf16(c.pHyo).toStdString() << " "
+            << QString::fromUtf16(c.item).toStdString();
+    }
+    // Items without a command stay off whatever their rule says.
+    w->ShowPage(1);
+    w->DBGrd1->SetSelectedIndex(columnOf(*w, u"fHinCD"_s));
+    w->K1Click();
+    EXPECT_FALSE(w->MenuItem(u"K11"_s)->isEnabled());
+    EXPECT_FALSE(w->MenuItem(u"MnUeKai"_s)->isEnabled());
+    w->SaveFlg = false;
+}
+
+TEST_F(FileCommandTest, ALineUrlOpensOnlyForWebPagesAfterConfirmation) {
+    const QString file = WriteEstimate(Path(u"url.tq9"_s));
+    TFrmMis* w = Open(file);
+    ASSERT_NE(w, nullptr);
+    QList<QUrl> opened;
+    const UrlOpener previous = setUrlOpener([&opened](const QUrl& u) {
+        opened << u;
+        return true;
+    });
+    struct Restore {
+        UrlOpener p;
+        ~Restore() { setUrlOpener(p); }
+    } restore{previous};
+    w->ShowPage(1);
+    db::Table& mei = w->TblMei();
+    mei.First();
+    while (!mei.Eof() && mei.FieldByName(u"fHinCD"_s).AsString().trimmed().isEmpty()) mei.Next();
+    ASSERT_FALSE(mei.Eof());
+    // The line's address as typed, before the line is posted.
+    auto setUrl = [&mei](const QString& url) {
+        if (!mei.Editing()) mei.Edit();
+        mei.FieldByName(u"fURL"_s).SetAsString(url);
+    };
+    {
+        MessageScript script;
+        setUrl(u"file:///etc/passwd"_s);
+        w->MnURL1Click();
+        EXPECT_TRUE(opened.isEmpty());
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(script.shown()[0].kind, MsgKind::Warning);
+    }
+    {
+        MessageScript script;
+        script.answer(MsgResult::No);
+        setUrl(u"https://example.com/catalogue"_s);
+        w->MnURL1Click();
+        EXPECT_TRUE(opened.isEmpty());
+    }
+    {
+        MessageScript script;
+        script.answer(MsgResult::Yes);
+        w->MnURL1Click();
+        ASSERT_EQ(opened.size(), 1);
+        EXPECT_EQ(opened[0].toString(), u"https://example.com/catalogue"_s);
+    }
+    mei.Cancel();
+    w->SaveFlg = false;
+}
+
+}  // namespace qe::test

@@ -48,7 +48,7 @@ const Forward kForwards[] = {
     {u"SpTeiP", u"MnTeiP", Gate::Window},
     {u"SpKakeP", u"MnKakeP", Gate::Window},
     {u"SpTMoji", u"MnTMoji", Gate::Window},
-    {u"SpSum", u"MnSum", Gate::CodeColumn},
+    {u"SpSum", u"MnSyou", Gate::CodeColumn},
     {u"SpZei", u"MnZei", Gate::CodeColumn},
     {u"SpRem", u"MnRem", Gate::CodeColumn},
     {u"SpNyu", u"MnNyu", Gate::CodeColumn},

@@ -202,7 +202,7 @@ TEST_F(VantorImportTest, NoFreeItemNumberStopsTheImport) {
 }
 
 TEST_F(VantorImportTest, NamesLongerThanTheFieldInBytesAreLoggedOnce) {
-    // Name and specification joined: 41 kanji and the underscore are 83 bytes, though far
+    // Name and size text joined: 41 kanji and the underscore are 83 bytes, though far
     // fewer than 80 characters.
     const QString forty = QString(40, u'漢');
     stageLine(0, 1, {{u"fMei"_s, forty}, {u"fHinCD"_s, u"5"_s}});

@@ -1,4 +1,5 @@
 #include "editor/KinSetDialog.h"
+#include "widgets/WaitCursor.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -27,12 +28,6 @@ using namespace Qt::Literals::StringLiterals;
 using namespace qe;
 
 namespace {
-
-class WaitCursor {
-  public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 // Digits, backspace, Enter and Escape; anything else beeps and is dropped.
 class DigitKeys : public QObject {

@@ -8,6 +8,7 @@
 #include <QSysInfo>
 #include <filesystem>
 #include <system_error>
+#include "widgets/WaitCursor.h"
 
 #include "data/Globals.h"
 #include "data/QETbl.h"
@@ -62,12 +63,6 @@ bool renameOver(const QString& from, const QString& to) {
                             std::filesystem::path(to.toStdU16String()), ec);
     return !ec;
 }
-
-class WaitCursor {
-  public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 // Writes the estimate to the work file "~=" + name beside target and renames it over target.
 // The old version is copied to "~=変更前_" + name and that copy goes to the trash first, so

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include "widgets/WaitCursor.h"
 
 #include "data/Globals.h"
 #include "data/QETbl.h"
@@ -32,14 +33,6 @@ bool leftAligned(int column) {
     return column == 1 || column == 4 || column == 14 || column == 15 || column == 16 ||
            column == 20;
 }
-
-class WaitCursor {
-  public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 }  // namespace
 

@@ -1,4 +1,5 @@
 #include "editor/QEEdHat.h"
+#include "widgets/WaitCursor.h"
 
 #include <QApplication>
 #include <QFormLayout>
@@ -22,12 +23,6 @@ using namespace Qt::Literals::StringLiterals;
 using namespace qe;
 
 namespace {
-
-class WaitCursor {
-  public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 QLineEdit* rangeEdit(QObject* filterOwner, bool filtered) {
     auto* e = new QLineEdit;

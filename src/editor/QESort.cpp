@@ -1,4 +1,5 @@
 #include "editor/QESort.h"
+#include "widgets/WaitCursor.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -16,12 +17,6 @@ using namespace Qt::Literals::StringLiterals;
 using namespace qe;
 
 namespace {
-
-class WaitCursor {
-  public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 // Asks for a range with the range dialog fixed to the shown lines; none when cancelled.
 std::optional<LineRange> askRange(TFrmMis& window, const std::optional<LineRange>& initial) {

@@ -1,4 +1,5 @@
 #include "editor/QETan.h"
+#include "widgets/WaitCursor.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -22,12 +23,6 @@ using namespace Qt::Literals::StringLiterals;
 using namespace qe;
 
 namespace {
-
-class WaitCursor {
-  public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 int wholeNumber(const QString& text) {
     bool ok = false;

@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QString>
 #include <QVariant>
+#include "widgets/WaitCursor.h"
 
 #include "data/DrvSettings.h"
 #include "data/QETbl.h"
@@ -17,13 +18,7 @@ namespace qe::shell {
 
 using namespace Qt::Literals::StringLiterals;
 
-class WaitCursor {
-  public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
+using qe::WaitCursor;
 
 // A field of the settings record; an empty field stands for its default.
 inline QVariant Drv(const QString& name) {

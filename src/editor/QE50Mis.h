@@ -110,6 +110,8 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     void A1Click();
     void MnHSetClick();
     void MnLayoutClick();
+    // "明細プロパティ" on the current line; true when its dialog was confirmed with OK.
+    bool MnMEditClick();
     QMenu* PopMn3 = nullptr;
 
     // ---- Edit commands (QE50Mis_Edit.cpp) ----

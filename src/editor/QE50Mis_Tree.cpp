@@ -439,6 +439,10 @@ void TFrmMis::MnHSetClick() {
     DisplayKouPrtSettei();
 }
 
+bool TFrmMis::MnMEditClick() {
+    return false;  // the properties dialogs are not built yet
+}
+
 void TFrmMis::MnLayoutClick() {
     if (!misEngine().ChooseLayout || !misEngine().ChooseLayout(*this)) return;
     mTblKbn.Refresh();

@@ -214,12 +214,15 @@ void TFrmMis::FormCreate() {
     mZaiKNos.clear();
     SaveFlg = false;
     TreeSetFlg = false;
+    mMenuItems.at(u"MnCalc"_s)->setEnabled(false);
+    PostCalcUpdate();
 }
 
 TFrmMis::~TFrmMis() {
     // FormDestroy: a closed estimate leaves nothing behind in the work tables.
     const QString key = Name();
     std::erase(windows(), this);
+    mDestroying = true;
     delete PgcMis;  // the bound controls go before their data sources
     PgcMis = nullptr;
     try {
@@ -281,9 +284,12 @@ void TFrmMis::FormActivate() {
         DsrMeiStateChange();
     }
     mMenuItems.at(u"MnAuto"_s)->setChecked(misHost().AutoMasterOn());
+    misHost().CheckAction(u"SpDEdit"_s, tableForm());
+    misHost().CheckAction(u"SpFuEdit"_s, mMenuItems.at(u"MnFuEdit"_s)->isChecked());
     misHost().SetMemoTitle(0, TabCtl1->tabText(0));
     misHost().SetMemoTitle(1, TabCtl1->tabText(1));
     FCalcStartupOff = false;
+    PostCalcUpdate();
 }
 
 void TFrmMis::ShowPage(int page) {
@@ -307,6 +313,7 @@ void TFrmMis::PgcMisChanging(int leaving) {
 
 void TFrmMis::PgcMisChange() {
     misHost().ClearUndo();
+    PostCalcUpdate();
     if (mCurrentPage == 1) {
         DBGrd1->ClearRowSelection();
         if (LKouNo->text().isEmpty()) SetMeisai(0);

@@ -112,6 +112,10 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     void MnLayoutClick();
     // "明細プロパティ" on the current line; true when its dialog was confirmed with OK.
     bool MnMEditClick();
+    // "表形式で入力(&N)" and "複合単価一括修正(&P)": the click has already moved the check mark
+    // (QE50Mis_Modes.cpp).
+    void MnDEditClick();
+    void MnFuEditClick();
     QMenu* PopMn3 = nullptr;
 
     // ---- Edit commands (QE50Mis_Edit.cpp) ----
@@ -370,6 +374,13 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
 
   private:
     explicit TFrmMis(const QString& name);
+
+    // The calculator command follows the grid once the event that moved it has been handled
+    // (QECalc.cpp); a window being destroyed takes no more updates.
+    void PostCalcUpdate();
+    void UpdateCalcCommand();
+    bool mCalcUpdatePosted = false;
+    bool mDestroying = false;
 
     void RecalcKouItem(int kouNo, int taxMode, int fukuOption, bool relabel);
     void wireTreeAndEditCommands();

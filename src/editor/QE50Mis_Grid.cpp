@@ -116,7 +116,10 @@ void TFrmMis::buildGrid(QWidget* place) {
     DBGrd1->OnKeyDown = [this](QKeyEvent& k) { return DBGrd1KeyDown(k); };
     DBGrd1->OnKeyPress = [this](QKeyEvent& k) { return DBGrd1KeyPress(k); };
     DBGrd1->OnColEnter = [this] { DBGrd1ColEnter(); };
-    DBGrd1->OnColExit = [this] { DBGrd1ColExit(); };
+    DBGrd1->OnColExit = [this] {
+        PostCalcUpdate();
+        DBGrd1ColExit();
+    };
     DBGrd1->OnDrawColumnCell = [this](QStyleOptionViewItem& o, const QModelIndex& i) {
         DBGrd1DrawColumnCell(o, i);
     };
@@ -124,10 +127,17 @@ void TFrmMis::buildGrid(QWidget* place) {
         if (!DBGrd1->Editing()) startEditMode();
     };
     DBGrd1->OnMouseUp = [this](QMouseEvent& e) {
+        PostCalcUpdate();
         if (e.button() == Qt::LeftButton) LastKey = 0;
     };
-    DBGrd1->OnEnter = [this] { DBGrd1Enter(); };
-    DBGrd1->OnExit = [this] { DBGrd1Exit(); };
+    DBGrd1->OnEnter = [this] {
+        PostCalcUpdate();
+        DBGrd1Enter();
+    };
+    DBGrd1->OnExit = [this] {
+        PostCalcUpdate();
+        DBGrd1Exit();
+    };
     DBGrd1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBGrd1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { PopMn2->exec(DBGrd1->viewport()->mapToGlobal(p)); });
@@ -343,6 +353,8 @@ void TFrmMis::buildMenus() {
     wire(u"MnZatu1"_s, [this] { RunZatu(*this, 1); });
     wire(u"MnZatu2"_s, [this] { RunZatu(*this, 2); });
     wire(u"MnCalc"_s, [this] { ExecCalcFromToolbar(*this); });
+    wire(u"MnDEdit"_s, [this] { MnDEditClick(); });
+    wire(u"MnFuEdit"_s, [this] { MnFuEditClick(); });
     wire(u"MnHaniP"_s, [this] { RunKei1(*this); });
     wire(u"MnGouP"_s, [this] { RunKei2(*this); });
     wire(u"MnRoumu"_s, [this] { RunRoum1(*this); });
@@ -524,7 +536,7 @@ void TFrmMis::TaxColumnsFollow(bool taxInclusive) {
 
 void TFrmMis::PrintTitleGrid(const QString& oldTitle, const QString& newTitle) {
     const bool wasInvoice = oldTitle == u"2"_s, isInvoice = newTitle.trimmed() == u"2"_s;
-    MnMeiPat->menuAction()->setEnabled(!isInvoice);
+    MnMeiPat->menuAction()->setEnabled(!isInvoice && !mMenuItems.at(u"MnFuEdit"_s)->isChecked());
     if (wasInvoice == isInvoice) return;
     if (wasInvoice) {
         SaveGridData(2);
@@ -704,6 +716,9 @@ bool TFrmMis::DBGrd1KeyDown(QKeyEvent& k) {
     const int key = k.key();
     LastKey = key;
     ShiftFLG = k.modifiers() & Qt::ShiftModifier;
+    if (key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Return ||
+        key == Qt::Key_Enter || (key >= Qt::Key_Left && key <= Qt::Key_Down))
+        PostCalcUpdate();
     if (key == Qt::Key_Escape) HinCDTag = 0;
     const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
     if (wEditFLG == 0) {

@@ -1,5 +1,6 @@
 #include "editor/QECalc.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -7,8 +8,11 @@
 #include <QPushButton>
 
 #include "data/CalcFields.h"
+#include "data/QETbl.h"
+#include "db/TableScope.h"
 #include "editor/MisHost.h"
 #include "editor/QE50Mis.h"
+#include "editor/QE50Mis_p.h"
 #include "platform/Msg.h"
 #include "widgets/QEGrid.h"
 
@@ -147,14 +151,47 @@ QString calcField(TFrmMis& window) {
 }  // namespace
 
 bool CanCalc(TFrmMis& window) {
+    if (!window.PgcMis || window.PgcMis->currentIndex() != 1) return false;
     if (!window.DBGrd1->Editing()) return false;
+    const QWidget* focus = QApplication::focusWidget();
+    if (!focus || (focus != window.DBGrd1 && !window.DBGrd1->isAncestorOf(focus))) return false;
     db::Table& mei = window.TblMei();
-    if (mei.IsEmpty() && mei.State() != db::DataSetState::Insert) return false;
+    if (!mei.Active() || (mei.IsEmpty() && mei.State() != db::DataSetState::Insert)) return false;
     const int kind = mei.FieldByName(u"fGyoKu"_s).AsInteger();
     if (kind < 0 || kind > 3) return false;
     static const QStringList fields = {u"fMSu"_s, u"fGSu"_s, u"fMTan"_s, u"fMGen"_s, u"fTeiTan"_s};
     return fields.contains(calcField(window));
 }
+
+namespace {
+
+// The line's own supply rate, else its item's in the item master; anything not above 0 is none.
+double supplyRate(db::Table& mei) {
+    double rate = GetFieldFloat(mei.FindField(u"fHokyu"_s));
+    if (rate == 0 && FrmDbm) {
+        const int code = mis::TextToInt(mei.FieldByName(u"fHinCD"_s).AsString().trimmed());
+        if (code > 0) {
+            const db::TableScope hin(FrmDbm->TblHin, {});
+            if (hin->FindKey({code})) rate = GetFieldFloat(hin->FindField(u"fHokyu"_s));
+        }
+    }
+    return rate > 0 ? rate : 0;
+}
+
+// The header's tax rate; while it has none, what the cover page's box shows ("10%" is 10).
+double taxRate(TFrmMis& window) {
+    db::Table& ken = window.TblKen();
+    if (const db::Field* f = ken.Active() ? ken.FindField(u"fZRitsu"_s) : nullptr;
+        f && !f->IsNull())
+        return GetFieldFloat(f);
+    const QLineEdit* box = window.Edit(u"EditSyoZei"_s);
+    QString text = box ? box->text() : QString();
+    text.remove(u' ').remove(u'　');
+    if (text.endsWith(u'%')) text.chop(1);
+    return text.toDouble();  // 0 when empty or not a number
+}
+
+}  // namespace
 
 void ExecCalcFromToolbar(TFrmMis& window) {
     if (!CanCalc(window)) return;
@@ -162,12 +199,34 @@ void ExecCalcFromToolbar(TFrmMis& window) {
     if (mei.State() == db::DataSetState::Browse) mei.Edit();
     db::Field& field = mei.FieldByName(calcField(window));
     double value = QString(field.AsString()).remove(u' ').remove(u'　').toDouble();
-    double supply = GetFieldFloat(mei.FindField(u"fHokyu"_s));
-    if (!(supply > 0)) supply = 0;
-    const double tax = GetFieldFloat(window.TblKen().FindField(u"fZRitsu"_s));
+    const double supply = supplyRate(mei);
+    const double tax = taxRate(window);
     if (!RunCalculator(value, tax, supply, &window)) return;
     // The checked writer: '.', no grouping, no exponent; a value that does not fit is refused.
     SetFieldCurrency(field, Currency::fromDouble(value));
 }
 
 }  // namespace qe
+
+// ---- the window's calculator command ----
+
+void TFrmMis::PostCalcUpdate() {
+    if (mDestroying || mCalcUpdatePosted) return;
+    mCalcUpdatePosted = true;
+    // Queued: the focus and the grid's mode have settled by the time it runs. A window deleted
+    // first takes its pending call with it.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            mCalcUpdatePosted = false;
+            if (!mDestroying) qe::runGuarded([this] { UpdateCalcCommand(); });
+        },
+        Qt::QueuedConnection);
+}
+
+void TFrmMis::UpdateCalcCommand() {
+    const bool on = !FCalcStartupOff && qe::CanCalc(*this);
+    MenuItem(u"MnCalc"_s)->setEnabled(on);
+    // The main window's button belongs to the window in front.
+    if (FrmMis == this) qe::misHost().EnableAction(u"SpCalc"_s, on);
+}

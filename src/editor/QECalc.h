@@ -34,10 +34,13 @@ class TFrCalc : public QDialog {
 // The calculator on value; true with value replaced on OK.
 bool RunCalculator(double& value, double taxRate, double supplyRate, QWidget* parent);
 
-// The window's line grid can take the calculator now: cell editing, a line of kind 0 to 3 and
-// a current field among quantity, cost quantity, unit price, unit cost and list price.
+// The window's line grid can take the calculator now: the lines page in front, the grid in cell
+// editing and holding the focus, a line of kind 0 to 3 and a current (else last entered) field
+// among quantity, cost quantity, unit price, unit cost and list price.
 bool CanCalc(TFrmMis& window);
-// The calculator on the current cell; on OK the cell gets the result as plain decimal text.
+// The calculator on the current cell, with the line's supply rate (else its item's) and the
+// estimate's tax rate (else the cover page's box); on OK the cell gets the result as plain
+// decimal text.
 void ExecCalcFromToolbar(TFrmMis& window);
 
 }  // namespace qe

@@ -392,6 +392,8 @@ void TFrmMain::DisplayKakeKu() {
 void TFrmMain::EstimateButtonsOn() {
     for (const char* n : kEstimateButtons) {
         const QString name = QString::fromUtf8(n);
+        // The calculator follows the estimate window's grid, not the window alone.
+        if (name == u"SpCalc"_s) continue;
         action(name)->setEnabled(FrmMis && Wired(name));
     }
 }

@@ -1,5 +1,7 @@
 // The tools that compute one value into the current line: the miscellaneous-material rate and
 // the write-back of a computed price.
+#include <QTest>
+
 #include "EditorFixture.h"
 #include "data/CalcFields.h"
 #include "data/Globals.h"
@@ -126,8 +128,13 @@ TEST_F(LineToolsCmdTest, FactorTimesValueAndOkRefusesALoneMinus) {
 TEST_F(LineToolsCmdTest, CalculatorWritesBackPlainDecimalTextUnderAnyLocale) {
     std::unique_ptr<EstimateFixture> est;
     TFrmMis* w = estimate(est, false);
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    w->ShowPage(1);
     w->DBGrd1->SetEditing(true);
     column(w, u"fMGen"_s);
+    w->DBGrd1->setFocus();
     ASSERT_TRUE(CanCalc(*w));
     const QLocale saved;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));

@@ -362,8 +362,10 @@ TEST_F(GridEditorTest, LaterCommandsAreVisibleButDisabled) {
         EXPECT_FALSE(a->isEnabled());
     }
     for (const char16_t* name : {u"MnPat0", u"K4", u"MnMeiPatIni", u"MnYokoMax", u"MnInHin",
-                                 u"MnHinFnd", u"K11", u"Undo1", u"MnCalc"})
+                                 u"MnHinFnd", u"K11", u"Undo1"})
         EXPECT_TRUE(w->MenuItem(QString::fromUtf16(name))->isEnabled());
+    // The calculator waits for a numeric cell being edited.
+    EXPECT_FALSE(w->MenuItem(u"MnCalc"_s)->isEnabled());
     EXPECT_EQ(w->MergedMenus().size(), 2u);
     EXPECT_EQ(w->MergedMenus()[1]->title(), u"見積書(&M)"_s);
 }

@@ -1,0 +1,67 @@
+// The main window's calculator and mode buttons with an estimate window in front.
+#include <QAction>
+#include <QTest>
+
+#include "FileFixture.h"
+
+namespace qe::test {
+
+TEST_F(FileCommandTest, TheCalculatorButtonFollowsTheLineGrid) {
+    MessageScript script;
+    TFrmMis* w = Open(WriteEstimate(Path(u"calc.tq9"_s)));
+    ASSERT_NE(w, nullptr);
+    main().show();
+    main().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main()));
+    QAction* calc = main().action(u"SpCalc"_s);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(calc->isEnabled());  // the cover page is in front
+
+    w->ShowPage(1);
+    ASSERT_GT(w->DBGrd1->model()->rowCount(), 0);
+    w->wEditFLG = 1;
+    w->DBGrd1->SetEditing(true);
+    w->DBGrd1->setCurrentIndex(w->DBGrd1->model()->index(0, w->DBGrd1->FindColumn(u"fMSu"_s)));
+    w->DBGrd1->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(calc->isEnabled());
+    w->Tree1->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(calc->isEnabled());
+    w->SaveFlg = false;
+}
+
+TEST_F(FileCommandTest, TheModeButtonsAndTheMenuShowOneState) {
+    MessageScript script;
+    TFrmMis* w = Open(WriteEstimate(Path(u"modes.tq9"_s)));
+    ASSERT_NE(w, nullptr);
+    w->ShowPage(1);
+    QAction* dedit = main().action(u"SpDEdit"_s);
+    ASSERT_FALSE(dedit->isChecked());
+    ASSERT_TRUE(dedit->isEnabled());
+    dedit->trigger();
+    EXPECT_TRUE(w->MenuItem(u"MnDEdit"_s)->isChecked());
+    EXPECT_EQ(w->wEditFLG, 1);
+    ASSERT_TRUE(w->TblMei().Editing());  // the grid took an Enter
+    // The button is off while a line is edited; pressed anyway, the refusal puts it back.
+    dedit->setEnabled(true);
+    dedit->trigger();
+    EXPECT_TRUE(dedit->isChecked());
+    EXPECT_TRUE(w->MenuItem(u"MnDEdit"_s)->isChecked());
+    EXPECT_EQ(script.texts(), QStringList{u"\r\n明細編集中は切換はできません"_s});
+    w->TblMei().Cancel();
+    w->MenuItem(u"MnDEdit"_s)->trigger();
+    EXPECT_FALSE(dedit->isChecked());
+
+    QAction* fuEdit = main().action(u"SpFuEdit"_s);
+    ASSERT_TRUE(fuEdit->isEnabled());
+    fuEdit->trigger();
+    EXPECT_TRUE(w->MenuItem(u"MnFuEdit"_s)->isChecked());
+    EXPECT_EQ(w->GetMeisaiPattern(), 4);
+    w->MenuItem(u"MnFuEdit"_s)->trigger();
+    EXPECT_FALSE(fuEdit->isChecked());
+    EXPECT_EQ(w->GetMeisaiPattern(), 1);
+    w->SaveFlg = false;
+}
+
+}  // namespace qe::test

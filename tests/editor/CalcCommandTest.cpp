@@ -1,6 +1,7 @@
 // The calculator command of the estimate window: when it is offered, and the rates the
 // calculator is opened with.
 #include <QApplication>
+#include <QItemSelectionModel>
 #include <QPushButton>
 #include <QTest>
 
@@ -89,6 +90,13 @@ TEST_F(CalcCommandTest, TheCommandFollowsPageFocusModeAndColumnOnceEventsAreHand
         {"name column", [&] { editCell(w, 0, u"fMei"_s); }, false},
         {"list price", [&] { editCell(w, 0, u"fTeiTan"_s); }, true},
         {"subtotal row", [&] { editCell(w, 1, u"fMSu"_s); }, false},
+        {"no current column: the last one entered counts",
+         [&] {
+             editCell(w, 0, u"fMSu"_s);
+             w->DBGrd1->selectionModel()->clearCurrentIndex();
+             ASSERT_TRUE(w->DBGrd1->SelectedField().isEmpty());
+         },
+         true},
         {"line mode",
          [&] {
              editCell(w, 0, u"fMSu"_s);

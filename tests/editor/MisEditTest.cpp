@@ -413,6 +413,37 @@ TEST_F(MisEditTest, ALinkLineOpensTheConstructionItemProperties) {
     EXPECT_FALSE(w->TblMei().Editing());
 }
 
+TEST_F(MisEditTest, ALinkLinesQuantityIsPostedByTheWindowsLinkRules) {
+    TFrmMis* w = withLine({{u"fHinCD"_s, u"1"_s},
+                           {u"fMei"_s, u"1階"_s},
+                           {u"fHinsyu"_s, 0},
+                           {u"fMSu"_s, u"1"_s},
+                           {u"fGSu"_s, u"1"_s},
+                           {u"fMTan"_s, u"5000"_s},
+                           {u"fMGen"_s, u"3000"_s},
+                           {u"fKin"_s, u"5000"_s},
+                           {u"fGen"_s, 3000}});
+    AppendRow(dbm().TblKbn, {{u"fMisNo"_s, w->Name()},
+                             {u"fKouNo"_s, 1},
+                             {u"fFLG"_s, 1},
+                             {u"fOKouNo"_s, 0},
+                             {u"fTKin"_s, 5000},
+                             {u"fTGen"_s, 3000},
+                             {u"fTZai"_s, 5000},
+                             {u"fTZGen"_s, 3000}});
+    w->BuildTree();
+    w->SetMeisai(0);
+    ASSERT_TRUE(w->TblMei().Locate(u"fMisNo;fKouNo;fGyoNo"_s, {w->Name(), 0, 1}));
+    open(*w, [&](TLinePropsDialog& d) {
+        EXPECT_TRUE(Type(d.Edit(u"DbMSu"_s), u"2"_s));
+        d.Button2->click();
+        EXPECT_EQ(d.result(), int(QDialog::Accepted));
+    });
+    EXPECT_TRUE(ed2);
+    EXPECT_EQ(stored(*w, u"fKin"_s), u"10000"_s);
+    EXPECT_EQ(stored(*w, u"fZai"_s), u"10000"_s);  // the item's totals scaled by the quantity
+}
+
 TEST_F(MisEditTest, TheMenuItemsFollowTheLinesPageAndTableFormInput) {
     TFrmMis* w = withLine({{u"fHinCD"_s, u"2001"_s}});
     QAction* menu = w->MenuItem(u"MnMEdit"_s);

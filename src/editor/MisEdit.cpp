@@ -265,6 +265,7 @@ TFrMeiEd1::TFrMeiEd1(TFrmMis& window, Mode mode)
     connect(BtHinAdd, &QPushButton::clicked, this,
             [this] { runGuarded([this] { BtHinAddClick(); }); });
     g->addWidget(BtHinAdd, 10, 0, 1, 2);
+    g->setRowStretch(11, 1);
 
     buildFrame(main);
     for (const char16_t* n :

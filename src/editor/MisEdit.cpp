@@ -180,15 +180,6 @@ TFrMeiEd1::TFrMeiEd1(TFrmMis& window, Mode mode)
     const Input kana = Input::Hiragana;
     EdHsyMei = addDisplay(this, u"EdHsyMei"_s);
     EdHatMei = addDisplay(this, u"EdHatMei"_s);
-    DbKake1 = new TDBComboBox(&window.DsrMei, u"fKake1"_s, {u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s},
-                              this);
-    DbKake1->setObjectName(u"DbKake1"_s);
-    DbKake1->installEventFilter(this);
-    DbKake1->OnEnter = [this] { DbKake1Enter(); };
-    DbKake1->OnChange = [this](int index) { DbKake1Change(index); };
-    DbKake1->OnKeyDown = [this](int key, Qt::KeyboardModifiers) {
-        if (key == Qt::Key_Escape) DbKake1Escape();
-    };
     TDBEdit* mei = addEdit(u"fMei"_s, false, kana);
     g->addWidget(new QLabel(u"品名"_s, this), 0, 0);
     g->addWidget(mei, 0, 1, 1, 5);
@@ -207,10 +198,20 @@ TFrMeiEd1::TFrMeiEd1(TFrmMis& window, Mode mode)
     addRow(
         g, 5,
         {{u"定価"_s, addEdit(u"fTeiTan"_s, false)}, {u"定価金額"_s, addEdit(u"fTeiKin"_s, true)}});
-    addRow(g, 6,
-           {{u"歩掛"_s, addEdit(u"fKake"_s, false)},
-            {u"歩区"_s, DbKake1},
-            {QString(), addEdit(u"fKaMei0"_s, false, kana)}});
+    // Created in its place, so that Tab and Enter reach the list between factor and name.
+    TDBEdit* kake = addEdit(u"fKake"_s, false);
+    DbKake1 = new TDBComboBox(&window.DsrMei, u"fKake1"_s, {u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s},
+                              this);
+    DbKake1->setObjectName(u"DbKake1"_s);
+    DbKake1->installEventFilter(this);
+    DbKake1->OnEnter = [this] { DbKake1Enter(); };
+    DbKake1->OnChange = [this](int index) { DbKake1Change(index); };
+    DbKake1->OnKeyDown = [this](int key, Qt::KeyboardModifiers) {
+        if (key == Qt::Key_Escape) DbKake1Escape();
+    };
+    addRow(
+        g, 6,
+        {{u"歩掛"_s, kake}, {u"歩区"_s, DbKake1}, {QString(), addEdit(u"fKaMei0"_s, false, kana)}});
     addRow(g, 7, {{u"発注先"_s, addEdit(u"fHatCD"_s, false)}, {QString(), EdHatMei}});
     addRow(g, 8,
            {{u"備考"_s, addEdit(u"fBikou"_s, false, kana)},

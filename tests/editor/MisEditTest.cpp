@@ -202,6 +202,29 @@ TEST_F(MisEditTest, AnOrdinaryLineLocksItsAmountAndOpensCostAndListPrice) {
     });
 }
 
+TEST_F(MisEditTest, EnterAndShiftEnterWalkTheEditableFieldsInOrder) {
+    TFrmMis* w = withLine({{u"fHinCD"_s, u"2001"_s}});
+    QStringList visited;
+    open(*w, [&](TLinePropsDialog& d) {
+        d.show();
+        QApplication::setActiveWindow(&d);
+        d.Edit(u"DbMSu"_s)->setFocus();
+        auto press = [](Qt::KeyboardModifiers modifiers) {
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, modifiers);
+            QApplication::sendEvent(QApplication::focusWidget(), &key);
+            return QApplication::focusWidget() ? QApplication::focusWidget()->objectName()
+                                               : QString();
+        };
+        visited << press(Qt::NoModifier) << press(Qt::NoModifier) << press(Qt::ShiftModifier);
+        d.Edit(u"DbKake"_s)->setFocus();
+        visited << press(Qt::NoModifier) << press(Qt::NoModifier) << press(Qt::ShiftModifier);
+        d.Button1->click();
+    });
+    // The read-only amounts are passed by; the factor list stands between factor and name.
+    EXPECT_EQ(visited, (QStringList{u"DbMTan"_s, u"DbGSu"_s, u"DbMTan"_s, u"DbKake1"_s,
+                                    u"DbKaMei0"_s, u"DbKake1"_s}));
+}
+
 TEST_F(MisEditTest, OnlyItemCodesUpTo90999CanUpdateTheItemMaster) {
     const std::pair<const char16_t*, bool> codes[] = {
         {u"2001", true}, {u"90999", true}, {u"91000", false}, {u"91003", false}};

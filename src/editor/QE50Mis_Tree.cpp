@@ -445,6 +445,7 @@ bool TFrmMis::MnMEditClick() {
 
 void TFrmMis::MnLayoutClick() {
     if (!misEngine().ChooseLayout || !misEngine().ChooseLayout(*this)) return;
+    MarkChanged(Changed::Lines);  // the item row holds the layout: saving keeps it
     mTblKbn.Refresh();
     DisplayKouPrtSettei();
 }

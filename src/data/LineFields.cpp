@@ -480,7 +480,10 @@ void RecalcFukuTanka(IEstimateContext& est, int16_t priceSwitch, TFrmDbm& dbm) {
         FukuFormulaOfKind(dbm, intOf(mei.FieldByName(u"fHinsyu"_s)));
     if (!row) return;
     const CurrentEstimateScope current(&est);
-    const int n = intOf(mei.FieldByName(u"fKake1"_s));
+    // A line without a chosen factor (typed, or from an older file) takes the first, as the
+    // bulk price change does, rather than stopping the calculation at the "T".
+    int n = intOf(mei.FieldByName(u"fKake1"_s));
+    if (n < 1 || n > 5) n = 1;
     auto prepared = [&](const QString& siki, const QString& priceField) {
         if (siki.isEmpty()) return mei.FieldByName(priceField).AsString().trimmed();
         return WithFukuFactor(siki, n);

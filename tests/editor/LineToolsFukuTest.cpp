@@ -335,6 +335,20 @@ TEST_F(LineToolsFukuTest, RecalculationRepricesCompoundLinesFromTheChosenValues)
     }
 }
 
+TEST_F(LineToolsFukuTest, RecalculationTakesTheFirstFactorForALineWithoutAChosenOne) {
+    TFrmMis* w = estimate({{u"fHinsyu"_s, 100},
+                           {u"fGyoKu"_s, 1},
+                           {u"fMKake1"_s, 0.3},
+                           {u"fMKake2"_s, 0.4},
+                           {u"fMTan"_s, u"88"_s}});
+    answer<TFrSai1>([](TFrSai1& d) {
+        d.CbFuku1->setChecked(true);
+        d.Button1Click();
+    });
+    w->K11Click(TFrmMis::RecalcSender::Menu);
+    EXPECT_EQ(mEst->lineText(1, 1, u"fMTan"_s), u"300"_s);
+}
+
 }  // namespace
 
 }  // namespace qe::test

@@ -216,3 +216,17 @@ TEST_F(ZaiExportDialogTest, PurchaseOrderMailWithoutBodyLeavesTheDialogOpen) {
     EXPECT_EQ(d.result(), QDialog::Accepted);
     EXPECT_TRUE(QFile::exists(ExpHatFileName()));
 }
+
+TEST_F(ZaiExportDialogTest, AFailedSummaryExportKeepsTheDialogOpenAndTheChoiceSaved) {
+    FakeEstimate missing(dbm(), u"NoSuch"_s);
+    TFrmExp3 d(nullptr, missing, {}, {}, {});
+    ExportSettings s = d.Settings();
+    s.kind = kExpCsv;
+    d.SetSettings(s);
+    mHost.chosen = dir.filePath(u"zai"_s);
+    d.BtnOkClick();
+    EXPECT_EQ(messages.texts(), QStringList{u"ファイルの出力に失敗しました。"_s});
+    EXPECT_NE(d.result(), QDialog::Accepted);
+    EXPECT_FALSE(QFile::exists(dir.filePath(u"zai.csv"_s)));
+    EXPECT_EQ(ReadExportSettings(ExpZaiFileName(), {}, {}, {}).kind, kExpCsv);
+}

@@ -32,6 +32,7 @@
 #include "db/Table.h"
 #include "editor/DBControls.h"
 #include "editor/MisHost.h"
+#include "store/QEExpZai_Write.h"
 #include "store/QEExp_Write.h"
 #include "widgets/QEGrid.h"
 
@@ -188,6 +189,13 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     void MnInpMeiClick();
     // The display texts of the cover page that the export writes for coded header items.
     qe::CoverTexts CoverTexts() const;
+    // "発注書テキスト出力(&H)...": the purchase-order export of the summary shown.
+    void MnExp2Click();
+    // "材料集計表テキスト出力(&Z)..." and "テキスト出力...": the summary export, only while the
+    // summary page is shown.
+    void MnExp3Click();
+    // The summary grid as shown: its rows that hold anything, and its column widths.
+    qe::ZaiGridView ZaiGridShown() const;
 
     // ---- Line grid (QE50Mis_Grid.cpp) ----
     // Rebuilds the grid's columns from the layout rows of the pattern; false when there are
@@ -413,6 +421,7 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     void buildSummaryPage();
     void ZaiPageShown();
     void wireSummaryCommands();
+    void wireSummaryExports();
     void showZaiRows();
     qe::ZaiSummaryResult mZaiResult;
     void buildGrid(QWidget* place);

@@ -441,6 +441,7 @@ void TFrmMis::MnHSetClick() {
 
 void TFrmMis::MnLayoutClick() {
     if (!misEngine().ChooseLayout || !misEngine().ChooseLayout(*this)) return;
+    MarkChanged(Changed::Lines);  // the item row holds the layout: saving keeps it
     mTblKbn.Refresh();
     DisplayKouPrtSettei();
 }

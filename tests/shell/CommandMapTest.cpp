@@ -211,4 +211,37 @@ TEST_F(FileCommandTest, ALineUrlOpensOnlyForWebPagesAfterConfirmation) {
     w->SaveFlg = false;
 }
 
+TEST_F(FileCommandTest, TheSummaryExportsFollowThePageAndTheSupplierBox) {
+    MessageScript script;
+    TFrmMis* w = newEstimate(main());
+    ASSERT_NE(w, nullptr);
+    AppendRow(dbm().TblHat, {{u"fCD"_s, 3}, {u"fMei"_s, u"山田商会"_s}});
+    AppendRow(dbm().TblMei, {{u"fMisNo"_s, w->Name()},
+                             {u"fKouNo"_s, 0},
+                             {u"fGyoNo"_s, 1},
+                             {u"fHinCD"_s, u"1001"_s},
+                             {u"fGyoKu"_s, 0},
+                             {u"fHatCD"_s, 3}});
+    // The summary page asks for its conditions first: cancelled here.
+    struct Host : IMisHost {
+        int RunModal(QDialog&) override { return 0; }
+    } host;
+    IMisHost* previous = setMisHost(&host);
+    auto enabled = [this](const char16_t* name) {
+        for (QAction* top : main().menuBar()->actions())
+            if (top->menu()) emit top->menu()->aboutToShow();
+        return main().action(QString::fromUtf16(name))->isEnabled();
+    };
+    w->ShowPage(1);
+    EXPECT_FALSE(enabled(u"MnExp2"));
+    EXPECT_FALSE(enabled(u"MnExp3"));
+    w->ShowPage(2);
+    EXPECT_FALSE(enabled(u"MnExp2"));  // no supplier chosen yet
+    EXPECT_TRUE(enabled(u"MnExp3"));
+    w->CbHat->setCurrentIndex(1);
+    EXPECT_TRUE(enabled(u"MnExp2"));
+    setMisHost(previous);
+    w->SaveFlg = false;
+}
+
 }  // namespace qe::test

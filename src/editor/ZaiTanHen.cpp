@@ -1,5 +1,6 @@
 #include "editor/ZaiTanHen.h"
 
+#include <QApplication>
 #include <QDate>
 #include <QEvent>
 #include <QGridLayout>
@@ -29,12 +30,14 @@ namespace qe {
 int ChangeZaiRowLines(TFrmMis& window, const ZaiRowChange& c) {
     const QString misNo = window.Name();
     const QString code = c.code.trimmed();
-    // The print copy names the lines; the estimate is walked only for those.
+    // The print copy names the lines; the estimate is walked only for those. A row's lines
+    // share its kind and code, so the index narrows the copy to them before the row decides.
     std::vector<std::pair<int, int>> lines;
     {
         db::Table pmei(FrmDbm->DbPrv, u"M10PrtMei.DB"_s);
+        pmei.SetIndexName(u"ix2"_s);
         pmei.Open();
-        pmei.SetRange({misNo + u'z'}, {misNo + u'z'});
+        pmei.SetRange({misNo + u'z', c.rowKind, c.code}, {misNo + u'z', c.rowKind, c.code});
         const db::Field &over = pmei.FieldByName(u"fOverP1"_s),
                         &hinCD = pmei.FieldByName(u"fHinCD"_s),
                         &kouNo = pmei.FieldByName(u"fKouNo"_s),
@@ -87,7 +90,16 @@ int ChangeZaiRowLines(TFrmMis& window, const ZaiRowChange& c) {
 
 namespace {
 
-const char* const kMoneyGreen = "background-color: #C0DCC0;";
+const QColor kMoneyGreen(0xC0, 0xDC, 0xC0);
+
+// The supplier code is money green while it cannot be typed, the window colour when it can.
+void followEnabled(TSaNumEdit* e, bool on) {
+    e->setEnabled(on);
+    QPalette p = e->palette();
+    p.setColor(QPalette::All, QPalette::Base,
+               on ? QApplication::palette().color(QPalette::Base) : kMoneyGreen);
+    e->setPalette(p);
+}
 
 TSaNumEdit* priceEdit(QWidget* parent, bool readOnly) {
     auto* e = new TSaNumEdit(parent);
@@ -183,8 +195,7 @@ TFrZaiTan1::TFrZaiTan1(TFrmMis& window)
 
     CbHatCD = new QCheckBox(u"発注先"_s, this);
     EdHatCD = codeEdit(this);
-    EdHatCD->setEnabled(false);
-    EdHatCD->setStyleSheet(QString::fromLatin1(kMoneyGreen));
+    followEnabled(EdHatCD, false);
     EdHatMei = readOnlyEdit(this);
     form->addWidget(CbHatCD, r, 0);
     form->addWidget(EdHatCD, r, 1);
@@ -290,6 +301,8 @@ void TFrZaiTan1::SetRow(const QStringList& cells, int row) {
     EdHatMei->setText(cell(20));
     EdNewHsy->SetText(cell(21));
     myRow = row;
+    myHsyCD = mis::TextToInt(cell(21), 0);
+    mRowCode = cell(0);
     EdHsyMei->setText(nameOf(FrmDbm->TblHsy, EdNewHsy->Text()));
 }
 
@@ -337,9 +350,7 @@ void TFrZaiTan1::EdHatCDExit() {
 }
 
 void TFrZaiTan1::CbHatCDClick() {
-    const bool on = CbHatCD->isChecked();
-    EdHatCD->setEnabled(on);
-    EdHatCD->setStyleSheet(on ? QString() : QString::fromLatin1(kMoneyGreen));
+    followEnabled(EdHatCD, CbHatCD->isChecked());
 }
 
 void TFrZaiTan1::CbRegMasterClick() {
@@ -401,7 +412,8 @@ void TFrZaiTan1::Button1Click() {
     }
     ZaiRowChange c;
     c.row = myRow;
-    c.code = EdCD1->Text();
+    c.rowKind = myHsyCD;
+    c.code = mRowCode;
     if (EdName2->text() != EdName1->text()) c.name = EdName2->text();
     c.price = *tan;
     c.cost = *gen;

@@ -22,6 +22,7 @@ namespace qe {
 // What the change writes into the lines of one summary row.
 struct ZaiRowChange {
     int row = 0;                  // the summary-grid row (fOverP1 of the print copy)
+    int rowKind = 0;              // the kind the row was summed under
     QString code;                 // the row's code as the grid shows it
     std::optional<QString> name;  // only when the name was changed
     Currency price, cost;         // kept by unit-price text lines (kind 7)
@@ -61,6 +62,7 @@ class TFrZaiTan1 : public QDialog {
     void Button1Click();
 
     int myRow = 0;
+    int myHsyCD = 0;  // the row's kind before any change
     TSaNumEdit *EdCD1 = nullptr, *EdOldTan = nullptr, *EdNewTan = nullptr, *EdOldGen = nullptr,
                *EdNewGen = nullptr, *EdNewHsy = nullptr, *EdHatCD = nullptr;
     QLineEdit *EdName1 = nullptr, *EdName2 = nullptr, *EdHsyMei = nullptr, *EdHatMei = nullptr;
@@ -87,4 +89,5 @@ class TFrZaiTan1 : public QDialog {
     qe::db::Table mTblHsy7;
     qe::db::TableModel* mModel = nullptr;
     PickList mShown = PickList::Kinds;
+    QString mRowCode;  // the code as the summary stored it
 };

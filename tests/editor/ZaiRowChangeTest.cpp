@@ -118,8 +118,17 @@ TEST_F(ZaiRowChangeTest, OnlyTheChosenRowsLinesChangeInOneUndoableStep) {
                          d.EdNewTan->SetText(u"1300"_s);
                          d.EdNewGen->SetText(u"900.5"_s);
                          d.EdNewHsy->SetText(u"120"_s);
+                         // The list beside the edits offers the suppliers once the code
+                         // is entered; a pick fills code and name while the box is ticked.
+                         d.EdHatCDEnter();
+                         EXPECT_EQ(d.LbTitle1->text(), u"発注先"_s);
+                         d.DBGrid1->setCurrentIndex(d.DBGrid1->model()->index(0, 0));
+                         d.DBGrid1DblClick();
+                         EXPECT_EQ(d.EdHatCD->Text(), QString());
                          d.CbHatCD->click();
-                         d.EdHatCD->SetText(u"7"_s);
+                         d.DBGrid1DblClick();
+                         EXPECT_EQ(d.EdHatCD->Text(), u"7"_s);
+                         EXPECT_EQ(d.EdHatMei->text(), u"東電材"_s);
                      }),
               QDialog::Accepted);
 

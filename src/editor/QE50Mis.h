@@ -208,6 +208,8 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
 
     // The settings were changed: class names, line colours, fonts and pattern names follow.
     void SettingsChanged();
+    // The cover page's font and size from the settings, with the status panels widened to fit.
+    void ApplyCoverFont();
     // Checks the display-pattern item of a pattern read from a file (1 or below: MnPat0).
     void CheckMeiPat(int pattern);
     // The grid follows the print title: the invoice has a layout of its own.

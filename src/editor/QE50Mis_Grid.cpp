@@ -178,6 +178,7 @@ void TFrmMis::SettingsChanged() {
     loadRowColors();
     CreateMeiGrid(GetMeisaiPattern());
     SetGridTitleColor();
+    ApplyCoverFont();
     for (int k = 1; k <= 5; ++k) {
         QString name = mis::DrvText(u"fMeiPat"_s + QString::number(k)).trimmed();
         if (name.isEmpty()) name = u"ユーザーパターン"_s + QString::number(k);

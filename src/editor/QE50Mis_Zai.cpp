@@ -151,7 +151,10 @@ void TFrmMis::wireSummaryCommands() {
             [this] { runGuarded([this] { MnZaiTanClick(); }); });
     connect(BtMeisai, &QPushButton::clicked, this,
             [this] { runGuarded([this] { BtMeisaiClick(); }); });
-    if (MenuItem(u"MnZaiTan"_s)) WireMenuItem(u"MnZaiTan"_s, [this] { MnZaiTanClick(); });
+    if (QAction* zaiTan = MenuItem(u"MnZaiTan"_s)) {
+        WireMenuItem(u"MnZaiTan"_s, [this] { MnZaiTanClick(); });
+        zaiTan->setEnabled(false);  // as its button: only for a chosen summary row
+    }
 }
 
 ZaiConditions TFrmMis::ZaiConditionsNow() const {

@@ -48,6 +48,8 @@ int ChangeZaiRowLines(TFrmMis& window, const ZaiRowChange& c) {
     }
     if (lines.empty()) return 0;
 
+    // The lines of every item are reached through the window's cursor without its range, not
+    // by showing each item in turn.
     BulkChange change(window, BulkChange::WholeEstimate);
     int changed = 0;
     {

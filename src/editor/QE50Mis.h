@@ -110,7 +110,9 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     void A1Click();
     void MnHSetClick();
     void MnLayoutClick();
-    // "明細プロパティ" on the current line; true when its dialog was confirmed with OK.
+    // "明細プロパティ" on the current line: the line-properties dialog for an item line, the
+    // construction-item properties for a link line. True when the line-properties dialog was
+    // confirmed with OK (the line was posted).
     bool MnMEditClick();
     QMenu* PopMn3 = nullptr;
 
@@ -385,6 +387,8 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     void wireTreeAndEditCommands();
     // Line operations apply: the grid has the focus, or the pop-up was used on the lines page.
     bool lineTarget(bool popup) const;
+    // "明細プロパティ" applies: a line of the lines page, outside table-form input, no range row.
+    bool linePropsAllowed();
     // The line numbers of the selected rows, in row order; the current line when none is.
     std::vector<int> selectedLineNumbers();
     void specialRow(const QString& code, bool needsLines);

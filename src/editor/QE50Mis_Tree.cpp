@@ -439,10 +439,6 @@ void TFrmMis::MnHSetClick() {
     DisplayKouPrtSettei();
 }
 
-bool TFrmMis::MnMEditClick() {
-    return false;  // the properties dialogs are not built yet
-}
-
 void TFrmMis::MnLayoutClick() {
     if (!misEngine().ChooseLayout || !misEngine().ChooseLayout(*this)) return;
     mTblKbn.Refresh();

@@ -247,9 +247,16 @@ void FileConn::fail(int rc, const char* what) const {
     throw AppError(msg + u"\r\nFile: "_s + mPath + u"\r\n("_s + QString::fromUtf8(what) + u")"_s);
 }
 
-void FileConn::beforeWrite() {
-    for (Stmt* s : mSteppers) sqlite3_reset(s->st);
+void FileConn::beforeWrite(Stmt* keep) {
+    bool kept = false;
+    for (Stmt* s : mSteppers) {
+        if (s == keep)
+            kept = true;
+        else
+            sqlite3_reset(s->st);
+    }
     mSteppers.clear();
+    if (kept) mSteppers.push_back(keep);
     ++mVersion;
 }
 

@@ -52,8 +52,9 @@ class FileConn {
     [[noreturn]] void fail(int rc, const char* what) const;
 
     // Every write goes through here first: scanning statements of all cursors are reset
-    // (they re-seek by key), and the change counter moves on.
-    void beforeWrite();
+    // (they re-seek by key), and the change counter moves on. keep: the writer's own scan,
+    // which the write does not disturb.
+    void beforeWrite(Stmt* keep = nullptr);
     uint64_t version() const { return mVersion; }
     void addStepper(Stmt* s) { mSteppers.push_back(s); }
     void removeStepper(Stmt* s);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <variant>
 
+#include "platform/DumpText.h"
 #include "print/ReportFile.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -20,33 +21,6 @@ void print(FILE* to, const QString& text) {
     std::fwrite(utf8.constData(), 1, size_t(utf8.size()), to);
 }
 
-QString escaped(const QString& s) {
-    QString out;
-    out.reserve(s.size());
-    for (QChar c : s) {
-        switch (c.unicode()) {
-            case '\r':
-                out += u"\\r"_s;
-                break;
-            case '\n':
-                out += u"\\n"_s;
-                break;
-            case '\t':
-                out += u"\\t"_s;
-                break;
-            case '\\':
-                out += u"\\\\"_s;
-                break;
-            default:
-                if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-                    out += u"\\x%1"_s.arg(c.unicode(), 2, 16, QChar(u'0'));
-                else
-                    out += c;
-        }
-    }
-    return out;
-}
-
 class Out {
   public:
     explicit Out(QString& text) : mText(text) {}
@@ -54,7 +28,7 @@ class Out {
     void slot(int i) { mSuffix = i < 0 ? QString() : u"[%1]"_s.arg(i); }
     void num(const char* name, long long v) { line(name, QString::number(v)); }
     void flag(const char* name, bool v) { line(name, v ? u"1"_s : u"0"_s); }
-    void text(const char* name, const QString& v) { line(name, escaped(v)); }
+    void text(const char* name, const QString& v) { line(name, EscapedText(v)); }
     void raw(const char* name, const QString& v) { line(name, v); }
 
   private:

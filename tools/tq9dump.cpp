@@ -26,6 +26,7 @@
 #include "formats/RecordWalker.h"
 #include "formats/SiblingLayouts.h"
 #include "platform/CodePage.h"
+#include "platform/DumpText.h"
 #include "platform/IniFile.h"
 #include "platform/Msg.h"
 #include "platform/ProgramFolder.h"
@@ -58,16 +59,17 @@ int dumpOlder(const qe::formats::FormatLayout& layout, QByteArrayView view) {
             out += u"  "_s + name + u" = "_s + value + u'\n';
         };
         if (block.kind == format->taggedKind) {
-            add(u"tag"_s, EscapedText(qe::fromCp932(block.tagText)));
+            add(u"tag"_s, qe::EscapedText(qe::fromCp932(block.tagText)));
             add(u"size"_s, QString::number(block.size));
             if (block.tag == Tag::Jpg || block.tag == Tag::Rep) {
-                if (block.tag == Tag::Rep) add(u"name"_s, EscapedText(qe::fromCp932(block.name)));
+                if (block.tag == Tag::Rep)
+                    add(u"name"_s, qe::EscapedText(qe::fromCp932(block.name)));
                 add(u"records"_s, QString::number(block.records));
                 add(u"bytes"_s, QString::number(block.data.size()));
                 if (block.truncated) add(u"truncated"_s, u"1"_s);
             } else if (block.tag == Tag::Ren) {
                 for (const QByteArray& line : qe::SplitReportNameText(block.data))
-                    add(u"entry"_s, EscapedText(qe::fromCp932(line)));
+                    add(u"entry"_s, qe::EscapedText(qe::fromCp932(line)));
             }
         } else if (const RecordLayout* kind = layout.kind(block.kind)) {
             for (const DumpLine& f : DumpLayoutRecord(*kind, block.rec)) add(f.name, f.value);

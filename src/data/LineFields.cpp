@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "data/CalcFields.h"
+#include "data/FukuPrice.h"
 #include "data/Globals.h"
 #include "data/IEstimateContext.h"
 #include "data/QETbl.h"
@@ -475,31 +476,21 @@ void SetDefaultHinCD(db::Table& mei, TFrmDbm& dbm) {
 
 void RecalcFukuTanka(IEstimateContext& est, int16_t priceSwitch, TFrmDbm& dbm) {
     db::Table& mei = est.TblMei();
-    int formula = 0;
-    {
-        db::Table& hsy = dbm.TblHsy;
-        const db::TableScope held(hsy, {});
-        if (!hsy.FindKey({intOf(mei.FieldByName(u"fHinsyu"_s))})) return;
-        formula = intOf(hsy.FieldByName(u"fFTanCD"_s));
-    }
-    db::Table& fuk = dbm.TblFuk;
-    const db::TableScope held(fuk, {});
-    if (!fuk.FindKey({formula})) return;
+    const std::optional<FukuFormula> row =
+        FukuFormulaOfKind(dbm, intOf(mei.FieldByName(u"fHinsyu"_s)));
+    if (!row) return;
     const CurrentEstimateScope current(&est);
-    static const char16_t kFactorLetters[] = u"CDQRS";
-    const int n = intOf(mei.FieldByName(u"fKake1"_s));
+    // A line without a chosen factor (typed, or from an older file) takes the first, as the
+    // bulk price change does, rather than stopping the calculation at the "T".
+    int n = intOf(mei.FieldByName(u"fKake1"_s));
+    if (n < 1 || n > 5) n = 1;
     auto prepared = [&](const QString& siki, const QString& priceField) {
-        QString s = fuk.FieldByName(siki).AsString().trimmed();
-        if (s.isEmpty()) return mei.FieldByName(priceField).AsString().trimmed();
-        if (n >= 1 && n <= 5) s.replace(u'T', QChar(kFactorLetters[n - 1]));
-        return s;
+        if (siki.isEmpty()) return mei.FieldByName(priceField).AsString().trimmed();
+        return WithFukuFactor(siki, n);
     };
-    auto digit = [&](const QString& maru) {
-        const QString t = fuk.FieldByName(maru).AsString();
-        return t.isEmpty() ? QChar() : t[0];
-    };
-    QString s1 = prepared(u"fSiki1"_s, u"fMTan"_s), s2 = prepared(u"fSiki2"_s, u"fMGen"_s);
-    const QChar m1 = digit(u"fMaru1"_s), m2 = digit(u"fMaru2"_s);
+    auto digit = [](const QString& maru) { return maru.isEmpty() ? QChar() : maru.front(); };
+    QString s1 = prepared(row->siki1, u"fMTan"_s), s2 = prepared(row->siki2, u"fMGen"_s);
+    const QChar m1 = digit(row->maru1), m2 = digit(row->maru2);
     int16_t used = 0;
     const Currency tan = Currency::fromDouble(dbm.FukuTanCalc(s1, m1, priceSwitch, used));
     const Currency gen = Currency::fromDouble(dbm.FukuTanCalc(s2, m2, priceSwitch, used));

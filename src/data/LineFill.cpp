@@ -3,6 +3,7 @@
 #include <QVariant>
 
 #include "data/CalcFields.h"
+#include "data/FukuPrice.h"
 #include "data/Globals.h"
 #include "data/KakeChooser.h"
 #include "data/KeptFields.h"
@@ -259,47 +260,18 @@ void Filler::itemLine(int code) {
 // The composite unit price of the line's item kind. The formulas read the line through the
 // current estimate, which is the window whose line this is.
 void Filler::compositePrice(int chosen) {
-    int fukCD = 0;
-    {
-        const db::TableScope heldHsy(dbm.TblHsy);
-        if (!findMaster(dbm.TblHsy, {intOf(f(u"fHinsyu"_s))})) return;
-        fukCD = intOf(dbm.TblHsy.FieldByName(u"fFTanCD"_s));
-    }
-    db::Table& fuk = dbm.TblFuk;
-    const db::TableScope heldFuk(fuk);
-    if (!findMaster(fuk, {fukCD})) return;
-    const QString siki1 = fuk.FieldByName(u"fSiki1"_s).AsString();
-    const QString siki2 = fuk.FieldByName(u"fSiki2"_s).AsString();
-    const QString maru1 = fuk.FieldByName(u"fMaru1"_s).AsString().trimmed();
-    const QString maru2 = fuk.FieldByName(u"fMaru2"_s).AsString().trimmed();
+    const std::optional<FukuFormula> row = FukuFormulaOfKind(dbm, intOf(f(u"fHinsyu"_s)));
+    if (!row) return;
+    const QString& siki1 = row->siki1;
+    const QString& siki2 = row->siki2;
 
     // k: the labour factor a "T" of the formulas stands for; -1 when the choice was cancelled.
     int k = 0;
     const QString& withT = siki1.contains(u'T') ? siki1 : siki2;
-    if (withT.contains(u'T')) {
-        if (chosen != 0) {
-            k = chosen;
-        } else {
-            int nonZero = 0;
-            k = 1;
-            for (int i = 1; i <= 5; ++i)
-                if (GetFieldFloat(f(u"fMKake"_s + QString::number(i))) != 0) ++nonZero, k = i;
-            if (nonZero >= 2) {
-                KakeRequest request;
-                request.myHsyCD = int16_t(intOf(f(u"fHinsyu"_s)));
-                request.myHinCD = f(u"fHinCD"_s).AsString();
-                request.msg1 = u"設定された式に選択歩掛があります。歩掛を選択してください。"_s;
-                request.msg2 = u"式："_s + withT;
-                const KakeChoice choice = ChooseKake(request);
-                k = choice.accepted && choice.row >= 1 && choice.row <= 5 ? choice.row : -1;
-            }
-        }
-    }
-    static const QChar kLetters[] = {u'C', u'D', u'Q', u'R', u'S'};
+    if (withT.contains(u'T')) k = chosen != 0 ? chosen : FukuFactorOf(mei, withT).value_or(-1);
     // One formula evaluated over the line; the factor it used becomes the line's factor.
     const auto evaluate = [&](const QString& siki, const QString& maru, const QString& field) {
-        QString text = siki.isEmpty() ? f(field).AsString().trimmed() : siki;
-        if (k >= 1 && k <= 5) text.replace(u'T', kLetters[k - 1]);
+        QString text = WithFukuFactor(siki.isEmpty() ? f(field).AsString().trimmed() : siki, k);
         int16_t used = 0;
         const double v = dbm.FukuTanCalc(text, maru.isEmpty() ? QChar() : maru.front(), 0, used);
         if (used > 0) {
@@ -311,7 +283,7 @@ void Filler::compositePrice(int chosen) {
         return Currency::fromDouble(v);
     };
     Currency tan = cur(f(u"fMTan"_s));
-    if (k != -1) tan = evaluate(siki1, maru1, u"fMTan"_s);
+    if (k != -1) tan = evaluate(siki1, row->maru1, u"fMTan"_s);
     if (!prot(u"fMTan"_s)) {
         f(u"fSouTan"_s)
             .SetAsFloat(RoundWithRate(intOf(ken.FieldByName(u"fZHasu"_s)), gTanSyo,
@@ -319,7 +291,7 @@ void Filler::compositePrice(int chosen) {
         SetFieldCurrency(f(u"fMTan"_s), tan);
     }
     Currency gen = cur(f(u"fMGen"_s));
-    if (k != -1) gen = evaluate(siki2, maru2, u"fMGen"_s);
+    if (k != -1) gen = evaluate(siki2, row->maru2, u"fMGen"_s);
     setNum(u"fMGen"_s, gen);
     // The line's composite formula number is a look-up through its item kind.
     f(u"fGyoKu"_s).SetAsInteger(kGyoFuku);

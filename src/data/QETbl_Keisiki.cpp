@@ -10,6 +10,7 @@
 
 #include "data/CalcFields.h"
 #include "data/FlatFormula.h"
+#include "data/FukuPrice.h"
 #include "data/Globals.h"
 #include "data/IEstimateContext.h"
 #include "data/KakeChooser.h"
@@ -343,22 +344,9 @@ int roundingPosition(TFrmDbm& dbm, const QString& field, double value) {
     return first.isDigit() ? first.digitValue() : -1;
 }
 
-// The labour factor that "T" stands for: 1 to 5.
+// The labour factor that "T" stands for: 1 to 5; a cancelled question counts as the first.
 int chooseFactor(db::Table& line, bool fromTblMei4, const QString& formula) {
-    std::vector<int> set;
-    for (int i = 1; i <= 5; ++i)
-        if (GetFieldFloat(line.FieldByName(u"fMKake"_s + QString::number(i))) != 0)
-            set.push_back(i);
-    if (set.empty()) return 1;
-    if (set.size() == 1) return set.front();
-    KakeRequest req;
-    req.myHsyCD = int16_t(line.FieldByName(u"fHinsyu"_s).AsInteger());
-    req.TblMeiSW = fromTblMei4 ? 4 : 0;
-    req.myHinCD = line.FieldByName(u"fHinCD"_s).AsString();
-    req.msg1 = u"設定された式に選択歩掛があります。歩掛を選択してください。"_s;
-    req.msg2 = u"式："_s + formula;
-    const KakeChoice choice = ChooseKake(req);
-    return choice.accepted && choice.row >= 1 && choice.row <= 5 ? choice.row : 1;
+    return FukuFactorOf(line, formula, fromTblMei4 ? 4 : 0).value_or(1);
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include "editor/DBControls.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QTimer>
 
@@ -202,6 +204,88 @@ bool TDBMemo::UpdateRecord() {
 void TDBMemo::focusOutEvent(QFocusEvent* event) {
     QPlainTextEdit::focusOutEvent(event);
     UpdateRecord();
+}
+
+TDBComboBox::TDBComboBox(db::DataSource* source, const QString& fieldName, const QStringList& items,
+                         QWidget* parent)
+    : QComboBox(parent), mSource(source), mFieldName(fieldName) {
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    addItems(items);
+    connect(this, &QComboBox::activated, this, [this](int index) { changed(index); });
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this] { changed(-1); });
+    followSource(this, source, fieldName);
+    Refresh();
+}
+
+db::Field* TDBComboBox::GetField() const {
+    return fieldOf(mSource, mFieldName);
+}
+
+void TDBComboBox::changed(int index) {
+    if (mRefreshing) return;
+    mPending = true;
+    if (db::Field* f = GetField(); f && mSource->AutoEdit()) {
+        try {
+            if (!f->DataSet().Editing()) f->DataSet().Edit();
+        } catch (...) {
+            reportCurrentException();
+        }
+    }
+    if (OnChange) runGuarded([&] { OnChange(index); });
+}
+
+bool TDBComboBox::UpdateRecord() {
+    if (!mPending) return true;
+    const QString typedText = currentText();
+    const bool ok = storeText(mSource, GetField(), [&](db::Field& f) { f.SetText(typedText); });
+    if (ok) {
+        mPending = false;
+        Refresh();
+    }
+    return ok;
+}
+
+void TDBComboBox::Refresh() {
+    if (mPending) return;
+    const db::Field* f = GetField();
+    mRefreshing = true;
+    const QString text = f ? f->Text() : QString();
+    setCurrentIndex(findText(text));
+    setEditText(text);
+    mRefreshing = false;
+}
+
+void TDBComboBox::Reset() {
+    mPending = false;
+    Refresh();
+}
+
+void TDBComboBox::focusInEvent(QFocusEvent* event) {
+    QComboBox::focusInEvent(event);
+    if (OnEnter) runGuarded(OnEnter);
+}
+
+void TDBComboBox::focusOutEvent(QFocusEvent* event) {
+    QComboBox::focusOutEvent(event);
+    // The list's own pop-up takes the focus for a moment: that is no leaving.
+    if (view() && view()->isVisible()) return;
+    if (!UpdateRecord()) QTimer::singleShot(0, this, [this] { setFocus(); });
+}
+
+void TDBComboBox::keyPressEvent(QKeyEvent* event) {
+    if (OnKeyDown) OnKeyDown(event->key(), event->modifiers());
+    const int key = event->key();
+    if (key == Qt::Key_Escape) {
+        Reset();
+        event->accept();  // the list's own undo, not the dialog's cancel
+        return;
+    }
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if (UpdateRecord() && hasFocus()) focusNextChild();
+        return;
+    }
+    QComboBox::keyPressEvent(event);
 }
 
 TDBRadioGroup::TDBRadioGroup(db::DataSource* source, const QString& fieldName,

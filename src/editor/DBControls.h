@@ -2,6 +2,7 @@
 // source and a field name. A typed text goes to the field through its set-text handler when the
 // control is left or the table posts; a refused text stays in the control for correction.
 #pragma once
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -87,6 +88,42 @@ class TDBMemo : public QPlainTextEdit {
     template <class Control>
     friend void followSource(Control*, db::DataSource*, const QString&);
     bool mRefreshing = false;
+};
+
+// A list of values whose text is the field's: a chosen item or a typed text waits, as an edit's
+// text does, until the control is left or the table posts; Escape throws it away.
+class TDBComboBox : public QComboBox {
+    Q_OBJECT
+  public:
+    TDBComboBox(db::DataSource* source, const QString& fieldName, const QStringList& items,
+                QWidget* parent = nullptr);
+
+    db::Field* GetField() const;
+    bool UpdateRecord();
+    void Refresh();
+    // Drops a pending text and shows the field again.
+    void Reset();
+    bool Pending() const { return mPending; }
+
+    std::function<void()> OnEnter;
+    // The user chose item index (from 0) or typed a text (index -1).
+    std::function<void(int index)> OnChange;
+    std::function<void(int key, Qt::KeyboardModifiers modifiers)> OnKeyDown;
+
+  protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+  private:
+    void changed(int index);
+
+    QPointer<db::DataSource> mSource;
+    QString mFieldName;
+    bool mPending = false;
+    bool mRefreshing = false;
+    template <class Control>
+    friend void followSource(Control*, db::DataSource*, const QString&);
 };
 
 // One button per value; choosing a button stores its value.

@@ -635,13 +635,9 @@ void TFrHinFnd::step(bool forward) {
 
 void TFrHinFnd::show(const LinePos& hit) {
     if (hit.kouNo != mWindow.CurrentKouNo()) {
-        for (QTreeWidgetItemIterator it(mWindow.Tree1); *it; ++it) {
-            const int k = (*it)->parent() ? (*it)->text(0).left(3).remove(u' ').toInt() : 0;
-            if (k == hit.kouNo) {
-                const QSignalBlocker block(mWindow.Tree1);
-                mWindow.Tree1->setCurrentItem(*it);
-                break;
-            }
+        if (QTreeWidgetItem* node = mWindow.TreeNodeOf(hit.kouNo)) {
+            const QSignalBlocker block(mWindow.Tree1);
+            mWindow.Tree1->setCurrentItem(node);
         }
         mWindow.SetMeisai(hit.kouNo);
     }

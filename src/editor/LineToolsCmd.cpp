@@ -1,9 +1,16 @@
 #include "editor/LineToolsCmd.h"
 
+#include <QAction>
+
 #include "data/CalcFields.h"
 #include "data/Globals.h"
+#include "data/IEstimateContext.h"
+#include "data/LineFill.h"
+#include "data/QETbl.h"
 #include "data/myLib50.h"
 #include "db/TableModel.h"
+#include "editor/ChgFuku.h"
+#include "editor/MisHost.h"
 #include "editor/QE50Mis.h"
 #include "widgets/QEGrid.h"
 
@@ -58,6 +65,73 @@ void RunZatu(TFrmMis& window, int which) {
     writeCurrent(
         window, Currency::fromDouble(RoundAmount(hasu, gTanSyo, total)),
         Currency::fromDouble(RoundWithRate(hasu, gTanSyo, headerInt(window, u"fZRitsu"_s), total)));
+}
+
+void MnSelFukuClick(TFrmMis& window) {
+    if (window.TblMei().IsEmpty()) return;
+    TFrChgFuku dialog(window);
+    if (misHost().RunModal(dialog) == QDialog::Accepted) WriteBackRetKin(window, dialog.RetKin);
+}
+
+void MnTanClick(TFrmMis& window) {
+    QAction* moji = window.MenuItem(u"MnTMoji"_s);
+    db::Table& mei = window.TblMei();
+    moji->setChecked(!mei.IsEmpty() &&
+                     int(GetFieldFloat(mei.FieldByName(u"fGyoKu"_s))) == kGyoTanStr);
+    moji->setEnabled(window.DBGrd1->SelectedField() == u"fMTan");
+}
+
+void MnTMojiClick(TFrmMis& window) {
+    db::Table& mei = window.TblMei();
+    if (mei.IsEmpty()) return;
+    // The tool button reaches this without the menu's rules: only item lines that carry a price.
+    const int kind = int(GetFieldFloat(mei.FieldByName(u"fGyoKu"_s)));
+    if (IsLinkLine(mei.FieldByName(u"fHinCD"_s)) || kind == kGyoZei || kind == kGyoSyoukei) return;
+    if (mei.State() == db::DataSetState::Browse) mei.Edit();
+    const bool toText = kind != kGyoTanStr;
+    if (toText) {
+        mei.FieldByName(u"fGyoKu"_s).SetAsInteger(kGyoTanStr);
+        // Through the cells' own text rules, as if the texts were typed.
+        mei.FieldByName(u"fMTan"_s).SetText(FrmDbm->SettingsField(u"fTanStr"_s).toString());
+        mei.FieldByName(u"fKin"_s).SetText(FrmDbm->SettingsField(u"fKinStr"_s).toString());
+    } else {
+        const Currency masTan = GetFieldCurrency(mei.FieldByName(u"fMasTan"_s));
+        const Currency masGen = GetFieldCurrency(mei.FieldByName(u"fMasGen"_s));
+        Currency tan, souTan;
+        if (masTan != Currency()) {
+            const Currency scaled = MulDivCurrency(masTan, headerInt(window, u"fTRitsu"_s), 100);
+            tan = Currency::fromDouble(RoundAmount(headerInt(window, u"fHasu"_s), gTanSyo, scaled));
+            // The tax-inclusive price of the net price the line now has.
+            souTan = Currency::fromDouble(RoundWithRate(headerInt(window, u"fZHasu"_s), gTanSyo,
+                                                        headerInt(window, u"fZRitsu"_s), tan));
+        }
+        SetFieldCurrency(mei.FieldByName(u"fSouTan"_s), souTan);
+        SetFieldCurrency(mei.FieldByName(u"fMTan"_s), tan);
+        SetFieldCurrency(mei.FieldByName(u"fMGen"_s), masGen);
+        mei.FieldByName(u"fGyoKu"_s).SetAsInteger(kGyoNormal);
+    }
+    window.MenuItem(u"MnTMoji"_s)->setChecked(toText);
+    if (window.DBGrd1->SelectedField() == u"fMTan") ShowFieldHelp(toText ? 39 : 32);
+    window.DBGrd1->viewport()->update();
+}
+
+void MnKakeClick(TFrmMis& window) {
+    db::Table& mei = window.TblMei();
+    if (mei.IsEmpty()) return;
+    if (mei.State() == db::DataSetState::Browse) mei.Edit();
+    const uint8_t kakeKu = gKakeKu;
+    int chosen = 0;
+    {
+        // The labour-factor dialog lists this window's line.
+        const CurrentEstimateScope current(&window);
+        chosen = SelectLineKake(mei, *FrmDbm);
+    }
+    if (gKakeKu != kakeKu) misHost().DisplayKakeKu();
+    if (chosen == 0) return;
+    if (window.MenuItem(u"MnFuEdit"_s)->isChecked() &&
+        int(GetFieldFloat(mei.FieldByName(u"fGyoKu"_s))) == kGyoFuku)
+        window.RecalcFukuTanka(0);
+    window.DBGrd1->viewport()->update();
 }
 
 }  // namespace qe

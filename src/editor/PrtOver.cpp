@@ -297,18 +297,8 @@ void TFrPrtOver::BtMeiClick() {
     const int kouNo = mTblPMei.FieldByName(u"fKouNo"_s).AsInteger();
     const int gyoNo = mTblPMei.FieldByName(u"fGyoNo"_s).AsInteger();
     if (kouNo != mWindow.CurrentKouNo()) {
-        QTreeWidget* tree = mWindow.Tree1;
-        QTreeWidgetItem* target = nullptr;
-        if (tree && tree->topLevelItemCount() > 0) {
-            target = tree->topLevelItem(0);
-            if (kouNo != 0) {
-                target = nullptr;
-                for (QTreeWidgetItemIterator it(tree); *it && !target; ++it)
-                    if ((*it)->text(0).left(3).trimmed().toInt() == kouNo) target = *it;
-            }
-        }
-        if (target)
-            tree->setCurrentItem(target);
+        if (QTreeWidgetItem* target = mWindow.TreeNodeOf(kouNo))
+            mWindow.Tree1->setCurrentItem(target);
         else
             mWindow.SetMeisai(kouNo);
     }

@@ -32,6 +32,7 @@
 #include "db/Table.h"
 #include "editor/DBControls.h"
 #include "editor/MisHost.h"
+#include "store/QEExpZai_Write.h"
 #include "store/QEExp_Write.h"
 #include "widgets/QEGrid.h"
 
@@ -110,7 +111,9 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     void A1Click();
     void MnHSetClick();
     void MnLayoutClick();
-    // "明細プロパティ" on the current line; true when its dialog was confirmed with OK.
+    // "明細プロパティ" on the current line: the line-properties dialog for an item line, the
+    // construction-item properties for a link line. True when the line-properties dialog was
+    // confirmed with OK (the line was posted).
     bool MnMEditClick();
     QMenu* PopMn3 = nullptr;
 
@@ -182,6 +185,13 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     void MnInpMeiClick();
     // The display texts of the cover page that the export writes for coded header items.
     qe::CoverTexts CoverTexts() const;
+    // "発注書テキスト出力(&H)...": the purchase-order export of the summary shown.
+    void MnExp2Click();
+    // "材料集計表テキスト出力(&Z)..." and "テキスト出力...": the summary export, only while the
+    // summary page is shown.
+    void MnExp3Click();
+    // The summary grid as shown: its rows that hold anything, and its column widths.
+    qe::ZaiGridView ZaiGridShown() const;
 
     // ---- Line grid (QE50Mis_Grid.cpp) ----
     // Rebuilds the grid's columns from the layout rows of the pattern; false when there are
@@ -208,6 +218,8 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
 
     // The settings were changed: class names, line colours, fonts and pattern names follow.
     void SettingsChanged();
+    // The cover page's font and size from the settings, with the status panels widened to fit.
+    void ApplyCoverFont();
     // Checks the display-pattern item of a pattern read from a file (1 or below: MnPat0).
     void CheckMeiPat(int pattern);
     // The grid follows the print title: the invoice has a layout of its own.
@@ -375,6 +387,8 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     void wireTreeAndEditCommands();
     // Line operations apply: the grid has the focus, or the pop-up was used on the lines page.
     bool lineTarget(bool popup) const;
+    // "明細プロパティ" applies: a line of the lines page, outside table-form input, no range row.
+    bool linePropsAllowed();
     // The line numbers of the selected rows, in row order; the current line when none is.
     std::vector<int> selectedLineNumbers();
     void specialRow(const QString& code, bool needsLines);
@@ -396,6 +410,7 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     void buildSummaryPage();
     void ZaiPageShown();
     void wireSummaryCommands();
+    void wireSummaryExports();
     void showZaiRows();
     qe::ZaiSummaryResult mZaiResult;
     void buildGrid(QWidget* place);

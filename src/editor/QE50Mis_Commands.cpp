@@ -48,6 +48,8 @@ void TFrmMis::wireCommands() {
     for (const auto& [name, page] : pages)
         WireMenuItem(QString::fromUtf16(name), [this, page] { PgcMis->setCurrentIndex(page); });
     WireMenuItem(u"MnURL1"_s, [this] { MnURL1Click(); });
+    WireMenuItem(u"MnMEdit"_s, [this] { MnMEditClick(); });
+    WireMenuItem(u"MnPEdit2"_s, [this] { MnMEditClick(); });
     connect(K1, &QMenu::aboutToShow, this, [this] { runGuarded([this] { K1Click(); }); });
     // The condition-name chooser comes with the condition-name master.
     if (BtJyo) BtJyo->setEnabled(MenuItemWired(u"MnJyo"_s));
@@ -78,7 +80,7 @@ void TFrmMis::K1Click() {
         {u"MnNyu", invoice && mTblKen.FieldByName(u"fNyuKu"_s).AsInteger() == 0},
         {u"MnHani1", hani},
         {u"MnURL1", hasLines},
-        {u"MnMEdit", hasLines && !tableForm() && code != 91001 && code != 91002},
+        {u"MnMEdit", linePropsAllowed()},
         {u"MnTou", hani && code >= 1000},
         {u"MnHSet", linesPage},
         {u"MnLayout", linesPage && shownItem != 0},

@@ -906,23 +906,7 @@ void TFrmMis::SetLabel() {
     BtSei->setEnabled(code(u"fPHyo") == 2);
     mMenuItems.at(u"MnAuto"_s)->setChecked(misHost().AutoMasterOn());
 
-    // Cover-page font from the settings.
-    QFont pageFont = PaBase1->font();
-    int size = font().pointSize();
-    try {
-        const QString name = mis::DrvText(u"fKenFont"_s);
-        if (!name.isEmpty()) pageFont.setFamily(name);
-        bool ok = false;
-        const int s = mis::DrvText(u"fKenFSize"_s).trimmed().toInt(&ok);
-        if (ok && s > 0) size = s;
-    } catch (...) {
-    }
-    pageFont.setPointSize(size);
-    PaBase1->setFont(pageFont);
-    if (size != 9) {
-        const int w = int(std::lround(size * 110.0 / 9));
-        for (int i = 0; i < 3; ++i) StBarPanels[size_t(i)]->setMinimumWidth(w);
-    }
+    ApplyCoverFont();
 
     for (int tab = 0; tab < 2; ++tab) {
         QString title = misHost().MemoTitle(tab);
@@ -935,6 +919,23 @@ void TFrmMis::SetLabel() {
 
     ShowDatePanels();
     SetRekiComboBox();
+}
+
+void TFrmMis::ApplyCoverFont() {
+    QFont pageFont = PaBase1->font();
+    int size = font().pointSize();
+    try {
+        const QString name = mis::DrvText(u"fKenFont"_s);
+        if (!name.isEmpty()) pageFont.setFamily(name);
+        bool ok = false;
+        const int s = mis::DrvText(u"fKenFSize"_s).trimmed().toInt(&ok);
+        if (ok && s > 0) size = s;
+    } catch (...) {
+    }
+    pageFont.setPointSize(size);
+    PaBase1->setFont(pageFont);
+    const int w = int(std::lround(size * 110.0 / 9));
+    for (int i = 0; i < 3; ++i) StBarPanels[size_t(i)]->setMinimumWidth(w);
 }
 
 void TFrmMis::ShowDatePanels() {

@@ -391,6 +391,7 @@ void TFrmMis::PopMn2Popup() {
     mMenuItems.at(u"MnHani2"_s)->setEnabled(gridFocus && !DBGrd1->Editing() && current && browsing);
     mMenuItems.at(u"MnHinFnd2"_s)->setEnabled(gridFocus && browsing);
     mMenuItems.at(u"MnGIns2"_s)->setEnabled(PgcMis->currentIndex() == 1);
+    mMenuItems.at(u"MnPEdit2"_s)->setEnabled(linePropsAllowed());
 }
 
 // ---- rows ----

@@ -3,6 +3,7 @@
 #include "data/QETbl.h"
 #include "editor/MisHost.h"
 #include "editor/QE50Mis.h"
+#include "editor/SelLayout.h"
 #include "store/Qeio8.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -43,6 +44,7 @@ MisEngine defaults() {
     e.RecalcFukuTanka = [](IEstimateContext& est, int16_t priceSwitch) {
         if (FrmDbm) RecalcFukuTanka(est, priceSwitch, *FrmDbm);
     };
+    e.ChooseLayout = [](TFrmMis& window) { return RunSelLayout(window); };
     return e;
 }
 

@@ -1,6 +1,10 @@
 // The estimate window's export and mail commands.
+#include <QTableWidget>
+
 #include "editor/QE50Mis.h"
 #include "editor/QEExp.h"
+#include "editor/QEExpHat.h"
+#include "editor/QEExpZai.h"
 #include "editor/QEInpMei.h"
 #include "editor/SelMail.h"
 
@@ -69,6 +73,42 @@ void TFrmMis::Send1Click() {
     postHeaderAndLine();
     exp.SetMailMode();
     misHost().RunModal(exp);
+}
+
+ZaiGridView TFrmMis::ZaiGridShown() const {
+    ZaiGridView g;
+    const int columns = StrGrd1->columnCount();
+    for (int c = 0; c < columns; ++c) g.widths.push_back(StrGrd1->columnWidth(c));
+    for (int r = 0; r < StrGrd1->rowCount(); ++r) {
+        QStringList cells;
+        bool any = false;
+        for (int c = 0; c < columns; ++c) {
+            const QTableWidgetItem* item = StrGrd1->item(r, c);
+            cells << (item ? item->text() : QString());
+            any = any || !cells.back().isEmpty();
+        }
+        // Rows left over from an earlier, longer summary are empty.
+        if (any) g.rows.push_back(cells);
+    }
+    return g;
+}
+
+void TFrmMis::MnExp2Click() {
+    TFrmExp2 dialog(this, *this, CoverTexts(), ZaiGridShown());
+    misHost().RunModal(dialog);
+}
+
+void TFrmMis::MnExp3Click() {
+    if (PgcMis->currentIndex() != 2) return;
+    TFrmExp3 dialog(this, *this, CoverTexts(), ZaiGridShown(),
+                    LKouNo->text() + u' ' + LKouName->text());
+    misHost().RunModal(dialog);
+}
+
+void TFrmMis::wireSummaryExports() {
+    BtnTxt1->setEnabled(true);
+    connect(BtnTxt1, &QPushButton::clicked, this,
+            [this] { runGuarded([this] { MnExp3Click(); }); });
 }
 
 void TFrmMis::MnInpMeiClick() {

@@ -178,6 +178,7 @@ void TFrmMis::SettingsChanged() {
     loadRowColors();
     CreateMeiGrid(GetMeisaiPattern());
     SetGridTitleColor();
+    ApplyCoverFont();
     for (int k = 1; k <= 5; ++k) {
         QString name = mis::DrvText(u"fMeiPat"_s + QString::number(k)).trimmed();
         if (name.isEmpty()) name = u"ユーザーパターン"_s + QString::number(k);
@@ -351,6 +352,10 @@ void TFrmMis::buildMenus() {
     wire(u"MnGenP"_s, [this] { RunKei3(*this, TFrmKei3::Use::Cost); });
     wire(u"MnTeiP"_s, [this] { RunKei3(*this, TFrmKei3::Use::ListPrice); });
     wire(u"MnKakeP"_s, [this] { RunKei3(*this, TFrmKei3::Use::Factor); });
+    wire(u"MnFukuHen"_s, [this] { MnSelFukuClick(*this); });
+    wire(u"MnTMoji"_s, [this] { MnTMojiClick(*this); });
+    wire(u"MnKake"_s, [this] { MnKakeClick(*this); });
+    connect(tan, &QMenu::aboutToShow, this, [this] { runGuarded([this] { MnTanClick(*this); }); });
 
     PopMn2 = new QMenu(this);
     PopMn2->setObjectName(u"PopMn2"_s);
@@ -837,7 +842,7 @@ void TFrmMis::DBGrd1ColEnter() {
     tan->setEnabled(priceColumn && itemLine);
     mMenuItems.at(u"MnTMoji"_s)->setChecked(kind == 7);
     enableBar(kPriceBar, tan->isEnabled());
-    mMenuItems.at(u"MnKake"_s)->setEnabled(false);  // its command comes with the line tools
+    mMenuItems.at(u"MnKake"_s)->setEnabled(f == u"fKake"_s);
     enable(u"SBKake1", f == u"fKake"_s);
     enable(u"SpUekai", false);
     enable(u"SpSitakai", false);

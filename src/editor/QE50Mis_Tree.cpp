@@ -439,12 +439,9 @@ void TFrmMis::MnHSetClick() {
     DisplayKouPrtSettei();
 }
 
-bool TFrmMis::MnMEditClick() {
-    return false;  // the properties dialogs are not built yet
-}
-
 void TFrmMis::MnLayoutClick() {
     if (!misEngine().ChooseLayout || !misEngine().ChooseLayout(*this)) return;
+    MarkChanged(Changed::Lines);  // the item row holds the layout: saving keeps it
     mTblKbn.Refresh();
     DisplayKouPrtSettei();
 }

@@ -136,6 +136,7 @@ void TFrmMis::buildSummaryPage() {
 }
 
 void TFrmMis::wireSummaryCommands() {
+    wireSummaryExports();
     if (QAction* k6 = MenuItem(u"K6"_s)) {
         k6->setEnabled(true);
         connect(k6, &QAction::triggered, this, [this] { runGuarded([this] { K6Click(); }); });

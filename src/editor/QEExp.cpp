@@ -75,21 +75,39 @@ QStringList keysOf(const ExpRows& rows) {
 
 }  // namespace
 
+TFrmExp::Form TFrmExp::estimateForm(IEstimateContext& estimate) {
+    Form f;
+    f.caption = u"見積書ﾃｷｽﾄ出力設定"_s;
+    f.cancelCaption = u"ｷｬﾝｾﾙ"_s;
+    f.kinds = {u"ﾃｷｽﾄ（ﾀﾌﾞ区切り) .txt"_s, u"CSV（ｶﾝﾏ区切り) .csv"_s, u"Webﾍﾟｰｼﾞ .htm"_s,
+               u"ｴｸｾﾙﾌｧｲﾙ .xlsx"_s};
+    f.chosenLabel = u"出力ﾌｧｲﾙの項目"_s;
+    f.headerItems = ExpHeaderItems();
+    f.lineItems = ExpLineColumns();
+    f.defaults = ExpDefaults(estimate.gridColumns());
+    f.iniFileName = ExpMeiFileName();
+    return f;
+}
+
 TFrmExp::TFrmExp(QWidget* owner, IEstimateContext& estimate, CoverTexts cover)
-    : QDialog(owner), mEstimate(estimate), mCover(std::move(cover)) {
+    : TFrmExp(owner, estimate, std::move(cover), estimateForm(estimate)) {
     setObjectName(u"FrmExp"_s);
-    setWindowTitle(u"見積書ﾃｷｽﾄ出力設定"_s);
-    myIniFileName = ExpMeiFileName();
-    mLineColumns = ExpLineColumns();
+}
+
+TFrmExp::TFrmExp(QWidget* owner, IEstimateContext& estimate, CoverTexts cover, Form form)
+    : QDialog(owner), mEstimate(estimate), mCover(std::move(cover)) {
+    setWindowTitle(form.caption);
+    myIniFileName = form.iniFileName;
+    mHeaderItems = form.headerItems;
+    mLineColumns = form.lineItems;
+    mKindCount = int(std::min<qsizetype>(form.kinds.size(), kExpKindCount));
 
     auto* kindBox = new QGroupBox(u"出力ﾌｧｲﾙの種類"_s, this);
     kindBox->setObjectName(u"rKind"_s);
     auto* kl = new QVBoxLayout(kindBox);
     mKinds = new QButtonGroup(this);
-    const char16_t* const kinds[] = {u"ﾃｷｽﾄ（ﾀﾌﾞ区切り) .txt", u"CSV（ｶﾝﾏ区切り) .csv",
-                                     u"Webﾍﾟｰｼﾞ .htm", u"ｴｸｾﾙﾌｧｲﾙ .xlsx"};
-    for (int i = 0; i < kExpKindCount; ++i) {
-        mKindItems[i] = new QRadioButton(QString::fromUtf16(kinds[i]), kindBox);
+    for (int i = 0; i < mKindCount; ++i) {
+        mKindItems[i] = new QRadioButton(form.kinds[i], kindBox);
         mKinds->addButton(mKindItems[i], i);
         kl->addWidget(mKindItems[i]);
     }
@@ -110,7 +128,7 @@ TFrmExp::TFrmExp(QWidget* owner, IEstimateContext& estimate, CoverTexts cover)
         auto* w = new QWidget(PgCtrl1);
         auto* g = new QGridLayout(w);
         g->addWidget(new QLabel(inLabel, w), 0, 0);
-        g->addWidget(new QLabel(u"出力ﾌｧｲﾙの項目"_s, w), 0, 1);
+        g->addWidget(new QLabel(form.chosenLabel, w), 0, 1);
         in = availableList(w, offered, inName);
         exp = chosenList(w, expName);
         g->addWidget(in, 1, 0);
@@ -124,7 +142,7 @@ TFrmExp::TFrmExp(QWidget* owner, IEstimateContext& estimate, CoverTexts cover)
             exp->model(), &QAbstractItemModel::rowsInserted, this, [this] { SetGyoNo(); },
             Qt::QueuedConnection);
     };
-    page(u"件名"_s, u"件名の項目"_s, InGrd2, ExpGrd2, ExpHeaderItems(), u"InGrd2"_s, u"ExpGrd2"_s);
+    page(u"件名"_s, u"件名の項目"_s, InGrd2, ExpGrd2, mHeaderItems, u"InGrd2"_s, u"ExpGrd2"_s);
     page(u"明細"_s, u"明細の項目"_s, InGrd1, ExpGrd1, mLineColumns, u"InGrd1"_s, u"ExpGrd1"_s);
 
     auto button = [&](QPushButton*& b, const QString& caption, const QString& name) {
@@ -133,7 +151,7 @@ TFrmExp::TFrmExp(QWidget* owner, IEstimateContext& estimate, CoverTexts cover)
         b->setAutoDefault(false);
     };
     button(BtnOk, u"出力"_s, u"BtnOk"_s);
-    button(Button1, u"ｷｬﾝｾﾙ"_s, u"Button1"_s);
+    button(Button1, form.cancelCaption, u"Button1"_s);
     button(BtnAdd, u"項目追加(&A)"_s, u"BtnAdd"_s);
     button(BtnDel, u"項目削除(&D)"_s, u"BtnDel"_s);
     button(BtnMail, u"ﾒｰﾙ送信..."_s, u"BtnMail"_s);
@@ -165,7 +183,7 @@ TFrmExp::TFrmExp(QWidget* owner, IEstimateContext& estimate, CoverTexts cover)
     main->addLayout(buttons);
     resize(720, 460);
 
-    SetSettings(ExpDefaults(mEstimate.gridColumns()));
+    SetSettings(form.defaults);
     InOutStrGrd(1);
 }
 
@@ -179,8 +197,8 @@ int TFrmExp::kind() const {
 }
 
 void TFrmExp::setKind(int k) {
-    // A kind the dialog no longer offers (the mail settings) becomes CSV.
-    k = std::clamp(k, 0, kExpKindCount - 1);
+    // Beyond the kinds offered the last one; a kind hidden for the mail settings becomes CSV.
+    k = std::clamp(k, 0, mKindCount - 1);
     if (mKindItems[k]->isHidden()) k = kExpCsv;
     mKindItems[k]->setChecked(true);
 }
@@ -303,7 +321,7 @@ void TFrmExp::BtnDelClick() {
 void TFrmExp::InOutStrGrd(int16_t mode) {
     if (OwnerSW == 1) return;
     if (mode == 1)
-        SetSettings(ReadExportSettings(myIniFileName, Settings(), keysOf(ExpHeaderItems()),
+        SetSettings(ReadExportSettings(myIniFileName, Settings(), keysOf(mHeaderItems),
                                        keysOf(mLineColumns)));
     else if (mode == 0)
         WriteExportSettings(myIniFileName, Settings());
@@ -370,7 +388,7 @@ void TFrmExp::SetMailMode() {
     BtnMail->setDefault(true);
     setTabOrder(BtnMail, Button1);
     const int k = kind();
-    mKindItems[kExpHtml]->hide();
-    mKindItems[kExpXls]->hide();
+    for (const int hidden : {int(kExpHtml), int(kExpXls)})
+        if (mKindItems[hidden]) mKindItems[hidden]->hide();
     if (k == kExpHtml || k == kExpXls) mKindItems[kExpCsv]->setChecked(true);
 }

@@ -29,10 +29,10 @@ class TFrmExp : public QDialog {
     void SetGyoNo();
     void BtnAddClick();
     void BtnDelClick();
-    void BtnOkClick();
+    virtual void BtnOkClick();
     // The export: save dialog, writer of the chosen kind, settings. False when cancelled.
     bool DoExport();
-    void BtnMailClick();
+    virtual void BtnMailClick();
     // Turns the dialog into "ﾒｰﾙ送信設定": the mail button in place of "出力", text kinds only.
     void SetMailMode();
 
@@ -60,8 +60,26 @@ class TFrmExp : public QDialog {
     QTreeWidget *InGrd1 = nullptr, *InGrd2 = nullptr;
     QTreeWidget *ExpGrd1 = nullptr, *ExpGrd2 = nullptr;
 
-  private:
+  protected:
+    // What a dialog of this family offers and where it keeps the choice: the purchase-order
+    // and material-summary exports build on the same lists, editing and settings file.
+    struct Form {
+        QString caption;
+        QString cancelCaption;
+        QStringList kinds;  // captions of the output kinds offered, from kind 0
+        QString chosenLabel;
+        qe::ExpRows headerItems, lineItems;
+        qe::ExportSettings defaults;
+        QString iniFileName;
+    };
+    TFrmExp(QWidget* owner, qe::IEstimateContext& estimate, qe::CoverTexts cover, Form form);
+
+    qe::IEstimateContext& Estimate() const { return mEstimate; }
+    const qe::CoverTexts& Cover() const { return mCover; }
     int kind() const;
+
+  private:
+    static Form estimateForm(qe::IEstimateContext& estimate);
     void setKind(int kind);
     QTreeWidget* available() const;
     QTreeWidget* chosen() const;
@@ -71,7 +89,8 @@ class TFrmExp : public QDialog {
 
     qe::IEstimateContext& mEstimate;
     qe::CoverTexts mCover;
-    qe::ExpRows mLineColumns;
+    qe::ExpRows mHeaderItems, mLineColumns;
+    int mKindCount = 0;
     QButtonGroup* mKinds = nullptr;
     QRadioButton* mKindItems[qe::kExpKindCount] = {};
 };

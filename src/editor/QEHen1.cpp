@@ -40,6 +40,17 @@ QString priceText(const db::Field& f) {
 
 }  // namespace
 
+bool CheckHinClass(int code) {
+    {
+        const db::TableScope hme(FrmDbm->TblHme, {});
+        if (hme->FindKey({code / 1000})) return true;
+    }
+    const QString cls = QString::number(code / 1000);
+    Msg::warning(u"このコードが属する分類 '"_s + cls + u"' がありません。分類 '"_s + cls +
+                 u"' を先に登録してください"_s);
+    return false;
+}
+
 TFrmHen1::TFrmHen1(TFrmMis& window) : QDialog(&window), mWindow(window) {
     setWindowTitle(u"品登録"_s);
     auto* v = new QVBoxLayout(this);
@@ -204,15 +215,9 @@ void TFrmHen1::Button1Click() {
         return;
     }
     TFrmDbm& dbm = *FrmDbm;
-    {
-        const db::TableScope hme(dbm.TblHme, {});
-        if (!hme->FindKey({code / 1000})) {
-            const QString cls = QString::number(code / 1000);
-            Msg::warning(u"このコードが属する分類 '"_s + cls + u"' がありません。分類 '"_s + cls +
-                         u"' を先に登録してください"_s);
-            eHinCD->setFocus();
-            return;
-        }
+    if (!CheckHinClass(code)) {
+        eHinCD->setFocus();
+        return;
     }
     db::Table& line = mWindow.TblMei();
     line.Locate(u"fMisNo;fKouNo;fGyoNo"_s, {mWindow.Name(), mWindow.CurrentKouNo(), row});

@@ -8,6 +8,11 @@
 
 class TFrmMis;
 
+// True when the class of an item code (code div 1000) is in the class master; otherwise warns
+// that the class must be registered first and answers false. Every write of a line into the
+// item master asks it, so that no item stands in a class that cannot list it.
+bool CheckHinClass(int code);
+
 class TFrmHen1 : public QDialog {
     Q_OBJECT
   public:

@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "editor/MisHost.h"
+
 using namespace Qt::Literals::StringLiterals;
 
 TFrSelMail* FrSelMail = nullptr;
@@ -45,4 +47,16 @@ int TFrSelMail::RbMail() const {
 
 void TFrSelMail::SetRbMail(int item) {
     mItems[item == 1 ? 1 : 0]->setChecked(true);
+}
+
+std::optional<int> AskMailChoice(QWidget* owner) {
+    TFrSelMail sel(owner);
+    struct Restore {
+        TFrSelMail* saved;
+        ~Restore() { FrSelMail = saved; }
+    } restore{FrSelMail};
+    FrSelMail = &sel;
+    sel.OwnerSW = 0;
+    if (qe::misHost().RunModal(sel) != QDialog::Accepted) return std::nullopt;
+    return sel.RbMail();
 }

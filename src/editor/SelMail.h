@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QRadioButton>
 #include <cstdint>
+#include <optional>
 
 class TFrSelMail : public QDialog {
     Q_OBJECT
@@ -22,3 +23,7 @@ class TFrSelMail : public QDialog {
 
 // The choice of the mail being prepared; nullptr otherwise.
 extern TFrSelMail* FrSelMail;
+
+// Shows the choice owned by owner, kept in FrSelMail while it is open: the item chosen, nothing
+// when cancelled.
+std::optional<int> AskMailChoice(QWidget* owner);

@@ -11,6 +11,7 @@
 #include "db/Field.h"
 #include "db/Table.h"
 #include "platform/CodePage.h"
+#include "platform/DumpText.h"
 #include "platform/FloatFormat.h"
 #include "platform/Msg.h"
 #include "platform/QEio.h"
@@ -401,33 +402,6 @@ void RowBinding::set(const Values& in) const {
                 break;
         }
     }
-}
-
-QString EscapedText(const QString& s) {
-    QString out;
-    out.reserve(s.size());
-    for (QChar c : s) {
-        switch (c.unicode()) {
-            case '\r':
-                out += u"\\r"_s;
-                break;
-            case '\n':
-                out += u"\\n"_s;
-                break;
-            case '\t':
-                out += u"\\t"_s;
-                break;
-            case '\\':
-                out += u"\\\\"_s;
-                break;
-            default:
-                if (c.unicode() < 0x20)
-                    out += u"\\x%1"_s.arg(c.unicode(), 2, 16, QChar(u'0'));
-                else
-                    out += c;
-        }
-    }
-    return out;
 }
 
 std::vector<DumpLine> DumpLayoutRecord(const RecordLayout& layout, const char* rec) {

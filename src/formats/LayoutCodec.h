@@ -47,7 +47,7 @@ enum Rule : uint16_t {
     kNotField = 1 << 7,       // not a table field: the format's hooks handle it
     kDateTime = 1 << 8,       // a double holding a TDateTime
     kCurrency = 1 << 9,       // read with four decimals, halves to even
-    kImport = 1 << 10,         // kept by another product: read into the import's staging
+    kImport = 1 << 10,        // kept by another product: read into the import's staging
                               // tables; the writer's tables lack it, so it is 0 unless a
                               // format's hook fills it
     kWriteOnly = 1 << 11,     // written from the writer's tables, never read back
@@ -158,7 +158,6 @@ struct DumpLine {
     QString value;
 };
 std::vector<DumpLine> DumpLayoutRecord(const RecordLayout& layout, const char* rec);
-QString EscapedText(const QString& s);
 
 }  // namespace formats
 }  // namespace qe

@@ -16,6 +16,7 @@
 #include "formats/Sibling.h"
 #include "formats/SiblingLayouts.h"
 #include "platform/CodePage.h"
+#include "platform/DumpText.h"
 #include "platform/Msg.h"
 #include "store/Qeio8Records.h"
 #include "store/Qeio8_Fields.h"

@@ -182,6 +182,8 @@ void TFrmMain::buildMenus() {
     file->addSeparator();
     addItem(file, u"MnExp"_s, u"見積書テキスト出力(&E)..."_s);
     addItem(file, u"MnInpMei"_s, u"見積明細テキスト入力(&T)..."_s);
+    addItem(file, u"MnExp2"_s, u"発注書テキスト出力(&H)..."_s);
+    addItem(file, u"MnExp3"_s, u"材料集計表テキスト出力(&Z)..."_s);
     addItem(file, u"Send1"_s, u"送信(&D)..."_s);
     file->addSeparator();
     addItem(file, u"Exit1"_s, u"終了(&X)"_s);

@@ -374,6 +374,21 @@ void TFrmMain::WireFileCommands() {
     Wire(u"MnInpMei"_s, [linesBrowsing] {
         if (linesBrowsing()) FrmMis->MnInpMeiClick();
     });
+    // The summary exports: on the summary page, the purchase order once a supplier is chosen.
+    auto summaryPage = [] {
+        return FrmMis && FrmMis->PgcMis && FrmMis->PgcMis->currentIndex() == 2;
+    };
+    auto supplierChosen = [summaryPage] {
+        return summaryPage() && FrmMis->CbHat && FrmMis->CbHat->currentIndex() > 0;
+    };
+    Wire(u"MnExp2"_s, [supplierChosen] {
+        if (supplierChosen()) FrmMis->MnExp2Click();
+    });
+    Wire(u"MnExp3"_s, [summaryPage] {
+        if (summaryPage()) FrmMis->MnExp3Click();
+    });
+    action(u"MnExp2"_s)->setEnabled(supplierChosen());
+    action(u"MnExp3"_s)->setEnabled(summaryPage());
     for (const char16_t* name : {u"Send1", u"SpMail"})
         Wire(QString::fromUtf16(name), [] {
             if (FrmMis) FrmMis->Send1Click();
@@ -384,10 +399,14 @@ void TFrmMain::WireFileCommands() {
     // The estimate's commands follow the current estimate window each time the menu opens.
     for (QObject* o : action(u"Save1"_s)->associatedObjects())
         if (auto* menu = qobject_cast<QMenu*>(o))
-            connect(menu, &QMenu::aboutToShow, this, [this, invoice, linesBrowsing] {
-                for (const char16_t* name : {u"Save1", u"SaveAs1", u"MnCopy2", u"MnExp", u"Send1"})
-                    action(QString::fromUtf16(name))->setEnabled(FrmMis != nullptr);
-                action(u"MnKuri"_s)->setEnabled(invoice());
-                action(u"MnInpMei"_s)->setEnabled(linesBrowsing());
-            });
+            connect(menu, &QMenu::aboutToShow, this,
+                    [this, invoice, linesBrowsing, summaryPage, supplierChosen] {
+                        for (const char16_t* name :
+                             {u"Save1", u"SaveAs1", u"MnCopy2", u"MnExp", u"Send1"})
+                            action(QString::fromUtf16(name))->setEnabled(FrmMis != nullptr);
+                        action(u"MnKuri"_s)->setEnabled(invoice());
+                        action(u"MnInpMei"_s)->setEnabled(linesBrowsing());
+                        action(u"MnExp2"_s)->setEnabled(supplierChosen());
+                        action(u"MnExp3"_s)->setEnabled(summaryPage());
+                    });
 }

@@ -25,13 +25,6 @@ bool textKind(int gyoKu) {
     return gyoKu != kGyoZei && gyoKu != kGyoSyoukei && gyoKu != kGyoComment;
 }
 
-// A value in a tab-separated line: tabs and line breaks inside would split it.
-QString tabSafe(QString s) {
-    for (QChar& c : s)
-        if (c == u'\t' || c == u'\r' || c == u'\n') c = u' ';
-    return s;
-}
-
 bool numberType(db::FieldType t) {
     using db::FieldType;
     return t == FieldType::Number || t == FieldType::Short || t == FieldType::LongInt ||
@@ -101,16 +94,40 @@ HeaderAmount headerAmount(const QString& key) {
 
 }  // namespace
 
+QString TabField(QString s) {
+    for (QChar& c : s)
+        if (c == u'\t' || c == u'\r' || c == u'\n') c = u' ';
+    return s;
+}
+
+TaxAmounts HeaderTaxOf(db::Table& h) {
+    HeaderAmounts a;
+    a.zSyori = h.FieldByName(u"fZSyori"_s).AsString().trimmed().toInt();
+    a.zRitsu = h.FieldByName(u"fZRitsu"_s).IsNull() ? 0 : h.FieldByName(u"fZRitsu"_s).AsInteger();
+    a.zHasu = h.FieldByName(u"fZHasu"_s).AsString().trimmed().toInt();
+    a.kin = GetFieldCurrency(h.FieldByName(u"fKin"_s));
+    a.zei = GetFieldCurrency(h.FieldByName(u"fZei"_s));
+    a.souKin = GetFieldCurrency(h.FieldByName(u"fSouKin"_s));
+    if (const auto r = CalcHeaderTax(a)) return *r;
+    // Any other processing: the total is the gross and the stored tax is taken out of it.
+    TaxAmounts r;
+    r.gross = a.kin;
+    r.tax = a.zei;
+    r.net = a.kin - a.zei;
+    return r;
+}
+
 bool IsLinkZeroColumn(const QString& f) {
     static const QStringList k = {u"fKake"_s,   u"fMasTan"_s, u"fMasGen"_s, u"fMKake1"_s,
                                   u"fMKake2"_s, u"fRitsu1"_s, u"fSouTan"_s, u"fSouKin"_s};
     return k.contains(f);
 }
 
-QString ExportFilter(int kind) {
+QString ExportFilter(int kind, int kindCount) {
     QStringList f = {u"ﾃｷｽﾄ (ﾀﾌﾞ区切り) (*.txt)"_s, u"CSV (ｶﾝﾏ区切り) (*.csv)"_s,
                      u"webﾍﾟｰｼﾞ (*.htm)"_s, u"ｴｸｾﾙﾌｧｲﾙ (*.xlsx)"_s};
-    if (kind >= 0 && kind < kExpKindCount) f.move(kind, 0);
+    f = f.mid(0, std::clamp(kindCount, 1, kExpKindCount));
+    if (kind >= 0 && kind < f.size()) f.move(kind, 0);
     f << u"全てのﾌｧｲﾙ (*)"_s;
     return f.join(u";;"_s);
 }
@@ -212,21 +229,7 @@ TEstimateExport::TEstimateExport(TFrmDbm& dbm, const QString& misNo, const Expor
 TaxAmounts TEstimateExport::HeaderTax() {
     const db::TableScope ken(mDbm.TblKen, QString());
     if (!mDbm.TblKen.FindKey({mMisNo})) throw AppError(u"Record not found"_s);
-    db::Table& h = mDbm.TblKen;
-    HeaderAmounts a;
-    a.zSyori = h.FieldByName(u"fZSyori"_s).AsString().trimmed().toInt();
-    a.zRitsu = h.FieldByName(u"fZRitsu"_s).IsNull() ? 0 : h.FieldByName(u"fZRitsu"_s).AsInteger();
-    a.zHasu = h.FieldByName(u"fZHasu"_s).AsString().trimmed().toInt();
-    a.kin = GetFieldCurrency(h.FieldByName(u"fKin"_s));
-    a.zei = GetFieldCurrency(h.FieldByName(u"fZei"_s));
-    a.souKin = GetFieldCurrency(h.FieldByName(u"fSouKin"_s));
-    if (const auto r = CalcHeaderTax(a)) return *r;
-    // Any other processing: the total is the gross and the stored tax is taken out of it.
-    TaxAmounts r;
-    r.gross = a.kin;
-    r.tax = a.zei;
-    r.net = a.kin - a.zei;
-    return r;
+    return HeaderTaxOf(mDbm.TblKen);
 }
 
 namespace {
@@ -271,7 +274,7 @@ void TEstimateExport::ExportText(TextSink& out, int kind) {
     if (!mSettings.header.empty() && mSettings.hyousi)
         for (const ExpRow& r : mSettings.header) {
             const QString v = headerText(mDbm.TblKen, mCover, r.key, amounts, false);
-            out.AddLine(csv ? CsvField(v) : tabSafe(v));
+            out.AddLine(csv ? CsvField(v) : TabField(v));
         }
     say(u"明細出力"_s);
     const std::vector<Column> cols = resolve(mDbm.TblMei, mSettings.lines);
@@ -291,7 +294,7 @@ void TEstimateExport::ExportText(TextSink& out, int kind) {
                             : link && c.linkZero ? u"0"_s
                             : c.field            ? c.field->AsString()
                                                  : QString();
-                line += csv ? CsvField(v) : tabSafe(std::move(v));
+                line += csv ? CsvField(v) : TabField(std::move(v));
             }
             out.AddLine(line);
         });

@@ -13,6 +13,9 @@
 namespace qe {
 
 class TFrmDbm;
+namespace db {
+class Table;
+}
 namespace xls {
 class Book;
 }
@@ -52,10 +55,18 @@ class TEstimateExport {
     CoverTexts mCover;
 };
 
-// The save dialog's filter, the kind's entry first, and the name an export is written to: a
-// name without an extension gets the kind's; a workbook always gets ".xlsx" in place of ".xls".
-QString ExportFilter(int kind);
+// The save dialog's filter over the first kindCount kinds, the kind's entry first, and the
+// name an export is written to: a name without an extension gets the kind's; a workbook always
+// gets ".xlsx" in place of ".xls".
+QString ExportFilter(int kind, int kindCount = kExpKindCount);
 QString ExportTargetName(const QString& chosen, int kind);
+
+// Net, tax and gross of the header row the table stands on.
+TaxAmounts HeaderTaxOf(db::Table& ken);
+
+// A value in a tab-separated line: tabs and line breaks inside would split it, so they
+// become blanks.
+QString TabField(QString value);
 
 // The line columns that the link-line rule writes as 0.
 bool IsLinkZeroColumn(const QString& field);

@@ -10,6 +10,7 @@
 #include <type_traits>
 
 #include "platform/CodePage.h"
+#include "platform/DumpText.h"
 #include "platform/FixedSlot.h"
 
 namespace qe {
@@ -110,33 +111,6 @@ struct Encoder {
     void raw(const char*, int off, int width, const QByteArray& x) { r.putBytes(off, width, x); }
 };
 
-QString escaped(const QString& s) {
-    QString out;
-    out.reserve(s.size());
-    for (QChar c : s) {
-        switch (c.unicode()) {
-            case '\r':
-                out += u"\\r"_s;
-                break;
-            case '\n':
-                out += u"\\n"_s;
-                break;
-            case '\t':
-                out += u"\\t"_s;
-                break;
-            case '\\':
-                out += u"\\\\"_s;
-                break;
-            default:
-                if (c.unicode() < 0x20)
-                    out += u"\\x%1"_s.arg(c.unicode(), 2, 16, QChar(u'0'));
-                else
-                    out += c;
-        }
-    }
-    return out;
-}
-
 QString printable(double v) {
     return QString::number(v, 'g', 15);
 }
@@ -164,11 +138,13 @@ struct Dumper {
     }
     void flag(const char* name, int off, bool) { add(name, r.boolean(off) ? u"1"_s : u"0"_s); }
     void text(const char* name, int off, int width, const QString&) {
-        add(name, escaped(r.text(off, width)));
+        add(name, EscapedText(r.text(off, width)));
     }
-    void chr(const char* name, int off, const QString&) { add(name, escaped(charText(r.u8(off)))); }
+    void chr(const char* name, int off, const QString&) {
+        add(name, EscapedText(charText(r.u8(off))));
+    }
     void raw(const char* name, int off, int width, const QByteArray&) {
-        add(name, escaped(fromCp932(r.bytes(off, width))));
+        add(name, EscapedText(fromCp932(r.bytes(off, width))));
     }
 };
 
@@ -848,16 +824,16 @@ std::vector<DumpField> DumpRecord(const EstimateBlock& b) {
             break;
         }
         case rkTagged:
-            d.add("tag", escaped(fromCp932(b.tagText)));
+            d.add("tag", EscapedText(fromCp932(b.tagText)));
             d.add("size", QString::number(b.size));
             if (b.tag == BlockTag::Jpg || b.tag == BlockTag::Rep) {
-                if (b.tag == BlockTag::Rep) d.add("name", escaped(fromCp932(b.name)));
+                if (b.tag == BlockTag::Rep) d.add("name", EscapedText(fromCp932(b.name)));
                 d.add("records", QString::number(b.records));
                 d.add("bytes", QString::number(b.data.size()));
                 if (b.truncated) d.add("truncated", u"1"_s);
             } else if (b.tag == BlockTag::Ren) {
                 for (const QByteArray& line : SplitReportNameText(b.data))
-                    d.add("entry", escaped(fromCp932(line)));
+                    d.add("entry", EscapedText(fromCp932(line)));
             }
             break;
         default:

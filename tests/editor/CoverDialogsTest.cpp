@@ -168,6 +168,28 @@ TEST_F(CoverDialogsTest, CustomerDetailsEditTheHeaderAndScaleWithTheCoverFont) {
     EXPECT_EQ(w->TblKen().FieldByName(u"fTYubin"_s).AsString(), u"100-0001"_s);
 }
 
+TEST_F(CoverDialogsTest, ChangedCoverFontReachesAnOpenWindow) {
+    TFrmMis* w = NewEstimate();
+    db::Table& drv = dbm().TblDrv;
+    drv.Open();
+    drv.First();
+    const struct {
+        const char16_t* size;
+        int points;
+        int panelWidth;
+    } cases[] = {{u"12", 12, 147}, {u"9", 9, 110}, {u"20", 20, 244}};
+    for (const auto& c : cases) {
+        drv.Edit();
+        drv.FieldByName(u"fKenFSize"_s).SetAsString(QString::fromUtf16(c.size));
+        drv.Post();
+        w->SettingsChanged();
+        EXPECT_EQ(w->PaBase1->font().pointSize(), c.points) << c.points;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(w->StBarPanels[size_t(i)]->minimumWidth(), c.panelWidth) << c.points;
+        EXPECT_EQ(w->StBarPanels[3]->minimumWidth(), 342);
+    }
+}
+
 TEST_F(CoverDialogsTest, PersonDetailsShowTheNameAndEditTelephoneAndMail) {
     TFrmMis* w = NewEstimate({{u"fTMei"_s, u"山田"_s}});
     mHost.modal = [&](QDialog& dialog) {

@@ -355,7 +355,7 @@ TEST_F(GridEditorTest, TaxProcessingThreeAddsTheTaxColumnsAndOthersRemoveThem) {
 
 TEST_F(GridEditorTest, LaterCommandsAreVisibleButDisabled) {
     TFrmMis* w = NewEstimate();
-    for (const char16_t* name : {u"MnMEdit", u"MnZaiTan"}) {
+    for (const char16_t* name : {u"MnJyo", u"MnZaiTan"}) {
         QAction* a = w->MenuItem(QString::fromUtf16(name));
         ASSERT_NE(a, nullptr);
         EXPECT_TRUE(a->isVisible());

@@ -537,6 +537,7 @@ TEST_F(LineEditorTest, InsertShowsTheNewLineAboveTheCurrentAndEscTakesItAway) {
     EXPECT_EQ(grid->currentIndex().row(), 1);
     EXPECT_EQ(w->TblMei().FieldByName(u"fGyoNo"_s).AsInteger(), 2);
     EXPECT_FALSE(grid->Editing());  // back to browsing
+    EXPECT_TRUE(grid->selectionModel()->isRowSelected(1, {}));  // and drawn as current
 }
 
 TEST_F(LineEditorTest, F1AndF5OnTheCodeColumnCallTheMaterialGuide) {

@@ -158,7 +158,6 @@ TEST_F(FileCommandTest, TheEstimateMenuFollowsPageColumnAndHeader) {
     w->ShowPage(1);
     w->DBGrd1->SetSelectedIndex(columnOf(*w, u"fHinCD"_s));
     w->K1Click();
-    EXPECT_FALSE(w->MenuItem(u"MnMEdit"_s)->isEnabled());
     EXPECT_FALSE(w->MenuItem(u"MnJyo"_s)->isEnabled());
     w->SaveFlg = false;
 }
@@ -209,6 +208,39 @@ TEST_F(FileCommandTest, ALineUrlOpensOnlyForWebPagesAfterConfirmation) {
         EXPECT_EQ(opened[0].toString(), u"https://example.com/catalogue"_s);
     }
     mei.Cancel();
+    w->SaveFlg = false;
+}
+
+TEST_F(FileCommandTest, TheSummaryExportsFollowThePageAndTheSupplierBox) {
+    MessageScript script;
+    TFrmMis* w = newEstimate(main());
+    ASSERT_NE(w, nullptr);
+    AppendRow(dbm().TblHat, {{u"fCD"_s, 3}, {u"fMei"_s, u"山田商会"_s}});
+    AppendRow(dbm().TblMei, {{u"fMisNo"_s, w->Name()},
+                             {u"fKouNo"_s, 0},
+                             {u"fGyoNo"_s, 1},
+                             {u"fHinCD"_s, u"1001"_s},
+                             {u"fGyoKu"_s, 0},
+                             {u"fHatCD"_s, 3}});
+    // The summary page asks for its conditions first: cancelled here.
+    struct Host : IMisHost {
+        int RunModal(QDialog&) override { return 0; }
+    } host;
+    IMisHost* previous = setMisHost(&host);
+    auto enabled = [this](const char16_t* name) {
+        for (QAction* top : main().menuBar()->actions())
+            if (top->menu()) emit top->menu()->aboutToShow();
+        return main().action(QString::fromUtf16(name))->isEnabled();
+    };
+    w->ShowPage(1);
+    EXPECT_FALSE(enabled(u"MnExp2"));
+    EXPECT_FALSE(enabled(u"MnExp3"));
+    w->ShowPage(2);
+    EXPECT_FALSE(enabled(u"MnExp2"));  // no supplier chosen yet
+    EXPECT_TRUE(enabled(u"MnExp3"));
+    w->CbHat->setCurrentIndex(1);
+    EXPECT_TRUE(enabled(u"MnExp2"));
+    setMisHost(previous);
     w->SaveFlg = false;
 }
 

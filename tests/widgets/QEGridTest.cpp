@@ -188,6 +188,9 @@ TEST_F(GridTest, DownOnTheLastRowPostsItAndAppendsAVisibleRowThatEscTakesAway) {
     EXPECT_EQ(mLines->State(), db::DataSetState::Browse);
     EXPECT_EQ(mModel->rowCount(), 51);
     EXPECT_EQ(row(), 50);
+    // The row the cursor went back to is drawn as the current one.
+    EXPECT_EQ(mGrid->currentIndex().row(), 50);
+    EXPECT_TRUE(mGrid->selectionModel()->isSelected(mGrid->currentIndex()));
 }
 
 }  // namespace qe::test

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 
 #include "db/DataSource.h"
 #include "db/Database.h"
@@ -483,11 +484,14 @@ void Table::keyOf(const QVariantList& values, Row& holder, std::vector<Bind>& ou
 void Table::readInto(sqlite3_stmt* st, Row& row) {
     const size_t n = mFields.size();
     row.cells.resize(n);
-    row.arena.resize(0);
     row.rowId = sqlite3_column_int64(st, 0);
     row.version = mConn->version();
     row.readAt = mConn->shared() ? steadyMs() : 0;  // only a shared file's Edit asks
-    // Through the column's value: one call into the statement per column, not three.
+    // Through the column's value: one call into the statement per column, not three. Texts
+    // and blobs stay in the statement until the arena is sized for all of them at once.
+    thread_local std::vector<const char*> from;
+    from.resize(n);
+    qsizetype bytes = 0;
     for (size_t i = 0; i < n; ++i) {
         Cell& c = row.cells[i];
         sqlite3_value* v = sqlite3_column_value(st, int(i) + 1);
@@ -500,26 +504,31 @@ void Table::readInto(sqlite3_stmt* st, Row& row) {
                 c.kind = Cell::Real;
                 c.d = sqlite3_value_double(v);
                 break;
-            case SQLITE_TEXT: {
-                const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+            case SQLITE_TEXT:
+                from[i] = reinterpret_cast<const char*>(sqlite3_value_text(v));
                 c.kind = Cell::Text;
                 c.len = sqlite3_value_bytes(v);
-                c.off = int(row.arena.size());
-                row.arena.append(p, c.len);
+                c.off = int(bytes);
+                bytes += c.len;
                 break;
-            }
-            case SQLITE_BLOB: {
-                const char* p = static_cast<const char*>(sqlite3_value_blob(v));
+            case SQLITE_BLOB:
+                from[i] = static_cast<const char*>(sqlite3_value_blob(v));
                 c.kind = Cell::Blob;
                 c.len = sqlite3_value_bytes(v);
-                c.off = int(row.arena.size());
-                row.arena.append(p, c.len);
+                c.off = int(bytes);
+                bytes += c.len;
                 break;
-            }
             default:
                 c.kind = Cell::Null;
                 break;
         }
+    }
+    row.arena.resize(bytes);
+    char* out = row.arena.data();
+    for (size_t i = 0; i < n; ++i) {
+        const Cell& c = row.cells[i];
+        if ((c.kind == Cell::Text || c.kind == Cell::Blob) && c.len > 0)
+            std::memcpy(out + c.off, from[i], size_t(c.len));
     }
 }
 

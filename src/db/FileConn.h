@@ -59,6 +59,15 @@ class FileConn {
     void addStepper(Stmt* s) { mSteppers.push_back(s); }
     void removeStepper(Stmt* s);
 
+    // The SQL names and statements every cursor of the file uses, from its definition.
+    struct SqlNames {
+        QByteArray table, selectHead, insertSql;
+        QByteArray rowCheck;  // " AND f IS ?" for every field: the row is as read
+        std::vector<QByteArray> quoted;
+        int autoIncField = -1;
+    };
+    const SqlNames& sqlNames();
+
     bool hasDef() const { return mHasDef; }
     const TableDef& def() const { return mDef; }
     void loadDef();
@@ -86,6 +95,8 @@ class FileConn {
     std::vector<Stmt*> mSteppers;
     TableDef mDef;
     bool mHasDef = false;
+    SqlNames mNames;
+    bool mNamesBuilt = false;
 };
 
 // Identifier quoting for names that come from table definitions.

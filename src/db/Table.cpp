@@ -148,23 +148,13 @@ void Table::Open() {
         mConn.reset();
         throw AppError(u"Index does not exist: "_s + mIndexName);
     }
-    mSqlTable = quoteId(mDef.name);
-    mSelectHead = "SELECT rowid";
-    mRowCheck.clear();
-    mQuoted.clear();
-    QByteArray cols, marks;
-    mAutoIncField = -1;
-    for (size_t i = 0; i < mDef.fields.size(); ++i) {
-        const QByteArray q = quoteId(mDef.fields[i].name);
-        mQuoted.push_back(q);
-        mSelectHead += ',' + q;
-        cols += (i ? "," : "") + q;
-        mRowCheck += " AND " + q + " IS ?";
-        marks += i ? ",?" : "?";
-        if (mDef.fields[i].type == FieldType::AutoInc && mAutoIncField < 0) mAutoIncField = int(i);
-    }
-    mSelectHead += " FROM " + mSqlTable;
-    mInsertSql = "INSERT INTO " + mSqlTable + '(' + cols + ") VALUES(" + marks + ')';
+    const FileConn::SqlNames& names = mConn->sqlNames();
+    mSqlTable = names.table;
+    mSelectHead = names.selectHead;
+    mInsertSql = names.insertSql;
+    mRowCheck = names.rowCheck;
+    mQuoted = names.quoted;
+    mAutoIncField = names.autoIncField;
     buildOrder();
     mRangeActive = false;
     mState = DataSetState::Browse;

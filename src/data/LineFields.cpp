@@ -406,6 +406,14 @@ void Rules::attach() {
             }
             text = display ? numberText(fld, u"#,##0.#") : fld.AsString();
         };
+    // The stored amounts read like the typed ones beside them: grouped, nothing for 0.
+    for (const char16_t* n :
+         {u"fGen",   u"fZai",   u"fZGen",  u"fRoumu",  u"fRGen",   u"fKeihi", u"fKGen",
+          u"fEKei",  u"fEGen",  u"fEKei1", u"fEGen1",  u"fEKei2",  u"fEGen2", u"fEKei3",
+          u"fEGen3", u"fEKei4", u"fEGen4", u"fSouKin", u"fTeiKin", u"fBuKin", u"fBuGen"})
+        f(QString::fromUtf16(n)).OnGetText = [](db::Field& fld, QString& text, bool display) {
+            text = display ? numberText(fld, u"#,##0.#") : fld.AsString();
+        };
     for (const QString& n : {u"fMasTan"_s, u"fMasGen"_s, u"fMKake1"_s, u"fMKake2"_s, u"fMKake3"_s,
                              u"fMKake4"_s, u"fMKake5"_s}) {
         const bool factorField = n.startsWith(u"fMKake"_s);

@@ -286,6 +286,14 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     void Button1Click();
     // "金額表示(&K)": the amount summary of the whole estimate.
     void K6Click();
+    // A move in the summary grid: "品名・単価変更..." for a priced row that is no lump sum,
+    // "集計明細表示" for an item row. A double click runs the change when it is enabled.
+    void StrGrd1Click();
+    void StrGrd1DblClick();
+    // "集計明細表示": the lines behind the current summary row.
+    void BtMeisaiClick();
+    // "材料集計単価変更(&O)..." and "品名・単価変更...": the change of the current row's lines.
+    void MnZaiTanClick();
     qe::ZaiConditions ZaiConditionsNow() const;
     // The last summary: its rows and the two totals lists the chart, print and export read.
     const qe::ZaiSummaryResult& ZaiResult() const { return mZaiResult; }

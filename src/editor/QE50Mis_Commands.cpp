@@ -88,7 +88,7 @@ void TFrmMis::K1Click() {
         {u"MnSitaKai", linesPage && browsing && tableForm() && code >= 1 && code <= 999},
         {u"MnDEdit", browsing},
         {u"MnKuri", invoice},
-        {u"MnZaiTan", page == 2},
+        {u"MnZaiTan", page == 2 && BtnTan1 && BtnTan1->isEnabled()},
         {u"MnSuSum", field == u"fMSu"_s},
     };
     for (const auto& [name, on] : rules) {

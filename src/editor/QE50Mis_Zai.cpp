@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <utility>
 #include "widgets/WaitCursor.h"
 
 #include "data/Globals.h"
@@ -19,7 +20,10 @@
 #include "editor/QEChart.h"
 #include "editor/QEJyou.h"
 #include "editor/QEKin.h"
+#include "editor/ZaiMei1.h"
+#include "editor/ZaiTanHen.h"
 #include "platform/FloatFormat.h"
+#include "platform/Msg.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace qe;
@@ -141,6 +145,17 @@ void TFrmMis::wireSummaryCommands() {
         k6->setEnabled(true);
         connect(k6, &QAction::triggered, this, [this] { runGuarded([this] { K6Click(); }); });
     }
+    connect(StrGrd1, &QTableWidget::currentCellChanged, this, [this] { StrGrd1Click(); });
+    connect(StrGrd1, &QTableWidget::cellDoubleClicked, this,
+            [this] { runGuarded([this] { StrGrd1DblClick(); }); });
+    connect(BtnTan1, &QPushButton::clicked, this,
+            [this] { runGuarded([this] { MnZaiTanClick(); }); });
+    connect(BtMeisai, &QPushButton::clicked, this,
+            [this] { runGuarded([this] { BtMeisaiClick(); }); });
+    if (QAction* zaiTan = MenuItem(u"MnZaiTan"_s)) {
+        WireMenuItem(u"MnZaiTan"_s, [this] { MnZaiTanClick(); });
+        zaiTan->setEnabled(false);  // as its button: only for a chosen summary row
+    }
 }
 
 ZaiConditions TFrmMis::ZaiConditionsNow() const {
@@ -176,6 +191,8 @@ void TFrmMis::BtnSyukeiClick() {
 
 void TFrmMis::BtnMeisaiClick(ZaiMode mode) {
     StrGrd1Tag = int(mode);
+    BtnTan1->setEnabled(false);
+    BtMeisai->setEnabled(false);
     mZaiResult = {};
     mZaiResult.classTotals = QStringList(24, QString());
     StrGrd1->clearContents();
@@ -202,6 +219,7 @@ void TFrmMis::BtnMeisaiClick(ZaiMode mode) {
     if (mZaiResult.kouNameLabel) LKouName2->setText(*mZaiResult.kouNameLabel);
     LKin2->setText(FormatFloat(u"#,##0", mZaiResult.totalKin.toDouble()));
     LGen2->setText(FormatFloat(u"#,##0", mZaiResult.totalGen.toDouble()));
+    StrGrd1Click();
 }
 
 void TFrmMis::showZaiRows() {
@@ -264,4 +282,71 @@ void TFrmMis::Button1Click() {
 void TFrmMis::K6Click() {
     TFrmKinH dialog(*this);
     misHost().RunModal(dialog);
+}
+
+namespace {
+
+QString cellText(const QTableWidget* grid, int row, int column) {
+    const QTableWidgetItem* item = grid->item(row, column);
+    return item ? item->text() : QString();
+}
+
+bool lumpSumRow(const QTableWidget* grid, int row) {
+    return cellText(grid, row, 2) == u"1"_s && cellText(grid, row, 4).trimmed() == u"式"_s;
+}
+
+}  // namespace
+
+void TFrmMis::StrGrd1Click() {
+    const int r = StrGrd1->currentRow();
+    bool change = false, lines = false;
+    if (r >= 0 && StrGrd1Tag == int(ZaiMode::Meisai)) {
+        change = r > 0 && !cellText(StrGrd1, r, 5).isEmpty() && !lumpSumRow(StrGrd1, r);
+        lines = cellText(StrGrd1, r, 0).size() >= 4 && !cellText(StrGrd1, r, 2).isEmpty();
+    }
+    BtnTan1->setEnabled(change);
+    BtMeisai->setEnabled(lines);
+}
+
+void TFrmMis::StrGrd1DblClick() {
+    if (BtnTan1->isEnabled()) BtnTan1->click();
+}
+
+void TFrmMis::BtMeisaiClick() {
+    const int r = StrGrd1->currentRow();
+    if (r < 0) return;
+    TFrZaiMei dialog(*this);
+    // The print copy numbers the grid's rows from 1.
+    dialog.SetZairyoMode(r + 1, lumpSumRow(StrGrd1, r));
+    misHost().RunModal(dialog);
+}
+
+void TFrmMis::MnZaiTanClick() {
+    const int r = StrGrd1->currentRow();
+    if (r < 0 || !BtnTan1->isEnabled()) return;
+    const int shown = mis::TextToInt(LKouNo->text(), 0);
+    QStringList cells;
+    for (int c = 0; c < StrGrd1->columnCount(); ++c) cells << cellText(StrGrd1, r, c);
+    TFrZaiTan1 dialog(*this);
+    dialog.SetRow(cells, r + 1);
+    struct TreeQuiet {
+        bool& flag;
+        bool was;
+        ~TreeQuiet() { flag = was; }
+    } quiet{TreeSetFlg, std::exchange(TreeSetFlg, true)};
+    struct ShowAgain {
+        TFrmMis& w;
+        int kouNo;
+        ~ShowAgain() {
+            try {
+                if (QTreeWidgetItem* node = w.TreeNodeOf(kouNo)) w.Tree1->setCurrentItem(node);
+                w.SetMeisai(kouNo);
+            } catch (...) {
+                reportCurrentException();
+            }
+        }
+    } showAgain{*this, shown};
+    if (misHost().RunModal(dialog) != QDialog::Accepted) return;
+    if (PgcMis->currentIndex() != 2) ShowPage(2);
+    BtnMeisaiClick(ZaiMode::Meisai);
 }

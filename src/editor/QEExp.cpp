@@ -2,7 +2,6 @@
 
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -15,6 +14,7 @@
 #include "editor/SelMail.h"
 #include "platform/Mail.h"
 #include "platform/Msg.h"
+#include "widgets/WaitCursor.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace qe;
@@ -24,12 +24,6 @@ TFrmExp* FrmExp = nullptr;
 namespace {
 
 constexpr int kKeyRole = Qt::UserRole;
-
-// The hourglass while an export runs, put back on every way out.
-struct WaitCursor {
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-};
 
 QTreeWidget* availableList(QWidget* parent, const ExpRows& rows, const QString& name) {
     auto* l = new QTreeWidget(parent);

@@ -278,6 +278,14 @@ TEST_F(LineFields, NumbersShowGroupedAndZeroShowsNothing) {
     EXPECT_EQ(f(u"fMGen"_s).DisplayText(), u"1,234,567.3"_s);
     EXPECT_EQ(f(u"fMasTan"_s).DisplayText(), u"2,500"_s);
     EXPECT_EQ(f(u"fMKake1"_s).DisplayText(), u"0.2500"_s);
+    // The computed amounts beside them read alike.
+    f(u"fGen"_s).SetAsFloat(6000);
+    f(u"fTeiKin"_s).SetAsFloat(1234567.25);
+    f(u"fSouKin"_s).SetAsFloat(0);
+    EXPECT_EQ(f(u"fGen"_s).DisplayText(), u"6,000"_s);
+    EXPECT_EQ(f(u"fGen"_s).Text(), u"6000"_s);
+    EXPECT_EQ(f(u"fTeiKin"_s).DisplayText(), u"1,234,567.3"_s);
+    EXPECT_EQ(f(u"fSouKin"_s).DisplayText(), QString());
     f(u"fGyoKu"_s).SetAsInteger(kGyoSyoukei);
     f(u"fMSu"_s).SetAsString(u"1"_s);
     f(u"fGSu"_s).SetAsString(u"4"_s);

@@ -247,9 +247,16 @@ void FileConn::fail(int rc, const char* what) const {
     throw AppError(msg + u"\r\nFile: "_s + mPath + u"\r\n("_s + QString::fromUtf8(what) + u")"_s);
 }
 
-void FileConn::beforeWrite() {
-    for (Stmt* s : mSteppers) sqlite3_reset(s->st);
+void FileConn::beforeWrite(Stmt* keep) {
+    bool kept = false;
+    for (Stmt* s : mSteppers) {
+        if (s == keep)
+            kept = true;
+        else
+            sqlite3_reset(s->st);
+    }
     mSteppers.clear();
+    if (kept) mSteppers.push_back(keep);
     ++mVersion;
 }
 
@@ -258,9 +265,34 @@ void FileConn::removeStepper(Stmt* s) {
     if (it != mSteppers.end()) mSteppers.erase(it);
 }
 
+// Built once per definition: cursors open and close often.
+const FileConn::SqlNames& FileConn::sqlNames() {
+    if (mNamesBuilt) return mNames;
+    SqlNames& n = mNames;
+    n = SqlNames{};
+    n.table = quoteId(mDef.name);
+    n.selectHead = "SELECT rowid";
+    QByteArray cols, marks;
+    for (size_t i = 0; i < mDef.fields.size(); ++i) {
+        const QByteArray q = quoteId(mDef.fields[i].name);
+        n.quoted.push_back(q);
+        n.selectHead += ',' + q;
+        cols += (i ? "," : "") + q;
+        n.rowCheck += " AND " + q + " IS ?";
+        marks += i ? ",?" : "?";
+        if (mDef.fields[i].type == FieldType::AutoInc && n.autoIncField < 0)
+            n.autoIncField = int(i);
+    }
+    n.selectHead += " FROM " + n.table;
+    n.insertSql = "INSERT INTO " + n.table + '(' + cols + ") VALUES(" + marks + ')';
+    mNamesBuilt = true;
+    return mNames;
+}
+
 // A file that another program holds is not taken for a foreign file: the lock is reported.
 void FileConn::loadDef() {
     mHasDef = false;
+    mNamesBuilt = false;
     sqlite3_stmt* st = nullptr;
     int rc = sqlite3_prepare_v2(mDb, "SELECT value FROM qe_meta WHERE key='def'", -1, &st, nullptr);
     endWait();
@@ -298,6 +330,7 @@ void FileConn::storeDef(const TableDef& def) {
     sqlite3_finalize(st);
     mDef = def;
     mHasDef = true;
+    mNamesBuilt = false;
 }
 
 QByteArray quoteId(const QString& name) {

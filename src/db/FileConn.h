@@ -52,11 +52,21 @@ class FileConn {
     [[noreturn]] void fail(int rc, const char* what) const;
 
     // Every write goes through here first: scanning statements of all cursors are reset
-    // (they re-seek by key), and the change counter moves on.
-    void beforeWrite();
+    // (they re-seek by key), and the change counter moves on. keep: the writer's own scan,
+    // which the write does not disturb.
+    void beforeWrite(Stmt* keep = nullptr);
     uint64_t version() const { return mVersion; }
     void addStepper(Stmt* s) { mSteppers.push_back(s); }
     void removeStepper(Stmt* s);
+
+    // The SQL names and statements every cursor of the file uses, from its definition.
+    struct SqlNames {
+        QByteArray table, selectHead, insertSql;
+        QByteArray rowCheck;  // " AND f IS ?" for every field: the row is as read
+        std::vector<QByteArray> quoted;
+        int autoIncField = -1;
+    };
+    const SqlNames& sqlNames();
 
     bool hasDef() const { return mHasDef; }
     const TableDef& def() const { return mDef; }
@@ -85,6 +95,8 @@ class FileConn {
     std::vector<Stmt*> mSteppers;
     TableDef mDef;
     bool mHasDef = false;
+    SqlNames mNames;
+    bool mNamesBuilt = false;
 };
 
 // Identifier quoting for names that come from table definitions.

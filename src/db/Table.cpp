@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 
 #include "db/DataSource.h"
 #include "db/Database.h"
@@ -147,21 +148,13 @@ void Table::Open() {
         mConn.reset();
         throw AppError(u"Index does not exist: "_s + mIndexName);
     }
-    mSqlTable = quoteId(mDef.name);
-    mSelectHead = "SELECT rowid";
-    mRowCheck.clear();
-    QByteArray cols, marks;
-    mAutoIncField = -1;
-    for (size_t i = 0; i < mDef.fields.size(); ++i) {
-        const QByteArray q = quoteId(mDef.fields[i].name);
-        mSelectHead += ',' + q;
-        cols += (i ? "," : "") + q;
-        mRowCheck += " AND " + q + " IS ?";
-        marks += i ? ",?" : "?";
-        if (mDef.fields[i].type == FieldType::AutoInc && mAutoIncField < 0) mAutoIncField = int(i);
-    }
-    mSelectHead += " FROM " + mSqlTable;
-    mInsertSql = "INSERT INTO " + mSqlTable + '(' + cols + ") VALUES(" + marks + ')';
+    const FileConn::SqlNames& names = mConn->sqlNames();
+    mSqlTable = names.table;
+    mSelectHead = names.selectHead;
+    mInsertSql = names.insertSql;
+    mRowCheck = names.rowCheck;
+    mQuoted = names.quoted;
+    mAutoIncField = names.autoIncField;
     buildOrder();
     mRangeActive = false;
     mState = DataSetState::Browse;
@@ -186,6 +179,7 @@ void Table::Close() {
     }
     endScan();
     mInsert.reset();
+    mUpdate.reset();
     mByRowId.reset();
     mConn.reset();
     mState = DataSetState::Inactive;
@@ -229,6 +223,18 @@ void Table::buildOrder() {
                 break;
             }
     }
+    mInOrder.assign(mDef.fields.size(), 0);
+    for (const OrderCol& c : mOrder) mInOrder[size_t(c.field)] = 1;
+    for (bool reverse : {false, true}) {
+        QByteArray& s = mOrderSql[reverse];
+        s = " ORDER BY ";
+        for (const OrderCol& c : mOrder) {
+            s += colRef(c);
+            s += (c.desc != reverse) ? " DESC," : ",";
+        }
+        s += reverse ? "rowid DESC" : "rowid";
+    }
+    rangeChanged();
 }
 
 bool Table::hasIndex(const QString& indexName) const {
@@ -246,19 +252,14 @@ QStringList Table::IndexFieldNames() const {
 
 QByteArray Table::colRef(const OrderCol& c) const {
     if (c.field < 0) return "rowid";
-    QByteArray r = quoteId(mDef.fields[size_t(c.field)].name);
+    QByteArray r = size_t(c.field) < mQuoted.size() ? mQuoted[size_t(c.field)]
+                                                    : quoteId(mDef.fields[size_t(c.field)].name);
     if (c.noCase) r += " COLLATE CP932NC";
     return r;
 }
 
 QByteArray Table::orderBy(bool reverse) const {
-    QByteArray s = " ORDER BY ";
-    for (const OrderCol& c : mOrder) {
-        s += colRef(c);
-        s += (c.desc != reverse) ? " DESC," : ",";
-    }
-    s += reverse ? "rowid DESC" : "rowid";
-    return s;
+    return mOrderSql[reverse];
 }
 
 // Rows strictly (or not) after / before the key tuple in index order. NULL sorts first in an
@@ -366,8 +367,22 @@ int Table::rangeEqualPrefix() const {
     return int(p);
 }
 
+// Built once per range: every move within a range asks for it.
 QByteArray Table::rangeWhere(std::vector<Bind>& binds) const {
     if (!mRangeActive) return {};
+    if (!mRangeSqlValid) {
+        mRangeBinds.clear();
+        mRangeSql = buildRangeWhere(mRangeBinds);
+        mInRangeSql.clear();
+        if (!mRangeSql.isEmpty())
+            mInRangeSql = "SELECT 1 FROM " + mSqlTable + " WHERE rowid=? AND " + mRangeSql;
+        mRangeSqlValid = true;
+    }
+    binds.insert(binds.end(), mRangeBinds.begin(), mRangeBinds.end());
+    return mRangeSql;
+}
+
+QByteArray Table::buildRangeWhere(std::vector<Bind>& binds) const {
     const size_t p = size_t(rangeEqualPrefix());
     QByteArray s;
     for (size_t j = 0; j < p; ++j) {
@@ -459,42 +474,51 @@ void Table::keyOf(const QVariantList& values, Row& holder, std::vector<Bind>& ou
 void Table::readInto(sqlite3_stmt* st, Row& row) {
     const size_t n = mFields.size();
     row.cells.resize(n);
-    row.arena.resize(0);
     row.rowId = sqlite3_column_int64(st, 0);
     row.version = mConn->version();
-    row.readAt = steadyMs();
+    row.readAt = mConn->shared() ? steadyMs() : 0;  // only a shared file's Edit asks
+    // Through the column's value: one call into the statement per column, not three. Texts
+    // and blobs stay in the statement until the arena is sized for all of them at once.
+    thread_local std::vector<const char*> from;
+    from.resize(n);
+    qsizetype bytes = 0;
     for (size_t i = 0; i < n; ++i) {
         Cell& c = row.cells[i];
-        const int col = int(i) + 1;
-        switch (sqlite3_column_type(st, col)) {
+        sqlite3_value* v = sqlite3_column_value(st, int(i) + 1);
+        switch (sqlite3_value_type(v)) {
             case SQLITE_INTEGER:
                 c.kind = Cell::Int;
-                c.i = sqlite3_column_int64(st, col);
+                c.i = sqlite3_value_int64(v);
                 break;
             case SQLITE_FLOAT:
                 c.kind = Cell::Real;
-                c.d = sqlite3_column_double(st, col);
+                c.d = sqlite3_value_double(v);
                 break;
-            case SQLITE_TEXT: {
-                const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+            case SQLITE_TEXT:
+                from[i] = reinterpret_cast<const char*>(sqlite3_value_text(v));
                 c.kind = Cell::Text;
-                c.len = sqlite3_column_bytes(st, col);
-                c.off = int(row.arena.size());
-                row.arena.append(p, c.len);
+                c.len = sqlite3_value_bytes(v);
+                c.off = int(bytes);
+                bytes += c.len;
                 break;
-            }
-            case SQLITE_BLOB: {
-                const char* p = static_cast<const char*>(sqlite3_column_blob(st, col));
+            case SQLITE_BLOB:
+                from[i] = static_cast<const char*>(sqlite3_value_blob(v));
                 c.kind = Cell::Blob;
-                c.len = sqlite3_column_bytes(st, col);
-                c.off = int(row.arena.size());
-                row.arena.append(p, c.len);
+                c.len = sqlite3_value_bytes(v);
+                c.off = int(bytes);
+                bytes += c.len;
                 break;
-            }
             default:
                 c.kind = Cell::Null;
                 break;
         }
+    }
+    row.arena.resize(bytes);
+    char* out = row.arena.data();
+    for (size_t i = 0; i < n; ++i) {
+        const Cell& c = row.cells[i];
+        if ((c.kind == Cell::Text || c.kind == Cell::Blob) && c.len > 0)
+            std::memcpy(out + c.off, from[i], size_t(c.len));
     }
 }
 
@@ -696,9 +720,8 @@ bool Table::inRange(int64_t rowId) {
     c.kind = Cell::Int;
     c.i = rowId;
     binds.push_back({c, &mBuf.arena});
-    const QByteArray where = rangeWhere(binds);
-    if (where.isEmpty()) return true;  // a range on no fields holds every row
-    auto s = mConn->acquire("SELECT 1 FROM " + mSqlTable + " WHERE rowid=? AND " + where);
+    if (rangeWhere(binds).isEmpty()) return true;  // a range on no fields holds every row
+    auto s = mConn->acquire(mInRangeSql);
     bindValues(s->st, binds);
     return mConn->step(s->st, "range");
 }
@@ -782,6 +805,7 @@ void Table::putBack(const Place& p) {
         std::vector<Bind> unused;
         keyOf(p.rangeStart, mRangeStart, unused);
         keyOf(p.rangeEnd, mRangeEnd, unused);
+        rangeChanged();
         mRangeActive = true;
     }
     if (p.row.rowId == 0) {
@@ -943,6 +967,7 @@ void Table::SetRange(const QVariantList& startValues, const QVariantList& endVal
     std::vector<Bind> dummy;
     keyOf(startValues, mRangeStart, dummy);
     keyOf(endValues, mRangeEnd, dummy);
+    rangeChanged();
     mRangeStartValues = startValues;
     mRangeEndValues = endValues;
     mRangeActive = true;
@@ -1119,9 +1144,16 @@ void Table::Refresh() {
 
 // editing
 
-void Table::beginWrite() {
-    mConn->beforeWrite();
+void Table::beginWrite(Stmt* keep) {
+    mConn->beforeWrite(keep);
     if (mDb->InTransaction()) mDb->enlist(mConn);
+}
+
+// The row being edited keeps its place in the current order.
+bool Table::keysUnchanged() const {
+    for (size_t i = 0; i < mChanged.size(); ++i)
+        if (mChanged[i] && mInOrder[i]) return false;
+    return true;
 }
 
 void Table::Edit() {
@@ -1190,6 +1222,7 @@ void Table::Post() {
             throw AppError(u"Field '"_s + mDef.fields[i].name + u"' must have a value"_s);
     const bool inserting = mState == DataSetState::Insert;
     int64_t rowId = mRowId;
+    bool keep = false;
     if (inserting) {
         // Appends come in runs: the statement stays with the cursor, and the row buffer is
         // bound in place, since the statement is reset before the buffer can change.
@@ -1214,16 +1247,14 @@ void Table::Post() {
             c.i = rowId;
         }
     } else {
-        QByteArray sql;
+        // A walk that edits rows without moving them in its order goes on with its statement
+        // (SQLite keeps a scan valid across an update of the row it stands on), instead of
+        // seeking again from the key after every post.
+        keep = (mStepper || !mAhead.empty()) && mStepVersion == mConn->version() && keysUnchanged();
         std::vector<Bind> binds;
-        for (size_t i = 0; i < mFields.size(); ++i) {
-            if (!mChanged[i]) continue;
-            sql += sql.isEmpty() ? "UPDATE " + mSqlTable + " SET " : QByteArray(",");
-            sql += quoteId(mDef.fields[i].name) + "=?";
-            binds.push_back({mBuf.cells[i], &mBuf.arena});
-        }
-        if (!sql.isEmpty()) {
-            sql += " WHERE rowid=?";
+        for (size_t i = 0; i < mFields.size(); ++i)
+            if (mChanged[i]) binds.push_back({mBuf.cells[i], &mBuf.arena});
+        if (!binds.empty()) {
             Cell rid;
             rid.kind = Cell::Int;
             rid.i = mRowId;
@@ -1231,14 +1262,36 @@ void Table::Post() {
             // On a shared file the row must still hold what was read: the one statement checks
             // and writes under the file's write lock, so no other program's post is lost.
             const bool checked = mConn->shared();
-            if (checked) {
-                sql += mRowCheck;
+            if (checked)
                 for (const Cell& c : mOld.cells) binds.push_back({c, &mOld.arena});
+            // Runs of posts change the same fields: the statement stays with the cursor.
+            if (!mUpdate || mUpdateFields != mChanged || mUpdateChecked != checked) {
+                mUpdate.reset();
+                QByteArray sql;
+                for (size_t i = 0; i < mFields.size(); ++i) {
+                    if (!mChanged[i]) continue;
+                    sql += sql.isEmpty() ? "UPDATE " + mSqlTable + " SET " : QByteArray(",");
+                    sql += mQuoted[i] + "=?";
+                }
+                sql += " WHERE rowid=?";
+                if (checked) sql += mRowCheck;
+                mUpdate = mConn->acquire(sql);
+                mUpdateFields = mChanged;
+                mUpdateChecked = checked;
             }
-            auto s = mConn->acquire(sql);
-            bindValues(s->st, binds);
-            beginWrite();
-            mConn->step(s->st, "update");
+            sqlite3_stmt* st = mUpdate->st;
+            bindValues(st, binds);
+            beginWrite(keep ? mStepper.get() : nullptr);
+            {
+                struct Reset {
+                    sqlite3_stmt* st;
+                    ~Reset() {
+                        sqlite3_reset(st);
+                        sqlite3_clear_bindings(st);
+                    }
+                } reset{st};
+                mConn->step(st, "update");
+            }
             if (sqlite3_changes(mConn->db()) == 0) {
                 // Another cursor deleted the row meanwhile, or another program changed it.
                 if (checked && BookmarkValid({mRowId}))
@@ -1251,8 +1304,12 @@ void Table::Post() {
     mBuf.version = mConn->version();
     mState = DataSetState::Browse;
     mModified = false;
-    endScan();
-    if (inRange(rowId) && accept()) {
+    if (keep && accept()) {
+        // Still where the walk left it: the rows read ahead are as they were.
+        mStepVersion = mConn->version();
+        for (Row& r : mAhead) r.version = mStepVersion;
+        landOn(false, false);
+    } else if (endScan(), inRange(rowId) && accept()) {
         landOn(false, false);
     } else {
         // The row left the range or the filter: move on from where it stood, as the

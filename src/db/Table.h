@@ -262,12 +262,15 @@ class Table {
     void readInto(sqlite3_stmt* st, Row& row);
     static void bindValues(sqlite3_stmt* st, const std::vector<Bind>& binds);
     static void bindRow(sqlite3_stmt* st, const Row& row);
-    void beginWrite();
+    void beginWrite(Stmt* keep = nullptr);
+    bool keysUnchanged() const;
+    void rangeChanged() { mRangeSqlValid = false; }
 
     // SQL pieces; identifiers come from the definition only, values are bound
     QByteArray orderBy(bool reverse) const;
     QByteArray colRef(const OrderCol& c) const;
     QByteArray rangeWhere(std::vector<Bind>& binds) const;
+    QByteArray buildRangeWhere(std::vector<Bind>& binds) const;
     int rangeEqualPrefix() const;
     QByteArray tupleCond(const std::vector<OrderCol>& cols, const std::vector<Bind>& values,
                          bool after, bool strict, std::vector<Bind>& binds) const;
@@ -303,7 +306,19 @@ class Table {
     QByteArray mSqlTable;
     QByteArray mSelectHead;
     QByteArray mInsertSql;
-    QByteArray mRowCheck;  // " AND f IS ?" for every field: the row is as read
+    QByteArray mRowCheck;             // " AND f IS ?" for every field: the row is as read
+    std::vector<QByteArray> mQuoted;  // the field names as SQL identifiers
+    QByteArray mOrderSql[2];          // ORDER BY of the current index, forward and back
+    std::vector<uint8_t> mInOrder;    // per field: part of the current index
+    // The range condition and its values as last built; rebuilt after the range or the index
+    // changes.
+    mutable bool mRangeSqlValid = false;
+    mutable QByteArray mRangeSql, mInRangeSql;
+    mutable std::vector<Bind> mRangeBinds;
+    // The UPDATE of the last post, kept for the next post of the same fields.
+    std::unique_ptr<Stmt> mUpdate;
+    std::vector<bool> mUpdateFields;
+    bool mUpdateChecked = false;
     int mAutoIncField = -1;
     std::vector<std::unique_ptr<Field>> mFields;
     QHash<QString, int> mFieldIndex;

@@ -552,6 +552,38 @@ TEST_F(DbTest, BackwardWalkThatPostsEachRowVisitsEveryRowInReverseOrder) {
     EXPECT_EQ(keys(t), (QStringList{u"2/1"_s, u"2/5"_s, u"2/6"_s, u"2/8"_s}));
 }
 
+// A forward walk that posts every row goes on from the row it posted; what another cursor
+// changes ahead of the walk meanwhile is seen, and a row it deleted is not visited.
+TEST_F(DbTest, ForwardWalkThatPostsEachRowSeesAnotherCursorsChangesAhead) {
+    Table t(*db, u"M9MEISAI.DB"_s), other(*db, u"M9MEISAI.DB"_s);
+    t.Open();
+    for (int g = 1; g <= 8; ++g) add(t, u"A"_s, 1, g, u"a"_s, g);
+    add(t, u"A"_s, 2, 1, u"a"_s);
+    other.Open();
+    t.SetRange({u"A"_s, 1}, {u"A"_s, 1});
+    QStringList seen;
+    for (; !t.Eof(); t.Next()) {
+        const int gyo = t.FieldByName(u"fGyoNo"_s).AsInteger();
+        seen << QString::number(gyo) + t.FieldByName(u"fMei"_s).AsString();
+        t.Edit();
+        t.FieldByName(u"fMei"_s).SetAsString(u"w"_s);
+        t.FieldByName(u"fGen"_s).SetAsFloat(gyo * 10);
+        t.Post();
+        if (gyo == 3) {
+            ASSERT_TRUE(other.FindKey({u"A"_s, 1, 5}));
+            other.Edit();
+            other.FieldByName(u"fMei"_s).SetAsString(u"o"_s);
+            other.Post();
+            ASSERT_TRUE(other.FindKey({u"A"_s, 1, 6}));
+            other.Delete();
+        }
+    }
+    EXPECT_EQ(seen.join(u' '), u"1a 2a 3a 4a 5o 7a 8a"_s);
+    t.CancelRange();
+    EXPECT_EQ(walk(t, u"fMei"_s).join(u' '), u"w w w w w w w a"_s);
+    EXPECT_EQ(walk(t, u"fGen"_s).join(u' '), u"10 20 30 40 50 70 80 0"_s);
+}
+
 TEST_F(DbTest, IndexSwitchStaysOnTheRow) {
     Table t(*db, u"M9MEISAI.DB"_s);
     t.Open();

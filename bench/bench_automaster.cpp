@@ -12,6 +12,7 @@
 #include "data/QETbl.h"
 #include "editor/MisHost.h"
 #include "editor/QE50Mis.h"
+#include "support/BenchData.h"
 #include "support/BenchReport.h"
 
 using namespace qe;
@@ -81,16 +82,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     runs = 3;
     QTemporaryDir dir;
-    qputenv("QEVO_HOME", dir.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (dir.path() + u"/config"_s).toUtf8());
-    EnsureInstallDefaults();
-    auto dbm = std::make_unique<TFrmDbm>();
-    FrmDbm = dbm.get();
-    dbm->DataModuleCreate([] { return 5; });
-    if (dbm->Tag != 0) {
-        std::fprintf(stderr, "data module start failed: %d\n", dbm->Tag);
-        return 1;
-    }
+    auto dbm = StartDataModule(dir);
+    if (!dbm) return 1;
     appendRow(dbm->TblHme, {{u"fCD"_s, 1}, {u"fHinsyu"_s, 0}, {u"fMei"_s, u"鉄筋"_s}});
     dbm->TblDrv.Open();
     dbm->TblDrv.First();

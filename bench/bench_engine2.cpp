@@ -15,6 +15,7 @@
 #include "data/IEstimateContext.h"
 #include "data/QETbl.h"
 #include "db/Database.h"
+#include "support/BenchData.h"
 #include "support/BenchReport.h"
 
 using namespace qe;
@@ -174,16 +175,8 @@ std::vector<int> subtree(int root) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
-    qputenv("QEVO_HOME", dir.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (dir.path() + u"/config"_s).toUtf8());
-    EnsureInstallDefaults();
-    auto dbm = std::make_unique<TFrmDbm>();
-    FrmDbm = dbm.get();
-    dbm->DataModuleCreate([] { return 5; });
-    if (dbm->Tag != 0) {
-        std::fprintf(stderr, "data module start failed: %d\n", dbm->Tag);
-        return 1;
-    }
+    auto dbm = StartDataModule(dir);
+    if (!dbm) return 1;
     generate(*dbm);
     BenchWindow window(*dbm);
     SetCurrentEstimate(&window);

@@ -44,7 +44,7 @@ class Window : public IEstimateContext {
     db::Table& TblKbn() override { return mKbn; }
     db::Table& TblMLog() override { return mLog; }
     QStringList ZaiKNos() const override { return {}; }
-    EstimateEditorState editorState() const override { return {0, 1, u"メモ1"_s, u"メモ2"_s}; }
+    EstimateEditorState editorState() const override { return {0, 1, u"メモ1"_s, u"メモ2"_s, {}}; }
     std::vector<GridColumnState> gridColumns() const override { return {}; }
     QString BackUpFName() const override { return u"bench 0101_000000"_s; }
 

@@ -9,6 +9,7 @@
 #include "data/KinSet.h"
 #include "data/QETbl.h"
 #include "db/Database.h"
+#include "support/BenchData.h"
 #include "support/BenchReport.h"
 
 using namespace qe;
@@ -84,16 +85,8 @@ void totals(TFrmDbm& dbm) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
-    qputenv("QEVO_HOME", dir.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (dir.path() + u"/config"_s).toUtf8());
-    EnsureInstallDefaults();
-    auto dbm = std::make_unique<TFrmDbm>();
-    FrmDbm = dbm.get();
-    dbm->DataModuleCreate([] { return 5; });
-    if (dbm->Tag != 0) {
-        std::fprintf(stderr, "data module start failed: %d\n", dbm->Tag);
-        return 1;
-    }
+    auto dbm = StartDataModule(dir);
+    if (!dbm) return 1;
     generate(*dbm);
     totals(*dbm);
     bool up = true;

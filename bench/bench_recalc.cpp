@@ -24,6 +24,7 @@
 #include "editor/QE50Mis.h"
 #include "platform/ProgramFolder.h"
 #include "store/Qeio8.h"
+#include "support/BenchData.h"
 #include "support/BenchReport.h"
 
 using namespace qe;
@@ -223,16 +224,8 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    qputenv("QEVO_HOME", dir.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (dir.path() + u"/config"_s).toUtf8());
-    EnsureInstallDefaults();
-    auto dbm = std::make_unique<TFrmDbm>();
-    FrmDbm = dbm.get();
-    dbm->DataModuleCreate([] { return 5; });
-    if (dbm->Tag != 0) {
-        std::fprintf(stderr, "data module start failed: %d\n", dbm->Tag);
-        return 1;
-    }
+    auto dbm = StartDataModule(dir);
+    if (!dbm) return 1;
     QDir().mkpath(dir.path() + u"/bk"_s);
     gBackupDir = dir.path() + u"/bk/"_s;
 

@@ -52,7 +52,7 @@ class Window : public IEstimateContext {
     db::Table& TblKbn() override { return mKbn; }
     db::Table& TblMLog() override { return mLog; }
     QStringList ZaiKNos() const override { return {}; }
-    EstimateEditorState editorState() const override { return {0, 1, u"メモ1"_s, u"メモ2"_s}; }
+    EstimateEditorState editorState() const override { return {0, 1, u"メモ1"_s, u"メモ2"_s, {}}; }
     std::vector<GridColumnState> gridColumns() const override {
         return {{u"fMei"_s, 200, false, 0, 0, 0}, {u"fKin"_s, 90, true, 0, 0, 1}};
     }

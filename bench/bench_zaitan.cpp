@@ -17,6 +17,7 @@
 #include "editor/QE50Mis.h"
 #include "editor/ZaiTanHen.h"
 #include "store/Qeio8.h"
+#include "support/BenchData.h"
 #include "support/BenchReport.h"
 
 using namespace qe;
@@ -143,16 +144,8 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    qputenv("QEVO_HOME", dir.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (dir.path() + u"/config"_s).toUtf8());
-    EnsureInstallDefaults();
-    auto dbm = std::make_unique<TFrmDbm>();
-    FrmDbm = dbm.get();
-    dbm->DataModuleCreate([] { return 5; });
-    if (dbm->Tag != 0) {
-        std::fprintf(stderr, "data module start failed: %d\n", dbm->Tag);
-        return 1;
-    }
+    auto dbm = StartDataModule(dir);
+    if (!dbm) return 1;
     TFrmMis* w = newWindow(*dbm);
     const QString misNo = w->Name();
     generate(*dbm, misNo);

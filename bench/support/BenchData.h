@@ -1,0 +1,27 @@
+// The engine benchmarks all start alike: a fresh program folder with the data module on it.
+#pragma once
+#include <QTemporaryDir>
+#include <cstdio>
+#include <memory>
+
+#include "data/QETbl.h"
+
+namespace qe::bench {
+
+// dir must outlive the data module. nullptr, after a message, when the module does not start.
+inline std::unique_ptr<TFrmDbm> StartDataModule(const QTemporaryDir& dir) {
+    qputenv("QEVO_HOME", dir.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (dir.path() + QStringLiteral("/config")).toUtf8());
+    EnsureInstallDefaults();
+    auto dbm = std::make_unique<TFrmDbm>();
+    FrmDbm = dbm.get();
+    dbm->DataModuleCreate([] { return 5; });
+    if (dbm->Tag != 0) {
+        std::fprintf(stderr, "data module start failed: %d\n", dbm->Tag);
+        FrmDbm = nullptr;
+        return nullptr;
+    }
+    return dbm;
+}
+
+}  // namespace qe::bench

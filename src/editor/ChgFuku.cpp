@@ -9,6 +9,7 @@
 #include "data/FukuPrice.h"
 #include "data/QETbl.h"
 #include "editor/QE50Mis.h"
+#include "widgets/ButtonRow.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -24,14 +25,10 @@ TFrChgFuku::TFrChgFuku(TFrmMis& window) : QDialog(&window), mWindow(window) {
     for (QRadioButton* r : RgTanItems) g->addWidget(r);
     RgTanItems[0]->setChecked(true);
     v->addWidget(RgTan);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
     Button1 = new QPushButton(u"OK"_s, this);
     Button2 = new QPushButton(u"ｷｬﾝｾﾙ"_s, this);
     Button1->setDefault(true);
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
-    v->addLayout(buttons);
+    v->addLayout(ButtonRow(Button1, Button2));
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 }

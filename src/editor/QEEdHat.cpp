@@ -18,6 +18,7 @@
 #include "editor/QEHani.h"
 #include "platform/Msg.h"
 #include "platform/TextMatch.h"
+#include "widgets/ButtonRow.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace qe;
@@ -50,14 +51,6 @@ QHBoxLayout* rangeRow(const QString& caption, QLineEdit* first, QLineEdit* last,
         if (last->text().trimmed().isEmpty())
             last->setText(QString::number(ShownLineCount(window)));
     });
-    return row;
-}
-
-QHBoxLayout* buttonRow(QPushButton* ok, QPushButton* cancel) {
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    row->addWidget(ok);
-    row->addWidget(cancel);
     return row;
 }
 
@@ -127,7 +120,7 @@ TFrEdHat::TFrEdHat(TFrmMis& window) : QDialog(&window), mWindow(window) {
     Button2 = new QPushButton(u"OK"_s);
     Button2->setDefault(true);
     Button1 = new QPushButton(u"ｷｬﾝｾﾙ"_s);
-    v->addLayout(buttonRow(Button2, Button1));
+    v->addLayout(ButtonRow(Button2, Button1));
 
     if (FrmDbm) {
         mHat = std::make_unique<db::TableScope>(FrmDbm->TblHat, QString());
@@ -204,7 +197,7 @@ TFrEdTanStr::TFrEdTanStr(TFrmMis& window) : QDialog(&window), mWindow(window) {
     Button2 = new QPushButton(u"OK"_s);
     Button2->setDefault(true);
     Button1 = new QPushButton(u"ｷｬﾝｾﾙ"_s);
-    v->addLayout(buttonRow(Button2, Button1));
+    v->addLayout(ButtonRow(Button2, Button1));
     connect(Button2, &QPushButton::clicked, this,
             [this] { runGuarded([this] { Button2Click(); }); });
     connect(Button1, &QPushButton::clicked, this, &QDialog::reject);
@@ -257,7 +250,7 @@ TFrHinHen1::TFrHinHen1(TFrmMis& window) : QDialog(&window), mWindow(window) {
     Button1 = new QPushButton(u"OK"_s);
     Button1->setDefault(true);
     Button2 = new QPushButton(u"ｷｬﾝｾﾙ"_s);
-    v->addLayout(buttonRow(Button1, Button2));
+    v->addLayout(ButtonRow(Button1, Button2));
     connect(CkAll, &QCheckBox::clicked, this, [this] { CkAllClick(); });
     connect(Button1, &QPushButton::clicked, this,
             [this] { runGuarded([this] { Button1Click(); }); });

@@ -12,6 +12,7 @@
 #include "db/TableScope.h"
 #include "editor/QE50Mis.h"
 #include "platform/Msg.h"
+#include "widgets/ButtonRow.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace qe;
@@ -85,14 +86,6 @@ QHBoxLayout* rangeRow(QLabel* label, QLineEdit* first, QLineEdit* last) {
     return row;
 }
 
-QHBoxLayout* buttonRow(QPushButton* ok, QPushButton* cancel) {
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    row->addWidget(ok);
-    row->addWidget(cancel);
-    return row;
-}
-
 }  // namespace
 
 // ---- TFrmHani1 ----
@@ -118,7 +111,7 @@ TFrmHani1::TFrmHani1(TFrmMis& window) : QDialog(&window) {
     Button1 = new QPushButton(u"OK"_s);
     Button1->setDefault(true);
     Button2 = new QPushButton(u"ｷｬﾝｾﾙ"_s);
-    v->addLayout(buttonRow(Button1, Button2));
+    v->addLayout(ButtonRow(Button1, Button2));
     connect(Button1, &QPushButton::clicked, this,
             [this] { runGuarded([this] { Button1Click(); }); });
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
@@ -181,7 +174,7 @@ TFrmHani0::TFrmHani0(QWidget* owner) : QDialog(owner) {
     Button1 = new QPushButton(u"OK"_s);
     Button1->setDefault(true);
     Button2 = new QPushButton(u"ｷｬﾝｾﾙ"_s);
-    mBody->addLayout(buttonRow(Button1, Button2));
+    mBody->addLayout(ButtonRow(Button1, Button2));
     connect(CbAll1, &QCheckBox::clicked, this, [this] { CbAll1Click(); });
     connect(Button1, &QPushButton::clicked, this,
             [this] { runGuarded([this] { Button1Click(); }); });

@@ -1,4 +1,5 @@
 #include "editor/Saikeisan.h"
+#include "widgets/ButtonRow.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -31,14 +32,10 @@ TFrSai1::TFrSai1(QWidget* parent) : QDialog(parent) {
         g->addWidget(r);
     }
     v->addWidget(group);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
     Button1 = new QPushButton(u"OK"_s, this);
     Button2 = new QPushButton(u"ｷｬﾝｾﾙ"_s, this);
     Button1->setDefault(true);
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
-    v->addLayout(buttons);
+    v->addLayout(ButtonRow(Button1, Button2));
     connect(CbFuku1, &QCheckBox::toggled, this, [this] { CbFuku1Click(); });
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);

@@ -81,7 +81,7 @@ QString Currency::toString() const {
 
 namespace qe {
 
-Currency CommaStrToCurr(QStringView text) {
+std::optional<Currency> ParseCommaNumber(QStringView text) {
     QByteArray plain;
     plain.reserve(text.size());
     int digits = 0, points = 0;
@@ -93,19 +93,23 @@ Currency CommaStrToCurr(QStringView text) {
         else if (c == u'.')
             ++points;
         else if (!(c == u'-' && plain.isEmpty()))
-            return {};
+            return std::nullopt;
         plain.append(char(c));
     }
-    if (plain.isEmpty()) return {};
-    if (digits == 0 || points > 1) return {};
+    if (plain.isEmpty()) return std::nullopt;
+    if (digits == 0 || points > 1) return std::nullopt;
     // The C-locale reading whatever the machine's locale; the scaling is exact in the long
     // double, so the product is rounded once.
     bool ok = false;
     const double value = plain.toDouble(&ok);
-    if (!ok) return {};
+    if (!ok) return std::nullopt;
     const long double scaled = std::nearbyintl(static_cast<long double>(value) * 10000.0L);
-    if (!(scaled >= -0x1p63L && scaled < 0x1p63L)) return {};
+    if (!(scaled >= -0x1p63L && scaled < 0x1p63L)) return std::nullopt;
     return Currency::fromRaw(int64_t(scaled));
+}
+
+Currency CommaStrToCurr(QStringView text) {
+    return ParseCommaNumber(text).value_or(Currency());
 }
 
 }  // namespace qe

@@ -5,6 +5,7 @@
 #include <QStringView>
 #include <compare>
 #include <cstdint>
+#include <optional>
 
 namespace qe {
 
@@ -49,5 +50,7 @@ class Currency {
 // ("12a", "1.2.3", "--5") and a value beyond the 64-bit range give 0. Never throws. The
 // reports and the exports of the material summary share it.
 Currency CommaStrToCurr(QStringView text);
+// The same reading, with nothing for an empty text or one that is not a plain number.
+std::optional<Currency> ParseCommaNumber(QStringView text);
 
 }  // namespace qe

@@ -128,16 +128,6 @@ bool numberType(db::FieldType t) {
            t == FieldType::Money || t == FieldType::AutoInc;
 }
 
-// A displayed number read back exactly, or nothing when the text is not a plain number.
-std::optional<Currency> shownNumber(const QString& text) {
-    QString plain = text;
-    plain.remove(u',');
-    bool ok = false;
-    const Currency v = Currency::parse(plain, &ok);
-    if (!ok || plain.isEmpty() || plain.trimmed() != plain) return std::nullopt;
-    return v;
-}
-
 // The mask that shows a number as the grid showed it: grouped when the text was, with as many
 // decimals as it had.
 QString shownMask(const QString& text) {
@@ -293,7 +283,7 @@ bool TZaiExport::ExportXls(xls::Book& book) {
             const int r = int(row) + 1, c = int(i);
             // A number stays a number that Excel shows as the grid did.
             if (!textColumn(cols[i].column))
-                if (const auto n = shownNumber(v)) {
+                if (const auto n = ParseCommaNumber(v)) {
                     sheet->SetCell(r, c, n->toDouble(), format(shownMask(v)));
                     continue;
                 }

@@ -45,11 +45,12 @@ QString floatText(double d) {
     return QString::number(d, 'g', 15);
 }
 
+// The conversion errors of a value read or converted outside a field's own setting.
 [[noreturn]] void notFloat(const QString& s) {
-    throw AppError(u"'"_s + s + u"' is not a valid floating point value"_s);
+    throw AppError(u"'%1' は浮動小数点数ではありません"_s.arg(s));
 }
 [[noreturn]] void notInteger(const QString& s) {
-    throw AppError(u"'"_s + s + u"' is not a valid integer value"_s);
+    throw AppError(u"'%1' は整数ではありません"_s.arg(s));
 }
 
 }  // namespace
@@ -222,14 +223,14 @@ void Field::SetAsString(const QString& value) {
                  s.startsWith(u'N', Qt::CaseInsensitive) || s == u"0"_s)
             SetAsBoolean(false);
         else
-            throw AppError(u"'"_s + s + u"' is not a valid boolean value for field '"_s +
-                           mDef.name + u"'"_s);
+            throw AppError(u"'%1' はフィールド '%2' の値として有効な論理値ではありません"_s.arg(
+                s, mLabel));
         return;
     }
     if (isInt(mDef.type)) {
         bool ok = false;
         const qint64 v = s.toLongLong(&ok);
-        if (!ok) notInteger(s);
+        if (!ok) notFieldInteger(s);
         SetAsLargeInt(v);
         return;
     }
@@ -248,7 +249,7 @@ void Field::SetAsString(const QString& value) {
             SetAsDateTime(toTDateTime(dt));
             return;
         }
-        throw AppError(u"'"_s + s + u"' is not a valid date and time"_s);
+        throw AppError(u"'%1' は有効な日付と時刻ではありません"_s.arg(s));
     }
     bool ok = false;
     const double d = s.toDouble(&ok);
@@ -263,19 +264,14 @@ void Field::SetAsLargeInt(qint64 value) {
     }
     Table::Cell c;
     if (isInt(mDef.type) || mDef.type == FieldType::Logical) {
-        if (mDef.type == FieldType::Short && (value < -32768 || value > 32767))
-            throw AppError(QString::number(value) + u" is not a valid value for field '"_s +
-                           mDef.name + u"'. The allowed range is -32768 to 32767"_s);
-        if (mDef.type == FieldType::LongInt &&
-            (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()))
-            throw AppError(QString::number(value) + u" is not a valid value for field '"_s +
-                           mDef.name + u"'"_s);
+        checkRange(value);
         c.kind = Table::Cell::Int;
         c.i = mDef.type == FieldType::Logical ? (value != 0) : value;
     } else if (mDef.type == FieldType::Blob) {
         SetAsString(QString::number(value));
         return;
     } else {
+        checkRange(double(value));
         c.kind = Table::Cell::Real;
         c.d = double(value);
     }
@@ -288,10 +284,11 @@ void Field::SetAsFloat(double value) {
         return;
     }
     if (isInt(mDef.type) || mDef.type == FieldType::Logical) {
-        if (!std::isfinite(value)) notInteger(floatText(value));
+        if (!std::isfinite(value)) notFieldInteger(floatText(value));
         SetAsLargeInt(std::llround(value));
         return;
     }
+    if (!isDate(mDef.type)) checkRange(value);
     Table::Cell c;
     c.kind = Table::Cell::Real;
     c.d = value;
@@ -362,6 +359,44 @@ void Field::SetValue(const QVariant& value) {
             SetAsString(value.toString());
             break;
     }
+}
+
+// ---- rules set by the screens ----
+
+void Field::CheckRequired() const {
+    if (mRequired && IsNull()) throw AppError(u"フィールド '%1' の値が必要です"_s.arg(mLabel));
+}
+
+[[noreturn]] void Field::notFieldInteger(const QString& text) const {
+    throw AppError(u"'%1' はフィールド '%2' の値として有効な整数値ではありません"_s.arg(text, mLabel));
+}
+
+// An integer field without a range of its own keeps to what its type can hold.
+void Field::checkRange(qint64 value) const {
+    qint64 lo = 0, hi = 0;
+    if (mMin != 0 || mMax != 0) {
+        lo = qint64(std::ceil(mMin));
+        hi = qint64(std::floor(mMax));
+    } else if (mDef.type == FieldType::Short) {
+        lo = -32768;
+        hi = 32767;
+    } else if (mDef.type == FieldType::LongInt) {
+        lo = std::numeric_limits<int>::min();
+        hi = std::numeric_limits<int>::max();
+    } else {
+        return;
+    }
+    if (value >= lo && value <= hi) return;
+    throw AppError(u"%1 はフィールド '%2' の値として有効ではありません。有効な範囲は %3 から %4 までです"_s
+                       .arg(QString::number(value), mLabel, QString::number(lo),
+                            QString::number(hi)));
+}
+
+void Field::checkRange(double value) const {
+    if (mMin == 0 && mMax == 0) return;
+    if (value >= mMin && value <= mMax) return;
+    throw AppError(u"%1 はフィールド '%2' の値として有効ではありません。有効な範囲は %3 から %4 までです"_s
+                       .arg(floatText(value), mLabel, floatText(mMin), floatText(mMax)));
 }
 
 QString Field::textFor(bool display) const {

@@ -301,6 +301,10 @@ bool TableModel::setData(const QModelIndex& index, const QVariant& value, int ro
     Field* f = fieldOf(index.column());
     if (!f) return false;
     try {
+        // An editor left open on another row hands back its text when the cursor moves away
+        // (a row appended by code): unchanged, it must not pull the cursor back.
+        if (index.row() != CurrentRow() && value.toString() == data(index, Qt::EditRole).toString())
+            return true;
         if (!GotoRow(index.row())) return false;
         // An editor that closes with the text it was given changes nothing.
         if (!mTable.Editing() && value.toString() == f->Text()) return true;

@@ -2,6 +2,7 @@
 // the unit master.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCompleter>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -156,6 +157,20 @@ TEST_F(NavigatorTest, ColumnsGiveHintsPickListsAndLookups) {
     auto* choices = qobject_cast<QStringListModel*>(mGrid->InplaceEditor()->completer()->model());
     ASSERT_NE(choices, nullptr);
     EXPECT_EQ(choices->stringList(), (QStringList{u"m"_s, u"kg"_s}));
+    mGrid->CommitEditor();
+
+    // The ellipsis button of a column runs its command from the cell editor.
+    int runs = 0;
+    std::vector<GridColumn> cols = mGrid->Columns();
+    cols[0].onEllipsis = [&runs] { ++runs; };
+    mGrid->SetColumns(cols);
+    mGrid->setCurrentIndex(mModel->index(1, 0));
+    mGrid->edit(mModel->index(1, 0));
+    ASSERT_NE(mGrid->InplaceEditor(), nullptr);
+    const QList<QAction*> actions = mGrid->InplaceEditor()->actions();
+    ASSERT_EQ(actions.size(), 1);
+    actions.front()->trigger();
+    EXPECT_EQ(runs, 1);
 }
 
 }  // namespace qe::test

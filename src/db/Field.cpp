@@ -50,17 +50,19 @@ QString floatText(double d) {
     throw AppError(text + u" is not a valid value for field '"_s + def.name + u"'"_s);
 }
 
-// The text of a number for a text field of `def.size` characters. The digits before the point
-// must fit, or the range error is raised: a number is never cut. Decimals that do not fit are
-// rounded to the ones that do, as the field can hold no more.
+// The text of a number for a text field of `def.size` characters: plain decimals, never an
+// exponent. The digits before the point must fit, or the range error is raised: a number is
+// never cut. Decimals that do not fit are rounded to the ones that do (15 at most), as the
+// field can hold no more.
 QString numberTextFor(const FieldDef& def, double value) {
-    QString text = floatText(value);
-    if (def.type != FieldType::Alpha || def.size <= 0 || text.size() <= def.size) return text;
-    if (!std::isfinite(value) || text.contains(u'e')) outOfRange(def, text);
-    const qsizetype point = text.indexOf(u'.');
-    if (point < 0 || point > def.size) outOfRange(def, text);
-    const int decimals = std::max<int>(0, def.size - int(point) - 1);
-    QString rounded = QString::number(value, 'f', decimals);
+    const QString text = floatText(value);
+    if (def.type != FieldType::Alpha || def.size <= 0) return text;
+    if (!text.contains(u'e') && text.size() <= def.size) return text;
+    if (!std::isfinite(value)) outOfRange(def, text);
+    const int whole = int(QString::number(std::trunc(std::fabs(value)), 'f', 0).size()) +
+                      (value < 0 ? 1 : 0);
+    if (whole > def.size) outOfRange(def, text);
+    QString rounded = QString::number(value, 'f', std::clamp(def.size - whole - 1, 0, 15));
     if (rounded.contains(u'.')) {
         while (rounded.endsWith(u'0')) rounded.chop(1);
         if (rounded.endsWith(u'.')) rounded.chop(1);

@@ -42,10 +42,7 @@ class Field {
     QVariant Value() const;      // null: an invalid QVariant
 
     // Setters need the edit or insert state. An alpha text is cut to the field's CP932 size
-    // at a character boundary; a number is never cut: one whose digits before the point do not
-    // fit an alpha field raises the range error (AppError) and the field keeps its value
-    // (SetAsFloat rounds away decimals the field has no room for; SetAsCurrency and
-    // SetAsInteger refuse any text that does not fit). OnValidate runs with the new value in place; a throw from it
+    // at a character boundary. OnValidate runs with the new value in place; a throw from it
     // (SilentAbort or any error) puts the old value back and passes on.
     void SetAsString(const QString& value);
     void SetAsInteger(int value) { SetAsLargeInt(value); }

@@ -124,14 +124,14 @@ TEST_F(MeisaiCalc, LinkToAMissingItemGetsOnlyItsOwnAmounts) {
 }
 
 // fKin holds 15 characters: the one number writer stores what fits and refuses the rest whole,
-// decimals included.
+// decimals included. (Sixteen whole digits are beyond the currency range itself.)
 TEST_F(MeisaiCalc, TheNumberWriterStoresWhatFitsAndRefusesTheRest) {
     struct Case {
         const char16_t* value;
         bool fits;
     };
     const Case cases[] = {
-        {u"12345678901234", true},    {u"123456789012345", true},  {u"1234567890123456", false},
+        {u"12345678901234", true},    {u"123456789012345", true},  {u"123456789012345.5", false},
         {u"-12345678901234", true},   {u"-123456789012345", false}, {u"1234567890.1234", true},
         {u"12345678901.1234", false}, {u"0.0001", true},           {u"-0.5", true},
     };

@@ -336,6 +336,7 @@ const NumberCase kNumbers[] = {
     {Writer::Float, -1234567890, u"-1234567890"},
     {Writer::Float, -12345678901, nullptr},
     {Writer::Float, 1e15, nullptr},
+    {Writer::Float, 1e-7, u"0.0000001"},
     {Writer::Float, 12345678.25, u"12345678.25"},
     {Writer::Float, 123456789.75, u"123456789.8"},
     {Writer::Float, 1234567890.75, u"1234567891"},

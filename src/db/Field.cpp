@@ -1,6 +1,7 @@
 #include "db/Field.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -43,6 +44,32 @@ double toTDateTime(const QDateTime& dt) {
 // The shortest text that reads back as the same double (15 significant digits at most).
 QString floatText(double d) {
     return QString::number(d, 'g', 15);
+}
+
+[[noreturn]] void outOfRange(const FieldDef& def, const QString& text) {
+    throw AppError(text + u" is not a valid value for field '"_s + def.name + u"'"_s);
+}
+
+// The text of a number for a text field of `def.size` characters: plain decimals, never an
+// exponent. The digits before the point must fit, or the range error is raised: a number is
+// never cut. Decimals that do not fit are rounded to the ones that do (15 at most), as the
+// field can hold no more.
+QString numberTextFor(const FieldDef& def, double value) {
+    const QString text = floatText(value);
+    if (def.type != FieldType::Alpha || def.size <= 0) return text;
+    if (!text.contains(u'e') && text.size() <= def.size) return text;
+    if (!std::isfinite(value)) outOfRange(def, text);
+    const int whole = int(QString::number(std::trunc(std::fabs(value)), 'f', 0).size()) +
+                      (value < 0 ? 1 : 0);
+    if (whole > def.size) outOfRange(def, text);
+    QString rounded = QString::number(value, 'f', std::clamp(def.size - whole - 1, 0, 15));
+    if (rounded.contains(u'.')) {
+        while (rounded.endsWith(u'0')) rounded.chop(1);
+        if (rounded.endsWith(u'.')) rounded.chop(1);
+    }
+    if (rounded == u"-0"_s) rounded = u"0"_s;
+    if (rounded.size() > def.size) outOfRange(def, text);
+    return rounded;
 }
 
 // The conversion errors of a value read or converted outside a field's own setting.
@@ -259,7 +286,10 @@ void Field::SetAsString(const QString& value) {
 
 void Field::SetAsLargeInt(qint64 value) {
     if (isText(mDef.type)) {
-        SetAsString(QString::number(value));
+        const QString text = QString::number(value);
+        if (mDef.type == FieldType::Alpha && mDef.size > 0 && text.size() > mDef.size)
+            outOfRange(mDef, text);
+        SetAsString(text);
         return;
     }
     Table::Cell c;
@@ -280,7 +310,7 @@ void Field::SetAsLargeInt(qint64 value) {
 
 void Field::SetAsFloat(double value) {
     if (isText(mDef.type) || mDef.type == FieldType::Blob) {
-        SetAsString(floatText(value));
+        SetAsString(numberTextFor(mDef, value));
         return;
     }
     if (isInt(mDef.type) || mDef.type == FieldType::Logical) {
@@ -297,7 +327,11 @@ void Field::SetAsFloat(double value) {
 
 void Field::SetAsCurrency(Currency value) {
     if (isText(mDef.type)) {
-        SetAsString(value.toString());
+        // Exact amounts: a text that does not fit is refused whole, decimals included.
+        const QString text = value.toString();
+        if (mDef.type == FieldType::Alpha && mDef.size > 0 && text.size() > mDef.size)
+            outOfRange(mDef, text);
+        SetAsString(text);
         return;
     }
     SetAsFloat(value.toDouble());

@@ -15,6 +15,10 @@ namespace {
 constexpr int kMaxRows = 1048576;
 constexpr int kMaxCols = 16384;
 
+// The file's border numbers.
+constexpr uint8_t kBorderThin = 1, kBorderMedium = 2, kBorderDashed = 3,
+                  kBorderHair = 7, kBorderMediumDashed = 8;
+
 void checkCell(int row, int col) {
     if (row < 0 || row >= kMaxRows || col < 0 || col >= kMaxCols)
         throw AppError(u"Cell %1,%2 lies outside a worksheet"_s.arg(row).arg(col));
@@ -32,6 +36,12 @@ void take(std::optional<T>& into, const std::optional<T>& from) {
 }
 
 }  // namespace
+
+uint8_t BorderStyle(int lineStyle, int weight) {
+    if (lineStyle == 2) return weight >= 3 ? kBorderMediumDashed : kBorderDashed;
+    if (weight <= 1) return kBorderHair;
+    return weight == 2 ? kBorderThin : kBorderMedium;
+}
 
 void CellFormat::MergeFrom(const CellFormat& later) {
     take(numberFormat, later.numberFormat);
@@ -107,12 +117,35 @@ void Sheet::Format(const Range& range, const CellFormat& fmt) {
         }
 }
 
+void Sheet::BorderAround(const Range& range, uint8_t style) {
+    checkRange(range);
+    CellFormat f;
+    f.borderTop = style;
+    Format({range.firstRow, range.firstCol, range.firstRow, range.lastCol}, f);
+    f = {};
+    f.borderBottom = style;
+    Format({range.lastRow, range.firstCol, range.lastRow, range.lastCol}, f);
+    f = {};
+    f.borderLeft = style;
+    Format({range.firstRow, range.firstCol, range.lastRow, range.firstCol}, f);
+    f = {};
+    f.borderRight = style;
+    Format({range.firstRow, range.lastCol, range.lastRow, range.lastCol}, f);
+}
+
 void Sheet::Merge(const Range& range) {
     checkRange(range);
-    for (const Range& m : mMerges)
-        if (m.firstRow <= range.lastRow && range.firstRow <= m.lastRow &&
-            m.firstCol <= range.lastCol && range.firstCol <= m.lastCol)
+    for (int r = range.firstRow; r <= range.lastRow; ++r) {
+        const auto row = mMergedSpans.find(r);
+        if (row == mMergedSpans.end()) continue;
+        // The span starting at or before the range's last column is the only one that can
+        // reach into it.
+        auto it = row->second.upper_bound(range.lastCol);
+        if (it != row->second.begin() && std::prev(it)->second >= range.firstCol)
             throw AppError(u"Merged cell ranges overlap"_s);
+    }
+    for (int r = range.firstRow; r <= range.lastRow; ++r)
+        mMergedSpans[r][range.firstCol] = range.lastCol;
     mMerges.push_back(range);
 }
 

@@ -585,7 +585,7 @@ void TExcelWriter::writeRegistrationNo(xls::Sheet& first) {
 }
 
 void TExcelWriter::Build(xls::Book& book) {
-    if (!mLayout) throw AppError(u"The layout %1 cannot be written."_s.arg(mOptions.paper));
+    if (!mLayout) throw AppError(u"この用紙の種類はまだ出力できません。"_s);
     mPage = 1;
     mHeading = {};
     {

@@ -524,6 +524,12 @@ TEST_F(EstimateWorkbookTest, ANumberThatDoesNotReadStopsWithoutAFile) {
     EXPECT_THROW(TExcelWriter(dbm(), est->misNo(), layout(1)).ExportFile(file()), SilentAbort);
     EXPECT_EQ(messages.texts(), QStringList{u"\r\n工事項目 0 の 2 行目の数値が読めません。"_s});
     EXPECT_EQ(readAll(file()), QByteArray("old workbook"));
+    // A layout without its record is refused before anything is written.
+    est->setLine(0, 2, {{u"fMSu"_s, u"1"_s}});
+    for (const int paper : {2, 3, 4, 6, 8})
+        EXPECT_THROW(TExcelWriter(dbm(), est->misNo(), layout(paper)).ExportFile(file(u"x.xlsx"_s)),
+                     AppError);
+    EXPECT_FALSE(QFile::exists(file(u"x.xlsx"_s)));
 }
 
 TEST_F(EstimateWorkbookTest, MoreBreaksThanASheetHoldsAreRefused) {

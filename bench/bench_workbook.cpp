@@ -16,6 +16,7 @@
 #include "db/Database.h"
 #include "db/Table.h"
 #include "excel/ExpExl.h"
+#include "platform/CodePage.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
 #include "support/BenchReport.h"
@@ -83,11 +84,19 @@ void baseline(const QString& dbFile, const QString& fileName) {
     if (sqlite3_open_v2(QFile::encodeName(dbFile).constData(), &db, SQLITE_OPEN_READONLY,
                         nullptr) != SQLITE_OK)
         std::abort();
+    sqlite3_create_collation(
+        db, "CP932", SQLITE_UTF8, nullptr, [](void*, int la, const void* a, int lb, const void* b) {
+            return compareCp932Utf8(static_cast<const char*>(a), la, static_cast<const char*>(b),
+                                    lb, false);
+        });
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db,
-                       "SELECT fMei, fMSu, fTani, fMTan, fKin, fBikou FROM M9MEISAI "
-                       "WHERE fMisNo = ?1 AND fKouNo = ?2 ORDER BY fGyoNo",
-                       -1, &st, nullptr);
+    if (sqlite3_prepare_v2(db,
+                           "SELECT fMei, fMSu, fTani, fMTan, fKin, fBikou FROM M9MEISAI "
+                           "WHERE fMisNo = ?1 AND fKouNo = ?2 ORDER BY fGyoNo",
+                           -1, &st, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "%s\n", sqlite3_errmsg(db));
+        std::abort();
+    }
     lxw_workbook* wb = workbook_new(QFile::encodeName(fileName).constData());
     lxw_worksheet* ws = workbook_add_worksheet(wb, "Sheet1");
     auto fmt = [&](const char* mask, bool box) {

@@ -49,15 +49,18 @@ void put(xls::Sheet& s, int row, int col, const QString& text) {
 // A number as the display mask shows it; one that rounds to 0 leaves the cell empty.
 void number(xls::Sheet& s, int row, int col, Currency value, int decimals) {
     if (col <= 0) return;
-    const xls::ShownNumber n = xls::RoundShown(value.toDouble(), decimals);
+    const xls::ShownNumber n = xls::RoundShown(value, decimals);
     if (n.value == 0) {
         s.Clear(row - 1, col - 1);
         return;
     }
+    static const std::vector<xls::CellFormat> masks = [] {
+        std::vector<xls::CellFormat> m(5);
+        for (int d = 0; d < 5; ++d) m[size_t(d)].numberFormat = xls::GroupedMask(d);
+        return m;
+    }();
     s.SetNumber(row - 1, col - 1, n.value);
-    xls::CellFormat f;
-    f.numberFormat = xls::GroupedMask(n.decimals);
-    s.Format(range(row, col, row, col), f);
+    s.Format(range(row, col, row, col), masks[size_t(n.decimals)]);
 }
 
 void fontSize(xls::Sheet& s, const xls::Range& r, double size) {

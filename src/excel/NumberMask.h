@@ -4,6 +4,8 @@
 #pragma once
 #include <QString>
 
+#include "platform/Currency.h"
+
 namespace qe::xls {
 
 struct ShownNumber {
@@ -13,6 +15,8 @@ struct ShownNumber {
 
 // value rounded to at most maxDecimals (0 to 4) as the display masks round it.
 ShownNumber RoundShown(double value, int maxDecimals);
+// The same for an exact amount, without a detour through text.
+ShownNumber RoundShown(Currency value, int maxDecimals);
 
 // The cell mask of a value with so many decimals: grouped, "#,##0.0" or, without the forced
 // digit, "#,###.#".

@@ -43,6 +43,36 @@ uint8_t BorderStyle(int lineStyle, int weight) {
     return weight == 2 ? kBorderThin : kBorderMedium;
 }
 
+size_t CellFormatHash::operator()(const CellFormat& f) const {
+    size_t h = 0;
+    auto mix = [&h](size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
+    auto opt = [&](const auto& o) {
+        if (o)
+            mix(std::hash<std::decay_t<decltype(*o)>>{}(*o) + 1);
+        else
+            mix(0);
+    };
+    auto text = [&](const std::optional<QString>& o) { mix(o ? qHash(*o) + 1 : 0); };
+    text(f.numberFormat);
+    text(f.fontName);
+    opt(f.fontSize);
+    opt(f.bold);
+    opt(f.italic);
+    opt(f.underline);
+    opt(f.fontColor);
+    opt(f.fillColor);
+    mix(f.hAlign ? size_t(*f.hAlign) + 1 : 0);
+    mix(f.vAlign ? size_t(*f.vAlign) + 1 : 0);
+    opt(f.wrap);
+    opt(f.shrink);
+    opt(f.borderTop);
+    opt(f.borderBottom);
+    opt(f.borderLeft);
+    opt(f.borderRight);
+    opt(f.locked);
+    return h;
+}
+
 void CellFormat::MergeFrom(const CellFormat& later) {
     take(numberFormat, later.numberFormat);
     take(fontName, later.fontName);
@@ -203,6 +233,7 @@ int Sheet::ColumnCount(int row) const {
 
 Book::Book() {
     mFormats.emplace_back();
+    mFormatIds.emplace(mFormats.back(), 0);
 }
 
 Book::~Book() = default;
@@ -219,14 +250,15 @@ Sheet& Book::AddSheet(const QString& name) {
 }
 
 int Book::intern(const CellFormat& fmt) {
-    for (size_t i = 0; i < mFormats.size(); ++i)
-        if (mFormats[i] == fmt) return int(i);
+    if (const auto it = mFormatIds.find(fmt); it != mFormatIds.end()) return it->second;
     mFormats.push_back(fmt);
-    return int(mFormats.size() - 1);
+    const int id = int(mFormats.size() - 1);
+    mFormatIds.emplace(fmt, id);
+    return id;
 }
 
 int Book::merged(int base, int op) {
-    const auto key = std::make_pair(base, op);
+    const uint64_t key = uint64_t(uint32_t(base)) << 32 | uint32_t(op);
     if (const auto it = mMergeCache.find(key); it != mMergeCache.end()) return it->second;
     CellFormat f = mFormats[size_t(base)];
     f.MergeFrom(mFormats[size_t(op)]);

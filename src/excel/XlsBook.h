@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -40,6 +41,10 @@ struct CellFormat {
     // The attributes later sets win over this format's.
     void MergeFrom(const CellFormat& later);
     bool operator==(const CellFormat&) const = default;
+};
+
+struct CellFormatHash {
+    size_t operator()(const CellFormat& f) const;
 };
 
 // A cell's value: empty, a number, a text or a truth value.
@@ -188,7 +193,8 @@ class Book {
 
     std::vector<std::unique_ptr<Sheet>> mSheets;
     std::vector<CellFormat> mFormats;
-    std::map<std::pair<int, int>, int> mMergeCache;  // (base, applied) -> result
+    std::unordered_map<CellFormat, int, CellFormatHash> mFormatIds;
+    std::unordered_map<uint64_t, int> mMergeCache;  // (base, applied) -> result
 };
 
 }  // namespace qe::xls

@@ -113,10 +113,18 @@ struct Writer {
         defaultFontSize = s.DefaultFontSize();
         // Merges first: they blank their cells, and the values and formats written after them
         // then stand in the cells.
-        for (const Range& m : s.Merges())
+        for (const Range& m : s.Merges()) {
             check(worksheet_merge_range(ws, lxw_row_t(m.firstRow), lxw_col_t(m.firstCol),
-                                        lxw_row_t(m.lastRow), lxw_col_t(m.lastCol), "",
-                                        format(formatId(s, m.firstRow, m.firstCol))));
+                                        lxw_row_t(m.lastRow), lxw_col_t(m.lastCol), "", nullptr));
+            // A cell of the merge that the book leaves bare takes the top-left's format; the
+            // others are written below with their own.
+            lxw_format* top = format(formatId(s, m.firstRow, m.firstCol));
+            if (!top) continue;
+            for (int r = m.firstRow; r <= m.lastRow; ++r)
+                for (int c = m.firstCol; c <= m.lastCol; ++c)
+                    if (formatId(s, r, c) == 0 && empty(s.Value(r, c)))
+                        check(worksheet_write_blank(ws, lxw_row_t(r), lxw_col_t(c), top));
+        }
         for (int r = 0; r < s.RowCount(); ++r)
             for (int c = 0; c < s.ColumnCount(r); ++c) {
                 const CellValue* v = s.Value(r, c);

@@ -11,6 +11,7 @@
 #include "data/CalcFields.h"
 #include "data/QETbl.h"
 #include "excel/ExpExl.h"
+#include "excel/NumberMask.h"
 #include "excel/XlsBook.h"
 #include "platform/CodePage.h"
 #include "platform/Msg.h"
@@ -151,6 +152,30 @@ TEST_F(EstimateWorkbookTest, SettingsReadKeepsDefaultsForMissingOrMalformedLines
         EXPECT_EQ(o.mMoji[2], QString::fromUtf16(c.moji3)) << at;
     }
     EXPECT_EQ(LoadExpExlSettings(file(u"none.dat"_s)), ExpExlOptions{});
+}
+
+TEST(ExpExlHelpers, NumbersRoundAsTheMasksAndShowTheirOwnDecimals) {
+    struct Case {
+        const char16_t* value;
+        int decimals;
+        double shown;
+        int shownDecimals;
+    };
+    const Case cases[] = {{u"1000.25", 1, 1000.3, 1}, {u"-1000.25", 1, -1000.3, 1},
+                          {u"2.675", 2, 2.68, 2},     {u"12.5", 3, 12.5, 1},
+                          {u"3", 3, 3, 0},            {u"0.0004", 3, 0, 0},
+                          {u"99.96", 1, 100, 0},      {u"1234.5", 0, 1235, 0}};
+    for (const Case& c : cases) {
+        const Currency v = Currency::parse(QString::fromUtf16(c.value));
+        for (const xls::ShownNumber n : {xls::RoundShown(v, c.decimals),
+                                         xls::RoundShown(v.toDouble(), c.decimals)}) {
+            EXPECT_DOUBLE_EQ(n.value, c.shown) << QString::fromUtf16(c.value).toStdString();
+            EXPECT_EQ(n.decimals, c.shownDecimals) << QString::fromUtf16(c.value).toStdString();
+        }
+    }
+    EXPECT_EQ(xls::GroupedMask(0), u"#,##0"_s);
+    EXPECT_EQ(xls::GroupedMask(3), u"#,##0.000"_s);
+    EXPECT_EQ(xls::GroupedMask(2, false), u"#,###.##"_s);
 }
 
 TEST(ExpExlHelpers, TaxRateTextAndLengths) {

@@ -29,6 +29,7 @@
 #include "platform/Msg.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RegistryStore.h"
+#include "shell/EnterKeyHook.h"
 #include "shell/IconTable.h"
 #include "shell/QE50drv.h"
 #include "shell/QESpr.h"
@@ -429,6 +430,7 @@ void TFrmMain::FormCreate() {
     action(u"MIGide2"_s)->setEnabled(!autoG && mGuideFactories[1] != nullptr);
 
     DisplayKakeKu();
+    qe::InstallEnterKeyHook(this);
     qe::setFieldHelpSink([this](const QString& inputHelp, const QString& keyHelp) {
         SetPanelText(0, inputHelp);
         SetPanelText(1, keyHelp);

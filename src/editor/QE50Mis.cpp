@@ -332,6 +332,8 @@ void TFrmMis::PgcMisChange() {
                 Tree1->topLevelItem(0)->setText(0, misNo2);
         }
         DsrMeiStateChange();
+        // The lines page is for typing lines: the keyboard goes to the grid.
+        if (isVisible()) DBGrd1->setFocus();
     } else if (mCurrentPage == 2) {
         ZaiPageShown();
         misHost().SetPanelText(0, {});

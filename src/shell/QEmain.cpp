@@ -605,7 +605,11 @@ void TFrmMain::GuideItemClick(int guide) {
         return;
     }
     createGuide(g);
-    if (mGuides[g]) mGuides[g]->window()->show();
+    if (!mGuides[g]) return;
+    // A guide is shown beside the typing, not in its place: the keyboard stays where it was.
+    QWidget* window = mGuides[g]->window();
+    window->setAttribute(Qt::WA_ShowWithoutActivating);
+    window->show();
 }
 
 QRect qe::OntoAvailableScreen(const QRect& r, const QList<QRect>& available) {

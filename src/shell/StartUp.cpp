@@ -54,6 +54,9 @@ int RunProgram(QApplication& app, const StartUpHooks& hooks) {
         main.showMaximized();
         splash.reset();
         FrmSpr = nullptr;
+        // The program gives its window the keyboard itself: a bare X server has no window
+        // manager to do it.
+        main.activateWindow();
         code = hooks.runLoop ? hooks.runLoop() : app.exec();
     }
     return code;

@@ -159,7 +159,9 @@ TEST_F(LineKeysTest, EnterMovesAsTheWindowsStateAsks) {
         EXPECT_EQ(w->LastKey, c.lastKey) << c.name;
         EXPECT_EQ(field(*w), QString::fromUtf16(c.landsOn)) << c.name;
         EXPECT_EQ(posted(*w, 0), c.rowsAfter) << c.name;
-        if (c.tableForm && !c.inserting) EXPECT_EQ(w->TblMei().State(), db::DataSetState::Insert);
+        if (c.tableForm && !c.inserting) {
+            EXPECT_EQ(w->TblMei().State(), db::DataSetState::Insert);
+        }
         w->errIX = 999;
         delete w;
     }

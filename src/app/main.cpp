@@ -10,10 +10,12 @@
 
 int main(int argc, char** argv) {
     using namespace Qt::Literals::StringLiterals;
+    qe::useJapaneseSystemLocale();
     qe::QEApplication app(argc, argv);
     qe::installMessageBoxPresenter();
     qe::loadJapaneseTranslations(app);
     qe::setUpIconThemes();
+    QApplication::setWindowIcon(qe::ProgramIcon());
     QFont font(u"IPAPGothic"_s);
     font.setPointSize(9);
     QApplication::setFont(font);

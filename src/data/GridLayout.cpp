@@ -167,12 +167,12 @@ bool ReadGridPattern(const QString& fileName, std::vector<PatternColumn>& column
     QFile file(fileName);
     if (!file.exists()) return false;
     if (!file.open(QIODevice::ReadOnly))
-        throw AppError(u"Cannot open file \"%1\". %2"_s.arg(fileName, file.errorString()));
+        throw AppError(u"ファイル \"%1\" を開けません。%2"_s.arg(fileName, file.errorString()));
     QByteArray record(kPatternRecordSize, '\0');
     for (;;) {
         const qint64 n = file.read(record.data(), kPatternRecordSize);
         if (n < 0)
-            throw AppError(u"Cannot read file \"%1\". %2"_s.arg(fileName, file.errorString()));
+            throw AppError(u"ファイル \"%1\" を読み込めません。%2"_s.arg(fileName, file.errorString()));
         // A last record cut short reads as zeros, as a record read past the end would.
         if (n == 0) break;
         if (n < kPatternRecordSize) std::fill(record.begin() + n, record.end(), '\0');
@@ -208,10 +208,10 @@ QByteArray EncodeGridPattern(const std::vector<PatternColumn>& columns) {
 void WriteGridPattern(const QString& fileName, const std::vector<PatternColumn>& columns) {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
-        throw AppError(u"Cannot create file \"%1\". %2"_s.arg(fileName, file.errorString()));
+        throw AppError(u"ファイル \"%1\" を作成できません。%2"_s.arg(fileName, file.errorString()));
     const QByteArray bytes = EncodeGridPattern(columns);
     if (file.write(bytes) != bytes.size() || !file.commit())
-        throw AppError(u"Cannot write file \"%1\". %2"_s.arg(fileName, file.errorString()));
+        throw AppError(u"ファイル \"%1\" に書き込めません。%2"_s.arg(fileName, file.errorString()));
 }
 
 // ---- layout rows ----
@@ -298,9 +298,10 @@ void WriteRows(db::Database& prv, const QString& key, int pattern,
     deleteFrom(t, key, pattern, no);
 }
 
-void LoadIniFile(db::Database& prv, const QString& key, const QString& fileName, int pattern) {
-    std::vector<PatternColumn> file;
-    if (!ReadGridPattern(fileName, file) || file.empty()) return;
+namespace {
+
+void writePattern(db::Database& prv, const QString& key, int pattern,
+                  const std::vector<PatternColumn>& file) {
     std::vector<GridColumnState> columns;
     columns.reserve(file.size());
     for (const PatternColumn& p : file) {
@@ -314,6 +315,21 @@ void LoadIniFile(db::Database& prv, const QString& key, const QString& fileName,
         columns.push_back(c);
     }
     WriteRows(prv, key, pattern, columns);
+}
+
+}  // namespace
+
+void LoadIniFile(db::Database& prv, const QString& key, const QString& fileName, int pattern) {
+    std::vector<PatternColumn> file;
+    if (!ReadGridPattern(fileName, file) || file.empty()) return;
+    writePattern(prv, key, pattern, file);
+}
+
+void LoadIniFileOrDefaults(db::Database& prv, const QString& key, const QString& fileName,
+                           int pattern) {
+    std::vector<PatternColumn> file;
+    if (!ReadGridPattern(fileName, file) || file.empty()) file = DefaultGridPattern(pattern);
+    writePattern(prv, key, pattern, file);
 }
 
 void FixData500(db::Database& prv, const QString& key) {

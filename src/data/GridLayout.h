@@ -76,6 +76,10 @@ void WriteRows(db::Database& prv, const QString& key, int pattern,
 // LoadGridIniData: the columns of the pattern file replace the rows of (key, pattern); nothing
 // happens when the file does not exist or names no column.
 void LoadIniFile(db::Database& prv, const QString& key, const QString& fileName, int pattern);
+// The pattern's file as LoadIniFile reads it; a pattern without a file (or with an empty one)
+// gets the default columns, as a missing pattern file is no error.
+void LoadIniFileOrDefaults(db::Database& prv, const QString& key, const QString& fileName,
+                           int pattern);
 // FixGridData500: when (key, 3, 1) exists, the pattern-1 rows are deleted and the pattern-3
 // rows become pattern 1 with their numbers.
 void FixData500(db::Database& prv, const QString& key);

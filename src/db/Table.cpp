@@ -1168,7 +1168,7 @@ void Table::Edit() {
     // it was read: the edit starts from what is stored.
     const bool reread = mBuf.version != mConn->version() ||
                         (mConn->shared() && steadyMs() - mBuf.readAt > kFreshMs);
-    if (reread && !loadByRowId(mRowId)) throw AppError(u"Record/Key deleted."_s);
+    if (reread && !loadByRowId(mRowId)) throw AppError(u"レコードまたはキーが削除されています。"_s);
     mOld = mBuf;
     mChanged.assign(mFields.size(), false);
     mModified = false;
@@ -1295,7 +1295,7 @@ void Table::Post() {
                 // Another cursor deleted the row meanwhile, or another program changed it.
                 if (checked && BookmarkValid({mRowId}))
                     throw RowChanged(QFileInfo(mConn->path()).fileName());
-                throw AppError(u"Record/Key deleted."_s);
+                throw AppError(u"レコードまたはキーが削除されています。"_s);
             }
         }
     }

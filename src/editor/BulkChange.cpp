@@ -28,11 +28,11 @@ QPointer<TFrmMis>& owner() {
 void copyOver(const QString& from, const QString& to) {
     QFile in(from);
     if (!in.open(QIODevice::ReadOnly))
-        throw AppError(u"Cannot open file \"%1\". %2"_s.arg(from, in.errorString()));
+        throw AppError(u"ファイル \"%1\" を開けません。%2"_s.arg(from, in.errorString()));
     const QByteArray bytes = in.readAll();
     QSaveFile out(to);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-        throw AppError(u"Cannot create file \"%1\". %2"_s.arg(to, out.errorString()));
+        throw AppError(u"ファイル \"%1\" を作成できません。%2"_s.arg(to, out.errorString()));
 }
 
 // Items ordered deepest first, so that a child's totals are final before its parent's are
@@ -90,7 +90,7 @@ namespace qe {
 // ---- the scope ----
 
 BulkChange::BulkChange(TFrmMis& window, unsigned options) : mWindow(window), mOptions(options) {
-    if (!FrmDbm) throw AppError(u"The data module is not running"_s);
+    if (!FrmDbm) throw AppError(u"データモジュールが起動していません。"_s);
     window.PostPendingEdits();
     {
         const CurrentEstimateScope current(&window);

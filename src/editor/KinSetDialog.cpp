@@ -642,7 +642,16 @@ void TFrHinFnd::show(const LinePos& hit) {
         mWindow.SetMeisai(hit.kouNo);
     }
     mWindow.TblMei().Locate(u"fMisNo;fKouNo;fGyoNo"_s, {mWindow.Name(), hit.kouNo, hit.gyoNo});
-    if (mWindow.DBGrd1) mWindow.DBGrd1->clearSelection();
+    // The line found is the one selected, and the only one.
+    if (TQEGrid* grid = mWindow.DBGrd1) {
+        grid->clearSelection();
+        const QModelIndex at = grid->currentIndex();
+        if (at.isValid())
+            grid->selectionModel()->select(at, grid->Editing()
+                                                   ? QItemSelectionModel::Select
+                                                   : QItemSelectionModel::Select |
+                                                         QItemSelectionModel::Rows);
+    }
 }
 
 // ---- zero-line options ----

@@ -19,6 +19,7 @@
 #include "editor/QE50Mis_p.h"
 #include "platform/CodePage.h"
 #include "platform/Msg.h"
+#include "widgets/FocusReturn.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace qe;
@@ -51,6 +52,7 @@ namespace qe {
 
 void IMisHost::SetPanelText(int, const QString&) {}
 int IMisHost::RunModal(QDialog& dialog) {
+    const FocusReturn back;
     return dialog.exec();
 }
 QString IMisHost::MemoTitle(int tab) const {
@@ -302,9 +304,10 @@ void TFrmMis::PgcMisChanging(int leaving) {
         if (mTblKen.Editing()) mTblKen.Post();
         if (mTblMem.Editing()) mTblMem.Post();
     } else if (leaving == 1 && mTblMei.Editing()) {
-        // An inserted line without a code is dropped.
+        // An untouched inserted line is dropped; a typed one without a code is refused by
+        // the post and keeps the page.
         const QString code = mTblMei.FieldByName(u"fHinCD"_s).AsString().trimmed();
-        if (mTblMei.State() != db::DataSetState::Insert || !code.isEmpty())
+        if (mTblMei.State() != db::DataSetState::Insert || !code.isEmpty() || mTblMei.Modified())
             mTblMei.Post();
         else
             mTblMei.Cancel();
@@ -329,6 +332,8 @@ void TFrmMis::PgcMisChange() {
                 Tree1->topLevelItem(0)->setText(0, misNo2);
         }
         DsrMeiStateChange();
+        // The lines page is for typing lines: the keyboard goes to the grid.
+        if (isVisible()) DBGrd1->setFocus();
     } else if (mCurrentPage == 2) {
         ZaiPageShown();
         misHost().SetPanelText(0, {});

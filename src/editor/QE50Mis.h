@@ -539,6 +539,7 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     std::vector<RowColors> mRowColors;
     void loadRowColors();
     void setDesignedColumns();
+    void rowNumberColors(qe::GridColumn& column) const;
     int mSkipDepth = 0;
     int mPatItem = 0;  // the checked item of MnMeiPat
     int mCurrentMemoTab = 0;

@@ -53,6 +53,13 @@ void TFrmMis::wireCommands() {
     WireMenuItem(u"MnMEdit"_s, [this] { MnMEditClick(); });
     WireMenuItem(u"MnPEdit2"_s, [this] { MnMEditClick(); });
     connect(K1, &QMenu::aboutToShow, this, [this] { runGuarded([this] { K1Click(); }); });
+    // The states hold while the menu is open; the shortcuts Ctrl+U and Ctrl+D reach the
+    // commands, which check for themselves.
+    connect(K1, &QMenu::aboutToHide, this, [this] {
+        for (const char16_t* n : {u"MnUeKai", u"MnSitaKai"})
+            mMenuItems.at(QString::fromUtf16(n))->setEnabled(true);
+    });
+    mMenuItems.at(u"MnHSet"_s)->setEnabled(bool(misEngine().ChoosePrintHeader));
     // The condition-name chooser comes with the condition-name master.
     if (misEngine().ChooseConditionNames) {
         WireMenuItem(u"MnJyo"_s, [this] { MnJyoClick(); });
@@ -89,10 +96,13 @@ void TFrmMis::K1Click() {
         {u"MnURL1", hasLines},
         {u"MnMEdit", linePropsAllowed()},
         {u"MnTou", hani && code >= 1000},
-        {u"MnHSet", linesPage},
+        // Offered once the print-heading chooser exists.
+        {u"MnHSet", linesPage && bool(misEngine().ChoosePrintHeader)},
         {u"MnLayout", linesPage && shownItem != 0},
         {u"MnUeKai", linesPage && browsing && shownItem > 0},
-        {u"MnSitaKai", linesPage && browsing && tableForm() && code >= 1 && code <= 999},
+        // Outside table-form input as the tool button, which stands for row-select browsing.
+        {u"MnSitaKai",
+         linesPage && browsing && (tableForm() || wEditFLG == 0) && code >= 1 && code <= 999},
         {u"MnDEdit", browsing},
         {u"MnKuri", invoice},
         {u"MnZaiTan", page == 2 && BtnTan1 && BtnTan1->isEnabled()},

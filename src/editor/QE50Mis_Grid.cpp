@@ -164,9 +164,17 @@ void TFrmMis::setDesignedColumns() {
         c.titleAlign = GridTitleAlign(p.field);
         c.rightAligned = numericColumn(p.field);
         c.imeHints = hiraganaColumn(p.field) ? Qt::ImhNone : Qt::ImhPreferLatin;
+        if (p.field == u"fGyoNo"_s) rowNumberColors(c);
         columns.push_back(c);
     }
     DBGrd1->SetColumns(std::move(columns));
+}
+
+// The row-number column in the settings' colours, whichever way the columns were made.
+void TFrmMis::rowNumberColors(GridColumn& c) const {
+    c.fontColor = settingInt(u"fGyoFColor"_s, clWhite);
+    c.color = settingInt(u"fGyoBColor"_s, clMaroon);
+    c.bold = settingBool(u"fGyoBold"_s);
 }
 
 // Display labels of the line fields: the kinds' names, with the expense classes named in the
@@ -417,9 +425,6 @@ QAction* TFrmMis::MenuItem(const QString& name) const {
 // ---- columns ----
 
 bool TFrmMis::CreateMeiGrid(int pattern) {
-    const int gyoF = settingInt(u"fGyoFColor"_s, clWhite);
-    const int gyoB = settingInt(u"fGyoBColor"_s, clMaroon);
-    const bool gyoBold = settingBool(u"fGyoBold"_s);
     const std::vector<GridColumnState> rows = grid::ReadRows(FrmDbm->DbPrv, Name(), pattern);
     if (rows.empty()) return false;
     const bool taxIncl = mTblKen.FieldByName(u"fZSyori"_s).AsString().trimmed() == u"3"_s;
@@ -437,11 +442,7 @@ bool TFrmMis::CreateMeiGrid(int pattern) {
         c.fontColor = r.fontColor;
         c.rightAligned = numericColumn(r.fieldName);
         c.imeHints = hiraganaColumn(r.fieldName) ? Qt::ImhNone : Qt::ImhPreferLatin;
-        if (r.fieldName == u"fGyoNo"_s) {
-            c.fontColor = gyoF;
-            c.color = gyoB;
-            c.bold = gyoBold;
-        }
+        if (r.fieldName == u"fGyoNo"_s) rowNumberColors(c);
         columns.push_back(c);
     }
     DBGrd1->SetColumns(std::move(columns));
@@ -602,7 +603,7 @@ void TFrmMis::MnPat0Click(int item) {
     mPatItem = item;
     const int pattern = item == 0 ? 1 : item + 10;
     if (pattern > 10 && !grid::HasRows(FrmDbm->DbPrv, Name(), pattern))
-        grid::LoadIniFile(FrmDbm->DbPrv, Name(),
+        grid::LoadIniFileOrDefaults(FrmDbm->DbPrv, Name(),
                           QDir(iniDir()).filePath(GridPatternFileName(pattern)), pattern);
     CreateMeiGrid(GetMeisaiPattern());
     SetTeikaGridHeader();
@@ -611,8 +612,8 @@ void TFrmMis::MnPat0Click(int item) {
 
 void TFrmMis::MnMeiPatIniClick() {
     const int pattern = GetMeisaiPattern();
-    grid::LoadIniFile(FrmDbm->DbPrv, Name(), QDir(iniDir()).filePath(GridPatternFileName(pattern)),
-                      pattern);
+    grid::LoadIniFileOrDefaults(FrmDbm->DbPrv, Name(),
+                                QDir(iniDir()).filePath(GridPatternFileName(pattern)), pattern);
     CreateMeiGrid(pattern);
     SetTeikaGridHeader();
     if (pattern != 4 && mTblKen.FieldByName(u"fZSyori"_s).AsString().trimmed() == u"3"_s)
@@ -747,6 +748,19 @@ bool TFrmMis::DBGrd1KeyDown(QKeyEvent& k) {
             }
             return false;
         }
+        const auto mods = k.modifiers() & ~Qt::KeypadModifier;
+        if (key == Qt::Key_Right && mods == Qt::NoModifier) {
+            MnSitaKaiClick();
+            return true;
+        }
+        if (key == Qt::Key_Left && mods == Qt::NoModifier) {
+            MnUeKaiClick();
+            return true;
+        }
+        if (key == Qt::Key_Delete && mods == Qt::ControlModifier) {
+            if (!mTblMei.IsEmpty()) SelMeisaiDelete(true);
+            return true;
+        }
         if (key == Qt::Key_Insert) {
             wEditFLG = 1;
             InsGyoNo = int16_t(std::max(0, mMeiModel->CurrentRow()) + 1);
@@ -758,6 +772,11 @@ bool TFrmMis::DBGrd1KeyDown(QKeyEvent& k) {
         return false;
     }
     if (DBGrd1->SelectedField() == u"fHinCD"_s && CodeColumnKey(key)) return true;
+    if (key == Qt::Key_Delete && (k.modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
+        if (tableForm() && mTblMei.State() == db::DataSetState::Browse && !mTblMei.IsEmpty())
+            SelMeisaiDelete(true);
+        return true;
+    }
     if (key == Qt::Key_Insert) {
         if (tableForm() && mTblMei.State() == db::DataSetState::Browse) {
             InsGyoNo = int16_t(std::max(0, mMeiModel->CurrentRow()) + 1);
@@ -766,6 +785,9 @@ bool TFrmMis::DBGrd1KeyDown(QKeyEvent& k) {
         return true;  // otherwise swallowed
     }
     if (key == Qt::Key_Down && tableForm() && !mTblMei.Editing()) {
+        // A cell editor's text belongs to the line it stands on, before a new line begins.
+        DBGrd1->CommitEditor();
+        if (mTblMei.Editing()) return false;  // the grid posts the line and moves on
         const int count = lineCount();
         if (count > 0 && mMeiModel->CurrentRow() == count - 1) {
             InsGyoNo = int16_t(count + 1);

@@ -154,7 +154,20 @@ void TFrmMis::TblMeiBeforePost() {
     const int code = mis::TextToInt(codeText);
     if (code > 1000) TakeOver.clear();
     if (t.State() == db::DataSetState::Insert && codeText.isEmpty()) {
-        t.Cancel();
+        if (!t.Modified()) {
+            t.Cancel();
+            throw SilentAbort{};
+        }
+        // A line that holds what the user typed is never dropped without a word: it stays
+        // in edit and the cursor goes to the code.
+        Msg::warning(u"\r\nコードが入力されていません。明細行を登録するには「コード」を入力してください。"_s);
+        if (DBGrd1) {
+            const int column = DBGrd1->FindColumn(u"fHinCD"_s);
+            if (column >= 0) {
+                errIX = column;
+                DBGrd1->SetSelectedIndex(column);
+            }
+        }
         throw SilentAbort{};
     }
     // The price rules stay detached only while the line is completed; the guard puts them
@@ -415,6 +428,7 @@ void TFrmMis::TblMeiAfterPost() {
             DBGrd1->SetEditing(false);
             showFieldHelp(38);
         }
+        DBGrd1->setFocus();  // the tree's selection moved, the typing goes on in the grid
         return;
     }
     if (TreeSetFlg) {
@@ -467,7 +481,13 @@ void TFrmMis::FlushBackupCopy() {
 }
 
 void TFrmMis::TblMeiAfterInsert() {
-    if (DBGrd1) DBGrd1->SetSelectedIndex(DBGrd1->FindColumn(u"fHinCD"_s));
+    if (!DBGrd1) return;
+    // The code column's mode is chosen on entering it, also when the cursor already stands
+    // there, so that a new line reads a number the same way whichever way it was begun.
+    const int code = DBGrd1->FindColumn(u"fHinCD"_s);
+    const bool there = code >= 0 && DBGrd1->SelectedIndex() == code;
+    DBGrd1->SetSelectedIndex(code);
+    if (there) DBGrd1ColEnter();
 }
 
 void TFrmMis::TblMeiAfterCancel() {

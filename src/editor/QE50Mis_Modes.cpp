@@ -62,22 +62,8 @@ void TFrmMis::MnFuEditClick() {
     mMenuItems.at(u"MnMeiPatIni"_s)->setEnabled(!on);
     if (on && !grid::HasRows(FrmDbm->DbPrv, Name(), 4)) {
         const QString iniDir = FrmDbm->DbIni.Path();
-        grid::LoadIniFile(FrmDbm->DbPrv, Name(), QDir(iniDir).filePath(GridPatternFileName(4)), 4);
-        if (!grid::HasRows(FrmDbm->DbPrv, Name(), 4)) {
-            // No pattern file either: the pattern's designed columns.
-            std::vector<GridColumnState> columns;
-            for (const PatternColumn& p : DefaultGridPattern(4)) {
-                GridColumnState c;
-                c.fieldName = p.field;
-                c.width = p.width;
-                c.readOnly = GridFieldReadOnly(p.field);
-                c.color = kColumnColor;
-                c.fontColor = kColumnFontColor;
-                c.titleAlign = GridTitleAlign(p.field);
-                columns.push_back(c);
-            }
-            grid::WriteRows(FrmDbm->DbPrv, Name(), 4, columns);
-        }
+        grid::LoadIniFileOrDefaults(FrmDbm->DbPrv, Name(),
+                                    QDir(iniDir).filePath(GridPatternFileName(4)), 4);
     }
     CreateMeiGrid(GetMeisaiPattern());
     SetTeikaGridHeader();

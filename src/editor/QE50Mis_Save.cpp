@@ -16,6 +16,7 @@
 #include "editor/QE50Mis_p.h"
 #include "platform/DateTime.h"
 #include "platform/Msg.h"
+#include "platform/Trash.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace qe;
@@ -53,7 +54,7 @@ QString gDialogFileName;
 
 // The previous version of a replaced file goes to the trash, as the shell's delete did.
 bool trashOrDelete(const QString& fileName) {
-    if (QFile::moveToTrash(fileName)) return true;
+    if (MoveToTrash(fileName)) return true;
     return QFile::remove(fileName);
 }
 
@@ -133,8 +134,9 @@ bool TFrmMis::readOnlyFile(const QString& fileName) const {
 
 void TFrmMis::postPendingRows() {
     if (mTblMei.Editing()) {
-        // An inserted line without a code is dropped.
-        if (mTblMei.State() == db::DataSetState::Insert &&
+        // An untouched inserted line is dropped; one with typed text but no code is refused
+        // by the post, so the command stops rather than lose it.
+        if (mTblMei.State() == db::DataSetState::Insert && !mTblMei.Modified() &&
             mTblMei.FieldByName(u"fHinCD"_s).AsString().trimmed().isEmpty())
             mTblMei.Cancel();
         else

@@ -31,6 +31,18 @@ QString sliceMark(const ZaiChartSlice& s, Currency total) {
     return s.label + u' ' + FormatFloat(u"##0.# %", pct);
 }
 
+// A horizontal bar shaded as a cylinder lying along it: dark at the rims, lit just above the
+// middle, whatever the bar's size.
+QBrush cylinder(const QColor& color) {
+    QLinearGradient g(0, 0, 0, 1);
+    g.setCoordinateMode(QGradient::ObjectBoundingMode);
+    g.setColorAt(0.0, color.darker(170));
+    g.setColorAt(0.35, color.lighter(150));
+    g.setColorAt(0.5, color);
+    g.setColorAt(1.0, color.darker(200));
+    return QBrush(g);
+}
+
 }  // namespace
 
 TFrmChr::TFrmChr(const ZaiChartData& data, QWidget* owner) : QDialog(owner) {
@@ -89,10 +101,12 @@ TFrmChr::TFrmChr(const ZaiChartData& data, QWidget* owner) : QDialog(owner) {
         material->setObjectName(u"Series2"_s);
         *material << data.material.toDouble();
         material->setColor(Qt::red);
+        material->setBrush(cylinder(Qt::red));
         auto* expense = new QBarSet(data.expenseLabel);
         expense->setObjectName(u"Series3"_s);
         *expense << data.expense.toDouble();
         expense->setColor(QColor(0, 128, 0));
+        expense->setBrush(cylinder(QColor(0, 128, 0)));
         bars->append(material);
         bars->append(expense);
     }

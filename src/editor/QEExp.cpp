@@ -322,7 +322,7 @@ void TFrmExp::InOutStrGrd(int16_t mode) {
 }
 
 TEstimateExport TFrmExp::exporter() const {
-    if (!FrmDbm) throw AppError(u"The data module is not running"_s);
+    if (!FrmDbm) throw AppError(u"データモジュールが起動していません。"_s);
     TEstimateExport e(*FrmDbm, mEstimate.misNo(), Settings(), mCover);
     e.status = [](const QString& text) { misHost().SetPanelText(4, text); };
     return e;

@@ -44,7 +44,7 @@ void TFrmExp2::InOutSettings(int16_t mode) {
 }
 
 TPurchaseOrderExport TFrmExp2::exporter() const {
-    if (!FrmDbm) throw AppError(u"The data module is not running"_s);
+    if (!FrmDbm) throw AppError(u"データモジュールが起動していません。"_s);
     return TPurchaseOrderExport(*FrmDbm, Estimate().misNo(), Settings(), mGrid, Cover());
 }
 

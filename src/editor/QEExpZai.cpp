@@ -28,7 +28,7 @@ TFrmExp3::TFrmExp3(QWidget* owner, IEstimateContext& estimate, CoverTexts cover,
 }
 
 TZaiExport TFrmExp3::exporter() const {
-    if (!FrmDbm) throw AppError(u"The data module is not running"_s);
+    if (!FrmDbm) throw AppError(u"データモジュールが起動していません。"_s);
     return TZaiExport(*FrmDbm, Estimate().misNo(), Settings(), mGrid, Cover(), mKouLabel);
 }
 

@@ -190,7 +190,7 @@ void TFrInpMei::ImportLines() {
     WaitCursor wait;
     const QStringList lines = ReadCsvLines(mFileName);
     if (s.start.toInt() > lines.size()) return;  // nothing to read: the dialog stays open
-    if (!FrmDbm) throw AppError(u"The data module is not running"_s);
+    if (!FrmDbm) throw AppError(u"データモジュールが起動していません。"_s);
     BulkChange change(mWindow);
     ImportCsvLines(*FrmDbm, mWindow.Name(), mWindow.CurrentKouNo(), lines, s, gKakeKu);
     change.Finish();

@@ -200,7 +200,7 @@ struct Writer {
 };
 
 [[noreturn]] void fail(const QString& fileName, const QString& why) {
-    throw AppError(u"Cannot create file \"%1\". %2"_s.arg(QDir::toNativeSeparators(fileName), why));
+    throw AppError(u"ファイル \"%1\" を作成できません。%2"_s.arg(QDir::toNativeSeparators(fileName), why));
 }
 
 }  // namespace

@@ -33,11 +33,11 @@ void ForEachEmbeddedReport(
             if (fileName.size() > 255) break;  // its length byte cannot say so
             QFile file(path);
             if (!file.open(QIODevice::ReadOnly))
-                throw AppError(u"Cannot open file \"%1\". %2"_s.arg(path, file.errorString()));
+                throw AppError(u"ファイル \"%1\" を開けません。%2"_s.arg(path, file.errorString()));
             // The whole file at once: a short read is an error, never a loop.
             const QByteArray content = file.readAll();
             if (file.error() != QFileDevice::NoError || content.size() != file.size())
-                throw AppError(u"Cannot read file \"%1\". %2"_s.arg(path, file.errorString()));
+                throw AppError(u"ファイル \"%1\" を読み込めません。%2"_s.arg(path, file.errorString()));
             each(fileName, content);
             break;
         }

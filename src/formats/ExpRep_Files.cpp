@@ -39,11 +39,11 @@ std::vector<EmbeddedReportFile> ReadReportFiles(const QString& fileName) {
     if (!source.format) return out;
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw AppError(u"Cannot open file \"%1\". %2"_s.arg(QDir::toNativeSeparators(fileName),
+        throw AppError(u"ファイル \"%1\" を開けません。%2"_s.arg(QDir::toNativeSeparators(fileName),
                                                             file.errorString()));
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw AppError(u"Cannot read file \"%1\". %2"_s.arg(QDir::toNativeSeparators(fileName),
+        throw AppError(u"ファイル \"%1\" を読み込めません。%2"_s.arg(QDir::toNativeSeparators(fileName),
                                                             file.errorString()));
     RecordWalker walker(bytes, source.format->tagged());
     if (!walker.sizeValid())

@@ -343,10 +343,10 @@ class Reader {
 
 int ReadOlderEstimateFile(const OlderEstimateFormat& format, const QString& fileName,
                           const QString& key, EstimateEditorState* editorState) {
-    if (!FrmDbm) throw AppError(u"The data module is not running"_s);
+    if (!FrmDbm) throw AppError(u"データモジュールが起動していません。"_s);
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw AppError(u"Cannot open file \"%1\". %2"_s.arg(fileName, file.errorString()));
+        throw AppError(u"ファイル \"%1\" を開けません。%2"_s.arg(fileName, file.errorString()));
     const auto refuse = [&] {
         Msg::warning(format.refusal, MsgButtons::YesOnly);
         return 1;
@@ -358,7 +358,7 @@ int ReadOlderEstimateFile(const OlderEstimateFormat& format, const QString& file
     // the reader's error, not end the program.
     const QByteArray bytes = file.readAll();
     if (bytes.size() != size)
-        throw AppError(u"Cannot read file \"%1\". %2"_s.arg(fileName, file.errorString()));
+        throw AppError(u"ファイル \"%1\" を読み込めません。%2"_s.arg(fileName, file.errorString()));
     return ReadAsOneTransaction(FrmDbm->TblKen.GetDatabase(), format.refusal, fileName,
                                 QByteArrayView(bytes), editorState,
                                 [&] { return Reader(format, fileName, key); });

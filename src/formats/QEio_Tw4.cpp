@@ -337,11 +337,11 @@ class Tw4Reader {
 
 int ReadTw4File(const QString& fileName, const QString& key, EstimateEditorState*) {
     using namespace formats;
-    if (!FrmDbm) throw AppError(u"The data module is not running"_s);
+    if (!FrmDbm) throw AppError(u"データモジュールが起動していません。"_s);
     const QString refusal = u"Tivrelのファイルではありません"_s;
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw AppError(u"Cannot open file \"%1\". %2"_s.arg(fileName, file.errorString()));
+        throw AppError(u"ファイル \"%1\" を開けません。%2"_s.arg(fileName, file.errorString()));
     const qint64 size = file.size();
     // A file without its three header records brings no estimate to show.
     if (size % kTw4RecordSize != 0 || size < 3 * kTw4RecordSize) {
@@ -350,7 +350,7 @@ int ReadTw4File(const QString& fileName, const QString& key, EstimateEditorState
     }
     const QByteArray bytes = file.readAll();
     if (bytes.size() != size)
-        throw AppError(u"Cannot read file \"%1\". %2"_s.arg(fileName, file.errorString()));
+        throw AppError(u"ファイル \"%1\" を読み込めません。%2"_s.arg(fileName, file.errorString()));
     return ReadAsOneTransaction(FrmDbm->TblKen.GetDatabase(), refusal, fileName,
                                 QByteArrayView(bytes), nullptr,
                                 [&] { return Tw4Reader(fileName, key); });

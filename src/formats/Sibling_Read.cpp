@@ -317,11 +317,11 @@ class Reader {
 
 int ReadVantorFile(const SiblingFormat& format, const QString& fileName, const QString& key,
                    EstimateEditorState* editorState, bool skip) {
-    if (!FrmDbm) throw AppError(u"The data module is not running"_s);
+    if (!FrmDbm) throw AppError(u"データモジュールが起動していません。"_s);
     QFile file(fileName);
     // Read only: a write-protected file imports as well as any other.
     if (!file.open(QIODevice::ReadOnly))
-        throw AppError(u"Cannot open file \"%1\". %2"_s.arg(fileName, file.errorString()));
+        throw AppError(u"ファイル \"%1\" を開けません。%2"_s.arg(fileName, file.errorString()));
     const qint64 size = file.size();
     if (size % format.layout->recordSize != 0) {
         Msg::warning(format.refusal, MsgButtons::YesOnly);
@@ -329,7 +329,7 @@ int ReadVantorFile(const SiblingFormat& format, const QString& fileName, const Q
     }
     const QByteArray bytes = file.readAll();
     if (bytes.size() != size)
-        throw AppError(u"Cannot read file \"%1\". %2"_s.arg(fileName, file.errorString()));
+        throw AppError(u"ファイル \"%1\" を読み込めません。%2"_s.arg(fileName, file.errorString()));
 
     return ReadAsOneTransaction(FrmDbm->TblKKen.GetDatabase(), format.refusal, fileName, bytes,
                                 editorState, [&] { return Reader(format, fileName, key, skip); });

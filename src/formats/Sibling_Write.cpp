@@ -297,7 +297,7 @@ class Writer {
 }  // namespace
 
 void WriteSiblingFile(const SiblingFormat& format, const QString& fileName) {
-    if (!FrmDbm) throw AppError(u"The data module is not running"_s);
+    if (!FrmDbm) throw AppError(u"データモジュールが起動していません。"_s);
     IEstimateContext* window = CurrentEstimate();
     if (!window) throw AppError(u"No estimate window is open"_s);
     Writer(format, fileName, *window).write();

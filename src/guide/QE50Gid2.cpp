@@ -865,7 +865,7 @@ void TFrmGid2::loadGridLayout(ItemGrid* grid) {
 
 void TFrmGid2::saveGridLayout(ItemGrid* grid) {
     if (!WriteZaiColFile(LayoutFile(), LinesFromGrid(grid->Layout())))
-        throw AppError(u"Cannot create file \"%1\"."_s.arg(QDir::toNativeSeparators(LayoutFile())));
+        throw AppError(u"ファイル \"%1\" を作成できません。"_s.arg(QDir::toNativeSeparators(LayoutFile())));
 }
 
 void TFrmGid2::ReloadGridLayouts() {

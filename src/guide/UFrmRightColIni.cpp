@@ -264,7 +264,7 @@ void TFrmRightColIni::saveFile() const {
         lines.push_back({d->FieldName, at >= 0 || required, d->WidthPx, required ? 0 : at});
     }
     if (!WriteZaiColFile(FLayoutFileName, lines))
-        throw AppError(u"Cannot create file \"%1\"."_s.arg(FLayoutFileName));
+        throw AppError(u"ファイル \"%1\" を作成できません。"_s.arg(FLayoutFileName));
 }
 
 void TFrmRightColIni::BtnOkClick() {

@@ -47,7 +47,7 @@ void CsvWriter::Save(const QString& path) const {
     if (file.open(QIODevice::WriteOnly) && file.write(mBytes) == mBytes.size() && file.commit())
         return;
     throw AppError(
-        u"Cannot create file \"%1\". %2"_s.arg(QDir::toNativeSeparators(path), file.errorString()));
+        u"ファイル \"%1\" を作成できません。%2"_s.arg(QDir::toNativeSeparators(path), file.errorString()));
 }
 
 }  // namespace qe

@@ -1,6 +1,8 @@
 #include "platform/Mail.h"
 
 #include <QDesktopServices>
+#include <QProcess>
+#include <QStandardPaths>
 
 #include "platform/Msg.h"
 
@@ -13,6 +15,24 @@ UrlOpener& opener() {
     static UrlOpener o;
     return o;
 }
+
+// The desktop's opener starts in the background and fails there when no mail program is set
+// up, long after the call has returned true: the user would hear nothing. So the desktop is
+// asked first whether it knows one; where it cannot be asked, the opener decides.
+bool mailProgramKnown() {
+    const QString query = QStandardPaths::findExecutable(u"xdg-mime"_s);
+    if (query.isEmpty()) return true;
+    QProcess p;
+    p.start(query, {u"query"_s, u"default"_s, u"x-scheme-handler/mailto"_s});
+    if (!p.waitForStarted(3000)) return true;
+    if (!p.waitForFinished(3000)) {
+        p.kill();
+        p.waitForFinished(1000);
+        return true;
+    }
+    return p.exitStatus() == QProcess::NormalExit &&
+           !p.readAllStandardOutput().trimmed().isEmpty();
+}
 }  // namespace
 
 UrlOpener setUrlOpener(UrlOpener o) {
@@ -22,6 +42,8 @@ UrlOpener setUrlOpener(UrlOpener o) {
 
 bool openUrl(const QUrl& url) {
     if (opener()) return opener()(url);
+    if (url.scheme().compare(u"mailto"_s, Qt::CaseInsensitive) == 0 && !mailProgramKnown())
+        return false;
     return QDesktopServices::openUrl(url);
 }
 

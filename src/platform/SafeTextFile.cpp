@@ -24,7 +24,7 @@ void SafeTextFile::Commit() {
 void SafeTextFile::fail() {
     const QString why = mFile.errorString();
     mFile.cancelWriting();
-    throw AppError(u"Cannot create file \"%1\". %2"_s.arg(QDir::toNativeSeparators(mName), why));
+    throw AppError(u"ファイル \"%1\" を作成できません。%2"_s.arg(QDir::toNativeSeparators(mName), why));
 }
 
 void SaveTextLines(const QString& fileName, const QStringList& lines) {

@@ -33,7 +33,7 @@ Overloaded(F...) -> Overloaded<F...>;
 void load(ReportLayout& layout, const QString& fileName, int fPixel, ReportFormat format) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw AppError(u"Cannot open file \"%1\". %2"_s.arg(QDir::toNativeSeparators(fileName),
+        throw AppError(u"ファイル \"%1\" を開けません。%2"_s.arg(QDir::toNativeSeparators(fileName),
                                                             file.errorString()));
     const QByteArray bytes = file.readAll();
     file.close();

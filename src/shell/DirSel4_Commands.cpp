@@ -19,6 +19,7 @@
 #include "db/Table.h"
 #include "platform/CsvWriter.h"
 #include "platform/Msg.h"
+#include "platform/Trash.h"
 #include "platform/TextMatch.h"
 #include "shell/DirIni.h"
 #include "shell/DirSel4.h"
@@ -360,8 +361,7 @@ void TFrmHyo4::BtnDeleteClick() {
     const QString path = List.GetFullPathFromRow(row);
     if (path.isEmpty()) return;
     // The one file named, never a pattern; the trash where there is one.
-    QFile file(path);
-    if (!file.moveToTrash() && !QFile::remove(path)) return;
+    if (!MoveToTrash(path) && !QFile::remove(path)) return;
     List.RemoveRow(row);
     UpdateButtons();
 }

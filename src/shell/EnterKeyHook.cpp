@@ -1,10 +1,18 @@
 #include "shell/EnterKeyHook.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QRadioButton>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QWidget>
+#include <memory>
+
+#include "editor/DBControls.h"
+#include "editor/QE50Mis.h"
+#include "widgets/QEGrid.h"
 
 namespace qe {
 
@@ -56,6 +64,56 @@ bool EnterKeyHook::eventFilter(QObject* watched, QEvent* event) {
     QKeyEvent replaced(QEvent::KeyPress, *mapped, ke->modifiers() & ~Qt::KeypadModifier);
     QApplication::sendEvent(widget, &replaced);
     return true;
+}
+
+namespace {
+
+// The grid a widget belongs to: the grid itself or its in-place editor.
+const TQEGrid* gridOf(const QWidget* w) {
+    for (; w; w = w->parentWidget())
+        if (auto* g = qobject_cast<const TQEGrid*>(w)) return g;
+    return nullptr;
+}
+
+class EstimateEnterKeyHost : public IEnterKeyHost {
+  public:
+    TFrmMis* w = nullptr;
+    bool isCurrentEstimate() const override { return w && w == FrmMis; }
+    int errIX() const override { return w->errIX; }
+    int wEditFLG() const override { return w->wEditFLG; }
+    bool tableInput() const override {
+        const QAction* a = w->MenuItem(u"MnDEdit"_s);
+        return a && a->isChecked();
+    }
+    bool linesInserting() const override {
+        return w->TblMei().State() == db::DataSetState::Insert;
+    }
+    bool isDataGrid(const QWidget* widget) const override {
+        const TQEGrid* g = gridOf(widget);
+        return g && w->isAncestorOf(g);
+    }
+    bool isDataEdit(const QWidget* widget) const override {
+        return qobject_cast<const TDBEdit*>(widget) && w->isAncestorOf(widget);
+    }
+    void setLastKey(int key) override { w->LastKey = key; }
+};
+
+}  // namespace
+
+EnterKeyHook* InstallEnterKeyHook(QObject* owner) {
+    auto host = std::make_shared<EstimateEnterKeyHost>();
+    auto* hook = new EnterKeyHook(
+        [host]() -> IEnterKeyHost* {
+            TFrmMis* w = FrmMis;
+            if (!w || !w->isActiveWindow()) return nullptr;
+            if (QMdiSubWindow* sub = w->SubWindow())
+                if (sub->mdiArea() && sub->mdiArea()->activeSubWindow() != sub) return nullptr;
+            host->w = w;
+            return host.get();
+        },
+        owner);
+    qApp->installEventFilter(hook);
+    return hook;
 }
 
 }  // namespace qe

@@ -48,4 +48,8 @@ class EnterKeyHook : public QObject {
     std::function<IEnterKeyHost*()> mHostOf;
 };
 
+// Installs the hook on the application, for the estimate window that is current (FrmMis),
+// the active child and in the active window; it goes with owner.
+EnterKeyHook* InstallEnterKeyHook(QObject* owner);
+
 }  // namespace qe

@@ -1,5 +1,8 @@
 #include "shell/IconTable.h"
 
+#include <QFont>
+#include <QPainter>
+#include <QPixmap>
 #include <QStandardPaths>
 #include <map>
 
@@ -65,6 +68,32 @@ void setUpIconThemes() {
     QIcon::setThemeSearchPaths(paths);
     QIcon::setFallbackThemeName(u"breeze"_s);
     if (QIcon::themeName().isEmpty()) QIcon::setThemeName(u"breeze"_s);
+}
+
+QIcon ProgramIcon() {
+    QIcon icon;
+    for (const int side : {16, 24, 32, 48, 64, 128, 256}) {
+        QPixmap pm(side, side);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        const qreal u = side / 16.0;
+        p.setPen(QPen(QColor(0x1f, 0x3a, 0x68), u * 0.8));
+        p.setBrush(QColor(0xfb, 0xfb, 0xf4));
+        p.drawRoundedRect(QRectF(2 * u, 1 * u, 12 * u, 14 * u), u, u);
+        p.setPen(QPen(QColor(0x7f, 0x9c, 0xc4), u * 0.6));
+        for (int i = 0; i < 3; ++i) p.drawLine(QPointF(4 * u, (9.5 + 1.8 * i) * u),
+                                             QPointF(12 * u, (9.5 + 1.8 * i) * u));
+        p.setPen(QColor(0xb0, 0x20, 0x20));
+        QFont f(u"IPAPGothic"_s);
+        f.setPixelSize(qMax(6, int(7 * u)));
+        f.setBold(true);
+        p.setFont(f);
+        p.drawText(QRectF(2 * u, 1.5 * u, 12 * u, 7 * u), Qt::AlignCenter, u"¥"_s);
+        p.end();
+        icon.addPixmap(pm);
+    }
+    return icon;
 }
 
 QString toolButtonIconName(const QString& button) {

@@ -2,8 +2,11 @@
 
 #include <QApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QTranslator>
+
+#include "widgets/FocusReturn.h"
 
 namespace qe {
 namespace {
@@ -54,6 +57,7 @@ QString applicationTitle() {
 
 MsgResult presentMessageBox(MsgKind kind, const QString& text, MsgButtons buttons) {
     QApplication::beep();
+    const FocusReturn back;
     QMessageBox box(iconOf(kind), applicationTitle(), text, buttonsOf(buttons),
                     QApplication::activeWindow());
     switch (box.exec()) {
@@ -77,7 +81,16 @@ void installMessageBoxPresenter() {
     setMessagePresenter(presentMessageBox);
 }
 
+void useJapaneseSystemLocale() {
+    // Only the parts Qt reads for its texts and dates; numbers in files never use the locale.
+    qunsetenv("LC_ALL");
+    qputenv("LC_TIME", "ja_JP.UTF-8");
+    qputenv("LC_MESSAGES", "ja_JP.UTF-8");
+    qputenv("LANGUAGE", "ja");
+}
+
 bool loadJapaneseTranslations(QApplication& app) {
+    QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
     auto* translator = new QTranslator(&app);
     if (!translator->load(u"qtbase_ja"_s, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         delete translator;

@@ -20,4 +20,9 @@ void installMessageBoxPresenter();
 // translation files are not installed.
 bool loadJapaneseTranslations(QApplication& app);
 
+// The program speaks Japanese whatever the account's locale: dates and file types in Qt's own
+// dialogs, which follow the system locale, and every QLocale the program makes. Call before the
+// application object is made; loadJapaneseTranslations then sets the default locale.
+void useJapaneseSystemLocale();
+
 }  // namespace qe

@@ -29,6 +29,7 @@
 #include "platform/Msg.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RegistryStore.h"
+#include "shell/EnterKeyHook.h"
 #include "shell/IconTable.h"
 #include "shell/QE50drv.h"
 #include "shell/QESpr.h"
@@ -432,6 +433,7 @@ void TFrmMain::FormCreate() {
     action(u"MIGide2"_s)->setEnabled(!autoG && mGuideFactories[1] != nullptr);
 
     DisplayKakeKu();
+    qe::InstallEnterKeyHook(this);
     qe::setFieldHelpSink([this](const QString& inputHelp, const QString& keyHelp) {
         SetPanelText(0, inputHelp);
         SetPanelText(1, keyHelp);
@@ -610,7 +612,11 @@ void TFrmMain::GuideItemClick(int guide) {
         return;
     }
     createGuide(g);
-    if (mGuides[g]) mGuides[g]->window()->show();
+    if (!mGuides[g]) return;
+    // A guide is shown beside the typing, not in its place: the keyboard stays where it was.
+    QWidget* window = mGuides[g]->window();
+    window->setAttribute(Qt::WA_ShowWithoutActivating);
+    window->show();
 }
 
 QRect qe::OntoAvailableScreen(const QRect& r, const QList<QRect>& available) {

@@ -77,7 +77,7 @@ class TempEstimateFile {
 }  // namespace
 
 void TFrmMain::New1Click() {
-    if (!FrmDbm) throw AppError(u"The data module is not running"_s);
+    if (!FrmDbm) throw AppError(u"データモジュールが起動していません。"_s);
     TFrmDbm& dbm = *FrmDbm;
     WaitCursor wait;
     const db::TableScope keepJMe(dbm.TblJMe), keepKen(dbm.TblKen), keepKbn(dbm.TblKbn);

@@ -174,7 +174,7 @@ int TFrmMain::CheckRekiKubun() {
 }
 
 TFrmMis* TFrmMain::OpenEstimateFile(int mode) {
-    if (!FrmDbm) throw AppError(u"The data module is not running"_s);
+    if (!FrmDbm) throw AppError(u"データモジュールが起動していません。"_s);
     TFrmDbm& dbm = *FrmDbm;
     WaitCursor wait;
     const db::TableScope keepKen(dbm.TblKen), keepMei(dbm.TblMei), keepKbn(dbm.TblKbn);

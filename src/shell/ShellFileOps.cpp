@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include "platform/Trash.h"
+
 namespace qe {
 
 using namespace Qt::Literals::StringLiterals;
@@ -79,8 +81,7 @@ bool ShellDelete(const QStringList& nameFrom) {
         const QStringList found = MatchFiles(pattern);
         if (found.isEmpty() && !hasWildcard(QFileInfo(pattern).fileName())) ok = false;
         for (const QString& f : found) {
-            QFile file(f);
-            if (!file.moveToTrash() && !QFile::remove(f)) ok = false;
+            if (!MoveToTrash(f) && !QFile::remove(f)) ok = false;
         }
     }
     return ok;

@@ -1,7 +1,10 @@
 #include "shell/StartUp.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QScreen>
+#include <QThread>
+#include <QWindow>
 
 #include "platform/SingleInstance.h"
 #include "shell/MessageBoxPresenter.h"
@@ -24,8 +27,17 @@ int RunProgram(QApplication& app, const StartUpHooks& hooks) {
         ~ClearSplash() { FrmSpr = nullptr; }
     } clearSplash;
     splash->show();
+    // The window system maps the window in its own time and a paint before that is lost: the
+    // splash is painted once it can be seen, before the slow start of the data module.
+    QElapsedTimer waited;
+    waited.start();
+    while (splash->windowHandle() && !splash->windowHandle()->isExposed() &&
+           waited.elapsed() < 2000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
     splash->repaint();
-    QApplication::processEvents();
+    QGuiApplication::sync();
 
     setApplicationTitle(u"Tivrel9"_s);
     std::unique_ptr<IShellDataModule> dbm =
@@ -42,6 +54,9 @@ int RunProgram(QApplication& app, const StartUpHooks& hooks) {
         main.showMaximized();
         splash.reset();
         FrmSpr = nullptr;
+        // The program gives its window the keyboard itself: a bare X server has no window
+        // manager to do it.
+        main.activateWindow();
         code = hooks.runLoop ? hooks.runLoop() : app.exec();
     }
     return code;

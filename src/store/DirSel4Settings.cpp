@@ -316,7 +316,7 @@ bool HyoSettingsFiles::writeFile(const QString& path, const QByteArray& bytes) {
     if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
         return true;
     return report(
-        u"Cannot create file \"%1\". %2"_s.arg(QDir::toNativeSeparators(path), file.errorString()));
+        u"ファイル \"%1\" を作成できません。%2"_s.arg(QDir::toNativeSeparators(path), file.errorString()));
 }
 
 bool HyoSettingsFiles::report(const QString& message) {

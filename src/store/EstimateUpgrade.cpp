@@ -98,7 +98,7 @@ bool SetRekiKubun(db::Table& header) {
 }
 
 void UpgradeEstimate(const QString& key, int V) {
-    if (!FrmDbm) throw AppError(u"The data module is not running"_s);
+    if (!FrmDbm) throw AppError(u"データモジュールが起動していません。"_s);
     TFrmDbm& dbm = *FrmDbm;
     if (V >= 100 && V <= 109) {
         dbm.SetKingakuHasu(key);

@@ -219,7 +219,7 @@ QString decodeFile(const QString& fileName, int* codePage) {
     if (cp == 0 || cp == 65001) {
         QFile f(fileName);
         if (!f.open(QIODevice::ReadOnly))
-            throw AppError(u"Cannot open file \"%1\"."_s.arg(fileName));
+            throw AppError(u"ファイル \"%1\" を開けません。"_s.arg(fileName));
         text = DecodeWithCodePage(cp == 0 ? 932 : 65001, f.readAll());
     }
     return text;

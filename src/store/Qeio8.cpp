@@ -38,21 +38,21 @@ RecordFile::RecordFile(const QString& fileName) : mTarget(fileName), mWork(fileN
     // on the permission bits so that it holds for every user.
     const QFileInfo target(fileName);
     if (target.exists() && !(target.permissions() & QFileDevice::WriteOwner))
-        throw AppError(u"Cannot create file \"%1\". Access denied"_s.arg(fileName));
+        throw AppError(u"ファイル \"%1\" を作成できません。アクセスが拒否されました。"_s.arg(fileName));
     mFd = ::open(nativePath(mWork).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (mFd < 0) fail(u"Cannot create file \"%1\". %2"_s);
+    if (mFd < 0) fail(u"ファイル \"%1\" を作成できません。%2"_s);
     if (::flock(mFd, LOCK_EX | LOCK_NB) != 0) {
         ::close(mFd);
         mFd = -1;
         throw AppError(
-            u"Cannot create file \"%1\". The file is being saved by another program"_s.arg(
+            u"ファイル \"%1\" を作成できません。他のプログラムが保存中です。"_s.arg(
                 fileName));
     }
     // What a killed save left behind is written over; the saved file keeps its permissions.
     struct stat st {};
     if (::ftruncate(mFd, 0) != 0 || (::stat(nativePath(mTarget).constData(), &st) == 0 &&
                                      ::fchmod(mFd, st.st_mode & 07777) != 0))
-        fail(u"Cannot create file \"%1\". %2"_s);
+        fail(u"ファイル \"%1\" を作成できません。%2"_s);
     mBuf.reserve(kFlushAt + 64 * kEstimateRecordSize);
 }
 
@@ -72,7 +72,7 @@ void RecordFile::flush() {
     while (left > 0) {
         const ssize_t n = ::write(mFd, at, size_t(left));
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) fail(u"Cannot write file \"%1\". %2"_s);
+        if (n <= 0) fail(u"ファイル \"%1\" に書き込めません。%2"_s);
         at += n;
         left -= n;
     }
@@ -81,9 +81,9 @@ void RecordFile::flush() {
 
 void RecordFile::commit() {
     flush();
-    if (::fsync(mFd) != 0) fail(u"Cannot write file \"%1\". %2"_s);
+    if (::fsync(mFd) != 0) fail(u"ファイル \"%1\" に書き込めません。%2"_s);
     if (::rename(nativePath(mWork).constData(), nativePath(mTarget).constData()) != 0)
-        fail(u"Cannot write file \"%1\". %2"_s);
+        fail(u"ファイル \"%1\" に書き込めません。%2"_s);
     mCommitted = true;
     // The rename itself must reach the disk before the save is reported done.
     const int dir = ::open(nativePath(QFileInfo(mTarget).absolutePath()).constData(),

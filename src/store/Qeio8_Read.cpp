@@ -345,10 +345,10 @@ FileStamp StampOf(const QFile& file) {
 
 int ReadEstimateFileV9(const QString& fileName, const QString& key,
                        EstimateEditorState* editorState) {
-    if (!FrmDbm) throw AppError(u"The data module is not running"_s);
+    if (!FrmDbm) throw AppError(u"データモジュールが起動していません。"_s);
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw AppError(u"Cannot open file \"%1\". %2"_s.arg(fileName, file.errorString()));
+        throw AppError(u"ファイル \"%1\" を開けません。%2"_s.arg(fileName, file.errorString()));
     const QString refusal = fileName.endsWith(u".tq9"_s, Qt::CaseInsensitive)
                                 ? u"TivrelV9のファイルではありません"_s
                                 : u"TivrelV8のファイルではありません"_s;

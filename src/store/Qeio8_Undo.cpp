@@ -52,7 +52,7 @@ struct Snapshot {
 Snapshot ReadSnapshot(const QString& fileName) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw AppError(u"Cannot open file \"%1\". %2"_s.arg(fileName, file.errorString()));
+        throw AppError(u"ファイル \"%1\" を開けません。%2"_s.arg(fileName, file.errorString()));
     Snapshot s;
     s.bytes = file.readAll();
     if (s.bytes.size() != file.size() || !IsEstimateFileSize(s.bytes.size())) Damaged(fileName);
@@ -203,7 +203,7 @@ void SaveBackupCopy(const QString& key) {
     const QString name = window->BackUpFName();
     if (name.startsWith(u"~="_s)) return;  // work and transient files get no copy
     if (!IsPlainFileBaseName(u"~="_s + name + u".tq9"_s))
-        throw AppError(u"Cannot create file \"%1\"."_s.arg(BackupCopyFile(name)));
+        throw AppError(u"ファイル \"%1\" を作成できません。"_s.arg(BackupCopyFile(name)));
 
     RecordFile out(BackupCopyFile(name));
     auto header = OwnCursor(FrmDbm->TblKen);

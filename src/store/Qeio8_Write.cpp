@@ -175,10 +175,10 @@ void WriteReportFilesV9(RecordFile& out, const QString& key, db::Table& header) 
             if (fileName.size() > 255) break;  // its length byte cannot say so
             QFile file(path);
             if (!file.open(QIODevice::ReadOnly))
-                throw AppError(u"Cannot open file \"%1\". %2"_s.arg(path, file.errorString()));
+                throw AppError(u"ファイル \"%1\" を開けません。%2"_s.arg(path, file.errorString()));
             const QByteArray content = file.readAll();
             if (file.error() != QFileDevice::NoError)
-                throw AppError(u"Cannot read file \"%1\". %2"_s.arg(path, file.errorString()));
+                throw AppError(u"ファイル \"%1\" を読み込めません。%2"_s.arg(path, file.errorString()));
             AppendRepBlock(out.buf(), fileName, content);
             out.flushIfLarge();
             break;
@@ -203,7 +203,7 @@ void WriteSaveHistoryV9(RecordFile& out, const QString& key, db::Table& logTable
 void WriteEstimateFileV9(const QString& fileName, int mode, db::Table& header, db::Table& lines,
                          db::Table& items) {
     using namespace store;
-    if (!FrmDbm) throw AppError(u"The data module is not running"_s);
+    if (!FrmDbm) throw AppError(u"データモジュールが起動していません。"_s);
     const QString key = header.FieldByName(u"fMisNo"_s).AsString();
     const int version = FormatVersion(fileName) == 801 ? 801 : 900;
     IEstimateContext* window = mode == kWriteDetached ? nullptr : CurrentEstimate();

@@ -417,7 +417,7 @@ void TFrmMIni::BtnOK2Click() {
     QTemporaryFile temp(QDir(programFolder()).filePath(u"M8DRV2_XXXXXX.DAT"_s));
     if (!temp.open())
         throw AppError(
-            u"Cannot create file \"%1\". %2"_s.arg(temp.fileTemplate(), temp.errorString()));
+            u"ファイル \"%1\" を作成できません。%2"_s.arg(temp.fileTemplate(), temp.errorString()));
     const QString name = temp.fileName();
     temp.close();
     WriteGridPattern(name, ChosenColumns());

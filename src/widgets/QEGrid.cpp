@@ -53,6 +53,32 @@ class TQEGrid::Delegate : public QStyledItemDelegate {
         return e;
     }
 
+    // The text as the data grids drew it: two pixels in from the cell's edge, clipped at the
+    // cell, never shortened with "…", so that the layout widths hold what they were made for.
+    void paint(QPainter* p, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem o = option;
+        initStyleOption(&o, index);
+        const QString text = o.text;
+        o.text.clear();
+        const QWidget* view = o.widget;
+        QStyle* style = view ? view->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &o, p, view);
+        if (text.isEmpty()) return;
+        const QPalette::ColorGroup group = !(o.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                           : (o.state & QStyle::State_Active) ? QPalette::Normal
+                                                                              : QPalette::Inactive;
+        p->save();
+        p->setClipRect(o.rect);
+        p->setFont(o.font);
+        p->setPen(o.palette.color(group, (o.state & QStyle::State_Selected)
+                                             ? QPalette::HighlightedText
+                                             : QPalette::Text));
+        p->drawText(o.rect.adjusted(2, 0, -2, 0), int(o.displayAlignment) | Qt::TextSingleLine,
+                    text);
+        p->restore();
+    }
+
   protected:
     void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& index) const override {
         QStyledItemDelegate::initStyleOption(o, index);
@@ -501,8 +527,9 @@ void TQEGrid::currentChanged(const QModelIndex& current, const QModelIndex& prev
             OnHint(mColumns[size_t(current.column())].hint);
         if (current.isValid() && OnColEnter) runGuarded(OnColEnter);
     }
-    if (mAlwaysShowEditor && mEditing && current.isValid() && state() != EditingState &&
-        (model()->flags(current) & Qt::ItemIsEditable))
+    // A column-enter handler may have sent the cursor on: the editor opens only where it is.
+    if (mAlwaysShowEditor && mEditing && current.isValid() && current == currentIndex() &&
+        state() != EditingState && (model()->flags(current) & Qt::ItemIsEditable))
         QTableView::edit(current);
 }
 

@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QMenu>
 
 #include <QListWidget>
@@ -100,6 +101,34 @@ TEST_F(GridEditorTest, AUserPatternNeverUsedLoadsItsFile) {
     w->MnPat0Click(0);
     EXPECT_EQ(shownFields(*w), (QStringList{u"fGyoNo"_s, u"fHinCD"_s, u"fMei"_s}));
     EXPECT_EQ(w->GetMeisaiPattern(), 1);
+}
+
+TEST_F(GridEditorTest, AUserPatternWithoutAFileShowsTheDefaultColumns) {
+    TFrmMis* w = NewEstimate();
+    storeLayout(*w, 1, {u"fGyoNo"_s, u"fHinCD"_s, u"fMei"_s});
+    ASSERT_TRUE(w->CreateMeiGrid(1));
+    ASSERT_FALSE(QFile::exists(QDir(dbm().DbIni.Path()).filePath(u"M8DRV2B13.DAT"_s)));
+    QStringList defaults;
+    for (const PatternColumn& p : DefaultGridPattern(1)) defaults << p.field;
+    w->MnPat0Click(3);
+    EXPECT_EQ(w->GetMeisaiPattern(), 13);
+    EXPECT_EQ(shownFields(*w), defaults);
+    // Putting the pattern back to its settings without a file gives the defaults too.
+    storeLayout(*w, 13, {u"fGyoNo"_s, u"fMei"_s});
+    ASSERT_TRUE(w->CreateMeiGrid(13));
+    w->MnMeiPatIniClick();
+    EXPECT_EQ(shownFields(*w), defaults);
+}
+
+TEST_F(GridEditorTest, ThePrintHeadingChoiceIsOfferedOnlyOnceItsChooserExists) {
+    TFrmMis* w = NewEstimate();
+    w->K2Click(1);
+    QAction* hSet = w->MenuItem(u"MnHSet"_s);
+    w->K1Click();
+    EXPECT_FALSE(hSet->isEnabled());
+    misEngine().ChoosePrintHeader = [](TFrmMis&) -> std::optional<int> { return 98; };
+    w->K1Click();
+    EXPECT_TRUE(hSet->isEnabled());
 }
 
 TEST_F(GridEditorTest, PricesIncludingTaxAddTheTaxColumnsBesideTheirNeighbours) {

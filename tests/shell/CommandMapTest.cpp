@@ -136,6 +136,11 @@ TEST_F(FileCommandTest, TheEstimateMenuFollowsPageColumnAndHeader) {
     for (const char16_t* n :
          {u"MnSyou", u"MnZei", u"MnNyu", u"MnSuSum", u"MnKuri", u"MnZaiTan", u"MnHSet"})
         w->WireMenuItem(QString::fromUtf16(n), [] {});
+    // "明細ヘッダ選択" is offered once its chooser exists.
+    misEngine().ChoosePrintHeader = [](TFrmMis&) -> std::optional<int> { return std::nullopt; };
+    struct ResetEngine {
+        ~ResetEngine() { resetMisEngine(); }
+    } resetEngine;
     for (const MenuCase& c : kMenu) {
         db::Table& ken = w->TblKen();
         ken.Edit();

@@ -219,7 +219,7 @@ TEST_F(BrowserSettings, AWriteErrorIsReportedOnceAndLeavesNoFile) {
     EXPECT_FALSE(bad.SaveHyoSettings(list, view));
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(messages.shown()[0].kind, MsgKind::Error);
-    EXPECT_TRUE(messages.shown()[0].text.startsWith(u"\r\nCannot create file"_s));
+    EXPECT_TRUE(messages.shown()[0].text.startsWith(u"\r\nファイル \""_s));
 }
 
 TEST_F(BrowserSettings, ResetDeletesTheFileAndPutsTheLayoutBack) {

@@ -107,8 +107,8 @@ void Projection::Scan(const QVariantList& start, const QVariantList& end) {
                             ? QString::number(v.toDouble(), 'g', 15)
                             : v.toString())
                            .toUtf8();
-        } else if (t == FieldType::Short || t == FieldType::LongInt ||
-                   t == FieldType::AutoInc || t == FieldType::Logical) {
+        } else if (t == FieldType::Short || t == FieldType::LongInt || t == FieldType::AutoInc ||
+                   t == FieldType::Logical) {
             out.kind = SQLITE_INTEGER;
             if (v.metaType().id() == QMetaType::Double)
                 out.i = std::llround(v.toDouble());

@@ -31,7 +31,7 @@ TableDef linesDef() {
     return d;
 }
 
-const QStringList kColumns = {u"fGyoNo"_s, u"fGyoKu"_s, u"fMei"_s, u"fMSu"_s,
+const QStringList kColumns = {u"fGyoNo"_s, u"fGyoKu"_s, u"fMei"_s,  u"fMSu"_s,
                               u"fKin"_s,   u"fGen"_s,   u"fBuKin"_s};
 
 class ProjectionTest : public ::testing::Test {

@@ -1,16 +1,19 @@
 // Posting lines one by one keeps the header where a full recalculation of the same lines puts
 // it: the estimates of the posting and engine benchmarks, smaller, after 30 posts.
+#include <QCoreApplication>
+
 #include "EditorFixture.h"
 #include "data/CalcFields.h"
 #include "data/QETbl.h"
 #include "data/TableLayouts.h"
+#include "support/EstimateFixture.h"
 #include "support/PostEstimate.h"
 
 namespace qe::test {
 
 namespace {
 
-// The header's 18 amounts and its eight further totals, as text.
+// The header's 18 amounts and its further totals, as text.
 QStringList headerTotals(TFrmDbm& dbm, const QString& mis) {
     db::Table ken(dbm.DbPrv, u"M10KENMEI.DB"_s);
     ken.Open();
@@ -19,8 +22,11 @@ QStringList headerTotals(TFrmDbm& dbm, const QString& mis) {
     const int start = AmountRunStart(ken.Def());
     for (int i = 0; i < kAmountFieldCount; ++i)
         out << ken.Fields(start + i).FieldName() + u'=' + ken.Fields(start + i).AsString();
-    for (const QString& f : {u"fZei"_s, u"fBuKin"_s, u"fBuGen"_s, u"fSouKin"_s, u"fNyukin"_s,
-                             u"fBuKin2"_s, u"fBuGen2"_s, u"fTeiKin"_s})
+    // Not fSouKin: a unit price typed on a line keeps the line's tax-inclusive unit price
+    // until a recalculation derives it again (the line entry rule), so the lines themselves
+    // differ there.
+    for (const QString& f : {u"fZei"_s, u"fBuKin"_s, u"fBuGen"_s, u"fNyukin"_s, u"fBuKin2"_s,
+                             u"fBuGen2"_s, u"fTeiKin"_s})
         out << f + u'=' + ken.FieldByName(f).AsString();
     return out;
 }

@@ -110,5 +110,5 @@ int main(int argc, char** argv) {
         },
         reset);
     delete w;
-    return 0;
+    return qe::bench::exitStatus();
 }

@@ -208,5 +208,5 @@ int main(int argc, char** argv) {
             list.SortList(hcFileName);
             work = amounts;
         });
-    return 0;
+    return qe::bench::exitStatus();
 }

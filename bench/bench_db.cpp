@@ -384,5 +384,5 @@ int main(int argc, char** argv) {
         sqlite3_close(raw);
         if (sink == 42) std::puts("");
     }
-    return 0;
+    return qe::bench::exitStatus();
 }

@@ -171,7 +171,8 @@ Tree chain() {
     return t;
 }
 
-// A chain of 999 links of quantity 2 would double the amounts 999 times; it links by 1.
+// Links of quantity 2 would double the amounts at every level: the chain's 999 levels, and the
+// wide tree's five, whose top items then pass what a price field holds. Both link by 1.
 void build(TFrmDbm& dbm, Generator& gen, const QString& misNo, const Tree& t,
            const QString& linkQuantity) {
     db::Transaction tx(dbm.DbPrv);
@@ -252,7 +253,7 @@ int main(int argc, char** argv) {
     Generator gen(dbm);
     const Tree wide = wideTree();
     const Tree line = chain();
-    build(dbm, gen, u"Wide"_s, wide, u"2"_s);
+    build(dbm, gen, u"Wide"_s, wide, u"1"_s);
     build(dbm, gen, u"Chain"_s, line, u"1"_s);
     {
         db::Transaction tx(dbm.DbPrv);
@@ -295,5 +296,5 @@ int main(int argc, char** argv) {
             [&] { reader.syoukei(u"Big"_s, 1); });
         SetCurrentEstimate(nullptr);
     }
-    return reader.sink < 0;
+    return reader.sink < 0 ? 1 : qe::bench::exitStatus();
 }

@@ -378,5 +378,5 @@ int main(int argc, char** argv) {
     SetCurrentEstimate(nullptr);
     dbm.reset();
     FrmDbm = nullptr;
-    return 0;
+    return qe::bench::exitStatus();
 }

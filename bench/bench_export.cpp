@@ -185,5 +185,5 @@ int main(int argc, char** argv) {
         [&] { TEstimateExport(*dbm, kKey, settings(kExpXls)).ExportFile(ours + u".xlsx"_s); },
         [&] { xlsBaseline(base + u".xlsx"_s); });
     FrmDbm = nullptr;
-    return 0;
+    return qe::bench::exitStatus();
 }

@@ -147,5 +147,5 @@ int main(int argc, char** argv) {
             deleteKey(u"FrmMis_1"_s);
         });
     SetCurrentEstimate(nullptr);
-    return 0;
+    return qe::bench::exitStatus();
 }

@@ -98,5 +98,5 @@ int main(int argc, char** argv) {
             for (t.First(); !t.Eof(); t.Next())
                 for (db::Field* f : fields) sink = sink + (f ? f->DisplayText().size() : 0);
         });
-    return 0;
+    return qe::bench::exitStatus();
 }

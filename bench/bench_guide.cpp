@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include "data/QETbl.h"
@@ -138,8 +139,11 @@ int main(int argc, char** argv) {
                 tis.Close();
             },
             toUnits);
-        printLine("guide_code_switch_max_vs_100ms",
-                  *std::max_element(switches.begin(), switches.end()), 100.0);
+        guarded("guide_code_switch_max_vs_100ms", [&] {
+            if (switches.empty()) throw std::runtime_error("no switch was measured");
+            printLine("guide_code_switch_max_vs_100ms",
+                      *std::max_element(switches.begin(), switches.end()), 100.0);
+        });
         std::printf("# %d\n", shown > 0);
     }
 
@@ -171,9 +175,12 @@ int main(int argc, char** argv) {
         };
         report("guide_material_displaymod_90_classes", ours, baseline,
                [&] { guide.DisplayMod(0); });
-        printLine("guide_material_switch_max_vs_100ms",
-                  *std::max_element(switches.begin(), switches.end()), 100.0);
+        guarded("guide_material_switch_max_vs_100ms", [&] {
+            if (switches.empty()) throw std::runtime_error("no switch was measured");
+            printLine("guide_material_switch_max_vs_100ms",
+                      *std::max_element(switches.begin(), switches.end()), 100.0);
+        });
         std::printf("# %d %d\n", shown > 0, read > 0);
     }
-    return 0;
+    return qe::bench::exitStatus();
 }

@@ -105,5 +105,5 @@ int main(int argc, char** argv) {
             totals(*dbm);
             tx.Commit();
         });
-    return 0;
+    return qe::bench::exitStatus();
 }

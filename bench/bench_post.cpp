@@ -1,10 +1,11 @@
 // Posting a line in the estimate window on a generated estimate of 10,000 lines: item 0 links
-// items 1 to 10; item 5 has 5,000 lines with a subtotal every 50 rows, one tax row over all,
-// 20 formula lines and a chain of three items below it; one line carries a picture. Each post
-// runs through the window's TblMei with every handler attached. The baseline does the same
-// work by the plainest route on copies of the same table files through SQLite's C API: the
-// row update, one ordered scan of the item summing its totals and ranges, the updates of the
-// subtotal rows, the item, its ancestor and the header, a model reload of the item, and (with
+// items 1 to 10; item 5 has 5,000 lines (45,000 in a second estimate of 50,000 lines, where only
+// the edit is measured, with its ratio to the 10,000-line figure) with a subtotal every 50 rows,
+// one tax row over all, 20 formula lines and a chain of three items below it; one line carries a
+// picture. Each post runs through the window's TblMei with every handler attached. The baseline
+// does the same work by the plainest route on copies of the same table files through SQLite's C
+// API: the row update, one ordered scan of the item summing its totals and ranges, the updates of
+// the subtotal rows, the item, its ancestor and the header, a model reload of the item, and (with
 // the backup copy) a scan of the estimate's rows and a raw write and rename of a file of the
 // backup's size.
 // Prints BENCH <name> <ours_ms> <baseline_ms> <ratio>: medians, and the 95th percentiles as
@@ -22,6 +23,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 
 #include "data/QETbl.h"
 #include "db/Database.h"
@@ -31,6 +33,7 @@
 #include "store/Qeio8.h"
 #include "support/BenchData.h"
 #include "support/BenchReport.h"
+#include "support/PostEstimate.h"
 
 using namespace qe;
 using namespace qe::bench;
@@ -41,116 +44,6 @@ namespace {
 constexpr int kPosts = 30;
 constexpr int kBigItem = 5;
 constexpr int kBigLines = 5000;
-constexpr int kEditRow = 2500;
-
-void generate(TFrmDbm& dbm, const QString& mis) {
-    db::Transaction tx(dbm.DbPrv);
-    db::Table ken(dbm.DbPrv, u"M10KENMEI.DB"_s), kbn(dbm.DbPrv, u"M10KBN.DB"_s),
-        mei(dbm.DbPrv, u"M9MEISAI.DB"_s);
-    ken.Open();
-    ken.Append();
-    const std::pair<const char16_t*, QVariant> header[] = {
-        {u"fMisNo", mis},    {u"fKinHa", 1},
-        {u"fZRitsu", 10},    {u"fZHasu", u"1"_s},
-        {u"fTRitsu", 100},   {u"fHasu", 1},
-        {u"fNyuKu", 0},      {u"fZSyori", u"2"_s},
-        {u"fTanKu", u"1"_s}, {u"fTaniPer", 1},
-        {u"fPHyo", u"1"_s},  {u"fKMei", u"ベンチ工事"_s},
-        {u"fYusen", u"1"_s}, {u"fHyodai", u"御見積書"_s}};
-    for (const auto& [name, value] : header)
-        ken.FieldByName(QString::fromUtf16(name)).SetValue(value);
-    ken.Post();
-    kbn.Open();
-    auto item = [&](int kouNo, int parent) {
-        kbn.Append();
-        kbn.FieldByName(u"fMisNo"_s).SetAsString(mis);
-        kbn.FieldByName(u"fKouNo"_s).SetAsInteger(kouNo);
-        kbn.FieldByName(u"fFLG"_s).SetAsInteger(1);
-        kbn.FieldByName(u"fOKouNo"_s).SetAsInteger(parent);
-        kbn.Post();
-    };
-    item(0, 0);
-    for (int k = 1; k <= 10; ++k) item(k, 0);
-    item(11, kBigItem);
-    item(12, 11);
-    item(13, 12);
-
-    mei.Open();
-    int count = 0;
-    auto line = [&](int kouNo, int gyo, const QString& code, int kind, const QString& msu,
-                    const QString& gsu, int price) {
-        mei.Append();
-        mei.FieldByName(u"fMisNo"_s).SetAsString(mis);
-        mei.FieldByName(u"fKouNo"_s).SetAsInteger(kouNo);
-        mei.FieldByName(u"fGyoNo"_s).SetAsInteger(gyo);
-        mei.FieldByName(u"fHinCD"_s).SetAsString(code);
-        mei.FieldByName(u"fSHin"_s).SetAsInteger(code.toInt());
-        mei.FieldByName(u"fGyoKu"_s).SetAsInteger(kind);
-        mei.FieldByName(u"fHinsyu"_s).SetAsInteger(kind == 3 ? 9000 : 0);
-        mei.FieldByName(u"fMei"_s).SetAsString(u"異形鉄筋 SD295A D13 "_s + QString::number(gyo));
-        mei.FieldByName(u"fMSu"_s).SetAsString(msu);
-        mei.FieldByName(u"fGSu"_s).SetAsString(gsu);
-        mei.FieldByName(u"fTani"_s).SetAsString(u"ｔ"_s);
-        mei.FieldByName(u"fMTan"_s).SetAsString(QString::number(price));
-        mei.FieldByName(u"fMGen"_s).SetAsString(QString::number(price * 8 / 10));
-        const double q = msu.toDouble();
-        mei.FieldByName(u"fKin"_s).SetAsString(QString::number(q * price));
-        mei.FieldByName(u"fGen"_s).SetAsFloat(q * price * 8 / 10);
-        mei.FieldByName(u"fZai"_s).SetAsFloat(q * price);
-        mei.FieldByName(u"fKake"_s).SetAsFloat(1);
-        for (const char16_t* n : {u"fBuKin", u"fBuGen", u"fSouKin", u"fTeiKin", u"fSouTan",
-                                  u"fTeiTan", u"fMasTan", u"fMasGen"})
-            mei.FieldByName(QString::fromUtf16(n)).SetAsFloat(0);
-        mei.Post();
-        ++count;
-    };
-    for (int k = 1; k <= 10; ++k) line(0, k, QString::number(k), 0, u"1"_s, u"1"_s, 0);
-    for (int g = 1; g <= kBigLines; ++g) {
-        if (g == kBigLines)
-            line(kBigItem, g, u"91002"_s, 4, u"1"_s, QString::number(g - 1), 0);
-        else if (g % 50 == 0)
-            line(kBigItem, g, u"91001"_s, 5, QString::number(g - 49), QString::number(g - 1), 0);
-        else if (g % 250 == 10)
-            line(kBigItem, g, u"5001"_s, 3, u"1"_s, u"1"_s, 0);  // 20 formula lines
-        else if (g == 30)
-            line(kBigItem, g, u"11"_s, 0, u"1"_s, u"1"_s, 0);
-        else
-            line(kBigItem, g, u"1001"_s, 0, QString::number(g % 7 + 1), u"1"_s, 1000 + g);
-    }
-    line(11, 1, u"12"_s, 0, u"1"_s, u"1"_s, 0);
-    line(12, 1, u"13"_s, 0, u"1"_s, u"1"_s, 0);
-    for (int k : {11, 12, 13})
-        for (int g = k == 13 ? 1 : 2; g <= 100; ++g)
-            line(k, g, u"1002"_s, 0, u"2"_s, u"2"_s, 500 + g);
-    const int rest = 10000 - count;
-    const int items[] = {1, 2, 3, 4, 6, 7, 8, 9, 10};
-    for (int i = 0; i < rest; ++i) {
-        const int k = items[i % 9];
-        line(k, i / 9 + 1, u"1003"_s, 0, u"3"_s, u"3"_s, 200 + i % 300);
-    }
-    // One picture.
-    if (mei.FindKey({mis, 1, 1})) {
-        mei.Edit();
-        QByteArray jpeg(40000, '\0');
-        for (int i = 0; i < jpeg.size(); ++i) jpeg[i] = char(i * 7919 % 251);
-        mei.FieldByName(u"fImage"_s).SetAsBytes(jpeg);
-        mei.Post();
-    }
-    db::Table kis(dbm.DbTbl, u"M9KIS.DB"_s);
-    kis.Open();
-    kis.Append();
-    kis.FieldByName(u"fCD1"_s).SetAsInteger(9000);
-    kis.FieldByName(u"fCD2"_s).SetAsInteger(5001);
-    kis.FieldByName(u"fSyuTai"_s).SetAsInteger(2);
-    kis.FieldByName(u"fSiki1"_s).SetAsString(u"K*0.05"_s);
-    kis.FieldByName(u"fMaru1"_s).SetAsInteger(0);
-    kis.FieldByName(u"fSiki2"_s).SetAsString(u"L*0.05"_s);
-    kis.FieldByName(u"fMaru2"_s).SetAsInteger(0);
-    kis.FieldByName(u"fKeiKu"_s).SetAsInteger(3);
-    kis.FieldByName(u"fKeiKu2"_s).SetAsInteger(2);
-    kis.Post();
-    tx.Commit();
-}
 
 // ---- the baseline: SQLite's C API on copies of the table files ----
 
@@ -399,6 +292,56 @@ void print(const char* name, const Samples& ours, const Samples& base) {
     printLine(p95.c_str(), ours.at(0.95), base.at(0.95));
 }
 
+// One generated estimate in its window, and the baseline on copies of its table files.
+struct Setup {
+    TFrmMis* w = nullptr;
+    std::unique_ptr<Baseline> base;
+    int bigLines = 0;
+    int editRow = 0;
+    ~Setup() {
+        if (!w) return;
+        w->SaveFlg = false;
+        w->close();
+        delete w;
+    }
+};
+
+void open(Setup& st, TFrmDbm& dbm, const QString& folder, int bigLines) {
+    st.bigLines = bigLines;
+    st.editRow = bigLines / 2;
+    st.w = TFrmMis::Create();
+    TFrmMis* w = st.w;
+    GeneratePostEstimate(dbm, w->Name(), bigLines, 5000);
+    for (int k : {13, 12, 11, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}) dbm.KouKinCalc(w->Name(), k);
+    w->SetCaption(u"bench"_s);
+    w->SetBackUpFName(u"bench 1213_00000"_s + QString::number(bigLines / 5000));
+    w->ShowEstimate();
+    w->ShowPage(1);
+    w->SetMeisai(kBigItem);
+    w->wEditFLG = 1;
+    w->DBGrd1->SetEditing(true);
+
+    // The backup copy's size, and copies of the table files for the baseline.
+    misEngine().SaveBackupCopy(w->Name());
+    const QString copyFile = BackupCopyFile(w->BackUpFName());
+    const qint64 backupSize = QFileInfo(copyFile).size();
+    const QString rawDir = folder + u"/raw"_s + QString::number(bigLines);
+    QDir().mkpath(rawDir);
+    for (const char16_t* t : {u"M9MEISAI.DB", u"M10KBN.DB", u"M10KENMEI.DB"})
+        QFile::copy(QDir(dbm.DbPrv.Path()).filePath(QString::fromUtf16(t)),
+                    QDir(rawDir).filePath(QString::fromUtf16(t)));
+    st.base = std::make_unique<Baseline>(rawDir, w->Name(), backupSize, rawDir + u"/copy.tq9"_s);
+    int lines = 0;
+    {
+        db::Table t(dbm.DbPrv, u"M9MEISAI.DB"_s);
+        t.Open();
+        t.SetRange({w->Name()}, {w->Name()});
+        lines = t.RecordCount();
+    }
+    std::printf("estimate: %d lines, backup copy %lld bytes\n", lines,
+                static_cast<long long>(backupSize));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -410,36 +353,12 @@ int main(int argc, char** argv) {
     QDir().mkpath(dir.path() + u"/bk"_s);
     gBackupDir = dir.path() + u"/bk/"_s;
 
-    TFrmMis* w = TFrmMis::Create();
-    generate(*dbm, w->Name());
-    for (int k : {13, 12, 11, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}) dbm->KouKinCalc(w->Name(), k);
-    w->SetCaption(u"bench"_s);
-    w->SetBackUpFName(u"bench 1213_000000"_s);
-    w->ShowEstimate();
-    w->ShowPage(1);
-    w->SetMeisai(kBigItem);
-    w->wEditFLG = 1;
-    w->DBGrd1->SetEditing(true);
+    auto st = std::make_unique<Setup>();
+    open(*st, *dbm, dir.path(), kBigLines);
+    TFrmMis* w = st->w;
+    Baseline& base = *st->base;
+    const int editRow = st->editRow;
     db::Table& mei = w->TblMei();
-
-    // The backup copy's size, and copies of the table files for the baseline.
-    misEngine().SaveBackupCopy(w->Name());
-    const QString copyFile = BackupCopyFile(w->BackUpFName());
-    const qint64 backupSize = QFileInfo(copyFile).size();
-    const QString rawDir = dir.path() + u"/raw"_s;
-    QDir().mkpath(rawDir);
-    for (const char16_t* t : {u"M9MEISAI.DB", u"M10KBN.DB", u"M10KENMEI.DB"})
-        QFile::copy(QDir(dbm->DbPrv.Path()).filePath(QString::fromUtf16(t)),
-                    QDir(rawDir).filePath(QString::fromUtf16(t)));
-    Baseline base(rawDir, w->Name(), backupSize, rawDir + u"/copy.tq9"_s);
-    std::printf(
-        "estimate: %d lines, backup copy %lld bytes\n",
-        [&] {
-            db::Table t(dbm->DbPrv, u"M9MEISAI.DB"_s);
-            t.Open();
-            return t.RecordCount();
-        }(),
-        static_cast<long long>(backupSize));
 
     // Each post of ours: the keystroke's path; the deferred copy is written after it, untimed,
     // as the event loop does once the key has been handled. With sync the copy is part of it.
@@ -468,14 +387,14 @@ int main(int argc, char** argv) {
         const QString m = w->Name();
         for (int i = 0; i < 3; ++i) {
             std::printf("keisiki %.1f\n",
-                        timeMs([&] { dbm->KeiSikiPageCalc(m, kBigItem, kEditRow, 0); }));
+                        timeMs([&] { dbm->KeiSikiPageCalc(m, kBigItem, editRow, 0); }));
             std::printf("syoukei %.1f\n",
-                        timeMs([&] { dbm->SyoukeiPageCalc(m, kBigItem, kEditRow, false); }));
+                        timeMs([&] { dbm->SyoukeiPageCalc(m, kBigItem, editRow, false); }));
             std::printf("koukin %.1f\n", timeMs([&] { dbm->KouKinCalc(m, kBigItem); }));
             std::printf("setmeisai %.1f\n", timeMs([&] { w->SetMeisai(kBigItem); }));
             std::printf("rowcount %.1f\n", timeMs([&] { (void)w->DBGrd1->model()->rowCount(); }));
             std::printf("locate %.1f\n", timeMs([&] {
-                            mei.Locate(u"fMisNo;fKouNo;fGyoNo"_s, {m, kBigItem, kEditRow});
+                            mei.Locate(u"fMisNo;fKouNo;fGyoNo"_s, {m, kBigItem, editRow});
                         }));
             std::printf("editset %.1f\n", timeMs([&] {
                             mei.Edit();
@@ -488,16 +407,21 @@ int main(int argc, char** argv) {
     }
     int turn = 0;
     auto editPost = [&] {
-        mei.Locate(u"fMisNo;fKouNo;fGyoNo"_s, {w->Name(), kBigItem, kEditRow});
+        mei.Locate(u"fMisNo;fKouNo;fGyoNo"_s, {w->Name(), kBigItem, editRow});
         mei.Edit();
         mei.FieldByName(u"fMSu"_s).SetAsString(QString::number(++turn % 5 + 2));
         mei.Post();
     };
-    auto baseEdit = [&] { base.edit(kEditRow, QString::number(++turn % 5 + 2)); };
+    auto baseEdit = [&] { base.edit(editRow, QString::number(++turn % 5 + 2)); };
+    double edit10k = 0;
     for (bool sync : {true, false}) {
-        const Samples ours = runOurs(editPost, sync);
-        const Samples raw = runBase(baseEdit, sync);
-        print(sync ? "post_line_10k_edit_sync_copy" : "post_line_10k_edit", ours, raw);
+        const char* name = sync ? "post_line_10k_edit_sync_copy" : "post_line_10k_edit";
+        guarded(name, [&] {
+            const Samples ours = runOurs(editPost, sync);
+            const Samples raw = runBase(baseEdit, sync);
+            print(name, ours, raw);
+            if (!sync) edit10k = ours.at(0.5);
+        });
     }
 
     auto typeNew = [&] {
@@ -509,14 +433,17 @@ int main(int argc, char** argv) {
     };
     auto insertPost = [&] {
         w->LastKey = 0;
-        w->InsGyoNo = kEditRow;
+        w->InsGyoNo = int16_t(editRow);
         mei.Insert();
         typeNew();
     };
     for (bool sync : {true, false}) {
-        const Samples ours = runOurs(insertPost, sync);
-        const Samples raw = runBase([&] { base.insert(kEditRow); }, sync);
-        print(sync ? "post_line_10k_insert_sync_copy" : "post_line_10k_insert", ours, raw);
+        const char* name = sync ? "post_line_10k_insert_sync_copy" : "post_line_10k_insert";
+        guarded(name, [&] {
+            const Samples ours = runOurs(insertPost, sync);
+            const Samples raw = runBase([&] { base.insert(editRow); }, sync);
+            print(name, ours, raw);
+        });
     }
 
     auto appendPost = [&] {
@@ -529,35 +456,62 @@ int main(int argc, char** argv) {
     };
     int baseCount = kBigLines + 2 * kPosts;
     for (bool sync : {true, false}) {
-        const Samples ours = runOurs(appendPost, sync);
-        const Samples raw = runBase([&] { base.append(++baseCount); }, sync);
-        print(sync ? "post_line_10k_append_down_sync_copy" : "post_line_10k_append_down", ours,
-              raw);
+        const char* name =
+            sync ? "post_line_10k_append_down_sync_copy" : "post_line_10k_append_down";
+        guarded(name, [&] {
+            const Samples ours = runOurs(appendPost, sync);
+            const Samples raw = runBase([&] { base.append(++baseCount); }, sync);
+            print(name, ours, raw);
+        });
     }
 
     // Leaving a cell without a post: the column exit and the next column's enter.
-    w->LastKey = 0;
-    w->wEditFLG = 1;
-    w->DBGrd1->SetEditing(true);
-    mei.Locate(u"fMisNo;fKouNo;fGyoNo"_s, {w->Name(), kBigItem, kEditRow});
-    const int a = w->DBGrd1->FindColumn(u"fMei"_s), b = w->DBGrd1->FindColumn(u"fMSu"_s);
-    const int row = w->DBGrd1->Model()->CurrentRow();
-    w->DBGrd1->setCurrentIndex(w->DBGrd1->model()->index(row, a));
-    Samples exits;
-    int moved = 0;
-    for (int i = 0; i < kPosts; ++i) {
-        const int to = i % 2 ? a : b;
-        exits.v.push_back(
-            timeMs([&] { w->DBGrd1->setCurrentIndex(w->DBGrd1->model()->index(row, to)); }));
-        moved += w->DBGrd1->SelectedIndex() == to;
-    }
-    std::printf("cell exits: %d of %d moved, columns %d and %d, row %d\n", moved, kPosts, a, b,
-                row);
-    printLine("cell_exit_10k", exits.at(0.5), 5.0);
-    printLine("cell_exit_10k_p95", exits.at(0.95), 5.0);
+    guarded("cell_exit_10k", [&] {
+        w->LastKey = 0;
+        w->wEditFLG = 1;
+        w->DBGrd1->SetEditing(true);
+        mei.Locate(u"fMisNo;fKouNo;fGyoNo"_s, {w->Name(), kBigItem, editRow});
+        const int a = w->DBGrd1->FindColumn(u"fMei"_s), b = w->DBGrd1->FindColumn(u"fMSu"_s);
+        const int row = w->DBGrd1->Model()->CurrentRow();
+        w->DBGrd1->setCurrentIndex(w->DBGrd1->model()->index(row, a));
+        Samples exits;
+        int moved = 0;
+        for (int i = 0; i < kPosts; ++i) {
+            const int to = i % 2 ? a : b;
+            exits.v.push_back(
+                timeMs([&] { w->DBGrd1->setCurrentIndex(w->DBGrd1->model()->index(row, to)); }));
+            moved += w->DBGrd1->SelectedIndex() == to;
+        }
+        std::printf("cell exits: %d of %d moved, columns %d and %d, row %d\n", moved, kPosts, a, b,
+                    row);
+        printLine("cell_exit_10k", exits.at(0.5), 5.0);
+        printLine("cell_exit_10k_p95", exits.at(0.95), 5.0);
+    });
+    st.reset();
 
-    w->SaveFlg = false;
-    w->close();
-    delete w;
-    return 0;
+    // The same edit with item 5 at 45,000 lines: a post may cost at most in proportion.
+    guarded("post_line_50k_edit", [&] {
+        Setup big;
+        open(big, *dbm, dir.path(), 9 * kBigLines);
+        db::Table& lines = big.w->TblMei();
+        auto post = [&] {
+            lines.Locate(u"fMisNo;fKouNo;fGyoNo"_s, {big.w->Name(), kBigItem, big.editRow});
+            lines.Edit();
+            lines.FieldByName(u"fMSu"_s).SetAsString(QString::number(++turn % 5 + 2));
+            lines.Post();
+        };
+        Samples ours, raw;
+        for (int i = 0; i < kPosts; ++i) {
+            ours.v.push_back(timeMs(post));
+            QCoreApplication::processEvents();
+        }
+        for (int i = 0; i < kPosts; ++i)
+            raw.v.push_back(timeMs([&] {
+                big.base->edit(big.editRow, QString::number(++turn % 5 + 2));
+                big.base->copyAndReload(false);
+            }));
+        print("post_line_50k_edit", ours, raw);
+        if (edit10k > 0) printLine("post_line_50k_edit_vs_10k", ours.at(0.5), edit10k);
+    });
+    return qe::bench::exitStatus();
 }

@@ -250,5 +250,5 @@ int main(int argc, char** argv) {
             }
         });
     std::fprintf(stderr, "(%zu %zu)\n", checkOurs, checkPlain);
-    return 0;
+    return qe::bench::exitStatus();
 }

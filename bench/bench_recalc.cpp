@@ -273,5 +273,5 @@ int main(int argc, char** argv) {
             rawWrite(rawDir + u"/snapshot.dat"_s, snapshot);
             rawRead(rawDir + u"/snapshot.dat"_s);
         });
-    return 0;
+    return qe::bench::exitStatus();
 }

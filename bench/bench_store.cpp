@@ -314,5 +314,5 @@ int main(int argc, char** argv) {
         },
         at200);
     SetCurrentEstimate(nullptr);
-    return 0;
+    return qe::bench::exitStatus();
 }

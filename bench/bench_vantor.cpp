@@ -168,5 +168,5 @@ int main(int argc, char** argv) {
             tx.Commit();
         },
         pairedCopy, clearWork);
-    return 0;
+    return qe::bench::exitStatus();
 }

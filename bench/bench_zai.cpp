@@ -129,5 +129,5 @@ int main(int argc, char** argv) {
         [&] { walkLines(*dbm); });
     std::fprintf(stderr, "rows %zu lines %d total %s\n", last.rows.size(), last.lines,
                  qPrintable(last.totalKin.toString()));
-    return 0;
+    return qe::bench::exitStatus();
 }

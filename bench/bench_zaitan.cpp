@@ -190,5 +190,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "changed %d lines, expected %d\n", changed, kItems * kRowLines);
         return 1;
     }
-    return 0;
+    return qe::bench::exitStatus();
 }

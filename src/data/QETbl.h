@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <vector>
 
 #include "db/DataSource.h"
@@ -160,6 +161,48 @@ class TFrmDbm {
     void SyoukeiAdd(const QString& tMisNo, int tKouNo, int tGyoNo, int dGyoSu, Currency& NewKin,
                     Currency& NewGen);
 
+    // The one order in which an item follows a change of its lines: its formula lines (after
+    // fromRow; saiSW as KeiSikiPageCalc), its tax and subtotal rows (relabel: tax labels with
+    // the rate), then its totals, pushed up to the header (propagate) or written to its own
+    // row only (the full recalculation, which visits children first).
+    struct RecomputeOptions {
+        int fromRow = 0;
+        int saiSW = 0;
+        bool relabel = false;
+        bool propagate = true;
+    };
+    void RecomputeItem(const QString& tMisNo, int tKouNo, const RecomputeOptions& options);
+
+    // The full recalculation of item kouNo and every item below it, depth first: each line's
+    // prices and amounts from its inputs (taxMode 3: unit prices are entered tax-inclusive;
+    // fukuOption 1 to 3: compound unit prices recomputed with option - 1), then the item by
+    // RecomputeItem, its totals into its own row or, for item 0, the header. window is the
+    // open estimate whose header gives the tax rate and rounding.
+    void RecalcKouItem(class IEstimateContext& window, const struct LineCalcRules& rules, int kouNo,
+                       int taxMode, int fukuOption, bool relabel);
+
+    // A line of the estimate window was posted (the window's post handler passes what it
+    // knows): a new line (gyoNo 0) takes row insGyoNo and the rows and ranges below move;
+    // an accepted take-over moves the old item's lines and children to the new number; the
+    // item is recomputed unless only texts changed; a link line's item gets its heading row.
+    struct LinePost {
+        QString misNo;
+        int kouNo = 0;
+        int gyoNo = 0;  // 0: a new line
+        int insGyoNo = 0;
+        QString hinCD;
+        QString mei;
+        bool amountsChanged = true;
+        bool takeOver = false;
+        int takeOverFrom = 0, takeOverTo = 0;
+    };
+    struct LinePostResult {
+        int row = 0;               // the posted line's row number
+        bool treeChanged = false;  // a take-over moved items
+        bool headingRow = false;   // a link line's item has its heading: input goes on at row 2
+    };
+    LinePostResult AfterLinePost(const LinePost& post);
+
     // The compound unit price of formula wShiki over the window's current line, rounded at
     // digit MKeta ('\0': by the unit-price bands); myKakeKu gets the labour factor used.
     double FukuTanCalc(QString& wShiki, QChar MKeta, int16_t TankaSW, int16_t& myKakeKu);
@@ -232,6 +275,13 @@ class TFrmDbm {
     void ZairyoSuCalc(const QString& tMisNo, int tKouNo, const QStringList& chosen, double& tMSu,
                       double& tGSu);
     int CheckGoukei(const QString& myMisNo);  // -1: all agree; else the first item that differs
+
+    // Deletes the zero lines (quantity 0 with zeroQuantity, unit price 0 with zeroPrice) of
+    // item tKouNo and of the items its link lines carry, the subtotal and tax rows whose
+    // ranges lose every line, and renumbers the item's rows; the other ranges keep covering
+    // the same lines. False, after the error message, when a link line is lost on the way.
+    bool DeleteZeroLines(const QString& tMisNo, int tKouNo, bool zeroQuantity, bool zeroPrice,
+                         std::set<int>& visited);
 
     // ---- Item-master set rows (QETbl_Set.cpp) ----
     // Deletes every row of set tCD; a child left in no other set loses its set mark.

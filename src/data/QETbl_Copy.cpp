@@ -303,9 +303,7 @@ void TFrmDbm::MeisaiPaste(const QString& tMisNo, int tKouNo, int tGyoNo) {
         }
         tx.Commit();
     }
-    KeiSikiPageCalc(tMisNo, tKouNo, 0, 0);
-    SyoukeiPageCalc(tMisNo, tKouNo, tGyoNo, false);
-    KouKinCalc(tMisNo, tKouNo);
+    RecomputeItem(tMisNo, tKouNo, {});
 }
 
 void TFrmDbm::KouMeiPaste(const QString& nMisNo, int nKouNo, int oKouNo, int nGyoNo) {

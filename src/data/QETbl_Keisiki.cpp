@@ -17,6 +17,7 @@
 #include "data/QETbl.h"
 #include "data/QETbl_Rows.h"
 #include "data/myLib50.h"
+#include "db/Projection.h"
 
 namespace qe {
 
@@ -115,26 +116,46 @@ struct LinePart {
     Sums sums{};
 };
 
-LinePart linePart(const RangeRule& rule, db::Table& mei) {
+// The columns a line's part reads, from a cursor's row or from a projection.
+enum PartColumn { pHinCD, pHinsyu, pGyoKu, pMSu, pGSu, pKake, pKin, pGen, pGyoNo };
+const QStringList kPartColumns = {u"fHinCD"_s, u"fHinsyu"_s, u"fGyoKu"_s, u"fMSu"_s,  u"fGSu"_s,
+                                  u"fKake"_s,  u"fKin"_s,    u"fGen"_s,   u"fGyoNo"_s};
+
+struct TableRow {
+    db::Table& t;
+    db::Field& f(PartColumn c) const { return t.FieldByName(kPartColumns[c]); }
+    QString text(PartColumn c) const { return f(c).AsString(); }
+    int integer(PartColumn c) const { return f(c).AsInteger(); }
+    double number(PartColumn c) const { return GetFieldFloat(f(c)); }
+};
+struct ProjectedRow {
+    const db::Projection& p;
+    QString text(PartColumn c) const { return p.Text(c); }
+    int integer(PartColumn c) const { return p.Integer(c); }
+    double number(PartColumn c) const { return p.IsBlank(c) ? 0 : p.Float(c); }
+};
+
+template <class Row>
+LinePart linePart(const RangeRule& rule, const Row& row) {
     LinePart p;
-    p.gyo = gyoOf(mei);
-    const QString hinCD = mei.FieldByName(u"fHinCD"_s).AsString();
+    p.gyo = row.integer(pGyoNo);
+    const QString hinCD = row.text(pHinCD);
     if (const int code = LinkCode(hinCD)) {
         if (!rule.withLinks) return p;
         p.link = code;
-        p.q = GetFieldFloat(mei.FieldByName(u"fMSu"_s));
-        p.g = GetFieldFloat(mei.FieldByName(u"fGSu"_s));
+        p.q = row.number(pMSu);
+        p.g = row.number(pGSu);
     }
-    const int hinsyu = mei.FieldByName(u"fHinsyu"_s).AsInteger();
-    const int kind = mei.FieldByName(u"fGyoKu"_s).AsInteger();
+    const int hinsyu = row.integer(pHinsyu);
+    const int kind = row.integer(pGyoKu);
     if (hinsyu < 1 || !IsFactorKind(kind)) return p;
     if (!selected(rule, hinsyu, hinCD)) return p;
-    const double q = GetFieldFloat(mei.FieldByName(u"fMSu"_s));
-    const double g = GetFieldFloat(mei.FieldByName(u"fGSu"_s));
-    const double kake = GetFieldFloat(mei.FieldByName(u"fKake"_s));
+    const double q = row.number(pMSu);
+    const double g = row.number(pGSu);
+    const double kake = row.number(pKake);
     if (IsPricedKind(kind)) {
-        p.sums[0] = GetFieldFloat(mei.FieldByName(u"fKin"_s));
-        p.sums[1] = GetFieldFloat(mei.FieldByName(u"fGen"_s));
+        p.sums[0] = row.number(pKin);
+        p.sums[1] = row.number(pGen);
     }
     p.sums[2] = q * kake;
     p.sums[3] = g * kake;
@@ -182,7 +203,7 @@ void UpdateCachedPart(int kouNo, db::Table& mei) {
     for (auto& [key, item] : *gItemCache) {
         if (std::get<2>(key) != kouNo) continue;
         for (LinePart& p : item.parts)
-            if (p.gyo == gyo) p = linePart(item.rule, mei);
+            if (p.gyo == gyo) p = linePart(item.rule, TableRow{mei});
     }
 }
 
@@ -192,13 +213,14 @@ void rangeSums(TFrmDbm& dbm, const RangeRule& rule, const QString& mis, int kouN
     path.insert(kouNo);
     std::vector<LinePart> walked;
     const std::vector<LinePart>* parts = &walked;
+    // Only the columns a part reads, straight from the table file.
     const auto walk = [&](std::vector<LinePart>& out, int upTo) {
-        db::Table& mei = dbm.TblMei;
-        for (bool ok = firstOfItem(mei, mis, kouNo); ok && onItem(mei, mis, kouNo); mei.Next()) {
-            if (gyoOf(mei) >= upTo) break;
-            out.push_back(linePart(rule, mei));
+        db::Projection lines(dbm.DbPrv, u"M9MEISAI.DB"_s, {}, kPartColumns);
+        lines.Scan({mis, kouNo}, {mis, kouNo});
+        while (lines.Next()) {
+            if (lines.Integer(pGyoNo) >= upTo) break;
+            out.push_back(linePart(rule, ProjectedRow{lines}));
         }
-        endItem(mei);
     };
     if (gItemCache) {
         const auto key = std::make_tuple(rule.cd1, rule.cd2, kouNo);

@@ -9,6 +9,7 @@
 #include "data/QETbl_Rows.h"
 #include "data/TableLayouts.h"
 #include "data/myLib50.h"
+#include "db/Projection.h"
 
 namespace qe {
 
@@ -60,36 +61,60 @@ struct RowFields {
     }
 };
 
-// What a line of an item adds to the item's running totals.
-struct LineSum {
-    db::Field *run[kAmountFieldCount], *gyoKu, *hinCD, *kin, *souKin, *teiKin, *mKake1, *masTan,
-        *masGen, *tanStr, *mKake4, *mKake5, *buKin, *buGen, *rouTan, *rouGen;
-    explicit LineSum(db::Table& t) {
-        const int start = AmountRunStart(t.Def());
-        for (int i = 0; i < kAmountFieldCount; ++i) run[i] = &t.Fields(start + i);
-        auto f = [&](const char16_t* n) { return &t.FieldByName(QString::fromUtf16(n)); };
-        gyoKu = f(u"fGyoKu"), hinCD = f(u"fHinCD"), kin = f(u"fKin"), souKin = f(u"fSouKin");
-        teiKin = f(u"fTeiKin"), mKake1 = f(u"fMKake1"), masTan = f(u"fMasTan");
-        masGen = f(u"fMasGen"), tanStr = f(u"fTanStr"), mKake4 = f(u"fMKake4");
-        mKake5 = f(u"fMKake5"), buKin = f(u"fBuKin"), buGen = f(u"fBuGen");
-        rouTan = f(u"fRouTan"), rouGen = f(u"fRouGen");
-    }
-    void add(TFrmDbm::KinArray& s, Currency& rouTanOut, Currency& rouGenOut) const {
-        const int kind = int(GetFieldFloat(*gyoKu));
+// The sums of an item's lines as the item's running totals, read through a projection of the
+// columns they use. Labour unit prices: the last non-zero value among the summed lines.
+void sumItemLines(db::Database& db, const QString& misNo, int kouNo, TFrmDbm::KinArray& s,
+                  Currency& rouTanOut, Currency& rouGenOut) {
+    static const QStringList cols = [] {
+        const db::TableDef& def = *Layout(u"M9MEISAI.DB");
+        const int start = AmountRunStart(def);
+        QStringList c;
+        for (int i = 0; i < kAmountFieldCount; ++i) c << def.fields[size_t(start + i)].name;
+        c << u"fGyoKu"_s << u"fHinCD"_s << u"fSouKin"_s << u"fTeiKin"_s << u"fMKake1"_s
+          << u"fMasTan"_s << u"fMasGen"_s << u"fTanStr"_s << u"fMKake4"_s << u"fMKake5"_s
+          << u"fBuKin"_s << u"fBuGen"_s << u"fRouTan"_s << u"fRouGen"_s;
+        return c;
+    }();
+    enum {
+        cKin = 0,
+        cGyoKu = kAmountFieldCount,
+        cHinCD,
+        cSouKin,
+        cTeiKin,
+        cMKake1,
+        cMasTan,
+        cMasGen,
+        cTanStr,
+        cMKake4,
+        cMKake5,
+        cBuKin,
+        cBuGen,
+        cRouTan,
+        cRouGen
+    };
+    db::Projection p(db, u"M9MEISAI.DB"_s, {}, cols);
+    p.Scan({misNo, kouNo}, {misNo, kouNo});
+    while (p.Next()) {
+        const int kind = int(p.IsBlank(cGyoKu) ? 0 : p.Float(cGyoKu));
         if (IsSummedKind(kind)) {
-            for (int i = 0; i < kAmountFieldCount; ++i) s[size_t(i)] += GetFieldCurrency(*run[i]);
-            s[kSouKin] += GetFieldCurrency(*souKin);
-            s[kTeiKin] += GetFieldCurrency(*teiKin);
-            if (kind == kGyoZei) s[kTax] += GetFieldCurrency(*kin);
-            if (IsLinkLine(*hinCD)) {
-                s[kTax] += GetFieldCurrency(*mKake1);
-                s[kBuKin] += GetFieldCurrency(*masTan);
-                s[kBuGen] += GetFieldCurrency(*masGen);
-                s[kNyukin] += PaymentOf(*tanStr);
-                s[kBuKinF] += GetFieldCurrency(*mKake4);
-                s[kBuGenF] += GetFieldCurrency(*mKake5);
+            for (int i = 0; i < kAmountFieldCount; ++i) s[size_t(i)] += p.Amount(i);
+            s[kSouKin] += p.Amount(cSouKin);
+            s[kTeiKin] += p.Amount(cTeiKin);
+            if (kind == kGyoZei) s[kTax] += p.Amount(cKin);
+            if (!p.IsNull(cHinCD) && IsLinkCode(p.Text(cHinCD))) {
+                s[kTax] += p.Amount(cMKake1);
+                s[kBuKin] += p.Amount(cMasTan);
+                s[kBuGen] += p.Amount(cMasGen);
+                // A unit-price text line keeps a word in fTanStr: no payment.
+                if (!p.IsBlank(cTanStr)) {
+                    bool number = false;
+                    const Currency v = Currency::parse(p.Text(cTanStr), &number);
+                    if (number) s[kNyukin] += v;
+                }
+                s[kBuKinF] += p.Amount(cMKake4);
+                s[kBuGenF] += p.Amount(cMKake5);
             } else {
-                const Currency bk = GetFieldCurrency(*buKin), bg = GetFieldCurrency(*buGen);
+                const Currency bk = p.Amount(cBuKin), bg = p.Amount(cBuGen);
                 s[kBuKinF] += bk;
                 s[kBuGenF] += bg;
                 if (kind != kGyoFuku) {
@@ -97,13 +122,13 @@ struct LineSum {
                     s[kBuGen] += bg;
                 }
             }
-            const Currency rt = GetFieldCurrency(*rouTan), rg = GetFieldCurrency(*rouGen);
+            const Currency rt = p.Amount(cRouTan), rg = p.Amount(cRouGen);
             if (rt != Currency()) rouTanOut = rt;
             if (rg != Currency()) rouGenOut = rg;
         }
-        if (kind == kGyoNyukin) s[kNyukin] += GetFieldCurrency(*kin);
+        if (kind == kGyoNyukin) s[kNyukin] += p.Amount(cKin);
     }
-};
+}
 
 }  // namespace
 
@@ -118,12 +143,7 @@ void TFrmDbm::KouKinCalc(const QString& tMisNo, int tKouNo) {
     if (!TblKen.FindKey({tMisNo})) return;
     mKinHa = int8_t(GetFieldFloat(TblKen.FieldByName(u"fKinHa"_s)));
 
-    TblMei.SetRange({tMisNo, tKouNo}, {tMisNo, tKouNo});
-    {
-        const LineSum line(TblMei);
-        for (; !TblMei.Eof(); TblMei.Next()) line.add(newKin, rouTan, rouGen);
-    }
-    TblMei.CancelRange();
+    sumItemLines(DbPrv, tMisNo, tKouNo, newKin, rouTan, rouGen);
 
     const RowFields header(TblKen, kHeaderExtra);
     if (tKouNo == 0) {
@@ -158,12 +178,7 @@ void TFrmDbm::SumItemLines(const QString& tMisNo, int tKouNo) {
     KinArray sums{};
     Currency rouTan, rouGen;
     const db::TableScope ken(TblKen, {}), mei(TblMei, {}), kbn(TblKbn, {});
-    TblMei.SetRange({tMisNo, tKouNo}, {tMisNo, tKouNo});
-    {
-        const LineSum line(TblMei);
-        for (; !TblMei.Eof(); TblMei.Next()) line.add(sums, rouTan, rouGen);
-    }
-    TblMei.CancelRange();
+    sumItemLines(DbPrv, tMisNo, tKouNo, sums, rouTan, rouGen);
     if (tKouNo != 0) {
         if (!TblKbn.FindKey({tMisNo, tKouNo})) return;  // an item without its row: no totals
         TblKbn.Edit();

@@ -1,5 +1,10 @@
 // Subtotal and tax rows: their amounts over the ranges they cover, the incremental change when a
 // link line moves, and the ranges kept right when rows are deleted, inserted or copied.
+#include <QStringList>
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <string_view>
 #include <vector>
 
 #include "data/CalcFields.h"
@@ -7,6 +12,7 @@
 #include "data/QETbl.h"
 #include "data/TableLayouts.h"
 #include "data/myLib50.h"
+#include "db/Projection.h"
 #include "db/TableScope.h"
 
 namespace qe {
@@ -39,6 +45,146 @@ std::vector<RangeRow> rangeRows(db::Table& t, const QString& misNo, int kouNo, i
         rows.push_back(
             {t.GetBookmark(), gyo.AsInteger(), RequireInteger(mSu), RequireInteger(gSu)});
     return rows;
+}
+
+// The sums of one range in a walk over an item: 0..17 the amount run, 18 fSouKin, 19 fTeiKin,
+// 20 fBuKin, 21 fBuGen (a subtotal's fields), 22 the tax base; 23 fMasTan written to a tax row.
+constexpr int kSubtotalSums = 22, kBase = 22, kJobMasTan = 23, kJobFields = 24;
+using JobSums = std::array<Currency, kJobFields>;
+
+// A field value as stored, to tell whether writing a value would change it.
+struct Stored {
+    bool null = true;
+    bool alpha = false;
+    QByteArray text;  // alpha fields
+    double d = 0;     // number fields
+    void read(const db::Projection& p, int col) {
+        null = p.IsNull(col);
+        alpha = p.ColumnType(col) == db::FieldType::Alpha;
+        if (null) return;
+        if (alpha) {
+            const std::string_view b = p.Bytes(col);
+            text = QByteArray(b.data(), qsizetype(b.size()));
+        } else {
+            d = p.Float(col);
+        }
+    }
+    // What SetFieldCurrency would write is already there.
+    bool holds(Currency v) const {
+        if (null) return false;
+        return alpha ? text == v.toString().toLatin1() : d == v.toDouble();
+    }
+};
+
+// A subtotal or tax row of an item and the row numbers its range covers.
+struct RangeJob {
+    int64_t rowId = 0;
+    int gyo = 0, kind = 0, first = 0, last = 0;
+    int end = 0;        // the last row number summed
+    bool seen = false;  // the range's first row exists: the walk starts there
+    JobSums open{}, sums{}, result{};
+    std::array<Stored, kJobFields> stored{};
+    QString label;
+    bool covers(int row) const { return seen && first <= row && row <= end; }
+};
+
+// The fields a subtotal writes, in the order of its sums.
+QStringList subtotalColumns() {
+    static const QStringList cols = [] {
+        const db::TableDef& def = *Layout(u"M9MEISAI.DB");
+        const int start = AmountRunStart(def);
+        QStringList c;
+        for (int i = 0; i < kAmountFieldCount; ++i) c << def.fields[size_t(start + i)].name;
+        c << u"fSouKin"_s << u"fTeiKin"_s << u"fBuKin"_s << u"fBuGen"_s;
+        return c;
+    }();
+    return cols;
+}
+
+// The range rows of an item, tax rows first (each kind in index order), with what they hold.
+std::vector<RangeJob> rangeJobs(db::Database& db, const QString& misNo, int kouNo) {
+    QStringList cols = subtotalColumns();  // 0..21
+    // Column kBase holds the row number, kJobMasTan fMasTan: stored[] lines up with result[].
+    cols << u"fGyoNo"_s << u"fMasTan"_s << u"fGyoKu"_s << u"fMSu"_s << u"fGSu"_s << u"fMei"_s;
+    db::Projection p(db, u"M9MEISAI.DB"_s, u"MeiIX4"_s, cols);
+    p.Scan({misNo, kouNo, int(kGyoZei)}, {misNo, kouNo, int(kGyoSyoukei)});
+    std::vector<RangeJob> jobs;
+    while (p.Next()) {
+        RangeJob j;
+        j.rowId = p.RowId();
+        j.gyo = p.Integer(kBase);
+        j.kind = int(p.IsBlank(24) ? 0 : p.Float(24));
+        // A range bound that is no whole number stops the calculation, as a quantity would.
+        const auto bound = [&p](int col) {
+            const QString t = p.Text(col).trimmed();
+            bool ok = false;
+            const int v = t.toInt(&ok);
+            if (!ok) throw AppError(u"'"_s + t + u"' is not a valid integer value"_s);
+            return v;
+        };
+        j.first = bound(25);
+        j.last = bound(26);
+        for (int i = 0; i < kJobFields; ++i) j.stored[size_t(i)].read(p, i);
+        j.label = p.Text(27);
+        // The walk stops before the range row itself when it stands inside its range.
+        j.end = j.gyo >= j.first && j.gyo <= j.last ? j.gyo - 1 : j.last;
+        jobs.push_back(std::move(j));
+    }
+    return jobs;
+}
+
+// One ordered walk over the item's lines with a running sum: each range takes the running
+// sum at its end less the one at its start, so the item is read once for all its ranges.
+void sweepRanges(db::Database& db, const QString& misNo, int kouNo, std::vector<RangeJob>& jobs) {
+    QStringList cols = subtotalColumns();
+    cols << u"fGyoNo"_s << u"fGyoKu"_s;
+    constexpr int cGyo = kSubtotalSums, cKind = kSubtotalSums + 1;
+    std::vector<RangeJob*> opens, closes;
+    int lo = INT_MAX, hi = INT_MIN;
+    for (RangeJob& j : jobs) {
+        if (j.end < j.first) continue;  // nothing to sum
+        opens.push_back(&j);
+        closes.push_back(&j);
+        lo = std::min(lo, j.first);
+        hi = std::max(hi, j.end);
+    }
+    std::sort(opens.begin(), opens.end(),
+              [](const RangeJob* a, const RangeJob* b) { return a->first < b->first; });
+    std::sort(closes.begin(), closes.end(),
+              [](const RangeJob* a, const RangeJob* b) { return a->end < b->end; });
+    JobSums run{};
+    size_t oi = 0, ci = 0;
+    if (!opens.empty()) {
+        db::Projection p(db, u"M9MEISAI.DB"_s, {}, cols);
+        p.Scan({misNo, kouNo, lo}, {misNo, kouNo, hi});
+        while (p.Next()) {
+            const int gyo = p.Integer(cGyo);
+            for (; oi < opens.size() && opens[oi]->first <= gyo; ++oi) {
+                opens[oi]->open = run;
+                opens[oi]->seen = opens[oi]->first == gyo;
+            }
+            for (; ci < closes.size() && closes[ci]->end < gyo; ++ci) closes[ci]->sums = run;
+            const int kind = int(p.IsBlank(cKind) ? 0 : p.Float(cKind));
+            if (IsAmountKind(kind)) {
+                // A tax row's own amount is the tax about to be computed, added afterwards.
+                for (int i = kind == kGyoZei ? 1 : 0; i < kSubtotalSums - 2; ++i)
+                    run[size_t(i)] += p.Amount(i);
+                if (IsPricedKind(kind) && !p.IsBlank(0)) run[kBase] += p.Amount(0);
+            }
+            if (IsSummedKind(kind)) {
+                run[kSubtotalSums - 2] += p.Amount(kSubtotalSums - 2);
+                run[kSubtotalSums - 1] += p.Amount(kSubtotalSums - 1);
+            }
+        }
+    }
+    for (; ci < closes.size(); ++ci) closes[ci]->sums = run;
+    for (RangeJob& j : jobs) {
+        if (!j.seen) {
+            j.sums = {};
+            continue;
+        }
+        for (size_t i = 0; i < j.sums.size(); ++i) j.sums[i] -= j.open[i];
+    }
 }
 
 }  // namespace
@@ -138,28 +284,56 @@ void TFrmDbm::SyoukeiMod(const QString& tMisNo, int tKouNo, int tGyo, int strGyo
 }
 
 void TFrmDbm::SyoukeiPageCalc(const QString& tMisNo, int tKouNo, int /*cGyoNo*/, bool tZaiMei) {
+    // The range rows first: an item without any needs no walk over its lines.
+    std::vector<RangeJob> jobs = rangeJobs(DbPrv, tMisNo, tKouNo);
+    if (jobs.empty()) return;
+    sweepRanges(DbPrv, tMisNo, tKouNo, jobs);
+    const ZeiSettings z = zeiSettings(tMisNo);
+    const QString label = u"消 費 税 ("_s + z.rateText + u"%)"_s;
+
+    // Each tax from its base; then the subtotals, which hold the new taxes of their range.
+    std::vector<std::pair<int, Currency>> taxes;  // row, new tax
+    for (RangeJob& j : jobs) {
+        if (j.kind != kGyoZei) continue;
+        j.result[kJobMasTan] = j.sums[kBase];
+        j.result[0] = roundTax(z.mode, MulDivCurrency(j.sums[kBase], z.rate, 100));
+        taxes.emplace_back(j.gyo, j.result[0]);
+    }
+    for (RangeJob& j : jobs) {
+        if (j.kind == kGyoZei) continue;
+        for (int i = 0; i < kSubtotalSums; ++i) j.result[size_t(i)] = j.sums[size_t(i)];
+        for (const auto& [row, tax] : taxes)
+            if (j.covers(row)) j.result[0] += tax;
+    }
+
     db::Transaction tx(DbPrv);
-    const db::TableScope mei(TblMei, {});  // kept open over every range row
     const db::TableScope held(TblMei4, u"MeiIX4"_s);
-    // Tax rows come first in MeiIX4, so every subtotal sees the current taxes.
-    TblMei4.SetRange({tMisNo, tKouNo, kGyoZei}, {tMisNo, tKouNo, kGyoSyoukei});
-    db::Field& kind = TblMei4.FieldByName(u"fGyoKu"_s);
-    db::Field& gyo = TblMei4.FieldByName(u"fGyoNo"_s);
-    db::Field& mSu = TblMei4.FieldByName(u"fMSu"_s);
-    db::Field& gSu = TblMei4.FieldByName(u"fGSu"_s);
-    for (; !TblMei4.Eof(); TblMei4.Next()) {
-        const int first = RequireInteger(mSu);
-        const int last = RequireInteger(gSu);
-        const int g = gyo.AsInteger();
-        TblMei4.Edit();
-        if (int(GetFieldFloat(kind)) == kGyoZei) {
-            ZeiMod(tMisNo, tKouNo, g, first, last, TblMei4);
-            if (tZaiMei)
-                TblMei4.FieldByName(u"fMei"_s).SetAsString(u"消 費 税 ("_s +
-                                                           zeiSettings(tMisNo).rateText + u"%)"_s);
+    const int start = AmountRunStart(TblMei4.Def());
+    db::Field* f[kJobFields];
+    for (int i = 0; i < kAmountFieldCount; ++i) f[i] = &TblMei4.Fields(start + i);
+    f[kAmountFieldCount] = &TblMei4.FieldByName(u"fSouKin"_s);
+    f[kAmountFieldCount + 1] = &TblMei4.FieldByName(u"fTeiKin"_s);
+    f[kAmountFieldCount + 2] = &TblMei4.FieldByName(u"fBuKin"_s);
+    f[kAmountFieldCount + 3] = &TblMei4.FieldByName(u"fBuGen"_s);
+    f[kJobMasTan] = &TblMei4.FieldByName(u"fMasTan"_s);
+    db::Field& mei = TblMei4.FieldByName(u"fMei"_s);
+    for (const RangeJob& j : jobs) {
+        const bool tax = j.kind == kGyoZei;
+        // Only what changes is written: a post moves the few ranges that hold its line.
+        std::vector<int> writes;
+        if (tax) {
+            for (int i : {kJobMasTan, 0})
+                if (!j.stored[size_t(i)].holds(j.result[size_t(i)])) writes.push_back(i);
         } else {
-            SyoukeiMod(tMisNo, tKouNo, g, first, last, TblMei4);
+            for (int i = 0; i < kSubtotalSums; ++i)
+                if (!j.stored[size_t(i)].holds(j.result[size_t(i)])) writes.push_back(i);
         }
+        const bool relabel = tax && tZaiMei && j.label != label;
+        if (writes.empty() && !relabel) continue;
+        TblMei4.GotoBookmark({j.rowId});
+        TblMei4.Edit();
+        for (int i : writes) SetFieldCurrency(*f[i], j.result[size_t(i)]);
+        if (relabel) mei.SetAsString(label);
         TblMei4.Post();
     }
     tx.Commit();

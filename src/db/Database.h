@@ -98,6 +98,7 @@ class Database {
 
   private:
     friend class Table;
+    friend class Projection;
     void rollbackFiles();
     [[noreturn]] void refuseNoPath(const QString& tableFile) const;
     std::shared_ptr<FileConn> connect(const QString& tableFile, bool create = false) const;

@@ -135,9 +135,7 @@ void BulkChange::recompute() {
     const QString misNo = mWindow.Name();
     const CurrentEstimateScope current(&mWindow);
     for (int kouNo : deepestFirst(misNo, mTouched)) {
-        FrmDbm->KeiSikiPageCalc(misNo, kouNo, 0, 0);
-        FrmDbm->SyoukeiPageCalc(misNo, kouNo, 0, mRelabel);
-        FrmDbm->KouKinCalc(misNo, kouNo);
+        FrmDbm->RecomputeItem(misNo, kouNo, {0, 0, mRelabel, true});
     }
     mTouched.clear();
 }

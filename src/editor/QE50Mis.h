@@ -414,8 +414,6 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     // The line numbers of the selected rows, in row order; the current line when none is.
     std::vector<int> selectedLineNumbers();
     void specialRow(const QString& code, bool needsLines);
-    // False when a line could not be found again after a child item (after its message).
-    bool DeleteZeroLines(int kouNo, bool zeroQuantity, bool zeroPrice, QSet<int>& visited);
 
     void FormCreate();
     bool FormClose();
@@ -474,6 +472,7 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     bool mInCodeText = false;  // the code column's text handler is running
     bool mExpanding = false;
     std::unique_ptr<qe::db::Transaction> mPostTx;  // one post and the item-row changes it makes
+    bool mTextOnlyEdit = false;  // the line being posted changes names or remarks only
     class QTimer* mBackupTimer = nullptr;
     bool mBackupPending = false;
 

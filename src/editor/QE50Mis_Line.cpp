@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QScopedValueRollback>
+#include <QSet>
 #include <QTimer>
 
 #include "data/CalcFields.h"
@@ -20,7 +21,29 @@
 using namespace Qt::Literals::StringLiterals;
 using namespace qe;
 
-namespace {}  // namespace
+namespace {
+
+// Fields that no calculation reads: names, remarks, pictures, links, dates.
+bool isTextOnlyField(const QString& name) {
+    static const QSet<QString> names = {u"fMei"_s,    u"fBikou"_s, u"fBikou2"_s, u"fURL"_s,
+                                        u"fImage"_s,  u"fDate"_s,  u"fKaMei0"_s, u"fKaMei"_s,
+                                        u"fHinban"_s, u"fHatCD"_s};
+    return names.contains(name);
+}
+
+// The line about to be posted differs from its stored row in such fields only.
+bool onlyTextsDiffer(db::Table& line, db::Table& stored) {
+    if (line.FieldCount() != stored.FieldCount()) return false;
+    for (int i = 0; i < line.FieldCount(); ++i) {
+        const db::Field& a = line.Fields(i);
+        if (isTextOnlyField(a.FieldName())) continue;
+        const db::Field& b = stored.Fields(i);
+        if (a.IsNull() != b.IsNull() || a.AsString() != b.AsString()) return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 int TFrmMis::CurrentKouNo() const {
     return mis::TextToInt(LKouNo->text());
@@ -196,11 +219,14 @@ void TFrmMis::TblMeiBeforePost() {
         t.FieldByName(u"fSHin"_s).SetAsInteger(code);
 
         int old = 0;
+        mTextOnlyEdit = false;
         if (t.State() == db::DataSetState::Edit) {
             db::Table& stored = FrmDbm->TblMei;
             db::TableScope hold1(stored, {});
-            if (stored.FindKey({Name(), kouNo, t.FieldByName(u"fGyoNo"_s).AsInteger()}))
+            if (stored.FindKey({Name(), kouNo, t.FieldByName(u"fGyoNo"_s).AsInteger()})) {
                 old = mis::TextToInt(stored.FieldByName(u"fHinCD"_s).AsString());
+                mTextOnlyEdit = onlyTextsDiffer(t, stored);
+            }
         }
         if (old != code) {
             FTakeOverOldHinCD = old;
@@ -289,121 +315,29 @@ void TFrmMis::TblMeiAfterPost() {
         CurrentEstimateScope scope(this);
         TFrmDbm& dbm = *FrmDbm;
 
-        r = mTblMei.FieldByName(u"fGyoNo"_s).AsInteger();
-        if (r == 0) {
-            db::Table& lines = dbm.TblMei;
-            db::TableScope hold3(lines, {});
-            lines.SetRange({Name(), kouNo}, {Name(), kouNo});
-            // A start row of 0 means after the last line (the new one counts already).
-            const int ins = InsGyoNo > 0 ? InsGyoNo : lines.RecordCount();
-            dbm.SyouGyoNoAdd(Name(), kouNo, ins, 1);
-            db::TableScope hold4(lines, {});
-            lines.SetRange({Name(), kouNo}, {Name(), kouNo});
-            for (lines.Last(); !lines.Bof(); lines.Prior()) {
-                const int g = lines.FieldByName(u"fGyoNo"_s).AsInteger();
-                if (g < ins) break;
-                lines.Edit();
-                lines.FieldByName(u"fGyoNo"_s).SetAsInteger(g + 1);
-                lines.Post();
-            }
-            lines.First();
-            if (!lines.Eof() && lines.FieldByName(u"fGyoNo"_s).AsInteger() == 0) {
-                lines.Edit();
-                lines.FieldByName(u"fGyoNo"_s).SetAsInteger(ins);
-                lines.Post();
-            }
-            lines.CancelRange();
-            r = ins;
-        }
-
+        TFrmDbm::LinePost post;
+        post.misNo = Name();
+        post.kouNo = kouNo;
+        post.gyoNo = mTblMei.FieldByName(u"fGyoNo"_s).AsInteger();
+        post.insGyoNo = InsGyoNo;
+        post.hinCD = codeText;
+        post.mei = mTblMei.FieldByName(u"fMei"_s).AsString();
+        post.amountsChanged = !mTextOnlyEdit;
         if (FTakeOverOldHinCD != FTakeOverNewHinCD && TakeOver.misNo == Name() &&
             TakeOver.fromKouNo == FTakeOverOldHinCD && TakeOver.toKouNo == FTakeOverNewHinCD &&
             TakeOver.ans != -1) {
-            if (TakeOver.ans == 1) {
-                const int from = FTakeOverOldHinCD, to = FTakeOverNewHinCD;
-                db::Table& lines = dbm.TblMei;
-                db::TableScope hold5(lines, {});
-                if (lines.FindKey({Name(), to, 1})) {
-                    db::Table& ken = dbm.TblKen;
-                    db::TableScope hold6(ken, {});
-                    ken.FindKey({Name()});
-                    dbm.KouMeiDelete(to);
-                }
-                db::TableScope hold7(lines, {});
-                std::vector<int> rowsOfOld;
-                lines.SetRange({Name(), from}, {Name(), from});
-                for (lines.First(); !lines.Eof(); lines.Next())
-                    rowsOfOld.push_back(lines.FieldByName(u"fGyoNo"_s).AsInteger());
-                lines.CancelRange();
-                for (int g : rowsOfOld)
-                    if (lines.FindKey({Name(), from, g})) {
-                        lines.Edit();
-                        lines.FieldByName(u"fKouNo"_s).SetAsInteger(to);
-                        lines.Post();
-                    }
-                db::Table& kbn = dbm.TblKbn;
-                db::TableScope hold8(kbn, {});
-                std::vector<int> children;
-                kbn.SetRange({Name()}, {Name()});
-                for (kbn.First(); !kbn.Eof(); kbn.Next())
-                    if (kbn.FieldByName(u"fOKouNo"_s).AsInteger() == from)
-                        children.push_back(kbn.FieldByName(u"fKouNo"_s).AsInteger());
-                kbn.CancelRange();
-                for (int c : children)
-                    if (kbn.FindKey({Name(), c})) {
-                        kbn.Edit();
-                        kbn.FieldByName(u"fOKouNo"_s).SetAsInteger(to);
-                        kbn.Post();
-                    }
-                TreeSetFlg = true;
-            }
+            post.takeOver = TakeOver.ans == 1;
+            post.takeOverFrom = FTakeOverOldHinCD;
+            post.takeOverTo = FTakeOverNewHinCD;
             TakeOver.ans = -1;
         }
         FTakeOverOldHinCD = FTakeOverNewHinCD = 0;
-
-        dbm.KeiSikiPageCalc(Name(), kouNo, r, 0);
-        dbm.SyoukeiPageCalc(Name(), kouNo, r, false);
-        dbm.KouKinCalc(Name(), kouNo);
-
+        const TFrmDbm::LinePostResult done = dbm.AfterLinePost(post);
+        r = done.row;
+        if (done.treeChanged) TreeSetFlg = true;
         if (code >= 1 && code <= 999) {
             linkPosted = true;
-            const QString kouRen = FrmDbm->SettingsField(u"fKouRen"_s).toString().trimmed();
-            if (kouRen != u"2"_s) {
-                const QString mei = mTblMei.FieldByName(u"fMei"_s).AsString();
-                db::Table& lines = dbm.TblMei;
-                db::TableScope hold9(lines, {});
-                if (lines.FindKey({Name(), code, 1})) {
-                    if (kouRen == u"0"_s &&
-                        lines.FieldByName(u"fHinCD"_s).AsString().trimmed() == u"91000"_s) {
-                        lines.Edit();
-                        lines.FieldByName(u"fMei"_s).SetAsString(mei);
-                        lines.Post();
-                    }
-                } else {
-                    lines.Append();
-                    lines.FieldByName(u"fMisNo"_s).SetAsString(Name());
-                    lines.FieldByName(u"fKouNo"_s).SetAsInteger(code);
-                    lines.FieldByName(u"fGyoNo"_s).SetAsInteger(1);
-                    lines.FieldByName(u"fHinCD"_s).SetAsString(u"91000"_s);
-                    lines.FieldByName(u"fMei"_s).SetAsString(mei);
-                    for (const QString& n :
-                         {u"fMSu"_s, u"fGSu"_s, u"fMTan"_s, u"fMGen"_s, u"fKin"_s})
-                        lines.FieldByName(n).SetAsString(u"0"_s);
-                    lines.FieldByName(u"fGyoKu"_s).SetAsInteger(kGyoKouMei);
-                    const QVariant hik = FrmDbm->SettingsField(u"fHikCD"_s);
-                    lines.FieldByName(u"fHikCD"_s).SetAsInteger(hik.isValid() ? hik.toInt() : 0);
-                    for (int i = 0; i < lines.FieldCount(); ++i) {
-                        db::Field& f = lines.Fields(i);
-                        const auto type = f.DataType();
-                        if (f.IsNull() &&
-                            (type == db::FieldType::Short || type == db::FieldType::LongInt ||
-                             type == db::FieldType::Number || type == db::FieldType::Money))
-                            f.SetAsInteger(0);
-                    }
-                    lines.Post();
-                }
-                InsGyoNo = 2;
-            }
+            if (done.headingRow) InsGyoNo = 2;
         }
         if (mPostTx) mPostTx->Commit();
         mPostTx.reset();

@@ -1,4 +1,5 @@
 #include "platform/Currency.h"
+#include "platform/CurrencyAscii.h"
 
 #include <cfloat>
 #include <cmath>
@@ -20,28 +21,31 @@ Currency Currency::fromDouble(double value) {
     return Currency(int64_t(scaled));
 }
 
-Currency Currency::parse(QStringView text, bool* ok) {
+namespace {
+
+// The digits of a trimmed text, for UTF-16 and for ASCII bytes alike.
+template <class Ch>
+Currency parseTrimmed(const Ch* t, qsizetype n, bool* ok) {
     if (ok) *ok = false;
-    QStringView t = text.trimmed();
     bool neg = false;
     qsizetype i = 0;
-    if (i < t.size() && (t[i] == u'-' || t[i] == u'+')) neg = t[i++] == u'-';
+    if (i < n && (t[i] == '-' || t[i] == '+')) neg = t[i++] == '-';
     int64_t whole = 0, frac = 0;
     int fracDigits = 0, digits = 0;
     bool roundUp = false, sawDot = false, restNonZero = false;
     int firstDropped = -1;
-    for (; i < t.size(); ++i) {
-        const QChar c = t[i];
-        if (c == u'.' && !sawDot) {
+    for (; i < n; ++i) {
+        const Ch c = t[i];
+        if (c == '.' && !sawDot) {
             sawDot = true;
             continue;
         }
-        if (c < u'0' || c > u'9') return {};
-        const int d = c.unicode() - u'0';
+        if (c < '0' || c > '9') return {};
+        const int d = int(c - '0');
         ++digits;
         if (!sawDot) {
             whole = whole * 10 + d;
-            if (whole > INT64_MAX / kScale) return {};
+            if (whole > INT64_MAX / Currency::kScale) return {};
         } else if (fracDigits < 4) {
             frac = frac * 10 + d;
             ++fracDigits;
@@ -53,15 +57,30 @@ Currency Currency::parse(QStringView text, bool* ok) {
     }
     if (digits == 0) return {};
     for (int k = fracDigits; k < 4; ++k) frac *= 10;
-    if (whole == INT64_MAX / kScale && frac > INT64_MAX % kScale) return {};
-    int64_t raw = whole * kScale + frac;
+    if (whole == INT64_MAX / Currency::kScale && frac > INT64_MAX % Currency::kScale) return {};
+    int64_t raw = whole * Currency::kScale + frac;
     if (firstDropped > 5 || (firstDropped == 5 && (restNonZero || (raw & 1)))) roundUp = true;
     if (roundUp) {
         if (raw == INT64_MAX) return {};
         ++raw;
     }
     if (ok) *ok = true;
-    return Currency(neg ? -raw : raw);
+    return Currency::fromRaw(neg ? -raw : raw);
+}
+
+}  // namespace
+
+Currency Currency::parse(QStringView text, bool* ok) {
+    const QStringView t = text.trimmed();
+    return parseTrimmed(t.utf16(), t.size(), ok);
+}
+
+Currency ParseAsciiCurrency(std::string_view text, bool* ok) {
+    const auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    size_t b = 0, e = text.size();
+    while (b < e && space(text[b])) ++b;
+    while (e > b && space(text[e - 1])) --e;
+    return parseTrimmed(text.data() + b, qsizetype(e - b), ok);
 }
 
 QString Currency::toString() const {

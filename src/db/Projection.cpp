@@ -1,0 +1,310 @@
+#include "db/Projection.h"
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <limits>
+
+#include "db/Database.h"
+#include "db/FileConn.h"
+#include "platform/CurrencyAscii.h"
+#include "platform/Msg.h"
+
+namespace qe::db {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+bool isText(FieldType t) {
+    return t == FieldType::Alpha || t == FieldType::Memo;
+}
+
+[[noreturn]] void notFloat(const QString& s) {
+    throw AppError(u"'"_s + s + u"' is not a valid floating point value"_s);
+}
+[[noreturn]] void notInteger(const QString& s) {
+    throw AppError(u"'"_s + s + u"' is not a valid integer value"_s);
+}
+
+}  // namespace
+
+Projection::Projection(Database& db, const QString& tableFile, const QString& indexName,
+                       const QStringList& columns) {
+    mConn = db.connect(tableFile);
+    if (!mConn->hasDef()) throw AppError(u"Not a table file: "_s + mConn->path());
+    mDef = mConn->def();
+    const FileConn::SqlNames& names = mConn->sqlNames();
+    mHead = "SELECT rowid";
+    for (const QString& c : columns) {
+        const int f = mDef.fieldIndex(c);
+        if (f < 0) throw AppError(tableFile + u": Field '"_s + c + u"' not found"_s);
+        mCols.push_back({f, mDef.fields[size_t(f)].type});
+        mHead += ',' + names.quoted[size_t(f)];
+    }
+    mHead += " FROM " + names.table;
+
+    QStringList keys;
+    QStringList desc;
+    bool noCase = false;
+    if (indexName.isEmpty()) {
+        keys = mDef.primaryKey;
+    } else {
+        bool found = false;
+        for (const IndexDef& i : mDef.indexes)
+            if (i.name.compare(indexName, Qt::CaseInsensitive) == 0) {
+                keys = i.fields;
+                noCase = i.caseInsensitive;
+                for (const QString& k : i.fields)
+                    if (i.isDescending(k)) desc << k;
+                found = true;
+                break;
+            }
+        if (!found) throw AppError(u"Index does not exist: "_s + indexName);
+    }
+    mOrderSql = " ORDER BY ";
+    for (const QString& k : keys) {
+        const int f = mDef.fieldIndex(k);
+        if (f < 0) throw AppError(u"Unknown index field: "_s + k);
+        const Order o{f, desc.contains(k), noCase && isText(mDef.fields[size_t(f)].type)};
+        mOrder.push_back(o);
+        mOrderSql += names.quoted[size_t(f)];
+        if (o.noCase) mOrderSql += " COLLATE CP932NC";
+        mOrderSql += o.desc ? " DESC," : ",";
+    }
+    mOrderSql += "rowid";
+}
+
+Projection::~Projection() = default;
+
+void Projection::Scan(const QVariantList& start, const QVariantList& end) {
+    mOnRow = false;
+    mStmt.reset();
+    if (start.size() != end.size() || size_t(start.size()) > mOrder.size())
+        throw AppError(u"Scan: the range does not fit the index"_s);
+    const FileConn::SqlNames& names = mConn->sqlNames();
+    const auto col = [&](size_t j) {
+        QByteArray r = names.quoted[size_t(mOrder[j].field)];
+        if (mOrder[j].noCase) r += " COLLATE CP932NC";
+        return r;
+    };
+    // The values as the column holds them, so that comparisons are those of the cursor.
+    struct Value {
+        int kind = SQLITE_NULL;  // SQLITE_INTEGER, SQLITE_FLOAT or SQLITE_TEXT
+        int64_t i = 0;
+        double d = 0;
+        QByteArray text;
+    };
+    const auto valueOf = [&](size_t j, const QVariant& v) {
+        Value out;
+        if (!v.isValid() || v.isNull()) throw AppError(u"Scan: a null range value"_s);
+        const FieldType t = mDef.fields[size_t(mOrder[j].field)].type;
+        bool ok = true;
+        if (isText(t)) {
+            const int mt = v.metaType().id();
+            out.kind = SQLITE_TEXT;
+            out.text = (mt == QMetaType::Double || mt == QMetaType::Float
+                            ? QString::number(v.toDouble(), 'g', 15)
+                            : v.toString())
+                           .toUtf8();
+        } else if (t == FieldType::Short || t == FieldType::LongInt || t == FieldType::AutoInc ||
+                   t == FieldType::Logical) {
+            out.kind = SQLITE_INTEGER;
+            if (v.metaType().id() == QMetaType::Double)
+                out.i = std::llround(v.toDouble());
+            else if (v.metaType().id() == QMetaType::QString)
+                out.i = v.toString().trimmed().toLongLong(&ok);
+            else
+                out.i = v.toLongLong(&ok);
+        } else {
+            out.kind = SQLITE_FLOAT;
+            out.d = v.metaType().id() == QMetaType::QString ? v.toString().trimmed().toDouble(&ok)
+                                                            : v.toDouble(&ok);
+        }
+        if (!ok) throw AppError(u"Scan: '"_s + v.toString() + u"' does not fit the index"_s);
+        return out;
+    };
+    std::vector<Value> binds;
+    QByteArray where;
+    const size_t n = size_t(start.size());
+    size_t p = 0;
+    for (; p < n; ++p) {
+        const Value a = valueOf(p, start[qsizetype(p)]);
+        const Value b = valueOf(p, end[qsizetype(p)]);
+        if (a.kind != b.kind || a.i != b.i || a.d != b.d || a.text != b.text) break;
+        where += (where.isEmpty() ? "" : " AND ") + col(p) + "=?";
+        binds.push_back(a);
+    }
+    if (p < n) {
+        // The rest compares as a tuple in index order: a row value on plain ascending columns,
+        // or one column of any kind.
+        bool plain = true;
+        for (size_t j = p; j < n; ++j) plain = plain && !mOrder[j].desc && !mOrder[j].noCase;
+        if (!plain && n - p > 1)
+            throw AppError(u"Scan: a range over several descending or folded fields"_s);
+        QByteArray tuple = "(";
+        for (size_t j = p; j < n; ++j) tuple += (j > p ? "," : "") + col(j);
+        tuple += ')';
+        QByteArray marks = "(";
+        for (size_t j = p; j < n; ++j) marks += j > p ? ",?" : "?";
+        marks += ')';
+        const bool down = mOrder[p].desc;
+        where += (where.isEmpty() ? "" : " AND ") + tuple + (down ? "<=" : ">=") + marks;
+        for (size_t j = p; j < n; ++j) binds.push_back(valueOf(j, start[qsizetype(j)]));
+        where += " AND " + tuple + (down ? ">=" : "<=") + marks;
+        for (size_t j = p; j < n; ++j) binds.push_back(valueOf(j, end[qsizetype(j)]));
+    }
+    QByteArray sql = mHead;
+    if (!where.isEmpty()) sql += " WHERE " + where;
+    sql += mOrderSql;
+    mStmt = mConn->acquire(sql);
+    sqlite3_stmt* st = mStmt->st;
+    for (size_t i = 0; i < binds.size(); ++i) {
+        const Value& v = binds[i];
+        const int pos = int(i) + 1;
+        if (v.kind == SQLITE_INTEGER)
+            sqlite3_bind_int64(st, pos, v.i);
+        else if (v.kind == SQLITE_FLOAT)
+            sqlite3_bind_double(st, pos, v.d);
+        else
+            sqlite3_bind_text(st, pos, v.text.constData(), int(v.text.size()), SQLITE_TRANSIENT);
+    }
+    mVersion = mConn->version();
+}
+
+bool Projection::Next() {
+    if (!mStmt) return false;
+    if (mConn->version() != mVersion)
+        throw AppError(u"The table changed during a read-only scan: "_s + mConn->path());
+    mOnRow = mConn->step(mStmt->st, "scan");
+    if (!mOnRow) mStmt.reset();  // back to the pool: no read is left pending
+    return mOnRow;
+}
+
+void Projection::checkRow(int col) const {
+    if (!mOnRow) throw AppError(u"The scan stands on no row"_s);
+    if (col < 0 || size_t(col) >= mCols.size()) throw AppError(u"No such scan column"_s);
+}
+
+int64_t Projection::RowId() const {
+    if (!mOnRow) throw AppError(u"The scan stands on no row"_s);
+    return sqlite3_column_int64(mStmt->st, 0);
+}
+
+bool Projection::IsNull(int col) const {
+    checkRow(col);
+    return sqlite3_column_type(mStmt->st, col + 1) == SQLITE_NULL;
+}
+
+std::string_view Projection::Bytes(int col) const {
+    checkRow(col);
+    sqlite3_stmt* st = mStmt->st;
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col + 1));
+    return p ? std::string_view(p, size_t(sqlite3_column_bytes(st, col + 1))) : std::string_view();
+}
+
+bool Projection::IsBlank(int col) const {
+    checkRow(col);
+    const int type = sqlite3_column_type(mStmt->st, col + 1);
+    if (type == SQLITE_NULL) return true;
+    if (type != SQLITE_TEXT || !isText(mCols[size_t(col)].type)) return false;
+    for (char c : Bytes(col))
+        if (c != ' ' && (c < '\t' || c > '\r')) {
+            if (uchar(c) < 0x80) return false;
+            return Text(col).trimmed().isEmpty();  // a wide blank
+        }
+    return true;
+}
+
+QString Projection::Text(int col) const {
+    checkRow(col);
+    sqlite3_stmt* st = mStmt->st;
+    switch (sqlite3_column_type(st, col + 1)) {
+        case SQLITE_NULL:
+            return {};
+        case SQLITE_INTEGER: {
+            const int64_t i = sqlite3_column_int64(st, col + 1);
+            if (mCols[size_t(col)].type == FieldType::Logical) return i ? u"True"_s : u"False"_s;
+            return QString::number(i);
+        }
+        case SQLITE_FLOAT:
+            return QString::number(sqlite3_column_double(st, col + 1), 'g', 15);
+        default: {
+            const std::string_view b = Bytes(col);
+            return QString::fromUtf8(b.data(), qsizetype(b.size()));
+        }
+    }
+}
+
+int Projection::Integer(int col) const {
+    checkRow(col);
+    sqlite3_stmt* st = mStmt->st;
+    int64_t v = 0;
+    switch (sqlite3_column_type(st, col + 1)) {
+        case SQLITE_NULL:
+            return 0;
+        case SQLITE_INTEGER:
+            v = sqlite3_column_int64(st, col + 1);
+            break;
+        case SQLITE_FLOAT:
+            v = std::llround(sqlite3_column_double(st, col + 1));
+            break;
+        default: {
+            const QString s = Text(col).trimmed();
+            bool ok = false;
+            v = s.toLongLong(&ok);
+            if (!ok) notInteger(s);
+        }
+    }
+    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+        notInteger(QString::number(v));
+    return int(v);
+}
+
+double Projection::Float(int col) const {
+    checkRow(col);
+    sqlite3_stmt* st = mStmt->st;
+    switch (sqlite3_column_type(st, col + 1)) {
+        case SQLITE_NULL:
+            return 0;
+        case SQLITE_INTEGER:
+            return double(sqlite3_column_int64(st, col + 1));
+        case SQLITE_FLOAT:
+            return sqlite3_column_double(st, col + 1);
+        default: {
+            const QString s = Text(col).trimmed();
+            bool ok = false;
+            const double v = s.toDouble(&ok);
+            if (!ok) notFloat(s);
+            return v;
+        }
+    }
+}
+
+Currency Projection::Amount(int col) const {
+    checkRow(col);
+    sqlite3_stmt* st = mStmt->st;
+    switch (sqlite3_column_type(st, col + 1)) {
+        case SQLITE_NULL:
+            return {};
+        case SQLITE_INTEGER:
+            return Currency::fromDouble(double(sqlite3_column_int64(st, col + 1)));
+        case SQLITE_FLOAT:
+            return Currency::fromDouble(sqlite3_column_double(st, col + 1));
+        case SQLITE_TEXT: {
+            bool ok = false;
+            const Currency v = ParseAsciiCurrency(Bytes(col), &ok);
+            if (ok) return v;
+            if (IsBlank(col)) return {};
+            // Not a plain ASCII number: the text path decides, with its message.
+            const QString s = Text(col).trimmed();
+            const Currency w = Currency::parse(s, &ok);
+            if (!ok) notFloat(s);
+            return w;
+        }
+        default:
+            return Currency::fromDouble(Float(col));
+    }
+}
+
+}  // namespace qe::db

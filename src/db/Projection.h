@@ -1,0 +1,87 @@
+// A read-only walk over a few named columns of a table file, in the order of one of its
+// indexes, for the sums and checks that read many rows and few of their columns. There is no
+// row buffer: each value is read from the statement when asked for, and a column that is not
+// asked for is never converted. Rows that a cursor edits keep going through Table.
+//
+//   Projection lines(db, u"M9MEISAI.DB"_s, {}, {u"fGyoKu"_s, u"fKin"_s});
+//   lines.Scan({misNo, kouNo}, {misNo, kouNo});   // the range of a cursor's SetRange
+//   while (lines.Next()) sum += lines.Amount(1);
+//
+// The walk must not be interleaved with writes to the same file: a write between two Next
+// calls raises AppError rather than leave the walk reading rows that moved.
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "db/TableDef.h"
+#include "platform/Currency.h"
+
+struct sqlite3_stmt;
+
+namespace qe::db {
+
+class Database;
+class FileConn;
+struct Stmt;
+
+class Projection {
+  public:
+    // indexName "" is the primary index. Unknown columns or index raise AppError.
+    Projection(Database& db, const QString& tableFile, const QString& indexName,
+               const QStringList& columns);
+    ~Projection();
+    Projection(const Projection&) = delete;
+    Projection& operator=(const Projection&) = delete;
+
+    // Starts a walk over the rows whose leading index fields lie between start and end, as
+    // Table::SetRange compares them (no values: every row). Null bounds are not supported.
+    void Scan(const QVariantList& start, const QVariantList& end);
+    // To the next row of the walk; false at its end.
+    bool Next();
+
+    int ColumnCount() const { return int(mCols.size()); }
+    FieldType ColumnType(int col) const { return mCols.at(size_t(col)).type; }
+    int64_t RowId() const;
+    // The values of column col (its position in the constructor's list) of the current row,
+    // converted as Field converts them.
+    bool IsNull(int col) const;
+    // Null, or an alpha value of blanks only: what the engine reads as an empty number.
+    bool IsBlank(int col) const;
+    int Integer(int col) const;   // Field::AsInteger
+    double Float(int col) const;  // Field::AsFloat
+    QString Text(int col) const;  // Field::AsString (numbers and texts)
+    // A number as currency, exact for a text holding a decimal number: 0 for null and blank
+    // texts, AppError (the conversion error) for a text that is no number.
+    Currency Amount(int col) const;
+    // A text value's bytes as stored (UTF-8), valid until the next move.
+    std::string_view Bytes(int col) const;
+
+  private:
+    struct Col {
+        int field;
+        FieldType type;
+    };
+    void checkRow(int col) const;
+
+    std::shared_ptr<FileConn> mConn;
+    TableDef mDef;
+    std::vector<Col> mCols;
+    struct Order {
+        int field;
+        bool desc, noCase;
+    };
+    std::vector<Order> mOrder;
+    QByteArray mHead;      // SELECT ... FROM table
+    QByteArray mOrderSql;  // ORDER BY ...
+    std::unique_ptr<Stmt> mStmt;
+    QByteArray mStmtSql;
+    uint64_t mVersion = 0;
+    bool mOnRow = false;
+};
+
+}  // namespace qe::db

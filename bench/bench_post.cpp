@@ -489,10 +489,11 @@ int main(int argc, char** argv) {
     });
     st.reset();
 
-    // The same edit with item 5 at 45,000 lines: a post may cost at most in proportion.
+    // The same edit with item 5 at 30,000 lines (row numbers are 16-bit, so an item holds at
+    // most 32,767): a post may cost at most in proportion.
     guarded("post_line_50k_edit", [&] {
         Setup big;
-        open(big, *dbm, dir.path(), 9 * kBigLines);
+        open(big, *dbm, dir.path(), 6 * kBigLines);
         db::Table& lines = big.w->TblMei();
         auto post = [&] {
             lines.Locate(u"fMisNo;fKouNo;fGyoNo"_s, {big.w->Name(), kBigItem, big.editRow});

@@ -556,7 +556,7 @@ int main(int argc, char** argv) {
     printLine("cell_exit_10k", exits.at(0.5), 5.0);
     printLine("cell_exit_10k_p95", exits.at(0.95), 5.0);
 
-    w->SaveFlg = false;
+    w->MarkSaved();
     w->close();
     delete w;
     return 0;

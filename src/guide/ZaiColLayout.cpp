@@ -1,13 +1,10 @@
 #include "guide/ZaiColLayout.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 #include <map>
 
 #include "platform/CodePage.h"
+#include "platform/SettingsFile.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -15,18 +12,10 @@ namespace qe {
 
 namespace {
 
-bool writeReplacing(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-}
-
 std::optional<QString> readText(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    // A settings file is a few hundred bytes; anything large is not one of ours.
-    if (file.size() > 64 * 1024) return std::nullopt;
-    return fromCp932(file.readAll());
+    const auto bytes = ReadSettingsFile(path);
+    if (!bytes) return std::nullopt;
+    return fromCp932(*bytes);
 }
 
 int toIntOr(const QString& text, int fallback) {
@@ -93,7 +82,7 @@ bool WriteZaiColFile(const QString& path, const std::vector<ZaiColLine>& lines) 
                    .arg(l.visible ? 1 : 0)
                    .arg(ClampColumnWidth(l.width))
                    .arg(l.position);
-    return writeReplacing(path, toCp932(out));
+    return WriteSettingsFile(path, toCp932(out));
 }
 
 std::vector<ZaiColLine> DefaultZaiColLines() {
@@ -173,9 +162,9 @@ std::optional<std::pair<int, int>> ReadPanelWidths(const QString& path) {
 }
 
 bool WritePanelWidths(const QString& path, int classListWidth, int treeWidth) {
-    return writeReplacing(path, u"%1,%2\r\n"_s.arg(ClampColumnWidth(classListWidth))
-                                    .arg(ClampColumnWidth(treeWidth))
-                                    .toLatin1());
+    return WriteSettingsFile(path, u"%1,%2\r\n"_s.arg(ClampColumnWidth(classListWidth))
+                                       .arg(ClampColumnWidth(treeWidth))
+                                       .toLatin1());
 }
 
 }  // namespace qe

@@ -37,8 +37,8 @@ struct ZaiColLine {
 // The lines of the file; nullopt when it is missing or names none of the item columns (a
 // damaged shared file then reads as the defaults instead of an empty grid).
 std::optional<std::vector<ZaiColLine>> ReadZaiColFile(const QString& path);
-// Replaces the file (its folder is created); false when it could not be written, and the old
-// file is then untouched.
+// Replaces the file (its folder is created); false when it could not be written (after the
+// settings files' one message), and the old file is then untouched.
 bool WriteZaiColFile(const QString& path, const std::vector<ZaiColLine>& lines);
 // The lines of the defaults: all thirteen columns shown in order.
 std::vector<ZaiColLine> DefaultZaiColLines();

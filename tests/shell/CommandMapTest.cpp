@@ -6,6 +6,7 @@
 
 #include "FileFixture.h"
 #include "platform/Mail.h"
+#include "widgets/Choosers.h"
 
 namespace qe::test {
 
@@ -159,7 +160,7 @@ TEST_F(FileCommandTest, TheEstimateMenuFollowsPageColumnAndHeader) {
     w->DBGrd1->SetSelectedIndex(columnOf(*w, u"fHinCD"_s));
     w->K1Click();
     EXPECT_FALSE(w->MenuItem(u"MnJyo"_s)->isEnabled());
-    w->SaveFlg = false;
+    w->MarkSaved();
 }
 
 TEST_F(FileCommandTest, ALineUrlOpensOnlyForWebPagesAfterConfirmation) {
@@ -208,7 +209,7 @@ TEST_F(FileCommandTest, ALineUrlOpensOnlyForWebPagesAfterConfirmation) {
         EXPECT_EQ(opened[0].toString(), u"https://example.com/catalogue"_s);
     }
     mei.Cancel();
-    w->SaveFlg = false;
+    w->MarkSaved();
 }
 
 TEST_F(FileCommandTest, TheSummaryExportsFollowThePageAndTheSupplierBox) {
@@ -223,10 +224,8 @@ TEST_F(FileCommandTest, TheSummaryExportsFollowThePageAndTheSupplierBox) {
                              {u"fGyoKu"_s, 0},
                              {u"fHatCD"_s, 3}});
     // The summary page asks for its conditions first: cancelled here.
-    struct Host : IMisHost {
-        int RunModal(QDialog&) override { return 0; }
-    } host;
-    IMisHost* previous = setMisHost(&host);
+    const ChoosersScope restore;
+    choosers().runModal = [](QDialog&) { return 0; };
     auto enabled = [this](const char16_t* name) {
         for (QAction* top : main().menuBar()->actions())
             if (top->menu()) emit top->menu()->aboutToShow();
@@ -240,8 +239,7 @@ TEST_F(FileCommandTest, TheSummaryExportsFollowThePageAndTheSupplierBox) {
     EXPECT_TRUE(enabled(u"MnExp3"));
     w->CbHat->setCurrentIndex(1);
     EXPECT_TRUE(enabled(u"MnExp2"));
-    setMisHost(previous);
-    w->SaveFlg = false;
+    w->MarkSaved();
 }
 
 }  // namespace qe::test

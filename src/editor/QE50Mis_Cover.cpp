@@ -407,10 +407,11 @@ void TFrmMis::attachPlainRules() {
         bool marks;
     };
     const Plain plain[] = {
-        {u"fMisNo", 1, 0, false}, {u"fNengo2", 1, 0, true},   {u"fMM2", 0, 12, true},
+        // Every typed text is an edit of the header; the two codes mark it in their own rules.
+        {u"fMisNo", 1, 0, true},  {u"fNengo2", 1, 0, true},   {u"fMM2", 0, 12, true},
         {u"fDD2", 0, 31, true},   {u"fTeiCD", 1, 0, false},   {u"fTei1", 1, 0, true},
         {u"fTei2", 1, 0, true},   {u"fTRitsu", 0, 500, true}, {u"fTanCD", 1, 0, false},
-        {u"fTMei", 1, 0, false},  {u"fHyodai", 1, 0, true},   {u"fKeisyo", 1, 0, false},
+        {u"fTMei", 1, 0, true},   {u"fHyodai", 1, 0, true},   {u"fKeisyo", 1, 0, true},
         {u"fMemo", 1, 0, true},
     };
     for (const Plain& p : plain) {

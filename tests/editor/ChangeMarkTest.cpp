@@ -17,13 +17,20 @@ TEST_F(EditorTest, EveryCoverEditMarksTheHeaderChanged) {
         w->MarkSaved();
         w->ClearEditFlags();
         const QString text = e->text().trimmed() == u"1"_s ? u"2"_s : u"1"_s;
-        if (!Type(e, text)) {
+        bool took = false;
+        try {
+            took = Type(e, text);
+        } catch (const SilentAbort&) {
+            // A rule refused the text after its message: no edit.
+        }
+        if (!took) {
             refused << e->objectName();
+            if (w->TblKen().Editing()) w->TblKen().Cancel();
             continue;
         }
         ++typed;
         if (!w->SaveFlg() || !w->EditKenFlg() || w->EditMeiFlg())
-            unmarked << e->objectName() + u" (" + e->FieldName() + u')';
+            unmarked << e->objectName() + u" ("_s + e->FieldName() + u')';
     }
     EXPECT_TRUE(unmarked.isEmpty()) << unmarked.join(u", ").toStdString();
     // The cover page has some forty edits; each took its text.

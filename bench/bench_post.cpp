@@ -300,7 +300,7 @@ struct Setup {
     int editRow = 0;
     ~Setup() {
         if (!w) return;
-        w->SaveFlg = false;
+        w->MarkSaved();
         w->close();
         delete w;
     }

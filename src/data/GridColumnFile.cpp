@@ -1,14 +1,11 @@
 #include "data/GridColumnFile.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
 #include <map>
 
 #include "platform/CodePage.h"
+#include "platform/SettingsFile.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -48,11 +45,9 @@ int ClampColumnWidth(int width) {
 std::optional<std::vector<ZaiColLine>> ReadZaiColFile(const QString& path,
                                                       const QStringList& fields,
                                                       double dpiRatio) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    // A column file is a few hundred bytes; anything large is not one of ours.
-    if (file.size() > 64 * 1024) return std::nullopt;
-    const QString text = fromCp932(file.readAll());
+    const auto bytes = ReadSettingsFile(path);
+    if (!bytes) return std::nullopt;
+    const QString text = fromCp932(*bytes);
     std::vector<ZaiColLine> lines;
     for (const QString& raw : text.split(u'\n')) {
         const QString line = raw.trimmed();
@@ -79,10 +74,7 @@ bool WriteZaiColFile(const QString& path, const std::vector<ZaiColLine>& lines, 
                    .arg(l.visible ? 1 : 0)
                    .arg(ClampColumnWidth(scaled(l.width, back)))
                    .arg(l.position);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    const QByteArray bytes = toCp932(out);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    return WriteSettingsFile(path, toCp932(out));
 }
 
 std::vector<ZaiColLine> DefaultColumnLines(const std::vector<GridColumnLayout>& defaults) {

@@ -36,8 +36,8 @@ struct GridColumnLayout {
 std::optional<std::vector<ZaiColLine>> ReadZaiColFile(const QString& path,
                                                       const QStringList& fields,
                                                       double dpiRatio = 1.0);
-// Replaces the file safely (its folder is created), widths divided by dpiRatio and clamped;
-// false when it could not be written, and the old file is then untouched.
+// Replaces the file as every settings file is written (platform/SettingsFile.h), widths
+// divided by dpiRatio and clamped; false when it could not be written.
 bool WriteZaiColFile(const QString& path, const std::vector<ZaiColLine>& lines,
                      double dpiRatio = 1.0);
 // Every column of the defaults shown, in their order.

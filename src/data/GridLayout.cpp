@@ -1,7 +1,5 @@
 #include "data/GridLayout.h"
 
-#include <QFile>
-#include <QSaveFile>
 #include <algorithm>
 #include <limits>
 #include <memory>
@@ -9,6 +7,7 @@
 #include "db/Table.h"
 #include "platform/FixedSlot.h"
 #include "platform/Msg.h"
+#include "platform/SettingsFile.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -164,18 +163,12 @@ int widthOrDefault(int kind, int width) {
 
 bool ReadGridPattern(const QString& fileName, std::vector<PatternColumn>& columns) {
     columns.clear();
-    QFile file(fileName);
-    if (!file.exists()) return false;
-    if (!file.open(QIODevice::ReadOnly))
-        throw AppError(u"ファイル \"%1\" を開けません。%2"_s.arg(fileName, file.errorString()));
-    QByteArray record(kPatternRecordSize, '\0');
-    for (;;) {
-        const qint64 n = file.read(record.data(), kPatternRecordSize);
-        if (n < 0)
-            throw AppError(u"ファイル \"%1\" を読み込めません。%2"_s.arg(fileName, file.errorString()));
+    const auto bytes = ReadSettingsFile(fileName);
+    if (!bytes) return false;
+    for (qsizetype at = 0; at < bytes->size(); at += kPatternRecordSize) {
         // A last record cut short reads as zeros, as a record read past the end would.
-        if (n == 0) break;
-        if (n < kPatternRecordSize) std::fill(record.begin() + n, record.end(), '\0');
+        QByteArray record = bytes->mid(at, kPatternRecordSize);
+        record.append(kPatternRecordSize - record.size(), '\0');
         const FixedRecord r(record);
         for (int slot = 0; slot < kPatternSlots; ++slot) {
             const QString name = r.text(slot * 9, 9);
@@ -184,9 +177,9 @@ bool ReadGridPattern(const QString& fileName, std::vector<PatternColumn>& column
             if (kind < 0) continue;
             columns.push_back({name, widthOrDefault(kind, r.i16(180 + 2 * slot))});
         }
-        if (n < kPatternRecordSize) break;
     }
-    return true;
+    // A file that names no column is no pattern: the defaults stand.
+    return !columns.empty();
 }
 
 QByteArray EncodeGridPattern(const std::vector<PatternColumn>& columns) {
@@ -205,13 +198,8 @@ QByteArray EncodeGridPattern(const std::vector<PatternColumn>& columns) {
     return out;
 }
 
-void WriteGridPattern(const QString& fileName, const std::vector<PatternColumn>& columns) {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw AppError(u"ファイル \"%1\" を作成できません。%2"_s.arg(fileName, file.errorString()));
-    const QByteArray bytes = EncodeGridPattern(columns);
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw AppError(u"ファイル \"%1\" に書き込めません。%2"_s.arg(fileName, file.errorString()));
+bool WriteGridPattern(const QString& fileName, const std::vector<PatternColumn>& columns) {
+    return WriteSettingsFile(fileName, EncodeGridPattern(columns));
 }
 
 // ---- layout rows ----

@@ -53,13 +53,14 @@ inline constexpr int kPatternRecordSize = 220;
 inline constexpr int kPatternSlots = 20;
 
 // Every record's columns up to its first empty name slot. Names that are no kind are skipped,
-// widths of 0 or less become the kind's default. False when the file does not exist; AppError
-// when it cannot be read.
+// widths of 0 or less become the kind's default. False when the file is missing, unreadable,
+// empty, over the settings-file cap or names no column: the caller takes the defaults.
 bool ReadGridPattern(const QString& fileName, std::vector<PatternColumn>& columns);
 // The records of a column list (none for an empty list); widths are clamped to 16 bits.
 QByteArray EncodeGridPattern(const std::vector<PatternColumn>& columns);
-// Replaces the file safely: a failed write leaves the old file whole and raises AppError.
-void WriteGridPattern(const QString& fileName, const std::vector<PatternColumn>& columns);
+// Replaces the file as every settings file is written (platform/SettingsFile.h); false when
+// it failed, the old file then whole.
+bool WriteGridPattern(const QString& fileName, const std::vector<PatternColumn>& columns);
 
 // Layout rows of M7Grid.DB in the database `prv`. Every routine works through a cursor of its
 // own, so that no caller's position on the table is touched.

@@ -2,6 +2,8 @@
 
 #include <QStringView>
 
+#include "platform/CommaText.h"
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace qe {
@@ -61,48 +63,12 @@ const std::vector<KeptField>& OfferedKeptFields() {
 }
 
 QString KeptFieldsToText(const QStringList& keys) {
-    if (keys.isEmpty()) return u"\"\""_s;
-    QStringList parts;
-    for (const QString& k : keys) {
-        if (k.contains(u',') || k.contains(u'"') || k.isEmpty()) {
-            QString q = k;
-            q.replace(u"\""_s, u"\"\""_s);
-            parts << u'"' + q + u'"';
-        } else {
-            parts << k;
-        }
-    }
-    return parts.join(u',');
+    // An empty choice is still a written setting: a quote pair, not nothing.
+    return keys.isEmpty() ? u"\"\""_s : toCommaText(keys);
 }
 
 QStringList KeptFieldsFromText(const QString& text) {
-    QStringList keys;
-    QString cur;
-    bool quoted = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (quoted) {
-            if (c == u'"') {
-                if (i + 1 < text.size() && text[i + 1] == u'"') {
-                    cur += u'"';
-                    ++i;
-                } else {
-                    quoted = false;
-                }
-            } else {
-                cur += c;
-            }
-        } else if (c == u'"') {
-            quoted = true;
-        } else if (c == u',') {
-            keys << cur.trimmed();
-            cur.clear();
-        } else {
-            cur += c;
-        }
-    }
-    keys << cur.trimmed();
-    return keys;
+    return fromCommaText(text);
 }
 
 bool CheckJyogaiHin(const QString& offHin, const QString& lineField) {

@@ -16,10 +16,10 @@ struct KeptField {
 // The offered fields in the dialog's order.
 const std::vector<KeptField>& OfferedKeptFields();
 
-// The settings text of chosen keys: comma-separated, a key holding a comma in double quotes;
+// The settings text of chosen keys as comma text (a key holding a comma in double quotes);
 // an empty choice is a pair of double quotes.
 QString KeptFieldsToText(const QStringList& keys);
-// The keys of a settings text (commas outside double quotes separate, quotes removed).
+// The keys of a settings text, read as comma text.
 QStringList KeptFieldsFromText(const QString& text);
 
 // True when the line field is protected by one of the keys in offHin (the settings text).

@@ -1,7 +1,5 @@
 #include "data/KinSet.h"
 
-#include <QFile>
-#include <QSaveFile>
 #include <cmath>
 
 #include "data/CalcFields.h"
@@ -12,6 +10,7 @@
 #include "db/Database.h"
 #include "db/TableScope.h"
 #include "platform/Msg.h"
+#include "platform/SettingsFile.h"
 
 using namespace Qt::StringLiterals;
 
@@ -355,9 +354,9 @@ void KinSetCalc::Remainder(const QString& key, int kouNo, Currency target) {
 }
 
 std::optional<KinSetFile> ReadKinSetFile(const QString& fileName) {
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-    const QStringList lines = QString::fromLatin1(f.readAll()).split(u'\n');
+    const auto bytes = ReadSettingsFile(fileName);
+    if (!bytes) return std::nullopt;
+    const QStringList lines = QString::fromLatin1(*bytes).split(u'\n');
     if (lines.size() < 2) return std::nullopt;
     const QStringList bands = lines[0].trimmed().split(u',');
     const QStringList codes = QString(lines[1]).remove(u'\r').split(u',');
@@ -380,16 +379,14 @@ std::optional<KinSetFile> ReadKinSetFile(const QString& fileName) {
     return file;
 }
 
-void WriteKinSetFile(const QString& fileName, const KinSetFile& file) {
+bool WriteKinSetFile(const QString& fileName, const KinSetFile& file) {
     QStringList bands;
     for (int b : file.bands) bands << QString::number(b);
     QStringList codes;
     for (const QString& c : file.codes) codes << c;
     const QByteArray text =
         (bands.join(u',') + u"\r\n"_s + codes.join(u',') + u"\r\n"_s).toLatin1();
-    QSaveFile out(fileName);
-    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit())
-        throw AppError(fileName + u" を書き込めません。"_s);
+    return WriteSettingsFile(fileName, text);
 }
 
 }  // namespace qe

@@ -98,9 +98,11 @@ struct KinSetFile {
     std::array<int, 6> bands{};
     std::array<QString, 10> codes;
 };
-// Nothing when the file is missing or not two lines of six numbers and ten texts.
+// Nothing when the file is missing, unreadable, over the cap or not two lines of six numbers
+// and ten texts.
 std::optional<KinSetFile> ReadKinSetFile(const QString& fileName);
-// Replaces the file whole; AppError when it cannot be written.
-void WriteKinSetFile(const QString& fileName, const KinSetFile& file);
+// Replaces the file as every settings file is written (platform/SettingsFile.h); false when
+// it failed.
+bool WriteKinSetFile(const QString& fileName, const KinSetFile& file);
 
 }  // namespace qe

@@ -73,11 +73,9 @@ std::vector<int> deepestFirst(const QString& misNo, const std::set<int>& items) 
 }  // namespace qe
 
 void TFrmMis::MarkChanged(Changed what) {
-    SaveFlg = true;
-    if (what == Changed::Header)
-        EditKenFlg = true;
-    else
-        EditMeiFlg = true;
+    mSaveFlg = true;
+    if (what == Changed::Header) mEditKenFlg = true;
+    if (what == Changed::Lines) mEditMeiFlg = true;
 }
 
 void TFrmMis::PostPendingEdits() {
@@ -149,7 +147,7 @@ void BulkChange::endSteps() {
     recompute();
     mWindow.TblKen().Refresh();
     mWindow.TblKbn().Refresh();
-    if (!(mOptions & KeepView) && !mWindow.LKouNo->text().isEmpty()) {
+    if (!(mOptions & KeepView) && mWindow.ItemShown()) {
         const int kouNo = mWindow.CurrentKouNo();
         mWindow.SetMeisai(kouNo);
         if (mRow > 0)

@@ -8,6 +8,7 @@
 #include "editor/MisHost.h"
 #include "editor/QEEdHat.h"
 #include "editor/Saikeisan.h"
+#include "widgets/Choosers.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -26,7 +27,7 @@ RecalcOptions IEditQuestions::AskRecalcOptions() {
     QApplication::beep();
     TFrSai1 dialog(QApplication::activeWindow());
     RecalcOptions o;
-    o.accepted = misHost().RunModal(dialog) == QDialog::Accepted;
+    o.accepted = qe::RunModal(dialog) == QDialog::Accepted;
     if (o.accepted) o.myFukuSW = dialog.myFukuSW;
     return o;
 }
@@ -34,7 +35,7 @@ RecalcOptions IEditQuestions::AskRecalcOptions() {
 ZeroLineOptions IEditQuestions::AskZeroLineOptions() {
     TFrDelMei dialog(QApplication::activeWindow());
     ZeroLineOptions o;
-    o.accepted = misHost().RunModal(dialog) == QDialog::Accepted;
+    o.accepted = qe::RunModal(dialog) == QDialog::Accepted;
     o.zeroQuantity = dialog.CbSu->isChecked();
     o.zeroPrice = dialog.CbTan->isChecked();
     return o;

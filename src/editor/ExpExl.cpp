@@ -1,5 +1,7 @@
 #include "editor/ExpExl.h"
 
+#include "widgets/Choosers.h"
+
 #include <QFont>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -169,7 +171,9 @@ void TFrExpExl::CbHyodaiChange() {
 
 void TFrExpExl::BtOkClick() {
     const QString chosen =
-        misHost().ChooseSaveFile(QString(), mProposedName, u"ｴｸｾﾙﾌｧｲﾙ (*.xlsx)"_s, u"xlsx"_s);
+        ChooseSaveFile({.proposed = mProposedName,
+                        .filter = u"ｴｸｾﾙﾌｧｲﾙ (*.xlsx)"_s,
+                        .defaultSuffix = u"xlsx"_s});
     if (chosen.isEmpty()) return;
     SaveSettings();
     ExportWorkbook(ExportTargetName(chosen, kExpXls));

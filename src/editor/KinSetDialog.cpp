@@ -23,6 +23,7 @@
 #include "platform/Msg.h"
 #include "platform/ProgramFolder.h"
 #include "store/Qeio8.h"
+#include "widgets/Choosers.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace qe;
@@ -340,7 +341,7 @@ void TFrmKin::BtCalcClick(bool newWindow) {
                 break;
             }
     }
-    confirmed = misHost().RunModal(preview) == QDialog::Accepted;
+    confirmed = qe::RunModal(preview) == QDialog::Accepted;
     if (confirmed) {
         FrmDbm->DeleteMitsumoriFile(TrialKey());
         Button1Click();
@@ -709,7 +710,7 @@ TFrmMis* TFrmMis::AdoptRows(const QString& key, QMdiArea* mdi, const QString& ca
     w->SetBackUpFName(caption + u' ' + QDateTime::currentDateTime().toString(u"MMdd_hhmmss"_s));
     w->ShowEstimate();
     if (w->Tree1->topLevelItemCount() > 0) w->Tree1->topLevelItem(0)->setExpanded(true);
-    w->SaveFlg = true;  // closing it asks whether to save
+    w->MarkChanged(TFrmMis::Changed::Unsaved);  // closing it asks whether to save
     return w;
 }
 
@@ -723,12 +724,12 @@ TFrmMis* IMisHost::OpenAsNewEstimate(const QString& key) {
 void RunKinSet(TFrmMis& window) {
     TFrmKin dialog(window);
     dialog.SetInitValue(window.Name(), window.CurrentKouNo());
-    misHost().RunModal(dialog);
+    qe::RunModal(dialog);
 }
 
 void RunHinFind(TFrmMis& window) {
     TFrHinFnd dialog(window);
-    misHost().RunModal(dialog);
+    qe::RunModal(dialog);
 }
 
 }  // namespace qe

@@ -12,6 +12,7 @@
 #include "editor/ChgFuku.h"
 #include "editor/MisHost.h"
 #include "editor/QE50Mis.h"
+#include "widgets/Choosers.h"
 #include "widgets/QEGrid.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -70,7 +71,7 @@ void RunZatu(TFrmMis& window, int which) {
 void MnSelFukuClick(TFrmMis& window) {
     if (window.TblMei().IsEmpty()) return;
     TFrChgFuku dialog(window);
-    if (misHost().RunModal(dialog) == QDialog::Accepted) WriteBackRetKin(window, dialog.RetKin);
+    if (qe::RunModal(dialog) == QDialog::Accepted) WriteBackRetKin(window, dialog.RetKin);
 }
 
 void MnTanClick(TFrmMis& window) {

@@ -17,6 +17,7 @@
 #include "editor/QE50Mis_p.h"
 #include "editor/QEHen1.h"
 #include "platform/Msg.h"
+#include "widgets/Choosers.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace qe;
@@ -496,7 +497,7 @@ bool TFrmMis::MnMEditClick() {
     }
     dialog->EdKomMei->setText(LKouName->text());
     if (!mTblMei.Editing()) mTblMei.Edit();
-    const int result = misHost().RunModal(*dialog);
+    const int result = qe::RunModal(*dialog);
     // However the dialog went, no edit of the line stays pending behind it.
     if (mTblMei.Editing() && result != QDialog::Accepted) mTblMei.Cancel();
     // A link line's properties answer nothing: its callers only ask about item lines.

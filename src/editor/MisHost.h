@@ -14,7 +14,8 @@ namespace qe {
 class IEstimateContext;
 
 // The main window as the estimate windows see it. The shell installs its own; without one a
-// plain default runs (status texts dropped, Qt's file and text dialogs).
+// plain default runs (status texts dropped). File, folder and text questions and modal runs
+// go through widgets/Choosers.h.
 class IMisHost {
   public:
     virtual ~IMisHost() = default;
@@ -43,11 +44,6 @@ class IMisHost {
     virtual void New1Click() {}
     virtual void Open1Click() {}
     virtual void Exit1Click() {}
-    // The shared save dialog SaveDlg1: the chosen full path, empty when cancelled.
-    virtual QString ChooseSaveFile(const QString& folder, const QString& proposedName,
-                                   const QString& filter, const QString& defaultSuffix);
-    // A file to read, chosen with the shared open dialog (Qt filter); empty when cancelled.
-    virtual QString ChooseOpenFile(const QString& filter);
     // The line fields an item-master lookup must not overwrite (the main window's gOffHin).
     virtual QString OffHin() const { return {}; }
     // Enables a tool button or menu item of the main window by name ("SpSort" ...).
@@ -60,10 +56,6 @@ class IMisHost {
         (void)name;
         (void)on;
     }
-    // Runs a dialog of the window modally; tests answer it without blocking.
-    virtual int RunModal(QDialog& dialog);
-    // A one-line input box; false when cancelled.
-    virtual bool InputQuery(const QString& title, const QString& prompt, QString& text);
     // Makes the estimate rows held under key a new untitled estimate window (the rows move to
     // its name); nullptr when there is none.
     virtual TFrmMis* OpenAsNewEstimate(const QString& key);

@@ -2,10 +2,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSplitter>
@@ -19,7 +17,7 @@
 #include "editor/QE50Mis_p.h"
 #include "platform/CodePage.h"
 #include "platform/Msg.h"
-#include "widgets/FocusReturn.h"
+#include "widgets/Choosers.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace qe;
@@ -51,37 +49,11 @@ QString freeName() {
 namespace qe {
 
 void IMisHost::SetPanelText(int, const QString&) {}
-int IMisHost::RunModal(QDialog& dialog) {
-    const FocusReturn back;
-    return dialog.exec();
-}
 QString IMisHost::MemoTitle(int tab) const {
     return tab == 0 || tab == 1 ? mMemoTitles[tab] : QString();
 }
 void IMisHost::SetMemoTitle(int tab, const QString& title) {
     if (tab == 0 || tab == 1) mMemoTitles[tab] = title;
-}
-
-QString IMisHost::ChooseSaveFile(const QString& folder, const QString& proposedName,
-                                 const QString& filter, const QString& defaultSuffix) {
-    QFileDialog dialog(QApplication::activeWindow(), QString(), folder, filter);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(defaultSuffix);
-    dialog.selectFile(proposedName);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-    return dialog.selectedFiles().first();
-}
-
-QString IMisHost::ChooseOpenFile(const QString& filter) {
-    return QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), QString(), filter);
-}
-
-bool IMisHost::InputQuery(const QString& title, const QString& prompt, QString& text) {
-    bool ok = false;
-    const QString r = QInputDialog::getText(QApplication::activeWindow(), title, prompt,
-                                            QLineEdit::Normal, text, &ok);
-    if (ok) text = r;
-    return ok;
 }
 
 namespace {
@@ -149,7 +121,7 @@ void TFrmMis::FormCreate() {
     DsrMem.SetDataSet(&mTblMem);
 
     PrevIX = 0;
-    SaveFlg = false;
+    MarkSaved();
     FCalcStartupOff = true;
     TakeOver.clear();
     wEditFLG = gDEdit == 1 ? 1 : 0;
@@ -214,7 +186,7 @@ void TFrmMis::FormCreate() {
     wireCommands();
     for (QLabel* l : {LKouNo, LKouName, LGyo, LKin, LGen, LTKin}) l->clear();
     mZaiKNos.clear();
-    SaveFlg = false;
+    MarkSaved();
     TreeSetFlg = false;
     mMenuItems.at(u"MnCalc"_s)->setEnabled(false);
     PostCalcUpdate();
@@ -260,8 +232,8 @@ void TFrmMis::ShowEstimate() {
     }
     FormActivate();
     // Freshly shown: nothing edited since the file (a recalculation on opening included).
-    SaveFlg = false;
-    EditKenFlg = EditMeiFlg = false;
+    MarkSaved();
+    ClearEditFlags();
 }
 
 qe::EstimateEditorState TFrmMis::editorState() const {
@@ -319,8 +291,8 @@ void TFrmMis::PgcMisChange() {
     PostCalcUpdate();
     if (mCurrentPage == 1) {
         DBGrd1->ClearRowSelection();
-        if (LKouNo->text().isEmpty()) SetMeisai(0);
-        if (LKouNo->text() == u"0"_s) LKouName->setText(mTblKen.FieldByName(u"fKMei"_s).AsString());
+        if (!ItemShown()) SetMeisai(0);
+        if (CurrentKouNo() == 0) LKouName->setText(mTblKen.FieldByName(u"fKMei"_s).AsString());
         showFieldHelp(38);
         if (Tree1->topLevelItemCount() > 0) {
             if (!Tree1->currentItem()) Tree1->setCurrentItem(Tree1->topLevelItem(0));
@@ -361,9 +333,8 @@ void TFrmMis::SpTabMeiClick() {
     const int tab = TabCtl1->currentIndex();
     const QString n = QString::number(tab + 1);
     QString title = TabCtl1->tabText(tab);
-    if (!misHost().InputQuery(u"メモ欄"_s + n + u"のタイトル名入力"_s,
-                              u"メモ欄"_s + n + u"のタイトル名（漢字8文字以内）を入力して下さい"_s,
-                              title))
+    if (!qe::InputText(this, u"メモ欄"_s + n + u"のタイトル名入力"_s,
+                       u"メモ欄"_s + n + u"のタイトル名（漢字8文字以内）を入力して下さい"_s, title))
         return;
     TabCtl1->setTabText(tab, cutToCp932Bytes(title, 16));
 }
@@ -394,7 +365,7 @@ bool TFrmMis::CheckKoujiGoukei() {
 bool TFrmMis::FormClose() {
     // A copy that cannot be written is reported; it does not keep the window open.
     runGuarded([this] { FlushBackupCopy(); });
-    if (SaveFlg) {
+    if (mSaveFlg) {
         const MsgResult answer =
             Msg::confirm(u"\r\n'"_s + Caption() + u"'"_s + u" は変更されています。保存しますか？"_s,
                          MsgButtons::YesNoCancel);

@@ -149,10 +149,22 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     void ShowPage(int page);
 
     // ---- Changes (BulkChange.cpp) ----
-    enum class Changed { Lines, Header };
-    // The one mark of a change of the estimate: the save flag and the edited flag of the lines
+    // Lines or Header: an edit of that part. Unsaved: the estimate differs from its file
+    // without an edit to record (a memo, a copy or a converted file not saved yet).
+    enum class Changed { Lines, Header, Unsaved };
+    // The one mark of a change of the estimate: the save flag, and the edited flag of the lines
     // or of the header, so that a close asks and the save history records it.
     void MarkChanged(Changed what = Changed::Lines);
+    // The estimate is as its file holds it (saved, opened, or a change given up): a close no
+    // longer asks. The edited flags stay for the save history.
+    void MarkSaved() { mSaveFlg = false; }
+    // The save history has recorded the edits since the last save.
+    void ClearEditFlags() { mEditKenFlg = mEditMeiFlg = false; }
+    // A close asks whether to save.
+    bool SaveFlg() const { return mSaveFlg; }
+    // The header / the lines were edited since the last save history row.
+    bool EditKenFlg() const { return mEditKenFlg; }
+    bool EditMeiFlg() const { return mEditMeiFlg; }
     // Posts the pending edits of the header, the current line (an inserted line without a
     // code is dropped), the item row and the memo.
     void PostPendingEdits();
@@ -271,8 +283,10 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     // call the material guide, Down, Up and Enter check a typed-over item code at once. True
     // when the key was consumed.
     bool CodeColumnKey(int key);
-    // The construction item shown (LKouNo).
-    int CurrentKouNo() const;
+    // The construction item shown (LKouNo): 0 before any is.
+    int CurrentKouNo() const { return mShownKouNo.value_or(0); }
+    // The lines page has shown an item (LKouNo holds its number).
+    bool ItemShown() const { return mShownKouNo.has_value(); }
     // ---- Line field rules and set items (QE50Mis_Fields.cpp, QE50Mis_Set.cpp) ----
     bool CanEditMeiField(const QString& field);
     void SetDefaultHinCD();
@@ -335,7 +349,6 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     int8_t PrevIX = 0;
     bool ShiftFLG = false;
     bool TreeSetFlg = false;
-    bool EditKenFlg = false;
     bool FCalcStartupOff = true;
     // The take-over answer (FTakeOverAns, FTakeOverFromKouNo, FTakeOverToKouNo, FTakeOverMisNo).
     qe::TakeOverState TakeOver;
@@ -353,11 +366,9 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     QString FLastField;
     int HinCDTag = 0;  // the code field's Tag: 1 when a digit was typed
     QStringList mZaiKNos;
-    bool SaveFlg = false;
     QString mBackUpFName;
     QString PrtRepName;
     QString PrtTaName;
-    bool EditMeiFlg = false;
     bool PrtMisFlg = false;
     // Registration requests of new codes typed on the cover page (the fields' Tag).
     int TeiCDTag = 0, TanCDTag = 0, GrpCDTag = 0;
@@ -482,8 +493,8 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     void TabCtl1Changing();
     void TabCtl1Change();
     void SpTabMeiClick();
-    void TblMemAfterEditOrInsert() { SaveFlg = true; }
-    void DsrKenStateChange() { SaveFlg = true; }
+    void TblMemAfterEditOrInsert() { MarkChanged(Changed::Unsaved); }
+    void DsrKenStateChange() { MarkChanged(Changed::Unsaved); }
 
     // Cover page.
     void CbGengo1Change();
@@ -515,6 +526,10 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     void postHeaderAndLine();
     bool readOnlyFile(const QString& fileName) const;
 
+    std::optional<int> mShownKouNo;  // beside LKouNo, never read back from its text
+    bool mSaveFlg = false;
+    bool mEditKenFlg = false;
+    bool mEditMeiFlg = false;
     qe::db::Table mTblKen, mTblKbn, mTblMei, mTblMem, mTblMLog;
     QMdiSubWindow* mSubWindow = nullptr;
     QSplitter* mSplitter1 = nullptr;

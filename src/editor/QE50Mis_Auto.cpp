@@ -13,6 +13,7 @@
 #include "editor/QE50Mis_p.h"
 #include "editor/QEHen1.h"
 #include "platform/DateTime.h"
+#include "widgets/Choosers.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace qe;
@@ -148,14 +149,14 @@ void TFrmMis::MnTouClick() {
     // The dialog reads and moves the line cursor: a line being typed is posted first.
     if (mTblMei.Editing()) mTblMei.Post();
     TFrmHen1 dialog(*this);
-    misHost().RunModal(dialog);
+    qe::RunModal(dialog);
 }
 
 void TFrmMis::MnPrtOverClick() {
     if (mTblMei.Editing()) mTblMei.Post();
     TFrPrtOver dialog(*this);
     dialog.SetEditKoumoku();
-    misHost().RunModal(dialog);
+    qe::RunModal(dialog);
 }
 
 void TFrmMis::connectCoverButtons() {

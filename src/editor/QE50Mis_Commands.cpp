@@ -79,7 +79,7 @@ void TFrmMis::K1Click() {
     const int code = lineCode();
     const QString zSyori = mTblKen.FieldByName(u"fZSyori"_s).AsString().trimmed();
     const bool invoice = mTblKen.FieldByName(u"fPHyo"_s).AsString().trimmed() == u"2"_s;
-    const int shownItem = mis::TextToInt(LKouNo->text());
+    const int shownItem = CurrentKouNo();
 
     // Line mode: the grid selects whole lines (wEditFLG 0), as the range tool bar does.
     const bool hani = hasLines && (wEditFLG == 0 || (tableForm() && browsing));
@@ -125,16 +125,7 @@ void TFrmMis::MnURL1Click() {
     if (!mTblMei.Active() || mTblMei.IsEmpty()) return;
     const QString text = mTblMei.FieldByName(u"fURL"_s).AsString().trimmed();
     if (text.isEmpty()) return;
-    const QUrl url(text, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    // Addresses come from estimate files of unknown origin: only web pages are opened.
-    if (!url.isValid() || (scheme != u"http"_s && scheme != u"https"_s) || url.host().isEmpty()) {
-        Msg::warning(
-            u"\r\nこのURLは開けません。http または https のアドレスだけを開くことができます。\r\n"_s +
-            text);
-        return;
-    }
-    if (Msg::confirm(u"\r\n次のページを開きますか？\r\n"_s + url.toString()) != MsgResult::Yes)
-        return;
-    if (!openUrl(url)) Msg::error(u"\r\nページを開けませんでした。\r\n"_s + url.toString());
+    OpenWebPage(
+        text, u"\r\nこのURLは開けません。http または https のアドレスだけを開くことができます。"_s,
+        u"\r\nページを開けませんでした。"_s);
 }

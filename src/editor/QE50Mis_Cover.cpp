@@ -407,10 +407,11 @@ void TFrmMis::attachPlainRules() {
         bool marks;
     };
     const Plain plain[] = {
-        {u"fMisNo", 1, 0, false}, {u"fNengo2", 1, 0, true},   {u"fMM2", 0, 12, true},
+        // Every typed text is an edit of the header; the two codes mark it in their own rules.
+        {u"fMisNo", 1, 0, true},  {u"fNengo2", 1, 0, true},   {u"fMM2", 0, 12, true},
         {u"fDD2", 0, 31, true},   {u"fTeiCD", 1, 0, false},   {u"fTei1", 1, 0, true},
         {u"fTei2", 1, 0, true},   {u"fTRitsu", 0, 500, true}, {u"fTanCD", 1, 0, false},
-        {u"fTMei", 1, 0, false},  {u"fHyodai", 1, 0, true},   {u"fKeisyo", 1, 0, false},
+        {u"fTMei", 1, 0, true},   {u"fHyodai", 1, 0, true},   {u"fKeisyo", 1, 0, true},
         {u"fMemo", 1, 0, true},
     };
     for (const Plain& p : plain) {
@@ -421,13 +422,15 @@ void TFrmMis::attachPlainRules() {
             if (lo <= hi) checkRange(fld, text, lo, hi);
             fld.SetAsString(text);
         };
-        if (p.marks) f.OnValidate = [this](db::Field&) { EditKenFlg = true; };
+        if (p.marks) f.OnValidate = [this](db::Field&) { MarkChanged(Changed::Header); };
     }
     for (const char16_t* name :
          {u"fMisNo2", u"fJyuKu", u"fKeiCD", u"fTanKu", u"fHasu", u"fZSyori", u"fSyaCD", u"fRoumu1",
           u"fRoumu2", u"fRoumu3", u"fRoumu4", u"fRoumu5", u"fKMei", u"fKBasyo", u"fKigen",
           u"fBikou", u"fGaiyo", u"fHarai", u"fYY2"})
-        kenField(QString::fromUtf16(name)).OnValidate = [this](db::Field&) { EditKenFlg = true; };
+        kenField(QString::fromUtf16(name)).OnValidate = [this](db::Field&) {
+            MarkChanged(Changed::Header);
+        };
 }
 
 // The estimate date's year, typed and shown as the year of its era.
@@ -501,7 +504,7 @@ void TFrmMis::attachCustomerRules() {
     };
 
     kenField(u"fTeiCD"_s).OnValidate = [this](db::Field& f) {
-        EditKenFlg = true;
+        MarkChanged(Changed::Header);
         TeiCDTag = 0;
         const QString code = f.AsString().trimmed();
         if (code.isEmpty()) {
@@ -559,7 +562,7 @@ void TFrmMis::attachCustomerRules() {
 // The person in charge: its code fills name, telephone and mail.
 void TFrmMis::attachPersonRules() {
     kenField(u"fTanCD"_s).OnValidate = [this](db::Field& f) {
-        EditKenFlg = true;
+        MarkChanged(Changed::Header);
         TanCDTag = 0;
         const QString code = f.AsString().trimmed();
         const db::TableScope tnt(FrmDbm->TblTnt);
@@ -611,7 +614,7 @@ void TFrmMis::attachTitleRules() {
         PrintTitleGrid(oldTitle, text);
     };
     kenField(u"fPHyo"_s).OnValidate = [this](db::Field& f) {
-        EditKenFlg = true;
+        MarkChanged(Changed::Header);
         if (Msg::confirm(u"\r\n条件名を変更しますか？"_s, MsgButtons::OkCancel) != MsgResult::Ok)
             return;
         editMode();
@@ -658,7 +661,7 @@ void TFrmMis::attachTaxRules() {
     };
     for (const char16_t* name : {u"fZRitsu", u"fZHasu"})
         kenField(QString::fromUtf16(name)).OnValidate = [this](db::Field& f) {
-            EditKenFlg = true;
+            MarkChanged(Changed::Header);
             // A new rate also gives the tax rows a label with it.
             checkTaxRowsAfterRateChange(f.FieldName() == u"fZRitsu"_s);
         };

@@ -16,6 +16,7 @@
 #include "editor/QE50Mis.h"
 #include "editor/QE50Mis_p.h"
 #include "platform/Msg.h"
+#include "widgets/WaitCursor.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace qe;
@@ -222,7 +223,7 @@ void TFrmMis::SelectAll1Click(bool popup) {
             return;
         }
         if (mTblMei.IsEmpty()) return;
-        const mis::Hourglass wait;
+        const WaitCursor wait;
         const db::Bookmark at = mTblMei.GetBookmark();
         DBGrd1->setUpdatesEnabled(false);
         struct Restore {
@@ -258,7 +259,7 @@ void TFrmMis::Paste1Click(bool popup) {
         int16_t(std::max(1, mTblMei.IsEmpty() ? 1 : mTblMei.FieldByName(u"fGyoNo"_s).AsInteger()));
     if (count > 0 && InsGyoNo >= count && EditQuestions().AskPastePlace() == PastePlace::AfterLast)
         InsGyoNo = int16_t(count + 1);
-    const mis::Hourglass wait;
+    const WaitCursor wait;
     BulkChange change(*this, BulkChange::KeepView);
     {
         const CurrentEstimateScope current(this);
@@ -274,7 +275,7 @@ void TFrmMis::Paste1Click(bool popup) {
 }
 
 void TFrmMis::SelMeisaiCopy() {
-    const mis::Hourglass wait;
+    const WaitCursor wait;
     TFrmDbm& dbm = *FrmDbm;
     for (db::Table* t : {&dbm.TblWMei, &dbm.TblWKbn, &dbm.TblWKen}) t->Close();
     dbm.TblWMei.EmptyTable();
@@ -289,7 +290,7 @@ void TFrmMis::SelMeisaiCopy() {
 void TFrmMis::SelMeisaiDelete(bool confirm) {
     if (confirm && Msg::confirm(u"明細を削除しますか？"_s, MsgButtons::YesNo) != MsgResult::Yes)
         return;
-    const mis::Hourglass wait;
+    const WaitCursor wait;
     const std::vector<int> rows = selectedLineNumbers();
     if (rows.empty()) return;
     const int kouNo = CurrentKouNo();
@@ -310,14 +311,14 @@ void TFrmMis::SelMeisaiDelete(bool confirm) {
 
 void TFrmMis::Undo1Click(bool popup) {
     if (UndoAvailable(*this)) {
-        const mis::Hourglass wait;
+        const WaitCursor wait;
         const bool linesPage = PgcMis->currentIndex() == 1;
         const int row = linesPage && !mTblMei.IsEmpty()
                             ? std::max(1, mTblMei.FieldByName(u"fGyoNo"_s).AsInteger())
                             : 1;
         if (!UndoBulkChange(*this)) return;
         BuildTree();
-        if (LKouNo->text().isEmpty()) return;
+        if (!ItemShown()) return;
         // The shown item may be gone with the undo: the estimate level is shown instead.
         QTreeWidgetItem* node = TreeNodeOf(CurrentKouNo());
         const int kouNo = node ? CurrentKouNo() : 0;

@@ -8,6 +8,7 @@
 #include "editor/QEExpZai.h"
 #include "editor/QEInpMei.h"
 #include "editor/SelMail.h"
+#include "widgets/Choosers.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace qe;
@@ -53,9 +54,9 @@ void TFrmMis::MnExpClick() {
     if (CheckKoujiGoukei()) return;
     TFrmExp dialog(this, *this, CoverTexts());
     const GlobalScope<TFrmExp> global(FrmExp, &dialog);
-    dialog.OwnerSW = 0;
+    dialog.OwnerSW = MailOwner::Export;
     dialog.InOutStrGrd(1);
-    misHost().RunModal(dialog);
+    qe::RunModal(dialog);
 }
 
 void TFrmMis::N16Click() {
@@ -67,19 +68,19 @@ void TFrmMis::N16Click() {
 void TFrmMis::Send1Click() {
     TFrmExp exp(this, *this, CoverTexts());
     const GlobalScope<TFrmExp> g1(FrmExp, &exp);
-    exp.OwnerSW = 1;
+    exp.OwnerSW = MailOwner::MailCommand;
     TFrSelMail sel(this);
     const GlobalScope<TFrSelMail> g2(FrSelMail, &sel);
     sel.SetRbMail(1);
-    sel.OwnerSW = 1;
-    if (misHost().RunModal(sel) != QDialog::Accepted) return;
+    sel.OwnerSW = MailOwner::MailCommand;
+    if (qe::RunModal(sel) != QDialog::Accepted) return;
     if (sel.RbMail() == 1) {
         exp.BtnMailClick();
         return;
     }
     postHeaderAndLine();
     exp.SetMailMode();
-    misHost().RunModal(exp);
+    qe::RunModal(exp);
 }
 
 ZaiGridView TFrmMis::ZaiGridShown() const {
@@ -102,14 +103,14 @@ ZaiGridView TFrmMis::ZaiGridShown() const {
 
 void TFrmMis::MnExp2Click() {
     TFrmExp2 dialog(this, *this, CoverTexts(), ZaiGridShown());
-    misHost().RunModal(dialog);
+    qe::RunModal(dialog);
 }
 
 void TFrmMis::MnExp3Click() {
     if (PgcMis->currentIndex() != 2) return;
     TFrmExp3 dialog(this, *this, CoverTexts(), ZaiGridShown(),
                     LKouNo->text() + u' ' + LKouName->text());
-    misHost().RunModal(dialog);
+    qe::RunModal(dialog);
 }
 
 void TFrmMis::wireSummaryExports() {
@@ -122,5 +123,5 @@ void TFrmMis::MnInpMeiClick() {
     TFrInpMei dialog(*this);
     const GlobalScope<TFrInpMei> global(FrInpMei, &dialog);
     dialog.BtFile1Click();
-    if (misHost().RunModal(dialog) == QDialog::Accepted) SetMeisai(CurrentKouNo());
+    if (qe::RunModal(dialog) == QDialog::Accepted) SetMeisai(CurrentKouNo());
 }

@@ -30,6 +30,7 @@
 #include "editor/QETan.h"
 #include "platform/Color.h"
 #include "platform/Msg.h"
+#include "widgets/Choosers.h"
 #include "widgets/MeiIni2.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -637,7 +638,7 @@ void TFrmMis::K4Click() {
         CreateMeiGrid(pattern);
         SetTeikaGridHeader();
     };
-    misHost().RunModal(dialog);
+    qe::RunModal(dialog);
 }
 
 void TFrmMis::MnYokoMaxClick() {
@@ -827,7 +828,7 @@ void TFrmMis::DBGrd1ColEnter() {
         enableBar(kSortBar, hasLines);
         enableBar(kPriceBar, false);
         enableBar(kSpecialBar, false);
-        enable(u"SpUekai", mis::TextToInt(LKouNo->text()) > 0);
+        enable(u"SpUekai", CurrentKouNo() > 0);
         showFieldHelp(38);
         return;
     }
@@ -925,7 +926,7 @@ void TFrmMis::DBGrd1Enter() {
     if (wEditFLG == 0) {
         const int code = lineCode();
         enableBar(kSortBar, !mTblMei.IsEmpty());
-        enable(u"SpUekai", mis::TextToInt(LKouNo->text()) > 0);
+        enable(u"SpUekai", CurrentKouNo() > 0);
         enable(u"SpSitakai", code >= 1 && code <= 999);
     } else {
         DBGrd1ColEnter();
@@ -965,7 +966,7 @@ void TFrmMis::DsrMeiStateChange() {
     if (s == db::DataSetState::Insert) mySelGyoNo = 0;
     const bool browse = s == db::DataSetState::Browse;
     if (tableForm() && PgcMis->currentIndex() == 1) {
-        enable(u"SpUekai", browse && mis::TextToInt(LKouNo->text()) > 0);
+        enable(u"SpUekai", browse && CurrentKouNo() > 0);
         enableBar(kSortBar, browse);
     }
     for (const char16_t* n : {u"SpDEdit", u"SpFuEdit", u"SpKin", u"SpKinSet", u"SpSai"})

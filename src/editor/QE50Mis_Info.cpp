@@ -7,6 +7,7 @@
 #include "editor/Seikyu.h"
 #include "editor/TisInfo.h"
 #include "editor/TntInfo.h"
+#include "widgets/Choosers.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace qe;
@@ -24,7 +25,7 @@ void TFrmMis::BtTisClick() {
         TFrTisInfo dialog(*this);
         dialog.LbMei[0]->setText(mTblKen.FieldByName(u"fTei1"_s).AsString());
         dialog.LbMei[1]->setText(mTblKen.FieldByName(u"fTei2"_s).AsString());
-        misHost().RunModal(dialog);
+        qe::RunModal(dialog);
     }
     showFieldHelp(49);
 }
@@ -33,7 +34,7 @@ void TFrmMis::BtTntClick() {
     {
         TFrTntInfo dialog(*this);
         dialog.LbMei[0]->setText(mTblKen.FieldByName(u"fTMei"_s).AsString());
-        misHost().RunModal(dialog);
+        qe::RunModal(dialog);
     }
     showFieldHelp(66);
 }
@@ -41,7 +42,7 @@ void TFrmMis::BtTntClick() {
 void TFrmMis::BtSeiClick() {
     TFrSeikyu dialog(*this);
     dialog.InitMod();
-    misHost().RunModal(dialog);
+    qe::RunModal(dialog);
 }
 
 void TFrmMis::BtMisDrvClick() {
@@ -50,7 +51,7 @@ void TFrmMis::BtMisDrvClick() {
     const db::Field& kinHa = mTblKen.FieldByName(u"fKinHa"_s);
     dialog.SetKinHaIndex(kinHa.IsNull() ? 0 : kinHa.AsInteger() - 1);
     dialog.SetTaniPerIndex(mTblKen.FieldByName(u"fTaniPer"_s).AsInteger());
-    if (misHost().RunModal(dialog) != QDialog::Accepted) return;
+    if (qe::RunModal(dialog) != QDialog::Accepted) return;
     editMode();
     // A group left without a choice keeps the estimate's value.
     if (dialog.KinHaIndex() >= 0)
@@ -69,5 +70,5 @@ void TFrmMis::BtMLogClick() {
     const db::TableScope history(mTblMLog, {});
     history->SetRange({Name()}, {Name()});
     TFrMisLog dialog(*history, this);
-    misHost().RunModal(dialog);
+    qe::RunModal(dialog);
 }

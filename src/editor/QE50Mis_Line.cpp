@@ -17,6 +17,7 @@
 #include "editor/QE50Mis.h"
 #include "editor/QE50Mis_p.h"
 #include "platform/Msg.h"
+#include "widgets/WaitCursor.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace qe;
@@ -44,10 +45,6 @@ bool onlyTextsDiffer(db::Table& line, db::Table& stored) {
 }
 
 }  // namespace
-
-int TFrmMis::CurrentKouNo() const {
-    return mis::TextToInt(LKouNo->text());
-}
 
 LineCalcRules TFrmMis::LineRules() const {
     return {Name(), mKinha, mTaniPer, gGSyori};
@@ -308,10 +305,7 @@ void TFrmMis::TblMeiAfterPost() {
             mPostTx.reset();
             return;
         }
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        struct RestoreCursor {
-            ~RestoreCursor() { QApplication::restoreOverrideCursor(); }
-        } restoreCursor;
+        const WaitCursor wait;
         CurrentEstimateScope scope(this);
         TFrmDbm& dbm = *FrmDbm;
 

@@ -14,6 +14,7 @@
 #include "editor/QE50Mis.h"
 #include "editor/QE50Mis_p.h"
 #include "platform/Msg.h"
+#include "widgets/WaitCursor.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace qe;
@@ -32,7 +33,7 @@ void TFrmMis::K11Click(RecalcSender sender) {
         fuku = options.myFukuSW;
         taxMode = mis::TextToInt(mTblKen.FieldByName(u"fZSyori"_s).AsString(), 1);
     }
-    const mis::Hourglass wait;
+    const WaitCursor wait;
     BulkChange change(*this, BulkChange::WholeEstimate);
     mKinha = int8_t(mTblKen.FieldByName(u"fKinHa"_s).AsInteger());
     mTaniPer = int8_t(mTblKen.FieldByName(u"fTaniPer"_s).AsInteger());
@@ -49,7 +50,7 @@ void TFrmMis::M1Click() {
     const ZeroLineOptions options = EditQuestions().AskZeroLineOptions();
     if (!options.accepted) return;
     if (mTblMei.IsEmpty()) return;
-    const mis::Hourglass wait;
+    const WaitCursor wait;
     BulkChange change(*this, BulkChange::WholeEstimate);
     mKinha = int8_t(mTblKen.FieldByName(u"fKinHa"_s).AsInteger());
     mTaniPer = int8_t(mTblKen.FieldByName(u"fTaniPer"_s).AsInteger());

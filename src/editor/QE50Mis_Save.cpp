@@ -17,6 +17,7 @@
 #include "platform/DateTime.h"
 #include "platform/Msg.h"
 #include "platform/Trash.h"
+#include "widgets/Choosers.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace qe;
@@ -159,14 +160,14 @@ TFrmMis::SaveLogEntry TFrmMis::WriteSaveLog() {
     mTblMLog.FieldByName(u"fPCName"_s).SetAsString(QSysInfo::machineHostName().left(64));
     mTblMLog.FieldByName(u"fNewMisKu"_s).SetAsString(mTblKen.FieldByName(u"fPHyo"_s).AsString());
     if (!fPass.isEmpty()) mTblMLog.FieldByName(u"fOldFName"_s).SetAsString(fileNameOf(fPass));
-    mTblMLog.FieldByName(u"fKenEdit"_s).SetAsBoolean(EditKenFlg);
-    mTblMLog.FieldByName(u"fMeiEdit"_s).SetAsBoolean(EditMeiFlg);
+    mTblMLog.FieldByName(u"fKenEdit"_s).SetAsBoolean(mEditKenFlg);
+    mTblMLog.FieldByName(u"fMeiEdit"_s).SetAsBoolean(mEditMeiFlg);
     mTblMLog.FieldByName(u"fPrtMis"_s).SetAsString(PrtRepName);
     mTblMLog.FieldByName(u"fPrtTa"_s).SetAsString(PrtTaName);
     mTblMLog.FieldByName(u"fSaveKin"_s).SetAsFloat(mTblKen.FieldByName(u"fKin"_s).AsFloat());
     mTblMLog.Post();
-    SaveLogEntry entry{saveDate, EditKenFlg, EditMeiFlg, PrtMisFlg, PrtRepName, PrtTaName};
-    EditKenFlg = EditMeiFlg = PrtMisFlg = false;
+    SaveLogEntry entry{saveDate, mEditKenFlg, mEditMeiFlg, PrtMisFlg, PrtRepName, PrtTaName};
+    mEditKenFlg = mEditMeiFlg = PrtMisFlg = false;
     PrtRepName.clear();
     PrtTaName.clear();
     return entry;
@@ -179,8 +180,8 @@ void TFrmMis::UndoSaveLog(const SaveLogEntry& entry) {
         const db::TableScope log(mTblMLog);
         if (mTblMLog.FindKey({Name(), entry.saveDate})) mTblMLog.Delete();
     }
-    EditKenFlg = EditKenFlg || entry.kenEdit;
-    EditMeiFlg = EditMeiFlg || entry.meiEdit;
+    mEditKenFlg = mEditKenFlg || entry.kenEdit;
+    mEditMeiFlg = mEditMeiFlg || entry.meiEdit;
     PrtMisFlg = PrtMisFlg || entry.prtMis;
     if (PrtRepName.isEmpty()) PrtRepName = entry.prtRepName;
     if (PrtTaName.isEmpty()) PrtTaName = entry.prtTaName;
@@ -226,7 +227,7 @@ TFrmMis::SaveResult TFrmMis::Save1Click() {
     mTblKen.Post();
     if (const SaveResult r = writeEstimateTo(fPass, false); r != SaveResult::Saved) return r;
     ShowDatePanels();
-    SaveFlg = false;
+    MarkSaved();
     return SaveResult::Saved;
 }
 
@@ -268,8 +269,10 @@ TFrmMis::SaveResult TFrmMis::SaveAs1Click() {
     FlushBackupCopy();
     if (CheckKoujiGoukei()) return SaveResult::NotSaved;
     const QString proposal = ProposedSaveName();
-    QString chosen =
-        misHost().ChooseSaveFile(QDir::currentPath(), proposal, u"Tivrel 9 (*.tq9)"_s, u"tq9"_s);
+    QString chosen = qe::ChooseSaveFile({.folder = QDir::currentPath(),
+                                         .proposed = proposal,
+                                         .filter = u"Tivrel 9 (*.tq9)"_s,
+                                         .defaultSuffix = u"tq9"_s});
     if (chosen.isEmpty()) return SaveResult::NotSaved;
     if (!isTq9(chosen)) chosen += u".tq9"_s;
     chosen = QFileInfo(chosen).absoluteFilePath();
@@ -298,7 +301,7 @@ TFrmMis::SaveResult TFrmMis::SaveAs1Click() {
     if (const SaveResult r = writeEstimateTo(chosen, true); r != SaveResult::Saved) return r;
 
     misHost().ClearUndo();
-    SaveFlg = false;
+    MarkSaved();
     QDir::setCurrent(QFileInfo(chosen).absolutePath());
     if (chosen != fPass) {
         {
@@ -308,7 +311,7 @@ TFrmMis::SaveResult TFrmMis::SaveAs1Click() {
             mTblKen.Post();
         }
         SetCaption(name.left(name.size() - 4));
-        SaveFlg = false;
+        MarkSaved();
         ShowDatePanels();
     }
     return SaveResult::Saved;

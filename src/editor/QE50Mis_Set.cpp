@@ -14,6 +14,7 @@
 #include "editor/QE50Mis_p.h"
 #include "editor/SetSu.h"
 #include "platform/Msg.h"
+#include "widgets/WaitCursor.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace qe;
@@ -130,14 +131,13 @@ void TFrmMis::ExpandSetItem(double setCount) {
     db::HandlerGuard<db::Table::Event> afterInsert(t.AfterInsert), afterCancel(t.AfterCancel);
     t.Cancel();
 
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const WaitCursor wait;
     struct Restore {
         TFrmMis& w;
         int8_t mode;
         ~Restore() {
             w.mExpanding = false;
             w.KouFLG = mode;
-            QApplication::restoreOverrideCursor();
         }
     } restore{*this, KouFLG};
     mExpanding = true;

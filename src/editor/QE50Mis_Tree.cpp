@@ -12,6 +12,7 @@
 #include "editor/QE50Mis_p.h"
 #include "platform/FloatFormat.h"
 #include "platform/Msg.h"
+#include "widgets/WaitCursor.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace qe;
@@ -223,6 +224,7 @@ void TFrmMis::SetMeisai(int kouNo) {
     {
         // Moving the cursor over the lines is no code entry.
         db::HandlerGuard codeRule(mTblMei.FieldByName(u"fHinCD"_s).OnValidate);
+        mShownKouNo = kouNo;
         LKouNo->setText(QString::number(kouNo));
         const QString key = Name();
         if (kouNo > 0) {
@@ -291,9 +293,9 @@ bool TFrmMis::Tree1Changing() {
 }
 
 void TFrmMis::Tree1Change(QTreeWidgetItem* node) {
-    const mis::Hourglass wait;
+    const WaitCursor wait;
     const int kouNo = nodeKouNo(node);
-    if (QString::number(kouNo) != LKouNo->text()) {
+    if (mShownKouNo != kouNo) {
         SetMeisai(kouNo);
         misHost().EnableAction(u"SpUekai"_s, kouNo > 0);
     }
@@ -310,12 +312,12 @@ bool TFrmMis::eventFilter(QObject* watched, QEvent* event) {
 
 void TFrmMis::K2Click(int page) {
     PgcMisChanging(mCurrentPage);
-    if (page == 1 && LKouNo->text().isEmpty()) SetMeisai(0);
+    if (page == 1 && !ItemShown()) SetMeisai(0);
     ShowPage(page);
 }
 
 void TFrmMis::MnUeKaiClick() {
-    if (mTblMei.Editing() || LKouNo->text() == u"0"_s || LKouNo->text().isEmpty()) return;
+    if (mTblMei.Editing() || CurrentKouNo() == 0) return;
     const int shown = CurrentKouNo();
     QTreeWidgetItem* node = TreeNodeOf(shown);
     if (!node || !node->parent()) return;
@@ -349,7 +351,7 @@ void TFrmMis::MnSitaKaiClick() {
 // ---- print settings of the shown item ----
 
 void TFrmMis::DisplayKouPrtSettei() {
-    if (LKouNo->text().isEmpty()) return;
+    if (!ItemShown()) return;
     if (!mTblKbn.Locate(u"fMisNo;fKouNo"_s, {Name(), CurrentKouNo()})) return;
     if (mTblKbn.FieldByName(u"fPrtFlg"_s).AsInteger() != 0) {
         LPNo->hide();

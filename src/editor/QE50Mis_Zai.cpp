@@ -24,6 +24,7 @@
 #include "editor/ZaiTanHen.h"
 #include "platform/FloatFormat.h"
 #include "platform/Msg.h"
+#include "widgets/Choosers.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace qe;
@@ -179,7 +180,7 @@ void TFrmMis::ZaiPageShown() {
 
 void TFrmMis::BtnSyukeiClick() {
     TFrmJyou dialog(this, ZaiConditionsNow(), Name());
-    if (misHost().RunModal(dialog) != QDialog::Accepted) return;
+    if (qe::RunModal(dialog) != QDialog::Accepted) return;
     const ZaiConditions& c = dialog.Conditions();
     Zai1FLG = int8_t(c.Zai1FLG);
     Zai2FLG = int8_t(c.Zai2FLG);
@@ -276,12 +277,12 @@ void TFrmMis::Button1Click() {
         bunMei[size_t(i)] = mis::DrvText(u"fBunMei"_s + QString::number(i + 1));
     TFrmChr chart(BuildZaiChartData(rows, mZaiResult.classTotals, mZaiResult.groupTotals, bunMei),
                   this);
-    misHost().RunModal(chart);
+    qe::RunModal(chart);
 }
 
 void TFrmMis::K6Click() {
     TFrmKinH dialog(*this);
-    misHost().RunModal(dialog);
+    qe::RunModal(dialog);
 }
 
 namespace {
@@ -318,13 +319,13 @@ void TFrmMis::BtMeisaiClick() {
     TFrZaiMei dialog(*this);
     // The print copy numbers the grid's rows from 1.
     dialog.SetZairyoMode(r + 1, lumpSumRow(StrGrd1, r));
-    misHost().RunModal(dialog);
+    qe::RunModal(dialog);
 }
 
 void TFrmMis::MnZaiTanClick() {
     const int r = StrGrd1->currentRow();
     if (r < 0 || !BtnTan1->isEnabled()) return;
-    const int shown = mis::TextToInt(LKouNo->text(), 0);
+    const int shown = CurrentKouNo();
     QStringList cells;
     for (int c = 0; c < StrGrd1->columnCount(); ++c) cells << cellText(StrGrd1, r, c);
     TFrZaiTan1 dialog(*this);
@@ -346,7 +347,7 @@ void TFrmMis::MnZaiTanClick() {
             }
         }
     } showAgain{*this, shown};
-    if (misHost().RunModal(dialog) != QDialog::Accepted) return;
+    if (qe::RunModal(dialog) != QDialog::Accepted) return;
     if (PgcMis->currentIndex() != 2) ShowPage(2);
     BtnMeisaiClick(ZaiMode::Meisai);
 }

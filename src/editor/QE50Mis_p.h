@@ -17,14 +17,6 @@ QString ZeiName(int code);  // 1 "自動計算する", 2 "自動計算しない"
 QString JyuKuName(int code);   // 1 "未定" ... 5 "請求済"
 QString HyodaiName(int code);  // 1 "見積書", 2 "請求書", 3 "その他"
 
-// The hourglass cursor for a scope.
-struct Hourglass {
-    Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Hourglass() { QApplication::restoreOverrideCursor(); }
-    Hourglass(const Hourglass&) = delete;
-    Hourglass& operator=(const Hourglass&) = delete;
-};
-
 // The integer value of a text, or fallback when it is no whole number.
 int TextToInt(const QString& text, int fallback = 0);
 

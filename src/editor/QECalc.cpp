@@ -14,6 +14,7 @@
 #include "editor/QE50Mis.h"
 #include "editor/QE50Mis_p.h"
 #include "platform/Msg.h"
+#include "widgets/Choosers.h"
 #include "widgets/QEGrid.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -135,7 +136,7 @@ void TFrCalc::keyPressEvent(QKeyEvent* event) {
 
 bool RunCalculator(double& value, double taxRate, double supplyRate, QWidget* parent) {
     TFrCalc form(value, taxRate, supplyRate, parent);
-    if (misHost().RunModal(form) != QDialog::Accepted) return false;
+    if (qe::RunModal(form) != QDialog::Accepted) return false;
     value = form.Engine().Value();
     return true;
 }

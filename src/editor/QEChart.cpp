@@ -17,6 +17,7 @@
 
 #include "editor/MisHost.h"
 #include "platform/FloatFormat.h"
+#include "widgets/Choosers.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace qe;
@@ -161,7 +162,7 @@ void TFrmChr::bPrintClick() {
     dialog.setMinMax(0, 0);
     dialog.setPrintRange(QAbstractPrintDialog::AllPages);
     printer.setCopyCount(1);
-    if (misHost().RunModal(dialog) == QDialog::Accepted) {
+    if (qe::RunModal(dialog) == QDialog::Accepted) {
         QPainter p(&printer);
         const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
         Chart1->render(&p, QRectF(0, 0, page.width() - 1, page.height() - 1));

@@ -19,6 +19,7 @@
 #include "platform/Msg.h"
 #include "platform/TextMatch.h"
 #include "widgets/ButtonRow.h"
+#include "widgets/Choosers.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace qe;
@@ -348,22 +349,22 @@ TFrmPst::TFrmPst(QWidget* owner) : QDialog(owner) {
 void qe::RunEdHat(TFrmMis& window) {
     window.PostPendingEdits();
     TFrEdHat dialog(window);
-    misHost().RunModal(dialog);
+    qe::RunModal(dialog);
 }
 
 void qe::RunEdTanStr(TFrmMis& window) {
     window.PostPendingEdits();
     TFrEdTanStr dialog(window);
-    misHost().RunModal(dialog);
+    qe::RunModal(dialog);
 }
 
 void qe::RunHinHen(TFrmMis& window) {
     window.PostPendingEdits();
     TFrHinHen1 dialog(window);
-    misHost().RunModal(dialog);
+    qe::RunModal(dialog);
 }
 
 bool qe::AskPasteAfterLastLine(QWidget* owner) {
     TFrmPst dialog(owner);
-    return misHost().RunModal(dialog) == QDialog::Accepted;
+    return qe::RunModal(dialog) == QDialog::Accepted;
 }

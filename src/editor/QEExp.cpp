@@ -14,6 +14,7 @@
 #include "editor/SelMail.h"
 #include "platform/Mail.h"
 #include "platform/Msg.h"
+#include "widgets/Choosers.h"
 #include "widgets/WaitCursor.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -313,7 +314,7 @@ void TFrmExp::BtnDelClick() {
 }
 
 void TFrmExp::InOutStrGrd(int16_t mode) {
-    if (OwnerSW == 1) return;
+    if (OwnerSW == MailOwner::MailCommand) return;
     if (mode == 1)
         SetSettings(ReadExportSettings(myIniFileName, Settings(), keysOf(mHeaderItems),
                                        keysOf(mLineColumns)));
@@ -329,8 +330,7 @@ TEstimateExport TFrmExp::exporter() const {
 }
 
 bool TFrmExp::DoExport() {
-    const QString chosenName =
-        misHost().ChooseSaveFile(QString(), QString(), ExportFilter(kind()), QString());
+    const QString chosenName = ChooseSaveFile({.filter = ExportFilter(kind())});
     if (chosenName.isEmpty()) return false;
     const QString file = ExportTargetName(chosenName, kind());
     {
@@ -354,17 +354,17 @@ void TFrmExp::BtnMailClick() {
         TFrSelMail* saved;
         ~Restore() { FrSelMail = saved; }
     } restore{FrSelMail};
-    if (OwnerSW == 0) {
+    if (OwnerSW == MailOwner::Export) {
         own = std::make_unique<TFrSelMail>(this);
         sel = own.get();
         FrSelMail = sel;
-        sel->OwnerSW = 0;
-        if (misHost().RunModal(*sel) != QDialog::Accepted) return;
+        sel->OwnerSW = MailOwner::Export;
+        if (qe::RunModal(*sel) != QDialog::Accepted) return;
     }
     const int choice = sel ? sel->RbMail() : 1;
     QStringList body;
     if (choice == 1) {
-        if (OwnerSW == 0 && !DoExport()) return;
+        if (OwnerSW == MailOwner::Export && !DoExport()) return;
     } else {
         WaitCursor wait;
         body = exporter().MailBody();

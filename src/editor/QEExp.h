@@ -1,6 +1,6 @@
 // The estimate export dialog "見積書ﾃｷｽﾄ出力設定": the output kind, the header items and line
 // columns in their chosen order, the export and the mail of it. The estimate window also uses
-// it, with OwnerSW 1, as the mail settings dialog.
+// it, owned by its mail command, as the mail settings dialog.
 #pragma once
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "data/IEstimateContext.h"
+#include "editor/SelMail.h"
 #include "store/QEExp_Lists.h"
 #include "store/QEExp_Write.h"
 
@@ -24,7 +25,7 @@ class TFrmExp : public QDialog {
     ~TFrmExp() override;
 
     // Mode 1 reads the settings file into the dialog, mode 0 writes the dialog to it; nothing
-    // when OwnerSW is 1.
+    // when the mail command owns the dialog.
     void InOutStrGrd(int16_t mode);
     void SetGyoNo();
     void BtnAddClick();
@@ -50,7 +51,7 @@ class TFrmExp : public QDialog {
     // The chosen list of a page as shown: (order, title, key) per row, placeholder included.
     QStringList ChosenRowsShown(int page) const;
 
-    int16_t OwnerSW = 0;
+    MailOwner OwnerSW = MailOwner::Export;
     QString myIniFileName;
 
     QPushButton *BtnOk = nullptr, *Button1 = nullptr, *BtnAdd = nullptr, *BtnDel = nullptr,

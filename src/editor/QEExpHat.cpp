@@ -5,6 +5,7 @@
 #include "editor/SelMail.h"
 #include "platform/Mail.h"
 #include "platform/Msg.h"
+#include "widgets/Choosers.h"
 #include "widgets/WaitCursor.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -31,9 +32,9 @@ TFrmExp2::TFrmExp2(QWidget* owner, IEstimateContext& estimate, CoverTexts cover,
 }
 
 void TFrmExp2::InOutSettings(int16_t mode) {
-    // This dialog is never the mail settings: its file is read and written whatever OwnerSW.
-    const int16_t owner = OwnerSW;
-    OwnerSW = 0;
+    // This dialog is never the mail settings: its file is read and written whoever owns it.
+    const MailOwner owner = OwnerSW;
+    OwnerSW = MailOwner::Export;
     try {
         InOutStrGrd(mode);
     } catch (...) {
@@ -49,8 +50,7 @@ TPurchaseOrderExport TFrmExp2::exporter() const {
 }
 
 void TFrmExp2::BtnOkClick() {
-    const QString chosenName =
-        misHost().ChooseSaveFile(QString(), QString(), ExportFilter(kind(), kHatKinds), QString());
+    const QString chosenName = ChooseSaveFile({.filter = ExportFilter(kind(), kHatKinds)});
     if (chosenName.isEmpty()) return;
     {
         WaitCursor wait;

@@ -5,6 +5,7 @@
 #include "editor/SelMail.h"
 #include "platform/Mail.h"
 #include "platform/Msg.h"
+#include "widgets/Choosers.h"
 #include "widgets/WaitCursor.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -33,8 +34,7 @@ TZaiExport TFrmExp3::exporter() const {
 }
 
 void TFrmExp3::BtnOkClick() {
-    const QString chosenName =
-        misHost().ChooseSaveFile(QString(), QString(), ExportFilter(kind()), QString());
+    const QString chosenName = ChooseSaveFile({.filter = ExportFilter(kind())});
     if (chosenName.isEmpty()) return;
     bool written = false;
     try {

@@ -13,6 +13,7 @@
 #include "editor/QE50Mis.h"
 #include "platform/Msg.h"
 #include "widgets/ButtonRow.h"
+#include "widgets/Choosers.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace qe;
@@ -268,7 +269,7 @@ void qe::RunHaniSelect(TFrmMis& window) {
     dialog.Label1->setText(u"選択範囲"_s);
     dialog.Edit1->setText(u"1"_s);
     dialog.Edit2->setText(QString::number(ShownLineCount(window)));
-    if (misHost().RunModal(dialog) != QDialog::Accepted) return;
+    if (qe::RunModal(dialog) != QDialog::Accepted) return;
     const LineRange r = dialog.Range().Clamped(ShownLineCount(window));
     db::TableModel* model = window.DBGrd1->Model();
     QItemSelection selection;
@@ -288,5 +289,5 @@ void qe::RunSuSum(TFrmMis& window) {
                             : (mei.IsEmpty() ? 1 : mei.FieldByName(u"fGyoNo"_s).AsInteger());
     dialog.Edit1->setText(u"1"_s);
     dialog.Edit2->setText(QString::number(current - 1));
-    misHost().RunModal(dialog);
+    qe::RunModal(dialog);
 }

@@ -18,6 +18,8 @@
 #include "editor/QE50Mis.h"
 #include "platform/Msg.h"
 #include "platform/TextEncoding.h"
+#include "widgets/Choosers.h"
+#include "widgets/WaitCursor.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace qe;
@@ -45,11 +47,6 @@ QLineEdit* digitsEdit(QWidget* parent, const QString& name, int digits) {
         new QRegularExpressionValidator(QRegularExpression(u"[0-9]{0,%1}"_s.arg(digits)), e));
     return e;
 }
-
-struct WaitCursor {
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-};
 
 }  // namespace
 
@@ -154,7 +151,7 @@ void TFrInpMei::SetSettings(const InpMeiSettings& s) {
 }
 
 void TFrInpMei::BtFile1Click() {
-    const QString file = misHost().ChooseOpenFile(u"CSVファイル (*.csv)"_s);
+    const QString file = ChooseOpenFile({.filter = u"CSVファイル (*.csv)"_s});
     if (file.isEmpty()) return;
     mFileName = file;
     LFile->setText(file);

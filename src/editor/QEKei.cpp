@@ -18,6 +18,7 @@
 #include "editor/QE50Mis_p.h"
 #include "editor/QEHani.h"
 #include "platform/Msg.h"
+#include "widgets/Choosers.h"
 #include "widgets/QEGrid.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -205,7 +206,7 @@ void TFrmKei1::Button3Click() {
     dialog.Edit2->setText(LEndGyo->text());
     if (myIndex >= 0 && myIndex < int(dialog.Rg1Items.size()))
         dialog.Rg1Items[size_t(myIndex)]->setChecked(true);
-    if (misHost().RunModal(dialog) != QDialog::Accepted) return;
+    if (qe::RunModal(dialog) != QDialog::Accepted) return;
     const int i = Combo1->currentIndex();
     SetRange(dialog.Range());
     Combo1->setCurrentIndex(i);
@@ -285,7 +286,7 @@ void TFrmKei2::OkClick() {
 
 // ---- TFrmKei3 ----
 
-TFrmKei3::TFrmKei3(TFrmMis& window, Use use) : QDialog(&window), mWindow(window) {
+TFrmKei3::TFrmKei3(TFrmMis& window, Use use) : QDialog(&window), mUse(use), mWindow(window) {
     auto* g = new QGridLayout(this);
     LTitle = new QLabel(this);
     Combo1 = new QComboBox(this);
@@ -340,7 +341,7 @@ TFrmKei3::TFrmKei3(TFrmMis& window, Use use) : QDialog(&window), mWindow(window)
 }
 
 bool TFrmKei3::percent() const {
-    return Label1->text() == u"％＝";
+    return mUse != Use::Factor;
 }
 
 void TFrmKei3::Combo1Change() {
@@ -456,29 +457,29 @@ void TFrmRoum1::OkClick() {
 
 void RunKei1(TFrmMis& window) {
     TFrmHani1 range(window);
-    if (misHost().RunModal(range) != QDialog::Accepted) return;
+    if (qe::RunModal(range) != QDialog::Accepted) return;
     TFrmKei1 dialog(window);
     for (size_t i = 0; i < range.Rg1Items.size(); ++i)
         if (range.Rg1Items[i]->isChecked()) dialog.myIndex = int(i);
     dialog.SetRange(range.Range());
-    if (misHost().RunModal(dialog) == QDialog::Accepted) WriteBackRetKin(window, dialog.RetKin);
+    if (qe::RunModal(dialog) == QDialog::Accepted) WriteBackRetKin(window, dialog.RetKin);
 }
 
 void RunKei2(TFrmMis& window) {
     TFrmKei2 dialog(window);
     dialog.SetActiveMei();
-    if (misHost().RunModal(dialog) == QDialog::Accepted) WriteBackRetKin(window, dialog.RetKin);
+    if (qe::RunModal(dialog) == QDialog::Accepted) WriteBackRetKin(window, dialog.RetKin);
 }
 
 void RunKei3(TFrmMis& window, TFrmKei3::Use use) {
     TFrmKei3 dialog(window, use);
-    if (misHost().RunModal(dialog) == QDialog::Accepted) WriteBackRetKin(window, dialog.RetKin);
+    if (qe::RunModal(dialog) == QDialog::Accepted) WriteBackRetKin(window, dialog.RetKin);
 }
 
 void RunRoum1(TFrmMis& window) {
     TFrmRoum1 dialog(window);
     dialog.RoumKeisan();
-    if (misHost().RunModal(dialog) != QDialog::Accepted) return;
+    if (qe::RunModal(dialog) != QDialog::Accepted) return;
     WriteBackRetKin(window, dialog.RetKin);
     bool ok = false;
     const double price = dialog.Edit2->text().trimmed().toDouble(&ok);

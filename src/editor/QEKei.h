@@ -83,6 +83,7 @@ class TFrmKei3 : public QDialog {
 
   private:
     bool percent() const;
+    Use mUse;
     TFrmMis& mWindow;
 };
 

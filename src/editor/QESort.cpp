@@ -12,6 +12,7 @@
 #include "editor/QE50Mis.h"
 #include "editor/QEHani.h"
 #include "platform/Msg.h"
+#include "widgets/Choosers.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace qe;
@@ -26,7 +27,7 @@ std::optional<LineRange> askRange(TFrmMis& window, const std::optional<LineRange
         dialog.Edit1->setText(QString::number(initial->first));
         dialog.Edit2->setText(QString::number(initial->last));
     }
-    if (misHost().RunModal(dialog) != QDialog::Accepted) return std::nullopt;
+    if (qe::RunModal(dialog) != QDialog::Accepted) return std::nullopt;
     return dialog.Range();
 }
 
@@ -103,5 +104,5 @@ void qe::RunSort(TFrmMis& window) {
     if (!range) return;
     TFrmSort1 dialog(window);
     dialog.SetRange(*range);
-    misHost().RunModal(dialog);
+    qe::RunModal(dialog);
 }

@@ -18,6 +18,7 @@
 #include "editor/QEHani.h"
 #include "platform/Msg.h"
 #include "platform/RegistryStore.h"
+#include "widgets/Choosers.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace qe;
@@ -425,23 +426,23 @@ void TFrmTan4::ChangeLine(db::Table& mei) {
 void qe::RunTanHen(TFrmMis& window, TFrmTan1::Target target) {
     window.PostPendingEdits();
     TFrmTan1 dialog(window, target);
-    misHost().RunModal(dialog);
+    qe::RunModal(dialog);
 }
 
 void qe::RunSuHen(TFrmMis& window) {
     window.PostPendingEdits();
     TFrmTan2 dialog(window);
-    misHost().RunModal(dialog);
+    qe::RunModal(dialog);
 }
 
 void qe::RunSuHen2(TFrmMis& window, TFrmTan3::Target target) {
     window.PostPendingEdits();
     TFrmTan3 dialog(window, target);
-    misHost().RunModal(dialog);
+    qe::RunModal(dialog);
 }
 
 void qe::RunKakeHen(TFrmMis& window) {
     window.PostPendingEdits();
     TFrmTan4 dialog(window);
-    misHost().RunModal(dialog);
+    qe::RunModal(dialog);
 }

@@ -9,6 +9,7 @@
 
 #include "editor/MisHost.h"
 #include "editor/QE50Mis.h"
+#include "widgets/Choosers.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -56,7 +57,7 @@ bool RunSelLayout(TFrmMis& window) {
     if (!window.TblKbn().Locate(u"fMisNo;fKouNo"_s, {window.Name(), window.CurrentKouNo()}))
         return false;
     TFrmLay dialog(window);
-    return misHost().RunModal(dialog) == QDialog::Accepted;
+    return qe::RunModal(dialog) == QDialog::Accepted;
 }
 
 }  // namespace qe

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "editor/MisHost.h"
+#include "widgets/Choosers.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -56,7 +57,7 @@ std::optional<int> AskMailChoice(QWidget* owner) {
         ~Restore() { FrSelMail = saved; }
     } restore{FrSelMail};
     FrSelMail = &sel;
-    sel.OwnerSW = 0;
-    if (qe::misHost().RunModal(sel) != QDialog::Accepted) return std::nullopt;
+    sel.OwnerSW = MailOwner::Export;
+    if (qe::RunModal(sel) != QDialog::Accepted) return std::nullopt;
     return sel.RbMail();
 }

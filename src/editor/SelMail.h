@@ -5,6 +5,11 @@
 #include <cstdint>
 #include <optional>
 
+// Who opened the export or mail dialog: its own command, or the estimate window's mail command,
+// which uses the export dialog as the mail settings (its settings file is then neither read
+// nor written).
+enum class MailOwner : int16_t { Export = 0, MailCommand = 1 };
+
 class TFrSelMail : public QDialog {
     Q_OBJECT
   public:
@@ -15,7 +20,7 @@ class TFrSelMail : public QDialog {
     void SetRbMail(int item);
     void Button1Click() { accept(); }
 
-    int16_t OwnerSW = 0;  // 1 when the estimate window's mail command made it
+    MailOwner OwnerSW = MailOwner::Export;
 
   private:
     QRadioButton* mItems[2] = {};

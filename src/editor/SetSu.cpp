@@ -9,6 +9,7 @@
 
 #include "editor/MisHost.h"
 #include "platform/Msg.h"
+#include "widgets/Choosers.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -75,7 +76,7 @@ class DialogChooser : public ISetCountChooser {
     bool AskSetCount(double& count) override {
         QApplication::beep();
         TFrmSetSu dialog;
-        if (misHost().RunModal(dialog) != QDialog::Accepted) return false;
+        if (qe::RunModal(dialog) != QDialog::Accepted) return false;
         count = dialog.SetCount();
         return true;
     }

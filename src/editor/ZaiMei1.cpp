@@ -155,12 +155,12 @@ void TFrZaiMei::BtEditClick() {
     const int gyoNo = mTblZMei.FieldByName(u"fGyoNo"_s).AsInteger();
 
     TFrmMis& w = mWindow;
-    if (w.LKouNo->text().isEmpty() || n != w.CurrentKouNo()) {
+    if (!w.ItemShown() || n != w.CurrentKouNo()) {
         // The tree's change event shows the item on the lines page.
         QTreeWidgetItem* node = w.TreeNodeOf(n);
         if (!node) return;
         w.Tree1->setCurrentItem(node);
-        if (w.LKouNo->text().isEmpty() || n != w.CurrentKouNo()) w.SetMeisai(n);
+        if (!w.ItemShown() || n != w.CurrentKouNo()) w.SetMeisai(n);
     }
     if (w.PgcMis->currentIndex() != 1) w.ShowPage(1);
 

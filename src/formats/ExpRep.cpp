@@ -11,6 +11,7 @@
 #include "platform/IniFile.h"
 #include "platform/Msg.h"
 #include "platform/ProgramFolder.h"
+#include "widgets/Choosers.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -84,8 +85,7 @@ QString TFrExpRep::folder() const {
 
 void TFrExpRep::Button1Click() {
     const QString start = QFileInfo(folder()).isDir() ? folder() : QString();
-    const QString chosen =
-        formatDialogHooks().chooseFolder(this, u"フォルダを選択して下さい。"_s, start);
+    const QString chosen = ChooseFolder(this, u"フォルダを選択して下さい。"_s, start);
     if (!chosen.isEmpty()) EdFld->setText(QDir::toNativeSeparators(chosen));
 }
 
@@ -112,9 +112,12 @@ void TFrExpRep::BtSaveAsClick() {
     for (const EmbeddedReportFile& f : ReadReportFiles(mPass)) {
         if (!IsFileChecked(f.name)) continue;
         const QString proposed = PathInFolder(folder().isEmpty() ? u"."_s : folder(), f.name);
-        const QString chosen = formatDialogHooks().chooseSaveFile(
-            this, initial, proposed, QtFilter(ReportSaveFilter(myVerNo, f.name)),
-            QFileInfo(f.name).suffix().left(3));
+        const QString chosen =
+            ChooseSaveFile({.parent = this,
+                            .folder = initial,
+                            .proposed = proposed,
+                            .filter = QtFilter(ReportSaveFilter(myVerNo, f.name)),
+                            .defaultSuffix = QFileInfo(f.name).suffix().left(3)});
         if (chosen.isEmpty()) continue;
         initial.clear();
         WriteReportFile(chosen, f.content);

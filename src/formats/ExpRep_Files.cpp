@@ -3,13 +3,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "formats/EstimateFormats.h"
 #include "formats/ExpRep.h"
 #include "formats/RecordWalker.h"
 #include "platform/CodePage.h"
 #include "platform/Msg.h"
+#include "platform/SafeTextFile.h"
 #include "store/Qeio8Records.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -64,10 +64,10 @@ QString PathInFolder(const QString& folder, const QString& name) {
 }
 
 void WriteReportFile(const QString& path, const QByteArray& content) {
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size() || !out.commit())
-        throw AppError(u"\"%1\" に書き込めません。\r\n%2"_s.arg(QDir::toNativeSeparators(path),
-                                                                out.errorString()));
+    QString why;
+    if (!ReplaceFileBytes(path, content, &why))
+        throw AppError(
+            u"\"%1\" に書き込めません。\r\n%2"_s.arg(QDir::toNativeSeparators(path), why));
 }
 
 int ExtractReportFiles(const std::vector<EmbeddedReportFile>& files, const QString& folder,

@@ -1,53 +1,10 @@
 #include "formats/FormatDialogs.h"
 
-#include <QFileDialog>
 #include <QStringList>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace qe::formats {
-
-namespace {
-
-FormatDialogHooks defaultHooks() {
-    FormatDialogHooks h;
-    h.chooseOpenFile = [](QWidget* parent, const QString& folder, const QString& filter,
-                          const QString& defaultSuffix) {
-        QFileDialog dialog(parent, QString(), folder, filter);
-        dialog.setFileMode(QFileDialog::ExistingFile);
-        dialog.setDefaultSuffix(defaultSuffix);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return QString();
-        return dialog.selectedFiles().first();
-    };
-    h.chooseSaveFile = [](QWidget* parent, const QString& folder, const QString& proposed,
-                          const QString& filter, const QString& defaultSuffix) {
-        QFileDialog dialog(parent, QString(), folder, filter);
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setOption(QFileDialog::ReadOnly, false);
-        dialog.setDefaultSuffix(defaultSuffix);
-        dialog.selectFile(proposed);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return QString();
-        return dialog.selectedFiles().first();
-    };
-    h.chooseFolder = [](QWidget* parent, const QString& prompt, const QString& start) {
-        return QFileDialog::getExistingDirectory(parent, prompt, start);
-    };
-    h.runModal = [](QDialog& dialog) { return dialog.exec(); };
-    return h;
-}
-
-}  // namespace
-
-FormatDialogHooks& formatDialogHooks() {
-    static FormatDialogHooks hooks = defaultHooks();
-    return hooks;
-}
-
-void resetFormatDialogHooks() {
-    formatDialogHooks() = defaultHooks();
-}
 
 QString QtFilter(const QString& delphiFilter) {
     const QStringList parts = delphiFilter.split(u'|');

@@ -10,6 +10,8 @@
 
 #include "formats/FormatDialogs.h"
 #include "platform/Msg.h"
+#include "widgets/Choosers.h"
+#include "widgets/WaitCursor.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -67,20 +69,19 @@ TFrReadVantor::TFrReadVantor(QWidget* owner)
 }
 
 void TFrReadVantor::BtOpenClick() {
-    const QString chosen = formatDialogHooks().chooseOpenFile(
-        this, OpenDlg2InitialDir,
-        QtFilter(u"Vantor ファイル (*.vr3;*.vr2;*.vr1)|*.vr3;*.vr2;*.vr1|Vantor 3 (*.vr3)|*.vr3|"
-                 u"Vantor 2 (*.vr2)|*.vr2|Vantor 1 (*.vr1)|*.vr1"_s),
-        u"vr2"_s);
+    const QString chosen = ChooseOpenFile(
+        {.parent = this,
+         .folder = OpenDlg2InitialDir,
+         .filter = QtFilter(
+             u"Vantor ファイル (*.vr3;*.vr2;*.vr1)|*.vr3;*.vr2;*.vr1|Vantor 3 (*.vr3)|*.vr3|"
+             u"Vantor 2 (*.vr2)|*.vr2|Vantor 1 (*.vr1)|*.vr1"_s),
+         .defaultSuffix = u"vr2"_s});
     if (chosen.isEmpty()) return;
     BtOpen->setEnabled(false);  // one import per dialog
     bool ok = false;
     {
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        const auto restore = qScopeGuard([this] {
-            QGuiApplication::restoreOverrideCursor();
-            showLog();
-        });
+        const auto restore = qScopeGuard([this] { showLog(); });
+        const WaitCursor wait;
         ok = import.ImportVantorFile(chosen);
     }
     if (!import.Stopped() && OpenVantorFile()) OpenVantorFile()(*this, ok);

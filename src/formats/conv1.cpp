@@ -12,6 +12,7 @@
 #include "formats/EstimateFormats.h"
 #include "formats/FormatDialogs.h"
 #include "platform/Msg.h"
+#include "widgets/Choosers.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -119,8 +120,10 @@ void TFrmCvt1::Button1Click() {
     if (kind < 0) return;
     const ConversionKind& k = ConversionKinds()[size_t(kind)];
     SaveDialog1FileName = WithExtension(SaveDialog1FileName, k.extension);
-    QString chosen = formatDialogHooks().chooseSaveFile(this, QString(), SaveDialog1FileName,
-                                                        QtFilter(k.filter), k.extension.mid(1));
+    QString chosen = ChooseSaveFile({.parent = this,
+                                     .proposed = SaveDialog1FileName,
+                                     .filter = QtFilter(k.filter),
+                                     .defaultSuffix = k.extension.mid(1)});
     if (chosen.isEmpty()) return;
     // The default extension, also where a platform dialog leaves it to the caller.
     if (QFileInfo(chosen).suffix().isEmpty()) chosen += k.extension;

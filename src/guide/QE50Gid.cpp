@@ -20,6 +20,7 @@
 #include "editor/QE50Mis.h"
 #include "guide/GuideGrids.h"
 #include "platform/Msg.h"
+#include "widgets/Choosers.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -134,7 +135,7 @@ TFrmGid::TFrmGid(QWidget* owner) : QWidget(owner, Qt::Tool) {
 
     AskSearch = [this]() -> std::optional<CustomerSearch> {
         TFrSearchTis dialog(this);
-        if (misHost().RunModal(dialog) != QDialog::Accepted) return std::nullopt;
+        if (qe::RunModal(dialog) != QDialog::Accepted) return std::nullopt;
         return dialog.Texts();
     };
 

@@ -26,6 +26,8 @@
 #include "guide/UFrmRightColIni.h"
 #include "guide/ZaiColLayout.h"
 #include "platform/Msg.h"
+#include "widgets/Choosers.h"
+#include "widgets/WaitCursor.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -709,10 +711,7 @@ void TFrmGid2::ShowView(View view) {
         HmeGrd1->setColumnWidth(0, HmeGrd1->fontMetrics().horizontalAdvance(u"ｺｰﾄﾞ"_s) + 8);
         ZaiGrd1->setFocus();
     } else {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        struct Restore {
-            ~Restore() { QApplication::restoreOverrideCursor(); }
-        } restore;
+        const WaitCursor wait;
         int kind = 0;
         if (mView == View::Class) {
             kind = code ? kindOfItem(code) : 0;
@@ -864,8 +863,7 @@ void TFrmGid2::loadGridLayout(ItemGrid* grid) {
 }
 
 void TFrmGid2::saveGridLayout(ItemGrid* grid) {
-    if (!WriteZaiColFile(LayoutFile(), LinesFromGrid(grid->Layout())))
-        throw AppError(u"ファイル \"%1\" を作成できません。"_s.arg(QDir::toNativeSeparators(LayoutFile())));
+    WriteZaiColFile(LayoutFile(), LinesFromGrid(grid->Layout()));
 }
 
 void TFrmGid2::ReloadGridLayouts() {
@@ -904,7 +902,7 @@ void TFrmGid2::SpeedButton2Click() {
     dialog.Setup(
         LayoutFile(), allowed, [this] { ReloadGridLayouts(); },
         QString::fromUtf16(kRequiredItemColumn), defaults);
-    misHost().RunModal(dialog);
+    qe::RunModal(dialog);
 }
 
 // ---- sizes, fonts, window ----

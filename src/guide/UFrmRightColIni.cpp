@@ -255,7 +255,7 @@ bool TFrmRightColIni::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void TFrmRightColIni::saveFile() const {
+bool TFrmRightColIni::saveFile() const {
     const QStringList shown = ShownFields();
     std::vector<ZaiColLine> lines;
     for (const auto& d : FAllowed) {
@@ -263,14 +263,14 @@ void TFrmRightColIni::saveFile() const {
         const bool required = isRequired(d.get());
         lines.push_back({d->FieldName, at >= 0 || required, d->WidthPx, required ? 0 : at});
     }
-    if (!WriteZaiColFile(FLayoutFileName, lines))
-        throw AppError(u"ファイル \"%1\" を作成できません。"_s.arg(FLayoutFileName));
+    return WriteZaiColFile(FLayoutFileName, lines);
 }
 
 void TFrmRightColIni::BtnOkClick() {
     eHabaExit();
     keepRequiredFirst();
-    saveFile();
+    // A layout that was not written is not applied; the dialog stays open.
+    if (!saveFile()) return;
     if (FOnApplyNow) FOnApplyNow();
     accept();
 }

@@ -60,7 +60,7 @@ class TFrmRightColIni : public QDialog {
     void addShown(TColDef* def);
     void keepRequiredFirst();
     void refresh();
-    void saveFile() const;
+    bool saveFile() const;
 
     QString FLayoutFileName;
     QString FRequireFieldName;

@@ -1,13 +1,10 @@
 #include "guide/ZaiColLayout.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 #include <map>
 
 #include "platform/CodePage.h"
+#include "platform/SettingsFile.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -15,18 +12,10 @@ namespace qe {
 
 namespace {
 
-bool writeReplacing(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-}
-
 std::optional<QString> readText(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    // A settings file is a few hundred bytes; anything large is not one of ours.
-    if (file.size() > 64 * 1024) return std::nullopt;
-    return fromCp932(file.readAll());
+    const auto bytes = ReadSettingsFile(path);
+    if (!bytes) return std::nullopt;
+    return fromCp932(*bytes);
 }
 
 QStringList itemFieldNames() {
@@ -99,7 +88,7 @@ std::optional<std::pair<int, int>> ReadPanelWidths(const QString& path) {
 }
 
 bool WritePanelWidths(const QString& path, int classListWidth, int treeWidth) {
-    return writeReplacing(path, u"%1,%2\r\n"_s.arg(ClampColumnWidth(classListWidth))
+    return WriteSettingsFile(path, u"%1,%2\r\n"_s.arg(ClampColumnWidth(classListWidth))
                                     .arg(ClampColumnWidth(treeWidth))
                                     .toLatin1());
 }

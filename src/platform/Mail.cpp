@@ -47,6 +47,21 @@ bool openUrl(const QUrl& url) {
     return QDesktopServices::openUrl(url);
 }
 
+bool OpenWebPage(const QString& address, const QString& notWeb, const QString& failed) {
+    const QString text = address.trimmed();
+    const QUrl url(text, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != u"http"_s && scheme != u"https"_s) || url.host().isEmpty()) {
+        Msg::warning(notWeb + u"\r\n"_s + text);
+        return false;
+    }
+    if (Msg::confirm(u"\r\n次のページを開きますか？\r\n"_s + url.toString()) != MsgResult::Yes)
+        return false;
+    if (openUrl(url)) return true;
+    Msg::error(failed + u"\r\n"_s + url.toString());
+    return false;
+}
+
 QByteArray MailtoAddress(const QStringList& myMailText, const QString& mySubject) {
     QString body;
     for (const QString& line : myMailText) body += line + u"\r\n"_s;

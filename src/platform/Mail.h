@@ -1,4 +1,5 @@
-// Hands a subject and a text to the user's mail program through a "mailto:" address.
+// Hands a subject and a text to the user's mail program through a "mailto:" address, and
+// addresses from data or settings to the desktop's web browser.
 #pragma once
 #include <QString>
 #include <QStringList>
@@ -11,6 +12,12 @@ namespace qe {
 using UrlOpener = std::function<bool(const QUrl&)>;
 UrlOpener setUrlOpener(UrlOpener opener);
 bool openUrl(const QUrl& url);
+
+// The one way a web address that came from a file or a setting is opened: only http and https
+// with a host (anything else shows the warning notWeb + "\r\n" + the address), and only
+// after the user agreed to "次のページを開きますか？"; when the desktop cannot open it, the
+// error failed + "\r\n" + the address. True when the page was handed to the desktop.
+bool OpenWebPage(const QString& address, const QString& notWeb, const QString& failed);
 
 // The body is the lines, each followed by CR LF. Every character of subject and body that is
 // not unreserved in a URL is percent-encoded (UTF-8), so a text cannot add recipients,

@@ -27,6 +27,14 @@ void SafeTextFile::fail() {
     throw AppError(u"ファイル \"%1\" を作成できません。%2"_s.arg(QDir::toNativeSeparators(mName), why));
 }
 
+bool ReplaceFileBytes(const QString& fileName, const QByteArray& bytes, QString* error) {
+    QSaveFile file(fileName);
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+        return true;
+    if (error) *error = file.errorString();
+    return false;
+}
+
 void SaveTextLines(const QString& fileName, const QStringList& lines) {
     SafeTextFile f(fileName);
     for (const QString& l : lines) f.AddLine(l);

@@ -1,5 +1,5 @@
 // Text that leaves the program line by line: into memory (a mail body) or into a CP932 file
-// that replaces its target only when the whole text was written.
+// that replaces its target only when the whole text was written; and the same for bytes.
 #pragma once
 #include <QSaveFile>
 #include <QString>
@@ -36,5 +36,9 @@ class SafeTextFile : public TextSink {
 
 // The lines through a SafeTextFile.
 void SaveTextLines(const QString& fileName, const QStringList& lines);
+
+// Bytes that replace a file only when all of them were written (a temporary file beside it,
+// renamed over it). False with the reason in *error when they could not be.
+bool ReplaceFileBytes(const QString& fileName, const QByteArray& bytes, QString* error = nullptr);
 
 }  // namespace qe

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "platform/Msg.h"
+#include "widgets/Choosers.h"
 
 using namespace qe;
 using namespace Qt::Literals::StringLiterals;
@@ -38,16 +39,11 @@ void TShownColumnList::dropEvent(QDropEvent* event) {
     if (from >= 0) onMove(from, to);
 }
 
-std::function<int(TFrmHyoIni&)>& TFrmHyoIni::execHook() {
-    static std::function<int(TFrmHyoIni&)> hook;
-    return hook;
-}
-
 bool TFrmHyoIni::Execute(QWidget* AOwner, TColVisibleArray& AVisible, TColWidthArray& AWidth,
                          TColOrderArray& AOrder) {
     TFrmHyoIni dialog(AOwner);
     dialog.SetArrays(AVisible, AWidth, AOrder);
-    const int result = execHook() ? execHook()(dialog) : dialog.exec();
+    const int result = qe::RunModal(dialog);
     if (result != QDialog::Accepted) return false;
     AVisible = dialog.FVisible;
     AOrder = dialog.FOrder;

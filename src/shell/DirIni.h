@@ -25,10 +25,9 @@ class TShownColumnList : public QListWidget {
 class TFrmHyoIni : public QDialog {
   public:
     // Shows the dialog modally on the three arrays; true after "OK", when the arrays hold the
-    // new layout. Tests replace the modal run through execHook.
+    // new layout. The modal run goes through the shared choosers.
     static bool Execute(QWidget* AOwner, qe::TColVisibleArray& AVisible, qe::TColWidthArray& AWidth,
                         qe::TColOrderArray& AOrder);
-    static std::function<int(TFrmHyoIni&)>& execHook();
 
     explicit TFrmHyoIni(QWidget* parent = nullptr);
 

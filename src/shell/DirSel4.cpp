@@ -6,11 +6,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,6 +30,7 @@
 #include "platform/Msg.h"
 #include "shell/DirIni.h"
 #include "shell/DirSelB.h"
+#include "widgets/WaitCursor.h"
 
 using namespace qe;
 using namespace Qt::Literals::StringLiterals;
@@ -39,31 +38,6 @@ using namespace Qt::Literals::StringLiterals;
 TFrmHyo4* FrmHyo4 = nullptr;
 
 namespace {
-
-HyoHooks defaultHooks() {
-    HyoHooks h;
-    h.execBrowser = [](TFrmHyo4& w) { return w.exec(); };
-    h.execFilter = [](TFrmSibo& d) { return d.exec(); };
-    h.chooseFolder = [](QWidget* owner, const QString& title, const QString& start) {
-        return QFileDialog::getExistingDirectory(owner, title, start);
-    };
-    h.chooseCsvFile = [](QWidget* owner, const QString& proposedName) {
-        QFileDialog dialog(owner, QString(), QDir::currentPath(), u"CSV ファイル (*.csv)"_s);
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setDefaultSuffix(u"csv"_s);
-        dialog.selectFile(proposedName);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return QString();
-        return dialog.selectedFiles().first();
-    };
-    h.inputQuery = [](QWidget* owner, const QString& title, const QString& prompt, QString& text) {
-        bool ok = false;
-        const QString r = QInputDialog::getText(owner, title, prompt, QLineEdit::Normal, text, &ok);
-        if (ok) text = r;
-        return ok;
-    };
-    return h;
-}
 
 // Every file of root and, with sub-folders, of every folder below it, in path order so that
 // pages stay the same from one scan to the next. Links to folders are not followed and a
@@ -133,15 +107,6 @@ class HyoDelegate : public QStyledItemDelegate {
 };
 
 }  // namespace
-
-HyoHooks& hyoHooks() {
-    static HyoHooks hooks = defaultHooks();
-    return hooks;
-}
-
-void resetHyoHooks() {
-    hyoHooks() = defaultHooks();
-}
 
 // ---- the folder tree
 
@@ -501,11 +466,10 @@ void TFrmHyo4::DisplayQEFiles2() {
         ~Restore() {
             w.List.filter.gExtStr = ext;
             w.List.EndScan();
-            QApplication::restoreOverrideCursor();
         }
     } restore{*this};
     if (BackUpFlg) List.filter.gExtStr = u".tq9"_s;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const WaitCursor wait;
     fileCnt = 0;
     fileIx = 0;
     filePrevIx = -1;
@@ -593,11 +557,10 @@ void TFrmHyo4::btnPlayClick(bool next) {
             w.List.filter.gExtStr = ext;
             w.List.EndScan();
             w.StrGrd1->setUpdatesEnabled(true);
-            QApplication::restoreOverrideCursor();
         }
     } restore{*this};
     if (BackUpFlg) List.filter.gExtStr = u".tq9"_s;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const WaitCursor wait;
     StrGrd1->setUpdatesEnabled(false);
     emptyRows();
     if (next)

@@ -23,21 +23,6 @@ class QToolButton;
 class TFrmHyo4;
 class TFrmSibo;
 
-// The dialogs and choices the browser asks for; tests answer them without a window.
-struct HyoHooks {
-    std::function<int(TFrmHyo4&)> execBrowser;  // the main window's modal run of the browser
-    std::function<int(TFrmSibo&)> execFilter;
-    // A folder chosen in the folder dialog; empty when cancelled.
-    std::function<QString(QWidget* owner, const QString& title, const QString& start)> chooseFolder;
-    // The CSV file to write; empty when cancelled.
-    std::function<QString(QWidget* owner, const QString& proposedName)> chooseCsvFile;
-    // An input box; false when cancelled.
-    std::function<bool(QWidget* owner, const QString& title, const QString& prompt, QString& text)>
-        inputQuery;
-};
-HyoHooks& hyoHooks();
-void resetHyoHooks();
-
 // A folder with one trailing '/', and trimmed without it ("/" stays "/").
 inline QString FolderWithSlash(const QString& folder) {
     return folder.endsWith(u'/') ? folder : folder + u'/';

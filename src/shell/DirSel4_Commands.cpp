@@ -24,6 +24,7 @@
 #include "shell/DirIni.h"
 #include "shell/DirSel4.h"
 #include "shell/DirSelB.h"
+#include "widgets/Choosers.h"
 
 using namespace qe;
 using namespace Qt::Literals::StringLiterals;
@@ -182,8 +183,8 @@ void TFrmHyo4::newRoot(const QString& folder) {
 }
 
 void TFrmHyo4::btnFolderClick() {
-    const QString chosen = hyoHooks().chooseFolder(
-        this, u"見積書の保管フォルダを選択して下さい。"_s, eFldName->currentText());
+    const QString chosen =
+        ChooseFolder(this, u"見積書の保管フォルダを選択して下さい。"_s, eFldName->currentText());
     if (chosen.isEmpty()) return;
     RootPath = FolderWithSlash(chosen);
     DisplayQEFiles2();
@@ -242,7 +243,7 @@ void TFrmHyo4::CbSubFldClick() {
 
 void TFrmHyo4::btnKenClick() {
     TFrmSibo dialog(List.filter, this);
-    if (hyoHooks().execFilter(dialog) != QDialog::Accepted) return;
+    if (RunModal(dialog) != QDialog::Accepted) return;
     List.filter.SelectFlg = true;
     gKMei.clear();
     gTMei.clear();
@@ -378,8 +379,7 @@ void TFrmHyo4::filterRows(int col1, int col2, const QString& text) {
 
 void TFrmHyo4::Button1Click() {
     QString text = gKMei;
-    if (!hyoHooks().inputQuery(this, u"工事名検索"_s, u"工事名に含まれる文字を入力して下さい。"_s,
-                               text) ||
+    if (!InputText(this, u"工事名検索"_s, u"工事名に含まれる文字を入力して下さい。"_s, text) ||
         text.isEmpty())
         return;
     List.filter.SelectFlg = true;
@@ -390,8 +390,8 @@ void TFrmHyo4::Button1Click() {
 
 void TFrmHyo4::Button2Click() {
     QString text = gTMei;
-    if (!hyoHooks().inputQuery(this, u"提出先名検索"_s,
-                               u"提出先名上、下に含まれる文字を入力して下さい。"_s, text) ||
+    if (!InputText(this, u"提出先名検索"_s, u"提出先名上、下に含まれる文字を入力して下さい。"_s,
+                   text) ||
         text.isEmpty())
         return;
     List.filter.SelectFlg = true;
@@ -402,7 +402,11 @@ void TFrmHyo4::Button2Click() {
 
 void TFrmHyo4::BtExpCsvClick() {
     if (List.allFileCnt() == 0) return;
-    const QString path = hyoHooks().chooseCsvFile(this, u"見積一覧.csv"_s);
+    const QString path = ChooseSaveFile({.parent = this,
+                                         .folder = QDir::currentPath(),
+                                         .proposed = u"見積一覧.csv"_s,
+                                         .filter = u"CSV ファイル (*.csv)"_s,
+                                         .defaultSuffix = u"csv"_s});
     if (path.isEmpty()) return;
     CsvWriter csv;
     QStringList line{u"No"_s};

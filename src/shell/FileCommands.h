@@ -1,6 +1,7 @@
-// Seams of the main window's file commands: the dialogs they show (open, save, carry-over, the
-// era editor), the command line, the readers of each estimate-file extension and the full
-// recalculation they run. The program uses the defaults; tests answer without any dialog.
+// Seams of the main window's file commands: the questions of their own (carry-over, the era
+// editor; files go through widgets/Choosers.h), the command line, the readers of each estimate-file
+// extension and the full recalculation they run. The program uses the defaults; tests answer
+// without any dialog.
 #pragma once
 #include <QString>
 #include <QStringList>
@@ -11,14 +12,6 @@ namespace qe {
 struct EstimateEditorState;
 
 struct FileCommandHooks {
-    // OpenDialog1: the chosen file (full path), empty when cancelled.
-    std::function<QString(const QString& folder)> chooseOpenFile;
-    // SaveDlg1 as the estimate window's save-as uses it: the chosen path, empty when cancelled.
-    std::function<QString(const QString& folder, const QString& proposedName, const QString& filter,
-                          const QString& defaultSuffix)>
-        chooseSaveFile;
-    // A one-line input box; false when cancelled.
-    std::function<bool(const QString& title, const QString& prompt, QString& text)> inputQuery;
     // TFrKuri1: the option's item index (0 or 1), or -1 when cancelled.
     std::function<int()> chooseCarryOver;
     // The era editor, modal, with a new row prefilled (fMei1, fSa1).

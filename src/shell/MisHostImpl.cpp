@@ -99,15 +99,6 @@ void MainMisHost::Exit1Click() {
     if (TFrmMain* m = main()) m->close();
 }
 
-QString MainMisHost::ChooseSaveFile(const QString& folder, const QString& proposedName,
-                                    const QString& filter, const QString& defaultSuffix) {
-    return fileCommandHooks().chooseSaveFile(folder, proposedName, filter, defaultSuffix);
-}
-
-bool MainMisHost::InputQuery(const QString& title, const QString& prompt, QString& text) {
-    return fileCommandHooks().inputQuery(title, prompt, text);
-}
-
 QString MainMisHost::OffHin() const {
     return gOffHin;
 }

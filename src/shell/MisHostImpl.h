@@ -32,9 +32,6 @@ class MainMisHost : public QObject, public IMisHost {
     void New1Click() override;
     void Open1Click() override;
     void Exit1Click() override;
-    QString ChooseSaveFile(const QString& folder, const QString& proposedName,
-                           const QString& filter, const QString& defaultSuffix) override;
-    bool InputQuery(const QString& title, const QString& prompt, QString& text) override;
     QString OffHin() const override;
     void EnableAction(const QString& name, bool on) override;
     TFrmMis* OpenAsNewEstimate(const QString& key) override;

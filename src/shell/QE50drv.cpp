@@ -8,7 +8,6 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFormLayout>
@@ -39,6 +38,7 @@
 #include "platform/Msg.h"
 #include "platform/ProgramFolder.h"
 #include "shell/QEmain.h"
+#include "widgets/Choosers.h"
 #include "widgets/MeiIni2.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -150,11 +150,6 @@ struct TFrmDrv::Bound {
     bool fillWhenEmpty = true;  // OK writes the shown choice into an empty field
 };
 
-std::function<int(TFrmDrv&)>& TFrmDrv::execHook() {
-    static std::function<int(TFrmDrv&)> hook;
-    return hook;
-}
-
 std::function<void()>& TFrmDrv::eraEditor() {
     static std::function<void()> editor;
     return editor;
@@ -174,7 +169,7 @@ bool TFrmDrv::Execute(QWidget* owner, qe::TFrmDbm& dbm) {
         ~Reset() { FrmDrv = nullptr; }
     } reset;
     dialog.FormShow();
-    const int result = execHook() ? execHook()(dialog) : dialog.exec();
+    const int result = qe::RunModal(dialog);
     if (result != QDialog::Accepted) dialog.CancelClick();
     dialog.restoreFolder();
     return dialog.Confirmed;
@@ -244,8 +239,7 @@ void TFrmDrv::buildDrivePage() {
         QLineEdit* e = *edit;
         connect(browse, &QPushButton::clicked, this, [this, e] {
             const QString start = QFileInfo(e->text()).isDir() ? e->text() : QString();
-            const QString dir =
-                QFileDialog::getExistingDirectory(this, u"フォルダを選択して下さい。"_s, start);
+            const QString dir = qe::ChooseFolder(this, u"フォルダを選択して下さい。"_s, start);
             if (!dir.isEmpty()) e->setText(normalFolder(dir));
         });
         form->addWidget(new QLabel(QString::fromUtf8(caption), box), r, 0);
@@ -649,16 +643,18 @@ void TFrmDrv::buildDisplayPage() {
                 [this] { cMeiPat->setEnabled(rPattern->index() == 0); });
     connect(BtnMeiIni, &QPushButton::clicked, this, [this] {
         qe::runGuarded([this] {
-            int pattern = 1;
+            using Pattern = TFrmMIni::Pattern;
+            Pattern pattern = Pattern::Estimate;
             const int choice = rPattern->index();
             const int user = cMeiPat->currentIndex();
-            if (choice == 1) pattern = 2;
-            if (choice == 2) pattern = 4;
-            if (choice == 0 && user > 0) pattern = 10 + user;
+            if (choice == 1) pattern = Pattern::Invoice;
+            if (choice == 2) pattern = Pattern::Compound;
+            if (choice == 0 && user > 0) pattern = Pattern::User;
             TFrmMIni dlg(mDbm.DbIni.Path(), this);
-            if (pattern > 10) dlg.myMeiPat = cMeiPat->currentText();
-            dlg.SetIniMod(pattern);
-            if (dlg.exec() == QDialog::Accepted && pattern > 10 && !dlg.myMeiPat.isEmpty()) {
+            if (pattern == Pattern::User) dlg.myMeiPat = cMeiPat->currentText();
+            dlg.SetIniMod(pattern, user);
+            if (qe::RunModal(dlg) == QDialog::Accepted && pattern == Pattern::User &&
+                !dlg.myMeiPat.isEmpty()) {
                 cMeiPat->setItemText(user, dlg.myMeiPat);
                 cMeiPat->setCurrentIndex(user);
             }
@@ -689,12 +685,14 @@ void TFrmDrv::buildReportPage() {
         for (QLineEdit* e : eRep)
             if (e->hasFocus()) target = e;
         const QString dir = normalFolder(eRepDir->text());
-        const QString file = QFileDialog::getOpenFileName(
-            this, u"レポートファイル選択"_s, dir,
-            u"Tivrel 8-9 ﾚﾎﾟｰﾄﾌｧｲﾙ (*.rp8);;Tivrel 7 ﾚﾎﾟｰﾄﾌｧｲﾙ (*.rp6);;"
-            u"Tivrel 6 ﾚﾎﾟｰﾄﾌｧｲﾙ (*.rp5);;Tivrel 5 ﾚﾎﾟｰﾄﾌｧｲﾙ (*.rp4);;"
-            u"Tivrel 4 ﾚﾎﾟｰﾄﾌｧｲﾙ (*.rp2);;Tivrel 1-3 ﾚﾎﾟｰﾄﾌｧｲﾙ (*.tqp);;"
-            u"Tivrel ﾚﾎﾟｰﾄﾌｧｲﾙ (*.rp8 *.rp6 *.rp5 *.rp4 *.tqp *.rp2)"_s);
+        const QString file = qe::ChooseOpenFile(
+            {.parent = this,
+             .title = u"レポートファイル選択"_s,
+             .folder = dir,
+             .filter = u"Tivrel 8-9 ﾚﾎﾟｰﾄﾌｧｲﾙ (*.rp8);;Tivrel 7 ﾚﾎﾟｰﾄﾌｧｲﾙ (*.rp6);;"
+                       u"Tivrel 6 ﾚﾎﾟｰﾄﾌｧｲﾙ (*.rp5);;Tivrel 5 ﾚﾎﾟｰﾄﾌｧｲﾙ (*.rp4);;"
+                       u"Tivrel 4 ﾚﾎﾟｰﾄﾌｧｲﾙ (*.rp2);;Tivrel 1-3 ﾚﾎﾟｰﾄﾌｧｲﾙ (*.tqp);;"
+                       u"Tivrel ﾚﾎﾟｰﾄﾌｧｲﾙ (*.rp8 *.rp6 *.rp5 *.rp4 *.tqp *.rp2)"_s});
         if (file.isEmpty()) return;
         const QString name = QFileInfo(file).fileName();
         target->setText(name.left(name.size() - 4));

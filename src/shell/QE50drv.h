@@ -39,10 +39,8 @@ class TDrvChoice : public QWidget {
 
 class TFrmDrv : public QDialog {
   public:
-    // Shows the dialog modally; true when it was confirmed. Tests replace the modal run
-    // through execHook.
+    // Shows the dialog modally (through the shared choosers); true when it was confirmed.
     static bool Execute(QWidget* owner, qe::TFrmDbm& dbm);
-    static std::function<int(TFrmDrv&)>& execHook();
     // The era editor of the main window; the era list is refilled after it.
     static std::function<void()>& eraEditor();
 

@@ -10,6 +10,7 @@
 #include "shell/DirSel4.h"
 #include "shell/QEmain.h"
 #include "shell/QEmain_p.h"
+#include "widgets/Choosers.h"
 
 using namespace qe;
 using namespace qe::shell;
@@ -38,7 +39,7 @@ void TFrmMain::Open2Click() {
     if (root.isEmpty())
         root = IniFile(programFile(u"QE130.ini"_s)).ReadString(u"Path"_s, u"DatDir"_s, {});
     browser.RootPath = root;
-    if (hyoHooks().execBrowser(browser) != QDialog::Accepted) return;
+    if (RunModal(browser) != QDialog::Accepted) return;
 
     QStringList files;
     for (int row : browser.MarkedRows()) files << browser.GetFullPathFromRow(row);
@@ -61,7 +62,7 @@ void TFrmMain::B1Click() {
     browser.setWindowTitle(u"バックアップファイル一覧"_s);
     browser.BackUpFlg = true;
     browser.RootPath = gBackupDir;
-    if (hyoHooks().execBrowser(browser) != QDialog::Accepted) return;
+    if (RunModal(browser) != QDialog::Accepted) return;
     const QString file = browser.GetSelectedFullPath();
     if (file.isEmpty()) return;
     OpenDialog1FileName = QFileInfo(file).absoluteFilePath();

@@ -22,6 +22,7 @@
 #include "shell/FormatCommands.h"
 #include "shell/QEmain.h"
 #include "shell/QEmain_p.h"
+#include "widgets/Choosers.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace qe;
@@ -80,7 +81,7 @@ void MnReadVantorClick(TFrmMain& main) {
 
 void MnVtoTClick(TFrmMain& main) {
     TFrVtoT dialog(&main);
-    formatDialogHooks().runModal(dialog);
+    RunModal(dialog);
 }
 
 // The conversion: the estimate posted and its items in use marked first; estimates whose
@@ -106,12 +107,12 @@ void N11Click(TFrmMis& w) {
     TFrmCvt1 dialog(&w);
     dialog.SaveDialog1FileName = QFileInfo(ken.FieldByName(u"fPass"_s).AsString()).fileName();
     dialog.myVerNo = quint16(restriction);
-    formatDialogHooks().runModal(dialog);
+    RunModal(dialog);
 }
 
 void N15Click(TFrmMis& w) {
     TFrExpRep dialog(&w, w.TblKen().FieldByName(u"fPass"_s).AsString());
-    formatDialogHooks().runModal(dialog);
+    RunModal(dialog);
 }
 
 void WireFormatCommands(TFrmMain& main) {

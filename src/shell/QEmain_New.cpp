@@ -206,7 +206,7 @@ void TFrmMain::New1Click() {
     w->ShowEstimate();
     if (w->Tree1->topLevelItemCount() > 0) w->Tree1->topLevelItem(0)->setText(0, title);
     ShowChild(mMdi, w->SubWindow());
-    w->SaveFlg = false;
+    w->MarkSaved();
     EstimateButtonsOn();
     ++gNewCount;
 }
@@ -313,7 +313,8 @@ void TFrmMain::KurikosiQevoFile(const QString& myFileName, const QString& srcCap
     w->TblKbn().FindKey({key, 0});
     if (misEngine().FullRecalc) misEngine().FullRecalc(*w);
     // The carried-over estimate starts as a fresh copy: nothing to save or undo yet.
-    w->SaveFlg = w->EditMeiFlg = false;
+    w->MarkSaved();
+    w->ClearEditFlags();
     misHost().ClearUndo();
 
     w->TblKen().Refresh();

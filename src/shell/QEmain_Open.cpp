@@ -3,10 +3,8 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHash>
-#include <QInputDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTreeWidget>
@@ -29,6 +27,7 @@
 #include "shell/QEmain_p.h"
 #include "store/EstimateUpgrade.h"
 #include "store/Qeio8.h"
+#include "widgets/Choosers.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace qe;
@@ -45,31 +44,6 @@ const QString kOpenFilter =
 
 FileCommandHooks defaultHooks() {
     FileCommandHooks h;
-    h.chooseOpenFile = [](const QString& folder) {
-        QFileDialog dialog(FrmMain, QString(), folder, kOpenFilter);
-        dialog.setFileMode(QFileDialog::ExistingFile);
-        dialog.setOption(QFileDialog::ReadOnly, false);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return QString();
-        return dialog.selectedFiles().first();
-    };
-    h.chooseSaveFile = [](const QString& folder, const QString& proposedName, const QString& filter,
-                          const QString& defaultSuffix) {
-        QFileDialog dialog(FrmMain, QString(), folder, filter);
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setDefaultSuffix(defaultSuffix);
-        dialog.selectFile(proposedName);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return QString();
-        return dialog.selectedFiles().first();
-    };
-    h.inputQuery = [](const QString& title, const QString& prompt, QString& text) {
-        bool ok = false;
-        const QString r =
-            QInputDialog::getText(FrmMain, title, prompt, QLineEdit::Normal, text, &ok);
-        if (ok) text = r;
-        return ok;
-    };
     h.chooseCarryOver = [] {
         TFrKuri1 dialog(FrmMain);
         return dialog.exec() == QDialog::Accepted ? dialog.ItemIndex() : -1;
@@ -150,7 +124,8 @@ void ResetEstimateReaders() {
 }  // namespace qe
 
 void TFrmMain::Open1Click() {
-    const QString chosen = fileCommandHooks().chooseOpenFile(QDir::currentPath());
+    const QString chosen =
+        ChooseOpenFile({.parent = this, .folder = QDir::currentPath(), .filter = kOpenFilter});
     OpenDialog1FileName.clear();
     if (chosen.isEmpty()) return;
     OpenDialog1FileName = QFileInfo(chosen).absoluteFilePath();
@@ -294,7 +269,7 @@ TFrmMis* TFrmMain::OpenEstimateFile(int mode) {
         w->ShowEstimate();
         shown = true;
         if (mode == 1) {
-            w->SaveFlg = true;
+            w->MarkChanged(TFrmMis::Changed::Unsaved);
             w->ShowPage(1);
             w->ShowPage(0);
         }

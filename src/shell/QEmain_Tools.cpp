@@ -175,11 +175,6 @@ void TFrmMain::N16Click() {
         Msg::info(u"\r\nサポート ホームページのアドレスは設定されていません。"_s);
         return;
     }
-    const QUrl url(address, QUrl::StrictMode);
-    if (!url.isValid() || (url.scheme() != u"http"_s && url.scheme() != u"https"_s)) {
-        Msg::error(u"\r\nサポート ホームページのアドレスが正しくありません。\r\n"_s + address);
-        return;
-    }
-    if (!qe::openUrl(url))
-        Msg::error(u"\r\nサポート ホームページを開けませんでした。\r\n"_s + address);
+    qe::OpenWebPage(address, u"\r\nサポート ホームページのアドレスが正しくありません。"_s,
+                    u"\r\nサポート ホームページを開けませんでした。"_s);
 }

@@ -98,7 +98,8 @@ void TFrSelKake::SetCellText(int row, int col, const QString& text) {
     if (col >= StrSelGrd1->columnCount()) StrSelGrd1->setColumnCount(col + 1);
     QTableWidgetItem* it = StrSelGrd1->item(row, col);
     if (!it) StrSelGrd1->setItem(row, col, it = new QTableWidgetItem);
-    const bool value = row > 0 && (col >= 2 || (FormKind == 3 && col != 1 && col != 0));
+    const bool value =
+        row > 0 && (col >= 2 || (FormKind == Kind::AllColumns && col != 1 && col != 0));
     if (value) {
         it->setData(kValueRole, text);
         it->setText(formatValue(FmtStr, text));
@@ -176,13 +177,13 @@ void TFrSelKake::BtOKClick() {
         return ok;
     };
     if (row > 0) {
-        if (FormKind == 1) {
+        if (FormKind == Kind::Factors) {
             if (value(2, SelValue)) SelCD = int16_t(row);
-        } else if (FormKind == 2) {
+        } else if (FormKind == Kind::FactorAndMaster) {
             value(2, SelValue);
             value(3, MasValue);
             SelCD = int16_t(row);
-        } else if (FormKind == 4) {
+        } else if (FormKind == Kind::CodeColumn) {
             SelCD = int16_t(CellText(row, 4).trimmed().toInt());
         }
         SelName = CellText(row, 1);
@@ -192,7 +193,7 @@ void TFrSelKake::BtOKClick() {
 
 KakeChoice TFrSelKakeChooser::ChooseKake(const KakeRequest& request) {
     TFrSelKake dlg(mParent);
-    dlg.FormKind = 1;
+    dlg.FormKind = TFrSelKake::Kind::Factors;
     dlg.SetKakeValue(request.myHsyCD, request.TblMeiSW, request.myHinCD);
     if (!request.msg1.isEmpty()) dlg.LbMsg1->setText(request.msg1);
     if (!request.msg2.isEmpty()) dlg.LbMsg2->setText(request.msg2);

@@ -27,7 +27,14 @@ class TFrSelKake : public QDialog {
     // Hides "ｷｬﾝｾﾙ"; the dialog then closes only by OK.
     void SetCancelVisible(bool visible);
 
-    uint8_t FormKind = 1;
+    // The grid's layout: which columns hold the values OK reads.
+    enum class Kind : uint8_t {
+        Factors = 1,          // the line's five factors in column 2 (what SetKakeValue fills)
+        FactorAndMaster = 2,  // the value in column 2, the master's in column 3
+        AllColumns = 3,       // every column from 2 on holds a value
+        CodeColumn = 4,       // the chosen code in column 4
+    };
+    Kind FormKind = Kind::Factors;
     QString FmtStr;
     int16_t SelCD = 0;
     Currency SelValue;

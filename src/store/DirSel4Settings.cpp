@@ -3,12 +3,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 
 #include "platform/CodePage.h"
 #include "platform/FixedSlot.h"
 #include "platform/Msg.h"
+#include "platform/SettingsFile.h"
 #include "store/DirSel4List.h"
 
 namespace qe {
@@ -162,11 +162,9 @@ HyoSettingsFiles::Loaded HyoSettingsFiles::Load(EstimateList& list, HyoViewState
     mLastWritten.clear();
 
     Loaded result = Loaded::Missing;
-    QFile file(settingsPath());
-    if (file.exists()) {
+    if (QFile::exists(settingsPath())) {
         result = Loaded::Invalid;
-        QByteArray bytes;
-        if (file.open(QIODevice::ReadOnly)) bytes = file.readAll();
+        const QByteArray bytes = ReadSettingsFile(settingsPath()).value_or(QByteArray());
         HyoSettingsRecord rec;
         int used = 0;
         if (ReadHyoSettingsRecord(bytes, rec, &used)) {
@@ -245,7 +243,7 @@ bool HyoSettingsFiles::SaveHyoSettings(EstimateList& list, const HyoViewState& v
 
     bool ok = true;
     if (bytes != mLastWritten) {
-        ok = writeFile(settingsPath(), bytes);
+        ok = WriteSettingsFile(settingsPath(), bytes);
         if (ok) mLastWritten = bytes;
     }
     return SaveFolderHistory() && ok;
@@ -254,8 +252,8 @@ bool HyoSettingsFiles::SaveHyoSettings(EstimateList& list, const HyoViewState& v
 void HyoSettingsFiles::ResetLayout(EstimateList& list, HyoViewState& view) {
     QFile file(settingsPath());
     if (file.exists() && !file.remove())
-        report(u"Cannot delete file \"%1\". %2"_s.arg(QDir::toNativeSeparators(settingsPath()),
-                                                      file.errorString()));
+        Msg::error(u"\r\nCannot delete file \"%1\". %2"_s.arg(
+            QDir::toNativeSeparators(settingsPath()), file.errorString()));
     mLastWritten.clear();
     view.treeShown = false;
     view.treeWidth = 0;
@@ -271,9 +269,7 @@ void HyoSettingsFiles::ResetLayout(EstimateList& list, HyoViewState& view) {
 void HyoSettingsFiles::LoadFolderHistory() {
     if (FFolderHistoryLoaded) return;
     FFolderHistoryLoaded = true;
-    QFile file(historyPath());
-    if (!file.open(QIODevice::ReadOnly)) return;
-    QByteArray bytes = file.readAll();
+    QByteArray bytes = ReadSettingsFile(historyPath()).value_or(QByteArray());
     if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
     const QStringList lines = QString::fromUtf8(bytes).split(u'\n');
     for (const QString& line : lines) {
@@ -304,28 +300,9 @@ bool HyoSettingsFiles::SaveFolderHistory() {
     if (!FFolderHistoryLoaded || !FFolderHistoryDirty || mHistory.isEmpty()) return true;
     QByteArray bytes = "\xEF\xBB\xBF";
     for (const QString& entry : mHistory) bytes += (entry.trimmed() + u"/\r\n"_s).toUtf8();
-    QDir().mkpath(mFolder);
-    if (!writeFile(historyPath(), bytes)) return false;
+    if (!WriteSettingsFile(historyPath(), bytes)) return false;
     FFolderHistoryDirty = false;
     return true;
-}
-
-bool HyoSettingsFiles::writeFile(const QString& path, const QByteArray& bytes) {
-    // A failed write leaves the old file as it was.
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
-        return true;
-    return report(
-        u"ファイル \"%1\" を作成できません。%2"_s.arg(QDir::toNativeSeparators(path), file.errorString()));
-}
-
-bool HyoSettingsFiles::report(const QString& message) {
-    // A read-only shared folder would otherwise show the same error after every click.
-    if (!mReported) {
-        mReported = true;
-        Msg::error(u"\r\n"_s + message);
-    }
-    return false;
 }
 
 }  // namespace qe

@@ -69,8 +69,8 @@ class HyoSettingsFiles {
     // is applied to the list. The folder history is read as well.
     Loaded Load(EstimateList& list, HyoViewState& view);
     // Writes "M8HYO.dat" when its bytes differ from what was read or last written (never in
-    // the backup list), then the folder history when it changed. The file is replaced
-    // whole; a failure is reported once for the life of this object. False on a failure.
+    // the backup list), then the folder history when it changed, as every settings file is
+    // written (platform/SettingsFile.h). False on a failure.
     bool SaveHyoSettings(EstimateList& list, const HyoViewState& view);
     // "表示を初期値に": deletes "M8HYO.dat" and puts the layout, sort and view back.
     // The filter stays; the next save writes a new file.
@@ -85,15 +85,11 @@ class HyoSettingsFiles {
     const QStringList& FolderHistory() const { return mHistory; }
 
   private:
-    bool report(const QString& message);
-    bool writeFile(const QString& path, const QByteArray& bytes);
-
     QString mFolder;
     QByteArray mLastWritten;  // the file's bytes as read or last written; empty: write
     QStringList mHistory;
     bool FFolderHistoryLoaded = false;
     bool FFolderHistoryDirty = false;
-    bool mReported = false;
 };
 
 }  // namespace qe

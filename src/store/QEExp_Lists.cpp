@@ -1,6 +1,5 @@
 #include "store/QEExp_Lists.h"
 
-#include <QFile>
 #include <QSet>
 #include <algorithm>
 #include <optional>
@@ -11,7 +10,7 @@
 #include "data/myLib50.h"
 #include "platform/CodePage.h"
 #include "platform/CommaText.h"
-#include "platform/SafeTextFile.h"
+#include "platform/SettingsFile.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -196,9 +195,9 @@ QStringList EncodeExportSettings(const ExportSettings& s) {
 
 ExportSettings ReadExportSettings(const QString& fileName, const ExportSettings& defaults,
                                   const QStringList& headerKeys, const QStringList& lineKeys) {
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly)) return defaults;
-    const QString text = fromCp932(f.readAll());
+    const auto bytes = ReadSettingsFile(fileName);
+    if (!bytes) return defaults;
+    const QString text = fromCp932(*bytes);
     QStringList lines = text.split(u"\r\n"_s);
     if (lines.size() == 1) lines = text.split(u'\n');
 
@@ -227,8 +226,10 @@ ExportSettings ReadExportSettings(const QString& fileName, const ExportSettings&
     return s;
 }
 
-void WriteExportSettings(const QString& fileName, const ExportSettings& s) {
-    SaveTextLines(fileName, EncodeExportSettings(s));
+bool WriteExportSettings(const QString& fileName, const ExportSettings& s) {
+    QString text;
+    for (const QString& line : EncodeExportSettings(s)) text += line + u"\r\n"_s;
+    return WriteSettingsFile(fileName, toCp932(text));
 }
 
 QString ExpMeiFileName() {

@@ -53,14 +53,15 @@ ExportSettings ExpDefaults(const std::vector<GridColumnState>& grid,
 
 // The settings file's lines. Keys are what the caller accepts for each list.
 QStringList EncodeExportSettings(const ExportSettings& s);
-// Reads fileName over defaults: a missing file gives the defaults; a damaged one (a number
-// that cannot be read, a row count out of range) gives the defaults whole. Rows whose key
-// the list does not offer, and repeated keys, are dropped; a file without a header section
-// keeps the default header list.
+// Reads fileName over defaults: a missing, unreadable or oversized file gives the defaults; a
+// damaged one (a number that cannot be read, a row count out of range) gives the defaults
+// whole. Rows whose key the list does not offer, and repeated keys, are dropped; a file
+// without a header section keeps the default header list.
 ExportSettings ReadExportSettings(const QString& fileName, const ExportSettings& defaults,
                                   const QStringList& headerKeys, const QStringList& lineKeys);
-// Replaces the file safely (CP932, CR LF); AppError when it cannot be written.
-void WriteExportSettings(const QString& fileName, const ExportSettings& s);
+// Replaces the file (CP932, CR LF) as every settings file is written
+// (platform/SettingsFile.h); false when it failed.
+bool WriteExportSettings(const QString& fileName, const ExportSettings& s);
 
 // "ExpMei50.dat" in the folder of QEVOINI8.
 QString ExpMeiFileName();

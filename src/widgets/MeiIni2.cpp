@@ -6,7 +6,6 @@
 #include <QDropEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +18,7 @@
 
 #include "platform/Msg.h"
 #include "platform/ProgramFolder.h"
+#include "widgets/Choosers.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace qe;
@@ -148,12 +148,8 @@ TFrmMIni::TFrmMIni(const QString& iniDir, QWidget* parent) : QDialog(parent), mI
     connect(EdWidth, &QLineEdit::editingFinished, this, [this] { EdWidthExit(); });
 
     AskPatternName = [this](QString& name) {
-        bool ok = false;
-        const QString r = QInputDialog::getText(this, u"明細パターン名入力"_s,
-                                                u"明細パターンの名称を入力してください。"_s,
-                                                QLineEdit::Normal, name, &ok);
-        if (ok) name = r;
-        return ok;
+        return InputText(this, u"明細パターン名入力"_s, u"明細パターンの名称を入力してください。"_s,
+                         name);
     };
     refreshButtons();
 }
@@ -177,11 +173,24 @@ QString TFrmMIni::patternFile() const {
     return QDir(mIniDir).filePath(GridPatternFileName(tPHyo));
 }
 
-void TFrmMIni::SetIniMod(int pattern) {
+void TFrmMIni::SetIniMod(Pattern pattern, int user) {
     mMode = Mode::Settings;
-    tPHyo = pattern;
+    switch (pattern) {
+        case Pattern::Estimate:
+            tPHyo = 1;
+            break;
+        case Pattern::Invoice:
+            tPHyo = 2;
+            break;
+        case Pattern::Compound:
+            tPHyo = 4;
+            break;
+        case Pattern::User:
+            tPHyo = 10 + std::clamp(user, 1, 5);
+            break;
+    }
     setWindowTitle(u"明細項目の初期設定"_s + patternCaption(false));
-    BtnName->setVisible(pattern >= 11 && pattern <= 15);
+    BtnName->setVisible(pattern == Pattern::User);
     std::vector<PatternColumn> columns;
     if (ReadGridPattern(patternFile(), columns))
         fillChosen(columns, true);
@@ -401,14 +410,15 @@ void TFrmMIni::BtnNameClick() {
 
 void TFrmMIni::BtnOKClick() {
     EdWidthExit();
-    WriteGridPattern(patternFile(), ChosenColumns());
+    // A pattern that was not written keeps the dialog open (after the one message).
+    if (!WriteGridPattern(patternFile(), ChosenColumns())) return;
     accept();
 }
 
 void TFrmMIni::BtnOK2Click() {
     EdWidthExit();
     if (CbDefault->isChecked()) {
-        WriteGridPattern(patternFile(), ChosenColumns());
+        if (!WriteGridPattern(patternFile(), ChosenColumns())) return;
         if (OnApplyView) OnApplyView(patternFile(), tPHyo);
         accept();
         return;
@@ -420,7 +430,7 @@ void TFrmMIni::BtnOK2Click() {
             u"ファイル \"%1\" を作成できません。%2"_s.arg(temp.fileTemplate(), temp.errorString()));
     const QString name = temp.fileName();
     temp.close();
-    WriteGridPattern(name, ChosenColumns());
+    if (!WriteGridPattern(name, ChosenColumns())) return;
     if (OnApplyView) OnApplyView(name, tPHyo);
     accept();
 }

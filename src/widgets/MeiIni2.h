@@ -23,8 +23,11 @@ class TFrmMIni : public QDialog {
     // iniDir: the folder of the alias QEVOINI8, where the pattern files are.
     explicit TFrmMIni(const QString& iniDir, QWidget* parent = nullptr);
 
-    // Settings mode for pattern 1, 2, 4 or 11 to 15 (myMeiPat set first for a user pattern).
-    void SetIniMod(int pattern);
+    // The pattern files settings mode edits: the estimate (1), the invoice (2), compound
+    // price input (4) and the five user patterns of the estimate (11 to 15).
+    enum class Pattern { Estimate, Invoice, Compound, User };
+    // Settings mode; user is 1 to 5 for Pattern::User (myMeiPat set first), else unused.
+    void SetIniMod(Pattern pattern, int user = 0);
     // View mode for the estimate window's pattern: columns are the grid's, widths on screen.
     void SetViewMod(int pattern, const std::vector<qe::PatternColumn>& screenColumns);
 

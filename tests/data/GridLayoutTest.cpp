@@ -8,6 +8,7 @@
 #include "platform/FixedSlot.h"
 #include "platform/Msg.h"
 #include "support/DataModuleFixture.h"
+#include "support/MessageScript.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -135,7 +136,9 @@ TEST(GridPattern, AFailedWriteLeavesTheOldFileWhole) {
     ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
     if (QFile probe(dir.filePath(u"probe"_s)); probe.open(QIODevice::WriteOnly))
         GTEST_SKIP() << "the folder stays writable for this user";
-    EXPECT_THROW(WriteGridPattern(name, firstKinds(2)), AppError);
+    test::MessageScript messages;
+    EXPECT_FALSE(WriteGridPattern(name, firstKinds(2)));
+    EXPECT_EQ(messages.shown().size(), 1u);
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_EQ(readAll(name), before);
 }

@@ -68,8 +68,8 @@ TEST_F(BulkChangeTest, FinishRecomputesTheTouchedItemsAndMarksTheChange) {
     EXPECT_EQ(w->LKin->text(), u"670"_s);
     EXPECT_TRUE(handlersAttached(*w));
     EXPECT_FALSE(w->TblMei().ControlsDisabled());
-    EXPECT_TRUE(w->SaveFlg);
-    EXPECT_TRUE(w->EditMeiFlg);
+    EXPECT_TRUE(w->SaveFlg());
+    EXPECT_TRUE(w->EditMeiFlg());
     EXPECT_EQ(UndoOwner(), w);
     EXPECT_TRUE(UndoAvailable(*w));
     EXPECT_EQ(backups, QStringList{w->Name()});
@@ -91,8 +91,8 @@ TEST_F(BulkChangeTest, AnErrorInTheWorkStillEndsWithHandlersTotalsMarksAndUndo) 
     EXPECT_TRUE(handlersAttached(*w));
     EXPECT_FALSE(w->TblMei().ControlsDisabled());
     EXPECT_EQ(est->headerFloat(u"fKin"_s), 650);
-    EXPECT_TRUE(w->SaveFlg);
-    EXPECT_TRUE(w->EditMeiFlg);
+    EXPECT_TRUE(w->SaveFlg());
+    EXPECT_TRUE(w->EditMeiFlg());
     EXPECT_TRUE(UndoAvailable(*w));
     EXPECT_EQ(backups.size(), 1);
     // The window's line cursor is back on the shown item.
@@ -138,7 +138,7 @@ TEST_F(BulkChangeTest, ASnapshotThatCannotBeWrittenStopsBeforeAnythingIsDetached
     EXPECT_THROW(BulkChange change(*w), AppError);
     EXPECT_TRUE(handlersAttached(*w));
     EXPECT_FALSE(w->TblMei().ControlsDisabled());
-    EXPECT_FALSE(w->SaveFlg);
+    EXPECT_FALSE(w->SaveFlg());
     EXPECT_FALSE(UndoAvailable(*w));
     EXPECT_TRUE(backups.isEmpty());
 }
@@ -154,12 +154,13 @@ TEST_F(BulkChangeTest, UndoTogglesBetweenTheTwoStatesAndMarksTheChange) {
         change.Finish();
     }
     ASSERT_EQ(est->headerFloat(u"fKin"_s), 200);
-    w->SaveFlg = w->EditMeiFlg = false;
+    w->MarkSaved();
+    w->ClearEditFlags();
     ASSERT_TRUE(UndoBulkChange(*w));
     EXPECT_EQ(est->lineCount(0), 2);
     EXPECT_EQ(est->headerFloat(u"fKin"_s), 250);
-    EXPECT_TRUE(w->SaveFlg);
-    EXPECT_TRUE(w->EditMeiFlg);
+    EXPECT_TRUE(w->SaveFlg());
+    EXPECT_TRUE(w->EditMeiFlg());
     ASSERT_TRUE(UndoBulkChange(*w));
     EXPECT_EQ(est->lineCount(0), 1);
     EXPECT_EQ(est->headerFloat(u"fKin"_s), 200);
@@ -182,7 +183,7 @@ TEST_F(BulkChangeTest, UndoIsRefusedToAnotherWindowAndLeavesItsEstimateAlone) {
     EXPECT_FALSE(UndoBulkChange(*b));
     EXPECT_EQ(other.lineCount(0), 1);
     EXPECT_EQ(other.lineText(0, 1, u"fKin"_s), u"10"_s);
-    EXPECT_FALSE(b->SaveFlg);
+    EXPECT_FALSE(b->SaveFlg());
     // Closing the window that made the snapshot ends its undo.
     delete a;
     EXPECT_EQ(UndoOwner(), nullptr);
@@ -198,9 +199,9 @@ TEST_F(BulkChangeTest, TheChangeMarkSetsTheSaveFlagAndTheEditedFlagOfWhatChanged
     for (const Case& c : cases) {
         TFrmMis* w = NewEstimate();
         w->MarkChanged(c.what);
-        EXPECT_TRUE(w->SaveFlg);
-        EXPECT_EQ(w->EditMeiFlg, c.lines);
-        EXPECT_EQ(w->EditKenFlg, c.header);
+        EXPECT_TRUE(w->SaveFlg());
+        EXPECT_EQ(w->EditMeiFlg(), c.lines);
+        EXPECT_EQ(w->EditKenFlg(), c.header);
     }
 }
 

@@ -87,8 +87,8 @@ TEST_F(BulkTanTest, UnitPricesChangeOnlyItemLinesAndTheTotalsFollow) {
     EXPECT_EQ(est->lineText(1, 5, u"fMTan"_s), u"0"_s);
     EXPECT_EQ(est->itemFloat(1, u"fTKin"_s), 3300);
     EXPECT_EQ(est->headerFloat(u"fKin"_s), 3300);
-    EXPECT_TRUE(w->SaveFlg);
-    EXPECT_TRUE(w->EditMeiFlg);
+    EXPECT_TRUE(w->SaveFlg());
+    EXPECT_TRUE(w->EditMeiFlg());
     EXPECT_TRUE(w->TblMei().BeforePost && w->TblMei().AfterPost);
     ASSERT_TRUE(UndoBulkChange(*w));
     EXPECT_EQ(est->lineText(1, 1, u"fMTan"_s), u"1234"_s);
@@ -120,7 +120,7 @@ TEST_F(BulkTanTest, ChecksStopBeforeAnythingChanges) {
         EXPECT_EQ(messages.texts(), QStringList{QString::fromUtf16(c.message)});
         EXPECT_NE(d.result(), QDialog::Accepted);
     }
-    EXPECT_FALSE(w->SaveFlg);
+    EXPECT_FALSE(w->SaveFlg());
     EXPECT_FALSE(QFile::exists(UndoSnapshotFile(1)));
     EXPECT_EQ(est->lineText(1, 1, u"fMGen"_s), u"1000"_s);
 }

@@ -149,7 +149,7 @@ TEST_F(CoverDialogsTest, CustomerDetailsEditTheHeaderAndScaleWithTheCoverFont) {
     PanelHost host;
     IMisHost* previous = setMisHost(&host);
     bool shown = false;
-    host.modal = [&](QDialog& dialog) {
+    mHost.modal = [&](QDialog& dialog) {
         auto& d = static_cast<TFrTisInfo&>(dialog);
         EXPECT_EQ(d.LbMei[0]->text(), u"株式会社"_s);
         EXPECT_EQ(d.LbMei[1]->text(), u"東支店"_s);

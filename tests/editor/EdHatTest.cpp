@@ -71,7 +71,7 @@ TEST_F(EdHatTest, TheSupplierReachesLinkedItemsOnceEachAndAnEmptyCodeClears) {
     EXPECT_EQ(est->lineText(1, 2, u"fHatCD"_s), u""_s);   // the link line itself does not
     EXPECT_EQ(est->lineText(2, 1, u"fHatCD"_s), u"5"_s);
     EXPECT_EQ(est->lineText(3, 1, u"fHatCD"_s), u"5"_s);
-    EXPECT_TRUE(w->SaveFlg);
+    EXPECT_TRUE(w->SaveFlg());
     EXPECT_TRUE(UndoAvailable(*w));
 
     TFrEdHat clear(*w);
@@ -92,7 +92,7 @@ TEST_F(EdHatTest, ASupplierNotInTheMasterOrBeyondSixteenBitsIsRefused) {
         EXPECT_EQ(messages.texts(), QStringList{u"\r\n発注先ﾏｽﾀが見つかりません"_s});
         EXPECT_NE(d.result(), QDialog::Accepted);
     }
-    EXPECT_FALSE(w->SaveFlg);
+    EXPECT_FALSE(w->SaveFlg());
     EXPECT_EQ(est->lineText(1, 1, u"fHatCD"_s), u"8"_s);
 }
 

@@ -26,7 +26,8 @@ class EditCommandsTest : public EditorTest {
         est->amountLine(0, u"20"_s, {}, {{u"fMei"_s, u"B"_s}});
         est->amountLine(1, u"100"_s, {}, {{u"fMei"_s, u"C"_s}});
         w->K11Click(TFrmMis::RecalcSender::Other);
-        w->SaveFlg = w->EditMeiFlg = false;
+        w->MarkSaved();
+        w->ClearEditFlags();
         mHost.ClearUndo();
         w->BuildTree();
         w->K2Click(1);
@@ -87,7 +88,7 @@ TEST_F(EditCommandsTest, PasteOnTheLastLineAsksWhereAndElsewhereGoesBeforeTheLin
         EXPECT_EQ(est->lineText(0, c.pastedRow, u"fMei"_s), u"A"_s) << c.onRow;
         EXPECT_EQ(w->TblMei().FieldByName(u"fGyoNo"_s).AsInteger(), c.pastedRow) << c.onRow;
         EXPECT_EQ(est->headerFloat(u"fKin"_s), 240) << c.onRow;
-        EXPECT_TRUE(w->SaveFlg);
+        EXPECT_TRUE(w->SaveFlg());
         EXPECT_TRUE(UndoAvailable(*w));
     }
 }
@@ -100,7 +101,7 @@ TEST_F(EditCommandsTest, PasteWithSeveralLinesSelectedDoesNothing) {
     selectRows(*w, {0, 1});
     w->Paste1Click(true);
     EXPECT_EQ(est->lineCount(0), 3);
-    EXPECT_FALSE(w->SaveFlg);
+    EXPECT_FALSE(w->SaveFlg());
 }
 
 TEST_F(EditCommandsTest, DeletingEveryLineOfAnItemLeavesItEmptyWithItsNode) {
@@ -188,7 +189,7 @@ TEST_F(EditCommandsTest, UndoInAnotherWindowIsRefusedAndItsEstimateUnchanged) {
     b->Undo1Click(true);
     EXPECT_EQ(other.lineCount(0), 1);
     EXPECT_EQ(est->lineCount(0), 2);
-    EXPECT_FALSE(b->SaveFlg);
+    EXPECT_FALSE(b->SaveFlg());
 }
 
 TEST_F(EditCommandsTest, TheEditMenuFollowsThePageModeAndFlags) {
@@ -356,7 +357,7 @@ TEST_F(EditCommandsTest, NotPrintingAnItemMarksEveryItemBelowAndPrintAllClearsTh
     EXPECT_EQ(est->itemValue(1, u"fPrtFlg"_s).toInt(), 0);
     EXPECT_EQ(est->itemValue(2, u"fPrtFlg"_s).toInt(), 0);
     EXPECT_EQ(w->LMHead->text(), u"明細ﾍｯﾀﾞ："_s);
-    EXPECT_TRUE(w->SaveFlg);
+    EXPECT_TRUE(w->SaveFlg());
 }
 
 }  // namespace

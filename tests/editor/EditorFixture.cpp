@@ -26,6 +26,21 @@ std::vector<GridColumnState> GridLayoutOf(const QStringList& fields, int width) 
 void EditorTest::SetUp() {
     DataModuleTest::SetUp();
     mPreviousHost = setMisHost(&mHost);
+    resetChoosers();
+    Choosers& c = choosers();
+    c.saveFile = [this](const FileQuestion& q) {
+        mHost.proposals << q.proposed;
+        mHost.folders << q.folder;
+        return mHost.chosen;
+    };
+    c.openFile = [this](const FileQuestion&) { return mHost.openChosen; };
+    c.inputText = [this](QWidget*, const QString&, const QString& prompt, QString& text) {
+        mHost.prompts << prompt;
+        if (!mHost.answerText) return false;
+        text = *mHost.answerText;
+        return true;
+    };
+    c.runModal = [this](QDialog& dialog) { return mHost.modal ? mHost.modal(dialog) : 0; };
     resetMisEngine();
     // The file writer is the store's; here a small stand-in whose content the test can read.
     misEngine().WriteEstimateFile = [this](const QString& fileName, TFrmMis& window) {
@@ -40,6 +55,7 @@ void EditorTest::SetUp() {
 void EditorTest::TearDown() {
     for (TFrmMis* w : std::vector<TFrmMis*>(TFrmMis::Windows())) delete w;
     setMisHost(mPreviousHost);
+    resetChoosers();
     resetMisEngine();
     DataModuleTest::TearDown();
 }

@@ -1,5 +1,6 @@
-// An estimate window on a started data module, with a host that answers the file and text
-// dialogs from the test and a file writer that the test can make fail.
+// An estimate window on a started data module, with choosers that answer the file and text
+// questions and the modal dialogs from the fixture's host, and a file writer that the test
+// can make fail.
 #pragma once
 #include <QFile>
 #include <QKeyEvent>
@@ -10,34 +11,22 @@
 #include "editor/QE50Mis.h"
 #include "support/DataModuleFixture.h"
 #include "support/MessageScript.h"
+#include "widgets/Choosers.h"
 
 namespace qe::test {
 
 class FakeHost : public IMisHost {
   public:
-    QString ChooseSaveFile(const QString& folder, const QString& proposedName, const QString&,
-                           const QString&) override {
-        proposals << proposedName;
-        folders << folder;
-        return chosen;
-    }
-    QString ChooseOpenFile(const QString&) override { return openChosen; }
-    bool InputQuery(const QString&, const QString& prompt, QString& text) override {
-        prompts << prompt;
-        if (!answerText) return false;
-        text = *answerText;
-        return true;
-    }
     void ClearUndo() override {
         ++undoCleared;
         IMisHost::ClearUndo();
     }
     void DisplayKakeKu() override { ++kakeKuShown; }
-    int RunModal(QDialog& dialog) override { return modal ? modal(dialog) : 0; }
     QString OffHin() const override { return offHin; }
     void SpBtnInit() override { ++buttonsReset; }
 
-    QString chosen;      // empty: the dialog is cancelled
+    // The answers the fixture's choosers give.
+    QString chosen;      // empty: the save dialog is cancelled
     QString openChosen;  // the file the open dialog gives; empty: cancelled
     QStringList proposals, folders, prompts;
     std::optional<QString> answerText;

@@ -83,8 +83,8 @@ TEST_F(KinSetDialogTest, OkReachesTheTargetAsOneUndoableChange) {
     EXPECT_EQ(est->lineText(1, 2, u"fMTan"_s), u"2000"_s);
     EXPECT_EQ(est->itemFloat(1, u"fTKin"_s), 12000);
     EXPECT_EQ(est->lineText(0, 1, u"fKin"_s), u"12000"_s);
-    EXPECT_TRUE(w->SaveFlg);
-    EXPECT_TRUE(w->EditMeiFlg);
+    EXPECT_TRUE(w->SaveFlg());
+    EXPECT_TRUE(w->EditMeiFlg());
     EXPECT_TRUE(UndoAvailable(*w));
     EXPECT_EQ(backups, QStringList{w->Name()});
     // The choices are remembered for the next time.
@@ -118,7 +118,7 @@ TEST_F(KinSetDialogTest, NothingToChangeLeavesTheEstimateAndNoSnapshotOrTrialRow
     EXPECT_EQ(trialRows(), 0);
     EXPECT_EQ(est->lineText(1, 1, u"fMTan"_s), u"80"_s);
     EXPECT_FALSE(QFile::exists(UndoSnapshotFile(1)));
-    EXPECT_FALSE(w->SaveFlg);
+    EXPECT_FALSE(w->SaveFlg());
     EXPECT_EQ(messages.texts(),
               (QStringList{u"\r\n単価を変更できる明細がありません"_s,
                            u"\r\n単価を変更できる明細がありません"_s,
@@ -189,7 +189,7 @@ TEST_F(KinSetDialogTest, TrialAsANewEstimateLeavesTheOriginalAlone) {
     ASSERT_EQ(TFrmMis::Windows().size(), before + 1);
     TFrmMis* copy = TFrmMis::Windows().back();
     EXPECT_EQ(d.result(), QDialog::Accepted);
-    EXPECT_TRUE(copy->SaveFlg);
+    EXPECT_TRUE(copy->SaveFlg());
     EXPECT_TRUE(copy->Caption().startsWith(u"無題"_s));
     EstimateFixture made(dbm(), copy->Name(), false);
     EXPECT_EQ(made.lineText(1, 1, u"fMTan"_s), u"100"_s);

@@ -259,7 +259,7 @@ TEST_F(LineToolsFukuTest, LayoutChoiceShowsTheItemsLayoutAndStoresTheNewOne) {
     };
     for (const Case c : {Case{0, 0, true}, Case{5, 7, true}, Case{-1, 5, false}}) {
         TFrmMis* w = estimate({});
-        w->SaveFlg = false;
+        w->MarkSaved();
         answer<TFrmLay>([&c, w](TFrmLay& d) {
             EXPECT_EQ(d.CbLayout->currentText(), u"5"_s);
             EXPECT_EQ(d.CbLayout->itemText(0), u"使用しない"_s);
@@ -270,7 +270,7 @@ TEST_F(LineToolsFukuTest, LayoutChoiceShowsTheItemsLayoutAndStoresTheNewOne) {
         });
         w->MnLayoutClick();
         EXPECT_EQ(mEst->itemFloat(1, u"fLayout"_s), c.stored) << c.index;
-        EXPECT_EQ(w->SaveFlg, c.changed) << c.index;
+        EXPECT_EQ(w->SaveFlg(), c.changed) << c.index;
     }
 }
 

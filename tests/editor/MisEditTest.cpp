@@ -110,7 +110,7 @@ class MisEditTest : public EditorTest {
 
 TEST_F(MisEditTest, OkPostsThroughTheWindowsRules) {
     TFrmMis* w = withLine({{u"fHinCD"_s, u"2001"_s}});
-    w->SaveFlg = false;
+    w->MarkSaved();
     const bool changed = open(*w, [&](TLinePropsDialog& d) {
         EXPECT_TRUE(w->TblMei().Editing());  // the caller put the line into edit state
         EXPECT_EQ(d.EdKuMei->text(), u"通常"_s);
@@ -125,7 +125,7 @@ TEST_F(MisEditTest, OkPostsThroughTheWindowsRules) {
     EXPECT_EQ(stored(*w, u"fMSu"_s), u"6"_s);
     EXPECT_EQ(stored(*w, u"fKin"_s), u"6000"_s);
     EXPECT_EQ(w->TblKen().FieldByName(u"fKin"_s).AsFloat(), 6000);  // the item totals follow
-    EXPECT_TRUE(w->SaveFlg);
+    EXPECT_TRUE(w->SaveFlg());
 }
 
 TEST_F(MisEditTest, EveryCloseButOkLeavesTheLineUnchanged) {

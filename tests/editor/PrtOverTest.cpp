@@ -129,7 +129,8 @@ TEST_F(PrtOverTest, ConfirmedRowIsJoinedIntoTheLineAndMarksTheEstimateChanged) {
               {u"fMei2Flg"_s, true},
               {u"fBikou"_s, u"備考"_s},
               {u"fFName1"_s, u"ＭＳ ゴシック"_s}});
-    w->SaveFlg = w->EditMeiFlg = false;
+    w->MarkSaved();
+    w->ClearEditFlags();
     TFrPrtOver d(*w);
     d.SetEditKoumoku();
     EXPECT_TRUE(d.BtClose->isEnabled());
@@ -141,21 +142,21 @@ TEST_F(PrtOverTest, ConfirmedRowIsJoinedIntoTheLineAndMarksTheEstimateChanged) {
     d.BtPostClick();
     EXPECT_TRUE(d.BtClose->isEnabled());
     EXPECT_EQ(lineName(*w, 1), u"前_後半"_s);
-    EXPECT_TRUE(w->SaveFlg);
-    EXPECT_TRUE(w->EditMeiFlg);
+    EXPECT_TRUE(w->SaveFlg());
+    EXPECT_TRUE(w->EditMeiFlg());
     EXPECT_TRUE(UndoAvailable(*w));  // the write-back can be undone
 }
 
 TEST_F(PrtOverTest, CancelledRowLeavesTheLineAlone) {
     TFrmMis* w = NewEstimate();
     overflow(*w, 1, {{u"fMei"_s, u"前"_s}});
-    w->SaveFlg = false;
+    w->MarkSaved();
     TFrPrtOver d(*w);
     d.SetEditKoumoku();
     ASSERT_TRUE(d.Model()->setData(d.Model()->index(0, column(d, u"fMei"_s)), u"短"_s));
     d.btCancelClick();
     EXPECT_EQ(lineName(*w, 1), u"元の名"_s);
-    EXPECT_FALSE(w->SaveFlg);
+    EXPECT_FALSE(w->SaveFlg());
     EXPECT_TRUE(d.BtClose->isEnabled());
 }
 

@@ -126,8 +126,8 @@ TEST_F(LineEditorTest, InsertingBeforeRow3Of5MovesRowsAndSubtotalRanges) {
     EXPECT_EQ(lineText(*w, 0, 6, u"fHinCD"_s), u"91001"_s);
     EXPECT_EQ(lineText(*w, 0, 6, u"fGSu"_s), u"5"_s);  // the range grew with the insert
     EXPECT_EQ(lineText(*w, 0, 6, u"fKin"_s), u"500"_s);
-    EXPECT_TRUE(w->EditMeiFlg);
-    EXPECT_TRUE(w->SaveFlg);
+    EXPECT_TRUE(w->EditMeiFlg());
+    EXPECT_TRUE(w->SaveFlg());
     // The header equals what a full recalculation of the same lines gives.
     const double posted = w->TblKen().FieldByName(u"fKin"_s).AsFloat();
     dbm().KouKinCalc(w->Name(), 0);
@@ -207,8 +207,8 @@ TEST_F(LineEditorTest, TakeOverYesMovesTheItemAndNoDetachesIt) {
             EXPECT_EQ(dbm().TblKbn.FieldByName(u"fFLG"_s).AsInteger(), 1);
         }
         EXPECT_EQ(w->TakeOver.ans, -1);
-        w->SaveFlg = false;
-        w->EditMeiFlg = false;
+        w->MarkSaved();
+        w->ClearEditFlags();
         w->close();
         Flush();
     }
@@ -271,7 +271,7 @@ TEST_F(LineEditorTest, TheBackupCopyFollowsThePostAndIsNeverTwoPostsBehind) {
     // Closing writes a pending copy before the window goes.
     typeLine(*w, 0, 2, u"1001"_s, u"1"_s, u"40"_s);
     w->TblMei().Post();
-    w->SaveFlg = false;
+    w->MarkSaved();
     w->close();
     EXPECT_EQ(copies, 3);
     Flush();
@@ -312,7 +312,8 @@ TEST_F(LineEditorTest, TwelveOnTheTopItemLinksWithYusenOneAndOpensClass12WithTwo
             w->TblMei().Cancel();
         }
         w->MaterialGuide = nullptr;
-        w->SaveFlg = w->EditMeiFlg = false;
+        w->MarkSaved();
+        w->ClearEditFlags();
         w->close();
         Flush();
     }
@@ -350,7 +351,8 @@ TEST_F(LineEditorTest, ALinkPostShowsTheSubItemAndTheGridModeFollowsTheInputForm
         if (c.heading) {
             EXPECT_EQ(w->InsGyoNo, 2) << what;
         }
-        w->SaveFlg = w->EditMeiFlg = false;
+        w->MarkSaved();
+        w->ClearEditFlags();
         w->close();
         Flush();
     }
@@ -375,7 +377,8 @@ TEST_F(LineEditorTest, TableFormInputStaysInEditModeAfterAPostAndACancel) {
             EXPECT_EQ(w->wEditFLG, tableForm ? 1 : 0) << tableForm << post;
             EXPECT_EQ(w->DBGrd1->Editing(), tableForm) << tableForm << post;
         }
-        w->SaveFlg = w->EditMeiFlg = false;
+        w->MarkSaved();
+        w->ClearEditFlags();
         w->close();
         Flush();
     }
@@ -452,7 +455,8 @@ TEST_F(LineEditorTest, ATypedOverItemCodeIsCheckedBeforeDownMovesOn) {
             EXPECT_EQ(w->TblMei().State(), db::DataSetState::Insert) << what;
         }
         w->TblMei().Cancel();
-        w->SaveFlg = w->EditMeiFlg = false;
+        w->MarkSaved();
+        w->ClearEditFlags();
         w->close();
         Flush();
     }
@@ -513,7 +517,8 @@ TEST_F(LineEditorTest, ALineTypedIntoANewEstimateIsShownWhileTypedAndStoredWhenP
     EXPECT_EQ(w->TblMei().State(), db::DataSetState::Browse);
     EXPECT_EQ(grid->model()->rowCount(), 1);
     EXPECT_EQ(grid->currentIndex().row(), 0);
-    w->SaveFlg = w->EditMeiFlg = false;
+    w->MarkSaved();
+    w->ClearEditFlags();
     w->close();
     Flush();
 }
@@ -536,7 +541,7 @@ TEST_F(LineEditorTest, InsertShowsTheNewLineAboveTheCurrentAndEscTakesItAway) {
     EXPECT_EQ(grid->model()->rowCount(), 3);
     EXPECT_EQ(grid->currentIndex().row(), 1);
     EXPECT_EQ(w->TblMei().FieldByName(u"fGyoNo"_s).AsInteger(), 2);
-    EXPECT_FALSE(grid->Editing());  // back to browsing
+    EXPECT_FALSE(grid->Editing());                              // back to browsing
     EXPECT_TRUE(grid->selectionModel()->isRowSelected(1, {}));  // and drawn as current
 }
 

@@ -51,8 +51,8 @@ TEST_F(EditorTest, SaveReplacesTheFileAndWritesTheHistory) {
     EXPECT_EQ(w->Save1Click(), TFrmMis::SaveResult::Saved);
     EXPECT_TRUE(script.texts().isEmpty());
     EXPECT_EQ(ReadAll(file), "estimate FrmMis 1");
-    EXPECT_FALSE(w->SaveFlg);
-    EXPECT_FALSE(w->EditKenFlg);
+    EXPECT_FALSE(w->SaveFlg());
+    EXPECT_FALSE(w->EditKenFlg());
     EXPECT_TRUE(w->PrtRepName.isEmpty());
     EXPECT_EQ(QDir::current().entryList({u"~=*"_s}, QDir::Files), QStringList{});
     EXPECT_GE(mHost.undoCleared, 1);
@@ -118,11 +118,11 @@ TEST_F(EditorTest, FailedSaveKeepsTheOldFileAndTheChangedFlag) {
         EXPECT_EQ(w->Save1Click(), c.result) << c.name;
         EXPECT_EQ(script.texts(), c.messages) << c.name;
         EXPECT_EQ(ReadAll(file), "old") << c.name;
-        EXPECT_TRUE(w->SaveFlg) << c.name;
+        EXPECT_TRUE(w->SaveFlg()) << c.name;
         EXPECT_FALSE(QFile::exists(path(u"~=est.tq9"_s))) << c.name;
         EXPECT_EQ(QFile::exists(leftover), c.leftover) << c.name;
         // No history row for a save that did not happen; the edit still counts for the next.
-        EXPECT_TRUE(w->EditKenFlg) << c.name;
+        EXPECT_TRUE(w->EditKenFlg()) << c.name;
         {
             db::Table log(dbm().DbPrv, u"M10MisLog.db"_s);
             log.Open();
@@ -132,7 +132,7 @@ TEST_F(EditorTest, FailedSaveKeepsTheOldFileAndTheChangedFlag) {
         QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         QFile::remove(file);
         QFile::remove(leftover);
-        w->SaveFlg = false;
+        w->MarkSaved();
         delete w;
         mFailWrite = false;
     }
@@ -210,7 +210,7 @@ TEST_F(EditorTest, SaveAsNamesTheEstimateAfterTheFile) {
     EXPECT_TRUE(QFile::exists(file));
     EXPECT_EQ(w->TblKen().FieldByName(u"fPass"_s).AsString(), file);
     EXPECT_EQ(w->Caption(), u"改修"_s);
-    EXPECT_FALSE(w->SaveFlg);
+    EXPECT_FALSE(w->SaveFlg());
     EXPECT_FALSE(w->TblKen().FieldByName(u"fCrDate"_s).IsNull());
     EXPECT_TRUE(w->StBarPanels[0]->text().startsWith(u"作成　"_s));
     EXPECT_EQ(QDir::currentPath(), QFileInfo(file).absolutePath());

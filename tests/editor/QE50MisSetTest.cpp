@@ -145,8 +145,8 @@ TEST_F(SetEditorTest, ANewLineAtRow4Of6MakesRoomForTheChildren) {
                                       u"結束線"_s, u"行4"_s, u"行5"_s, u"行6"_s}));
     EXPECT_FALSE(w->TblMei().Editing());
     EXPECT_EQ(w->InsGyoNo, 0);
-    EXPECT_TRUE(w->EditMeiFlg);
-    EXPECT_TRUE(w->SaveFlg);
+    EXPECT_TRUE(w->EditMeiFlg());
+    EXPECT_TRUE(w->SaveFlg());
     EXPECT_TRUE(UndoAvailable(*w));
     EXPECT_EQ(w->TblMei().FieldByName(u"fGyoNo"_s).AsInteger(), 6);  // the last line written
     // The item's total follows the new lines: 6 x 100 + 4 x 100 + 300 + 7 x 50.

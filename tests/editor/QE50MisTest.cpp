@@ -62,13 +62,13 @@ TEST_F(EditorTest, CoverPageShowsTheHeaderAndPostsEdits) {
     EXPECT_EQ(w->Display(u"EditJMei"_s)->text(), u"受注"_s);
     EXPECT_EQ(w->Display(u"EdHyodai2"_s)->text(), u"見積書"_s);
     EXPECT_EQ(w->findChild<QLabel*>(u"DBJyo1"_s)->text(), u"工事名"_s);
-    EXPECT_FALSE(w->SaveFlg);
-    EXPECT_FALSE(w->EditKenFlg);
+    EXPECT_FALSE(w->SaveFlg());
+    EXPECT_FALSE(w->EditKenFlg());
 
     ASSERT_TRUE(Type(w->Edit(u"EditTeiSaki"_s), u"鈴木工務店"_s));
     ASSERT_TRUE(Type(w->Edit(u"EditRou1"_s), u"+500"_s));
-    EXPECT_TRUE(w->SaveFlg);
-    EXPECT_TRUE(w->EditKenFlg);
+    EXPECT_TRUE(w->SaveFlg());
+    EXPECT_TRUE(w->EditKenFlg());
     w->TblKen().Post();
     EXPECT_EQ(headerField(dbm(), w->Name(), u"fTei1"_s).toString(), u"鈴木工務店"_s);
     EXPECT_EQ(headerField(dbm(), w->Name(), u"fRoumu1"_s).toString(), u"1700"_s);
@@ -265,9 +265,9 @@ TEST_F(EditorTest, CloseAsksAndKeepsTheWindowUnlessSavedOrDiscarded) {
             EXPECT_TRUE(script.texts().isEmpty()) << c.name;
         }
         if (alive) {
-            EXPECT_TRUE(alive->SaveFlg) << c.name;  // the edits are still there
+            EXPECT_TRUE(alive->SaveFlg()) << c.name;  // the edits are still there
             EXPECT_EQ(alive->TblKen().FieldByName(u"fTei1"_s).AsString(), u"変更"_s) << c.name;
-            alive->SaveFlg = false;
+            alive->MarkSaved();
             delete alive.data();
         }
         mFailWrite = false;
@@ -306,7 +306,7 @@ TEST_F(EditorTest, CloseWithDifferingTotalsKeepsTheWindow) {
         script.texts().value(1),
         u"工事項目計（コード= 7）と明細の合計が違います。\r\n明細を修正するか再計算を行ってください。"_s);
     EXPECT_EQ(mWrites, 0);
-    w->SaveFlg = false;
+    w->MarkSaved();
 }
 
 TEST_F(EditorTest, TreeShowsTheLinkLinesOfTheItems) {

@@ -68,8 +68,8 @@ TEST_F(InpMeiDialogTest, ImportAppendsToTheItemShownAndUndoTakesItBack) {
     EXPECT_EQ(est.lineText(0, 2, u"fMei"_s), u"配管,工事"_s);
     EXPECT_EQ(est.lineText(0, 3, u"fMSu"_s), u"12"_s);
     EXPECT_EQ(w->TblMei().RecordCount(), 3);
-    EXPECT_TRUE(w->SaveFlg);
-    EXPECT_TRUE(w->EditMeiFlg);
+    EXPECT_TRUE(w->SaveFlg());
+    EXPECT_TRUE(w->EditMeiFlg());
     EXPECT_EQ(backups.size(), 1);
     EXPECT_TRUE(QFile::exists(MeiLoadFileName()));
 

@@ -126,8 +126,8 @@ TEST_F(RangeSortTest, SortFoldsAsOneUndoableChangeAndRedisplaysTheItem) {
     EXPECT_EQ(est->headerFloat(u"fKin"_s), 1050);
     EXPECT_EQ(w->LGyo->text(), u"2"_s);
     EXPECT_TRUE(handlersAttached(*w));
-    EXPECT_TRUE(w->SaveFlg);
-    EXPECT_TRUE(w->EditMeiFlg);
+    EXPECT_TRUE(w->SaveFlg());
+    EXPECT_TRUE(w->EditMeiFlg());
     ASSERT_TRUE(UndoBulkChange(*w));
     EXPECT_EQ(est->lineCount(1), 4);
     EXPECT_EQ(est->lineText(1, 1, u"fMSu"_s), u"2"_s);
@@ -145,7 +145,7 @@ TEST_F(RangeSortTest, ARangeWithASubtotalIsRefusedAndAFailureHalfwayKeepsUndo) {
         d.Button1Click();
         EXPECT_EQ(messages.texts(),
                   QStringList{u"\r\n小計行・消費税行を含む範囲はソートできません"_s});
-        EXPECT_FALSE(w->SaveFlg);
+        EXPECT_FALSE(w->SaveFlg());
         EXPECT_EQ(est->lineCount(1), 3);
     }
     // A summed quantity that no longer fits its field stops the fold halfway.

@@ -115,7 +115,7 @@ TEST_F(RecalcTest, CancelInTheOptionsChangesNothing) {
     w->K11Click(TFrmMis::RecalcSender::Menu);  // the script cancels
     EXPECT_EQ(questions.asked, 1);
     EXPECT_EQ(est->lineText(0, 1, u"fKin"_s), u"5"_s);
-    EXPECT_FALSE(w->SaveFlg);
+    EXPECT_FALSE(w->SaveFlg());
     EXPECT_FALSE(UndoAvailable(*w));
 }
 
@@ -189,7 +189,7 @@ TEST_F(RecalcTest, UndoAfterTheRecalculationBringsBackTheLinesBeforeIt) {
     questions.recalc.push_back({true, 0});
     w->K11Click(TFrmMis::RecalcSender::Menu);
     ASSERT_EQ(est->lineText(0, 1, u"fKin"_s), u"9"_s);
-    EXPECT_TRUE(w->SaveFlg);
+    EXPECT_TRUE(w->SaveFlg());
     EXPECT_TRUE(UndoAvailable(*w));
     w->Undo1Click();
     EXPECT_EQ(est->lineText(0, 1, u"fKin"_s), u"5"_s);
@@ -263,7 +263,7 @@ TEST_F(RecalcTest, ZeroLinesGoAndTheRangesFollow) {
     EXPECT_EQ(est->lineText(0, 4, u"fMei"_s), u"C"_s);  // a zero price is kept here
     EXPECT_EQ(est->headerFloat(u"fKin"_s), 30);
     EXPECT_TRUE(UndoAvailable(*w));
-    EXPECT_TRUE(w->SaveFlg);
+    EXPECT_TRUE(w->SaveFlg());
 }
 
 TEST_F(RecalcTest, ZeroLinesOfLinkedItemsGoAndUnselectedRulesDeleteNothing) {
@@ -299,7 +299,7 @@ TEST_F(RecalcTest, CancelledOrEmptyZeroLineDeletionChangesNothing) {
     w->M1Click();  // the shown item has no lines
     w->M1Click();  // cancelled
     EXPECT_EQ(questions.asked, 2);
-    EXPECT_FALSE(w->SaveFlg);
+    EXPECT_FALSE(w->SaveFlg());
     EXPECT_FALSE(UndoAvailable(*w));
 }
 

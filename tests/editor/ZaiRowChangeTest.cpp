@@ -150,7 +150,7 @@ TEST_F(ZaiRowChangeTest, OnlyTheChosenRowsLinesChangeInOneUndoableStep) {
     // Totals carried up: item 1 changed by 100 (link x 2), item 0 by 400.
     EXPECT_EQ(net(), totalBefore + 400 + 2 * 100);
     EXPECT_EQ(backups, 1);
-    EXPECT_TRUE(w->EditMeiFlg);
+    EXPECT_TRUE(w->EditMeiFlg());
     // The summary was built again and the window shows its item as before.
     EXPECT_GE(rowOf(u"1001"_s, u"1,300"_s), 0);
     EXPECT_EQ(w->CurrentKouNo(), 0);

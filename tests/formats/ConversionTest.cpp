@@ -13,6 +13,7 @@
 #include "support/EstimateFixture.h"
 #include "support/MessageScript.h"
 #include "support/TestFiles.h"
+#include "widgets/Choosers.h"
 
 using namespace qe;
 using namespace qe::formats;
@@ -30,15 +31,13 @@ class ConversionTest : public test::DataModuleTest {
         mEst->linkLine(0, 1);
         mEst->amountLine(1, u"1000"_s);
         mEst->window().Sync();
-        formatDialogHooks().chooseSaveFile = [this](QWidget*, const QString&,
-                                                    const QString& proposed, const QString& filter,
-                                                    const QString& suffix) {
-            mAsked << proposed + u'|' + filter + u'|' + suffix;
+        choosers().saveFile = [this](const FileQuestion& q) {
+            mAsked << q.proposed + u'|' + q.filter + u'|' + q.defaultSuffix;
             return mAnswer.isEmpty() ? QString() : mDir.filePath(mAnswer);
         };
     }
     void TearDown() override {
-        resetFormatDialogHooks();
+        resetChoosers();
         mEst.reset();
         DataModuleTest::TearDown();
     }

@@ -15,6 +15,7 @@
 #include "formats/FormatDialogs.h"
 #include "support/MessageScript.h"
 #include "support/TestFiles.h"
+#include "widgets/Choosers.h"
 
 using namespace qe;
 using namespace qe::formats;
@@ -82,7 +83,7 @@ class ExpRepTest : public ::testing::Test {
                              repRecords("bb.rp7", mB) + repRecords("sub\\y.rp6", mA) +
                              repRecords("..", mA));
     }
-    void TearDown() override { resetFormatDialogHooks(); }
+    void TearDown() override { resetChoosers(); }
 
     QString out() const { return mRoot.filePath(u"out"_s); }
 
@@ -158,11 +159,9 @@ TEST_F(ExpRepTest, AFileEmbeddedTwiceFollowsTheFirstEntryAndAsksForTheSecondCopy
 
 TEST_F(ExpRepTest, SaveAsProposesTheNameInTheFolderWithTheFormatsFilter) {
     QStringList asked;
-    formatDialogHooks().chooseSaveFile = [&](QWidget*, const QString& folder,
-                                             const QString& proposed, const QString& filter,
-                                             const QString& suffix) {
-        asked << folder + u'|' + proposed + u'|' + filter + u'|' + suffix;
-        return proposed.endsWith(u"a.rp6"_s) ? mRoot.filePath(u"mine.rp6"_s) : QString();
+    choosers().saveFile = [&](const FileQuestion& q) {
+        asked << q.folder + u'|' + q.proposed + u'|' + q.filter + u'|' + q.defaultSuffix;
+        return q.proposed.endsWith(u"a.rp6"_s) ? mRoot.filePath(u"mine.rp6"_s) : QString();
     };
     TFrExpRep dialog(nullptr, mFile);
     dialog.EdFld->setText(out());

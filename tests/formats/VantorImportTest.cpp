@@ -25,6 +25,7 @@
 #include "support/DataModuleFixture.h"
 #include "support/EstimateFixture.h"
 #include "support/MessageScript.h"
+#include "widgets/Choosers.h"
 #include "widgets/QEGrid.h"
 
 using namespace qe;
@@ -43,7 +44,7 @@ class VantorImportTest : public test::DataModuleTest {
         stage(u"P2KBN.DB"_s, {{u"fMisNo"_s, kKey}, {u"fKouNo"_s, 0}});
     }
     void TearDown() override {
-        resetFormatDialogHooks();
+        resetChoosers();
         DataModuleTest::TearDown();
     }
 
@@ -258,8 +259,7 @@ TEST_F(VantorFileImportTest, AFileBecomesATemporaryEstimateFileWithItsMemo) {
     gKinHa = 3;
     TFrReadVantor dialog(nullptr);
     dialog.setAttribute(Qt::WA_DeleteOnClose, false);
-    formatDialogHooks().chooseOpenFile = [&](QWidget*, const QString&, const QString&,
-                                             const QString&) { return file; };
+    choosers().openFile = [&](const FileQuestion&) { return file; };
     bool called = false, okGiven = false;
     TFrReadVantor::OpenVantorFile() = [&](TFrReadVantor&, bool ok) {
         called = true;

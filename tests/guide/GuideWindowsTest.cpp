@@ -71,7 +71,7 @@ TEST_F(InstalledGuidesTest, ANewEstimateBringsBothGuidesAndTheCodeGuideFollowsTh
         EXPECT_EQ(FrmGid->TblIndex, 6);
         EXPECT_EQ(FrmGid->windowTitle(), u"コード ガイド [自社名]"_s);
         EXPECT_EQ(FrmMis->MaterialGuide, FrmGid2);
-        for (TFrmMis* w : TFrmMis::Windows()) w->SaveFlg = false;
+        for (TFrmMis* w : TFrmMis::Windows()) w->MarkSaved();
         main.close();  // frees the guides after keeping their bounds
         EXPECT_FALSE(FrmGid);
         EXPECT_FALSE(FrmGid2);

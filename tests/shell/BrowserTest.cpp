@@ -27,6 +27,7 @@
 #include "store/Qeio8Records.h"
 #include "support/DataModuleFixture.h"
 #include "support/MessageScript.h"
+#include "widgets/Choosers.h"
 
 using namespace qe;
 using namespace qe::test;
@@ -94,14 +95,13 @@ class Browser : public DataModuleTest {
   protected:
     void SetUp() override {
         DataModuleTest::SetUp();
-        resetHyoHooks();
+        resetChoosers();
         ASSERT_TRUE(mDir.isValid());
         // Readable by the ordinary user the permission tests switch to.
         ::chmod(QFile::encodeName(mDir.path()).constData(), 0755);
     }
     void TearDown() override {
-        resetHyoHooks();
-        TFrmHyoIni::execHook() = nullptr;
+        resetChoosers();
         TFrmSibo::Today() = [] { return QDate::currentDate(); };
         DataModuleTest::TearDown();
     }
@@ -281,8 +281,8 @@ TEST_F(Browser, TheCsvListHoldsTheShownColumnsQuotedWhereNeeded) {
     b->List.ApplyColumnLayout();
     const QString out = path(u"見積一覧.csv"_s);
     QString proposed;
-    hyoHooks().chooseCsvFile = [&](QWidget*, const QString& name) {
-        proposed = name;
+    choosers().saveFile = [&](const FileQuestion& q) {
+        proposed = q.proposed;
         return out;
     };
     MessageScript script;
@@ -346,7 +346,7 @@ TEST_F(Browser, TheSearchesKeepMatchingRowsAndNameThemInTheStatus) {
     write(path(u"c.tq9"_s), tq9(spanning));
     auto b = open();
     QString answer = u"abc"_s;
-    hyoHooks().inputQuery = [&](QWidget*, const QString&, const QString&, QString& text) {
+    choosers().inputText = [&](QWidget*, const QString&, const QString&, QString& text) {
         text = answer;
         return true;
     };
@@ -390,13 +390,13 @@ TEST_F(Browser, TheFilterByDateListsOnlyFilesOfTheRange) {
     write(path(u"may.tq9"_s), tq9(may));
     write(path(u"june.tq9"_s), tq9(june));
     auto b = open();
-    hyoHooks().execFilter = [](TFrmSibo& d) {
+    choosers().runModal = AnswerDialogs<TFrmSibo>([](TFrmSibo& d) {
         d.eStrYY->setText(u"2024"_s);
         d.eStrMM->setText(u"6"_s);
         d.eEndYY->setText(u"2024"_s);
         d.eEndMM->setText(u"6"_s);
         return d.Button1Click() ? int(QDialog::Accepted) : int(QDialog::Rejected);
-    };
+    });
     b->btnKenClick();
     EXPECT_EQ(b->List.filter.gStrYMD, 20240600);
     EXPECT_EQ(b->List.filter.gEndYMD, 20240631);
@@ -450,12 +450,12 @@ TEST_F(Browser, AllFileKindsClearedListNothing) {
     write(path(u"a.tq9"_s), tq9({}));
     write(path(u"b.tq8"_s), tq9({}));
     auto b = open();
-    hyoHooks().execFilter = [](TFrmSibo& d) {
+    choosers().runModal = AnswerDialogs<TFrmSibo>([](TFrmSibo& d) {
         d.CbV5->setChecked(false);
         d.CbV4->setChecked(false);
         d.CbV3->setChecked(false);
         return d.Button1Click() ? int(QDialog::Accepted) : int(QDialog::Rejected);
-    };
+    });
     b->btnKenClick();
     EXPECT_EQ(b->List.allFileCnt(), 0);
     EXPECT_EQ(b->Panel0->text(), u"全て表示"_s);
@@ -629,9 +629,9 @@ TEST_F(FilterDialog, TheOwnCompanyCodeTakesFourCharactersAndRefusesText) {
 class ColumnChooser : public ::testing::Test {
   protected:
     void SetUp() override { SetDefaultColumnLayout(layout); }
-    void TearDown() override { TFrmHyoIni::execHook() = nullptr; }
+    void TearDown() override { resetChoosers(); }
     bool run(std::function<int(TFrmHyoIni&)> f) {
-        TFrmHyoIni::execHook() = std::move(f);
+        choosers().runModal = AnswerDialogs<TFrmHyoIni>(std::move(f));
         return TFrmHyoIni::Execute(nullptr, layout.HyoColVisible, layout.HyoColWidth,
                                    layout.HyoColOrder);
     }

@@ -6,6 +6,7 @@
 
 #include "FileFixture.h"
 #include "platform/Mail.h"
+#include "widgets/Choosers.h"
 
 namespace qe::test {
 
@@ -164,7 +165,7 @@ TEST_F(FileCommandTest, TheEstimateMenuFollowsPageColumnAndHeader) {
     w->DBGrd1->SetSelectedIndex(columnOf(*w, u"fHinCD"_s));
     w->K1Click();
     EXPECT_FALSE(w->MenuItem(u"MnTou"_s)->isEnabled());
-    w->SaveFlg = false;
+    w->MarkSaved();
 }
 
 TEST_F(FileCommandTest, ALineUrlOpensOnlyForWebPagesAfterConfirmation) {
@@ -213,7 +214,7 @@ TEST_F(FileCommandTest, ALineUrlOpensOnlyForWebPagesAfterConfirmation) {
         EXPECT_EQ(opened[0].toString(), u"https://example.com/catalogue"_s);
     }
     mei.Cancel();
-    w->SaveFlg = false;
+    w->MarkSaved();
 }
 
 TEST_F(FileCommandTest, TheSummaryExportsFollowThePageAndTheSupplierBox) {
@@ -228,10 +229,8 @@ TEST_F(FileCommandTest, TheSummaryExportsFollowThePageAndTheSupplierBox) {
                              {u"fGyoKu"_s, 0},
                              {u"fHatCD"_s, 3}});
     // The summary page asks for its conditions first: cancelled here.
-    struct Host : IMisHost {
-        int RunModal(QDialog&) override { return 0; }
-    } host;
-    IMisHost* previous = setMisHost(&host);
+    const ChoosersScope restore;
+    choosers().runModal = [](QDialog&) { return 0; };
     auto enabled = [this](const char16_t* name) {
         for (QAction* top : main().menuBar()->actions())
             if (top->menu()) emit top->menu()->aboutToShow();
@@ -245,8 +244,7 @@ TEST_F(FileCommandTest, TheSummaryExportsFollowThePageAndTheSupplierBox) {
     EXPECT_TRUE(enabled(u"MnExp3"));
     w->CbHat->setCurrentIndex(1);
     EXPECT_TRUE(enabled(u"MnExp2"));
-    setMisHost(previous);
-    w->SaveFlg = false;
+    w->MarkSaved();
 }
 
 }  // namespace qe::test

@@ -10,6 +10,7 @@
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
 #include "shell/QE50drv.h"
+#include "widgets/Choosers.h"
 
 namespace qe::test {
 
@@ -22,9 +23,9 @@ QString drvText(TFrmDbm& dbm, const QString& field) {
 
 // Runs the settings command with the dialog driven by act; its return is the dialog's result.
 void runSettings(TFrmMain& main, const std::function<int(TFrmDrv&)>& act) {
-    TFrmDrv::execHook() = act;
+    const ChoosersScope restore;
+    choosers().runModal = AnswerDialogs<TFrmDrv>(act);
     main.action(u"Minit1"_s)->trigger();
-    TFrmDrv::execHook() = nullptr;
 }
 
 int confirm(TFrmDrv& d) {

@@ -28,7 +28,7 @@ TEST_F(FileCommandTest, TheCalculatorButtonFollowsTheLineGrid) {
     w->Tree1->setFocus();
     QCoreApplication::processEvents();
     EXPECT_FALSE(calc->isEnabled());
-    w->SaveFlg = false;
+    w->MarkSaved();
 }
 
 TEST_F(FileCommandTest, TheModeButtonsAndTheMenuShowOneState) {
@@ -61,7 +61,7 @@ TEST_F(FileCommandTest, TheModeButtonsAndTheMenuShowOneState) {
     w->MenuItem(u"MnFuEdit"_s)->trigger();
     EXPECT_FALSE(fuEdit->isChecked());
     EXPECT_EQ(w->GetMeisaiPattern(), 1);
-    w->SaveFlg = false;
+    w->MarkSaved();
 }
 
 }  // namespace qe::test

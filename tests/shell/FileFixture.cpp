@@ -6,6 +6,7 @@
 
 #include "data/Globals.h"
 #include "store/Qeio8.h"
+#include "widgets/Choosers.h"
 
 namespace qe::test {
 
@@ -14,14 +15,15 @@ void FileCommandTest::SetUp() {
     resetMisEngine();
     ResetEstimateReaders();
     resetFileCommandHooks();
-    FileCommandHooks& h = fileCommandHooks();
-    h.chooseOpenFile = [this](const QString&) { return mOpenAnswer; };
-    h.chooseSaveFile = [this](const QString&, const QString& proposed, const QString&,
-                              const QString&) {
-        mSaveProposals << proposed;
+    resetChoosers();
+    Choosers& c = choosers();
+    c.openFile = [this](const FileQuestion&) { return mOpenAnswer; };
+    c.saveFile = [this](const FileQuestion& q) {
+        mSaveProposals << q.proposed;
         return mSaveAnswer;
     };
-    h.inputQuery = [](const QString&, const QString&, QString&) { return false; };
+    c.inputText = [](QWidget*, const QString&, const QString&, QString&) { return false; };
+    FileCommandHooks& h = fileCommandHooks();
     h.chooseCarryOver = [this] { return mCarryOverAnswer; };
     h.editEra = [this](const QString& mei, int sa) { mEraEdits.emplace_back(mei, sa); };
     h.commandLine = [this] { return mCommandLine; };
@@ -31,12 +33,13 @@ void FileCommandTest::SetUp() {
 }
 
 void FileCommandTest::TearDown() {
-    for (TFrmMis* w : std::vector<TFrmMis*>(TFrmMis::Windows())) w->SaveFlg = false;
+    for (TFrmMis* w : std::vector<TFrmMis*>(TFrmMis::Windows())) w->MarkSaved();
     mMain.reset();
     Flush();
     resetMisEngine();
     ResetEstimateReaders();
     resetFileCommandHooks();
+    resetChoosers();
     DataModuleTest::TearDown();
 }
 

@@ -11,13 +11,13 @@
 
 #include "FileFixture.h"
 #include "formats/ExpRep.h"
-#include "formats/FormatDialogs.h"
 #include "formats/QEioT2.h"
 #include "formats/ReadVantor.h"
 #include "formats/conv1.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
 #include "support/TestFiles.h"
+#include "widgets/Choosers.h"
 
 namespace qe::test {
 
@@ -25,11 +25,6 @@ namespace {
 
 class FormatCommandTest : public FileCommandTest {
   protected:
-    void TearDown() override {
-        formats::resetFormatDialogHooks();
-        FileCommandTest::TearDown();
-    }
-
     QString WriteVantor(const QString& fileName, double storedTotal = 0) {
         const QString path = Path(fileName);
         {
@@ -50,8 +45,7 @@ class FormatCommandTest : public FileCommandTest {
 
 TEST_F(FormatCommandTest, AVantorFileOpensAsANewEstimateAndTheDialogCloses) {
     const QString file = WriteVantor(u"工場.vr2"_s);
-    formats::formatDialogHooks().chooseOpenFile = [&](QWidget*, const QString&, const QString&,
-                                                      const QString&) { return file; };
+    choosers().openFile = [&](const FileQuestion&) { return file; };
     main().action(u"MnReadVantor"_s)->trigger();
     QPointer<formats::TFrReadVantor> dialog = main().findChild<formats::TFrReadVantor*>();
     ASSERT_TRUE(dialog);
@@ -71,8 +65,7 @@ TEST_F(FormatCommandTest, AVantorFileOpensAsANewEstimateAndTheDialogCloses) {
 
 TEST_F(FormatCommandTest, ATotalThatChangesOnRecalculationIsLoggedAndKeepsTheDialog) {
     const QString file = WriteVantor(u"差額.vr2"_s, 2500);
-    formats::formatDialogHooks().chooseOpenFile = [&](QWidget*, const QString&, const QString&,
-                                                      const QString&) { return file; };
+    choosers().openFile = [&](const FileQuestion&) { return file; };
     main().action(u"MnReadVantor"_s)->trigger();
     QPointer<formats::TFrReadVantor> dialog = main().findChild<formats::TFrReadVantor*>();
     ASSERT_TRUE(dialog);
@@ -92,7 +85,7 @@ TEST_F(FormatCommandTest, TheConversionIsLimitedForItemNumbersOfTwoHundredAndMor
     ASSERT_NE(w, nullptr);
     QString proposed;
     int verNo = -1;
-    formats::formatDialogHooks().runModal = [&](QDialog& d) {
+    choosers().runModal = [&](QDialog& d) {
         auto& cvt = dynamic_cast<formats::TFrmCvt1&>(d);
         proposed = cvt.SaveDialog1FileName;
         verNo = cvt.myVerNo;
@@ -125,7 +118,7 @@ TEST_F(FormatCommandTest, TheExtractionListsTheFileTheEstimateCameFrom) {
     TFrmMis* w = Open(WriteEstimate(u"倉庫.tq9"_s, {{u"fPPatS1"_s, true}}));
     ASSERT_NE(w, nullptr);
     QStringList listed;
-    formats::formatDialogHooks().runModal = [&](QDialog& d) {
+    choosers().runModal = [&](QDialog& d) {
         auto& exp = dynamic_cast<formats::TFrExpRep&>(d);
         for (int i = 0; i < exp.List1->count(); ++i) listed << exp.List1->item(i)->text();
         return int(QDialog::Rejected);

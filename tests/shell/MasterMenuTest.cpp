@@ -73,7 +73,7 @@ TEST_F(FileCommandTest, TheEstimateWindowTakesConditionNamesAndPrintHeadingsFrom
     }
     TFrmMis* w = newEstimate(main());
     ASSERT_NE(w, nullptr);
-    w->SaveFlg = false;
+    w->MarkSaved();
     ASSERT_TRUE(w->MenuItem(u"MnJyo"_s)->isEnabled());
     ASSERT_TRUE(w->BtJyo->isEnabled());
 
@@ -85,7 +85,7 @@ TEST_F(FileCommandTest, TheEstimateWindowTakesConditionNamesAndPrintHeadingsFrom
         });
         w->BtJyo->click();
     }
-    EXPECT_FALSE(w->SaveFlg);
+    EXPECT_FALSE(w->SaveFlg());
     EXPECT_NE(w->TblKen().FieldByName(u"fJyo1"_s).AsString(), u"現場名"_s);
 
     {
@@ -96,7 +96,7 @@ TEST_F(FileCommandTest, TheEstimateWindowTakesConditionNamesAndPrintHeadingsFrom
         });
         w->MenuItem(u"MnJyo"_s)->trigger();
     }
-    EXPECT_TRUE(w->SaveFlg);
+    EXPECT_TRUE(w->SaveFlg());
     EXPECT_EQ(w->TblKen().FieldByName(u"fJyo1"_s).AsString(), u"現場名"_s);
     EXPECT_EQ(w->TblKen().FieldByName(u"fKBasyo"_s).AsString(), u"本社"_s);
 
@@ -114,7 +114,7 @@ TEST_F(FileCommandTest, TheEstimateWindowTakesConditionNamesAndPrintHeadingsFrom
         });
         EXPECT_EQ(misEngine().ChoosePrintHeader(*w), c.chosen) << c.button;
     }
-    w->SaveFlg = false;
+    w->MarkSaved();
 }
 
 TEST_F(FileCommandTest, TheEraQuestionOpensTheEditorWithTheRowPrefilled) {

@@ -44,7 +44,7 @@ TEST_F(FileCommandTest, NewEstimatesAreNumberedThroughTheRun) {
     EXPECT_EQ(third->Caption(), u"無題3"_s);
     EXPECT_EQ(third->Tree1->topLevelItem(0)->text(0), u"無題3"_s);
     EXPECT_TRUE(third->BackUpFName().startsWith(u"無題3 "_s));
-    EXPECT_FALSE(third->SaveFlg);
+    EXPECT_FALSE(third->SaveFlg());
     EXPECT_EQ(FrmMis, third);
     EXPECT_EQ(gNewCount, 3);
     EXPECT_TRUE(script.texts().isEmpty());
@@ -180,7 +180,7 @@ TEST_F(FileCommandTest, CopiesAreNumberedFromTheFirstFreeNumber) {
     EXPECT_EQ(TFrmMis::Windows().back()->Caption(), u"コピー1 ～ 元"_s);
     EXPECT_TRUE(script.texts().isEmpty());
     // The copy saves under a new name.
-    copy2->SaveFlg = true;
+    copy2->MarkChanged(TFrmMis::Changed::Unsaved);
     mSaveAnswer = Path(u"copy.tq9"_s);
     EXPECT_EQ(copy2->Save1Click(), TFrmMis::SaveResult::Saved);
     EXPECT_EQ(copy2->Caption(), u"copy"_s);

@@ -252,6 +252,14 @@ TEST_F(ToolsTest, HelpAndSupportPageSayWhenThereIsNone) {
     });
     IniFile(programFile(u"QE130.ini"_s))
         .WriteString(u"Help"_s, u"SupportURL"_s, u"https://example.invalid/s"_s);
+    {
+        test::MessageScript declined;
+        declined.answer(MsgResult::No);
+        main.N16Click();
+        EXPECT_TRUE(opened.isEmpty());
+        ASSERT_EQ(declined.shown().size(), 1u);
+        EXPECT_EQ(declined.shown()[0].kind, MsgKind::Confirmation);
+    }
     main.N16Click();
     EXPECT_EQ(opened, QUrl(u"https://example.invalid/s"_s));
     IniFile(programFile(u"QE130.ini"_s))

@@ -42,13 +42,13 @@ const QStringList kDefaults = {u"行番号"_s, u"品ｺｰﾄﾞ"_s, u"名称"_s
 }  // namespace
 
 TEST_F(MIniTest, APatternWithoutFileShowsTheDefaultColumns) {
-    mDlg.SetIniMod(4);
+    mDlg.SetIniMod(TFrmMIni::Pattern::Compound);
     const QStringList fuku = {u"複合単価ｺｰﾄﾞ"_s, u"複合単価式(単価)"_s, u"複合単価式(原価)"_s};
     EXPECT_EQ(mDlg.ChosenNames(), kDefaults + fuku);
     EXPECT_EQ(mDlg.windowTitle(), u"明細項目の初期設定 [複合単価入力用]"_s);
     TFrmMIni other(mDir.path());
     other.myMeiPat = u"現場用"_s;
-    other.SetIniMod(13);
+    other.SetIniMod(TFrmMIni::Pattern::User, 3);
     EXPECT_EQ(other.ChosenNames(), kDefaults);
     EXPECT_EQ(other.windowTitle(), u"明細項目の初期設定 [見積書 現場用]"_s);
     EXPECT_FALSE(other.BtnName->isHidden());
@@ -60,7 +60,7 @@ TEST_F(MIniTest, TaxInclusiveColumnsSurviveAndCannotBeRemovedOrAdded) {
                                {u"fSouKin"_s, 90},
                                {u"fNoSuch"_s, 10},
                                {u"fMei"_s, 200}});
-    mDlg.SetIniMod(1);
+    mDlg.SetIniMod(TFrmMIni::Pattern::Estimate);
     EXPECT_EQ(mDlg.ChosenNames(),
               (QStringList{u"行番号"_s, u"税込単価"_s, u"税込金額"_s, u"名称"_s}));
     for (const QString& fixed : {u"行番号"_s, u"税込単価"_s, u"税込金額"_s}) {
@@ -85,7 +85,7 @@ TEST_F(MIniTest, TaxInclusiveColumnsSurviveAndCannotBeRemovedOrAdded) {
 }
 
 TEST_F(MIniTest, AddingAppendsTheKindOnceUntilAnotherIsClicked) {
-    mDlg.SetIniMod(1);
+    mDlg.SetIniMod(TFrmMIni::Pattern::Estimate);
     mDlg.LstSource->setCurrentRow(GridKindIndex(u"fURL"_s));
     mDlg.BtnInClick();
     EXPECT_FALSE(mDlg.BtnIn->isEnabled());
@@ -96,7 +96,7 @@ TEST_F(MIniTest, AddingAppendsTheKindOnceUntilAnotherIsClicked) {
 
 TEST_F(MIniTest, TypedWidthsAreStoredAtNinetySixDpiAndClamped) {
     mDlg.SetDpi(144);
-    mDlg.SetIniMod(1);
+    mDlg.SetIniMod(TFrmMIni::Pattern::Estimate);
     struct Case {
         const char16_t* typed;
         int stored;
@@ -115,7 +115,7 @@ TEST_F(MIniTest, UpAndDownMoveTheSelectedColumnsTogether) {
     WriteGridPattern(
         file(2),
         {{u"fGyoNo"_s, 1}, {u"fHinCD"_s, 1}, {u"fMei"_s, 1}, {u"fMSu"_s, 1}, {u"fTani"_s, 1}});
-    mDlg.SetIniMod(2);
+    mDlg.SetIniMod(TFrmMIni::Pattern::Invoice);
     select({u"名称"_s, u"単位"_s});
     mDlg.BtnUpClick();
     EXPECT_EQ(mDlg.ChosenNames(),
@@ -133,7 +133,7 @@ TEST_F(MIniTest, DraggedColumnsLandAboveATargetUpwardsAndBelowItDownwards) {
     WriteGridPattern(
         file(1),
         {{u"fGyoNo"_s, 1}, {u"fHinCD"_s, 1}, {u"fMei"_s, 1}, {u"fMSu"_s, 1}, {u"fTani"_s, 1}});
-    mDlg.SetIniMod(1);
+    mDlg.SetIniMod(TFrmMIni::Pattern::Estimate);
     select({u"見積数"_s, u"単位"_s});
     mDlg.DropSelectedOn(mDlg.LstSel->item(1));  // upwards onto 品ｺｰﾄﾞ
     EXPECT_EQ(mDlg.ChosenNames(),
@@ -186,7 +186,7 @@ TEST_F(MIniTest, ViewModeOkHandsOverATemporaryFileOrTheDefaultFile) {
 
 TEST_F(MIniTest, AnEmptyPatternNameBecomesTheNumberedDefault) {
     mDlg.myMeiPat = u"旧名"_s;
-    mDlg.SetIniMod(14);
+    mDlg.SetIniMod(TFrmMIni::Pattern::User, 4);
     mDlg.AskPatternName = [](QString& name) {
         EXPECT_EQ(name, u"旧名"_s);
         name.clear();

@@ -1,0 +1,55 @@
+#include "platform/SettingsFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <algorithm>
+
+#include "platform/Msg.h"
+#include "platform/SafeTextFile.h"
+
+namespace qe {
+
+namespace {
+
+// The files whose last write failed and was reported.
+QSet<QString>& reported() {
+    static QSet<QString> paths;
+    return paths;
+}
+
+}  // namespace
+
+std::optional<QByteArray> ReadSettingsFile(const QString& path, qint64 cap) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    if (file.size() <= 0 || file.size() > cap) return std::nullopt;
+    QByteArray bytes = file.read(cap + 1);
+    if (bytes.isEmpty() || bytes.size() > cap || file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return bytes;
+}
+
+bool WriteSettingsFile(const QString& path, const QByteArray& bytes) {
+    const QString key = QFileInfo(path).absoluteFilePath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QString why;
+    if (ReplaceFileBytes(path, bytes, &why)) {
+        reported().remove(key);
+        return true;
+    }
+    if (!reported().contains(key)) {
+        reported().insert(key);
+        Msg::error(u"\r\nCannot create file \"%1\". %2"_s.arg(QDir::toNativeSeparators(path), why));
+    }
+    return false;
+}
+
+int SettingNumber(QStringView text, int fallback, int lo, int hi) {
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    return std::clamp(ok ? v : fallback, lo, hi);
+}
+
+}  // namespace qe

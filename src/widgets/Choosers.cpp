@@ -1,0 +1,91 @@
+#include "widgets/Choosers.h"
+
+#include "widgets/FocusReturn.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QInputDialog>
+
+namespace qe {
+
+namespace {
+
+QWidget* ownerOf(QWidget* parent) {
+    return parent ? parent : QApplication::activeWindow();
+}
+
+QString askFile(const FileQuestion& q, bool save) {
+    QFileDialog dialog(ownerOf(q.parent), q.title, q.folder, q.filter);
+    if (save) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+    } else {
+        dialog.setFileMode(QFileDialog::ExistingFile);
+    }
+    dialog.setOption(QFileDialog::ReadOnly, false);
+    if (!q.defaultSuffix.isEmpty()) dialog.setDefaultSuffix(q.defaultSuffix);
+    if (!q.proposed.isEmpty()) dialog.selectFile(q.proposed);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().first();
+}
+
+Choosers programChoosers() {
+    Choosers c;
+    c.openFile = [](const FileQuestion& q) { return askFile(q, false); };
+    c.saveFile = [](const FileQuestion& q) { return askFile(q, true); };
+    c.folder = [](QWidget* parent, const QString& title, const QString& start) {
+        return QFileDialog::getExistingDirectory(ownerOf(parent), title, start);
+    };
+    c.inputText = [](QWidget* parent, const QString& title, const QString& prompt, QString& text) {
+        bool ok = false;
+        const QString r =
+            QInputDialog::getText(ownerOf(parent), title, prompt, QLineEdit::Normal, text, &ok);
+        if (ok) text = r;
+        return ok;
+    };
+    c.runModal = [](QDialog& dialog) {
+        const FocusReturn back;  // the keyboard goes back where it was, window manager or not
+        return dialog.exec();
+    };
+    return c;
+}
+
+}  // namespace
+
+Choosers& choosers() {
+    static Choosers c = programChoosers();
+    return c;
+}
+
+void resetChoosers() {
+    choosers() = programChoosers();
+}
+
+QString ChooseOpenFile(const FileQuestion& q) {
+    auto& f = choosers().openFile;
+    return f ? f(q) : programChoosers().openFile(q);
+}
+
+QString ChooseSaveFile(const FileQuestion& q) {
+    auto& f = choosers().saveFile;
+    return f ? f(q) : programChoosers().saveFile(q);
+}
+
+QString ChooseFolder(QWidget* parent, const QString& title, const QString& start) {
+    auto& f = choosers().folder;
+    return f ? f(parent, title, start) : programChoosers().folder(parent, title, start);
+}
+
+bool InputText(QWidget* parent, const QString& title, const QString& prompt, QString& text) {
+    auto& f = choosers().inputText;
+    return f ? f(parent, title, prompt, text)
+             : programChoosers().inputText(parent, title, prompt, text);
+}
+
+int RunModal(QDialog& dialog) {
+    auto& f = choosers().runModal;
+    if (f) return f(dialog);
+    return programChoosers().runModal(dialog);
+}
+
+}  // namespace qe

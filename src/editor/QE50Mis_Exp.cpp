@@ -62,7 +62,7 @@ void TFrmMis::MnExpClick() {
 void TFrmMis::N16Click() {
     postHeaderAndLine();
     TFrExpExl dialog(this, *this, Caption(), CoverTexts().value(u"fNengo2"_s));
-    misHost().RunModal(dialog);
+    RunModal(dialog);
 }
 
 void TFrmMis::Send1Click() {

@@ -467,8 +467,9 @@ TEST_F(BandOutput, FillsAFixtureLayoutFromAnEstimateIntoAPdf) {
         .u8(139, 2);
     auto form = load(layout);
     // Column widths of the fixture grid: name, quantity, unit, price, amount.
-    const QrControl* grid = form->FindComponent(u"MPr211"_s);
-    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(form->Children(QrParent::Form).size(), 1u);
+    const QrControl* grid = &form->Children(QrParent::Form).front();
+    ASSERT_EQ(grid->kind, QrKind::MeisaiGrid);
     const double widths[] = {800, 200, 150, 250, 300};
     for (int i = 0; i < 5; ++i) grid->meisaiGrid->SetColWidth(i, widths[i]);
 

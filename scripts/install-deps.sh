@@ -9,6 +9,7 @@ PACKAGES=(
   fonts-ipafont breeze-icon-theme libqt6svg6
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth poppler-utils
+  python3-openpyxl libreoffice-calc-nogui fonts-crosextra-carlito
 )
 
 missing=()

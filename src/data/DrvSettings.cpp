@@ -1,6 +1,8 @@
 #include "data/DrvSettings.h"
 
 #include "data/Globals.h"
+#include "db/TableScope.h"
+#include "platform/Msg.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -101,6 +103,34 @@ QVariant DrvValue(const DrvFieldGetter& get, const QString& field) {
     const QVariant value = get(field);
     if (!isEmpty(value)) return value;
     return DrvFieldDefaults().value(field);
+}
+
+QVariant DrvValueWritten(db::Table& drv, const QString& field) {
+    const QVariant fallback = DrvFieldDefaults().value(field);
+    try {
+        const db::TableScope scope(drv);
+        try {
+            if (drv.IsEmpty()) {
+                drv.Append();
+            } else {
+                drv.First();
+            }
+            db::Field& f = drv.FieldByName(field);
+            const QVariant value = f.IsNull() ? QVariant() : f.Value();
+            if (!isEmpty(value)) {
+                if (drv.Editing()) drv.Cancel();
+                return value;
+            }
+            if (!drv.Editing()) drv.Edit();
+            f.SetValue(fallback);
+            drv.Post();
+        } catch (...) {
+            if (drv.Editing()) drv.Cancel();
+            throw;
+        }
+    } catch (...) {
+    }
+    return fallback;
 }
 
 DrvSettings LoadDrvSettings(const DrvFieldGetter& get) {

@@ -10,6 +10,10 @@
 
 namespace qe {
 
+namespace db {
+class Table;
+}
+
 // Reads one field of the settings record by name; a null QVariant for an empty field.
 using DrvFieldGetter = std::function<QVariant(const QString&)>;
 
@@ -21,6 +25,12 @@ const QHash<QString, QVariant>& DrvFieldDefaults();
 
 // The field's value, or its default when it is null or blank text.
 QVariant DrvValue(const DrvFieldGetter& get, const QString& field);
+
+// The field's value as DrvValue reads it; an empty field first gets its default written into
+// the settings record (appended when the table has none), as the dialogs that own such a
+// setting do on opening. Any failure is silent: the table is put back, an unposted record is
+// cancelled, and the default is returned.
+QVariant DrvValueWritten(db::Table& drv, const QString& field);
 
 struct DrvSettings {
     std::uint8_t suSyo = 3;

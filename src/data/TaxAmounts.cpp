@@ -2,6 +2,7 @@
 
 #include "data/CalcFields.h"
 #include "data/myLib50.h"
+#include "db/Table.h"
 #include "platform/Msg.h"
 
 namespace qe {
@@ -52,6 +53,17 @@ std::optional<TaxAmounts> CalcHeaderTax(const HeaderAmounts& h) {
         default:
             return std::nullopt;
     }
+}
+
+HeaderAmounts ReadHeaderAmounts(db::Table& h) {
+    HeaderAmounts a;
+    a.zSyori = h.FieldByName(u"fZSyori"_s).AsString().trimmed().toInt();
+    a.zRitsu = h.FieldByName(u"fZRitsu"_s).IsNull() ? 0 : h.FieldByName(u"fZRitsu"_s).AsInteger();
+    a.zHasu = h.FieldByName(u"fZHasu"_s).AsString().trimmed().toInt();
+    a.kin = GetFieldCurrency(h.FieldByName(u"fKin"_s));
+    a.zei = GetFieldCurrency(h.FieldByName(u"fZei"_s));
+    a.souKin = GetFieldCurrency(h.FieldByName(u"fSouKin"_s));
+    return a;
 }
 
 }  // namespace qe

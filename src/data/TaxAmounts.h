@@ -8,6 +8,10 @@
 
 namespace qe {
 
+namespace db {
+class Table;
+}
+
 enum ZeiSyori : int {
     kZeiAuto = 1,   // tax computed from the net amount
     kZeiLines = 2,  // tax rows in the lines; fZei holds their total
@@ -28,6 +32,9 @@ struct HeaderAmounts {
     Currency zei;     // fZei
     Currency souKin;  // fSouKin
 };
+
+// The fields of the header row the table stands on.
+HeaderAmounts ReadHeaderAmounts(db::Table& ken);
 
 // std::nullopt for a tax processing other than 1, 2 and 3 (the caller decides what that
 // shows). A result beyond the currency range raises AppError.

@@ -110,6 +110,7 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     void MnPrtYesClick(bool printNo);
     void A1Click();
     void MnHSetClick();
+    void MnJyoClick();
     void MnLayoutClick();
     // "明細プロパティ" on the current line: the line-properties dialog for an item line, the
     // construction-item properties for a link line. True when the line-properties dialog was
@@ -183,6 +184,8 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     // ---- Export, mail and line import (QE50Mis_Exp.cpp) ----
     // "見積書テキスト出力(&E)...": the export dialog after the totals check.
     void MnExpClick();
+    // "エクセルファイル出力(&F)...": the estimate workbook dialog.
+    void N16Click();
     // "送信(&D)...": a mail of the estimate, with or without the export text.
     void Send1Click();
     // "見積明細テキスト入力(&T)...": CSV records appended as lines of the item shown.

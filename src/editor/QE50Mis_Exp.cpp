@@ -1,6 +1,7 @@
 // The estimate window's export and mail commands.
 #include <QTableWidget>
 
+#include "editor/ExpExl.h"
 #include "editor/QE50Mis.h"
 #include "editor/QEExp.h"
 #include "editor/QEExpHat.h"
@@ -54,6 +55,12 @@ void TFrmMis::MnExpClick() {
     const GlobalScope<TFrmExp> global(FrmExp, &dialog);
     dialog.OwnerSW = 0;
     dialog.InOutStrGrd(1);
+    misHost().RunModal(dialog);
+}
+
+void TFrmMis::N16Click() {
+    postHeaderAndLine();
+    TFrExpExl dialog(this, *this, Caption(), CoverTexts().value(u"fNengo2"_s));
     misHost().RunModal(dialog);
 }
 

@@ -15,6 +15,10 @@ namespace {
 constexpr int kMaxRows = 1048576;
 constexpr int kMaxCols = 16384;
 
+// The file's border numbers.
+constexpr uint8_t kBorderThin = 1, kBorderMedium = 2, kBorderDashed = 3,
+                  kBorderHair = 7, kBorderMediumDashed = 8;
+
 void checkCell(int row, int col) {
     if (row < 0 || row >= kMaxRows || col < 0 || col >= kMaxCols)
         throw AppError(u"Cell %1,%2 lies outside a worksheet"_s.arg(row).arg(col));
@@ -32,6 +36,42 @@ void take(std::optional<T>& into, const std::optional<T>& from) {
 }
 
 }  // namespace
+
+uint8_t BorderStyle(int lineStyle, int weight) {
+    if (lineStyle == 2) return weight >= 3 ? kBorderMediumDashed : kBorderDashed;
+    if (weight <= 1) return kBorderHair;
+    return weight == 2 ? kBorderThin : kBorderMedium;
+}
+
+size_t CellFormatHash::operator()(const CellFormat& f) const {
+    size_t h = 0;
+    auto mix = [&h](size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
+    auto opt = [&](const auto& o) {
+        if (o)
+            mix(std::hash<std::decay_t<decltype(*o)>>{}(*o) + 1);
+        else
+            mix(0);
+    };
+    auto text = [&](const std::optional<QString>& o) { mix(o ? qHash(*o) + 1 : 0); };
+    text(f.numberFormat);
+    text(f.fontName);
+    opt(f.fontSize);
+    opt(f.bold);
+    opt(f.italic);
+    opt(f.underline);
+    opt(f.fontColor);
+    opt(f.fillColor);
+    mix(f.hAlign ? size_t(*f.hAlign) + 1 : 0);
+    mix(f.vAlign ? size_t(*f.vAlign) + 1 : 0);
+    opt(f.wrap);
+    opt(f.shrink);
+    opt(f.borderTop);
+    opt(f.borderBottom);
+    opt(f.borderLeft);
+    opt(f.borderRight);
+    opt(f.locked);
+    return h;
+}
 
 void CellFormat::MergeFrom(const CellFormat& later) {
     take(numberFormat, later.numberFormat);
@@ -107,12 +147,35 @@ void Sheet::Format(const Range& range, const CellFormat& fmt) {
         }
 }
 
+void Sheet::BorderAround(const Range& range, uint8_t style) {
+    checkRange(range);
+    CellFormat f;
+    f.borderTop = style;
+    Format({range.firstRow, range.firstCol, range.firstRow, range.lastCol}, f);
+    f = {};
+    f.borderBottom = style;
+    Format({range.lastRow, range.firstCol, range.lastRow, range.lastCol}, f);
+    f = {};
+    f.borderLeft = style;
+    Format({range.firstRow, range.firstCol, range.lastRow, range.firstCol}, f);
+    f = {};
+    f.borderRight = style;
+    Format({range.firstRow, range.lastCol, range.lastRow, range.lastCol}, f);
+}
+
 void Sheet::Merge(const Range& range) {
     checkRange(range);
-    for (const Range& m : mMerges)
-        if (m.firstRow <= range.lastRow && range.firstRow <= m.lastRow &&
-            m.firstCol <= range.lastCol && range.firstCol <= m.lastCol)
+    for (int r = range.firstRow; r <= range.lastRow; ++r) {
+        const auto row = mMergedSpans.find(r);
+        if (row == mMergedSpans.end()) continue;
+        // The span starting at or before the range's last column is the only one that can
+        // reach into it.
+        auto it = row->second.upper_bound(range.lastCol);
+        if (it != row->second.begin() && std::prev(it)->second >= range.firstCol)
             throw AppError(u"Merged cell ranges overlap"_s);
+    }
+    for (int r = range.firstRow; r <= range.lastRow; ++r)
+        mMergedSpans[r][range.firstCol] = range.lastCol;
     mMerges.push_back(range);
 }
 
@@ -170,6 +233,7 @@ int Sheet::ColumnCount(int row) const {
 
 Book::Book() {
     mFormats.emplace_back();
+    mFormatIds.emplace(mFormats.back(), 0);
 }
 
 Book::~Book() = default;
@@ -186,14 +250,15 @@ Sheet& Book::AddSheet(const QString& name) {
 }
 
 int Book::intern(const CellFormat& fmt) {
-    for (size_t i = 0; i < mFormats.size(); ++i)
-        if (mFormats[i] == fmt) return int(i);
+    if (const auto it = mFormatIds.find(fmt); it != mFormatIds.end()) return it->second;
     mFormats.push_back(fmt);
-    return int(mFormats.size() - 1);
+    const int id = int(mFormats.size() - 1);
+    mFormatIds.emplace(fmt, id);
+    return id;
 }
 
 int Book::merged(int base, int op) {
-    const auto key = std::make_pair(base, op);
+    const uint64_t key = uint64_t(uint32_t(base)) << 32 | uint32_t(op);
     if (const auto it = mMergeCache.find(key); it != mMergeCache.end()) return it->second;
     CellFormat f = mFormats[size_t(base)];
     f.MergeFrom(mFormats[size_t(op)]);

@@ -9,12 +9,13 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
 namespace qe::xls {
 
-enum class HAlign : uint8_t { General, Left, Center, Right };
+enum class HAlign : uint8_t { General, Left, Center, Right, Distributed };
 enum class VAlign : uint8_t { Bottom, Top, Center };
 
 // Every attribute is optional: an operation sets what it names and keeps the rest, so formats
@@ -32,7 +33,8 @@ struct CellFormat {
     std::optional<VAlign> vAlign;
     std::optional<bool> wrap;
     std::optional<bool> shrink;
-    // Border styles as Excel numbers them (0 none, 1 thin, 2 medium, 4 dotted ...).
+    // Border styles as the file numbers them (0 none, 1 thin, 2 medium, 3 dashed, 7 hair,
+    // 8 medium dashed ...); BorderStyle maps an automation line style and weight.
     std::optional<uint8_t> borderTop, borderBottom, borderLeft, borderRight;
     std::optional<bool> locked;
 
@@ -41,8 +43,16 @@ struct CellFormat {
     bool operator==(const CellFormat&) const = default;
 };
 
+struct CellFormatHash {
+    size_t operator()(const CellFormat& f) const;
+};
+
 // A cell's value: empty, a number, a text or a truth value.
 using CellValue = std::variant<std::monostate, double, QString, bool>;
+
+// The border of an automation line style and weight (weight 1 hair, 2 thin, 3 medium and up;
+// line style 2 dashed, any other style a continuous line).
+uint8_t BorderStyle(int lineStyle, int weight);
 
 struct Range {
     int firstRow, firstCol, lastRow, lastCol;  // from 0, inclusive
@@ -83,11 +93,19 @@ class Sheet {
 
     // Applies fmt to every cell of the range, over what each cell already has.
     void Format(const Range& range, const CellFormat& fmt);
+    // The outer edges of the range in one border style.
+    void BorderAround(const Range& range, uint8_t style);
+    // A merge overlapping an earlier one raises AppError. How it shows: the top-left cell's
+    // value; when that cell is empty and exactly one other cell of the range holds a value,
+    // that value with its own cell's format over the top-left's.
     void Merge(const Range& range);
     void SetRowHeight(int row, double points);
     void SetColumnWidth(int firstCol, int lastCol, double characters);
     PageSetup& Page() { return mPage; }
     void AddRowBreak(int row);  // a page begins at this row
+    // Font size of every cell that names none; 0 leaves the book's default.
+    void SetDefaultFontSize(double points) { mDefaultFontSize = points; }
+    double DefaultFontSize() const { return mDefaultFontSize; }
     void AddColumnBreak(int col);
     void AddPicture(Picture picture);
     // Locks the sheet; cells whose format says locked = false stay editable.
@@ -127,6 +145,10 @@ class Sheet {
     QString mName;
     std::vector<std::vector<Cell>> mRows;
     std::vector<Range> mMerges;
+    // Per row the merged column spans (first -> last), so that the overlap test of a merge
+    // looks only at its own rows.
+    std::map<int, std::map<int, int>> mMergedSpans;
+    double mDefaultFontSize = 0;
     std::map<int, double> mRowHeights;
     std::vector<ColumnWidth> mColWidths;
     PageSetup mPage;
@@ -134,6 +156,11 @@ class Sheet {
     std::vector<Picture> mPictures;
     std::optional<QString> mProtection;
 };
+
+// Manual breaks one sheet can hold in the file.
+constexpr int kMaxBreaks = 1023;
+// Points of a row whose height is not set.
+constexpr double kDefaultRowHeight = 15;
 
 class Book {
   public:
@@ -150,7 +177,8 @@ class Book {
     const Sheet& SheetAt(int index) const { return *mSheets.at(size_t(index)); }
 
     // Writes the book as .xlsx: into a temporary file in the target's folder that is then
-    // renamed over the target, so a failure leaves the old file whole. AppError on failure.
+    // renamed over the target, so a failure leaves the old file whole. AppError on failure,
+    // also for a sheet of more manual row or column breaks than the file format holds.
     void Save(const QString& fileName) const;
 
     // The id of a format in the book-wide table (added when new); 0 is the empty format.
@@ -165,7 +193,8 @@ class Book {
 
     std::vector<std::unique_ptr<Sheet>> mSheets;
     std::vector<CellFormat> mFormats;
-    std::map<std::pair<int, int>, int> mMergeCache;  // (base, applied) -> result
+    std::unordered_map<CellFormat, int, CellFormatHash> mFormatIds;
+    std::unordered_map<uint64_t, int> mMergeCache;  // (base, applied) -> result
 };
 
 }  // namespace qe::xls

@@ -26,7 +26,8 @@ constexpr int kMaxText = 32767;  // characters Excel holds in a cell
 struct Writer {
     lxw_workbook* wb = nullptr;
     const Book& book;
-    std::map<int, lxw_format*> formats;
+    std::map<std::pair<int, double>, lxw_format*> formats;  // (id, sheet's default font size)
+    double defaultFontSize = 0;  // of the sheet being written
     lxw_error failure = LXW_NO_ERROR;
 
     explicit Writer(const Book& b) : book(b) {}
@@ -36,9 +37,16 @@ struct Writer {
     }
 
     lxw_format* format(int id) {
-        if (id == 0) return nullptr;
-        if (const auto it = formats.find(id); it != formats.end()) return it->second;
-        const CellFormat& f = book.FormatById(id);
+        if (id == 0 && defaultFontSize <= 0) return nullptr;
+        const auto key = std::make_pair(id, defaultFontSize);
+        if (const auto it = formats.find(key); it != formats.end()) return it->second;
+        lxw_format* x = build(book.FormatById(id));
+        formats.emplace(key, x);
+        return x;
+    }
+
+    lxw_format* build(CellFormat f) {
+        if (!f.fontSize && defaultFontSize > 0) f.fontSize = defaultFontSize;
         lxw_format* x = workbook_add_format(wb);
         if (f.numberFormat) format_set_num_format(x, f.numberFormat->toUtf8().constData());
         if (f.fontName) format_set_font_name(x, f.fontName->toUtf8().constData());
@@ -53,7 +61,7 @@ struct Writer {
         }
         if (f.hAlign) {
             static const uint8_t kH[] = {LXW_ALIGN_NONE, LXW_ALIGN_LEFT, LXW_ALIGN_CENTER,
-                                         LXW_ALIGN_RIGHT};
+                                         LXW_ALIGN_RIGHT, LXW_ALIGN_DISTRIBUTED};
             if (*f.hAlign != HAlign::General) format_set_align(x, kH[int(*f.hAlign)]);
         }
         if (f.vAlign) {
@@ -68,12 +76,14 @@ struct Writer {
         if (f.borderLeft) format_set_left(x, *f.borderLeft);
         if (f.borderRight) format_set_right(x, *f.borderRight);
         if (f.locked && !*f.locked) format_set_unlocked(x);
-        formats.emplace(id, x);
         return x;
     }
 
     void cell(lxw_worksheet* ws, int row, int col, const CellValue& v, int fmtId) {
-        lxw_format* f = format(fmtId);
+        cell(ws, row, col, v, format(fmtId));
+    }
+
+    void cell(lxw_worksheet* ws, int row, int col, const CellValue& v, lxw_format* f) {
         if (const double* d = std::get_if<double>(&v)) {
             if (std::isfinite(*d))
                 check(worksheet_write_number(ws, lxw_row_t(row), lxw_col_t(col), *d, f));
@@ -100,17 +110,44 @@ struct Writer {
                                        nullptr));
         for (const auto& [row, height] : s.RowHeights())
             check(worksheet_set_row(ws, lxw_row_t(row), height, nullptr));
+        defaultFontSize = s.DefaultFontSize();
         // Merges first: they blank their cells, and the values and formats written after them
         // then stand in the cells.
-        for (const Range& m : s.Merges())
+        for (const Range& m : s.Merges()) {
             check(worksheet_merge_range(ws, lxw_row_t(m.firstRow), lxw_col_t(m.firstCol),
-                                        lxw_row_t(m.lastRow), lxw_col_t(m.lastCol), "",
-                                        format(formatId(s, m.firstRow, m.firstCol))));
+                                        lxw_row_t(m.lastRow), lxw_col_t(m.lastCol), "", nullptr));
+            // A cell of the merge that the book leaves bare takes the top-left's format; the
+            // others are written below with their own.
+            lxw_format* top = format(formatId(s, m.firstRow, m.firstCol));
+            if (!top) continue;
+            for (int r = m.firstRow; r <= m.lastRow; ++r)
+                for (int c = m.firstCol; c <= m.lastCol; ++c)
+                    if (formatId(s, r, c) == 0 && empty(s.Value(r, c)))
+                        check(worksheet_write_blank(ws, lxw_row_t(r), lxw_col_t(c), top));
+        }
         for (int r = 0; r < s.RowCount(); ++r)
             for (int c = 0; c < s.ColumnCount(r); ++c) {
                 const CellValue* v = s.Value(r, c);
                 cell(ws, r, c, *v, formatId(s, r, c));
             }
+        // A merge shows only its top-left cell: one value written elsewhere in it is shown
+        // there too, in its own cell's format over the top-left's.
+        for (const Range& m : s.Merges()) {
+            if (!empty(s.Value(m.firstRow, m.firstCol))) continue;
+            const CellValue* shown = nullptr;
+            int from = 0, count = 0;
+            for (int r = m.firstRow; r <= m.lastRow && count < 2; ++r)
+                for (int c = m.firstCol; c <= m.lastCol && count < 2; ++c)
+                    if (const CellValue* v = s.Value(r, c); !empty(v)) {
+                        shown = v;
+                        from = s.FormatIdAt(r, c);
+                        ++count;
+                    }
+            if (count != 1) continue;
+            CellFormat f = s.FormatAt(m.firstRow, m.firstCol);
+            f.MergeFrom(book.FormatById(from));
+            cell(ws, m.firstRow, m.firstCol, *shown, build(f));
+        }
         page(ws, s);
         for (const Picture& p : s.Pictures()) {
             lxw_image_options o{};
@@ -159,6 +196,7 @@ struct Writer {
     }
 
     static int formatId(const Sheet& s, int row, int col) { return s.FormatIdAt(row, col); }
+    static bool empty(const CellValue* v) { return !v || std::holds_alternative<std::monostate>(*v); }
 };
 
 [[noreturn]] void fail(const QString& fileName, const QString& why) {
@@ -168,6 +206,12 @@ struct Writer {
 }  // namespace
 
 void Book::Save(const QString& fileName) const {
+    // The writer would keep the first breaks and drop the rest without a word.
+    for (const auto& s : mSheets)
+        if (s->RowBreaks().size() > size_t(kMaxBreaks) ||
+            s->ColumnBreaks().size() > size_t(kMaxBreaks))
+            fail(fileName, u"The sheet \"%1\" has more than %2 page breaks."_s.arg(s->Name())
+                               .arg(kMaxBreaks));
     const QFileInfo target(fileName);
     QTemporaryFile tmp(target.absolutePath() + u"/~xls_XXXXXX.tmp"_s);
     if (!tmp.open()) fail(fileName, tmp.errorString());

@@ -124,6 +124,7 @@ TFrmMain::TFrmMain(qe::IShellDataModule* dbm, QWidget* parent) : QMainWindow(par
     });
     FrmMain = this;
     WireEstimateCommands();
+    if (qe::FrmDbm) WireMasterCommands();
     FormCreate();
 }
 
@@ -181,6 +182,8 @@ void TFrmMain::buildMenus() {
     addItem(file, u"MnKuri"_s, u"請求繰越処理(&I)..."_s);
     file->addSeparator();
     addItem(file, u"MnExp"_s, u"見積書テキスト出力(&E)..."_s);
+    // The estimate window's N16; this window's N16 is the support page.
+    addItem(file, u"MisN16"_s, u"エクセルファイル出力(&F)..."_s);
     addItem(file, u"MnInpMei"_s, u"見積明細テキスト入力(&T)..."_s);
     addItem(file, u"MnExp2"_s, u"発注書テキスト出力(&H)..."_s);
     addItem(file, u"MnExp3"_s, u"材料集計表テキスト出力(&Z)..."_s);
@@ -586,6 +589,10 @@ void TFrmMain::AutoGuideClick() {
     const bool on = action(u"MnAutoG"_s)->isChecked();
     action(u"MIGide1"_s)->setEnabled(!on && mGuideFactories[0] != nullptr);
     action(u"MIGide2"_s)->setEnabled(!on && mGuideFactories[1] != nullptr);
+}
+
+void TFrmMain::ReloadGuideList(int list) {
+    if (mGuides[0]) mGuides[0]->ReloadList(list);
 }
 
 void TFrmMain::setGuideFactory(int guide, qe::GuideFactory factory) {

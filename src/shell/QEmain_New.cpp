@@ -366,6 +366,9 @@ void TFrmMain::WireFileCommands() {
     Wire(u"MnExp"_s, [] {
         if (FrmMis) FrmMis->MnExpClick();
     });
+    Wire(u"MisN16"_s, [] {
+        if (FrmMis) FrmMis->N16Click();
+    });
     // The import adds to the item shown on the lines page, while no line is being edited.
     auto linesBrowsing = [] {
         return FrmMis && FrmMis->PgcMis && FrmMis->PgcMis->currentIndex() == 1 &&
@@ -402,7 +405,7 @@ void TFrmMain::WireFileCommands() {
             connect(menu, &QMenu::aboutToShow, this,
                     [this, invoice, linesBrowsing, summaryPage, supplierChosen] {
                         for (const char16_t* name :
-                             {u"Save1", u"SaveAs1", u"MnCopy2", u"MnExp", u"Send1"})
+                             {u"Save1", u"SaveAs1", u"MnCopy2", u"MnExp", u"MisN16", u"Send1"})
                             action(QString::fromUtf16(name))->setEnabled(FrmMis != nullptr);
                         action(u"MnKuri"_s)->setEnabled(invoice());
                         action(u"MnInpMei"_s)->setEnabled(linesBrowsing());

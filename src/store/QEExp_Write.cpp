@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "data/CalcFields.h"
+#include "data/PrintOrder.h"
 #include "data/QETbl.h"
 #include "db/TableScope.h"
+#include "excel/NumberMask.h"
 #include "excel/XlsBook.h"
 #include "platform/CsvWriter.h"
 #include "platform/FloatFormat.h"
@@ -101,13 +103,7 @@ QString TabField(QString s) {
 }
 
 TaxAmounts HeaderTaxOf(db::Table& h) {
-    HeaderAmounts a;
-    a.zSyori = h.FieldByName(u"fZSyori"_s).AsString().trimmed().toInt();
-    a.zRitsu = h.FieldByName(u"fZRitsu"_s).IsNull() ? 0 : h.FieldByName(u"fZRitsu"_s).AsInteger();
-    a.zHasu = h.FieldByName(u"fZHasu"_s).AsString().trimmed().toInt();
-    a.kin = GetFieldCurrency(h.FieldByName(u"fKin"_s));
-    a.zei = GetFieldCurrency(h.FieldByName(u"fZei"_s));
-    a.souKin = GetFieldCurrency(h.FieldByName(u"fSouKin"_s));
+    const HeaderAmounts a = ReadHeaderAmounts(h);
     if (const auto r = CalcHeaderTax(a)) return *r;
     // Any other processing: the total is the gross and the stored tax is taken out of it.
     TaxAmounts r;
@@ -161,18 +157,7 @@ struct TEstimateExport::Walk {
           mei(d.TblMei, QString()),
           hat(d.TblHat, QString()) {
         if (!d.TblKen.FindKey({misNo})) throw AppError(u"Record not found"_s);
-        if (d.SettingsField(u"fJyun"_s).toString() == u"0"_s) {
-            int16_t no = 0;
-            d.SetKbnIndex(0, no);
-            d.TblKbn.SetIndexName(u"KbnIX3"_s);
-        } else {
-            d.TblKbn.SetIndexName(u"KbnIX2"_s);
-        }
-        d.TblKbn.SetRange({misNo}, {misNo});
-        db::Field& flg = d.TblKbn.FieldByName(u"fFLG"_s);
-        db::Field& kouNo = d.TblKbn.FieldByName(u"fKouNo"_s);
-        for (d.TblKbn.First(); !d.TblKbn.Eof(); d.TblKbn.Next())
-            if (!flg.IsNull() && flg.AsInteger() == 1) items.push_back(kouNo.AsInteger());
+        for (const ItemInUse& i : ItemsInPrintOrder(d, misNo)) items.push_back(i.kouNo);
     }
 
     db::Table& ken_() { return dbm.TblKen; }
@@ -390,8 +375,7 @@ double xlsWidth(const Column& c) {
 }
 
 // The numeric columns the workbook formats: grouping, at most the column's decimals, no
-// trailing zeros or bare point, zero shown empty. Excel cannot drop a bare point by a mask,
-// so each value gets the mask of its own decimals.
+// trailing zeros or bare point, zero shown empty.
 int xlsDecimals(const QString& f) {
     if (f == u"fMSu"_s || f == u"fGSu"_s) return 2;
     if (f == u"fMTan"_s || f == u"fMGen"_s) return 1;
@@ -410,15 +394,12 @@ void TEstimateExport::ExportXls(xls::Book& book) {
         f.numberFormat = mask;
         return book.FormatId(f);
     };
-    const int grouped0 = fmt(u"#,###"_s), grouped1 = fmt(u"#,###.#"_s),
-              grouped2 = fmt(u"#,###.##"_s), date = fmt(u"yyyy/mm/dd"_s),
+    const int grouped0 = fmt(xls::GroupedMask(0, false)), grouped1 = fmt(xls::GroupedMask(1, false)),
+              grouped2 = fmt(xls::GroupedMask(2, false)), date = fmt(u"yyyy/mm/dd"_s),
               dateTime = fmt(u"yyyy/mm/dd h:mm:ss"_s);
     auto amountFormat = [&](double v, int decimals) {
-        const double scale = decimals == 2 ? 100 : decimals == 1 ? 10 : 1;
-        const double r = std::round(std::fabs(v) * scale);
-        if (decimals == 0 || std::fmod(r, scale) == 0) return grouped0;
-        if (decimals == 2 && std::fmod(r, 10) == 0) return grouped1;
-        return decimals == 2 ? grouped2 : grouped1;
+        const int shown = xls::RoundShown(v, decimals).decimals;
+        return shown == 0 ? grouped0 : shown == 1 ? grouped1 : grouped2;
     };
 
     xls::Sheet* sheet = &book.AddSheet(mSettings.hyousi ? u"件名"_s : u"明細1"_s);

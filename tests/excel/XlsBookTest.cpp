@@ -125,3 +125,67 @@ TEST(XlsBook, SaveIntoAMissingFolderFailsWithoutAFile) {
     book.AddSheet(u"S"_s).SetNumber(0, 0, 1);
     EXPECT_THROW(book.Save(dir.filePath(u"no/such/out.xlsx"_s)), AppError);
 }
+
+TEST(XlsBook, BorderStylesFollowTheAutomationWeights) {
+    struct Case {
+        int lineStyle, weight;
+        uint8_t style;
+    };
+    const Case cases[] = {{1, 1, 7}, {1, 2, 1}, {1, 3, 2}, {0, 3, 2},
+                          {0, 2, 1}, {2, 2, 3}, {2, 1, 3}, {2, 3, 8}};
+    for (const Case& c : cases)
+        EXPECT_EQ(BorderStyle(c.lineStyle, c.weight), c.style) << c.lineStyle << "/" << c.weight;
+}
+
+TEST(XlsBook, MergesShowTheOneValueInsideAndBoxesKeepTheirEdges) {
+    QTemporaryDir dir;
+    Book book;
+    Sheet& s = book.AddSheet(u"S"_s);
+    s.SetText(1, 5, u"〒100"_s);  // F2 under E2:F2
+    CellFormat right;
+    right.hAlign = HAlign::Right;
+    s.Format({1, 5, 1, 5}, right);
+    s.Merge({1, 4, 1, 5});
+    s.SetText(2, 4, u"左"_s);  // E3:F3 shows its top-left
+    s.SetText(2, 5, u"右"_s);
+    s.Merge({2, 4, 2, 5});
+    s.SetText(3, 4, u"a"_s);  // two values below an empty top-left: empty
+    s.SetText(3, 5, u"b"_s);
+    s.Merge({3, 3, 3, 5});
+    s.BorderAround({5, 1, 6, 3}, BorderStyle(1, 2));
+    CellFormat spread;
+    spread.hAlign = HAlign::Distributed;
+    s.Format({7, 1, 7, 1}, spread);
+    s.SetText(7, 1, u"税抜金額"_s);
+    s.SetDefaultFontSize(11);
+    EXPECT_THROW(s.Merge({0, 5, 1, 5}), AppError);
+    EXPECT_THROW(s.Merge({3, 5, 3, 7}), AppError);
+    s.Merge({3, 6, 3, 7});  // beside, not over
+    const QString f = dir.filePath(u"m.xlsx"_s);
+    book.Save(f);
+    const test::XlsxSheet r = test::ReadXlsx(f)->at(0);
+    EXPECT_EQ(r.text(u"E2"_s), u"〒100"_s);
+    EXPECT_EQ(r.at(u"E2"_s)->hAlign, u"right"_s);
+    EXPECT_EQ(r.text(u"F2"_s), u"〒100"_s);
+    EXPECT_EQ(r.text(u"E3"_s), u"左"_s);
+    EXPECT_EQ(r.text(u"D4"_s), QString());
+    EXPECT_EQ(r.at(u"B6"_s)->borderTop, u"thin"_s);
+    EXPECT_EQ(r.at(u"B6"_s)->borderLeft, u"thin"_s);
+    EXPECT_EQ(r.at(u"C6"_s)->borderLeft, QString());
+    EXPECT_EQ(r.at(u"D7"_s)->borderRight, u"thin"_s);
+    EXPECT_EQ(r.at(u"D7"_s)->borderBottom, u"thin"_s);
+    EXPECT_EQ(r.at(u"C7"_s)->borderTop, QString());
+    EXPECT_EQ(r.at(u"B8"_s)->hAlign, u"distributed"_s);
+    EXPECT_EQ(r.at(u"B8"_s)->fontSize, 11);
+}
+
+TEST(XlsBook, SaveRefusesMoreBreaksThanTheFileHolds) {
+    QTemporaryDir dir;
+    Book book;
+    Sheet& s = book.AddSheet(u"S"_s);
+    for (int i = 1; i <= kMaxBreaks + 1; ++i) s.AddRowBreak(i * 2);
+    const QString f = dir.filePath(u"b.xlsx"_s);
+    EXPECT_THROW(book.Save(f), AppError);
+    EXPECT_FALSE(QFile::exists(f));
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+}

@@ -38,7 +38,82 @@ QString builtInFormat(int id) {
     return it == k.end() ? u"#%1"_s.arg(id) : it->second;
 }
 
+struct Style {
+    QString numberFormat;
+    double fontSize = 0;
+    QString hAlign, vAlign;
+    QString left, right, top, bottom;
+};
+
+QString attr(const QXmlStreamReader& x, const char16_t* name) {
+    return x.attributes().value(QString::fromUtf16(name)).toString();
+}
+
+// The part a relationship of part `from` points to, as a path inside the zip.
+QString relTarget(unzFile zip, const QString& from, const QString& id) {
+    const qsizetype slash = from.lastIndexOf(u'/');
+    const QString dir = from.left(slash);
+    const QString rels = dir + u"/_rels/"_s + from.mid(slash + 1) + u".rels"_s;
+    auto xml = entry(zip, rels.toUtf8().constData());
+    if (!xml) return {};
+    QXmlStreamReader x(*xml);
+    while (!x.atEnd()) {
+        x.readNext();
+        if (x.isStartElement() && x.name() == u"Relationship" && attr(x, u"Id") == id) {
+            QStringList parts = dir.split(u'/');
+            for (const QString& p : attr(x, u"Target").split(u'/')) {
+                if (p == u"..")
+                    parts.removeLast();
+                else
+                    parts << p;
+            }
+            return parts.join(u'/');
+        }
+    }
+    return {};
+}
+
+std::vector<XlsxPicture> pictures(unzFile zip, const QString& drawing) {
+    std::vector<XlsxPicture> out;
+    auto xml = entry(zip, drawing.toUtf8().constData());
+    if (!xml) return out;
+    QXmlStreamReader x(*xml);
+    XlsxPicture p;
+    bool inFrom = false, inPic = false;
+    while (!x.atEnd()) {
+        x.readNext();
+        if (x.isStartElement()) {
+            if (x.name() == u"from") inFrom = true;
+            else if (x.name() == u"col" && inFrom) p.col = x.readElementText().toInt();
+            else if (x.name() == u"row" && inFrom) p.row = x.readElementText().toInt();
+            else if (x.name() == u"pic") inPic = true;
+            else if (x.name() == u"ext" && inPic && x.attributes().hasAttribute(u"cx"_s))
+                p.cx = attr(x, u"cx").toLongLong(), p.cy = attr(x, u"cy").toLongLong();
+        } else if (x.isEndElement()) {
+            if (x.name() == u"from") {
+                inFrom = false;
+            } else if (x.name() == u"pic") {
+                inPic = false;
+                out.push_back(p);
+                p = {};
+            }
+        }
+    }
+    return out;
+}
+
 }  // namespace
+
+const XlsxCell* XlsxSheet::at(const QString& ref) const {
+    const auto [r, c] = cellRef(ref);
+    return at(r, c);
+}
+
+QString XlsxSheet::text(const QString& ref) const {
+    const XlsxCell* c = at(ref);
+    if (!c) return {};
+    return c->isNumber ? QString::number(c->number, 'g', 15) : c->text;
+}
 
 std::optional<std::vector<XlsxSheet>> ReadXlsx(const QString& fileName) {
     unzFile zip = unzOpen64(QFile::encodeName(fileName).constData());
@@ -64,22 +139,50 @@ std::optional<std::vector<XlsxSheet>> ReadXlsx(const QString& fileName) {
         }
     }
     std::map<int, QString> numFmts;
-    std::vector<QString> xfFormats;
+    std::vector<double> fonts;
+    std::vector<Style> borders;
+    std::vector<Style> xfs;
     if (auto styles = entry(zip, "xl/styles.xml")) {
         QXmlStreamReader x(*styles);
-        bool inXfs = false;
+        QString section;
         while (!x.atEnd()) {
             x.readNext();
-            if (x.isStartElement() && x.name() == u"numFmt")
-                numFmts[x.attributes().value(u"numFmtId"_s).toInt()] =
-                    x.attributes().value(u"formatCode"_s).toString();
-            else if (x.isStartElement() && x.name() == u"cellXfs")
-                inXfs = true;
-            else if (x.isEndElement() && x.name() == u"cellXfs")
-                inXfs = false;
-            else if (inXfs && x.isStartElement() && x.name() == u"xf") {
-                const int id = x.attributes().value(u"numFmtId"_s).toInt();
-                xfFormats.push_back(numFmts.count(id) ? numFmts[id] : builtInFormat(id));
+            if (x.isEndElement() &&
+                (x.name() == u"cellXfs" || x.name() == u"fonts" || x.name() == u"borders" ||
+                 x.name() == u"cellStyleXfs"))
+                section.clear();
+            if (!x.isStartElement()) continue;
+            const auto n = x.name();
+            if (n == u"cellXfs" || n == u"fonts" || n == u"borders" || n == u"cellStyleXfs") {
+                section = n.toString();
+            } else if (n == u"numFmt") {
+                numFmts[attr(x, u"numFmtId").toInt()] = attr(x, u"formatCode");
+            } else if (section == u"fonts" && n == u"font") {
+                fonts.push_back(11);
+            } else if (section == u"fonts" && n == u"sz" && !fonts.empty()) {
+                fonts.back() = attr(x, u"val").toDouble();
+            } else if (section == u"borders" && n == u"border") {
+                borders.emplace_back();
+            } else if (section == u"borders" && !borders.empty() &&
+                       (n == u"left" || n == u"right" || n == u"top" || n == u"bottom")) {
+                Style& b = borders.back();
+                (n == u"left" ? b.left : n == u"right" ? b.right : n == u"top" ? b.top : b.bottom) =
+                    attr(x, u"style");
+            } else if (section == u"cellXfs" && n == u"xf") {
+                Style st;
+                const int id = attr(x, u"numFmtId").toInt();
+                st.numberFormat = numFmts.count(id) ? numFmts[id] : builtInFormat(id);
+                const int font = attr(x, u"fontId").toInt();
+                st.fontSize = size_t(font) < fonts.size() ? fonts[size_t(font)] : 11;
+                const int border = attr(x, u"borderId").toInt();
+                if (size_t(border) < borders.size()) {
+                    const Style& b = borders[size_t(border)];
+                    st.left = b.left, st.right = b.right, st.top = b.top, st.bottom = b.bottom;
+                }
+                xfs.push_back(st);
+            } else if (section == u"cellXfs" && n == u"alignment" && !xfs.empty()) {
+                xfs.back().hAlign = attr(x, u"horizontal");
+                xfs.back().vAlign = attr(x, u"vertical");
             }
         }
     }
@@ -107,7 +210,7 @@ std::optional<std::vector<XlsxSheet>> ReadXlsx(const QString& fileName) {
         std::pair<int, int> pos;
         XlsxCell cell;
         QString type;
-        bool inCell = false;
+        bool inCell = false, inColBreaks = false;
         while (!x.atEnd()) {
             x.readNext();
             if (!x.isStartElement() && !(x.isEndElement() && x.name() == u"c")) continue;
@@ -123,8 +226,20 @@ std::optional<std::vector<XlsxSheet>> ReadXlsx(const QString& fileName) {
                 cell = {};
                 type = a.value(u"t"_s).toString();
                 const int xf = a.value(u"s"_s).toInt();
-                cell.numberFormat =
-                    size_t(xf) < xfFormats.size() ? xfFormats[size_t(xf)] : u"General"_s;
+                if (size_t(xf) < xfs.size()) {
+                    const Style& st = xfs[size_t(xf)];
+                    cell.numberFormat = st.numberFormat;
+                    cell.fontSize = st.fontSize;
+                    cell.hAlign = st.hAlign;
+                    cell.vAlign = st.vAlign;
+                    cell.borderLeft = st.left;
+                    cell.borderRight = st.right;
+                    cell.borderTop = st.top;
+                    cell.borderBottom = st.bottom;
+                } else {
+                    cell.numberFormat = u"General"_s;
+                    cell.fontSize = 11;
+                }
             } else if (x.name() == u"v" && inCell) {
                 const QString v = x.readElementText();
                 if (type == u"s")
@@ -141,10 +256,58 @@ std::optional<std::vector<XlsxSheet>> ReadXlsx(const QString& fileName) {
                 s.columnWidths[a.value(u"min"_s).toInt() - 1] = a.value(u"width"_s).toDouble();
             } else if (x.name() == u"sheetProtection") {
                 s.protectedSheet = true;
+            } else if (x.name() == u"row" && a.hasAttribute(u"ht"_s)) {
+                s.rowHeights[a.value(u"r"_s).toInt() - 1] = a.value(u"ht"_s).toDouble();
+            } else if (x.name() == u"brk" && !inColBreaks) {
+                s.pageStarts.push_back(a.value(u"id"_s).toInt() + 1);
+            } else if (x.name() == u"colBreaks") {
+                inColBreaks = true;
+            } else if (x.name() == u"pageMargins") {
+                s.marginLeft = a.value(u"left"_s).toDouble();
+                s.marginRight = a.value(u"right"_s).toDouble();
+                s.marginTop = a.value(u"top"_s).toDouble();
+                s.marginBottom = a.value(u"bottom"_s).toDouble();
+            } else if (x.name() == u"pageSetup") {
+                s.paperSize = a.value(u"paperSize"_s).toInt();
+                s.orientation = a.value(u"orientation"_s).toString();
+                if (a.hasAttribute(u"scale"_s)) s.scale = a.value(u"scale"_s).toInt();
+            } else if (x.name() == u"drawing") {
+                const QString target =
+                    relTarget(zip, QString::fromLatin1(path), a.value(u"r:id"_s).toString());
+                if (!target.isEmpty()) s.pictures = pictures(zip, target);
             }
         }
     }
     return sheets;
+}
+
+std::optional<QStringList> PartsNotXml(const QString& fileName) {
+    unzFile zip = unzOpen64(QFile::encodeName(fileName).constData());
+    if (!zip) return std::nullopt;
+    struct Closer {
+        unzFile z;
+        ~Closer() { unzClose(z); }
+    } closer{zip};
+    QStringList bad;
+    for (int r = unzGoToFirstFile(zip); r == UNZ_OK; r = unzGoToNextFile(zip)) {
+        char name[512];
+        unz_file_info info;
+        if (unzGetCurrentFileInfo(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK)
+            return std::nullopt;
+        const QString part = QString::fromUtf8(name);
+        if (part.startsWith(u"xl/media/"_s)) continue;
+        auto bytes = entry(zip, name);
+        if (!bytes) {
+            bad << part;
+            continue;
+        }
+        QXmlStreamReader x(*bytes);
+        while (!x.atEnd()) x.readNext();
+        if (x.hasError()) bad << part;
+        // entry() located the part by name; the walk goes on from it.
+        unzLocateFile(zip, name, 0);
+    }
+    return bad;
 }
 
 }  // namespace qe::test

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "data/ZaiGridView.h"
+
 namespace qe {
 
 namespace db {
@@ -58,6 +60,9 @@ class IEstimateContext {
     // the cover page shows them (by default: TblKen().Refresh()). The engine reads the tax
     // rate fZRitsu and the tax rounding fZHasu from the current row of TblKen().
     virtual void RefreshHeader();
+
+    // The material-summary grid as the window shows it; empty without one.
+    virtual ZaiGridView ZaiGridShown() const { return {}; }
 
     // ---- Construction-item tree ----
     // The top node of the window's tree; nullptr when it has none.

@@ -210,7 +210,7 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     // summary page is shown.
     void MnExp3Click();
     // The summary grid as shown: its rows that hold anything, and its column widths.
-    qe::ZaiGridView ZaiGridShown() const;
+    qe::ZaiGridView ZaiGridShown() const override;
 
     // ---- Line grid (QE50Mis_Grid.cpp) ----
     // Rebuilds the grid's columns from the layout rows of the pattern; false when there are

@@ -63,4 +63,34 @@ QString eraYearText(const QDate& date) {
     return QString::number(eraYear(date));
 }
 
+QString FormatDatePattern(QStringView pattern, const QDate& date) {
+    QString out;
+    auto run = [&](qsizetype i) {
+        qsizetype n = 1;
+        while (i + n < pattern.size() && pattern[i + n].toLower() == pattern[i].toLower()) ++n;
+        return n;
+    };
+    auto two = [](int v) { return QString::number(v).rightJustified(2, u'0'); };
+    for (qsizetype i = 0; i < pattern.size();) {
+        const QChar c = pattern[i].toLower();
+        const qsizetype n = run(i);
+        if (c == u'y') {
+            out += n >= 3 ? QString::number(date.year()).rightJustified(4, u'0')
+                          : two(date.year() % 100);
+        } else if (c == u'e') {
+            out += n >= 2 ? two(eraYear(date)) : eraYearText(date);
+        } else if (c == u'g') {
+            out += eraNameText(date);
+        } else if (c == u'm') {
+            out += n >= 2 ? two(date.month()) : QString::number(date.month());
+        } else if (c == u'd') {
+            out += n >= 2 ? two(date.day()) : QString::number(date.day());
+        } else {
+            out += pattern.mid(i, n);
+        }
+        i += n;
+    }
+    return out;
+}
+
 }  // namespace qe

@@ -33,4 +33,9 @@ QString eraNameText(const QDate& date);
 // "e": the year in the era without leading zeros.
 QString eraYearText(const QDate& date);
 
+// A date written by a pattern of the reports: "yyyy" four-digit year, "yy" two digits, "ee"
+// era year in two digits, "e" without leading zeros, "ggg" (or "gg", "g") the era name, "mm"
+// and "dd" two digits, "m" and "d" without; any other character is copied.
+QString FormatDatePattern(QStringView pattern, const QDate& date);
+
 }  // namespace qe

@@ -54,6 +54,15 @@ void PrintCanvas::drawText(const QRect& clip, int x, int y, const QString& text)
     doDrawText(clip, x, y, YenText(text));
 }
 
+void PrintCanvas::drawTextInFrame(const QRect& frame, int flags, const QString& text) {
+    doDrawTextInFrame(frame, flags, YenText(text));
+}
+
+QSize PrintCanvas::textSizeInFrame(const QRect& frame, int flags, const QString& text) const {
+    const QFontMetrics fm(mFont);
+    return fm.boundingRect(frame, flags, YenText(text)).size();
+}
+
 QSize PrintCanvas::textSize(const QString& text) const {
     const QFontMetrics fm(mFont);
     const QString shown = YenText(text);

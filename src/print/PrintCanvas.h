@@ -60,8 +60,29 @@ class PrintCanvas {
 
     // Text with its top-left corner at (x, y), clipped to clip; "\" becomes "¥".
     void drawText(const QRect& clip, int x, int y, const QString& text);
+    // Text laid out in a frame: flags are Qt::AlignLeft, AlignRight or AlignHCenter with
+    // Qt::AlignTop, and Qt::TextWordWrap to break at word ends; line breaks always break.
+    // Clipped to the frame.
+    void drawTextInFrame(const QRect& frame, int flags, const QString& text);
     // Width and height of the text in the current font and character extra, in device dots.
     virtual QSize textSize(const QString& text) const;
+    // The size the text takes when laid out in the frame with those flags (its lines may be
+    // wider than the frame when a word does not fit).
+    virtual QSize textSizeInFrame(const QRect& frame, int flags, const QString& text) const;
+
+    // Every drawing until clearClip stays inside rect (a report clips each detail row).
+    void setClip(const QRect& rect) {
+        mClip = rect;
+        clipChanged();
+    }
+    void clearClip() {
+        mClip = QRect();
+        clipChanged();
+    }
+    const QRect& clip() const { return mClip; }  // null: none
+
+    // The job was cancelled: no more pages are fed; drawing goes on unseen.
+    bool aborted() const { return mAborted; }
 
     virtual void drawLine(QPoint from, QPoint to) = 0;
     virtual void drawRect(const QRect& rect) = 0;  // outline with the pen, fill with the brush
@@ -75,6 +96,9 @@ class PrintCanvas {
 
   protected:
     virtual void doDrawText(const QRect& clip, int x, int y, const QString& text) = 0;
+    virtual void doDrawTextInFrame(const QRect& frame, int flags, const QString& text) = 0;
+    void setAborted() { mAborted = true; }
+    virtual void clipChanged() {}
 
   private:
     QFont mFont;
@@ -82,6 +106,8 @@ class PrintCanvas {
     QBrush mBrush{Qt::white};
     QColor mTextColor{Qt::black};
     int mCharExtra = 0;
+    bool mAborted = false;
+    QRect mClip;
 };
 
 }  // namespace qe

@@ -1,5 +1,6 @@
 #include "print/PrintDevices.h"
 
+#include <QBuffer>
 #include <QFontMetrics>
 #include <QPdfWriter>
 #include <QPrinter>
@@ -21,12 +22,36 @@ QSize PainterCanvas::textSize(const QString& text) const {
 void PainterCanvas::doDrawText(const QRect& clip, int x, int y, const QString& text) {
     if (!mPainter.isActive()) return;
     mPainter.save();
-    mPainter.setClipRect(clip);
+    mPainter.setClipRect(clip, this->clip().isNull() ? Qt::ReplaceClip : Qt::IntersectClip);
     mPainter.setFont(deviceFont());
     mPainter.setPen(textColor());
     const QFontMetrics fm(mPainter.font(), mPainter.device());
     mPainter.drawText(QPoint(x, y + fm.ascent()), text);
     mPainter.restore();
+}
+
+QSize PainterCanvas::textSizeInFrame(const QRect& frame, int flags, const QString& text) const {
+    if (!mPainter.isActive()) return PrintCanvas::textSizeInFrame(frame, flags, text);
+    const QFontMetrics fm(deviceFont(), mPainter.device());
+    return fm.boundingRect(frame, flags, YenText(text)).size();
+}
+
+void PainterCanvas::doDrawTextInFrame(const QRect& frame, int flags, const QString& text) {
+    if (!mPainter.isActive()) return;
+    mPainter.save();
+    mPainter.setClipRect(frame, clip().isNull() ? Qt::ReplaceClip : Qt::IntersectClip);
+    mPainter.setFont(deviceFont());
+    mPainter.setPen(textColor());
+    mPainter.drawText(frame, flags, text);
+    mPainter.restore();
+}
+
+void PainterCanvas::clipChanged() {
+    if (!mPainter.isActive()) return;
+    if (clip().isNull())
+        mPainter.setClipping(false);
+    else
+        mPainter.setClipRect(clip());
 }
 
 void PainterCanvas::drawLine(QPoint from, QPoint to) {
@@ -86,7 +111,7 @@ PrinterCanvas::~PrinterCanvas() {
 }
 
 bool PrinterCanvas::newPage() {
-    return mPainter.isActive() && mPrinter.newPage();
+    return mPainter.isActive() && !aborted() && mPrinter.newPage();
 }
 
 bool PrinterCanvas::finish() {
@@ -96,6 +121,7 @@ bool PrinterCanvas::finish() {
 }
 
 void PrinterCanvas::abort() {
+    setAborted();
     if (!mPainter.isActive()) return;
     mPrinter.abort();
     mPainter.end();
@@ -103,7 +129,9 @@ void PrinterCanvas::abort() {
 
 // ---- Pictures ----
 
-PictureCanvas::PictureCanvas(const DeviceValues& device) : PainterCanvas(device) {
+PictureCanvas::PictureCanvas(const DeviceValues& device, const QString& spoolFileName)
+    : PainterCanvas(device), mSpool(spoolFileName) {
+    if (!mSpool.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
     begin();
 }
 
@@ -118,19 +146,47 @@ void PictureCanvas::begin() {
     mPainter.begin(&mCurrent);
 }
 
+bool PictureCanvas::appendPage() {
+    mPainter.end();
+    const qint64 at = mSpool.size();
+    mMetaPos.append(QString::number(at));
+    // A picture that fails to go whole into the spool fails the run: the preview would show
+    // a page that is not there.
+    if (!mSpool.seek(at) || !mCurrent.save(&mSpool) || !mSpool.flush()) mFailed = true;
+    return !mFailed;
+}
+
 bool PictureCanvas::newPage() {
     if (!mPainter.isActive()) return false;
-    mPainter.end();
-    mPages.append(mCurrent);
+    if (!appendPage()) return false;
     begin();
     return true;
 }
 
 bool PictureCanvas::finish() {
     if (!mPainter.isActive()) return false;
-    mPainter.end();
-    mPages.append(mCurrent);
-    return true;
+    const bool ok = appendPage();
+    mSpool.close();
+    return ok;
+}
+
+QPicture PictureCanvas::ReadSpoolPage(const QString& spoolFileName, const QStringList& metaPos,
+                                      int k) {
+    if (k < 0 || k >= metaPos.size()) return QPicture();
+    QFile f(spoolFileName);
+    if (!f.open(QIODevice::ReadOnly)) return QPicture();
+    bool ok = false, okEnd = true;
+    const qint64 from = metaPos[k].toLongLong(&ok);
+    const qint64 to = k + 1 < metaPos.size() ? metaPos[k + 1].toLongLong(&okEnd) : f.size();
+    if (!ok || !okEnd || from < 0 || to < from || to > f.size() || !f.seek(from)) return QPicture();
+    // QPicture::load reads to the device's end and would fail on a page followed by others.
+    QByteArray bytes = f.read(to - from);
+    if (bytes.size() != to - from) return QPicture();
+    QBuffer span(&bytes);
+    span.open(QIODevice::ReadOnly);
+    QPicture picture;
+    if (!picture.load(&span)) return QPicture();
+    return picture;
 }
 
 // ---- PDF ----

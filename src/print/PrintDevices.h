@@ -6,7 +6,9 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPicture>
+#include <QFile>
 #include <QSaveFile>
+#include <QStringList>
 #include <memory>
 
 #include "print/PrintCanvas.h"
@@ -20,6 +22,7 @@ class PainterCanvas : public PrintCanvas {
   public:
     DeviceValues device() const override { return mDevice; }
     QSize textSize(const QString& text) const override;
+    QSize textSizeInFrame(const QRect& frame, int flags, const QString& text) const override;
     void drawLine(QPoint from, QPoint to) override;
     void drawRect(const QRect& rect) override;
     void fillRect(const QRect& rect) override;
@@ -29,6 +32,8 @@ class PainterCanvas : public PrintCanvas {
   protected:
     explicit PainterCanvas(const DeviceValues& device) : mDevice(device.normalised()) {}
     void doDrawText(const QRect& clip, int x, int y, const QString& text) override;
+    void doDrawTextInFrame(const QRect& frame, int flags, const QString& text) override;
+    void clipChanged() override;
     QFont deviceFont() const;
 
     QPainter mPainter;
@@ -44,7 +49,7 @@ class PrinterCanvas : public PainterCanvas {
     bool isActive() const { return mPainter.isActive(); }
     bool newPage() override;
     bool finish() override;
-    // Cancels the job; nothing more is printed.
+    // Cancels the job; nothing more is printed (aborted() turns true).
     void abort();
 
     static DeviceValues deviceOf(QPrinter& printer);
@@ -53,21 +58,32 @@ class PrinterCanvas : public PainterCanvas {
     QPrinter& mPrinter;
 };
 
-// The pages of a preview or image-file run, each recorded as one picture in the dots of the
-// device it stands for (normally the printer that would print it).
+// The pages of a preview run, each recorded as one picture in the dots of the device it
+// stands for (normally the printer that would print it) and appended to the spool file as it
+// is finished; MetaPos holds the offset at which each page begins, as decimal text.
 class PictureCanvas : public PainterCanvas {
   public:
-    explicit PictureCanvas(const DeviceValues& device);
+    // The spool is created anew; isActive() is false when it cannot be.
+    PictureCanvas(const DeviceValues& device, const QString& spoolFileName);
     ~PictureCanvas() override;
+    bool isActive() const { return mPainter.isActive(); }
     bool newPage() override;
     bool finish() override;
-    // Every finished page; the page being drawn is added by newPage or finish.
-    const QList<QPicture>& pages() const { return mPages; }
+    const QStringList& MetaPos() const { return mMetaPos; }
+    QString spoolFileName() const { return mSpool.fileName(); }
+
+    // Page k (from 0) of a spool: the bytes from its offset to the next one (or the end).
+    // A null picture when the span is not in the file or does not hold a picture.
+    static QPicture ReadSpoolPage(const QString& spoolFileName, const QStringList& metaPos,
+                                  int k);
 
   private:
     void begin();
-    QList<QPicture> mPages;
+    bool appendPage();
+    QFile mSpool;
+    QStringList mMetaPos;
     QPicture mCurrent;
+    bool mFailed = false;
 };
 
 // The image file: one PDF page per report page, written to a temporary file that replaces

@@ -59,6 +59,8 @@ class TQELabelEx {
     int16_t KouNo = 0;
     bool Selected = false;
     bool Transparent = true;
+    // The design alignment of an item-name label (code 026), which the reports restore per row.
+    int Tag = 0;
 
     // The caption as shown: a numeric caption gets thousands separators (ShowKanma, more than
     // three characters) and a leading "\" (ShowYen); any other caption is shown unchanged.

@@ -4,7 +4,6 @@
 #include <limits>
 
 #include "data/Globals.h"
-#include "data/IEstimateContext.h"
 #include "db/Table.h"
 #include "platform/FloatFormat.h"
 #include "print/QELabelEx.h"
@@ -94,18 +93,6 @@ void SetValueLabel(IReportLabels& form, int bandPage, int code, Currency value, 
 
 namespace {
 
-// A value of the current line: the numeric text fields are read as numbers, anything that is
-// not one as 0.
-Currency lineValue(db::Table& t, const QString& field) {
-    db::Field* f = t.FindField(field);
-    if (!f || f->IsNull()) return {};
-    if (f->DataType() == db::FieldType::Alpha || f->DataType() == db::FieldType::Memo)
-        return CommaStrToCurr(f->AsString());
-    const double d = f->AsFloat();
-    if (!std::isfinite(d) || std::fabs(d) >= 9.2e14) return {};
-    return Currency::fromDouble(d);
-}
-
 QString trimLeft(const QString& s) {
     qsizetype i = 0;
     while (i < s.size() && s[i].unicode() <= 0x20) ++i;
@@ -114,17 +101,28 @@ QString trimLeft(const QString& s) {
 
 }  // namespace
 
+Currency LineFieldValue(db::Table& t, const QString& field) {
+    db::Field* f = t.FindField(field);
+    if (!f || f->IsNull()) return {};
+    if (f->DataType() == db::FieldType::Alpha || f->DataType() == db::FieldType::Memo)
+        return CommaStrToCurr(f->AsString());
+    if (f->DataType() == db::FieldType::Money) return f->AsCurrency();
+    const double d = f->AsFloat();
+    if (!std::isfinite(d) || std::fabs(d) >= 9.2e14) return {};
+    return Currency::fromDouble(d);
+}
+
 void SetQuantityLabel(IReportLabels& form, int bandPage, int code, bool splitMode, int freeDecimals,
                       int16_t skipZero) {
     Currency value;
-    if (IEstimateContext* est = CurrentEstimate()) {
-        db::Table& mei = est->TblMei();
+    if (db::Table* line = form.LineCursor(); line && line->Active()) {
+        db::Table& mei = *line;
         if (code == 27)
-            value = lineValue(mei, u"fMSu"_s);
+            value = LineFieldValue(mei, u"fMSu"_s);
         else if (code == 45)
-            value = lineValue(mei, u"fGSu"_s);
+            value = LineFieldValue(mei, u"fGSu"_s);
         else if (code == 69)
-            value = lineValue(mei, u"fMSu"_s) - lineValue(mei, u"fGSu"_s);
+            value = LineFieldValue(mei, u"fMSu"_s) - LineFieldValue(mei, u"fGSu"_s);
     }
     if (skipZero == 1 && value.raw() == 0) return;
     SetValueLabel(form, bandPage, code, value, splitMode, gSuSyo, freeDecimals, skipZero);
@@ -132,13 +130,13 @@ void SetQuantityLabel(IReportLabels& form, int bandPage, int code, bool splitMod
 
 void SetPriceLabel(IReportLabels& form, int bandPage, int code, bool splitMode, int taxMode,
                    int freeDecimals, int suppressRule, int16_t skipZero) {
-    IEstimateContext* est = CurrentEstimate();
+    db::Table* line = form.LineCursor();
     Currency value;
     Currency su, gsu;
     QString unit;
-    if (est) {
-        db::Table& mei = est->TblMei();
-        auto v = [&](const char16_t* f) { return lineValue(mei, QString::fromUtf16(f)); };
+    if (line && line->Active()) {
+        db::Table& mei = *line;
+        auto v = [&](const char16_t* f) { return LineFieldValue(mei, QString::fromUtf16(f)); };
         switch (code) {
             case 29:
                 value = taxMode == 3 ? v(u"fSouTan") : v(u"fMTan");

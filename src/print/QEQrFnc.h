@@ -10,6 +10,15 @@
 namespace qe {
 
 class TQELabelEx;
+class TQEShapeEx;
+class TQEImageEx;
+class TQELineGridEx;
+class TQEMeisaiGridEx;
+class TFrmQr0;
+class PrintCanvas;
+namespace db {
+class Table;
+}
 
 // Halves away from zero. NaN gives 0; values beyond the 32-bit range saturate.
 int32_t RoundOff(double x);
@@ -21,13 +30,19 @@ int32_t TenthMmToDotY(int dpiY, double v);
 bool IsKanmaCode(int code);
 bool IsYenCode(int code);
 
-// What the value writers need of a report form: its name and its data labels by name.
+// What the value writers need of a report form: its name, its data labels by name and the
+// line it stands on (a report walks the data module's lines, never the window's cursor).
 class IReportLabels {
   public:
     virtual ~IReportLabels() = default;
     virtual QString Name() const = 0;                        // "FrmQr1" ...
     virtual TQELabelEx* FindLabel(const QString& name) = 0;  // nullptr when missing
+    virtual db::Table* LineCursor() = 0;                     // nullptr: no line
 };
+
+// A field of a row as currency: numeric texts ("1,234.5") and numbers alike; a missing, null,
+// non-numeric or outsized value is 0.
+Currency LineFieldValue(db::Table& t, const QString& field);
 
 // "KPr" + (bandPage * 1000 + code): band digit * 10 + page digit, then the code.
 QString DataLabelName(int bandPage, int code);
@@ -35,14 +50,58 @@ QString DataLabelName(int bandPage, int code);
 // The label writers expect the main label to exist; a missing companion is skipped.
 void SetValueLabel(IReportLabels& form, int bandPage, int code, Currency value, bool splitMode,
                    int decimals, int freeDecimals, int16_t skipZero);
-// The quantity of the current line of the open estimate (027 fMSu, 045 fGSu, 069 fMSu - fGSu)
+// The quantity of the form's current line (027 fMSu, 045 fGSu, 069 fMSu - fGSu)
 // with the quantity decimals of the settings.
 void SetQuantityLabel(IReportLabels& form, int bandPage, int code, bool splitMode, int freeDecimals,
                       int16_t skipZero);
-// The price of the current line (029 fMTan or, with tax mode 3, fSouTan; 046 fMGen; 051 fMasTan;
+// The price of the form's current line (029 fMTan or, with tax mode 3, fSouTan; 046 fMGen; 051 fMasTan;
 // 052 fMasGen; 071, 094, 095 differences; 325 fTeiTan) with the unit-price decimals, unless
 // the suppress rule leaves the price of a line of quantity 1 (and unit "式") out.
 void SetPriceLabel(IReportLabels& form, int bandPage, int code, bool splitMode, int taxMode,
                    int freeDecimals, int suppressRule, int16_t skipZero);
+
+// ---- Estimate-wide codes ----
+
+// Writes the labels "KPr" + band + page digit (1 to 7) + code of every estimate-wide code:
+// header, customer, amounts and tax, own company, memo pages, print date. ZeroBlank is the
+// layout's rKin0; band 1 head, 3 foot (2 for the estimate list).
+void SetHeadLabels(TFrmQr0& Owner, int RepKind, int ZeroBlank, bool PrintDate, int Band);
+
+// ---- Component printers ----
+// X and Y place the band's origin: 0.1 mm added to the component's Size (OffsetMode 0), or
+// device dots added after conversion (OffsetMode 1; labels only). A cancelled form (Tag set)
+// draws nothing.
+
+// Widens a thin pen on a fine device: widths 1, 2, 3 become dpi div 90, 60, 40 at 180 dpi
+// and above.
+void ScalePenWidth(TFrmQr0& owner, PrintCanvas& canvas, bool Horizontal);
+void PrintLabelEx(TFrmQr0& owner, PrintCanvas& canvas, const TQELabelEx& label, int OffsetMode,
+                  int Y, int X);
+// A label of a detail row: Colour (clNone: the label's own) and Bold from the band's rules,
+// Scale fits item names into their frames; item names and remarks that do not fit go to the
+// print-overflow table.
+void PrintMeisaiLabel(TFrmQr0& owner, PrintCanvas& canvas, const TQELabelEx& label,
+                      int32_t Colour, bool Bold, bool Scale, int OffsetMode, int Y, int X);
+// The largest size (at least 3 points) at which the one-line text fits the label's width on
+// the reference device; "B" labels keep the reference's current size.
+int FitFontToWidth(TFrmQr0& owner, const QString& text, const TQELabelEx& label, int fontStyle);
+// The largest size (at least 1 point) at which the laid-out text fits the label's frame; the
+// canvas takes it.
+int FitFontToRect(TFrmQr0& owner, PrintCanvas& canvas, const QString& text,
+                  const TQELabelEx& label);
+bool TextExceedsFrame(TFrmQr0& owner, const QString& text, const TQELabelEx& label,
+                      int fontSize, int fontStyle);
+void PrintShapeEx(TFrmQr0& owner, PrintCanvas& canvas, const TQEShapeEx& shape, int Y, int X);
+void PrintImageEx(TFrmQr0& owner, PrintCanvas& canvas, const TQEImageEx& image, int Y, int X);
+void PrintLineGridEx(TFrmQr0& owner, PrintCanvas& canvas, const TQELineGridEx& grid, bool Fill,
+                     int Y, int X);
+void PrintMeisaiGridEx(TFrmQr0& owner, PrintCanvas& canvas, const TQEMeisaiGridEx& grid,
+                       bool Fill, int Y, int X);
+void PrintMeisaiGridPage(TFrmQr0& owner, PrintCanvas& canvas, const TQEMeisaiGridEx& grid,
+                         bool Fill, int Y, int X);
+void FillLineGridBack(TFrmQr0& owner, PrintCanvas& canvas, const TQELineGridEx& grid,
+                      int BandTop, int Y, int X);
+void FillMeisaiGridBack(TFrmQr0& owner, PrintCanvas& canvas, const TQEMeisaiGridEx& grid,
+                        int BandTop, int Y, int X);
 
 }  // namespace qe

@@ -26,6 +26,7 @@ DrawnItem RecordingCanvas::item(DrawnItem::Kind kind) const {
     d.penStyle = pen().style();
     d.brushColor = brush().color();
     d.brushStyle = brush().style();
+    d.clip = clip();
     return d;
 }
 
@@ -34,6 +35,16 @@ void RecordingCanvas::doDrawText(const QRect& clip, int x, int y, const QString&
     d.rect = clip;
     d.from = QPoint(x, y);
     d.text = text;
+    mItems.append(d);
+}
+
+void RecordingCanvas::doDrawTextInFrame(const QRect& frame, int flags, const QString& text) {
+    DrawnItem d = item(DrawnItem::Text);
+    d.rect = frame;
+    d.from = frame.topLeft();
+    d.text = text;
+    d.inFrame = true;
+    d.flags = flags;
     mItems.append(d);
 }
 

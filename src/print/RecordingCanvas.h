@@ -25,6 +25,9 @@ struct DrawnItem {
     QColor brushColor;
     Qt::BrushStyle brushStyle = Qt::SolidPattern;
     QSize imageSize;
+    QRect clip;            // the canvas clip when drawn; null: none
+    bool inFrame = false;  // text laid out in rect with flags (else put at from)
+    int flags = 0;
 };
 
 class RecordingCanvas : public PrintCanvas {
@@ -42,6 +45,8 @@ class RecordingCanvas : public PrintCanvas {
     void drawImage(const QRect& target, const QImage& image) override;
     bool newPage() override;
     bool finish() override;
+    // Cancels the job as a printer's abort does.
+    void abort() { setAborted(); }
 
     const QList<DrawnItem>& items() const { return mItems; }
     int pageCount() const { return mPage + 1; }
@@ -51,6 +56,7 @@ class RecordingCanvas : public PrintCanvas {
 
   protected:
     void doDrawText(const QRect& clip, int x, int y, const QString& text) override;
+    void doDrawTextInFrame(const QRect& frame, int flags, const QString& text) override;
 
   private:
     DrawnItem item(DrawnItem::Kind kind) const;

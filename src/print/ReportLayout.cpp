@@ -40,12 +40,16 @@ void load(ReportLayout& layout, const QString& fileName, int fPixel, ReportForma
     layout.format = format;
     const int printTitle = openEstimatePrintTitle();
     ReportFileWalker walker(bytes, format, QFileInfo(fileName).absolutePath(), fPixel);
+    auto note = [&](LayoutEntry::Kind kind, size_t index, int record) {
+        layout.order.push_back({kind, index, record});
+    };
     auto apply = [&](const ReportRecord& rec) {
         std::visit(
             Overloaded{
                 [](const RfSkipped&) {},
                 [&](const RfHeader& h) {
                     layout.header = h;
+                    note(LayoutEntry::Header, 0, rec.index);
                     if (format == ReportFormat::Pro) layout.rRuiKu = h.rRuiKu;
                 },
                 [&](const RfTexts& t) {
@@ -55,6 +59,8 @@ void load(ReportLayout& layout, const QString& fileName, int fPixel, ReportForma
                         layout.texts = t;
                 },
                 [&](const std::vector<RfShape>& v) {
+                    for (size_t i = 0; i < v.size(); ++i)
+                        note(LayoutEntry::Shape, layout.shapes.size() + i, rec.index);
                     layout.shapes.insert(layout.shapes.end(), v.begin(), v.end());
                 },
                 [&](const std::vector<RfImage>& v) {
@@ -63,17 +69,26 @@ void load(ReportLayout& layout, const QString& fileName, int fPixel, ReportForma
                         if (m.source == RfImage::File && m.fileRead)
                             li.picture = LoadPictureBytes(m.fileBytes);
                         li.slot.fileBytes.clear();
+                        note(LayoutEntry::Image, layout.images.size(), rec.index);
                         layout.images.push_back(std::move(li));
                     }
                 },
-                [&](const RfLabel& l) { layout.labels.push_back(l); },
+                [&](const RfLabel& l) {
+                    note(LayoutEntry::Label, layout.labels.size(), rec.index);
+                    layout.labels.push_back(l);
+                },
                 [&](const std::vector<RfDataLabel>& v) {
+                    for (size_t i = 0; i < v.size(); ++i)
+                        note(LayoutEntry::DataLabel, layout.dataLabels.size() + i, rec.index);
                     layout.dataLabels.insert(layout.dataLabels.end(), v.begin(), v.end());
                 },
                 [&](const std::vector<RfLineGrid>& v) {
+                    for (size_t i = 0; i < v.size(); ++i)
+                        note(LayoutEntry::LineGrid, layout.lineGrids.size() + i, rec.index);
                     layout.lineGrids.insert(layout.lineGrids.end(), v.begin(), v.end());
                 },
                 [&](const RfGridLook& g) {
+                    note(LayoutEntry::MeisaiGrid, layout.meisaiGrids.size(), rec.index);
                     LayoutMeisaiGrid grid{g, {}};
                     grid.colWidths.assign(size_t(std::max<int>(1, g.ColCount)),
                                           20.0);  // a new column's default
@@ -87,8 +102,14 @@ void load(ReportLayout& layout, const QString& fileName, int fPixel, ReportForma
                         if (e.ColIndex >= 0 && size_t(e.ColIndex) < widths.size())
                             widths[size_t(e.ColIndex)] = e.ColWidth;
                 },
-                [&](const RfHiroiGrid& g) { layout.hiroiGrids.push_back(g); },
-                [&](const RfPatterns& p) { layout.patterns = p; },
+                [&](const RfHiroiGrid& g) {
+                    note(LayoutEntry::HiroiGrid, layout.hiroiGrids.size(), rec.index);
+                    layout.hiroiGrids.push_back(g);
+                },
+                [&](const RfPatterns& p) {
+                    layout.patterns = p;
+                    note(LayoutEntry::Patterns, 0, rec.index);
+                },
                 [&](const RfPicture& p) {
                     if (!p.Used || p.bytes.isEmpty()) return;
                     const QImage picture = LoadPictureBytes(p.bytes);

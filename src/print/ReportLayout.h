@@ -21,6 +21,16 @@ struct LayoutMeisaiGrid {
     std::vector<double> colWidths;  // 0.1 mm, one per column (ColCount, at least 1)
 };
 
+// One record's component (or header, or page patterns) in file order: which per-kind vector
+// holds it and where. The form counts its running numbers and places band-4 components in
+// this order.
+struct LayoutEntry {
+    enum Kind { Header, Patterns, Shape, Image, Label, DataLabel, LineGrid, MeisaiGrid, HiroiGrid };
+    Kind kind = Header;
+    size_t index = 0;  // into the vector of that kind (Header, Patterns: 0)
+    int record = 0;    // the record's position in the file, from 0
+};
+
 struct ReportLayout {
     ReportFormat format = ReportFormat::Pro;
     std::optional<RfHeader> header;  // the last header read
@@ -37,6 +47,7 @@ struct ReportLayout {
     std::vector<LayoutMeisaiGrid> meisaiGrids;
     std::vector<RfHiroiGrid> hiroiGrids;
     std::optional<RfPatterns> patterns;
+    std::vector<LayoutEntry> order;
 };
 
 // The readers of both formats, each with the screen's pixels per inch as FPixel. A file that

@@ -16,14 +16,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace qe {
 
-QString ZaiGridView::cell(size_t row, int col) const {
-    return row < rows.size() ? rows[row].value(col) : QString();
-}
-
-int ZaiGridView::width(int col) const {
-    return col >= 0 && size_t(col) < widths.size() ? widths[size_t(col)] : 0;
-}
-
 const ExpRows& ZaiDetailItems() {
     static const ExpRows k = {
         {u"品ｺｰﾄﾞ"_s, u"68"_s},     {u"品名"_s, u"26"_s},       {u"見積数量"_s, u"27"_s},

@@ -8,18 +8,10 @@
 #include <optional>
 #include <vector>
 
+#include "data/ZaiGridView.h"
 #include "store/QEExp_Write.h"
 
 namespace qe {
-
-// The summary grid as shown: its data rows under the titles (displayed texts, the totals row
-// last) and the widths of its columns in pixels.
-struct ZaiGridView {
-    std::vector<QStringList> rows;
-    std::vector<int> widths;
-    QString cell(size_t row, int col) const;  // empty beyond what the row holds
-    int width(int col) const;                 // 0 for an unknown column
-};
 
 // The 19 detail items (key: the item number) and the 34 header items (key: header field).
 const ExpRows& ZaiDetailItems();

@@ -50,3 +50,19 @@ TEST(Era, TheTableCanBeReplaced) {
     EXPECT_EQ(eras().size(), 5);
     EXPECT_EQ(eraNameText(QDate(2000, 1, 1)), u"平成"_s);
 }
+
+TEST(FormatDatePattern, WritesEachPartOfTheDate) {
+    struct Case {
+        const char16_t* pattern;
+        const char16_t* out;
+    };
+    const Case cases[] = {
+        {u"yyyy/mm/dd", u"2026/04/05"}, {u"yy.mm.dd", u"26.04.05"}, {u"ee年m月d日", u"08年4月5日"},
+        {u"ggge", u"令和8"},            {u"yyyy ", u"2026 "},       {u"mm/dd", u"04/05"},
+    };
+    const QDate date(2026, 4, 5);
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatDatePattern(QString::fromUtf16(c.pattern), date), QString::fromUtf16(c.out))
+            << QString::fromUtf16(c.pattern).toStdString();
+    EXPECT_EQ(FormatDatePattern(u"ggg e", QDate(1800, 1, 1)), u" 1800"_s);  // before any era
+}

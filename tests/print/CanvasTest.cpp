@@ -11,6 +11,8 @@
 #include "print/QEQrFnc.h"
 #include "print/RecordingCanvas.h"
 #include "print/ReportLayout.h"
+#include "print/QEQr0.h"
+#include "support/DataModuleFixture.h"
 #include "support/LayoutFixture.h"
 #include "support/QtPrint.h"
 
@@ -19,24 +21,6 @@ using namespace qe::test;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-// A label put on paper at its printed frame, as the component printers place it: the frame
-// in dots less the unprintable offsets, the text by its alignment.
-void drawLabel(PrintCanvas& c, const TQELabelEx& l) {
-    const DeviceValues d = c.device();
-    c.setFont(MakePrintFont(l.Font().Name, l.Font().Size, l.Font().Style, d.dpiY));
-    c.setTextColor(TColorToQColor(l.Font().Color));
-    const QRect frame(TenthMmToDotX(d.dpiX, l.Size().Left()) - d.offsetX,
-                      TenthMmToDotY(d.dpiY, l.Size().Top()) - d.offsetY,
-                      TenthMmToDotX(d.dpiX, l.Size().Width()),
-                      TenthMmToDotY(d.dpiY, l.Size().Height()));
-    const QString text = l.DisplayText();
-    const int w = c.textSize(text).width();
-    int x = frame.left();
-    if (l.Alignment() == QEAlign::Right) x = frame.right() + 1 - w;
-    if (l.Alignment() == QEAlign::Center) x = frame.left() + (frame.width() - w) / 2;
-    c.drawText(frame, x, frame.top(), text);
-}
 
 TQELabelEx labelOf(const RfLabel& r) {
     TQELabelEx l;
@@ -148,7 +132,11 @@ TEST(DeviceValues, NoResolutionIsTakenAs96) {
     EXPECT_EQ(c.device().dpiX, 96);
 }
 
-TEST(RecordingCanvas, KeepsALabelsTextFontPositionAndColour) {
+// Labels are put on paper by the form's label printer.
+class LabelCanvas : public DataModuleTest {};
+
+TEST_F(LabelCanvas, KeepsALabelsTextFontPositionAndColour) {
+    TFrmQr0 form(dbm());
     RecordingCanvas canvas;  // 600 dpi, 118-dot offsets
     TQELabelEx label;
     label.SetFont({u"ＭＳ ゴシック"_s, 10, 1, 0x0000FF});
@@ -158,10 +146,10 @@ TEST(RecordingCanvas, KeepsALabelsTextFontPositionAndColour) {
     label.Size().SetHeight(60);
     label.ShowYen = true;
     label.SetCaption(u"1500"_s);
-    drawLabel(canvas, label);
+    PrintLabelEx(form, canvas, label, 0, 0, 0);
     canvas.newPage();
     label.SetAlignment(QEAlign::Right);
-    drawLabel(canvas, label);
+    PrintLabelEx(form, canvas, label, 0, 0, 0);
     const auto texts = canvas.texts();
     ASSERT_EQ(texts.size(), 2);
     const DrawnItem& t = texts[0];
@@ -174,7 +162,7 @@ TEST(RecordingCanvas, KeepsALabelsTextFontPositionAndColour) {
     EXPECT_EQ(t.page, 0);
     EXPECT_EQ(texts[1].page, 1);
     EXPECT_EQ(texts[1].from.x() + canvas.textSize(u"\\1500"_s).width(),
-              texts[1].rect.right() + 1);  // right-aligned: ends at the frame's right edge
+              600 - 118 + TenthMmToDotX(600, 500));  // right-aligned: ends at the frame's right edge
 }
 
 TEST(RecordingCanvas, KeepsShapesWithTheirPenAndBrush) {
@@ -192,14 +180,16 @@ TEST(RecordingCanvas, KeepsShapesWithTheirPenAndBrush) {
 }
 
 TEST(PictureCanvas, RecordsOnePicturePerPage) {
-    PictureCanvas c({600, 600, 4961, 7016, 100, 100});
+    PictureCanvas c({600, 600, 4961, 7016, 100, 100}, u"pages.dat"_s);
+    ASSERT_TRUE(c.isActive());
     c.setFont(MakePrintFont(u"ＭＳ 明朝"_s, 12, 0, 600));
     c.drawText(QRect(0, 0, 2000, 200), 0, 0, u"一頁"_s);
     c.newPage();
     c.drawLine(QPoint(0, 0), QPoint(1000, 1000));
     ASSERT_TRUE(c.finish());
-    ASSERT_EQ(c.pages().size(), 2);
-    EXPECT_GT(c.pages()[0].size(), 0u);
+    ASSERT_EQ(c.MetaPos().size(), 2);
+    EXPECT_GT(PictureCanvas::ReadSpoolPage(u"pages.dat"_s, c.MetaPos(), 0).size(), 0u);
+    EXPECT_GT(PictureCanvas::ReadSpoolPage(u"pages.dat"_s, c.MetaPos(), 1).size(), 0u);
     EXPECT_EQ(c.device().offsetX, 100);
 }
 
@@ -245,7 +235,8 @@ TEST(PrinterCanvas, DrawsOnAPrinterWithItsDeviceValues) {
 
 // Puts the fixture layout's labels on an A4 PDF page; with QE_PDF_OUT set, the page is also
 // written there to be looked at.
-TEST(PdfCanvas, RendersAFixtureLayoutsLabels) {
+TEST_F(LabelCanvas, RendersAFixtureLayoutsLabels) {
+    TFrmQr0 form(dbm());
     QFile layoutFile(u"fixture.rp8"_s);
     ASSERT_TRUE(layoutFile.open(QIODevice::WriteOnly));
     layoutFile.write(fixtureLayout());
@@ -259,8 +250,8 @@ TEST(PdfCanvas, RendersAFixtureLayoutsLabels) {
     PdfCanvas pdf(out, QPageSize(QPageSize::A4), QPageLayout::Portrait, 600);
     RecordingCanvas rec(pdf.device());
     for (PrintCanvas* c : {static_cast<PrintCanvas*>(&pdf), static_cast<PrintCanvas*>(&rec)}) {
-        for (const RfLabel& l : layout.labels) drawLabel(*c, labelOf(l));
-        drawLabel(*c, labelOf(layout.dataLabels[0], u"1234567"_s));
+        for (const RfLabel& l : layout.labels) PrintLabelEx(form, *c, labelOf(l), 0, 0, 0);
+        PrintLabelEx(form, *c, labelOf(layout.dataLabels[0], u"1234567"_s), 0, 0, 0);
     }
     ASSERT_TRUE(pdf.finish());
     const auto texts = rec.texts();

@@ -5,6 +5,8 @@
 #include <map>
 
 #include "data/Globals.h"
+#include "data/IEstimateContext.h"
+#include "db/Table.h"
 #include "print/QELabelEx.h"
 #include "print/QEQrFnc.h"
 #include "support/DataModuleFixture.h"
@@ -29,6 +31,10 @@ class Form : public IReportLabels {
         return l;
     }
     QString Name() const override { return mName; }
+    // The tests put the window's cursor on the line they print.
+    db::Table* LineCursor() override {
+        return CurrentEstimate() ? &CurrentEstimate()->TblMei() : nullptr;
+    }
     TQELabelEx* FindLabel(const QString& name) override {
         auto it = mLabels.find(name);
         return it == mLabels.end() ? nullptr : &it->second;

@@ -2,6 +2,7 @@
 
 #include "data/CalcFields.h"
 #include "data/myLib50.h"
+#include "db/Table.h"
 #include "platform/Msg.h"
 
 namespace qe {
@@ -52,6 +53,32 @@ std::optional<TaxAmounts> CalcHeaderTax(const HeaderAmounts& h) {
         default:
             return std::nullopt;
     }
+}
+
+bool IsKnownTaxProcessing(int zSyori) {
+    return zSyori == kZeiAuto || zSyori == kZeiLines || zSyori == kZeiKomi;
+}
+
+TaxAmounts HeaderTax(const HeaderAmounts& h) {
+    return CalcHeaderTax(h).value_or(TaxAmounts{});
+}
+
+HeaderAmounts ReadHeaderAmounts(db::Table& header) {
+    auto code = [&header](const QString& name) {
+        return header.FieldByName(name).AsString().trimmed().toInt();
+    };
+    HeaderAmounts h;
+    h.zSyori = code(u"fZSyori"_s);
+    h.zRitsu = header.FieldByName(u"fZRitsu"_s).AsInteger();
+    h.zHasu = code(u"fZHasu"_s);
+    h.kin = GetFieldCurrency(header.FieldByName(u"fKin"_s));
+    h.zei = GetFieldCurrency(header.FieldByName(u"fZei"_s));
+    h.souKin = GetFieldCurrency(header.FieldByName(u"fSouKin"_s));
+    return h;
+}
+
+TaxAmounts HeaderTaxOf(db::Table& header) {
+    return HeaderTax(ReadHeaderAmounts(header));
 }
 
 }  // namespace qe

@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QUrl>
 
+#include "data/CalcFields.h"
 #include "editor/QE50Mis.h"
 #include "editor/QE50Mis_p.h"
 #include "platform/Mail.h"
@@ -85,7 +86,7 @@ void TFrmMis::K1Click() {
         {u"MnHSet", linesPage},
         {u"MnLayout", linesPage && shownItem != 0},
         {u"MnUeKai", linesPage && browsing && shownItem > 0},
-        {u"MnSitaKai", linesPage && browsing && tableForm() && code >= 1 && code <= 999},
+        {u"MnSitaKai", linesPage && browsing && tableForm() && IsLinkNumber(code)},
         {u"MnDEdit", browsing},
         {u"MnKuri", invoice},
         {u"MnZaiTan", page == 2 && BtnTan1 && BtnTan1->isEnabled()},

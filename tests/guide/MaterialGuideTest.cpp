@@ -170,7 +170,9 @@ TEST_F(MaterialGuideTest, APartNumberFindsTheSameItemsWithTheGuideOpenOrClosed) 
          {u"ab"_s, u"AB-"_s, u"xab"_s, u"ａｂ"_s, u"ＡＢ"_s, u"STRASSE"_s, u"strA"_s, u"zz"_s}) {
         const std::vector<int> open = sorted(g.SearchHinban(typed));
         EXPECT_EQ(open, sorted(SearchItemsByHinban(dbm(), typed))) << qPrintable(typed);
-        if (typed == u"ab"_s) EXPECT_EQ(open, (std::vector<int>{1001, 1003, 2001}));
+        if (typed == u"ab"_s) {
+            EXPECT_EQ(open, (std::vector<int>{1001, 1003, 2001}));
+        }
     }
 }
 

@@ -5,7 +5,7 @@ JOBS     ?= $(shell nproc)
 CCACHE   := $(shell command -v ccache 2>/dev/null)
 GEN_ARGS := -G Ninja -DCMAKE_BUILD_TYPE=$(TYPE) $(if $(CCACHE),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 
-.PHONY: all deps configure build run test bench debug fuzz clean format
+.PHONY: all deps configure build run test bench debug fuzz fuzz-seeds clean format
 
 all: build
 
@@ -44,6 +44,11 @@ debug: deps
 fuzz: deps
 	CXX=clang++ CC=clang cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQE_FUZZ=ON $(if $(CCACHE),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 	cmake --build build-fuzz -j $(JOBS)
+
+# The seed corpora of the fuzz targets, written by code from the ordinary build.
+fuzz-seeds: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target fuzz_seeds
+	QT_QPA_PLATFORM=offscreen $(BUILD)/fuzz/fuzz_seeds build-fuzz/seeds
 
 format:
 	find src tests bench tools -name '*.cpp' -o -name '*.h' | xargs clang-format -i

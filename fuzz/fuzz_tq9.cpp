@@ -94,6 +94,22 @@ struct Reader {
         return false;
     }
 
+    // The item totals as the recalculation on opening forms them, through the data module:
+    // every item below the root first, the root last.
+    static void recalcItems(qe::TFrmDbm& d) {
+        std::vector<int> items;
+        {
+            qe::db::Table kbn(d.DbPrv, u"M10KBN.DB"_s);
+            kbn.Open();
+            kbn.SetRange({kKey}, {kKey});
+            for (kbn.First(); !kbn.Eof(); kbn.Next())
+                if (const int no = kbn.FieldByName(u"fKouNo"_s).AsInteger(); no != 0)
+                    items.push_back(no);
+        }
+        for (auto it = items.rbegin(); it != items.rend(); ++it) d.KouKinCalc(kKey, *it);
+        d.KouKinCalc(kKey, 0);
+    }
+
     // What the open routine does with a file read whole, below its window: the root item,
     // the upgrades from the file's version, the flags, the recalculation and the tree.
     void open(int version) {
@@ -110,7 +126,7 @@ struct Reader {
         }
         qe::UpgradeEstimate(kKey, version);
         d.SetKouFlgAll(kKey);
-        qe::RecalcItemTotals(kKey);
+        recalcItems(d);
         for (qe::db::Table* t : {&d.TblKen, &d.TblMei, &d.TblKbn}) t->Open();
         if (!d.TblKen.FindKey({kKey})) std::abort();  // the reader kept no header
         d.TblMei.First();

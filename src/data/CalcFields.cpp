@@ -66,17 +66,10 @@ Currency MulDivCurrency(Currency value, int64_t numerator, int64_t denominator) 
     return Currency::fromRaw(divRound(__int128(value.raw()) * numerator, denominator));
 }
 
-void ThrowFieldRange(const db::Field& field, const QString& text) {
-    throw AppError(text + u" is not a valid value for field '"_s + field.FieldName() + u"'"_s);
-}
-
 void SetFieldCurrency(db::Field& field, Currency value) {
-    if (field.DataType() == db::FieldType::Alpha) {
-        // The text is plain ASCII, so its length is its byte length in the field.
-        const QString text = value.toString();
-        if (field.Size() > 0 && text.size() > field.Size()) ThrowFieldRange(field, text);
-        field.SetAsString(text);
-    } else
+    if (field.DataType() == db::FieldType::Alpha)
+        field.SetAsCurrency(value);  // refuses a text that does not fit, never cuts it
+    else
         field.SetAsFloat(value.toDouble());
 }
 

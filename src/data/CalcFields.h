@@ -37,8 +37,6 @@ Currency MulDivCurrency(Currency value, int64_t numerator, int64_t denominator);
 // "333.3": '.', no grouping, no exponent), a number field the value. A text that does not fit
 // the field raises the range message (AppError) and the field keeps its value; it is never cut.
 void SetFieldCurrency(db::Field& field, Currency value);
-// The range message of a value that does not fit the field.
-[[noreturn]] void ThrowFieldRange(const db::Field& field, const QString& text);
 
 // Line kinds (fGyoKu).
 enum GyoKu : int {

@@ -407,14 +407,14 @@ void TFrmDbm::keiSikiCalc(const QString& tMisNo, int tKouNo, int tGyoNo, db::Tab
 
     double price = evaluate(v, prepared(siki1));
     price = RoundUnitPrice(hasu, roundingPosition(*this, u"fMaru1"_s, price), gTanSyo, price);
-    tTbl.FieldByName(u"fSouTan"_s)
-        .SetAsFloat(
-            RoundAmount(zHasu, gTanSyo, Currency::fromDouble(price * (100 + zRitsu) / 100)));
-    tTbl.FieldByName(u"fMTan"_s).SetAsFloat(price);
+    SetFieldCurrency(tTbl.FieldByName(u"fSouTan"_s),
+                     Currency::fromDouble(RoundAmount(
+                         zHasu, gTanSyo, Currency::fromDouble(price * (100 + zRitsu) / 100))));
+    SetFieldCurrency(tTbl.FieldByName(u"fMTan"_s), Currency::fromDouble(price));
 
     double cost = evaluate(v, prepared(siki2));
     cost = RoundUnitPrice(hasu, roundingPosition(*this, u"fMaru2"_s, cost), gTanSyo, cost);
-    tTbl.FieldByName(u"fMGen"_s).SetAsFloat(cost);
+    SetFieldCurrency(tTbl.FieldByName(u"fMGen"_s), Currency::fromDouble(cost));
 }
 
 void TFrmDbm::KeiSikiPageCalc(const QString& tMisNo, int tKouNo, int tGyoNo, int SaiSW) {
@@ -425,7 +425,9 @@ void TFrmDbm::KeiSikiPageCalc(const QString& tMisNo, int tKouNo, int tGyoNo, int
     TblMei4.SetRange({tMisNo, tKouNo, full ? kGyoKeisiki : kGyoJido}, {tMisNo, tKouNo, kGyoJido});
     ChildCacheScope cache;
 
-    auto round = [this](double v) { return RoundAmount(mKinHa, 0, Currency::fromDouble(v)); };
+    auto round = [this](double v) {
+        return Currency::fromDouble(RoundAmount(mKinHa, 0, Currency::fromDouble(v)));
+    };
     for (TblMei4.First(); !TblMei4.Eof(); TblMei4.Next()) {
         const int gyo = gyoOf(TblMei4);
         if (gyo <= tGyoNo) continue;
@@ -448,22 +450,22 @@ void TFrmDbm::KeiSikiPageCalc(const QString& tMisNo, int tKouNo, int tGyoNo, int
         const bool hasGsu = !gsu.AsString().trimmed().isEmpty();
         if (hasMsu) {
             const double q = GetFieldFloat(msu);
-            kin.SetAsFloat(round(q * GetFieldFloat(TblMei4.FieldByName(u"fMTan"_s))));
-            souKin.SetAsFloat(round(q * GetFieldFloat(TblMei4.FieldByName(u"fSouTan"_s))));
-            teiKin.SetAsFloat(round(q * GetFieldFloat(TblMei4.FieldByName(u"fTeiTan"_s))));
+            SetFieldCurrency(kin, round(q * GetFieldFloat(TblMei4.FieldByName(u"fMTan"_s))));
+            SetFieldCurrency(souKin, round(q * GetFieldFloat(TblMei4.FieldByName(u"fSouTan"_s))));
+            SetFieldCurrency(teiKin, round(q * GetFieldFloat(TblMei4.FieldByName(u"fTeiTan"_s))));
             computed = {&kin, &souKin, &teiKin};
         }
         const double unitCost = GetFieldFloat(TblMei4.FieldByName(u"fMGen"_s));
         if (gGSyori == 1 && hasGsu) {
-            gen.SetAsFloat(round(GetFieldFloat(gsu) * unitCost));
+            SetFieldCurrency(gen, round(GetFieldFloat(gsu) * unitCost));
             computed.push_back(&gen);
         } else if (gGSyori == 2 && hasMsu) {
-            gen.SetAsFloat(round(GetFieldFloat(msu) * unitCost));
+            SetFieldCurrency(gen, round(GetFieldFloat(msu) * unitCost));
             computed.push_back(&gen);
         }
         const QString unit = TblMei4.FieldByName(u"fTani"_s).AsString().trimmed();
         if (mTaniPer == 1 && (unit == u"%"_s || unit == u"％"_s))
-            for (db::Field* f : computed) f->SetAsFloat(round(GetFieldFloat(*f) / 100));
+            for (db::Field* f : computed) SetFieldCurrency(*f, round(GetFieldFloat(*f) / 100));
         KeihiSetMod(TblMei4);
         TblMei4.Post();
         UpdateCachedPart(tKouNo, TblMei4);

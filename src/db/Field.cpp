@@ -1,6 +1,7 @@
 #include "db/Field.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -45,11 +46,38 @@ QString floatText(double d) {
     return QString::number(d, 'g', 15);
 }
 
+[[noreturn]] void outOfRange(const FieldDef& def, const QString& text) {
+    throw AppError(text + u" is not a valid value for field '"_s + def.name + u"'"_s);
+}
+
+// The text of a number for a text field of `def.size` characters: plain decimals, never an
+// exponent. The digits before the point must fit, or the range error is raised: a number is
+// never cut. Decimals that do not fit are rounded to the ones that do (15 at most), as the
+// field can hold no more.
+QString numberTextFor(const FieldDef& def, double value) {
+    const QString text = floatText(value);
+    if (def.type != FieldType::Alpha || def.size <= 0) return text;
+    if (!text.contains(u'e') && text.size() <= def.size) return text;
+    if (!std::isfinite(value)) outOfRange(def, text);
+    const int whole = int(QString::number(std::trunc(std::fabs(value)), 'f', 0).size()) +
+                      (value < 0 ? 1 : 0);
+    if (whole > def.size) outOfRange(def, text);
+    QString rounded = QString::number(value, 'f', std::clamp(def.size - whole - 1, 0, 15));
+    if (rounded.contains(u'.')) {
+        while (rounded.endsWith(u'0')) rounded.chop(1);
+        if (rounded.endsWith(u'.')) rounded.chop(1);
+    }
+    if (rounded == u"-0"_s) rounded = u"0"_s;
+    if (rounded.size() > def.size) outOfRange(def, text);
+    return rounded;
+}
+
+// The conversion errors of a value read or converted outside a field's own setting.
 [[noreturn]] void notFloat(const QString& s) {
-    throw AppError(u"'"_s + s + u"' is not a valid floating point value"_s);
+    throw AppError(u"'%1' は浮動小数点数ではありません"_s.arg(s));
 }
 [[noreturn]] void notInteger(const QString& s) {
-    throw AppError(u"'"_s + s + u"' is not a valid integer value"_s);
+    throw AppError(u"'%1' は整数ではありません"_s.arg(s));
 }
 
 }  // namespace
@@ -222,14 +250,14 @@ void Field::SetAsString(const QString& value) {
                  s.startsWith(u'N', Qt::CaseInsensitive) || s == u"0"_s)
             SetAsBoolean(false);
         else
-            throw AppError(u"'"_s + s + u"' is not a valid boolean value for field '"_s +
-                           mDef.name + u"'"_s);
+            throw AppError(u"'%1' はフィールド '%2' の値として有効な論理値ではありません"_s.arg(
+                s, mLabel));
         return;
     }
     if (isInt(mDef.type)) {
         bool ok = false;
         const qint64 v = s.toLongLong(&ok);
-        if (!ok) notInteger(s);
+        if (!ok) notFieldInteger(s);
         SetAsLargeInt(v);
         return;
     }
@@ -248,7 +276,7 @@ void Field::SetAsString(const QString& value) {
             SetAsDateTime(toTDateTime(dt));
             return;
         }
-        throw AppError(u"'"_s + s + u"' is not a valid date and time"_s);
+        throw AppError(u"'%1' は有効な日付と時刻ではありません"_s.arg(s));
     }
     bool ok = false;
     const double d = s.toDouble(&ok);
@@ -258,24 +286,22 @@ void Field::SetAsString(const QString& value) {
 
 void Field::SetAsLargeInt(qint64 value) {
     if (isText(mDef.type)) {
-        SetAsString(QString::number(value));
+        const QString text = QString::number(value);
+        if (mDef.type == FieldType::Alpha && mDef.size > 0 && text.size() > mDef.size)
+            outOfRange(mDef, text);
+        SetAsString(text);
         return;
     }
     Table::Cell c;
     if (isInt(mDef.type) || mDef.type == FieldType::Logical) {
-        if (mDef.type == FieldType::Short && (value < -32768 || value > 32767))
-            throw AppError(QString::number(value) + u" is not a valid value for field '"_s +
-                           mDef.name + u"'. The allowed range is -32768 to 32767"_s);
-        if (mDef.type == FieldType::LongInt &&
-            (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()))
-            throw AppError(QString::number(value) + u" is not a valid value for field '"_s +
-                           mDef.name + u"'"_s);
+        checkRange(value);
         c.kind = Table::Cell::Int;
         c.i = mDef.type == FieldType::Logical ? (value != 0) : value;
     } else if (mDef.type == FieldType::Blob) {
         SetAsString(QString::number(value));
         return;
     } else {
+        checkRange(double(value));
         c.kind = Table::Cell::Real;
         c.d = double(value);
     }
@@ -284,14 +310,15 @@ void Field::SetAsLargeInt(qint64 value) {
 
 void Field::SetAsFloat(double value) {
     if (isText(mDef.type) || mDef.type == FieldType::Blob) {
-        SetAsString(floatText(value));
+        SetAsString(numberTextFor(mDef, value));
         return;
     }
     if (isInt(mDef.type) || mDef.type == FieldType::Logical) {
-        if (!std::isfinite(value)) notInteger(floatText(value));
+        if (!std::isfinite(value)) notFieldInteger(floatText(value));
         SetAsLargeInt(std::llround(value));
         return;
     }
+    if (!isDate(mDef.type)) checkRange(value);
     Table::Cell c;
     c.kind = Table::Cell::Real;
     c.d = value;
@@ -300,7 +327,11 @@ void Field::SetAsFloat(double value) {
 
 void Field::SetAsCurrency(Currency value) {
     if (isText(mDef.type)) {
-        SetAsString(value.toString());
+        // Exact amounts: a text that does not fit is refused whole, decimals included.
+        const QString text = value.toString();
+        if (mDef.type == FieldType::Alpha && mDef.size > 0 && text.size() > mDef.size)
+            outOfRange(mDef, text);
+        SetAsString(text);
         return;
     }
     SetAsFloat(value.toDouble());
@@ -362,6 +393,44 @@ void Field::SetValue(const QVariant& value) {
             SetAsString(value.toString());
             break;
     }
+}
+
+// ---- rules set by the screens ----
+
+void Field::CheckRequired() const {
+    if (mRequired && IsNull()) throw AppError(u"フィールド '%1' の値が必要です"_s.arg(mLabel));
+}
+
+[[noreturn]] void Field::notFieldInteger(const QString& text) const {
+    throw AppError(u"'%1' はフィールド '%2' の値として有効な整数値ではありません"_s.arg(text, mLabel));
+}
+
+// An integer field without a range of its own keeps to what its type can hold.
+void Field::checkRange(qint64 value) const {
+    qint64 lo = 0, hi = 0;
+    if (mMin != 0 || mMax != 0) {
+        lo = qint64(std::ceil(mMin));
+        hi = qint64(std::floor(mMax));
+    } else if (mDef.type == FieldType::Short) {
+        lo = -32768;
+        hi = 32767;
+    } else if (mDef.type == FieldType::LongInt) {
+        lo = std::numeric_limits<int>::min();
+        hi = std::numeric_limits<int>::max();
+    } else {
+        return;
+    }
+    if (value >= lo && value <= hi) return;
+    throw AppError(u"%1 はフィールド '%2' の値として有効ではありません。有効な範囲は %3 から %4 までです"_s
+                       .arg(QString::number(value), mLabel, QString::number(lo),
+                            QString::number(hi)));
+}
+
+void Field::checkRange(double value) const {
+    if (mMin == 0 && mMax == 0) return;
+    if (value >= mMin && value <= mMax) return;
+    throw AppError(u"%1 はフィールド '%2' の値として有効ではありません。有効な範囲は %3 から %4 までです"_s
+                       .arg(floatText(value), mLabel, floatText(mMin), floatText(mMax)));
 }
 
 QString Field::textFor(bool display) const {

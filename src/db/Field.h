@@ -16,7 +16,8 @@ class Table;
 
 class Field {
   public:
-    Field(Table& table, int index, const FieldDef& def) : mTable(table), mIndex(index), mDef(def) {}
+    Field(Table& table, int index, const FieldDef& def)
+        : mTable(table), mIndex(index), mDef(def), mRequired(def.required), mLabel(def.name) {}
     Field(const Field&) = delete;
     Field& operator=(const Field&) = delete;
 
@@ -25,6 +26,21 @@ class Field {
     int Size() const { return mDef.size; }
     int Index() const { return mIndex; }  // position in the table, from 0
     Table& DataSet() const { return mTable; }
+
+    // Rules a screen may set while the table is open. A required field refuses a post while
+    // it is null; a number field with a range (MinValue or MaxValue not 0) refuses a value
+    // outside it whenever a value is set. Messages name the field by its DisplayLabel (the
+    // field name until a screen gives its title).
+    bool Required() const { return mRequired; }
+    void SetRequired(bool required) { mRequired = required; }
+    double MinValue() const { return mMin; }
+    double MaxValue() const { return mMax; }
+    void SetMinValue(double value) { mMin = value; }
+    void SetMaxValue(double value) { mMax = value; }
+    const QString& DisplayLabel() const { return mLabel; }
+    void SetDisplayLabel(const QString& label) { mLabel = label.isEmpty() ? mDef.name : label; }
+    // Raises the required-field message when the field is required and null.
+    void CheckRequired() const;
 
     bool IsNull() const;
     void Clear();  // sets null
@@ -70,10 +86,16 @@ class Field {
 
   private:
     QString textFor(bool display) const;
+    void checkRange(qint64 value) const;
+    void checkRange(double value) const;
+    [[noreturn]] void notFieldInteger(const QString& text) const;
 
     Table& mTable;
     int mIndex;
     FieldDef mDef;
+    bool mRequired;
+    double mMin = 0, mMax = 0;
+    QString mLabel;
 };
 
 }  // namespace qe::db

@@ -439,7 +439,7 @@ Table::Cell Table::toCell(int field, const QVariant& v, QByteArray& arena) const
         } else {
             c.i = v.toLongLong(&ok);
         }
-        if (!ok) throw AppError(u"'"_s + v.toString() + u"' is not a valid integer value"_s);
+        if (!ok) throw AppError(u"'%1' は整数ではありません"_s.arg(v.toString()));
         c.kind = Cell::Int;
     } else {
         bool ok = true;
@@ -451,7 +451,7 @@ Table::Cell Table::toCell(int field, const QVariant& v, QByteArray& arena) const
             c.d = v.toString().trimmed().toDouble(&ok);
         else
             c.d = v.toDouble(&ok);
-        if (!ok) throw AppError(u"'"_s + v.toString() + u"' is not a valid floating point value"_s);
+        if (!ok) throw AppError(u"'%1' は浮動小数点数ではありません"_s.arg(v.toString()));
         c.kind = Cell::Real;
     }
     return c;
@@ -1218,8 +1218,7 @@ void Table::Post() {
         }
     } notice{*this};
     for (size_t i = 0; i < mFields.size(); ++i)
-        if (mDef.fields[i].required && mBuf.cells[i].kind == Cell::Null && int(i) != mAutoIncField)
-            throw AppError(u"Field '"_s + mDef.fields[i].name + u"' must have a value"_s);
+        if (int(i) != mAutoIncField) mFields[i]->CheckRequired();
     const bool inserting = mState == DataSetState::Insert;
     int64_t rowId = mRowId;
     bool keep = false;

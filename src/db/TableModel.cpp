@@ -264,6 +264,8 @@ QString TableModel::cellText(int column, bool display) const {
     Field* f = fieldOf(column);
     if (!f) return {};
     try {
+        if (const auto& lookup = mColumns.empty() ? nullptr : mColumns[size_t(column)].lookup)
+            return lookup(*f);
         return display ? f->DisplayText() : f->Text();
     } catch (...) {
         return {};  // a display handler that fails shows an empty cell
@@ -287,16 +289,22 @@ Qt::ItemFlags TableModel::flags(const QModelIndex& index) const {
     if (!index.isValid()) return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
     const bool ro = !mColumns.empty() && size_t(index.column()) < mColumns.size() &&
-                    mColumns[size_t(index.column())].readOnly;
+                    (mColumns[size_t(index.column())].readOnly ||
+                     mColumns[size_t(index.column())].lookup);
     if (!ro) f |= Qt::ItemIsEditable;
     return f;
 }
 
 bool TableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (role != Qt::EditRole || !index.isValid()) return false;
+    if (!(flags(index) & Qt::ItemIsEditable)) return false;
     Field* f = fieldOf(index.column());
     if (!f) return false;
     try {
+        // An editor left open on another row hands back its text when the cursor moves away
+        // (a row appended by code): unchanged, it must not pull the cursor back.
+        if (index.row() != CurrentRow() && value.toString() == data(index, Qt::EditRole).toString())
+            return true;
         if (!GotoRow(index.row())) return false;
         // An editor that closes with the text it was given changes nothing.
         if (!mTable.Editing() && value.toString() == f->Text()) return true;

@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QString>
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "db/DataSource.h"
@@ -24,6 +25,9 @@ struct ColumnDef {
     int width = 64;  // pixels at 96 dots per inch
     bool readOnly = false;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    // A read-only column showing what the field's value names elsewhere (the name of a code
+    // in another table); `field` is then the key field.
+    std::function<QString(const Field& key)> lookup = nullptr;
 };
 
 class TableModel : public QAbstractTableModel {

@@ -104,6 +104,9 @@ struct MisEngine {
     // The print-header master as a chooser for the shown item ("明細印刷ﾍｯﾀﾞ選択"): the chosen
     // header code, 0 for "自動", nothing when cancelled.
     std::function<std::optional<int>(TFrmMis& window)> ChoosePrintHeader;
+    // The condition-name master as a chooser ("条件名選択"): true after OK, when it has put
+    // the set's six labels and its non-empty defaults into the window's header (in editing).
+    std::function<bool(TFrmMis& window)> ChooseConditionNames;
     // "印刷レイアウト選択" for the shown item; true after OK (the dialog wrote fLayout).
     std::function<bool(TFrmMis& window)> ChooseLayout;
 };

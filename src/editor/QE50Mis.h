@@ -110,6 +110,7 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     void MnPrtYesClick(bool printNo);
     void A1Click();
     void MnHSetClick();
+    void MnJyoClick();
     void MnLayoutClick();
     // "明細プロパティ" on the current line: the line-properties dialog for an item line, the
     // construction-item properties for a link line. True when the line-properties dialog was

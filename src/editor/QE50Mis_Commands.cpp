@@ -2,9 +2,11 @@
 // enable them each time "見積書" opens. An item without a command never becomes enabled.
 #include <QAction>
 #include <QMenu>
+#include <QPushButton>
 #include <QUrl>
 
 #include "data/CalcFields.h"
+#include "editor/MisHost.h"
 #include "editor/QE50Mis.h"
 #include "editor/QE50Mis_p.h"
 #include "platform/Mail.h"
@@ -53,6 +55,11 @@ void TFrmMis::wireCommands() {
     WireMenuItem(u"MnPEdit2"_s, [this] { MnMEditClick(); });
     connect(K1, &QMenu::aboutToShow, this, [this] { runGuarded([this] { K1Click(); }); });
     // The condition-name chooser comes with the condition-name master.
+    if (misEngine().ChooseConditionNames) {
+        WireMenuItem(u"MnJyo"_s, [this] { MnJyoClick(); });
+        if (BtJyo)
+            connect(BtJyo, &QPushButton::clicked, this, [this] { runGuarded([this] { MnJyoClick(); }); });
+    }
     if (BtJyo) BtJyo->setEnabled(MenuItemWired(u"MnJyo"_s));
 }
 

@@ -286,8 +286,8 @@ bool TFrmMis::DeleteZeroLines(int kouNo, bool zeroQuantity, bool zeroPrice, QSet
             continue;
         }
         mei.Edit();
-        mei.FieldByName(u"fMSu"_s).SetAsString(QString::number(r.newFirst));
-        mei.FieldByName(u"fGSu"_s).SetAsString(QString::number(r.newLast));
+        SetFieldCurrency(mei.FieldByName(u"fMSu"_s), Currency::fromRaw(int64_t(r.newFirst) * Currency::kScale));
+        SetFieldCurrency(mei.FieldByName(u"fGSu"_s), Currency::fromRaw(int64_t(r.newLast) * Currency::kScale));
         mei.Post();
     }
 

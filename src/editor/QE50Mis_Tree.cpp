@@ -439,6 +439,11 @@ void TFrmMis::MnHSetClick() {
     DisplayKouPrtSettei();
 }
 
+void TFrmMis::MnJyoClick() {
+    if (!misEngine().ChooseConditionNames || !misEngine().ChooseConditionNames(*this)) return;
+    MarkChanged(Changed::Header);
+}
+
 void TFrmMis::MnLayoutClick() {
     if (!misEngine().ChooseLayout || !misEngine().ChooseLayout(*this)) return;
     MarkChanged(Changed::Lines);  // the item row holds the layout: saving keeps it

@@ -11,6 +11,7 @@
 #include <optional>
 #include <set>
 
+#include "data/CalcFields.h"
 #include "data/EstimateRows.h"
 #include "data/Globals.h"
 #include "data/QETbl.h"
@@ -198,10 +199,11 @@ class Tw4Reader {
             RowBinding(l, *mMei).set(decode(l, r, first));
             if (gyoKu == 4 || gyoKu == 5) {
                 // A tax or subtotal line keeps the rows of its range.
-                mMei->FieldByName(u"fMSu"_s).SetAsString(
-                    QString::number(qFromLittleEndian<qint16>(r + 63)));
-                mMei->FieldByName(u"fGSu"_s).SetAsString(
-                    QString::number(qFromLittleEndian<qint16>(r + 65)));
+                auto row = [&](int at) {
+                    return Currency::fromRaw(qFromLittleEndian<qint16>(r + at) * Currency::kScale);
+                };
+                SetFieldCurrency(mMei->FieldByName(u"fMSu"_s), row(63));
+                SetFieldCurrency(mMei->FieldByName(u"fGSu"_s), row(65));
             }
             if (gyoKu == 7) {
                 auto joined = [&](int a, int b) {

@@ -6,6 +6,7 @@
 
 namespace qe {
 class TQEGrid;
+class TDBNavigator;
 namespace db {
 class Table;
 class TableModel;
@@ -21,6 +22,7 @@ class TFrVtoT : public QDialog {
 
     db::Table& TblVtoT() { return *mTable; }
     TQEGrid* DBGrd1 = nullptr;
+    TDBNavigator* DBNavigator1 = nullptr;
 
   private:
     std::unique_ptr<db::Table> mTable;

@@ -180,6 +180,13 @@ void TFrmGid::GuideChange() {
     setWindowTitle(def->caption);
 }
 
+// The caption tells which list is shown; without it the list is read again.
+void TFrmGid::ReloadList(int list) {
+    if (list != TblIndex || windowTitle().isEmpty()) return;
+    setWindowTitle(QString());
+    GuideChange();
+}
+
 void TFrmGid::clearList() {
     DBCtrGrd1->setModel(&mRows);
     mRows.SetRows({});

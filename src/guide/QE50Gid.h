@@ -57,6 +57,7 @@ class TFrmGid : public QWidget, public IGuideWindow {
     ~TFrmGid() override;
 
     QWidget* window() override { return this; }
+    void ReloadList(int list) override;
 
     int16_t TblIndex = 0;
     QColor mySelectColor = Qt::yellow;

@@ -29,16 +29,21 @@ std::optional<QString> readText(const QString& path) {
     return fromCp932(file.readAll());
 }
 
-int toIntOr(const QString& text, int fallback) {
-    bool ok = false;
-    const int v = text.trimmed().toInt(&ok);
-    return ok ? v : fallback;
+QStringList itemFieldNames() {
+    QStringList f;
+    for (const auto& c : ItemColumns()) f << c.field;
+    return f;
 }
 
-int indexOfField(const QStringList& fields, const QString& name) {
-    for (int i = 0; i < fields.size(); ++i)
-        if (fields[i].compare(name, Qt::CaseInsensitive) == 0) return i;
-    return -1;
+std::vector<GridColumnLayout> itemDefaults(const QStringList& fields) {
+    std::vector<GridColumnLayout> d;
+    for (const QString& f : fields) {
+        int width = 50;
+        for (const auto& c : ItemColumns())
+            if (c.field == f) width = c.width;
+        d.push_back({f, true, width});
+    }
+    return d;
 }
 
 }  // namespace
@@ -58,42 +63,8 @@ const std::vector<ItemColumnDef>& ItemColumns() {
     return columns;
 }
 
-int ClampColumnWidth(int width) {
-    return std::clamp(width, kMinColumnWidth, kMaxColumnWidth);
-}
-
 std::optional<std::vector<ZaiColLine>> ReadZaiColFile(const QString& path) {
-    const auto text = readText(path);
-    if (!text) return std::nullopt;
-    QStringList known;
-    for (const auto& c : ItemColumns()) known << c.field;
-    std::vector<ZaiColLine> lines;
-    bool anyKnown = false;
-    for (const QString& raw : text->split(u'\n')) {
-        const QString line = raw.trimmed();
-        if (line.isEmpty()) continue;
-        const QStringList v = line.split(u',');
-        if (v.size() < 4) continue;
-        ZaiColLine l;
-        l.field = v[0].trimmed();
-        l.visible = toIntOr(v[1], 0) == 1;
-        l.width = toIntOr(v[2], 50);
-        l.position = toIntOr(v[3], -1);
-        anyKnown = anyKnown || indexOfField(known, l.field) >= 0;
-        lines.push_back(l);
-    }
-    if (!anyKnown) return std::nullopt;
-    return lines;
-}
-
-bool WriteZaiColFile(const QString& path, const std::vector<ZaiColLine>& lines) {
-    QString out;
-    for (const auto& l : lines)
-        out += u"%1,%2,%3,%4\r\n"_s.arg(l.field)
-                   .arg(l.visible ? 1 : 0)
-                   .arg(ClampColumnWidth(l.width))
-                   .arg(l.position);
-    return writeReplacing(path, toCp932(out));
+    return ReadZaiColFile(path, itemFieldNames());
 }
 
 std::vector<ZaiColLine> DefaultZaiColLines() {
@@ -105,60 +76,15 @@ std::vector<ZaiColLine> DefaultZaiColLines() {
 
 std::vector<GridColumnLayout> ApplyZaiColLines(const std::vector<ZaiColLine>& lines,
                                                const QStringList& fields) {
-    std::vector<GridColumnLayout> cols;
-    for (const QString& f : fields) {
-        int width = 50;
-        for (const auto& c : ItemColumns())
-            if (c.field == f) width = c.width;
-        cols.push_back({f, false, width});
-    }
-    // Keyed as position, then name, so equal positions fall back to the name; a repeated
-    // key (the same column listed twice at one place) counts once.
-    std::map<std::pair<int, QString>, int> shown;
-    for (const auto& l : lines) {
-        const int i = indexOfField(fields, l.field);
-        if (i < 0) continue;
-        cols[size_t(i)].width = ClampColumnWidth(l.width);
-        if (l.visible) shown.emplace(std::pair{l.position, fields[i].toUpper()}, i);
-    }
-    std::vector<GridColumnLayout> out;
-    std::vector<bool> taken(cols.size(), false);
-    const int required = indexOfField(fields, QString::fromUtf16(kRequiredItemColumn));
-    if (required >= 0) {
-        cols[size_t(required)].visible = true;
-        out.push_back(cols[size_t(required)]);
-        taken[size_t(required)] = true;
-    }
-    for (const auto& [key, i] : shown) {
-        if (taken[size_t(i)]) continue;
-        taken[size_t(i)] = true;
-        cols[size_t(i)].visible = true;
-        out.push_back(cols[size_t(i)]);
-    }
-    for (size_t i = 0; i < cols.size(); ++i)
-        if (!taken[i]) out.push_back(cols[i]);
-    return out;
+    return ApplyZaiColLines(lines, itemDefaults(fields), QString::fromUtf16(kRequiredItemColumn));
 }
 
 std::vector<ZaiColLine> LinesFromGrid(const std::vector<GridColumnLayout>& columns) {
-    std::vector<ZaiColLine> lines;
-    int pos = 0;
-    for (const auto& c : columns) {
-        if (c.field.isEmpty()) continue;
-        const bool required =
-            c.field.compare(QString::fromUtf16(kRequiredItemColumn), Qt::CaseInsensitive) == 0;
-        const int position = required ? 0 : (c.visible ? pos : -1);
-        lines.push_back({c.field, c.visible || required, ClampColumnWidth(c.width), position});
-        ++pos;
-    }
-    return lines;
+    return LinesFromGrid(columns, QString::fromUtf16(kRequiredItemColumn));
 }
 
 QString LayoutSignature(const std::vector<GridColumnLayout>& columns) {
-    QString sig;
-    for (const auto& l : LinesFromGrid(columns))
-        sig += u"%1=%2,%3,%4;"_s.arg(l.field).arg(l.visible ? 1 : 0).arg(l.width).arg(l.position);
-    return sig;
+    return LayoutSignature(columns, QString::fromUtf16(kRequiredItemColumn));
 }
 
 std::optional<std::pair<int, int>> ReadPanelWidths(const QString& path) {

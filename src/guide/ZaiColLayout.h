@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "data/GridColumnFile.h"
+
 namespace qe {
 
 struct ItemColumnDef {
@@ -21,34 +23,11 @@ struct ItemColumnDef {
 // The thirteen item columns in their default order; fCD first.
 const std::vector<ItemColumnDef>& ItemColumns();
 inline constexpr const char16_t* kRequiredItemColumn = u"fCD";
-inline constexpr int kMinColumnWidth = 10;
-inline constexpr int kMaxColumnWidth = 4000;
-int ClampColumnWidth(int width);
-
-// One line of the column file as read: unreadable values already replaced (visible 0,
-// width 50, position -1).
-struct ZaiColLine {
-    QString field;
-    bool visible = false;
-    int width = 50;
-    int position = -1;
-};
-
-// The lines of the file; nullopt when it is missing or names none of the item columns (a
+// The lines of the file that name item columns; nullopt when it is missing or names none (a
 // damaged shared file then reads as the defaults instead of an empty grid).
 std::optional<std::vector<ZaiColLine>> ReadZaiColFile(const QString& path);
-// Replaces the file (its folder is created); false when it could not be written, and the old
-// file is then untouched.
-bool WriteZaiColFile(const QString& path, const std::vector<ZaiColLine>& lines);
 // The lines of the defaults: all thirteen columns shown in order.
 std::vector<ZaiColLine> DefaultZaiColLines();
-
-// One column of a grid in its present order.
-struct GridColumnLayout {
-    QString field;
-    bool visible = false;
-    int width = 50;
-};
 
 // Applies the lines to a grid whose columns are fields (in the grid's own order): every
 // column hidden, a listed column takes the line's width, the shown ones move to the front in

@@ -9,21 +9,22 @@
 namespace qe {
 
 QString CsvField(QStringView value) {
+    // A line break inside a value would split the record for most readers, our own import
+    // included, so it becomes a blank, as in the text export.
     bool quote = false;
     for (const QChar c : value)
-        if (c == u',' || c == u'"' || c == u'\r' || c == u'\n') {
+        if (c == u',' || c == u'"') {
             quote = true;
             break;
         }
-    if (!quote) return value.toString();
     QString out;
-    out.reserve(value.size() + 2);
-    out += u'"';
+    out.reserve(value.size() + (quote ? 2 : 0));
+    if (quote) out += u'"';
     for (const QChar c : value) {
         if (c == u'"') out += u'"';
-        out += c;
+        out += c == u'\r' || c == u'\n' ? QChar(u' ') : c;
     }
-    out += u'"';
+    if (quote) out += u'"';
     return out;
 }
 

@@ -1,6 +1,6 @@
 // The one writer of CSV text for every list and export that leaves the program: values that
-// hold a comma, a double quote or a line break are quoted with inner quotes doubled, lines
-// end in CR LF, and the file is written in CP932 and replaces the old one whole.
+// hold a comma or a double quote are quoted with inner quotes doubled, a CR or LF inside a
+// value becomes a blank (a record is one line), lines end in CR LF, and the file is written in CP932 and replaces the old one whole.
 #pragma once
 #include <QByteArray>
 #include <QString>
@@ -9,7 +9,8 @@
 
 namespace qe {
 
-// One value as it stands in a line: bare, or quoted when it holds ',', '"', CR or LF.
+// One value as it stands in a line: bare, or quoted when it holds ',' or '"'; each CR and LF
+// is written as a blank.
 QString CsvField(QStringView value);
 // The values joined with ',', without a line end.
 QString CsvLine(const QStringList& values);

@@ -27,6 +27,10 @@ const QList<Era>& eras() {
     return table();
 }
 
+QList<Era> builtInEras() {
+    return builtIn();
+}
+
 void setEras(QList<Era> t) {
     std::stable_sort(t.begin(), t.end(),
                      [](const Era& a, const Era& b) { return a.start < b.start; });

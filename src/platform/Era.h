@@ -16,6 +16,8 @@ struct Era {
 
 // Oldest first.
 const QList<Era>& eras();
+// The system's own list of the modern eras, oldest first, whatever replaced the table.
+QList<Era> builtInEras();
 // Replaces the table (sorted by start date here).
 void setEras(QList<Era> table);
 // Puts the built-in table back.

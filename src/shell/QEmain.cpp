@@ -124,6 +124,7 @@ TFrmMain::TFrmMain(qe::IShellDataModule* dbm, QWidget* parent) : QMainWindow(par
     });
     FrmMain = this;
     WireEstimateCommands();
+    if (qe::FrmDbm) WireMasterCommands();
     FormCreate();
 }
 
@@ -586,6 +587,10 @@ void TFrmMain::AutoGuideClick() {
     const bool on = action(u"MnAutoG"_s)->isChecked();
     action(u"MIGide1"_s)->setEnabled(!on && mGuideFactories[0] != nullptr);
     action(u"MIGide2"_s)->setEnabled(!on && mGuideFactories[1] != nullptr);
+}
+
+void TFrmMain::ReloadGuideList(int list) {
+    if (mGuides[0]) mGuides[0]->ReloadList(list);
 }
 
 void TFrmMain::setGuideFactory(int guide, qe::GuideFactory factory) {

@@ -34,6 +34,9 @@ class IGuideWindow {
     virtual ~IGuideWindow() = default;
     virtual QWidget* window() = 0;
     virtual int itemColumnCount() const { return 0; }  // the material guide's item grid
+    // A master was edited: a guide that lists it (by the code guide's list number) reads
+    // it again.
+    virtual void ReloadList(int list) { (void)list; }
 };
 using GuideFactory = std::function<IGuideWindow*(QWidget* owner)>;
 // Bounds kept from another screen setup: when no part of r lies on any available area, r
@@ -153,6 +156,12 @@ class TFrmMain : public QMainWindow {
     void N16Click();
 
     static const std::vector<qe::MasterIndex>& MasterIndexes();
+
+    // The master editors of "マスタ登録(&N)" and the choosers the estimate window takes
+    // from them (QEmain_Masters.cpp).
+    void WireMasterCommands();
+    // The code guide reads its list again when it shows the master numbered list.
+    void ReloadGuideList(int list);
 
   protected:
     void showEvent(QShowEvent* event) override;

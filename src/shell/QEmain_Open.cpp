@@ -19,10 +19,12 @@
 #include "data/QETbl.h"
 #include "editor/QE50Mis.h"
 #include "formats/EstimateFormats.h"
+#include "masters/QERki.h"
 #include "platform/DateTime.h"
 #include "platform/Msg.h"
 #include "shell/FileCommands.h"
 #include "shell/Kuri1.h"
+#include "shell/MasterCommands.h"
 #include "shell/QEmain.h"
 #include "shell/QEmain_p.h"
 #include "store/EstimateUpgrade.h"
@@ -72,8 +74,12 @@ FileCommandHooks defaultHooks() {
         TFrKuri1 dialog(FrmMain);
         return dialog.exec() == QDialog::Accepted ? dialog.ItemIndex() : -1;
     };
-    // The era editor belongs to the masters; until it is there the question changes nothing.
-    h.editEra = [](const QString&, int) {};
+    h.editEra = [](const QString& name, int sa1) {
+        if (!FrmDbm) return;
+        masters::TFrmRki editor(FrmMain, FrmDbm->DbTbl);
+        editor.AppendEra(name, sa1);
+        if (masterDialogRunner()) masterDialogRunner()(editor);
+    };
     h.commandLine = [] { return QCoreApplication::arguments(); };
     return h;
 }

@@ -1,7 +1,9 @@
 #include "widgets/QEGrid.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QCompleter>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
@@ -32,6 +34,20 @@ class TQEGrid::Delegate : public QStyledItemDelegate {
         if (const GridColumn* c = column(index)) {
             e->setInputMethodHints(c->imeHints);
             e->setAlignment(c->alignment());
+            if (!c->pickList.isEmpty()) {
+                auto* choices = new QCompleter(c->pickList, e);
+                choices->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+                e->setCompleter(choices);
+                QMetaObject::invokeMethod(
+                    choices, [choices] { choices->complete(); }, Qt::QueuedConnection);
+            }
+            if (c->onEllipsis) {
+                QAction* more = e->addAction(ellipsisIcon(), QLineEdit::TrailingPosition);
+                more->setToolTip(u"..."_s);
+                connect(more, &QAction::triggered, e, [handler = c->onEllipsis] {
+                    runGuarded(handler);
+                });
+            }
         }
         mGrid->mEditor = e;
         return e;
@@ -50,6 +66,15 @@ class TQEGrid::Delegate : public QStyledItemDelegate {
     }
 
   private:
+    static QIcon ellipsisIcon() {
+        QPixmap pm(16, 16);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setBrush(Qt::black);
+        p.setPen(Qt::NoPen);
+        for (int x : {3, 7, 11}) p.drawEllipse(QRectF(x, 10, 2.5, 2.5));
+        return QIcon(pm);
+    }
     const GridColumn* column(const QModelIndex& index) const {
         const int c = index.column();
         return c >= 0 && c < mGrid->ColumnCount() ? &mGrid->mColumns[size_t(c)] : nullptr;
@@ -156,7 +181,7 @@ void TQEGrid::SetColumns(std::vector<GridColumn> columns) {
     std::vector<db::ColumnDef> defs;
     defs.reserve(mColumns.size());
     for (const GridColumn& c : mColumns)
-        defs.push_back({c.field, c.title, c.width, c.readOnly, c.alignment()});
+        defs.push_back({c.field, c.title, c.width, c.readOnly, c.alignment(), c.lookup});
     mModel->SetColumns(std::move(defs));  // resets the model, which applies the widths
 }
 
@@ -373,7 +398,7 @@ void TQEGrid::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    if (rowKey(*event)) {
+    if (rowKey(*event) || insertOrDeleteKey(*event)) {
         event->accept();
         return;
     }
@@ -421,6 +446,35 @@ bool TQEGrid::rowKey(const QKeyEvent& event) {
     return taken;
 }
 
+// Insert adds a row before the current one; Ctrl+Delete deletes the current row.
+bool TQEGrid::insertOrDeleteKey(const QKeyEvent& event) {
+    if (!mEditing || !mModel || !mModel->GetTable().Active()) return false;
+    const auto mods = event.modifiers() & ~Qt::KeypadModifier;
+    const bool insert = event.key() == Qt::Key_Insert && mods == Qt::NoModifier;
+    const bool remove = event.key() == Qt::Key_Delete && mods == Qt::ControlModifier;
+    if (!insert && !remove) return false;
+    db::Table& t = mModel->GetTable();
+    runGuarded([&] {
+        if (insert) {
+            CommitEditor();
+            if (t.Editing()) t.Post();
+            t.Insert();
+            return;
+        }
+        if (t.State() == db::DataSetState::Insert) {
+            cancelRow();
+            return;
+        }
+        if (t.IsEmpty()) return;
+        if (mConfirmDelete && Msg::confirm(u"レコードを削除しますか？"_s) != MsgResult::Yes) return;
+        if (mEditor && state() == EditingState)
+            closeEditor(mEditor, QAbstractItemDelegate::RevertModelCache);
+        if (t.Editing()) t.Cancel();
+        t.Delete();
+    });
+    return true;
+}
+
 bool TQEGrid::cancelRow() {
     if (!mModel || !mModel->GetTable().Editing()) return false;
     if (mEditor && state() == EditingState)
@@ -442,6 +496,9 @@ void TQEGrid::currentChanged(const QModelIndex& current, const QModelIndex& prev
     }
     if (!previous.isValid() || current.column() != previous.column()) {
         if (previous.isValid() && OnColExit) runGuarded(OnColExit);
+        if (current.isValid() && OnHint && current.column() < ColumnCount() &&
+            !mColumns[size_t(current.column())].hint.isEmpty())
+            OnHint(mColumns[size_t(current.column())].hint);
         if (current.isValid() && OnColEnter) runGuarded(OnColEnter);
     }
     if (mAlwaysShowEditor && mEditing && current.isValid() && state() != EditingState &&

@@ -30,6 +30,12 @@ struct GridColumn {
     bool bold = false;
     bool rightAligned = false;  // numbers
     Qt::InputMethodHints imeHints = Qt::ImhPreferLatin;
+    QString hint;          // shown through OnHint when the column becomes current
+    QStringList pickList;  // choices offered beside the editor as soon as it opens
+    // A button at the editor's right end ("..."): runs this, with the cursor on the cell.
+    std::function<void()> onEllipsis;
+    // A read-only column with what the value of `field` names elsewhere.
+    std::function<QString(const db::Field& key)> lookup;
     GridColumn();
     Qt::Alignment alignment() const;
 };
@@ -53,6 +59,11 @@ class TQEGrid : public QTableView {
     int FindColumn(const QString& field) const;  // -1 when no column shows the field
     // Title colours of a column: background and text (TColor).
     void SetTitleColors(int column, int32_t color, int32_t fontColor);
+
+    // Ctrl+Delete deletes the current row, asking "レコードを削除しますか？" first while this is
+    // on (the default).
+    void SetConfirmDelete(bool on) { mConfirmDelete = on; }
+    bool ConfirmDelete() const { return mConfirmDelete; }
 
     // dgEditing on: cells are edited, one cell selected; off: row-select browsing with several
     // rows selectable.
@@ -91,6 +102,9 @@ class TQEGrid : public QTableView {
     std::function<bool(QKeyEvent&)> OnKeyDown;
     std::function<bool(QKeyEvent&)> OnKeyPress;  // typed characters
     std::function<void()> OnColEnter, OnColExit;
+    // The hint of a column that becomes current (a status panel shows it); columns without a
+    // hint leave it as it is.
+    std::function<void(const QString&)> OnHint;
     // Sets the cell's colours and font before it is drawn the default way.
     std::function<void(QStyleOptionViewItem&, const QModelIndex&)> OnDrawColumnCell;
     std::function<void()> OnDblClick, OnCellClick, OnEnter, OnExit;
@@ -113,6 +127,7 @@ class TQEGrid : public QTableView {
     bool runKeyHooks(QKeyEvent& event);
     bool rowKey(const QKeyEvent& event);
     bool cancelRow();
+    bool insertOrDeleteKey(const QKeyEvent& event);
     void followCursor();
     void applyColumns();
 
@@ -125,6 +140,7 @@ class TQEGrid : public QTableView {
     const QEvent* mHookedEvent = nullptr;
     bool mInFocus = false;
     bool mFollowing = false;
+    bool mConfirmDelete = true;
 };
 
 }  // namespace qe

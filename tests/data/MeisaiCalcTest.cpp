@@ -123,6 +123,40 @@ TEST_F(MeisaiCalc, LinkToAMissingItemGetsOnlyItsOwnAmounts) {
     est.window().TblMei().Cancel();
 }
 
+// fKin holds 15 characters: the one number writer stores what fits and refuses the rest whole,
+// decimals included. (Sixteen whole digits are beyond the currency range itself.)
+TEST_F(MeisaiCalc, TheNumberWriterStoresWhatFitsAndRefusesTheRest) {
+    struct Case {
+        const char16_t* value;
+        bool fits;
+    };
+    const Case cases[] = {
+        {u"12345678901234", true},    {u"123456789012345", true},  {u"123456789012345.5", false},
+        {u"-12345678901234", true},   {u"-123456789012345", false}, {u"1234567890.1234", true},
+        {u"12345678901.1234", false}, {u"0.0001", true},           {u"-0.5", true},
+    };
+    EstimateFixture est(dbm());
+    est.header();
+    est.amountLine(0, u"10"_s);
+    db::Table& mei = est.window().TblMei();
+    ASSERT_TRUE(est.window().GoToLine(0, 1));
+    mei.Edit();
+    db::Field& kin = mei.FieldByName(u"fKin"_s);
+    for (const Case& c : cases) {
+        const QString value = QString::fromUtf16(c.value);
+        kin.SetAsString(u"10"_s);
+        try {
+            SetFieldCurrency(kin, Currency::parse(value));
+            EXPECT_TRUE(c.fits) << value.toStdString() << " was stored";
+        } catch (const AppError& e) {
+            EXPECT_FALSE(c.fits) << value.toStdString() << " was refused";
+            EXPECT_EQ(e.message(), value + u" is not a valid value for field 'fKin'"_s);
+        }
+        EXPECT_EQ(kin.AsString(), c.fits ? value : u"10"_s) << value.toStdString();
+    }
+    mei.Cancel();
+}
+
 TEST_F(MeisaiCalc, AProductBeyondTheFieldOrTheCurrencyRangeIsRefusedAndNothingIsCut) {
     EstimateFixture est(dbm());
     est.header();

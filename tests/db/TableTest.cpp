@@ -316,6 +316,69 @@ TEST_F(DbTest, AlphaTextIsCutToItsCp932Size) {
     }
 }
 
+// fMSu holds 11 characters. A number that does not fit is refused with the range error and
+// the field keeps what it held; a SetAsFloat fraction is rounded to the room left.
+enum class Writer { Integer, Float, Currency };
+struct NumberCase {
+    Writer writer;
+    double value;
+    const char16_t* stored;  // nullptr: refused
+};
+const NumberCase kNumbers[] = {
+    {Writer::Integer, 1234567890, u"1234567890"},
+    {Writer::Integer, 12345678901, u"12345678901"},
+    {Writer::Integer, 123456789012, nullptr},
+    {Writer::Integer, -1234567890, u"-1234567890"},
+    {Writer::Integer, -12345678901, nullptr},
+    {Writer::Float, 1234567890, u"1234567890"},
+    {Writer::Float, 12345678901, u"12345678901"},
+    {Writer::Float, 123456789012, nullptr},
+    {Writer::Float, -1234567890, u"-1234567890"},
+    {Writer::Float, -12345678901, nullptr},
+    {Writer::Float, 1e15, nullptr},
+    {Writer::Float, 1e-7, u"0.0000001"},
+    {Writer::Float, 12345678.25, u"12345678.25"},
+    {Writer::Float, 123456789.75, u"123456789.8"},
+    {Writer::Float, 1234567890.75, u"1234567891"},
+    {Writer::Float, 99999999999.5, nullptr},
+    {Writer::Float, 1.0 / 3, u"0.333333333"},
+    {Writer::Float, -1.0 / 3, u"-0.33333333"},
+    {Writer::Float, 0.1 + 0.2, u"0.3"},
+    {Writer::Currency, 1234567890, u"1234567890"},
+    {Writer::Currency, 12345678901, u"12345678901"},
+    {Writer::Currency, 123456789012, nullptr},
+    {Writer::Currency, -1234567890, u"-1234567890"},
+    {Writer::Currency, -12345678901, nullptr},
+    {Writer::Currency, 123456.7891, u"123456.7891"},
+    {Writer::Currency, 1234567890.5, nullptr},
+};
+
+TEST_F(DbTest, ANumberTooWideForItsTextFieldIsRefusedNeverCut) {
+    Table t(*db, u"M9MEISAI.DB"_s);
+    t.Open();
+    t.Append();
+    Field& f = t.FieldByName(u"fMSu"_s);
+    for (const NumberCase& c : kNumbers) {
+        f.SetAsString(u"7"_s);
+        const QString expected = c.stored ? QString::fromUtf16(c.stored) : u"7"_s;
+        try {
+            switch (c.writer) {
+                case Writer::Integer: f.SetAsLargeInt(qint64(c.value)); break;
+                case Writer::Float: f.SetAsFloat(c.value); break;
+                case Writer::Currency: f.SetAsCurrency(Currency::fromDouble(c.value)); break;
+            }
+            EXPECT_TRUE(c.stored) << int(c.writer) << " " << c.value << " was stored";
+        } catch (const AppError& e) {
+            EXPECT_FALSE(c.stored) << int(c.writer) << " " << c.value << " was refused";
+            EXPECT_TRUE(e.message().endsWith(u" is not a valid value for field 'fMSu'"_s))
+                << e.message().toStdString();
+        }
+        EXPECT_EQ(f.AsString(), expected) << int(c.writer) << " " << c.value;
+    }
+    f.SetAsInteger(-1234567890);  // the int overload goes the same way
+    EXPECT_EQ(f.AsString(), u"-1234567890"_s);
+}
+
 TEST_F(DbTest, NullZeroAndEmptyStayDistinct) {
     Table t(*db, u"M9MEISAI.DB"_s);
     t.Open();

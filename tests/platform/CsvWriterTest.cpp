@@ -11,7 +11,7 @@
 using namespace qe;
 using namespace Qt::Literals::StringLiterals;
 
-TEST(CsvWriter, QuotesOnlyValuesThatNeedItAndDoublesQuotes) {
+TEST(CsvWriter, QuotesOnlyValuesThatNeedItDoublesQuotesAndBlanksLineBreaks) {
     struct Case {
         const char16_t* in;
         const char16_t* out;
@@ -19,7 +19,8 @@ TEST(CsvWriter, QuotesOnlyValuesThatNeedItAndDoublesQuotes) {
     const Case cases[] = {
         {u"plain", u"plain"},       {u"", u""},
         {u"1,000", u"\"1,000\""},   {u"A\"B", u"\"A\"\"B\""},
-        {u"a\r\nb", u"\"a\r\nb\""}, {u"a\nb", u"\"a\nb\""},
+        {u"a\r\nb", u"a  b"},      {u"a\nb", u"a b"},
+        {u"\r", u" "},             {u"x,\"y\"\r", u"\"x,\"\"y\"\" \""},
         {u" 工事 ", u" 工事 "},
     };
     for (const Case& c : cases)

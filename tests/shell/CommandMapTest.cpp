@@ -158,7 +158,7 @@ TEST_F(FileCommandTest, TheEstimateMenuFollowsPageColumnAndHeader) {
     w->ShowPage(1);
     w->DBGrd1->SetSelectedIndex(columnOf(*w, u"fHinCD"_s));
     w->K1Click();
-    EXPECT_FALSE(w->MenuItem(u"MnJyo"_s)->isEnabled());
+    EXPECT_FALSE(w->MenuItem(u"MnTou"_s)->isEnabled());
     w->SaveFlg = false;
 }
 

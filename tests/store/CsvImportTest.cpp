@@ -6,6 +6,7 @@
 
 #include "data/QETbl.h"
 #include "platform/CodePage.h"
+#include "platform/CsvWriter.h"
 #include "platform/TextEncoding.h"
 #include "store/QEInpMei_Import.h"
 #include "support/DataModuleFixture.h"
@@ -92,6 +93,23 @@ TEST(CsvImportRules, QuotedFieldsSplitByTheKind) {
               (QStringList{u"1001"_s, u"\"A"_s, u"B\""_s, u"3"_s}));
     EXPECT_EQ(SplitCsvRecord(u"\"a\"\"b\",,", 0), (QStringList{u"a\"b"_s, QString(), QString()}));
     EXPECT_EQ(SplitCsvRecord(u"\"open,end", 0), QStringList{u"open,end"_s});
+}
+
+TEST(CsvImportRules, ReadsBackWhatTheCsvWriterWrites) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"lines.csv"_s);
+    const QStringList first = {u"1001"_s, u"a\r\nb"_s, u"say \"hi\""_s, u"1,000"_s, u"x\ry\nz"_s};
+    const QStringList second = {u"\"\r\n,\""_s, u"工事"_s, QString()};
+    CsvWriter csv;
+    csv.AddLine(first);
+    csv.AddLine(second);
+    csv.Save(path);
+
+    const QStringList lines = ReadCsvLines(path);
+    ASSERT_EQ(lines.size(), 2);  // a line break in a value never splits a record
+    EXPECT_EQ(SplitCsvRecord(lines[0], 0), (QStringList{u"1001"_s, u"a  b"_s, u"say \"hi\""_s,
+                                                      u"1,000"_s, u"x y z"_s}));
+    EXPECT_EQ(SplitCsvRecord(lines[1], 0), (QStringList{u"\"  ,\""_s, u"工事"_s, QString()}));
 }
 
 TEST(CsvImportRules, SettingsFileRoundTripsAndADamagedOneReadsAsDefaults) {

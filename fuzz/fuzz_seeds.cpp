@@ -1,0 +1,180 @@
+// Writes the seed corpora of the fuzz harnesses: `fuzz_seeds <folder>` makes <folder>/<harness>/
+// with files the program's own writers produce from a small estimate of every line kind, their
+// halves (a file cut short) and an empty input. The replay tests and libFuzzer start from them.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <functional>
+#include <map>
+
+#include "data/GridLayout.h"
+#include "formats/QEio.h"
+#include "formats/QEioT1.h"
+#include "formats/QEioT2.h"
+#include "formats/QEioT3.h"
+#include "formats/Qeio4.h"
+#include "formats/Qeio5.h"
+#include "formats/Qeio6.h"
+#include "formats/Qeio7.h"
+#include "platform/CsvWriter.h"
+#include "platform/Msg.h"
+#include "print/ReportFile.h"
+#include "store/QEExp_Lists.h"
+#include "store/QEInpMei_Import.h"
+#include "store/Qeio8.h"
+#include "support/DataModuleFixture.h"
+#include "support/EstimateFixture.h"
+#include "support/LayoutFixture.h"
+
+using namespace qe;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) throw AppError(u"cannot read "_s + path);
+    return f.readAll();
+}
+
+class Corpus {
+  public:
+    explicit Corpus(const QString& root) : mRoot(root) {}
+
+    // name gets the bytes whole, cut to half, and the empty input.
+    void add(const QString& harness, const QString& name, const QByteArray& bytes) {
+        const QString dir = mRoot + u'/' + harness;
+        if (!QDir().mkpath(dir)) throw AppError(u"cannot create "_s + dir);
+        put(dir + u'/' + name, bytes);
+        put(dir + u'/' + name + u"-half"_s, bytes.left(bytes.size() / 2));
+        put(dir + u"/empty"_s, {});
+    }
+
+  private:
+    static void put(const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+            throw AppError(u"cannot write "_s + path);
+    }
+    QString mRoot;
+};
+
+// An estimate of every line kind the formats carry, in the work tables as "FrmMis".
+void buildEstimate(test::EstimateFixture& est) {
+    est.header({{u"fKMei"_s, u"本社ビル改修工事"_s}, {u"fHyodai"_s, u"御見積書"_s}});
+    est.item(1, 0);
+    est.amountLine(1, u"1000"_s, u"800"_s, {{u"fHinban"_s, u"足場 \"A\",B"_s}});
+    est.amountLine(1, u"2500.5"_s);
+    est.subtotal(1, 1, 2);
+    est.comment(1, u"注記"_s);
+    est.linkLine(0, 1, u"2"_s);
+    est.tax(0, 1, 1);
+}
+
+void writeSeeds(const QString& root, TFrmDbm& dbm) {
+    QTemporaryDir scratch;
+    auto file = [&](const QString& name, const std::function<void(const QString&)>& write) {
+        const QString path = scratch.filePath(name);
+        write(path);
+        return readAll(path);
+    };
+    Corpus corpus(root);
+
+    test::EstimateFixture est(dbm);
+    buildEstimate(est);
+    test::FakeEstimate& w = est.window();
+    w.Sync();
+    const QByteArray tq9 = file(u"a.tq9"_s, [&](const QString& p) {
+        WriteEstimateFileV9(p, kWriteDetached, w.TblKen(), w.TblMei(), w.TblKbn());
+    });
+    const std::map<QString, QByteArray> older = {
+        {u"fuzz_tq7"_s, file(u"a.tq7"_s, WriteEstimateFileV7)},
+        {u"fuzz_tq6"_s, file(u"a.tq6"_s, WriteEstimateFileV6)},
+        {u"fuzz_tq5"_s, file(u"a.tq5"_s, WriteEstimateFileV5)},
+        {u"fuzz_tq4"_s, file(u"a.tq4"_s, WriteEstimateFileV4)},
+        {u"fuzz_tq3"_s, file(u"a.tq3"_s, WriteEstimateFileV3)},
+        {u"fuzz_vr1"_s, file(u"a.vr1"_s, WriteVantorV1)},
+        {u"fuzz_vr2"_s, file(u"a.vr2"_s, WriteVantorV2)},
+        {u"fuzz_vr3"_s, file(u"a.vr3"_s, WriteVantorV3)},
+    };
+
+    corpus.add(u"fuzz_tq9"_s, u"estimate"_s, tq9);
+    for (const auto& [harness, bytes] : older) corpus.add(harness, u"estimate"_s, bytes);
+    // The DOS edition has no writer here: its reader gets the nearest layout's file.
+    corpus.add(u"fuzz_tw4"_s, u"estimate"_s, older.at(u"fuzz_tq3"_s));
+    corpus.add(u"fuzz_browser"_s, u"tq9"_s, tq9);
+    corpus.add(u"fuzz_browser"_s, u"tq7"_s, older.at(u"fuzz_tq7"_s));
+    // The first byte picks the format: 0 .tq9, 2 .tq7.
+    corpus.add(u"fuzz_exprep"_s, u"tq9"_s, QByteArray(1, '\0') + tq9);
+    corpus.add(u"fuzz_exprep"_s, u"tq7"_s, QByteArray(1, '\2') + older.at(u"fuzz_tq7"_s));
+
+    InpMeiSettings s;
+    for (size_t i = 0; i < InpMeiFields().size(); ++i) s.positions << QString::number(i + 1);
+    s.start = u"1"_s;
+    s.end = u"999"_s;
+    s.hinCD = u"1001"_s;
+    s.hsyCD = u"100"_s;
+    corpus.add(u"fuzz_csvimport"_s, u"meiload"_s,
+               file(u"meiload.dat"_s, [&](const QString& p) { WriteMeiLoad(p, s); }));
+    CsvWriter csv;
+    csv.AddLine({u"1001"_s, u"足場 \"A\",B"_s, u"1,234.5"_s, u"式"_s});
+    csv.AddLine({u"-2"_s, u"a\r\nb"_s, u".5"_s, QString()});
+    corpus.add(u"fuzz_csvimport"_s, u"lines"_s, csv.Bytes());
+
+    ExportSettings exp = ExpDefaults(w.gridColumns());
+    corpus.add(u"fuzz_expsettings"_s, u"defaults"_s,
+               file(u"ExpMei50.dat"_s, [&](const QString& p) { WriteExportSettings(p, exp); }));
+
+    std::vector<PatternColumn> columns;
+    for (const GridKind& k : GridKinds()) {
+        columns.push_back({QString::fromUtf16(k.field), 64 + int(columns.size())});
+        if (columns.size() == 6) break;
+    }
+    corpus.add(u"fuzz_gridpattern"_s, u"pattern"_s, file(u"M8DRV2B.DAT"_s, [&](const QString& p) {
+                   WriteGridPattern(p, columns);
+               }));
+
+    test::LayoutFile layout(kProRecordSize);
+    layout.add(0).u16(1, 800).u8(3, '1').u16(35, 20).u16(37, 30);
+    layout.add(6)
+        .u8(1, 1)
+        .u8(2, 1)
+        .u16(3, 150)
+        .u16(5, 150)
+        .u16(7, 1800)
+        .u16(9, 100)
+        .text(11, 128, u"御　見　積　書"_s)
+        .text(140, 32, u"ＭＳ 明朝"_s)
+        .i32(172, 24);
+    corpus.add(u"fuzz_layout"_s, u"pro"_s, layout.bytes());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: fuzz_seeds <folder>\n");
+        return 2;
+    }
+    QApplication app(argc, argv);
+    const QString root = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
+    QTemporaryDir home;
+    qputenv("QEVO_HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + u"/config"_s).toUtf8());
+    setMessagePresenter([](MsgKind, const QString& text, MsgButtons) {
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+        return MsgResult::Yes;
+    });
+    try {
+        QDir(root).removeRecursively();
+        auto dbm = test::StartDataModule();
+        writeSeeds(root, *dbm);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "fuzz_seeds: %s\n", e.what());
+        return 1;
+    }
+    std::printf("seeds written to %s\n", qPrintable(root));
+    return 0;
+}

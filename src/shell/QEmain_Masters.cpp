@@ -1,0 +1,85 @@
+// The master editors of the masters menu, and the condition-name and print-heading choosers
+// of the estimate window.
+#include "data/QETbl.h"
+#include "editor/MisHost.h"
+#include "editor/QE50Mis.h"
+#include "masters/QEBco.h"
+#include "masters/QEHat.h"
+#include "masters/QEJMei.h"
+#include "masters/QEKom.h"
+#include "masters/QEPrh.h"
+#include "masters/QERki.h"
+#include "masters/QESya.h"
+#include "masters/QETani.h"
+#include "masters/QETnt.h"
+#include "shell/MasterCommands.h"
+#include "shell/QEmain.h"
+
+using namespace Qt::Literals::StringLiterals;
+using namespace qe;
+using namespace qe::masters;
+
+namespace qe {
+
+MasterDialogRunner& masterDialogRunner() {
+    static MasterDialogRunner runner = [](QDialog& dialog) { return dialog.exec(); };
+    return runner;
+}
+
+}  // namespace qe
+
+namespace {
+
+int run(QDialog& dialog) {
+    return masterDialogRunner() ? masterDialogRunner()(dialog) : QDialog::Rejected;
+}
+
+}  // namespace
+
+void TFrmMain::WireMasterCommands() {
+    // Editors whose master the code guide lists (by its list number) make it read again.
+    const struct {
+        const char16_t* item;
+        int list;
+        std::function<std::unique_ptr<QDialog>(QWidget*, db::Database&)> make;
+    } editors[] = {
+        {u"K9", 2,
+         [](QWidget* o, db::Database& db) {
+             return std::make_unique<TFrmBco>(o, db, BcoKind::Remarks);
+         }},
+        {u"MnMbc", 8,
+         [](QWidget* o, db::Database& db) {
+             return std::make_unique<TFrmBco>(o, db, BcoKind::LineRemarks);
+         }},
+        {u"K10", 3, [](QWidget* o, db::Database& db) { return std::make_unique<TFrmKom>(o, db); }},
+        {u"K11", 4, [](QWidget* o, db::Database& db) { return std::make_unique<TFrmTani>(o, db); }},
+        {u"K12", 1, [](QWidget* o, db::Database& db) { return std::make_unique<TFrmTnt>(o, db); }},
+        {u"MnHat", 7, [](QWidget* o, db::Database& db) { return std::make_unique<TFrmHat>(o, db); }},
+        {u"MnSya", 6, [](QWidget* o, db::Database& db) { return std::make_unique<TFrmSya>(o, db); }},
+        {u"K2", -1, [](QWidget* o, db::Database& db) { return std::make_unique<TFrmJMei>(o, db); }},
+        {u"KM1", -1, [](QWidget* o, db::Database& db) { return std::make_unique<TFrmPrh>(o, db); }},
+        {u"MnGengo", -1,
+         [](QWidget* o, db::Database& db) { return std::make_unique<TFrmRki>(o, db); }},
+    };
+    for (const auto& e : editors) {
+        Wire(QString::fromUtf16(e.item), [this, list = e.list, make = e.make] {
+            if (!FrmDbm) return;
+            const std::unique_ptr<QDialog> editor = make(this, FrmDbm->DbTbl);
+            run(*editor);
+            if (list >= 0) ReloadGuideList(list);
+        });
+    }
+
+    MisEngine& engine = misEngine();
+    engine.ChoosePrintHeader = [](TFrmMis& window) -> std::optional<int> {
+        if (!FrmDbm) return std::nullopt;
+        TFrmPrh chooser(&window, FrmDbm->DbTbl, MasterMode::Choose);
+        if (run(chooser) != QDialog::Accepted) return std::nullopt;
+        return chooser.Chosen();
+    };
+    engine.ChooseConditionNames = [](TFrmMis& window) {
+        if (!FrmDbm) return false;
+        TFrmJMei chooser(&window, FrmDbm->DbTbl, MasterMode::Choose, &window.TblKen());
+        return run(chooser) == QDialog::Accepted;
+    };
+}

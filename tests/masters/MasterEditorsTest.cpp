@@ -1,0 +1,345 @@
+// The small master editors: field rules in the users' words, counts, hints, closing with a
+// pending row, the era reload, deletion guards and the two choosers.
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+
+#include "db/Table.h"
+#include "db/TableModel.h"
+#include "masters/QEBco.h"
+#include "masters/QEHat.h"
+#include "masters/QEJMei.h"
+#include "masters/QEKom.h"
+#include "masters/QEPrh.h"
+#include "masters/QERki.h"
+#include "masters/QESya.h"
+#include "masters/QETani.h"
+#include "masters/QETnt.h"
+#include "support/DataModuleFixture.h"
+#include "support/MessageScript.h"
+#include "widgets/DBNavigator.h"
+#include "widgets/QEGrid.h"
+
+using namespace Qt::Literals::StringLiterals;
+using namespace qe::masters;
+
+namespace qe::test {
+
+namespace {
+
+class MasterEditors : public DataModuleTest {
+  protected:
+    db::Database& tbl() { return dbm().DbTbl; }
+    // Types the text into the cell of the new row as a user would, then posts the row;
+    // the messages shown meanwhile come back.
+    static void type(TFrmMaster& form, int column, const QString& text) {
+        db::TableModel& m = form.Model();
+        m.setData(m.index(form.Tbl().Editing() ? m.CurrentRow() : 0, column), text);
+    }
+    static void addRows(db::Table& t, const QString& key, const QString& text,
+                        const QString& textField, std::initializer_list<int> codes) {
+        for (int code : codes) {
+            t.Append();
+            t.FieldByName(key).SetAsInteger(code);
+            t.FieldByName(textField).SetAsString(text + QString::number(code));
+            t.Post();
+        }
+    }
+};
+
+struct RuleCase {
+    const char* editor;
+    int column;
+    QString text;
+    QString stored;  // the stored text after the post; empty: nothing stored
+    QString message;
+};
+
+std::unique_ptr<TFrmMaster> makeEditor(const char* name, db::Database& db) {
+    const QString n = QString::fromUtf8(name);
+    if (n == u"tani") return std::make_unique<TFrmTani>(nullptr, db);
+    if (n == u"hat") return std::make_unique<TFrmHat>(nullptr, db);
+    if (n == u"bco") return std::make_unique<TFrmBco>(nullptr, db, BcoKind::Remarks);
+    if (n == u"mbc") return std::make_unique<TFrmBco>(nullptr, db, BcoKind::LineRemarks);
+    return nullptr;
+}
+
+}  // namespace
+
+TEST_F(MasterEditors, TypedValuesAreStoredOrRefusedWithTheFieldsMessages) {
+    const QString range = u"\r\n%1 はフィールド 'コード' の値として有効ではありません。有効な範囲は 1 から 40 までです"_s;
+    const QString needed = u"\r\nフィールド 'コード' の値が必要です"_s;
+    const QString a80 = QString(80, u'あ');
+    const RuleCase cases[] = {
+        {"tani", 0, u"0"_s, {}, range.arg(0)},
+        {"tani", 0, u"41"_s, {}, range.arg(41)},
+        {"tani", 0, u"1"_s, u"1"_s, {}},
+        {"tani", 0, u"abc"_s, {}, u"\r\n'abc' はフィールド 'コード' の値として有効な整数値ではありません"_s},
+        {"tani", 0, u""_s, {}, needed},
+        {"hat", 1, u"名称だけ"_s, {}, needed},
+        {"bco", 1, a80, QString(32, u'あ'), {}},
+        {"mbc", 1, a80, QString(15, u'あ'), {}},
+    };
+    for (const RuleCase& c : cases) {
+        MessageScript messages;
+        auto form = makeEditor(c.editor, tbl());
+        db::Table& t = form->Tbl();
+        t.Append();
+        // Remarks need their code; a unit's name comes beside the typed code.
+        if (c.column != 0 && QString::fromUtf8(c.editor) != u"hat")
+            t.Fields(0).SetAsInteger(7);
+        if (c.column == 0) t.Fields(1).SetAsString(u"m"_s);
+        type(*form, c.column, c.text);
+        runGuarded([&] { t.Post(); });
+        const QString shown = messages.texts().isEmpty() ? QString() : messages.texts().front();
+        EXPECT_EQ(shown, c.message) << c.editor << " " << c.text.toStdString();
+        if (c.stored.isEmpty()) {
+            EXPECT_TRUE(t.Editing()) << c.editor << " " << c.text.toStdString();
+            t.Cancel();
+            EXPECT_EQ(t.RecordCount(), 0) << c.editor;
+        } else {
+            EXPECT_EQ(t.FieldByName(t.Fields(c.column).FieldName()).AsString(), c.stored)
+                << c.editor;
+            t.Delete();
+        }
+    }
+}
+
+TEST_F(MasterEditors, CountsAndHintsFollowTheRows) {
+    MessageScript messages;
+    TFrmKom kom(nullptr, tbl());
+    EXPECT_EQ(kom.windowTitle(), u"工事項目名設定"_s);
+    EXPECT_EQ(kom.CountText(), u"登録件数 0 件"_s);
+    EXPECT_EQ(kom.PanelText(0), u"工事項目 ｺｰﾄﾞ番号（数字３桁以内 重複はできません。）"_s);
+    addRows(kom.Tbl(), u"fCD"_s, u"項目"_s, u"fMei"_s, {1, 2});
+    EXPECT_EQ(kom.CountText(), u"登録件数 2 件"_s);
+    kom.show();
+    kom.DBNavigator1->SetConfirmDelete(true);
+    messages.answer(MsgResult::No);
+    kom.DBNavigator1->Button(NavBtn::Delete)->click();
+    EXPECT_EQ(kom.CountText(), u"登録件数 2 件"_s);
+    messages.answer(MsgResult::Yes);
+    kom.DBNavigator1->Button(NavBtn::Delete)->click();
+    EXPECT_EQ(kom.CountText(), u"登録件数 1 件"_s);
+    EXPECT_EQ(messages.texts(), (QStringList{u"レコードを削除しますか？"_s, u"レコードを削除しますか？"_s}));
+
+    // The count sits in panel 1 where the editor has it there.
+    TFrmBco mbc(nullptr, tbl(), BcoKind::LineRemarks);
+    EXPECT_EQ(mbc.windowTitle(), u"明細備考設定"_s);
+    EXPECT_EQ(mbc.Tbl().TableName(), u"M8MBC.DB"_s);
+    EXPECT_EQ(mbc.PanelText(1), u"登録件数 0 件"_s);
+    addRows(mbc.Tbl(), u"fBikCD"_s, u"備考"_s, u"fBikou"_s, {1});
+    mbc.show();
+    mbc.DBGrd1->setCurrentIndex(mbc.Model().index(0, 1));
+    EXPECT_EQ(mbc.PanelText(0), u"備考名称（１５文字以内）"_s);
+
+    // Hints belong to the column's field, wherever the grid shows it.
+    TFrmSya sya(nullptr, tbl());
+    addRows(sya.Tbl(), u"fCD"_s, u"社"_s, u"fMei1"_s, {1});
+    sya.show();
+    sya.DBGrd1->setCurrentIndex(sya.Model().index(0, 9));
+    EXPECT_EQ(sya.PanelText(0), u"インボイス登録番号（半角４８文字以内）"_s);
+    TFrmPrh prh(nullptr, tbl());
+    prh.Tbl().DeleteRange();
+    addRows(prh.Tbl(), u"fCD"_s, u"見出"_s, u"fMei"_s, {1});
+    prh.show();
+    prh.DBGrd1->setCurrentIndex(prh.Model().index(0, 11));
+    EXPECT_EQ(prh.DBGrd1->SelectedField(), u"fImgM"_s);
+    EXPECT_EQ(prh.PanelText(0), u"画像欄 入力（全角６文字以内）"_s);
+}
+
+TEST_F(MasterEditors, ClosingPostsAPendingRowOrStaysWithTheMessage) {
+    MessageScript messages;
+    {
+        TFrmTnt tnt(nullptr, tbl());
+        tnt.show();
+        tnt.Tbl().Append();
+        tnt.Tbl().FieldByName(u"fTanCD"_s).SetAsInteger(5);
+        tnt.Tbl().FieldByName(u"fTMei"_s).SetAsString(u"山田"_s);
+        tnt.done(QDialog::Rejected);
+        EXPECT_FALSE(tnt.isVisible());
+        EXPECT_EQ(messages.texts(), QStringList());
+    }
+    db::Table persons(tbl(), u"M10TNT.DB"_s);
+    persons.Open();
+    ASSERT_TRUE(persons.FindKey({5}));
+    EXPECT_EQ(persons.FieldByName(u"fTMei"_s).AsString(), u"山田"_s);
+
+    TFrmTnt tnt(nullptr, tbl());
+    tnt.show();
+    tnt.Tbl().Append();
+    tnt.Tbl().FieldByName(u"fTMei"_s).SetAsString(u"コードなし"_s);
+    tnt.done(QDialog::Rejected);
+    EXPECT_TRUE(tnt.isVisible());
+    EXPECT_TRUE(tnt.Tbl().Editing());
+    EXPECT_EQ(messages.texts(), QStringList{u"\r\nフィールド 'コード' の値が必要です"_s});
+    // An untouched new row is no row: it goes without a word.
+    tnt.Tbl().Cancel();
+    tnt.Tbl().Append();
+    messages.clear();
+    tnt.done(QDialog::Rejected);
+    EXPECT_FALSE(tnt.isVisible());
+    EXPECT_TRUE(messages.texts().isEmpty());
+}
+
+TEST_F(MasterEditors, TheEraReloadReplacesTheTableInOneStep) {
+    MessageScript messages;
+    TFrmRki rki(nullptr, tbl());
+    rki.Tbl().DeleteRange();
+    rki.Tbl().Append();
+    rki.Tbl().FieldByName(u"fMei1"_s).SetAsString(u"手入"_s);
+    rki.Tbl().FieldByName(u"fMei2"_s).SetAsString(u"X"_s);
+    rki.Tbl().FieldByName(u"fSa1"_s).SetAsInteger(2100);
+    rki.Tbl().Post();
+    auto rows = [&] {
+        QStringList r;
+        db::Table& t = rki.Tbl();
+        for (t.First(); !t.Eof(); t.Next())
+            r << t.FieldByName(u"fMei2"_s).AsString() + t.FieldByName(u"fSa1"_s).AsString();
+        return r;
+    };
+
+    messages.answer(MsgResult::No);
+    rki.Button2Click();
+    EXPECT_EQ(messages.texts(), QStringList{u"元号の登録内容をシステムの設定で置き換えますか？"_s});
+    EXPECT_EQ(rows(), QStringList{u"X2100"_s});
+
+    // A repeated abbreviation leaves the table as it was.
+    const auto keep = TFrmRki::SystemEras();
+    TFrmRki::SystemEras() = [] {
+        return QList<Era>{{u"甲"_s, u"K"_s, QDate(2000, 1, 1)}, {u"乙"_s, u"K"_s, QDate(2010, 1, 1)}};
+    };
+    messages.clear();
+    messages.answer(MsgResult::Yes);
+    EXPECT_FALSE(runGuarded([&] { rki.Button2Click(); }));
+    EXPECT_EQ(messages.texts().last(), u"\r\nｺｰﾄﾞ番号が重複しています"_s);
+    EXPECT_EQ(rows(), QStringList{u"X2100"_s});
+    TFrmRki::SystemEras() = keep;
+
+    messages.answer(MsgResult::Yes);
+    rki.Button2Click();
+    EXPECT_EQ(rows(), (QStringList{u"R2018"_s, u"H1988"_s, u"S1925"_s, u"T1911"_s, u"M1867"_s}));
+    EXPECT_EQ(rki.CountText(), u"登録件数 5 件"_s);
+    rki.Tbl().First();
+    EXPECT_EQ(rki.Tbl().FieldByName(u"fMei1"_s).AsString(), u"令和"_s);
+}
+
+TEST_F(MasterEditors, TheOpenRoutinesEraRowComesPrefilledAndNeedsItsAbbreviation) {
+    MessageScript messages;
+    TFrmRki rki(nullptr, tbl());
+    rki.show();
+    rki.AppendEra(u"新元"_s, 2030);
+    EXPECT_EQ(rki.Tbl().State(), db::DataSetState::Insert);
+    EXPECT_EQ(rki.Tbl().FieldByName(u"fMei1"_s).AsString(), u"新元"_s);
+    EXPECT_EQ(rki.Tbl().FieldByName(u"fSa1"_s).AsInteger(), 2030);
+    EXPECT_FALSE(runGuarded([&] { rki.Tbl().Post(); }));
+    EXPECT_EQ(messages.texts(), QStringList{u"\r\nフィールド '略称' の値が必要です"_s});
+}
+
+TEST_F(MasterEditors, SystemRowsAreNotDeletedNorReKeyed) {
+    MessageScript messages;
+    TFrmJMei jmei(nullptr, tbl());
+    jmei.Tbl().DeleteRange();
+    addRows(jmei.Tbl(), u"fCD"_s, u"条件"_s, u"fMei"_s, {3, 4});
+    jmei.show();
+    jmei.DBNavigator1->SetConfirmDelete(false);
+    ASSERT_TRUE(jmei.Tbl().FindKey({3}));
+    jmei.DBNavigator1->Button(NavBtn::Delete)->click();
+    EXPECT_EQ(messages.texts(), QStringList{u"このﾚｺｰﾄﾞは削除できません"_s});
+    ASSERT_TRUE(jmei.Tbl().FindKey({4}));
+    jmei.DBNavigator1->Button(NavBtn::Delete)->click();
+    EXPECT_EQ(jmei.Tbl().RecordCount(), 1);
+
+    messages.clear();
+    TFrmPrh prh(nullptr, tbl());
+    prh.Tbl().DeleteRange();
+    addRows(prh.Tbl(), u"fCD"_s, u"見出"_s, u"fMei"_s, {97, 99});
+    prh.show();
+    prh.DBNavigator1->SetConfirmDelete(false);
+    ASSERT_TRUE(prh.Tbl().FindKey({99}));
+    prh.DBNavigator1->Button(NavBtn::Delete)->click();
+    EXPECT_EQ(messages.texts(),
+              QStringList{u"\r\nｺｰﾄﾞ 99はｼｽﾃﾑで使用されています。削除できません。"_s});
+    ASSERT_TRUE(prh.Tbl().FindKey({99}));
+    prh.Tbl().Edit();
+    EXPECT_FALSE(runGuarded([&] { prh.Tbl().FieldByName(u"fCD"_s).SetAsInteger(50); }));
+    EXPECT_EQ(prh.Tbl().FieldByName(u"fCD"_s).AsInteger(), 99);
+    prh.Tbl().Cancel();
+    ASSERT_TRUE(prh.Tbl().FindKey({97}));
+    prh.DBNavigator1->Button(NavBtn::Delete)->click();
+    EXPECT_EQ(prh.Tbl().RecordCount(), 1);
+    EXPECT_EQ(messages.texts().size(), 2);
+}
+
+TEST_F(MasterEditors, TheConditionNameChooserWritesLabelsAndNonEmptyDefaults) {
+    db::Table& ken = dbm().TblKen;
+    ken.Open();
+    ken.Append();
+    ken.FieldByName(u"fMisNo"_s).SetAsString(u"FrmMis"_s);
+    for (const char16_t* f : {u"fKMei", u"fKBasyo", u"fKigen", u"fBikou", u"fGaiyo", u"fHarai"})
+        ken.FieldByName(QString::fromUtf16(f)).SetAsString(u"元の"_s + QString::fromUtf16(f));
+    ken.Post();
+    {
+        db::Table sets(tbl(), u"M7JYOMEI.DB"_s);
+        sets.Open();
+        sets.DeleteRange();
+        sets.Append();
+        sets.FieldByName(u"fCD"_s).SetAsInteger(5);
+        for (int i = 1; i <= 6; ++i)
+            sets.FieldByName(u"fMei"_s + QString::number(i)).SetAsString(u"見"_s + QString::number(i));
+        sets.FieldByName(u"fDMei5"_s).SetAsString(u"新しい概要"_s);
+        sets.FieldByName(u"fDMei6"_s).SetAsString(u"  "_s);
+        sets.Post();
+    }
+    TFrmJMei edit(nullptr, tbl());
+    edit.DBGrd1->OnDblClick();
+    EXPECT_EQ(edit.result(), 0);  // a double click while editing chooses nothing
+    EXPECT_FALSE(ken.Editing());
+
+    TFrmJMei cancel(nullptr, tbl(), MasterMode::Choose, &ken);
+    EXPECT_EQ(cancel.windowTitle(), u"条件名選択"_s);
+    EXPECT_FALSE(cancel.DBNavigator1->isVisibleTo(&cancel));
+    cancel.BtnCan->click();
+    EXPECT_EQ(cancel.result(), QDialog::Rejected);
+    EXPECT_FALSE(ken.Editing());
+
+    TFrmJMei choose(nullptr, tbl(), MasterMode::Choose, &ken);
+    choose.DBGrd1->OnDblClick();
+    EXPECT_EQ(choose.result(), QDialog::Accepted);
+    ASSERT_TRUE(ken.Editing());
+    for (int i = 1; i <= 6; ++i)
+        EXPECT_EQ(ken.FieldByName(u"fJyo"_s + QString::number(i)).AsString(),
+                  u"見"_s + QString::number(i));
+    EXPECT_EQ(ken.FieldByName(u"fGaiyo"_s).AsString(), u"新しい概要"_s);
+    EXPECT_EQ(ken.FieldByName(u"fHarai"_s).AsString(), u"元のfHarai"_s);
+    EXPECT_EQ(ken.FieldByName(u"fKMei"_s).AsString(), u"元のfKMei"_s);
+    ken.Post();
+}
+
+TEST_F(MasterEditors, ThePrintHeadingChooserGivesTheCodeOrZeroForAutomatic) {
+    {
+        TFrmPrh edit(nullptr, tbl());
+        edit.Tbl().DeleteRange();
+        addRows(edit.Tbl(), u"fCD"_s, u"見出"_s, u"fMei"_s, {12, 99});
+        EXPECT_FALSE(edit.BtnAuto->isVisibleTo(&edit));
+    }
+    struct Case {
+        const char* button;
+        int result;
+        std::optional<int> chosen;
+    };
+    const Case cases[] = {{"ok", QDialog::Accepted, 12},
+                          {"auto", QDialog::Accepted, 0},
+                          {"cancel", QDialog::Rejected, std::nullopt}};
+    for (const Case& c : cases) {
+        TFrmPrh chooser(nullptr, tbl(), MasterMode::Choose);
+        EXPECT_EQ(chooser.windowTitle(), u"明細印刷ﾍｯﾀﾞ選択"_s);
+        chooser.Tbl().FindKey({12});
+        const QString b = QString::fromUtf8(c.button);
+        (b == u"ok" ? chooser.BtnOk : b == u"auto" ? chooser.BtnAuto : chooser.BtnCan)->click();
+        EXPECT_EQ(chooser.result(), c.result) << c.button;
+        EXPECT_EQ(chooser.Chosen(), c.chosen) << c.button;
+    }
+}
+
+}  // namespace qe::test

@@ -1,0 +1,138 @@
+// The masters menu opens the master editors, and the estimate window chooses condition names
+// and print headings from their masters.
+#include <QAction>
+#include <QPushButton>
+
+#include "FileFixture.h"
+#include "data/QETbl.h"
+#include "editor/MisHost.h"
+#include "masters/QEJMei.h"
+#include "masters/QEPrh.h"
+#include "masters/QERki.h"
+#include "shell/MasterCommands.h"
+
+namespace qe::test {
+
+namespace {
+
+// Runs the shown dialog through the given answer instead of a modal loop.
+class RunnerScope {
+  public:
+    explicit RunnerScope(MasterDialogRunner runner)
+        : mSaved(std::exchange(masterDialogRunner(), std::move(runner))) {}
+    ~RunnerScope() { masterDialogRunner() = std::move(mSaved); }
+
+  private:
+    MasterDialogRunner mSaved;
+};
+
+TFrmMis* newEstimate(TFrmMain& main) {
+    main.action(u"New1"_s)->trigger();
+    return TFrmMis::Windows().empty() ? nullptr : TFrmMis::Windows().back();
+}
+
+}  // namespace
+
+TEST_F(FileCommandTest, TheMastersMenuOpensEachEditor) {
+    QStringList titles;
+    RunnerScope runner([&](QDialog& d) {
+        titles << d.windowTitle();
+        return int(QDialog::Rejected);
+    });
+    const char16_t* items[] = {u"K9", u"MnMbc", u"K10", u"K11", u"K12",
+                               u"MnHat", u"MnSya", u"K2", u"KM1", u"MnGengo"};
+    for (const char16_t* item : items) {
+        QAction* a = main().action(QString::fromUtf16(item));
+        ASSERT_NE(a, nullptr);
+        EXPECT_TRUE(a->isEnabled()) << QString::fromUtf16(item).toStdString();
+        a->trigger();
+    }
+    EXPECT_EQ(titles, (QStringList{u"備考設定"_s, u"明細備考設定"_s, u"工事項目名設定"_s,
+                                   u"単位設定"_s, u"担当者設定"_s, u"発注先設定"_s,
+                                   u"自社名設定"_s, u"条件名設定"_s, u"明細印刷ﾍｯﾀﾞ設定"_s,
+                                   u"元号設定"_s}));
+}
+
+TEST_F(FileCommandTest, TheEstimateWindowTakesConditionNamesAndPrintHeadingsFromTheMasters) {
+    MessageScript script;
+    {
+        db::Table sets(FrmDbm->DbTbl, u"M7JYOMEI.DB"_s);
+        sets.Open();
+        sets.DeleteRange();
+        sets.Append();
+        sets.FieldByName(u"fCD"_s).SetAsInteger(8);
+        sets.FieldByName(u"fMei1"_s).SetAsString(u"現場名"_s);
+        sets.FieldByName(u"fDMei2"_s).SetAsString(u"本社"_s);
+        sets.Post();
+        db::Table headings(FrmDbm->DbTbl, u"M8PRH.db"_s);
+        headings.Open();
+        headings.DeleteRange();
+        headings.Append();
+        headings.FieldByName(u"fCD"_s).SetAsInteger(12);
+        headings.Post();
+    }
+    TFrmMis* w = newEstimate(main());
+    ASSERT_NE(w, nullptr);
+    w->SaveFlg = false;
+    ASSERT_TRUE(w->MenuItem(u"MnJyo"_s)->isEnabled());
+    ASSERT_TRUE(w->BtJyo->isEnabled());
+
+    // Cancel changes nothing.
+    {
+        RunnerScope runner([](QDialog& d) {
+            static_cast<masters::TFrmJMei&>(d).BtnCan->click();
+            return d.result();
+        });
+        w->BtJyo->click();
+    }
+    EXPECT_FALSE(w->SaveFlg);
+    EXPECT_NE(w->TblKen().FieldByName(u"fJyo1"_s).AsString(), u"現場名"_s);
+
+    {
+        RunnerScope runner([](QDialog& d) {
+            EXPECT_EQ(d.windowTitle(), u"条件名選択"_s);
+            static_cast<masters::TFrmJMei&>(d).BtnOk->click();
+            return d.result();
+        });
+        w->MenuItem(u"MnJyo"_s)->trigger();
+    }
+    EXPECT_TRUE(w->SaveFlg);
+    EXPECT_EQ(w->TblKen().FieldByName(u"fJyo1"_s).AsString(), u"現場名"_s);
+    EXPECT_EQ(w->TblKen().FieldByName(u"fKBasyo"_s).AsString(), u"本社"_s);
+
+    const struct {
+        const char* button;
+        std::optional<int> chosen;
+    } cases[] = {{"ok", 12}, {"auto", 0}, {"cancel", std::nullopt}};
+    for (const auto& c : cases) {
+        RunnerScope runner([&](QDialog& d) {
+            auto& prh = static_cast<masters::TFrmPrh&>(d);
+            EXPECT_EQ(prh.windowTitle(), u"明細印刷ﾍｯﾀﾞ選択"_s);
+            const QString b = QString::fromUtf8(c.button);
+            (b == u"ok" ? prh.BtnOk : b == u"auto" ? prh.BtnAuto : prh.BtnCan)->click();
+            return d.result();
+        });
+        EXPECT_EQ(misEngine().ChoosePrintHeader(*w), c.chosen) << c.button;
+    }
+    w->SaveFlg = false;
+}
+
+TEST_F(FileCommandTest, TheEraQuestionOpensTheEditorWithTheRowPrefilled) {
+    resetFileCommandHooks();
+    QString shown;
+    RunnerScope runner([&](QDialog& d) {
+        auto& rki = static_cast<masters::TFrmRki&>(d);
+        shown = rki.Tbl().FieldByName(u"fMei1"_s).AsString() + u"/"_s +
+                rki.Tbl().FieldByName(u"fSa1"_s).AsString();
+        rki.Tbl().FieldByName(u"fMei2"_s).SetAsString(u"N"_s);
+        d.reject();
+        return d.result();
+    });
+    fileCommandHooks().editEra(u"新元"_s, 2030);
+    EXPECT_EQ(shown, u"新元/2030"_s);
+    db::Table eras(FrmDbm->DbTbl, u"M10Rki.db"_s);
+    eras.Open();
+    EXPECT_TRUE(eras.FindKey({u"N"_s}));
+}
+
+}  // namespace qe::test

@@ -18,7 +18,7 @@
 #include "formats/EstimateFormats.h"
 #include "formats/EstimateLayouts.h"
 #include "formats/LayoutCodec.h"
-#include "formats/RecordWalker.h"
+#include "store/RecordWalker.h"
 #include "platform/Msg.h"
 #include "platform/ProgramFolder.h"
 #include "store/Qeio8Records.h"
@@ -154,6 +154,7 @@ struct Reader {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace qe;
     using namespace qe::formats;
     const QByteArrayView file(reinterpret_cast<const char*>(data), qsizetype(size));
     const EstimateFormat& format = *FindEstimateFormat(kExtension);
@@ -179,7 +180,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const qsizetype whole = file.size() - file.size() % format.recordSize;
     for (const QByteArrayView view : {file, file.first(whole)}) {
         RecordWalker walker(view, format.tagged());
-        Block b;
+        EstimateBlock b;
         while (walker.next(b)) {
             const RecordLayout* kind = layout.kind(b.kind);
             if (!kind || b.kind == format.taggedKind) continue;

@@ -16,7 +16,7 @@
 #include "db/Table.h"
 #include "formats/EstimateFormats.h"
 #include "formats/LayoutCodec.h"
-#include "formats/RecordWalker.h"
+#include "store/RecordWalker.h"
 #include "formats/SiblingLayouts.h"
 #include "platform/Msg.h"
 #include "platform/ProgramFolder.h"
@@ -161,6 +161,7 @@ struct Reader {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace qe;
     using namespace qe::formats;
     const QByteArrayView file(reinterpret_cast<const char*>(data), qsizetype(size));
     const EstimateFormat& format = *FindEstimateFormat(kExtension);
@@ -170,7 +171,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const TaggedLayout tagged{format.recordSize, format.taggedKind, 4, 5, 9};
     for (const QByteArrayView view : {file, file.first(whole)}) {
         RecordWalker walker(view, tagged);
-        Block b;
+        EstimateBlock b;
         while (walker.next(b)) {
             const RecordLayout* kind = layout.kind(b.kind);
             if (!kind || b.kind == skTagged) continue;

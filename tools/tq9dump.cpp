@@ -23,7 +23,7 @@
 #include "formats/EstimateLayouts.h"
 #include "formats/LayoutCodec.h"
 #include "formats/Qeio7.h"
-#include "formats/RecordWalker.h"
+#include "store/RecordWalker.h"
 #include "formats/SiblingLayouts.h"
 #include "platform/CodePage.h"
 #include "platform/DumpText.h"
@@ -48,10 +48,11 @@ QString extensionOf(const QString& fileName) {
 
 // The records of an older format, in the form of the .tq9 dump.
 int dumpOlder(const qe::formats::FormatLayout& layout, QByteArrayView view) {
+    using namespace qe;
     using namespace qe::formats;
     const EstimateFormat* format = FindEstimateFormat(QString::fromLatin1(layout.name));
     RecordWalker walker(view, format->tagged());
-    Block block;
+    EstimateBlock block;
     QString out;
     while (walker.next(block)) {
         out = u"record %1 kind %2\n"_s.arg(block.index).arg(block.kind);
@@ -61,13 +62,13 @@ int dumpOlder(const qe::formats::FormatLayout& layout, QByteArrayView view) {
         if (block.kind == format->taggedKind) {
             add(u"tag"_s, qe::EscapedText(qe::fromCp932(block.tagText)));
             add(u"size"_s, QString::number(block.size));
-            if (block.tag == Tag::Jpg || block.tag == Tag::Rep) {
-                if (block.tag == Tag::Rep)
+            if (block.tag == BlockTag::Jpg || block.tag == BlockTag::Rep) {
+                if (block.tag == BlockTag::Rep)
                     add(u"name"_s, qe::EscapedText(qe::fromCp932(block.name)));
                 add(u"records"_s, QString::number(block.records));
                 add(u"bytes"_s, QString::number(block.data.size()));
                 if (block.truncated) add(u"truncated"_s, u"1"_s);
-            } else if (block.tag == Tag::Ren) {
+            } else if (block.tag == BlockTag::Ren) {
                 for (const QByteArray& line : qe::SplitReportNameText(block.data))
                     add(u"entry"_s, qe::EscapedText(qe::fromCp932(line)));
             }
@@ -90,6 +91,7 @@ const qe::formats::FormatLayout* olderLayoutOf(const QString& fileName) {
 
 // The DOS edition's records: three headers, then items and lines told apart by byte 0.
 int dumpTw4(QByteArrayView view) {
+    using namespace qe;
     using namespace qe::formats;
     for (qsizetype i = 0; i * kTw4RecordSize < view.size(); ++i) {
         const char* rec = view.data() + i * kTw4RecordSize;
@@ -192,10 +194,10 @@ bool extractLayouts(QByteArrayView file, const qe::formats::EstimateFormat& form
     const QString repDir =
         qe::IniFile(qe::programFile(u"QE130.ini"_s)).ReadString(u"Path"_s, u"RepDir"_s, {});
     QDir().mkpath(repDir);
-    qe::formats::RecordWalker walker(file, format.tagged());
-    qe::formats::Block block;
+    qe::RecordWalker walker(file, format.tagged());
+    qe::EstimateBlock block;
     while (walker.next(block)) {
-        if (block.kind != format.taggedKind || block.tag != qe::formats::Tag::Rep) continue;
+        if (block.kind != format.taggedKind || block.tag != qe::BlockTag::Rep) continue;
         const QString name = qe::fromCp932(block.name);
         if (!qe::IsPlainFileBaseName(name)) continue;
         QFile out(QDir(repDir).filePath(name));

@@ -22,16 +22,11 @@ std::vector<AmountSummaryRow> AmountSummaryRows(db::Table& header,
     auto money = [](Currency c) { return FormatFloat(u",0", c.toDouble()); };
     auto factor = [](Currency c) { return FormatFloat(u"0.####", c.toDouble()); };
 
-    HeaderAmounts h;
-    h.zSyori = text(u"fZSyori"_s).toInt();
-    h.zRitsu = header.FieldByName(u"fZRitsu"_s).AsInteger();
-    h.zHasu = text(u"fZHasu"_s).toInt();
-    h.kin = cur(u"fKin"_s);
-    h.zei = cur(u"fZei"_s);
-    h.souKin = cur(u"fSouKin"_s);
-    const std::optional<TaxAmounts> tax = CalcHeaderTax(h);
-    const Currency net = tax ? tax->net : Currency();
-    const Currency gross = tax ? tax->gross : Currency();
+    const HeaderAmounts h = ReadHeaderAmounts(header);
+    const TaxAmounts tax = HeaderTax(h);
+    const bool known = IsKnownTaxProcessing(h.zSyori);
+    const Currency net = tax.net;
+    const Currency gross = tax.gross;
     const Currency genka = cur(u"fGenka"_s);
 
     std::vector<AmountSummaryRow> rows;
@@ -54,8 +49,9 @@ std::vector<AmountSummaryRow> AmountSummaryRows(db::Table& header,
         add(bunMei[size_t(i)].value_or(QString()),
             money(cur(u"fTa"_s + QString::number(i + 1) + u"Kin"_s)), true);
     add(u"その他"_s, money(cur(u"fTa0Kin"_s)), true);
-    add(u"消費税"_s, tax ? money(tax->tax) : QString());
-    add(u"税込金額"_s, tax ? money(gross) : QString());
+    // Rows the summary cannot fill without a known tax processing stay empty.
+    add(u"消費税"_s, known ? money(tax.tax) : QString());
+    add(u"税込金額"_s, known ? money(gross) : QString());
     const Currency buKin = cur(u"fBuKin"_s), buKin2 = cur(u"fBuKin2"_s);
     const double roumu1 = GetFieldFloat(header.FieldByName(u"fRoumu1"_s));
     add(u"歩掛合計"_s, factor(buKin), true);

@@ -76,7 +76,7 @@ void SetFieldCurrency(db::Field& field, Currency value) {
 int LinkCode(const QString& hinCD) {
     bool ok = false;
     const int code = hinCD.trimmed().toInt(&ok);
-    return ok && code >= 1 && code <= 999 ? code : 0;
+    return ok && IsLinkNumber(code) ? code : 0;
 }
 
 bool IsLinkLine(const db::Field& fHinCD) {

@@ -78,6 +78,15 @@ inline bool IsSummedKind(int kind) {
 // 1 to 999. Anything else (empty, 0, negative, a fraction, text, an item code) is not a link,
 // so an empty code can never point at the estimate itself. Returns the item number or 0.
 int LinkCode(const QString& hinCD);
+constexpr bool IsLinkNumber(qint64 code) {
+    return code >= 1 && code <= 999;
+}
+
+// An item code of the item master: class (code div 1000) 1 to 90 and a number within the
+// class (code mod 1000) of 1 to 999, so 1001 to 90999 without the codes ending in 000.
+constexpr bool IsItemCode(qint64 code) {
+    return code >= 1001 && code <= 90999 && code % 1000 != 0;
+}
 inline bool IsLinkCode(const QString& hinCD) {
     return LinkCode(hinCD) != 0;
 }

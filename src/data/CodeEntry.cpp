@@ -1,5 +1,6 @@
 #include "data/CodeEntry.h"
 
+#include "data/CalcFields.h"
 #include "data/QETbl.h"
 #include "data/myLib50.h"
 #include "db/Table.h"
@@ -27,23 +28,14 @@ void refuse(CodeEntryState& st, const QString& message, bool asError = false) {
 // The item number is in use: its row is marked in use, or its parent row exists.
 bool kouNoInUse(TFrmDbm& dbm, const QString& misNo, int kouNo) {
     db::Table& kbn = dbm.TblKbn;
-    const db::TableScope held(kbn);  // a look-up: the item cursor comes back where it stood
-    if (kbn.Editing()) kbn.Cancel();
-    if (kbn.HasRange()) kbn.CancelRange();
+    // A look-up over every item: the item cursor comes back where it stood.
+    const db::TableScope held(kbn, {});
     if (!kbn.Locate(u"fMisNo;fKouNo"_s, {misNo, kouNo})) return false;
     const db::Field& flg = kbn.FieldByName(u"fFLG"_s);
     if (!flg.IsNull() && flg.AsInteger() == 1) return true;
     const db::Field& parent = kbn.FieldByName(u"fOKouNo"_s);
     if (parent.IsNull()) return false;
     return kbn.Locate(u"fMisNo;fKouNo"_s, {misNo, parent.AsInteger()});
-}
-
-bool findIn(db::Table& t, int key) {
-    if (!t.Active()) t.Open();
-    if (t.Editing()) t.Cancel();
-    if (t.HasRange()) t.CancelRange();
-    if (!t.IndexName().isEmpty()) t.SetIndexName({});
-    return t.FindKey({key});
 }
 
 }  // namespace
@@ -61,9 +53,8 @@ std::vector<int> SearchItemsByHinban(TFrmDbm& dbm, const QString& text) {
     std::vector<int> codes;
     db::Table& hin = dbm.TblHin2;
     if (!hin.Active()) hin.Open();
-    const QString wanted = text.toCaseFolded();
     hin.OnFilterRecord = [&](db::Table& t) {
-        return t.FieldByName(u"fHinban"_s).AsString().toCaseFolded().startsWith(wanted);
+        return StartsWithText(t.FieldByName(u"fHinban"_s).AsString(), text, kHinbanRule);
     };
     hin.SetFiltered(true);
     try {
@@ -93,10 +84,10 @@ void HinCDSetText(db::Field& fHinCD, const QString& text, CodeEntryState& st, TF
         st.mode = 2;
         const std::vector<int> found =
             guide ? guide->SearchHinban(text) : SearchItemsByHinban(dbm, text);
-        const db::TableScope heldHin(dbm.TblHin);
-        if (found.size() == 1 && findIn(dbm.TblHin, found.front()) &&
-            dbm.TblHin.FieldByName(u"fHinban"_s).AsString().compare(text, Qt::CaseInsensitive) ==
-                0) {
+        const db::TableScope heldHin(dbm.TblHin, {});
+        if (found.size() == 1 && heldHin->FindKey({found.front()}) &&
+            FoldForMatch(dbm.TblHin.FieldByName(u"fHinban"_s).AsString(), kHinbanRule) ==
+                FoldForMatch(text, kHinbanRule)) {
             fHinCD.SetAsInteger(found.front());
             if (guide && guide->Visible()) guide->DisplayMod(found.front());
         } else {
@@ -115,7 +106,7 @@ void HinCDSetText(db::Field& fHinCD, const QString& text, CodeEntryState& st, TF
     if (st.mode == 0 && code > 1000) st.mode = 1;
 
     if (st.mode == 0) {
-        if (code < 1 || code > 999) {
+        if (!IsLinkNumber(code)) {
             refuse(st, u"\r\n項目番号は 1～999 の範囲で入力してください"_s);
             return;
         }
@@ -123,7 +114,7 @@ void HinCDSetText(db::Field& fHinCD, const QString& text, CodeEntryState& st, TF
             refuse(st, u"項目番号がすでに使用されています"_s);
             return;
         }
-        if (old >= 1 && old <= 999 && old != code &&
+        if (IsLinkNumber(old) && old != code &&
             !(st.takeOver.misNo == st.misNo && st.takeOver.fromKouNo == old &&
               st.takeOver.toKouNo == code)) {
             st.takeOver.misNo = st.misNo;
@@ -173,15 +164,19 @@ void HinCDSetText(db::Field& fHinCD, const QString& text, CodeEntryState& st, TF
             return;
         }
     }
-    if (code >= 1001 && code <= 90999) {
+    if (code < 91000 && !IsItemCode(code)) {
+        refuse(st, u"品ｺｰﾄﾞの下3桁は 1 ～ 999 の値が許されます。"_s, true);
+        return;
+    }
+    if (IsItemCode(code)) {
         const QString cls = QString::number(code / 1000);
-        const db::TableScope heldHme(dbm.TblHme), heldHin(dbm.TblHin);
-        if (!findIn(dbm.TblHme, code / 1000)) {
+        const db::TableScope heldHme(dbm.TblHme, {}), heldHin(dbm.TblHin, {});
+        if (!heldHme->FindKey({code / 1000})) {
             Msg::warning(u"このコードが属する分類 '"_s + cls + u"' がありません。分類 '"_s + cls +
                          u"' を先に登録してください"_s);
             throw SilentAbort{};
         }
-        if (findIn(dbm.TblHin, code) && guide && guide->Visible()) guide->DisplayMod(code);
+        if (heldHin->FindKey({code}) && guide && guide->Visible()) guide->DisplayMod(code);
     }
     st.mode = 2;
     fHinCD.SetAsInteger(code);
@@ -193,7 +188,7 @@ namespace qe {
 
 int8_t CodeEntryModeOnEnter(int8_t current, bool editWithCode, int code, int kouNo,
                             const QString& yusen) {
-    if (editWithCode) return code >= 1 && code <= 999 ? 0 : 2;
+    if (editWithCode) return IsLinkNumber(code) ? 0 : 2;
     if (kouNo == 0 && code == 0)
         return yusen.trimmed() == u"1"_s ? 0 : (current == 0 ? 1 : current);
     return current == 0 ? 1 : current;

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/TextMatch.h"
+
 namespace qe {
 
 namespace db {
@@ -48,7 +50,10 @@ class IMaterialGuide {
     virtual std::vector<int> SearchHinban(const QString& text) = 0;
 };
 
-// Item codes whose part number begins with text, ignoring ASCII case (no pattern: wildcard
+// How a typed part number is compared with the master's, whether the guide searches or not.
+inline constexpr MatchRule kHinbanRule = MatchRule::AsciiCaseFold;
+
+// Item codes whose part number begins with text under kHinbanRule (no pattern: wildcard
 // characters in the text are plain characters).
 std::vector<int> SearchItemsByHinban(TFrmDbm& dbm, const QString& text);
 

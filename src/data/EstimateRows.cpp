@@ -41,18 +41,7 @@ void EnsureRootItem(db::Table& kbn, const QString& misNo) {
 
 Currency BilledAmount(db::Table& header) {
     // What the invoice shows as its gross amount.
-    auto text = [&](const char16_t* name) {
-        return header.FieldByName(QString::fromUtf16(name)).AsString().trimmed();
-    };
-    HeaderAmounts h;
-    h.zSyori = text(u"fZSyori").toInt();
-    h.zRitsu = header.FieldByName(u"fZRitsu"_s).AsInteger();
-    h.zHasu = text(u"fZHasu").toInt();
-    h.kin = GetFieldCurrency(header.FieldByName(u"fKin"_s));
-    h.zei = GetFieldCurrency(header.FieldByName(u"fZei"_s));
-    h.souKin = GetFieldCurrency(header.FieldByName(u"fSouKin"_s));
-    const std::optional<TaxAmounts> amounts = CalcHeaderTax(h);
-    return amounts ? amounts->gross : Currency();
+    return HeaderTaxOf(header).gross;
 }
 
 void CarryOverBalance(db::Table& header) {

@@ -33,15 +33,6 @@ int intOf(const db::Field& f) {
     return ok ? v : 0;
 }
 
-// Opens a master table on its primary index and finds the key; false when it is not there.
-bool findMaster(db::Table& t, const QVariantList& key) {
-    if (!t.Active()) t.Open();
-    if (t.Editing()) t.Cancel();
-    if (t.HasRange()) t.CancelRange();
-    if (!t.IndexName().isEmpty()) t.SetIndexName({});
-    return t.FindKey(key);
-}
-
 // Clears every field from first to last (by position, inclusive).
 void clearFields(db::Table& mei, const QString& first, const QString& last) {
     const int a = mei.FieldByName(first).Index();
@@ -107,14 +98,14 @@ void Filler::itemLine(int code) {
     if (!prot(u"fHinsyu"_s)) f(u"fHinsyu"_s).SetAsInteger(0);
     int classKind = 0;
     // Master look-ups: each master's cursor comes back where it stood when the line is filled.
-    const db::TableScope heldHme(dbm.TblHme);
-    if (findMaster(dbm.TblHme, {code / 1000}) && !dbm.TblHme.FieldByName(u"fHinsyu"_s).IsNull())
+    const db::TableScope heldHme(dbm.TblHme, {});
+    if (heldHme->FindKey({code / 1000}) && !dbm.TblHme.FieldByName(u"fHinsyu"_s).IsNull())
         classKind = dbm.TblHme.FieldByName(u"fHinsyu"_s).AsInteger();
 
     db::Table& hin = dbm.TblHin;
-    const db::TableScope heldHin(hin);
+    const db::TableScope heldHin(hin, {});
     int chosen = 0;  // s: the factor chosen by question, 0 when none was asked
-    if (findMaster(hin, {code})) {
+    if (hin.FindKey({code})) {
         auto h = [&](const QString& name) -> db::Field& { return hin.FieldByName(name); };
         if (!prot(u"fHinsyu"_s)) {
             int kind = h(u"fHinsyu"_s).IsNull() ? 0 : h(u"fHinsyu"_s).AsInteger();
@@ -209,8 +200,8 @@ void Filler::itemLine(int code) {
     if (!prot(u"fHinsyu"_s)) {
         const int kind = intOf(f(u"fHinsyu"_s));
         db::Table& hsy = dbm.TblHsy;
-        const db::TableScope heldHsy(hsy);
-        if (findMaster(hsy, {kind})) {
+        const db::TableScope heldHsy(hsy, {});
+        if (hsy.FindKey({kind})) {
             auto k = [&](const QString& name) -> db::Field& { return hsy.FieldByName(name); };
             if (!prot(u"fRitsu1"_s) && !k(u"fRi1"_s).IsNull() && intOf(f(u"fRitsu1"_s)) == 0)
                 f(u"fRitsu1"_s).SetAsInteger(k(u"fRi1"_s).AsInteger());
@@ -236,8 +227,8 @@ void Filler::itemLine(int code) {
     // Automatic calculation.
     bool formula = false;
     if (!prot(u"fMTan"_s) && !prot(u"fMGen"_s)) {
-        const db::TableScope heldKis(dbm.TblKis);
-        if (findMaster(dbm.TblKis, {intOf(f(u"fHinsyu"_s)), code})) {
+        const db::TableScope heldKis(dbm.TblKis, {});
+        if (heldKis->FindKey({intOf(f(u"fHinsyu"_s)), code})) {
             formula = true;
             dbm.keiSikiCalc(ctx.misNo, ctx.kouNo, ctx.row, mei);
             const int keiKu = intOf(dbm.TblKis.FieldByName(u"fKeiKu"_s));
@@ -309,7 +300,7 @@ void Filler::linkLine(int code) {
     f(u"fGSu"_s).SetAsString(u"1"_s);
     f(u"fTani"_s).SetAsString(u"式"_s);
     if (kbn.Editing()) return;
-    const db::TableScope keep(kbn);  // the item cursor stands where it stood afterwards
+    const db::TableScope keep(kbn, {});  // the item cursor stands where it stood afterwards
     if (kbn.Locate(u"fMisNo;fKouNo"_s, {ctx.misNo, code})) {
         auto k = [&](const QString& name) { return cur(kbn.FieldByName(name)); };
         // Read every total before writing: the field rules of the line move nothing here, but

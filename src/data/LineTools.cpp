@@ -1,5 +1,6 @@
 #include "data/LineTools.h"
 
+#include "data/CalcFields.h"
 #include "data/myLib50.h"
 #include "platform/Currency.h"
 
@@ -38,7 +39,7 @@ ItemTotals ItemTotalsOf(const std::vector<ToolLine>& lines, int editedGyoNo) {
     ItemTotals t{};
     for (const ToolLine& l : lines) {
         if (l.kind >= 4 || l.gyoNo == editedGyoNo) continue;
-        t[0] += l.kin - (l.code < 1000 ? l.mKake1 : 0);
+        t[0] += l.kin - (IsLinkNumber(l.code) ? l.mKake1 : 0);
         t[1] += l.zai;
         t[2] += l.roumu;
         t[3] += l.keihi;

@@ -55,15 +55,30 @@ std::optional<TaxAmounts> CalcHeaderTax(const HeaderAmounts& h) {
     }
 }
 
-HeaderAmounts ReadHeaderAmounts(db::Table& h) {
-    HeaderAmounts a;
-    a.zSyori = h.FieldByName(u"fZSyori"_s).AsString().trimmed().toInt();
-    a.zRitsu = h.FieldByName(u"fZRitsu"_s).IsNull() ? 0 : h.FieldByName(u"fZRitsu"_s).AsInteger();
-    a.zHasu = h.FieldByName(u"fZHasu"_s).AsString().trimmed().toInt();
-    a.kin = GetFieldCurrency(h.FieldByName(u"fKin"_s));
-    a.zei = GetFieldCurrency(h.FieldByName(u"fZei"_s));
-    a.souKin = GetFieldCurrency(h.FieldByName(u"fSouKin"_s));
-    return a;
+bool IsKnownTaxProcessing(int zSyori) {
+    return zSyori == kZeiAuto || zSyori == kZeiLines || zSyori == kZeiKomi;
+}
+
+TaxAmounts HeaderTax(const HeaderAmounts& h) {
+    return CalcHeaderTax(h).value_or(TaxAmounts{});
+}
+
+HeaderAmounts ReadHeaderAmounts(db::Table& header) {
+    auto code = [&header](const QString& name) {
+        return header.FieldByName(name).AsString().trimmed().toInt();
+    };
+    HeaderAmounts h;
+    h.zSyori = code(u"fZSyori"_s);
+    h.zRitsu = header.FieldByName(u"fZRitsu"_s).AsInteger();
+    h.zHasu = code(u"fZHasu"_s);
+    h.kin = GetFieldCurrency(header.FieldByName(u"fKin"_s));
+    h.zei = GetFieldCurrency(header.FieldByName(u"fZei"_s));
+    h.souKin = GetFieldCurrency(header.FieldByName(u"fSouKin"_s));
+    return h;
+}
+
+TaxAmounts HeaderTaxOf(db::Table& header) {
+    return HeaderTax(ReadHeaderAmounts(header));
 }
 
 }  // namespace qe

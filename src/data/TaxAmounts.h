@@ -33,11 +33,19 @@ struct HeaderAmounts {
     Currency souKin;  // fSouKin
 };
 
-// The fields of the header row the table stands on.
-HeaderAmounts ReadHeaderAmounts(db::Table& ken);
-
-// std::nullopt for a tax processing other than 1, 2 and 3 (the caller decides what that
-// shows). A result beyond the currency range raises AppError.
+// std::nullopt for a tax processing other than 1, 2 and 3. A result beyond the currency range
+// raises AppError.
 std::optional<TaxAmounts> CalcHeaderTax(const HeaderAmounts& h);
+
+bool IsKnownTaxProcessing(int zSyori);
+
+// As CalcHeaderTax; an unknown tax processing gives net, tax and gross 0, as the printed
+// documents show it, so that no reader makes up its own amounts.
+TaxAmounts HeaderTax(const HeaderAmounts& h);
+
+// The header row's tax values and amounts as stored (fZSyori and fZHasu are text).
+HeaderAmounts ReadHeaderAmounts(db::Table& header);
+// HeaderTax of the header row the table stands on.
+TaxAmounts HeaderTaxOf(db::Table& header);
 
 }  // namespace qe

@@ -220,7 +220,7 @@ bool TFrmKin::CheckInput() {
             return false;
         }
         QLineEdit* code = EdHinCD[size_t(i)];
-        if (!code->text().trimmed().isEmpty() && (editInt(code) <= 1000 || editInt(code) > 90999)) {
+        if (!code->text().trimmed().isEmpty() && !IsItemCode(editInt(code))) {
             Msg::error(u"\r\n品名コードは1001から90999の値で入力してください"_s);
             code->setFocus();
             return false;

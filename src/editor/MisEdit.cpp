@@ -284,8 +284,7 @@ TFrMeiEd1::TFrMeiEd1(TFrmMis& window, Mode mode)
         setLocked(Edit(u"DbMGen"_s), true);
         setLocked(Edit(u"DbTeiTan"_s), true);
     }
-    BtHinAdd->setEnabled(mis::TextToInt(line.FieldByName(u"fHinCD"_s).AsString().trimmed()) <=
-                         90999);
+    BtHinAdd->setEnabled(IsItemCode(mis::TextToInt(line.FieldByName(u"fHinCD"_s).AsString())));
     showKind();
     showSupplier();
     showKeisanSiki();
@@ -488,7 +487,7 @@ bool TFrmMis::MnMEditClick() {
     if (errIX != 999) return false;  // a refused entry waits for its correction first
     const int code = lineCode();
     std::unique_ptr<TLinePropsDialog> dialog;
-    if (code < 1000) {
+    if (IsLinkNumber(code)) {
         dialog = std::make_unique<TFrMeiEd2>(*this);
     } else {
         const bool fuku = mMenuItems.at(u"MnFuEdit"_s)->isChecked();

@@ -76,7 +76,7 @@ void TFrmMis::AutoRegisterMaster() {
     if (!FrmDbm) return;
     db::Table& line = mTblMei;
     const int code = mis::TextToInt(line.FieldByName(u"fHinCD"_s).AsString(), 0);
-    if (code < 1000 || code > 89999) return;
+    if (!IsItemCode(code) || code > 89999) return;
     const int hikCD = mis::TextToInt(mis::DrvText(u"fHikCD"_s), 0);
     if (line.FieldByName(u"fHikCD"_s).AsInteger() != hikCD) return;
     {

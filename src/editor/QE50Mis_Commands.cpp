@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QUrl>
 
+#include "data/CalcFields.h"
 #include "editor/MisHost.h"
 #include "editor/QE50Mis.h"
 #include "editor/QE50Mis_p.h"
@@ -101,8 +102,7 @@ void TFrmMis::K1Click() {
         {u"MnLayout", linesPage && shownItem != 0},
         {u"MnUeKai", linesPage && browsing && shownItem > 0},
         // Outside table-form input as the tool button, which stands for row-select browsing.
-        {u"MnSitaKai",
-         linesPage && browsing && (tableForm() || wEditFLG == 0) && code >= 1 && code <= 999},
+        {u"MnSitaKai", linesPage && browsing && (tableForm() || wEditFLG == 0) && IsLinkNumber(code)},
         {u"MnDEdit", browsing},
         {u"MnKuri", invoice},
         {u"MnZaiTan", page == 2 && BtnTan1 && BtnTan1->isEnabled()},

@@ -8,9 +8,11 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QScopeGuard>
 
 #include "data/QETbl.h"
 #include "db/TableModel.h"
+#include "db/TableScope.h"
 #include "editor/BulkChange.h"
 #include "editor/EditQuestions.h"
 #include "editor/QE50Mis.h"
@@ -224,19 +226,10 @@ void TFrmMis::SelectAll1Click(bool popup) {
         }
         if (mTblMei.IsEmpty()) return;
         const WaitCursor wait;
-        const db::Bookmark at = mTblMei.GetBookmark();
         DBGrd1->setUpdatesEnabled(false);
-        struct Restore {
-            TFrmMis& w;
-            db::Bookmark at;
-            ~Restore() {
-                try {
-                    if (w.TblMei().BookmarkValid(at)) w.TblMei().GotoBookmark(at);
-                } catch (...) {
-                }
-                w.DBGrd1->setUpdatesEnabled(true);
-            }
-        } restore{*this, at};
+        // The grid repaints once, after the cursor is back on its line.
+        const auto repaint = qScopeGuard([this] { DBGrd1->setUpdatesEnabled(true); });
+        const db::TableScope keep(mTblMei);
         DBGrd1->selectAll();
         return;
     }

@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <cmath>
 
+#include "data/CalcFields.h"
 #include "data/Globals.h"
 #include "data/GridLayout.h"
 #include "data/KeptFields.h"
@@ -927,7 +928,7 @@ void TFrmMis::DBGrd1Enter() {
         const int code = lineCode();
         enableBar(kSortBar, !mTblMei.IsEmpty());
         enable(u"SpUekai", CurrentKouNo() > 0);
-        enable(u"SpSitakai", code >= 1 && code <= 999);
+        enable(u"SpSitakai", IsLinkNumber(code));
     } else {
         DBGrd1ColEnter();
     }
@@ -946,8 +947,8 @@ void TFrmMis::DBGrd1Exit() {
 void TFrmMis::DsrMeiDataChange() {
     if (!PgcMis || PgcMis->currentIndex() != 1 || mTblMei.Eof()) return;
     const int code = lineCode();
-    const bool link = code < 1000;
-    enable(u"SpSitakai", code >= 1 && link);
+    const bool link = IsLinkNumber(code);
+    enable(u"SpSitakai", link);
     const QString f = DBGrd1->SelectedField();
     if (tableForm() && mTblMei.State() == db::DataSetState::Browse &&
         (f == u"fMTan"_s || f == u"fMGen"_s)) {
@@ -1003,7 +1004,7 @@ void TFrmMis::DBGrd1DrawColumnCell(QStyleOptionViewItem& o, const QModelIndex& i
     if (kind > 0 && kind < int(mRowColors.size())) apply(mRowColors[size_t(kind)]);
     if (index.row() == current && KouFLG == 0 && wEditFLG == 1 && mRowColors[8].backSet)
         o.backgroundBrush = TColorToQColor(mRowColors[8].back);
-    if (code >= 1 && code <= 999) apply(mRowColors[8]);
+    if (IsLinkNumber(code)) apply(mRowColors[8]);
 }
 
 void TFrmMis::loadRowColors() {

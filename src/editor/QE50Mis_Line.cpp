@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "data/CalcFields.h"
+#include "data/EstimateRows.h"
 #include "data/Globals.h"
 #include "data/LineFill.h"
 #include "data/QETbl.h"
@@ -75,7 +76,7 @@ void TFrmMis::MeisaiBuKakeCalc() {
 
 void TFrmMis::TblMeifTaniValidate() {
     if (mTaniPer == 1 && IsPercentUnit(mTblMei.FieldByName(u"fTani"_s).AsString()) &&
-        lineCode() < 1000)
+        IsLinkNumber(lineCode()))
         Msg::warning(u"工事項目行の単位に％を指定しても金額はパーセント計算されません。"_s);
     MeisaiKinCalc();
 }
@@ -158,13 +159,7 @@ bool TFrmMis::CodeColumnKey(int key) {
 }
 
 void TFrmMis::TblKbnBeforePost() {
-    for (int i = 0; i < mTblKbn.FieldCount(); ++i) {
-        db::Field& f = mTblKbn.Fields(i);
-        const auto t = f.DataType();
-        if (f.IsNull() && (t == db::FieldType::Short || t == db::FieldType::LongInt ||
-                           t == db::FieldType::Number || t == db::FieldType::Money))
-            f.SetAsInteger(0);
-    }
+    ZeroNumericNulls(mTblKbn);
 }
 
 void TFrmMis::TblMeiBeforePost() {
@@ -201,13 +196,7 @@ void TFrmMis::TblMeiBeforePost() {
         const int kouNo = CurrentKouNo();
         t.FieldByName(u"fKouNo"_s).SetAsInteger(kouNo);
         t.FieldByName(u"fMisNo"_s).SetAsString(Name());
-        for (int i = 0; i < t.FieldCount(); ++i) {
-            db::Field& f = t.Fields(i);
-            const auto type = f.DataType();
-            if (f.IsNull() && (type == db::FieldType::Short || type == db::FieldType::LongInt ||
-                               type == db::FieldType::Number || type == db::FieldType::Money))
-                f.SetAsInteger(0);
-        }
+        ZeroNumericNulls(t);
         for (const QString& name :
              {u"fMSu"_s, u"fGSu"_s, u"fMTan"_s, u"fMGen"_s, u"fKin"_s, u"fGen"_s}) {
             db::Field& f = t.FieldByName(name);
@@ -231,8 +220,8 @@ void TFrmMis::TblMeiBeforePost() {
             db::Table& kbn = FrmDbm->TblKbn;
             db::TableScope hold2(kbn, {});
             const bool takeOver = TakeOver.ans == 1 && TakeOver.fromKouNo == old &&
-                                  TakeOver.toKouNo == code && TakeOver.misNo == Name() && old > 0 &&
-                                  old < 1000;
+                                  TakeOver.toKouNo == code && TakeOver.misNo == Name() &&
+                                  IsLinkNumber(old);
             if (takeOver) {
                 if (kbn.FindKey({Name(), code})) kbn.Delete();
                 if (kbn.FindKey({Name(), old})) {
@@ -243,7 +232,7 @@ void TFrmMis::TblMeiBeforePost() {
                 TreeSetFlg = true;
             } else {
                 bool detached = false, existed = false;
-                if (old >= 1 && old <= 999 && kbn.FindKey({Name(), old})) {
+                if (IsLinkNumber(old) && kbn.FindKey({Name(), old})) {
                     kbn.Edit();
                     kbn.FieldByName(u"fFLG"_s).SetAsInteger(0);
                     kbn.FieldByName(u"fOKouNo"_s).SetAsInteger(1000);
@@ -251,7 +240,7 @@ void TFrmMis::TblMeiBeforePost() {
                     detached = true;
                     TreeSetFlg = true;
                 }
-                if (code >= 1 && code <= 999) {
+                if (IsLinkNumber(code)) {
                     existed = kbn.FindKey({Name(), code});
                     if (existed) {
                         kbn.Edit();
@@ -329,7 +318,7 @@ void TFrmMis::TblMeiAfterPost() {
         const TFrmDbm::LinePostResult done = dbm.AfterLinePost(post);
         r = done.row;
         if (done.treeChanged) TreeSetFlg = true;
-        if (code >= 1 && code <= 999) {
+        if (IsLinkNumber(code)) {
             linkPosted = true;
             if (done.headingRow) InsGyoNo = 2;
         }

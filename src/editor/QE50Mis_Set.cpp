@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "data/CalcFields.h"
+#include "data/EstimateRows.h"
 #include "data/Globals.h"
 #include "data/QETbl.h"
 #include "data/myLib50.h"
@@ -197,13 +198,7 @@ void TFrmMis::ExpandSetItem(double setCount) {
                 }
             }
             // What the per-line post rule would complete, which the bulk change detaches.
-            for (int i = 0; i < t.FieldCount(); ++i) {
-                db::Field& f = t.Fields(i);
-                const auto type = f.DataType();
-                if (f.IsNull() && (type == db::FieldType::Short || type == db::FieldType::LongInt ||
-                                   type == db::FieldType::Number || type == db::FieldType::Money))
-                    f.SetAsInteger(0);
-            }
+            ZeroNumericNulls(t);
             for (const QString& name :
                  {u"fMSu"_s, u"fGSu"_s, u"fMTan"_s, u"fMGen"_s, u"fKin"_s, u"fGen"_s})
                 if (t.FieldByName(name).IsNull()) t.FieldByName(name).SetAsInteger(0);

@@ -23,10 +23,6 @@ using namespace qe;
 
 namespace {
 
-bool itemCode(int code) {
-    return code >= 1000 && code <= 90999;
-}
-
 QString factorText(const db::Field& f) {
     const double v = GetFieldFloat(f);
     return v == 0 ? QString() : FormatFloat(u"0.0000", v);
@@ -195,7 +191,7 @@ void TFrmHen1::eGyoNoExit() {
     if (onLine && line.FieldByName(u"fGyoNo"_s).AsInteger() == row) return;
     line.Locate(u"fGyoNo"_s, {row});
     SetGyoData();
-    if (!itemCode(mis::TextToInt(line.FieldByName(u"fHinCD"_s).AsString(), 0))) {
+    if (!IsItemCode(mis::TextToInt(line.FieldByName(u"fHinCD"_s).AsString(), 0))) {
         Msg::warning(u"\r\n工事項目及び特殊行の明細は品名ﾏｽﾀに登録できません"_s);
         eGyoNo->setFocus();
     }
@@ -209,7 +205,7 @@ void TFrmHen1::Button1Click() {
         return;
     }
     if (!parseNumber(eHinCD, code)) return;
-    if (code < 1001 || code > 90999) {
+    if (!IsItemCode(code)) {
         Msg::warning(u"\r\n品コードは 1001 から 90999 までの値が許されます"_s);
         eHinCD->setFocus();
         return;
@@ -222,7 +218,7 @@ void TFrmHen1::Button1Click() {
     db::Table& line = mWindow.TblMei();
     line.Locate(u"fMisNo;fKouNo;fGyoNo"_s, {mWindow.Name(), mWindow.CurrentKouNo(), row});
     const bool onLine = !(line.Eof() && line.Bof());
-    if (!onLine || !itemCode(mis::TextToInt(line.FieldByName(u"fHinCD"_s).AsString(), 0))) {
+    if (!onLine || !IsItemCode(mis::TextToInt(line.FieldByName(u"fHinCD"_s).AsString(), 0))) {
         Msg::warning(u"\r\n工事項目及び特殊行の明細は品名マスターに登録できません"_s);
         eGyoNo->setFocus();
         return;

@@ -109,17 +109,9 @@ TFrSeikyu::TFrSeikyu(TFrmMis& window) : QDialog(&window), mWindow(window) {
             [this] { runGuarded([this] { Button2Click(); }); });
     connect(Button1, &QPushButton::clicked, this, &QDialog::reject);
 
-    HeaderAmounts h;
-    h.zSyori = mis::TextToInt(ken.FieldByName(u"fZSyori"_s).AsString(), 0);
-    h.zRitsu = ken.FieldByName(u"fZRitsu"_s).AsInteger();
-    h.zHasu = mis::TextToInt(ken.FieldByName(u"fZHasu"_s).AsString(), 0);
-    h.kin = GetFieldCurrency(ken.FieldByName(u"fKin"_s));
-    h.zei = GetFieldCurrency(ken.FieldByName(u"fZei"_s));
-    h.souKin = GetFieldCurrency(ken.FieldByName(u"fSouKin"_s));
-    if (const auto tax = CalcHeaderTax(h)) {
-        myUri = tax->net;
-        myZei = tax->tax;
-    }
+    const TaxAmounts tax = HeaderTaxOf(ken);
+    myUri = tax.net;
+    myZei = tax.tax;
     EdKin->setText(money(myUri));
     EdZei->setText(money(myZei));
     EdNyukin->setText(money(GetFieldCurrency(nyukin)));

@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "formats/RecordWalker.h"
+#include "store/RecordWalker.h"
 
 namespace qe {
 

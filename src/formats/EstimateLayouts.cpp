@@ -3,7 +3,7 @@
 // from version 7's and only its second header record is its own.
 #include "formats/EstimateLayouts.h"
 
-#include "formats/RecordWalker.h"
+#include "store/RecordWalker.h"
 
 #include <algorithm>
 #include <cstring>

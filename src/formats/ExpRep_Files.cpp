@@ -6,7 +6,7 @@
 
 #include "formats/EstimateFormats.h"
 #include "formats/ExpRep.h"
-#include "formats/RecordWalker.h"
+#include "store/RecordWalker.h"
 #include "platform/CodePage.h"
 #include "platform/Msg.h"
 #include "platform/SafeTextFile.h"
@@ -48,9 +48,9 @@ std::vector<EmbeddedReportFile> ReadReportFiles(const QString& fileName) {
     RecordWalker walker(bytes, source.format->tagged());
     if (!walker.sizeValid())
         throw AppError(source.format->refusal + u"\r\n"_s + QDir::toNativeSeparators(fileName));
-    Block b;
+    EstimateBlock b;
     while (walker.next(b)) {
-        if (b.tag != Tag::Rep) continue;
+        if (b.tag != BlockTag::Rep) continue;
         const QString name = fromCp932(b.name);
         if (!IsPlainFileBaseName(name)) continue;
         out.push_back({name, b.data});

@@ -21,8 +21,8 @@ int ReadTw4File(const QString& fileName, const QString& key,
                 EstimateEditorState* editorState = nullptr);
 
 namespace formats {
-struct OlderEstimateFormat;
-const OlderEstimateFormat& FormatV3();
+struct LayoutFileFormat;
+const LayoutFileFormat& FormatV3();
 }  // namespace formats
 
 }  // namespace qe

@@ -8,8 +8,8 @@ namespace qe {
 void WriteKorvelFile(const QString& fileName);
 
 namespace formats {
-struct SiblingFormat;
-const SiblingFormat& FormatKV1();
+struct LayoutFileFormat;
+const LayoutFileFormat& FormatKV1();
 }  // namespace formats
 
 }  // namespace qe

@@ -1,8 +1,8 @@
 #include "formats/QEioT1.h"
 
+#include "formats/GridColumns.h"
 #include "formats/Sibling.h"
 #include "formats/SiblingLayouts.h"
-#include "platform/QEio.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -10,12 +10,24 @@ namespace qe {
 
 namespace formats {
 
-const SiblingFormat& FormatVR1() {
-    static const SiblingFormat format{
-        &LayoutVR1(), 100,   u"VantorV1のファイルではありません"_s,
-        {},           344,   false,
-        true,         false, [](QStringView f) { return IsVantorV1GridField(f); },
-        false,        false, false};
+const LayoutFileFormat& FormatVR1() {
+    static const LayoutFileFormat format{
+        .layout = &LayoutVR1(),
+        .version = 100,
+        .refusal = u"VantorV1のファイルではありません"_s,
+        .reportExtensions = {},
+        .lineTextKind = skLineText,
+        .taggedKind = -1,
+        .staging = true,
+        .keepsEmptyReportSlots = true,
+        .gridOfPrintPattern = true,
+        .fixedGridColors = true,
+        .skipGridColumn = [](QStringView f) { return !IsVantorV1GridField(f); },
+        .skipsPayments = true,
+        .taxInclusiveAsOne = true,
+        .beforeLineWrite = LinkInOwnSlot,
+        .importsLinks = true,
+    };
     return format;
 }
 
@@ -23,11 +35,11 @@ const SiblingFormat& FormatVR1() {
 
 int ReadVantorV1(const QString& fileName, const QString& key, EstimateEditorState* editorState,
                  bool skip) {
-    return formats::ReadVantorFile(formats::FormatVR1(), fileName, key, editorState, skip);
+    return formats::ReadLayoutFile(formats::FormatVR1(), fileName, key, editorState, skip);
 }
 
 void WriteVantorV1(const QString& fileName) {
-    formats::WriteSiblingFile(formats::FormatVR1(), fileName);
+    formats::WriteLayoutFile(formats::FormatVR1(), fileName);
 }
 
 }  // namespace qe

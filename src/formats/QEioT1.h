@@ -14,8 +14,8 @@ int ReadVantorV1(const QString& fileName, const QString& key,
 void WriteVantorV1(const QString& fileName);
 
 namespace formats {
-struct SiblingFormat;
-const SiblingFormat& FormatVR1();
+struct LayoutFileFormat;
+const LayoutFileFormat& FormatVR1();
 }  // namespace formats
 
 }  // namespace qe

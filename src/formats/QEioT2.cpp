@@ -2,9 +2,9 @@
 // report layout files; tax-inclusive prices are kept as they are.
 #include "formats/QEioT2.h"
 
+#include "formats/GridColumns.h"
 #include "formats/Sibling.h"
 #include "formats/SiblingLayouts.h"
-#include "platform/QEio.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -12,20 +12,27 @@ namespace qe {
 
 namespace formats {
 
-const SiblingFormat& FormatVR2() {
-    static const SiblingFormat format{
-        &LayoutVR2(),
-        200,
-        u"VantorV2のファイルではありません"_s,
-        {u".rp3"_s, u".rp1"_s, u".rp6"_s, u".rp5"_s, u".rp4"_s, u".rp2"_s, u".tqp"_s},
-        344,
-        false,
-        false,
-        false,
-        [](QStringView f) { return IsVantorV1GridField(f) || IsVantorV2GridField(f); },
-        true,
-        false,
-        false};
+const LayoutFileFormat& FormatVR2() {
+    static const LayoutFileFormat format{
+        .layout = &LayoutVR2(),
+        .version = 200,
+        .refusal = u"VantorV2のファイルではありません"_s,
+        .reportExtensions = {u".rp3"_s, u".rp1"_s, u".rp6"_s, u".rp5"_s, u".rp4"_s, u".rp2"_s,
+                             u".tqp"_s},
+        .lineTextKind = skLineText,
+        .taggedKind = skTagged,
+        .staging = true,
+        .reportNamesInRen = true,
+        .keepsEmptyReportSlots = true,
+        .gridOfPrintPattern = true,
+        .fixedGridColors = true,
+        .skipGridColumn =
+            [](QStringView f) { return !IsVantorV1GridField(f) && !IsVantorV2GridField(f); },
+        .skipsPayments = true,
+        .beforeLineWrite = LinkInOwnSlot,
+        .importsLinks = true,
+        .passUnlessTilde = true,
+    };
     return format;
 }
 
@@ -33,11 +40,11 @@ const SiblingFormat& FormatVR2() {
 
 int ReadVantorV2(const QString& fileName, const QString& key, EstimateEditorState* editorState,
                  bool skip) {
-    return formats::ReadVantorFile(formats::FormatVR2(), fileName, key, editorState, skip);
+    return formats::ReadLayoutFile(formats::FormatVR2(), fileName, key, editorState, skip);
 }
 
 void WriteVantorV2(const QString& fileName) {
-    formats::WriteSiblingFile(formats::FormatVR2(), fileName);
+    formats::WriteLayoutFile(formats::FormatVR2(), fileName);
 }
 
 }  // namespace qe

@@ -14,8 +14,8 @@ int ReadVantorV2(const QString& fileName, const QString& key,
 void WriteVantorV2(const QString& fileName);
 
 namespace formats {
-struct SiblingFormat;
-const SiblingFormat& FormatVR2();
+struct LayoutFileFormat;
+const LayoutFileFormat& FormatVR2();
 }  // namespace formats
 
 }  // namespace qe

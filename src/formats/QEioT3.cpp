@@ -2,9 +2,9 @@
 // memo), the memo-tab captions and the estimate's fID.
 #include "formats/QEioT3.h"
 
+#include "formats/GridColumns.h"
 #include "formats/Sibling.h"
 #include "formats/SiblingLayouts.h"
-#include "platform/QEio.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -12,22 +12,33 @@ namespace qe {
 
 namespace formats {
 
-const SiblingFormat& FormatVR3() {
-    static const SiblingFormat format{
-        &LayoutVR3(),
-        300,
-        u"VantorV3のファイルではありません"_s,
-        {u".rp7"_s, u".rp3"_s, u".rp1"_s, u".rp6"_s, u".rp5"_s, u".rp4"_s, u".rp2"_s, u".tqp"_s},
-        344,
-        true,
-        false,
-        false,
-        [](QStringView f) {
-            return IsVantorV1GridField(f) || IsVantorV2GridField(f) || IsVantorV3GridField(f);
-        },
-        true,
-        true,
-        true};
+const LayoutFileFormat& FormatVR3() {
+    static const LayoutFileFormat format{
+        .layout = &LayoutVR3(),
+        .version = 300,
+        .refusal = u"VantorV3のファイルではありません"_s,
+        .reportExtensions = {u".rp7"_s, u".rp3"_s, u".rp1"_s, u".rp6"_s, u".rp5"_s, u".rp4"_s,
+                             u".rp2"_s, u".tqp"_s},
+        .lineTextKind = skLineText,
+        .taggedKind = skTagged,
+        .staging = true,
+        .memoStaged = true,
+        .memoPages = true,
+        .reportNamesInRen = true,
+        .keepsEmptyReportSlots = true,
+        .gridOfPrintPattern = true,
+        .fixedGridColors = true,
+        .skipGridColumn =
+            [](QStringView f) {
+                return !IsVantorV1GridField(f) && !IsVantorV2GridField(f) &&
+                       !IsVantorV3GridField(f);
+            },
+        .skipsPayments = true,
+        .beforeLineWrite = LinkInOwnSlot,
+        .importsLinks = true,
+        .readsID = true,
+        .passUnlessTilde = true,
+    };
     return format;
 }
 
@@ -35,11 +46,11 @@ const SiblingFormat& FormatVR3() {
 
 int ReadVantorV3(const QString& fileName, const QString& key, EstimateEditorState* editorState,
                  bool skip) {
-    return formats::ReadVantorFile(formats::FormatVR3(), fileName, key, editorState, skip);
+    return formats::ReadLayoutFile(formats::FormatVR3(), fileName, key, editorState, skip);
 }
 
 void WriteVantorV3(const QString& fileName) {
-    formats::WriteSiblingFile(formats::FormatVR3(), fileName);
+    formats::WriteLayoutFile(formats::FormatVR3(), fileName);
 }
 
 }  // namespace qe

@@ -14,8 +14,8 @@ int ReadVantorV3(const QString& fileName, const QString& key,
 void WriteVantorV3(const QString& fileName);
 
 namespace formats {
-struct SiblingFormat;
-const SiblingFormat& FormatVR3();
+struct LayoutFileFormat;
+const LayoutFileFormat& FormatVR3();
 }  // namespace formats
 
 }  // namespace qe

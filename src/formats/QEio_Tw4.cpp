@@ -12,6 +12,7 @@
 #include <set>
 
 #include "data/CalcFields.h"
+#include "data/EstimateRows.h"
 #include "data/Globals.h"
 #include "data/QETbl.h"
 #include "data/myLib50.h"
@@ -48,19 +49,6 @@ int mappedCode(int stored) {
             return 91002;  // tax
         default:
             return stored;
-    }
-}
-
-bool isNumber(db::FieldType t) {
-    return t == db::FieldType::Short || t == db::FieldType::LongInt || t == db::FieldType::Number ||
-           t == db::FieldType::Money;
-}
-
-void zeroEmptyNumbers(db::Table& row, const QSet<QString>& except = {}) {
-    for (int i = 0; i < row.FieldCount(); ++i) {
-        db::Field& f = row.Fields(i);
-        if (isNumber(f.DataType()) && f.IsNull() && !except.contains(f.FieldName()))
-            f.SetAsLargeInt(0);
     }
 }
 
@@ -148,7 +136,7 @@ class Tw4Reader {
         RowBinding(h3, *mKen).set(totals);
         mKen->FieldByName(u"fPass"_s).SetAsString(mFileName);
         mKen->FieldByName(u"fPPatNo"_s).SetAsString(u"1"_s);
-        zeroEmptyNumbers(*mKen, {u"fPrtColor1"_s, u"fPrtColor2"_s});
+        ZeroNumericNulls(*mKen);
         auto t = [&](const char* name) { return number(h3, totals, name); };
         mKen->FieldByName(u"fZai"_s).SetAsFloat(t("fKin") - t("fRKin") - t("fKKin") - t("fTa0Kin") -
                                                 t("fTa1Kin") - t("fTa2Kin") - t("fZei"));
@@ -248,7 +236,7 @@ class Tw4Reader {
             if (textLine || f.IsNull() || f.AsString().isEmpty()) f.SetAsString(u"0"_s);
         }
         mMei->FieldByName(u"fSHin"_s).SetAsLargeInt(hinCD);
-        zeroEmptyNumbers(*mMei);
+        ZeroNumericNulls(*mMei);
         if (gyoKu == 4) {
             // A tax line carries no amounts after its rate.
             bool after = false;
@@ -317,7 +305,7 @@ class Tw4Reader {
                 }
                 if (g != 0) put("fTKake2", RoundAmount(1, 4, per(v("fMasGen"), g)));
             }
-            zeroEmptyNumbers(*mKbn);
+            ZeroNumericNulls(*mKbn);
             mKbn->Post();
         }
     }

@@ -3,12 +3,13 @@
 // ".tqa" (exactly so) are the reduced sub-version.
 #include <QFileInfo>
 
+#include "data/EstimateRows.h"
 #include "db/Field.h"
 #include "db/Table.h"
 #include "formats/EstimateLayouts.h"
+#include "formats/GridColumns.h"
 #include "formats/OlderEstimate.h"
 #include "formats/QEio.h"
-#include "platform/QEio.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -30,41 +31,34 @@ bool fullV3(const QString& fileName) {
     return suffix != u"tvl"_s && suffix != u"tqa"_s;
 }
 
-void taxProcessingUpTo2(const RecordLayout& layout, Values& values) {
-    Value& v = values[size_t(layout.indexOf("fZSyori"))];
-    if (!v.isNull() && IntegerOf(v) > 2) v = Value::text(u"1"_s);
-}
-
 void noTaxInclusiveTotal(db::Table& header) {
     header.FieldByName(u"fSouKin"_s).SetAsFloat(0);
 }
 
-OlderEstimateFormat makeFormat() {
-    OlderEstimateFormat f{&LayoutV3(),
-                          300,
-                          u"Tivrelのファイルではありません"_s,
-                          {},
-                          false,
-                          notInV3,
-                          KeepRateAbove999,
-                          ZeroEmptyNumbers};
-    f.beforeItemPost = ZeroEmptyNumbers;
-    f.beforeHeader2Write = taxProcessingUpTo2;
-    f.beforeHeaderPost = noTaxInclusiveTotal;
-    f.fullSubVersion = fullV3;
-    f.dropsSyaCD = true;
-    f.windowGrid = true;
-    f.maxLineKind = 10;
-    f.memoPage = 1;
-    f.headerFirst = true;
-    f.taggedKind = -1;
-    return f;
-}
-
 }  // namespace
 
-const OlderEstimateFormat& FormatV3() {
-    static const OlderEstimateFormat format = makeFormat();
+const LayoutFileFormat& FormatV3() {
+    static const LayoutFileFormat format{
+        .layout = &LayoutV3(),
+        .version = 300,
+        .refusal = u"Tivrelのファイルではありません"_s,
+        .reportExtensions = {},
+        .lineTextKind = okLineText,
+        .taggedKind = -1,
+        .memoPage = 1,
+        .windowGrid = true,
+        .skipGridColumn = notInV3,
+        .maxLineKind = 10,
+        .fullSubVersion = fullV3,
+        .dropsSyaCD = true,
+        .taxInclusiveAsOne = true,
+        .beforeLineWrite = KeepRateAbove999,
+        .headerFirst = true,
+        .taxLineWithoutShares = true,
+        .beforeHeaderPost = noTaxInclusiveTotal,
+        .beforeLinePost = ZeroNumericNulls,
+        .beforeItemPost = ZeroNumericNulls,
+    };
     return format;
 }
 
@@ -72,11 +66,11 @@ const OlderEstimateFormat& FormatV3() {
 
 int ReadEstimateFileV3(const QString& fileName, const QString& key,
                        EstimateEditorState* editorState) {
-    return formats::ReadOlderEstimateFile(formats::FormatV3(), fileName, key, editorState);
+    return formats::ReadLayoutFile(formats::FormatV3(), fileName, key, editorState);
 }
 
 void WriteEstimateFileV3(const QString& fileName) {
-    formats::WriteOlderEstimateFile(formats::FormatV3(), fileName);
+    formats::WriteLayoutFile(formats::FormatV3(), fileName);
 }
 
 }  // namespace qe

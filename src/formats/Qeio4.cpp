@@ -4,9 +4,10 @@
 
 #include <QFileInfo>
 
+#include "data/EstimateRows.h"
 #include "formats/EstimateLayouts.h"
+#include "formats/GridColumns.h"
 #include "formats/OlderEstimate.h"
-#include "platform/QEio.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -25,26 +26,25 @@ bool fullV4(const QString& fileName) {
     return QFileInfo(fileName).suffix().toLower() == u"tq4"_s;
 }
 
-OlderEstimateFormat makeFormat() {
-    OlderEstimateFormat f{&LayoutV4(),
-                          400,
-                          u"TivrelV4のファイルではありません"_s,
-                          {u".rp5"_s, u".rp4"_s, u".rp2"_s, u".tqp"_s},
-                          false,
-                          notInV4,
-                          KeepRateAbove999,
-                          ZeroEmptyNumbers};
-    f.beforeItemPost = ZeroEmptyNumbers;
-    f.fullSubVersion = fullV4;
-    f.windowGrid = true;
-    f.maxLineKind = 10;
-    return f;
-}
-
 }  // namespace
 
-const OlderEstimateFormat& FormatV4() {
-    static const OlderEstimateFormat format = makeFormat();
+const LayoutFileFormat& FormatV4() {
+    static const LayoutFileFormat format{
+        .layout = &LayoutV4(),
+        .version = 400,
+        .refusal = u"TivrelV4のファイルではありません"_s,
+        .reportExtensions = {u".rp5"_s, u".rp4"_s, u".rp2"_s, u".tqp"_s},
+        .lineTextKind = okLineText,
+        .taggedKind = okTagged,
+        .windowGrid = true,
+        .skipGridColumn = notInV4,
+        .maxLineKind = 10,
+        .fullSubVersion = fullV4,
+        .beforeLineWrite = KeepRateAbove999,
+        .taxLineWithoutShares = true,
+        .beforeLinePost = ZeroNumericNulls,
+        .beforeItemPost = ZeroNumericNulls,
+    };
     return format;
 }
 
@@ -52,11 +52,11 @@ const OlderEstimateFormat& FormatV4() {
 
 int ReadEstimateFileV4(const QString& fileName, const QString& key,
                        EstimateEditorState* editorState) {
-    return formats::ReadOlderEstimateFile(formats::FormatV4(), fileName, key, editorState);
+    return formats::ReadLayoutFile(formats::FormatV4(), fileName, key, editorState);
 }
 
 void WriteEstimateFileV4(const QString& fileName) {
-    formats::WriteOlderEstimateFile(formats::FormatV4(), fileName);
+    formats::WriteLayoutFile(formats::FormatV4(), fileName);
 }
 
 }  // namespace qe

@@ -14,8 +14,8 @@ int ReadEstimateFileV4(const QString& fileName, const QString& key,
 void WriteEstimateFileV4(const QString& fileName);
 
 namespace formats {
-struct OlderEstimateFormat;
-const OlderEstimateFormat& FormatV4();
+struct LayoutFileFormat;
+const LayoutFileFormat& FormatV4();
 }  // namespace formats
 
 }  // namespace qe

@@ -5,9 +5,10 @@
 
 #include <QFileInfo>
 
+#include "data/EstimateRows.h"
 #include "formats/EstimateLayouts.h"
+#include "formats/GridColumns.h"
 #include "formats/OlderEstimate.h"
-#include "platform/QEio.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -25,26 +26,25 @@ bool fullV5(const QString& fileName) {
     return QFileInfo(fileName).suffix().toLower() == u"tq5"_s;
 }
 
-OlderEstimateFormat makeFormat() {
-    OlderEstimateFormat f{&LayoutV5(),
-                          500,
-                          u"TivrelV5のファイルではありません"_s,
-                          {u".rp5"_s, u".rp4"_s, u".rp2"_s, u".tqp"_s},
-                          false,
-                          notInV5,
-                          KeepRateAbove999,
-                          ZeroEmptyNumbers};
-    f.beforeItemPost = ZeroEmptyNumbers;
-    f.fullSubVersion = fullV5;
-    f.maxGridPattern = 2;
-    f.titlePattern3 = true;
-    return f;
-}
-
 }  // namespace
 
-const OlderEstimateFormat& FormatV5() {
-    static const OlderEstimateFormat format = makeFormat();
+const LayoutFileFormat& FormatV5() {
+    static const LayoutFileFormat format{
+        .layout = &LayoutV5(),
+        .version = 500,
+        .refusal = u"TivrelV5のファイルではありません"_s,
+        .reportExtensions = {u".rp5"_s, u".rp4"_s, u".rp2"_s, u".tqp"_s},
+        .lineTextKind = okLineText,
+        .taggedKind = okTagged,
+        .maxGridPattern = 2,
+        .titlePattern3 = true,
+        .skipGridColumn = notInV5,
+        .fullSubVersion = fullV5,
+        .beforeLineWrite = KeepRateAbove999,
+        .taxLineWithoutShares = true,
+        .beforeLinePost = ZeroNumericNulls,
+        .beforeItemPost = ZeroNumericNulls,
+    };
     return format;
 }
 
@@ -52,11 +52,11 @@ const OlderEstimateFormat& FormatV5() {
 
 int ReadEstimateFileV5(const QString& fileName, const QString& key,
                        EstimateEditorState* editorState) {
-    return formats::ReadOlderEstimateFile(formats::FormatV5(), fileName, key, editorState);
+    return formats::ReadLayoutFile(formats::FormatV5(), fileName, key, editorState);
 }
 
 void WriteEstimateFileV5(const QString& fileName) {
-    formats::WriteOlderEstimateFile(formats::FormatV5(), fileName);
+    formats::WriteLayoutFile(formats::FormatV5(), fileName);
 }
 
 }  // namespace qe

@@ -13,8 +13,8 @@ int ReadEstimateFileV5(const QString& fileName, const QString& key,
 void WriteEstimateFileV5(const QString& fileName);
 
 namespace formats {
-struct OlderEstimateFormat;
-const OlderEstimateFormat& FormatV5();
+struct LayoutFileFormat;
+const LayoutFileFormat& FormatV5();
 }  // namespace formats
 
 }  // namespace qe

@@ -3,9 +3,10 @@
 // and the grid columns added by version 7 are left out.
 #include "formats/Qeio6.h"
 
+#include "data/EstimateRows.h"
 #include "formats/EstimateLayouts.h"
+#include "formats/GridColumns.h"
 #include "formats/OlderEstimate.h"
-#include "platform/QEio.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -21,15 +22,19 @@ bool notInV6(QStringView fieldName) {
 
 }  // namespace
 
-const OlderEstimateFormat& FormatV6() {
-    static const OlderEstimateFormat format{&LayoutV6(),
-                                            600,
-                                            u"TivrelV6のファイルではありません"_s,
-                                            {u".rp5"_s, u".rp4"_s, u".rp2"_s, u".tqp"_s},
-                                            false,
-                                            notInV6,
-                                            KeepRateAbove999,
-                                            ZeroEmptyNumbers};
+const LayoutFileFormat& FormatV6() {
+    static const LayoutFileFormat format{
+        .layout = &LayoutV6(),
+        .version = 600,
+        .refusal = u"TivrelV6のファイルではありません"_s,
+        .reportExtensions = {u".rp5"_s, u".rp4"_s, u".rp2"_s, u".tqp"_s},
+        .lineTextKind = okLineText,
+        .taggedKind = okTagged,
+        .skipGridColumn = notInV6,
+        .beforeLineWrite = KeepRateAbove999,
+        .taxLineWithoutShares = true,
+        .beforeLinePost = ZeroNumericNulls,
+    };
     return format;
 }
 
@@ -37,11 +42,11 @@ const OlderEstimateFormat& FormatV6() {
 
 int ReadEstimateFileV6(const QString& fileName, const QString& key,
                        EstimateEditorState* editorState) {
-    return formats::ReadOlderEstimateFile(formats::FormatV6(), fileName, key, editorState);
+    return formats::ReadLayoutFile(formats::FormatV6(), fileName, key, editorState);
 }
 
 void WriteEstimateFileV6(const QString& fileName) {
-    formats::WriteOlderEstimateFile(formats::FormatV6(), fileName);
+    formats::WriteLayoutFile(formats::FormatV6(), fileName);
 }
 
 }  // namespace qe

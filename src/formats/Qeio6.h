@@ -11,8 +11,8 @@ int ReadEstimateFileV6(const QString& fileName, const QString& key,
 void WriteEstimateFileV6(const QString& fileName);
 
 namespace formats {
-struct OlderEstimateFormat;
-const OlderEstimateFormat& FormatV6();
+struct LayoutFileFormat;
+const LayoutFileFormat& FormatV6();
 }  // namespace formats
 
 }  // namespace qe

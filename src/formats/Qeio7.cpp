@@ -1,7 +1,7 @@
 #include "formats/Qeio7.h"
 
 #include "formats/EstimateLayouts.h"
-#include "formats/OlderEstimate.h"
+#include "formats/LayoutFile.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -9,12 +9,17 @@ namespace qe {
 
 namespace formats {
 
-const OlderEstimateFormat& FormatV7() {
-    static const OlderEstimateFormat format{&LayoutV7(),
-                                            703,
-                                            u"TivrelV7のファイルではありません"_s,
-                                            {u".rp6"_s, u".rp5"_s, u".rp4"_s, u".rp2"_s, u".tqp"_s},
-                                            true};
+const LayoutFileFormat& FormatV7() {
+    static const LayoutFileFormat format{
+        .layout = &LayoutV7(),
+        .version = 703,
+        .refusal = u"TivrelV7のファイルではありません"_s,
+        .reportExtensions = {u".rp6"_s, u".rp5"_s, u".rp4"_s, u".rp2"_s, u".tqp"_s},
+        .lineTextKind = okLineText,
+        .taggedKind = okTagged,
+        .memoPages = true,
+        .taxLineWithoutShares = true,
+    };
     return format;
 }
 
@@ -22,11 +27,11 @@ const OlderEstimateFormat& FormatV7() {
 
 int ReadEstimateFileV7(const QString& fileName, const QString& key,
                        EstimateEditorState* editorState) {
-    return formats::ReadOlderEstimateFile(formats::FormatV7(), fileName, key, editorState);
+    return formats::ReadLayoutFile(formats::FormatV7(), fileName, key, editorState);
 }
 
 void WriteEstimateFileV7(const QString& fileName) {
-    formats::WriteOlderEstimateFile(formats::FormatV7(), fileName);
+    formats::WriteLayoutFile(formats::FormatV7(), fileName);
 }
 
 }  // namespace qe

@@ -13,8 +13,8 @@ int ReadEstimateFileV7(const QString& fileName, const QString& key,
 void WriteEstimateFileV7(const QString& fileName);
 
 namespace formats {
-struct OlderEstimateFormat;
-const OlderEstimateFormat& FormatV7();
+struct LayoutFileFormat;
+const LayoutFileFormat& FormatV7();
 }  // namespace formats
 
 }  // namespace qe

@@ -7,6 +7,7 @@
 #include <QTemporaryFile>
 #include <utility>
 
+#include "data/EstimateRows.h"
 #include "data/Globals.h"
 #include "data/QETbl.h"
 #include "db/Database.h"
@@ -41,24 +42,13 @@ class FieldMap {
             if (db::Field* t = to.FindField(from.Fields(i).FieldName()))
                 for (int j = 0; j < to.FieldCount(); ++j)
                     if (&to.Fields(j) == t) mPairs.emplace_back(i, j);
-        for (int j = 0; j < to.FieldCount(); ++j) {
-            const db::FieldType t = to.Fields(j).DataType();
-            if (t == db::FieldType::Short || t == db::FieldType::LongInt ||
-                t == db::FieldType::Number || t == db::FieldType::Money)
-                mNumbers.push_back(j);
-        }
     }
     void copy(db::Table& from, db::Table& to) const {
         for (const auto& [i, j] : mPairs) to.Fields(j).SetValue(from.Fields(i).Value());
     }
-    void zeroEmptyNumbers(db::Table& to) const {
-        for (int j : mNumbers)
-            if (to.Fields(j).IsNull()) to.Fields(j).SetAsLargeInt(0);
-    }
 
   private:
     std::vector<std::pair<int, int>> mPairs;
-    std::vector<int> mNumbers;
 };
 
 int settingInt(const QString& name) {
@@ -197,7 +187,7 @@ void VantorImport::CopyStagingTables() {
         const FieldMap map(kKen, wKen);
         wKen.Append();
         map.copy(kKen, wKen);
-        map.zeroEmptyNumbers(wKen);
+        ZeroNumericNulls(wKen);
     }
     for (const auto& [staged, work] :
          {std::pair{u"P2RepName.DB"_s, u"M10RepName.DB"_s}, {u"P3Memo.DB"_s, u"M9memo.db"_s}}) {
@@ -232,7 +222,7 @@ void VantorImport::CopyStagingTables() {
         for (; !kKbn.Eof(); kKbn.Next()) {
             wKbn.Append();
             map.copy(kKbn, wKbn);
-            map.zeroEmptyNumbers(wKbn);
+            ZeroNumericNulls(wKbn);
             wKbn.Post();
         }
     }
@@ -284,7 +274,7 @@ void VantorImport::CopyStagingTables() {
             mLinks.push_back({sKouNo.AsInteger(), sGyoNo.AsInteger(), link});
         }
         wKaMei0.SetAsString(sBuMei.AsString());
-        map.zeroEmptyNumbers(wMei);
+        ZeroNumericNulls(wMei);
         wMei.Post();
     }
 

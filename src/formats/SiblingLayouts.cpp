@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "formats/RecordWalker.h"
+#include "store/RecordWalker.h"
 
 namespace qe::formats {
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "data/CodeEntry.h"
 #include "db/Table.h"
 #include "db/TableScope.h"
 #include "guide/ZaiColLayout.h"
@@ -14,8 +15,8 @@ namespace qe {
 
 namespace {
 
-// Part numbers and names are compared with ASCII letters upper-cased on both sides.
-constexpr MatchRule kRule = MatchRule::AsciiCaseFold;
+// Names are compared as part numbers are, whether the guide searches or the code column does.
+constexpr MatchRule kRule = kHinbanRule;
 
 bool numericColumn(const QString& field) {
     return field == u"fCD"_s || field == u"fTanka"_s || field == u"fGenka"_s ||

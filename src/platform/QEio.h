@@ -1,9 +1,7 @@
 // Helpers shared by the fixed-record estimate-file formats: the text copies into record slots,
-// the line-grid columns each older or sibling format can carry, and the byte reversal and
-// Microsoft Binary Format real conversions of the DOS edition's files.
+// and the byte reversal and Microsoft Binary Format real conversions of the DOS edition's files.
 #pragma once
 #include <QByteArrayView>
-#include <QStringView>
 #include <cstdint>
 
 namespace qe {
@@ -20,12 +18,6 @@ void CopyToFixedFieldMax(char* slot, int slotWidth, QByteArrayView text, uint16_
 void CopyToFixedField(FixedRecord& record, int off, int slotWidth, QByteArrayView text);
 void CopyToFixedFieldMax(FixedRecord& record, int off, int slotWidth, QByteArrayView text,
                          uint16_t max);
-
-bool IsPostV5GridField(QStringView fieldName);
-bool IsPostV6GridField(QStringView fieldName);
-bool IsVantorV1GridField(QStringView fieldName);
-bool IsVantorV2GridField(QStringView fieldName);
-bool IsVantorV3GridField(QStringView fieldName);
 
 // Reverses size bytes; a 4- or 8-byte field is then converted from MBF to IEEE. Returns 0 for
 // sizes 2, 4 and 8, 1 otherwise (a size below 1 leaves the field alone).

@@ -829,7 +829,7 @@ void TFrmDrv::FillEras() {
     const QString rekiKu = mDbm.TblDrv.FieldByName(u"fRekiKu"_s).AsString().trimmed();
     CbGengo->clear();
     CbGengo->addItem(u"西暦"_s, u"0"_s);
-    qe::db::TableScope scope(mDbm.TblRki);
+    const qe::db::TableScope scope(mDbm.TblRki, {});
     qe::db::Table& rki = mDbm.TblRki;
     for (rki.First(); !rki.Eof(); rki.Next())
         CbGengo->addItem(rki.FieldByName(u"fMei1"_s).AsString().trimmed(),
@@ -860,7 +860,7 @@ void TFrmDrv::CbGengoChange(int index) {
         LbGengo->clear();
         return;
     }
-    qe::db::TableScope scope(mDbm.TblRki);
+    const qe::db::TableScope scope(mDbm.TblRki, {});
     qe::db::Table& rki = mDbm.TblRki;
     const QString name = CbGengo->itemText(index);
     for (rki.First(); !rki.Eof(); rki.Next()) {
@@ -877,7 +877,7 @@ void TFrmDrv::lookUpCompany() {
     eSyaMei->clear();
     const QString code = eSyaCD->text().trimmed();
     if (code.isEmpty()) return;
-    qe::db::TableScope scope(mDbm.TblSya);
+    const qe::db::TableScope scope(mDbm.TblSya, {});
     qe::db::Table& sya = mDbm.TblSya;
     if (sya.Locate(u"fCD"_s, {code.toInt()}))
         eSyaMei->setText(sya.FieldByName(u"fMei1"_s).AsString());

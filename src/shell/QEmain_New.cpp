@@ -10,6 +10,7 @@
 #include <QTreeWidget>
 #include <cstdlib>
 
+#include "data/CalcFields.h"
 #include "data/EstimateRows.h"
 #include "data/Globals.h"
 #include "data/QETbl.h"
@@ -272,7 +273,7 @@ void TFrmMain::KurikosiQevoFile(const QString& myFileName, const QString& srcCap
         for (mei.First(); !mei.Eof(); mei.Next()) {
             bool ok = false;
             const int code = mei.FieldByName(u"fHinCD"_s).AsString().trimmed().toInt(&ok);
-            if (ok && (code <= 999 || code == 91000))
+            if (ok && (IsLinkNumber(code) || code == 91000))
                 kept[mei.FieldByName(u"fKouNo"_s).AsInteger()].push_back(mei.GetBookmark());
             else
                 dropped.push_back(mei.GetBookmark());

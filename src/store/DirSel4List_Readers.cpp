@@ -244,8 +244,7 @@ TaxAmounts CalcTaxAmounts(int zSyori, int zHasu, int zRitsu, Currency kin, Curre
     h.zHasu = zHasu;
     h.kin = kin;
     h.zei = zei;
-    if (const auto r = CalcHeaderTax(h)) return *r;
-    return {kin, {}, kin};
+    return HeaderTax(h);
 }
 
 bool ReadFileSummary(HeaderStream& stream, int code, HyoFileSummary& out) {
@@ -301,8 +300,7 @@ bool ReadFileSummary(HeaderStream& stream, int code, HyoFileSummary& out) {
             HeaderAmounts h{out.zSyori, out.zRitsu, out.zHasu, kin, {}, {}};
             if (out.zSyori == kZeiLines) h.zei = amount(tot, L->zei);
             if (out.zSyori == kZeiKomi) h.souKin = amount(h2, L->souKin);
-            const auto r = CalcHeaderTax(h);
-            t = r ? *r : TaxAmounts{kin, {}, kin};
+            t = HeaderTax(h);
         } else {
             const Currency zei = out.zSyori == kZeiLines ? amount(tot, L->zei) : Currency();
             t = CalcTaxAmounts(out.zSyori, out.zHasu, out.zRitsu, kin, zei);

@@ -102,17 +102,6 @@ QString TabField(QString s) {
     return s;
 }
 
-TaxAmounts HeaderTaxOf(db::Table& h) {
-    const HeaderAmounts a = ReadHeaderAmounts(h);
-    if (const auto r = CalcHeaderTax(a)) return *r;
-    // Any other processing: the total is the gross and the stored tax is taken out of it.
-    TaxAmounts r;
-    r.gross = a.kin;
-    r.tax = a.zei;
-    r.net = a.kin - a.zei;
-    return r;
-}
-
 bool IsLinkZeroColumn(const QString& f) {
     static const QStringList k = {u"fKake"_s,   u"fMasTan"_s, u"fMasGen"_s, u"fMKake1"_s,
                                   u"fMKake2"_s, u"fRitsu1"_s, u"fSouTan"_s, u"fSouKin"_s};

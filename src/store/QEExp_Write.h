@@ -61,9 +61,6 @@ class TEstimateExport {
 QString ExportFilter(int kind, int kindCount = kExpKindCount);
 QString ExportTargetName(const QString& chosen, int kind);
 
-// Net, tax and gross of the header row the table stands on.
-TaxAmounts HeaderTaxOf(db::Table& ken);
-
 // A value in a tab-separated line: tabs and line breaks inside would split it, so they
 // become blanks.
 QString TabField(QString value);

@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 
+#include "data/CalcFields.h"
 #include "data/EstimateRows.h"
 #include "data/QETbl.h"
 #include "data/TableLayouts.h"
@@ -266,7 +267,7 @@ bool CheckInpMeiSettings(InpMeiSettings& s) {
     if (toInt(s.start) > toInt(s.end))
         return refuse(u"\r\n入力レコードの開始行が終了行より大きい。"_s);
     const int hin = toInt(s.hinCD);
-    if (hin < 1001 || hin > 90999)
+    if (!IsItemCode(hin))
         return refuse(u"\r\n品ｺｰﾄﾞは1001～90999の範囲で入力して下さい。"_s);
     const int hsy = toInt(s.hsyCD);
     if (hsy < 100 || hsy > 9999)
@@ -328,7 +329,7 @@ int ImportCsvLines(TFrmDbm& dbm, const QString& misNo, int kouNo, const QStringL
         }
         db::Field& hinCD = mei->FieldByName(u"fHinCD"_s);
         const int hin = hinCD.AsString().trimmed().toInt();
-        if (hin < 1001 || hin > 90999) hinCD.SetAsString(QString::number(defHin));
+        if (!IsItemCode(hin)) hinCD.SetAsString(QString::number(defHin));
         db::Field& hinsyu = mei->FieldByName(u"fHinsyu"_s);
         if (hinsyu.IsNull() || hinsyu.AsInteger() < 100 || hinsyu.AsInteger() > 9999)
             hinsyu.SetAsInteger(defHsy);

@@ -12,11 +12,13 @@
 #include <optional>
 #include <vector>
 
+#include "store/RecordWalker.h"
+
 namespace qe {
 
 constexpr int kEstimateRecordSize = 859;
-constexpr int kJpgPiece = 451;    // picture bytes a "jpg" record carries
-constexpr int kRepPiece = 451;    // layout-file bytes a "rep" record carries (first: 450 - name)
+constexpr int kJpgPiece = kTaggedPiece;  // picture bytes a "jpg" record carries
+constexpr int kRepPiece = kTaggedPiece;  // layout-file bytes of a "rep" record (first: 450 - name)
 constexpr int kMemoPiece = 800;   // memo bytes an rkMemo record carries
 constexpr int kRenTextMax = 800;  // text bytes of one "ren" record
 constexpr int kItemsPerRecord = 3;
@@ -46,10 +48,10 @@ inline bool IsEstimateFileSize(qint64 size) {
 // The program never makes item numbers outside 0 to 999 (link codes are 1 to 999, a paste stops
 // at 999); 1000 is the parent of items out of use. A file with others is damaged: it would
 // decide how long a walk over the items runs.
-inline bool IsItemNumber(int no) {
+inline bool IsItemNumber(qint64 no) {
     return no >= 0 && no <= 999;
 }
-inline bool IsItemParent(int no) {
+inline bool IsItemParent(qint64 no) {
     return IsItemNumber(no) || no == 1000;
 }
 // A name from a file that may become a path: no folder part, no "..", no drive, not empty.
@@ -378,39 +380,11 @@ std::vector<QByteArray> SplitReportNameText(QByteArrayView text);
 // "003name" -> {3, "name"}; std::nullopt when the first three characters are not digits.
 std::optional<ReportNameEntry> ParseReportNameLine(QByteArrayView line);
 
-enum class BlockTag { None, Jpg, Ren, Rep, Other };
-
-// One record, or one tagged block of one or more records, as a reader meets it.
-struct EstimateBlock {
-    int index = 0;    // record number of the first record
-    int records = 0;  // records the block covers
-    uint8_t kind = 0;
-    const char* rec = nullptr;  // the first record, kEstimateRecordSize bytes, inside the file
-    // rkTagged only:
-    BlockTag tag = BlockTag::None;
-    QByteArray tagText;      // the tag as stored, up to its zero byte
-    int32_t size = 0;        // the size field
-    QByteArray data;         // "jpg": the picture; "rep": the file; "ren": the text
-    QByteArray name;         // "rep": the file name, CP932
-    bool truncated = false;  // the file ended (or the block broke off) before size was reached
-};
-
-// Splits a file's bytes into blocks. A "jpg" block takes the records its size asks for,
-// whatever they hold; a "rep" block takes only following "rep" records. Every size is
-// checked against the records left before anything is allocated.
-class EstimateFileWalker {
+// The walk over a .tq9 or .tq8 file (and its undo and backup copies).
+inline constexpr TaggedLayout kEstimateTagged{kEstimateRecordSize, rkTagged, 4, 6, 10};
+class EstimateFileWalker : public RecordWalker {
   public:
-    explicit EstimateFileWalker(QByteArrayView file);
-    bool sizeValid() const { return mValid; }
-    int recordCount() const { return mCount; }
-    bool next(EstimateBlock& block);  // false at the end, and always for an invalid size
-
-  private:
-    const char* recordAt(int i) const { return mFile.data() + qsizetype(i) * kEstimateRecordSize; }
-    QByteArrayView mFile;
-    bool mValid;
-    int mCount;
-    int mNext = 0;
+    explicit EstimateFileWalker(QByteArrayView file) : RecordWalker(file, kEstimateTagged) {}
 };
 
 // The fields of a block as (name, printable value) in layout order: texts decoded, control

@@ -89,6 +89,9 @@ const EntryCase kEntries[] = {
     {"12", 1, "1", "1", "", 2, false, ""},  // a class: the guide, no code
     {"91005", 1, "1", "1", "", 1, true, "\r\n品名ｺｰﾄﾞは 1001 ～ 90999 の範囲で入力してください"},
     {"2500", 1, "1", "1", "2500", 2, false, ""},
+    // A code ending in 000 is no item code.
+    {"2000", 1, "1", "1", "", 1, true, "品ｺｰﾄﾞの下3桁は 1 ～ 999 の値が許されます。"},
+    {"90000", 2, "1", "1", "", 2, true, "品ｺｰﾄﾞの下3桁は 1 ～ 999 の値が許されます。"},
 };
 
 TEST_F(CodeEntry, TypedTextByModeAndHeader) {

@@ -44,4 +44,13 @@ TEST(IsLinkCode, AcceptsOnlyWholeNumbersFromOneTo999) {
         EXPECT_EQ(LinkCode(QString::fromUtf8(c.code)), c.link) << "'" << c.code << "'";
 }
 
+TEST(IsItemCode, TakesClassesOneTo90AndNumbersOneTo999WithinThem) {
+    const std::pair<int, bool> cases[] = {
+        {1000, false}, {1001, true},   {1999, true},   {2000, false}, {2001, true},
+        {90000, false}, {90999, true}, {91000, false}, {999, false},  {0, false},
+        {-1001, false}, {45678, true},
+    };
+    for (const auto& [code, item] : cases) EXPECT_EQ(IsItemCode(code), item) << code;
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include "data/TaxAmounts.h"
 #include "platform/Msg.h"
+#include "support/DataModuleFixture.h"
+#include "support/EstimateFixture.h"
 
 using namespace qe;
 using namespace Qt::Literals::StringLiterals;
@@ -53,4 +55,43 @@ TEST(CalcHeaderTax, RaisesAnErrorInsteadOfWrappingBeyondTheCurrencyRange) {
     const Currency huge = Currency::fromRaw(INT64_MAX - 10);
     EXPECT_THROW(CalcHeaderTax({1, 10, 1, huge, {}, {}}), AppError);
     EXPECT_THROW(CalcHeaderTax({2, 10, 1, huge, -huge, {}}), AppError);
+}
+
+namespace {
+
+struct HeaderCase {
+    const char* zSyori;
+    const char *net, *tax, *gross;
+};
+// fKin 12345, fZei 1000, fSouKin 13000, 10 %, truncated tax.
+const HeaderCase kHeaderCases[] = {
+    {"1", "12345", "1234", "13579"},  {"2", "11345", "1000", "12345"},
+    {"3", "11818", "1182", "13000"},  {"", "0", "0", "0"},
+    {"0", "0", "0", "0"},             {"4", "0", "0", "0"},
+    {"x", "0", "0", "0"},
+};
+
+class HeaderTaxReader : public qe::test::DataModuleTest {};
+
+}  // namespace
+
+TEST_F(HeaderTaxReader, ReadsTheHeaderRowAndGivesZerosForAnUnknownTaxProcessing) {
+    qe::test::EstimateFixture est(dbm(), u"FrmMis"_s, false);
+    for (const HeaderCase& c : kHeaderCases) {
+        est.header({{u"fKin"_s, 12345.0},
+                    {u"fZei"_s, 1000.0},
+                    {u"fSouKin"_s, 13000.0},
+                    {u"fZRitsu"_s, 10},
+                    {u"fZHasu"_s, u"2"_s},
+                    {u"fZSyori"_s, QString::fromLatin1(c.zSyori)}});
+        db::Table& ken = dbm().TblKen;
+        ken.Open();
+        ASSERT_TRUE(ken.FindKey({est.misNo()}));
+        const TaxAmounts r = HeaderTaxOf(ken);
+        EXPECT_EQ(r.net, yen(c.net)) << '"' << c.zSyori << '"';
+        EXPECT_EQ(r.tax, yen(c.tax)) << '"' << c.zSyori << '"';
+        EXPECT_EQ(r.gross, yen(c.gross)) << '"' << c.zSyori << '"';
+        EXPECT_EQ(IsKnownTaxProcessing(ReadHeaderAmounts(ken).zSyori), r.gross != Currency())
+            << '"' << c.zSyori << '"';
+    }
 }

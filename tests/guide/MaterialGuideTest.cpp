@@ -10,8 +10,10 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <algorithm>
 
 #include "EditorFixture.h"
+#include "data/CodeEntry.h"
 #include "data/GridLayout.h"
 #include "data/QETbl.h"
 #include "guide/GuideGrids.h"
@@ -153,6 +155,25 @@ TEST_F(MaterialGuideTest, SearchHinbanGivesTheCodesCodeEntryPicksFrom) {
     EXPECT_EQ(g.SearchHinban(u"ab-1"_s), (std::vector<int>{1001}));
     EXPECT_EQ(g.Edit1->text(), u"ab-1"_s);
     EXPECT_EQ(g.SearchHinban(u"zz"_s), (std::vector<int>{}));
+}
+
+TEST_F(MaterialGuideTest, APartNumberFindsTheSameItemsWithTheGuideOpenOrClosed) {
+    sampleMaster();
+    item(1004, u"ＡＢ-40"_s, u"バルブ"_s, 300);
+    item(1005, u"Straße"_s, u"継手"_s, 300);
+    TFrmGid2 g;
+    auto sorted = [](std::vector<int> v) {
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    for (const QString& typed :
+         {u"ab"_s, u"AB-"_s, u"xab"_s, u"ａｂ"_s, u"ＡＢ"_s, u"STRASSE"_s, u"strA"_s, u"zz"_s}) {
+        const std::vector<int> open = sorted(g.SearchHinban(typed));
+        EXPECT_EQ(open, sorted(SearchItemsByHinban(dbm(), typed))) << qPrintable(typed);
+        if (typed == u"ab"_s) {
+            EXPECT_EQ(open, (std::vector<int>{1001, 1003, 2001}));
+        }
+    }
 }
 
 TEST_F(MaterialGuideTest, DisplayModOpensAClassAndStaysWhenItIsShownAlready) {

@@ -57,6 +57,7 @@ QByteArray tq9(const Est& e) {
     h1.fPHyo = 1;
     Header2Rec h2;
     h2.fJyuKu = 2;
+    h2.fZSyori = 2;  // tax rows in the lines: the total is fKin
     HeaderTotalsRec t;
     t.fKin = e.kin;
     t.fGenka = e.kin / 2;

@@ -193,8 +193,9 @@ const TaxCase kTaxCases[] = {
     {1, 10001, 0, 0, u"11,001", u"1,000", u"10,001"},
     {2, 110000, 10000, 0, u"110,000", u"10,000", u"100,000"},
     {3, 100000, 0, 110000, u"110,000", u"10,000", u"100,000"},
-    {0, 5000, 300, 0, u"5,000", u"0", u"5,000"},
-    {7, 5000, 300, 0, u"5,000", u"0", u"5,000"},
+    // An unknown tax processing shows what the printed documents show.
+    {0, 5000, 300, 0, u"0", u"0", u"0"},
+    {7, 5000, 300, 0, u"0", u"0", u"0"},
 };
 
 TEST_F(BrowserList, AmountsFollowTheTaxProcessingForEveryVersion) {
@@ -235,7 +236,7 @@ TEST(CalcTaxAmounts, TakesATaxInclusiveEstimateWithoutGrossAsNetPlusTax) {
     EXPECT_EQ(komi.net, kin);
     const TaxAmounts other = CalcTaxAmounts(0, 1, 10, kin, Currency::parse(u"5"));
     EXPECT_EQ(other.tax, Currency());
-    EXPECT_EQ(other.gross, kin);
+    EXPECT_EQ(other.gross, Currency());
 }
 
 // ---- rows from every version
@@ -319,7 +320,7 @@ TEST_F(BrowserList, ADamagedFileGivesAMarkedRowAndTheScanGoesOn) {
              b[0] = 1;
              return b;
          },
-         false, u"10,001"},  // the first record read as the second: no tax processing
+         false, u"0"},  // the first record read as the second: no tax processing
         {"NaN amount",
          [](QByteArray b) {
              const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -540,7 +541,7 @@ TEST_F(BrowserList, ColumnsTakeTheirPositionsAndAClashGoesAfterTheExactlyPlacedO
 TEST_F(BrowserList, AmountsSortAsNumbersAndASecondClickReverses) {
     for (double kin : {10000.0, 9.0, -500.0, -1000.0}) {
         Est e;
-        e.zSyori = 0;
+        e.zSyori = 2;  // tax rows in the lines: the total is fKin
         e.kin = kin;
         ASSERT_TRUE(add(tq9(e)));
     }

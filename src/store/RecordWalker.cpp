@@ -1,10 +1,10 @@
-#include "formats/RecordWalker.h"
+#include "store/RecordWalker.h"
 
 #include <QtEndian>
 #include <algorithm>
 #include <cstring>
 
-namespace qe::formats {
+namespace qe {
 
 RecordWalker::RecordWalker(QByteArrayView file, const TaggedLayout& layout)
     : mFile(file),
@@ -13,9 +13,9 @@ RecordWalker::RecordWalker(QByteArrayView file, const TaggedLayout& layout)
              file.size() / layout.recordSize <= qsizetype(INT32_MAX)),
       mCount(mValid ? int(file.size() / layout.recordSize) : 0) {}
 
-bool RecordWalker::next(Block& b) {
+bool RecordWalker::next(EstimateBlock& b) {
     if (mNext >= mCount) return false;
-    b = Block{};
+    b = EstimateBlock{};
     b.index = mNext;
     b.records = 1;
     b.rec = recordAt(mNext);
@@ -31,7 +31,7 @@ bool RecordWalker::next(Block& b) {
     const int left = mCount - mNext;  // records after this one
     const qsizetype want = std::max<int32_t>(b.size, 0);
     if (b.tagText == "jpg") {
-        b.tag = Tag::Jpg;
+        b.tag = BlockTag::Jpg;
         // The records the size asks for, whatever they hold, bounded by what the file holds.
         const qsizetype needed = (want + kTaggedPiece - 1) / kTaggedPiece;
         const qsizetype more = std::min<qsizetype>(std::max<qsizetype>(needed - 1, 0), left);
@@ -44,13 +44,13 @@ bool RecordWalker::next(Block& b) {
         b.records = int(more + 1);
         mNext += int(more);
     } else if (b.tagText == "ren") {
-        b.tag = Tag::Ren;
+        b.tag = BlockTag::Ren;
         const char* text = b.rec + data;
         const int width = mLayout.recordSize - data;
         const char* stop = static_cast<const char*>(std::memchr(text, 0, size_t(width)));
         b.data = QByteArray(text, stop ? stop - text : width);
     } else if (b.tagText == "rep") {
-        b.tag = Tag::Rep;
+        b.tag = BlockTag::Rep;
         const int n = std::min(uint8_t(b.rec[data]), uint8_t(kTaggedPiece - 1));
         b.name = QByteArray(b.rec + data + 1, n);
         const qsizetype firstRoom = kTaggedPiece - 1 - n;
@@ -75,9 +75,9 @@ bool RecordWalker::next(Block& b) {
         b.records = 1 + more;
         mNext += more;
     } else {
-        b.tag = Tag::Other;
+        b.tag = BlockTag::Other;
     }
     return true;
 }
 
-}  // namespace qe::formats
+}  // namespace qe

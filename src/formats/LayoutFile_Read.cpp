@@ -1,0 +1,445 @@
+// Reading a layout-table file: every row under the caller's key, all in one transaction, with
+// the .tq9 reader's rules for grids, memo pages, line texts and pictures.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <set>
+#include <utility>
+
+#include "data/GridLayout.h"
+#include "data/IEstimateContext.h"
+#include "data/QETbl.h"
+#include "db/Database.h"
+#include "formats/LayoutFile.h"
+#include "formats/ReadTransaction.h"
+#include "platform/CodePage.h"
+#include "platform/DumpText.h"
+#include "platform/Msg.h"
+#include "store/Qeio8Records.h"
+#include "store/Qeio8_Fields.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace qe::formats {
+
+namespace {
+
+using store::OwnCursor;
+
+// Record kinds every layout-table format shares.
+enum : uint8_t { kHeader1 = 0, kHeader2, kTotals, kLine, kItem, kGrid, kMemo };
+
+const char* const kTaxZeroed[] = {"fGen",  "fZai",  "fZGen",  "fRoumu", "fRGen",  "fKeihi", "fKGen",
+                                  "fEKei", "fEGen", "fEKei1", "fEGen1", "fEKei2", "fEGen2"};
+
+QString textOf(const Value& v) {
+    return v.kind == Value::Text ? v.s : QString();
+}
+
+// Item kinds of the other product become ours: 1203 -> 12003, 1200 -> 12100.
+qint64 ownItemKind(qint64 h) {
+    qint64 z = h % 100 + (h / 100) * 1000;
+    if (z % 100 == 0) z += 100;
+    return z;
+}
+
+class Reader {
+  public:
+    Reader(const LayoutFileFormat& format, const QString& fileName, const QString& key, bool skip)
+        : mFormat(format),
+          mSkip(skip),
+          mLayout(*format.layout),
+          mFileName(fileName),
+          mKey(key),
+          mKen(OwnCursor(format.staging ? FrmDbm->TblKKen : FrmDbm->TblKen)),
+          mMei(OwnCursor(format.staging ? FrmDbm->TblKMei : FrmDbm->TblMei)),
+          mKbn(OwnCursor(format.staging ? FrmDbm->TblKKbn : FrmDbm->TblKbn)),
+          mMem(OwnCursor(format.memoStaged ? FrmDbm->TblKMem : FrmDbm->TblMem)),
+          mRep(OwnCursor(format.staging ? FrmDbm->TblKRep : FrmDbm->TblRep)),
+          mH1(*mLayout.kind(kHeader1), *mKen),
+          mH2(*mLayout.kind(kHeader2), *mKen),
+          mTot(*mLayout.kind(kTotals), *mKen),
+          mLine(*mLayout.kind(kLine), *mMei),
+          mItem(*mLayout.kind(kItem), *mKbn),
+          mLines(*mMei),
+          mMemo(*mMem, key),
+          mKenKey(mKen->FieldByName(u"fMisNo"_s)),
+          mKenPass(mKen->FieldByName(u"fPass"_s)),
+          mMeiKey(mMei->FieldByName(u"fMisNo"_s)),
+          mMeiSHin(mMei->FieldByName(u"fSHin"_s)),
+          mKbnKey(mKbn->FieldByName(u"fMisNo"_s)) {
+        const RecordLayout& line = *mLayout.kind(kLine);
+        mHinCD = line.indexOf("fHinCD");
+        mGyoKu = line.indexOf("fGyoKu");
+        mKouNo = line.indexOf("fKouNo");
+        mGyoNo = line.indexOf("fGyoNo");
+        mItemNo = mLayout.kind(kItem)->indexOf("fKouNo");
+        mItemParent = mLayout.kind(kItem)->indexOf("fOKouNo");
+        if (format.taxLineWithoutShares)
+            for (const char* name : kTaxZeroed)
+                mTaxFields.push_back(&mMei->FieldByName(QString::fromLatin1(name)));
+        if (format.importsLinks) {
+            mHinsyu = line.indexOf("fHinsyu");
+            mLink = line.indexOf("fCKouNo");
+            mMeiKind = &mMei->FieldByName(u"fZHsyCD"_s);
+        }
+    }
+
+    int read(QByteArrayView file, EstimateEditorState& state) {
+        RecordWalker walker(file, mFormat.tagged());
+        EstimateBlock b;
+        while (walker.next(b)) {
+            try {
+                store(b, state);
+            } catch (Refusal& r) {
+                r.detail = u"Record %1: %2"_s.arg(b.index + 1).arg(r.detail);
+                throw;
+            }
+        }
+        // The import walks from a link line to its item: one the file lacks is damage.
+        for (const auto& [line, item] : mLinks)
+            if (!mItemKeys.contains(int(item)))
+                throw Refusal{u"line %1 of item %2 links to item %3, which the file does not hold"_s
+                                  .arg(line.second)
+                                  .arg(line.first)
+                                  .arg(item)};
+        if (building()) post();  // a header without its totals record is kept
+        mMemo.flush();
+        return mVersion;
+    }
+
+    void cancel() {
+        for (db::Table* t : {mKen.get(), mMei.get(), mKbn.get(), mMem.get(), mRep.get()})
+            if (t->State() != db::DataSetState::Browse) t->Cancel();
+    }
+
+  private:
+    void store(const EstimateBlock& b, EstimateEditorState& state) {
+        const bool lineText = b.kind == mFormat.lineTextKind && mLayout.kind(b.kind);
+        const bool tagged = mFormat.hasTagged() && b.kind == mFormat.taggedKind;
+        if (mSkip && (b.kind == kLine || b.kind == kItem || lineText || tagged)) return;
+        if (lineText) return lineTexts(b.rec);
+        if (tagged) {
+            if (b.tag == BlockTag::Jpg) mLines.readImage(b.data);
+            if (b.tag == BlockTag::Ren && mFormat.reportNamesInRen) renNames(b.data);
+            return;  // "rep": the layout files are extracted elsewhere
+        }
+        switch (b.kind) {
+            case kHeader1:
+                header1(b.rec, state);
+                break;
+            case kHeader2:
+                header2(b.rec);
+                break;
+            case kTotals:
+                totals(b.rec);
+                break;
+            case kLine:
+                line(b.rec);
+                break;
+            case kItem:
+                items(b.rec);
+                break;
+            case kGrid:
+                if (!mKey.startsWith(u"FrmMis"_s)) break;
+                if (mFormat.windowGrid)
+                    windowGrid(b.rec, state);
+                else
+                    grid(b.rec);
+                break;
+            case kMemo:
+                memo(b.rec);
+                break;
+            default:
+                break;
+        }
+    }
+
+    bool building() const { return mKen->State() == db::DataSetState::Insert; }
+
+    void post() {
+        if (mFormat.beforeHeaderPost) mFormat.beforeHeaderPost(*mKen);
+        mKen->Post();
+        mHeaderDone = true;
+    }
+
+    // A format whose reader relies on the header coming first refuses rows before it.
+    void needHeader(const char* what) {
+        if (mFormat.headerFirst && !mHeaderDone)
+            throw Refusal{u"%1 before the estimate's header"_s.arg(QLatin1StringView(what))};
+    }
+
+    const Value& at(const RecordLayout& l, const char* name) const {
+        static const Value kNone;
+        const int i = l.indexOf(name);
+        return i >= 0 ? mValues[size_t(i)] : kNone;
+    }
+
+    // The format's version, from whichever header record carries it.
+    void version(const RecordLayout& l) {
+        if (l.indexOf("FormatVersion") >= 0) mVersion = int(at(l, "FormatVersion").i);
+    }
+
+    void header1(const char* rec, EstimateEditorState& state) {
+        if (building()) post();  // a second header: its key collides below
+        const RecordLayout& l = *mLayout.kind(kHeader1);
+        DecodeRecord(l, rec, 0, mValues);
+        mKen->Append();
+        mKenKey.SetAsString(mKey);
+        mH1.set(mValues);
+        version(l);
+        if (std::exchange(mSawHeader, true)) return;
+        state.TreeViewSW = int(at(l, "TreeViewSW").i);
+        state.MeiPatNo = int(at(l, "MeiPatNo").i);
+        state.gMem1Str = textOf(at(l, "gMem1Str"));
+        state.gMem2Str = textOf(at(l, "gMem2Str"));
+    }
+
+    void header2(const char* rec) {
+        if (!building()) return;
+        const RecordLayout& l = *mLayout.kind(kHeader2);
+        DecodeRecord(l, rec, 0, mValues);
+        mH2.set(mValues);
+        version(l);
+        reportNames(l);
+    }
+
+    void totals(const char* rec) {
+        if (!building()) return;
+        const RecordLayout& l = *mLayout.kind(kTotals);
+        DecodeRecord(l, rec, 0, mValues);
+        mTot.set(mValues);
+        version(l);
+        if (mFormat.readsID) {
+            const QString id = textOf(at(l, "fID")).trimmed();
+            if (!id.isEmpty()) {
+                bool ok = false;
+                const double d = id.toDouble(&ok);
+                if (!ok || !std::isfinite(d))
+                    throw Refusal{u"'%1' is not a valid value for field 'fID'"_s.arg(id)};
+                mKen->FieldByName(u"fID"_s).SetAsFloat(d);
+            }
+        }
+        if (!mFormat.passUnlessTilde || !QFileInfo(mFileName).fileName().startsWith(u"~="_s))
+            mKenPass.SetAsString(mFileName);
+        reportNames(l);
+        post();
+    }
+
+    // The name slots of a header record.
+    void reportNames(const RecordLayout& l) {
+        for (size_t i = 0; i < l.fields.size(); ++i) {
+            const char* name = l.fields[i].name;
+            if (std::strncmp(name, "report name ", 12) != 0) continue;
+            addReportName(std::atoi(name + 12), textOf(mValues[i]),
+                          mFormat.keepsEmptyReportSlots);
+        }
+    }
+
+    // A slot that has a name already keeps it. Names from a file become slot names only as
+    // plain base names: they are looked up as files in the report folder.
+    void addReportName(int slot, const QString& name, bool emptyToo) {
+        if (name.isEmpty() ? !emptyToo : !IsPlainFileBaseName(name)) return;
+        if (mRep->FindKey({mKey, slot})) return;
+        mRep->Append();
+        mRep->FieldByName(u"fMisNo"_s).SetAsString(mKey);
+        mRep->FieldByName(u"fGyoNo"_s).SetAsInteger(slot);
+        mRep->FieldByName(u"fName"_s).SetAsString(name);
+        mRep->Post();
+    }
+
+    void line(const char* rec) {
+        needHeader("a line");
+        const RecordLayout& l = *mLayout.kind(kLine);
+        DecodeRecord(l, rec, 0, mValues);
+        const qint64 kouNo = mValues[size_t(mKouNo)].i, gyoNo = mValues[size_t(mGyoNo)].i;
+        // Item numbers bound every walk over the items; a line stored twice is a damaged file.
+        if (!IsItemNumber(kouNo))
+            throw Refusal{u"line %1 belongs to item %2, outside 0 to 999"_s.arg(gyoNo).arg(kouNo)};
+        if (!mLineKeys.insert({int(kouNo), int(gyoNo)}).second)
+            throw Refusal{u"line %1 of item %2 appears twice"_s.arg(gyoNo).arg(kouNo)};
+        mMei->Append();
+        mMeiKey.SetAsString(mKey);
+        mLine.set(mValues);
+        mMeiSHin.SetAsLargeInt(textOf(mValues[size_t(mHinCD)]).toLongLong());
+        if (!mTaxFields.empty() && mValues[size_t(mGyoKu)].i == 4)  // no cost shares
+            for (db::Field* f : mTaxFields) f->SetAsFloat(0);
+        if (mMeiKind) mMeiKind->SetAsLargeInt(ownItemKind(mValues[size_t(mHinsyu)].i));
+        if (mFormat.beforeLinePost) mFormat.beforeLinePost(*mMei);
+        mMei->Post();
+        mLines.last = mMei->GetBookmark();
+        if (mFormat.importsLinks)
+            if (const qint64 item = mValues[size_t(mLink)].i; item != 0)
+                mLinks.push_back({{int(kouNo), int(gyoNo)}, item});
+    }
+
+    void items(const char* rec) {
+        needHeader("a construction item");
+        const RecordLayout& l = *mLayout.kind(kItem);
+        for (int e = 0, n = EntryCount(l, rec); e < n; ++e) {
+            DecodeRecord(l, rec, e, mValues);
+            const qint64 kouNo = mValues[size_t(mItemNo)].i;
+            const qint64 parent = mValues[size_t(mItemParent)].i;
+            if (!IsItemNumber(kouNo))
+                throw Refusal{u"item number %1 is outside 0 to 999"_s.arg(kouNo)};
+            if (!IsItemParent(parent))
+                throw Refusal{
+                    u"item %1 hangs under item %2, outside 0 to 1000"_s.arg(kouNo).arg(parent)};
+            if (!mItemKeys.insert(int(kouNo)).second)
+                throw Refusal{u"item %1 appears twice"_s.arg(kouNo)};
+            mKbn->Append();
+            mKbnKey.SetAsString(mKey);
+            mItem.set(mValues);
+            if (mFormat.beforeItemPost) mFormat.beforeItemPost(*mKbn);
+            mKbn->Post();
+        }
+    }
+
+    void grid(const char* rec) {
+        const RecordLayout& l = *mLayout.kind(kGrid);
+        if (!mGrid) mGrid = std::make_unique<store::GridLayoutReader>(mKey);
+        // With one pattern in the file, its columns belong to the pattern the header prints
+        // with.
+        std::optional<int8_t> printPattern;
+        if (mFormat.gridOfPrintPattern) {
+            const db::Field& pattern = mKen->FieldByName(u"fPHyo"_s);
+            printPattern = int8_t(
+                pattern.IsNull() ? 1 : std::clamp<int>(int(pattern.AsLargeInt()), 1, 99));
+        }
+        for (int e = 0, n = EntryCount(l, rec); e < n; ++e) {
+            DecodeRecord(l, rec, e, mValues);
+            GridEntry column;
+            column.fPHyo = printPattern ? *printPattern : int8_t(at(l, "fPHyo").i);
+            column.fFldName = textOf(at(l, "fFldName"));
+            if (printPattern) {
+                if (column.fFldName == u"fSiyo"_s || column.fFldName == u"fTanKu"_s ||
+                    column.fFldName == u"fTanMei"_s)
+                    continue;  // the other product's own columns
+                if (column.fFldName == u"fBuMei"_s) column.fFldName = u"fKaMei0"_s;
+            }
+            column.fWidth = int16_t(at(l, "fWidth").i);
+            column.fRead = at(l, "fRead").i != 0;
+            column.fTAlign = uint8_t(at(l, "fTAlign").i);
+            mGrid->read(column);
+        }
+        mGrid->endRecord();
+    }
+
+    // The window's grid of versions 4 and 3: the columns go back to the caller, which shows
+    // them whole; as for stored layouts, only the grid's column kinds are taken, a width of 0
+    // is the kind's, widths and alignments are bounded.
+    void windowGrid(const char* rec, EstimateEditorState& state) {
+        const RecordLayout& l = *mLayout.kind(kGrid);
+        for (int e = 0, n = EntryCount(l, rec); e < n; ++e) {
+            DecodeRecord(l, rec, e, mValues);
+            GridColumnState column;
+            column.fieldName = textOf(at(l, "fFldName"));
+            const int kind = GridKindIndex(column.fieldName);
+            if (kind < 0) continue;
+            const int width = int(at(l, "fWidth").i);
+            column.width = std::min(width > 0 ? width : GridKinds()[size_t(kind)].width, 2000);
+            column.readOnly = at(l, "fRead").i != 0 && column.fieldName != u"fKin"_s;
+            const qint64 align = at(l, "fTAlign").i;
+            column.titleAlign = align <= 2 ? int(align) : 0;
+            state.gridColumns.push_back(std::move(column));
+        }
+    }
+
+    void memo(const char* rec) {
+        needHeader("a memo");
+        const RecordLayout& l = *mLayout.kind(kMemo);
+        DecodeRecord(l, rec, 0, mValues);
+        const qint64 page = l.indexOf("fPage") >= 0 ? at(l, "fPage").i : mFormat.memoPage;
+        if (page != 0 && page != 1) return;  // the window has two memo pages
+        mMemo.add(int(page), at(l, "fMemo").b);
+    }
+
+    void lineTexts(const char* rec) {
+        const RecordLayout& l = *mLayout.kind(mFormat.lineTextKind);
+        for (int e = 0, n = EntryCount(l, rec); e < n; ++e) {
+            DecodeRecord(l, rec, e, mValues);
+            const LineTextEntry entry{int16_t(at(l, "fKouNo").i), int16_t(at(l, "fGyoNo").i),
+                                      textOf(at(l, "field")), textOf(at(l, "fURL"))};
+            mLines.readText(mKey, entry);
+        }
+    }
+
+    void renNames(const QByteArray& text) {
+        for (const QByteArray& line : SplitReportNameText(text)) {
+            const std::optional<ReportNameEntry> entry = ParseReportNameLine(line);
+            if (!entry)
+                throw Refusal{u"report slot line \"%1\" does not begin with a number"_s.arg(
+                    EscapedText(fromCp932(line)))};
+            if (entry->fGyoNo >= 1 && entry->fGyoNo <= 10)
+                addReportName(entry->fGyoNo, entry->fName, false);
+        }
+    }
+
+    const LayoutFileFormat& mFormat;
+    const bool mSkip;
+    const FormatLayout& mLayout;
+    const QString mFileName;
+    const QString mKey;
+    std::unique_ptr<db::Table> mKen, mMei, mKbn, mMem, mRep;
+    RowBinding mH1, mH2, mTot, mLine, mItem;
+    store::LineReader mLines;
+    store::MemoReader mMemo;
+    std::unique_ptr<store::GridLayoutReader> mGrid;
+    db::Field &mKenKey, &mKenPass, &mMeiKey, &mMeiSHin, &mKbnKey;
+    db::Field* mMeiKind = nullptr;
+    std::vector<db::Field*> mTaxFields;
+    int mHinCD = -1, mGyoKu = -1, mKouNo = -1, mGyoNo = -1, mItemNo = -1, mItemParent = -1;
+    int mHinsyu = -1, mLink = -1;
+    std::vector<std::pair<std::pair<int, int>, qint64>> mLinks;  // (item, line) -> linked item
+    std::set<std::pair<int, int>> mLineKeys;
+    std::set<int> mItemKeys;
+    Values mValues;
+    bool mSawHeader = false;
+    bool mHeaderDone = false;
+    int mVersion = 0;
+};
+
+}  // namespace
+
+int ReadLayoutFile(const LayoutFileFormat& format, const QString& fileName, const QString& key,
+                   EstimateEditorState* editorState, bool skip) {
+    if (!FrmDbm) throw AppError(u"データモジュールが起動していません。"_s);
+    QFile file(fileName);
+    // Read only: a write-protected file reads as well as any other.
+    if (!file.open(QIODevice::ReadOnly))
+        throw AppError(u"ファイル \"%1\" を開けません。%2"_s.arg(fileName, file.errorString()));
+    const qint64 size = file.size();
+    if (size % format.layout->recordSize != 0) {
+        Msg::warning(format.refusal, MsgButtons::YesOnly);
+        return 1;
+    }
+    // Read whole, never mapped: a file another computer shortens during the read must give
+    // the reader's error, not end the program.
+    const QByteArray bytes = file.readAll();
+    if (bytes.size() != size)
+        throw AppError(u"ファイル \"%1\" を読み込めません。%2"_s.arg(fileName, file.errorString()));
+    db::Table& header = format.staging ? FrmDbm->TblKKen : FrmDbm->TblKen;
+    return ReadAsOneTransaction(header.GetDatabase(), format.refusal, fileName,
+                                QByteArrayView(bytes), editorState,
+                                [&] { return Reader(format, fileName, key, skip); });
+}
+
+qint64 IntegerOf(const Value& value) {
+    switch (value.kind) {
+        case Value::Int:
+            return value.i;
+        case Value::Real:
+            return qint64(value.d);
+        case Value::Text:
+            return value.s.trimmed().toLongLong();
+        default:
+            return 0;
+    }
+}
+
+}  // namespace qe::formats

@@ -143,7 +143,7 @@ class PostChainTest : public EditorTest {
         w.K11Click(TFrmMis::RecalcSender::Other);
         EXPECT_EQ(posted, headerTotals(dbm(), w.Name()));
         EXPECT_EQ(dbm().CheckGoukei(w.Name()), -1);
-        w.SaveFlg = false;
+        w.MarkSaved();
         w.close();
     }
 };

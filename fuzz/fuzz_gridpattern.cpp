@@ -33,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         f.write(reinterpret_cast<const char*>(data), qint64(size));
     }
     std::vector<qe::PatternColumn> columns;
-    if (!qe::ReadGridPattern(path, columns)) std::abort();
+    // A file too large, empty or naming no known column reads as missing (the defaults).
+    if (!qe::ReadGridPattern(path, columns)) return 0;
     for (const qe::PatternColumn& c : columns)
         if (qe::GridKindIndex(c.field) < 0 || c.width <= 0) std::abort();
     qe::WriteGridPattern(path, columns);

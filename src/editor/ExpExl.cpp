@@ -181,7 +181,7 @@ void TFrExpExl::BtOkClick() {
 }
 
 void TFrExpExl::ExportWorkbook(const QString& fileName) {
-    if (!FrmDbm) throw AppError(u"The data module is not running"_s);
+    if (!FrmDbm) throw AppError(u"データモジュールが起動していません。"_s);
     WaitCursor wait;
     misEngine().SetKouFlgAll(mEstimate.misNo());
     if (mEstimate.TblKbn().Active()) mEstimate.TblKbn().Refresh();

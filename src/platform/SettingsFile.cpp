@@ -41,7 +41,7 @@ bool WriteSettingsFile(const QString& path, const QByteArray& bytes) {
     }
     if (!reported().contains(key)) {
         reported().insert(key);
-        Msg::error(u"\r\nCannot create file \"%1\". %2"_s.arg(QDir::toNativeSeparators(path), why));
+        Msg::error(u"\r\nファイル \"%1\" を作成できません。%2"_s.arg(QDir::toNativeSeparators(path), why));
     }
     return false;
 }

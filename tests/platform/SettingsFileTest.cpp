@@ -90,7 +90,7 @@ TEST(SettingsFile, AFailedWriteSaysSoOnceUntilAWriteSucceeds) {
     EXPECT_FALSE(WriteSettingsFile(path, "y"));
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(messages.shown()[0].kind, MsgKind::Error);
-    EXPECT_TRUE(messages.shown()[0].text.startsWith(u"\r\nCannot create file"_s));
+    EXPECT_TRUE(messages.shown()[0].text.startsWith(u"\r\nファイル \""_s));
     EXPECT_TRUE(messages.shown()[0].text.contains(u"settings.dat"_s));
     EXPECT_EQ(readAll(notAFolder), "a file, not a folder");
 

@@ -35,7 +35,7 @@ struct ExpExlOptions {
     QString kei = QStringLiteral("合　　計");
     QString zenyo;
     // The settings record's fHinUBFlg: the first "_" of a name becomes a blank where the
-    // layout has no specification column.
+    // layout has no 規格 (size and grade) column.
     bool hinUBFlg = true;
 
     bool operator==(const ExpExlOptions&) const = default;
@@ -168,7 +168,7 @@ struct TExcelLayout {
 
 // The layout record of index 0 to 7; nullptr for an index without a layout.
 const TExcelLayout* ExcelLayout(int index);
-// Whether the index splits a name into name and specification.
+// Whether the index splits a name into name and 規格 (size and grade).
 bool SplitsSpec(int index);
 
 // The print heading that heads an item's pages.

@@ -249,7 +249,7 @@ TEST_F(EstimateWorkbookTest, HeadingRowPutsEachTitleInItsLayoutsColumn) {
                              {u"fKinM"_s, u"金額"_s}, {u"fBiM"_s, u"備考"_s}});
     struct Case {
         int paper;
-        const char* spec;  // the specification heading's cell, or nullptr
+        const char* spec;  // the 規格 heading's cell, or nullptr
         const char* remarks;
         const char* last;
     };

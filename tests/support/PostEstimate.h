@@ -2,7 +2,8 @@
 // has bigLines lines with a subtotal every 50 rows, one tax row over all, a formula line every
 // 250 rows, a link at row 30 to a chain of three items below it; otherLines more lines fill
 // the other items; one line carries a picture. The formula master row (9000, 5001) prices the
-// formula lines at 5 % of the material above them.
+// formula lines at 5 % of the material above them. The recalculation benchmark asks for the
+// lines without amounts and without the picture, so that the recalculation computes them all.
 #pragma once
 #include <QByteArray>
 #include <QString>
@@ -17,7 +18,13 @@ namespace qe {
 
 using namespace Qt::Literals::StringLiterals;
 
-inline void GeneratePostEstimate(TFrmDbm& dbm, const QString& mis, int bigLines, int otherLines) {
+struct PostEstimateOptions {
+    bool amounts = true;  // line amounts as posted; false leaves them 0
+    bool picture = true;  // one line carries a picture
+};
+
+inline void GeneratePostEstimate(TFrmDbm& dbm, const QString& mis, int bigLines, int otherLines,
+                                 PostEstimateOptions options = {}) {
     db::Transaction tx(dbm.DbPrv);
     db::Table ken(dbm.DbPrv, u"M10KENMEI.DB"_s), kbn(dbm.DbPrv, u"M10KBN.DB"_s),
         mei(dbm.DbPrv, u"M9MEISAI.DB"_s);
@@ -67,10 +74,10 @@ inline void GeneratePostEstimate(TFrmDbm& dbm, const QString& mis, int bigLines,
         mei.FieldByName(u"fTani"_s).SetAsString(u"ｔ"_s);
         mei.FieldByName(u"fMTan"_s).SetAsString(QString::number(price));
         mei.FieldByName(u"fMGen"_s).SetAsString(QString::number(price * 8 / 10));
-        const double q = msu.toDouble();
-        mei.FieldByName(u"fKin"_s).SetAsString(QString::number(q * price));
-        mei.FieldByName(u"fGen"_s).SetAsFloat(q * price * 8 / 10);
-        mei.FieldByName(u"fZai"_s).SetAsFloat(q * price);
+        const double amount = options.amounts ? msu.toDouble() * price : 0;
+        mei.FieldByName(u"fKin"_s).SetAsString(QString::number(amount));
+        mei.FieldByName(u"fGen"_s).SetAsFloat(amount * 8 / 10);
+        if (options.amounts) mei.FieldByName(u"fZai"_s).SetAsFloat(amount);
         mei.FieldByName(u"fKake"_s).SetAsFloat(1);
         for (const char16_t* n : {u"fBuKin", u"fBuGen", u"fSouKin", u"fTeiKin", u"fSouTan",
                                   u"fTeiTan", u"fMasTan", u"fMasGen"})
@@ -103,7 +110,7 @@ inline void GeneratePostEstimate(TFrmDbm& dbm, const QString& mis, int bigLines,
         line(k, i / 9 + 1, u"1003"_s, 0, u"3"_s, u"3"_s, 200 + i % 300);
     }
     // One picture.
-    if (mei.FindKey({mis, 1, 1})) {
+    if (options.picture && mei.FindKey({mis, 1, 1})) {
         mei.Edit();
         QByteArray jpeg(40000, '\0');
         for (int i = 0; i < jpeg.size(); ++i) jpeg[i] = char(i * 7919 % 251);

@@ -359,6 +359,10 @@ int TQEGrid::SelLength() const {
 
 bool TQEGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
     if (!mEditing) return false;
+    // The in-place editor stands only on the current cell. Tab or Enter in an editor moves on
+    // and then opens the next cell; when a column handler has sent the cursor back (a refused
+    // code), that cell is no longer current and the typing must not land there.
+    if (index != currentIndex()) return false;
     if (!QTableView::edit(index, trigger, event)) return false;
     // Installed after the delegate's own filter, so the grid's key handlers see the keys of
     // the editor first.

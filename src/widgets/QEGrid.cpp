@@ -147,7 +147,22 @@ class TQEGrid::Header : public QHeaderView {
         p->save();
         style()->drawControl(QStyle::CE_HeaderSection, &opt, p, this);
         if (c.titleColor != clBtnFace) p->fillRect(rect.adjusted(1, 1, -1, -1), face);
-        style()->drawControl(QStyle::CE_HeaderLabel, &opt, p, this);
+        const QRect room = rect.adjusted(2, 0, -2, 0);
+        const int need = fontMetrics().horizontalAdvance(c.title);
+        if (need <= room.width() || room.width() <= 0) {
+            style()->drawControl(QStyle::CE_HeaderLabel, &opt, p, this);
+        } else {
+            // Narrow layout columns ("行番号" at 28 pixels, "行区分" at 22) are narrower than
+            // their titles in any Japanese face of the grid's size: the title is drawn narrower
+            // to fit rather than cut, so that every heading reads whole.
+            p->setClipRect(rect);
+            p->setPen(opt.palette.color(QPalette::ButtonText));
+            p->setFont(font());
+            p->translate(room.left(), 0);
+            p->scale(double(room.width()) / need, 1);
+            p->drawText(QRect(0, room.top(), need, room.height()),
+                        Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, c.title);
+        }
         p->restore();
     }
 

@@ -547,7 +547,10 @@ void TQEGrid::currentChanged(const QModelIndex& current, const QModelIndex& prev
         if (current.isValid() && OnColEnter) runGuarded(OnColEnter);
     }
     // A column-enter handler may have sent the cursor on: the editor opens only where it is.
-    if (mAlwaysShowEditor && mEditing && current.isValid() && current == currentIndex() &&
+    // Nor does it open on a row the view only follows: code that walks the lines (a subtotal
+    // summing the rows above it) would leave an editor there holding the keyboard.
+    if (mAlwaysShowEditor && mEditing && !mFollowing && current.isValid() &&
+        current == currentIndex() &&
         state() != EditingState && (model()->flags(current) & Qt::ItemIsEditable))
         QTableView::edit(current);
 }

@@ -395,4 +395,24 @@ TEST_F(LineKeysTest, AfterARefusalBoxTheNextCodeGoesIntoTheRefusedCodeCell) {
     EXPECT_EQ(boxes.texts().size(), 1);
 }
 
+TEST_F(LineKeysTest, AfterASubtotalPostedWithDownTheNextCodeIsTyped) {
+    TFrmMis* w = open();
+    key(*w, Qt::Key_Return);
+    typeCells(*w, {u"1001"_s, {}});
+    type(*w, u"2"_s);
+    key(*w, Qt::Key_Down);
+    type(*w, u"91001"_s);
+    key(*w, Qt::Key_Tab);
+    key(*w, Qt::Key_Down);
+    ASSERT_EQ(posted(*w, 0), 2);
+    RealBoxes boxes;
+    type(*w, u"91002"_s);
+    key(*w, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(boxes.texts().size(), 1);
+    type(*w, u"1001"_s);
+    key(*w, Qt::Key_Down);
+    EXPECT_EQ(stored(*w, 0, 3, u"fHinCD"_s), u"1001"_s);
+}
+
 }  // namespace qe::test

@@ -250,11 +250,14 @@ TEST_F(EstimateWorkbookTest, HeadingRowPutsEachTitleInItsLayoutsColumn) {
     struct Case {
         int paper;
         const char* spec;  // the 規格 heading's cell, or nullptr
-        const char* remarks;
+        const char* remarks;  // nullptr: no remarks heading
         const char* last;
+        char quantity;  // the first of quantity, unit, price and amount
     };
-    const Case cases[] = {{0, "D1", "J1", "J1"}, {1, nullptr, "J1", "J1"},
-                          {5, nullptr, "I1", "I1"}, {7, "D1", "I1", "I1"}};
+    const Case cases[] = {{0, "D1", "J1", "J1", 'E'},      {1, nullptr, "J1", "J1", 'E'},
+                          {2, nullptr, "I1", "I1", 'E'},   {3, nullptr, nullptr, "H1", 'E'},
+                          {4, nullptr, nullptr, "H1", 'E'}, {5, nullptr, "I1", "I1", 'E'},
+                          {6, nullptr, "K1", "K1", 'G'},   {7, "D1", "I1", "I1", 'E'}};
     for (const Case& c : cases)
         for (const bool speed : {false, true}) {
             ExpExlOptions o = layout(c.paper);
@@ -269,16 +272,19 @@ TEST_F(EstimateWorkbookTest, HeadingRowPutsEachTitleInItsLayoutsColumn) {
             const std::string at = std::to_string(c.paper) + (speed ? " speed" : "");
             EXPECT_EQ(r.text(u"B1"_s), u"名称"_s) << at;
             EXPECT_EQ(r.text(u"D1"_s), c.spec ? u"仕様"_s : QString()) << at;
-            EXPECT_EQ(r.text(u"E1"_s), u"数量"_s) << at;
-            EXPECT_EQ(r.text(u"F1"_s), u"単位"_s) << at;
-            EXPECT_EQ(r.text(u"G1"_s), u"単価"_s) << at;
-            EXPECT_EQ(r.text(u"H1"_s), u"金額"_s) << at;
-            EXPECT_EQ(r.text(QString::fromLatin1(c.remarks)), u"備考"_s) << at;
+            const QStringList titles = {u"数量"_s, u"単位"_s, u"単価"_s, u"金額"_s};
+            for (int i = 0; i < 4; ++i)
+                EXPECT_EQ(r.text(QChar(c.quantity + i) + u"1"_s), titles[i]) << at;
+            for (char col = 'B'; col <= 'L'; ++col) {
+                const QString cell = QChar(col) + u"1"_s;
+                EXPECT_EQ(r.text(cell) == u"備考"_s, c.remarks && cell == QLatin1String(c.remarks))
+                    << at << " " << col;
+            }
             EXPECT_EQ(r.at(u"B1"_s)->hAlign, speed ? u"left"_s : u"center"_s) << at;
             EXPECT_EQ(r.at(QString::fromLatin1(c.last))->hAlign, u"center"_s) << at;
             EXPECT_EQ(r.at(QString::fromLatin1(c.last))->borderRight, u"thin"_s) << at;
             EXPECT_EQ(r.at(u"B1"_s)->borderLeft, u"thin"_s) << at;
-            EXPECT_EQ(r.at(u"E1"_s)->borderTop, u"thin"_s) << at;
+            EXPECT_EQ(r.at(QChar(c.quantity) + u"1"_s)->borderTop, u"thin"_s) << at;
         }
 }
 

@@ -895,6 +895,20 @@ TEST_F(EstimateWorkbookTest, PortraitAndSeparateCoversFollowTheirCellMaps) {
     }
 }
 
+TEST_F(EstimateWorkbookTest, WithoutAPageEndBeforeTheFirstOwnSheetBothShowPageOne) {
+    // Item 0 has no lines: no page ends on sheet 1, so item 1's sheet starts with page 1 too.
+    est->item(1, 0);
+    lines(1, 1);
+    ExpExlOptions o = layout(3);
+    o.sheet = true;
+    const std::vector<XlsxSheet> book = write(o);
+    ASSERT_EQ(book.size(), 2u);
+    EXPECT_EQ(book[0].text(u"H1"_s), u"P. 1"_s);
+    EXPECT_EQ(book[0].text(u"B22"_s), QString());
+    EXPECT_EQ(book[1].text(u"H1"_s), u"P. 1"_s);
+    EXPECT_EQ(book[1].text(u"B6"_s), u"品1"_s);
+}
+
 TEST_F(EstimateWorkbookTest, TenPointsReachTheFirstSheetOfTheNarrowLayoutOnly) {
     est->item(1, 0);
     lines(0, 1);

@@ -311,7 +311,8 @@ void TExcelWriter::cover(xls::Sheet& s) {
         if (f.fontSize > 0) fontSize(s, range(f.area), f.fontSize);
         if (f.align != Align::None) align(s, range(f.area), hAlign(f.align));
     }
-    for (const CoverStep step : l.coverSteps) switch (step) {
+    for (const CoverStep step : l.coverSteps) {
+        switch (step) {
             case CoverStep::Borders:
                 if (mOptions.keisen)
                     for (const CoverBorder& b : l.coverBorders)
@@ -333,6 +334,7 @@ void TExcelWriter::cover(xls::Sheet& s) {
                 }
                 break;
         }
+    }
     // The details begin on a page of their own, with or without page breaks.
     if (l.coverOnOwnPage) s.AddRowBreak(l.coverRows);
 }

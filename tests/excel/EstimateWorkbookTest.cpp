@@ -819,6 +819,8 @@ TEST_F(EstimateWorkbookTest, PortraitAndSeparateCoversFollowTheirCellMaps) {
         EXPECT_EQ(s.text(cellAt(c.yubin)), QString()) << at;
         EXPECT_EQ(s.text(cellAt(c.tel)), QString()) << at;
         EXPECT_FALSE(s.merges.contains(cellAt(c.companyMerge))) << at;
+        EXPECT_FALSE(s.merges.contains(cellAt(c.registration))) << at;  // no number, no merge
+        EXPECT_EQ(s.text(regFirst), QString()) << at;
         EXPECT_EQ(s.text(cellAt(c.tanto)), u"担当："_s) << at;
         EXPECT_EQ(s.text(cellAt(c.tMei)), u"佐藤"_s) << at;
         // An empty second customer line moves the first down beside the honorific.

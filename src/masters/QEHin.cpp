@@ -236,11 +236,20 @@ void TFrmHin::buildItemsPage() {
 
     // Tools of later work stand disabled until they are there.
     for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{
-             BtnHani, BtnCut, BtnCopy, BtnPaste, BtnClear, BtnAll, BtnTanka, BtnGenka, BtnTeika,
-             BtnKake, BtnRpl, BtnCode, BtnPic, BtnSet, BtnView, BtnBackup, BtnRestore,
-             BtnExcelOut, BtnExcelIn})
+             BtnPic, BtnSet, BtnView, BtnBackup, BtnRestore, BtnExcelOut, BtnExcelIn})
         b->setEnabled(false);
-    Combo2->setEnabled(false);
+    Combo2->setEnabled(false);  // switching masters comes with their management
+    const std::pair<QToolButton*, HinRowTool> toolButtons[] = {
+        {BtnHani, HinRowTool::Range},    {BtnCut, HinRowTool::Cut},
+        {BtnCopy, HinRowTool::Copy},     {BtnPaste, HinRowTool::Paste},
+        {BtnClear, HinRowTool::Clear},   {BtnAll, HinRowTool::SelectAll},
+        {BtnTanka, HinRowTool::Tanka},   {BtnGenka, HinRowTool::Genka},
+        {BtnTeika, HinRowTool::Teika},   {BtnKake, HinRowTool::Kake},
+        {BtnRpl, HinRowTool::Replace},   {BtnCode, HinRowTool::CodeMove},
+    };
+    for (const auto& [button, tool] : toolButtons)
+        connect(button, &QToolButton::clicked, this, [this, tool] { runGuarded([&] { rowTool(tool); }); });
+    RefreshToolButtons();
 
     DBGrd5 = new TQEGrid(Tbs1);
     ModHin = new db::TableModel(TblHin, DBGrd5);
@@ -851,8 +860,20 @@ void TFrmHin::SortClick() {
     mSorted = !mSorted;
     TblHin.SetIndexName(mSorted ? u"ix3"_s : QString());
     BtnSort->setText(mSorted ? u"修正日でソートを解除"_s : u"修正日でソート"_s);
+    RefreshToolButtons();
     TblHin.First();
     ModHin->Reload();
+}
+
+void TFrmHin::RefreshToolButtons() {
+    const bool tools = bool(OnRowTool);
+    for (QToolButton* b : {BtnHani, BtnCut, BtnCopy, BtnPaste, BtnClear, BtnAll, BtnTanka,
+                           BtnGenka, BtnTeika, BtnKake, BtnRpl, BtnCode})
+        b->setEnabled(tools);
+    if (!mSorted) return;
+    for (QToolButton* b : {BtnCopy, BtnHani, BtnPaste, BtnClear, BtnTanka, BtnGenka, BtnTeika,
+                           BtnKake, BtnRpl, BtnCode})
+        b->setEnabled(false);
 }
 
 void TFrmHin::InsertClick() {

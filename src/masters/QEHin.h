@@ -101,6 +101,10 @@ class TFrmHin : public QDialog {
     std::function<void()> RefreshSetEditor;
     std::function<void(HinRowTool)> OnRowTool;
 
+    // The row tools stand enabled while OnRowTool serves them, but while the sort by change
+    // date is on, all of them except cut and the ones that change no order are disabled.
+    void RefreshToolButtons();
+
     // The screen resolution in dots per inch; replaceable for tests.
     static std::function<int()>& ScreenDpi();
 

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QListWidget>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTest>
 #include <tuple>
 
@@ -21,6 +22,7 @@
 #include "support/DataModuleFixture.h"
 #include "support/MessageScript.h"
 #include "widgets/Choosers.h"
+#include "widgets/DBNavigator.h"
 #include "widgets/QEGrid.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -667,6 +669,75 @@ TEST_F(HinScreen, LayoutsScaleWithTheScreenAndAResetLeavesNoFiles) {
     EXPECT_FALSE(QFile::exists(hsyFile));
     TFrmHin w(nullptr, dbm());
     for (size_t i = 0; i < at96.size(); ++i) EXPECT_EQ(w.DBGrd5->ColumnWidth(int(i)), at96[i]) << i;
+}
+
+
+// ---- modes, menus and settings ----
+
+TEST_F(HinScreen, RowSelectModeShowsFourNavigatorButtonsAndItsHelp) {
+    addClass(1);
+    addItem(1001);
+    MessageScript script;
+    TFrmHin w(nullptr, dbm());
+    w.SetRowSelect(true);
+    EXPECT_FALSE(w.DBGrd5->Editing());
+    EXPECT_TRUE(w.PanelText(0).startsWith(u"行選択モード  行移動 ↑↓"_s));
+    int shown = 0;
+    for (int b = 0; b < TDBNavigator::kButtonCount; ++b)
+        shown += w.DBNav1->Button(NavBtn(b))->isVisibleTo(&w) ? 1 : 0;
+    EXPECT_EQ(shown, 4);
+    // Leaving the items page ends the mode; an insert ends it too.
+    w.SetPage(HinPage::Classes);
+    EXPECT_FALSE(w.RowSelect());
+    EXPECT_TRUE(w.DBGrd5->Editing());
+    w.SetPage(HinPage::Items);
+    w.SetRowSelect(true);
+    w.InsertClick();
+    EXPECT_FALSE(w.RowSelect());
+    w.TblHin.Cancel();
+}
+
+TEST_F(HinScreen, RowToolsWaitForTheirServiceAndTheDateSortDisablesMost) {
+    addClass(1);
+    addItem(1001);
+    MessageScript script;
+    TFrmHin w(nullptr, dbm());
+    EXPECT_FALSE(w.BtnCut->isEnabled());
+    std::vector<HinRowTool> asked;
+    w.OnRowTool = [&](HinRowTool t) { asked.push_back(t); };
+    w.RefreshToolButtons();
+    EXPECT_TRUE(w.BtnCopy->isEnabled());
+    w.SortClick();
+    EXPECT_TRUE(w.BtnCut->isEnabled());
+    EXPECT_TRUE(w.BtnAll->isEnabled());
+    for (QToolButton* b : {w.BtnCopy, w.BtnHani, w.BtnPaste, w.BtnClear, w.BtnTanka, w.BtnGenka,
+                           w.BtnTeika, w.BtnKake, w.BtnRpl, w.BtnCode})
+        EXPECT_FALSE(b->isEnabled()) << b->toolTip().toStdString();
+    w.SortClick();
+    EXPECT_TRUE(w.BtnCode->isEnabled());
+    // In row-select mode the keys reach the row tools; undo only while there is one.
+    w.SetRowSelect(true);
+    QTest::keyClick(w.DBGrd5, Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(w.DBGrd5, Qt::Key_Z, Qt::ControlModifier);
+    w.UndoSw = 1;
+    QTest::keyClick(w.DBGrd5, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(asked, (std::vector<HinRowTool>{HinRowTool::Copy, HinRowTool::Undo}));
+}
+
+TEST_F(HinScreen, TheGridFontUsedIsWrittenBackWhenTheSettingsLackIt) {
+    {
+        db::Table drv(dbm().DbIni, u"M11drv.DB"_s);
+        drv.Open();
+        drv.First();
+        drv.Edit();
+        drv.FieldByName(u"fHinFont"_s).Clear();
+        drv.FieldByName(u"fHinFSize"_s).SetAsInteger(0);
+        drv.Post();
+    }
+    MessageScript script;
+    TFrmHin w(nullptr, dbm());
+    EXPECT_EQ(dbm().SettingsField(u"fHinFont"_s).toString(), w.DBGrd5->font().family());
+    EXPECT_GE(dbm().SettingsField(u"fHinFSize"_s).toInt(), 1);
 }
 
 // ---- closing ----

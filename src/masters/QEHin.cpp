@@ -807,7 +807,7 @@ void TFrmHin::Combo1Change() {
     const int hi = c > 0 ? c * 1000 + 999 : 90999;
     if (TblHin.Editing()) TblHin.Post();
     TblHin.CancelRange();
-    TblHin.SetFiltered(false);
+    // The new filter replaces the old one in place: the table is never walked unfiltered.
     TblHin.SetFilter(u"fCD >= %1 AND fCD <= %2"_s.arg(lo).arg(hi));
     TblHin.SetFiltered(true);
     setCodeRange(lo, hi);

@@ -138,7 +138,10 @@ TFrmHin::TFrmHin(QWidget* owner, TFrmDbm& dbm)
     connect(Button1, &QPushButton::clicked, this, &QDialog::reject);
     bottom->addWidget(Button1);
     column->addLayout(bottom);
-    DBNav1->OnClick = [this](NavBtn) { LastKey = 0; };
+    // A button press forgets the last key before the button acts, so that an insert from
+    // the navigator after a Down still gets its code proposal.
+    for (int b = 0; b < TDBNavigator::kButtonCount; ++b)
+        connect(DBNav1->Button(NavBtn(b)), &QToolButton::pressed, this, [this] { LastKey = 0; });
 
     StBar1 = new QStatusBar(this);
     StBar1->setSizeGripEnabled(false);
@@ -166,6 +169,18 @@ TFrmHin::~TFrmHin() {
     try {
         closeWindow();
     } catch (...) {
+    }
+}
+
+void TFrmHin::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // A window that would start above the screen takes the work area's height less 50.
+    if (const QScreen* s = screen()) {
+        const QRect area = s->availableGeometry();
+        if (frameGeometry().top() < area.top()) {
+            resize(width(), area.height() - 50);
+            move(x(), area.top());
+        }
     }
 }
 

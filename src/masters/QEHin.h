@@ -149,6 +149,9 @@ class TFrmHin : public QDialog {
     // Whether the item tables could be opened.
     bool ItemsOpen() const { return TblHin.Active(); }
 
+  protected:
+    void showEvent(QShowEvent* event) override;
+
   private:
     void buildItemsPage();
     void buildClassPage();

@@ -3,10 +3,11 @@
 // draws the first screen, scrolls to the end asking the model for every visible cell (as
 // bench_grid does) and switches through the 90 classes, drawing each first screen; the
 // baseline reads the same columns with raw SQLite in key order, and each class by its key
-// range with its count. hin_class_change_999 renumbers class 12 (999 items, 100 sets of three
-// children) to 15 beside raw SQLite updating the same keys and set rows in one transaction.
+// range with its count, every value as the text a grid shows. hin_class_change_999 renumbers
+// class 12 (999 items, 100 sets of three children) to 15 beside raw SQLite updating the same
+// keys and set rows in one transaction.
 // Prints BENCH <name> <ours_ms> <baseline_ms> <ratio>; the open and switch goals as
-// BENCH <name> <ours_ms> <goal_ms> <ratio>.
+// BENCH <name> <ours_ms> <goal_ms> <ratio>. A benchmark's name as the argument runs it alone.
 #include <sqlite3.h>
 
 #include <QApplication>
@@ -113,11 +114,19 @@ const char* const kColumns =
     "fKake4, fKake5, fHinsyu, fSetFlg, fRi1, fRi2, fHokyu, fURL, fImage, fTiiki, fExpCD1, "
     "fExpCD2, fDate1, fColor";
 
+// Every column as the text a grid shows (SQLite's own number-to-text), pictures as bytes.
 qsizetype readRows(sqlite3_stmt* st) {
     qsizetype n = 0;
     const int cols = sqlite3_column_count(st);
     while (sqlite3_step(st) == SQLITE_ROW)
-        for (int c = 0; c < cols; ++c) n += sqlite3_column_bytes(st, c);
+        for (int c = 0; c < cols; ++c) {
+            if (sqlite3_column_type(st, c) == SQLITE_BLOB) {
+                n += sqlite3_column_bytes(st, c);
+                continue;
+            }
+            const unsigned char* text = sqlite3_column_text(st, c);
+            n += text ? sqlite3_column_bytes(st, c) : 0;
+        }
     sqlite3_reset(st);
     return n;
 }
@@ -283,9 +292,13 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     auto dbm = StartDataModule(dir);
     if (!dbm) return 1;
+    // A name on the command line runs that benchmark alone.
+    const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     runs = 3;
-    guarded("hin_screen_89910", [&] { screenBench(*dbm); });
+    if (only.isEmpty() || only == u"hin_screen_89910"_s)
+        guarded("hin_screen_89910", [&] { screenBench(*dbm); });
     runs = 5;
-    guarded("hin_class_change_999", [&] { classChangeBench(*dbm); });
+    if (only.isEmpty() || only == u"hin_class_change_999"_s)
+        guarded("hin_class_change_999", [&] { classChangeBench(*dbm); });
     return exitStatus();
 }

@@ -2,6 +2,7 @@
 // row is posted, and how the set rows follow when items and classes change or go.
 #include <QApplication>
 #include <QDate>
+#include <vector>
 
 #include "data/HinSets.h"
 #include "data/QETbl.h"
@@ -280,10 +281,18 @@ void TFrmHin::classCodeChange(int oldClass, int newClass) {
             if (on) t.EnableControls();
         }
     } enable{items, wasOpen};
+    // The set table stays open for the whole move instead of opening once per set.
+    const db::TableScope sets(mDbm.TblSet, {});
     const db::TableScope second(TblHin2, {});
+    // The codes first, then each row by its key: a row that leaves a range makes the cursor
+    // look for its next row, which a bare key lookup does not.
+    std::vector<int> codes;
     TblHin2.SetRange({oldClass * 1000}, {oldClass * 1000 + 999});
-    for (TblHin2.First(); !TblHin2.Eof(); TblHin2.First()) {
-        const int code = TblHin2.FieldByName(u"fCD"_s).AsInteger();
+    for (TblHin2.First(); !TblHin2.Eof(); TblHin2.Next())
+        codes.push_back(TblHin2.FieldByName(u"fCD"_s).AsInteger());
+    TblHin2.CancelRange();
+    for (const int code : codes) {
+        if (!TblHin2.FindKey({code})) continue;
         const int target = newClass * 1000 + code % 1000;
         if (items.FindKey({target})) HinDelKeepSets(mDbm, items);
         const QString flag = TblHin2.FieldByName(u"fSetFlg"_s).AsString();
@@ -322,8 +331,13 @@ void TFrmHin::classDelete(int cls) {
             w.TblHin.EnableControls();
         }
     } restore{*this, index};
+    std::vector<int> codes;
     TblHin.SetRange({cls * 1000}, {cls * 1000 + 999});
-    for (TblHin.First(); !TblHin.Eof(); TblHin.First()) TblHin.Delete();
+    for (TblHin.First(); !TblHin.Eof(); TblHin.Next())
+        codes.push_back(TblHin.FieldByName(u"fCD"_s).AsInteger());
+    TblHin.CancelRange();
+    for (const int code : codes)
+        if (TblHin.FindKey({code})) TblHin.Delete();
 }
 
 void TFrmHin::attachOtherRules() {

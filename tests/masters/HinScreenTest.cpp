@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QFile>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QToolButton>
@@ -738,6 +739,48 @@ TEST_F(HinScreen, TheGridFontUsedIsWrittenBackWhenTheSettingsLackIt) {
     TFrmHin w(nullptr, dbm());
     EXPECT_EQ(dbm().SettingsField(u"fHinFont"_s).toString(), w.DBGrd5->font().family());
     EXPECT_GE(dbm().SettingsField(u"fHinFSize"_s).toInt(), 1);
+}
+
+
+TEST_F(HinScreen, TheMasterInUseIsNamedAndTheListsPickIntoTheRowBeingEdited) {
+    {
+        db::Table f(dbm().DbTbl, u"M9FUK.DB"_s);
+        f.Open();
+        f.Append();
+        f.FieldByName(u"fCD"_s).SetAsInteger(4);
+        f.FieldByName(u"fMei"_s).SetAsString(u"式4"_s);
+        f.Post();
+        db::Table k(dbm().DbTbl, u"M7HINCD.DB"_s);
+        k.Open();
+        k.Append();
+        k.FieldByName(u"fCD"_s).SetAsInteger(300);
+        k.FieldByName(u"fMei"_s).SetAsString(u"電材"_s);
+        k.Post();
+    }
+    addClass(1);
+    MessageScript script;
+    TFrmHin w(nullptr, dbm());
+    const QVariant hik = dbm().SettingsField(u"fHikCD"_s);
+    ASSERT_TRUE(hik.isValid());
+    w.SetPage(HinPage::Masters);
+    EXPECT_TRUE(w.LHik->text().startsWith(hik.toString() + u" "_s)) << w.LHik->text().toStdString();
+    EXPECT_TRUE(w.Combo2->currentText().startsWith(hik.toString().leftJustified(4, u' ') + u" "_s));
+
+    // A double click in the kind list fills the class's kind while that column is current.
+    w.SetPage(HinPage::Classes);
+    w.DBGrd3->SetSelectedIndex(w.DBGrd3->FindColumn(u"fHinsyu"_s));
+    ASSERT_TRUE(w.TblHsy.Locate(u"fCD"_s, {300}));
+    w.DBGrd4->OnDblClick();
+    EXPECT_EQ(w.TblHme.FieldByName(u"fHinsyu"_s).AsInteger(), 300);
+    w.TblHme.Post();
+    // The same with the formula list on the kinds page.
+    w.SetPage(HinPage::Kinds);
+    w.DBGrd1->SetSelectedIndex(w.DBGrd1->FindColumn(u"fFTanCD"_s));
+    ASSERT_TRUE(w.TblFuku.Locate(u"fCD"_s, {4}));
+    w.DBGrd2->OnDblClick();
+    EXPECT_EQ(w.TblHsy.FieldByName(u"fFTanCD"_s).AsInteger(), 4);
+    w.TblHsy.Post();
+    EXPECT_TRUE(script.texts().isEmpty());
 }
 
 // ---- closing ----

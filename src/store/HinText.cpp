@@ -344,7 +344,7 @@ int HLdKindOf(const QString& fileName) {
 HLdPreview PreviewHinText(const QString& fileName, int& sepCount) {
     HLdPreview p;
     const QString text = LoadTextFileAutoEncoding(fileName);
-    p.codePage = DetectedCodePage == 65002 ? 65001 : DetectedCodePage;
+    p.codePage = DetectedCodePage;
     QStringList lines = text.split(QRegularExpression(u"\r\n|\r|\n"_s));
     if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
     p.lines = lines.mid(0, 5);
@@ -425,6 +425,7 @@ bool mapped(const QString& p) {
 HLdResult ImportHinText(TFrmDbm& dbm, const QString& fileName, int kind, int codePage,
                         const HLdSettings& s, const HLdProgress& progress) {
     HLdResult res;
+    if (codePage == 65002) codePage = 65001;
     const int recStart = s.recStart.trimmed().isEmpty() ? 1 : wholeNumber(s.recStart).value_or(1);
     const int recEnd =
         s.recEnd.trimmed().isEmpty() ? 999999 : wholeNumber(s.recEnd).value_or(999999);

@@ -99,7 +99,7 @@ void WriteHLd(const QString& fileName, const HLdSettings& s, bool withWidths);
 int HLdKindOf(const QString& fileName);
 
 struct HLdPreview {
-    int codePage = 0;  // 65002 already turned into 65001
+    int codePage = 0;  // as detected; the import reads 65002 as 65001
     QStringList lines;  // up to 5
     int kind = 0;
     int itemCount = 0;   // delimited: items of a line

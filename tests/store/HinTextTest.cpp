@@ -326,7 +326,12 @@ TEST_F(HinTextTest, ABadNumberLeavesTheMasterAsItWas) {
     HLdSettings s = hld({{u"fCD", 1, 0}, {u"fMei", 2, 0}, {u"fTanka", 3, 0}});
     s.codeMode = 1;
     const QString path = file(u"b.txt"_s, "1001\tx\t1\r\n1002\ty\t2\r\n1003\tz\t1,234\r\n");
-    EXPECT_THROW(import(path, s), AppError);
+    try {
+        import(path, s);
+        ADD_FAILURE() << "the run went through";
+    } catch (const AppError& e) {
+        EXPECT_TRUE(e.message().contains(u"'1,234'"_s)) << e.message().toStdString();
+    }
     EXPECT_EQ(rows(), before);
 }
 

@@ -221,7 +221,8 @@ void TFrmHLd::greyCodeRow() {
         Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
         if (c > 0) f |= Qt::ItemIsEditable;
         it->setFlags(numbered ? Qt::NoItemFlags : f);
-        it->setBackground(numbered ? QBrush(Qt::lightGray) : QBrush());
+        it->setBackground(numbered ? QBrush(QColor(0xE4, 0xE4, 0xE4)) : QBrush());
+        it->setForeground(numbered ? QBrush(Qt::darkGray) : QBrush());
     }
 }
 

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "data/QETbl.h"
+#include "masters/DigitCells.h"
 #include "db/TableScope.h"
 #include "platform/Msg.h"
 #include "platform/TextEncoding.h"
@@ -125,6 +126,8 @@ TFrmHLd::TFrmHLd(QWidget* parent, TFrmDbm& dbm) : QDialog(parent), mDbm(dbm) {
     StrGrd1 = new QTableWidget(int(HLdFields().size()), 4, this);
     StrGrd1->setHorizontalHeaderLabels({u"項目名"_s, u"位置"_s, u"ﾊﾞｲﾄ数"_s, QString()});
     StrGrd1->setColumnHidden(3, true);
+    StrGrd1->setItemDelegateForColumn(1, new masters::DigitCells(3, StrGrd1));
+    StrGrd1->setItemDelegateForColumn(2, new masters::DigitCells(3, StrGrd1));
     StrGrd1->verticalHeader()->hide();
     for (int r = 0; r < StrGrd1->rowCount(); ++r) {
         auto* label = new QTableWidgetItem(HLdFields()[size_t(r)].label);

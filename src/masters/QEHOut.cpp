@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "data/QETbl.h"
+#include "masters/DigitCells.h"
 #include "platform/Msg.h"
 #include "widgets/Choosers.h"
 
@@ -92,6 +93,7 @@ TFrmHOut::TFrmHOut(QWidget* parent, TFrmDbm& dbm) : QDialog(parent), mDbm(dbm) {
     StrGrd1 = new QTableWidget(0, 4, this);
     StrGrd1->setHorizontalHeaderLabels({u"出力順"_s, u"項目名"_s, u"ﾊﾞｲﾄ数"_s, QString()});
     StrGrd1->setColumnHidden(3, true);
+    StrGrd1->setItemDelegateForColumn(2, new masters::DigitCells(3, StrGrd1));
     StrGrd1->verticalHeader()->setSectionsMovable(true);
     StrGrd1->setSelectionBehavior(QAbstractItemView::SelectRows);
     connect(StrGrd1->verticalHeader(), &QHeaderView::sectionMoved, this, [this] { rowMoved(); });

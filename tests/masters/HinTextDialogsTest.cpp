@@ -2,6 +2,7 @@
 // chooser, and the import dialog after a Shift-JIS fixed-length file was chosen.
 #include <gtest/gtest.h>
 
+#include <QHeaderView>
 #include <QTemporaryDir>
 
 #include "data/QETbl.h"
@@ -63,6 +64,29 @@ TEST_F(HinTextDialogs, ExportShowsTheWidthSumAndWritesTheChosenFile) {
     EXPECT_EQ(readAll(target).size(), 491);
     EXPECT_TRUE(QFile::exists(HOutFileName()));
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+TEST_F(HinTextDialogs, MovedAddedAndDeletedRowsKeepTheirOrderNumbers) {
+    TFrmHOut dialog(nullptr, dbm());
+    dialog.StrGrd1->verticalHeader()->moveSection(2, 0);  // "単位" dragged to the top
+    ASSERT_EQ(dialog.StrGrd1->rowCount(), 23);
+    EXPECT_EQ(dialog.StrGrd1->item(0, 1)->text(), u"単位"_s);
+    EXPECT_EQ(dialog.StrGrd1->item(0, 0)->text(), u"1"_s);
+    EXPECT_EQ(dialog.Settings().rows[0].field, u"fTani"_s);
+    EXPECT_EQ(dialog.Settings().rows[1].field, u"fCD"_s);
+
+    while (dialog.StrGrd1->rowCount() > 1) {
+        dialog.StrGrd1->setCurrentCell(0, 1);
+        dialog.BtnDelClick();
+    }
+    EXPECT_FALSE(dialog.BtnDel->isEnabled());
+    dialog.ListBox1->setCurrentRow(1);  // "品名"
+    dialog.BtnAddClick();
+    dialog.BtnAddClick();  // already there: nothing
+    ASSERT_EQ(dialog.StrGrd1->rowCount(), 2);
+    EXPECT_EQ(dialog.StrGrd1->item(1, 0)->text(), u"2"_s);
+    EXPECT_EQ(dialog.StrGrd1->item(1, 3)->text(), u"fMei"_s);
+    EXPECT_EQ(dialog.LSum->text(), u"90/489"_s);  // the last row left (修正日, 10) and 品名 (80)
 }
 
 TEST_F(HinTextDialogs, ImportShowsTheChosenShiftJisFileAndGreysTheCodeRow) {

@@ -310,7 +310,6 @@ HLdSettings ReadHLd(const QString& fileName) {
     s.csvKind = head[6].toInt();
     s.join = head[7].toInt();
     s.joinText = head[8].left(10);
-    if (head.size() > 9 && wholeNumber(head[9])) s.recLen = clampedNumber(head[9]);
     QStringList* columns[] = {&s.positions, &s.widths};
     for (int c = 0; c < 2 && c + 1 < lines.size(); ++c) {
         const QStringList v = fromCommaText(lines[c + 1]);
@@ -328,7 +327,7 @@ void WriteHLd(const QString& fileName, const HLdSettings& s, bool withWidths) {
     QStringList lines{toCommaText({s.recStart, s.recEnd, QString::number(s.codeMode), s.hinCD1,
                                    s.hinCD2, s.tani ? u"1"_s : u"0"_s,
                                    QString::number(s.csvKind), QString::number(s.join),
-                                   s.joinText, s.recLen})};
+                                   s.joinText})};
     lines << toCommaText(QStringList{u"位置"_s} + s.positions);
     if (withWidths) lines << toCommaText(QStringList{u"ﾊﾞｲﾄ数"_s} + s.widths);
     SaveTextLines(fileName, lines);

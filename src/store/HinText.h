@@ -82,7 +82,7 @@ struct HLdSettings {
     int csvKind = 0;    // 0 quotes are characters, 1 fields may be quoted
     int join = 0;       // 0 "_", 1 joinText
     QString joinText;
-    QString recLen;          // fixed-length record length in bytes, line end included
+    QString recLen;          // fixed-length record length in bytes, line end included; not saved
     QStringList positions;   // one per HLdFields() row; "" or "0": not read
     QStringList widths;      // fixed-length only
 };

@@ -368,14 +368,12 @@ TEST_F(HinTextTest, ImportSettingsFileRoundTripsAndClamps) {
     s.tani = true;
     s.join = 1;
     s.joinText = u"・"_s;
-    s.recLen = u"87"_s;
     WriteHLd(path, s, true);
     const HLdSettings back = ReadHLd(path);
     EXPECT_EQ(back.positions, s.positions);
     EXPECT_EQ(back.widths, s.widths);
     EXPECT_EQ(back.joinText, s.joinText);
     EXPECT_TRUE(back.tani);
-    EXPECT_EQ(back.recLen, u"87"_s);
 
     writeFile(path, "1,2,0,,,0,0,0,x\r\n位置,1,5000\r\n");
     EXPECT_EQ(ReadHLd(path).positions.value(1), u"999"_s);

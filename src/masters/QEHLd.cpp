@@ -272,7 +272,17 @@ void TFrmHLd::Button3Click() {
 
 void TFrmHLd::Button1Click() {
     const HLdSettings s = Settings();
-    if (!CheckHLdSettings(s)) return;
+    int focus = 0;
+    if (!CheckHLdSettings(s, &focus)) {
+        if (focus == 3) {
+            StrGrd1->setCurrentCell(0, 1);
+            StrGrd1->setFocus();
+        } else {
+            QLineEdit* const edits[] = {eStrCD, eHinCD1, eHinCD2};
+            edits[focus]->setFocus();
+        }
+        return;
+    }
     ListBox1->clear();
     ListBox2->clear();
     mResult = {};

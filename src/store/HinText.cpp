@@ -377,12 +377,16 @@ HLdPreview PreviewHinText(const QString& fileName, int& sepCount) {
     return p;
 }
 
-bool CheckHLdSettings(const HLdSettings& s) {
+bool CheckHLdSettings(const HLdSettings& s, int* focus) {
+    auto fail = [focus](int control) {
+        if (focus) *focus = control;
+        return false;
+    };
     const int recStart = s.recStart.trimmed().isEmpty() ? 1 : wholeNumber(s.recStart).value_or(0);
     const int recEnd = s.recEnd.trimmed().isEmpty() ? 999999 : wholeNumber(s.recEnd).value_or(0);
     if (recEnd < recStart) {
         Msg::error(u"入力ﾚｺｰﾄﾞ範囲設定の誤り"_s, MsgButtons::YesOnly);
-        return false;
+        return fail(0);
     }
     if (s.codeMode == 0) {
         const auto code = [](const QString& t, int empty) {
@@ -390,21 +394,21 @@ bool CheckHLdSettings(const HLdSettings& s) {
         };
         int start = code(s.hinCD1, kItemCodeMin);
         const int end = code(s.hinCD2, kItemCodeMax);
-        for (int c : {start, end})
-            if (c < 1000 || c > kItemCodeMax) {
+        for (int i : {0, 1})
+            if (const int c = i == 0 ? start : end; c < 1000 || c > kItemCodeMax) {
                 Msg::error(u"品ｺｰﾄﾞは 1001 から 90999 の値が許されます"_s, MsgButtons::YesOnly);
-                return false;
+                return fail(1 + i);
             }
         if (start % 1000 == 0) ++start;
         if (start > end) {
             Msg::error(u"品ｺｰﾄﾞ範囲設定の誤り"_s, MsgButtons::YesOnly);
-            return false;
+            return fail(1);
         }
     } else {
         const QString p = s.positions.value(0);
         if (p.isEmpty() || p == u"0"_s) {
             Msg::error(u"入力ファイルの品ｺｰﾄﾞ位置が設定されていません"_s, MsgButtons::YesOnly);
-            return false;
+            return fail(3);
         }
     }
     return true;

@@ -116,8 +116,9 @@ struct HLdResult {
 // Called before each delimited record with the read count and the line.
 using HLdProgress = std::function<void(int count, const QString& line)>;
 
-// The checks of "入力" with their messages; false after one.
-bool CheckHLdSettings(const HLdSettings& s);
+// The checks of "入力" with their messages; false after one, with the control to focus in
+// *focus: 0 record range start, 1 code start, 2 code end, 3 the code row's position.
+bool CheckHLdSettings(const HLdSettings& s, int* focus = nullptr);
 
 // Reads the file into the item master in one transaction: an error (a value a field refuses)
 // rolls the whole run back and passes on.

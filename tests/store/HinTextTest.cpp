@@ -233,7 +233,9 @@ TEST_F(HinTextTest, NumberedCodesStepOverThousandsAndStayInTheItemRange) {
     for (const char16_t* end : {u"95000", u"999"}) {
         messages.clear();
         s.hinCD2 = QString::fromUtf16(end);
-        EXPECT_FALSE(CheckHLdSettings(s));
+        int focus = -1;
+        EXPECT_FALSE(CheckHLdSettings(s, &focus));
+        EXPECT_EQ(focus, 2);  // the code end
         EXPECT_EQ(messages.texts(), QStringList{u"品ｺｰﾄﾞは 1001 から 90999 の値が許されます"_s});
     }
 }

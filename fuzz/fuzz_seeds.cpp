@@ -22,6 +22,7 @@
 #include "platform/Msg.h"
 #include "print/ReportFile.h"
 #include "store/QEExp_Lists.h"
+#include "store/HinText.h"
 #include "store/QEInpMei_Import.h"
 #include "store/Qeio8.h"
 #include "support/DataModuleFixture.h"
@@ -126,6 +127,23 @@ void writeSeeds(const QString& root, TFrmDbm& dbm) {
     ExportSettings exp = ExpDefaults(w.gridColumns());
     corpus.add(u"fuzz_expsettings"_s, u"defaults"_s,
                file(u"ExpMei50.dat"_s, [&](const QString& p) { WriteExportSettings(p, exp); }));
+
+    HOutSettings out = DefaultHOutSettings();
+    out.start = u"1001"_s;
+    out.end = u"2000"_s;
+    corpus.add(u"fuzz_hintext"_s, u"hinstr"_s,
+               QByteArray(1, '\0') + file(u"hinstrV6.dat"_s, [&](const QString& p) {
+                   WriteHOut(p, out);
+               }));
+    HLdSettings ld = DefaultHLdSettings();
+    ld.positions[0] = u"1"_s;
+    ld.widths[0] = u"5"_s;
+    ld.joinText = u"・"_s;
+    ld.recLen = u"491"_s;
+    corpus.add(u"fuzz_hintext"_s, u"hinload"_s,
+               QByteArray(1, '\1') + file(u"hinload.dat"_s, [&](const QString& p) {
+                   WriteHLd(p, ld, true);
+               }));
 
     std::vector<PatternColumn> columns;
     for (const GridKind& k : GridKinds()) {

@@ -1,11 +1,15 @@
 // The master editors of the masters menu, and the condition-name and print-heading choosers
 // of the estimate window.
+#include <QDir>
+
 #include "data/QETbl.h"
 #include "db/TableScope.h"
 #include "platform/Msg.h"
 #include "editor/MisHost.h"
 #include "editor/QE50Mis.h"
 #include "masters/QEBco.h"
+#include "masters/QEHLd.h"
+#include "masters/QEHOut.h"
 #include "masters/QEHat.h"
 #include "masters/QEHin.h"
 #include "masters/QEJMei.h"
@@ -84,6 +88,25 @@ void TFrmMain::WireMasterCommands() {
     };
     for (const auto& h : hinItems)
         Wire(QString::fromUtf16(h.item), [this, page = h.page] { MnHinClick(int(page)); });
+
+    // The item text dialogs may change the current folder through their file dialogs.
+    struct KeepFolder {
+        QString folder = QDir::currentPath();
+        ~KeepFolder() { QDir::setCurrent(folder); }
+    };
+    Wire(u"K14"_s, [this] {
+        if (!FrmDbm) return;
+        KeepFolder keep;
+        TFrmHOut dialog(this, *FrmDbm);
+        run(dialog);
+    });
+    Wire(u"KI1"_s, [this] {
+        if (!FrmDbm) return;
+        KeepFolder keep;
+        TFrmHLd dialog(this, *FrmDbm);
+        runGuarded([&] { dialog.Button3Click(); });
+        run(dialog);
+    });
 
     MisEngine& engine = misEngine();
     engine.ChoosePrintHeader = [](TFrmMis& window) -> std::optional<int> {

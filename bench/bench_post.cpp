@@ -391,6 +391,12 @@ int main(int argc, char** argv) {
             std::printf("syoukei %.1f\n",
                         timeMs([&] { dbm->SyoukeiPageCalc(m, kBigItem, editRow, false); }));
             std::printf("koukin %.1f\n", timeMs([&] { dbm->KouKinCalc(m, kBigItem); }));
+            // The three together as a post runs them: by the change of the posted line.
+            std::printf("item_by_change %.1f\n", timeMs([&] {
+                            const auto before = dbm->LineShareOf(m, kBigItem, editRow);
+                            dbm->RecomputeItem(m, kBigItem,
+                                               {editRow, 0, false, true, before ? &*before : nullptr});
+                        }));
             std::printf("setmeisai %.1f\n", timeMs([&] { w->SetMeisai(kBigItem); }));
             std::printf("rowcount %.1f\n", timeMs([&] { (void)w->DBGrd1->model()->rowCount(); }));
             std::printf("locate %.1f\n", timeMs([&] {

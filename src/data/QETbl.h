@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -128,6 +129,21 @@ class TFrmDbm {
     // line and every ancestor up to the header by the change, and refreshes the window's header.
     void KouKinCalc(const QString& tMisNo, int tKouNo);
 
+    // One line's share of its item's totals, as KouKinCalc adds the lines up: its labour unit
+    // prices only where the line is summed and they are not 0 (zero for a missing line). A
+    // post that reads its line's share before the line changes lets the item's totals move by
+    // the difference instead of adding up every line again.
+    struct LineShare {
+        KinArray kin{};
+        Currency rouTan, rouGen;
+        // What it adds to a subtotal or tax row over it: 0..17 the amount run, 18 fSouKin,
+        // 19 fTeiKin, 20 fBuKin, 21 fBuGen, 22 the tax base.
+        std::array<Currency, 23> range{};
+        bool rangeRow = false;  // a subtotal or tax row itself
+    };
+    // None when an amount of the line is no number.
+    std::optional<LineShare> LineShareOf(const QString& tMisNo, int tKouNo, int tGyoNo);
+
     // Writes the sums of item tKouNo's lines into its item row (item 0: the header, whose
     // payments only while fNyuKu is 0), as KouKinCalc forms them, without touching
     // its link line or any ancestor: the full recalculation, which visits children first.
@@ -170,6 +186,10 @@ class TFrmDbm {
         int saiSW = 0;
         bool relabel = false;
         bool propagate = true;
+        // Row fromRow's share before it changed (propagate only): the totals then move by the
+        // changes of the rows the recompute rewrites instead of adding up the whole item.
+        const LineShare* before = nullptr;
+        bool rowsMoved = false;  // rows were inserted: the ranges are summed again
     };
     void RecomputeItem(const QString& tMisNo, int tKouNo, const RecomputeOptions& options);
 
@@ -193,6 +213,9 @@ class TFrmDbm {
         QString hinCD;
         QString mei;
         bool amountsChanged = true;
+        // The line's share before the post (a new line: an empty share); none: the item's
+        // lines are added up again.
+        std::optional<LineShare> before;
         bool takeOver = false;
         int takeOverFrom = 0, takeOverTo = 0;
     };
@@ -293,6 +316,10 @@ class TFrmDbm {
     // The amount rounding and the percent-unit rule of the estimate being calculated.
     int8_t mKinHa = 0;
     int8_t mTaniPer = 0;
+    // While a post recomputes its item by changes: the change of the item's totals so far.
+    class ItemDelta;
+    ItemDelta* mItemDelta = nullptr;
+    void kouKinCalc(const QString& tMisNo, int tKouNo, const ItemDelta* delta);
 
     void setItemMasterFolder(const QString& folder);
 

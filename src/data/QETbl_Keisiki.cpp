@@ -2,6 +2,7 @@
 // calculation master over letters for the line's own values, the estimate header and the
 // range sums of the lines above it in the same construction item.
 #include <QSet>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -15,6 +16,7 @@
 #include "data/IEstimateContext.h"
 #include "data/KakeChooser.h"
 #include "data/QETbl.h"
+#include "data/QETbl_Delta.h"
 #include "data/QETbl_Rows.h"
 #include "data/myLib50.h"
 #include "db/Projection.h"
@@ -172,6 +174,23 @@ using ChildCache = std::map<std::tuple<qint64, qint64, int>, Sums>;
 struct ItemParts {
     RangeRule rule;
     std::vector<LinePart> parts;  // in row order
+    std::vector<size_t> links;    // the parts that link to a child item
+    // prefix[i]: the sums of parts[0..i), current up to prefix[valid]; a part that is
+    // rewritten makes the sums after it stale.
+    std::vector<Sums> prefix{Sums{}};
+    size_t valid = 0;
+    void relink() {
+        links.clear();
+        for (size_t i = 0; i < parts.size(); ++i)
+            if (parts[i].link) links.push_back(i);
+    }
+    const Sums& sumBefore(size_t n) {
+        prefix.resize(parts.size() + 1);
+        for (; valid < n; ++valid)
+            for (size_t k = 0; k < Sums().size(); ++k)
+                prefix[valid + 1][k] = prefix[valid][k] + parts[valid].sums[k];
+        return prefix[n];
+    }
 };
 using ItemCache = std::map<std::tuple<qint64, qint64, int>, ItemParts>;
 ChildCache* gChildCache = nullptr;
@@ -202,8 +221,14 @@ void UpdateCachedPart(int kouNo, db::Table& mei) {
     const int gyo = gyoOf(mei);
     for (auto& [key, item] : *gItemCache) {
         if (std::get<2>(key) != kouNo) continue;
-        for (LinePart& p : item.parts)
-            if (p.gyo == gyo) p = linePart(item.rule, TableRow{mei});
+        const auto at = std::lower_bound(
+            item.parts.begin(), item.parts.end(), gyo,
+            [](const LinePart& p, int row) { return p.gyo < row; });
+        if (at == item.parts.end() || at->gyo != gyo) continue;
+        const int link = at->link;
+        *at = linePart(item.rule, TableRow{mei});
+        item.valid = std::min(item.valid, size_t(at - item.parts.begin()));
+        if (at->link != link) item.relink();
     }
 }
 
@@ -212,7 +237,6 @@ void rangeSums(TFrmDbm& dbm, const RangeRule& rule, const QString& mis, int kouN
                Sums& sums, QSet<int>& path) {
     path.insert(kouNo);
     std::vector<LinePart> walked;
-    const std::vector<LinePart>* parts = &walked;
     // Only the columns a part reads, straight from the table file.
     const auto walk = [&](std::vector<LinePart>& out, int upTo) {
         db::Projection lines(dbm.DbPrv, u"M9MEISAI.DB"_s, {}, kPartColumns);
@@ -222,27 +246,40 @@ void rangeSums(TFrmDbm& dbm, const RangeRule& rule, const QString& mis, int kouN
             out.push_back(linePart(rule, ProjectedRow{lines}));
         }
     };
-    if (gItemCache) {
-        const auto key = std::make_tuple(rule.cd1, rule.cd2, kouNo);
-        auto it = gItemCache->find(key);
-        if (it == gItemCache->end()) {
-            ItemParts item{rule, {}};
-            walk(item.parts, std::numeric_limits<int>::max());
-            it = gItemCache->emplace(key, std::move(item)).first;
-        }
-        parts = &it->second.parts;
-    } else {
-        walk(walked, below);
-    }
     struct Link {
         int code;
         double q, g;
     };
     std::vector<Link> links;
-    for (const LinePart& p : *parts) {
-        if (p.gyo >= below) break;
-        if (p.link) links.push_back({p.link, p.q, p.g});
-        for (size_t i = 0; i < sums.size(); ++i) sums[i] += p.sums[i];
+    if (gItemCache) {
+        // Each formula line takes the running sum of the parts above it.
+        const auto key = std::make_tuple(rule.cd1, rule.cd2, kouNo);
+        auto it = gItemCache->find(key);
+        if (it == gItemCache->end()) {
+            ItemParts item{rule, {}, {}, {Sums{}}, 0};
+            walk(item.parts, std::numeric_limits<int>::max());
+            item.relink();
+            it = gItemCache->emplace(key, std::move(item)).first;
+        }
+        ItemParts& item = it->second;
+        const size_t n = size_t(
+            std::lower_bound(item.parts.begin(), item.parts.end(), below,
+                             [](const LinePart& p, int row) { return p.gyo < row; }) -
+            item.parts.begin());
+        const Sums& above = item.sumBefore(n);
+        for (size_t i = 0; i < sums.size(); ++i) sums[i] += above[i];
+        for (size_t i : item.links) {
+            if (i >= n) break;
+            const LinePart& p = item.parts[i];
+            links.push_back({p.link, p.q, p.g});
+        }
+    } else {
+        walk(walked, below);
+        for (const LinePart& p : walked) {
+            if (p.gyo >= below) break;
+            if (p.link) links.push_back({p.link, p.q, p.g});
+            for (size_t i = 0; i < sums.size(); ++i) sums[i] += p.sums[i];
+        }
     }
     const int kinHa = dbm.KinHa();
     for (const Link& link : links) {
@@ -459,6 +496,10 @@ void TFrmDbm::KeiSikiPageCalc(const QString& tMisNo, int tKouNo, int tGyoNo, int
         const int keiKu = TblKis.FieldByName(u"fKeiKu"_s).AsInteger();
         if (!(keiKu == 3 || (full && keiKu == 2))) continue;
 
+        // A post that moves its item's totals by the change notes this row's change too.
+        ItemDelta* const delta =
+            mItemDelta && mItemDelta->isItem(tMisNo, tKouNo) ? mItemDelta : nullptr;
+        const LineShare before = delta ? delta->shareAt(gyo) : LineShare{};
         TblMei4.Edit();
         keiSikiCalc(tMisNo, tKouNo, gyo, TblMei4);
         db::Field& kin = TblMei4.FieldByName(u"fKin"_s);
@@ -490,6 +531,7 @@ void TFrmDbm::KeiSikiPageCalc(const QString& tMisNo, int tKouNo, int tGyoNo, int
             for (db::Field* f : computed) SetFieldCurrency(*f, round(GetFieldFloat(*f) / 100));
         KeihiSetMod(TblMei4);
         TblMei4.Post();
+        if (delta) delta->note(gyo, before, delta->shareAt(gyo));
         UpdateCachedPart(tKouNo, TblMei4);
     }
 }

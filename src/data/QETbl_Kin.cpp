@@ -1,11 +1,13 @@
 // Construction-item totals: the sums of an item's lines, its link line in the parent, and the
 // change carried up through every ancestor to the header.
+#include <optional>
 #include <vector>
 
 #include "data/CalcFields.h"
 #include "data/Globals.h"
 #include "data/IEstimateContext.h"
 #include "data/QETbl.h"
+#include "data/QETbl_Delta.h"
 #include "data/QETbl_Rows.h"
 #include "data/TableLayouts.h"
 #include "data/myLib50.h"
@@ -61,10 +63,8 @@ struct RowFields {
     }
 };
 
-// The sums of an item's lines as the item's running totals, read through a projection of the
-// columns they use. Labour unit prices: the last non-zero value among the summed lines.
-void sumItemLines(db::Database& db, const QString& misNo, int kouNo, TFrmDbm::KinArray& s,
-                  Currency& rouTanOut, Currency& rouGenOut) {
+// The columns a line's share of its item's totals reads.
+const QStringList& shareColumns() {
     static const QStringList cols = [] {
         const db::TableDef& def = *Layout(u"M9MEISAI.DB");
         const int start = AmountRunStart(def);
@@ -75,64 +75,147 @@ void sumItemLines(db::Database& db, const QString& misNo, int kouNo, TFrmDbm::Ki
           << u"fBuKin"_s << u"fBuGen"_s << u"fRouTan"_s << u"fRouGen"_s;
         return c;
     }();
-    enum {
-        cKin = 0,
-        cGyoKu = kAmountFieldCount,
-        cHinCD,
-        cSouKin,
-        cTeiKin,
-        cMKake1,
-        cMasTan,
-        cMasGen,
-        cTanStr,
-        cMKake4,
-        cMKake5,
-        cBuKin,
-        cBuGen,
-        cRouTan,
-        cRouGen
-    };
-    db::Projection p(db, u"M9MEISAI.DB"_s, {}, cols);
-    p.Scan({misNo, kouNo}, {misNo, kouNo});
-    while (p.Next()) {
-        const int kind = int(p.IsBlank(cGyoKu) ? 0 : p.Float(cGyoKu));
-        if (IsSummedKind(kind)) {
-            for (int i = 0; i < kAmountFieldCount; ++i) s[size_t(i)] += p.Amount(i);
-            s[kSouKin] += p.Amount(cSouKin);
-            s[kTeiKin] += p.Amount(cTeiKin);
-            if (kind == kGyoZei) s[kTax] += p.Amount(cKin);
-            if (!p.IsNull(cHinCD) && IsLinkCode(p.Text(cHinCD))) {
-                s[kTax] += p.Amount(cMKake1);
-                s[kBuKin] += p.Amount(cMasTan);
-                s[kBuGen] += p.Amount(cMasGen);
-                // A unit-price text line keeps a word in fTanStr: no payment.
-                if (!p.IsBlank(cTanStr)) {
-                    bool number = false;
-                    const Currency v = Currency::parse(p.Text(cTanStr), &number);
-                    if (number) s[kNyukin] += v;
-                }
-                s[kBuKinF] += p.Amount(cMKake4);
-                s[kBuGenF] += p.Amount(cMKake5);
-            } else {
-                const Currency bk = p.Amount(cBuKin), bg = p.Amount(cBuGen);
-                s[kBuKinF] += bk;
-                s[kBuGenF] += bg;
-                if (kind != kGyoFuku) {
-                    s[kBuKin] += bk;
-                    s[kBuGen] += bg;
-                }
+    return cols;
+}
+
+enum ShareColumn {
+    cKin = 0,
+    cGyoKu = kAmountFieldCount,
+    cHinCD,
+    cSouKin,
+    cTeiKin,
+    cMKake1,
+    cMasTan,
+    cMasGen,
+    cTanStr,
+    cMKake4,
+    cMKake5,
+    cBuKin,
+    cBuGen,
+    cRouTan,
+    cRouGen
+};
+
+// Adds the line the projection stands on to an item's running totals. Labour unit prices:
+// a summed line's non-zero value replaces what the lines before it gave.
+void addLineShare(const db::Projection& p, TFrmDbm::KinArray& s, Currency& rouTanOut,
+                  Currency& rouGenOut) {
+    const int kind = int(p.IsBlank(cGyoKu) ? 0 : p.Float(cGyoKu));
+    if (IsSummedKind(kind)) {
+        for (int i = 0; i < kAmountFieldCount; ++i) s[size_t(i)] += p.Amount(i);
+        s[kSouKin] += p.Amount(cSouKin);
+        s[kTeiKin] += p.Amount(cTeiKin);
+        if (kind == kGyoZei) s[kTax] += p.Amount(cKin);
+        if (!p.IsNull(cHinCD) && IsLinkCode(p.Text(cHinCD))) {
+            s[kTax] += p.Amount(cMKake1);
+            s[kBuKin] += p.Amount(cMasTan);
+            s[kBuGen] += p.Amount(cMasGen);
+            // A unit-price text line keeps a word in fTanStr: no payment.
+            if (!p.IsBlank(cTanStr)) {
+                bool number = false;
+                const Currency v = Currency::parse(p.Text(cTanStr), &number);
+                if (number) s[kNyukin] += v;
             }
-            const Currency rt = p.Amount(cRouTan), rg = p.Amount(cRouGen);
-            if (rt != Currency()) rouTanOut = rt;
-            if (rg != Currency()) rouGenOut = rg;
+            s[kBuKinF] += p.Amount(cMKake4);
+            s[kBuGenF] += p.Amount(cMKake5);
+        } else {
+            const Currency bk = p.Amount(cBuKin), bg = p.Amount(cBuGen);
+            s[kBuKinF] += bk;
+            s[kBuGenF] += bg;
+            if (kind != kGyoFuku) {
+                s[kBuKin] += bk;
+                s[kBuGen] += bg;
+            }
         }
-        if (kind == kGyoNyukin) s[kNyukin] += p.Amount(cKin);
+        const Currency rt = p.Amount(cRouTan), rg = p.Amount(cRouGen);
+        if (rt != Currency()) rouTanOut = rt;
+        if (rg != Currency()) rouGenOut = rg;
     }
+    if (kind == kGyoNyukin) s[kNyukin] += p.Amount(cKin);
+}
+
+// The sums of an item's lines as the item's running totals, read through a projection of the
+// columns they use.
+void sumItemLines(db::Database& db, const QString& misNo, int kouNo, TFrmDbm::KinArray& s,
+                  Currency& rouTanOut, Currency& rouGenOut) {
+    db::Projection p(db, u"M9MEISAI.DB"_s, {}, shareColumns());
+    p.Scan({misNo, kouNo}, {misNo, kouNo});
+    while (p.Next()) addLineShare(p, s, rouTanOut, rouGenOut);
+}
+
+// What the line adds to a subtotal or tax row over it, as the walk over the ranges adds it.
+void addRangePart(const db::Projection& p, TFrmDbm::LineShare& share) {
+    const int kind = int(p.IsBlank(cGyoKu) ? 0 : p.Float(cGyoKu));
+    share.rangeRow = share.rangeRow || kind == kGyoZei || kind == kGyoSyoukei;
+    auto& r = share.range;
+    if (IsAmountKind(kind)) {
+        // A tax row's own amount is a tax, never taxed or summed again.
+        for (int i = kind == kGyoZei ? 1 : 0; i < kAmountFieldCount; ++i) r[size_t(i)] += p.Amount(i);
+        r[18] += p.Amount(cSouKin);
+        r[19] += p.Amount(cTeiKin);
+        if (IsPricedKind(kind) && !p.IsBlank(cKin)) r[22] += p.Amount(cKin);
+    }
+    if (IsSummedKind(kind)) {
+        r[20] += p.Amount(cBuKin);
+        r[21] += p.Amount(cBuGen);
+    }
+}
+
+// None when an amount of the line is no number: only adding up the item reports that.
+std::optional<TFrmDbm::LineShare> shareOf(db::Projection& p, const QString& misNo, int kouNo,
+                                          int gyoNo) {
+    TFrmDbm::LineShare share;
+    p.Scan({misNo, kouNo, gyoNo}, {misNo, kouNo, gyoNo});
+    try {
+        while (p.Next()) {
+            addLineShare(p, share.kin, share.rouTan, share.rouGen);
+            addRangePart(p, share);
+        }
+    } catch (const AppError&) {
+        p.Scan({misNo, kouNo, gyoNo}, {misNo, kouNo, -1});  // leaves no read pending
+        return std::nullopt;
+    }
+    return share;
 }
 
 }  // namespace
 
+TFrmDbm::ItemDelta::ItemDelta(db::Database& db, const QString& misNo, int kouNo, bool rowsMoved)
+    : mRow(db, u"M9MEISAI.DB"_s, {}, shareColumns()),
+      mMisNo(misNo),
+      mKouNo(kouNo),
+      mRowsMoved(rowsMoved) {}
+
+TFrmDbm::LineShare TFrmDbm::ItemDelta::shareAt(int gyoNo) {
+    const std::optional<LineShare> share = shareOf(mRow, mMisNo, mKouNo, gyoNo);
+    if (!share) mBroken = true;
+    return share.value_or(LineShare{});
+}
+
+void TFrmDbm::ItemDelta::note(int gyoNo, const LineShare& before, const LineShare& after) {
+    for (size_t i = 0; i < mKin.size(); ++i) mKin[i] += after.kin[i] - before.kin[i];
+    if (before.rouTan != after.rouTan || before.rouGen != after.rouGen) mRouMoved = true;
+    if (before.rangeRow || after.rangeRow) mRangeRowChanged = true;
+    RangeSums d;
+    bool moved = false;
+    for (size_t i = 0; i < d.size(); ++i) {
+        d[i] = after.range[i] - before.range[i];
+        moved = moved || d[i] != Currency();
+    }
+    if (moved) mRanges.emplace_back(gyoNo, d);
+}
+
+std::optional<TFrmDbm::LineShare> TFrmDbm::LineShareOf(const QString& tMisNo, int tKouNo,
+                                                       int tGyoNo) {
+    db::Projection p(DbPrv, u"M9MEISAI.DB"_s, {}, shareColumns());
+    return shareOf(p, tMisNo, tKouNo, tGyoNo);
+}
+
 void TFrmDbm::KouKinCalc(const QString& tMisNo, int tKouNo) {
+    kouKinCalc(tMisNo, tKouNo, nullptr);
+}
+
+void TFrmDbm::kouKinCalc(const QString& tMisNo, int tKouNo, const ItemDelta* delta) {
     KinArray oldKin{}, newKin{};
     Currency rouTan, rouGen;
     const db::TableScope ken(TblKen, {}), mei(TblMei, {}), kbn(TblKbn, {}), mei4(TblMei4);
@@ -143,7 +226,16 @@ void TFrmDbm::KouKinCalc(const QString& tMisNo, int tKouNo) {
     if (!TblKen.FindKey({tMisNo})) return;
     mKinHa = int8_t(GetFieldFloat(TblKen.FieldByName(u"fKinHa"_s)));
 
-    sumItemLines(DbPrv, tMisNo, tKouNo, newKin, rouTan, rouGen);
+    // A post that knows how its item changed moves the item's stored totals by that change.
+    if (delta && delta->exact() && delta->isItem(tMisNo, tKouNo) && tKouNo != 0 &&
+        TblKbn.FindKey({tMisNo, tKouNo})) {
+        RowFields(TblKbn, kItemExtra).read(newKin);
+        for (size_t i = 0; i < newKin.size(); ++i) newKin[i] += delta->kin()[i];
+        rouTan = GetFieldCurrency(TblKbn.FieldByName(u"fRouTan"_s));
+        rouGen = GetFieldCurrency(TblKbn.FieldByName(u"fRouGen"_s));
+    } else {
+        sumItemLines(DbPrv, tMisNo, tKouNo, newKin, rouTan, rouGen);
+    }
 
     const RowFields header(TblKen, kHeaderExtra);
     if (tKouNo == 0) {

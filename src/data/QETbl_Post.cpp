@@ -1,18 +1,28 @@
 // What the data module does after a line of the estimate window was posted, and the one order
 // in which an item is recomputed (formula lines, subtotal and tax rows, item totals up to the
 // header), shared by the post, the bulk changes and the full recalculation.
+#include <optional>
 #include <vector>
 
 #include "data/CalcFields.h"
 #include "data/QETbl.h"
+#include "data/QETbl_Delta.h"
 
 namespace qe {
 
 void TFrmDbm::RecomputeItem(const QString& tMisNo, int tKouNo, const RecomputeOptions& options) {
-    KeiSikiPageCalc(tMisNo, tKouNo, options.fromRow, options.saiSW);
-    SyoukeiPageCalc(tMisNo, tKouNo, options.fromRow, options.relabel);
+    std::optional<ItemDelta> delta;
+    if (options.propagate && options.before && tKouNo != 0) {
+        delta.emplace(DbPrv, tMisNo, tKouNo, options.rowsMoved);
+        delta->note(options.fromRow, *options.before, delta->shareAt(options.fromRow));
+    }
+    {
+        const ItemDelta::Scope noted(mItemDelta, delta ? &*delta : nullptr);
+        KeiSikiPageCalc(tMisNo, tKouNo, options.fromRow, options.saiSW);
+        SyoukeiPageCalc(tMisNo, tKouNo, options.fromRow, options.relabel);
+    }
     if (options.propagate)
-        KouKinCalc(tMisNo, tKouNo);
+        kouKinCalc(tMisNo, tKouNo, delta ? &*delta : nullptr);
     else
         SumItemLines(tMisNo, tKouNo);
 }
@@ -85,7 +95,11 @@ TFrmDbm::LinePostResult TFrmDbm::AfterLinePost(const LinePost& post) {
     }
 
     // A name or a remark moves no amount: the sums stay as they are.
-    if (post.amountsChanged) RecomputeItem(mis, kouNo, {r, 0, false, true});
+    if (post.amountsChanged) {
+        // The item's totals move by what changed, unless the item's lines moved elsewhere.
+        const LineShare* before = post.before && !post.takeOver ? &*post.before : nullptr;
+        RecomputeItem(mis, kouNo, {r, 0, false, true, before, post.gyoNo == 0});
+    }
 
     if (const int code = LinkCode(post.hinCD)) {
         const QString kouRen = SettingsField(u"fKouRen"_s).toString().trimmed();

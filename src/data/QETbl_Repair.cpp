@@ -18,6 +18,7 @@
 #include "data/TableLayouts.h"
 #include "data/myLib50.h"
 #include "db/Database.h"
+#include "db/Projection.h"
 
 namespace qe {
 
@@ -446,19 +447,22 @@ int TFrmDbm::CheckGoukei(const QString& myMisNo) {
     };
     QHash<int, Pair> sums;
     QHash<int, std::pair<QString, QString>> links;
-    TblMei.SetRange({myMisNo}, {myMisNo});
-    for (TblMei.First(); !TblMei.Eof(); TblMei.Next()) {
-        const int kou = kouOf(TblMei);
+    enum { cKou, cKind, cKin, cGen, cCode, cTan, cCost };
+    db::Projection lines(DbPrv, u"M9MEISAI.DB"_s, {},
+                         {u"fKouNo"_s, u"fGyoKu"_s, u"fKin"_s, u"fGen"_s, kHinCD, u"fMTan"_s,
+                          u"fMGen"_s});
+    lines.Scan({myMisNo}, {myMisNo});
+    while (lines.Next()) {
+        const int kou = lines.Integer(cKou);
         // The same lines as the item totals add: kinds 0 to 4 and the unit-price text rows.
-        if (IsSummedKind(TblMei.FieldByName(u"fGyoKu"_s).AsInteger())) {
+        if (IsSummedKind(lines.Integer(cKind))) {
             Pair& p = sums[kou];
-            p.kin += GetFieldCurrency(TblMei.FieldByName(u"fKin"_s));
-            p.gen += GetFieldCurrency(TblMei.FieldByName(u"fGen"_s));
+            p.kin += lines.Amount(cKin);
+            p.gen += lines.Amount(cGen);
         }
-        const int code = LinkCode(TblMei.FieldByName(kHinCD).AsString());
+        const int code = LinkCode(lines.Text(cCode));
         if (code && !links.contains(code))
-            links.insert(code, {TblMei.FieldByName(u"fMTan"_s).AsString(),
-                                TblMei.FieldByName(u"fMGen"_s).AsString()});
+            links.insert(code, {lines.Text(cTan), lines.Text(cCost)});
     }
     auto amount = [](const QString& text) {
         if (text.trimmed().isEmpty()) return Currency();

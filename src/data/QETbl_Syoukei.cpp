@@ -10,6 +10,7 @@
 #include "data/CalcFields.h"
 #include "data/IEstimateContext.h"
 #include "data/QETbl.h"
+#include "data/QETbl_Delta.h"
 #include "data/TableLayouts.h"
 #include "data/myLib50.h"
 #include "db/Projection.h"
@@ -84,6 +85,8 @@ struct RangeJob {
     bool seen = false;  // the range's first row exists: the walk starts there
     JobSums open{}, sums{}, result{};
     std::array<Stored, kJobFields> stored{};
+    JobSums held{};       // the stored values as amounts
+    bool heldOk = false;  // every one of them a number
     QString label;
     bool covers(int row) const { return seen && first <= row && row <= end; }
 };
@@ -125,6 +128,12 @@ std::vector<RangeJob> rangeJobs(db::Database& db, const QString& misNo, int kouN
         j.first = bound(25);
         j.last = bound(26);
         for (int i = 0; i < kJobFields; ++i) j.stored[size_t(i)].read(p, i);
+        try {
+            for (int i = 0; i < kJobFields; ++i)
+                if (i != kBase) j.held[size_t(i)] = p.Amount(i);
+            j.heldOk = true;
+        } catch (const AppError&) {
+        }
         j.label = p.Text(27);
         // The walk stops before the range row itself when it stands inside its range.
         j.end = j.gyo >= j.first && j.gyo <= j.last ? j.gyo - 1 : j.last;
@@ -185,6 +194,59 @@ void sweepRanges(db::Database& db, const QString& misNo, int kouNo, std::vector<
         }
         for (size_t i = 0; i < j.sums.size(); ++i) j.sums[i] -= j.open[i];
     }
+}
+
+// The ranges of a post that changed a few rows in place (no row moved, no range row
+// changed): each range that covers a changed row moves by what that row adds to it now less
+// what it added before; the others keep what they hold. A subtotal's stored amount holds the
+// taxes it covers, which are taken out here and put back new by the caller. False when a
+// stored value is no number: the ranges are then summed again.
+bool rangesByChange(db::Database& db, const QString& misNo, int kouNo,
+                    std::vector<RangeJob>& jobs,
+                    const std::vector<std::pair<int, std::array<Currency, 23>>>& changes) {
+    for (const RangeJob& j : jobs)
+        if (!j.heldOk) return false;
+    // Whether a range's first row exists (the walk starts only there), asked only where
+    // it matters.
+    db::Projection first(db, u"M9MEISAI.DB"_s, {}, {u"fGyoNo"_s});
+    const auto exists = [&](int gyo) {
+        first.Scan({misNo, kouNo, gyo}, {misNo, kouNo, gyo});
+        const bool found = first.Next();
+        while (found && first.Next()) {
+        }
+        return found;
+    };
+    const auto inRange = [](const RangeJob& j, int row) { return j.first <= row && row <= j.end; };
+    for (RangeJob& j : jobs) {
+        bool taxInside = false;
+        if (j.kind != kGyoZei)
+            for (const RangeJob& t : jobs)
+                taxInside = taxInside || (t.kind == kGyoZei && inRange(j, t.gyo));
+        bool changed = false;
+        for (const auto& [row, d] : changes) changed = changed || inRange(j, row);
+        j.seen = j.end >= j.first && (taxInside || changed) && exists(j.first);
+        if (j.kind == kGyoZei) {
+            j.sums[kBase] = j.held[kJobMasTan];
+        } else {
+            for (int i = 0; i < kSubtotalSums; ++i) j.sums[size_t(i)] = j.held[size_t(i)];
+        }
+        if (!j.seen) continue;
+        for (const auto& [row, d] : changes) {
+            if (!inRange(j, row)) continue;
+            if (j.kind == kGyoZei) {
+                j.sums[kBase] += d[kBase];
+            } else {
+                for (int i = 0; i < kSubtotalSums; ++i) j.sums[size_t(i)] += d[size_t(i)];
+            }
+        }
+    }
+    // A subtotal's amount without the taxes of the tax rows it covers.
+    for (RangeJob& j : jobs) {
+        if (j.kind == kGyoZei || !j.seen) continue;
+        for (const RangeJob& t : jobs)
+            if (t.kind == kGyoZei && j.covers(t.gyo)) j.sums[0] -= t.held[0];
+    }
+    return true;
 }
 
 }  // namespace
@@ -287,7 +349,11 @@ void TFrmDbm::SyoukeiPageCalc(const QString& tMisNo, int tKouNo, int /*cGyoNo*/,
     // The range rows first: an item without any needs no walk over its lines.
     std::vector<RangeJob> jobs = rangeJobs(DbPrv, tMisNo, tKouNo);
     if (jobs.empty()) return;
-    sweepRanges(DbPrv, tMisNo, tKouNo, jobs);
+    // A post that changed a few rows in place moves the ranges over them; else one walk.
+    ItemDelta* const delta = mItemDelta && mItemDelta->isItem(tMisNo, tKouNo) ? mItemDelta : nullptr;
+    if (!delta || !delta->rangesByChange() ||
+        !rangesByChange(DbPrv, tMisNo, tKouNo, jobs, delta->rangeChanges()))
+        sweepRanges(DbPrv, tMisNo, tKouNo, jobs);
     const ZeiSettings z = zeiSettings(tMisNo);
     const QString label = u"消 費 税 ("_s + z.rateText + u"%)"_s;
 
@@ -330,11 +396,14 @@ void TFrmDbm::SyoukeiPageCalc(const QString& tMisNo, int tKouNo, int /*cGyoNo*/,
         }
         const bool relabel = tax && tZaiMei && j.label != label;
         if (writes.empty() && !relabel) continue;
+        // A post that moves its item's totals by the change notes this row's change too.
+        const LineShare before = delta ? delta->shareAt(j.gyo) : LineShare{};
         TblMei4.GotoBookmark({j.rowId});
         TblMei4.Edit();
         for (int i : writes) SetFieldCurrency(*f[i], j.result[size_t(i)]);
         if (relabel) mei.SetAsString(label);
         TblMei4.Post();
+        if (delta) delta->note(j.gyo, before, delta->shareAt(j.gyo));
     }
     tx.Commit();
 }

@@ -25,6 +25,7 @@
 #include "data/IEstimateContext.h"
 #include "data/LineFields.h"
 #include "data/MeisaiCalc.h"
+#include "data/QETbl.h"
 #include "data/TreeNode.h"
 #include "data/ZaiSummary.h"
 #include "db/DataSource.h"
@@ -484,6 +485,7 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     bool mExpanding = false;
     std::unique_ptr<qe::db::Transaction> mPostTx;  // one post and the item-row changes it makes
     bool mTextOnlyEdit = false;  // the line being posted changes names or remarks only
+    std::optional<qe::TFrmDbm::LineShare> mLineBefore;  // its share of the item's totals before
     class QTimer* mBackupTimer = nullptr;
     bool mBackupPending = false;
 

@@ -6,6 +6,7 @@
 #include <QScopedValueRollback>
 #include <QSet>
 #include <QTimer>
+#include <utility>
 
 #include "data/CalcFields.h"
 #include "data/EstimateRows.h"
@@ -206,12 +207,17 @@ void TFrmMis::TblMeiBeforePost() {
 
         int old = 0;
         mTextOnlyEdit = false;
+        // What the line added to its item's totals before: the post moves them by the change.
+        mLineBefore.reset();
+        if (t.State() == db::DataSetState::Insert) mLineBefore.emplace();
         if (t.State() == db::DataSetState::Edit) {
             db::Table& stored = FrmDbm->TblMei;
             db::TableScope hold1(stored, {});
-            if (stored.FindKey({Name(), kouNo, t.FieldByName(u"fGyoNo"_s).AsInteger()})) {
+            const int gyo = t.FieldByName(u"fGyoNo"_s).AsInteger();
+            if (stored.FindKey({Name(), kouNo, gyo})) {
                 old = mis::TextToInt(stored.FieldByName(u"fHinCD"_s).AsString());
                 mTextOnlyEdit = onlyTextsDiffer(t, stored);
+                if (!mTextOnlyEdit) mLineBefore = FrmDbm->LineShareOf(Name(), kouNo, gyo);
             }
         }
         if (old != code) {
@@ -306,6 +312,7 @@ void TFrmMis::TblMeiAfterPost() {
         post.hinCD = codeText;
         post.mei = mTblMei.FieldByName(u"fMei"_s).AsString();
         post.amountsChanged = !mTextOnlyEdit;
+        post.before = std::exchange(mLineBefore, std::nullopt);
         if (FTakeOverOldHinCD != FTakeOverNewHinCD && TakeOver.misNo == Name() &&
             TakeOver.fromKouNo == FTakeOverOldHinCD && TakeOver.toKouNo == FTakeOverNewHinCD &&
             TakeOver.ans != -1) {

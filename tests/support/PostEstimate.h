@@ -119,6 +119,11 @@ inline void GeneratePostEstimate(TFrmDbm& dbm, const QString& mis, int bigLines,
     }
     db::Table kis(dbm.DbTbl, u"M9KIS.DB"_s);
     kis.Open();
+    // A second estimate in the same folder shares the master row.
+    if (kis.FindKey({9000, 5001})) {
+        tx.Commit();
+        return;
+    }
     kis.Append();
     kis.FieldByName(u"fCD1"_s).SetAsInteger(9000);
     kis.FieldByName(u"fCD2"_s).SetAsInteger(5001);

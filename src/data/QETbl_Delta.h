@@ -1,0 +1,61 @@
+// The change of one item's totals while a post recomputes that item: the posted line's share
+// after less before, and the same for every formula, tax and subtotal row the recompute
+// rewrites. The item's stored totals plus this change are the sum of its lines, as long as
+// no summed labour unit price moved (the item takes the last one of them, no sum).
+#pragma once
+#include <QString>
+#include <array>
+#include <utility>
+#include <vector>
+
+#include "data/QETbl.h"
+#include "db/Projection.h"
+
+namespace qe {
+
+class TFrmDbm::ItemDelta {
+  public:
+    // rowsMoved: rows were inserted, so a range may cover other rows than it did.
+    ItemDelta(db::Database& db, const QString& misNo, int kouNo, bool rowsMoved);
+
+    bool isItem(const QString& misNo, int kouNo) const { return kouNo == mKouNo && misNo == mMisNo; }
+    // Row gyoNo's share as it is stored now (an unreadable amount counts as none).
+    LineShare shareAt(int gyoNo);
+    // Row gyoNo changed from before to after.
+    void note(int gyoNo, const LineShare& before, const LineShare& after);
+    // The item's totals may move by kin(): no summed labour unit price changed.
+    bool exact() const { return !mRouMoved && !mBroken; }
+    const KinArray& kin() const { return mKin; }
+
+    // The changes of what rows add to the ranges over them, by row; usable while no rows
+    // moved and no subtotal or tax row itself changed.
+    using RangeSums = std::array<Currency, 23>;
+    bool rangesByChange() const { return !mRowsMoved && !mRangeRowChanged && !mBroken; }
+    const std::vector<std::pair<int, RangeSums>>& rangeChanges() const { return mRanges; }
+
+    // The posts rewrite rows between two reads: the pointer is put back on every exit.
+    class Scope {
+      public:
+        Scope(ItemDelta*& slot, ItemDelta* delta) : mSlot(slot), mPrevious(slot) { slot = delta; }
+        ~Scope() { mSlot = mPrevious; }
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+      private:
+        ItemDelta*& mSlot;
+        ItemDelta* mPrevious;
+    };
+
+  private:
+    db::Projection mRow;
+    QString mMisNo;
+    int mKouNo;
+    KinArray mKin{};
+    bool mRouMoved = false;
+    bool mBroken = false;  // a row's amount was no number: the item is added up again
+    bool mRowsMoved;
+    bool mRangeRowChanged = false;
+    std::vector<std::pair<int, RangeSums>> mRanges;
+};
+
+}  // namespace qe

@@ -195,7 +195,8 @@ TFrmMis* TFrmMain::OpenEstimateFile(int mode) {
         }
         if (version == 2) {
             Msg::warning(
-                u"選択したTivrelのﾌｧｲﾙはﾊﾞｰｼﾞｮﾝが違います。このｱﾌﾟﾘｹｰｼｮﾝでは使用できません。"_s);
+                u"選択したTivrelのﾌｧｲﾙはﾊﾞｰｼﾞｮﾝが違います。このｱﾌﾟﾘｹｰｼｮﾝでは使用できません。"_s +
+                u"\r\n"_s + QDir::toNativeSeparators(fileName));
             closeWindow(w);
             return nullptr;
         }

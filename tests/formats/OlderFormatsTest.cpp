@@ -717,7 +717,9 @@ TEST_F(OlderFormatsTest, RefusedOlderFilesOfVersions5To3LeaveNoRows) {
         writeFile(file, c.bytes);
         EXPECT_EQ(ReaderFormatFor(file).reader(file, kRead, nullptr), 1) << c.name;
         ASSERT_EQ(messages.texts().size(), 1) << c.name;
-        EXPECT_TRUE(messages.texts()[0].startsWith(c.text)) << c.name;
+        EXPECT_TRUE(messages.texts()[0].startsWith(c.text + u"\r\n"_s +
+                                                   QDir::toNativeSeparators(file)))
+            << c.name << ": " << messages.texts()[0].toStdString();
         for (const QString& t : kWorkTables)
             EXPECT_EQ(rowCount(t, kRead), 0) << c.name << " " << t.toStdString();
     }

@@ -317,7 +317,9 @@ TEST_F(Qeio8Test, ABadlySizedFileIsRefusedWithoutARow) {
         test::MessageScript messages;
         EXPECT_EQ(ReadEstimateFileV9(file, u"FrmMis"_s), 1) << file.toStdString();
         ASSERT_EQ(messages.shown().size(), 1u) << file.toStdString();
-        EXPECT_EQ(messages.shown()[0].text, QString::fromUtf16(c.message));
+        // The refusal names the file.
+        EXPECT_EQ(messages.shown()[0].text,
+                  QString::fromUtf16(c.message) + u"\r\n"_s + QDir::toNativeSeparators(file));
         EXPECT_EQ(messages.shown()[0].buttons, MsgButtons::YesOnly);
         EXPECT_TRUE(rowsOf(FrmDbm->TblMei, u"FrmMis"_s).isEmpty()) << file.toStdString();
         EXPECT_TRUE(rowsOf(FrmDbm->TblKen, u"FrmMis"_s).isEmpty()) << file.toStdString();

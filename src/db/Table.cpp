@@ -3,7 +3,6 @@
 #include <sqlite3.h>
 
 #include <QFileInfo>
-#include <chrono>
 #include <cmath>
 #include <cstring>
 

@@ -5,27 +5,24 @@
 #include <QTreeWidget>
 #include <algorithm>
 
+#include <cstdio>
+
 #include "EditorFixture.h"
 #include "data/QETbl.h"
+#include "db/Database.h"
 #include "db/TableScope.h"
 #include "editor/BulkChange.h"
 #include "editor/ZaiMei1.h"
 #include "editor/ZaiTanHen.h"
-#include "db/Database.h"
 #include "support/ChildProcess.h"
 #include "support/EstimateFixture.h"
 #include "support/MessageScript.h"
 
-namespace qe::test {
-
-namespace {
-
-using namespace Qt::Literals::StringLiterals;
-
 // Another program sets an item's unit price in the item master of a folder.
 QE_CHILD(hinprice) {
-    db::Database hinDb(u"QEVOHIN8"_s, args.value(0));
-    db::Table hin(hinDb, u"M10HINMEI.DB"_s);
+    using namespace Qt::Literals::StringLiterals;
+    qe::db::Database hinDb(u"QEVOHIN8"_s, args.value(0));
+    qe::db::Table hin(hinDb, u"M10HINMEI.DB"_s);
     hin.Open();
     if (!hin.FindKey({args.value(1).toInt()})) return 3;
     hin.Edit();
@@ -34,6 +31,10 @@ QE_CHILD(hinprice) {
     std::printf("done\n");
     return 0;
 }
+
+namespace qe::test {
+
+namespace {
 
 class ZaiRowChangeTest : public EditorTest {
   protected:
@@ -258,7 +259,7 @@ TEST_F(ZaiRowChangeTest, RegistrationOverAnItemAnotherProgramChangedIsRefused) {
     const int result = change(rowOf(u"1001"_s, u"1,200"_s), [&](TFrZaiTan1& d) {
         d.CbRegMaster->click();
         shown = d.EdMasTan->text();
-        test::Child other(u"hinprice"_s, {dbm().DbHin.Path(), u"1001"_s, u"95"_s});
+        ::test::Child other(u"hinprice"_s, {dbm().DbHin.Path(), u"1001"_s, u"95"_s});
         ASSERT_EQ(other.waitForLine(u"done"_s), u"done"_s) << other.output().toStdString();
         ASSERT_EQ(other.finish(), 0);
         d.EdNewTan->SetText(u"1300"_s);

@@ -1,6 +1,6 @@
 // Arbitrary bytes through the estimate-file walk, every record decoder and dump, the reader into
 // the work tables of a running data module and the rest of the open path (the version upgrades,
-// the recalculation on opening, the construction-item tree): nothing may crash, hang or read
+// the data module's recalculation on opening, the construction-item tree): nothing may crash, hang or read
 // outside the input, and a refused read leaves no row under its key. The program folder lies on
 // a memory file system when there is one, so that a run costs no disk.
 #include <QCoreApplication>
@@ -14,8 +14,12 @@
 #include <memory>
 #include <vector>
 
+#include "data/Globals.h"
+#include "data/IEstimateContext.h"
+#include "data/MeisaiCalc.h"
 #include "data/QETbl.h"
 #include "data/TreeNode.h"
+#include "db/Database.h"
 #include "db/Table.h"
 #include "platform/IniFile.h"
 #include "platform/Msg.h"
@@ -55,6 +59,31 @@ QString scratchFolder() {
                                                                  : QString();
 }
 
+// The estimate window the recalculation asks for: cursors of its own on the work tables, kept
+// from run to run, since opening costs more than a run.
+class Estimate : public qe::IEstimateContext {
+  public:
+    explicit Estimate(qe::TFrmDbm& d)
+        : mKen(d.DbPrv, u"M10KENMEI.DB"_s),
+          mMei(d.DbPrv, u"M9MEISAI.DB"_s),
+          mKbn(d.DbPrv, u"M10KBN.DB"_s),
+          mLog(d.DbPrv, u"M10MisLog.db"_s) {
+        for (qe::db::Table* t : {&mKen, &mMei, &mKbn, &mLog}) t->Open();
+    }
+    QString misNo() const override { return kKey; }
+    qe::db::Table& TblKen() override { return mKen; }
+    qe::db::Table& TblMei() override { return mMei; }
+    qe::db::Table& TblKbn() override { return mKbn; }
+    qe::db::Table& TblMLog() override { return mLog; }
+    QStringList ZaiKNos() const override { return {}; }
+    qe::EstimateEditorState editorState() const override { return {}; }
+    std::vector<qe::GridColumnState> gridColumns() const override { return {}; }
+    QString BackUpFName() const override { return u"~=fuzz"_s; }
+
+  private:
+    qe::db::Table mKen, mMei, mKbn, mLog;
+};
+
 struct Reader {
     int argc = 1;
     char arg0[8] = "fuzz";
@@ -65,6 +94,7 @@ struct Reader {
     std::unique_ptr<qe::TFrmDbm> dbm;
     QString file;
     std::vector<std::unique_ptr<qe::db::Table>> workTables;
+    std::unique_ptr<Estimate> estimate;
 
     Reader() {
         qputenv("QEVO_HOME", home.path().toUtf8());
@@ -94,20 +124,20 @@ struct Reader {
         return false;
     }
 
-    // The item totals as the recalculation on opening forms them, through the data module:
-    // every item below the root first, the root last.
-    static void recalcItems(qe::TFrmDbm& d) {
-        std::vector<int> items;
-        {
-            qe::db::Table kbn(d.DbPrv, u"M10KBN.DB"_s);
-            kbn.Open();
-            kbn.SetRange({kKey}, {kKey});
-            for (kbn.First(); !kbn.Eof(); kbn.Next())
-                if (const int no = kbn.FieldByName(u"fKouNo"_s).AsInteger(); no != 0)
-                    items.push_back(no);
-        }
-        for (auto it = items.rbegin(); it != items.rend(); ++it) d.KouKinCalc(kKey, *it);
-        d.KouKinCalc(kKey, 0);
+    // The recalculation on opening (command-line mode always recalculates), through the data
+    // module, as the window's full recalculation runs it: the whole tree from the root, all or
+    // nothing.
+    void recalc() {
+        qe::TFrmDbm& d = *dbm;
+        if (!estimate) estimate = std::make_unique<Estimate>(d);
+        qe::db::Table& ken = estimate->TblKen();
+        if (!ken.FindKey({kKey})) return;
+        const qe::LineCalcRules rules{kKey, ken.FieldByName(u"fKinHa"_s).AsInteger(),
+                                      ken.FieldByName(u"fTaniPer"_s).AsInteger(), qe::gGSyori};
+        estimate->TblKbn().FindKey({kKey, 0});
+        qe::db::Transaction tx(d.DbPrv);
+        d.RecalcKouItem(*estimate, rules, 0, 1, 0, false);
+        tx.Commit();
     }
 
     // What the open routine does with a file read whole, below its window: the root item,
@@ -126,7 +156,7 @@ struct Reader {
         }
         qe::UpgradeEstimate(kKey, version);
         d.SetKouFlgAll(kKey);
-        recalcItems(d);
+        recalc();
         for (qe::db::Table* t : {&d.TblKen, &d.TblMei, &d.TblKbn}) t->Open();
         if (!d.TblKen.FindKey({kKey})) std::abort();  // the reader kept no header
         d.TblMei.First();

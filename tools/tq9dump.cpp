@@ -3,8 +3,9 @@
 // files can be compared with diff. Files of an extension no reader claims are dumped as
 // version 3, as the open routine reads them.
 //   tq9dump FILE                       dump
-//   tq9dump --roundtrip IN OUT.tq9     read IN with the reader of its extension, write OUT with
-//                                      the .tq9 writer (mode 2)
+//   tq9dump --roundtrip IN OUT.tq9     read IN with the reader of its extension (a Vantor file
+//                                      through its import), write OUT with the .tq9 writer
+//                                      (mode 2)
 //   tq9dump --write-tq7 IN.tq9 OUT.tq7 read IN the same way, write OUT with the version-7 writer
 #include <QByteArray>
 #include <QCoreApplication>
@@ -23,6 +24,7 @@
 #include "formats/EstimateLayouts.h"
 #include "formats/LayoutCodec.h"
 #include "formats/Qeio7.h"
+#include "formats/ReadVantor.h"
 #include "store/RecordWalker.h"
 #include "formats/SiblingLayouts.h"
 #include "platform/CodePage.h"
@@ -135,10 +137,10 @@ int dump(const QString& fileName) {
                           : u"TivrelV8のファイルではありません"_s);
         return 1;
     }
-    QByteArray bytes;
-    const uchar* mapped = size > 0 ? file.map(0, size) : nullptr;
-    if (size > 0 && !mapped) bytes = file.readAll();
-    const QByteArrayView view = mapped ? QByteArrayView(mapped, size) : QByteArrayView(bytes);
+    // Read, never mapped: a file shortened by another program meanwhile must give an error,
+    // not a bus error.
+    const QByteArray bytes = file.readAll();
+    const QByteArrayView view(bytes);
     if (view.size() != size) {
         print(stderr, u"%1: %2"_s.arg(fileName, file.errorString()));
         return 1;
@@ -230,11 +232,16 @@ int convert(const QString& in, const QString& out, Output output) {
     qe::FrmDbm = dbm.get();
     dbm->DataModuleCreate([firstRun] { return firstRun ? 5 : 0; });
     if (dbm->Tag != 0) return 1;
-    const qe::formats::EstimateFormat& format = qe::formats::ReaderFormatFor(in);
+    // The extension table's own row where it has a reader (the Vantor files too), else the
+    // row the open routine would read the file with.
+    const qe::formats::EstimateFormat* own = qe::formats::FindEstimateFormat(extensionOf(in));
+    const qe::formats::EstimateFormat& format =
+        own && own->reader ? *own : qe::formats::ReaderFormatFor(in);
     if (!format.reader) {
         print(stderr, u"%1: no reader for %2 files"_s.arg(in, format.extension));
         return 1;
     }
+    const bool vantor = format.extension.startsWith(u".vr"_s);
     try {
         QFile inFile(in);
         if (!inFile.open(QIODevice::ReadOnly)) {
@@ -244,7 +251,20 @@ int convert(const QString& in, const QString& out, Output output) {
         if (!extractLayouts(inFile.readAll(), format)) return 1;
         const QString key = u"FrmMis"_s;
         qe::EstimateEditorState state;
-        const int version = format.reader(in, key, &state);
+        int version = 0;
+        if (vantor) {
+            // Vantor files are read into the import's own tables; the import writes the
+            // estimate it makes of them, which is read back as the program would open it.
+            qe::formats::VantorImport import;
+            import.ImportVantorFile(in);
+            if (import.myTempName.isEmpty()) return 1;
+            for (const QString& line : import.log) print(stderr, line);
+            version = qe::ReadEstimateFileV9(import.myTempName, key, &state);
+            QFile::remove(import.myTempName);
+            if (version != 1) version = import.myVerNo;
+        } else {
+            version = format.reader(in, key, &state);
+        }
         if (version == 1) return 1;
         // The grid a version-4 or version-3 file carries, as the open routine shows it.
         qe::formats::StoreFileGridColumns(key, state.gridColumns);

@@ -3,6 +3,7 @@
 #include "data/CalcFields.h"
 #include "data/QETbl.h"
 #include "data/myLib50.h"
+#include "db/ReadSnapshot.h"
 #include "db/Table.h"
 #include "db/TableScope.h"
 #include "platform/Msg.h"
@@ -58,6 +59,7 @@ std::vector<int> SearchItemsByHinban(TFrmDbm& dbm, const QString& text) {
     };
     hin.SetFiltered(true);
     try {
+        const db::ReadSnapshot once({&hin});  // the item master as of one moment
         for (hin.First(); !hin.Eof(); hin.Next())
             codes.push_back(hin.FieldByName(u"fCD"_s).AsInteger());
     } catch (...) {

@@ -246,7 +246,11 @@ void Database::StartTransaction() {
 
 void Database::enlist(const std::shared_ptr<FileConn>& conn) {
     if (std::find(mTxFiles.begin(), mTxFiles.end(), conn) != mTxFiles.end()) return;
-    if (conn->txDepth == 0) conn->exec("BEGIN IMMEDIATE");
+    if (conn->txDepth == 0) {
+        // A read snapshot on the file gives way: the write must not fail because a walk reads.
+        if (!sqlite3_get_autocommit(conn->db())) conn->exec("COMMIT");
+        conn->exec("BEGIN IMMEDIATE");
+    }
     ++conn->txDepth;
     mTxFiles.push_back(conn);
 }

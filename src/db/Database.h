@@ -58,8 +58,8 @@ class Database {
     bool Scratch() const { return mScratch; }
     void SetScratch(bool scratch) { mScratch = scratch; }
     // Tables that other programs use at the same time (every database that is not scratch):
-    // a post of an edited row is refused when the row changed since it was read (RowChanged),
-    // Edit reads the row afresh, and a cursor resting on a row holds no read lock.
+    // a post or delete of a row is refused when the row changed since it was read
+    // (RowChanged), whenever the edit began, and a cursor resting on a row holds no read lock.
     bool Shared() const { return mShared && !mScratch; }
     void SetShared(bool shared) { mShared = shared; }
 

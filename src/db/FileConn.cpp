@@ -160,6 +160,10 @@ void FileConn::setBusyTimeout(int ms) {
     gBusyTimeoutMs = ms;
 }
 
+int FileConn::busyTimeout() {
+    return gBusyTimeoutMs;
+}
+
 void FileConn::setBusyHook(std::function<void(bool)> hook) {
     busyHook() = std::move(hook);
 }
@@ -278,7 +282,9 @@ const FileConn::SqlNames& FileConn::sqlNames() {
         n.quoted.push_back(q);
         n.selectHead += ',' + q;
         cols += (i ? "," : "") + q;
-        n.rowCheck += " AND " + q + " IS ?";
+        // Bytes, not the collation: texts that differ only where CP932 has no character
+        // compare equal in it.
+        n.rowCheck += " AND " + q + " IS ? COLLATE BINARY";
         marks += i ? ",?" : "?";
         if (mDef.fields[i].type == FieldType::AutoInc && n.autoIncField < 0)
             n.autoIncField = int(i);

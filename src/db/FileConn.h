@@ -37,6 +37,7 @@ class FileConn {
     static int users(const QString& path);    // holders besides the registry; 0 when none
     // How long a step waits for another connection's lock before it fails; every connection.
     static void setBusyTimeout(int ms);
+    static int busyTimeout();
     static void setBusyHook(std::function<void(bool)> hook);
     ~FileConn();
 
@@ -62,7 +63,7 @@ class FileConn {
     // The SQL names and statements every cursor of the file uses, from its definition.
     struct SqlNames {
         QByteArray table, selectHead, insertSql;
-        QByteArray rowCheck;  // " AND f IS ?" for every field: the row is as read
+        QByteArray rowCheck;  // " AND f IS ?" for every field, in bytes: the row is as read
         std::vector<QByteArray> quoted;
         int autoIncField = -1;
     };

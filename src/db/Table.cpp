@@ -3,7 +3,6 @@
 #include <sqlite3.h>
 
 #include <QFileInfo>
-#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -36,16 +35,15 @@ double toTDateTime(const QDateTime& dt) {
     return days >= 0 ? days + frac : days - frac;
 }
 
-int64_t steadyMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
+const QString kRowDeleted = u"レコードまたはキーが削除されています。"_s;
 
-// A row read longer ago than this was read before the user's last action: on a shared file,
-// Edit reads it again. A row the program itself just found is edited as read; the check on
-// post keeps either from overwriting another program's change.
-constexpr int64_t kFreshMs = 500;
+// What the pager knows of the file's changes, as of the connection's last lock: another
+// program's commit moves it on.
+uint32_t dataVersion(sqlite3* db) {
+    unsigned int v = 0;
+    sqlite3_file_control(db, "main", SQLITE_FCNTL_DATA_VERSION, &v);
+    return v;
+}
 
 QString numberText(double d) {
     return QString::number(d, 'g', 15);
@@ -524,7 +522,6 @@ void Table::readInto(sqlite3_stmt* st, Row& row) {
     row.cells.resize(n);
     row.rowId = sqlite3_column_int64(st, 0);
     row.version = mConn->version();
-    row.readAt = mConn->shared() ? steadyMs() : 0;  // only a shared file's Edit asks
     // Through the column's value: one call into the statement per column, not three. Texts
     // and blobs stay in the statement until the arena is sized for all of them at once.
     thread_local std::vector<const char*> from;
@@ -780,9 +777,17 @@ void Table::landOn(bool bof, bool eof) {
     mRowId = mBuf.rowId;
     mBof = bof;
     mEof = eof;
+    noteSeen();
+}
+
+void Table::noteSeen() {
+    if (!mConn || !mConn->shared()) return;
+    mSeenData = dataVersion(mConn->db());
+    mSeenVersion = mConn->version();
 }
 
 void Table::setEmpty() {
+    noteSeen();
     endScan();
     mBuf.clear(mFields.size());
     mRowId = 0;
@@ -1218,11 +1223,14 @@ void Table::Edit() {
         return;
     }
     fire(BeforeEdit);
-    // Another cursor (or, on a shared file, another program) may have changed the row since
-    // it was read: the edit starts from what is stored.
-    const bool reread = mBuf.version != mConn->version() ||
-                        (mConn->shared() && steadyMs() - mBuf.readAt > kFreshMs);
-    if (reread && !loadByRowId(mRowId)) throw AppError(u"レコードまたはキーが削除されています。"_s);
+    // Another cursor of this program may have changed the row since it was read: the edit
+    // starts from what is stored. Another program's change is not read in: the user typed
+    // over what was shown, and the post is checked against that.
+    if (mBuf.version != mConn->version()) {
+        if (!loadByRowId(mRowId)) throw AppError(kRowDeleted);
+    } else if (mConn->shared() && !BookmarkValid({mRowId})) {
+        throw AppError(kRowDeleted);
+    }
     mOld = mBuf;
     mChanged.assign(mFields.size(), false);
     mModified = false;
@@ -1349,7 +1357,7 @@ void Table::Post() {
                 // Another cursor deleted the row meanwhile, or another program changed it.
                 if (checked && BookmarkValid({mRowId}))
                     throw RowChanged(QFileInfo(mConn->path()).fileName());
-                throw AppError(u"レコードまたはキーが削除されています。"_s);
+                throw AppError(kRowDeleted);
             }
         }
     }
@@ -1398,11 +1406,28 @@ void Table::Delete() {
     if (mState == DataSetState::Edit) Cancel();
     if (mRowId == 0) throw AppError(u"Cannot perform this operation on an empty dataset"_s);
     fire(BeforeDelete);
+    // On a shared file only the row as it was shown is deleted: another program's change
+    // since then is refused as a post would be. A change by this program is read first.
+    const bool checked = mConn->shared();
+    if (checked && mBuf.version != mConn->version() && !loadByRowId(mRowId))
+        throw AppError(kRowDeleted);
     {
-        auto s = mConn->acquire("DELETE FROM " + mSqlTable + " WHERE rowid=?");
-        sqlite3_bind_int64(s->st, 1, mRowId);
+        auto s = mConn->acquire("DELETE FROM " + mSqlTable + " WHERE rowid=?" +
+                                (checked ? mRowCheck : QByteArray()));
+        Cell rid;
+        rid.kind = Cell::Int;
+        rid.i = mRowId;
+        std::vector<Bind> binds{{rid, &mBuf.arena}};
+        if (checked)
+            for (const Cell& c : mBuf.cells) binds.push_back({c, &mBuf.arena});
+        bindValues(s->st, binds);
         beginWrite();
         mConn->step(s->st, "delete");
+        if (sqlite3_changes(mConn->db()) == 0) {
+            if (checked && BookmarkValid({mRowId}))
+                throw RowChanged(QFileInfo(mConn->path()).fileName());
+            throw AppError(kRowDeleted);
+        }
     }
     const Row key = mBuf;
     reposition(key);
@@ -1426,9 +1451,24 @@ int Table::DeleteRange() {
     {
         auto s = mConn->acquire(sql);
         bindValues(s->st, binds);
+        // On a shared file the rows go only as they were last read: another program's
+        // commit since then is found under the write lock and refused. (A write of this
+        // program since then is no other program's: the count of the file's changes then
+        // holds it too, and the rows are not checked.)
+        const bool checked = mConn->shared() && mSeenVersion == mConn->version();
         beginWrite();
-        mConn->step(s->st, "delete");
-        n = sqlite3_changes(mConn->db());
+        const bool own = checked && sqlite3_get_autocommit(mConn->db());
+        if (own) mConn->exec("BEGIN IMMEDIATE");
+        try {
+            if (checked && dataVersion(mConn->db()) != mSeenData)
+                throw RowChanged(QFileInfo(mConn->path()).fileName());
+            mConn->step(s->st, "delete");
+            n = sqlite3_changes(mConn->db());
+            if (own) mConn->exec("COMMIT");
+        } catch (...) {
+            if (own) sqlite3_exec(mConn->db(), "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
     }
     setEmpty();
     notify(DataSetChange);

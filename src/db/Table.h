@@ -186,6 +186,7 @@ class Table {
     friend class DataSource;
     friend class TableModel;
     friend class TableScope;
+    friend class ReadSnapshot;
 
     struct Cell {
         enum Kind : uint8_t { Null, Int, Real, Text, Blob } kind = Null;
@@ -198,7 +199,6 @@ class Table {
         QByteArray arena;
         int64_t rowId = 0;
         uint64_t version = 0;  // of the file when read
-        int64_t readAt = 0;    // steady clock, ms
         void clear(size_t n) {
             cells.assign(n, Cell{});
             arena.resize(0);
@@ -257,6 +257,7 @@ class Table {
     bool inRange(int64_t rowId);
     bool accept();
     void landOn(bool bof, bool eof);
+    void noteSeen();
     void setEmpty();
     void reposition(const Row& key);
     void readInto(sqlite3_stmt* st, Row& row);
@@ -306,7 +307,7 @@ class Table {
     QByteArray mSqlTable;
     QByteArray mSelectHead;
     QByteArray mInsertSql;
-    QByteArray mRowCheck;             // " AND f IS ?" for every field: the row is as read
+    QByteArray mRowCheck;             // " AND f IS ?" for every field, in bytes: the row is as read
     std::vector<QByteArray> mQuoted;  // the field names as SQL identifiers
     QByteArray mOrderSql[2];          // ORDER BY of the current index, forward and back
     std::vector<uint8_t> mInOrder;    // per field: part of the current index
@@ -333,6 +334,9 @@ class Table {
     bool mAppending = false;
     bool mPeeking = false;
     std::vector<bool> mChanged;
+    // A shared file as of the cursor's last move: the pager's change count and this program's.
+    uint32_t mSeenData = 0;
+    uint64_t mSeenVersion = 0;
 
     std::unique_ptr<Stmt> mStepper;
     std::deque<Row> mAhead;  // shared files: the next rows of the walk, read ahead

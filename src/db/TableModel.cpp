@@ -5,9 +5,38 @@
 #include <utility>
 
 #include "db/Database.h"
+#include "db/FileConn.h"
 #include "platform/Msg.h"
 
 namespace qe::db {
+
+namespace {
+
+TableModel::BusyNotice& busyNotice() {
+    static TableModel::BusyNotice notice;
+    return notice;
+}
+
+// A grid's reads wait for another program's lock only briefly: the window must not freeze for
+// the whole wait of a command.
+class BriefWait {
+  public:
+    BriefWait() : mSaved(FileConn::busyTimeout()) {
+        FileConn::setBusyTimeout(std::min(mSaved, TableModel::kBriefWaitMs));
+    }
+    ~BriefWait() { FileConn::setBusyTimeout(mSaved); }
+    BriefWait(const BriefWait&) = delete;
+    BriefWait& operator=(const BriefWait&) = delete;
+
+  private:
+    int mSaved;
+};
+
+}  // namespace
+
+void TableModel::SetBusyNotice(BusyNotice notice) {
+    busyNotice() = std::move(notice);
+}
 
 TableModel::TableModel(Table& table, QObject* parent)
     : QAbstractTableModel(parent), mTable(table), mSource(&table) {
@@ -47,18 +76,22 @@ void TableModel::SetColumns(std::vector<ColumnDef> columns) {
 
 void TableModel::Reload() {
     beginResetModel();
-    dropCache();
     mRowsValid = false;
-    mInsertAt = -1;  // placed again with the rows
+    mTextsStale = true;  // let go once the rows are read again
+    mInsertAt = -1;      // placed again with the rows
     endResetModel();
 }
 
 void TableModel::ensureRows() const {
     if (mRowsValid || mBusy) return;
     try {
+        const BriefWait brief;
         mRows = mTable.Active() ? mTable.RowBookmarks() : std::vector<Bookmark>{};
         mRowsValid = true;
+        if (std::exchange(mTextsStale, false)) dropCache();
         mInsertAt = mTable.State() == DataSetState::Insert ? insertPosition() : -1;
+        if (std::exchange(mSaidBusy, false) && busyNotice())
+            busyNotice()(mTable.TableName(), false);
     } catch (const TableBusy&) {
         waitForOthers();
     }
@@ -103,8 +136,9 @@ void TableModel::followState() {
 void TableModel::waitForOthers() const {
     if (mBusy) return;
     mBusy = true;
+    if (!std::exchange(mSaidBusy, true) && busyNotice()) busyNotice()(mTable.TableName(), true);
     auto* self = const_cast<TableModel*>(this);
-    QTimer::singleShot(500, self, [self] {
+    QTimer::singleShot(kRetryMs, self, [self] {
         self->mBusy = false;
         self->Reload();
     });
@@ -181,8 +215,14 @@ QVariant TableModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
     ensureRows();
     if (index.row() >= rowCount()) return {};
-    if (mBusy) return {};
     const int at = stored(index.row());
+    const bool current = at >= 0 && mRows[size_t(at)].rowId == mTable.GetBookmark().rowId;
+    if ((mBusy || mTextsStale) && at >= 0 && !current) {
+        // Another program holds the file: the texts shown before stay until it lets go.
+        if (role != Qt::DisplayRole || size_t(at) >= mTexts.size()) return {};
+        const auto& texts = mTexts[size_t(at)];
+        return size_t(index.column()) < texts.size() ? texts[size_t(index.column())] : QString();
+    }
     if (at < 0) {
         // The row being inserted lives in the cursor's buffer only.
         if (mTable.State() != DataSetState::Insert) return QString();
@@ -192,6 +232,7 @@ QVariant TableModel::data(const QModelIndex& index, int role) const {
     const int64_t rowId = mRows[size_t(at)].rowId;
     QString text;
     try {
+        const BriefWait brief;
         if (role == Qt::DisplayRole && rowId != mTable.GetBookmark().rowId) {
             if (mTexts.size() != mRows.size()) mTexts.assign(mRows.size(), {});
             if (mTexts[size_t(at)].empty()) readPage(at);

@@ -4,8 +4,9 @@
 // A row being inserted is a row of the model too, shown from the cursor's buffer: at the end
 // when it was appended, else before the row the cursor stood on. Posting puts it in its place
 // in the order; cancelling removes it.
-// While another program holds the table file past the wait, the grid keeps the rows it showed
-// and reads again shortly, instead of showing an empty table.
+// While another program holds the table file, the grid keeps the rows and texts it showed, says
+// so through the busy notice and reads again shortly, instead of showing an empty table; its
+// reads wait only briefly for the lock, so that the window does not freeze.
 #pragma once
 #include <QAbstractTableModel>
 #include <QHash>
@@ -35,6 +36,14 @@ class TableModel : public QAbstractTableModel {
   public:
     explicit TableModel(Table& table, QObject* parent = nullptr);
     ~TableModel() override;
+
+    // Told when a grid starts and stops waiting for another program's lock on a table file
+    // (the status panel says so); one for the process.
+    using BusyNotice = std::function<void(const QString& tableFile, bool busy)>;
+    static void SetBusyNotice(BusyNotice notice);
+    // How long a grid's read waits for another program's lock before it keeps what it showed.
+    static constexpr int kBriefWaitMs = 100;
+    static constexpr int kRetryMs = 500;
 
     Table& GetTable() const { return mTable; }
     DataSource& Source() { return mSource; }
@@ -92,6 +101,9 @@ class TableModel : public QAbstractTableModel {
     mutable std::vector<Bookmark> mRows;
     mutable bool mRowsValid = false;
     mutable bool mBusy = false;     // another program holds the file: read again shortly
+    mutable bool mSaidBusy = false;  // the busy notice was given and not yet taken back
+    // The row list was asked to be read again: the texts are those shown until it is.
+    mutable bool mTextsStale = false;
     mutable int mLastCurrent = -1;  // index in mRows
     mutable int mInsertAt = -1;
     bool mReshaping = false;  // model row of the row being inserted, -1 when none

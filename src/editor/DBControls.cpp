@@ -171,6 +171,8 @@ TDBMemo::TDBMemo(db::DataSource* source, const QString& fieldName, QWidget* pare
     : QPlainTextEdit(parent), mSource(source), mFieldName(fieldName) {
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         if (mRefreshing) return;
+        mShown.clear();  // typed: what the field holds is no longer what is shown
+        mShownValid = false;
         mPending = true;
         if (db::Field* f = fieldOf(mSource, mFieldName); f && mSource->AutoEdit()) {
             try {
@@ -187,8 +189,14 @@ TDBMemo::TDBMemo(db::DataSource* source, const QString& fieldName, QWidget* pare
 void TDBMemo::Refresh() {
     if (mPending) return;
     const db::Field* f = fieldOf(mSource, mFieldName);
+    const QString text = f ? f->AsString() : QString();
+    // Every move of the memo table asks again; a long memo is laid out again only when its
+    // text is another.
+    if (mShownValid && text == mShown) return;
     mRefreshing = true;
-    setPlainText(f ? f->AsString() : QString());
+    setPlainText(text);
+    mShown = text;
+    mShownValid = true;
     mRefreshing = false;
 }
 

@@ -69,6 +69,8 @@ class TDBEdit : public QLineEdit {
     template <class Control>
     friend void followSource(Control*, db::DataSource*, const QString&);
     bool mRefreshing = false;
+    QString mShown;  // the field's text as last shown
+    bool mShownValid = false;
 };
 
 class TDBMemo : public QPlainTextEdit {
@@ -88,6 +90,8 @@ class TDBMemo : public QPlainTextEdit {
     template <class Control>
     friend void followSource(Control*, db::DataSource*, const QString&);
     bool mRefreshing = false;
+    QString mShown;  // the field's text as last shown
+    bool mShownValid = false;
 };
 
 // A list of values whose text is the field's: a chosen item or a typed text waits, as an edit's

@@ -14,6 +14,7 @@
 #include "data/Globals.h"
 #include "data/QETbl.h"
 #include "data/ZaiChart.h"
+#include "db/ReadSnapshot.h"
 #include "db/TableScope.h"
 #include "editor/QE50Mis.h"
 #include "editor/QE50Mis_p.h"
@@ -247,6 +248,7 @@ void TFrmMis::SetHatComboBox() {
     CbHat->addItem(u"指定無し"_s);
     const db::TableScope hat(FrmDbm->TblHat, {});
     const db::TableScope mei(FrmDbm->TblMei, u"MeiIX2"_s);
+    const db::ReadSnapshot once({&FrmDbm->TblHat});  // the suppliers as of one moment
     for (FrmDbm->TblHat.First(); !FrmDbm->TblHat.Eof(); FrmDbm->TblHat.Next()) {
         const int code = FrmDbm->TblHat.FieldByName(u"fCD"_s).AsInteger();
         if (FrmDbm->TblMei.Locate(u"fMisNo;fHatCD"_s, {Name(), code}))

@@ -378,11 +378,14 @@ void TFrZaiTan1::ClearMasInfo() {
 
 void TFrZaiTan1::LoadMasInfo() {
     ClearMasInfo();
+    mShownHin.Clear();
     const int code = mis::TextToInt(EdCD1->Text(), 0);
     if (code == 0) return;
     try {
         const db::TableScope hin(FrmDbm->TblHin, {});
-        if (!hin->FindKey({code})) return;
+        const bool found = hin->FindKey({code});
+        mShownHin.Take(*hin, found);
+        if (!found) return;
         EdMasMei->setText(hin->FieldByName(u"fMei"_s).AsString().trimmed());
         EdMasTan->setText(FloatToStr(GetFieldFloat(hin->FieldByName(u"fTanka"_s))));
         EdMasGen->setText(FloatToStr(GetFieldFloat(hin->FieldByName(u"fGenka"_s))));
@@ -412,6 +415,17 @@ void TFrZaiTan1::Button1Click() {
             u"品名マスタが見つかりません。品名マスタ管理で品名マスタのパスを確認してください。"_s);
         return;
     }
+    // Refused before any line changes; the master information is read again to show what
+    // the other program wrote, and the typed values stay for another try.
+    if (CbRegMaster->isChecked() && mis::TextToInt(EdCD1->Text(), 0) != 0) {
+        try {
+            const db::TableScope hin(FrmDbm->TblHin, {});
+            mShownHin.Check(*hin, hin->FindKey({mis::TextToInt(EdCD1->Text(), 0)}));
+        } catch (const AppError&) {
+            LoadMasInfo();
+            throw;
+        }
+    }
     ZaiRowChange c;
     c.row = myRow;
     c.rowKind = myHsyCD;
@@ -439,7 +453,10 @@ void TFrZaiTan1::RegMaster() {
     const int kind = mis::TextToInt(EdNewHsy->Text(), 0);
 
     const db::TableScope hin(FrmDbm->TblHin, {});
-    if (hin->FindKey({code})) {
+    const bool found = hin->FindKey({code});
+    // Another program's change since the values were shown is not written over.
+    mShownHin.Check(*hin, found);
+    if (found) {
         hin->Edit();
     } else {
         hin->Append();

@@ -10,6 +10,7 @@
 #include <QTableView>
 #include <optional>
 
+#include "db/ShownRow.h"
 #include "db/Table.h"
 #include "db/TableModel.h"
 #include "platform/Currency.h"
@@ -90,4 +91,7 @@ class TFrZaiTan1 : public QDialog {
     qe::db::TableModel* mModel = nullptr;
     PickList mShown = PickList::Kinds;
     QString mRowCode;  // the code as the summary stored it
+    // The item-master row the master information showed: registration writes over it only
+    // as it was shown.
+    qe::db::ShownRow mShownHin;
 };

@@ -196,7 +196,7 @@ double realOf(const Value& v) {
 }
 
 QString tooLarge(const db::Field& field, const QString& value) {
-    return u"'%1' does not fit field '%2'"_s.arg(value, field.FieldName());
+    return u"'%1' はフィールド '%2' に収まりません"_s.arg(value, field.FieldName());
 }
 
 bool isTextType(db::FieldType t) {
@@ -226,7 +226,7 @@ Value DecodeField(const LayoutField& f, const char* rec, int entry) {
     if (isReal(f.enc)) {
         double d = loadReal(f.enc, p);
         if (!std::isfinite(d) || std::fabs(d) > kCurrencyMax)
-            throw Refusal{u"'%1' is not a valid amount for field '%2'"_s.arg(d).arg(
+            throw Refusal{u"'%1' はフィールド '%2' の金額として正しくありません"_s.arg(d).arg(
                 QString::fromLatin1(f.name))};
         if (f.has(kEmptyWhenZero) && d == 0) return {};
         if (f.has(kCurrency)) d = std::nearbyint(d * 10000) / 10000;  // to even in the default mode

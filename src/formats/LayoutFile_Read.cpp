@@ -97,14 +97,14 @@ class Reader {
             try {
                 store(b, state);
             } catch (Refusal& r) {
-                r.detail = u"Record %1: %2"_s.arg(b.index + 1).arg(r.detail);
+                r.detail = u"レコード %1: %2"_s.arg(b.index + 1).arg(r.detail);
                 throw;
             }
         }
         // The import walks from a link line to its item: one the file lacks is damage.
         for (const auto& [line, item] : mLinks)
             if (!mItemKeys.contains(int(item)))
-                throw Refusal{u"line %1 of item %2 links to item %3, which the file does not hold"_s
+                throw Refusal{u"工事項目 %2 の明細 %1 のリンク先の工事項目 %3 がファイルにありません"_s
                                   .arg(line.second)
                                   .arg(line.first)
                                   .arg(item)};
@@ -125,7 +125,13 @@ class Reader {
         if (mSkip && (b.kind == kLine || b.kind == kItem || lineText || tagged)) return;
         if (lineText) return lineTexts(b.rec);
         if (tagged) {
-            if (b.tag == BlockTag::Jpg) mLines.readImage(b.data);
+            if (b.tag == BlockTag::Jpg) {
+                // A size past the end would take the records after it for picture bytes.
+                if (b.truncated)
+                    throw Refusal{
+                        u"画像の大きさ %1 バイトがファイルの終わりを越えています"_s.arg(b.size)};
+                mLines.readImage(b.data);
+            }
             if (b.tag == BlockTag::Ren && mFormat.reportNamesInRen) renNames(b.data);
             return;  // "rep": the layout files are extracted elsewhere
         }
@@ -171,7 +177,7 @@ class Reader {
     // A format whose reader relies on the header coming first refuses rows before it.
     void needHeader(const char* what) {
         if (mFormat.headerFirst && !mHeaderDone)
-            throw Refusal{u"%1 before the estimate's header"_s.arg(QLatin1StringView(what))};
+            throw Refusal{u"見積ヘッダーの前に%1があります"_s.arg(QString::fromUtf8(what))};
     }
 
     const Value& at(const RecordLayout& l, const char* name) const {
@@ -221,7 +227,7 @@ class Reader {
                 bool ok = false;
                 const double d = id.toDouble(&ok);
                 if (!ok || !std::isfinite(d))
-                    throw Refusal{u"'%1' is not a valid value for field 'fID'"_s.arg(id)};
+                    throw Refusal{u"'%1' はフィールド 'fID' の値として正しくありません"_s.arg(id)};
                 mKen->FieldByName(u"fID"_s).SetAsFloat(d);
             }
         }
@@ -254,15 +260,15 @@ class Reader {
     }
 
     void line(const char* rec) {
-        needHeader("a line");
+        needHeader("明細");
         const RecordLayout& l = *mLayout.kind(kLine);
         DecodeRecord(l, rec, 0, mValues);
         const qint64 kouNo = mValues[size_t(mKouNo)].i, gyoNo = mValues[size_t(mGyoNo)].i;
         // Item numbers bound every walk over the items; a line stored twice is a damaged file.
         if (!IsItemNumber(kouNo))
-            throw Refusal{u"line %1 belongs to item %2, outside 0 to 999"_s.arg(gyoNo).arg(kouNo)};
+            throw Refusal{u"明細 %1 の工事項目 %2 が 0～999 の範囲外です"_s.arg(gyoNo).arg(kouNo)};
         if (!mLineKeys.insert({int(kouNo), int(gyoNo)}).second)
-            throw Refusal{u"line %1 of item %2 appears twice"_s.arg(gyoNo).arg(kouNo)};
+            throw Refusal{u"工事項目 %2 の明細 %1 が重複しています"_s.arg(gyoNo).arg(kouNo)};
         mMei->Append();
         mMeiKey.SetAsString(mKey);
         mLine.set(mValues);
@@ -279,19 +285,19 @@ class Reader {
     }
 
     void items(const char* rec) {
-        needHeader("a construction item");
+        needHeader("工事項目");
         const RecordLayout& l = *mLayout.kind(kItem);
         for (int e = 0, n = EntryCount(l, rec); e < n; ++e) {
             DecodeRecord(l, rec, e, mValues);
             const qint64 kouNo = mValues[size_t(mItemNo)].i;
             const qint64 parent = mValues[size_t(mItemParent)].i;
             if (!IsItemNumber(kouNo))
-                throw Refusal{u"item number %1 is outside 0 to 999"_s.arg(kouNo)};
+                throw Refusal{u"工事項目番号 %1 が 0～999 の範囲外です"_s.arg(kouNo)};
             if (!IsItemParent(parent))
                 throw Refusal{
-                    u"item %1 hangs under item %2, outside 0 to 1000"_s.arg(kouNo).arg(parent)};
+                    u"工事項目 %1 の親項目 %2 が 0～1000 の範囲外です"_s.arg(kouNo).arg(parent)};
             if (!mItemKeys.insert(int(kouNo)).second)
-                throw Refusal{u"item %1 appears twice"_s.arg(kouNo)};
+                throw Refusal{u"工事項目 %1 が重複しています"_s.arg(kouNo)};
             mKbn->Append();
             mKbnKey.SetAsString(mKey);
             mItem.set(mValues);
@@ -351,7 +357,7 @@ class Reader {
     }
 
     void memo(const char* rec) {
-        needHeader("a memo");
+        needHeader("メモ");
         const RecordLayout& l = *mLayout.kind(kMemo);
         DecodeRecord(l, rec, 0, mValues);
         const qint64 page = l.indexOf("fPage") >= 0 ? at(l, "fPage").i : mFormat.memoPage;
@@ -373,7 +379,7 @@ class Reader {
         for (const QByteArray& line : SplitReportNameText(text)) {
             const std::optional<ReportNameEntry> entry = ParseReportNameLine(line);
             if (!entry)
-                throw Refusal{u"report slot line \"%1\" does not begin with a number"_s.arg(
+                throw Refusal{u"帳票名の行 \"%1\" が番号で始まっていません"_s.arg(
                     EscapedText(fromCp932(line)))};
             if (entry->fGyoNo >= 1 && entry->fGyoNo <= 10)
                 addReportName(entry->fGyoNo, entry->fName, false);
@@ -415,8 +421,7 @@ int ReadLayoutFile(const LayoutFileFormat& format, const QString& fileName, cons
         throw AppError(u"ファイル \"%1\" を開けません。%2"_s.arg(fileName, file.errorString()));
     const qint64 size = file.size();
     if (size % format.layout->recordSize != 0) {
-        Msg::warning(format.refusal, MsgButtons::YesOnly);
-        return 1;
+        return RefuseFile(format.refusal, fileName);
     }
     // Read whole, never mapped: a file another computer shortens during the read must give
     // the reader's error, not end the program.

@@ -152,9 +152,9 @@ class Tw4Reader {
         if (parent > 999) parent = 0;
         // Item numbers bound every walk over the items, as in every other format.
         if (kouNo < 0 || kouNo > 999)
-            throw Refusal{u"item number %1 is outside 0 to 999"_s.arg(kouNo)};
-        if (parent < 0) throw Refusal{u"item %1 hangs under item %2"_s.arg(kouNo).arg(parent)};
-        if (!mItems.insert(kouNo).second) throw Refusal{u"item %1 appears twice"_s.arg(kouNo)};
+            throw Refusal{u"工事項目番号 %1 が 0～999 の範囲外です"_s.arg(kouNo)};
+        if (parent < 0) throw Refusal{u"工事項目 %1 の親項目 %2 が正しくありません"_s.arg(kouNo).arg(parent)};
+        if (!mItems.insert(kouNo).second) throw Refusal{u"工事項目 %1 が重複しています"_s.arg(kouNo)};
         mKbn->Append();
         mKbn->FieldByName(u"fMisNo"_s).SetAsString(mKey);
         mKbn->FieldByName(u"fKouNo"_s).SetAsInteger(kouNo);
@@ -171,7 +171,7 @@ class Tw4Reader {
         const RecordLayout& l = LayoutTw4(tw4Line);
         const int gyoKu = uint8_t(r[0]);
         const int hinCD = mappedCode(qFromLittleEndian<qint16>(r + 1));
-        if (mGyoNo > 32767) throw Refusal{u"item %1 has too many lines"_s.arg(mItem)};
+        if (mGyoNo > 32767) throw Refusal{u"工事項目 %1 の明細が多すぎます"_s.arg(mItem)};
         mMei->Append();
         auto set = [&](const char* name, double v) {
             mMei->FieldByName(QString::fromLatin1(name)).SetAsFloat(v);
@@ -333,8 +333,7 @@ int ReadTw4File(const QString& fileName, const QString& key, EstimateEditorState
     const qint64 size = file.size();
     // A file without its three header records brings no estimate to show.
     if (size % kTw4RecordSize != 0 || size < 3 * kTw4RecordSize) {
-        Msg::warning(refusal, MsgButtons::YesOnly);
-        return 1;
+        return RefuseFile(refusal, fileName);
     }
     const QByteArray bytes = file.readAll();
     if (bytes.size() != size)

@@ -12,6 +12,15 @@
 
 namespace qe::formats {
 
+// A refused file is named under its format's text, with what is wrong with it after the name.
+inline int RefuseFile(const QString& refusal, const QString& fileName, const QString& detail = {}) {
+    using namespace Qt::Literals::StringLiterals;
+    QString text = refusal + u"\r\n"_s + QDir::toNativeSeparators(fileName);
+    if (!detail.isEmpty()) text += u"\r\n"_s + detail;
+    Msg::warning(text, MsgButtons::YesOnly);
+    return 1;
+}
+
 // makeReader() builds the format's reader inside the transaction; its read(input, state) gives
 // the version and its cancel() forgets what it staged.
 template <class MakeReader, class Input>
@@ -41,11 +50,7 @@ int ReadAsOneTransaction(db::Database& database, const QString& refusal, const Q
         else
             tx.Commit();
     }
-    if (detail) {
-        Msg::warning(refusal + u"\r\n"_s + QDir::toNativeSeparators(fileName) + u"\r\n"_s + *detail,
-                     MsgButtons::YesOnly);
-        return 1;
-    }
+    if (detail) return RefuseFile(refusal, fileName, *detail);
     if (editorState) *editorState = state;
     return version;
 }

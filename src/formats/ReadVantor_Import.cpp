@@ -148,7 +148,8 @@ bool VantorImport::ImportVantorFile(const QString& chosen) {
     if (myVerNo == 1) return false;
     if (myVerNo == 2) {
         Msg::warning(
-            u"選択した見積書のﾌｧｲﾙはﾊﾞｰｼﾞｮﾝが違います。このｱﾌﾟﾘｹｰｼｮﾝでは使用できません。"_s);
+            u"選択した見積書のﾌｧｲﾙはﾊﾞｰｼﾞｮﾝが違います。このｱﾌﾟﾘｹｰｼｮﾝでは使用できません。"_s +
+            u"\r\n"_s + QDir::toNativeSeparators(chosen));
         return false;
     }
     {

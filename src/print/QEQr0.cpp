@@ -53,6 +53,9 @@ bool readHinUBFlg(TFrmDbm& dbm) {
         drv.Append();
         drv.Post();
     }
+    // Read afresh: the settings row may have been changed by another computer since the
+    // cursor last read it, and a post from that old row would be refused.
+    if (!drv.Editing()) drv.First();
     db::Field* f = drv.FindField(u"fHinUBFlg"_s);
     if (!f) return true;
     if (f->IsNull()) {

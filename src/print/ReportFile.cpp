@@ -6,6 +6,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/FloatFormat.h"
+#include "platform/FolderFile.h"
 #include "print/QEQrFnc.h"
 
 namespace qe {
@@ -13,6 +14,9 @@ namespace qe {
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
+
+// A picture beside a layout is a scanned logo or stamp: far below this.
+constexpr qint64 kMaxPictureFile = 64 << 20;
 
 // Every offset below is a constant inside the record, so the reads need no range checks.
 inline uint8_t u8(const char* r, int off) {
@@ -427,9 +431,8 @@ std::vector<RfImage> ReportFileWalker::images(const char* r) {
             else
                 m.PictureFile = withJpgExtension(m.Picture);
             if (!mFolder.isEmpty() && IsPlainPictureName(m.PictureFile)) {
-                QFile f(mFolder + u'/' + m.PictureFile);
-                if (f.open(QIODevice::ReadOnly)) {
-                    m.fileBytes = f.readAll();
+                if (auto bytes = ReadFileInFolder(mFolder, m.PictureFile, kMaxPictureFile)) {
+                    m.fileBytes = std::move(*bytes);
                     m.fileRead = true;
                 }
             }

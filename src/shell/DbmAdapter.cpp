@@ -6,7 +6,9 @@
 #include "data/QETbl.h"
 #include "data/TableLayouts.h"
 #include "data/create0.h"
+#include "db/TableModel.h"
 #include "platform/Msg.h"
+#include "shell/QEmain.h"
 #include "shell/QESpr.h"
 
 namespace qe {
@@ -68,6 +70,16 @@ std::unique_ptr<IShellDataModule> CreateDataModule(TFrmSpr&) {
             QGuiApplication::setOverrideCursor(Qt::BusyCursor);
         else
             QGuiApplication::restoreOverrideCursor();
+    });
+    // A grid that keeps its rows while another computer writes says so in the status bar.
+    db::TableModel::SetBusyNotice([](const QString& tableFile, bool busy) {
+        if (!FrmMain) return;
+        const QString text = u"テーブル "_s + tableFile +
+                             u" は他のコンピュータが書き込み中です。終わるのを待っています"_s;
+        if (busy)
+            FrmMain->SetPanelText(0, text);
+        else if (FrmMain->PanelText(0) == text)
+            FrmMain->SetPanelText(0, QString());
     });
     auto adapter = std::make_unique<DbmAdapter>();
     adapter->dbm().DataModuleCreate([] { return int(TFrmSpr::CheckAlias()); });

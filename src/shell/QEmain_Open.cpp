@@ -17,6 +17,7 @@
 #include "data/QETbl.h"
 #include "editor/QE50Mis.h"
 #include "formats/EstimateFormats.h"
+#include "formats/ReadTransaction.h"
 #include "masters/QERki.h"
 #include "platform/DateTime.h"
 #include "platform/Msg.h"
@@ -80,8 +81,7 @@ EstimateReader readerOf(const formats::EstimateFormat& format) {
         db::Table ken(FrmDbm->DbPrv, u"M10KENMEI.DB"_s);
         ken.Open();
         if (ken.FindKey({key})) return version;
-        Msg::warning(format.refusal, MsgButtons::YesOnly);
-        return 1;
+        return formats::RefuseFile(format.refusal, fileName);
     };
 }
 
@@ -195,7 +195,8 @@ TFrmMis* TFrmMain::OpenEstimateFile(int mode) {
         }
         if (version == 2) {
             Msg::warning(
-                u"選択したTivrelのﾌｧｲﾙはﾊﾞｰｼﾞｮﾝが違います。このｱﾌﾟﾘｹｰｼｮﾝでは使用できません。"_s);
+                u"選択したTivrelのﾌｧｲﾙはﾊﾞｰｼﾞｮﾝが違います。このｱﾌﾟﾘｹｰｼｮﾝでは使用できません。"_s +
+                u"\r\n"_s + QDir::toNativeSeparators(fileName));
             closeWindow(w);
             return nullptr;
         }

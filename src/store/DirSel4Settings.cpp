@@ -269,11 +269,19 @@ void HyoSettingsFiles::ResetLayout(EstimateList& list, HyoViewState& view) {
 void HyoSettingsFiles::LoadFolderHistory() {
     if (FFolderHistoryLoaded) return;
     FFolderHistoryLoaded = true;
-    QByteArray bytes = ReadSettingsFile(historyPath()).value_or(QByteArray());
+    // The writer keeps twelve folders: no more than twelve of the longest names are read, so
+    // that a file grown by other means costs no more than one the writer wrote.
+    constexpr qint64 kMostWritten = 3 + kFolderHistoryMax * (4096 * 3 + 2);
+    QByteArray bytes;
+    if (QFile file(historyPath()); file.open(QIODevice::ReadOnly)) bytes = file.read(kMostWritten);
     if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
-    const QStringList lines = QString::fromUtf8(bytes).split(u'\n');
-    for (const QString& line : lines) {
-        const QString entry = historyEntry(line);
+    // The writer keeps the newest folders only: what lies beyond them is never looked at.
+    const QString text = QString::fromUtf8(bytes);
+    for (qsizetype at = 0; at < text.size() && mHistory.size() < kFolderHistoryMax;) {
+        qsizetype end = text.indexOf(u'\n', at);
+        if (end < 0) end = text.size();
+        const QString entry = historyEntry(text.mid(at, end - at));
+        at = end + 1;
         // Folder names differ by case on this system, so only the same name is a duplicate.
         if (!entry.isEmpty() && !mHistory.contains(entry)) mHistory.append(entry);
     }

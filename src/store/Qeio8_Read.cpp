@@ -37,7 +37,7 @@ struct Damaged {
 };
 
 [[noreturn]] void damaged(const EstimateBlock& b, const QString& what) {
-    throw Damaged{u"Record %1: %2"_s.arg(b.index + 1).arg(what)};
+    throw Damaged{u"レコード %1: %2"_s.arg(b.index + 1).arg(what)};
 }
 
 }  // namespace
@@ -117,7 +117,7 @@ class FileReader {
         while (walker.next(b)) {
             if (const std::optional<DumpField> bad = UnfitNumber(b))
                 damaged(b,
-                        u"'%1' is not a valid amount for field '%2'"_s.arg(bad->value, bad->name));
+                        u"'%1' はフィールド '%2' の金額として正しくありません"_s.arg(bad->value, bad->name));
             store(b, state);
             if (gReaderStepHook) gReaderStepHook(b);
         }
@@ -168,8 +168,13 @@ class FileReader {
                 break;
             }
             case rkTagged:
-                if (b.tag == BlockTag::Jpg)
+                if (b.tag == BlockTag::Jpg) {
+                    // A size past the end would take the records after it for picture bytes.
+                    if (b.truncated)
+                        damaged(b, u"画像の大きさ %1 バイトがファイルの終わりを越えています"_s
+                                       .arg(b.size));
                     mLines.readImage(b.data);
+                }
                 else if (b.tag == BlockTag::Ren)
                     reportNames(b);
                 break;  // "rep": the layout files are extracted elsewhere
@@ -185,25 +190,25 @@ class FileReader {
         if (!IsItemNumber(rec.fKouNo))
             damaged(
                 b,
-                u"line %1 belongs to item %2, outside 0 to 999"_s.arg(rec.fGyoNo).arg(rec.fKouNo));
+                u"明細 %1 の工事項目 %2 が 0～999 の範囲外です"_s.arg(rec.fGyoNo).arg(rec.fKouNo));
         if (!mLineKeys.insert({rec.fKouNo, rec.fGyoNo}).second)
-            damaged(b, u"line %1 of item %2 appears twice"_s.arg(rec.fGyoNo).arg(rec.fKouNo));
+            damaged(b, u"工事項目 %2 の明細 %1 が重複しています"_s.arg(rec.fGyoNo).arg(rec.fKouNo));
     }
 
     void checkItem(const EstimateBlock& b, const ItemSlot& slot) {
         if (!IsItemNumber(slot.fKouNo))
-            damaged(b, u"item number %1 is outside 0 to 999"_s.arg(slot.fKouNo));
+            damaged(b, u"工事項目番号 %1 が 0～999 の範囲外です"_s.arg(slot.fKouNo));
         if (!IsItemParent(slot.fOKouNo))
-            damaged(b, u"item %1 hangs under item %2, outside 0 to 1000"_s.arg(slot.fKouNo)
+            damaged(b, u"工事項目 %1 の親項目 %2 が 0～1000 の範囲外です"_s.arg(slot.fKouNo)
                            .arg(slot.fOKouNo));
         if (!mItemKeys.insert(slot.fKouNo).second)
-            damaged(b, u"item %1 appears twice"_s.arg(slot.fKouNo));
+            damaged(b, u"工事項目 %1 が重複しています"_s.arg(slot.fKouNo));
     }
 
     bool buildingHeader() const { return mKen->State() == db::DataSetState::Insert; }
 
     void header1(const EstimateBlock& b, EstimateEditorState& state) {
-        if (std::exchange(mHeaderSeen, true)) damaged(b, u"a second estimate header"_s);
+        if (std::exchange(mHeaderSeen, true)) damaged(b, u"見積ヘッダーが２つあります"_s);
         Header1Rec rec;
         rec.decode(b.rec, kEstimateRecordSize);
         mKen->Append();
@@ -259,7 +264,7 @@ class FileReader {
         for (const QByteArray& line : SplitReportNameText(b.data)) {
             const std::optional<ReportNameEntry> entry = ParseReportNameLine(line);
             if (!entry)
-                damaged(b, u"'%1' is not a valid integer value"_s.arg(fromCp932(line.left(3))));
+                damaged(b, u"'%1' は整数として正しくありません"_s.arg(fromCp932(line.left(3))));
             if (entry->fGyoNo < 1 || entry->fGyoNo > 10) continue;
             // The name becomes part of a path when the layout is looked up.
             if (!entry->fName.isEmpty() && !IsPlainFileBaseName(entry->fName)) continue;
@@ -353,7 +358,8 @@ int ReadEstimateFileV9(const QString& fileName, const QString& key,
                                 ? u"TivrelV9のファイルではありません"_s
                                 : u"TivrelV8のファイルではありません"_s;
     const auto refuse = [&] {
-        Msg::warning(refusal, MsgButtons::YesOnly);
+        Msg::warning(refusal + u"\r\n"_s + QDir::toNativeSeparators(fileName),
+                     MsgButtons::YesOnly);
         return 1;
     };
     // A damaged file is named, with what is wrong with it after the name.
@@ -373,7 +379,7 @@ int ReadEstimateFileV9(const QString& fileName, const QString& key,
         if (n <= 0) break;
         got += n;
     }
-    const QString changed = u"The file changed while it was read"_s;
+    const QString changed = u"読み込み中にファイルが変更されました"_s;
     if (got != before.size) return refuseDamaged(changed);
 
     EstimateEditorState state;

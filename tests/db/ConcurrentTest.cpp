@@ -4,13 +4,18 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QThread>
 #include <cstdio>
 #include <string>
 
 #include "db/Database.h"
+#include "db/ReadSnapshot.h"
 #include "db/Table.h"
+#include "db/TableModel.h"
 #include "platform/Msg.h"
 #include "support/ChildProcess.h"
 
@@ -101,6 +106,36 @@ QE_CHILD(set) {
     return 0;
 }
 
+// Sets row 1's name and posts.
+QE_CHILD(name) {
+    Database db(u"QEVOTBL8"_s, args.value(0));
+    Table t(db, u"M9COUNTER.DB"_s);
+    t.Open();
+    if (!t.FindKey({1})) return 3;
+    t.Edit();
+    t.FieldByName(u"fMei"_s).SetAsString(args.value(1));
+    t.Post();
+    std::printf("done\n");
+    return 0;
+}
+
+// Sets the last row's count and says how long the post waited for the file.
+QE_CHILD(setlast) {
+    Database db(u"QEVOTBL8"_s, args.value(0));
+    Table t(db, u"M9COUNTER.DB"_s);
+    t.Open();
+    t.Last();
+    t.Edit();
+    t.FieldByName(u"fCount"_s).SetAsInteger(args.value(1).toInt());
+    std::printf("posting\n");
+    std::fflush(stdout);
+    QElapsedTimer waited;
+    waited.start();
+    t.Post();
+    std::printf("done %lld\n", static_cast<long long>(waited.elapsed()));
+    return 0;
+}
+
 // Rewrites every row in one long transaction.
 QE_CHILD(rewrite) {
     Database db(u"QEVOTBL8"_s, args.value(0));
@@ -160,6 +195,23 @@ class TwoPrograms : public ::testing::Test {
         Table t(*db, u"M9COUNTER.DB"_s);
         t.Open();
         return t.FindKey({cd}) ? t.FieldByName(u"fCount"_s).AsInteger() : -1;
+    }
+
+    // Another program saves row 1 with the child routine and its argument.
+    void otherSaves(const QString& child, const QString& value) {
+        test::Child other(child, {dir.path(), value});
+        ASSERT_EQ(other.waitForLine(u"done"_s), u"done"_s) << other.output().toStdString();
+        ASSERT_EQ(other.finish(), 0);
+    }
+    // A person's pause between reading a row and typing into it.
+    static void pauseSince(const QElapsedTimer& since) {
+        const qint64 left = 1000 - since.elapsed();
+        if (left > 0) QThread::msleep(quint64(left));
+    }
+    QString nameOf(int cd) {
+        Table t(*db, u"M9COUNTER.DB"_s);
+        t.Open();
+        return t.FindKey({cd}) ? t.FieldByName(u"fMei"_s).AsString() : u"(none)"_s;
     }
 
     const int rows = 3000;
@@ -232,8 +284,9 @@ TEST_F(TwoPrograms, APostOfARowAnotherProgramChangedIsRefusedAndTheEditKept) {
     }
     EXPECT_EQ(t.State(), DataSetState::Edit);
     EXPECT_EQ(t.FieldByName(u"fMei"_s).AsString(), u"mine"_s);
-    // Refreshed and entered again, the post goes through on top of the other program's.
+    // Read again and entered again, the post goes through on top of the other program's.
     t.Cancel();
+    t.Refresh();
     t.Edit();
     EXPECT_EQ(t.FieldByName(u"fCount"_s).AsInteger(), 41);
     t.FieldByName(u"fMei"_s).SetAsString(u"mine"_s);
@@ -258,6 +311,180 @@ TEST_F(TwoPrograms, AReaderDuringALongWriteNeverSeesAShortTable) {
     EXPECT_EQ(other.finish(), 0) << other.output().toStdString();
     EXPECT_GT(reads, 0);
     EXPECT_EQ(int(t.RowBookmarks().size()), rows);
+}
+
+// What the user saw is what a late edit is checked against, however long ago it was read:
+// by the cursor, by a grid cell, by a delete, and with texts that differ only in characters
+// CP932 cannot hold.
+TEST_F(TwoPrograms, AnEditBegunLongAfterTheReadIsCheckedAgainstWhatWasShown) {
+    struct Case {
+        const char* what;
+        const char16_t* before;  // row 1's name when A reads it
+        const char16_t* theirs;  // what B saves
+    };
+    const Case cases[] = {
+        {"cursor", u"ITEM", u"ITEM theirs"},
+        {"grid cell", u"ITEM", u"ITEM theirs"},
+        {"delete", u"ITEM", u"ITEM theirs"},
+        {"emoji only", u"ITEM 🎈", u"ITEM 🎉"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            Table t(*db, u"M9COUNTER.DB"_s);
+            t.Open();
+            ASSERT_TRUE(t.FindKey({1}));
+            t.Edit();
+            t.FieldByName(u"fMei"_s).SetAsString(QString::fromUtf16(c.before));
+            t.Post();
+        }
+        ASSERT_EQ(nameOf(1), QString::fromUtf16(c.before));
+        Table t(*db, u"M9COUNTER.DB"_s);
+        t.Open();
+        TableModel model(t);
+        model.SetColumns({{u"fCD"_s, u"CD"_s}, {u"fMei"_s, u"Mei"_s}});
+        QElapsedTimer read;
+        read.start();
+        ASSERT_TRUE(t.FindKey({1}));
+        ASSERT_EQ(model.data(model.index(model.CurrentRow(), 1)).toString(),
+                  QString::fromUtf16(c.before));
+        otherSaves(u"name"_s, QString::fromUtf16(c.theirs));
+        ASSERT_EQ(nameOf(1), QString::fromUtf16(c.theirs)) << "B's text was not stored as is";
+        pauseSince(read);
+        const std::string what = c.what;
+        try {
+            if (what == "delete") {
+                t.Delete();
+            } else if (what == "grid cell") {
+                ASSERT_TRUE(model.setData(model.index(model.CurrentRow(), 1), u"ITEM mine"_s));
+                t.Post();
+            } else {
+                t.Edit();
+                t.FieldByName(u"fMei"_s).SetAsString(u"ITEM mine"_s);
+                t.Post();
+            }
+            ADD_FAILURE() << "the stale change went through";
+        } catch (const RowChanged& e) {
+            EXPECT_TRUE(e.message().contains(u"M9COUNTER.DB"_s)) << e.what();
+        }
+        EXPECT_EQ(nameOf(1), QString::fromUtf16(c.theirs));
+        if (what != "delete") {
+            // The typed text stays for the user to keep after reloading.
+            EXPECT_EQ(t.State(), DataSetState::Edit);
+            EXPECT_EQ(t.FieldByName(u"fMei"_s).AsString(), u"ITEM mine"_s);
+            t.Cancel();
+        }
+    }
+}
+
+TEST_F(TwoPrograms, ARowAnotherProgramDeletedIsSaidInJapanese) {
+    Table t(*db, u"M9COUNTER.DB"_s);
+    t.Open();
+    ASSERT_TRUE(t.FindKey({1}));
+    {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(file().toUtf8().constData(), &raw), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(raw, "DELETE FROM M9COUNTER WHERE fCD=1", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(raw);
+    }
+    for (const char* what : {"edit", "delete"}) {
+        try {
+            if (std::string(what) == "edit")
+                t.Edit();
+            else
+                t.Delete();
+            ADD_FAILURE() << what << " of a deleted row went through";
+        } catch (const AppError& e) {
+            EXPECT_EQ(e.message(), u"レコードまたはキーが削除されています。"_s) << what;
+        }
+    }
+}
+
+// A range delete takes the rows only as they were when the cursor last read them.
+TEST_F(TwoPrograms, ARangeDeleteAfterAnotherProgramsChangeIsRefused) {
+    Table t(*db, u"M9COUNTER.DB"_s);
+    t.Open();
+    t.SetRange({1}, {10});
+    otherSaves(u"name"_s, u"theirs"_s);
+    EXPECT_THROW(t.DeleteRange(), RowChanged);
+    EXPECT_EQ(nameOf(1), u"theirs"_s);
+    EXPECT_EQ(countOf(10), 0);
+    // Read again, the range goes.
+    t.SetRange({1}, {10});
+    EXPECT_EQ(t.DeleteRange(), 10);
+    EXPECT_EQ(countOf(1), -1);
+    EXPECT_EQ(countOf(11), 0);
+}
+
+// While another program holds the file, a grid keeps the rows and texts it showed, says that it
+// waits, and reads again by itself once the lock is gone.
+TEST_F(TwoPrograms, ALockedTableKeepsTheGridsRowsAndSaysBusy) {
+    std::vector<std::pair<QString, bool>> notices;
+    TableModel::SetBusyNotice(
+        [&](const QString& file, bool busy) { notices.emplace_back(file, busy); });
+    struct Unset {
+        ~Unset() { TableModel::SetBusyNotice(nullptr); }
+    } unset;
+    Table t(*db, u"M9COUNTER.DB"_s);
+    t.Open();
+    TableModel model(t);
+    model.SetColumns({{u"fCD"_s, u"CD"_s}, {u"fCount"_s, u"Count"_s}});
+    ASSERT_EQ(model.rowCount(), rows);
+    const QString shown = model.data(model.index(5, 0)).toString();
+    ASSERT_EQ(shown, u"6"_s);
+
+    test::Child other(u"hold"_s, {file()});
+    ASSERT_EQ(other.waitForLine(u"locked"_s), u"locked"_s) << other.output().toStdString();
+    model.Reload();  // as after a change: the rows are read again
+    EXPECT_EQ(model.rowCount(), rows);
+    EXPECT_EQ(model.data(model.index(5, 0)).toString(), shown);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0], std::make_pair(u"M9COUNTER.DB"_s, true));
+
+    other.closeInput();
+    ASSERT_EQ(other.finish(), 0);
+    QElapsedTimer waited;
+    waited.start();
+    while (notices.size() < 2 && waited.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        model.rowCount();  // the view asks again after the model was reset
+    }
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_EQ(notices[1], std::make_pair(u"M9COUNTER.DB"_s, false));
+    EXPECT_EQ(model.rowCount(), rows);
+    EXPECT_EQ(model.data(model.index(5, 0)).toString(), shown);
+}
+
+// A walk inside a read snapshot sees the file as of one moment: a post of another program that
+// comes during the walk is in none of its rows, and goes through once the walk is done.
+TEST_F(TwoPrograms, AWalkInOneSnapshotSeesNoCommitMadeDuringIt) {
+    Table t(*db, u"M9COUNTER.DB"_s);
+    t.Open();
+    std::unique_ptr<test::Child> other;
+    int sum = 0, seen = 0;
+    {
+        ReadSnapshot once({&t});
+        for (t.First(); !t.Eof(); t.Next(), ++seen) {
+            sum += t.FieldByName(u"fCount"_s).AsInteger();
+            if (seen == 10) {
+                other = std::make_unique<test::Child>(u"setlast"_s,
+                                                      QStringList{dir.path(), u"5"_s});
+                ASSERT_EQ(other->waitForLine(u"posting"_s), u"posting"_s)
+                    << other->output().toStdString();
+                QThread::msleep(300);  // the other program's post is waiting for the file
+            }
+        }
+    }
+    EXPECT_EQ(seen, rows);
+    EXPECT_EQ(sum, 0) << "the walk saw a post made during it";
+    const QString done = other->waitForLine(u"done"_s);
+    ASSERT_EQ(other->finish(), 0) << other->output().toStdString();
+    // The writer waited for the rest of the walk, no longer than its busy timeout.
+    EXPECT_TRUE(done.startsWith(u"done "_s)) << done.toStdString();
+    std::printf("[ writer waited %s ms for a walk of %d rows ]\n",
+                done.mid(5).toUtf8().constData(), rows);
+    EXPECT_EQ(countOf(rows), 5);
 }
 
 }  // namespace

@@ -185,12 +185,15 @@ TEST_F(Held, TheGridKeepsItsRowsWhileAnotherConnectionHoldsTheFile) {
     TableModel model(t);
     ASSERT_EQ(model.rowCount(), 6);
     const QString first = model.data(model.index(0, 0)).toString();
+    const QString second = model.data(model.index(1, 0)).toString();
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(db->FilePath(u"M9MEISAI.DB"_s).toUtf8().constData(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
     model.Reload();
     EXPECT_EQ(model.rowCount(), 6);
-    EXPECT_FALSE(model.data(model.index(0, 0)).isValid());  // no reads until the retry
+    // No reads until the retry: the texts shown stay.
+    EXPECT_EQ(model.data(model.index(0, 0)).toString(), first);
+    EXPECT_EQ(model.data(model.index(1, 0)).toString(), second);
     sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(other);
     Table u(*db, u"M9MEISAI.DB"_s);  // a change the retry must pick up

@@ -5,13 +5,32 @@
 #include <QTreeWidget>
 #include <algorithm>
 
+#include <cstdio>
+
 #include "EditorFixture.h"
 #include "data/QETbl.h"
+#include "db/Database.h"
 #include "db/TableScope.h"
 #include "editor/BulkChange.h"
 #include "editor/ZaiMei1.h"
 #include "editor/ZaiTanHen.h"
+#include "support/ChildProcess.h"
 #include "support/EstimateFixture.h"
+#include "support/MessageScript.h"
+
+// Another program sets an item's unit price in the item master of a folder.
+QE_CHILD(hinprice) {
+    using namespace Qt::Literals::StringLiterals;
+    qe::db::Database hinDb(u"QEVOHIN8"_s, args.value(0));
+    qe::db::Table hin(hinDb, u"M10HINMEI.DB"_s);
+    hin.Open();
+    if (!hin.FindKey({args.value(1).toInt()})) return 3;
+    hin.Edit();
+    hin.FieldByName(u"fTanka"_s).SetAsFloat(args.value(2).toDouble());
+    hin.Post();
+    std::printf("done\n");
+    return 0;
+}
 
 namespace qe::test {
 
@@ -226,6 +245,35 @@ TEST_F(ZaiRowChangeTest, TheItemMasterGetsANewRowOrItsRowChanged) {
     EXPECT_EQ(hin->FieldByName(u"fMei"_s).AsString(), u"材2001"_s);
     EXPECT_EQ(hin->FieldByName(u"fTanka"_s).AsFloat(), 110);
     EXPECT_EQ(hin->FieldByName(u"fHinsyu"_s).AsInteger(), 200);
+}
+
+// The master information shown when the box was ticked is what registration writes over:
+// another program's price set in between is kept, and nothing of the estimate changes.
+TEST_F(ZaiRowChangeTest, RegistrationOverAnItemAnotherProgramChangedIsRefused) {
+    estimate();
+    AppendRow(dbm().TblHin, {{u"fCD"_s, 1001}, {u"fMei"_s, u"旧名"_s}, {u"fTanka"_s, 80}});
+    dbm().TblHin.Close();
+    ASSERT_TRUE(dbm().DbHin.Shared());
+    MessageScript messages;
+    QString shown;
+    const int result = change(rowOf(u"1001"_s, u"1,200"_s), [&](TFrZaiTan1& d) {
+        d.CbRegMaster->click();
+        shown = d.EdMasTan->text();
+        ::test::Child other(u"hinprice"_s, {dbm().DbHin.Path(), u"1001"_s, u"95"_s});
+        ASSERT_EQ(other.waitForLine(u"done"_s), u"done"_s) << other.output().toStdString();
+        ASSERT_EQ(other.finish(), 0);
+        d.EdNewTan->SetText(u"1300"_s);
+    });
+    EXPECT_EQ(shown, u"80"_s);
+    EXPECT_NE(result, QDialog::Accepted);
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(messages.texts()[0].contains(u"他のコンピュータで変更されています"_s))
+        << messages.texts()[0].toStdString();
+    EXPECT_EQ(est->lineText(0, kouA, u"fMTan"_s), u"1200"_s);
+    const db::TableScope hin(dbm().TblHin, {});
+    ASSERT_TRUE(hin->FindKey({1001}));
+    EXPECT_EQ(hin->FieldByName(u"fTanka"_s).AsFloat(), 95);
+    EXPECT_EQ(hin->FieldByName(u"fMei"_s).AsString(), u"旧名"_s);
 }
 
 TEST_F(ZaiRowChangeTest, AMissingItemMasterIsSaidAndNothingChanges) {

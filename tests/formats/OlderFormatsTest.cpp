@@ -404,9 +404,26 @@ TEST_F(OlderFormatsTest, HostileFileReadsWithoutHarmToAnyEstimate) {
     char* jpg = f.add(okTagged);
     std::memcpy(jpg + 1, "jpg", 3);
     qToLittleEndian<qint32>(-5, jpg + 5);
-    jpg = f.add(okTagged);
-    std::memcpy(jpg + 1, "jpg", 3);
-    qToLittleEndian<qint32>(0x7FFFFFFF, jpg + 5);
+    // A picture that claims more than the file holds would take what follows it: the file is
+    // refused as damaged, by name, and keeps nothing.
+    {
+        Records past = f;
+        char* big = past.add(okTagged);
+        std::memcpy(big + 1, "jpg", 3);
+        qToLittleEndian<qint32>(0x7FFFFFFF, big + 5);
+        past.line(0, 1, 1002);
+        writeFile(path(u"past.tq7"_s), past.bytes);
+        test::MessageScript messages;
+        EXPECT_EQ(ReadEstimateFileV7(path(u"past.tq7"_s), kRead), 1);
+        ASSERT_EQ(messages.texts().size(), 1);
+        EXPECT_TRUE(messages.texts()[0].startsWith(
+            u"TivrelV7のファイルではありません\r\n"_s +
+            QDir::toNativeSeparators(path(u"past.tq7"_s))));
+        EXPECT_TRUE(messages.texts()[0].endsWith(
+            u"画像の大きさ 2147483647 バイトがファイルの終わりを越えています"_s))
+            << messages.texts()[0].toStdString();
+        for (const QString& t : kWorkTables) EXPECT_EQ(rowCount(t, kRead), 0) << t.toStdString();
+    }
     writeFile(path(u"h.tq7"_s), f.bytes);
 
     EXPECT_EQ(ReadEstimateFileV7(path(u"h.tq7"_s), kRead), 703);
@@ -717,7 +734,9 @@ TEST_F(OlderFormatsTest, RefusedOlderFilesOfVersions5To3LeaveNoRows) {
         writeFile(file, c.bytes);
         EXPECT_EQ(ReaderFormatFor(file).reader(file, kRead, nullptr), 1) << c.name;
         ASSERT_EQ(messages.texts().size(), 1) << c.name;
-        EXPECT_TRUE(messages.texts()[0].startsWith(c.text)) << c.name;
+        EXPECT_TRUE(messages.texts()[0].startsWith(c.text + u"\r\n"_s +
+                                                   QDir::toNativeSeparators(file)))
+            << c.name << ": " << messages.texts()[0].toStdString();
         for (const QString& t : kWorkTables)
             EXPECT_EQ(rowCount(t, kRead), 0) << c.name << " " << t.toStdString();
     }

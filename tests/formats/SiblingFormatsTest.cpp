@@ -413,6 +413,10 @@ TEST_F(SiblingFormatsTest, DamagedFilesAreRefusedWithTheirVersionsText) {
         EXPECT_EQ(c.read(path(c.name), kKey, nullptr, false), 1) << c.name.toStdString();
         ASSERT_EQ(messages.texts().size(), 1) << c.name.toStdString();
         EXPECT_TRUE(messages.texts()[0].startsWith(c.text)) << c.name.toStdString();
+        // Every refusal names its file, a file of no whole number of records too.
+        EXPECT_TRUE(messages.texts()[0].startsWith(c.text + u"\r\n"_s +
+                                                   QDir::toNativeSeparators(path(c.name))))
+            << messages.texts()[0].toStdString();
         for (const QString& name : kStaging)
             EXPECT_EQ(rowCount(name, kKey), 0) << c.name.toStdString() << name.toStdString();
     }

@@ -1,6 +1,7 @@
 // Layout files built byte by byte through the walker and the loaders: slot runs, column
 // records, picture records and names, format and version rules, and files cut short.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QBuffer>
 #include <QDir>
@@ -320,6 +321,40 @@ TEST(ReportLayout, PictureFilesComeOnlyFromTheLayoutsFolder) {
     EXPECT_TRUE(layout.images[1].picture.isNull());
     EXPECT_FALSE(layout.images[1].slot.fileRead);
     EXPECT_EQ(layout.images[2].slot.source, RfImage::ItemPicture);
+}
+
+// A picture name is opened only as a regular file inside the layout's folder: a pipe, a device
+// or a link out of the folder is passed over (the reader returns), a link within it is read.
+TEST(ReportLayout, PicturesThatAreNotRegularFilesInTheFolderAreNotRead) {
+    QDir().mkpath(u"hostile"_s);
+    QImage img(4, 3, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    ASSERT_TRUE(img.save(u"hostile/logo.bmp"_s));
+    ASSERT_TRUE(img.save(u"outside.bmp"_s));
+    ASSERT_EQ(::mkfifo("hostile/fifo.bmp", 0600), 0);
+    ASSERT_TRUE(QFile::link(u"/dev/zero"_s, u"hostile/zero.bmp"_s));
+    ASSERT_TRUE(QFile::link(QDir::current().absoluteFilePath(u"outside.bmp"_s),
+                            u"hostile/out.bmp"_s));
+    ASSERT_TRUE(QFile::link(u"logo.bmp"_s, u"hostile/inside.bmp"_s));
+    struct Case {
+        const char16_t* name;
+        bool read;
+    };
+    const Case cases[] = {{u"fifo.bmp", false},
+                          {u"zero.bmp", false},
+                          {u"out.bmp", false},
+                          {u"inside.bmp", true}};
+    for (const Case& c : cases) {
+        const QString name = QString::fromUtf16(c.name);
+        LayoutFile f(kProRecordSize);
+        proHeader(f, 700);
+        f.add(5).u8(1, 1).u8(5, 1).text(41, 32, name);
+        ReportLayout layout;
+        FileLoadPro(layout, writeFile(u"hostile/a.rp8"_s, f.bytes()), 96);
+        ASSERT_EQ(layout.images.size(), 1u) << name.toStdString();
+        EXPECT_EQ(layout.images[0].slot.fileRead, c.read) << name.toStdString();
+        EXPECT_EQ(layout.images[0].picture.isNull(), !c.read) << name.toStdString();
+    }
 }
 
 TEST(ReportLayout, AnEmbeddedPictureReachesItsSlot) {

@@ -260,6 +260,21 @@ TEST_F(BrowserSettings, TheHistoryKeepsTheTwelveNewestFoldersNewestFirst) {
               (QStringList{u"/est/f5"_s, u"/est/f13"_s, u"/est/f12"_s}));
 }
 
+// A history file of any length reads as its first twelve folders: the rest is never read.
+TEST_F(BrowserSettings, AHugeHistoryFileReadsAsItsFirstTwelveFolders) {
+    QByteArray bytes = "\xEF\xBB\xBF";
+    for (int i = 0; i < 100000; ++i) bytes += "/est/f" + QByteArray::number(i) + "\r\n";
+    QFile f(files.historyPath());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    HyoSettingsFiles again(dir.path());
+    again.LoadFolderHistory();
+    ASSERT_EQ(again.FolderHistory().size(), 12);
+    EXPECT_EQ(again.FolderHistory().first(), u"/est/f0"_s);
+    EXPECT_EQ(again.FolderHistory().last(), u"/est/f11"_s);
+}
+
 TEST_F(BrowserSettings, TheFirstOpenWithoutHistoryAlsoKeepsTheStartupFolder) {
     ASSERT_TRUE(files.AddFolderHistory(u" /est/b "_s, u"/est/a/"_s));
     QFile f(files.historyPath());

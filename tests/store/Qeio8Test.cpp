@@ -317,7 +317,9 @@ TEST_F(Qeio8Test, ABadlySizedFileIsRefusedWithoutARow) {
         test::MessageScript messages;
         EXPECT_EQ(ReadEstimateFileV9(file, u"FrmMis"_s), 1) << file.toStdString();
         ASSERT_EQ(messages.shown().size(), 1u) << file.toStdString();
-        EXPECT_EQ(messages.shown()[0].text, QString::fromUtf16(c.message));
+        // The refusal names the file.
+        EXPECT_EQ(messages.shown()[0].text,
+                  QString::fromUtf16(c.message) + u"\r\n"_s + QDir::toNativeSeparators(file));
         EXPECT_EQ(messages.shown()[0].buttons, MsgButtons::YesOnly);
         EXPECT_TRUE(rowsOf(FrmDbm->TblMei, u"FrmMis"_s).isEmpty()) << file.toStdString();
         EXPECT_TRUE(rowsOf(FrmDbm->TblKen, u"FrmMis"_s).isEmpty()) << file.toStdString();
@@ -336,6 +338,10 @@ struct RecordEdit {
 QByteArray doubleBytes(double d) {
     return QByteArray(reinterpret_cast<const char*>(&d), sizeof d);
 }
+QByteArray int32Bytes(qint32 v) {
+    return QByteArray(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
 QByteArray int16Bytes(int16_t v) {
     return QByteArray(reinterpret_cast<const char*>(&v), sizeof v);
 }
@@ -356,17 +362,20 @@ TEST_F(Qeio8Test, ADamagedFileIsRefusedByNameWithWhatIsWrongAndLeavesNoRow) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     const RecordEdit edits[] = {
-        {"NaN amount", 3, 235, doubleBytes(nan), u"'nan' is not a valid amount for field 'fKin'"},
-        {"infinite price", 3, 187, doubleBytes(-inf), u"field 'fMTan'"},
-        {"beyond currency", 1, 191, doubleBytes(1e15), u"field 'fSouKin'"},
-        {"item total", itemRecord, 16 + 8, doubleBytes(nan), u"field 'fTKin[1]'"},
-        {"item number", itemRecord, 1 + 2, int16Bytes(1000), u"item number 1000"},
-        {"negative item", itemRecord, 1 + 4, int16Bytes(-5), u"item number -5"},
-        {"parent", itemRecord, 10 + 2, int16Bytes(1001), u"under item 1001"},
-        {"line item", 3, 1, int16Bytes(32767), u"belongs to item 32767"},
-        {"duplicate line", 5, 3, int16Bytes(1), u"line 1 of item 1 appears twice"},
-        {"duplicate item", itemRecord, 1 + 2, int16Bytes(2), u"item 2 appears twice"},
-        {"second header", 3, 0, QByteArray(1, '\0'), u"a second estimate header"},
+        {"NaN amount", 3, 235, doubleBytes(nan), u"'nan' はフィールド 'fKin' の金額として正しくありません"},
+        {"infinite price", 3, 187, doubleBytes(-inf), u"フィールド 'fMTan'"},
+        {"beyond currency", 1, 191, doubleBytes(1e15), u"フィールド 'fSouKin'"},
+        {"item total", itemRecord, 16 + 8, doubleBytes(nan), u"フィールド 'fTKin[1]'"},
+        {"item number", itemRecord, 1 + 2, int16Bytes(1000), u"工事項目番号 1000 が"},
+        {"negative item", itemRecord, 1 + 4, int16Bytes(-5), u"工事項目番号 -5 が"},
+        {"parent", itemRecord, 10 + 2, int16Bytes(1001), u"親項目 1001 が"},
+        {"line item", 3, 1, int16Bytes(32767), u"工事項目 32767 が 0～999 の範囲外"},
+        {"duplicate line", 5, 3, int16Bytes(1), u"工事項目 1 の明細 1 が重複しています"},
+        {"duplicate item", itemRecord, 1 + 2, int16Bytes(2), u"工事項目 2 が重複しています"},
+        {"second header", 3, 0, QByteArray(1, '\0'), u"見積ヘッダーが２つあります"},
+        // A picture that claims more than the file holds would swallow the lines after it.
+        {"picture past the end", 4, 6, int32Bytes(0x7fffffff),
+         u"レコード 5: 画像の大きさ 2147483647 バイトがファイルの終わりを越えています"},
     };
     int n = 0;
     for (const RecordEdit& e : edits) {
@@ -397,7 +406,7 @@ TEST_F(Qeio8Test, ADamagedFileIsRefusedByNameWithWhatIsWrongAndLeavesNoRow) {
         test::MessageScript messages;
         EXPECT_EQ(ReadEstimateFileV9(path(u"ren.tq9"_s), u"FrmMis_2"_s), 1);
         ASSERT_EQ(messages.shown().size(), 1u);
-        EXPECT_TRUE(messages.shown()[0].text.endsWith(u"'ab2' is not a valid integer value"_s))
+        EXPECT_TRUE(messages.shown()[0].text.endsWith(u"'ab2' は整数として正しくありません"_s))
             << messages.shown()[0].text.toStdString();
         EXPECT_TRUE(estimateRows(u"FrmMis_2"_s).isEmpty());
     }
@@ -430,7 +439,7 @@ TEST_F(Qeio8Test, AFileChangedDuringTheReadIsRefusedAndLeavesNoRow) {
         ASSERT_EQ(messages.shown().size(), 1u) << c.what;
         EXPECT_EQ(messages.shown()[0].text, u"TivrelV9のファイルではありません\r\n"_s +
                                                 path(u"b.tq9"_s) +
-                                                u"\r\nThe file changed while it was read"_s);
+                                                u"\r\n読み込み中にファイルが変更されました"_s);
         EXPECT_TRUE(estimateRows(u"FrmMis_2"_s).isEmpty()) << c.what;
         EXPECT_TRUE(rowsOf(FrmDbm->TblKen, u"FrmMis_2"_s).isEmpty()) << c.what;
     }

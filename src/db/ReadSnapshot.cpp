@@ -1,0 +1,45 @@
+#include "db/ReadSnapshot.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+#include "db/FileConn.h"
+#include "db/Table.h"
+
+namespace qe::db {
+
+ReadSnapshot::ReadSnapshot(std::initializer_list<Table*> tables) {
+    try {
+        for (Table* t : tables) {
+            if (!t || !t->Active() || !t->mConn || !t->mConn->shared()) continue;
+            const std::shared_ptr<FileConn>& c = t->mConn;
+            if (std::find(mHeld.begin(), mHeld.end(), c) != mHeld.end()) continue;
+            if (!sqlite3_get_autocommit(c->db())) continue;  // a transaction holds it already
+            c->exec("BEGIN");
+            mHeld.push_back(c);
+            // The read lock is taken now, not at the walk's first row: every cursor's next
+            // read sees the file as it is at this moment.
+            c->exec("SELECT 1 FROM sqlite_master LIMIT 1");
+        }
+    } catch (...) {
+        release();
+        throw;
+    }
+}
+
+ReadSnapshot::~ReadSnapshot() {
+    release();
+}
+
+void ReadSnapshot::release() {
+    for (const auto& c : mHeld) {
+        // A write transaction begun inside took the file over and ends it itself.
+        if (c->txDepth > 0 || sqlite3_get_autocommit(c->db())) continue;
+        if (sqlite3_exec(c->db(), "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+            sqlite3_exec(c->db(), "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    mHeld.clear();
+}
+
+}  // namespace qe::db

@@ -19,6 +19,30 @@ QChar ReportKindChar(ReportKind kind) {
     return QChar(u'0' + int(kind));
 }
 
+bool PrintOptionSet(const QString& fPrtOp, int i) {
+    return i >= 1 && i <= fPrtOp.size() && fPrtOp[i - 1] == u'1';
+}
+
+ReportOptions ReportOptionsOf(const QString& op, const QVariant& color1, const QVariant& color2) {
+    auto colour = [](const QVariant& v, int32_t fallback) {
+        if (v.isNull() || !v.isValid()) return fallback;
+        const int32_t c = int32_t(v.toLongLong());
+        return c == clNone ? fallback : c;
+    };
+    ReportOptions o;
+    o.TateFlg = PrintOptionSet(op, 1);
+    o.PrintDate = !PrintOptionSet(op, 3);
+    o.GrpMeiFlg = PrintOptionSet(op, 4);
+    o.FuSW = !PrintOptionSet(op, 6) ? 0 : PrintOptionSet(op, 7) ? 1 : 2;
+    o.FuColor = colour(color1, 0x0000FF);
+    o.RemSW = !PrintOptionSet(op, 8) ? 0 : PrintOptionSet(op, 9) ? 1 : 2;
+    o.RemColor = o.RemSW == 0 ? clWindowText : colour(color2, 0x800000);
+    o.RemBold = PrintOptionSet(op, 10);
+    o.OnlyPrintedItems = !PrintOptionSet(op, 11);
+    o.ScaleFlg = PrintOptionSet(op, 12);
+    return o;
+}
+
 DeviceValues DefaultReportDevice(QrOrientation orientation) {
     DeviceValues d{600, 600, 4961, 7016, 0, 0};
     if (orientation == QrOrientation::Landscape) std::swap(d.physicalWidth, d.physicalHeight);
@@ -160,7 +184,15 @@ RunState RunEstimateReport(TFrmDbm& d, const QString& misNo, QPrinter* printer,
     if (hooks.started) hooks.started(form);
 
     std::unique_ptr<PrintCanvas> canvas;
-    switch (request.route) {
+    PrintCanvas* given = nullptr;
+    if (hooks.canvas) {
+        DeviceValues d = device;
+        // The image file's pages have no unprintable margins.
+        if (request.route == PrintRoute::ImageFile) d.offsetX = d.offsetY = 0;
+        given = hooks.canvas(d);
+        if (!given) throw AppError(u"印刷の出力先がありません"_s);
+    }
+    if (!given) switch (request.route) {
         case PrintRoute::Printer: {
             printer->setCopyCount(std::clamp(request.copies, 1, 999));
             printer->setDocName(request.jobTitle);
@@ -189,8 +221,9 @@ RunState RunEstimateReport(TFrmDbm& d, const QString& misNo, QPrinter* printer,
         }
     }
 
+    PrintCanvas& target = given ? *given : *canvas;
     try {
-        form.PrintMyReport(*canvas);
+        form.PrintMyReport(target);
     } catch (...) {
         if (auto* p = dynamic_cast<PrinterCanvas*>(canvas.get())) p->abort();
         throw;
@@ -199,7 +232,7 @@ RunState RunEstimateReport(TFrmDbm& d, const QString& misNo, QPrinter* printer,
         if (auto* p = dynamic_cast<PrinterCanvas*>(canvas.get())) p->abort();
         return RunState::Cancelled;
     }
-    if (request.route == PrintRoute::Preview && hooks.showPreview) {
+    if (request.route == PrintRoute::Preview && hooks.showPreview && !given) {
         const QString spool = programFile(u"prv.dat"_s);
         canvas.reset();
         if (hooks.showPreview(spool, form.MetaPos, device)) return RunState::PrintAgain;

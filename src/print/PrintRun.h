@@ -63,7 +63,17 @@ struct PrintRunHooks {
     // The pages of a finished preview run; true when the preview asked for a real print.
     std::function<bool(const QString& spool, const QStringList& metaPos, const DeviceValues& device)>
         showPreview;
+    // Draws the run on this canvas (owned by the caller) instead of the route's device, given
+    // the device values the route would have: a list of what was drawn without pixels.
+    std::function<PrintCanvas*(const DeviceValues& device)> canvas;
 };
+
+// The print options an estimate stores: fPrtOp's 15 characters ("1" set, a missing one "0")
+// and the two colours (null or clNone: red and navy).
+ReportOptions ReportOptionsOf(const QString& fPrtOp, const QVariant& fPrtColor1,
+                              const QVariant& fPrtColor2);
+// The character i (from 1) of fPrtOp as set or not.
+bool PrintOptionSet(const QString& fPrtOp, int i);
 
 // The tables a run reads, held for it and put back on every exit: the data module's header
 // on the estimate; its items marked in use, numbered in print order, ranged, filtered ("fFLG

@@ -99,7 +99,8 @@ void prepareTables(TFrmDbm& d, const QString& misNo, const ReportOptions& option
         kbn.SetIndexName(u"KbnIX2"_s);
     }
     kbn.SetRange({misNo}, {misNo});
-    kbn.SetFilter(options.OnlyPrintedItems ? u"(fFLG = 1) and (fPrtFlg = 0)"_s : u"fFLG = 1"_s);
+    // An item whose flag was never written (null) is not excluded from printing.
+    kbn.SetFilter(options.OnlyPrintedItems ? u"(fFLG = 1) and (fPrtFlg <> 1)"_s : u"fFLG = 1"_s);
     kbn.SetFiltered(true);
     kbn.First();
     db::Table& mei = d.TblMei;
@@ -148,7 +149,7 @@ RunState RunEstimateReport(TFrmDbm& d, const QString& misNo, QPrinter* printer,
         throw SilentAbort{};
     }
     if (!QFileInfo::exists(request.layoutFile)) {
-        Msg::info(u"\r\nレポートファイルが見つかりません"_s);
+        Msg::warning(u"\r\nレポートファイルが見つかりません"_s);
         throw SilentAbort{};
     }
 
@@ -197,7 +198,7 @@ RunState RunEstimateReport(TFrmDbm& d, const QString& misNo, QPrinter* printer,
             printer->setCopyCount(std::clamp(request.copies, 1, 999));
             printer->setDocName(request.jobTitle);
             auto p = std::make_unique<PrinterCanvas>(*printer);
-            if (!p->isActive()) throw AppError(u"\r\nプリンタが見つかりません"_s);
+            if (!p->isActive()) throw AppError(u"プリンタが見つかりません"_s);
             canvas = std::move(p);
             break;
         }

@@ -77,7 +77,7 @@ bool PrintOptionSet(const QString& fPrtOp, int i);
 
 // The tables a run reads, held for it and put back on every exit: the data module's header
 // on the estimate; its items marked in use, numbered in print order, ranged, filtered ("fFLG
-// = 1", and "fPrtFlg = 0" with OnlyPrintedItems) and on the first; the lines on the primary
+// = 1", and not "fPrtFlg = 1" with OnlyPrintedItems) and on the first; the lines on the primary
 // index with the first item's range; the print headings, memo pages and suppliers open; the
 // estimate's overflow rows removed. The printer's orientation is put back too.
 class PrintRunScope {

@@ -667,9 +667,10 @@ void TFrmPg1::BtnPreClick(bool printButton) {
         auto progress = std::make_unique<TFrmPMsg2>(printer);
         progress->setWindowTitle(printButton ? u"印刷中..."_s : u"プレビュー準備中..."_s);
         const ProgressScope global(progress.get());
+        // The dialog stays on screen under the modal progress window: hiding a dialog that
+        // runs modally would end it.
         progress->show();
         progress->repaint();
-        hide();
         PrintRunHooks hooks;
         hooks.started = [&](TFrmQr0& form) {
             progress->SetJobName(request.jobTitle);
@@ -695,7 +696,6 @@ void TFrmPg1::BtnPreClick(bool printButton) {
             failed = std::current_exception();
         }
         progress.reset();
-        show();
         PrtDlg1().Reset();
     }
     if (!failed && state != RunState::Cancelled && printButton) {

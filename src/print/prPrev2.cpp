@@ -1,6 +1,8 @@
 #include "print/prPrev2.h"
 
 #include <QFrame>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -61,6 +63,9 @@ TFrmPrv2::TFrmPrv2(const QString& spool, const QStringList& metaPos, const Devic
     : QDialog(parent), mSpool(spool), mMetaPos(metaPos), mDevice(device.normalised()) {
     setObjectName(u"FrmPrv2"_s);
     setWindowTitle(u"印刷ﾌﾟﾚﾋﾟｭｰ"_s);
+    // Maximised; a desktop without a window manager takes the size of the screen instead.
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        resize(screen->availableGeometry().size());
     setWindowState(Qt::WindowMaximized);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

@@ -274,3 +274,21 @@ TEST_F(PrintDialog, TextsThatDidNotFitAreOfferedForEditing) {
     EXPECT_TRUE(window->overflowAsked);
     EXPECT_EQ(d->result(), QDialog::Accepted);
 }
+
+TEST_F(PrintDialog, TheDialogStaysOpenThroughARun) {
+    dbm().TblRep.Open();
+    slot(1, u"est"_s);
+    auto d = dialog();
+    d->Select(0);
+    d->ListBox1Click();
+    // Only the preview is answered; the dialog itself runs modally as the program runs it.
+    choosers().runModal = [](QDialog&) { return int(TFrmPrv2::kCloseResult); };
+    bool openAfter = false;
+    QTimer::singleShot(0, [&] {
+        d->BtnPreClick(false);
+        openAfter = d->isVisible();
+        d->reject();
+    });
+    d->exec();
+    EXPECT_TRUE(openAfter);
+}

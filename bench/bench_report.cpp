@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "data/QETbl.h"
+#include "platform/CodePage.h"
 #include "db/Database.h"
 #include "db/Table.h"
 #include "print/PrintRun.h"
@@ -71,7 +72,7 @@ void generate(TFrmDbm& dbm) {
         kbn.FieldByName(u"fMisNo"_s).SetAsString(kMis);
         kbn.FieldByName(u"fKouNo"_s).SetAsInteger(k);
         kbn.FieldByName(u"fFLG"_s).SetAsInteger(1);
-        kbn.FieldByName(u"fOKouNo"_s).SetAsInteger(k == 0 ? 0 : 0);
+        kbn.FieldByName(u"fOKouNo"_s).SetAsInteger(0);
         kbn.FieldByName(u"fPrtCD"_s).SetAsInteger(k);
         kbn.FieldByName(u"fPrtFlg"_s).SetAsInteger(0);
         kbn.Post();
@@ -80,6 +81,7 @@ void generate(TFrmDbm& dbm) {
     }
     for (int k = 1; k <= kItems; ++k)
         for (int g = 1; g <= kLines; ++g) line(k, g, u"1001"_s, u"品名 %1-%2"_s.arg(k).arg(g));
+    tx.Commit();
 }
 
 // A4, 30 rows of 8 mm, nine data labels a row, a ruled detail grid, head and foot texts.
@@ -118,13 +120,21 @@ std::vector<Row> readPlain(const QString& dbFile) {
     if (sqlite3_open_v2(dbFile.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) !=
         SQLITE_OK)
         throw std::runtime_error("open");
+    // The tables' text columns collate in CP932 order, as the program registers it.
+    sqlite3_create_collation(
+        db, "CP932", SQLITE_UTF8, nullptr, [](void*, int la, const void* a, int lb, const void* b) {
+            return compareCp932Utf8(static_cast<const char*>(a), la, static_cast<const char*>(b),
+                                    lb, false);
+        });
     sqlite3_stmt* st = nullptr;
     const char* sql =
         "SELECT fGyoNo, fHinban, fMei, fMSu, fTani, fMTan, fKin, fBikou, fHatCD FROM "
         "\"M9MEISAI\" WHERE fMisNo = ? ORDER BY fKouNo, fGyoNo";
     if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
+        const std::string why = std::string("prepare: ") + sqlite3_errmsg(db) + " " +
+                                dbFile.toStdString();
         sqlite3_close(db);
-        throw std::runtime_error("prepare");
+        throw std::runtime_error(why);
     }
     const QByteArray mis = kMis.toUtf8();
     sqlite3_bind_text(st, 1, mis.constData(), int(mis.size()), SQLITE_TRANSIENT);
@@ -186,6 +196,7 @@ void drawPlain(QPainter& p, const std::vector<Row>& rows, NewPage newPage) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    runs = 3;  // each run draws 1,502 pages
     QTemporaryDir dir;
     auto dbm = StartDataModule(dir);
     if (!dbm) return 1;

@@ -337,6 +337,9 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     void MnTouClick();
     // The texts that overflowed their print frames, edited and written back into the lines.
     void MnPrtOverClick();
+    // "印刷(&P)...": the print dialog of the estimate reports, after the header is posted and
+    // the totals agree; the overflow editor afterwards when the dialog asked for it.
+    void PrintSetup1Click();
     void BtTisClick();
     void BtTntClick();
     void BtSeiClick();

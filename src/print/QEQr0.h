@@ -49,6 +49,9 @@ struct QrControl {
 
 enum class QrOrientation : uint8_t { Portrait, Landscape };
 
+// How a report run stands: its values are those the print dialog compares.
+enum class RunState : int { Running = 0, Cancelled = 1, PrintAgain = 4 };
+
 class TFrmQr0 : public QObject, public IReportLabels {
   public:
     // FormCreate: reads HinUBFlg from the settings record (a null field is written back as
@@ -115,7 +118,7 @@ class TFrmQr0 : public QObject, public IReportLabels {
     };
     PrinterState Printer;
 
-    int Tag = 0;  // 0 running, 1 cancelled, 4 print asked from the preview
+    RunState Tag = RunState::Running;
 
     // report
     int16_t RepKind = 1;
@@ -159,7 +162,7 @@ class TFrmQr0 : public QObject, public IReportLabels {
     QStringList MetaPos;
     int PhyW = 0, PhyH = 0, PhyOffX = 0, PhyOffY = 0, PPIX = 96, PPIY = 96;
     // report run values
-    double wGoukei = 0, wRuikei = 0, wTGoukei = 0, wTRuikei = 0;
+    Currency wGoukei, wRuikei, wTGoukei, wTRuikei;
     QString oldfMei;
     bool ZenYoFlg = false, ReadPrhFlg = false;
     Currency myHinLeft;

@@ -94,7 +94,7 @@ void TFrmQr0::drawBand(QrParent sender, int16_t bandType, int16_t sPage, int sPo
     }
 
     for (const QrControl& c : BandComponents(sender, code)) {
-        if (Tag == 1) break;
+        if (Tag == RunState::Cancelled) break;
         switch (c.kind) {
             case QrKind::Label: {
                 const TQELabelEx& l = *c.label;
@@ -165,7 +165,7 @@ void TFrmQr0::drawFormGrids(bool meisai) {
                                  PgHHeight[digit(D)] - PgCHeight[digit(D)]);
             }
         }
-        if (Tag != 0) continue;
+        if (Tag != RunState::Running) continue;
         if (meisai)
             PrintMeisaiGridPage(*this, *myCanvas, *c.meisaiGrid, false, shift, 0);
         else
@@ -189,7 +189,7 @@ void TFrmQr0::FillLineGrid(int16_t BandType, int16_t sPage, int sPosY) {
     const int D = PgDetailNo[size_t(L)];
     const QString code = QString::number(BandType * 10 + sPage);
     for (const QrControl& c : mForm) {
-        if (Tag == 1) break;
+        if (Tag == RunState::Cancelled) break;
         if (c.kind != QrKind::MeisaiGrid && c.kind != QrKind::LineGrid) continue;
         if (c.name().mid(3, 2) != code) continue;
         int shift = 0;
@@ -215,7 +215,7 @@ void TFrmQr0::FillLineGrid(int16_t BandType, int16_t sPage, int sPosY) {
 }
 
 void TFrmQr0::PrintNewPage() {
-    if (Tag == 1 || !myCanvas) return;
+    if (Tag == RunState::Cancelled || !myCanvas) return;
     PrintCanvas& canvas = *myCanvas;
     // An aborted job gets no more page feeds; the drawing goes on unseen until Tag is seen.
     if (!canvas.aborted()) canvas.newPage();

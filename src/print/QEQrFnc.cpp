@@ -178,3 +178,43 @@ void SetPriceLabel(IReportLabels& form, int bandPage, int code, bool splitMode, 
 }
 
 }  // namespace qe
+
+namespace qe {
+
+ItemNameParts SplitItemName(const QString& mei, bool has150, bool has323, bool hinUBFlg) {
+    ItemNameParts p;
+    p.name = mei;
+    if (has323) {
+        const qsizetype first = p.name.indexOf(u'_');
+        const qsizetype second = first < 0 ? -1 : p.name.indexOf(u'_', first + 1);
+        if (second >= 0) {
+            p.spec2 = p.name.mid(second + 1);
+            p.name.truncate(second);
+        }
+    }
+    if (has150) {
+        const qsizetype first = p.name.indexOf(u'_');
+        if (first >= 0) {
+            p.spec = p.name.mid(first + 1);
+            p.name.truncate(first);
+        }
+    }
+    if (hinUBFlg)
+        for (QString* s : {&p.name, &p.spec, &p.spec2}) s->replace(u'_', u' ');
+    return p;
+}
+
+bool GroupRepeatedName(QString& name, QString& lastName, bool grouping, const QString& repeatText) {
+    if (!grouping) {
+        lastName = kNoName;
+        return false;
+    }
+    if (name == lastName) {
+        name = repeatText;
+        return true;
+    }
+    lastName = name;
+    return false;
+}
+
+}  // namespace qe

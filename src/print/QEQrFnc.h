@@ -60,6 +60,23 @@ void SetQuantityLabel(IReportLabels& form, int bandPage, int code, bool splitMod
 void SetPriceLabel(IReportLabels& form, int bandPage, int code, bool splitMode, int taxMode,
                    int freeDecimals, int suppressRule, int16_t skipZero);
 
+// ---- Item names of detail rows ----
+
+// An item name as the detail rows print it: with a code-323 label a name of two or more "_"
+// keeps what is before the second one and 323 the rest; then with a code-150 label the name
+// keeps what is before its first "_" and 150 the rest; with HinUBFlg every "_" left in the
+// three texts prints as a blank.
+struct ItemNameParts {
+    QString name, spec, spec2;  // codes 026, 150, 323
+};
+ItemNameParts SplitItemName(const QString& mei, bool has150, bool has323, bool hinUBFlg);
+
+// Grouping of repeated names: with grouping on, a name equal to the one before (lastName)
+// becomes repeatText and true is returned; otherwise lastName takes it. Without grouping
+// lastName is forgotten on every row. kNoName stands for "no name before".
+inline const QString kNoName = QStringLiteral("\u0100");
+bool GroupRepeatedName(QString& name, QString& lastName, bool grouping, const QString& repeatText);
+
 // ---- Estimate-wide codes ----
 
 // Writes the labels "KPr" + band + page digit (1 to 7) + code of every estimate-wide code:

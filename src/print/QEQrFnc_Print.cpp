@@ -229,7 +229,7 @@ QRect FitPictureRect(const QRect& frame, const QSize& picture) {
 void ScalePenWidth(TFrmQr0& owner, PrintCanvas& canvas, bool Horizontal) {
     const DeviceValues d = canvas.device();
     const int dpi = Horizontal ? d.dpiX : d.dpiY;
-    if (dpi < 180 || owner.Tag != 0) return;
+    if (dpi < 180 || owner.Tag != RunState::Running) return;
     QPen pen = canvas.pen();
     switch (pen.width()) {
         case 1:
@@ -249,7 +249,7 @@ void ScalePenWidth(TFrmQr0& owner, PrintCanvas& canvas, bool Horizontal) {
 
 void PrintLabelEx(TFrmQr0& owner, PrintCanvas& canvas, const TQELabelEx& label, int OffsetMode,
                   int Y, int X) {
-    if (owner.Tag != 0) return;
+    if (owner.Tag != RunState::Running) return;
     const DeviceValues d = canvas.device();
     const QEFont& font = label.Font();
     canvas.setFont(MakePrintFont(font.Name, font.Size, font.Style, d.dpiY));
@@ -261,7 +261,7 @@ void PrintLabelEx(TFrmQr0& owner, PrintCanvas& canvas, const TQELabelEx& label, 
 
 void PrintMeisaiLabel(TFrmQr0& owner, PrintCanvas& canvas, const TQELabelEx& label,
                       int32_t Colour, bool Bold, bool Scale, int OffsetMode, int Y, int X) {
-    if (owner.Tag != 0) return;
+    if (owner.Tag != RunState::Running) return;
     const DeviceValues d = canvas.device();
     const QEFont& font = label.Font();
     const int style = font.Style | (Bold ? 1 : 0);
@@ -357,7 +357,7 @@ bool TextExceedsFrame(TFrmQr0& owner, const QString& text, const TQELabelEx& lab
 }
 
 void PrintShapeEx(TFrmQr0& owner, PrintCanvas& canvas, const TQEShapeEx& shape, int Y, int X) {
-    if (owner.Tag != 0) return;
+    if (owner.Tag != RunState::Running) return;
     const Frame f = frameOf(shape.Size(), canvas.device(), 0, Y, X);
     scaledPen(owner, canvas, shape.Pen, true);
     canvas.setBrush(ToQBrush(shape.Brush));
@@ -386,7 +386,7 @@ void PrintShapeEx(TFrmQr0& owner, PrintCanvas& canvas, const TQEShapeEx& shape, 
 }
 
 void PrintImageEx(TFrmQr0& owner, PrintCanvas& canvas, const TQEImageEx& image, int Y, int X) {
-    if (owner.Tag != 0 || image.Picture.isNull()) return;
+    if (owner.Tag != RunState::Running || image.Picture.isNull()) return;
     const QRect frame = frameOf(image.Size(), canvas.device(), 0, Y, X).rect();
     const bool detailBand = image.Name.size() > 3 && image.Name[3] == u'2';
     canvas.drawImage(detailBand ? FitPictureRect(frame, image.Picture.size()) : frame,
@@ -395,7 +395,7 @@ void PrintImageEx(TFrmQr0& owner, PrintCanvas& canvas, const TQEImageEx& image, 
 
 void PrintLineGridEx(TFrmQr0& owner, PrintCanvas& canvas, const TQELineGridEx& grid, bool Fill,
                      int Y, int X) {
-    if (owner.Tag != 0) return;
+    if (owner.Tag != RunState::Running) return;
     const DeviceValues d = canvas.device();
     const Frame a = gridArea(grid.Size(), d, Y, X);
     if (Fill && !grid.Brush.isClear()) fillArea(canvas, grid.Brush, a);
@@ -417,7 +417,7 @@ void PrintLineGridEx(TFrmQr0& owner, PrintCanvas& canvas, const TQELineGridEx& g
 
 void PrintMeisaiGridPage(TFrmQr0& owner, PrintCanvas& canvas, const TQEMeisaiGridEx& grid,
                          bool Fill, int Y, int X) {
-    if (owner.Tag != 0) return;
+    if (owner.Tag != RunState::Running) return;
     const DeviceValues d = canvas.device();
     const Frame a = gridArea(grid.Size(), d, Y, X);
     if (Fill && !grid.Brush.isClear()) fillArea(canvas, grid.Brush, a);
@@ -441,7 +441,7 @@ void PrintMeisaiGridPage(TFrmQr0& owner, PrintCanvas& canvas, const TQEMeisaiGri
 
 void PrintMeisaiGridEx(TFrmQr0& owner, PrintCanvas& canvas, const TQEMeisaiGridEx& grid,
                        bool Fill, int Y, int X) {
-    if (owner.Tag != 0) return;
+    if (owner.Tag != RunState::Running) return;
     const DeviceValues d = canvas.device();
     const Frame a = gridArea(grid.Size(), d, Y, X);
     if (Fill && !grid.Brush.isClear()) fillArea(canvas, grid.Brush, a);
@@ -475,13 +475,13 @@ void fillBack(PrintCanvas& canvas, const TQEPrintableSize& s, const QEBrush& bru
 
 void FillLineGridBack(TFrmQr0& owner, PrintCanvas& canvas, const TQELineGridEx& grid,
                       int BandTop, int Y, int X) {
-    if (owner.Tag != 0) return;
+    if (owner.Tag != RunState::Running) return;
     fillBack(canvas, grid.Size(), grid.Brush, BandTop, Y, X);
 }
 
 void FillMeisaiGridBack(TFrmQr0& owner, PrintCanvas& canvas, const TQEMeisaiGridEx& grid,
                         int BandTop, int Y, int X) {
-    if (owner.Tag != 0) return;
+    if (owner.Tag != RunState::Running) return;
     fillBack(canvas, grid.Size(), grid.Brush, BandTop, Y, X);
 }
 

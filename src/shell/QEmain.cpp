@@ -188,6 +188,8 @@ void TFrmMain::buildMenus() {
     addItem(file, u"MnInpMei"_s, u"見積明細テキスト入力(&T)..."_s);
     addItem(file, u"MnExp2"_s, u"発注書テキスト出力(&H)..."_s);
     addItem(file, u"MnExp3"_s, u"材料集計表テキスト出力(&Z)..."_s);
+    addItem(file, u"Print1"_s, u"プリンタ設定(&U)..."_s);
+    addItem(file, u"PrintSetup1"_s, u"印刷(&P)..."_s, QKeySequence(u"Ctrl+P"_s));
     addItem(file, u"Send1"_s, u"送信(&D)..."_s);
     file->addSeparator();
     addItem(file, u"Exit1"_s, u"終了(&X)"_s);
@@ -402,10 +404,13 @@ void TFrmMain::EstimateButtonsOn() {
         if (name == u"SpCalc"_s) continue;
         action(name)->setEnabled(FrmMis && Wired(name));
     }
+    // Ctrl+P works without opening the menu first.
+    action(u"PrintSetup1"_s)->setEnabled(FrmMis && Wired(u"PrintSetup1"_s));
 }
 
 void TFrmMain::SpBtnInit() {
     for (const char* n : kEstimateButtons) action(QString::fromUtf8(n))->setEnabled(false);
+    action(u"PrintSetup1"_s)->setEnabled(false);
     action(u"SpTree"_s)->setChecked(false);
     for (int bar : {2, 3, 4})
         for (QAction* a : mToolBars[bar]->actions()) a->setEnabled(false);

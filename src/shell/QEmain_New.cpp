@@ -20,6 +20,7 @@
 #include "platform/IniFile.h"
 #include "platform/Msg.h"
 #include "platform/ProgramFolder.h"
+#include "print/PrtDlg1.h"
 #include "shell/FileCommands.h"
 #include "shell/FormatCommands.h"
 #include "shell/MisHostImpl.h"
@@ -398,6 +399,14 @@ void TFrmMain::WireFileCommands() {
         Wire(QString::fromUtf16(name), [] {
             if (FrmMis) FrmMis->Send1Click();
         });
+    // The printer settings need no estimate; the print dialog prints the current one.
+    Wire(u"Print1"_s, [this] { qe::PrtDlg1().Execute(this); });
+    for (const char16_t* name : {u"PrintSetup1", u"SpPrt"})
+        Wire(QString::fromUtf16(name), [] {
+            if (FrmMis) FrmMis->PrintSetup1Click();
+        });
+    action(u"PrintSetup1"_s)->setEnabled(FrmMis != nullptr);
+    action(u"SpPrt"_s)->setEnabled(FrmMis != nullptr);
     action(u"SpSave"_s)->setEnabled(FrmMis != nullptr);
     shell::WireFormatCommands(*this);
     action(u"SpMail"_s)->setEnabled(FrmMis != nullptr);
@@ -407,7 +416,8 @@ void TFrmMain::WireFileCommands() {
             connect(menu, &QMenu::aboutToShow, this,
                     [this, invoice, linesBrowsing, summaryPage, supplierChosen] {
                         for (const char16_t* name :
-                             {u"Save1", u"SaveAs1", u"MnCopy2", u"MnExp", u"MisN16", u"Send1"})
+                             {u"Save1", u"SaveAs1", u"MnCopy2", u"MnExp", u"MisN16", u"Send1",
+                              u"PrintSetup1"})
                             action(QString::fromUtf16(name))->setEnabled(FrmMis != nullptr);
                         action(u"MnKuri"_s)->setEnabled(invoice());
                         action(u"MnInpMei"_s)->setEnabled(linesBrowsing());

@@ -513,14 +513,6 @@ int FormatVersion(const QString& fileName) {
     return 0;
 }
 
-bool IsPlainFileBaseName(const QString& name) {
-    // Dots inside a name ("見積..改") are harmless; only "." and ".." name other folders.
-    if (name.isEmpty() || name == u"."_s || name == u".."_s) return false;
-    for (QChar c : name)
-        if (c == u'/' || c == u'\\' || c == u':' || c.unicode() < 0x20) return false;
-    return true;
-}
-
 void Header1Rec::decode(const char* rec, int size) {
     decodeFlat(*this, rec, size);
 }

@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/FileNames.h"  // IsPlainFileBaseName, used by the readers and writers
 #include "store/RecordWalker.h"
 
 namespace qe {
@@ -54,8 +55,6 @@ inline bool IsItemNumber(qint64 no) {
 inline bool IsItemParent(qint64 no) {
     return IsItemNumber(no) || no == 1000;
 }
-// A name from a file that may become a path: no folder part, no "..", no drive, not empty.
-bool IsPlainFileBaseName(const QString& name);
 
 // Fields with a rule of their own are optional: std::nullopt is the table's null. Encoding
 // writes the rule's null value (0, 1 or kNoColor); decoding gives std::nullopt only for a

@@ -391,11 +391,11 @@ TEST_F(BandOutput, ACancelDrawsNothingMoreAndLeavesNoImageFile) {
     form->PrevFlg = true;
     form->OutputFileFlg = true;
     auto run = [&](PrintCanvas& canvas) {
-        form->Tag = 0;
+        form->Tag = RunState::Running;
         form->BeginOutput(canvas);
         form->MisPageNumber = form->PrtPageNumber = 1;
         form->DrawMyBand(QrParent::Band1, 1, 1, 0);
-        form->Tag = 1;  // the progress window's cancel
+        form->Tag = RunState::Cancelled;  // the progress window's cancel
         form->MisPageNumber = form->PrtPageNumber = 2;
         form->PrintNewPage();
         form->DrawMyBand(QrParent::Band1, 1, 2, 0);

@@ -66,12 +66,12 @@ TEST_F(FileCommandTest, NoItemIsEnabledWithoutACommand) {
     EXPECT_EQ(enabledWithoutCommand(main()), QStringList{});
     w->ShowPage(1);
     EXPECT_EQ(enabledWithoutCommand(main()), QStringList{});
-    // Commands that have landed are on; printing is not yet.
+    // Commands that have landed are on, printing among them.
     EXPECT_TRUE(main().action(u"SpKinSet"_s)->isEnabled());
     EXPECT_TRUE(main().action(u"SpHaba"_s)->isEnabled());
     EXPECT_TRUE(main().action(u"Minit1"_s)->isEnabled());
     EXPECT_TRUE(main().action(u"SpSai"_s)->isEnabled());
-    EXPECT_FALSE(main().action(u"SpPrt"_s)->isEnabled());
+    EXPECT_TRUE(main().action(u"SpPrt"_s)->isEnabled());
     CloseWindow(w);
     EXPECT_FALSE(main().action(u"SpKinSet"_s)->isEnabled());
 }

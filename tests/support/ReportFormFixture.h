@@ -143,6 +143,9 @@ class ProLayout {
         return *mPatterns;
     }
 
+    // Any other record (kind 1 carries the repeated-name text at 193).
+    LayoutRecord& record(int kind) { return mFile.add(kind); }
+
     bool save(const QString& fileName) const { return mFile.save(fileName); }
 
   private:

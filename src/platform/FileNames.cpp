@@ -1,0 +1,15 @@
+#include "platform/FileNames.h"
+
+namespace qe {
+
+using namespace Qt::Literals::StringLiterals;
+
+bool IsPlainFileBaseName(const QString& name) {
+    // Dots inside a name ("見積..改") are harmless; only "." and ".." name other folders.
+    if (name.isEmpty() || name == u"."_s || name == u".."_s) return false;
+    for (QChar c : name)
+        if (c == u'/' || c == u'\\' || c == u':' || c.unicode() < 0x20) return false;
+    return true;
+}
+
+}  // namespace qe

@@ -1,0 +1,10 @@
+// Names read from files or tables that become paths (layout names, embedded files, pictures).
+#pragma once
+#include <QString>
+
+namespace qe {
+
+// A name from a file that may become a path: no folder part, no "..", no drive, not empty.
+bool IsPlainFileBaseName(const QString& name);
+
+}  // namespace qe

@@ -1,0 +1,244 @@
+#include "print/PrintRun.h"
+
+#include <QFileInfo>
+#include <QPageLayout>
+#include <QPrinter>
+
+#include "data/QETbl.h"
+#include "db/TableScope.h"
+#include "platform/Msg.h"
+#include "platform/ProgramFolder.h"
+#include "print/PrintDevices.h"
+#include "print/QEQr1.h"
+
+namespace qe {
+
+using namespace Qt::Literals::StringLiterals;
+
+QChar ReportKindChar(ReportKind kind) {
+    return QChar(u'0' + int(kind));
+}
+
+bool PrintOptionSet(const QString& fPrtOp, int i) {
+    return i >= 1 && i <= fPrtOp.size() && fPrtOp[i - 1] == u'1';
+}
+
+ReportOptions ReportOptionsOf(const QString& op, const QVariant& color1, const QVariant& color2) {
+    auto colour = [](const QVariant& v, int32_t fallback) {
+        if (v.isNull() || !v.isValid()) return fallback;
+        const int32_t c = int32_t(v.toLongLong());
+        return c == clNone ? fallback : c;
+    };
+    ReportOptions o;
+    o.TateFlg = PrintOptionSet(op, 1);
+    o.PrintDate = !PrintOptionSet(op, 3);
+    o.GrpMeiFlg = PrintOptionSet(op, 4);
+    o.FuSW = !PrintOptionSet(op, 6) ? 0 : PrintOptionSet(op, 7) ? 1 : 2;
+    o.FuColor = colour(color1, 0x0000FF);
+    o.RemSW = !PrintOptionSet(op, 8) ? 0 : PrintOptionSet(op, 9) ? 1 : 2;
+    o.RemColor = o.RemSW == 0 ? clWindowText : colour(color2, 0x800000);
+    o.RemBold = PrintOptionSet(op, 10);
+    o.OnlyPrintedItems = !PrintOptionSet(op, 11);
+    o.ScaleFlg = PrintOptionSet(op, 12);
+    return o;
+}
+
+DeviceValues DefaultReportDevice(QrOrientation orientation) {
+    DeviceValues d{600, 600, 4961, 7016, 0, 0};
+    if (orientation == QrOrientation::Landscape) std::swap(d.physicalWidth, d.physicalHeight);
+    return d;
+}
+
+void LoadReportLayout(TFrmQr0& form, const QString& fileName, int pixelsPerInch) {
+    static const QStringList kPro = {u"rp8"_s, u"rp6"_s, u"rp5"_s, u"rp4"_s, u"rp2"_s};
+    if (kPro.contains(QFileInfo(fileName).suffix().toLower()))
+        form.FileLoadPro(fileName, pixelsPerInch);
+    else
+        form.FileLoad(fileName, pixelsPerInch);
+}
+
+namespace {
+
+// The printer's orientation as the run found it, put back on every exit.
+class OrientationScope {
+  public:
+    explicit OrientationScope(QPrinter* printer) : mPrinter(printer) {
+        if (mPrinter) mOrientation = mPrinter->pageLayout().orientation();
+    }
+    ~OrientationScope() {
+        if (mPrinter) mPrinter->setPageOrientation(mOrientation);
+    }
+    OrientationScope(const OrientationScope&) = delete;
+    OrientationScope& operator=(const OrientationScope&) = delete;
+
+  private:
+    QPrinter* mPrinter;
+    QPageLayout::Orientation mOrientation = QPageLayout::Portrait;
+};
+
+QPageLayout::Orientation pageOrientation(QrOrientation o) {
+    return o == QrOrientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
+}
+
+// The estimate's tables as the report reads them: the header on the estimate, its items in
+// print order with the range, filter and index of the run, the lines on the primary index.
+void prepareTables(TFrmDbm& d, const QString& misNo, const ReportOptions& options) {
+    db::Table& ken = d.TblKen;
+    if (!ken.Locate(u"fMisNo"_s, {misNo}))
+        throw AppError(u"見積データが見つかりません"_s);
+    d.SetKouFlgAll(misNo);
+    db::Table& kbn = d.TblKbn;
+    kbn.CancelRange();
+    kbn.SetFiltered(false);
+    if (d.SettingsField(u"fJyun"_s).toString() == u"0"_s) {
+        d.TblMei.CancelRange();
+        int16_t counter = 0;
+        d.SetKbnIndex(0, counter);
+        kbn.SetIndexName(u"KbnIX3"_s);
+    } else {
+        kbn.SetIndexName(u"KbnIX2"_s);
+    }
+    kbn.SetRange({misNo}, {misNo});
+    // An item whose flag was never written (null) is not excluded from printing.
+    kbn.SetFilter(options.OnlyPrintedItems ? u"(fFLG = 1) and (fPrtFlg <> 1)"_s : u"fFLG = 1"_s);
+    kbn.SetFiltered(true);
+    kbn.First();
+    db::Table& mei = d.TblMei;
+    mei.SetIndexName(QString());
+    const int kouNo = kbn.Eof() ? 0 : kbn.FieldByName(u"fKouNo"_s).AsInteger();
+    mei.SetRange({misNo, kouNo}, {misNo, kouNo});
+    d.DeletePrtMeiFile(misNo);
+}
+
+}  // namespace
+
+struct PrintRunScope::Held {
+    Held(TFrmDbm& d, QPrinter* printer)
+        : ken(d.TblKen, {}), kbn(d.TblKbn), mei(d.TblMei), prh(d.TblPrh), mem(d.TblMem),
+          hat(d.TblHat), pmei(d.TblPMei), orientation(printer) {}
+    db::TableScope ken, kbn, mei, prh, mem, hat, pmei;
+    OrientationScope orientation;
+};
+
+PrintRunScope::PrintRunScope(TFrmDbm& dbm, const QString& misNo, const ReportOptions& options,
+                             QPrinter* printer)
+    : mHeld(std::make_unique<Held>(dbm, printer)) {
+    prepareTables(dbm, misNo, options);
+}
+
+PrintRunScope::~PrintRunScope() = default;
+
+void ApplyReportOptions(TFrmQr0& form, const ReportOptions& o) {
+    form.TateFlg = o.TateFlg;
+    form.GrpMeiFlg = o.GrpMeiFlg;
+    form.PrintDate = o.PrintDate;
+    form.FuSW = o.FuSW;
+    form.FuColor = o.FuColor;
+    form.ScaleFlg = o.ScaleFlg;
+    form.RemSW = o.RemSW;
+    form.RemColor = o.RemColor;
+    form.RemBold = o.RemBold;
+}
+
+RunState RunEstimateReport(TFrmDbm& d, const QString& misNo, QPrinter* printer,
+                           const PrintRequest& request, const PrintRunHooks& hooks) {
+    if (request.kind != ReportKind::Estimate)
+        throw AppError(u"この種類のレポートはまだ印刷できません"_s);
+    if (request.route == PrintRoute::Printer && !printer) {
+        Msg::warning(u"\r\nプリンタが見つかりません"_s);
+        throw SilentAbort{};
+    }
+    if (!QFileInfo::exists(request.layoutFile)) {
+        Msg::warning(u"\r\nレポートファイルが見つかりません"_s);
+        throw SilentAbort{};
+    }
+
+    const PrintRunScope held(d, misNo, request.options, printer);
+
+    TFrmQr1 form(d);
+    form.PrevFlg = request.route != PrintRoute::Printer;
+    form.OutputFileFlg = request.route == PrintRoute::ImageFile;
+    form.OutputFileName = request.outputFile;
+    ApplyReportOptions(form, request.options);
+    form.Qr0_PrinterSettings_FirstPage = uint16_t(std::clamp(request.fromPage, 0, 999));
+    form.Qr0_PrinterSettings_LastPage = uint16_t(std::clamp(request.toPage, 0, 999));
+    if (printer) {
+        const QPageLayout pl = printer->pageLayout();
+        form.Printer.known = true;
+        form.Printer.orientation = pl.orientation() == QPageLayout::Landscape
+                                       ? QrOrientation::Landscape
+                                       : QrOrientation::Portrait;
+        form.Printer.page = pl.fullRectPixels(printer->resolution()).size();
+    }
+    LoadReportLayout(form, request.layoutFile, ScreenPixelsPerInch());
+    form.CheckPatternRows(QFileInfo(request.layoutFile).fileName());
+
+    // The device of the run: the printer in the layout's orientation, or A4 at 600 dpi.
+    DeviceValues device = DefaultReportDevice(form.Qr0_Page_Orientation);
+    if (printer) {
+        printer->setPageOrientation(pageOrientation(form.Qr0_Page_Orientation));
+        device = PrinterCanvas::deviceOf(*printer);
+    }
+    form.SetReferenceDevice(device);
+    form.OnPrintingPage = hooks.printingPage;
+    form.ProcessEvents = hooks.processEvents;
+    if (hooks.started) hooks.started(form);
+
+    std::unique_ptr<PrintCanvas> canvas;
+    PrintCanvas* given = nullptr;
+    if (hooks.canvas) {
+        DeviceValues d = device;
+        // The image file's pages have no unprintable margins.
+        if (request.route == PrintRoute::ImageFile) d.offsetX = d.offsetY = 0;
+        given = hooks.canvas(d);
+        if (!given) throw AppError(u"印刷の出力先がありません"_s);
+    }
+    if (!given) switch (request.route) {
+        case PrintRoute::Printer: {
+            printer->setCopyCount(std::clamp(request.copies, 1, 999));
+            printer->setDocName(request.jobTitle);
+            auto p = std::make_unique<PrinterCanvas>(*printer);
+            if (!p->isActive()) throw AppError(u"プリンタが見つかりません"_s);
+            canvas = std::move(p);
+            break;
+        }
+        case PrintRoute::Preview: {
+            auto p = std::make_unique<PictureCanvas>(device, programFile(u"prv.dat"_s));
+            if (!p->isActive())
+                throw AppError(u"\"%1\" に書き込めません。"_s.arg(programFile(u"prv.dat"_s)));
+            canvas = std::move(p);
+            break;
+        }
+        case PrintRoute::ImageFile: {
+            const QPageSize size =
+                printer ? printer->pageLayout().pageSize() : QPageSize(QPageSize::A4);
+            auto p = std::make_unique<PdfCanvas>(request.outputFile, size,
+                                                 pageOrientation(form.Qr0_Page_Orientation),
+                                                 printer ? device.dpiX : 600);
+            if (!p->isActive())
+                throw AppError(u"\"%1\" に書き込めません。"_s.arg(request.outputFile));
+            canvas = std::move(p);
+            break;
+        }
+    }
+
+    PrintCanvas& target = given ? *given : *canvas;
+    try {
+        form.PrintMyReport(target);
+    } catch (...) {
+        if (auto* p = dynamic_cast<PrinterCanvas*>(canvas.get())) p->abort();
+        throw;
+    }
+    if (form.Tag == RunState::Cancelled) {
+        if (auto* p = dynamic_cast<PrinterCanvas*>(canvas.get())) p->abort();
+        return RunState::Cancelled;
+    }
+    if (request.route == PrintRoute::Preview && hooks.showPreview && !given) {
+        const QString spool = programFile(u"prv.dat"_s);
+        canvas.reset();
+        if (hooks.showPreview(spool, form.MetaPos, device)) return RunState::PrintAgain;
+    }
+    return RunState::Running;
+}
+
+}  // namespace qe

@@ -1,0 +1,113 @@
+// One run of a layout-driven report of the open estimate: the tables it reads held and put
+// back, the report form created with the dialog's options, the output chosen (printer,
+// preview spool or image file) and the layout's orientation applied to the printer for the
+// run only.
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/Color.h"
+#include "platform/Currency.h"
+#include "print/PrintCanvas.h"
+#include "print/QEQr0.h"
+
+class QPrinter;
+
+namespace qe {
+
+class TFrmDbm;
+
+// The report kinds of the layout files and the print dialogs; the main window's list
+// commands map onto them.
+enum class ReportKind : int { Estimate = 1, Material = 2, Cost = 3, Order = 5 };
+// The kind character of a layout file ('0' counts as '1'); nothing for other characters.
+QChar ReportKindChar(ReportKind kind);
+
+enum class PrintRoute { Printer, Preview, ImageFile };
+
+// The options of the print dialog as the forms take them.
+struct ReportOptions {
+    bool TateFlg = false;    // keep the printer's own orientation
+    bool PrintDate = true;   // print the submission date
+    bool GrpMeiFlg = false;  // group repeated names
+    bool ScaleFlg = false;   // fit data texts
+    uint16_t FuSW = 0;       // negative numbers: 0 off, 1 whole line, 2 number only
+    int32_t FuColor = 0x0000FF;
+    uint16_t RemSW = 0;      // comment lines: 0 off, 1 whole line, 2 text only
+    int32_t RemColor = clWindowText;
+    bool RemBold = false;
+    bool OnlyPrintedItems = false;  // item 0 lists only items not excluded from printing
+};
+
+struct PrintRequest {
+    ReportKind kind = ReportKind::Estimate;
+    PrintRoute route = PrintRoute::Preview;
+    QString layoutFile;  // the whole path
+    QString outputFile;  // the image file
+    QString jobTitle;
+    ReportOptions options;
+    int fromPage = 0, toPage = 0;  // 0: no bound
+    int copies = 1;
+};
+
+// What the run asks of the windows around it; every hook may be empty (a headless run).
+struct PrintRunHooks {
+    // The form is about to run: the progress window takes it for its cancel.
+    std::function<void(TFrmQr0& form)> started;
+    std::function<void(int page)> printingPage;
+    std::function<void()> processEvents;
+    // The pages of a finished preview run; true when the preview asked for a real print.
+    std::function<bool(const QString& spool, const QStringList& metaPos, const DeviceValues& device)>
+        showPreview;
+    // Draws the run on this canvas (owned by the caller) instead of the route's device, given
+    // the device values the route would have: a list of what was drawn without pixels.
+    std::function<PrintCanvas*(const DeviceValues& device)> canvas;
+};
+
+// The print options an estimate stores: fPrtOp's 15 characters ("1" set, a missing one "0")
+// and the two colours (null or clNone: red and navy).
+ReportOptions ReportOptionsOf(const QString& fPrtOp, const QVariant& fPrtColor1,
+                              const QVariant& fPrtColor2);
+// The character i (from 1) of fPrtOp as set or not.
+bool PrintOptionSet(const QString& fPrtOp, int i);
+
+// The tables a run reads, held for it and put back on every exit: the data module's header
+// on the estimate; its items marked in use, numbered in print order, ranged, filtered ("fFLG
+// = 1", and not "fPrtFlg = 1" with OnlyPrintedItems) and on the first; the lines on the primary
+// index with the first item's range; the print headings, memo pages and suppliers open; the
+// estimate's overflow rows removed. The printer's orientation is put back too.
+class PrintRunScope {
+  public:
+    PrintRunScope(TFrmDbm& dbm, const QString& misNo, const ReportOptions& options,
+                  QPrinter* printer = nullptr);
+    ~PrintRunScope();
+    PrintRunScope(const PrintRunScope&) = delete;
+    PrintRunScope& operator=(const PrintRunScope&) = delete;
+
+  private:
+    struct Held;
+    std::unique_ptr<Held> mHeld;
+};
+
+// Gives a form the dialog's options.
+void ApplyReportOptions(TFrmQr0& form, const ReportOptions& options);
+
+// A4 at 600 dpi in the orientation, without unprintable margins: the device of a run without
+// a printer.
+DeviceValues DefaultReportDevice(QrOrientation orientation);
+
+// Runs the report. printer: the shared printer (nullptr: no printer queue; a print is then
+// refused with "\r\nプリンタが見つかりません"). Messages for refused layouts are shown and
+// SilentAbort raised; table and output errors propagate. Done, Cancelled or PrintAgain.
+RunState RunEstimateReport(TFrmDbm& dbm, const QString& misNo, QPrinter* printer,
+                           const PrintRequest& request, const PrintRunHooks& hooks = {});
+
+// Loads a layout file by its extension: ".rp8", ".rp6", ".rp5", ".rp4", ".rp2" in any case
+// through FileLoadPro, anything else through FileLoad.
+void LoadReportLayout(TFrmQr0& form, const QString& fileName, int pixelsPerInch);
+
+}  // namespace qe

@@ -1,0 +1,65 @@
+#include "print/PrtDlg1.h"
+
+#include <QPrintDialog>
+#include <QPrinterInfo>
+#include <algorithm>
+
+#include "widgets/Choosers.h"
+
+namespace qe {
+
+TPrtDlg1& PrtDlg1() {
+    static TPrtDlg1 dialog;
+    return dialog;
+}
+
+QPrinter* TPrtDlg1::Printer() {
+    if (!mLooked) {
+        mLooked = true;
+        if (!mPrinter && !QPrinterInfo::availablePrinters().isEmpty())
+            mPrinter = std::make_unique<QPrinter>(QPrinterInfo::defaultPrinter(),
+                                                  QPrinter::HighResolution);
+    }
+    return mPrinter.get();
+}
+
+void TPrtDlg1::SetPrinter(std::unique_ptr<QPrinter> printer) {
+    mPrinter = std::move(printer);
+    mLooked = mPrinter != nullptr;
+}
+
+std::function<bool(QPrinter&, QWidget*)>& TPrtDlg1::dialog() {
+    static std::function<bool(QPrinter&, QWidget*)> run = [](QPrinter& printer, QWidget* parent) {
+        QPrintDialog d(&printer, parent);
+        d.setMinMax(1, 999);
+        return RunModal(d) == QDialog::Accepted;
+    };
+    return run;
+}
+
+bool TPrtDlg1::Execute(QWidget* parent) {
+    QPrinter* p = Printer();
+    if (!p) return false;
+    p->setFromTo(std::clamp(FromPage, 0, 999), std::clamp(ToPage, 0, 999));
+    p->setCopyCount(std::clamp(Copies, 1, 999));
+    p->setPrintRange(AllPages ? QPrinter::AllPages : QPrinter::PageRange);
+    if (!dialog()(*p, parent)) return false;
+    AllPages = p->printRange() != QPrinter::PageRange;
+    FromPage = std::clamp(p->fromPage(), 0, 999);
+    ToPage = std::clamp(p->toPage(), 0, 999);
+    Copies = std::clamp(p->copyCount(), 1, 999);
+    return true;
+}
+
+void TPrtDlg1::Reset() {
+    FromPage = ToPage = 0;
+    Copies = 1;
+    AllPages = true;
+    if (mPrinter) {
+        mPrinter->setFromTo(0, 0);
+        mPrinter->setCopyCount(1);
+        mPrinter->setPrintRange(QPrinter::AllPages);
+    }
+}
+
+}  // namespace qe

@@ -1,0 +1,39 @@
+// The main window's print dialog PrtDlg1: one printer shared by every report run, with the
+// page range (from, to, all pages) and copies the user last chose. Every run puts the range
+// back to 0, 0, one copy, all pages.
+#pragma once
+#include <QPrinter>
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+namespace qe {
+
+class TPrtDlg1 {
+  public:
+    // The printer: the system's default queue, nullptr when the machine has none.
+    QPrinter* Printer();
+    // Puts another printer in place (a PDF-format printer in tests); nullptr: the system's.
+    void SetPrinter(std::unique_ptr<QPrinter> printer);
+
+    int FromPage = 0, ToPage = 0;  // 0 to 999; 0 is no bound
+    int Copies = 1;                // 1 to 999
+    bool AllPages = true;
+
+    // The printer dialog with these values; true when confirmed (the values are taken back).
+    // False without a printer.
+    bool Execute(QWidget* parent = nullptr);
+    void Reset();
+
+    // The dialog itself, replaceable by tests: true when confirmed.
+    static std::function<bool(QPrinter& printer, QWidget* parent)>& dialog();
+
+  private:
+    std::unique_ptr<QPrinter> mPrinter;
+    bool mLooked = false;
+};
+
+TPrtDlg1& PrtDlg1();
+
+}  // namespace qe

@@ -1,0 +1,62 @@
+// The estimate report (見積書): an optional cover sheet, then every construction item in print
+// order on pages of head band, C band, detail rows and foot band, with running totals,
+// carry-over rows, page numbers and the item's column headings.
+#pragma once
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "print/QEQr0.h"
+
+namespace qe {
+
+class TFrmQr1 : public TFrmQr0 {
+  public:
+    // The base form's creation, then the print heading of the item TblKbn stands on.
+    explicit TFrmQr1(TFrmDbm& dbm, QObject* parent = nullptr);
+    ~TFrmQr1() override;
+
+    // Refuses a layout whose pattern in use has no detail rows (pattern 2, and the patterns
+    // 3 to 7 that the items of TblKbn select): the message is shown and SilentAbort raised
+    // before anything is drawn. fileName is the layout's, for the message.
+    void CheckPatternRows(const QString& fileName);
+
+    // Runs the whole report onto canvas. TblKen stands on the estimate, TblKbn holds its items
+    // in print order (range, filter and index set by the caller). Afterwards Tag tells how
+    // it ended: Running when done, Cancelled. A device that fails the output raises AppError.
+    void PrintMyReport(PrintCanvas& canvas);
+
+    // Called about every row and item so that the progress window's cancel can run.
+    std::function<void()> ProcessEvents;
+
+    // ---- Steps, public for the reports that build on this one ----
+    bool SelectNextKou();
+    void SelectPrintHeading();
+    void PrintHeadBand(int y);
+    // Returns true when the row was the carry-over row.
+    bool PrintMeisaiRow(int y);
+    void PrintFootBand(int y);
+    bool SetMeisaiLabels();
+    void SetFootLabels();
+
+  private:
+    struct DetailLabels;
+    const DetailLabels& detailLabels(int bandPage);
+    void setLabel(int bandPage, int code, const QString& text);
+    int headY() const;
+    bool rangeStop() const;
+    void newPageIfFed();
+    int currentKouNo();
+    void clipTo(int leftTenthMm, int y, int heightTenthMm, bool toBottom);
+
+    int mKouNo = 0;
+    int mLineCount = 0;
+    QString mMisNo;
+    std::vector<TQELabelEx*> mRowLabels;  // every "KPr2" label, blanked per row
+    std::vector<TQEImageEx*> mRowImages;  // pictures of code 293
+    bool mRowsIndexed = false;
+    std::array<std::unique_ptr<DetailLabels>, 40> mBandLabels;  // band * 8 + page
+};
+
+}  // namespace qe

@@ -1,0 +1,294 @@
+// The print dialog of the estimate reports: slots kept by OK, registration and its refusal,
+// the layout files found and greyed, what a finished or cancelled print records, the page
+// range, the preview's print button and the question about texts that did not fit.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTimer>
+
+#include "data/QETbl.h"
+#include "platform/IniFile.h"
+#include "platform/ProgramFolder.h"
+#include "print/PrtDlg1.h"
+#include "print/PrtMsg.h"
+#include "print/QEPg1.h"
+#include "print/prPrev2.h"
+#include "support/DataModuleFixture.h"
+#include "support/EstimateFixture.h"
+#include "support/MessageScript.h"
+#include "support/QtPrint.h"
+#include "support/ReportFormFixture.h"
+#include "widgets/Choosers.h"
+
+using namespace qe;
+using namespace qe::test;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+class FakePrintWindow : public IPrintWindow {
+  public:
+    explicit FakePrintWindow(FakeEstimate& e) : est(e) {}
+    IEstimateContext& Estimate() override { return est; }
+    QString Caption() const override { return u"見積A"_s; }
+    bool MaterialPageShown() const override { return false; }
+    void ReportPrinted(const QString& name) override { printed << name; }
+    void ShowDatePanels() override { ++datePanels; }
+    void RequestOverflowEditor() override { overflowAsked = true; }
+
+    FakeEstimate& est;
+    QStringList printed;
+    int datePanels = 0;
+    bool overflowAsked = false;
+};
+
+int pdfPageCount(const QString& file) {
+    QProcess p;
+    p.start(QStandardPaths::findExecutable(u"pdfinfo"_s), {file});
+    if (!p.waitForFinished(60000)) return -1;
+    const auto m = QRegularExpression(u"Pages:\\s+(\\d+)"_s)
+                       .match(QString::fromUtf8(p.readAllStandardOutput()));
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+class PrintDialog : public DataModuleTest {
+  protected:
+    void SetUp() override {
+        DataModuleTest::SetUp();
+        mFolder = programFile(u"layouts"_s);
+        QDir().mkpath(mFolder);
+        IniFile(programFile(u"QE130.ini"_s)).WriteString(u"Path"_s, u"RepDir"_s, mFolder);
+        est = std::make_unique<EstimateFixture>(dbm());
+        est->header();
+        for (int i = 1; i <= lineCount; ++i)
+            est->amountLine(0, u"100"_s, {}, {{u"fMei"_s, u"LINE%1"_s.arg(i)}});
+        window = std::make_unique<FakePrintWindow>(est->window());
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setResolution(300);
+        printer->setOutputFileName(printed());
+        PrtDlg1().SetPrinter(std::move(printer));
+        layout(u"est"_s);
+    }
+    void TearDown() override {
+        PrtDlg1().SetPrinter(nullptr);
+        PrtDlg1().Reset();
+        window.reset();
+        est.reset();
+        DataModuleTest::TearDown();
+    }
+    // A layout of the kind in the layout folder.
+    void layout(const QString& fileName, char kind = '1', int nameWidth = 800) {
+        ProLayout l;
+        l.header().u8(3, kind).u16(35, 20).u16(37, 20);
+        for (int page : {1, 2}) l.dataLabel(2, page, 26, 150, 0, nameWidth, 50);
+        const QString name = fileName.contains(u'.') ? fileName : fileName + u".rp8"_s;
+        ASSERT_TRUE(l.save(QDir(mFolder).filePath(name)));
+    }
+    void slot(int n, const QString& name) { dbm().LoadRepName(est->misNo(), n, name); }
+    QString printed() const { return programFile(u"printed.pdf"_s); }
+    std::unique_ptr<TFrmPg1> dialog() {
+        if (!dbm().TblRep.Active()) dbm().TblRep.Open();
+        return std::make_unique<TFrmPg1>(dbm(), *window);
+    }
+    QString header(const QString& field) { return est->headerText(field); }
+
+    int lineCount = 50;
+    QString mFolder;
+    std::unique_ptr<EstimateFixture> est;
+    std::unique_ptr<FakePrintWindow> window;
+    ChoosersScope mChoosers;
+};
+
+QStringList repRows(TFrmDbm& d, const QString& misNo) {
+    QStringList rows;
+    db::Table& rep = d.TblRep;
+    rep.Open();
+    rep.SetRange({misNo}, {misNo});
+    for (rep.First(); !rep.Eof(); rep.Next())
+        rows << rep.FieldByName(u"fGyoNo"_s).AsString() + u'=' + rep.FieldByName(u"fName"_s).AsString();
+    rep.CancelRange();
+    return rows;
+}
+
+}  // namespace
+
+TEST_F(PrintDialog, OkKeepsTheSlotsAndPrintingSlotTenSelectsItAgain) {
+    dbm().TblRep.Open();
+    slot(3, u"c"_s);
+    slot(4, u"d"_s);
+    layout(u"new"_s);
+    auto d = dialog();
+    d->Select(2);
+    d->BtnDelClick();
+    d->Select(9);
+    choosers().openFile = [&](const FileQuestion&) { return QDir(mFolder).filePath(u"new.rp8"_s); };
+    d->Button6Click();
+    EXPECT_EQ(d->ListBox1->item(9)->text(), u"10 new"_s);
+    EXPECT_EQ(d->ListBox1->item(2)->text(), u"3 "_s);
+    d->BtnOkClick();
+    EXPECT_EQ(d->result(), QDialog::Accepted);
+    EXPECT_EQ(repRows(dbm(), est->misNo()), (QStringList{u"4=d"_s, u"10=new"_s}));
+
+    auto again = dialog();
+    EXPECT_EQ(again->Selected(), -1);
+    again->Select(9);
+    again->ListBox1Click();
+    again->BtnPrtClick();
+    EXPECT_EQ(header(u"fPPatNo"_s), u"A"_s);
+    EXPECT_EQ(dialog()->Selected(), 9);
+}
+
+TEST_F(PrintDialog, ANameAlreadyInASlotIsRefused) {
+    dbm().TblRep.Open();
+    slot(3, u"c"_s);
+    slot(7, u"est"_s);
+    MessageScript messages;
+    auto d = dialog();
+    choosers().openFile = [&](const FileQuestion&) { return QDir(mFolder).filePath(u"est.rp8"_s); };
+    for (int s : {2, 6}) {
+        d->Select(s);
+        d->Button6Click();
+    }
+    EXPECT_EQ(messages.texts(), (QStringList{u"\r\nestは既に登録されています"_s,
+                                             u"\r\nestは既に登録されています"_s}));
+    EXPECT_EQ(d->ListBox1->item(2)->text(), u"3 c"_s);
+    EXPECT_EQ(d->ListBox1->item(6)->text(), u"7 est"_s);
+}
+
+TEST_F(PrintDialog, LayoutFilesAreFoundInOrderAndOthersListedGrey) {
+    dbm().TblRep.Open();
+    layout(u"both.rp6"_s);
+    layout(u"both.tqp"_s);  // 225 bytes: would be a short .tqp header if it were read
+    layout(u"CAPS.RP8"_s);
+    layout(u"summary"_s, '2');
+    QFile(QDir(mFolder).filePath(u"short.rp8"_s)).open(QIODevice::WriteOnly);
+    slot(1, u"both"_s);
+    slot(2, u"CAPS"_s);
+    slot(3, u"summary"_s);
+    slot(4, u"../est"_s);
+    slot(5, u"short"_s);
+    slot(6, u"est"_s);
+    auto d = dialog();
+    EXPECT_EQ(d->Slot(0).extension, u".rp6"_s);
+    EXPECT_EQ(d->Slot(1).extension, u".RP8"_s);
+    for (int s = 0; s < 6; ++s)
+        EXPECT_EQ(d->ListBox1->item(s)->data(Qt::UserRole).toBool(), s == 0 || s == 1 || s == 5)
+            << s;
+    d->Select(2);
+    d->ListBox1Click();
+    EXPECT_FALSE(d->BtnPrt->isEnabled());
+    EXPECT_FALSE(d->BtnPre->isEnabled());
+    d->Select(3);
+    d->ListBox1Click();
+    EXPECT_FALSE(d->BtnPrt->isEnabled());
+    // The capitals' file prints through the 225-byte loader.
+    d->Select(1);
+    d->ListBox1Click();
+    ASSERT_TRUE(d->BtnPrt->isEnabled());
+    d->BtnPrtClick();
+    EXPECT_EQ(window->printed, QStringList{u"CAPS.RP8"_s});
+}
+
+TEST_F(PrintDialog, OnlyAFinishedPrintRecordsItself) {
+    dbm().TblRep.Open();
+    slot(2, u"est"_s);
+    est->header({{u"fPPatNo"_s, u"2"_s}});
+    auto d = dialog();
+    ASSERT_EQ(d->Selected(), 1);
+    // A cancel from the progress window as soon as it lets events through.
+    QTimer::singleShot(0, [] {
+        if (FrmPMsg2) FrmPMsg2->Button1->click();
+    });
+    // Enough pages that the run lets events through at least once.
+    for (int i = 0; i < 400; ++i) est->amountLine(0, u"1"_s);
+    d->BtnPrtClick();
+    EXPECT_TRUE(window->printed.isEmpty());
+    EXPECT_TRUE(header(u"fPrDate"_s).isEmpty());
+    EXPECT_EQ(window->datePanels, 0);
+
+    d->BtnPrtClick();
+    EXPECT_EQ(window->printed, QStringList{u"est.rp8"_s});
+    EXPECT_FALSE(header(u"fPrDate"_s).isEmpty());
+    EXPECT_EQ(window->datePanels, 1);
+    EXPECT_EQ(header(u"fPPatNo"_s), u"2"_s);
+    EXPECT_EQ(FrmPMsg2, nullptr);
+}
+
+TEST_F(PrintDialog, AllPagesMeansNoRangeAndThePreviewsPrintButtonPrints) {
+    dbm().TblRep.Open();
+    slot(1, u"est"_s);
+    auto d = dialog();
+    d->Select(0);
+    d->ListBox1Click();
+    d->EdFromPage->setValue(2);
+    d->EdToPage->setValue(3);
+    d->RbAll1->setChecked(true);
+    d->BtnPrtClick();
+    EXPECT_EQ(pdfPageCount(printed()), 3);
+
+    d->RbHani1->setChecked(true);
+    d->BtnPrtClick();
+    EXPECT_EQ(pdfPageCount(printed()), 2);
+    // The run put the shared printer back to all pages, one copy.
+    EXPECT_TRUE(PrtDlg1().AllPages);
+    EXPECT_EQ(PrtDlg1().Copies, 1);
+
+    QFile::remove(printed());
+    window->printed.clear();
+    int previews = 0;
+    choosers().runModal = AnswerDialogs<TFrmPrv2>([&](TFrmPrv2& p) {
+        ++previews;
+        EXPECT_EQ(p.PageText(), u"ﾍﾟｰｼﾞ: 1/3"_s);
+        return TFrmPrv2::kPrintResult;
+    });
+    d->RbAll1->setChecked(true);
+    d->BtnPreClick(false);
+    EXPECT_EQ(previews, 1);
+    EXPECT_EQ(pdfPageCount(printed()), 3);
+    EXPECT_EQ(window->printed, QStringList{u"est.rp8"_s});
+}
+
+TEST_F(PrintDialog, TextsThatDidNotFitAreOfferedForEditing) {
+    dbm().TblRep.Open();
+    layout(u"narrow"_s, '1', 60);
+    slot(1, u"narrow"_s);
+    auto d = dialog();
+    d->Select(0);
+    d->ListBox1Click();
+    MessageScript messages;
+    messages.answer(MsgResult::Yes);
+    choosers().runModal = [](QDialog&) { return int(TFrmPrv2::kCloseResult); };
+    d->BtnPreClick(false);
+    EXPECT_EQ(messages.texts(),
+              QStringList{u"印刷枠内に収まらない品名又は備考があります。品名又は備考の文字数を修正してください。編集画面を表示しますか？"_s});
+    EXPECT_TRUE(d->BtOver1->isEnabled());
+    EXPECT_TRUE(window->overflowAsked);
+    EXPECT_EQ(d->result(), QDialog::Accepted);
+}
+
+TEST_F(PrintDialog, TheDialogStaysOpenThroughARun) {
+    dbm().TblRep.Open();
+    slot(1, u"est"_s);
+    auto d = dialog();
+    d->Select(0);
+    d->ListBox1Click();
+    // Only the preview is answered; the dialog itself runs modally as the program runs it.
+    choosers().runModal = [](QDialog&) { return int(TFrmPrv2::kCloseResult); };
+    bool openAfter = false;
+    QTimer::singleShot(0, [&] {
+        d->BtnPreClick(false);
+        openAfter = d->isVisible();
+        d->reject();
+    });
+    d->exec();
+    EXPECT_TRUE(openAfter);
+}

@@ -1,0 +1,115 @@
+// tools/reportpdf as checks outside the suite run it: the PDF, the list of texts with their
+// frames in dots, and the exit statuses of refusals and usage errors.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "data/QETbl.h"
+#include "store/Qeio8.h"
+#include "support/DataModuleFixture.h"
+#include "support/EstimateFixture.h"
+#include "support/QtPrint.h"
+#include "support/ReportFormFixture.h"
+
+using namespace qe;
+using namespace qe::test;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+struct ToolRun {
+    int status = -1;
+    QString err;
+};
+
+class ReportPdfTool : public DataModuleTest {
+  protected:
+    void SetUp() override {
+        DataModuleTest::SetUp();
+        ASSERT_TRUE(mDir.isValid());
+        EstimateFixture est(dbm());
+        est.header({{u"fPrtOp"_s, u"000000000001000"_s}});
+        for (int i = 1; i <= 30; ++i)
+            est.amountLine(0, u"100"_s, {}, {{u"fMei"_s, u"LINE%1\tX"_s.arg(i)}});
+        WriteEstimateFileV9(path(u"a.tq9"_s), kWriteDetached, est.window().TblKen(),
+                            est.window().TblMei(), est.window().TblKbn());
+        ProLayout layout;
+        layout.header().u16(35, 20).u16(37, 20);
+        layout.label(1, 1, u"PLACED"_s, 100, 200, 500, 60, 0, u"ＭＳ ゴシック"_s, 12);
+        layout.dataLabel(2, 1, 26, 150, 0, 800, 50);
+        layout.dataLabel(2, 2, 26, 150, 0, 800, 50);
+        ASSERT_TRUE(layout.save(path(u"a.rp8"_s)));
+        layout.header().u16(35, 0).u16(37, 0);
+        ASSERT_TRUE(layout.save(path(u"zero.rp8"_s)));
+    }
+    QString path(const QString& name) const { return mDir.filePath(name); }
+    ToolRun run(const QStringList& args) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"QEVO_HOME"_s, mDir.filePath(u"home"_s));
+        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(QE_REPORTPDF), args);
+        ToolRun r;
+        if (!p.waitForFinished(120000)) return r;
+        r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        r.err = QString::fromUtf8(p.readAllStandardError());
+        return r;
+    }
+    QTemporaryDir mDir;
+};
+
+}  // namespace
+
+TEST_F(ReportPdfTool, WritesThePdfAndEveryTextWithItsFrameInDots) {
+    const ToolRun r = run({u"--texts"_s, path(u"t.tsv"_s), path(u"a.tq9"_s), path(u"a.rp8"_s),
+                           path(u"a.pdf"_s)});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    QFile pdf(path(u"a.pdf"_s));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.read(5) == "%PDF-");
+    QFile tsv(path(u"t.tsv"_s));
+    ASSERT_TRUE(tsv.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(tsv.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_FALSE(lines.isEmpty());
+    for (const QString& l : lines) EXPECT_EQ(l.split(u'\t').size(), 9) << l.toStdString();
+    // 20 mm and 30 mm at 600 dpi; the face after the font map; 12 points.
+    const auto placed = std::find_if(lines.begin(), lines.end(),
+                                     [](const QString& l) { return l.endsWith(u"\tPLACED"_s); });
+    ASSERT_NE(placed, lines.end());
+    const QStringList f = placed->split(u'\t');
+    EXPECT_EQ(f.mid(0, 3), (QStringList{u"1"_s, u"472"_s, u"709"_s}));
+    EXPECT_GT(f[3].toInt(), 200);  // six letters of 12 points: about 1/2 inch
+    EXPECT_LT(f[3].toInt(), 500);
+    EXPECT_GT(f[4].toInt(), 90);   // 12 points are 100 dots
+    EXPECT_LT(f[4].toInt(), 150);
+    EXPECT_EQ(f.mid(5), (QStringList{u"IPAGothic"_s, u"12.0"_s, u"-"_s, u"PLACED"_s}));
+    // A tab in a name is written escaped; the second page holds line 21.
+    bool escapedTab = false, second = false;
+    for (const QString& l : lines) {
+        escapedTab |= l.endsWith(u"LINE1\\tX"_s);
+        second |= l.startsWith(u"2\t"_s) && l.endsWith(u"LINE21\\tX"_s);
+    }
+    EXPECT_TRUE(escapedTab);
+    EXPECT_TRUE(second);
+}
+
+TEST_F(ReportPdfTool, RefusalsExitOneWithTheMessageAndUsageErrorsTwo) {
+    ToolRun r = run({path(u"a.tq9"_s), path(u"zero.rp8"_s), path(u"z.pdf"_s)});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.endsWith(u"明細の行数が0のページがあるため印刷できません\r\nzero.rp8\n"_s + path(u"zero.rp8"_s) +
+                               u"\n"_s))
+        << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(path(u"z.pdf"_s)));
+
+    r = run({u"--kind"_s, u"cost"_s, path(u"a.tq9"_s), path(u"a.rp8"_s), path(u"z.pdf"_s)});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_FALSE(QFile::exists(path(u"z.pdf"_s)));
+
+    EXPECT_EQ(run({path(u"a.tq9"_s), path(u"a.rp8"_s)}).status, 2);
+    EXPECT_EQ(run({u"--kind"_s, u"bill"_s, path(u"a.tq9"_s), path(u"a.rp8"_s), path(u"z.pdf"_s)})
+                  .status,
+              2);
+}

@@ -1,0 +1,215 @@
+// Renders a report of one estimate file through the program's print engine, headless: the
+// image-file route of the print dialog into a PDF, and optionally a list of every text drawn.
+//   reportpdf [--kind KIND] [--texts OUT.tsv] ESTIMATE LAYOUT OUT.pdf
+// Exit status 0 written, 1 estimate or layout refused (message and file name on standard
+// error), 2 usage.
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QString>
+#include <cstdio>
+#include <memory>
+
+#include "data/EstimateRows.h"
+#include "data/IEstimateContext.h"
+#include "data/QETbl.h"
+#include "db/Table.h"
+#include "formats/EstimateFormats.h"
+#include "platform/IniFile.h"
+#include "platform/Msg.h"
+#include "platform/ProgramFolder.h"
+#include "platform/SingleInstance.h"
+#include "print/PrintRun.h"
+#include "print/RecordingCanvas.h"
+#include "store/EstimateUpgrade.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+void say(const QString& line) {
+    const QByteArray utf8 = (line + u'\n').toUtf8();
+    std::fwrite(utf8.constData(), 1, size_t(utf8.size()), stderr);
+}
+
+int usage() {
+    say(u"usage: reportpdf [--kind KIND] [--texts OUT.tsv] ESTIMATE LAYOUT OUT.pdf"_s);
+    return 2;
+}
+
+QString shown(const QString& text) {
+    QString t = text;
+    while (t.startsWith(u"\r\n"_s)) t = t.mid(2);
+    return t;
+}
+
+QString escaped(const QString& text) {
+    QString out;
+    for (QChar c : text) {
+        if (c == u'\t') out += u"\\t"_s;
+        else if (c == u'\r') out += u"\\r"_s;
+        else if (c == u'\n') out += u"\\n"_s;
+        else if (c == u'\\') out += u"\\\\"_s;
+        else out += c;
+    }
+    return out;
+}
+
+// One line per text: page, frame in dots from the sheet's corner, face, points, flags, text.
+QByteArray textLines(const qe::RecordingCanvas& canvas) {
+    const qe::DeviceValues d = canvas.device();
+    QByteArray out;
+    for (const qe::DrawnItem& t : canvas.texts()) {
+        // A text put at a point takes its own extent, cut by its clip.
+        QRect frame = t.rect;
+        if (!t.inFrame) {
+            QFont f(t.fontFamily);
+            f.setPixelSize(std::max(t.fontPixelSize, 1));
+            f.setBold(t.bold);
+            f.setItalic(t.italic);
+            const QFontMetrics fm(f);
+            frame = QRect(t.from, QSize(fm.horizontalAdvance(t.text) +
+                                            t.characterExtra * int(t.text.size()),
+                                        fm.height()))
+                        .intersected(t.rect.isNull() ? QRect(t.from, QSize(1 << 20, 1 << 20)) : t.rect);
+        }
+        const QPoint at = frame.topLeft();
+        QString flags;
+        if (t.bold) flags += u'B';
+        if (t.italic) flags += u'I';
+        if (t.underline) flags += u'U';
+        if (t.inFrame && (t.flags & Qt::AlignRight)) flags += u'R';
+        if (t.inFrame && (t.flags & Qt::AlignHCenter)) flags += u'C';
+        if (flags.isEmpty()) flags = u"-"_s;
+        const double points = double(t.fontPixelSize) * 72 / std::max(d.dpiY, 1);
+        const QStringList fields = {QString::number(t.page + 1),
+                                    QString::number(at.x() + d.offsetX),
+                                    QString::number(at.y() + d.offsetY),
+                                    QString::number(frame.width()),
+                                    QString::number(frame.height()),
+                                    t.fontFamily,
+                                    QString::number(points, 'f', 1),
+                                    flags,
+                                    escaped(t.text)};
+        out += fields.join(u'\t').toUtf8() + '\n';
+    }
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+
+    QString kind = u"estimate"_s, texts;
+    QStringList files;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == u"--kind"_s) {
+            if (i + 1 >= args.size()) return usage();
+            kind = args[++i];
+        } else if (a == u"--texts"_s) {
+            if (i + 1 >= args.size()) return usage();
+            texts = QFileInfo(args[++i]).absoluteFilePath();
+        } else if (a.startsWith(u"--"_s)) {
+            return usage();
+        } else {
+            files << a;
+        }
+    }
+    static const QStringList kKinds = {u"estimate"_s, u"cost"_s, u"summary"_s, u"order"_s,
+                                       u"tree"_s};
+    if (files.size() != 3 || !kKinds.contains(kind)) return usage();
+    const QString estimate = QFileInfo(files[0]).absoluteFilePath();
+    const QString layout = QFileInfo(files[1]).absoluteFilePath();
+    const QString out = QFileInfo(files[2]).absoluteFilePath();
+
+    QString refusedFile = estimate;
+    qe::setMessagePresenter([](qe::MsgKind, const QString& text, qe::MsgButtons b) {
+        say(shown(text));
+        return b == qe::MsgButtons::YesNo || b == qe::MsgButtons::YesNoCancel ? qe::MsgResult::Yes
+                                                                              : qe::MsgResult::Ok;
+    });
+    auto refuse = [&](const QString& why) {
+        if (!why.isEmpty()) say(shown(why));
+        say(refusedFile);
+        return 1;
+    };
+    if (kind != u"estimate"_s) {
+        refusedFile = layout;
+        return refuse(u"この種類のレポートはまだ出力できません"_s);
+    }
+
+    // The program's start-up empties its work tables: never while the program runs here.
+    qe::SingleInstance lock;
+    if (!lock.tryAcquire()) return refuse(u"The program is running on this program folder."_s);
+    try {
+        qe::EnsureInstallDefaults();
+        const bool firstRun = qe::IniFile(qe::programFile(u"QE130.ini"_s))
+                                  .ReadString(u"Path"_s, u"AliasIni"_s, {})
+                                  .isEmpty();
+        auto dbm = std::make_unique<qe::TFrmDbm>();
+        qe::FrmDbm = dbm.get();
+        dbm->DataModuleCreate([firstRun] { return firstRun ? 5 : 0; });
+        if (dbm->Tag != 0) return refuse(u"The data module did not start."_s);
+
+        const QString key = u"FrmMis"_s;
+        const qe::formats::EstimateFormat& format = qe::formats::ReaderFormatFor(estimate);
+        if (!format.reader) return refuse(u"This file format is not read."_s);
+        qe::EstimateEditorState state;
+        const int version = format.reader(estimate, key, &state);
+        if (version == 1) return refuse({});
+        if (version == 2)
+            return refuse(
+                u"選択したTivrelのﾌｧｲﾙはﾊﾞｰｼﾞｮﾝが違います。このｱﾌﾟﾘｹｰｼｮﾝでは使用できません。"_s);
+        qe::ReportOptions options;
+        {
+            qe::db::Table ken(dbm->DbPrv, u"M10KENMEI.DB"_s);
+            ken.Open();
+            if (!ken.FindKey({key})) return refuse(format.refusal);
+            options = qe::ReportOptionsOf(ken.FieldByName(u"fPrtOp"_s).AsString(),
+                                          ken.FieldByName(u"fPrtColor1"_s).Value(),
+                                          ken.FieldByName(u"fPrtColor2"_s).Value());
+        }
+        qe::EnsureRootItem(dbm->TblKbn, key);
+        qe::UpgradeEstimate(key, version);
+
+        refusedFile = layout;
+        qe::PrintRequest request;
+        request.kind = qe::ReportKind::Estimate;
+        request.route = qe::PrintRoute::ImageFile;
+        request.layoutFile = layout;
+        request.outputFile = out;
+        request.options = options;
+        if (qe::RunEstimateReport(*dbm, key, nullptr, request) != qe::RunState::Running)
+            return refuse({});
+        if (!texts.isEmpty()) {
+            std::unique_ptr<qe::RecordingCanvas> recording;
+            qe::PrintRunHooks hooks;
+            hooks.canvas = [&](const qe::DeviceValues& device) {
+                recording = std::make_unique<qe::RecordingCanvas>(device);
+                return recording.get();
+            };
+            qe::RunEstimateReport(*dbm, key, nullptr, request, hooks);
+            QFile f(texts);
+            const QByteArray lines = recording ? textLines(*recording) : QByteArray();
+            if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+                f.write(lines) != lines.size()) {
+                refusedFile = texts;
+                return refuse(u"\"%1\" に書き込めません。"_s.arg(texts));
+            }
+        }
+        dbm.reset();
+        qe::FrmDbm = nullptr;
+    } catch (const qe::SilentAbort&) {
+        return refuse({});
+    } catch (const qe::AppError& e) {
+        return refuse(e.message());
+    } catch (const std::exception& e) {
+        return refuse(QString::fromLocal8Bit(e.what()));
+    }
+    return 0;
+}

@@ -49,6 +49,9 @@ TSymbolPanel::TSymbolPanel(const std::vector<Symbol>& symbols, QWidget* parent)
     setSelectionMode(QAbstractItemView::NoSelection);
     setHorizontalHeaderLabels({QString(), u"計算式記号"_s});
     verticalHeader()->hide();
+    // One line a row, so that the whole list stands beside the grid.
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
     horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     horizontalHeader()->setStyleSheet(

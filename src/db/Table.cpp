@@ -1258,6 +1258,10 @@ void Table::beginInsert(bool appending) {
     mModified = false;
     mAppending = appending;
     mState = DataSetState::Insert;
+    if (OnNewRecord) {
+        fire(OnNewRecord);
+        mModified = false;
+    }
     fire(AfterInsert);
     notify(StateChange);
     notify(DataChange);

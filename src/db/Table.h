@@ -173,6 +173,9 @@ class Table {
 
     Event BeforeInsert, AfterInsert, BeforeEdit, AfterEdit, BeforePost, AfterPost;
     Event BeforeDelete, AfterDelete, BeforeCancel, AfterCancel, BeforeScroll, AfterScroll;
+    // Fills the defaults of a new row before AfterInsert; what it sets leaves the row
+    // unmodified, so that a new row nobody typed into is still no row.
+    Event OnNewRecord;
     // The row write of a Post failed after BeforePost ran (the error then passes on), so that
     // what BeforePost began can be undone.
     Event OnPostError;

@@ -326,6 +326,14 @@ QVariant TableModel::headerData(int section, Qt::Orientation o, int role) const 
     return {};
 }
 
+void TableModel::SetColumnReadOnly(int column, bool readOnly) {
+    if (column < 0 || size_t(column) >= mColumns.size() ||
+        mColumns[size_t(column)].readOnly == readOnly)
+        return;
+    mColumns[size_t(column)].readOnly = readOnly;
+    if (rowCount() > 0) emit dataChanged(index(0, column), index(rowCount() - 1, column));
+}
+
 Qt::ItemFlags TableModel::flags(const QModelIndex& index) const {
     if (!index.isValid()) return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsSelectable | Qt::ItemIsEnabled;

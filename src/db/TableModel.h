@@ -50,6 +50,8 @@ class TableModel : public QAbstractTableModel {
     // With no columns set, every field is a column titled with its name.
     void SetColumns(std::vector<ColumnDef> columns);
     const std::vector<ColumnDef>& Columns() const { return mColumns; }
+    // Makes a column editable or not while the grid stays where it is.
+    void SetColumnReadOnly(int column, bool readOnly);
 
     // The row of the cursor's current record (-1 when none), and moving the cursor there.
     // While a row is inserted, it is the current row.

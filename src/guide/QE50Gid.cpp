@@ -183,6 +183,11 @@ void TFrmGid::GuideChange() {
 
 // The caption tells which list is shown; without it the list is read again.
 void TFrmGid::ReloadList(int list) {
+    // The customers' groups (list 9) are read again where the customer list shows them.
+    if (list == 9) {
+        if (TblIndex == 0 && BtGrp->isChecked() && !windowTitle().isEmpty()) BtGrpClick();
+        return;
+    }
     if (list != TblIndex || windowTitle().isEmpty()) return;
     setWindowTitle(QString());
     GuideChange();

@@ -135,6 +135,10 @@ void TFrmMaster::ShowHint(const QString& hint) {
     if (!hint.isEmpty()) mPanels[0]->setText(hint);
 }
 
+void TFrmMaster::SetPanelText(int panel, const QString& text) {
+    if (panel >= 0 && size_t(panel) < mPanels.size()) mPanels[size_t(panel)]->setText(text);
+}
+
 QString TFrmMaster::PanelText(int panel) const {
     return panel >= 0 && size_t(panel) < mPanels.size() ? mPanels[size_t(panel)]->text()
                                                         : QString();

@@ -74,6 +74,7 @@ class TFrmMaster : public QDialog {
     void OpenTable();
     void ShowCount();
     void ShowHint(const QString& hint);
+    void SetPanelText(int panel, const QString& text);
     // Turns the editor into a chooser: no navigator, status bar or close button; OK and
     // cancel shown; rows selected whole; a double click confirms.
     void SetChoosing(const QString& caption);

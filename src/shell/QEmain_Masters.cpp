@@ -8,17 +8,21 @@
 #include "editor/MisHost.h"
 #include "editor/QE50Mis.h"
 #include "masters/QEBco.h"
+#include "masters/QEFuk1.h"
 #include "masters/QEHLd.h"
 #include "masters/QEHOut.h"
 #include "masters/QEHat.h"
 #include "masters/QEHin.h"
 #include "masters/QEJMei.h"
+#include "masters/QEKis2.h"
 #include "masters/QEKom.h"
 #include "masters/QEPrh.h"
 #include "masters/QERki.h"
 #include "masters/QESya.h"
 #include "masters/QETani.h"
+#include "masters/QETis.h"
 #include "masters/QETnt.h"
+#include "masters/TisOut.h"
 #include "shell/MasterCommands.h"
 #include "shell/QEmain.h"
 
@@ -67,6 +71,15 @@ void TFrmMain::WireMasterCommands() {
         {u"KM1", -1, [](QWidget* o, db::Database& db) { return std::make_unique<TFrmPrh>(o, db); }},
         {u"MnGengo", -1,
          [](QWidget* o, db::Database& db) { return std::make_unique<TFrmRki>(o, db); }},
+        {u"K15", -1, [](QWidget* o, db::Database& db) { return std::make_unique<TFrmKis2>(o, db); }},
+        {u"K13", -1,
+         [](QWidget* o, db::Database& db) {
+             return std::make_unique<TFrmFuk1>(o, db, FrmDbm->TblDrv);
+         }},
+        {u"K8", 0,
+         [](QWidget* o, db::Database& db) {
+             return std::make_unique<TFrmTis>(o, db, GetAliasPath(u"QEVOINI8"_s));
+         }},
     };
     for (const auto& e : editors) {
         Wire(QString::fromUtf16(e.item), [this, list = e.list, make = e.make] {
@@ -74,8 +87,15 @@ void TFrmMain::WireMasterCommands() {
             const std::unique_ptr<QDialog> editor = make(this, FrmDbm->DbTbl);
             run(*editor);
             if (list >= 0) ReloadGuideList(list);
+            // The customers' groups are a list of the code guide of their own.
+            if (list == 0) ReloadGuideList(9);
         });
     }
+    Wire(u"N24"_s, [this] {
+        if (!FrmDbm) return;
+        TFrTisExp exporter(this, FrmDbm->TblTis, FrmDbm->TblGrp);
+        run(exporter);
+    });
 
     // The item-master screen, on the page of the command.
     const struct {

@@ -238,6 +238,14 @@ int TQEGrid::FindColumn(const QString& field) const {
     return -1;
 }
 
+void TQEGrid::SetColumnReadOnly(int column, bool readOnly) {
+    if (column < 0 || column >= ColumnCount()) return;
+    mColumns[size_t(column)].readOnly = readOnly;
+    if (readOnly && mEditor && state() == EditingState && currentIndex().column() == column)
+        closeEditor(mEditor, QAbstractItemDelegate::NoHint);
+    if (mModel) mModel->SetColumnReadOnly(column, readOnly);
+}
+
 void TQEGrid::SetTitleColors(int column, int32_t color, int32_t fontColor) {
     if (column < 0 || column >= ColumnCount()) return;
     mColumns[size_t(column)].titleColor = color;

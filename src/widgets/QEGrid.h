@@ -57,6 +57,8 @@ class TQEGrid : public QTableView {
     // The column's width as the user left it.
     int ColumnWidth(int column) const { return columnWidth(column); }
     int FindColumn(const QString& field) const;  // -1 when no column shows the field
+    // A column's cells become read-only or editable again; an editor open in it closes.
+    void SetColumnReadOnly(int column, bool readOnly);
     // Title colours of a column: background and text (TColor).
     void SetTitleColors(int column, int32_t color, int32_t fontColor);
 

@@ -240,6 +240,21 @@ TEST_F(DbTest, EventsFireInOrderAndGuardDetachesThem) {
     t.FieldByName(u"fMisNo"_s).SetAsString(u"Z"_s);
     EXPECT_THROW(t.Post(), SilentAbort);
     EXPECT_EQ(t.State(), DataSetState::Insert);
+    t.Cancel();
+
+    // Defaults of a new row come before AfterInsert and leave the row unmodified.
+    log.clear();
+    t.BeforePost = nullptr;
+    t.OnNewRecord = [&](Table& n) {
+        log << u"NR"_s;
+        n.FieldByName(u"fGyoKu"_s).SetAsInteger(7);
+    };
+    t.Append();
+    EXPECT_EQ(log, (QStringList{u"BI"_s, u"NR"_s, u"AI"_s}));
+    EXPECT_EQ(t.FieldByName(u"fGyoKu"_s).AsInteger(), 7);
+    EXPECT_FALSE(t.Modified());
+    t.FieldByName(u"fMisNo"_s).SetAsString(u"Z"_s);
+    EXPECT_TRUE(t.Modified());
 }
 
 TEST_F(DbTest, RefusedTextKeepsTheEditAndTheOldValue) {

@@ -41,7 +41,8 @@ TEST_F(FileCommandTest, TheMastersMenuOpensEachEditor) {
         return int(QDialog::Rejected);
     });
     const char16_t* items[] = {u"K9", u"MnMbc", u"K10", u"K11", u"K12",
-                               u"MnHat", u"MnSya", u"K2", u"KM1", u"MnGengo"};
+                               u"MnHat", u"MnSya", u"K2", u"KM1", u"MnGengo",
+                               u"K8",  u"K13",   u"K15", u"N24"};
     for (const char16_t* item : items) {
         QAction* a = main().action(QString::fromUtf16(item));
         ASSERT_NE(a, nullptr);
@@ -51,7 +52,8 @@ TEST_F(FileCommandTest, TheMastersMenuOpensEachEditor) {
     EXPECT_EQ(titles, (QStringList{u"備考設定"_s, u"明細備考設定"_s, u"工事項目名設定"_s,
                                    u"単位設定"_s, u"担当者設定"_s, u"発注先設定"_s,
                                    u"自社名設定"_s, u"条件名設定"_s, u"明細印刷ﾍｯﾀﾞ設定"_s,
-                                   u"元号設定"_s}));
+                                   u"元号設定"_s, u"提出先設定"_s, u"複合単価計算式設定"_s,
+                                   u"自動計算品番設定"_s, u"提出先テキスト出力"_s}));
 }
 
 TEST_F(FileCommandTest, TheItemMasterMenuOpensTheScreenOnItsPage) {

@@ -1,0 +1,174 @@
+// The customer and group editor: the rate and rounding fields, the group pane with its counts
+// and narrowed list, and what outlives the editor (pane state and grid layouts).
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QPushButton>
+#include <QSplitter>
+
+#include "data/QETbl.h"
+#include "db/Table.h"
+#include "db/TableModel.h"
+#include "masters/QETis.h"
+#include "platform/RegistryStore.h"
+#include "support/DataModuleFixture.h"
+#include "support/MessageScript.h"
+#include "widgets/QEGrid.h"
+
+using namespace Qt::Literals::StringLiterals;
+using namespace qe::masters;
+
+namespace qe::test {
+
+namespace {
+
+class CustomerEditor : public DataModuleTest {
+  protected:
+    void SetUp() override {
+        DataModuleTest::SetUp();
+        mFolder = GetAliasPath(u"QEVOINI8"_s);
+        db::Table grp(dbm().DbTbl, u"M8GRP.DB"_s);
+        grp.Open();
+        for (int g : {1, 2}) {
+            grp.Append();
+            grp.FieldByName(u"fCD"_s).SetAsInteger(g);
+            grp.FieldByName(u"fMei"_s).SetAsString(u"組"_s + QString::number(g));
+            grp.Post();
+        }
+        db::Table tis(dbm().DbTbl, u"M8TIS.DB"_s);
+        tis.Open();
+        for (const auto& [code, group] : {std::pair{1, 1}, {2, 2}, {3, 1}, {4, 0}}) {
+            tis.Append();
+            tis.FieldByName(u"fTeiCD"_s).SetAsInteger(code);
+            tis.FieldByName(u"fTei1"_s).SetAsString(u"客"_s + QString::number(code));
+            tis.FieldByName(u"fCD2"_s).SetAsInteger(group);
+            if (code == 4) tis.FieldByName(u"fHasu"_s).SetAsInteger(0);
+            tis.Post();
+        }
+    }
+    std::unique_ptr<TFrmTis> open() {
+        auto f = std::make_unique<TFrmTis>(nullptr, dbm().DbTbl, mFolder);
+        f->show();
+        return f;
+    }
+    static void type(TFrmTis& f, const QString& field, const QString& text) {
+        db::TableModel& m = f.Model();
+        m.setData(m.index(std::max(0, m.CurrentRow()), f.DBGrd1->FindColumn(field)), text);
+    }
+    static QStringList codes(TFrmTis& f) {
+        QStringList out;
+        for (int r = 0; r < f.Model().rowCount(); ++r)
+            out << f.Model().Value(r, u"fTeiCD"_s).toString();
+        return out;
+    }
+    QString mFolder;
+};
+
+}  // namespace
+
+TEST_F(CustomerEditor, RateAndRoundingFollowTheirTextRules) {
+    MessageScript messages;
+    auto f = open();
+    db::Table& t = f->Tbl();
+    EXPECT_EQ(f->windowTitle(), u"提出先設定"_s);
+    EXPECT_EQ(f->CountText(), u"登録件数 4 件"_s);
+    t.Append();
+    EXPECT_EQ(t.FieldByName(u"fTRitsu"_s).AsInteger(), 100);
+    EXPECT_FALSE(t.Modified());
+    t.FieldByName(u"fTeiCD"_s).SetAsInteger(9);
+    t.Post();
+    EXPECT_EQ(t.FieldByName(u"fTRitsu"_s).AsInteger(), 100);
+    // An empty group is no group.
+    EXPECT_EQ(t.FieldByName(u"fCD2"_s).AsString(), u"0"_s);
+    EXPECT_EQ(f->CountText(), u"登録件数 5 件"_s);
+
+    ASSERT_TRUE(t.FindKey({1}));
+    f->Model().Reload();
+    type(*f, u"fTRitsu"_s, u"80"_s);
+    type(*f, u"fTRitsu"_s, QString());
+    EXPECT_EQ(t.FieldByName(u"fTRitsu"_s).AsInteger(), 100);
+    type(*f, u"fHasu"_s, u"２ 切り捨て"_s);
+    EXPECT_EQ(t.FieldByName(u"fHasu"_s).AsInteger(), 2);
+    const int hasu = f->DBGrd1->FindColumn(u"fHasu"_s);
+    EXPECT_EQ(f->Model().data(f->Model().index(f->Model().CurrentRow(), hasu)).toString(),
+              u"２ 切り捨て"_s);
+    type(*f, u"fHasu"_s, u"3"_s);
+    EXPECT_EQ(t.FieldByName(u"fHasu"_s).AsInteger(), 3);
+    // A stored code outside the list shows as its number.
+    EXPECT_EQ(f->Model().data(f->Model().index(3, hasu)).toString(), u"0"_s);
+    EXPECT_TRUE(messages.texts().isEmpty());
+    // Out of range and not a number, in the platform's words.
+    type(*f, u"fTRitsu"_s, u"301"_s);
+    type(*f, u"fHasu"_s, u"x"_s);
+    EXPECT_EQ(messages.texts(),
+              (QStringList{u"\r\n301 はフィールド '単価率' の値として有効ではありません。有効な範囲は 0 から 300 までです"_s,
+                           u"\r\n'x' は整数ではありません"_s}));
+    EXPECT_EQ(t.FieldByName(u"fTRitsu"_s).AsInteger(), 100);
+    t.Cancel();
+}
+
+TEST_F(CustomerEditor, TheGroupPaneNarrowsTheListToTheCurrentGroup) {
+    MessageScript messages;
+    auto f = open();
+    EXPECT_FALSE(f->Panel2->isVisible());
+    EXPECT_EQ(codes(*f), (QStringList{u"1"_s, u"2"_s, u"3"_s, u"4"_s}));
+    f->SpGrp1->click();
+    EXPECT_TRUE(f->Panel2->isVisible());
+    EXPECT_EQ(codes(*f), (QStringList{u"1"_s, u"3"_s}));
+    EXPECT_EQ(f->CountText(), u"グループ件数 2 件／登録件数 2 件"_s);
+
+    // Moving in the group grid changes the list and the counts at once.
+    f->DBGrd2->setCurrentIndex(f->GrpModel().index(1, 0));
+    EXPECT_EQ(codes(*f), QStringList{u"2"_s});
+    EXPECT_EQ(f->CountText(), u"グループ件数 2 件／登録件数 1 件"_s);
+
+    // A customer added here belongs to the group.
+    db::Table& t = f->Tbl();
+    t.Append();
+    EXPECT_FALSE(t.Modified());
+    t.FieldByName(u"fTeiCD"_s).SetAsInteger(7);
+    t.Post();
+    EXPECT_EQ(t.FieldByName(u"fCD2"_s).AsInteger(), 2);
+    EXPECT_EQ(codes(*f), (QStringList{u"2"_s, u"7"_s}));
+    EXPECT_EQ(f->CountText(), u"グループ件数 2 件／登録件数 2 件"_s);
+
+    f->SpGrp1->click();
+    EXPECT_FALSE(f->Panel2->isVisible());
+    EXPECT_EQ(codes(*f), (QStringList{u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"7"_s}));
+    EXPECT_EQ(f->CountText(), u"登録件数 5 件"_s);
+    EXPECT_TRUE(messages.texts().isEmpty());
+}
+
+TEST_F(CustomerEditor, PaneStateAndLayoutsOutliveTheEditorUnlessReset) {
+    MessageScript messages;
+    {
+        auto f = open();
+        f->SpGrp1->click();
+        f->DBGrd1->setColumnWidth(1, 222);
+        f->done(QDialog::Rejected);
+    }
+    EXPECT_EQ(RegistryStore().ReadInteger(u"GrpFlg"_s), 1);
+    EXPECT_TRUE(QFile::exists(mFolder + u"h1tiscol.dat"_s));
+    EXPECT_TRUE(QFile::exists(mFolder + u"h1grpcol.dat"_s));
+    {
+        auto f = open();
+        EXPECT_TRUE(f->SpGrp1->isChecked());
+        EXPECT_TRUE(f->Panel2->isVisible());
+        EXPECT_EQ(f->DBGrd1->ColumnWidth(1), 222);
+        // Reset: the files go, and this closing writes neither them nor the pane state.
+        f->Button2Click();
+        EXPECT_EQ(messages.texts(), QStringList{u"表示を有効にするには一旦画面を閉じてください。"_s});
+        EXPECT_TRUE(f->ResetFlg);
+        f->SpGrp1->click();
+        f->done(QDialog::Rejected);
+    }
+    EXPECT_FALSE(QFile::exists(mFolder + u"h1tiscol.dat"_s));
+    EXPECT_FALSE(QFile::exists(mFolder + u"h1grpcol.dat"_s));
+    EXPECT_EQ(RegistryStore().ReadInteger(u"GrpFlg"_s), 1);
+    auto f = open();
+    EXPECT_TRUE(f->SpGrp1->isChecked());
+    EXPECT_EQ(f->DBGrd1->ColumnWidth(1), 180);
+    EXPECT_EQ(f->DBGrd1->ColumnCount(), 11);
+}
+
+}  // namespace qe::test

@@ -23,6 +23,7 @@
 #include "db/Database.h"
 #include "db/TableModel.h"
 #include "db/TableScope.h"
+#include "masters/SetHin.h"
 #include "masters/TaniSel.h"
 #include "platform/Color.h"
 #include "platform/FloatFormat.h"
@@ -153,6 +154,16 @@ TFrmHin::TFrmHin(QWidget* owner, TFrmDbm& dbm)
     }
     column->addWidget(StBar1);
 
+    ShowSetEditor = [this] { OpenSetEditor(*this, mDbm); };
+    RefreshSetEditor = [] {
+        if (FrmSet1) FrmSet1->RefreshTables();
+    };
+    connect(BtnSet, &QToolButton::clicked, this, [this] {
+        runGuarded([&] {
+            if (ShowSetEditor) ShowSetEditor();
+        });
+    });
+
     openTables();
     ShowCount();
     connect(PgcHin, &QTabWidget::currentChanged, this, [this](int index) {
@@ -251,7 +262,7 @@ void TFrmHin::buildItemsPage() {
 
     // Tools of later work stand disabled until they are there.
     for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{
-             BtnPic, BtnSet, BtnView, BtnBackup, BtnRestore, BtnExcelOut, BtnExcelIn})
+             BtnPic, BtnView, BtnBackup, BtnRestore, BtnExcelOut, BtnExcelIn})
         b->setEnabled(false);
     Combo2->setEnabled(false);  // switching masters comes with their management
     const std::pair<QToolButton*, HinRowTool> toolButtons[] = {
@@ -643,6 +654,8 @@ void TFrmHin::ResetLayoutClick() {
 void TFrmHin::closeWindow() {
     if (mClosed) return;
     mClosed = true;
+    // The set editor reads this screen's tables: it goes first.
+    if (FrmSet1 && FrmSet1->parent() == this) delete FrmSet1;
     if (!ResetFlg) saveLayouts();
     RegistryStore reg;
     reg.WriteInteger(u"HinPic"_s, BtnPic->isChecked() ? 1 : 0);
@@ -658,6 +671,7 @@ void TFrmHin::closeWindow() {
 }
 
 bool TFrmHin::FormCloseQuery() {
+    if (FrmSet1 && FrmSet1->parent() == this && !FrmSet1->FormCloseQuery()) return false;
     for (HinPage p : {HinPage::Items, HinPage::Classes, HinPage::Masters, HinPage::Kinds}) {
         db::Table* t = pageTable(p);
         TQEGrid* g = pageGrid(p);

@@ -23,6 +23,7 @@
 #include "db/Database.h"
 #include "db/TableModel.h"
 #include "db/TableScope.h"
+#include "masters/HinIni.h"
 #include "masters/SetHin.h"
 #include "masters/TaniSel.h"
 #include "platform/Color.h"
@@ -164,6 +165,8 @@ TFrmHin::TFrmHin(QWidget* owner, TFrmDbm& dbm)
         });
     });
 
+    connect(BtnView, &QToolButton::clicked, this, [this] { runGuarded([&] { ViewClick(); }); });
+
     openTables();
     ShowCount();
     connect(PgcHin, &QTabWidget::currentChanged, this, [this](int index) {
@@ -262,7 +265,7 @@ void TFrmHin::buildItemsPage() {
 
     // Tools of later work stand disabled until they are there.
     for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{
-             BtnPic, BtnView, BtnBackup, BtnRestore, BtnExcelOut, BtnExcelIn})
+             BtnPic, BtnBackup, BtnRestore, BtnExcelOut, BtnExcelIn})
         b->setEnabled(false);
     Combo2->setEnabled(false);  // switching masters comes with their management
     const std::pair<QToolButton*, HinRowTool> toolButtons[] = {
@@ -626,6 +629,20 @@ void TFrmHin::applyHinLayout() {
     }
     DBGrd5->SetColumns(std::move(shown));
     DBGrd5->horizontalHeader()->setFont(f);
+}
+
+void TFrmHin::SetHinLayout(std::vector<GridColumnLayout> layout) {
+    mHinLayout = std::move(layout);
+    applyHinLayout();
+}
+
+void TFrmHin::ViewClick() {
+    // Widths the user dragged count as the grid's own before the dialog reads them.
+    for (GridColumnLayout& l : mHinLayout)
+        if (const int i = DBGrd5->FindColumn(l.field); i >= 0) l.width = DBGrd5->ColumnWidth(i);
+    TFrmHIni dialog(*this);
+    dialog.SetViewMod();
+    RunModal(dialog);
 }
 
 void TFrmHin::saveLayouts() {

@@ -23,6 +23,8 @@
 #include "db/Database.h"
 #include "db/TableModel.h"
 #include "db/TableScope.h"
+#include "masters/HinIni.h"
+#include "masters/SetHin.h"
 #include "masters/TaniSel.h"
 #include "platform/Color.h"
 #include "platform/FloatFormat.h"
@@ -153,6 +155,18 @@ TFrmHin::TFrmHin(QWidget* owner, TFrmDbm& dbm)
     }
     column->addWidget(StBar1);
 
+    ShowSetEditor = [this] { OpenSetEditor(*this, mDbm); };
+    RefreshSetEditor = [] {
+        if (FrmSet1) FrmSet1->RefreshTables();
+    };
+    connect(BtnSet, &QToolButton::clicked, this, [this] {
+        runGuarded([&] {
+            if (ShowSetEditor) ShowSetEditor();
+        });
+    });
+
+    connect(BtnView, &QToolButton::clicked, this, [this] { runGuarded([&] { ViewClick(); }); });
+
     openTables();
     ShowCount();
     connect(PgcHin, &QTabWidget::currentChanged, this, [this](int index) {
@@ -251,7 +265,7 @@ void TFrmHin::buildItemsPage() {
 
     // Tools of later work stand disabled until they are there.
     for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{
-             BtnPic, BtnSet, BtnView, BtnBackup, BtnRestore, BtnExcelOut, BtnExcelIn})
+             BtnPic, BtnBackup, BtnRestore, BtnExcelOut, BtnExcelIn})
         b->setEnabled(false);
     Combo2->setEnabled(false);  // switching masters comes with their management
     const std::pair<QToolButton*, HinRowTool> toolButtons[] = {
@@ -617,6 +631,20 @@ void TFrmHin::applyHinLayout() {
     DBGrd5->horizontalHeader()->setFont(f);
 }
 
+void TFrmHin::SetHinLayout(std::vector<GridColumnLayout> layout) {
+    mHinLayout = std::move(layout);
+    applyHinLayout();
+}
+
+void TFrmHin::ViewClick() {
+    // Widths the user dragged count as the grid's own before the dialog reads them.
+    for (GridColumnLayout& l : mHinLayout)
+        if (const int i = DBGrd5->FindColumn(l.field); i >= 0) l.width = DBGrd5->ColumnWidth(i);
+    TFrmHIni dialog(*this);
+    dialog.SetViewMod();
+    RunModal(dialog);
+}
+
 void TFrmHin::saveLayouts() {
     for (GridColumnLayout& l : mHinLayout) {
         const int i = DBGrd5->FindColumn(l.field);
@@ -643,6 +671,8 @@ void TFrmHin::ResetLayoutClick() {
 void TFrmHin::closeWindow() {
     if (mClosed) return;
     mClosed = true;
+    // The set editor reads this screen's tables: it goes first.
+    if (FrmSet1 && FrmSet1->parent() == this) delete FrmSet1;
     if (!ResetFlg) saveLayouts();
     RegistryStore reg;
     reg.WriteInteger(u"HinPic"_s, BtnPic->isChecked() ? 1 : 0);
@@ -658,6 +688,7 @@ void TFrmHin::closeWindow() {
 }
 
 bool TFrmHin::FormCloseQuery() {
+    if (FrmSet1 && FrmSet1->parent() == this && !FrmSet1->FormCloseQuery()) return false;
     for (HinPage p : {HinPage::Items, HinPage::Classes, HinPage::Masters, HinPage::Kinds}) {
         db::Table* t = pageTable(p);
         TQEGrid* g = pageGrid(p);

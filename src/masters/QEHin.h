@@ -141,6 +141,10 @@ class TFrmHin : public QDialog {
     void ResetLayoutClick();
     // The item grid's layout with hidden columns, as it will be saved.
     const std::vector<GridColumnLayout>& HinLayout() const { return mHinLayout; }
+    // The item grid takes these columns: the shown ones in their order, the rest hidden.
+    void SetHinLayout(std::vector<GridColumnLayout> layout);
+    // "表示設定": the column dialog, modal.
+    void ViewClick();
 
     // A row being edited on any page is posted; a refusal keeps the window open.
     bool FormCloseQuery();

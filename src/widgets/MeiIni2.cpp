@@ -18,6 +18,7 @@
 
 #include "platform/Msg.h"
 #include "platform/ProgramFolder.h"
+#include "widgets/BlockList.h"
 #include "widgets/Choosers.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -35,24 +36,6 @@ bool fixedColumn(const QString& name) {
     return name == u"行番号"_s || name == u"品ｺｰﾄﾞ"_s || taxInclusive(name);
 }
 
-// The chosen list: a drop goes to the dialog's own rule instead of the list's.
-class ChosenList : public QListWidget {
-  public:
-    ChosenList(TFrmMIni* dialog) : QListWidget(dialog), mDialog(dialog) {}
-
-  protected:
-    void dropEvent(QDropEvent* event) override {
-        if (event->source() != this) return;
-        QListWidgetItem* target = itemAt(event->position().toPoint());
-        event->setDropAction(Qt::IgnoreAction);  // the dialog moves the items itself
-        event->accept();
-        mDialog->DropSelectedOn(target);
-    }
-
-  private:
-    TFrmMIni* mDialog;
-};
-
 }  // namespace
 
 TFrmMIni::TFrmMIni(const QString& iniDir, QWidget* parent) : QDialog(parent), mIniDir(iniDir) {
@@ -68,12 +51,10 @@ TFrmMIni::TFrmMIni(const QString& iniDir, QWidget* parent) : QDialog(parent), mI
         auto* item = new QListWidgetItem(QString::fromUtf16(k.displayName), LstSource);
         item->setData(kKindRole, int(LstSource->count() - 1));
     }
-    LstSel = new ChosenList(this);
+    auto* chosen = new TBlockList(this);
+    chosen->OnDropOn = [this](QListWidgetItem* target) { DropSelectedOn(target); };
+    LstSel = chosen;
     LstSel->setObjectName(u"LstSel"_s);
-    LstSel->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    LstSel->setDragDropMode(QAbstractItemView::InternalMove);
-    LstSel->setDefaultDropAction(Qt::MoveAction);
-    LstSel->setDragDropOverwriteMode(true);  // the drop marks the column under the pointer
 
     auto button = [this](const QString& name, const QString& caption) {
         auto* b = new QPushButton(caption, this);
@@ -305,46 +286,11 @@ void TFrmMIni::BtnOutClick() {
 }
 
 void TFrmMIni::moveSelected(bool up) {
-    std::vector<int> rows;
-    for (int i = 0; i < LstSel->count(); ++i)
-        if (LstSel->item(i)->isSelected()) rows.push_back(i);
-    if (rows.empty()) return;
-    QListWidgetItem* anchor = nullptr;  // the selection goes above (up) or below (down) it
-    if (up) {
-        if (rows.front() == 0) return;
-        anchor = LstSel->item(rows.front() - 1);
-    } else {
-        if (rows.back() == LstSel->count() - 1) return;
-        for (int i = rows.front() + 1; i < LstSel->count() && !anchor; ++i)
-            if (!LstSel->item(i)->isSelected()) anchor = LstSel->item(i);
-        if (!anchor) return;
-    }
-    std::vector<QListWidgetItem*> moving;
-    for (auto it = rows.rbegin(); it != rows.rend(); ++it)
-        moving.insert(moving.begin(), LstSel->takeItem(*it));
-    int at = LstSel->row(anchor) + (up ? 0 : 1);
-    for (QListWidgetItem* item : moving) LstSel->insertItem(at++, item);
-    for (QListWidgetItem* item : moving) item->setSelected(true);
-    LstSel->setCurrentItem(moving.front(), QItemSelectionModel::NoUpdate);
-    refreshButtons();
+    if (MoveSelectedBlock(*LstSel, up)) refreshButtons();
 }
 
 void TFrmMIni::DropSelectedOn(QListWidgetItem* target) {
-    if (!target || target->isSelected()) return;
-    std::vector<QListWidgetItem*> moving;
-    int first = -1;
-    for (int i = 0; i < LstSel->count(); ++i)
-        if (LstSel->item(i)->isSelected()) {
-            if (first < 0) first = i;
-            moving.push_back(LstSel->item(i));
-        }
-    if (moving.empty()) return;
-    const bool upwards = LstSel->row(target) < first;
-    for (QListWidgetItem* item : moving) LstSel->takeItem(LstSel->row(item));
-    int at = LstSel->row(target) + (upwards ? 0 : 1);
-    for (QListWidgetItem* item : moving) LstSel->insertItem(at++, item);
-    for (QListWidgetItem* item : moving) item->setSelected(true);
-    refreshButtons();
+    if (DropSelectedBlockOn(*LstSel, target)) refreshButtons();
 }
 
 void TFrmMIni::BtnUpClick() {

@@ -1,0 +1,414 @@
+// The set-item editor: two grids over the set items and their rows, and the rules that keep
+// the rows numbered and the children flagged. A row's post or delete and the renumbering and
+// flag changes it brings run in one transaction of the item-master database.
+#include "masters/SetHin.h"
+
+#include <QCloseEvent>
+#include <QLineEdit>
+#include <algorithm>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+#include "data/QETbl.h"
+#include "db/Database.h"
+#include "db/TableModel.h"
+#include "masters/QEHin.h"
+#include "platform/FloatFormat.h"
+#include "platform/Msg.h"
+#include "widgets/DBNavigator.h"
+#include "widgets/QEGrid.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace qe::masters {
+
+TFrmSet1* FrmSet1 = nullptr;
+
+namespace {
+
+const QString kKu1Manual = u"0 手入力"_s;
+const QString kKu1Master = u"1 ﾏｽﾀ数量"_s;
+
+GridColumn column(const QString& field, const QString& title, int width, bool readOnly = false) {
+    GridColumn c;
+    c.field = field;
+    c.title = title;
+    c.width = width;
+    c.readOnly = readOnly;
+    c.titleAlign = 0;
+    return c;
+}
+
+}  // namespace
+
+std::function<void()>& TFrmSet1::AfterChangeHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+
+TFrmSet1::TFrmSet1(TFrmHin& screen, TFrmDbm& dbm)
+    : QDialog(&screen),
+      TblSet1(dbm.DbHin, u"M10HINMEI.DB"_s),
+      TblSet2(dbm.DbHin, u"M9HINSET.DB"_s),
+      mScreen(screen),
+      mDbm(dbm),
+      mItems(dbm.DbHin, u"M10HINMEI.DB"_s) {
+    setWindowTitle(u"ｾｯﾄ品番登録"_s);
+    setModal(false);
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(640, 520);
+    auto* rows = new QVBoxLayout(this);
+    rows->setContentsMargins(2, 2, 2, 2);
+
+    Panel1 = new QSplitter(Qt::Vertical, this);
+    Panel1->setChildrenCollapsible(false);
+    DBGrd8 = new TQEGrid(Panel1);
+    ModSet1 = new db::TableModel(TblSet1, DBGrd8);
+    DBGrd8->SetModel(ModSet1);
+    DBGrd8->SetEditing(false);
+    DBGrd8->SetColumns({column(u"fCD"_s, u"ｾｯﾄ品番"_s, 80, true),
+                        column(u"fMei"_s, u"名  称"_s, 385, true)});
+    DBGrd7 = new TQEGrid(Panel1);
+    ModSet2 = new db::TableModel(TblSet2, DBGrd7);
+    DBGrd7->SetModel(ModSet2);
+    DBGrd7->SetEditing(true);
+    GridColumn name = column(u"fHinCD"_s, u"名  称"_s, 385, true);
+    name.lookup = [this](const db::Field& key) -> QString {
+        if (key.IsNull() || !mItems.Active() || !mItems.FindKey({key.AsInteger()})) return {};
+        return mItems.FieldByName(u"fMei"_s).AsString();
+    };
+    GridColumn ku1 = column(u"fKu1"_s, u"数量区分"_s, 84);
+    ku1.pickList = {kKu1Manual, kKu1Master};
+    GridColumn bai = column(u"fbai"_s, u"数量"_s, 80);
+    bai.titleAlign = 2;
+    bai.rightAligned = true;
+    GridColumn gyo = column(u"fGyo"_s, u"行"_s, 36, true);
+    gyo.rightAligned = true;
+    GridColumn code = column(u"fHinCD"_s, u"品ｺｰﾄﾞ"_s, 70);
+    code.rightAligned = true;
+    DBGrd7->SetColumns({gyo, code, name, ku1, bai});
+    Panel1->addWidget(DBGrd8);
+    Panel1->addWidget(DBGrd7);
+    Panel1->setStretchFactor(1, 1);
+    rows->addWidget(Panel1, 1);
+
+    auto* bottom = new QHBoxLayout;
+    DBNav2 = new TDBNavigator(this);
+    DBNav2->SetDataSource(&ModSet2->Source());
+    bottom->addWidget(DBNav2);
+    bottom->addStretch();
+    Button1 = new QPushButton(u"閉じる"_s, this);
+    Button1->setAutoDefault(false);
+    connect(Button1, &QPushButton::clicked, this, &QWidget::close);
+    bottom->addWidget(Button1);
+    rows->addLayout(bottom);
+
+    attachRules();
+    // A pending row belongs to the set it was begun in.
+    TblSet1.BeforeScroll = [this](db::Table&) {
+        if (!TblSet2.Editing()) return;
+        if (TblSet2.State() == db::DataSetState::Insert && !TblSet2.Modified()) TblSet2.Cancel();
+        else TblSet2.Post();
+    };
+    TblSet1.AfterScroll = [this](db::Table&) { followSet(); };
+}
+
+TFrmSet1::~TFrmSet1() {
+    if (FrmSet1 == this) FrmSet1 = nullptr;
+    TblSet1.AfterScroll = nullptr;
+    TblSet1.BeforeScroll = nullptr;
+    try {
+        if (TblSet2.Editing()) TblSet2.Cancel();
+    } catch (...) {
+    }
+    mTx.reset();
+}
+
+void TFrmSet1::closeEvent(QCloseEvent* event) {
+    if (!FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+bool TFrmSet1::FormCloseQuery() {
+    if (!TblSet2.Active()) return true;
+    if (QLineEdit* e = DBGrd7->InplaceEditor(); e && e->isModified()) {
+        if (!runGuarded([&] { DBGrd7->CommitEditor(); })) return false;
+    }
+    if (!TblSet2.Editing()) return true;
+    if (TblSet2.State() == db::DataSetState::Insert && !TblSet2.Modified()) {
+        TblSet2.Cancel();
+        return true;
+    }
+    return runGuarded([&] { TblSet2.Post(); });
+}
+
+void TFrmSet1::ShowOnCurrentSet() {
+    if (!mItems.Active()) mItems.Open();
+    if (!TblSet1.Active()) {
+        TblSet1.SetFilter(u"fSetFlg = '1'"_s);
+        TblSet1.SetFiltered(true);
+        TblSet1.Open();
+        TblSet2.Open();
+        ModSet1->Reload();
+        followSet();
+    }
+    if (mScreen.TblHin.Active() && !mScreen.TblHin.IsEmpty() &&
+        mScreen.TblHin.FieldByName(u"fSetFlg"_s).AsString() == u"1"_s) {
+        const int code = mScreen.TblHin.FieldByName(u"fCD"_s).AsInteger();
+        if (!TblSet2.Editing() && TblSet1.Locate(u"fCD"_s, {code})) followSet();
+    }
+    show();
+    raise();
+}
+
+void TFrmSet1::RefreshTables() {
+    if (!TblSet1.Active()) return;
+    if (TblSet2.Editing()) TblSet2.Cancel();
+    const int set = currentSet();
+    TblSet1.Refresh();
+    ModSet1->Reload();
+    if (set && !TblSet1.Locate(u"fCD"_s, {set})) TblSet1.First();
+    followSet();
+}
+
+int TFrmSet1::currentSet() {
+    if (!TblSet1.Active() || TblSet1.IsEmpty()) return 0;
+    return TblSet1.FieldByName(u"fCD"_s).AsInteger();
+}
+
+// The lower grid shows the rows of the upper row's set; with no set, none.
+void TFrmSet1::followSet() {
+    if (!TblSet2.Active() || TblSet2.Editing()) return;
+    const int set = currentSet();
+    const QVariant key = set ? QVariant(set) : QVariant(-1);
+    TblSet2.SetRange({key}, {key});
+    TblSet2.First();
+    ModSet2->Reload();
+}
+
+void TFrmSet1::attachRules() {
+    db::Table& t = TblSet2;
+    t.Open();  // fields exist from here on; closed again until the first show
+    t.FieldByName(u"fHinCD"_s).SetRequired(true);
+    t.FieldByName(u"fHinCD"_s).SetDisplayLabel(u"品ｺｰﾄﾞ"_s);
+    t.FieldByName(u"fGyo"_s).OnGetText = [this](db::Field& f, QString& text, bool) {
+        db::Table& s = f.DataSet();
+        if (s.State() == db::DataSetState::Insert) {
+            const int g = f.AsInteger();
+            text = QString::number(f.IsNull() ? InsGyo : g >= InsGyo ? g + 1 : g);
+        } else {
+            text = f.IsNull() ? u"1"_s : f.AsString();
+        }
+    };
+    t.FieldByName(u"fKu1"_s).OnGetText = [](db::Field& f, QString& text, bool) {
+        text = f.IsNull() ? QString() : f.AsInteger() == 0 ? kKu1Manual
+                                      : f.AsInteger() == 1 ? kKu1Master
+                                                           : QString();
+    };
+    t.FieldByName(u"fKu1"_s).OnSetText = [](db::Field& f, const QString& text) {
+        if (text.isEmpty()) f.SetAsInteger(0);
+        else if (text == kKu1Manual) f.SetAsInteger(0);
+        else if (text == kKu1Master) f.SetAsInteger(1);
+        else f.SetAsString(text);  // an integer, or the conversion error
+    };
+    t.FieldByName(u"fbai"_s).OnGetText = [this](db::Field& f, QString& text, bool) {
+        db::Table& s = f.DataSet();
+        if (s.FieldByName(u"fKu1"_s).AsInteger() == 1) {
+            const db::Field& child = s.FieldByName(u"fHinCD"_s);
+            text.clear();
+            if (!child.IsNull() && mItems.Active() && mItems.FindKey({child.AsInteger()}))
+                text = FormatFloat(u"#,##0.###", mItems.FieldByName(u"fHinSu1"_s).AsFloat());
+            return;
+        }
+        text = f.IsNull() ? QString() : FormatFloat(u"#,##0.###", f.AsFloat());
+    };
+    // The master's quantity stands in for the row's while the kind is not "typed".
+    t.FieldByName(u"fbai"_s).OnSetText = [](db::Field& f, const QString& text) {
+        if (f.DataSet().FieldByName(u"fKu1"_s).AsInteger() != 0) throw SilentAbort{};
+        QString plain = text;
+        f.SetAsString(plain.remove(u','));
+    };
+    t.FieldByName(u"fHinCD"_s).OnSetText = [this](db::Field& f, const QString& text) {
+        bool ok = false;
+        const int code = text.trimmed().toInt(&ok);
+        if (!ok) {
+            f.SetAsString(text);  // the conversion error
+            return;
+        }
+        if (!mItems.Active()) mItems.Open();
+        if (!mItems.FindKey({code})) {
+            Msg::warning(u"品名ﾏｽﾀ ｺｰﾄﾞ '"_s + text + u"'"_s + u" は存在しません。"_s);
+            throw SilentAbort{};
+        }
+        if (mItems.FieldByName(u"fSetFlg"_s).AsString() == u"1"_s) {
+            Msg::warning(u"品名ﾏｽﾀ ｺｰﾄﾞ '"_s + text + u"'"_s +
+                         u" はｾｯﾄ品番です。ｾｯﾄ品番は子品番として指定できません。"_s);
+            throw SilentAbort{};
+        }
+        const db::Field& qty = mItems.FieldByName(u"fHinSu1"_s);
+        f.DataSet().FieldByName(u"fbai"_s).SetAsFloat(qty.IsNull() ? 1.0 : qty.AsFloat());
+        f.SetAsInteger(code);
+    };
+
+    t.BeforeInsert = [this](db::Table& s) {
+        mRowsBeforeInsert = s.RecordCount();
+        mGyoBeforeInsert = s.IsEmpty() ? 0 : s.FieldByName(u"fGyo"_s).AsInteger();
+    };
+    t.AfterInsert = [this](db::Table& s) {
+        InsGyo = int16_t(s.Appending() || mGyoBeforeInsert < 1 ? mRowsBeforeInsert + 1
+                                                                : mGyoBeforeInsert);
+        if (const int set = currentSet()) s.FieldByName(u"fCD"_s).SetAsInteger(set);
+    };
+    t.BeforeEdit = [this](db::Table& s) { OldHinCD = s.FieldByName(u"fHinCD"_s).AsInteger(); };
+    t.BeforePost = [this](db::Table& s) {
+        mScreen.UndoSw = 0;
+        if (!TblSet1.Active() || TblSet1.IsEmpty()) {
+            Msg::warning(
+                u"ｾｯﾄ品番が設定されていません。ｾｯﾄ品番を設定してから子品番を登録してください。"_s);
+            throw SilentAbort{};
+        }
+        s.FieldByName(u"fHinCD"_s).CheckRequired();
+        const bool inserting = s.State() == db::DataSetState::Insert;
+        if (inserting && s.FieldByName(u"fCD"_s).IsNull())
+            s.FieldByName(u"fCD"_s).SetAsInteger(currentSet());
+        for (const char16_t* name : {u"fCD", u"fHinCD", u"fbai", u"fKu1", u"fGyo"}) {
+            db::Field& f = s.FieldByName(QString::fromUtf16(name));
+            if (f.IsNull()) f.SetAsInteger(0);
+        }
+        s.FieldByName(u"foCD"_s).SetAsInteger(s.FieldByName(u"fCD"_s).AsInteger());
+        s.FieldByName(u"foHinCD"_s).SetAsInteger(s.FieldByName(u"fHinCD"_s).AsInteger());
+        if (s.FieldByName(u"fKu1"_s).AsInteger() == 1) s.FieldByName(u"fbai"_s).SetAsFloat(0);
+        beginChange();
+        if (inserting) {
+            // The rows from the new one's place on move down first, so it can take its number.
+            try {
+                shiftRows(s.FieldByName(u"fCD"_s).AsInteger(), InsGyo, +1);
+                s.FieldByName(u"fGyo"_s).SetAsInteger(InsGyo);
+            } catch (...) {
+                abandonChange();
+                throw;
+            }
+        }
+    };
+    t.OnPostError = [this](db::Table&) { abandonChange(); };
+    t.AfterPost = [this](db::Table& s) {
+        try {
+            childFlags(OldHinCD, s.FieldByName(u"fHinCD"_s).AsInteger());
+            if (AfterChangeHook()) AfterChangeHook()();
+            endChange();
+        } catch (...) {
+            abandonChange();
+            followSet();
+            throw;
+        }
+        OldHinCD = 0;
+        const int gyo = s.FieldByName(u"fGyo"_s).AsInteger();
+        s.Refresh();
+        ModSet2->Reload();
+        s.FindKey({s.FieldByName(u"fCD"_s).AsInteger(), gyo});
+    };
+    t.BeforeDelete = [this](db::Table& s) {
+        InsGyo = int16_t(s.FieldByName(u"fGyo"_s).AsInteger());
+        OldHinCD = s.FieldByName(u"fHinCD"_s).AsInteger();
+        beginChange();
+    };
+    t.AfterDelete = [this](db::Table& s) {
+        const int set = currentSet();
+        try {
+            childFlags(OldHinCD, 0);
+            shiftRows(set, InsGyo + 1, -1);
+            if (AfterChangeHook()) AfterChangeHook()();
+            endChange();
+        } catch (...) {
+            abandonChange();
+            followSet();
+            throw;
+        }
+        OldHinCD = 0;
+        s.Refresh();
+        ModSet2->Reload();
+        if (s.IsEmpty()) {
+            InsGyo = 1;
+        } else if (!s.FindKey({set, int(InsGyo)})) {
+            s.Last();
+        }
+    };
+    t.AfterCancel = [this](db::Table&) { OldHinCD = 0; };
+    t.Close();
+}
+
+void TFrmSet1::beginChange() {
+    mTx.reset();  // what a failed delete left open is rolled back
+    if (!mTx) mTx = std::make_unique<db::Transaction>(mDbm.DbHin);
+}
+
+void TFrmSet1::endChange() {
+    if (mTx) mTx->Commit();
+    mTx.reset();
+}
+
+void TFrmSet1::abandonChange() {
+    mTx.reset();  // rolls back
+}
+
+// Renumbers the rows of a set numbered `from` and above by `by` (+1 or -1), walking so that
+// no two rows ever share a number.
+void TFrmSet1::shiftRows(int set, int from, int by) {
+    db::Table rows(mDbm.DbHin, u"M9HINSET.DB"_s);
+    rows.Open();
+    rows.SetRange({set}, {set});
+    std::vector<int> numbers;
+    for (rows.First(); !rows.Eof(); rows.Next()) {
+        const int g = rows.FieldByName(u"fGyo"_s).AsInteger();
+        if (g >= from) numbers.push_back(g);
+    }
+    if (by > 0) std::reverse(numbers.begin(), numbers.end());
+    for (int g : numbers) {
+        if (!rows.FindKey({set, g})) continue;
+        rows.Edit();
+        rows.FieldByName(u"fGyo"_s).SetAsInteger(g + by);
+        rows.Post();
+    }
+}
+
+// A child no set row names any more loses its flag; the posted row's child gets "2".
+void TFrmSet1::childFlags(int oldChild, int newChild) {
+    auto setFlag = [&](int code, const QString& flag) {
+        if (!mItems.FindKey({code})) return;
+        if (mItems.FieldByName(u"fSetFlg"_s).AsString() == flag) return;
+        mItems.Edit();
+        mItems.FieldByName(u"fSetFlg"_s).SetAsString(flag);
+        mItems.Post();
+    };
+    if (!mItems.Active()) mItems.Open();
+    bool changed = false;
+    if (oldChild != 0 && oldChild != newChild) {
+        db::Table uses(mDbm.DbHin, u"M9HINSET.DB"_s);
+        uses.Open();
+        uses.SetIndexName(u"fHinCD"_s);
+        if (!uses.FindKey({oldChild})) {
+            setFlag(oldChild, QString());
+            changed = true;
+        }
+    }
+    if (newChild != 0) {
+        setFlag(newChild, u"2"_s);
+        changed = true;
+    }
+    if (changed && mScreen.TblHin.Active() && !mScreen.TblHin.Editing()) {
+        mScreen.TblHin.Refresh();
+        if (mScreen.ModHin) mScreen.ModHin->Reload();
+    }
+}
+
+void OpenSetEditor(TFrmHin& screen, TFrmDbm& dbm) {
+    if (!FrmSet1) FrmSet1 = new TFrmSet1(screen, dbm);
+    FrmSet1->ShowOnCurrentSet();
+}
+
+}  // namespace qe::masters

@@ -1,0 +1,278 @@
+// The set-item editor: row numbering on insert, append and delete, the children's set flags,
+// the refused child codes, the master-quantity kind, opening and closing beside the item
+// screen, and a failure after a change leaving the set as it was.
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QToolButton>
+#include <tuple>
+
+#include "data/QETbl.h"
+#include "db/Table.h"
+#include "db/TableModel.h"
+#include "masters/QEHin.h"
+#include "masters/SetHin.h"
+#include "platform/Msg.h"
+#include "support/DataModuleFixture.h"
+#include "support/MessageScript.h"
+
+using namespace Qt::Literals::StringLiterals;
+using namespace qe::masters;
+
+namespace qe::test {
+
+namespace {
+
+using Row = std::pair<int, int>;  // fGyo, fHinCD
+
+class SetEditor : public DataModuleTest {
+  protected:
+    void SetUp() override {
+        DataModuleTest::SetUp();
+        for (const char16_t* name : {u"M10HINMEI.DB", u"M9HIMST.DB", u"M9HINSET.DB"})
+            db::Table(dbm().DbHin, QString::fromUtf16(name)).EmptyTable();
+        db::Table c(dbm().DbHin, u"M9HIMST.DB"_s);
+        c.Open();
+        for (int cls : {3, 4, 5}) {
+            c.Append();
+            c.FieldByName(u"fCD"_s).SetAsInteger(cls);
+            c.FieldByName(u"fHinsyu"_s).SetAsInteger(100);
+            c.FieldByName(u"fMei"_s).SetAsString(u"分類"_s + QString::number(cls));
+            c.Post();
+        }
+        addItem(3005, u"1"_s);
+        addItem(3006, u"1"_s);
+        for (int child : {4001, 4002, 4003, 4004, 5001, 5002}) addItem(child, {}, child == 4004 ? 0 : 2.5);
+    }
+    void TearDown() override {
+        TFrmSet1::AfterChangeHook() = nullptr;
+        DataModuleTest::TearDown();
+    }
+
+    void addItem(int code, const QString& flag = {}, double qty = 2.5) {
+        db::Table t(dbm().DbHin, u"M10HINMEI.DB"_s);
+        t.Open();
+        t.Append();
+        t.FieldByName(u"fCD"_s).SetAsInteger(code);
+        t.FieldByName(u"fSetFlg"_s).SetAsString(flag);
+        t.FieldByName(u"fHinban"_s).SetAsString(u"P"_s + QString::number(code));
+        t.FieldByName(u"fMei"_s).SetAsString(u"品"_s + QString::number(code));
+        if (qty) t.FieldByName(u"fHinSu1"_s).SetAsFloat(qty);
+        t.Post();
+    }
+    QString flag(int code) {
+        db::Table t(dbm().DbHin, u"M10HINMEI.DB"_s);
+        t.Open();
+        return t.FindKey({code}) ? t.FieldByName(u"fSetFlg"_s).AsString() : u"?"_s;
+    }
+    // The rows of a set in order; every row must carry its old codes.
+    std::vector<Row> rows(int set) {
+        db::Table s(dbm().DbHin, u"M9HINSET.DB"_s);
+        s.Open();
+        s.SetRange({set}, {set});
+        std::vector<Row> out;
+        for (s.First(); !s.Eof(); s.Next()) {
+            const int child = s.FieldByName(u"fHinCD"_s).AsInteger();
+            EXPECT_EQ(s.FieldByName(u"foCD"_s).AsInteger(), set);
+            EXPECT_EQ(s.FieldByName(u"foHinCD"_s).AsInteger(), child);
+            out.emplace_back(s.FieldByName(u"fGyo"_s).AsInteger(), child);
+        }
+        return out;
+    }
+
+    // The screen on `item`, the editor opened by its button.
+    TFrmSet1& open(TFrmHin& w, int item) {
+        EXPECT_TRUE(w.TblHin.Locate(u"fCD"_s, {item}));
+        EXPECT_TRUE(w.BtnSet->isEnabled());
+        w.BtnSet->click();
+        EXPECT_NE(FrmSet1, nullptr);
+        return *FrmSet1;
+    }
+    // Types a child code (and a quantity kind) into a new row, appended or inserted before
+    // row `before`, and posts it.
+    static bool add(TFrmSet1& e, int child, int before = 0, const QString& kind = {}) {
+        return runGuarded([&] {
+            if (before) {
+                ASSERT_TRUE(e.TblSet2.FindKey({e.TblSet1.FieldByName(u"fCD"_s).AsInteger(), before}));
+                e.TblSet2.Insert();
+            } else {
+                e.TblSet2.Append();
+            }
+            e.TblSet2.FieldByName(u"fHinCD"_s).SetText(QString::number(child));
+            if (!kind.isEmpty()) e.TblSet2.FieldByName(u"fKu1"_s).SetText(kind);
+            e.TblSet2.Post();
+        });
+    }
+    static void remove(TFrmSet1& e, int gyo) {
+        ASSERT_TRUE(e.TblSet2.FindKey({e.TblSet1.FieldByName(u"fCD"_s).AsInteger(), gyo}));
+        e.TblSet2.Delete();
+    }
+    static QString cell(TFrmSet1& e, int row, int column) {
+        return e.ModSet2->data(e.ModSet2->index(row, column)).toString();
+    }
+};
+
+TEST_F(SetEditor, RowsStayNumberedThroughAppendInsertAndDelete) {
+    MessageScript script;
+    TFrmHin w(nullptr, dbm());
+    TFrmSet1& e = open(w, 3005);
+    for (int child : {4001, 4002, 4003}) ASSERT_TRUE(add(e, child));
+    EXPECT_EQ(rows(3005), (std::vector<Row>{{1, 4001}, {2, 4002}, {3, 4003}}));
+
+    // While the new row is typed, the grid shows the numbers the post will give.
+    ASSERT_TRUE(e.TblSet2.FindKey({3005, 2}));
+    e.TblSet2.Insert();
+    QStringList shown;
+    for (int r = 0; r < e.ModSet2->rowCount(); ++r) shown << cell(e, r, 0);
+    EXPECT_EQ(shown, (QStringList{u"1"_s, u"2"_s, u"3"_s, u"4"_s}));
+    e.TblSet2.Cancel();
+
+    ASSERT_TRUE(add(e, 4004, 2));
+    EXPECT_EQ(rows(3005), (std::vector<Row>{{1, 4001}, {2, 4004}, {3, 4002}, {4, 4003}}));
+    remove(e, 2);
+    EXPECT_EQ(rows(3005), (std::vector<Row>{{1, 4001}, {2, 4002}, {3, 4003}}));
+    EXPECT_EQ(e.TblSet2.FieldByName(u"fGyo"_s).AsInteger(), 2);  // the row that followed
+    remove(e, 3);
+    EXPECT_EQ(rows(3005), (std::vector<Row>{{1, 4001}, {2, 4002}}));
+    EXPECT_EQ(flag(4004), u""_s);
+    EXPECT_EQ(flag(4003), u""_s);
+    EXPECT_EQ(flag(4001), u"2"_s);
+    EXPECT_TRUE(script.texts().isEmpty()) << script.texts().join(u'|').toStdString();
+}
+
+TEST_F(SetEditor, AChildKeepsItsFlagUntilNoSetUsesIt) {
+    TFrmHin w(nullptr, dbm());
+    TFrmSet1& e = open(w, 3005);
+    ASSERT_TRUE(add(e, 5001));
+    ASSERT_TRUE(e.TblSet1.Locate(u"fCD"_s, {3006}));
+    ASSERT_TRUE(add(e, 5001));
+    ASSERT_TRUE(add(e, 4001));
+    EXPECT_EQ(flag(5001), u"2"_s);
+    remove(e, 1);
+    EXPECT_EQ(flag(5001), u"2"_s);
+    EXPECT_EQ(rows(3006), (std::vector<Row>{{1, 4001}}));
+    ASSERT_TRUE(e.TblSet1.Locate(u"fCD"_s, {3005}));
+    remove(e, 1);
+    EXPECT_EQ(flag(5001), u""_s);
+    EXPECT_TRUE(rows(3005).empty());
+
+    // A child changed on its row moves the flag.
+    ASSERT_TRUE(add(e, 5001));
+    ASSERT_TRUE(e.TblSet2.FindKey({3005, 1}));
+    e.TblSet2.Edit();
+    e.TblSet2.FieldByName(u"fHinCD"_s).SetText(u"5002"_s);
+    e.TblSet2.Post();
+    EXPECT_EQ(flag(5001), u""_s);
+    EXPECT_EQ(flag(5002), u"2"_s);
+    EXPECT_EQ(rows(3005), (std::vector<Row>{{1, 5002}}));
+    EXPECT_EQ(w.UndoSw, 0);
+}
+
+TEST_F(SetEditor, TheMasterQuantityKindStoresZeroAndShowsTheItemsQuantity) {
+    TFrmHin w(nullptr, dbm());
+    TFrmSet1& e = open(w, 3005);
+    ASSERT_TRUE(add(e, 4001, 0, u"1 ﾏｽﾀ数量"_s));
+    ASSERT_TRUE(add(e, 4004));  // no quantity in the master: 1
+    db::Table s(dbm().DbHin, u"M9HINSET.DB"_s);
+    s.Open();
+    ASSERT_TRUE(s.FindKey({3005, 1}));
+    EXPECT_EQ(s.FieldByName(u"fbai"_s).AsFloat(), 0.0);
+    EXPECT_EQ(s.FieldByName(u"fKu1"_s).AsInteger(), 1);
+    ASSERT_TRUE(s.FindKey({3005, 2}));
+    EXPECT_EQ(s.FieldByName(u"fbai"_s).AsFloat(), 1.0);
+    EXPECT_EQ(s.FieldByName(u"fKu1"_s).AsInteger(), 0);
+    EXPECT_EQ(cell(e, 0, 2), u"品4001"_s);
+    EXPECT_EQ(cell(e, 0, 3), u"1 ﾏｽﾀ数量"_s);
+    EXPECT_EQ(cell(e, 0, 4), u"2.5"_s);
+    EXPECT_EQ(cell(e, 1, 3), u"0 手入力"_s);
+    EXPECT_EQ(cell(e, 1, 4), u"1"_s);
+
+    // The quantity of a master-quantity row cannot be typed.
+    ASSERT_TRUE(e.TblSet2.FindKey({3005, 1}));
+    e.TblSet2.Edit();
+    EXPECT_FALSE(runGuarded([&] { e.TblSet2.FieldByName(u"fbai"_s).SetText(u"7"_s); }));
+    EXPECT_EQ(e.TblSet2.FieldByName(u"fbai"_s).AsFloat(), 0.0);
+    e.TblSet2.Cancel();
+}
+
+TEST_F(SetEditor, AnUnknownCodeOrASetIsRefusedAsAChild) {
+    struct Case {
+        const char16_t* typed;
+        const char16_t* message;
+    };
+    const Case cases[] = {
+        {u"4999", u"品名ﾏｽﾀ ｺｰﾄﾞ '4999' は存在しません。"},
+        {u"3006", u"品名ﾏｽﾀ ｺｰﾄﾞ '3006' はｾｯﾄ品番です。ｾｯﾄ品番は子品番として指定できません。"},
+    };
+    TFrmHin w(nullptr, dbm());
+    TFrmSet1& e = open(w, 3005);
+    for (const Case& c : cases) {
+        MessageScript script;
+        e.TblSet2.Append();
+        EXPECT_FALSE(runGuarded([&] { e.TblSet2.FieldByName(u"fHinCD"_s).SetText(QString::fromUtf16(c.typed)); }));
+        EXPECT_TRUE(e.TblSet2.FieldByName(u"fHinCD"_s).IsNull());
+        EXPECT_EQ(script.texts(), QStringList{QString::fromUtf16(c.message)});
+        e.TblSet2.Cancel();
+    }
+    EXPECT_TRUE(rows(3005).empty());
+}
+
+TEST_F(SetEditor, WithoutAnySetARowIsRefused) {
+    db::Table t(dbm().DbHin, u"M10HINMEI.DB"_s);
+    t.Open();
+    for (int set : {3005, 3006}) {
+        ASSERT_TRUE(t.FindKey({set}));
+        t.Edit();
+        t.FieldByName(u"fSetFlg"_s).SetAsString({});
+        t.Post();
+    }
+    MessageScript script;
+    TFrmHin w(nullptr, dbm());
+    TFrmSet1& e = open(w, 3005);
+    EXPECT_FALSE(add(e, 4001));
+    EXPECT_EQ(script.texts(),
+              QStringList{u"ｾｯﾄ品番が設定されていません。ｾｯﾄ品番を設定してから子品番を登録してください。"_s});
+    e.TblSet2.Cancel();
+    EXPECT_EQ(flag(4001), u""_s);
+}
+
+TEST_F(SetEditor, OpensOnTheScreensSetAndClosesWithTheScreenPostingItsRow) {
+    {
+        TFrmHin w(nullptr, dbm());
+        TFrmSet1& e = open(w, 3006);
+        EXPECT_EQ(e.TblSet1.FieldByName(u"fCD"_s).AsInteger(), 3006);
+        EXPECT_EQ(e.ModSet1->rowCount(), 2);
+        e.TblSet2.Append();
+        e.TblSet2.FieldByName(u"fHinCD"_s).SetText(u"4002"_s);
+        w.UndoSw = 1;
+        EXPECT_TRUE(w.FormCloseQuery());
+        EXPECT_EQ(w.UndoSw, 0);
+        w.reject();
+        EXPECT_EQ(FrmSet1, nullptr);
+    }
+    EXPECT_EQ(rows(3006), (std::vector<Row>{{1, 4002}}));
+    EXPECT_EQ(flag(4002), u"2"_s);
+}
+
+TEST_F(SetEditor, AFailureAfterAChangeLeavesTheSetAsItWas) {
+    TFrmHin w(nullptr, dbm());
+    TFrmSet1& e = open(w, 3005);
+    for (int child : {4001, 4002, 4003}) ASSERT_TRUE(add(e, child));
+    const std::vector<Row> before = rows(3005);
+    TFrmSet1::AfterChangeHook() = [] { throw AppError(u"injected"_s); };
+    MessageScript script;
+    EXPECT_FALSE(add(e, 4004, 2));
+    EXPECT_EQ(rows(3005), before);
+    EXPECT_EQ(flag(4004), u""_s);
+    EXPECT_FALSE(runGuarded([&] { remove(e, 1); }));
+    EXPECT_EQ(rows(3005), before);
+    EXPECT_EQ(flag(4001), u"2"_s);
+    EXPECT_EQ(e.ModSet2->rowCount(), 3);
+    TFrmSet1::AfterChangeHook() = nullptr;
+    ASSERT_TRUE(add(e, 4004, 2));
+    EXPECT_EQ(rows(3005), (std::vector<Row>{{1, 4001}, {2, 4004}, {3, 4002}, {4, 4003}}));
+}
+
+}  // namespace
+
+}  // namespace qe::test

@@ -1267,22 +1267,29 @@ void Table::beginInsert(bool appending) {
     notify(DataChange);
 }
 
+namespace {
+// Tells the table's error event when a write that its Before event began fails, so that what
+// the handler began can be undone; the error itself passes on.
+struct ErrorNotice {
+    Table& t;
+    const Table::Event& event;
+    bool armed = true;
+    ~ErrorNotice() {
+        if (!armed || !event) return;
+        try {
+            event(t);
+        } catch (...) {
+        }
+    }
+};
+}  // namespace
+
 void Table::Post() {
     checkActive();
     if (mState != DataSetState::Edit && mState != DataSetState::Insert) return;
     notify(UpdateData);
     fire(BeforePost);
-    struct PostErrorNotice {
-        Table& t;
-        bool armed = true;
-        ~PostErrorNotice() {
-            if (!armed || !t.OnPostError) return;
-            try {
-                t.OnPostError(t);
-            } catch (...) {
-            }
-        }
-    } notice{*this};
+    ErrorNotice notice{*this, OnPostError};
     for (size_t i = 0; i < mFields.size(); ++i)
         if (int(i) != mAutoIncField) mFields[i]->CheckRequired();
     const bool inserting = mState == DataSetState::Insert;
@@ -1410,6 +1417,7 @@ void Table::Delete() {
     if (mState == DataSetState::Edit) Cancel();
     if (mRowId == 0) throw AppError(u"Cannot perform this operation on an empty dataset"_s);
     fire(BeforeDelete);
+    ErrorNotice notice{*this, OnDeleteError};
     // On a shared file only the row as it was shown is deleted: another program's change
     // since then is refused as a post would be. A change by this program is read first.
     const bool checked = mConn->shared();
@@ -1433,6 +1441,7 @@ void Table::Delete() {
             throw AppError(kRowDeleted);
         }
     }
+    notice.armed = false;
     const Row key = mBuf;
     reposition(key);
     fire(AfterDelete);

@@ -179,6 +179,8 @@ class Table {
     // The row write of a Post failed after BeforePost ran (the error then passes on), so that
     // what BeforePost began can be undone.
     Event OnPostError;
+    // The same for a Delete that failed after BeforeDelete ran.
+    Event OnDeleteError;
 
     // Rows of the current order (range and filter applied) as bookmarks; for grids.
     std::vector<Bookmark> RowBookmarks();

@@ -317,6 +317,7 @@ void TFrmSet1::attachRules() {
         OldHinCD = s.FieldByName(u"fHinCD"_s).AsInteger();
         beginChange();
     };
+    t.OnDeleteError = [this](db::Table&) { abandonChange(); };
     t.AfterDelete = [this](db::Table& s) {
         const int set = currentSet();
         try {
@@ -343,8 +344,8 @@ void TFrmSet1::attachRules() {
 }
 
 void TFrmSet1::beginChange() {
-    mTx.reset();  // what a failed delete left open is rolled back
-    if (!mTx) mTx = std::make_unique<db::Transaction>(mDbm.DbHin);
+    mTx.reset();  // a change left open by anything is rolled back first
+    mTx = std::make_unique<db::Transaction>(mDbm.DbHin);
 }
 
 void TFrmSet1::endChange() {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -855,6 +857,29 @@ TEST(TableSharing, PostingAnEditOfARowAnotherCursorDeletedFails) {
     EXPECT_THROW(a.Post(), AppError);
     EXPECT_EQ(a.State(), DataSetState::Edit);
     EXPECT_EQ(f.count(), 1);
+}
+
+// What a BeforeDelete handler began must hear of a delete that failed, and only of that.
+TEST(TableSharing, AFailedDeleteTellsItsErrorEventAndASuccessfulOneDoesNot) {
+    TwoFieldTable f;
+    Table a(f.db, u"T.DB"_s), b(f.db, u"T.DB"_s);
+    a.Open();
+    b.Open();
+    f.add(a, 1, u"one"_s);
+    f.add(a, 2, u"two"_s);
+    int begun = 0, failed = 0, done = 0;
+    a.BeforeDelete = [&](Table&) { ++begun; };
+    a.OnDeleteError = [&](Table&) { ++failed; };
+    a.AfterDelete = [&](Table&) { ++done; };
+    ASSERT_TRUE(a.FindKey({1}));
+    ASSERT_TRUE(b.FindKey({1}));
+    b.Delete();
+    EXPECT_THROW(a.Delete(), AppError);
+    EXPECT_EQ(std::tuple(begun, failed, done), std::tuple(1, 1, 0));
+    ASSERT_TRUE(a.FindKey({2}));
+    a.Delete();
+    EXPECT_EQ(std::tuple(begun, failed, done), std::tuple(2, 1, 1));
+    EXPECT_EQ(f.count(), 0);
 }
 
 TEST(TableTransactions, AnInnerRollbackFailsTheOuterCommitAndKeepsNothing) {

@@ -25,7 +25,7 @@ using namespace rows;
 
 namespace {
 
-const QString kHinCD = u"fHinCD"_s;
+const QString kHinCDField = u"fHinCD"_s;
 const QString kMSu = u"fMSu"_s;
 const QString kGSu = u"fGSu"_s;
 
@@ -128,7 +128,7 @@ class Repair {
         mZai = mL.add(mMei, u"fZai"_s);
         mZGen = mL.add(mMei, u"fZGen"_s);
 
-        db::Field& hinCD = mMei.FieldByName(kHinCD);
+        db::Field& hinCD = mMei.FieldByName(kHinCDField);
         db::Field& gyoKu = mMei.FieldByName(u"fGyoKu"_s);
         db::Field& hinsyu = mMei.FieldByName(u"fHinsyu"_s);
         mMei.SetRange({mis}, {mis});
@@ -403,7 +403,7 @@ void TFrmDbm::ZairyoSuCalc(const QString& tMisNo, int tKouNo, const QStringList&
             // The link line in the parent item, where a damaged file has more than one.
             const db::Bookmark first = TblMei4.GetBookmark();
             bool inParent = false;
-            for (; !TblMei4.Eof() && TblMei4.FieldByName(kHinCD).AsString() == code &&
+            for (; !TblMei4.Eof() && TblMei4.FieldByName(kHinCDField).AsString() == code &&
                    TblMei4.FieldByName(u"fMisNo"_s).AsString() == tMisNo;
                  TblMei4.Next())
                 if ((inParent = TblMei4.FieldByName(u"fKouNo"_s).AsInteger() == parent)) break;
@@ -455,7 +455,7 @@ int TFrmDbm::CheckGoukei(const QString& myMisNo) {
             p.kin += GetFieldCurrency(TblMei.FieldByName(u"fKin"_s));
             p.gen += GetFieldCurrency(TblMei.FieldByName(u"fGen"_s));
         }
-        const int code = LinkCode(TblMei.FieldByName(kHinCD).AsString());
+        const int code = LinkCode(TblMei.FieldByName(kHinCDField).AsString());
         if (code && !links.contains(code))
             links.insert(code, {TblMei.FieldByName(u"fMTan"_s).AsString(),
                                 TblMei.FieldByName(u"fMGen"_s).AsString()});

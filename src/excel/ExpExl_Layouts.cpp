@@ -23,7 +23,7 @@ CellArea at(int row, int col) {
 CoverFormat font(CellArea a, double size, bool company = false) {
     return {a, size, Align::None, false, company};
 }
-CoverFormat align(CellArea a, Align how, bool company = false) {
+CoverFormat alignedCover(CellArea a, Align how, bool company = false) {
     return {a, 0, how, false, company};
 }
 CoverFormat merge(CellArea a, bool company = false) {
@@ -116,14 +116,14 @@ TExcelLayout a4Landscape() {
         cell(20, F, T::Harai),
     };
     l.coverFormats = {
-        align(at(1, J), Align::Right),
+        alignedCover(at(1, J), Align::Right),
         font(at(2, D), 26),
         merge(area(2, D, 2, G)),
-        align(at(2, D), Align::Center),
-        align(at(2, J), Align::Right),
+        alignedCover(at(2, D), Align::Center),
+        alignedCover(at(2, J), Align::Right),
         font(area(4, B, 5, B), 14),
-        align(at(4, I), Align::Right),
-        align(at(4, J), Align::Left),
+        alignedCover(at(4, I), Align::Right),
+        alignedCover(at(4, J), Align::Left),
         font(area(9, C, 10, C), 16),
         font(at(11, C), 20),
         font(at(9, H), 14, true),
@@ -131,12 +131,12 @@ TExcelLayout a4Landscape() {
         merge(area(9, H, 9, J), true),
         merge(area(10, H, 10, J), true),
         font(at(11, G), 10, true),
-        align(at(11, G), Align::Right, true),
+        alignedCover(at(11, G), Align::Right, true),
         merge(area(11, H, 11, J), true),
         merge(area(12, I, 12, J), true),
         font(area(13, H, 13, J), 10, true),
         merge(area(13, H, 13, I), true),
-        align(at(14, H), Align::Right),
+        alignedCover(at(14, H), Align::Right),
         merge(area(14, I, 14, J)),
         merge(area(18, C, 18, D)),
         merge(area(19, C, 19, D)),
@@ -245,18 +245,18 @@ TExcelLayout b5Landscape() {
         cell(16, F, T::Harai),
     };
     l.coverFormats = {
-        align(at(1, I), Align::Right),
+        alignedCover(at(1, I), Align::Right),
         font(at(2, D), 24),
-        align(at(2, D), Align::Center),
+        alignedCover(at(2, D), Align::Center),
         merge(area(2, D, 2, G)),
         font(at(2, I), 10),
-        align(at(2, I), Align::Right),
+        alignedCover(at(2, I), Align::Right),
         font(at(3, B), 14),
         merge(area(3, B, 3, D)),
         font(at(3, H), 10),
-        align(at(3, H), Align::Right),
+        alignedCover(at(3, H), Align::Right),
         font(at(3, I), 10),
-        align(at(3, I), Align::Left),
+        alignedCover(at(3, I), Align::Left),
         font(at(4, B), 14),
         merge(area(4, B, 4, D)),
         font(area(5, B, 7, B), 10),
@@ -266,7 +266,7 @@ TExcelLayout b5Landscape() {
         font(at(7, G), 10, true),
         merge(area(7, G, 7, I), true),
         font(at(8, B), 10),
-        align(area(8, B, 10, B), Align::Distributed),
+        alignedCover(area(8, B, 10, B), Align::Distributed),
         font(area(8, C, 9, C), 16),
         font(at(8, G), 14, true),
         merge(area(8, G, 8, I), true),
@@ -276,14 +276,14 @@ TExcelLayout b5Landscape() {
         font(at(10, B), 11),
         font(at(10, C), 20),
         font(at(10, F), 9, true),
-        align(at(10, F), Align::Right, true),
+        alignedCover(at(10, F), Align::Right, true),
         merge(area(10, E, 10, F), true),
         merge(area(10, G, 10, I), true),
         merge(area(11, H, 11, I), true),
         font(area(12, G, 12, I), 9, true),
         merge(area(12, G, 12, H), true),
         font(area(13, G, 13, H), 10, true),
-        align(at(13, G), Align::Right),
+        alignedCover(at(13, G), Align::Right),
         font(at(13, H), 10, true),
         merge(area(13, H, 13, I)),
         font(area(14, B, 15, I), 10, true),

@@ -122,7 +122,8 @@ void Filler::itemLine(int code) {
         if (tanKu == 3) p = cur(h(u"fTeika"_s));
         Currency u;
         if (p != Currency()) {
-            const Currency scaled = MulDivCurrency(p, filledIntOf(ken.FieldByName(u"fTRitsu"_s)), 100);
+            const Currency scaled =
+                MulDivCurrency(p, filledIntOf(ken.FieldByName(u"fTRitsu"_s)), 100);
             u = Currency::fromDouble(
                 RoundAmount(filledIntOf(ken.FieldByName(u"fHasu"_s)), gTanSyo, scaled));
         }

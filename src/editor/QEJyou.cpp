@@ -43,7 +43,7 @@ QIcon stateIcon(bool chosen) {
 }
 
 QButtonGroup* titledRadioGroup(QWidget* owner, QVBoxLayout* into, const QString& title,
-                         const QStringList& items, int checked) {
+                               const QStringList& items, int checked) {
     auto* box = new QGroupBox(title, owner);
     auto* v = new QVBoxLayout(box);
     auto* group = new QButtonGroup(box);
@@ -105,12 +105,12 @@ TFrmJyou::TFrmJyou(QWidget* owner, const ZaiConditions& current, const QString& 
     outer->addWidget(treeBox, 1);
 
     auto* right = new QVBoxLayout;
-    RadioGroup1 = titledRadioGroup(this, right, u"工数計算対象"_s, {u"見積数で計算"_s, u"原価数で計算"_s},
-                             current.Zai1FLG);
+    RadioGroup1 = titledRadioGroup(this, right, u"工数計算対象"_s,
+                                   {u"見積数で計算"_s, u"原価数で計算"_s}, current.Zai1FLG);
     RadioGroup2 = titledRadioGroup(this, right, u"複合単価の処理"_s,
-                             {u"複合単価で集計"_s, u"ﾏｽﾀｰ単価で集計"_s}, current.Zai2FLG);
-    RgCdMei1 = titledRadioGroup(this, right, u"同一コードの品名違い"_s, {u"集計する"_s, u"集計しない"_s},
-                          current.ZaiMFlg);
+                                   {u"複合単価で集計"_s, u"ﾏｽﾀｰ単価で集計"_s}, current.Zai2FLG);
+    RgCdMei1 = titledRadioGroup(this, right, u"同一コードの品名違い"_s,
+                                {u"集計する"_s, u"集計しない"_s}, current.ZaiMFlg);
     auto* cdBox = new QGroupBox(u"数量を加算しないコード"_s, this);
     auto* cv = new QVBoxLayout(cdBox);
     EdCd1 = new QLineEdit(cdBox);

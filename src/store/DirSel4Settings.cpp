@@ -25,8 +25,10 @@ struct SettingsForm {
     int widths, jyuKu, misKu, strYMD, endYMD, teiCD, tanCD, syaCD, tq9, older, sub, visible, order,
         tree, treeWidth;
 };
-constexpr SettingsForm kNew = {129, 25, 5, 57, 58, 59, 63, 67, 69, 71, 73, 74, 75, 76, 101, 126, 127};
-constexpr SettingsForm kOld = {125, 24, 5, 55, 56, 57, 61, 65, 67, 69, 71, 72, 73, 74, 98, 122, 123};
+constexpr SettingsForm kNew = {129, 25, 5,  57, 58, 59,  63,  67, 69,
+                               71,  73, 74, 75, 76, 101, 126, 127};
+constexpr SettingsForm kOld = {125, 24, 5,  55, 56, 57, 61,  65, 67,
+                               69,  71, 72, 73, 74, 98, 122, 123};
 
 bool hasFlagsAt(QByteArrayView file, int at) {
     return file.size() >= at + kExtFlags.size() && file.sliced(at, kExtFlags.size()) == kExtFlags;

@@ -55,7 +55,8 @@ Snapshot ReadSnapshot(const QString& fileName) {
         throw AppError(u"ファイル \"%1\" を開けません。%2"_s.arg(fileName, file.errorString()));
     Snapshot s;
     s.bytes = file.readAll();
-    if (s.bytes.size() != file.size() || !IsEstimateFileSize(s.bytes.size())) throwDamaged(fileName);
+    if (s.bytes.size() != file.size() || !IsEstimateFileSize(s.bytes.size()))
+        throwDamaged(fileName);
 
     bool haveHeader2 = false, haveTotals = false;
     bool pictureAllowed = false;  // a line came last and has no picture yet

@@ -36,8 +36,8 @@ struct LinkCodeCase {
     int link;
 };
 const LinkCodeCase kLinkCodes[] = {{"", 0},      {" ", 0},     {"0", 0},    {"1", 1},
-                               {"999", 999}, {"1000", 0},  {"-5", 0},   {"5.5", 0},
-                               {"abc", 0},   {" 12 ", 12}, {"91001", 0}};
+                                   {"999", 999}, {"1000", 0},  {"-5", 0},   {"5.5", 0},
+                                   {"abc", 0},   {" 12 ", 12}, {"91001", 0}};
 
 TEST(IsLinkCode, AcceptsOnlyWholeNumbersFromOneTo999) {
     for (const auto& c : kLinkCodes)

@@ -44,7 +44,7 @@ const QStringList kStaging = {u"P3KENMEI.DB"_s, u"P3MEISAI.DB"_s, u"P2KBN.DB"_s,
 
 // Rows of key with the fields the layout reads and writes alike, in key order.
 QStringList siblingRowsOf(const QString& table, const QString& key, const RecordLayout& layout,
-                   const QStringList& leaveOut = {}) {
+                          const QStringList& leaveOut = {}) {
     db::Table t(FrmDbm->DbPrv, table);
     t.Open();
     t.SetRange({key}, {key});
@@ -188,7 +188,8 @@ class SiblingFormatsTest : public test::DataModuleTest {
                                        {u"fRead"_s, true},
                                        {u"fTAlign"_s, n % 3}});
         mMemo0 = QString(343, u'a') + u"あいう"_s + QString(400, u'b');
-        appendRow(u"M9memo.db"_s, {{u"fMisNo"_s, kSiblingSource}, {u"fPage"_s, 0}, {u"fMemo"_s, mMemo0}});
+        appendRow(u"M9memo.db"_s,
+                  {{u"fMisNo"_s, kSiblingSource}, {u"fPage"_s, 0}, {u"fMemo"_s, mMemo0}});
         appendRow(u"M9memo.db"_s,
                   {{u"fMisNo"_s, kSiblingSource}, {u"fPage"_s, 1}, {u"fMemo"_s, u"二頁目"_s}});
         appendRow(u"M10RepName.DB"_s,
@@ -210,13 +211,13 @@ class SiblingFormatsTest : public test::DataModuleTest {
                       siblingRowsOf(u"P3KENMEI.DB"_s, kSiblingKey, *layout.kind(kind)))
                 << "kind " << kind;
         // Lines without a code and payments are not written; links come back apart.
-        QStringList source =
-            siblingRowsOf(u"M9MEISAI.DB"_s, kSiblingSource, *layout.kind(skLine), {u"fHinCD"_s, u"fKake"_s});
+        QStringList source = siblingRowsOf(u"M9MEISAI.DB"_s, kSiblingSource, *layout.kind(skLine),
+                                           {u"fHinCD"_s, u"fKake"_s});
         source.removeIf([](const QString& r) {
             return r.contains(u"fMei=コードのない行"_s) || r.contains(u"fGyoKu=11"_s);
         });
-        EXPECT_EQ(source,
-                  siblingRowsOf(u"P3MEISAI.DB"_s, kSiblingKey, *layout.kind(skLine), {u"fHinCD"_s, u"fKake"_s}));
+        EXPECT_EQ(source, siblingRowsOf(u"P3MEISAI.DB"_s, kSiblingKey, *layout.kind(skLine),
+                                        {u"fHinCD"_s, u"fKake"_s}));
         EXPECT_EQ(siblingRowsOf(u"M10KBN.DB"_s, kSiblingSource, *layout.kind(skItem)),
                   siblingRowsOf(u"P2KBN.DB"_s, kSiblingKey, *layout.kind(skItem)));
     }

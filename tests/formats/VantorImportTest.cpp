@@ -66,12 +66,14 @@ class VantorImportTest : public test::DataModuleTest {
         test::AppendRow(t, values);
     }
     void stageLine(int kouNo, int gyoNo, const test::FieldValues& values) {
-        test::FieldValues all = {{u"fMisNo"_s, kVantorKey}, {u"fKouNo"_s, kouNo}, {u"fGyoNo"_s, gyoNo}};
+        test::FieldValues all = {
+            {u"fMisNo"_s, kVantorKey}, {u"fKouNo"_s, kouNo}, {u"fGyoNo"_s, gyoNo}};
         all.insert(all.end(), values.begin(), values.end());
         stage(u"P3MEISAI.DB"_s, all);
     }
     void stageItem(int kouNo, int parent) {
-        stage(u"P2KBN.DB"_s, {{u"fMisNo"_s, kVantorKey}, {u"fKouNo"_s, kouNo}, {u"fOKouNo"_s, parent}});
+        stage(u"P2KBN.DB"_s,
+              {{u"fMisNo"_s, kVantorKey}, {u"fKouNo"_s, kouNo}, {u"fOKouNo"_s, parent}});
     }
     QString work(const QString& table, const QVariantList& key, const QString& field) {
         db::Table t(dbm().DbPrv, table);

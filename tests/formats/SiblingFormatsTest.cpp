@@ -62,7 +62,7 @@ QStringList siblingRowsOf(const QString& table, const QString& key, const Record
     return rows;
 }
 
-int rowCount(const QString& table, const QString& key) {
+int siblingRowCount(const QString& table, const QString& key) {
     db::Table t(FrmDbm->DbPrv, table);
     t.Open();
     t.SetRange({key}, {key});
@@ -135,7 +135,7 @@ class SiblingFormatsTest : public test::DataModuleTest {
 
     void expectOtherUntouched() {
         for (const QString& name : kStaging)
-            EXPECT_EQ(rowCount(name, kSiblingOther), 1) << name.toStdString();
+            EXPECT_EQ(siblingRowCount(name, kSiblingOther), 1) << name.toStdString();
     }
 
     void buildFixture(test::EstimateFixture& est) {
@@ -269,9 +269,9 @@ TEST_F(SiblingFormatsTest, VersionOneFileReadsBackWhatItCarries) {
 
     // The skip flag passes over lines and items, not the header.
     EXPECT_EQ(ReadVantorV1(path(u"a.vr1"_s), u"FrmMis_2"_s, nullptr, true), 100);
-    EXPECT_EQ(rowCount(u"P3KENMEI.DB"_s, u"FrmMis_2"_s), 1);
-    EXPECT_EQ(rowCount(u"P3MEISAI.DB"_s, u"FrmMis_2"_s), 0);
-    EXPECT_EQ(rowCount(u"P2KBN.DB"_s, u"FrmMis_2"_s), 0);
+    EXPECT_EQ(siblingRowCount(u"P3KENMEI.DB"_s, u"FrmMis_2"_s), 1);
+    EXPECT_EQ(siblingRowCount(u"P3MEISAI.DB"_s, u"FrmMis_2"_s), 0);
+    EXPECT_EQ(siblingRowCount(u"P2KBN.DB"_s, u"FrmMis_2"_s), 0);
 }
 
 TEST_F(SiblingFormatsTest, VersionTwoCarriesPicturesTextsAndReportFiles) {
@@ -345,7 +345,7 @@ TEST_F(SiblingFormatsTest, VersionThreeStagesBothMemoPagesAndTheCaptions) {
     EXPECT_EQ(cell(u"P3KENMEI.DB"_s, {kSiblingKey}, u"fID"_s), u"4711"_s);
     EXPECT_EQ(cell(u"P3Memo.DB"_s, {kSiblingKey, 0}, u"fMemo"_s), mMemo0);
     EXPECT_EQ(cell(u"P3Memo.DB"_s, {kSiblingKey, 1}, u"fMemo"_s), u"二頁目"_s);
-    EXPECT_EQ(rowCount(u"M9memo.db"_s, kSiblingKey), 0);
+    EXPECT_EQ(siblingRowCount(u"M9memo.db"_s, kSiblingKey), 0);
     EXPECT_EQ(cell(u"M7Grid.DB"_s, {kSiblingKey, 1, 4}, u"fFldName"_s), u"fTiiki"_s);
     expectOtherUntouched();
 }
@@ -366,7 +366,7 @@ TEST_F(SiblingFormatsTest, GridColumnsOfTheOtherProductAreRenamedOrDropped) {
     EXPECT_EQ(names, (QStringList{u"fKaMei0/2/False"_s, u"fKin/2/False"_s}));
     // The estimate list's key takes no grid.
     EXPECT_EQ(ReadVantorV1(path(u"g.vr1"_s), u"zzz"_s), 100);
-    EXPECT_EQ(rowCount(u"M7Grid.DB"_s, u"zzz"_s), 0);
+    EXPECT_EQ(siblingRowCount(u"M7Grid.DB"_s, u"zzz"_s), 0);
 }
 
 TEST_F(SiblingFormatsTest, ReportNameLinesAreCheckedAndABadOneRefusesTheFile) {
@@ -374,7 +374,7 @@ TEST_F(SiblingFormatsTest, ReportNameLinesAreCheckedAndABadOneRefusesTheFile) {
     auto ren = [](const QByteArray& text) { return record(539, 11, {{1, "ren"}, {9, text}}); };
     writeFile(path(u"r.vr2"_s), head + ren("001A\r\n003B\r\n004../../x\r\n"));
     EXPECT_EQ(ReadVantorV2(path(u"r.vr2"_s), kSiblingKey), 200);
-    EXPECT_EQ(rowCount(u"P2RepName.DB"_s, kSiblingKey), 2);
+    EXPECT_EQ(siblingRowCount(u"P2RepName.DB"_s, kSiblingKey), 2);
     EXPECT_EQ(cell(u"P2RepName.DB"_s, {kSiblingKey, 3}, u"fName"_s), u"B"_s);
 
     test::MessageScript messages;
@@ -382,7 +382,7 @@ TEST_F(SiblingFormatsTest, ReportNameLinesAreCheckedAndABadOneRefusesTheFile) {
     EXPECT_EQ(ReadVantorV2(path(u"bad.vr2"_s), u"FrmMis_2"_s), 1);
     ASSERT_EQ(messages.texts().size(), 1);
     EXPECT_TRUE(messages.texts()[0].startsWith(u"VantorV2のファイルではありません"_s));
-    for (const QString& name : kStaging) EXPECT_EQ(rowCount(name, u"FrmMis_2"_s), 0);
+    for (const QString& name : kStaging) EXPECT_EQ(siblingRowCount(name, u"FrmMis_2"_s), 0);
     expectOtherUntouched();
 }
 
@@ -415,7 +415,8 @@ TEST_F(SiblingFormatsTest, DamagedFilesAreRefusedWithTheirVersionsText) {
         ASSERT_EQ(messages.texts().size(), 1) << c.name.toStdString();
         EXPECT_TRUE(messages.texts()[0].startsWith(c.text)) << c.name.toStdString();
         for (const QString& name : kStaging)
-            EXPECT_EQ(rowCount(name, kSiblingKey), 0) << c.name.toStdString() << name.toStdString();
+            EXPECT_EQ(siblingRowCount(name, kSiblingKey), 0)
+                << c.name.toStdString() << name.toStdString();
     }
     // No record at all is an empty file, not a damaged one.
     writeFile(path(u"empty.vr1"_s), {});

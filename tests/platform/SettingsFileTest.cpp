@@ -46,7 +46,9 @@ TEST(SettingsFile, ReadsOnlyWhatCanBeASettingsFile) {
         if (c.content) writeRaw(path, *c.content);
         const auto got = ReadSettingsFile(path);
         EXPECT_EQ(got.has_value(), c.read) << c.name;
-        if (got && c.content) EXPECT_EQ(*got, *c.content) << c.name;
+        if (got && c.content) {
+            EXPECT_EQ(*got, *c.content) << c.name;
+        }
     }
     // A folder where a file is expected reads as nothing as well.
     EXPECT_FALSE(ReadSettingsFile(dir.path()));

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "data/QETbl.h"
 #include "db/Database.h"
@@ -182,10 +183,16 @@ int main(int argc, char** argv) {
 
     ExpExlOptions o;
     o.paper = 1;
+    // QE_WORKBOOK_LAYOUT=N writes layout N instead, for a comparison against the same baseline.
+    const QByteArray other = qgetenv("QE_WORKBOOK_LAYOUT");
+    if (!other.isEmpty()) o.paper = other.toInt();
+    const std::string name = o.paper == 1 ? std::string("estimate_workbook_xlsx_10k")
+                                          : "estimate_workbook_xlsx_10k_layout" +
+                                                std::to_string(o.paper);
     const QString ours = home.path() + u"/ours.xlsx"_s, base = home.path() + u"/base.xlsx"_s;
     const QString dbFile = QDir(dbm->DbPrv.Path()).filePath(u"M9MEISAI.DB"_s);
     report(
-        "estimate_workbook_xlsx_10k", [&] { TExcelWriter(*dbm, kKey, o).ExportFile(ours); },
+        name.c_str(), [&] { TExcelWriter(*dbm, kKey, o).ExportFile(ours); },
         [&] { baseline(dbFile, base); });
     FrmDbm = nullptr;
     return 0;

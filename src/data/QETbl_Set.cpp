@@ -1,5 +1,6 @@
 // Set rows of the item master: whole-set and per-child deletion, and the set-row record.
 #include "data/QETbl.h"
+#include "data/HinSets.h"
 #include "data/QETbl_Rows.h"
 #include "data/SetRow.h"
 
@@ -64,6 +65,36 @@ void TFrmDbm::KoHinDel(int tHinCD) {
             TblSet.FieldByName(u"fGyo"_s).SetAsInteger(gyo - 1);
             TblSet.Post();
         }
+    }
+}
+
+void HinDelKeepSets(TFrmDbm& dbm, db::Table& items) {
+    const int code = items.FieldByName(u"fCD"_s).AsInteger();
+    const QString flag = items.FieldByName(u"fSetFlg"_s).AsString();
+    items.Delete();
+    KeepSetsAfterHinDel(dbm, code, flag);
+}
+
+void KeepSetsAfterHinDel(TFrmDbm& dbm, int code, const QString& flag) {
+    if (flag == u"1"_s)
+        dbm.SetHinDel(code);
+    else if (flag == u"2"_s)
+        dbm.KoHinDel(code);
+}
+
+void MoveSetRows(TFrmDbm& dbm, int from, int to, bool childSide) {
+    if (from == to) return;
+    db::Table& TblSet = dbm.TblSet;
+    const db::TableScope set(TblSet, childSide ? kHinCDIndex : QString());
+    const QString key = childSide ? u"fHinCD"_s : u"fCD"_s;
+    const QString old = childSide ? u"foHinCD"_s : u"foCD"_s;
+    TblSet.SetRange({from}, {from});
+    // Each post moves its row out of the range, so the first row is always the next one.
+    for (TblSet.First(); !TblSet.Eof(); TblSet.First()) {
+        TblSet.Edit();
+        TblSet.FieldByName(key).SetAsInteger(to);
+        TblSet.FieldByName(old).SetAsInteger(to);
+        TblSet.Post();
     }
 }
 

@@ -176,6 +176,56 @@ bool FilterExpr::eval(Table& table) const {
     return mRoot < 0 || evalNode(mRoot, table);
 }
 
+FilterExpr::Bounds FilterExpr::BoundsOn(int field) const {
+    Bounds b;
+    if (mRoot < 0) return b;
+    collectBounds(mRoot, field, b);
+    return b;
+}
+
+void FilterExpr::collectBounds(int i, int field, Bounds& b) const {
+    const Node& n = mNodes[size_t(i)];
+    if (n.kind == Node::And) {
+        collectBounds(n.left, field, b);
+        collectBounds(n.right, field, b);
+        return;
+    }
+    if (n.kind != Node::Cmp || n.field != field || !n.numeric || n.op == Op::Ne) {
+        b.whole = false;
+        return;
+    }
+    auto lower = [&](double v, bool strict) {
+        if (!b.hasLo || v > b.lo || (v == b.lo && strict)) {
+            b.lo = v;
+            b.loStrict = strict;
+        }
+        b.hasLo = true;
+    };
+    auto upper = [&](double v, bool strict) {
+        if (!b.hasHi || v < b.hi || (v == b.hi && strict)) {
+            b.hi = v;
+            b.hiStrict = strict;
+        }
+        b.hasHi = true;
+    };
+    switch (n.op) {
+        case Op::Eq:
+            lower(n.number, false);
+            upper(n.number, false);
+            break;
+        case Op::Ge:
+        case Op::Gt:
+            lower(n.number, n.op == Op::Gt);
+            break;
+        case Op::Le:
+        case Op::Lt:
+            upper(n.number, n.op == Op::Lt);
+            break;
+        case Op::Ne:
+            break;
+    }
+}
+
 bool FilterExpr::evalNode(int i, Table& table) const {
     const Node& n = mNodes[size_t(i)];
     switch (n.kind) {

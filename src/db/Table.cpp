@@ -153,6 +153,7 @@ void Table::Open() {
     notify(StateChange);
     std::vector<Bind> binds;
     QByteArray sql = mSelectHead;
+    if (const QByteArray where = rangeWhere(binds); !where.isEmpty()) sql += " WHERE " + where;
     sql += orderBy(false);
     if (openStepper(sql, binds, false))
         landOn(true, false);
@@ -358,19 +359,66 @@ int Table::rangeEqualPrefix() const {
     return int(p);
 }
 
-// Built once per range: every move within a range asks for it.
+namespace {
+
+// A filter that bounds the first field of the primary key ("fCD >= 3001 AND fCD <= 3999")
+// bounds the queries too, so that a slice of a large table costs its key range, not a pass
+// over the table. The filter itself is still evaluated on every row.
+const FilterExpr::KeySql& keyBound(const FilterExpr& filter, const TableDef& def,
+                                   const std::vector<QByteArray>& quoted) {
+    static const FilterExpr::KeySql none;
+    FilterExpr::KeySql& k = filter.keySql;
+    if (k.built) return k;
+    if (def.primaryKey.isEmpty() || quoted.empty()) return none;
+    k.built = true;
+    const int field = def.fieldIndex(def.primaryKey.front());
+    if (field < 0 || size_t(field) >= quoted.size()) return k;
+    const FieldType t = def.fields[size_t(field)].type;
+    if (t != FieldType::Short && t != FieldType::LongInt && t != FieldType::AutoInc &&
+        t != FieldType::Number)
+        return k;
+    const FilterExpr::Bounds b = filter.BoundsOn(field);
+    auto add = [&](double v, const char* op) {
+        if (!k.sql.isEmpty()) k.sql += " AND ";
+        k.sql += quoted[size_t(field)] + op + "?";
+        k.values.push_back(v);
+    };
+    if (b.hasLo) add(b.lo, b.loStrict ? ">" : ">=");
+    if (b.hasHi) add(b.hi, b.hiStrict ? "<" : "<=");
+    k.whole = b.any() && b.whole;
+    return k;
+}
+
+}  // namespace
+
+// The range is built once per range: every move within a range asks for it.
 QByteArray Table::rangeWhere(std::vector<Bind>& binds) const {
-    if (!mRangeActive) return {};
-    if (!mRangeSqlValid) {
-        mRangeBinds.clear();
-        mRangeSql = buildRangeWhere(mRangeBinds);
-        mInRangeSql.clear();
-        if (!mRangeSql.isEmpty())
-            mInRangeSql = "SELECT 1 FROM " + mSqlTable + " WHERE rowid=? AND " + mRangeSql;
-        mRangeSqlValid = true;
+    QByteArray s;
+    if (mRangeActive) {
+        if (!mRangeSqlValid) {
+            mRangeBinds.clear();
+            mRangeSql = buildRangeWhere(mRangeBinds);
+            mInRangeSql.clear();
+            if (!mRangeSql.isEmpty())
+                mInRangeSql = "SELECT 1 FROM " + mSqlTable + " WHERE rowid=? AND " + mRangeSql;
+            mRangeSqlValid = true;
+        }
+        binds.insert(binds.end(), mRangeBinds.begin(), mRangeBinds.end());
+        s = mRangeSql;
     }
-    binds.insert(binds.end(), mRangeBinds.begin(), mRangeBinds.end());
-    return mRangeSql;
+    if (mFiltered && mFilter) {
+        const FilterExpr::KeySql& k = keyBound(*mFilter, mDef, mQuoted);
+        if (!k.sql.isEmpty()) {
+            for (double v : k.values) {
+                Cell c;
+                c.kind = Cell::Real;
+                c.d = v;
+                binds.push_back({c, &mBuf.arena});
+            }
+            s = s.isEmpty() ? k.sql : s + " AND " + k.sql;
+        }
+    }
+    return s;
 }
 
 QByteArray Table::buildRangeWhere(std::vector<Bind>& binds) const {
@@ -711,7 +759,9 @@ bool Table::inRange(int64_t rowId) {
     c.kind = Cell::Int;
     c.i = rowId;
     binds.push_back({c, &mBuf.arena});
-    if (rangeWhere(binds).isEmpty()) return true;  // a range on no fields holds every row
+    rangeWhere(binds);
+    if (mInRangeSql.isEmpty()) return true;  // a range on no fields holds every row
+    binds.resize(1 + mRangeBinds.size());     // the key bound is the filter's, not the range's
     auto s = mConn->acquire(mInRangeSql);
     bindValues(s->st, binds);
     return mConn->step(s->st, "range");
@@ -906,7 +956,11 @@ std::vector<Bookmark> Table::RowBookmarks() {
 }
 
 bool Table::filtering() const {
-    return mFiltered && (mFilter || OnFilterRecord);
+    if (!mFiltered) return false;
+    if (OnFilterRecord) return true;
+    if (!mFilter) return false;
+    // A filter that is all key bound is answered by the query alone.
+    return !keyBound(*mFilter, mDef, mQuoted).whole;
 }
 
 // Every row of the view without moving the cursor. The filter reads through the fields, so
@@ -1349,7 +1403,7 @@ void Table::Delete() {
 
 int Table::DeleteRange() {
     checkBrowse();
-    if (mFiltered && (mFilter || OnFilterRecord)) {
+    if (filtering()) {
         // The filter is evaluated here, not in SQL: delete row by row.
         int n = 0;
         for (First(); !Eof(); ++n) Delete();

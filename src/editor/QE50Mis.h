@@ -535,6 +535,15 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     QSplitter* mSplitter1 = nullptr;
     std::map<QString, qe::TDBEdit*> mEdits;
     std::map<QString, QLineEdit*> mDisplays;
+    // Cover controls sized from the page's font: room for `chars` digits and for every text
+    // the control can show.
+    struct CoverWidth {
+        QWidget* widget;
+        int chars;
+        QStringList texts;
+    };
+    std::vector<CoverWidth> mCoverWidths;
+    void sizeCoverControls();
     QStringList mMemoTitles;
     std::vector<std::unique_ptr<qe::ITreeNode>> mTreeNodes;
     int mCurrentPage = 0;

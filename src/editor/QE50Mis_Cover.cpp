@@ -128,25 +128,30 @@ struct TFrmMis::CoverBuilder {
     int row = 0;
 
     QWidget* page() const { return w.PaBase1; }
+    // Widths of edits and displays are set from the font by sizeCoverControls.
     TDBEdit* edit(const QString& name, const QString& field, int bytes,
                   KeyFilter filter = KeyFilter::Any, int helpCode = -1, bool right = false) {
         auto* e = new TDBEdit(&w.DsrKen, field, page());
         e->setObjectName(name);
         e->SetKeyFilter(filter, filter == KeyFilter::Digits ? bytes : 0);
-        e->setFixedWidth(std::min(bytes, 40) * charWidth + 12);
+        w.mCoverWidths.push_back({e, std::min(bytes, 40), {}});
         if (right) e->setAlignment(Qt::AlignRight);
         TFrmMis* window = &w;
         if (helpCode >= 0) e->OnEnter = [window, helpCode] { window->showFieldHelp(helpCode); };
         w.mEdits[name] = e;
         return e;
     }
-    QLineEdit* display(const QString& name, int chars) {
+    // A read-only name beside a code: wide enough for each name the code can give.
+    QLineEdit* display(const QString& name, int chars, QString (*nameOf)(int) = nullptr,
+                       int codes = 0) {
         auto* d = new QLineEdit(page());
         d->setObjectName(name);
         d->setReadOnly(true);
         d->setFocusPolicy(Qt::NoFocus);
         d->setStyleSheet(QString::fromLatin1(kMoneyGreen));
-        d->setFixedWidth(chars * charWidth + 12);
+        QStringList texts;
+        for (int code = 1; code <= codes; ++code) texts << nameOf(code);
+        w.mCoverWidths.push_back({d, chars, texts});
         w.mDisplays[name] = d;
         return d;
     }
@@ -186,6 +191,7 @@ void TFrmMis::buildCoverPage() {
     grid->setVerticalSpacing(3);
 
     CoverBuilder b{*this, grid, fontMetrics().horizontalAdvance(u'0')};
+    mCoverWidths.clear();
     buildDateRows(b);
     buildCustomerRows(b);
     buildPersonAndTitleRows(b);
@@ -193,6 +199,7 @@ void TFrmMis::buildCoverPage() {
     buildPriceAndTaxRows(b);
     buildCompanyRows(b);
     grid->setRowStretch(b.row, 1);
+    sizeCoverControls();
 
     buildMemoPages(splitter);
     splitter->setStretchFactor(0, 3);
@@ -241,10 +248,10 @@ void TFrmMis::buildCustomerRows(CoverBuilder& b) {
     b.addRow(
         {}, b.label(u"見積単価"_s),
         {b.edit(u"EditTanKu"_s, u"fTanKu"_s, 1, KeyFilter::Digits, 64),
-         b.display(u"EditTankaMei"_s, 4), b.label(u"単価率"_s),
+         b.display(u"EditTankaMei"_s, 4, mis::TankaName, 3), b.label(u"単価率"_s),
          b.edit(u"EditTanRistu"_s, u"fTRitsu"_s, 3, KeyFilter::Digits, 7, true), b.label(u"％"_s),
          b.label(u" 端数"_s), b.edit(u"EditHasu"_s, u"fHasu"_s, 2, KeyFilter::Digits, 8),
-         b.display(u"EditTanHa"_s, 8), BtTis});
+         b.display(u"EditTanHa"_s, 8, mis::HasuName, 3), BtTis});
 }
 
 // Areas 4 and 5: the person in charge and the print title.
@@ -258,7 +265,7 @@ void TFrmMis::buildPersonAndTitleRows(CoverBuilder& b) {
     BtSei = b.button(u"請求項目"_s);
     b.addRow(u"5"_s, b.label(u"印刷表題"_s),
              {b.edit(u"EditInsHyoudai"_s, u"fPHyo"_s, 1, KeyFilter::Digits, 15),
-              b.display(u"EdHyodai2"_s, 6), b.label(u"表題文字"_s),
+              b.display(u"EdHyodai2"_s, 6, mis::HyodaiName, 3), b.label(u"表題文字"_s),
               b.edit(u"EditHyodai"_s, u"fHyodai"_s, 14, KeyFilter::Any, 16), BtSei});
 }
 
@@ -291,7 +298,7 @@ void TFrmMis::buildPriceAndTaxRows(CoverBuilder& b) {
         showFieldHelp(title == u"2"_s ? 67 : title == u"3"_s ? 68 : 17);
     };
     jyuKu->OnExit = [this] { EditJyuKuExit(); };
-    b.addRow(u"12"_s, b.label(u"受注区分"_s), {jyuKu, b.display(u"EditJMei"_s, 6)});
+    b.addRow(u"12"_s, b.label(u"受注区分"_s), {jyuKu, b.display(u"EditJMei"_s, 6, mis::JyuKuName, 5)});
 
     const char16_t* rouBoxes[] = {u"Ａ", u"B", u"C", u"D", u"E"};
     QList<QWidget*> rou;
@@ -303,10 +310,10 @@ void TFrmMis::buildPriceAndTaxRows(CoverBuilder& b) {
 
     b.addRow(u"14"_s, b.label(u"消費税"_s),
              {b.edit(u"EditSyoSyori"_s, u"fZSyori"_s, 1, KeyFilter::Digits, 19),
-              b.display(u"EditZei"_s, 8), b.label(u"率"_s),
+              b.display(u"EditZei"_s, 8, mis::ZeiName, 3), b.label(u"率"_s),
               b.edit(u"EditSyoZei"_s, u"fZRitsu"_s, 3, KeyFilter::Digits, 50, true),
               b.label(u"％"_s), b.edit(u"EditSyoHasu"_s, u"fZHasu"_s, 1, KeyFilter::Digits, 51),
-              b.display(u"EditHaName"_s, 8)});
+              b.display(u"EditHaName"_s, 8, mis::HasuName, 3)});
     b.addRow(u"15"_s, b.label(u"メ　モ"_s),
              {b.edit(u"EditMemo"_s, u"fMemo"_s, 64, KeyFilter::Any, 20)});
 }
@@ -924,6 +931,17 @@ void TFrmMis::SetLabel() {
     SetRekiComboBox();
 }
 
+// Every edit and name on the cover holds its longest text in the page's own font, whatever the
+// face, size and screen resolution ("自動計算しない" beside the tax code).
+void TFrmMis::sizeCoverControls() {
+    for (const CoverWidth& c : mCoverWidths) {
+        const QFontMetrics fm = c.widget->fontMetrics();
+        int room = c.chars * fm.horizontalAdvance(u'0');
+        for (const QString& t : c.texts) room = std::max(room, fm.horizontalAdvance(t));
+        c.widget->setFixedWidth(room + 12);
+    }
+}
+
 void TFrmMis::ApplyCoverFont() {
     QFont pageFont = PaBase1->font();
     int size = font().pointSize();
@@ -937,6 +955,7 @@ void TFrmMis::ApplyCoverFont() {
     }
     pageFont.setPointSize(size);
     PaBase1->setFont(pageFont);
+    sizeCoverControls();
     const int w = int(std::lround(size * 110.0 / 9));
     for (int i = 0; i < 3; ++i) StBarPanels[size_t(i)]->setMinimumWidth(w);
 }

@@ -8,6 +8,7 @@
 class QAction;
 class QChart;
 class QChartView;
+class QGraphicsItem;
 class QToolBar;
 
 class TFrmChr : public QDialog {
@@ -15,6 +16,8 @@ class TFrmChr : public QDialog {
   public:
     explicit TFrmChr(const qe::ZaiChartData& data, QWidget* owner = nullptr);  // FormCreate
 
+    void b3DClick();  // the pie with depth, or flat
+    bool Pie3D() const { return m3D; }
     void bTitleClick();
     void Button1Click();  // the legend moves on: left, right, top, bottom
     void bLegendClick();
@@ -28,5 +31,10 @@ class TFrmChr : public QDialog {
             *bMark = nullptr, *bPrint = nullptr, *bCopy = nullptr, *bClose = nullptr;
 
   private:
+    void applyPieLook();
+
+    QGraphicsItem* mDepth = nullptr;  // the pie with depth, painted over the flat one's place
     int mLegendAt = 0;
+    bool m3D = true;
+    bool mMarks = true;
 };

@@ -83,6 +83,7 @@ enum class CoverText {
     Add2,
     Tel,
     Fax,
+    TelFax,  // "TEL " + fTel1, blanks, "FAX " + fTel2 in one cell
     TMei,
     Jyo1,
     Jyo2,
@@ -119,7 +120,11 @@ struct CoverFormat {
     Align align = Align::None;
     bool merge = false;
     bool company = false;
+    bool always = false;  // merged with CbSpeed1 too
 };
+
+// The cover's last sub-steps, in the order a layout takes them.
+enum class CoverStep { Borders, TextFormats, Stamps };
 
 // Edges of every cell of the area as the automation numbers them: 1 left, 2 right, 4 bottom.
 struct CoverBorder {
@@ -164,6 +169,21 @@ struct TExcelLayout {
     std::vector<CoverFormat> coverFormats;  // after the cells, in order
     std::vector<CoverBorder> coverBorders;
     std::vector<CellArea> coverTextAreas;  // given "@" after the values
+    std::vector<CellArea> coverMergedTextAreas;  // the same, only when merges are made
+    std::vector<CoverStep> coverSteps = {CoverStep::Borders, CoverStep::TextFormats,
+                                         CoverStep::Stamps};
+    double coverSheetFontSize = 0;  // sheet 1 only, before the cover; 0 none
+    int telFaxBlanks = 1;           // between the telephone and "FAX" of CoverText::TelFax
+    Align registrationAlign = Align::None;  // set on the range after its number, in any case
+
+    // The detail pages.
+    int sectionOffset = 1;  // rows from the title down to the section name
+    double pageNoFontSize = 0, pageNoRowHeight = 0;    // 0 leaves them
+    double sectionFontSize = 0, sectionRowHeight = 0;  // the section-merge columns
+    int headingFontLastColumn = 0;                     // 0: the last column
+    double pageEndSumFontSize = 0;                     // the page end's running sum
+    double lineFontSize = 0;  // the rows under the heading row to the page end, B to the last
+    bool heightToRowAfterEnd = true;  // the detail row height reaches the spare row
 };
 
 // The layout record of index 0 to 7; nullptr for an index without a layout.

@@ -220,6 +220,7 @@ void TExcelWriter::cover(xls::Sheet& s) {
         return ken.FieldByName(QString::fromUtf16(name)).AsString();
     };
     for (const auto& [row, height] : l.coverRowHeights) s.SetRowHeight(row - 1, height);
+    if (l.coverSheetFontSize > 0) s.SetDefaultFontSize(l.coverSheetFontSize);
 
     Company co;
     {
@@ -285,6 +286,9 @@ void TExcelWriter::cover(xls::Sheet& s) {
             case CoverText::Add2: text = co.add2; break;
             case CoverText::Tel: text = u"TEL "_s + co.tel1; break;
             case CoverText::Fax: text = u"FAX "_s + co.tel2; break;
+            case CoverText::TelFax:
+                text = u"TEL "_s + co.tel1 + QString(l.telFaxBlanks, u' ') + u"FAX "_s + co.tel2;
+                break;
             case CoverText::TMei: text = field(u"fTMei"); break;
             case CoverText::Jyo1: text = field(u"fJyo1"); break;
             case CoverText::Jyo2: text = field(u"fJyo2"); break;
@@ -303,22 +307,36 @@ void TExcelWriter::cover(xls::Sheet& s) {
     }
     for (const CoverFormat& f : l.coverFormats) {
         if (f.company && !co.found) continue;
-        if (f.merge && !mOptions.speed1) s.Merge(range(f.area));
+        if (f.merge && (f.always || !mOptions.speed1)) s.Merge(range(f.area));
         if (f.fontSize > 0) fontSize(s, range(f.area), f.fontSize);
         if (f.align != Align::None) align(s, range(f.area), hAlign(f.align));
     }
-    if (mOptions.keisen)
-        for (const CoverBorder& b : l.coverBorders)
-            edges(s, range(b.area), b.edge, b.lineStyle, b.weight);
-    for (const CellArea& a : l.coverTextAreas) textFormat(s, range(a));
-    if (l.stampAnchor) {
-        static const QByteArray png = stampBoxes();
-        xls::Picture p;
-        p.row = l.stampAnchor->first - 1;
-        p.col = l.stampAnchor->second - 1;
-        p.bytes = png;
-        s.AddPicture(p);
+    for (const CoverStep step : l.coverSteps) {
+        switch (step) {
+            case CoverStep::Borders:
+                if (mOptions.keisen)
+                    for (const CoverBorder& b : l.coverBorders)
+                        edges(s, range(b.area), b.edge, b.lineStyle, b.weight);
+                break;
+            case CoverStep::TextFormats:
+                for (const CellArea& a : l.coverTextAreas) textFormat(s, range(a));
+                if (!mOptions.speed1)
+                    for (const CellArea& a : l.coverMergedTextAreas) textFormat(s, range(a));
+                break;
+            case CoverStep::Stamps:
+                if (l.stampAnchor) {
+                    static const QByteArray png = stampBoxes();
+                    xls::Picture p;
+                    p.row = l.stampAnchor->first - 1;
+                    p.col = l.stampAnchor->second - 1;
+                    p.bytes = png;
+                    s.AddPicture(p);
+                }
+                break;
+        }
     }
+    // The details begin on a page of their own, with or without page breaks.
+    if (l.coverOnOwnPage) s.AddRowBreak(l.coverRows);
 }
 
 std::vector<TExcelWriter::Line> TExcelWriter::readLines(int kouNo) {
@@ -457,7 +475,8 @@ void TExcelWriter::items(xls::Book& book, xls::Sheet* sheet) {
     }
 
     int row = l.firstDetailRow;
-    int line = kOnCover;
+    // Under a cover of its own page the first detail page gets the full page head too.
+    int line = l.coverOnOwnPage ? kNewSheet : kOnCover;
     int rows = o.printMargin ? l.rowsFirstMargin : l.rowsFirst;
     int sheets = 1;
     QString section;
@@ -478,9 +497,11 @@ void TExcelWriter::items(xls::Book& book, xls::Sheet* sheet) {
         while (next < lines.size()) {
             if (line != kOnCover) {
                 if (o.pageBreak) {
+                    const xls::Range no = range(row - 1, l.lastColumn, row - 1, l.lastColumn);
                     put(s, row - 1, l.lastColumn, u"P. "_s + QString::number(mPage));
-                    align(s, range(row - 1, l.lastColumn, row - 1, l.lastColumn),
-                          xls::HAlign::Right);
+                    align(s, no, xls::HAlign::Right);
+                    if (l.pageNoFontSize > 0) fontSize(s, no, l.pageNoFontSize);
+                    if (l.pageNoRowHeight > 0) s.SetRowHeight(row - 2, l.pageNoRowHeight);
                 }
                 const QString title = o.hyodai == 0   ? o.hyodaiText
                                       : o.hyodai == 1 ? mDbm.TblKen.FieldByName(u"fHyodai"_s)
@@ -492,15 +513,23 @@ void TExcelWriter::items(xls::Book& book, xls::Sheet* sheet) {
                 s.SetRowHeight(row - 1, l.titleRowHeight);
                 if (!o.speed1) s.Merge(range(row, l.titleMergeFirst, row, l.titleMergeLast));
                 align(s, range(row, l.titleColumn, row, l.titleColumn), xls::HAlign::Center);
-                ++row;
+                row += l.sectionOffset;
                 put(s, row, l.nameColumn, section);
-                if (!o.speed1) s.Merge(range(row, l.sectionMergeFirst, row, l.sectionMergeLast));
+                const xls::Range sectionArea =
+                    range(row, l.sectionMergeFirst, row, l.sectionMergeLast);
+                if (!o.speed1) s.Merge(sectionArea);
+                if (l.sectionFontSize > 0) fontSize(s, sectionArea, l.sectionFontSize);
+                if (l.sectionRowHeight > 0) s.SetRowHeight(row - 1, l.sectionRowHeight);
                 ++row;
                 rows = o.printMargin ? l.rowsLaterMargin : l.rowsLater;
             }
             WriteHeadingRow(s, row);
             if (l.headingFontSize > 0)
-                fontSize(s, range(row, 2, row, l.lastColumn), l.headingFontSize);
+                fontSize(s,
+                         range(row, 2, row,
+                               l.headingFontLastColumn > 0 ? l.headingFontLastColumn
+                                                           : l.lastColumn),
+                         l.headingFontSize);
             ++row;
             line = 1;
             const int first = row;
@@ -529,6 +558,9 @@ void TExcelWriter::items(xls::Book& book, xls::Sheet* sheet) {
             if (l.pageEndFontSize > 0)
                 fontSize(s, range(row, l.nameColumn, row, l.nameColumn), l.pageEndFontSize);
             number(s, row, l.amountColumn, sum, 0);
+            if (l.pageEndSumFontSize > 0)
+                fontSize(s, range(row, l.amountColumn, row, l.amountColumn),
+                         l.pageEndSumFontSize);
             if (o.keisen) {
                 s.BorderAround(range(row, 2, row, l.lastColumn), xls::BorderStyle(1, 2));
                 edges(s, range(row, l.amountColumn, row, l.ruleLastColumn), 1, 1, 1);
@@ -540,7 +572,10 @@ void TExcelWriter::items(xls::Book& book, xls::Sheet* sheet) {
                     if (l.remarksMergeFirst > 0)
                         s.Merge(range(r, l.remarksMergeFirst, r, l.remarksMergeLast));
                 }
-            for (int r = first - 1; r <= row + 1; ++r) s.SetRowHeight(r - 1, l.detailRowHeight);
+            const int lastSized = l.heightToRowAfterEnd ? row + 1 : row;
+            for (int r = first - 1; r <= lastSized; ++r) s.SetRowHeight(r - 1, l.detailRowHeight);
+            if (l.lineFontSize > 0 && first < row)
+                fontSize(s, range(first, 2, row - 1, l.lastColumn), l.lineFontSize);
             if (o.keisen) {
                 edges(s, range(first, l.nameColumn, row - 1, l.nameColumn), 1, 1, 2);
                 edges(s,
@@ -606,6 +641,8 @@ void TExcelWriter::Build(xls::Book& book) {
         cover(first);
         items(book, &first);
         writeRegistrationNo(first);
+        if (mLayout->registrationAlign != Align::None)
+            align(first, range(mLayout->registrationRange), hAlign(mLayout->registrationAlign));
     }
     for (int i = 0; i < book.SheetCount(); ++i) fitPagesToPaper(book.SheetAt(i));
     for (int i = 0; i < book.SheetCount(); ++i)

@@ -160,6 +160,8 @@ class TFrmMain : public QMainWindow {
     // The master editors of "マスタ登録(&N)" and the choosers the estimate window takes
     // from them (QEmain_Masters.cpp).
     void WireMasterCommands();
+    // The item-master screen on a page (masters::HinPage), and the guides after it.
+    void MnHinClick(int pageIndex);
     // The code guide reads its list again when it shows the master numbered list.
     void ReloadGuideList(int list);
 

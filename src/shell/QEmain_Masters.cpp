@@ -1,10 +1,13 @@
 // The master editors of the masters menu, and the condition-name and print-heading choosers
 // of the estimate window.
 #include "data/QETbl.h"
+#include "db/TableScope.h"
+#include "platform/Msg.h"
 #include "editor/MisHost.h"
 #include "editor/QE50Mis.h"
 #include "masters/QEBco.h"
 #include "masters/QEHat.h"
+#include "masters/QEHin.h"
 #include "masters/QEJMei.h"
 #include "masters/QEKom.h"
 #include "masters/QEPrh.h"
@@ -70,6 +73,18 @@ void TFrmMain::WireMasterCommands() {
         });
     }
 
+    // The item-master screen, on the page of the command.
+    const struct {
+        const char16_t* item;
+        HinPage page;
+    } hinItems[] = {
+        {u"MnHin", HinPage::Items},   {u"MnBun", HinPage::Classes},
+        {u"MnHinKanri", HinPage::Masters}, {u"MnHsy", HinPage::Kinds},
+        {u"MnHsy2", HinPage::Kinds},
+    };
+    for (const auto& h : hinItems)
+        Wire(QString::fromUtf16(h.item), [this, page = h.page] { MnHinClick(int(page)); });
+
     MisEngine& engine = misEngine();
     engine.ChoosePrintHeader = [](TFrmMis& window) -> std::optional<int> {
         if (!FrmDbm) return std::nullopt;
@@ -82,4 +97,36 @@ void TFrmMain::WireMasterCommands() {
         TFrmJMei chooser(&window, FrmDbm->DbTbl, MasterMode::Choose, &window.TblKen());
         return run(chooser) == QDialog::Accepted;
     };
+}
+
+void TFrmMain::MnHinClick(int pageIndex) {
+    if (!FrmDbm) return;
+    TFrmDbm& dbm = *FrmDbm;
+    HinPage page = HinPage(pageIndex);
+    const QVariant hik = dbm.SettingsField(u"fHikCD"_s);
+    const int hikCD = hik.isValid() ? hik.toInt() : 0;
+    if (page == HinPage::Items || page == HinPage::Classes) {
+        const db::TableScope list(dbm.TblHik);
+        if (dbm.TblHik.IsEmpty()) {
+            Msg::warning(u"品名ﾏｽﾀが品名管理ﾌｧｲﾙに登録されていません。使用する品名ﾏｽﾀを品名管理ﾌｧｲﾙ に登録してください。"_s);
+            page = HinPage::Masters;
+        }
+    }
+    {
+        TFrmHin screen(this, dbm);
+        FrmHin = &screen;
+        screen.SetPage(page);
+        screen.PgcHinChange();
+        run(screen);
+        FrmHin = nullptr;
+    }
+    dbm.TblHme.Close();
+    ReloadGuideList(5);  // the code guide's list of item kinds
+    const QVariant now = dbm.SettingsField(u"fHikCD"_s);
+    const bool guideShown = mGuides[1] && mGuides[1]->window()->isVisible();
+    if (!guideShown || (now.isValid() ? now.toInt() : 0) != hikCD) {
+        dbm.TblHin.Close();
+    } else if (dbm.TblHin.Active()) {
+        dbm.TblHin.Refresh();
+    }
 }

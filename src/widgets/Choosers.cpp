@@ -15,7 +15,10 @@ QWidget* ownerOf(QWidget* parent) {
     return parent ? parent : QApplication::activeWindow();
 }
 
+// Every dialog of the seam hands the keyboard back where it was: without a window manager
+// nothing activates the program's window again, and its shortcuts (Ctrl+S) would stay dead.
 QString askFile(const FileQuestion& q, bool save) {
+    const FocusReturn back;
     QFileDialog dialog(ownerOf(q.parent), q.title, q.folder, q.filter);
     if (save) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -34,9 +37,11 @@ Choosers programChoosers() {
     c.openFile = [](const FileQuestion& q) { return askFile(q, false); };
     c.saveFile = [](const FileQuestion& q) { return askFile(q, true); };
     c.folder = [](QWidget* parent, const QString& title, const QString& start) {
+        const FocusReturn back;
         return QFileDialog::getExistingDirectory(ownerOf(parent), title, start);
     };
     c.inputText = [](QWidget* parent, const QString& title, const QString& prompt, QString& text) {
+        const FocusReturn back;
         bool ok = false;
         const QString r =
             QInputDialog::getText(ownerOf(parent), title, prompt, QLineEdit::Normal, text, &ok);
@@ -44,7 +49,7 @@ Choosers programChoosers() {
         return ok;
     };
     c.runModal = [](QDialog& dialog) {
-        const FocusReturn back;  // the keyboard goes back where it was, window manager or not
+        const FocusReturn back;
         return dialog.exec();
     };
     return c;

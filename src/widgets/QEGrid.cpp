@@ -147,7 +147,22 @@ class TQEGrid::Header : public QHeaderView {
         p->save();
         style()->drawControl(QStyle::CE_HeaderSection, &opt, p, this);
         if (c.titleColor != clBtnFace) p->fillRect(rect.adjusted(1, 1, -1, -1), face);
-        style()->drawControl(QStyle::CE_HeaderLabel, &opt, p, this);
+        const QRect room = rect.adjusted(2, 0, -2, 0);
+        const int need = fontMetrics().horizontalAdvance(c.title);
+        if (need <= room.width() || room.width() <= 0) {
+            style()->drawControl(QStyle::CE_HeaderLabel, &opt, p, this);
+        } else {
+            // Narrow layout columns ("行番号" at 28 pixels, "行区分" at 22) are narrower than
+            // their titles in any Japanese face of the grid's size: the title is drawn narrower
+            // to fit rather than cut, so that every heading reads whole.
+            p->setClipRect(rect);
+            p->setPen(opt.palette.color(QPalette::ButtonText));
+            p->setFont(font());
+            p->translate(room.left(), 0);
+            p->scale(double(room.width()) / need, 1);
+            p->drawText(QRect(0, room.top(), need, room.height()),
+                        Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, c.title);
+        }
         p->restore();
     }
 
@@ -359,6 +374,10 @@ int TQEGrid::SelLength() const {
 
 bool TQEGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
     if (!mEditing) return false;
+    // The in-place editor stands only on the current cell. Tab or Enter in an editor moves on
+    // and then opens the next cell; when a column handler has sent the cursor back (a refused
+    // code), that cell is no longer current and the typing must not land there.
+    if (index != currentIndex()) return false;
     if (!QTableView::edit(index, trigger, event)) return false;
     // Installed after the delegate's own filter, so the grid's key handlers see the keys of
     // the editor first.
@@ -528,7 +547,10 @@ void TQEGrid::currentChanged(const QModelIndex& current, const QModelIndex& prev
         if (current.isValid() && OnColEnter) runGuarded(OnColEnter);
     }
     // A column-enter handler may have sent the cursor on: the editor opens only where it is.
-    if (mAlwaysShowEditor && mEditing && current.isValid() && current == currentIndex() &&
+    // Nor does it open on a row the view only follows: code that walks the lines (a subtotal
+    // summing the rows above it) would leave an editor there holding the keyboard.
+    if (mAlwaysShowEditor && mEditing && !mFollowing && current.isValid() &&
+        current == currentIndex() &&
         state() != EditingState && (model()->flags(current) & Qt::ItemIsEditable))
         QTableView::edit(current);
 }

@@ -971,3 +971,74 @@ TEST_F(DbTest, ModelShowsTheFirstRowOfAnEmptyTableAndLeavingItPostsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TableDef itemsDef() {
+    TableDef d;
+    d.name = u"M10HINMEI"_s;
+    d.fileName = u"M10HINMEI.DB"_s;
+    d.fields = {{u"fCD"_s, FieldType::LongInt, 0, true},
+                {u"fFlg"_s, FieldType::Short},
+                {u"fDate1"_s, FieldType::Date}};
+    d.primaryKey = {u"fCD"_s};
+    d.indexes = {ix(u"ix3"_s, {u"fDate1"_s, u"fCD"_s}, false, {u"fDate1"_s})};
+    return d;
+}
+
+struct KeyFilterCase {
+    const char16_t* filter;
+    QString index;
+    std::vector<int> codes;  // in the cursor's order
+};
+
+}  // namespace
+
+// A filter bounding the primary key reads only that slice of the table, in any order, and
+// says exactly what the filter says, also when it holds more than the bound.
+TEST_F(DbTest, AKeyBoundingFilterShowsItsSliceInEveryOrder) {
+    db->CreateTable(itemsDef());
+    Table t(*db, u"M10HINMEI.DB"_s);
+    t.Open();
+    for (int code : {2999, 3001, 3002, 3003, 3500, 3999, 4000, 4001}) {
+        t.Append();
+        t.FieldByName(u"fCD"_s).SetAsInteger(code);
+        t.FieldByName(u"fFlg"_s).SetAsInteger(code % 2);
+        // Newer dates for higher codes, except 3002 which is the newest of all.
+        t.FieldByName(u"fDate1"_s).SetAsDateTime(code == 3002 ? 50000 : 40000 + code);
+        t.Post();
+    }
+    const KeyFilterCase cases[] = {
+        {u"fCD >= 3001 AND fCD <= 3999", {}, {3001, 3002, 3003, 3500, 3999}},
+        {u"fCD >= 3001 AND fCD <= 3999", u"ix3"_s, {3002, 3999, 3500, 3003, 3001}},
+        {u"fCD > 3001 and fCD < 3999", {}, {3002, 3003, 3500}},
+        {u"fCD >= 3001 and fCD <= 3999 and fFlg = 1", {}, {3001, 3003, 3999}},
+        {u"(fCD >= 3001) and (fCD <= 3999) and (fCD <> 3500)", {}, {3001, 3002, 3003, 3999}},
+        {u"fCD = 4000", {}, {4000}},
+        {u"fCD <= 3001 or fCD >= 4001", {}, {2999, 3001, 4001}},
+        {u"fCD >= 5000", {}, {}},
+    };
+    t.SetFiltered(true);
+    for (const KeyFilterCase& c : cases) {
+        const QString f = QString::fromUtf16(c.filter);
+        t.SetIndexName(c.index);
+        t.SetFilter(f);
+        std::vector<int> seen;
+        for (t.First(); !t.Eof(); t.Next()) seen.push_back(t.FieldByName(u"fCD"_s).AsInteger());
+        EXPECT_EQ(seen, c.codes) << f.toStdString() << " " << c.index.toStdString();
+        EXPECT_EQ(t.RecordCount(), int(c.codes.size())) << f.toStdString();
+        std::vector<int> back;
+        for (t.Last(); !t.Bof(); t.Prior()) back.insert(back.begin(), t.FieldByName(u"fCD"_s).AsInteger());
+        EXPECT_EQ(back, c.codes) << "backwards " << f.toStdString();
+        t.SetIndexName({});
+    }
+    // Searches stay within the slice; a delete of the view deletes only the slice.
+    t.SetFilter(u"fCD >= 3001 AND fCD <= 3999"_s);
+    t.FindNearest({3600});
+    EXPECT_EQ(t.FieldByName(u"fCD"_s).AsInteger(), 3999);
+    EXPECT_FALSE(t.FindKey({4000}));
+    EXPECT_TRUE(t.Locate(u"fCD"_s, {3500}));
+    EXPECT_EQ(t.DeleteRange(), 5);
+    t.SetFiltered(false);
+    EXPECT_EQ(t.RecordCount(), 3);
+}

@@ -190,6 +190,36 @@ TEST_F(CoverDialogsTest, ChangedCoverFontReachesAnOpenWindow) {
     }
 }
 
+TEST_F(CoverDialogsTest, EveryNameOnTheCoverFitsItsBoxAtEachCoverFontSize) {
+    TFrmMis* w = NewEstimate();
+    db::Table& drv = dbm().TblDrv;
+    drv.Open();
+    drv.First();
+    const struct {
+        const char16_t* display;
+        const char16_t* longest;
+    } kNames[] = {{u"EditZei", u"自動計算しない"}, {u"EditTanHa", u"四捨五入"},
+                  {u"EditHaName", u"四捨五入"},    {u"EdHyodai2", u"見積書"},
+                  {u"EditJMei", u"請求前"},        {u"EditTankaMei", u"単価"}};
+    for (const char16_t* size : {u"9", u"16"}) {
+        drv.Edit();
+        drv.FieldByName(u"fKenFSize"_s).SetAsString(QString::fromUtf16(size));
+        drv.Post();
+        w->SettingsChanged();
+        for (const auto& n : kNames) {
+            QLineEdit* d = w->Display(QString::fromUtf16(n.display));
+            ASSERT_NE(d, nullptr);
+            // The text room of a frameless line edit: its width less the edit's own margins.
+            EXPECT_GE(d->width() - 8, d->fontMetrics().horizontalAdvance(QString::fromUtf16(n.longest)))
+                << QString::fromUtf16(n.display).toStdString() << " at "
+                << QString::fromUtf16(size).toStdString();
+        }
+        // An edit keeps room for its digits at any size.
+        TDBEdit* rate = w->Edit(u"EditSyoZei"_s);
+        EXPECT_GE(rate->width() - 8, rate->fontMetrics().horizontalAdvance(u"100"_s));
+    }
+}
+
 TEST_F(CoverDialogsTest, PersonDetailsShowTheNameAndEditTelephoneAndMail) {
     TFrmMis* w = NewEstimate({{u"fTMei"_s, u"山田"_s}});
     mHost.modal = [&](QDialog& dialog) {

@@ -6,12 +6,15 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QTimer>
 #include <QTest>
 #include <QTreeWidget>
 
 #include "EditorFixture.h"
 #include "data/QETbl.h"
 #include "shell/EnterKeyHook.h"
+#include "shell/MessageBoxPresenter.h"
 #include "support/EstimateFixture.h"
 
 namespace qe::test {
@@ -337,7 +340,79 @@ TEST_F(LineKeysTest, FocusComesBackToTheGridAfterTheLineEntryQuestions) {
     QLineEdit* editor = w->DBGrd1->InplaceEditor();
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(w->DBGrd1->currentIndex().column(), w->DBGrd1->FindColumn(u"fHinCD"_s));
+    EXPECT_EQ(w->DBGrd1->indexAt(editor->geometry().center()).column(),
+              w->DBGrd1->FindColumn(u"fHinCD"_s));
     EXPECT_EQ(editor->text(), u"1001"_s);
+}
+
+// The program's real boxes, each closed by Enter as soon as it is up, so that the box takes the
+// keyboard from the cell editor as it does on screen.
+class RealBoxes {
+  public:
+    RealBoxes()
+        : mPrevious(setMessagePresenter([this](MsgKind kind, const QString& text, MsgButtons b) {
+              mTexts << text;
+              QTimer enter;
+              QObject::connect(&enter, &QTimer::timeout, [] {
+                  if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                      QTest::keyClick(box, Qt::Key_Return);
+              });
+              enter.start(10);
+              return presentMessageBox(kind, text, b);
+          })) {}
+    ~RealBoxes() { setMessagePresenter(mPrevious); }
+    const QStringList& texts() const { return mTexts; }
+
+  private:
+    QStringList mTexts;
+    MessagePresenter mPrevious;
+};
+
+TEST_F(LineKeysTest, AfterARefusalBoxTheNextCodeGoesIntoTheRefusedCodeCell) {
+    TFrmMis* w = open();
+    key(*w, Qt::Key_Return);
+    typeCells(*w, {u"1001"_s, {}});
+    type(*w, u"2"_s);
+    key(*w, Qt::Key_Down);
+    ASSERT_EQ(posted(*w, 0), 1);
+    RealBoxes boxes;
+    type(*w, u"91002"_s);
+    key(*w, Qt::Key_Tab);
+    QApplication::processEvents();
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_EQ(boxes.texts()[0],
+              u"\r\n消費税行は消費税区分で”自動計算しない”を選択した場合のみ、入力できます。"_s);
+    EXPECT_EQ(field(*w), u"fHinCD"_s);
+    type(*w, u"1002"_s);
+    QLineEdit* editor = w->DBGrd1->InplaceEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(w->DBGrd1->currentIndex().column(), w->DBGrd1->FindColumn(u"fHinCD"_s));
+    EXPECT_EQ(w->DBGrd1->indexAt(editor->geometry().center()).column(),
+              w->DBGrd1->FindColumn(u"fHinCD"_s));
+    EXPECT_EQ(editor->text(), u"1002"_s);
+    key(*w, Qt::Key_Down);
+    EXPECT_EQ(stored(*w, 0, 2, u"fHinCD"_s), u"1002"_s);
+    EXPECT_EQ(boxes.texts().size(), 1);
+}
+
+TEST_F(LineKeysTest, AfterASubtotalPostedWithDownTheNextCodeIsTyped) {
+    TFrmMis* w = open();
+    key(*w, Qt::Key_Return);
+    typeCells(*w, {u"1001"_s, {}});
+    type(*w, u"2"_s);
+    key(*w, Qt::Key_Down);
+    type(*w, u"91001"_s);
+    key(*w, Qt::Key_Tab);
+    key(*w, Qt::Key_Down);
+    ASSERT_EQ(posted(*w, 0), 2);
+    RealBoxes boxes;
+    type(*w, u"91002"_s);
+    key(*w, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(boxes.texts().size(), 1);
+    type(*w, u"1001"_s);
+    key(*w, Qt::Key_Down);
+    EXPECT_EQ(stored(*w, 0, 3, u"fHinCD"_s), u"1001"_s);
 }
 
 }  // namespace qe::test

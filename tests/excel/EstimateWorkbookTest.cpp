@@ -250,11 +250,14 @@ TEST_F(EstimateWorkbookTest, HeadingRowPutsEachTitleInItsLayoutsColumn) {
     struct Case {
         int paper;
         const char* spec;  // the 規格 heading's cell, or nullptr
-        const char* remarks;
+        const char* remarks;  // nullptr: no remarks heading
         const char* last;
+        char quantity;  // the first of quantity, unit, price and amount
     };
-    const Case cases[] = {{0, "D1", "J1", "J1"}, {1, nullptr, "J1", "J1"},
-                          {5, nullptr, "I1", "I1"}, {7, "D1", "I1", "I1"}};
+    const Case cases[] = {{0, "D1", "J1", "J1", 'E'},      {1, nullptr, "J1", "J1", 'E'},
+                          {2, nullptr, "I1", "I1", 'E'},   {3, nullptr, nullptr, "H1", 'E'},
+                          {4, nullptr, nullptr, "H1", 'E'}, {5, nullptr, "I1", "I1", 'E'},
+                          {6, nullptr, "K1", "K1", 'G'},   {7, "D1", "I1", "I1", 'E'}};
     for (const Case& c : cases)
         for (const bool speed : {false, true}) {
             ExpExlOptions o = layout(c.paper);
@@ -269,16 +272,19 @@ TEST_F(EstimateWorkbookTest, HeadingRowPutsEachTitleInItsLayoutsColumn) {
             const std::string at = std::to_string(c.paper) + (speed ? " speed" : "");
             EXPECT_EQ(r.text(u"B1"_s), u"名称"_s) << at;
             EXPECT_EQ(r.text(u"D1"_s), c.spec ? u"仕様"_s : QString()) << at;
-            EXPECT_EQ(r.text(u"E1"_s), u"数量"_s) << at;
-            EXPECT_EQ(r.text(u"F1"_s), u"単位"_s) << at;
-            EXPECT_EQ(r.text(u"G1"_s), u"単価"_s) << at;
-            EXPECT_EQ(r.text(u"H1"_s), u"金額"_s) << at;
-            EXPECT_EQ(r.text(QString::fromLatin1(c.remarks)), u"備考"_s) << at;
+            const QStringList titles = {u"数量"_s, u"単位"_s, u"単価"_s, u"金額"_s};
+            for (int i = 0; i < 4; ++i)
+                EXPECT_EQ(r.text(QChar(c.quantity + i) + u"1"_s), titles[i]) << at;
+            for (char col = 'B'; col <= 'L'; ++col) {
+                const QString cell = QChar(col) + u"1"_s;
+                EXPECT_EQ(r.text(cell) == u"備考"_s, c.remarks && cell == QLatin1String(c.remarks))
+                    << at << " " << col;
+            }
             EXPECT_EQ(r.at(u"B1"_s)->hAlign, speed ? u"left"_s : u"center"_s) << at;
             EXPECT_EQ(r.at(QString::fromLatin1(c.last))->hAlign, u"center"_s) << at;
             EXPECT_EQ(r.at(QString::fromLatin1(c.last))->borderRight, u"thin"_s) << at;
             EXPECT_EQ(r.at(u"B1"_s)->borderLeft, u"thin"_s) << at;
-            EXPECT_EQ(r.at(u"E1"_s)->borderTop, u"thin"_s) << at;
+            EXPECT_EQ(r.at(QChar(c.quantity) + u"1"_s)->borderTop, u"thin"_s) << at;
         }
 }
 
@@ -538,6 +544,398 @@ TEST_F(EstimateWorkbookTest, CoverWithoutCompanyOrMergesKeepsThePersonInCharge) 
     EXPECT_EQ(s.merges, QStringList{u"H4:I4"_s});
 }
 
+// ---- portrait layouts and the layout with its cover on a page of its own ----
+
+namespace {
+
+QString ref(char col, int row) {
+    return QString(QChar(col)) + QString::number(row);
+}
+
+}  // namespace
+
+TEST_F(EstimateWorkbookTest, PortraitAndSeparateCoverLayoutsPlaceEveryPageAtItsRows) {
+    // Item 0 fills the first page exactly (its last line links to item 1); item 1 starts the
+    // next page with its section name and runs on to a third.
+    struct Page {
+        int pageNo, title, section, heading, end, next;  // rows; 0: none on the page
+    };
+    struct Case {
+        int paper;
+        char last, title;  // the page-number and title columns
+        int rowsFirst, rowsLater;
+        Page first, second;
+        int firstEndMargin;
+        std::vector<int> startsMargin;  // the first page starts with CbPrintMargin
+        Page ownSheet;                  // item 1 on a sheet of its own (next: 0)
+    };
+    const Case cases[] = {
+        {2, 'I', 'D', 24, 39, {0, 0, 0, 21, 46, 48}, {48, 49, 51, 52, 92, 94}, 44,
+         {46, 90, 134}, {1, 2, 4, 5, 45, 0}},
+        {3, 'H', 'D', 24, 39, {0, 0, 0, 21, 46, 48}, {48, 49, 51, 52, 92, 94}, 43,
+         {45, 88, 131}, {1, 2, 4, 5, 45, 0}},
+        {4, 'H', 'D', 17, 30, {0, 0, 0, 21, 39, 41}, {41, 42, 43, 44, 75, 77}, 37,
+         {39, 73, 107}, {1, 2, 3, 4, 35, 0}},
+        {6, 'K', 'H', 20, 20, {29, 30, 31, 32, 53, 55}, {55, 56, 57, 58, 79, 81}, 51,
+         {29, 53, 77}, {1, 2, 3, 4, 25, 0}},
+    };
+    for (const Case& c : cases) {
+        est.reset();
+        est = std::make_unique<EstimateFixture>(dbm(), u"Layout%1"_s.arg(c.paper));
+        est->header();
+        est->item(1, 0);
+        lines(0, c.rowsFirst - 1);
+        est->linkLine(0, 1, u"1"_s, {}, {{u"fMei"_s, u"第一工事"_s}});
+        lines(1, 40);
+        ExpExlOptions o = layout(c.paper);
+        o.hyodai = 0;
+        o.hyodaiText = u"内訳"_s;
+        const std::string at = "layout " + std::to_string(c.paper);
+        const XlsxSheet s = write(o).at(0);
+        auto page = [&](const Page& p, int no, const char* which) {
+            const std::string where = at + " " + which;
+            if (p.pageNo) {
+                EXPECT_EQ(s.text(ref(c.last, p.pageNo)), u"P. %1"_s.arg(no)) << where;
+                EXPECT_EQ(s.at(ref(c.last, p.pageNo))->hAlign, u"right"_s) << where;
+                EXPECT_EQ(s.text(ref(c.title, p.title)), u"内訳"_s) << where;
+                EXPECT_EQ(s.text(ref('B', p.section)), no == 1 ? QString() : u"第一工事"_s)
+                    << where;
+                if (p.section > p.title + 1) {
+                    EXPECT_EQ(s.text(ref('B', p.title + 1)), QString()) << where;
+                }
+            } else {
+                EXPECT_EQ(s.text(ref('B', p.heading - 1)), QString()) << where;
+            }
+            EXPECT_EQ(s.text(ref('B', p.end)), no == 1 ? u"合　　計"_s : u"次　葉　繰　越"_s)
+                << where;
+            EXPECT_EQ(s.text(ref('B', p.end - 1)),
+                      no == 1 ? u"第一工事"_s : u"品%1"_s.arg(c.rowsLater))
+                << where;
+            EXPECT_TRUE(std::find(s.pageStarts.begin(), s.pageStarts.end(), p.next) !=
+                        s.pageStarts.end())
+                << where;
+        };
+        page(c.first, 1, "first page");
+        page(c.second, 2, "second page");
+        // The first page: the lines between the heading row and the page end.
+        EXPECT_EQ(s.text(ref('B', c.first.heading + 1)), u"品1"_s) << at;
+        EXPECT_EQ(s.text(ref('B', c.first.end - 2)), u"品%1"_s.arg(c.rowsFirst - 1)) << at;
+        EXPECT_EQ(s.text(ref('B', c.second.heading + 1)), u"品1"_s) << at;
+        // The cover's page number only where the cover shares its page.
+        EXPECT_EQ(s.text(ref(c.last, 1)).startsWith(u"P. "_s), c.paper != 6) << at;
+
+        o.printMargin = true;
+        const XlsxSheet m = write(o).at(0);
+        EXPECT_EQ(m.text(ref('B', c.firstEndMargin)), u"次　葉　繰　越"_s) << at << " margin";
+        ASSERT_GE(m.pageStarts.size(), 3u) << at;
+        EXPECT_EQ(std::vector<int>(m.pageStarts.begin(), m.pageStarts.begin() + 3),
+                  c.startsMargin)
+            << at << " margin";
+
+        o.printMargin = false;
+        o.sheet = true;
+        const std::vector<XlsxSheet> book = write(o);
+        ASSERT_EQ(book.size(), 2u) << at;
+        const XlsxSheet& own = book[1];
+        const Page& p = c.ownSheet;
+        EXPECT_EQ(own.text(ref(c.last, p.pageNo)), u"P. 2"_s) << at << " own sheet";
+        EXPECT_EQ(own.text(ref(c.title, p.title)), u"内訳"_s) << at << " own sheet";
+        EXPECT_EQ(own.text(ref('B', p.section)), u"第一工事"_s) << at << " own sheet";
+        EXPECT_EQ(own.text(ref('B', p.heading + 1)), u"品1"_s) << at << " own sheet";
+        EXPECT_EQ(own.text(ref('B', p.end)), u"次　葉　繰　越"_s) << at << " own sheet";
+        EXPECT_EQ(own.paperSize, c.paper == 2 || c.paper == 3 ? 9 : 13) << at;
+        EXPECT_EQ(own.orientation, c.paper == 6 ? u"landscape"_s : u"portrait"_s) << at;
+    }
+}
+
+TEST_F(EstimateWorkbookTest, TheSeparateCoverStandsAloneWithOrWithoutPageBreaks) {
+    lines(0, 3);
+    ExpExlOptions o = layout(6, false);
+    const XlsxSheet s = write(o).at(0);
+    EXPECT_EQ(s.pageStarts, std::vector<int>{29});
+    EXPECT_EQ(s.text(u"K29"_s), QString());  // no page numbers without breaks
+    EXPECT_EQ(s.text(u"B33"_s), u"品1"_s);
+    EXPECT_EQ(s.text(u"B36"_s), u"合　　計"_s);  // one block, no filling up
+    EXPECT_EQ(s.rowHeights.at(29), 28.5);         // the title row
+    EXPECT_EQ(s.rowHeights.at(35), 17.5);         // the total row
+    EXPECT_EQ(s.rowHeights.count(36), 0u);        // not the row after it
+    EXPECT_TRUE(s.merges.contains(u"E30:J30"_s));
+    EXPECT_TRUE(s.merges.contains(u"B36:F36"_s));
+}
+
+TEST_F(EstimateWorkbookTest, PortraitAndSeparateCoverLinesCarryOverAndKeepTheirColumns) {
+    // 63 lines under layout 2: 24 on the first page, a previous-page row and 38 on the second,
+    // the last on the third.
+    for (int i = 0; i < 63; ++i) {
+        FieldValues v = priced(u"品%1"_s.arg(i + 1), u"2"_s, u"個"_s, u"500"_s, u"1000"_s);
+        v.push_back({u"fBikou"_s, u"備考%1"_s.arg(i + 1)});
+        est->line(0, v);
+    }
+    ExpExlOptions o = layout(2);
+    o.zenyo = u"前葉より"_s;
+    const XlsxSheet s = write(o).at(0);
+    EXPECT_EQ(s.text(u"B45"_s), u"品24"_s);
+    EXPECT_EQ(s.text(u"B46"_s), u"次　葉　繰　越"_s);
+    EXPECT_EQ(s.text(u"H46"_s), u"24000"_s);
+    EXPECT_EQ(s.text(u"B53"_s), u"前葉より"_s);
+    EXPECT_EQ(s.at(u"B53"_s)->hAlign, u"center"_s);
+    EXPECT_EQ(s.text(u"H53"_s), u"24000"_s);
+    EXPECT_EQ(s.text(u"B54"_s), u"品25"_s);
+    EXPECT_EQ(s.text(u"B91"_s), u"品62"_s);
+    EXPECT_EQ(s.text(u"B92"_s), u"次　葉　繰　越"_s);
+    EXPECT_EQ(s.text(u"B99"_s), u"前葉より"_s);
+    EXPECT_EQ(s.text(u"B100"_s), u"品63"_s);
+    EXPECT_EQ(s.text(u"B138"_s), u"合　　計"_s);
+    EXPECT_EQ(s.text(u"H138"_s), u"63000"_s);
+
+    struct Case {
+        int paper;
+        int line;          // the first line's row
+        char qty, amount;  // its quantity and amount columns
+        const char* remarks;  // its remarks cell, or nullptr without line remarks
+        const char* pastLast;  // the cell right of the last column
+    };
+    const Case cases[] = {{2, 22, 'E', 'H', "I22", "J22"},
+                          {3, 22, 'E', 'H', nullptr, "I22"},
+                          {4, 22, 'E', 'H', nullptr, "I22"},
+                          {6, 33, 'G', 'J', "K33", "L33"}};
+    for (const Case& c : cases) {
+        const XlsxSheet r = write(layout(c.paper)).at(0);
+        const std::string at = "layout " + std::to_string(c.paper);
+        EXPECT_EQ(r.text(ref('B', c.line)), u"品1"_s) << at;
+        EXPECT_EQ(r.text(ref(c.qty, c.line)), u"2"_s) << at;
+        EXPECT_EQ(r.text(ref(char(c.qty + 1), c.line)), u"個"_s) << at;
+        EXPECT_EQ(r.text(ref(char(c.qty + 2), c.line)), u"500"_s) << at;
+        EXPECT_EQ(r.text(ref(c.amount, c.line)), u"1000"_s) << at;
+        if (c.remarks) {
+            EXPECT_EQ(r.text(QString::fromLatin1(c.remarks)), u"備考1"_s) << at;
+        }
+        for (char col = 'C'; !c.remarks && col <= 'K'; ++col)
+            EXPECT_NE(r.text(ref(col, c.line)), u"備考1"_s) << at << " " << col;
+        EXPECT_EQ(r.text(QString::fromLatin1(c.pastLast)), QString()) << at;
+        EXPECT_EQ(r.at(ref('B', c.line))->numberFormat, u"@"_s) << at;
+        EXPECT_EQ(r.at(ref(char(c.qty + 1), c.line))->numberFormat, u"@"_s) << at;
+    }
+}
+
+TEST_F(EstimateWorkbookTest, PortraitAndSeparateCoverPagesHaveTheirOwnSizesAndHeights) {
+    est->item(1, 0);
+    lines(0, 1);
+    est->linkLine(0, 1, u"1"_s, {}, {{u"fMei"_s, u"第一工事"_s}});
+    lines(1, 2);
+    struct Case {
+        int paper;
+        const char* title;  // the second page's title cell, its merge and the merge's first
+        const char* titleMerge;
+        int titleRow, headingRow, endRow;
+        double titleHeight, detailHeight, titleSize;
+        double lineSize, headingSize, headingPastSize, endSize;  // 0: no size of its own
+    };
+    const Case cases[] = {
+        {2, "D49", "D49:E49", 49, 52, 92, 28.5, 17.25, 24, 0, 0, 0, 0},
+        {3, "D49", "D49:E49", 49, 52, 92, 28.5, 16.5, 24, 0, 0, 0, 0},
+        {4, "D42", "C42:G42", 42, 44, 75, 26.25, 18.75, 22, 11, 11, 10, 11},
+        {6, "H56", "E56:J56", 56, 58, 79, 28.5, 17.5, 24, 11, 11, 11, 11},
+    };
+    for (const Case& c : cases) {
+        ExpExlOptions o = layout(c.paper);
+        o.hyodai = 0;
+        o.hyodaiText = u"内訳"_s;
+        const XlsxSheet s = write(o).at(0);
+        const std::string at = "layout " + std::to_string(c.paper);
+        const QString title = QString::fromLatin1(c.title);
+        const QString merge = QString::fromLatin1(c.titleMerge);
+        EXPECT_TRUE(s.merges.contains(merge)) << at;
+        // The title shows in the merge's first cell, centred and in its size.
+        const QString shownAt = merge.section(u':', 0, 0);
+        EXPECT_EQ(s.text(shownAt), u"内訳"_s) << at;
+        EXPECT_EQ(s.at(shownAt)->fontSize, c.titleSize) << at;
+        EXPECT_EQ(s.at(title)->hAlign, u"center"_s) << at;
+        EXPECT_EQ(s.rowHeights.at(c.titleRow - 1), c.titleHeight) << at;
+        for (int r = c.headingRow; r <= c.endRow; ++r)
+            EXPECT_EQ(s.rowHeights.at(r - 1), c.detailHeight) << at << " row " << r;
+        EXPECT_EQ(s.rowHeights.count(c.endRow), 0u) << at << " the row after the page end";
+        EXPECT_TRUE(s.merges.contains(ref('B', c.endRow) + u':' +
+                                      ref(c.paper == 6 ? 'F' : 'D', c.endRow)))
+            << at;
+        auto size = [&](const QString& cell) { return s.at(cell) ? s.at(cell)->fontSize : -1; };
+        const double sheet = c.paper == 6 ? 11 : c.paper == 4 ? 10 : 11;
+        const char amount = c.paper == 6 ? 'J' : 'H';
+        EXPECT_EQ(size(ref('B', c.headingRow + 1)), c.lineSize ? c.lineSize : sheet) << at;
+        EXPECT_EQ(size(ref('B', c.headingRow)), c.headingSize ? c.headingSize : sheet) << at;
+        EXPECT_EQ(size(ref(amount, c.headingRow)), c.headingPastSize ? c.headingPastSize : sheet)
+            << at;
+        EXPECT_EQ(size(ref('B', c.endRow)), c.endSize ? c.endSize : sheet) << at;
+        EXPECT_EQ(size(ref(amount, c.endRow)), c.endSize ? c.endSize : sheet) << at;
+        if (c.paper == 4) {
+            // The page number's and section's rows are 18.75 high in 11 points.
+            EXPECT_EQ(s.rowHeights.at(40), 18.75);
+            EXPECT_EQ(s.at(u"H41"_s)->fontSize, 11);
+            EXPECT_EQ(s.rowHeights.at(42), 18.75);
+            EXPECT_EQ(s.at(u"B43"_s)->fontSize, 11);
+            EXPECT_EQ(s.at(u"C43"_s)->fontSize, 11);
+        } else {
+            EXPECT_EQ(s.rowHeights.count(c.titleRow - 2), 0u) << at;
+        }
+    }
+}
+
+TEST_F(EstimateWorkbookTest, PortraitAndSeparateCoversFollowTheirCellMaps) {
+    struct Case {
+        int paper;
+        const char *tei1, *tei2, *yubin, *tanto, *tMei;
+        QStringList companyCells;  // the own company's cells, first to last
+        const char *tel, *telText, *fax;
+        const char* registration;  // range; its first cell holds the number
+        QStringList speedMerges;   // the merges that CbSpeed1 leaves
+        int stampRow, stampCol;
+        const char* amount;  // the gross amount's cell
+        double amountSize;
+        const char* companyMerge;
+    };
+    const Case cases[] = {
+        {2, "B4", "B5", "D11", "F14", "G14", {u"E8"_s, u"E9"_s, u"E10"_s, u"E11"_s, u"G12"_s},
+         "E13", "TEL 03-1111", "H13", "H5:I5", {u"H2:I2"_s, u"H5:I5"_s}, 14, 6, "C11", 20, "E8:I8"},
+        {3, "B4", "B5", "D11", "F14", "G14", {u"E8"_s, u"E9"_s, u"E10"_s, u"E11"_s, u"G12"_s},
+         "E13", "TEL 03-1111  FAX 03-2222", nullptr, "G5:H5", {u"G5:H5"_s}, 14, 6, "C11", 20, "E8:H8"},
+        {4, "B4", "B5", "D11", "F14", "G14", {u"E8"_s, u"E9"_s, u"E10"_s, u"E11"_s, u"G12"_s},
+         "E13", "TEL 03-1111 FAX 03-2222", nullptr, "G5:H5", {u"G5:H5"_s}, 14, 6, "C11", 18, "E8:H8"},
+        {6, "B3", "B4", "E24", "F27", "G27", {u"H20"_s, u"H21"_s, u"H22"_s, u"I24"_s, u"I25"_s},
+         "F26", "TEL 03-1111", "I26", "E19:J19",
+         {u"G8:I8"_s, u"G9:I9"_s, u"G10:I10"_s, u"E19:J19"_s}, 24, 10, "G10", 20, "E20:J20"},
+    };
+    lines(0, 1);
+    const QStringList names = {u"株式会社"_s, u"北辰設備"_s, u"第二"_s, u"東京都"_s, u"丸の内"_s};
+    for (const Case& c : cases) {
+        const std::string at = "layout " + std::to_string(c.paper);
+        auto cellAt = [](const char* r) { return QString::fromLatin1(r); };
+        const QString regFirst = cellAt(c.registration).section(u':', 0, 0);
+
+        // No own company: its cells stay empty and unmerged; the person in charge stays.
+        est->header({{u"fSyaCD"_s, 7}, {u"fTei2"_s, u""_s}});
+        XlsxSheet s = write(layout(c.paper)).at(0);
+        for (const QString& cell : c.companyCells)
+            EXPECT_EQ(s.text(cell), QString()) << at << " " << cell.toStdString();
+        EXPECT_EQ(s.text(cellAt(c.yubin)), QString()) << at;
+        EXPECT_EQ(s.text(cellAt(c.tel)), QString()) << at;
+        EXPECT_FALSE(s.merges.contains(cellAt(c.companyMerge))) << at;
+        EXPECT_FALSE(s.merges.contains(cellAt(c.registration))) << at;  // no number, no merge
+        EXPECT_EQ(s.text(regFirst), QString()) << at;
+        EXPECT_EQ(s.text(cellAt(c.tanto)), u"担当："_s) << at;
+        EXPECT_EQ(s.text(cellAt(c.tMei)), u"佐藤"_s) << at;
+        // An empty second customer line moves the first down beside the honorific.
+        EXPECT_EQ(s.text(cellAt(c.tei1)), QString()) << at;
+        EXPECT_EQ(s.text(cellAt(c.tei2)), u"山田建設 御中"_s) << at;
+        EXPECT_EQ(s.at(cellAt(c.tei2))->fontSize, c.paper == 4 ? 12 : 14) << at;
+        EXPECT_EQ(s.at(cellAt(c.tei2))->borderBottom, u"medium"_s) << at;
+        EXPECT_EQ(s.at(cellAt(c.amount))->fontSize, c.amountSize) << at;
+
+        // With the company (no postal code) and a second customer line.
+        if (c.paper == 2) company({{u"fMei3"_s, u"第二"_s}, {u"fAdd2"_s, u"丸の内"_s},
+                                   {u"fTNo"_s, u"T123"_s}, {u"fYubin"_s, u""_s}});
+        est->header({{u"fSyaCD"_s, 1}, {u"fTei2"_s, u"工事部"_s}});
+        s = write(layout(c.paper)).at(0);
+        for (int i = 0; i < c.companyCells.size(); ++i)
+            EXPECT_EQ(s.text(c.companyCells[i]), names[i]) << at << " " << i;
+        EXPECT_EQ(s.text(cellAt(c.yubin)), u"〒        "_s) << at;
+        EXPECT_EQ(s.text(cellAt(c.tel)), QString::fromLatin1(c.telText)) << at;
+        if (c.fax) {
+            EXPECT_EQ(s.text(cellAt(c.fax)), u"FAX 03-2222"_s) << at;
+        }
+        EXPECT_EQ(s.text(cellAt(c.tei1)), u"山田建設"_s) << at;
+        EXPECT_EQ(s.text(cellAt(c.tei2)), u"工事部 御中"_s) << at;
+        EXPECT_TRUE(s.merges.contains(cellAt(c.registration))) << at;
+        EXPECT_TRUE(s.merges.contains(cellAt(c.companyMerge))) << at;
+        EXPECT_EQ(s.text(regFirst), u"T123"_s) << at;
+        EXPECT_EQ(s.at(regFirst)->numberFormat, u"@"_s) << at;
+        ASSERT_EQ(s.pictures.size(), 1u) << at;
+        EXPECT_EQ(s.pictures[0].row, c.stampRow) << at;
+        EXPECT_EQ(s.pictures[0].col, c.stampCol) << at;
+        if (c.paper == 6) {
+            // Texts written right of their merges' first cells show in those cells.
+            EXPECT_TRUE(s.merges.contains(u"E1:J1"_s));
+            EXPECT_EQ(s.text(u"E1"_s), u"御見積書"_s);
+            EXPECT_EQ(s.at(u"E1"_s)->fontSize, 26);
+            EXPECT_TRUE(s.merges.contains(u"E20:J20"_s));
+            EXPECT_EQ(s.text(u"E20"_s), u"株式会社"_s);
+            EXPECT_EQ(s.at(u"E20"_s)->hAlign, u"center"_s);
+            EXPECT_TRUE(s.merges.contains(u"F24:J24"_s));
+            EXPECT_EQ(s.text(u"F24"_s), u"東京都"_s);
+            EXPECT_EQ(s.text(u"D24"_s), u"〒        "_s);
+            EXPECT_EQ(s.at(u"D24"_s)->hAlign, u"right"_s);
+            EXPECT_EQ(s.at(u"E19"_s)->hAlign, u"center"_s);
+            EXPECT_EQ(s.at(u"E20"_s)->numberFormat, u"@"_s);
+            EXPECT_EQ(s.at(u"C13"_s)->borderBottom, u"thin"_s);  // line style 0: not dashed
+            EXPECT_EQ(s.text(u"K29"_s), u"P. 1"_s);  // the first detail page is page 1
+        } else {
+            EXPECT_EQ(s.at(u"C15"_s)->borderBottom, u"dashed"_s) << at;
+            EXPECT_EQ(s.at(u"C19"_s)->borderBottom, u"dashed"_s) << at;
+            EXPECT_EQ(s.at(u"C20"_s)->borderBottom, QString()) << at;
+        }
+        if (c.paper == 4) {
+            EXPECT_TRUE(s.merges.contains(u"C2:G2"_s));
+            EXPECT_EQ(s.text(u"C2"_s), u"御見積書"_s);
+            EXPECT_EQ(s.at(u"C2"_s)->fontSize, 22);
+            EXPECT_EQ(s.at(u"C2"_s)->hAlign, u"center"_s);
+        }
+
+        // CbSpeed1: only the merges made in any case.
+        ExpExlOptions o = layout(c.paper);
+        o.speed1 = true;
+        s = write(o).at(0);
+        QStringList merges = s.merges;
+        merges.sort();
+        QStringList expected = c.speedMerges;
+        expected.sort();
+        EXPECT_EQ(merges, expected) << at;
+        if (c.paper == 6) {
+            EXPECT_EQ(s.text(u"H1"_s), u"御見積書"_s);
+            EXPECT_EQ(s.at(u"E20"_s)->numberFormat, u"General"_s);  // "@" only with merges
+            EXPECT_EQ(s.at(u"H20"_s)->numberFormat, u"@"_s);
+        }
+        est->header({{u"fSyaCD"_s, 7}});
+    }
+}
+
+TEST_F(EstimateWorkbookTest, WithoutAPageEndBeforeTheFirstOwnSheetBothShowPageOne) {
+    // Item 0 has no lines: no page ends on sheet 1, so item 1's sheet starts with page 1 too.
+    est->item(1, 0);
+    lines(1, 1);
+    ExpExlOptions o = layout(3);
+    o.sheet = true;
+    const std::vector<XlsxSheet> book = write(o);
+    ASSERT_EQ(book.size(), 2u);
+    EXPECT_EQ(book[0].text(u"H1"_s), u"P. 1"_s);
+    EXPECT_EQ(book[0].text(u"B22"_s), QString());
+    EXPECT_EQ(book[1].text(u"H1"_s), u"P. 1"_s);
+    EXPECT_EQ(book[1].text(u"B6"_s), u"品1"_s);
+}
+
+TEST_F(EstimateWorkbookTest, TenPointsReachTheFirstSheetOfTheNarrowLayoutOnly) {
+    est->item(1, 0);
+    lines(0, 1);
+    est->linkLine(0, 1);
+    lines(1, 1);
+    ExpExlOptions o = layout(4);
+    o.sheet = true;
+    o.hyodai = 0;
+    o.hyodaiText = u"内訳"_s;
+    const std::vector<XlsxSheet> book = write(o);
+    ASSERT_EQ(book.size(), 2u);
+    const XlsxSheet& first = book[0];
+    EXPECT_EQ(first.at(u"B6"_s)->fontSize, 10);   // a sentence of the cover
+    EXPECT_EQ(first.at(u"F14"_s)->fontSize, 10);  // 担当：
+    EXPECT_EQ(first.at(u"C15"_s)->fontSize, 11);
+    EXPECT_EQ(first.at(u"E21"_s)->fontSize, 10);  // a heading cell right of D
+    EXPECT_EQ(first.at(u"E22"_s)->fontSize, 11);  // a line
+    const XlsxSheet& own = book[1];
+    EXPECT_EQ(own.at(u"B4"_s)->fontSize, 11);
+    EXPECT_EQ(own.at(u"E4"_s)->fontSize, 11);  // the workbook's standard size
+    EXPECT_EQ(own.text(u"C2"_s), u"内訳"_s);
+    EXPECT_EQ(own.at(u"C2"_s)->fontSize, 22);
+    EXPECT_EQ(own.rowHeights.at(0), 18.75);  // the page number's row
+}
+
 // ---- failures ----
 
 TEST_F(EstimateWorkbookTest, ANumberThatDoesNotReadStopsWithoutAFile) {
@@ -551,7 +949,7 @@ TEST_F(EstimateWorkbookTest, ANumberThatDoesNotReadStopsWithoutAFile) {
     EXPECT_EQ(readAll(file()), QByteArray("old workbook"));
     // A layout without its record is refused before anything is written.
     est->setLine(0, 2, {{u"fMSu"_s, u"1"_s}});
-    for (const int paper : {2, 3, 4, 6, 8})
+    for (const int paper : {8, -1})
         EXPECT_THROW(TExcelWriter(dbm(), est->misNo(), layout(paper)).ExportFile(file(u"x.xlsx"_s)),
                      AppError);
     EXPECT_FALSE(QFile::exists(file(u"x.xlsx"_s)));
@@ -608,7 +1006,7 @@ std::optional<std::pair<int, QString>> run(const QString& program, const QString
 TEST_F(EstimateWorkbookTest, EveryPartOfTheWorkbookIsWellFormedXml) {
     company({{u"fTNo"_s, u"T1"_s}});
     tenLines(*est);
-    for (const int paper : {0, 1, 5, 7}) {
+    for (const int paper : {0, 1, 2, 3, 4, 5, 6, 7}) {
         write(layout(paper));
         const auto bad = PartsNotXml(file());
         ASSERT_TRUE(bad) << paper;
@@ -667,4 +1065,30 @@ TEST_F(EstimateWorkbookTest, LibreOfficeConvertsTheWorkbookToPages) {
     EXPECT_TRUE(text->second.contains(u"北辰設備"_s));
     EXPECT_TRUE(text->second.contains(u"P. 2"_s));
     EXPECT_TRUE(text->second.contains(u"10,000"_s));
+}
+
+TEST_F(EstimateWorkbookTest, LibreOfficePrintsTheSeparateCoverOnAPageOfItsOwn) {
+    const QString soffice = QStandardPaths::findExecutable(u"soffice"_s);
+    const QString pdftotext = QStandardPaths::findExecutable(u"pdftotext"_s);
+    if (soffice.isEmpty() || pdftotext.isEmpty()) GTEST_SKIP() << "no soffice or pdftotext";
+    company();
+    tenLines(*est);
+    write(layout(6));
+    QTemporaryDir profile;
+    const auto r = run(soffice,
+                       {u"-env:UserInstallation=file://"_s + profile.path(), u"--headless"_s,
+                        u"--convert-to"_s, u"pdf"_s, u"--outdir"_s, dir.path(), file()},
+                       180000);
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->first, 0) << r->second.toStdString();
+    const auto text = run(pdftotext, {u"-layout"_s, dir.filePath(u"out.pdf"_s), u"-"_s}, 60000);
+    ASSERT_TRUE(text);
+    const QStringList pages = text->second.split(u'\f', Qt::SkipEmptyParts);
+    ASSERT_EQ(pages.size(), 2) << text->second.toStdString();
+    EXPECT_TRUE(pages[0].contains(u"御見積書"_s));
+    EXPECT_TRUE(pages[0].contains(u"北辰設備"_s));
+    EXPECT_FALSE(pages[0].contains(u"品1"_s));
+    EXPECT_TRUE(pages[1].trimmed().startsWith(u"P. 1"_s));
+    EXPECT_TRUE(pages[1].contains(u"品10"_s));
+    EXPECT_TRUE(pages[1].contains(u"10,000"_s));
 }

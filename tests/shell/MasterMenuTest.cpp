@@ -6,6 +6,7 @@
 #include "FileFixture.h"
 #include "data/QETbl.h"
 #include "editor/MisHost.h"
+#include "masters/QEHin.h"
 #include "masters/QEJMei.h"
 #include "masters/QEPrh.h"
 #include "masters/QERki.h"
@@ -51,6 +52,38 @@ TEST_F(FileCommandTest, TheMastersMenuOpensEachEditor) {
                                    u"単位設定"_s, u"担当者設定"_s, u"発注先設定"_s,
                                    u"自社名設定"_s, u"条件名設定"_s, u"明細印刷ﾍｯﾀﾞ設定"_s,
                                    u"元号設定"_s}));
+}
+
+TEST_F(FileCommandTest, TheItemMasterMenuOpensTheScreenOnItsPage) {
+    using masters::HinPage;
+    std::vector<HinPage> pages;
+    RunnerScope runner([&](QDialog& d) {
+        auto* screen = dynamic_cast<masters::TFrmHin*>(&d);
+        EXPECT_NE(screen, nullptr);
+        EXPECT_EQ(masters::FrmHin, screen);
+        if (screen) pages.push_back(screen->Page());
+        return int(QDialog::Rejected);
+    });
+    MessageScript script;
+    for (const char16_t* item : {u"MnHin", u"MnBun", u"MnHinKanri", u"MnHsy", u"MnHsy2"}) {
+        QAction* a = main().action(QString::fromUtf16(item));
+        ASSERT_NE(a, nullptr);
+        EXPECT_TRUE(a->isEnabled()) << QString::fromUtf16(item).toStdString();
+        a->trigger();
+    }
+    EXPECT_EQ(pages, (std::vector<HinPage>{HinPage::Items, HinPage::Classes, HinPage::Masters,
+                                           HinPage::Kinds, HinPage::Kinds}));
+    EXPECT_TRUE(script.texts().isEmpty());
+    EXPECT_EQ(masters::FrmHin, nullptr);
+
+    // Without a registered item master the list page opens instead, after a warning.
+    db::Table(FrmDbm->DbIni, u"M9hink.DB"_s).EmptyTable();
+    pages.clear();
+    main().action(u"MnHin"_s)->trigger();
+    main().action(u"MnHsy"_s)->trigger();
+    EXPECT_EQ(pages, (std::vector<HinPage>{HinPage::Masters, HinPage::Kinds}));
+    EXPECT_EQ(script.texts(),
+              QStringList{u"品名ﾏｽﾀが品名管理ﾌｧｲﾙに登録されていません。使用する品名ﾏｽﾀを品名管理ﾌｧｲﾙ に登録してください。"_s});
 }
 
 TEST_F(FileCommandTest, TheEstimateWindowTakesConditionNamesAndPrintHeadingsFromTheMasters) {

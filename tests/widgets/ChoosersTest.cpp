@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
+#include <QTimer>
 
 #include "widgets/Choosers.h"
 
@@ -67,4 +70,40 @@ TEST(Choosers, FileQuestionsCarryWhatTheCallerAsked) {
     EXPECT_EQ(asked.filter, u"CSV (*.csv)"_s);
     EXPECT_EQ(asked.defaultSuffix, u"csv"_s);
     EXPECT_EQ(asked.folder, u"/tmp"_s);
+}
+
+// The program's own dialogs, each cancelled as soon as it is up: the window that asked is the
+// active one again and its focused widget has the keyboard, so that its shortcuts work.
+TEST(Choosers, TheRealDialogsGiveTheKeyboardBackToTheWindowThatAsked) {
+    resetChoosers();
+    QWidget window;
+    auto* edit = new QLineEdit(&window);
+    window.show();
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    edit->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), edit);
+    QTimer cancel;
+    QObject::connect(&cancel, &QTimer::timeout, [] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->reject();
+    });
+    cancel.start(10);
+    const std::function<void()> asks[] = {
+        [] { ChooseSaveFile({.title = u"保存"_s, .folder = u"/tmp"_s}); },
+        [] { ChooseOpenFile({.title = u"開く"_s, .folder = u"/tmp"_s}); },
+        [] { ChooseFolder(nullptr, u"フォルダ"_s, u"/tmp"_s); },
+        [] {
+            QString text;
+            InputText(nullptr, u"名前"_s, u"名前"_s, text);
+        },
+    };
+    int i = 0;
+    for (const auto& ask : asks) {
+        ask();
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::activeWindow(), &window) << i;
+        EXPECT_EQ(QApplication::focusWidget(), edit) << i;
+        ++i;
+    }
 }

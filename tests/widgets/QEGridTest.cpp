@@ -194,3 +194,47 @@ TEST_F(GridTest, DownOnTheLastRowPostsItAndAppendsAVisibleRowThatEscTakesAway) {
 }
 
 }  // namespace qe::test
+
+namespace qe::test {
+
+// The ink of each title: where it begins and ends within its section, in header pixels.
+TEST_F(GridTest, ATitleWiderThanItsColumnIsDrawnNarrowerAndWhole) {
+    QFont f(u"IPAPGothic"_s);
+    f.setPointSize(9);
+    mGrid->setFont(f);
+    std::vector<GridColumn> cols(3);
+    const struct {
+        const char16_t* title;
+        int width;
+    } kTitles[] = {{u"行番号", 28}, {u"行区分", 22}, {u"名称", 120}};
+    for (size_t i = 0; i < cols.size(); ++i) {
+        cols[i].field = i == 0 ? u"fGyoNo"_s : u"fMei"_s;
+        cols[i].title = QString::fromUtf16(kTitles[i].title);
+        cols[i].width = kTitles[i].width;
+    }
+    mGrid->SetColumns(cols);
+    QApplication::processEvents();
+    QHeaderView* header = mGrid->horizontalHeader();
+    const QImage img = header->viewport()->grab().toImage();
+    for (int i = 0; i < 3; ++i) {
+        const int left = header->sectionViewportPosition(i), width = header->sectionSize(i);
+        int first = -1, last = -1;
+        for (int x = left; x < left + width; ++x)
+            for (int y = 2; y < img.height() - 2; ++y)
+                if (img.pixelColor(x, y).value() < 90) {
+                    if (first < 0) first = x - left;
+                    last = x - left;
+                    break;
+                }
+        const QString title = QString::fromUtf16(kTitles[i].title);
+        ASSERT_GE(first, 0) << title.toStdString();
+        // Cut text runs to the section's edges; a whole one keeps its margin.
+        EXPECT_GE(first, 2) << title.toStdString();
+        EXPECT_LE(last, width - 3) << title.toStdString();
+        const int ink = last - first + 1;
+        EXPECT_GE(ink, std::min(width - 4, header->fontMetrics().horizontalAdvance(title)) * 8 / 10)
+            << title.toStdString();
+    }
+}
+
+}  // namespace qe::test

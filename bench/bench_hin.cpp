@@ -1,0 +1,304 @@
+// The item-master screen on a full master: 90 classes of 999 items, every field filled, one
+// item in twenty with a 20 KB picture. hin_screen_89910 opens the screen on all classes and
+// draws the first screen, scrolls to the end asking the model for every visible cell (as
+// bench_grid does) and switches through the 90 classes, drawing each first screen; the
+// baseline reads the same columns with raw SQLite in key order, and each class by its key
+// range with its count, every value as the text a grid shows. hin_class_change_999 renumbers
+// class 12 (999 items, 100 sets of three children) to 15 beside raw SQLite updating the same
+// keys and set rows in one transaction.
+// Prints BENCH <name> <ours_ms> <baseline_ms> <ratio>; the open and switch goals as
+// BENCH <name> <ours_ms> <goal_ms> <ratio>. A benchmark's name as the argument runs it alone.
+#include <sqlite3.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QTemporaryDir>
+
+#include "data/QETbl.h"
+#include "db/Database.h"
+#include "db/Table.h"
+#include "db/TableModel.h"
+#include "masters/QEHin.h"
+#include "platform/Msg.h"
+#include "support/BenchData.h"
+#include "support/BenchReport.h"
+#include "widgets/QEGrid.h"
+
+using namespace qe;
+using namespace qe::bench;
+using namespace qe::masters;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr int kClasses = 90;
+constexpr int kPerClass = 999;
+constexpr int kPage = 30;
+
+void fillMaster(TFrmDbm& dbm, int classes, int perClass, bool pictures) {
+    db::Transaction tx(dbm.DbHin);
+    db::Table hme(dbm.DbHin, u"M9HIMST.DB"_s);
+    hme.Open();
+    db::Table t(dbm.DbHin, u"M10HINMEI.DB"_s);
+    t.Open();
+    const QByteArray picture(20 * 1024, 'j');
+    for (int c = 1; c <= classes; ++c) {
+        hme.Append();
+        hme.FieldByName(u"fCD"_s).SetAsInteger(c);
+        hme.FieldByName(u"fHinsyu"_s).SetAsInteger(100);
+        hme.FieldByName(u"fMei"_s).SetAsString(u"分類"_s + QString::number(c));
+        hme.Post();
+        for (int n = 1; n <= perClass; ++n) {
+            const int code = c * 1000 + n;
+            t.Append();
+            auto f = [&](const char16_t* name) -> db::Field& { return t.FieldByName(QString::fromUtf16(name)); };
+            f(u"fCD").SetAsInteger(code);
+            f(u"fHinban").SetAsString(u"SD295A-D13-"_s + QString::number(code));
+            f(u"fMei").SetAsString(u"異形鉄筋 SD295A D13 長さ定尺 "_s + QString::number(code));
+            f(u"fHinSu1").SetAsFloat(1.5);
+            f(u"fTani").SetAsString(u"ｔ"_s);
+            f(u"fTanka").SetAsFloat(1200 + n);
+            f(u"fGenka").SetAsFloat(1000 + n);
+            f(u"fTeika").SetAsFloat(1500 + n);
+            for (int k = 1; k <= 5; ++k) t.FieldByName(u"fKake"_s + QString::number(k)).SetAsFloat(0.25 * k);
+            f(u"fHinsyu").SetAsInteger(100);
+            f(u"fRi1").SetAsInteger(5);
+            f(u"fRi2").SetAsInteger(3);
+            f(u"fHokyu").SetAsFloat(1.05);
+            f(u"fURL").SetAsString(u"https://example.com/items/"_s + QString::number(code));
+            if (pictures && code % 20 == 0) f(u"fImage").SetAsBytes(picture);
+            f(u"fTiiki").SetAsString(u"東京"_s);
+            f(u"fExpCD1").SetAsString(u"EXT1-"_s + QString::number(code));
+            f(u"fExpCD2").SetAsString(u"EXT2-"_s + QString::number(code));
+            f(u"fColor").SetAsInteger(255);
+            f(u"fType1").SetAsString(u"A"_s);
+            f(u"fLMode").SetAsInteger(1);
+            f(u"fPen").SetAsInteger(1);
+            f(u"fLine").SetAsInteger(1);
+            f(u"fClip").SetAsInteger(1);
+            f(u"fSymbol").SetAsString(u"SYM"_s);
+            f(u"fDate1").SetAsDateTime(45000 + n % 300);
+            t.Post();
+        }
+    }
+    tx.Commit();
+}
+
+// Every visible cell of rows [top, top + kPage) as a view asks for them.
+qsizetype drawPage(db::TableModel& m, int top) {
+    qsizetype n = 0;
+    for (int r = top; r < std::min(m.rowCount(), top + kPage); ++r)
+        for (int c = 0; c < m.columnCount(); ++c) {
+            const QModelIndex i = m.index(r, c);
+            n += m.data(i, Qt::DisplayRole).toString().size();
+            n += m.data(i, Qt::TextAlignmentRole).toInt();
+        }
+    return n;
+}
+
+struct Raw {
+    sqlite3* db = nullptr;
+    explicit Raw(const QString& path) { sqlite3_open(path.toUtf8().constData(), &db); }
+    ~Raw() { sqlite3_close(db); }
+    sqlite3_stmt* prepare(const char* sql) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(db));
+        return st;
+    }
+    void exec(const char* sql) { sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+};
+
+const char* const kColumns =
+    "fCD, fHinban, fMei, fHinSu1, fTani, fTanka, fGenka, fTeika, fKake1, fKake2, fKake3, "
+    "fKake4, fKake5, fHinsyu, fSetFlg, fRi1, fRi2, fHokyu, fURL, fImage, fTiiki, fExpCD1, "
+    "fExpCD2, fDate1, fColor";
+
+// Every column as the text a grid shows (SQLite's own number-to-text), pictures as bytes.
+qsizetype readRows(sqlite3_stmt* st) {
+    qsizetype n = 0;
+    const int cols = sqlite3_column_count(st);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        for (int c = 0; c < cols; ++c) {
+            if (sqlite3_column_type(st, c) == SQLITE_BLOB) {
+                n += sqlite3_column_bytes(st, c);
+                continue;
+            }
+            const unsigned char* text = sqlite3_column_text(st, c);
+            n += text ? sqlite3_column_bytes(st, c) : 0;
+        }
+    sqlite3_reset(st);
+    return n;
+}
+
+void screenBench(TFrmDbm& dbm) {
+    fillMaster(dbm, kClasses, kPerClass, true);
+    const QString file = GetAliasPath(u"QEVOHIN8"_s) + u"M10HINMEI.DB"_s;
+    volatile qsizetype sink = 0;
+    std::vector<double> opens, switches;
+    report(
+        "hin_screen_89910",
+        [&] {
+            double openMs = 0;
+            std::unique_ptr<TFrmHin> w;
+            openMs = timeMs([&] {
+                w = std::make_unique<TFrmHin>(nullptr, dbm);
+                w->PgcHinChange();
+                sink = sink + drawPage(*w->ModHin, 0);
+            });
+            opens.push_back(openMs);
+            db::TableModel& m = *w->ModHin;
+            for (int top = 0; top < m.rowCount(); top += kPage) sink = sink + drawPage(m, top);
+            const double all = timeMs([&] {
+                for (int c = 1; c <= kClasses; ++c) {
+                    w->Combo1->setCurrentIndex(c);
+                    w->Combo1Change();
+                    sink = sink + drawPage(m, 0);
+                }
+            });
+            switches.push_back(all / kClasses);
+            w->ResetFlg = true;
+        },
+        [&] {
+            Raw raw(file);
+            const QByteArray all = QByteArray("SELECT ") + kColumns + " FROM M10HINMEI ORDER BY fCD";
+            sqlite3_stmt* st = raw.prepare(all.constData());
+            sink = sink + readRows(st);
+            sqlite3_finalize(st);
+            const QByteArray slice = QByteArray("SELECT ") + kColumns +
+                                     " FROM M10HINMEI WHERE fCD >= ? AND fCD <= ? ORDER BY fCD LIMIT 30";
+            sqlite3_stmt* page = raw.prepare(slice.constData());
+            sqlite3_stmt* count = raw.prepare("SELECT count(*) FROM M10HINMEI WHERE fCD >= ? AND fCD <= ?");
+            for (int c = 1; c <= kClasses; ++c) {
+                for (sqlite3_stmt* s : {page, count}) {
+                    sqlite3_bind_int(s, 1, c * 1000 + 1);
+                    sqlite3_bind_int(s, 2, c * 1000 + 999);
+                    sink = sink + readRows(s);
+                }
+            }
+            sqlite3_finalize(page);
+            sqlite3_finalize(count);
+        });
+    printLine("hin_screen_open_89910", median(opens), 1000);
+    printLine("hin_class_switch_89910", median(switches), 100);
+}
+
+// Class 12 and its sets moved to class `to` by plain SQL, for the baseline and the resets.
+void moveClassRaw(Raw& raw, int from, int to) {
+    raw.exec("BEGIN");
+    sqlite3_stmt* item = raw.prepare("UPDATE M10HINMEI SET fCD = ? WHERE fCD = ?");
+    sqlite3_stmt* sets = raw.prepare("UPDATE M9HINSET SET fCD = ?, foCD = ? WHERE fCD = ?");
+    sqlite3_stmt* kids = raw.prepare("UPDATE M9HINSET SET fHinCD = ?, foHinCD = ? WHERE fHinCD = ?");
+    sqlite3_stmt* cls = raw.prepare("UPDATE M9HIMST SET fCD = ? WHERE fCD = ?");
+    for (int n = 1; n <= kPerClass; ++n) {
+        const int a = from * 1000 + n, b = to * 1000 + n;
+        sqlite3_bind_int(item, 1, b);
+        sqlite3_bind_int(item, 2, a);
+        sqlite3_step(item);
+        sqlite3_reset(item);
+        sqlite3_stmt* side = n <= 100 ? sets : n <= 400 ? kids : nullptr;
+        if (!side) continue;
+        sqlite3_bind_int(side, 1, b);
+        sqlite3_bind_int(side, 2, b);
+        sqlite3_bind_int(side, 3, a);
+        sqlite3_step(side);
+        sqlite3_reset(side);
+    }
+    sqlite3_bind_int(cls, 1, to);
+    sqlite3_bind_int(cls, 2, from);
+    sqlite3_step(cls);
+    for (sqlite3_stmt* s : {item, sets, kids, cls}) sqlite3_finalize(s);
+    raw.exec("COMMIT");
+}
+
+void classChangeBench(TFrmDbm& dbm) {
+    for (const char16_t* name : {u"M10HINMEI.DB", u"M9HIMST.DB", u"M9HINSET.DB"})
+        db::Table(dbm.DbHin, QString::fromUtf16(name)).EmptyTable();
+    {
+        db::Transaction tx(dbm.DbHin);
+        db::Table hme(dbm.DbHin, u"M9HIMST.DB"_s);
+        hme.Open();
+        hme.Append();
+        hme.FieldByName(u"fCD"_s).SetAsInteger(12);
+        hme.FieldByName(u"fHinsyu"_s).SetAsInteger(100);
+        hme.Post();
+        db::Table t(dbm.DbHin, u"M10HINMEI.DB"_s);
+        t.Open();
+        db::Table s(dbm.DbHin, u"M9HINSET.DB"_s);
+        s.Open();
+        // Items 1-100 are sets of the children 101-400, three each.
+        for (int n = 1; n <= kPerClass; ++n) {
+            t.Append();
+            t.FieldByName(u"fCD"_s).SetAsInteger(12000 + n);
+            t.FieldByName(u"fMei"_s).SetAsString(u"品"_s + QString::number(n));
+            t.FieldByName(u"fSetFlg"_s).SetAsString(n <= 100 ? u"1"_s : n <= 400 ? u"2"_s : QString());
+            t.Post();
+            if (n > 100) continue;
+            for (int k = 0; k < 3; ++k) {
+                const int child = 12000 + 100 + (n - 1) * 3 + k + 1;
+                s.Append();
+                s.FieldByName(u"fCD"_s).SetAsInteger(12000 + n);
+                s.FieldByName(u"fGyo"_s).SetAsInteger(k + 1);
+                s.FieldByName(u"fHinCD"_s).SetAsInteger(child);
+                s.FieldByName(u"foCD"_s).SetAsInteger(12000 + n);
+                s.FieldByName(u"foHinCD"_s).SetAsInteger(child);
+                s.Post();
+            }
+        }
+        tx.Commit();
+    }
+    const QString folder = GetAliasPath(u"QEVOHIN8"_s);
+    // One connection per file, attached together, as the store keeps them.
+    Raw raw(folder + u"M10HINMEI.DB"_s);
+    const QByteArray attach = "ATTACH DATABASE '" + (folder + u"M9HINSET.DB"_s).toUtf8() +
+                              "' AS sets; ATTACH DATABASE '" + (folder + u"M9HIMST.DB"_s).toUtf8() +
+                              "' AS classes;";
+    raw.exec(attach.constData());
+    TFrmHin w(nullptr, dbm);
+    w.ResetFlg = true;
+    w.SetPage(HinPage::Classes);
+    bool moved = false;
+    report(
+        "hin_class_change_999",
+        [&] {
+            w.TblHme.First();
+            w.TblHme.Edit();
+            w.TblHme.FieldByName(u"fCD"_s).SetAsInteger(15);
+            w.TblHme.Post();
+            moved = true;
+        },
+        [&] {
+            moveClassRaw(raw, 12, 15);
+            moved = true;
+        },
+        [&] {
+            if (moved) moveClassRaw(raw, 15, 12);
+            moved = false;
+            w.TblHme.Refresh();
+            w.TblHin.Refresh();
+            w.TblHin2.Refresh();
+        });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    setMessagePresenter([](MsgKind, const QString& text, MsgButtons) {
+        std::fprintf(stderr, "message: %s\n", text.toUtf8().constData());
+        return MsgResult::Ok;
+    });
+    QTemporaryDir dir;
+    auto dbm = StartDataModule(dir);
+    if (!dbm) return 1;
+    // A name on the command line runs that benchmark alone.
+    const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    runs = 3;
+    if (only.isEmpty() || only == u"hin_screen_89910"_s)
+        guarded("hin_screen_89910", [&] { screenBench(*dbm); });
+    runs = 5;
+    if (only.isEmpty() || only == u"hin_class_change_999"_s)
+        guarded("hin_class_change_999", [&] { classChangeBench(*dbm); });
+    return exitStatus();
+}

@@ -1,0 +1,198 @@
+// The item-master screen "品名管理": the items of the item master in use, its classes, the
+// item kinds shared by every item master and the list of registered item masters, one page
+// each. The screen's own cursors carry the rules that keep codes, dates and set rows right.
+#pragma once
+#include <QDialog>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "data/GridColumnFile.h"
+#include "db/Table.h"
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QStatusBar;
+class QTabWidget;
+class QToolButton;
+
+namespace qe {
+class TFrmDbm;
+class TQEGrid;
+struct GridColumn;
+class TDBNavigator;
+namespace db {
+class Transaction;
+class TableModel;
+}  // namespace db
+}  // namespace qe
+
+namespace qe::masters {
+
+// The pages in the order the page control shows them.
+enum class HinPage { Items = 0, Classes = 1, Masters = 2, Kinds = 3 };
+
+// The commands that act on whole item rows; the row tools serve them when they are there.
+enum class HinRowTool {
+    Undo, Cut, Copy, Paste, Delete, SelectAll, Range, Tanka, Genka, Teika, Kake, Replace,
+    CodeMove, Clear
+};
+
+// A file of the item screen's clipboard and undo family, in the work-tables folder.
+QString HinWorkFile(const QString& name);
+
+class TFrmHin : public QDialog {
+    Q_OBJECT
+  public:
+    TFrmHin(QWidget* owner, TFrmDbm& dbm);
+    ~TFrmHin() override;
+
+    // The screen's own cursors; TblHin carries the item rules, TblHin2 none.
+    db::Table TblHin, TblHin2, TblHme, TblSet8, TblHsy, TblFuku, TblHik;
+    db::TableModel* ModHin = nullptr;
+    db::TableModel* ModHme = nullptr;
+    db::TableModel* ModHsy = nullptr;
+    db::TableModel* ModHsyList = nullptr;
+    db::TableModel* ModFuku = nullptr;
+    db::TableModel* ModHik = nullptr;
+
+    QTabWidget* PgcHin = nullptr;
+    QWidget *Tbs1 = nullptr, *Tbs2 = nullptr, *Tbs3 = nullptr, *Tbs4 = nullptr;
+    TQEGrid *DBGrd5 = nullptr, *DBGrd3 = nullptr, *DBGrd4 = nullptr;
+    TQEGrid *DBGrd1 = nullptr, *DBGrd2 = nullptr, *DBGrd6 = nullptr;
+    TDBNavigator* DBNav1 = nullptr;
+    QPushButton* Button1 = nullptr;  // "閉じる"
+    QStatusBar* StBar1 = nullptr;
+    QComboBox* Combo1 = nullptr;  // classes
+    QComboBox* Combo2 = nullptr;  // item masters
+    QLabel* LHik = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+
+    // The tool buttons, left to right.
+    QToolButton *BtnRowSel = nullptr, *BtnHani = nullptr, *BtnCut = nullptr, *BtnCopy = nullptr,
+                *BtnPaste = nullptr, *BtnClear = nullptr, *BtnAll = nullptr,
+                *BtnTanka = nullptr, *BtnGenka = nullptr, *BtnTeika = nullptr,
+                *BtnKake = nullptr, *BtnRpl = nullptr, *BtnCode = nullptr, *BtnAuto = nullptr,
+                *BtnPic = nullptr, *BtnSet = nullptr, *BtnView = nullptr, *BtnReset = nullptr;
+    QPushButton *BtnFind = nullptr, *BtnBackup = nullptr, *BtnRestore = nullptr,
+                *BtnSort = nullptr, *BtnExcelOut = nullptr, *BtnExcelIn = nullptr;
+    QPushButton *BtnNew = nullptr, *BtnCopyMaster = nullptr, *BtnPath = nullptr;
+
+    // State of the window.
+    int16_t UndoSw = 0;
+    int32_t InsCD = 0;
+    int16_t LastKey = 0;
+    bool FClearDate = false;
+    int16_t LoadSW = 0;
+    bool ResetFlg = false;
+    int16_t saveDPI = 96;
+    int oldItemIndex = -1;
+    // The rows before the current edit or delete, and the class before its edit.
+    int32_t mOldHinCD = 0;
+    QString mOldSetFlg;
+    int16_t mOldBunCD = 0;
+
+    // Seams for the tools of later work: the set editor, the row tools.
+    std::function<void()> ShowSetEditor;
+    std::function<void()> RefreshSetEditor;
+    std::function<void(HinRowTool)> OnRowTool;
+
+    // The row tools stand enabled while OnRowTool serves them, but while the sort by change
+    // date is on, all of them except cut and the ones that change no order are disabled.
+    void RefreshToolButtons();
+
+    // The screen resolution in dots per inch; replaceable for tests.
+    static std::function<int()>& ScreenDpi();
+
+    void SetPage(HinPage page);
+    HinPage Page() const;
+    void PgcHinChange();
+    void PgcHinChanging(HinPage leaving);
+    void ShowCount();
+    QString PanelText(int panel) const;
+    void ShowHint(const QString& hint);
+
+    // Class choice: the entries, and applying the chosen one as the filter.
+    void Combo1Fill();
+    void Combo1Change();
+    int ChosenClass() const;
+    void Combo2Fill();
+    void LHikRefresh();
+
+    // "品ｺｰﾄﾞ又は品番入力": asks through the input-box seam.
+    void FindClick();
+    // "修正日でソート" on or off.
+    void SortClick();
+    bool SortedByDate() const;
+    // "行挿入(&I)".
+    void InsertClick();
+    // The picker of fTani or fHinsyu for the current row.
+    void PickerClick(const QString& field);
+    // Row-select mode on or off.
+    void SetRowSelect(bool on);
+    bool RowSelect() const { return mRowSelect; }
+    // "ｵｰﾄﾏｽﾀ表示".
+    void SetAutoColors(bool on);
+    // "表示を初期状態に戻す".
+    void ResetLayoutClick();
+    // The item grid's layout with hidden columns, as it will be saved.
+    const std::vector<GridColumnLayout>& HinLayout() const { return mHinLayout; }
+
+    // A row being edited on any page is posted; a refusal keeps the window open.
+    bool FormCloseQuery();
+    void done(int result) override;
+
+    // Whether the item tables could be opened.
+    bool ItemsOpen() const { return TblHin.Active(); }
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    void buildItemsPage();
+    void buildClassPage();
+    void buildMastersPage();
+    void buildKindsPage();
+    void openTables();
+    void openItemTables();
+    void loadFont();
+    void loadLayouts();
+    void saveLayouts();
+    void applyHinLayout();
+    void closeWindow();
+    void attachItemRules();
+    void attachClassRules();
+    void attachOtherRules();
+    void proposeCode();
+    void afterItemPost();
+    void afterItemDelete();
+    void classCodeChange(int oldClass, int newClass);
+    void classDelete(int cls);
+    void setCodeRange(int lo, int hi);
+    bool itemKey(QKeyEvent& e);
+    void popupOpening();
+    void rowTool(HinRowTool tool);
+    TQEGrid* pageGrid(HinPage page) const;
+    db::Table* pageTable(HinPage page);
+
+    TFrmDbm& mDbm;
+    std::vector<GridColumn> mHinColumns;  // every column of the item grid, design order
+    std::vector<GridColumnLayout> mHinLayout;
+    std::vector<GridColumn> mHsyColumns;
+    bool mRowSelect = false;
+    bool mAutoColors = false;
+    bool mSorted = false;
+    HinPage mPage = HinPage::Items;
+    std::vector<QLabel*> mPanels;
+    std::unique_ptr<db::Transaction> mClassTx;
+    std::vector<QAction*> mPopupActions;
+    bool mClosed = false;
+};
+
+extern TFrmHin* FrmHin;
+
+}  // namespace qe::masters

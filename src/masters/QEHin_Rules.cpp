@@ -1,0 +1,369 @@
+// The item-master screen's rules: what its cursors check and fill when a value is typed or a
+// row is posted, and how the set rows follow when items and classes change or go.
+#include <QApplication>
+#include <QDate>
+#include <vector>
+
+#include "data/HinSets.h"
+#include "data/QETbl.h"
+#include "db/Database.h"
+#include "db/TableModel.h"
+#include "db/TableScope.h"
+#include "masters/QEHin.h"
+#include "platform/DateTime.h"
+#include "platform/FloatFormat.h"
+#include "platform/Msg.h"
+#include "widgets/QEGrid.h"
+#include "widgets/WaitCursor.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace qe::masters {
+
+namespace {
+
+bool isNumber(db::FieldType t) {
+    using db::FieldType;
+    return t == FieldType::Number || t == FieldType::Short || t == FieldType::LongInt ||
+           t == FieldType::Money;
+}
+
+void setRange(db::Table& t, const QString& field, int lo, int hi, bool required) {
+    db::Field& f = t.FieldByName(field);
+    f.SetMinValue(lo);
+    f.SetMaxValue(hi);
+    f.SetRequired(required);
+}
+
+void maskNumber(db::Table& t, const QString& field, const QString& mask) {
+    t.FieldByName(field).OnGetText = [mask](db::Field& f, QString& text, bool display) {
+        if (f.IsNull())
+            text.clear();
+        else
+            text = display ? FormatFloat(mask, f.AsFloat()) : f.AsString();
+    };
+}
+
+}  // namespace
+
+void TFrmHin::attachItemRules() {
+    db::Table& t = TblHin;
+    db::Field& code = t.FieldByName(u"fCD"_s);
+    code.SetRequired(true);
+    code.SetDisplayLabel(u"コード"_s);
+    t.FieldByName(u"fHinsyu"_s).SetMinValue(0);
+    t.FieldByName(u"fHinsyu"_s).SetMaxValue(9999);
+    for (int i = 1; i <= 5; ++i) maskNumber(t, u"fKake"_s + QString::number(i), u"0.0000;;#"_s);
+    maskNumber(t, u"fHinsyu"_s, u"#"_s);
+    maskNumber(t, u"fRi1"_s, u"#"_s);
+    maskNumber(t, u"fRi2"_s, u"#"_s);
+    maskNumber(t, u"fHokyu"_s, u"0.00;;#"_s);
+    t.FieldByName(u"fImage"_s).OnGetText = [](db::Field& f, QString& text, bool) {
+        text = f.IsNull() || f.AsBytes().isEmpty() ? QString() : u"○"_s;
+    };
+
+    code.OnValidate = [this](db::Field& f) {
+        if (f.IsNull()) return;
+        const int value = f.AsInteger();
+        // Numbers ending in 000 are link-line numbers, never item codes.
+        if (value % 1000 == 0) {
+            Msg::warning(u"品ｺｰﾄﾞの下3桁は 1 ～ 999 の値が許されます。"_s);
+            throw SilentAbort{};
+        }
+        if (ChosenClass() != 0) return;  // the range keeps the code in the chosen class
+        const int cls = value / 1000;
+        if (cls <= 0) return;
+        db::Table& hme = mDbm.TblHme;
+        const db::TableScope scope(hme, {});
+        if (hme.FindKey({cls})) return;
+        const QString c = QString::number(cls);
+        Msg::warning(u"このコードが属する分類 '"_s + c + u"' がありません。分類 '"_s + c +
+                     u"' を先に登録してください"_s);
+        throw SilentAbort{};
+    };
+
+    db::Field& flag = t.FieldByName(u"fSetFlg"_s);
+    flag.OnGetText = [](db::Field& f, QString& text, bool) {
+        const QString v = f.AsString();
+        text = v == u"1"_s ? u"セット"_s : v == u"2"_s ? u"子品番"_s : QString();
+    };
+    flag.OnSetText = [this](db::Field& f, const QString& text) {
+        // The shown text handed back unchanged changes nothing.
+        if (text == f.Text()) return;
+        if (mOldSetFlg == u"2"_s && f.AsString() == u"2"_s &&
+            Msg::warning(u"この品コードは子品番として使用されています。子品番を解除しますか？"_s,
+                         MsgButtons::OkCancel) != MsgResult::Ok)
+            throw SilentAbort{};
+        const QString v = text.trimmed();
+        f.SetAsString(v == u"1"_s || v == u"1 セット"_s ? u"1"_s : QString());
+    };
+
+    t.BeforeInsert = [this](db::Table& tbl) {
+        InsCD = tbl.Eof() && tbl.Bof() ? 0 : tbl.FieldByName(u"fCD"_s).AsInteger();
+        mOldHinCD = 0;
+        mOldSetFlg.clear();
+    };
+    t.AfterInsert = [this](db::Table&) { proposeCode(); };
+    auto remember = [this](db::Table& tbl) {
+        mOldHinCD = tbl.FieldByName(u"fCD"_s).AsInteger();
+        mOldSetFlg = tbl.FieldByName(u"fSetFlg"_s).AsString();
+    };
+    t.BeforeEdit = remember;
+    t.BeforeDelete = remember;
+    t.BeforePost = [this](db::Table& tbl) {
+        for (int i = 0; i < tbl.FieldCount(); ++i) {
+            db::Field& f = tbl.Fields(i);
+            if (f.FieldName() == u"fCD"_s || f.FieldName() == u"fColor"_s) continue;
+            if (isNumber(f.DataType()) && f.IsNull()) f.SetAsFloat(0);
+        }
+        tbl.FieldByName(u"fColor"_s).Clear();
+        if (!FClearDate) tbl.FieldByName(u"fDate1"_s).SetAsDateTime(toTDateTime(QDate::currentDate()));
+    };
+    t.AfterPost = [this](db::Table&) {
+        afterItemPost();
+        ShowCount();
+    };
+    t.AfterDelete = [this](db::Table&) {
+        afterItemDelete();
+        ShowCount();
+    };
+}
+
+// The code of a new row: the gap before the row the insert began at, within its class.
+void TFrmHin::proposeCode() {
+    if (InsCD == 0 || InsCD == 1001 || LastKey == 40) return;
+    const int cls = InsCD / 1000;
+    int candidate = 0;
+    {
+        const db::TableScope second(TblHin2, {});
+        if (!TblHin2.FindKey({InsCD})) return;
+        TblHin2.Prior();
+        candidate = TblHin2.Bof() ? cls * 1000 + 1 : TblHin2.FieldByName(u"fCD"_s).AsInteger() + 1;
+    }
+    if (candidate / 1000 != cls && ChosenClass() != 0) candidate = cls * 1000 + 1;
+    if (candidate % 1000 == 0) ++candidate;
+    if (candidate == InsCD) return;
+    try {
+        db::Field& code = TblHin.FieldByName(u"fCD"_s);
+        const db::HandlerGuard quiet(code.OnValidate);
+        code.SetAsInteger(candidate);
+    } catch (...) {
+        // A proposal outside the allowed codes is no proposal.
+    }
+}
+
+void TFrmHin::afterItemPost() {
+    const QString oldFlag = mOldSetFlg;
+    const QString newFlag = TblHin.FieldByName(u"fSetFlg"_s).AsString();
+    const int oldCode = mOldHinCD;
+    const int newCode = TblHin.FieldByName(u"fCD"_s).AsInteger();
+    // The next edit of this row starts from what was posted.
+    mOldHinCD = newCode;
+    mOldSetFlg = newFlag;
+    if (oldFlag.isEmpty() && newFlag.isEmpty()) return;
+    bool newSet = false;
+    if (newFlag == u"1"_s && (oldFlag.isEmpty() || oldFlag == u"2"_s)) {
+        // A child made a set leaves the sets it was in first.
+        if (oldFlag == u"2"_s) mDbm.KoHinDel(oldCode);
+        mDbm.SetHinDel(newCode);
+        newSet = true;
+    } else if (oldFlag == u"1"_s && newFlag.isEmpty()) {
+        mDbm.SetHinDel(oldCode);
+        mDbm.SetHinDel(newCode);
+        ModHin->Reload();
+    } else if (oldFlag == u"1"_s && newFlag == u"1"_s && oldCode != newCode) {
+        mDbm.SetHinDel(newCode);
+        MoveSetRows(mDbm, oldCode, newCode, false);
+    } else if (oldFlag == u"2"_s && newFlag.isEmpty()) {
+        mDbm.KoHinDel(oldCode);
+    } else if (oldFlag == u"2"_s && newFlag == u"2"_s && oldCode != newCode) {
+        MoveSetRows(mDbm, oldCode, newCode, true);
+    }
+    mDbm.TblSet.Close();
+    mDbm.TblSet.SetIndexName({});
+    if (RefreshSetEditor) RefreshSetEditor();
+    if (newSet && ShowSetEditor) ShowSetEditor();
+}
+
+void TFrmHin::afterItemDelete() {
+    KeepSetsAfterHinDel(mDbm, mOldHinCD, mOldSetFlg);
+    mDbm.TblSet.Close();
+    mDbm.TblSet.SetIndexName({});
+    if (RefreshSetEditor) RefreshSetEditor();
+}
+
+void TFrmHin::attachClassRules() {
+    db::Table& t = TblHme;
+    setRange(t, u"fCD"_s, 1, 90, true);
+    setRange(t, u"fHinsyu"_s, 100, 9999, true);
+    t.FieldByName(u"fCD"_s).SetDisplayLabel(u"コード"_s);
+    t.FieldByName(u"fHinsyu"_s).SetDisplayLabel(u"品種"_s);
+    t.BeforeEdit = [this](db::Table& tbl) { mOldBunCD = int16_t(tbl.FieldByName(u"fCD"_s).AsInteger()); };
+    t.AfterCancel = [this](db::Table&) {
+        mOldBunCD = 0;
+        mClassTx.reset();
+    };
+    t.BeforePost = [this](db::Table& tbl) {
+        mClassTx.reset();
+        if (tbl.State() != db::DataSetState::Edit || mOldBunCD == 0) return;
+        const int newClass = tbl.FieldByName(u"fCD"_s).AsInteger();
+        if (newClass == mOldBunCD) return;
+        {
+            // An existing class: the post fails on the key, nothing moves.
+            const db::TableScope hme(mDbm.TblHme, {});
+            if (mDbm.TblHme.FindKey({newClass})) return;
+        }
+        mClassTx = std::make_unique<db::Transaction>(mDbm.DbHin);
+        try {
+            classCodeChange(mOldBunCD, newClass);
+        } catch (...) {
+            mClassTx.reset();
+            TblHin2.Refresh();
+            if (TblHin.Active()) TblHin.Refresh();
+            ModHin->Reload();
+            throw;
+        }
+    };
+    t.OnPostError = [this](db::Table&) {
+        if (!mClassTx) return;
+        mClassTx.reset();
+        TblHin2.Refresh();
+        if (TblHin.Active()) TblHin.Refresh();
+        ModHin->Reload();
+    };
+    t.AfterPost = [this](db::Table&) {
+        if (mClassTx) mClassTx->Commit();
+        mClassTx.reset();
+        mOldBunCD = 0;
+        Combo1Fill();
+        Combo1Change();
+        ShowCount();
+    };
+    t.BeforeDelete = [this](db::Table& tbl) {
+        mClassTx.reset();
+        const int cls = tbl.FieldByName(u"fCD"_s).AsInteger();
+        if (Msg::warning(u"分類コード '"_s + QString::number(cls) + u"'"_s +
+                             u" の品名マスタを全て削除します。"_s,
+                         MsgButtons::OkCancel) != MsgResult::Ok)
+            throw SilentAbort{};
+        mClassTx = std::make_unique<db::Transaction>(mDbm.DbHin);
+        try {
+            classDelete(cls);
+        } catch (...) {
+            mClassTx.reset();
+            TblHin2.Refresh();
+            Combo1Change();
+            throw;
+        }
+    };
+    t.AfterDelete = [this](db::Table&) {
+        if (mClassTx) mClassTx->Commit();
+        mClassTx.reset();
+        TblHin2.Refresh();
+        Combo1Fill();
+        Combo1Change();
+        ShowCount();
+    };
+}
+
+// Every item of the old class takes the same number in the new class; an item already
+// holding a target code goes first, with its set rows.
+void TFrmHin::classCodeChange(int oldClass, int newClass) {
+    const WaitCursor wait;
+    db::Table& items = mDbm.TblHin;
+    const bool wasOpen = items.Active();
+    const db::TableScope dm(items, {});
+    if (wasOpen) items.DisableControls();
+    struct Enable {
+        db::Table& t;
+        bool on;
+        ~Enable() {
+            if (on) t.EnableControls();
+        }
+    } enable{items, wasOpen};
+    // The set table stays open for the whole move instead of opening once per set.
+    const db::TableScope sets(mDbm.TblSet, {});
+    const db::TableScope second(TblHin2, {});
+    // The codes first, then each row by its key: a row that leaves a range makes the cursor
+    // look for its next row, which a bare key lookup does not.
+    std::vector<int> codes;
+    TblHin2.SetRange({oldClass * 1000}, {oldClass * 1000 + 999});
+    for (TblHin2.First(); !TblHin2.Eof(); TblHin2.Next())
+        codes.push_back(TblHin2.FieldByName(u"fCD"_s).AsInteger());
+    TblHin2.CancelRange();
+    for (const int code : codes) {
+        if (!TblHin2.FindKey({code})) continue;
+        const int target = newClass * 1000 + code % 1000;
+        if (items.FindKey({target})) HinDelKeepSets(mDbm, items);
+        const QString flag = TblHin2.FieldByName(u"fSetFlg"_s).AsString();
+        if (flag == u"1"_s)
+            MoveSetRows(mDbm, code, target, false);
+        else if (flag == u"2"_s)
+            MoveSetRows(mDbm, code, target, true);
+        TblHin2.Edit();
+        TblHin2.FieldByName(u"fCD"_s).SetAsInteger(target);
+        TblHin2.Post();
+    }
+}
+
+// Every item of the class goes through the screen's own delete, so the sets are cleaned.
+void TFrmHin::classDelete(int cls) {
+    const WaitCursor wait;
+    if (!TblHin.Active()) TblHin.Open();
+    if (TblHin.Editing()) TblHin.Post();
+    const QString index = TblHin.IndexName();
+    TblHin.SetFiltered(false);
+    TblHin.SetFilter({});
+    TblHin.CancelRange();
+    TblHin.SetIndexName({});
+    setCodeRange(0, 0);
+    TblHin.DisableControls();
+    struct Restore {
+        TFrmHin& w;
+        QString index;
+        ~Restore() {
+            try {
+                if (w.TblHin.Editing()) w.TblHin.Cancel();
+                w.TblHin.CancelRange();
+                w.TblHin.SetIndexName(index);
+            } catch (...) {
+            }
+            w.TblHin.EnableControls();
+        }
+    } restore{*this, index};
+    std::vector<int> codes;
+    TblHin.SetRange({cls * 1000}, {cls * 1000 + 999});
+    for (TblHin.First(); !TblHin.Eof(); TblHin.Next())
+        codes.push_back(TblHin.FieldByName(u"fCD"_s).AsInteger());
+    TblHin.CancelRange();
+    for (const int code : codes)
+        if (TblHin.FindKey({code})) TblHin.Delete();
+}
+
+void TFrmHin::attachOtherRules() {
+    if (TblHsy.Active()) {
+        setRange(TblHsy, u"fCD"_s, 1, 9999, true);
+        TblHsy.FieldByName(u"fRi1"_s).SetMinValue(0);
+        TblHsy.FieldByName(u"fRi1"_s).SetMaxValue(999);
+        TblHsy.FieldByName(u"fRi2"_s).SetMinValue(0);
+        TblHsy.FieldByName(u"fRi2"_s).SetMaxValue(999);
+        TblHsy.FieldByName(u"fCD"_s).SetDisplayLabel(u"コード"_s);
+        TblHsy.FieldByName(u"fFTanCD"_s).OnValidate = [this](db::Field& f) {
+            if (f.IsNull()) return;
+            const int no = f.AsInteger();
+            if (TblFuku.Active()) {
+                const db::TableScope fuku(TblFuku, {});
+                if (TblFuku.FindKey({no})) return;
+            }
+            Msg::warning(u"\r\n複合単価式が設定されていません"_s);
+            throw SilentAbort{};
+        };
+    }
+    if (TblHik.Exists()) {
+        if (!TblHik.Active()) TblHik.Open();
+        setRange(TblHik, u"fCD"_s, 1, 9999, true);
+        TblHik.FieldByName(u"fCD"_s).SetDisplayLabel(u"コード"_s);
+    }
+}
+
+}  // namespace qe::masters

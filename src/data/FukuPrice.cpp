@@ -13,7 +13,7 @@ namespace qe {
 
 namespace {
 
-int intOf(const db::Field& f) {
+int intTextOf(const db::Field& f) {
     if (f.IsNull()) return 0;
     bool ok = false;
     const int v = f.AsString().trimmed().toInt(&ok);
@@ -27,7 +27,7 @@ std::optional<FukuFormula> FukuFormulaOfKind(TFrmDbm& dbm, int hinsyu) {
     {
         const db::TableScope hsy(dbm.TblHsy, QString());
         if (!hsy->FindKey({hinsyu})) return std::nullopt;
-        code = intOf(hsy->FieldByName(u"fFTanCD"_s));
+        code = intTextOf(hsy->FieldByName(u"fFTanCD"_s));
     }
     const db::TableScope fuk(dbm.TblFuk, QString());
     if (!fuk->FindKey({code})) return std::nullopt;
@@ -44,7 +44,7 @@ std::optional<int> FukuFactorOf(db::Table& line, const QString& formula, int tbl
             ++set, factor = i;
     if (set < 2) return factor;
     KakeRequest request;
-    request.myHsyCD = int16_t(intOf(line.FieldByName(u"fHinsyu"_s)));
+    request.myHsyCD = int16_t(intTextOf(line.FieldByName(u"fHinsyu"_s)));
     request.TblMeiSW = tblMeiSW;
     request.myHinCD = line.FieldByName(u"fHinCD"_s).AsString();
     request.msg1 = u"設定された式に選択歩掛があります。歩掛を選択してください。"_s;
@@ -66,7 +66,7 @@ std::optional<double> ChgFukuValue(TFrmDbm& dbm, IEstimateContext& est, bool uni
     const CurrentEstimateScope current(&est);
     db::Table& mei = est.TblMei();
     const std::optional<FukuFormula> row =
-        FukuFormulaOfKind(dbm, intOf(mei.FieldByName(u"fHinsyu"_s)));
+        FukuFormulaOfKind(dbm, intTextOf(mei.FieldByName(u"fHinsyu"_s)));
     if (!row) return 0.0;
     QString formula = unitPrice ? row->siki1 : row->siki2;
     const QString& maru = unitPrice ? row->maru1 : row->maru2;

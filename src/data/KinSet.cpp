@@ -18,11 +18,11 @@ namespace qe {
 
 namespace {
 
-int intOf(const db::Field* f) {
+int wholeOf(const db::Field* f) {
     return f ? int(GetFieldFloat(f)) : 0;
 }
 
-int codeOf(const db::Field& hinCD) {
+int hinCodeOf(const db::Field& hinCD) {
     bool ok = false;
     const int code = hinCD.AsString().trimmed().toInt(&ok);
     return ok ? code : 0;
@@ -66,16 +66,16 @@ KinSetRules KinSetRulesOf(TFrmDbm& dbm, const QString& misNo, int kinHa, int tan
     {
         const db::TableScope ken(dbm.TblKen, {});
         if (ken->FindKey({misNo})) {
-            r.hasu = intOf(ken->FindField(u"fHasu"_s));
-            r.zRitsu = intOf(ken->FindField(u"fZRitsu"_s));
-            r.zHasu = intOf(ken->FindField(u"fZHasu"_s));
+            r.hasu = wholeOf(ken->FindField(u"fHasu"_s));
+            r.zRitsu = wholeOf(ken->FindField(u"fZRitsu"_s));
+            r.zHasu = wholeOf(ken->FindField(u"fZHasu"_s));
         }
     }
     const db::TableScope drv(dbm.TblDrv);
     drv->First();
     if (!drv->Eof()) {
-        r.haHin = intOf(drv->FindField(u"fHaHin"_s));
-        r.haHinCD = intOf(drv->FindField(u"fHaHinCD"_s));
+        r.haHin = wholeOf(drv->FindField(u"fHaHin"_s));
+        r.haHinCD = wholeOf(drv->FindField(u"fHaHinCD"_s));
     }
     return r;
 }
@@ -145,7 +145,7 @@ Currency KinSetCalc::excluded(const QString& misNo, int kouNo, std::set<int>& vi
             sum += amount(mRules.kinHa, GetFieldCurrency(c.f(u"fMSu"_s)), inner);
             continue;
         }
-        const int code = codeOf(c.f(u"fHinCD"_s));
+        const int code = hinCodeOf(c.f(u"fHinCD"_s));
         const int kind = c.f(u"fHinsyu"_s).AsInteger();
         if (changeable(code, kind) && !IsChangeHin(kind, code))
             sum += GetFieldCurrency(c.f(amountField));
@@ -208,7 +208,7 @@ void KinSetCalc::ChangeTanka(const QString& key, int kouNo, int shownKouNo, doub
     for (c.t.First(); !c.t.Eof(); c.t.Next()) {
         if (!IsPricedKind(gyoKu.AsInteger())) continue;
         const QString codeText = hinCD.AsString();
-        const int code = codeOf(hinCD);
+        const int code = hinCodeOf(hinCD);
         const int kind = hinsyu.AsInteger();
         if (HasuGyoNo == 0 && kind == mRules.haHin && code == mRules.haHinCD) {
             HasuKouNo = fKouNo.AsInteger();

@@ -26,7 +26,7 @@ Currency cur(const db::Field& f) {
     return GetFieldCurrency(f);
 }
 
-int intOf(const db::Field& f) {
+int filledIntOf(const db::Field& f) {
     if (blankOrNull(f)) return 0;
     bool ok = false;
     const int v = f.AsString().trimmed().toInt(&ok);
@@ -78,7 +78,7 @@ void Filler::run() {
         return;
     }
     // A range row's quantities held its row range.
-    if (intOf(f(u"fGyoKu"_s)) > kGyoJido) {
+    if (filledIntOf(f(u"fGyoKu"_s)) > kGyoJido) {
         f(u"fMSu"_s).SetAsString(QString());
         f(u"fGSu"_s).SetAsString(QString());
     }
@@ -115,24 +115,25 @@ void Filler::itemLine(int code) {
         setText(u"fMei"_s, h(u"fMei"_s).AsString());
         setText(u"fTani"_s, h(u"fTani"_s).AsString());
 
-        const int tanKu = intOf(ken.FieldByName(u"fTanKu"_s));
+        const int tanKu = filledIntOf(ken.FieldByName(u"fTanKu"_s));
         Currency p;
         if (tanKu == 1) p = cur(h(u"fTanka"_s));
         if (tanKu == 2) p = cur(h(u"fGenka"_s));
         if (tanKu == 3) p = cur(h(u"fTeika"_s));
         Currency u;
         if (p != Currency()) {
-            const Currency scaled = MulDivCurrency(p, intOf(ken.FieldByName(u"fTRitsu"_s)), 100);
+            const Currency scaled =
+                MulDivCurrency(p, filledIntOf(ken.FieldByName(u"fTRitsu"_s)), 100);
             u = Currency::fromDouble(
-                RoundAmount(intOf(ken.FieldByName(u"fHasu"_s)), gTanSyo, scaled));
+                RoundAmount(filledIntOf(ken.FieldByName(u"fHasu"_s)), gTanSyo, scaled));
         }
         if (!prot(u"fMasTan"_s)) SetFieldCurrency(f(u"fMasTan"_s), cur(h(u"fTanka"_s)));
-        if (!prot(u"fRitsu1"_s)) f(u"fRitsu1"_s).SetAsInteger(intOf(h(u"fRi1"_s)));
-        if (!prot(u"fRitsu2"_s)) f(u"fRitsu2"_s).SetAsInteger(intOf(h(u"fRi2"_s)));
+        if (!prot(u"fRitsu1"_s)) f(u"fRitsu1"_s).SetAsInteger(filledIntOf(h(u"fRi1"_s)));
+        if (!prot(u"fRitsu2"_s)) f(u"fRitsu2"_s).SetAsInteger(filledIntOf(h(u"fRi2"_s)));
         if (!prot(u"fHokyu"_s)) SetFieldCurrency(f(u"fHokyu"_s), cur(h(u"fHokyu"_s)));
         if (!prot(u"fSouTan"_s)) {
-            const double sou = RoundWithRate(intOf(ken.FieldByName(u"fZHasu"_s)), gTanSyo,
-                                             intOf(ken.FieldByName(u"fZRitsu"_s)), u);
+            const double sou = RoundWithRate(filledIntOf(ken.FieldByName(u"fZHasu"_s)), gTanSyo,
+                                             filledIntOf(ken.FieldByName(u"fZRitsu"_s)), u);
             f(u"fSouTan"_s).SetAsFloat(sou);
         }
         setNum(u"fMTan"_s, u);
@@ -198,14 +199,14 @@ void Filler::itemLine(int code) {
 
     // Item kind.
     if (!prot(u"fHinsyu"_s)) {
-        const int kind = intOf(f(u"fHinsyu"_s));
+        const int kind = filledIntOf(f(u"fHinsyu"_s));
         db::Table& hsy = dbm.TblHsy;
         const db::TableScope heldHsy(hsy, {});
         if (hsy.FindKey({kind})) {
             auto k = [&](const QString& name) -> db::Field& { return hsy.FieldByName(name); };
-            if (!prot(u"fRitsu1"_s) && !k(u"fRi1"_s).IsNull() && intOf(f(u"fRitsu1"_s)) == 0)
+            if (!prot(u"fRitsu1"_s) && !k(u"fRi1"_s).IsNull() && filledIntOf(f(u"fRitsu1"_s)) == 0)
                 f(u"fRitsu1"_s).SetAsInteger(k(u"fRi1"_s).AsInteger());
-            if (!prot(u"fRitsu2"_s) && !k(u"fRi2"_s).IsNull() && intOf(f(u"fRitsu2"_s)) == 0)
+            if (!prot(u"fRitsu2"_s) && !k(u"fRi2"_s).IsNull() && filledIntOf(f(u"fRitsu2"_s)) == 0)
                 f(u"fRitsu2"_s).SetAsInteger(k(u"fRi2"_s).AsInteger());
             if (!prot(u"fHokyu"_s) && !k(u"fHokyu"_s).IsNull() &&
                 GetFieldFloat(f(u"fHokyu"_s)) == 0)
@@ -214,7 +215,7 @@ void Filler::itemLine(int code) {
                 for (int i = 1; i <= 5; ++i)
                     f(u"fKaMei"_s + QString::number(i))
                         .SetAsString(k(u"fKakeMei"_s + QString::number(i)).AsString());
-                const int n = intOf(f(u"fKake1"_s));
+                const int n = filledIntOf(f(u"fKake1"_s));
                 if (n >= 1 && n <= 5)
                     f(u"fKaMei0"_s).SetAsString(k(u"fKakeMei"_s + QString::number(n)).AsString());
             }
@@ -228,10 +229,10 @@ void Filler::itemLine(int code) {
     bool formula = false;
     if (!prot(u"fMTan"_s) && !prot(u"fMGen"_s)) {
         const db::TableScope heldKis(dbm.TblKis, {});
-        if (heldKis->FindKey({intOf(f(u"fHinsyu"_s)), code})) {
+        if (heldKis->FindKey({filledIntOf(f(u"fHinsyu"_s)), code})) {
             formula = true;
             dbm.keiSikiCalc(ctx.misNo, ctx.kouNo, ctx.row, mei);
-            const int keiKu = intOf(dbm.TblKis.FieldByName(u"fKeiKu"_s));
+            const int keiKu = filledIntOf(dbm.TblKis.FieldByName(u"fKeiKu"_s));
             if (keiKu == 3) f(u"fGyoKu"_s).SetAsInteger(kGyoJido);
             if (keiKu == 2) f(u"fGyoKu"_s).SetAsInteger(kGyoKeisiki);
         }
@@ -251,7 +252,7 @@ void Filler::itemLine(int code) {
 // The composite unit price of the line's item kind. The formulas read the line through the
 // current estimate, which is the window whose line this is.
 void Filler::compositePrice(int chosen) {
-    const std::optional<FukuFormula> row = FukuFormulaOfKind(dbm, intOf(f(u"fHinsyu"_s)));
+    const std::optional<FukuFormula> row = FukuFormulaOfKind(dbm, filledIntOf(f(u"fHinsyu"_s)));
     if (!row) return;
     const QString& siki1 = row->siki1;
     const QString& siki2 = row->siki2;
@@ -277,8 +278,8 @@ void Filler::compositePrice(int chosen) {
     if (k != -1) tan = evaluate(siki1, row->maru1, u"fMTan"_s);
     if (!prot(u"fMTan"_s)) {
         f(u"fSouTan"_s)
-            .SetAsFloat(RoundWithRate(intOf(ken.FieldByName(u"fZHasu"_s)), gTanSyo,
-                                      intOf(ken.FieldByName(u"fZRitsu"_s)), tan));
+            .SetAsFloat(RoundWithRate(filledIntOf(ken.FieldByName(u"fZHasu"_s)), gTanSyo,
+                                      filledIntOf(ken.FieldByName(u"fZRitsu"_s)), tan));
         SetFieldCurrency(f(u"fMTan"_s), tan);
     }
     Currency gen = cur(f(u"fMGen"_s));
@@ -377,7 +378,7 @@ void FillLineFromCode(db::Table& mei, db::Table& kbn, db::Table& ken, LineFillCo
 
 int SelectLineKake(db::Table& mei, TFrmDbm& dbm) {
     KakeRequest request;
-    request.myHsyCD = int16_t(intOf(mei.FieldByName(u"fHinsyu"_s)));
+    request.myHsyCD = int16_t(filledIntOf(mei.FieldByName(u"fHinsyu"_s)));
     request.myHinCD = mei.FieldByName(u"fHinCD"_s).AsString();
     const KakeChoice choice = ChooseKake(request);
     if (!choice.accepted) return 0;

@@ -22,7 +22,7 @@ Currency numberOf(db::Table& t, const QString& name) {
 }
 
 // The code of the line as a number: 0 for an empty or non-numeric code.
-int codeOf(db::Table& mei) {
+int lineCodeOf(db::Table& mei) {
     const db::Field& f = mei.FieldByName(u"fHinCD"_s);
     if (f.IsNull()) return 0;
     bool ok = false;
@@ -77,7 +77,7 @@ void MeisaiKinCalc(db::Table& mei, db::Table& kbn, const LineCalcRules& rules, T
     const Currency g0 = numberOf(mei, u"fGSu"_s);
     const Currency t = numberOf(mei, u"fMTan"_s);
     const Currency c = numberOf(mei, u"fMGen"_s);
-    const int code = codeOf(mei);
+    const int code = lineCodeOf(mei);
 
     Currency kin = LineAmount(rules.kinHa, q, t);
     Currency souKin = LineAmount(rules.kinHa, numberOf(mei, u"fSouTan"_s), q);
@@ -102,7 +102,7 @@ void MeisaiKinCalc(db::Table& mei, db::Table& kbn, const LineCalcRules& rules, T
 }
 
 void MeisaiBuKakeCalc(db::Table& mei) {
-    if (codeOf(mei) <= 999) return;
+    if (lineCodeOf(mei) <= 999) return;
     const Currency kake = Currency::fromDouble(GetFieldFloat(mei.FieldByName(u"fKake"_s)));
     const db::Field& mSu = mei.FieldByName(u"fMSu"_s);
     const db::Field& gSu = mei.FieldByName(u"fGSu"_s);

@@ -14,7 +14,7 @@ namespace qe {
 
 namespace {
 
-[[noreturn]] void notANumber(QStringView text) {
+[[noreturn]] void notAFloat(QStringView text) {
     throw AppError(u"'"_s + text.toString() + u"' is not a valid floating point value"_s);
 }
 
@@ -65,7 +65,7 @@ class FormulaValues {
             case u'V':
                 return line(u"fTeiTan"_s);
             default:
-                notANumber(QString(c));
+                notAFloat(QString(c));
         }
     }
 
@@ -108,18 +108,18 @@ class FormulaValues {
 double evalFlat(QStringView text, FormulaValues& values, const std::vector<double>& groups,
                 int16_t& kakeKu) {
     const auto factor = [&](QStringView f) -> double {
-        if (f.isEmpty()) notANumber(f);
+        if (f.isEmpty()) notAFloat(f);
         const QChar c = f.front();
         if (c == u'Z') {
             bool ok = false;
             const int n = f.sliced(1).toInt(&ok);
-            if (!ok || n < 0 || n >= int(groups.size())) notANumber(f);
+            if (!ok || n < 0 || n >= int(groups.size())) notAFloat(f);
             return groups[size_t(n)];
         }
         if (c.isLetter()) return values.letter(c, kakeKu);
         bool ok = false;
         const double v = f.toString().trimmed().toDouble(&ok);
-        if (!ok) notANumber(f);
+        if (!ok) notAFloat(f);
         return v;
     };
     double sum = 0, product = 0;
@@ -147,7 +147,7 @@ double evalFlat(QStringView text, FormulaValues& values, const std::vector<doubl
             op = next;
         }
         i = j + 1;
-        if (!next.isNull() && i >= end) notANumber(text);  // a trailing operator
+        if (!next.isNull() && i >= end) notAFloat(text);  // a trailing operator
     }
     return sum;
 }
@@ -189,7 +189,7 @@ double TFrmDbm::FukuTanCalc(QString& wShiki, QChar MKeta, int16_t TankaSW, int16
         const qsizetype close = s.indexOf(u')');
         if (close < 0) break;
         const qsizetype open = s.lastIndexOf(u'(', close);
-        if (open < 0) notANumber(wShiki);
+        if (open < 0) notAFloat(wShiki);
         groups.push_back(flat(QStringView(s).sliced(open + 1, close - open - 1), groups));
         s.replace(open, close - open + 1, u'Z' + QString::number(groups.size() - 1));
     }

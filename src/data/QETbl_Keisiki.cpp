@@ -83,7 +83,7 @@ RangeRule readRule(TFrmDbm& dbm) {
     return r;
 }
 
-bool codeNumber(const QString& hinCD, qint64& code) {
+bool readCode(const QString& hinCD, qint64& code) {
     bool ok = false;
     code = hinCD.trimmed().toLongLong(&ok);
     return ok;
@@ -93,7 +93,7 @@ bool selected(const RangeRule& r, int hinsyu, const QString& hinCD) {
     qint64 code = 0;
     switch (r.syuTai) {
         case 1:
-            return hinsyu >= r.hsyuS && hinsyu <= r.hsyuE && codeNumber(hinCD, code) &&
+            return hinsyu >= r.hsyuS && hinsyu <= r.hsyuE && readCode(hinCD, code) &&
                    ((r.pair1 && code >= r.s1 && code <= r.e1) ||
                     (r.pair2 && code >= r.s2 && code <= r.e2));
         case 2:
@@ -101,7 +101,7 @@ bool selected(const RangeRule& r, int hinsyu, const QString& hinCD) {
         case 3:
             return hinsyu >= 9900;
         case 4:
-            return hinsyu >= 9900 && codeNumber(hinCD, code) &&
+            return hinsyu >= 9900 && readCode(hinCD, code) &&
                    ((r.bun1 && code >= r.bs1 && code <= r.be1) ||
                     (r.bun2 && code >= r.bs2 && code <= r.be2));
         default:
@@ -491,7 +491,7 @@ void TFrmDbm::KeiSikiPageCalc(const QString& tMisNo, int tKouNo, int tGyoNo, int
         const int gyo = gyoOf(TblMei4);
         if (gyo <= tGyoNo) continue;
         qint64 code = 0;
-        if (!codeNumber(TblMei4.FieldByName(u"fHinCD"_s).AsString(), code)) continue;
+        if (!readCode(TblMei4.FieldByName(u"fHinCD"_s).AsString(), code)) continue;
         if (!TblKis.FindKey({TblMei4.FieldByName(u"fHinsyu"_s).AsInteger(), code})) continue;
         const int keiKu = TblKis.FieldByName(u"fKeiKu"_s).AsInteger();
         if (!(keiKu == 3 || (full && keiKu == 2))) continue;

@@ -36,7 +36,7 @@ class WalkContext : public IEstimateContext {
     db::Table& mLine;
 };
 
-int intOf(const db::Field& f) {
+int truncatedOf(const db::Field& f) {
     return int(GetFieldFloat(f));
 }
 
@@ -63,8 +63,8 @@ class RecalcWalk {
         mNoItems.Open();
         mNoItems.SetRange({u"\x01"_s}, {u"\x01"_s});
         db::Table& ken = window.TblKen();
-        mZHasu = intOf(ken.FieldByName(u"fZHasu"_s));
-        mZRitsu = intOf(ken.FieldByName(u"fZRitsu"_s));
+        mZHasu = truncatedOf(ken.FieldByName(u"fZHasu"_s));
+        mZRitsu = truncatedOf(ken.FieldByName(u"fZRitsu"_s));
         f.hinCD = &mMei.FieldByName(u"fHinCD"_s);
         f.gyoKu = &mMei.FieldByName(u"fGyoKu"_s);
         f.mTan = &mMei.FieldByName(u"fMTan"_s);
@@ -101,7 +101,7 @@ class RecalcWalk {
                 mMei.GotoBookmark(at);
             }
         }
-        const int kind = intOf(*f.gyoKu);
+        const int kind = truncatedOf(*f.gyoKu);
         const bool priced = kind == kGyoNormal || kind == kGyoFuku;
         if (!link && !priced && !f.souTan->IsNull() && !f.souKin->IsNull()) return;
         mMei.Edit();

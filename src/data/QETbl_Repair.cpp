@@ -26,7 +26,7 @@ using namespace rows;
 
 namespace {
 
-const QString kHinCD = u"fHinCD"_s;
+const QString kHinCDField = u"fHinCD"_s;
 const QString kMSu = u"fMSu"_s;
 const QString kGSu = u"fGSu"_s;
 
@@ -129,7 +129,7 @@ class Repair {
         mZai = mL.add(mMei, u"fZai"_s);
         mZGen = mL.add(mMei, u"fZGen"_s);
 
-        db::Field& hinCD = mMei.FieldByName(kHinCD);
+        db::Field& hinCD = mMei.FieldByName(kHinCDField);
         db::Field& gyoKu = mMei.FieldByName(u"fGyoKu"_s);
         db::Field& hinsyu = mMei.FieldByName(u"fHinsyu"_s);
         mMei.SetRange({mis}, {mis});
@@ -404,7 +404,7 @@ void TFrmDbm::ZairyoSuCalc(const QString& tMisNo, int tKouNo, const QStringList&
             // The link line in the parent item, where a damaged file has more than one.
             const db::Bookmark first = TblMei4.GetBookmark();
             bool inParent = false;
-            for (; !TblMei4.Eof() && TblMei4.FieldByName(kHinCD).AsString() == code &&
+            for (; !TblMei4.Eof() && TblMei4.FieldByName(kHinCDField).AsString() == code &&
                    TblMei4.FieldByName(u"fMisNo"_s).AsString() == tMisNo;
                  TblMei4.Next())
                 if ((inParent = TblMei4.FieldByName(u"fKouNo"_s).AsInteger() == parent)) break;
@@ -449,7 +449,7 @@ int TFrmDbm::CheckGoukei(const QString& myMisNo) {
     QHash<int, std::pair<QString, QString>> links;
     enum { cKou, cKind, cKin, cGen, cCode, cTan, cCost };
     db::Projection lines(DbPrv, u"M9MEISAI.DB"_s, {},
-                         {u"fKouNo"_s, u"fGyoKu"_s, u"fKin"_s, u"fGen"_s, kHinCD, u"fMTan"_s,
+                         {u"fKouNo"_s, u"fGyoKu"_s, u"fKin"_s, u"fGen"_s, kHinCDField, u"fMTan"_s,
                           u"fMGen"_s});
     lines.Scan({myMisNo}, {myMisNo});
     while (lines.Next()) {

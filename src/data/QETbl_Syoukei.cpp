@@ -20,9 +20,6 @@ namespace qe {
 
 namespace {
 
-constexpr int kTax = TFrmDbm::kTax, kSouKin = TFrmDbm::kSouKin, kBuKinF = TFrmDbm::kBuKinF,
-              kBuGenF = TFrmDbm::kBuGenF, kTeiKin = TFrmDbm::kTeiKin;
-
 Currency roundTax(int mode, Currency v) {
     return Currency::fromDouble(RoundAmount(mode, 0, v));
 }

@@ -15,10 +15,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-bool isText(FieldType t) {
-    return t == FieldType::Alpha || t == FieldType::Memo;
-}
-
 const char* sqlType(FieldType t) {
     switch (t) {
         case FieldType::Alpha:
@@ -45,7 +41,8 @@ QByteArray indexSql(const TableDef& def, const QString& table, const IndexDef& i
         if (f < 0) throw AppError(u"Unknown field in index: "_s + idx.fields[i]);
         if (i) sql += ',';
         sql += quoteId(def.fields[size_t(f)].name);
-        if (idx.caseInsensitive && isText(def.fields[size_t(f)].type)) sql += " COLLATE CP932NC";
+        if (idx.caseInsensitive && isTextType(def.fields[size_t(f)].type))
+            sql += " COLLATE CP932NC";
         if (idx.isDescending(idx.fields[i])) sql += " DESC";
     }
     return sql + ')';

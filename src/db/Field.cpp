@@ -7,6 +7,7 @@
 
 #include "db/Table.h"
 #include "platform/CodePage.h"
+#include "platform/DateTime.h"
 #include "platform/Msg.h"
 
 namespace qe::db {
@@ -15,9 +16,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-bool isText(FieldType t) {
-    return t == FieldType::Alpha || t == FieldType::Memo;
-}
 bool isInt(FieldType t) {
     return t == FieldType::Short || t == FieldType::LongInt || t == FieldType::AutoInc;
 }
@@ -25,20 +23,13 @@ bool isDate(FieldType t) {
     return t == FieldType::Date || t == FieldType::Time || t == FieldType::Timestamp;
 }
 
-QDateTime fromTDateTime(double v) {
+QDateTime dateTimeOf(double v) {
     static const QDate base(1899, 12, 30);
     const double days = std::trunc(v);
     const double frac = std::fabs(v - days);
     const QDate d = base.addDays(qint64(days));
     return QDateTime(
         d, QTime::fromMSecsSinceStartOfDay(int(std::llround(frac * 86400000.0)) % 86400000));
-}
-
-double toTDateTime(const QDateTime& dt) {
-    static const QDate base(1899, 12, 30);
-    const double days = double(base.daysTo(dt.date()));
-    const double frac = dt.time().msecsSinceStartOfDay() / 86400000.0;
-    return days >= 0 ? days + frac : days - frac;
 }
 
 // The shortest text that reads back as the same double (15 significant digits at most).
@@ -107,7 +98,7 @@ QString Field::AsString() const {
             return floatText(c.d);
     }
     const double v = c.kind == Table::Cell::Int ? double(c.i) : c.d;
-    const QDateTime dt = fromTDateTime(v);
+    const QDateTime dt = dateTimeOf(v);
     switch (mDef.type) {
         case FieldType::Date:
             return dt.toString(u"yyyy/MM/dd"_s);
@@ -223,7 +214,7 @@ QVariant Field::Value() const {
 
 void Field::SetAsString(const QString& value) {
     Table::Cell c;
-    if (isText(mDef.type)) {
+    if (isTextType(mDef.type)) {
         // An empty text stays an empty text (not null).
         const QString cut = mDef.type == FieldType::Alpha && mDef.size > 0
                                 ? cutToCp932Bytes(value, mDef.size)
@@ -285,7 +276,7 @@ void Field::SetAsString(const QString& value) {
 }
 
 void Field::SetAsLargeInt(qint64 value) {
-    if (isText(mDef.type)) {
+    if (isTextType(mDef.type)) {
         const QString text = QString::number(value);
         if (mDef.type == FieldType::Alpha && mDef.size > 0 && text.size() > mDef.size)
             outOfRange(mDef, text);
@@ -309,7 +300,7 @@ void Field::SetAsLargeInt(qint64 value) {
 }
 
 void Field::SetAsFloat(double value) {
-    if (isText(mDef.type) || mDef.type == FieldType::Blob) {
+    if (isTextType(mDef.type) || mDef.type == FieldType::Blob) {
         SetAsString(numberTextFor(mDef, value));
         return;
     }
@@ -326,7 +317,7 @@ void Field::SetAsFloat(double value) {
 }
 
 void Field::SetAsCurrency(Currency value) {
-    if (isText(mDef.type)) {
+    if (isTextType(mDef.type)) {
         // Exact amounts: a text that does not fit is refused whole, decimals included.
         const QString text = value.toString();
         if (mDef.type == FieldType::Alpha && mDef.size > 0 && text.size() > mDef.size)
@@ -342,7 +333,7 @@ void Field::SetAsDateTime(double value) {
 }
 
 void Field::SetAsBoolean(bool value) {
-    if (isText(mDef.type)) {
+    if (isTextType(mDef.type)) {
         SetAsString(value ? u"True"_s : u"False"_s);
         return;
     }

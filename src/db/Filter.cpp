@@ -10,10 +10,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-bool isTextType(FieldType t) {
-    return t == FieldType::Alpha || t == FieldType::Memo;
-}
-
 struct Parser {
     const QString& s;
     const TableDef& def;

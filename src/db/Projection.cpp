@@ -16,14 +16,10 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-bool isText(FieldType t) {
-    return t == FieldType::Alpha || t == FieldType::Memo;
-}
-
-[[noreturn]] void notFloat(const QString& s) {
+[[noreturn]] void badFloat(const QString& s) {
     throw AppError(u"'"_s + s + u"' is not a valid floating point value"_s);
 }
-[[noreturn]] void notInteger(const QString& s) {
+[[noreturn]] void badInteger(const QString& s) {
     throw AppError(u"'"_s + s + u"' is not a valid integer value"_s);
 }
 
@@ -66,7 +62,7 @@ Projection::Projection(Database& db, const QString& tableFile, const QString& in
     for (const QString& k : keys) {
         const int f = mDef.fieldIndex(k);
         if (f < 0) throw AppError(u"Unknown index field: "_s + k);
-        const Order o{f, desc.contains(k), noCase && isText(mDef.fields[size_t(f)].type)};
+        const Order o{f, desc.contains(k), noCase && isTextType(mDef.fields[size_t(f)].type)};
         mOrder.push_back(o);
         mOrderSql += names.quoted[size_t(f)];
         if (o.noCase) mOrderSql += " COLLATE CP932NC";
@@ -100,7 +96,7 @@ void Projection::Scan(const QVariantList& start, const QVariantList& end) {
         if (!v.isValid() || v.isNull()) throw AppError(u"Scan: a null range value"_s);
         const FieldType t = mDef.fields[size_t(mOrder[j].field)].type;
         bool ok = true;
-        if (isText(t)) {
+        if (isTextType(t)) {
             const int mt = v.metaType().id();
             out.kind = SQLITE_TEXT;
             out.text = (mt == QMetaType::Double || mt == QMetaType::Float
@@ -207,7 +203,7 @@ bool Projection::IsBlank(int col) const {
     checkRow(col);
     const int type = sqlite3_column_type(mStmt->st, col + 1);
     if (type == SQLITE_NULL) return true;
-    if (type != SQLITE_TEXT || !isText(mCols[size_t(col)].type)) return false;
+    if (type != SQLITE_TEXT || !isTextType(mCols[size_t(col)].type)) return false;
     for (char c : Bytes(col))
         if (c != ' ' && (c < '\t' || c > '\r')) {
             if (uchar(c) < 0x80) return false;
@@ -253,11 +249,11 @@ int Projection::Integer(int col) const {
             const QString s = Text(col).trimmed();
             bool ok = false;
             v = s.toLongLong(&ok);
-            if (!ok) notInteger(s);
+            if (!ok) badInteger(s);
         }
     }
     if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
-        notInteger(QString::number(v));
+        badInteger(QString::number(v));
     return int(v);
 }
 
@@ -275,7 +271,7 @@ double Projection::Float(int col) const {
             const QString s = Text(col).trimmed();
             bool ok = false;
             const double v = s.toDouble(&ok);
-            if (!ok) notFloat(s);
+            if (!ok) badFloat(s);
             return v;
         }
     }
@@ -299,7 +295,7 @@ Currency Projection::Amount(int col) const {
             // Not a plain ASCII number: the text path decides, with its message.
             const QString s = Text(col).trimmed();
             const Currency w = Currency::parse(s, &ok);
-            if (!ok) notFloat(s);
+            if (!ok) badFloat(s);
             return w;
         }
         default:

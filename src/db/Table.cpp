@@ -10,6 +10,7 @@
 #include "db/Database.h"
 #include "db/FileConn.h"
 #include "db/Filter.h"
+#include "platform/DateTime.h"
 #include "platform/Msg.h"
 
 namespace qe::db {
@@ -20,19 +21,9 @@ namespace {
 
 enum Notify { StateChange, DataChange, DataSetChange, UpdateData };
 
-bool isText(FieldType t) {
-    return t == FieldType::Alpha || t == FieldType::Memo;
-}
 bool isIntType(FieldType t) {
     return t == FieldType::Short || t == FieldType::LongInt || t == FieldType::AutoInc ||
            t == FieldType::Logical;
-}
-
-double toTDateTime(const QDateTime& dt) {
-    static const QDate base(1899, 12, 30);
-    const double days = double(base.daysTo(dt.date()));
-    const double frac = dt.time().msecsSinceStartOfDay() / 86400000.0;
-    return days >= 0 ? days + frac : days - frac;
 }
 
 const QString kRowDeleted = u"レコードまたはキーが削除されています。"_s;
@@ -211,7 +202,7 @@ void Table::buildOrder() {
     auto add = [&](const QString& name, bool desc, bool noCase) {
         const int f = mDef.fieldIndex(name);
         if (f < 0) throw AppError(u"Unknown index field: "_s + name);
-        mOrder.push_back({f, desc, noCase && isText(mDef.fields[size_t(f)].type)});
+        mOrder.push_back({f, desc, noCase && isTextType(mDef.fields[size_t(f)].type)});
     };
     if (mIndexName.isEmpty()) {
         for (const QString& n : mDef.primaryKey) add(n, false, false);
@@ -454,7 +445,7 @@ Table::Cell Table::toCell(int field, const QVariant& v, QByteArray& arena) const
     if (!v.isValid() || v.isNull()) return c;
     const FieldType t = mDef.fields[size_t(field)].type;
     const int mt = v.metaType().id();
-    if (isText(t)) {
+    if (isTextType(t)) {
         QString s;
         if (mt == QMetaType::Double || mt == QMetaType::Float)
             s = numberText(v.toDouble());

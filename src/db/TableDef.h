@@ -23,6 +23,16 @@ enum class FieldType {
     AutoInc,
 };
 
+// Text fields compare and sort as text (the no-case collation applies to them only).
+inline bool isTextType(FieldType t) {
+    return t == FieldType::Alpha || t == FieldType::Memo;
+}
+// Numbers an export writes without quotes.
+inline bool isNumberType(FieldType t) {
+    return t == FieldType::Number || t == FieldType::Short || t == FieldType::LongInt ||
+           t == FieldType::Money || t == FieldType::AutoInc;
+}
+
 struct FieldDef {
     QString name;
     FieldType type = FieldType::Alpha;

@@ -23,7 +23,7 @@ using namespace qe;
 
 namespace {
 
-constexpr int kKouNoRole = Qt::UserRole;
+constexpr int kItemNoRole = Qt::UserRole;
 constexpr int kImageRole = Qt::UserRole + 1;
 
 // The two images of the tree: a ticked box for a chosen item, an empty one for the others.
@@ -42,8 +42,8 @@ QIcon stateIcon(bool chosen) {
     return QIcon(pm);
 }
 
-QButtonGroup* radioGroup(QWidget* owner, QVBoxLayout* into, const QString& title,
-                         const QStringList& items, int checked) {
+QButtonGroup* titledRadioGroup(QWidget* owner, QVBoxLayout* into, const QString& title,
+                               const QStringList& items, int checked) {
     auto* box = new QGroupBox(title, owner);
     auto* v = new QVBoxLayout(box);
     auto* group = new QButtonGroup(box);
@@ -105,12 +105,12 @@ TFrmJyou::TFrmJyou(QWidget* owner, const ZaiConditions& current, const QString& 
     outer->addWidget(treeBox, 1);
 
     auto* right = new QVBoxLayout;
-    RadioGroup1 = radioGroup(this, right, u"工数計算対象"_s, {u"見積数で計算"_s, u"原価数で計算"_s},
-                             current.Zai1FLG);
-    RadioGroup2 = radioGroup(this, right, u"複合単価の処理"_s,
-                             {u"複合単価で集計"_s, u"ﾏｽﾀｰ単価で集計"_s}, current.Zai2FLG);
-    RgCdMei1 = radioGroup(this, right, u"同一コードの品名違い"_s, {u"集計する"_s, u"集計しない"_s},
-                          current.ZaiMFlg);
+    RadioGroup1 = titledRadioGroup(this, right, u"工数計算対象"_s,
+                                   {u"見積数で計算"_s, u"原価数で計算"_s}, current.Zai1FLG);
+    RadioGroup2 = titledRadioGroup(this, right, u"複合単価の処理"_s,
+                                   {u"複合単価で集計"_s, u"ﾏｽﾀｰ単価で集計"_s}, current.Zai2FLG);
+    RgCdMei1 = titledRadioGroup(this, right, u"同一コードの品名違い"_s,
+                                {u"集計する"_s, u"集計しない"_s}, current.ZaiMFlg);
     auto* cdBox = new QGroupBox(u"数量を加算しないコード"_s, this);
     auto* cv = new QVBoxLayout(cdBox);
     EdCd1 = new QLineEdit(cdBox);
@@ -149,7 +149,7 @@ TFrmJyou::TFrmJyou(QWidget* owner, const ZaiConditions& current, const QString& 
             kMei = FrmDbm->TblKen.FieldByName(u"fKMei"_s).AsString();
     }
     auto* root = new QTreeWidgetItem(TreeView1, {u"0  "_s + kMei});
-    root->setData(0, kKouNoRole, 0);
+    root->setData(0, kItemNoRole, 0);
     SetNodeImage(root, 0);
     QSet<int> visited{0};
     AddKouNodes(root, 0, visited);
@@ -164,7 +164,7 @@ int TFrmJyou::NodeImage(const QTreeWidgetItem* node) {
 }
 
 int TFrmJyou::NodeKouNo(const QTreeWidgetItem* node) {
-    return node->data(0, kKouNoRole).toInt();
+    return node->data(0, kItemNoRole).toInt();
 }
 
 void TFrmJyou::AddKouNodes(QTreeWidgetItem* parent, int kouNo, QSet<int>& visited) {
@@ -188,7 +188,7 @@ void TFrmJyou::AddKouNodes(QTreeWidgetItem* parent, int kouNo, QSet<int>& visite
         QString text = QString::number(l.code).leftJustified(3, u' ');
         if (!l.name.isEmpty()) text += u' ' + l.name;
         auto* node = new QTreeWidgetItem(parent, {text});
-        node->setData(0, kKouNoRole, l.code);
+        node->setData(0, kItemNoRole, l.code);
         SetNodeImage(node, 0);
         AddKouNodes(node, l.code, visited);
     }

@@ -32,7 +32,7 @@ int wholeNumber(const QString& text) {
     return n;
 }
 
-int headerInt(TFrmMis& window, const QString& field) {
+int headerNumber(TFrmMis& window, const QString& field) {
     return int(GetFieldFloat(window.TblKen().FindField(field)));
 }
 
@@ -297,7 +297,7 @@ void TFrmTan1::ChangeLine(db::Table& mei) {
             s = GetFieldCurrency(mei.FieldByName(u"fTeiTan"_s));
     }
     if (s == Currency() && CbOption1->isChecked()) return;
-    const Currency v = ScaledPrice(s, wRitsu, wKeta, headerInt(mWindow, u"fHasu"_s), gTanSyo);
+    const Currency v = ScaledPrice(s, wRitsu, wKeta, headerNumber(mWindow, u"fHasu"_s), gTanSyo);
     mei.Edit();
     if (source == kMaster && price) mei.FieldByName(u"fGyoKu"_s).SetAsInteger(kGyoNormal);
     if (source == kFuku) {
@@ -315,8 +315,8 @@ void TFrmTan1::ChangeLine(db::Table& mei) {
     if (price) {
         SetFieldCurrency(
             mei.FieldByName(u"fSouTan"_s),
-            Currency::fromDouble(RoundWithRate(headerInt(mWindow, u"fZHasu"_s), gTanSyo,
-                                               headerInt(mWindow, u"fZRitsu"_s), v)));
+            Currency::fromDouble(RoundWithRate(headerNumber(mWindow, u"fZHasu"_s), gTanSyo,
+                                               headerNumber(mWindow, u"fZRitsu"_s), v)));
         SetFieldCurrency(mei.FieldByName(u"fMTan"_s), v);
     } else {
         SetFieldCurrency(mei.FieldByName(u"fMGen"_s), v);

@@ -92,14 +92,14 @@ int ChangeZaiRowLines(TFrmMis& window, const ZaiRowChange& c) {
 
 namespace {
 
-const QColor kMoneyGreen(0xC0, 0xDC, 0xC0);
+const QColor kMoneyGreenColor(0xC0, 0xDC, 0xC0);
 
 // The supplier code is money green while it cannot be typed, the window colour when it can.
 void followEnabled(TSaNumEdit* e, bool on) {
     e->setEnabled(on);
     QPalette p = e->palette();
     p.setColor(QPalette::All, QPalette::Base,
-               on ? QApplication::palette().color(QPalette::Base) : kMoneyGreen);
+               on ? QApplication::palette().color(QPalette::Base) : kMoneyGreenColor);
     e->setPalette(p);
 }
 

@@ -23,7 +23,7 @@ CellArea at(int row, int col) {
 CoverFormat font(CellArea a, double size, bool company = false) {
     return {a, size, Align::None, false, company};
 }
-CoverFormat align(CellArea a, Align how, bool company = false) {
+CoverFormat alignedCover(CellArea a, Align how, bool company = false) {
     return {a, 0, how, false, company};
 }
 CoverFormat merge(CellArea a, bool company = false) {
@@ -124,14 +124,14 @@ TExcelLayout a4Landscape() {
         cell(20, F, T::Harai),
     };
     l.coverFormats = {
-        align(at(1, J), Align::Right),
+        alignedCover(at(1, J), Align::Right),
         font(at(2, D), 26),
         merge(area(2, D, 2, G)),
-        align(at(2, D), Align::Center),
-        align(at(2, J), Align::Right),
+        alignedCover(at(2, D), Align::Center),
+        alignedCover(at(2, J), Align::Right),
         font(area(4, B, 5, B), 14),
-        align(at(4, I), Align::Right),
-        align(at(4, J), Align::Left),
+        alignedCover(at(4, I), Align::Right),
+        alignedCover(at(4, J), Align::Left),
         font(area(9, C, 10, C), 16),
         font(at(11, C), 20),
         font(at(9, H), 14, true),
@@ -139,12 +139,12 @@ TExcelLayout a4Landscape() {
         merge(area(9, H, 9, J), true),
         merge(area(10, H, 10, J), true),
         font(at(11, G), 10, true),
-        align(at(11, G), Align::Right, true),
+        alignedCover(at(11, G), Align::Right, true),
         merge(area(11, H, 11, J), true),
         merge(area(12, I, 12, J), true),
         font(area(13, H, 13, J), 10, true),
         merge(area(13, H, 13, I), true),
-        align(at(14, H), Align::Right),
+        alignedCover(at(14, H), Align::Right),
         merge(area(14, I, 14, J)),
         merge(area(18, C, 18, D)),
         merge(area(19, C, 19, D)),
@@ -253,18 +253,18 @@ TExcelLayout b5Landscape() {
         cell(16, F, T::Harai),
     };
     l.coverFormats = {
-        align(at(1, I), Align::Right),
+        alignedCover(at(1, I), Align::Right),
         font(at(2, D), 24),
-        align(at(2, D), Align::Center),
+        alignedCover(at(2, D), Align::Center),
         merge(area(2, D, 2, G)),
         font(at(2, I), 10),
-        align(at(2, I), Align::Right),
+        alignedCover(at(2, I), Align::Right),
         font(at(3, B), 14),
         merge(area(3, B, 3, D)),
         font(at(3, H), 10),
-        align(at(3, H), Align::Right),
+        alignedCover(at(3, H), Align::Right),
         font(at(3, I), 10),
-        align(at(3, I), Align::Left),
+        alignedCover(at(3, I), Align::Left),
         font(at(4, B), 14),
         merge(area(4, B, 4, D)),
         font(area(5, B, 7, B), 10),
@@ -274,7 +274,7 @@ TExcelLayout b5Landscape() {
         font(at(7, G), 10, true),
         merge(area(7, G, 7, I), true),
         font(at(8, B), 10),
-        align(area(8, B, 10, B), Align::Distributed),
+        alignedCover(area(8, B, 10, B), Align::Distributed),
         font(area(8, C, 9, C), 16),
         font(at(8, G), 14, true),
         merge(area(8, G, 8, I), true),
@@ -284,14 +284,14 @@ TExcelLayout b5Landscape() {
         font(at(10, B), 11),
         font(at(10, C), 20),
         font(at(10, F), 9, true),
-        align(at(10, F), Align::Right, true),
+        alignedCover(at(10, F), Align::Right, true),
         merge(area(10, E, 10, F), true),
         merge(area(10, G, 10, I), true),
         merge(area(11, H, 11, I), true),
         font(area(12, G, 12, I), 9, true),
         merge(area(12, G, 12, H), true),
         font(area(13, G, 13, H), 10, true),
-        align(at(13, G), Align::Right),
+        alignedCover(at(13, G), Align::Right),
         font(at(13, H), 10, true),
         merge(area(13, H, 13, I)),
         font(area(14, B, 15, I), 10, true),
@@ -411,34 +411,34 @@ TExcelLayout a4PortraitRemarks() {
     l.sectionOffset = 2;
     l.coverCells = portraitCoverCells(I, true);
     l.coverFormats = {
-        align(at(1, I), Align::Right),
+        alignedCover(at(1, I), Align::Right),
         font(at(2, D), 24),
         merge(area(2, D, 2, E)),
-        align(at(2, D), Align::Center),
-        align(at(2, H), Align::Right),
+        alignedCover(at(2, D), Align::Center),
+        alignedCover(at(2, H), Align::Right),
         mergeAlways(area(2, H, 2, I)),
-        align(at(2, I), Align::Right),
+        alignedCover(at(2, I), Align::Right),
         font(area(4, B, 5, B), 14),
     };
     mergeRows(l.coverFormats, 4, 8, B, D);
     l.coverFormats.insert(l.coverFormats.end(), {
-        align(at(4, H), Align::Right),
-        align(at(4, I), Align::Left),
-        font(at(11, B), 14),
-        font(area(9, C, 10, C), 16),
-        font(at(11, C), 20),
-        font(at(9, E), 14, true),
-    });
+                                                    alignedCover(at(4, H), Align::Right),
+                                                    alignedCover(at(4, I), Align::Left),
+                                                    font(at(11, B), 14),
+                                                    font(area(9, C, 10, C), 16),
+                                                    font(at(11, C), 20),
+                                                    font(at(9, E), 14, true),
+                                                });
     mergeRows(l.coverFormats, 8, 11, E, I, true);
     l.coverFormats.insert(l.coverFormats.end(), {
-        font(area(13, E, 13, H), 10, true),
-        merge(area(13, E, 13, G), true),
-        merge(area(13, H, 13, I), true),
-        font(at(11, D), 10, true),
-        align(at(11, D), Align::Right, true),
-        align(at(14, F), Align::Right),
-        merge(area(14, G, 14, H)),
-    });
+                                                    font(area(13, E, 13, H), 10, true),
+                                                    merge(area(13, E, 13, G), true),
+                                                    merge(area(13, H, 13, I), true),
+                                                    font(at(11, D), 10, true),
+                                                    alignedCover(at(11, D), Align::Right, true),
+                                                    alignedCover(at(14, F), Align::Right),
+                                                    merge(area(14, G, 14, H)),
+                                                });
     mergeRows(l.coverFormats, 15, 20, C, E);
     l.coverSteps = {CoverStep::Stamps, CoverStep::Borders, CoverStep::TextFormats};
     return l;
@@ -472,32 +472,32 @@ TExcelLayout a4Portrait() {
     l.telFaxBlanks = 2;
     l.coverCells = portraitCoverCells(H, false);
     l.coverFormats = {
-        align(at(1, H), Align::Right),
+        alignedCover(at(1, H), Align::Right),
         font(at(2, D), 24),
         merge(area(2, D, 2, E)),
-        align(at(2, D), Align::Center),
-        align(at(2, H), Align::Right),
+        alignedCover(at(2, D), Align::Center),
+        alignedCover(at(2, H), Align::Right),
         font(area(4, B, 5, B), 14),
     };
     mergeRows(l.coverFormats, 4, 8, B, D);
     l.coverFormats.insert(l.coverFormats.end(), {
-        align(at(4, G), Align::Right),
-        align(at(4, H), Align::Left),
-        font(at(11, B), 14),
-        font(area(9, C, 10, C), 16),
-        font(at(11, C), 20),
-        font(at(9, E), 14, true),
-    });
+                                                    alignedCover(at(4, G), Align::Right),
+                                                    alignedCover(at(4, H), Align::Left),
+                                                    font(at(11, B), 14),
+                                                    font(area(9, C, 10, C), 16),
+                                                    font(at(11, C), 20),
+                                                    font(at(9, E), 14, true),
+                                                });
     mergeRows(l.coverFormats, 8, 11, E, H, true);
     l.coverFormats.insert(l.coverFormats.end(), {
-        merge(area(12, G, 12, H), true),
-        font(area(13, E, 13, G), 10, true),
-        merge(area(13, E, 13, H), true),
-        font(at(11, D), 10, true),
-        align(at(11, D), Align::Right, true),
-        align(at(14, F), Align::Right),
-        merge(area(14, G, 14, H)),
-    });
+                                                    merge(area(12, G, 12, H), true),
+                                                    font(area(13, E, 13, G), 10, true),
+                                                    merge(area(13, E, 13, H), true),
+                                                    font(at(11, D), 10, true),
+                                                    alignedCover(at(11, D), Align::Right, true),
+                                                    alignedCover(at(14, F), Align::Right),
+                                                    merge(area(14, G, 14, H)),
+                                                });
     mergeRows(l.coverFormats, 15, 20, C, E);
     return l;
 }
@@ -543,34 +543,34 @@ TExcelLayout b5Portrait() {
     l.telFaxBlanks = 1;
     l.coverCells = portraitCoverCells(H, false);
     l.coverFormats = {
-        align(at(1, H), Align::Right),
+        alignedCover(at(1, H), Align::Right),
         font(at(2, D), 22),
         merge(area(2, C, 2, G)),
-        align(at(2, D), Align::Center),
-        align(at(2, H), Align::Right),
+        alignedCover(at(2, D), Align::Center),
+        alignedCover(at(2, H), Align::Right),
         font(area(4, B, 5, B), 12),
     };
     mergeRows(l.coverFormats, 4, 8, B, D);
     l.coverFormats.insert(l.coverFormats.end(), {
-        align(at(4, G), Align::Right),
-        align(at(4, H), Align::Left),
-        font(at(11, B), 12),
-        font(at(9, C), 15),
-        font(at(10, C), 14),
-        font(at(11, C), 18),
-        font(at(9, E), 14, true),
-        font(at(11, D), 9, true),
-        align(at(11, D), Align::Right, true),
-        font(area(13, E, 13, G), 9, true),
-    });
+                                                    alignedCover(at(4, G), Align::Right),
+                                                    alignedCover(at(4, H), Align::Left),
+                                                    font(at(11, B), 12),
+                                                    font(at(9, C), 15),
+                                                    font(at(10, C), 14),
+                                                    font(at(11, C), 18),
+                                                    font(at(9, E), 14, true),
+                                                    font(at(11, D), 9, true),
+                                                    alignedCover(at(11, D), Align::Right, true),
+                                                    font(area(13, E, 13, G), 9, true),
+                                                });
     mergeRows(l.coverFormats, 8, 11, E, H, true);
     l.coverFormats.insert(l.coverFormats.end(), {
-        merge(area(12, G, 12, H), true),
-        merge(area(13, E, 13, H), true),
-        align(at(14, F), Align::Right),
-        merge(area(14, G, 14, H)),
-        font(area(15, C, 20, C), 11),
-    });
+                                                    merge(area(12, G, 12, H), true),
+                                                    merge(area(13, E, 13, H), true),
+                                                    alignedCover(at(14, F), Align::Right),
+                                                    merge(area(14, G, 14, H)),
+                                                    font(area(15, C, 20, C), 11),
+                                                });
     mergeRows(l.coverFormats, 15, 20, C, E);
     l.coverSteps = {CoverStep::Stamps, CoverStep::Borders, CoverStep::TextFormats};
     return l;
@@ -657,43 +657,46 @@ TExcelLayout b5LandscapeCover() {
     l.coverFormats = {
         font(at(1, H), 26),
         merge(area(1, E, 1, J)),
-        align(at(1, H), Align::Center),
-        align(at(1, K), Align::Right),
+        alignedCover(at(1, H), Align::Center),
+        alignedCover(at(1, K), Align::Right),
         font(area(3, B, 4, B), 14),
     };
     mergeRows(l.coverFormats, 3, 7, B, G);
-    l.coverFormats.insert(l.coverFormats.end(), {
-        align(at(12, B), Align::Right),
-        align(at(12, C), Align::Left),
-        font(area(5, B, 7, B), 10),
-        font(area(8, E, 9, E), 12),
-        font(at(10, E), 14),
-        mergeAlways(area(8, G, 8, I)),
-        mergeAlways(area(9, G, 9, I)),
-        mergeAlways(area(10, G, 10, I)),
-        font(area(8, G, 9, G), 16),
-        font(at(10, G), 20),
-        font(at(21, H), 14, true),
-        font(at(24, E), 10, true),
-        font(area(26, E, 26, H), 10, true),
-        align(area(20, H, 22, H), Align::Center, true),
-    });
+    l.coverFormats.insert(l.coverFormats.end(),
+                          {
+                              alignedCover(at(12, B), Align::Right),
+                              alignedCover(at(12, C), Align::Left),
+                              font(area(5, B, 7, B), 10),
+                              font(area(8, E, 9, E), 12),
+                              font(at(10, E), 14),
+                              mergeAlways(area(8, G, 8, I)),
+                              mergeAlways(area(9, G, 9, I)),
+                              mergeAlways(area(10, G, 10, I)),
+                              font(area(8, G, 9, G), 16),
+                              font(at(10, G), 20),
+                              font(at(21, H), 14, true),
+                              font(at(24, E), 10, true),
+                              font(area(26, E, 26, H), 10, true),
+                              alignedCover(area(20, H, 22, H), Align::Center, true),
+                          });
     mergeRows(l.coverFormats, 20, 22, E, J, true);
-    l.coverFormats.insert(l.coverFormats.end(), {
-        merge(area(24, D, 24, E), true),
-        merge(area(24, F, 24, J), true),
-        merge(area(25, G, 25, J), true),
-        merge(area(26, E, 26, G), true),
-        merge(area(26, H, 26, J), true),
-        // The postal code stays in E24; its merge starts in D, which carries the alignment.
-        align(at(24, D), Align::Right, true),
-        align(at(24, I), Align::Center, true),
-        align(at(25, I), Align::Center, true),
-        align(at(26, F), Align::Center, true),
-        align(at(26, I), Align::Center, true),
-        align(at(27, F), Align::Right),
-        merge(area(27, G, 27, I)),
-    });
+    l.coverFormats.insert(
+        l.coverFormats.end(),
+        {
+            merge(area(24, D, 24, E), true),
+            merge(area(24, F, 24, J), true),
+            merge(area(25, G, 25, J), true),
+            merge(area(26, E, 26, G), true),
+            merge(area(26, H, 26, J), true),
+            // The postal code stays in E24; its merge starts in D, which carries the alignment.
+            alignedCover(at(24, D), Align::Right, true),
+            alignedCover(at(24, I), Align::Center, true),
+            alignedCover(at(25, I), Align::Center, true),
+            alignedCover(at(26, F), Align::Center, true),
+            alignedCover(at(26, I), Align::Center, true),
+            alignedCover(at(27, F), Align::Right),
+            merge(area(27, G, 27, I)),
+        });
     mergeRows(l.coverFormats, 13, 18, E, J);
     l.coverBorders = {
         {area(4, B, 4, G), 4, 0, 3},

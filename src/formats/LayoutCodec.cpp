@@ -199,10 +199,6 @@ QString tooLarge(const db::Field& field, const QString& value) {
     return u"'%1' はフィールド '%2' に収まりません"_s.arg(value, field.FieldName());
 }
 
-bool isTextType(db::FieldType t) {
-    return t == db::FieldType::Alpha || t == db::FieldType::Memo;
-}
-
 }  // namespace
 
 int RecordLayout::indexOf(const char* name) const {

@@ -15,6 +15,11 @@ struct EstimateEditorState;
 
 namespace formats {
 
+// Record kinds every layout-table format shares.
+namespace layout_kind {
+enum : uint8_t { kHeader1 = 0, kHeader2, kTotals, kLine, kItem, kGrid, kMemo };
+}
+
 struct LayoutFileFormat {
     const FormatLayout* layout;
     int version;                   // FormatVersion the writer stores

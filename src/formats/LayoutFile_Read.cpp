@@ -31,8 +31,7 @@ namespace {
 
 using store::OwnCursor;
 
-// Record kinds every layout-table format shares.
-enum : uint8_t { kHeader1 = 0, kHeader2, kTotals, kLine, kItem, kGrid, kMemo };
+using namespace layout_kind;
 
 const char* const kTaxZeroed[] = {"fGen",  "fZai",  "fZGen",  "fRoumu", "fRGen",  "fKeihi", "fKGen",
                                   "fEKei", "fEGen", "fEKei1", "fEGen1", "fEKei2", "fEGen2"};

@@ -10,6 +10,7 @@
 #include "data/IEstimateContext.h"
 #include "data/QETbl.h"
 #include "formats/EmbeddedReports.h"
+#include "formats/LayoutFile.h"
 #include "formats/OlderEstimate.h"
 #include "formats/Sibling.h"
 #include "platform/CodePage.h"
@@ -25,7 +26,7 @@ namespace {
 
 using store::OwnCursor;
 
-enum : uint8_t { kHeader1 = 0, kHeader2, kTotals, kLine, kItem, kGrid, kMemo };
+using namespace layout_kind;
 
 // Sets a field that the writer fills (kNotField) by name; absent in a format: nothing.
 void put(const RecordLayout& l, Values& v, const char* name, Value value) {

@@ -16,7 +16,7 @@ namespace qe {
 namespace {
 
 // Names are compared as part numbers are, whether the guide searches or the code column does.
-constexpr MatchRule kRule = kHinbanRule;
+constexpr MatchRule kSearchRule = kHinbanRule;
 
 bool numericColumn(const QString& field) {
     return field == u"fCD"_s || field == u"fTanka"_s || field == u"fGenka"_s ||
@@ -31,10 +31,10 @@ bool ItemSearch::Empty() const {
 }
 
 bool ItemSearch::Matches(const QString& hinban, const QString& mei, double tanka) const {
-    if (!StartsWithText(hinban, prefix, kRule)) return false;
-    if (!ContainsText(mei, name, kRule)) return false;
+    if (!StartsWithText(hinban, prefix, kSearchRule)) return false;
+    if (!ContainsText(mei, name, kSearchRule)) return false;
     for (const QString& p : parts)
-        if (!ContainsText(hinban, p, kRule)) return false;
+        if (!ContainsText(hinban, p, kSearchRule)) return false;
     if (low && tanka < *low) return false;
     if (high && tanka > *high) return false;
     return true;

@@ -20,19 +20,21 @@ constexpr int kOldWidth25 = 80;       // the 25th column's width when an older r
 constexpr uint16_t kMaxWidth = 2000;  // wider than any screen: a damaged file
 
 // Offsets of the two forms; the older one lacks the 25th element of each array.
-struct Form {
+struct SettingsForm {
     int size, columns;
     int widths, jyuKu, misKu, strYMD, endYMD, teiCD, tanCD, syaCD, tq9, older, sub, visible, order,
         tree, treeWidth;
 };
-constexpr Form kNew = {129, 25, 5, 57, 58, 59, 63, 67, 69, 71, 73, 74, 75, 76, 101, 126, 127};
-constexpr Form kOld = {125, 24, 5, 55, 56, 57, 61, 65, 67, 69, 71, 72, 73, 74, 98, 122, 123};
+constexpr SettingsForm kNew = {129, 25, 5,  57, 58, 59,  63,  67, 69,
+                               71,  73, 74, 75, 76, 101, 126, 127};
+constexpr SettingsForm kOld = {125, 24, 5,  55, 56, 57, 61,  65, 67,
+                               69,  71, 72, 73, 74, 98, 122, 123};
 
 bool hasFlagsAt(QByteArrayView file, int at) {
     return file.size() >= at + kExtFlags.size() && file.sliced(at, kExtFlags.size()) == kExtFlags;
 }
 
-void decode(const Form& f, QByteArrayView bytes, HyoSettingsRecord& rec) {
+void decode(const SettingsForm& f, QByteArrayView bytes, HyoSettingsRecord& rec) {
     QByteArray copy = bytes.first(f.size).toByteArray();
     const FixedRecord r(copy);
     rec = {};
@@ -76,7 +78,7 @@ QString historyEntry(const QString& folder) {
 QByteArray HyoSettingsRecord::encode() const {
     QByteArray bytes(kHyoSettingsSize, '\0');
     FixedRecord r(bytes);
-    const Form& f = kNew;
+    const SettingsForm& f = kNew;
     r.putI32(0, sortCol);
     r.putU8(4, sortDesc);
     for (int k = 1; k <= kHyoColCount; ++k) {
@@ -101,7 +103,7 @@ QByteArray HyoSettingsRecord::encode() const {
 
 bool ReadHyoSettingsRecord(QByteArrayView file, HyoSettingsRecord& rec, int* consumed) {
     rec = {};
-    for (const Form* f : {&kNew, &kOld}) {
+    for (const SettingsForm* f : {&kNew, &kOld}) {
         if (file.size() == f->size || hasFlagsAt(file, f->size)) {
             decode(*f, file, rec);
             if (consumed) *consumed = f->size;

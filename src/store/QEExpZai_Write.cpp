@@ -114,12 +114,6 @@ QString headerText(db::Table& ken, const CoverTexts& cover, const QString& key, 
     return f ? f->AsString() : QString();
 }
 
-bool numberType(db::FieldType t) {
-    using db::FieldType;
-    return t == FieldType::Number || t == FieldType::Short || t == FieldType::LongInt ||
-           t == FieldType::Money || t == FieldType::AutoInc;
-}
-
 // The mask that shows a number as the grid showed it: grouped when the text was, with as many
 // decimals as it had.
 QString shownMask(const QString& text) {
@@ -253,7 +247,7 @@ bool TZaiExport::ExportXls(xls::Book& book) {
             if (amount) {
                 if (*amount != 0) sheet->SetCell(row, 1, *amount, format(u"#,##0"_s));
             } else if (const db::Field* f = h.FindField(r.key);
-                       f && numberType(f->DataType()) && !mCover.contains(r.key)) {
+                       f && db::isNumberType(f->DataType()) && !mCover.contains(r.key)) {
                 if (!f->IsNull()) sheet->SetNumber(row, 1, f->AsFloat());
             } else {
                 sheet->SetText(row, 1, headerText(h, mCover, r.key, net, Form::Xls));

@@ -27,12 +27,6 @@ bool textKind(int gyoKu) {
     return gyoKu != kGyoZei && gyoKu != kGyoSyoukei && gyoKu != kGyoComment;
 }
 
-bool numberType(db::FieldType t) {
-    using db::FieldType;
-    return t == FieldType::Number || t == FieldType::Short || t == FieldType::LongInt ||
-           t == FieldType::Money || t == FieldType::AutoInc;
-}
-
 bool dateType(db::FieldType t) {
     using db::FieldType;
     return t == FieldType::Date || t == FieldType::Timestamp || t == FieldType::Time;
@@ -410,7 +404,7 @@ void TEstimateExport::ExportXls(xls::Book& book) {
             if (number) {
                 sheet->SetCell(row, 1, *number, grouped0);
             } else if (const db::Field* f = ken.FindField(r.key);
-                       f && numberType(f->DataType()) && !mCover.contains(r.key)) {
+                       f && db::isNumberType(f->DataType()) && !mCover.contains(r.key)) {
                 if (!f->IsNull()) sheet->SetNumber(row, 1, f->AsFloat());
             } else {
                 sheet->SetText(row, 1, headerText(ken, mCover, r.key, amounts, true));
@@ -451,7 +445,7 @@ void TEstimateExport::ExportXls(xls::Book& book) {
                         sheet->SetCell(row, col, *n, amountFormat(*n, decimals[k]));
                     else if (!text.isEmpty())
                         sheet->SetText(row, col, text);
-                } else if (numberType(c.field->DataType())) {
+                } else if (db::isNumberType(c.field->DataType())) {
                     sheet->SetNumber(row, col, c.field->AsFloat());
                 } else if (dateType(c.field->DataType())) {
                     const double d = c.field->AsDateTime();

@@ -24,7 +24,7 @@ namespace {
 constexpr int kMaxGyoNo = 999;
 constexpr int kMaxPosition = 999;
 
-bool numberType(db::FieldType t) {
+bool importedNumberType(db::FieldType t) {
     using db::FieldType;
     return t == FieldType::Number || t == FieldType::Short || t == FieldType::LongInt ||
            t == FieldType::Money;
@@ -92,7 +92,7 @@ const std::vector<InpMeiField>& InpMeiFields() {
             const QString field = QString::fromUtf16(name);
             const int i = def.fieldIndex(field);
             const bool numeric =
-                numericText(field) || (i >= 0 && numberType(def.fields[size_t(i)].type));
+                numericText(field) || (i >= 0 && importedNumberType(def.fields[size_t(i)].type));
             out.push_back({QString::fromUtf16(label), field, numeric});
         }
         return out;

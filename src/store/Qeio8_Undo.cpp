@@ -45,7 +45,7 @@ struct Snapshot {
     HeaderTotalsRec totals;
 };
 
-[[noreturn]] void Damaged(const QString& fileName) {
+[[noreturn]] void throwDamaged(const QString& fileName) {
     throw AppError(u"The undo data \"%1\" is damaged; nothing was changed"_s.arg(fileName));
 }
 
@@ -55,7 +55,8 @@ Snapshot ReadSnapshot(const QString& fileName) {
         throw AppError(u"ファイル \"%1\" を開けません。%2"_s.arg(fileName, file.errorString()));
     Snapshot s;
     s.bytes = file.readAll();
-    if (s.bytes.size() != file.size() || !IsEstimateFileSize(s.bytes.size())) Damaged(fileName);
+    if (s.bytes.size() != file.size() || !IsEstimateFileSize(s.bytes.size()))
+        throwDamaged(fileName);
 
     bool haveHeader2 = false, haveTotals = false;
     bool pictureAllowed = false;  // a line came last and has no picture yet
@@ -67,21 +68,21 @@ Snapshot ReadSnapshot(const QString& fileName) {
     EstimateBlock b;
     // As the file reader refuses them: numbers no amount can hold, items outside 0 to 999.
     while (walker.next(b)) {
-        if (UnfitNumber(b)) Damaged(fileName);
+        if (UnfitNumber(b)) throwDamaged(fileName);
         switch (b.kind) {
             case rkHeader2:
-                if (std::exchange(haveHeader2, true)) Damaged(fileName);
+                if (std::exchange(haveHeader2, true)) throwDamaged(fileName);
                 s.header2.decode(b.rec, kEstimateRecordSize);
                 break;
             case rkHeaderTotals:
-                if (std::exchange(haveTotals, true)) Damaged(fileName);
+                if (std::exchange(haveTotals, true)) throwDamaged(fileName);
                 s.totals.decode(b.rec, kEstimateRecordSize);
                 break;
             case rkLine:
                 line.decode(b.rec, kEstimateRecordSize);
                 if (!IsItemNumber(line.fKouNo) ||
                     !lineKeys.insert({line.fKouNo, line.fGyoNo}).second)
-                    Damaged(fileName);
+                    throwDamaged(fileName);
                 pictureAllowed = true;
                 break;
             case rkItem:
@@ -89,17 +90,17 @@ Snapshot ReadSnapshot(const QString& fileName) {
                 for (const ItemSlot& slot : items.items)
                     if (!IsItemNumber(slot.fKouNo) || !IsItemParent(slot.fOKouNo) ||
                         !itemKeys.insert(slot.fKouNo).second)
-                        Damaged(fileName);
+                        throwDamaged(fileName);
                 break;
             case rkTagged:
                 if (b.tag != BlockTag::Jpg) break;
-                if (b.truncated || !std::exchange(pictureAllowed, false)) Damaged(fileName);
+                if (b.truncated || !std::exchange(pictureAllowed, false)) throwDamaged(fileName);
                 break;
             default:
                 break;
         }
     }
-    if (!haveHeader2 || !haveTotals) Damaged(fileName);
+    if (!haveHeader2 || !haveTotals) throwDamaged(fileName);
     return s;
 }
 

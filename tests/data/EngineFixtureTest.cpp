@@ -31,13 +31,13 @@ TEST_F(EngineFixture, BuildsAnEstimateThatTheReadersAndTheFakeWindowSee) {
     EXPECT_EQ(est.window().TblMei().FieldByName(u"fHinCD"_s).AsString(), u"1"_s);
 }
 
-struct LinkCase {
+struct LinkCodeCase {
     const char* code;
     int link;
 };
-const LinkCase kLinkCodes[] = {{"", 0},      {" ", 0},     {"0", 0},    {"1", 1},
-                               {"999", 999}, {"1000", 0},  {"-5", 0},   {"5.5", 0},
-                               {"abc", 0},   {" 12 ", 12}, {"91001", 0}};
+const LinkCodeCase kLinkCodes[] = {{"", 0},      {" ", 0},     {"0", 0},    {"1", 1},
+                                   {"999", 999}, {"1000", 0},  {"-5", 0},   {"5.5", 0},
+                                   {"abc", 0},   {" 12 ", 12}, {"91001", 0}};
 
 TEST(IsLinkCode, AcceptsOnlyWholeNumbersFromOneTo999) {
     for (const auto& c : kLinkCodes)

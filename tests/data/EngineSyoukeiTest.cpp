@@ -31,12 +31,12 @@ TEST_F(EngineSyoukei, TaxRowTaxesOnlyTheOrdinaryRowsAboveItInItsRange) {
     EXPECT_EQ(est.lineText(1, 8, u"fMei"_s), u"消 費 税"_s);
 }
 
-struct TaxCase {
+struct TaxRoundingCase {
     const char* rate;
     const char* mode;
     const char* tax;
 };
-const TaxCase kTaxRounding[] = {
+const TaxRoundingCase kTaxRounding[] = {
     {"10", "2", "1234"}, {"10", "1", "1235"}, {"10", "3", "1235"},
     {"8", "2", "987"},   {nullptr, "1", "0"},  // an empty rate
 };

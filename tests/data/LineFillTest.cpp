@@ -195,7 +195,7 @@ TEST_F(LineFill, SpecialRowsCoverTheRowsAboveThem) {
     EXPECT_EQ(num(u"fGyoKu"_s), 11);
 }
 
-struct FukuCase {
+struct FillFukuCase {
     int kakeKu;     // gKakeKu
     int answer;     // the labour-factor dialog: the row chosen, 0 cancel
     bool fukuMode;  // "複合単価(&F)"
@@ -205,7 +205,7 @@ struct FukuCase {
     const char* kaMei0;
     bool formulaAsked;  // the question names the formula
 };
-const FukuCase kFuku[] = {
+const FillFukuCase kFuku[] = {
     // The factor chosen when the item was taken stands for T: 800 + 0.8 x 20000, to thousands.
     {0, 2, true, "17000", "1200", 1, "夜", false},
     // A default factor: the formula's own question picks it.
@@ -229,7 +229,7 @@ TEST_F(LineFill, CompositePriceEvaluatesTheKindsFormulasWithTheChosenFactor) {
                   {u"fKake1"_s, 0.5},
                   {u"fKake2"_s, 0.8},
                   {u"fHinSu1"_s, 1}});
-    for (const FukuCase& c : kFuku) {
+    for (const FillFukuCase& c : kFuku) {
         gKakeKu = std::uint8_t(c.kakeKu);
         ScriptedKakeChooser chooser;
         if (c.answer)

@@ -14,7 +14,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-TableDef linesDef() {
+TableDef projectedLinesDef() {
     TableDef d;
     d.name = u"M9MEISAI"_s;
     d.fileName = u"M9MEISAI.DB"_s;
@@ -40,7 +40,7 @@ class ProjectionTest : public ::testing::Test {
         ASSERT_TRUE(dir.isValid());
         db = std::make_unique<Database>(u"QEVOPRV"_s, dir.path());
         db->SetScratch(true);
-        db->CreateTable(linesDef());
+        db->CreateTable(projectedLinesDef());
         Table t(*db, u"M9MEISAI.DB"_s);
         t.Open();
         // Item 1 of A: numbers as text and as floats, nulls, blanks, a wide blank, kinds out

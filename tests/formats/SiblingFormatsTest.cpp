@@ -36,15 +36,15 @@ using test::normalised;
 using test::readAll;
 using test::writeFile;
 
-const QString kSource = u"FrmMis"_s;
-const QString kKey = u"FrmMis_vtot"_s;
-const QString kOther = u"FrmMis_9"_s;
+const QString kSiblingSource = u"FrmMis"_s;
+const QString kSiblingKey = u"FrmMis_vtot"_s;
+const QString kSiblingOther = u"FrmMis_9"_s;
 const QStringList kStaging = {u"P3KENMEI.DB"_s, u"P3MEISAI.DB"_s, u"P2KBN.DB"_s, u"P2RepName.DB"_s,
                               u"P3Memo.DB"_s};
 
 // Rows of key with the fields the layout reads and writes alike, in key order.
-QStringList rowsOf(const QString& table, const QString& key, const RecordLayout& layout,
-                   const QStringList& leaveOut = {}) {
+QStringList siblingRowsOf(const QString& table, const QString& key, const RecordLayout& layout,
+                          const QStringList& leaveOut = {}) {
     db::Table t(FrmDbm->DbPrv, table);
     t.Open();
     t.SetRange({key}, {key});
@@ -62,7 +62,7 @@ QStringList rowsOf(const QString& table, const QString& key, const RecordLayout&
     return rows;
 }
 
-int rowCount(const QString& table, const QString& key) {
+int siblingRowCount(const QString& table, const QString& key) {
     db::Table t(FrmDbm->DbPrv, table);
     t.Open();
     t.SetRange({key}, {key});
@@ -120,7 +120,7 @@ class SiblingFormatsTest : public test::DataModuleTest {
         QDir().mkpath(mRepDir);
         FrmDbm->TblKKen.Open();
         // Another estimate's staged rows, which no read may touch.
-        for (const QString& name : kStaging) appendRow(name, {{u"fMisNo"_s, kOther}});
+        for (const QString& name : kStaging) appendRow(name, {{u"fMisNo"_s, kSiblingOther}});
     }
 
     QString path(const QString& name) { return mDir.filePath(name); }
@@ -135,7 +135,7 @@ class SiblingFormatsTest : public test::DataModuleTest {
 
     void expectOtherUntouched() {
         for (const QString& name : kStaging)
-            EXPECT_EQ(rowCount(name, kOther), 1) << name.toStdString();
+            EXPECT_EQ(siblingRowCount(name, kSiblingOther), 1) << name.toStdString();
     }
 
     void buildFixture(test::EstimateFixture& est) {
@@ -180,7 +180,7 @@ class SiblingFormatsTest : public test::DataModuleTest {
         est.line(1, {{u"fMei"_s, u"コードのない行"_s}});
         const QStringList grid = {u"fMei"_s, u"fKin"_s, u"fURL"_s, u"fTiiki"_s, u"fZai"_s};
         for (int n = 1; n <= grid.size(); ++n)
-            appendRow(u"M7Grid.DB"_s, {{u"fMisNo"_s, kSource},
+            appendRow(u"M7Grid.DB"_s, {{u"fMisNo"_s, kSiblingSource},
                                        {u"fPHyo"_s, 1},
                                        {u"fNo"_s, n},
                                        {u"fFldName"_s, grid[n - 1]},
@@ -188,13 +188,14 @@ class SiblingFormatsTest : public test::DataModuleTest {
                                        {u"fRead"_s, true},
                                        {u"fTAlign"_s, n % 3}});
         mMemo0 = QString(343, u'a') + u"あいう"_s + QString(400, u'b');
-        appendRow(u"M9memo.db"_s, {{u"fMisNo"_s, kSource}, {u"fPage"_s, 0}, {u"fMemo"_s, mMemo0}});
         appendRow(u"M9memo.db"_s,
-                  {{u"fMisNo"_s, kSource}, {u"fPage"_s, 1}, {u"fMemo"_s, u"二頁目"_s}});
+                  {{u"fMisNo"_s, kSiblingSource}, {u"fPage"_s, 0}, {u"fMemo"_s, mMemo0}});
+        appendRow(u"M9memo.db"_s,
+                  {{u"fMisNo"_s, kSiblingSource}, {u"fPage"_s, 1}, {u"fMemo"_s, u"二頁目"_s}});
         appendRow(u"M10RepName.DB"_s,
-                  {{u"fMisNo"_s, kSource}, {u"fGyoNo"_s, 1}, {u"fName"_s, u"A"_s}});
+                  {{u"fMisNo"_s, kSiblingSource}, {u"fGyoNo"_s, 1}, {u"fName"_s, u"A"_s}});
         appendRow(u"M10RepName.DB"_s,
-                  {{u"fMisNo"_s, kSource}, {u"fGyoNo"_s, 3}, {u"fName"_s, u"B"_s}});
+                  {{u"fMisNo"_s, kSiblingSource}, {u"fGyoNo"_s, 3}, {u"fName"_s, u"B"_s}});
         writeFile(mRepDir + u"/A.rp1"_s, bytesOfSize(1000, 1));
         writeFile(mRepDir + u"/A.rp6"_s, bytesOfSize(10, 1));
         writeFile(mRepDir + u"/B.rp7"_s, bytesOfSize(20, 2));
@@ -206,19 +207,19 @@ class SiblingFormatsTest : public test::DataModuleTest {
     // What a version carries comes back in the staging tables.
     void expectSameRows(const FormatLayout& layout) {
         for (int kind : {skHeader1, skHeader2, skHeaderTotals})
-            EXPECT_EQ(rowsOf(u"M10KENMEI.DB"_s, kSource, *layout.kind(kind)),
-                      rowsOf(u"P3KENMEI.DB"_s, kKey, *layout.kind(kind)))
+            EXPECT_EQ(siblingRowsOf(u"M10KENMEI.DB"_s, kSiblingSource, *layout.kind(kind)),
+                      siblingRowsOf(u"P3KENMEI.DB"_s, kSiblingKey, *layout.kind(kind)))
                 << "kind " << kind;
         // Lines without a code and payments are not written; links come back apart.
-        QStringList source =
-            rowsOf(u"M9MEISAI.DB"_s, kSource, *layout.kind(skLine), {u"fHinCD"_s, u"fKake"_s});
+        QStringList source = siblingRowsOf(u"M9MEISAI.DB"_s, kSiblingSource, *layout.kind(skLine),
+                                           {u"fHinCD"_s, u"fKake"_s});
         source.removeIf([](const QString& r) {
             return r.contains(u"fMei=コードのない行"_s) || r.contains(u"fGyoKu=11"_s);
         });
-        EXPECT_EQ(source,
-                  rowsOf(u"P3MEISAI.DB"_s, kKey, *layout.kind(skLine), {u"fHinCD"_s, u"fKake"_s}));
-        EXPECT_EQ(rowsOf(u"M10KBN.DB"_s, kSource, *layout.kind(skItem)),
-                  rowsOf(u"P2KBN.DB"_s, kKey, *layout.kind(skItem)));
+        EXPECT_EQ(source, siblingRowsOf(u"P3MEISAI.DB"_s, kSiblingKey, *layout.kind(skLine),
+                                        {u"fHinCD"_s, u"fKake"_s}));
+        EXPECT_EQ(siblingRowsOf(u"M10KBN.DB"_s, kSiblingSource, *layout.kind(skItem)),
+                  siblingRowsOf(u"P2KBN.DB"_s, kSiblingKey, *layout.kind(skItem)));
     }
 
     QTemporaryDir mDir;
@@ -227,7 +228,7 @@ class SiblingFormatsTest : public test::DataModuleTest {
 };
 
 TEST_F(SiblingFormatsTest, VersionOneFileReadsBackWhatItCarries) {
-    test::EstimateFixture est(dbm(), kSource);
+    test::EstimateFixture est(dbm(), kSiblingSource);
     buildFixture(est);
     est.setHeader({{u"fZSyori"_s, u"3"_s}});
     est.window().Sync();
@@ -252,29 +253,29 @@ TEST_F(SiblingFormatsTest, VersionOneFileReadsBackWhatItCarries) {
     // A write-protected file imports.
     QFile::setPermissions(path(u"a.vr1"_s), QFileDevice::ReadOwner);
     est.setHeader({{u"fZSyori"_s, u"1"_s}});
-    EXPECT_EQ(ReadVantorV1(path(u"a.vr1"_s), kKey), 100);
+    EXPECT_EQ(ReadVantorV1(path(u"a.vr1"_s), kSiblingKey), 100);
     expectSameRows(LayoutVR1());
-    EXPECT_EQ(cell(u"P3MEISAI.DB"_s, {kKey, 0, 1}, u"fHinCD"_s), u"0"_s);
-    EXPECT_EQ(cell(u"P3MEISAI.DB"_s, {kKey, 0, 1}, u"fCKouNo"_s), u"12"_s);
-    EXPECT_EQ(cell(u"P3MEISAI.DB"_s, {kKey, 0, 1}, u"fSHin"_s), u"0"_s);
-    EXPECT_EQ(cell(u"P3MEISAI.DB"_s, {kKey, 1, 1}, u"fBuMei"_s), u"第一"_s);
-    EXPECT_EQ(cell(u"P3MEISAI.DB"_s, {kKey, 1, 1}, u"fZHsyCD"_s), u"12003"_s);
-    EXPECT_EQ(cell(u"P3MEISAI.DB"_s, {kKey, 1, 2}, u"fZHsyCD"_s), u"12100"_s);
-    EXPECT_EQ(cell(u"P3KENMEI.DB"_s, {kKey}, u"fPass"_s), path(u"a.vr1"_s));
-    EXPECT_EQ(cell(u"P2RepName.DB"_s, {kKey, 1}, u"fName"_s), u"A"_s);
-    EXPECT_EQ(cell(u"P2RepName.DB"_s, {kKey, 3}, u"fName"_s), u"B"_s);
-    EXPECT_EQ(cell(u"M9memo.db"_s, {kKey, 0}, u"fMemo"_s), mMemo0);
+    EXPECT_EQ(cell(u"P3MEISAI.DB"_s, {kSiblingKey, 0, 1}, u"fHinCD"_s), u"0"_s);
+    EXPECT_EQ(cell(u"P3MEISAI.DB"_s, {kSiblingKey, 0, 1}, u"fCKouNo"_s), u"12"_s);
+    EXPECT_EQ(cell(u"P3MEISAI.DB"_s, {kSiblingKey, 0, 1}, u"fSHin"_s), u"0"_s);
+    EXPECT_EQ(cell(u"P3MEISAI.DB"_s, {kSiblingKey, 1, 1}, u"fBuMei"_s), u"第一"_s);
+    EXPECT_EQ(cell(u"P3MEISAI.DB"_s, {kSiblingKey, 1, 1}, u"fZHsyCD"_s), u"12003"_s);
+    EXPECT_EQ(cell(u"P3MEISAI.DB"_s, {kSiblingKey, 1, 2}, u"fZHsyCD"_s), u"12100"_s);
+    EXPECT_EQ(cell(u"P3KENMEI.DB"_s, {kSiblingKey}, u"fPass"_s), path(u"a.vr1"_s));
+    EXPECT_EQ(cell(u"P2RepName.DB"_s, {kSiblingKey, 1}, u"fName"_s), u"A"_s);
+    EXPECT_EQ(cell(u"P2RepName.DB"_s, {kSiblingKey, 3}, u"fName"_s), u"B"_s);
+    EXPECT_EQ(cell(u"M9memo.db"_s, {kSiblingKey, 0}, u"fMemo"_s), mMemo0);
     expectOtherUntouched();
 
     // The skip flag passes over lines and items, not the header.
     EXPECT_EQ(ReadVantorV1(path(u"a.vr1"_s), u"FrmMis_2"_s, nullptr, true), 100);
-    EXPECT_EQ(rowCount(u"P3KENMEI.DB"_s, u"FrmMis_2"_s), 1);
-    EXPECT_EQ(rowCount(u"P3MEISAI.DB"_s, u"FrmMis_2"_s), 0);
-    EXPECT_EQ(rowCount(u"P2KBN.DB"_s, u"FrmMis_2"_s), 0);
+    EXPECT_EQ(siblingRowCount(u"P3KENMEI.DB"_s, u"FrmMis_2"_s), 1);
+    EXPECT_EQ(siblingRowCount(u"P3MEISAI.DB"_s, u"FrmMis_2"_s), 0);
+    EXPECT_EQ(siblingRowCount(u"P2KBN.DB"_s, u"FrmMis_2"_s), 0);
 }
 
 TEST_F(SiblingFormatsTest, VersionTwoCarriesPicturesTextsAndReportFiles) {
-    test::EstimateFixture est(dbm(), kSource);
+    test::EstimateFixture est(dbm(), kSiblingSource);
     buildFixture(est);
     WriteVantorV2(path(u"a.vr2"_s));
     const QByteArray file = readAll(path(u"a.vr2"_s));
@@ -291,29 +292,29 @@ TEST_F(SiblingFormatsTest, VersionTwoCarriesPicturesTextsAndReportFiles) {
     const QByteArray ren = ofKind(file, 539, 11)[2];
     EXPECT_EQ(ren.mid(9, 13), "001A\r\n003B\r\n\0"_ba);
 
-    EXPECT_EQ(ReadVantorV2(path(u"a.vr2"_s), kKey), 200);
+    EXPECT_EQ(ReadVantorV2(path(u"a.vr2"_s), kSiblingKey), 200);
     expectSameRows(LayoutVR2());
     db::Table mei(FrmDbm->DbPrv, u"P3MEISAI.DB"_s);
     mei.Open();
-    ASSERT_TRUE(mei.FindKey({kKey, 1, 1}));
+    ASSERT_TRUE(mei.FindKey({kSiblingKey, 1, 1}));
     EXPECT_EQ(mei.FieldByName(u"fImage"_s).AsBytes(), bytesOfSize(452, 3));
     EXPECT_EQ(mei.FieldByName(u"fURL"_s).AsString(), u"http://a.example/1"_s);
-    EXPECT_EQ(cell(u"P3MEISAI.DB"_s, {kKey, 2, 1}, u"fURL"_s), u"http://a.example/3"_s);
-    EXPECT_EQ(cell(u"P2RepName.DB"_s, {kKey, 3}, u"fName"_s), u"B"_s);
+    EXPECT_EQ(cell(u"P3MEISAI.DB"_s, {kSiblingKey, 2, 1}, u"fURL"_s), u"http://a.example/3"_s);
+    EXPECT_EQ(cell(u"P2RepName.DB"_s, {kSiblingKey, 3}, u"fName"_s), u"B"_s);
     // Grid columns that version 2 carries, under the header's pattern.
-    EXPECT_EQ(cell(u"M7Grid.DB"_s, {kKey, 1, 3}, u"fFldName"_s), u"fURL"_s);
-    EXPECT_EQ(cell(u"M7Grid.DB"_s, {kKey, 1, 4}, u"fFldName"_s), u"<none>"_s);
+    EXPECT_EQ(cell(u"M7Grid.DB"_s, {kSiblingKey, 1, 3}, u"fFldName"_s), u"fURL"_s);
+    EXPECT_EQ(cell(u"M7Grid.DB"_s, {kSiblingKey, 1, 4}, u"fFldName"_s), u"<none>"_s);
     expectOtherUntouched();
 
     // A temporary file's name is not kept as the estimate's origin.
     QFile::copy(path(u"a.vr2"_s), path(u"~=a.vr2"_s));
     EXPECT_EQ(ReadVantorV2(path(u"~=a.vr2"_s), u"FrmMis_2"_s), 200);
     EXPECT_EQ(cell(u"P3KENMEI.DB"_s, {u"FrmMis_2"_s}, u"fPass"_s), QString());
-    EXPECT_EQ(cell(u"P3KENMEI.DB"_s, {kKey}, u"fPass"_s), path(u"a.vr2"_s));
+    EXPECT_EQ(cell(u"P3KENMEI.DB"_s, {kSiblingKey}, u"fPass"_s), path(u"a.vr2"_s));
 }
 
 TEST_F(SiblingFormatsTest, VersionThreeStagesBothMemoPagesAndTheCaptions) {
-    test::EstimateFixture est(dbm(), kSource);
+    test::EstimateFixture est(dbm(), kSiblingSource);
     buildFixture(est);
     WriteVantorV3(path(u"a.vr3"_s));
     const QByteArray file = readAll(path(u"a.vr3"_s));
@@ -338,14 +339,14 @@ TEST_F(SiblingFormatsTest, VersionThreeStagesBothMemoPagesAndTheCaptions) {
     EXPECT_EQ(reps, (QStringList{u"A.rp1"_s, u"B.rp7"_s}));
 
     EstimateEditorState state;
-    EXPECT_EQ(ReadVantorV3(path(u"a.vr3"_s), kKey, &state), 300);
+    EXPECT_EQ(ReadVantorV3(path(u"a.vr3"_s), kSiblingKey, &state), 300);
     expectSameRows(LayoutVR3());
     EXPECT_EQ(state.gMem1Str, u"メモタブの見出し"_s);
-    EXPECT_EQ(cell(u"P3KENMEI.DB"_s, {kKey}, u"fID"_s), u"4711"_s);
-    EXPECT_EQ(cell(u"P3Memo.DB"_s, {kKey, 0}, u"fMemo"_s), mMemo0);
-    EXPECT_EQ(cell(u"P3Memo.DB"_s, {kKey, 1}, u"fMemo"_s), u"二頁目"_s);
-    EXPECT_EQ(rowCount(u"M9memo.db"_s, kKey), 0);
-    EXPECT_EQ(cell(u"M7Grid.DB"_s, {kKey, 1, 4}, u"fFldName"_s), u"fTiiki"_s);
+    EXPECT_EQ(cell(u"P3KENMEI.DB"_s, {kSiblingKey}, u"fID"_s), u"4711"_s);
+    EXPECT_EQ(cell(u"P3Memo.DB"_s, {kSiblingKey, 0}, u"fMemo"_s), mMemo0);
+    EXPECT_EQ(cell(u"P3Memo.DB"_s, {kSiblingKey, 1}, u"fMemo"_s), u"二頁目"_s);
+    EXPECT_EQ(siblingRowCount(u"M9memo.db"_s, kSiblingKey), 0);
+    EXPECT_EQ(cell(u"M7Grid.DB"_s, {kSiblingKey, 1, 4}, u"fFldName"_s), u"fTiiki"_s);
     expectOtherUntouched();
 }
 
@@ -353,10 +354,10 @@ TEST_F(SiblingFormatsTest, GridColumnsOfTheOtherProductAreRenamedOrDropped) {
     QByteArray grid = record(514, 5, {{1, "fBuMei"}, {9, "fSiyo"}, {17, "fMisNo"}, {25, "fKin"}});
     grid[171 + 3] = 1;  // fKin read-only: never kept
     writeFile(path(u"g.vr1"_s), record(514, 0, {{328, le16(100)}, {327, "\x02"}}) + grid);
-    EXPECT_EQ(ReadVantorV1(path(u"g.vr1"_s), kKey), 100);
+    EXPECT_EQ(ReadVantorV1(path(u"g.vr1"_s), kSiblingKey), 100);
     db::Table t(FrmDbm->DbPrv, u"M7Grid.DB"_s);
     t.Open();
-    t.SetRange({kKey}, {kKey});
+    t.SetRange({kSiblingKey}, {kSiblingKey});
     QStringList names;
     for (; !t.Eof(); t.Next())
         names << t.FieldByName(u"fFldName"_s).AsString() + u'/' +
@@ -365,23 +366,23 @@ TEST_F(SiblingFormatsTest, GridColumnsOfTheOtherProductAreRenamedOrDropped) {
     EXPECT_EQ(names, (QStringList{u"fKaMei0/2/False"_s, u"fKin/2/False"_s}));
     // The estimate list's key takes no grid.
     EXPECT_EQ(ReadVantorV1(path(u"g.vr1"_s), u"zzz"_s), 100);
-    EXPECT_EQ(rowCount(u"M7Grid.DB"_s, u"zzz"_s), 0);
+    EXPECT_EQ(siblingRowCount(u"M7Grid.DB"_s, u"zzz"_s), 0);
 }
 
 TEST_F(SiblingFormatsTest, ReportNameLinesAreCheckedAndABadOneRefusesTheFile) {
     const QByteArray head = record(539, 0, {{328, le16(200)}});
     auto ren = [](const QByteArray& text) { return record(539, 11, {{1, "ren"}, {9, text}}); };
     writeFile(path(u"r.vr2"_s), head + ren("001A\r\n003B\r\n004../../x\r\n"));
-    EXPECT_EQ(ReadVantorV2(path(u"r.vr2"_s), kKey), 200);
-    EXPECT_EQ(rowCount(u"P2RepName.DB"_s, kKey), 2);
-    EXPECT_EQ(cell(u"P2RepName.DB"_s, {kKey, 3}, u"fName"_s), u"B"_s);
+    EXPECT_EQ(ReadVantorV2(path(u"r.vr2"_s), kSiblingKey), 200);
+    EXPECT_EQ(siblingRowCount(u"P2RepName.DB"_s, kSiblingKey), 2);
+    EXPECT_EQ(cell(u"P2RepName.DB"_s, {kSiblingKey, 3}, u"fName"_s), u"B"_s);
 
     test::MessageScript messages;
     writeFile(path(u"bad.vr2"_s), head + ren("001A\r\n0x1C\r\n"));
     EXPECT_EQ(ReadVantorV2(path(u"bad.vr2"_s), u"FrmMis_2"_s), 1);
     ASSERT_EQ(messages.texts().size(), 1);
     EXPECT_TRUE(messages.texts()[0].startsWith(u"VantorV2のファイルではありません"_s));
-    for (const QString& name : kStaging) EXPECT_EQ(rowCount(name, u"FrmMis_2"_s), 0);
+    for (const QString& name : kStaging) EXPECT_EQ(siblingRowCount(name, u"FrmMis_2"_s), 0);
     expectOtherUntouched();
 }
 
@@ -410,7 +411,7 @@ TEST_F(SiblingFormatsTest, DamagedFilesAreRefusedWithTheirVersionsText) {
     for (const Case& c : cases) {
         test::MessageScript messages;
         writeFile(path(c.name), c.bytes);
-        EXPECT_EQ(c.read(path(c.name), kKey, nullptr, false), 1) << c.name.toStdString();
+        EXPECT_EQ(c.read(path(c.name), kSiblingKey, nullptr, false), 1) << c.name.toStdString();
         ASSERT_EQ(messages.texts().size(), 1) << c.name.toStdString();
         EXPECT_TRUE(messages.texts()[0].startsWith(c.text)) << c.name.toStdString();
         // Every refusal names its file, a file of no whole number of records too.
@@ -418,20 +419,21 @@ TEST_F(SiblingFormatsTest, DamagedFilesAreRefusedWithTheirVersionsText) {
                                                    QDir::toNativeSeparators(path(c.name))))
             << messages.texts()[0].toStdString();
         for (const QString& name : kStaging)
-            EXPECT_EQ(rowCount(name, kKey), 0) << c.name.toStdString() << name.toStdString();
+            EXPECT_EQ(siblingRowCount(name, kSiblingKey), 0)
+                << c.name.toStdString() << name.toStdString();
     }
     // No record at all is an empty file, not a damaged one.
     writeFile(path(u"empty.vr1"_s), {});
-    EXPECT_EQ(ReadVantorV1(path(u"empty.vr1"_s), kKey), 0);
+    EXPECT_EQ(ReadVantorV1(path(u"empty.vr1"_s), kSiblingKey), 0);
 }
 
 TEST_F(SiblingFormatsTest, KorvelFileHoldsItsRecordsAndCutsMemoBetweenCharacters) {
-    test::EstimateFixture est(dbm(), kSource);
+    test::EstimateFixture est(dbm(), kSiblingSource);
     buildFixture(est);
     est.setHeader({{u"fZSyori"_s, u"3"_s}});
     db::Table mem(FrmDbm->DbPrv, u"M9memo.db"_s);
     mem.Open();
-    ASSERT_TRUE(mem.FindKey({kSource, 0}));
+    ASSERT_TRUE(mem.FindKey({kSiblingSource, 0}));
     mem.Edit();
     mem.FieldByName(u"fMemo"_s).SetAsString(QString(449, u'a') + u"あ"_s);  // 451 bytes
     mem.Post();
@@ -463,7 +465,7 @@ TEST_F(SiblingFormatsTest, KorvelFileHoldsItsRecordsAndCutsMemoBetweenCharacters
 }
 
 TEST_F(SiblingFormatsTest, AFailedWriteLeavesTheTargetUnchanged) {
-    test::EstimateFixture est(dbm(), kSource);
+    test::EstimateFixture est(dbm(), kSiblingSource);
     buildFixture(est);
     est.amountLine(2, u"abc"_s);  // a quantity that is no number
     est.window().Sync();

@@ -34,14 +34,12 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-const QString& kKey = kVantorKey;
-
 class VantorImportTest : public test::DataModuleTest {
   protected:
     void SetUp() override {
         DataModuleTest::SetUp();
-        stage(u"P3KENMEI.DB"_s, {{u"fMisNo"_s, kKey}});
-        stage(u"P2KBN.DB"_s, {{u"fMisNo"_s, kKey}, {u"fKouNo"_s, 0}});
+        stage(u"P3KENMEI.DB"_s, {{u"fMisNo"_s, kVantorKey}});
+        stage(u"P2KBN.DB"_s, {{u"fMisNo"_s, kVantorKey}, {u"fKouNo"_s, 0}});
     }
     void TearDown() override {
         resetChoosers();
@@ -68,12 +66,14 @@ class VantorImportTest : public test::DataModuleTest {
         test::AppendRow(t, values);
     }
     void stageLine(int kouNo, int gyoNo, const test::FieldValues& values) {
-        test::FieldValues all = {{u"fMisNo"_s, kKey}, {u"fKouNo"_s, kouNo}, {u"fGyoNo"_s, gyoNo}};
+        test::FieldValues all = {
+            {u"fMisNo"_s, kVantorKey}, {u"fKouNo"_s, kouNo}, {u"fGyoNo"_s, gyoNo}};
         all.insert(all.end(), values.begin(), values.end());
         stage(u"P3MEISAI.DB"_s, all);
     }
     void stageItem(int kouNo, int parent) {
-        stage(u"P2KBN.DB"_s, {{u"fMisNo"_s, kKey}, {u"fKouNo"_s, kouNo}, {u"fOKouNo"_s, parent}});
+        stage(u"P2KBN.DB"_s,
+              {{u"fMisNo"_s, kVantorKey}, {u"fKouNo"_s, kouNo}, {u"fOKouNo"_s, parent}});
     }
     QString work(const QString& table, const QVariantList& key, const QString& field) {
         db::Table t(dbm().DbPrv, table);
@@ -86,7 +86,7 @@ class VantorImportTest : public test::DataModuleTest {
         return t.FindKey({vantorKind}) ? t.FieldByName(u"fSubCD"_s).AsInteger() : -1;
     }
     QString line(int kouNo, int gyoNo, const QString& field) {
-        return work(u"M9WMEI.DB"_s, {kKey, kouNo, gyoNo}, field);
+        return work(u"M9WMEI.DB"_s, {kVantorKey, kouNo, gyoNo}, field);
     }
 };
 
@@ -169,11 +169,11 @@ TEST_F(VantorImportTest, AnItemAboveNineHundredNinetyNineMovesWithChildrenAndEve
     import.CopyStagingTables();
     EXPECT_FALSE(import.Stopped());
     // 1000 -> 2, 1001 -> 3, 1002 -> 4.
-    EXPECT_EQ(work(u"M10WKBN.DB"_s, {kKey, 2}, u"fOKouNo"_s), u"0"_s);
-    EXPECT_EQ(work(u"M10WKBN.DB"_s, {kKey, 3}, u"fOKouNo"_s), u"2"_s);
-    EXPECT_EQ(work(u"M10WKBN.DB"_s, {kKey, 4}, u"fOKouNo"_s), u"2"_s);
+    EXPECT_EQ(work(u"M10WKBN.DB"_s, {kVantorKey, 2}, u"fOKouNo"_s), u"0"_s);
+    EXPECT_EQ(work(u"M10WKBN.DB"_s, {kVantorKey, 3}, u"fOKouNo"_s), u"2"_s);
+    EXPECT_EQ(work(u"M10WKBN.DB"_s, {kVantorKey, 4}, u"fOKouNo"_s), u"2"_s);
     for (int gone : {1000, 1001, 1002})
-        EXPECT_EQ(work(u"M10WKBN.DB"_s, {kKey, gone}, u"fKouNo"_s), u"<none>"_s) << gone;
+        EXPECT_EQ(work(u"M10WKBN.DB"_s, {kVantorKey, gone}, u"fKouNo"_s), u"<none>"_s) << gone;
     EXPECT_EQ(line(0, 1, u"fHinCD"_s), u"1"_s);
     EXPECT_EQ(line(0, 2, u"fHinCD"_s), u"2"_s);
     EXPECT_EQ(line(1, 1, u"fHinCD"_s), u"2"_s);
@@ -192,7 +192,7 @@ TEST_F(VantorImportTest, NoFreeItemNumberStopsTheImport) {
         db::Table t(dbm().DbPrv, u"P2KBN.DB"_s);
         t.Open();
         for (int k = 1; k <= 999; ++k)
-            test::AppendRow(t, {{u"fMisNo"_s, kKey}, {u"fKouNo"_s, k}, {u"fOKouNo"_s, 0}});
+            test::AppendRow(t, {{u"fMisNo"_s, kVantorKey}, {u"fKouNo"_s, k}, {u"fOKouNo"_s, 0}});
         tx.Commit();
     }
     stageItem(1000, 0);
@@ -301,7 +301,7 @@ TEST_F(VantorFileImportTest, OlderVersionsTakeTheSettingsRoundingAndOtherFilesAr
     EXPECT_EQ(import.myVerNo, 100);
     db::Table ken(dbm().DbPrv, u"M10WKEN.DB"_s);
     ken.Open();
-    ASSERT_TRUE(ken.FindKey({kKey}));
+    ASSERT_TRUE(ken.FindKey({kVantorKey}));
     EXPECT_EQ(ken.FieldByName(u"fKinHa"_s).AsInteger(), 3);
     EXPECT_EQ(ken.FieldByName(u"fTaniPer"_s).AsInteger(), 1);
     EXPECT_EQ(ken.FieldByName(u"fPrtColor2"_s).AsInteger(), 0x800000);
@@ -316,7 +316,7 @@ TEST_F(VantorFileImportTest, OlderVersionsTakeTheSettingsRoundingAndOtherFilesAr
     EXPECT_TRUE(refused.Stopped());
     EXPECT_TRUE(refused.myTempName.isEmpty());
     ASSERT_EQ(messages.texts().size(), 1);
-    EXPECT_FALSE(ken.FindKey({kKey}));
+    EXPECT_FALSE(ken.FindKey({kVantorKey}));
 }
 
 TEST_F(VantorImportTest, TheMappingEditorNamesTheClasses) {

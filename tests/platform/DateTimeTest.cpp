@@ -10,12 +10,12 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-struct Case {
+struct DateCase {
     double value;
     QDate date;
     QTime time;
 };
-const Case kCases[] = {
+const DateCase kDateCases[] = {
     {0.0, {1899, 12, 30}, {0, 0}},       {1.0, {1899, 12, 31}, {0, 0}},
     {2.5, {1900, 1, 1}, {12, 0}},        {-1.0, {1899, 12, 29}, {0, 0}},
     {-1.25, {1899, 12, 29}, {6, 0}},  // the fraction stays the time of day
@@ -27,7 +27,7 @@ const Case kCases[] = {
 }  // namespace
 
 TEST(DateTime, ConvertsBothWaysAroundTheEpoch) {
-    for (const auto& c : kCases) {
+    for (const auto& c : kDateCases) {
         EXPECT_EQ(fromTDateTime(c.value), QDateTime(c.date, c.time)) << c.value;
         EXPECT_EQ(dateFromTDateTime(c.value), c.date) << c.value;
         EXPECT_EQ(timeFromTDateTime(c.value), c.time) << c.value;

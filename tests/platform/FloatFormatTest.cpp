@@ -11,14 +11,14 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-struct Case {
+struct FloatCase {
     const char16_t* mask;
     double value;
     const char16_t* expected;
 };
 
-void check(const Case* begin, const Case* end) {
-    for (const Case* c = begin; c != end; ++c)
+void check(const FloatCase* begin, const FloatCase* end) {
+    for (const FloatCase* c = begin; c != end; ++c)
         EXPECT_EQ(FormatFloat(QStringView(c->mask), c->value), QString::fromUtf16(c->expected))
             << QString::fromUtf16(c->mask).toStdString() << " "
             << QString::number(c->value, 'g', 17).toStdString();
@@ -27,7 +27,7 @@ void check(const Case* begin, const Case* end) {
 }  // namespace
 
 TEST(FloatFormat, GroupsAndShowsOptionalAndRequiredDigits) {
-    const Case cases[] = {
+    const FloatCase cases[] = {
         {u",#", 1234567, u"1,234,567"},
         {u",#", 0, u""},
         {u",#", 0.4, u""},
@@ -64,7 +64,7 @@ TEST(FloatFormat, GroupsAndShowsOptionalAndRequiredDigits) {
 }
 
 TEST(FloatFormat, RoundsTheDecimalTextHalfAwayFromZero) {
-    const Case cases[] = {
+    const FloatCase cases[] = {
         {u"0.00", 2.675, u"2.68"},  // the double is just below 2.675
         {u"0.00", 1.005, u"1.01"},
         {u"0.00", 1.015, u"1.02"},
@@ -82,7 +82,7 @@ TEST(FloatFormat, RoundsTheDecimalTextHalfAwayFromZero) {
 }
 
 TEST(FloatFormat, PicksTheSectionBySignAndRoundedZero) {
-    const Case cases[] = {
+    const FloatCase cases[] = {
         {u"0.##;;#", 1.5, u"1.5"},
         {u"0.##;;#", 2, u"2"},
         {u"0.##;;#", 0, u""},
@@ -108,7 +108,7 @@ TEST(FloatFormat, PicksTheSectionBySignAndRoundedZero) {
 }
 
 TEST(FloatFormat, FillsLiteralMasksFromTheRight) {
-    const Case cases[] = {
+    const FloatCase cases[] = {
         {u"00/00/00", 123456, u"12/34/56"},  {u"00/00/00", 10203, u"01/02/03"},
         {u"00/00/00", 0, u"00/00/00"},       {u"00/00/00", 1234567, u"123/45/67"},
         {u"00/00/00", -10203, u"-01/02/03"}, {u"\\#,##0円", 1500, u"\\1,500円"},
@@ -118,7 +118,7 @@ TEST(FloatFormat, FillsLiteralMasksFromTheRight) {
 
 TEST(FloatFormat, LargeAndSpecialValuesFallBackToGeneral) {
     const double inf = std::numeric_limits<double>::infinity();
-    const Case cases[] = {
+    const FloatCase cases[] = {
         {u"#,##0", 1e17, u"100,000,000,000,000,000"},
         {u"#,##0", 123456789012345678.0, u"123,456,789,012,345,680"},
         {u"#,##0", 1e18, u"1E18"},

@@ -13,7 +13,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-QByteArray readAll(const QString& path) {
+QByteArray fileBytes(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
@@ -76,7 +76,7 @@ TEST(SettingsFile, AWriteReplacesTheFileWholeAndCreatesItsFolder) {
     test::MessageScript messages;
     ASSERT_TRUE(WriteSettingsFile(path, "first\r\n"));
     ASSERT_TRUE(WriteSettingsFile(path, "second\r\n"));
-    EXPECT_EQ(readAll(path), "second\r\n");
+    EXPECT_EQ(fileBytes(path), "second\r\n");
     EXPECT_EQ(QDir(dir.filePath(u"sub/folder"_s)).entryList(QDir::Files),
               QStringList{u"settings.dat"_s});  // no temporary file left behind
     EXPECT_TRUE(messages.shown().empty());
@@ -94,7 +94,7 @@ TEST(SettingsFile, AFailedWriteSaysSoOnceUntilAWriteSucceeds) {
     EXPECT_EQ(messages.shown()[0].kind, MsgKind::Error);
     EXPECT_TRUE(messages.shown()[0].text.startsWith(u"\r\nファイル \""_s));
     EXPECT_TRUE(messages.shown()[0].text.contains(u"settings.dat"_s));
-    EXPECT_EQ(readAll(notAFolder), "a file, not a folder");
+    EXPECT_EQ(fileBytes(notAFolder), "a file, not a folder");
 
     // Once the folder can be written again, a later failure is news and is reported.
     ASSERT_TRUE(QFile::remove(notAFolder));
@@ -111,10 +111,10 @@ TEST(SettingsFile, AFailedWriteKeepsTheOldFile) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QString(250, u'a') + u".dat"_s);
     writeRaw(path, "old\r\n");
-    ASSERT_EQ(readAll(path), "old\r\n");
+    ASSERT_EQ(fileBytes(path), "old\r\n");
     test::MessageScript messages;
     EXPECT_FALSE(WriteSettingsFile(path, "new\r\n"));
-    EXPECT_EQ(readAll(path), "old\r\n");
+    EXPECT_EQ(fileBytes(path), "old\r\n");
     EXPECT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
 }

@@ -27,7 +27,7 @@ class RunnerScope {
     MasterDialogRunner mSaved;
 };
 
-TFrmMis* newEstimate(TFrmMain& main) {
+TFrmMis* openNewEstimate(TFrmMain& main) {
     main.action(u"New1"_s)->trigger();
     return TFrmMis::Windows().empty() ? nullptr : TFrmMis::Windows().back();
 }
@@ -106,7 +106,7 @@ TEST_F(FileCommandTest, TheEstimateWindowTakesConditionNamesAndPrintHeadingsFrom
         headings.FieldByName(u"fCD"_s).SetAsInteger(12);
         headings.Post();
     }
-    TFrmMis* w = newEstimate(main());
+    TFrmMis* w = openNewEstimate(main());
     ASSERT_NE(w, nullptr);
     w->MarkSaved();
     ASSERT_TRUE(w->MenuItem(u"MnJyo"_s)->isEnabled());

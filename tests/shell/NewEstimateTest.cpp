@@ -24,7 +24,7 @@ QString headerText(TFrmDbm& dbm, const QString& key, const QString& field) {
     return ken.FindKey({key}) ? ken.FieldByName(field).AsString() : u"<none>"_s;
 }
 
-TFrmMis* newEstimate(TFrmMain& main) {
+TFrmMis* startNewEstimate(TFrmMain& main) {
     const size_t before = TFrmMis::Windows().size();
     main.action(u"New1"_s)->trigger();
     return TFrmMis::Windows().size() > before ? TFrmMis::Windows().back() : nullptr;
@@ -34,12 +34,12 @@ TFrmMis* newEstimate(TFrmMain& main) {
 
 TEST_F(FileCommandTest, NewEstimatesAreNumberedThroughTheRun) {
     MessageScript script;
-    TFrmMis* first = newEstimate(main());
+    TFrmMis* first = startNewEstimate(main());
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->Caption(), u"無題1"_s);
-    EXPECT_EQ(newEstimate(main())->Caption(), u"無題2"_s);
+    EXPECT_EQ(startNewEstimate(main())->Caption(), u"無題2"_s);
     CloseWindow(first);
-    TFrmMis* third = newEstimate(main());
+    TFrmMis* third = startNewEstimate(main());
     ASSERT_NE(third, nullptr);
     EXPECT_EQ(third->Caption(), u"無題3"_s);
     EXPECT_EQ(third->Tree1->topLevelItem(0)->text(0), u"無題3"_s);
@@ -66,7 +66,7 @@ TEST_F(FileCommandTest, ANewEstimateTakesTheSettingsDefaults) {
             {u"fRou3"_s, 20000},
             {u"fSyaCD"_s, 4},
             {u"fYusen"_s, u"2"_s}});
-    TFrmMis* w = newEstimate(main());
+    TFrmMis* w = startNewEstimate(main());
     ASSERT_NE(w, nullptr);
     const QString key = w->Name();
     const QDate today = QDate::currentDate();
@@ -113,7 +113,7 @@ TEST_F(FileCommandTest, ANewEstimateTakesTheSettingsDefaults) {
 TEST_F(FileCommandTest, TheConditionCaptionsComeFromTheConditionMaster) {
     const QStringList builtIn = {u"工事名"_s, u"工事場所"_s, u"有効期限"_s,
                                  u"備  考"_s, u"概　要"_s,   u"支払条件"_s};
-    TFrmMis* plain = newEstimate(main());
+    TFrmMis* plain = startNewEstimate(main());
     ASSERT_NE(plain, nullptr);
     for (int i = 1; i <= 6; ++i)
         EXPECT_EQ(headerText(dbm(), plain->Name(), u"fJyo"_s + QString::number(i)), builtIn[i - 1]);
@@ -132,7 +132,7 @@ TEST_F(FileCommandTest, TheConditionCaptionsComeFromTheConditionMaster) {
         }
         jme.Post();
     }
-    TFrmMis* w = newEstimate(main());
+    TFrmMis* w = startNewEstimate(main());
     ASSERT_NE(w, nullptr);
     const char* texts[] = {"fKMei", "fKBasyo", "fKigen", "fBikou", "fGaiyo", "fHarai"};
     for (int i = 1; i <= 6; ++i) {
@@ -147,7 +147,7 @@ TEST_F(FileCommandTest, ReportNamesComeFromTheIniFile) {
     IniFile ini(programFile(u"QE130.ini"_s));
     ini.WriteString(u"ReportFiles"_s, u"1"_s, u"M8REP1.qrp"_s);
     ini.WriteString(u"ReportFiles"_s, u"3"_s, u"M8REP3.qrp"_s);
-    TFrmMis* w = newEstimate(main());
+    TFrmMis* w = startNewEstimate(main());
     ASSERT_NE(w, nullptr);
     db::Table rep(dbm().DbPrv, u"M10RepName.DB"_s);
     rep.Open();
@@ -300,7 +300,7 @@ TEST(Kuri1, OffersBothOptionsWithDeletingEverythingFirst) {
 }
 
 TEST_F(FileCommandTest, TheEstimateWindowReachesTheMainWindowThroughItsHost) {
-    TFrmMis* w = newEstimate(main());
+    TFrmMis* w = startNewEstimate(main());
     ASSERT_NE(w, nullptr);
     misHost().SetPanelText(1, u"F1:ヘルプ"_s);
     EXPECT_EQ(main().PanelText(1), u"F1:ヘルプ"_s);

@@ -21,7 +21,7 @@ using namespace qe;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-void touch(const QString& path, const QByteArray& data = "x") {
+void touchFile(const QString& path, const QByteArray& data = "x") {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
     f.write(data);
@@ -47,15 +47,15 @@ TEST(CheckFileName, RefusesTheCharactersOfPathsAndLists) {
 
 TEST(ShellCopy, CopiesMatchingFilesIntoANewFolder) {
     QTemporaryDir src, dst;
-    touch(src.filePath(u"M10HINMEI.DB"_s), "hin");
-    touch(src.filePath(u"m9himst.db"_s), "cls");
-    touch(src.filePath(u"other.DB"_s));
+    touchFile(src.filePath(u"M10HINMEI.DB"_s), "hin");
+    touchFile(src.filePath(u"m9himst.db"_s), "cls");
+    touchFile(src.filePath(u"other.DB"_s));
     const QString to = dst.filePath(u"h20240101_000000"_s);
     EXPECT_TRUE(ShellCopy({src.filePath(u"m*h*.*"_s), src.filePath(u"hin.*"_s)}, to));
     EXPECT_EQ(QDir(to).entryList(QDir::Files), (QStringList{u"M10HINMEI.DB"_s, u"m9himst.db"_s}));
     EXPECT_EQ(contents(to + u"/M10HINMEI.DB"_s), "hin");
     // Copying again replaces the files.
-    touch(src.filePath(u"M10HINMEI.DB"_s), "new");
+    touchFile(src.filePath(u"M10HINMEI.DB"_s), "new");
     EXPECT_TRUE(ShellCopy({src.filePath(u"M10HINMEI.DB"_s)}, to));
     EXPECT_EQ(contents(to + u"/M10HINMEI.DB"_s), "new");
     EXPECT_FALSE(ShellCopy({src.filePath(u"missing.DB"_s)}, to));
@@ -64,8 +64,8 @@ TEST(ShellCopy, CopiesMatchingFilesIntoANewFolder) {
 TEST(ShellRenameAndDelete, NeverOverwriteAndReportMissingFiles) {
     LocalTrash trash;
     QTemporaryDir d;
-    touch(d.filePath(u"a.tq9"_s), "a");
-    touch(d.filePath(u"b.tq9"_s), "b");
+    touchFile(d.filePath(u"a.tq9"_s), "a");
+    touchFile(d.filePath(u"b.tq9"_s), "b");
     EXPECT_FALSE(ShellRename(d.filePath(u"a.tq9"_s), d.filePath(u"b.tq9"_s)));
     EXPECT_EQ(contents(d.filePath(u"b.tq9"_s)), "b");
     EXPECT_TRUE(ShellRename(d.filePath(u"a.tq9"_s), d.filePath(u"c.tq9"_s)));
@@ -137,7 +137,7 @@ TEST_F(ToolsTest, SiblingProgramStartsByAbsolutePathAfterTheQuestion) {
         EXPECT_TRUE(script.texts()[0].contains(u"TessrimV901.exe"_s));
         EXPECT_TRUE(main.isVisible());
     }
-    touch(mTools.filePath(u"TessrimV910.exe"_s));
+    touchFile(mTools.filePath(u"TessrimV910.exe"_s));
     {
         test::MessageScript script;
         script.answer(MsgResult::No);
@@ -206,9 +206,9 @@ TEST_F(ToolsTest, AFailedIndexRepairIsReportedAsAFailure) {
 
 TEST_F(ToolsTest, MasterCopyGoesIntoTwoDatedFoldersUnderTheProgramFolder) {
     test::FakeDataModule dbm;
-    touch(dbm.ItemMasterFolder() + u"/M10HINMEI.DB"_s);
-    touch(dbm.MasterFolder() + u"/M6BCO.DB"_s);
-    touch(dbm.MasterFolder() + u"/M10SYA.db"_s);
+    touchFile(dbm.ItemMasterFolder() + u"/M10HINMEI.DB"_s);
+    touchFile(dbm.MasterFolder() + u"/M6BCO.DB"_s);
+    touchFile(dbm.MasterFolder() + u"/M10SYA.db"_s);
     dbm.SetTableOpen(u"TblHsy"_s, true);
     TFrmMain main(&dbm);
     const QStringList before = QDir(programFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);

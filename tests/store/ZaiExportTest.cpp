@@ -72,7 +72,7 @@ ExpRows pick(const ExpRows& from, std::initializer_list<const char16_t*> keys) {
     return r;
 }
 
-QStringList keysOf(const ExpRows& r) {
+QStringList zaiKeysOf(const ExpRows& r) {
     QStringList k;
     for (const ExpRow& x : r) k << x.key;
     return k;
@@ -129,10 +129,10 @@ TEST(ZaiExportSettings, BothFilesRoundTripWithTheirOwnKeys) {
         s.header = {c.header[2], c.header[0]};
         s.lines = {c.lines[5], {u"名 \"称\",x"_s, c.lines[1].key}};
         WriteExportSettings(file, s);
-        EXPECT_EQ(ReadExportSettings(file, {}, keysOf(c.header), keysOf(c.lines)), s);
+        EXPECT_EQ(ReadExportSettings(file, {}, zaiKeysOf(c.header), zaiKeysOf(c.lines)), s);
         // The other export's keys are not this one's.
         const ExportSettings foreign =
-            ReadExportSettings(file, {}, keysOf(c.header), keysOf(ExpHeaderItems()));
+            ReadExportSettings(file, {}, zaiKeysOf(c.header), zaiKeysOf(ExpHeaderItems()));
         EXPECT_TRUE(foreign.lines.empty());
     }
     const QString file = dir.filePath(u"ExpZai50.dat"_s);

@@ -30,13 +30,6 @@ int gFileKind = 0;
 int gSepCount = 0;
 int gCodePage = 0;
 
-QLineEdit* digitsEdit(QWidget* parent, int maxLength) {
-    auto* e = new QLineEdit(parent);
-    e->setMaxLength(maxLength);
-    e->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9]*"_s), e));
-    return e;
-}
-
 }  // namespace
 
 TFrmHLd::TFrmHLd(QWidget* parent, TFrmDbm& dbm) : QDialog(parent), mDbm(dbm) {
@@ -67,8 +60,8 @@ TFrmHLd::TFrmHLd(QWidget* parent, TFrmDbm& dbm) : QDialog(parent), mDbm(dbm) {
 
     auto* recRange = new QGroupBox(u"入力レコード範囲設定"_s, this);
     auto* rr = new QHBoxLayout(recRange);
-    eStrCD = digitsEdit(recRange, 6);
-    eEndCD = digitsEdit(recRange, 6);
+    eStrCD = masters::DigitsEdit(recRange, 6);
+    eEndCD = masters::DigitsEdit(recRange, 6);
     rr->addWidget(eStrCD);
     rr->addWidget(new QLabel(u"～"_s, recRange));
     rr->addWidget(eEndCD);
@@ -76,7 +69,7 @@ TFrmHLd::TFrmHLd(QWidget* parent, TFrmDbm& dbm) : QDialog(parent), mDbm(dbm) {
 
     auto* rec = new QGroupBox(u"レコード長"_s, this);
     auto* rl = new QHBoxLayout(rec);
-    eRecLn = digitsEdit(rec, 3);
+    eRecLn = masters::DigitsEdit(rec, 3);
     rl->addWidget(eRecLn);
     rl->addWidget(new QLabel(u"バイト"_s, rec));
     left->addWidget(rec);
@@ -91,8 +84,8 @@ TFrmHLd::TFrmHLd(QWidget* parent, TFrmDbm& dbm) : QDialog(parent), mDbm(dbm) {
     auto* ul = new QGridLayout(upd);
     RbHin1 = new QRadioButton(u"品名ファイル範囲設定"_s, upd);
     RbHin2 = new QRadioButton(u"入力ファイルの品名コードを使用"_s, upd);
-    eHinCD1 = digitsEdit(upd, 5);
-    eHinCD2 = digitsEdit(upd, 5);
+    eHinCD1 = masters::DigitsEdit(upd, 5);
+    eHinCD2 = masters::DigitsEdit(upd, 5);
     ul->addWidget(RbHin1, 0, 0);
     ul->addWidget(eHinCD1, 0, 1);
     ul->addWidget(new QLabel(u"～"_s, upd), 0, 2);

@@ -15,17 +15,6 @@
 using namespace Qt::Literals::StringLiterals;
 using namespace qe;
 
-namespace {
-
-QLineEdit* digitsEdit(QWidget* parent, int maxLength) {
-    auto* e = new QLineEdit(parent);
-    e->setMaxLength(maxLength);
-    e->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9]*"_s), e));
-    return e;
-}
-
-}  // namespace
-
 TFrmHOut::TFrmHOut(QWidget* parent, TFrmDbm& dbm) : QDialog(parent), mDbm(dbm) {
     setWindowTitle(u"品名テキストファイル出力"_s);
     auto* top = new QHBoxLayout(this);
@@ -34,8 +23,8 @@ TFrmHOut::TFrmHOut(QWidget* parent, TFrmDbm& dbm) : QDialog(parent), mDbm(dbm) {
 
     auto* range = new QGroupBox(u"範囲設定 （品コード）"_s, this);
     auto* rl = new QHBoxLayout(range);
-    eStrCD = digitsEdit(range, 5);
-    eEndCD = digitsEdit(range, 5);
+    eStrCD = masters::DigitsEdit(range, 5);
+    eEndCD = masters::DigitsEdit(range, 5);
     rl->addWidget(eStrCD);
     rl->addWidget(new QLabel(u"～"_s, range));
     rl->addWidget(eEndCD);
@@ -64,7 +53,7 @@ TFrmHOut::TFrmHOut(QWidget* parent, TFrmDbm& dbm) : QDialog(parent), mDbm(dbm) {
 
     auto* rec = new QGroupBox(u"レコード長"_s, this);
     auto* recl = new QHBoxLayout(rec);
-    eRecLn = digitsEdit(rec, 3);
+    eRecLn = masters::DigitsEdit(rec, 3);
     LSum = new QLabel(rec);
     recl->addWidget(eRecLn);
     recl->addWidget(new QLabel(u"バイト"_s, rec));

@@ -19,14 +19,31 @@ QSize PainterCanvas::textSize(const QString& text) const {
     return QSize(fm.horizontalAdvance(YenText(text)), fm.height());
 }
 
+// A preview records every painter state change as a command of its page, so a text that
+// already lies inside its clip is drawn without a clip of its own, and the font and pen are
+// set only when they change.
+void PainterCanvas::useTextState() {
+    const QFont font(deviceFont(), mPainter.device());
+    if (mPainter.font() != font) mPainter.setFont(font);
+    const QPen pen(textColor());
+    if (mPainter.pen() != pen) mPainter.setPen(pen);
+}
+
 void PainterCanvas::doDrawText(const QRect& clip, int x, int y, const QString& text) {
     if (!mPainter.isActive()) return;
+    const QFontMetrics fm(QFont(deviceFont(), mPainter.device()), mPainter.device());
+    const QPoint origin(x, y + fm.ascent());
+    const QRect box = fm.boundingRect(text).translated(origin);
+    if (clip.contains(box)) {
+        useTextState();
+        mPainter.drawText(origin, text);
+        return;
+    }
     mPainter.save();
     mPainter.setClipRect(clip, this->clip().isNull() ? Qt::ReplaceClip : Qt::IntersectClip);
     mPainter.setFont(deviceFont());
     mPainter.setPen(textColor());
-    const QFontMetrics fm(mPainter.font(), mPainter.device());
-    mPainter.drawText(QPoint(x, y + fm.ascent()), text);
+    mPainter.drawText(origin, text);
     mPainter.restore();
 }
 
@@ -38,6 +55,12 @@ QSize PainterCanvas::textSizeInFrame(const QRect& frame, int flags, const QStrin
 
 void PainterCanvas::doDrawTextInFrame(const QRect& frame, int flags, const QString& text) {
     if (!mPainter.isActive()) return;
+    const QFontMetrics fm(QFont(deviceFont(), mPainter.device()), mPainter.device());
+    if (frame.contains(fm.boundingRect(frame, flags, text))) {
+        useTextState();
+        mPainter.drawText(frame, flags, text);
+        return;
+    }
     mPainter.save();
     mPainter.setClipRect(frame, clip().isNull() ? Qt::ReplaceClip : Qt::IntersectClip);
     mPainter.setFont(deviceFont());

@@ -35,6 +35,7 @@ class PainterCanvas : public PrintCanvas {
     void doDrawTextInFrame(const QRect& frame, int flags, const QString& text) override;
     void clipChanged() override;
     QFont deviceFont() const;
+    void useTextState();
 
     QPainter mPainter;
     DeviceValues mDevice;

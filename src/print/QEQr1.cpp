@@ -18,7 +18,7 @@ namespace {
 
 constexpr int kCodes = 400;
 
-size_t digit(int d) {
+size_t headingDigit(int d) {
     return d >= 1 && d <= 7 ? size_t(d) : size_t(1);
 }
 
@@ -203,7 +203,7 @@ bool TFrmQr1::SelectNextKou() {
         const int l = f && !f->IsNull() ? f->AsInteger() : 0;
         LayoutNo = l >= 1 && l <= 7 ? l : 2;
     }
-    GyoHeight = PgDHeight[digit(PgDetailNo[digit(LayoutNo)])];
+    GyoHeight = PgDHeight[headingDigit(PgDetailNo[headingDigit(LayoutNo)])];
 
     if (mKouNo != 0) {
         // The link line that names the item gives the name of code 035.
@@ -271,13 +271,13 @@ void TFrmQr1::PrintHeadBand(int y) {
     }
     if (Tag != RunState::Running || !myCanvas) return;
     clipTo(int(Qr0_Page_LeftMargin) - 10, y,
-           PgHHeight[digit(H)] + PgCHeight[digit(C)], false);
+           PgHHeight[headingDigit(H)] + PgCHeight[headingDigit(C)], false);
     FillLineGrid(1, int16_t(H), y);
     DrawMyBand2(QrParent::Band1, 1, int16_t(H), y);
     const int yC = MisPageNumber <= 1 || UseGHead[size_t(L)]
                        ? y
                        : RoundOff(double(PgHHeight[size_t(L)]) + Qr0_Page_TopMargin -
-                                  PgHHeight[digit(C)]);
+                                  PgHHeight[headingDigit(C)]);
     DrawMyBand2(QrParent::Band1, 4, int16_t(C), yC);
     myCanvas->clearClip();
     FillLineGrid(2, PgDetailNo[size_t(L)], y);

@@ -50,5 +50,5 @@ class Child {
 
 #define QE_CHILD(name)                                                             \
     static int qeChild_##name(const QStringList& args);                            \
-    static const test::ChildRegistration qeChildReg_##name(#name, qeChild_##name); \
+    static const ::test::ChildRegistration qeChildReg_##name(#name, qeChild_##name); \
     static int qeChild_##name(const QStringList& args)

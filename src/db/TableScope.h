@@ -30,4 +30,22 @@ class TableScope {
     Table::Place mPlace;
 };
 
+// Keeps the controls bound to a table quiet for a piece of work of many rows; every way out
+// lets them show the table again. `on` false holds nothing.
+class QuietControls {
+  public:
+    explicit QuietControls(Table& table, bool on = true) : mTable(table), mOn(on) {
+        if (mOn) mTable.DisableControls();
+    }
+    ~QuietControls() {
+        if (mOn) mTable.EnableControls();
+    }
+    QuietControls(const QuietControls&) = delete;
+    QuietControls& operator=(const QuietControls&) = delete;
+
+  private:
+    Table& mTable;
+    bool mOn;
+};
+
 }  // namespace qe::db

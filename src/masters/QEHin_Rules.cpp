@@ -273,14 +273,7 @@ void TFrmHin::classCodeChange(int oldClass, int newClass) {
     db::Table& items = mDbm.TblHin;
     const bool wasOpen = items.Active();
     const db::TableScope dm(items, {});
-    if (wasOpen) items.DisableControls();
-    struct Enable {
-        db::Table& t;
-        bool on;
-        ~Enable() {
-            if (on) t.EnableControls();
-        }
-    } enable{items, wasOpen};
+    const db::QuietControls quiet(items, wasOpen);
     // The set table stays open for the whole move instead of opening once per set.
     const db::TableScope sets(mDbm.TblSet, {});
     const db::TableScope second(TblHin2, {});
@@ -311,26 +304,9 @@ void TFrmHin::classDelete(int cls) {
     const WaitCursor wait;
     if (!TblHin.Active()) TblHin.Open();
     if (TblHin.Editing()) TblHin.Post();
-    const QString index = TblHin.IndexName();
-    TblHin.SetFiltered(false);
-    TblHin.SetFilter({});
-    TblHin.CancelRange();
-    TblHin.SetIndexName({});
+    const db::QuietControls quiet(TblHin);
+    const db::TableScope scope(TblHin, {});
     setCodeRange(0, 0);
-    TblHin.DisableControls();
-    struct Restore {
-        TFrmHin& w;
-        QString index;
-        ~Restore() {
-            try {
-                if (w.TblHin.Editing()) w.TblHin.Cancel();
-                w.TblHin.CancelRange();
-                w.TblHin.SetIndexName(index);
-            } catch (...) {
-            }
-            w.TblHin.EnableControls();
-        }
-    } restore{*this, index};
     std::vector<int> codes;
     TblHin.SetRange({cls * 1000}, {cls * 1000 + 999});
     for (TblHin.First(); !TblHin.Eof(); TblHin.Next())

@@ -6,6 +6,7 @@
 #include "db/Database.h"
 #include "db/Table.h"
 #include "db/TableModel.h"
+#include "db/TableScope.h"
 #include "platform/Msg.h"
 #include "widgets/QEGrid.h"
 
@@ -45,11 +46,7 @@ void TFrmRki::Button2Click() {
     if (Msg::confirm(u"元号の登録内容をシステムの設定で置き換えますか？"_s) != MsgResult::Yes) return;
     db::Table& t = Tbl();
     if (t.Editing()) t.Cancel();
-    t.DisableControls();
-    struct Enable {
-        db::Table& t;
-        ~Enable() { t.EnableControls(); }
-    } enable{t};
+    const db::QuietControls quiet(t);
     try {
         db::Transaction tx(t.GetDatabase());
         t.DeleteRange();

@@ -59,23 +59,6 @@ void LoadReportLayout(TFrmQr0& form, const QString& fileName, int pixelsPerInch)
 
 namespace {
 
-// The printer's orientation as the run found it, put back on every exit.
-class OrientationScope {
-  public:
-    explicit OrientationScope(QPrinter* printer) : mPrinter(printer) {
-        if (mPrinter) mOrientation = mPrinter->pageLayout().orientation();
-    }
-    ~OrientationScope() {
-        if (mPrinter) mPrinter->setPageOrientation(mOrientation);
-    }
-    OrientationScope(const OrientationScope&) = delete;
-    OrientationScope& operator=(const OrientationScope&) = delete;
-
-  private:
-    QPrinter* mPrinter;
-    QPageLayout::Orientation mOrientation = QPageLayout::Portrait;
-};
-
 QPageLayout::Orientation pageOrientation(QrOrientation o) {
     return o == QrOrientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
 }
@@ -113,6 +96,23 @@ void prepareTables(TFrmDbm& d, const QString& misNo, const ReportOptions& option
 }  // namespace
 
 struct PrintRunScope::Held {
+    // The printer's orientation as the run found it, put back on every exit.
+    class OrientationScope {
+      public:
+        explicit OrientationScope(QPrinter* printer) : mPrinter(printer) {
+            if (mPrinter) mOrientation = mPrinter->pageLayout().orientation();
+        }
+        ~OrientationScope() {
+            if (mPrinter) mPrinter->setPageOrientation(mOrientation);
+        }
+        OrientationScope(const OrientationScope&) = delete;
+        OrientationScope& operator=(const OrientationScope&) = delete;
+
+      private:
+        QPrinter* mPrinter;
+        QPageLayout::Orientation mOrientation = QPageLayout::Portrait;
+    };
+
     Held(TFrmDbm& d, QPrinter* printer)
         : ken(d.TblKen, {}), kbn(d.TblKbn), mei(d.TblMei), prh(d.TblPrh), mem(d.TblMem),
           hat(d.TblHat), pmei(d.TblPMei), orientation(printer) {}

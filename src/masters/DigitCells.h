@@ -1,5 +1,8 @@
 // Fields and grid cells that take digits only: the widths and positions of the item text dialogs.
 #pragma once
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 #include <QStyledItemDelegate>
@@ -15,6 +18,19 @@ inline QLineEdit* DigitsEdit(QWidget* parent, int maxLength) {
     auto* e = new QLineEdit(parent);
     MakeDigitsOnly(e, maxLength);
     return e;
+}
+
+// A titled box holding a code range as two digits-only fields, "from ～ to".
+inline QGroupBox* DigitsRangeBox(const QString& title, QWidget* parent, int maxLength,
+                                 QLineEdit*& from, QLineEdit*& to) {
+    auto* box = new QGroupBox(title, parent);
+    auto* row = new QHBoxLayout(box);
+    from = DigitsEdit(box, maxLength);
+    to = DigitsEdit(box, maxLength);
+    row->addWidget(from);
+    row->addWidget(new QLabel(QStringLiteral("～"), box));
+    row->addWidget(to);
+    return box;
 }
 
 class DigitCells : public QStyledItemDelegate {

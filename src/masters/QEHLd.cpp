@@ -58,14 +58,7 @@ TFrmHLd::TFrmHLd(QWidget* parent, TFrmDbm& dbm) : QDialog(parent), mDbm(dbm) {
     ListBox1 = new QListWidget(this);
     left->addWidget(ListBox1, 1);
 
-    auto* recRange = new QGroupBox(u"入力レコード範囲設定"_s, this);
-    auto* rr = new QHBoxLayout(recRange);
-    eStrCD = masters::DigitsEdit(recRange, 6);
-    eEndCD = masters::DigitsEdit(recRange, 6);
-    rr->addWidget(eStrCD);
-    rr->addWidget(new QLabel(u"～"_s, recRange));
-    rr->addWidget(eEndCD);
-    left->addWidget(recRange);
+    left->addWidget(masters::DigitsRangeBox(u"入力レコード範囲設定"_s, this, 6, eStrCD, eEndCD));
 
     auto* rec = new QGroupBox(u"レコード長"_s, this);
     auto* rl = new QHBoxLayout(rec);

@@ -21,14 +21,7 @@ TFrmHOut::TFrmHOut(QWidget* parent, TFrmDbm& dbm) : QDialog(parent), mDbm(dbm) {
     auto* left = new QVBoxLayout;
     top->addLayout(left, 1);
 
-    auto* range = new QGroupBox(u"範囲設定 （品コード）"_s, this);
-    auto* rl = new QHBoxLayout(range);
-    eStrCD = masters::DigitsEdit(range, 5);
-    eEndCD = masters::DigitsEdit(range, 5);
-    rl->addWidget(eStrCD);
-    rl->addWidget(new QLabel(u"～"_s, range));
-    rl->addWidget(eEndCD);
-    left->addWidget(range);
+    left->addWidget(masters::DigitsRangeBox(u"範囲設定 （品コード）"_s, this, 5, eStrCD, eEndCD));
 
     auto* kind = new QGroupBox(u"出力ファイルの種類"_s, this);
     auto* kl = new QVBoxLayout(kind);

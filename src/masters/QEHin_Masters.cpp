@@ -169,6 +169,9 @@ void TFrmHin::Combo2Change() {
     } else {
         postPendingItems();
         const QString previous = mDbm.DbHin.Path();
+        std::vector<db::Table*> wasOpen;
+        for (db::Table* t : mDbm.DbHin.Tables())
+            if (t->Active()) wasOpen.push_back(t);
         if (OpenHinDatabase(folder)) {
             db::Table& drv = mDbm.TblDrv;
             const db::TableScope scope(drv);
@@ -179,7 +182,13 @@ void TFrmHin::Combo2Change() {
             ResetFlg = false;
         } else {
             // The program never runs on a master whose tables did not open.
-            if (!previous.isEmpty()) OpenHinDatabase(previous);
+            if (!previous.isEmpty() && OpenHinDatabase(previous))
+                for (db::Table* t : wasOpen) {
+                    try {
+                        if (!t->Active()) t->Open();
+                    } catch (...) {
+                    }
+                }
             Combo2Tag = 1;
         }
     }

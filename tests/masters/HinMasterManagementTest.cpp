@@ -200,10 +200,20 @@ TEST_F(HinMasters, TheOnlyListRowCannotBeDeleted) {
 
 TEST_F(HinMasters, SwitchingShowsTheOtherMasterEverywhere) {
     const QString second = makeMaster(u"second"_s, u"B2"_s);
+    {
+        db::Database db({}, second + u'/');
+        addSetRow(db, 2001, 2001);
+        db::Database::ReleaseIdleFiles();
+    }
     registerMaster(2, u"第二"_s, second + u"/"_s);
     TFrmHin& w = openScreen();
+    QString guideMaster;
+    w.MasterSwitched = [&](const QString& name) { guideMaster = name; };
     MessageScript messages;
     choose(w, 2);
+    EXPECT_EQ(guideMaster, u"第二"_s);
+    ASSERT_TRUE(w.TblSet8.Active());
+    EXPECT_TRUE(w.TblSet8.Locate(u"fCD"_s, {2001}));
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
     EXPECT_EQ(hikCD(), 2);
     EXPECT_TRUE(SameFolder(dbm().DbHin.Path(), second));
@@ -228,6 +238,7 @@ TEST_F(HinMasters, AFailedSwitchKeepsThePreviousMaster) {
     registerMaster(2, u"パスなし"_s, {});
     registerMaster(3, u"壊れ"_s, broken);
     TFrmHin& w = openScreen();
+    dbm().TblHin.Open();  // as a guide holds it
     const int before = w.Combo2->currentIndex();
     struct Case {
         int code;
@@ -252,6 +263,8 @@ TEST_F(HinMasters, AFailedSwitchKeepsThePreviousMaster) {
         EXPECT_EQ(w.Combo2Tag, 1);
         ASSERT_TRUE(w.TblHin.Active()) << c.code;
         EXPECT_TRUE(w.TblHin.FindKey({1001})) << c.code;
+        ASSERT_TRUE(dbm().TblHin.Active()) << c.code;
+        EXPECT_TRUE(dbm().TblHin.FindKey({1001})) << c.code;
     }
 }
 

@@ -11,12 +11,12 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <memory>
 
+#include "masters/DigitCells.h"
 #include "platform/Msg.h"
 #include "platform/ProgramFolder.h"
 #include "print/PrintDevices.h"
@@ -184,19 +184,8 @@ TFrmPg3::TFrmPg3(TFrmDbm& dbm, int repKind, QWidget* parent)
     g3->addWidget(cPName, 1, 1);
     box->addWidget(GroupBox3);
 
-    GroupBox1 = new QGroupBox(u"範囲指定"_s, this);
-    auto* g1 = new QHBoxLayout(GroupBox1);
     // Digits only, typed or pasted: the codes are whole numbers.
-    auto* digits = new QRegularExpressionValidator(QRegularExpression(u"[0-9]*"_s), this);
-    Edit1 = new QLineEdit(GroupBox1);
-    Edit2 = new QLineEdit(GroupBox1);
-    for (QLineEdit* e : {Edit1, Edit2}) {
-        e->setValidator(digits);
-        e->setMaxLength(3);
-    }
-    g1->addWidget(Edit1);
-    g1->addWidget(new QLabel(u"～"_s, GroupBox1));
-    g1->addWidget(Edit2);
+    GroupBox1 = masters::DigitsRangeBox(u"範囲指定"_s, this, 3, Edit1, Edit2);
     box->addWidget(GroupBox1);
 
     GroupBox2 = new QGroupBox(u"カラム"_s, this);

@@ -70,8 +70,7 @@ TFrmQrList::TFrmQrList(TFrmDbm& dbm, ListDesign design) : mDbm(dbm), mDesign(std
 TFrmQrList::~TFrmQrList() {
     try {
         if (mOwn && mOwn->Active()) mOwn->Close();
-        if (mLook1 && mLook1->Active()) mLook1->Close();
-        if (mLook2 && mLook2->Active()) mLook2->Close();
+        if (mLook && mLook->Active()) mLook->Close();
     } catch (...) {
         // Closing a cursor of our own cannot leave anything half done.
     }
@@ -102,8 +101,6 @@ db::Table* moduleTable(TFrmDbm& d, const QString& file) {
 
 void TFrmQrList::HaniSet(int32_t& strGyo, int32_t& endGyo, int16_t tCol) {
     if (endGyo == 0) endGyo = mDesign.defaultEnd;
-    mStr = strGyo;
-    mEnd = endGyo;
     db::Table* module =
         mDesign.form == ListForm::TFrmQrTnt21 ? nullptr : moduleTable(mDbm, mDesign.tableFile);
     if (module) {
@@ -116,14 +113,14 @@ void TFrmQrList::HaniSet(int32_t& strGyo, int32_t& endGyo, int16_t tCol) {
         mTable = mOwn.get();
     }
     if (mDesign.form == ListForm::TFrmQrHsy1 || mDesign.form == ListForm::TFrQrHsyB41) {
-        mLook1 = std::make_unique<db::Table>(mDbm.DbTbl, u"M9FUK.DB"_s);
-        mLook1->Open();
+        mLook = std::make_unique<db::Table>(mDbm.DbTbl, u"M9FUK.DB"_s);
+        mLook->Open();
     } else if (mDesign.form == ListForm::TFrQrTisB41) {
-        mLook1 = std::make_unique<db::Table>(mDbm.DbTbl, u"M8GRP.DB"_s);
-        mLook1->Open();
+        mLook = std::make_unique<db::Table>(mDbm.DbTbl, u"M8GRP.DB"_s);
+        mLook->Open();
     } else if (mDesign.form == ListForm::TFrmQrSet1) {
-        mLook1 = std::make_unique<db::Table>(mDbm.DbHin, u"M10HINMEI.DB"_s);  // TblHin9
-        mLook1->Open();
+        mLook = std::make_unique<db::Table>(mDbm.DbHin, u"M10HINMEI.DB"_s);  // TblHin9
+        mLook->Open();
     }
     mTable->SetRange({strGyo}, {endGyo});
     mRanged = true;
@@ -137,7 +134,7 @@ void TFrmQrList::HaniSet(int32_t& strGyo, int32_t& endGyo, int16_t tCol) {
                              QString::number(endGyo);
     if (mDesign.form == ListForm::TFrmQrSet1) {
         // The number of set items in the range, not of composition rows.
-        db::Table& hin = *mLook1;
+        db::Table& hin = *mLook;
         hin.SetRange({strGyo}, {endGyo});
         hin.OnFilterRecord = [](db::Table& t) {
             return t.FieldByName(u"fSetFlg"_s).AsString() == u"1"_s;
@@ -154,24 +151,22 @@ void TFrmQrList::HaniSet(int32_t& strGyo, int32_t& endGyo, int16_t tCol) {
     if (TQELabelEx* l = Label(mDesign.jyokenName)) l->SetCaption(text);
 }
 
-bool TFrmQrList::Find(int which, const QVariant& code) {
-    db::Table* t = which == 1 ? mLook1.get() : mLook2.get();
-    return t && code.isValid() && !code.isNull() && t->FindKey({code});
+bool TFrmQrList::Find(const QVariant& code) {
+    return mLook && code.isValid() && !code.isNull() && mLook->FindKey({code});
 }
 
-QString TFrmQrList::LookUpText(int which, const QString& field) {
-    db::Table* t = which == 1 ? mLook1.get() : mLook2.get();
-    return t && !t->Eof() ? ListFieldText(*t, field) : QString();
+QString TFrmQrList::LookUpText(const QString& field) {
+    return mLook && !mLook->Eof() ? ListFieldText(*mLook, field) : QString();
 }
 
-QString TFrmQrList::LookUp(int which, const QVariant& code) {
-    return Find(which, code) ? LookUpText(which, u"fMei"_s) : QString();
+QString TFrmQrList::LookUp(const QVariant& code) {
+    return Find(code) ? LookUpText(u"fMei"_s) : QString();
 }
 
 void TFrmQrList::readRows() {
     mRows.clear();
     if (!mTable || mCount == 0) return;
-    db::ReadSnapshot once({mTable, mLook1.get()});
+    db::ReadSnapshot once({mTable, mLook.get()});
     db::Table& t = *mTable;
     int32_t lastSet = 0;
     for (t.First(); !t.Eof();) {
@@ -182,7 +177,7 @@ void TFrmQrList::readRows() {
             if (cd != lastSet) {
                 lastSet = cd;
                 row.texts[u"LbCD"_s] = QString::number(cd);
-                const QString name = LookUp(1, cd);
+                const QString name = LookUp(cd);
                 row.texts[u"LbMei1"_s] = name.isEmpty() ? u" "_s : name;
                 for (const char16_t* n : {u"LbGyo", u"LbHinCD", u"LbMei2", u"LbBai", u"LBKu1"})
                     row.texts[QString::fromUtf16(n)] = u" "_s;
@@ -328,6 +323,8 @@ void TFrmQrList::PrintMyReport(PrintCanvas& canvas) {
         return;
     }
     myCanvas = &canvas;
+    canvas.setBrush(QBrush(Qt::white));
+    canvas.fillRect(QRect(-PhyOffX, -PhyOffY, PhyW, PhyH));
     PrtPageNumber = 1;
     if (OnPrintingPage) OnPrintingPage(1);
     const int firstPage = std::max<int>(FirstPage, 1);

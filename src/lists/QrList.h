@@ -71,6 +71,8 @@ ListDesign MakeListDesign(ListForm form, int tKind = 5);
 // The form of a dialog kind (5 to 19) and paper (true: B4 landscape); false for other kinds.
 bool ListFormOf(int repKind, bool b4, ListForm& form);
 
+// One list form of one run: created per run, never shown. HaniSet, then SetDevice, then
+// PrintMyReport; the tables it opened are closed or put back when it goes.
 class TFrmQrList {
   public:
     TFrmQrList(TFrmDbm& dbm, ListDesign design);
@@ -108,11 +110,11 @@ class TFrmQrList {
     // The labels as placed for the run (date and page moved to the paper's right edge).
     TQELabelEx* Label(const QString& name);
 
-    // The lookup table of the form (1: formulas, groups or the set list's items): Find puts
-    // it on the record of that code; LookUp gives that record's name, or nothing.
-    bool Find(int which, const QVariant& code);
-    QString LookUpText(int which, const QString& field);
-    QString LookUp(int which, const QVariant& code);
+    // The lookup table of the form (formulas, groups or the set list's items): Find puts it
+    // on the record of that code; LookUp gives that record's name, or nothing.
+    bool Find(const QVariant& code);
+    QString LookUpText(const QString& field);
+    QString LookUp(const QVariant& code);
 
   private:
     struct Row {
@@ -136,14 +138,13 @@ class TFrmQrList {
     ListDesign mDesign;
     std::unique_ptr<db::Table> mOwn;        // TblPrt1, or the set list's table
     std::unique_ptr<db::TableScope> mHeld;  // the master as the run found it
-    std::unique_ptr<db::Table> mLook1, mLook2;
+    std::unique_ptr<db::Table> mLook;
     db::Table* mTable = nullptr;
     std::vector<TQELabelEx> mHead, mColumns, mRowLabels;
     std::vector<Row> mRows;
     QString mJyoken;
     int mCount = 0;
     bool mRanged = false;
-    int32_t mStr = 0, mEnd = 0;
     PrintCanvas* myCanvas = nullptr;
     int mLimit = 0;
 };

@@ -182,7 +182,7 @@ ListDesign MakeListDesign(ListForm form, int tKind) {
             d.fill = [](TFrmQrList& f, db::Table& t, QHash<QString, QString>& texts) {
                 texts[u"LbHasu"_s] = word(value(t, u"fHasu"_s), kHasu);
                 const QVariant grp = value(t, u"fCD2"_s);
-                const QString name = grp.isValid() && grp.toInt() != 0 ? f.LookUp(1, grp) : QString();
+                const QString name = grp.isValid() && grp.toInt() != 0 ? f.LookUp(grp) : QString();
                 texts[u"LbGrp"_s] = name.isEmpty() ? u" "_s : name;
             };
             break;
@@ -284,7 +284,7 @@ ListDesign MakeListDesign(ListForm form, int tKind) {
                          calc(u"LbFMei"_s, 1143, 5)};
             }
             d.fill = [](TFrmQrList& f, db::Table& t, QHash<QString, QString>& texts) {
-                texts[u"LbFMei"_s] = f.LookUp(1, value(t, u"fFTanCD"_s));
+                texts[u"LbFMei"_s] = f.LookUp(value(t, u"fFTanCD"_s));
             };
             break;
         }
@@ -333,11 +333,11 @@ ListDesign MakeListDesign(ListForm form, int tKind) {
                 texts[u"LbBai"_s] = ListFieldText(t, u"fBai"_s);
                 const QVariant item = value(t, u"fHinCD"_s);
                 texts[u"LbMei2"_s] = u" "_s;
-                if (!f.Find(1, item)) return;
-                const QString name = f.LookUpText(1, u"fMei"_s);
+                if (!f.Find(item)) return;
+                const QString name = f.LookUpText(u"fMei"_s);
                 texts[u"LbMei2"_s] = name.isEmpty() ? u" "_s : name;
                 if (value(t, u"fKu1"_s).toInt() == 1)
-                    texts[u"LbBai"_s] = f.LookUpText(1, u"fHinSu1"_s);
+                    texts[u"LbBai"_s] = f.LookUpText(u"fHinSu1"_s);
             };
             break;
         case ListForm::TFrmQrSya1:

@@ -75,6 +75,7 @@ TEST_F(ListDialog, EmptyEditsListEveryRecord) {
     EXPECT_EQ(requests[0].jobTitle, u"'提出先 マスタリスト'"_s);
     EXPECT_FALSE(TextsOf(*canvases[0], u"[範囲指定：全件  件数：12]"_s).isEmpty());
     EXPECT_EQ(classes, QStringList{u"TFrmQrTis1"_s});
+    EXPECT_EQ(requests[0].columns, 1);  // customers choose the paper, not the columns
 }
 
 TEST_F(ListDialog, AFirstCodeAboveTheLastIsRefused) {
@@ -215,6 +216,28 @@ TEST_F(ListRun, LandscapeListsPutThePrinterBackInPortraitOnEveryExit) {
     EXPECT_THROW(RunMasterList(dbm(), mPrinter, req, hooks), AppError);
     EXPECT_EQ(mPrinter->pageLayout().orientation(), QPageLayout::Portrait);
     EXPECT_EQ(landscape, (QList<bool>{true, true, true}));
+}
+
+TEST_F(ListRun, OwnCompanyListPutsItsTableBackAsItFoundIt) {
+    AddRow(dbm().TblSya, {{u"fCD", 1}, {u"fMei1", u"自社"_s}});
+    AddRow(dbm().TblSya, {{u"fCD", 2}, {u"fMei1", u"支社"_s}});
+    ListRequest req;
+    req.repKind = 17;
+    ListRunHooks hooks;
+    RecordingCanvas canvas;
+    hooks.canvas = [&](const DeviceValues&) { return &canvas; };
+    db::Table& sya = dbm().TblSya;
+    ASSERT_FALSE(sya.Active());
+    EXPECT_EQ(RunMasterList(dbm(), mPrinter, req, hooks), RunState::Running);
+    EXPECT_FALSE(sya.Active());
+    EXPECT_FALSE(TextsOf(canvas, u"支社"_s).isEmpty());
+    sya.Open();
+    sya.Last();
+    req.strGyo = req.endGyo = 1;
+    EXPECT_EQ(RunMasterList(dbm(), mPrinter, req, hooks), RunState::Running);
+    ASSERT_TRUE(sya.Active());
+    EXPECT_FALSE(sya.HasRange());
+    EXPECT_EQ(sya.FieldByName(u"fCD"_s).AsInteger(), 2);
 }
 
 TEST_F(ListRun, APrintWithoutAPrinterIsRefusedAPreviewIsNot) {

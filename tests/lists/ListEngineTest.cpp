@@ -256,6 +256,24 @@ TEST_F(ListEngine, FormulaTargetWordIsEmptyForAnUnknownValueAfterAWordedOne) {
     EXPECT_EQ(words, 2);  // the head's "範囲" and the first row's word
 }
 
+TEST_F(ListEngine, ItemKindsNameOnlyExistingFormulasFormulasRangeOnTheItemKind) {
+    AddRow(dbm().TblFuk, {{u"fCD", 3}, {u"fMei", u"式三"_s}});
+    AddRow(dbm().TblHsy, {{u"fCD", 1}, {u"fMei", u"種一"_s}, {u"fFTanCD", 3}});
+    AddRow(dbm().TblHsy, {{u"fCD", 2}, {u"fMei", u"種二"_s}, {u"fFTanCD", 9}});
+    for (auto form : {ListForm::TFrmQrHsy1, ListForm::TFrQrHsyB41}) {
+        EngineRun r(dbm(), form);
+        ASSERT_TRUE(r.run(0, 0, 1, {600, 600, 8598, 6071, 0, 0}));
+        EXPECT_EQ(TextsOf(*r.canvas, u"式三"_s).size(), 1);
+        EXPECT_EQ(TextsOf(*r.canvas, u"9"_s).size(), 1);  // the number, and no name beside it
+    }
+    for (int cd2 : {1, 500, 9999})
+        AddRow(dbm().TblKis, {{u"fCD1", 1}, {u"fCD2", cd2}, {u"fSyuTai", 1}, {u"fKeiKu", 1}});
+    AddRow(dbm().TblKis, {{u"fCD1", 2}, {u"fCD2", 1}, {u"fSyuTai", 1}, {u"fKeiKu", 1}});
+    EngineRun kis(dbm(), ListForm::TFrmQrKis2);
+    ASSERT_TRUE(kis.run(1, 1, 1, A4Device()));
+    EXPECT_EQ(kis.list.Jyoken(), u"[範囲指定：1 ～ 1  件数：3]"_s);
+}
+
 TEST_F(ListEngine, SetListPrintsAHeadingRowBeforeItsMembers) {
     AddRow(dbm().TblHin, {{u"fCD", 1001}, {u"fMei", u"浴室セット"_s}, {u"fSetFlg", u"1"_s}});
     AddRow(dbm().TblHin, {{u"fCD", 10}, {u"fMei", u"浴槽"_s}, {u"fHinSu1", 2.5}});

@@ -168,6 +168,7 @@ TFrmHin::TFrmHin(QWidget* owner, TFrmDbm& dbm)
     connect(BtnView, &QToolButton::clicked, this, [this] { runGuarded([&] { ViewClick(); }); });
 
     openTables();
+    wireMasterCommands();
     ShowCount();
     connect(PgcHin, &QTabWidget::currentChanged, this, [this](int index) {
         runGuarded([&] {
@@ -808,6 +809,7 @@ void TFrmHin::Combo2Fill() {
         if (hik.isValid() && hik.toInt() == code) chosen = Combo2->count() - 1;
     }
     if (chosen >= 0) Combo2->setCurrentIndex(chosen);
+    oldItemIndex = Combo2->currentIndex();
 }
 
 void TFrmHin::LHikRefresh() {

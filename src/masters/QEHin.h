@@ -101,6 +101,28 @@ class TFrmHin : public QDialog {
     std::function<void()> RefreshSetEditor;
     std::function<void(HinRowTool)> OnRowTool;
 
+    // The main window's part in the item-master commands; a member left empty does nothing.
+    std::function<int()> OpenEstimateCount;  // estimate windows open
+    std::function<bool()> CloseGuides;       // false when a guide stayed open
+    std::function<void(const QString& masterName)> MasterSwitched;  // guides follow
+    std::function<void()> MasterRestored;    // guides are made afresh
+
+    // The folder of the master in use (list row of fHikCD), with a trailing separator.
+    QString GetCurrentHinPath();
+    // Points the item-master database and the screen's item tables at the folder; false,
+    // with the engine's messages shown, when a table did not open.
+    bool OpenHinDatabase(const QString& folder);
+    int Combo2Tag = 0;  // 1 while a failed switch must fall back to oldItemIndex
+    void Combo2Change();
+    // "ﾊﾟｽ参照...", "新規作成", "品名ﾏｽﾀ ｺﾋﾟｰ", "品名ﾊﾞｯｸｱｯﾌﾟ", "品名バックアップから復元".
+    void PathClick();
+    void NewClick();
+    void CopyMasterClick();
+    void BackupClick();
+    void RestoreClick();
+    // Closes every window but the main window and this screen; a silent abort when one stays.
+    void CloseOtherWindows();
+
     // The row tools stand enabled while OnRowTool serves them, but while the sort by change
     // date is on, all of them except cut and the ones that change no order are disabled.
     void RefreshToolButtons();
@@ -171,6 +193,11 @@ class TFrmHin : public QDialog {
     void attachItemRules();
     void attachClassRules();
     void attachOtherRules();
+    void wireMasterCommands();
+    void attachListRules();
+    void afterListChange();
+    void closeItemTables();
+    void postPendingItems();
     void proposeCode();
     void afterItemPost();
     void afterItemDelete();

@@ -94,7 +94,7 @@ void TFrmMain::WireEstimateCommands() {
         });
         b->setEnabled(false);  // enabled with an estimate window whose item has a command
     }
-    Wire(u"MnGazo"_s, [this] { MnImageClick(); });
+    Wire(u"MnGazo"_s, [this] { MnImageClick(); })->setEnabled(LinePictureAvailable());
 }
 
 bool TFrmMain::LinePictureAvailable() const {

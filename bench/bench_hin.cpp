@@ -348,8 +348,9 @@ void setEditorBench(TFrmDbm& dbm) {
             }
         },
         [&] {
+            // The flag is one ASCII byte: byte order and the store's own order agree on it.
             sqlite3_stmt* sets = raw.prepare(
-                "SELECT fCD, fMei FROM M10HINMEI WHERE fSetFlg = '1' ORDER BY fCD");
+                "SELECT fCD, fMei FROM M10HINMEI WHERE fSetFlg COLLATE BINARY = '1' ORDER BY fCD");
             sqlite3_stmt* rows = raw.prepare(
                 "SELECT fGyo, fHinCD, fKu1, fbai FROM sets.M9HINSET WHERE fCD = ? ORDER BY fGyo");
             sqlite3_stmt* child = raw.prepare("SELECT fMei, fHinSu1 FROM M10HINMEI WHERE fCD = ?");

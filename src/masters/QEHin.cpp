@@ -24,6 +24,7 @@
 #include "db/TableModel.h"
 #include "db/TableScope.h"
 #include "masters/HinIni.h"
+#include "masters/HinPicture.h"
 #include "masters/SetHin.h"
 #include "masters/TaniSel.h"
 #include "platform/Color.h"
@@ -266,7 +267,7 @@ void TFrmHin::buildItemsPage() {
 
     // Tools of later work stand disabled until they are there.
     for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{
-             BtnPic, BtnBackup, BtnRestore, BtnExcelOut, BtnExcelIn})
+             BtnBackup, BtnRestore, BtnExcelOut, BtnExcelIn})
         b->setEnabled(false);
     Combo2->setEnabled(false);  // switching masters comes with their management
     const std::pair<QToolButton*, HinRowTool> toolButtons[] = {
@@ -285,7 +286,18 @@ void TFrmHin::buildItemsPage() {
     ModHin = new db::TableModel(TblHin, DBGrd5);
     DBGrd5->SetModel(ModHin);
     DBGrd5->SetEditing(true);
-    page->addWidget(DBGrd5, 1);
+    auto* gridRow = new QHBoxLayout;
+    gridRow->setSpacing(2);
+    gridRow->addWidget(DBGrd5, 1);
+    PnImage = new THinPicture(Tbs1, TblHin, LoadSW);
+    PnImage->setFixedWidth(220);
+    PnImage->hide();
+    gridRow->addWidget(PnImage);
+    page->addLayout(gridRow, 1);
+    connect(BtnPic, &QToolButton::toggled, this, [this](bool on) {
+        PnImage->setVisible(on);
+        if (on) PnImage->ShowPicture();
+    });
 
     for (const HinCol& c : kHinCols) {
         GridColumn g = column(QString::fromUtf16(c.field), QString::fromUtf16(c.title),
@@ -542,6 +554,7 @@ void TFrmHin::openTables() {
     Combo2Fill();
     LHikRefresh();
     openItemTables();
+    PnImage->ShowPicture();
 }
 
 void TFrmHin::openItemTables() {

@@ -33,6 +33,8 @@ class TableModel;
 
 namespace qe::masters {
 
+class THinPicture;
+
 // The pages in the order the page control shows them.
 enum class HinPage { Items = 0, Classes = 1, Masters = 2, Kinds = 3 };
 
@@ -71,6 +73,7 @@ class TFrmHin : public QDialog {
     QComboBox* Combo2 = nullptr;  // item masters
     QLabel* LHik = nullptr;
     QMenu* PopupMenu1 = nullptr;
+    THinPicture* PnImage = nullptr;  // shown while BtnPic is down
 
     // The tool buttons, left to right.
     QToolButton *BtnRowSel = nullptr, *BtnHani = nullptr, *BtnCut = nullptr, *BtnCopy = nullptr,

@@ -100,6 +100,8 @@ class TFrmHin : public QDialog {
     std::function<void()> ShowSetEditor;
     std::function<void()> RefreshSetEditor;
     std::function<void(HinRowTool)> OnRowTool;
+    // The row tool now running was asked for outside row-select mode.
+    bool RowToolFromCellMode = false;
 
     // The row tools stand enabled while OnRowTool serves them, but while the sort by change
     // date is on, all of them except cut and the ones that change no order are disabled.

@@ -10,7 +10,9 @@
 #include "db/TableModel.h"
 #include "masters/HinRowCommands.h"
 #include "masters/HinRowTools.h"
+#include "masters/Hinpst.h"
 #include "masters/QEHani.h"
+#include "masters/TanHen5.h"
 #include "platform/DateTime.h"
 #include "support/MessageScript.h"
 #include "widgets/Choosers.h"
@@ -512,6 +514,136 @@ TEST_F(HinRowToolsTest, UndoOfASetOverwriteBringsBackItsRowsAndItsChildrensFlags
     EXPECT_EQ(setDump(), setsBefore);
     tools.Undo();
     EXPECT_EQ(items(), (QStringList{u"1001:"_s, u"2001:"_s, u"2002:"_s, u"2003:"_s}));
+}
+
+// ---- the screen's commands ----
+
+TEST_F(HinRowToolsTest, ABulkPriceFromCellModeAsksForTheRangeFirstAndClearsTheSelection) {
+    MessageScript script;
+    addClass(1);
+    for (int c : {1001, 1002, 1003}) addItem(c);
+    TFrmHin w(nullptr, dbm());
+    auto* commands = w.findChild<HinRowCommands*>();
+    ChoosersScope scope;
+    QString caption;
+    std::vector<int> selected;
+    choosers().runModal = [&](QDialog& dialog) {
+        if (auto* range = dynamic_cast<TFrmHani2*>(&dialog)) {
+            range->eStrHin->setText(u"1002"_s);
+            range->eEndHin->setText(u"1003"_s);
+            range->Button1Click();
+            return range->result();
+        }
+        auto* price = dynamic_cast<TFrmTan5*>(&dialog);
+        if (!price) return 0;
+        caption = price->windowTitle() + price->Label2->text();
+        selected = commands->SelectedCodes();
+        price->Edit1->setText(u"50"_s);
+        price->cKeta->setCurrentIndex(1);
+        price->Button1Click();
+        return price->result();
+    };
+    ASSERT_FALSE(w.RowSelect());
+    w.BtnGenka->click();
+    EXPECT_TRUE(w.RowSelect());
+    EXPECT_EQ(caption, u"原価一括変更原価＝"_s);
+    EXPECT_EQ(selected, (std::vector<int>{1002, 1003}));
+    EXPECT_EQ(field(1001, u"fGenka"_s), u"<null>"_s);
+    EXPECT_EQ(field(1002, u"fGenka"_s), u"501"_s);
+    EXPECT_EQ(field(1003, u"fGenka"_s), u"502"_s);  // 501.5 rounded half up
+    EXPECT_TRUE(commands->SelectedCodes().empty());
+    EXPECT_EQ(w.UndoSw, 1);
+    // The user's own post makes the tools' undo unavailable: it would overwrite the post.
+    ASSERT_TRUE(w.TblHin.FindKey({1001}));
+    w.TblHin.Edit();
+    w.TblHin.FieldByName(u"fMei"_s).SetAsString(u"手"_s);
+    w.TblHin.Post();
+    EXPECT_EQ(w.UndoSw, 0);
+    EXPECT_TRUE(script.texts().isEmpty()) << script.texts().join(u'\n').toStdString();
+}
+
+TEST_F(HinRowToolsTest, PasteStartsAfterTheCurrentRowAndShowsAllClassesWhenItLandsElsewhere) {
+    MessageScript script;
+    addClass(1);
+    addClass(2);
+    for (int c : {1001, 1002}) addItem(c);
+    addItem(2001);
+    TFrmHin w(nullptr, dbm());
+    auto* commands = w.findChild<HinRowCommands*>();
+    for (int i = 0; i < w.Combo1->count(); ++i)
+        if (w.Combo1->itemText(i).left(2).trimmed() == u"1"_s) w.Combo1->setCurrentIndex(i);
+    w.Combo1Change();
+    w.SetRowSelect(true);
+    ChoosersScope scope;
+    choosers().runModal = AnswerDialogs<TFrmHani2>([](TFrmHani2& d) {
+        d.eStrHin->setText(u"1001"_s);
+        d.eEndHin->setText(u"1002"_s);
+        d.Button1Click();
+        return d.result();
+    });
+    commands->Run(HinRowTool::Range);
+    commands->Run(HinRowTool::Copy);
+    ASSERT_TRUE(w.TblHin.FindKey({1002}));
+    QString proposed;
+    choosers().runModal = AnswerDialogs<TFrmHpt>([&](TFrmHpt& d) {
+        proposed = d.eStrHin->text();
+        d.eStrHin->setText(u"2005"_s);
+        d.Button1Click();
+        return d.result();
+    });
+    commands->Run(HinRowTool::Paste);
+    EXPECT_EQ(proposed, u"1003"_s);
+    EXPECT_EQ(items(), (QStringList{u"1001:"_s, u"1002:"_s, u"2001:"_s, u"2005:"_s, u"2006:"_s}));
+    EXPECT_EQ(w.ChosenClass(), 0);
+    EXPECT_EQ(w.UndoSw, 1);
+    EXPECT_EQ(w.TblHin.FieldByName(u"fCD"_s).AsInteger(), 2006);
+    commands->Run(HinRowTool::Undo);
+    EXPECT_EQ(items(), (QStringList{u"1001:"_s, u"1002:"_s, u"2001:"_s}));
+}
+
+TEST_F(HinRowToolsTest, TheMoveAndClearDialogsTakeTheSelectionsRangeAndStayOpenOnARefusal) {
+    MessageScript script;
+    addClass(5);
+    addClass(6);
+    addClass(7);
+    for (int c : {5001, 5002, 6001}) addItem(c);
+    setDate(5001, QDate(2020, 1, 1));
+    TFrmHin w(nullptr, dbm());
+    auto* commands = w.findChild<HinRowCommands*>();
+    w.SetRowSelect(true);
+    ChoosersScope scope;
+    choosers().runModal = AnswerDialogs<TFrmHani2>([](TFrmHani2& d) {
+        d.eStrHin->setText(u"5001"_s);
+        d.eEndHin->setText(u"6001"_s);
+        d.Button1Click();
+        return d.result();
+    });
+    commands->Run(HinRowTool::Range);
+    ASSERT_EQ(commands->SelectedCodes(), (std::vector<int>{5001, 5002, 6001}));
+    QStringList range;
+    QStringList refusals;
+    choosers().runModal = AnswerDialogs<TFrmHani3>([&](TFrmHani3& d) {
+        range << d.eStrHin->text() << d.eEndHin->text();
+        d.Button1Click();  // no new code
+        refusals = script.texts();
+        d.eNewHin->setText(u"7001"_s);
+        d.cReNum->setChecked(true);
+        d.Button1Click();
+        return d.result();
+    });
+    commands->Run(HinRowTool::CodeMove);
+    EXPECT_EQ(range, (QStringList{u"5001"_s, u"5999"_s}));  // the end kept in the first class
+    EXPECT_EQ(refusals, QStringList{u"\r\n'' は整数ではありません"_s});
+    EXPECT_EQ(items(), (QStringList{u"6001:"_s, u"7001:"_s, u"7002:"_s}));
+    choosers().runModal = AnswerDialogs<TFrmHani4>([&](TFrmHani4& d) {
+        d.eStrHin->setText(u"7001"_s);
+        d.eEndHin->setText(u"7001"_s);
+        d.Boxes.back()->setChecked(true);  // "修正日"
+        d.Button1Click();
+        return d.result();
+    });
+    commands->Run(HinRowTool::Clear);
+    EXPECT_EQ(field(7001, u"fDate1"_s), u"<null>"_s);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <cmath>
+#include <cstring>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -35,9 +36,20 @@ namespace {
 constexpr int kItems = 10000;
 constexpr int kPicture = 20 * 1024;
 
+// The store's text collations by plain byte order, so that raw statements may touch indexed
+// text columns.
+int byteOrder(void*, int na, const void* a, int nb, const void* b) {
+    const int c = std::memcmp(a, b, size_t(std::min(na, nb)));
+    return c != 0 ? c : na - nb;
+}
+
 struct Raw {
     sqlite3* db = nullptr;
-    explicit Raw(const QString& path) { sqlite3_open(path.toUtf8().constData(), &db); }
+    explicit Raw(const QString& path) {
+        sqlite3_open(path.toUtf8().constData(), &db);
+        for (const char* name : {"CP932", "CP932NC"})
+            sqlite3_create_collation(db, name, SQLITE_UTF8, nullptr, byteOrder);
+    }
     ~Raw() { sqlite3_close(db); }
     sqlite3_stmt* prepare(const char* sql) {
         sqlite3_stmt* st = nullptr;

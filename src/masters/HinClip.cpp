@@ -46,7 +46,7 @@ QString clipField(const char16_t* f) {
 
 }  // namespace
 
-void GetHinRec(db::Table& items, HinClipRec& out) {
+void GetHinRec(db::Table& items, HinClipRec& out, QByteArray* picture) {
     out = HinClipRec();
     FixedRecord r = out.rec();
     r.putI32(2, items.FieldByName(u"fCD"_s).AsInteger());
@@ -70,7 +70,9 @@ void GetHinRec(db::Table& items, HinClipRec& out) {
     const db::Field& color = items.FieldByName(u"fColor"_s);
     r.putI32(kClipColorOff, color.IsNull() ? 0 : color.AsInteger());
     const db::Field& image = items.FieldByName(u"fImage"_s);
-    r.putI32(kClipPictureOff, image.IsNull() ? 0 : int32_t(image.AsBytes().size()));
+    QByteArray bytes = image.IsNull() ? QByteArray() : image.AsBytes();
+    r.putI32(kClipPictureOff, int32_t(bytes.size()));
+    if (picture) *picture = std::move(bytes);
     const db::Field& date = items.FieldByName(u"fDate1"_s);
     r.putF64(kClipDateOff, date.IsNull() ? 0.0 : date.AsDateTime());
 }
@@ -130,10 +132,10 @@ void HinClipWriter::write(const HinClipRec& rec, const QByteArray& picture) {
 
 void HinClipWriter::writeRow(db::Table& items, char16_t kind) {
     HinClipRec rec;
-    GetHinRec(items, rec);
+    QByteArray picture;
+    GetHinRec(items, rec, &picture);
     rec.setKind(kind);
-    const db::Field& image = items.FieldByName(u"fImage"_s);
-    write(rec, image.IsNull() ? QByteArray() : image.AsBytes());
+    write(rec, picture);
 }
 
 void HinClipWriter::writeSetRow(const TSetRowRec& rec) {

@@ -68,8 +68,8 @@ class HinClipRec {
 };
 
 // The current row of any cursor on the item table into a record: kind 0, picture size the
-// byte count of fImage.
-void GetHinRec(db::Table& items, HinClipRec& rec);
+// byte count of fImage, whose bytes go to picture when asked for.
+void GetHinRec(db::Table& items, HinClipRec& rec, QByteArray* picture = nullptr);
 // The record into the current row (in edit or insert state), fCD only with withCode. A stored
 // colour 0 leaves the row's colour, a date 0 leaves fDate1 empty; the picture is the caller's.
 // Returns the picture size.

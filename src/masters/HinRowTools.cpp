@@ -498,10 +498,8 @@ bool HinRowTools::Move(int start, int end, int newCode, bool renumber, int* focu
         for (size_t i = 0; i < codes.size(); ++i) {
             if (!items.FindKey({codes[i]})) continue;
             Taken t;
-            GetHinRec(items, t.rec);
+            GetHinRec(items, t.rec, &t.picture);
             t.rec.setKind(u'0');
-            const db::Field& image = items.FieldByName(u"fImage"_s);
-            if (!image.IsNull()) t.picture = image.AsBytes();
             scratch.write(t.rec, t.picture);
             journal.items.write(t.rec, t.picture);
             const QString flag = items.FieldByName(u"fSetFlg"_s).AsString();

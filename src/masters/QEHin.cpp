@@ -23,8 +23,10 @@
 #include "db/Database.h"
 #include "db/TableModel.h"
 #include "db/TableScope.h"
+#include "masters/HinClip.h"
 #include "masters/HinIni.h"
 #include "masters/HinPicture.h"
+#include "masters/HinRowCommands.h"
 #include "masters/SetHin.h"
 #include "masters/TaniSel.h"
 #include "platform/Color.h"
@@ -42,7 +44,7 @@ namespace qe::masters {
 TFrmHin* FrmHin = nullptr;
 
 QString HinWorkFile(const QString& name) {
-    return GetAliasPath(u"QEVOINI8"_s) + name;
+    return HinClipFolder() + name;
 }
 
 namespace {
@@ -165,6 +167,8 @@ TFrmHin::TFrmHin(QWidget* owner, TFrmDbm& dbm)
             if (ShowSetEditor) ShowSetEditor();
         });
     });
+
+    new HinRowCommands(*this, dbm);
 
     connect(BtnView, &QToolButton::clicked, this, [this] { runGuarded([&] { ViewClick(); }); });
 
@@ -540,6 +544,7 @@ void TFrmHin::openTables() {
     if (TblHsy.Exists()) TblHsy.Open();
     if (TblFuku.Exists()) TblFuku.Open();
     QFile::remove(HinWorkFile(u"temphin.dat"_s));
+    QFile::remove(HinWorkFile(u"temphinset.dat"_s));
     attachOtherRules();
 
     loadFont();
@@ -697,7 +702,8 @@ void TFrmHin::closeWindow() {
         t->Close();
     }
     if (mDbm.TblHin.Active()) mDbm.TblHin.Refresh();
-    for (const QString& name : {u"temphin.dat"_s, u"setundo1.dat"_s, u"setundo2.dat"_s})
+    for (const QString& name :
+         {u"temphin.dat"_s, u"temphinset.dat"_s, u"setundo1.dat"_s, u"setundo2.dat"_s})
         QFile::remove(HinWorkFile(name));
 }
 
@@ -990,6 +996,7 @@ void TFrmHin::PickerClick(const QString& field) {
 
 // In row-select mode the row tools act; in cell mode the same commands act on the cell text.
 void TFrmHin::rowTool(HinRowTool tool) {
+    RowToolFromCellMode = !mRowSelect;
     if (!mRowSelect) {
         switch (tool) {
             case HinRowTool::Undo: DBGrd5->Undo(); return;

@@ -103,6 +103,8 @@ class TFrmHin : public QDialog {
     std::function<void()> ShowSetEditor;
     std::function<void()> RefreshSetEditor;
     std::function<void(HinRowTool)> OnRowTool;
+    // The row tool now running was asked for outside row-select mode.
+    bool RowToolFromCellMode = false;
 
     // The main window's part in the item-master commands; a member left empty does nothing.
     std::function<int()> OpenEstimateCount;  // estimate windows open

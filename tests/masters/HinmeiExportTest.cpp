@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
 #include <QLineEdit>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -17,6 +19,7 @@
 #include "data/TableLayouts.h"
 #include "db/Database.h"
 #include "db/Table.h"
+#include "masters/QEHin.h"
 #include "masters/UFrmHinmeiExport.h"
 #include "masters/UHinmeiExcelCommon.h"
 #include "platform/IniFile.h"
@@ -528,6 +531,26 @@ TEST_F(HinmeiExportDialog, AReadOnlyFolderIsRefusedAndASaveIntoItLeavesTheOldWor
                                            QFileDevice::ExeOwner);
     EXPECT_EQ(bytesOf(target), "old workbook");
     EXPECT_EQ(iniText(), iniBefore);
+}
+
+TEST_F(HinmeiExportDialog, TheItemScreenOpensItCentredOnTheScreen) {
+    addClass(12, 150, u"鉄筋"_s);
+    MessageScript msgs;
+    ChoosersScope scope;
+    QPoint centre, screenCentre;
+    choosers().runModal = AnswerDialogs<TFrmHinmeiExport>([&](TFrmHinmeiExport& d) {
+        centre = d.geometry().center();
+        screenCentre = d.screen()->availableGeometry().center();
+        d.EdFile->setText(mDir.filePath(u"画面から"_s));
+        d.BtnExportClick();
+        return d.result();
+    });
+    TFrmHin screen(nullptr, dbm());
+    ASSERT_TRUE(screen.BtnExcelOut->isEnabled());
+    screen.BtnExcelOut->click();
+    EXPECT_LE((centre - screenCentre).manhattanLength(), 2);
+    EXPECT_TRUE(QFile::exists(mDir.filePath(u"画面から.xlsx"_s)));
+    EXPECT_EQ(msgs.texts(), QStringList{u"EXCEL出力が完了しました。"_s});
 }
 
 }  // namespace qe::test

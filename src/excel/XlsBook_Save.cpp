@@ -30,6 +30,7 @@ struct Writer {
     const Book& book;
     std::map<std::pair<int, double>, lxw_format*> formats;  // (id, sheet's default font size)
     std::unordered_map<CellFormat, lxw_format*, CellFormatHash> highlights;
+    std::vector<lxw_format*> sheetFormats;  // by id, for the sheet being written
     double defaultFontSize = 0;  // of the sheet being written
     lxw_error failure = LXW_NO_ERROR;
 
@@ -41,11 +42,15 @@ struct Writer {
 
     lxw_format* format(int id) {
         if (id == 0 && defaultFontSize <= 0) return nullptr;
+        // Most cells of a sheet share a few formats: those of the sheet's font size by id.
+        if (size_t(id) < sheetFormats.size() && sheetFormats[size_t(id)])
+            return sheetFormats[size_t(id)];
         const auto key = std::make_pair(id, defaultFontSize);
-        if (const auto it = formats.find(key); it != formats.end()) return it->second;
-        lxw_format* x = build(book.FormatById(id));
-        formats.emplace(key, x);
-        return x;
+        auto it = formats.find(key);
+        if (it == formats.end()) it = formats.emplace(key, build(book.FormatById(id))).first;
+        if (size_t(id) >= sheetFormats.size()) sheetFormats.resize(size_t(id) + 1, nullptr);
+        sheetFormats[size_t(id)] = it->second;
+        return it->second;
     }
 
     lxw_format* build(CellFormat f) {
@@ -113,6 +118,7 @@ struct Writer {
             return;
         }
         defaultFontSize = s.DefaultFontSize();
+        sheetFormats.clear();
         columns(ws, s);
         // Merges first: they blank their cells, and the values and formats written after them
         // then stand in the cells.

@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "data/QETbl.h"
+#include "db/ReadSnapshot.h"
 #include "db/TableScope.h"
 #include "excel/XlsBook.h"
 #include "masters/UHinmeiExcelCommon.h"
@@ -199,11 +200,14 @@ void ExportHinWorkbook(db::Table& bun, db::Table& hin, const QString& fileName,
     QString step = u"(start)"_s;
     try {
         THinWorkbook w(bun, hin, o.password);
-        step = u"分類登録シート出力"_s;
-        w.WriteClassSheet();
-
-        step = u"分類別シート出力"_s;
         {
+            // The workbook shows the master as of one moment, and each class is one scan of
+            // its code range instead of a seek per batch of rows.
+            const db::ReadSnapshot once({&bun, &hin});
+            step = u"分類登録シート出力"_s;
+            w.WriteClassSheet();
+
+            step = u"分類別シート出力"_s;
             db::TableScope classes(bun, QString());
             db::Field* code = classes->FindField(u"fCD"_s);
             if (!code) throw AppError(u"The class table has no field fCD"_s);

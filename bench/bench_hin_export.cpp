@@ -4,6 +4,7 @@
 // highlights, AutoFilters, panes and protection through libxlsxwriter in the same mode.
 // Prints BENCH <name> <ours_ms> <baseline_ms> <ratio>, then
 // BENCH_MEM <name> <ours_MB> <baseline_MB>: the peak resident memory each run added.
+#include <malloc.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -246,13 +247,17 @@ long statusKb(const char* key) {
 }
 
 // The peak resident memory one run adds, in MB: the run goes in a child of this process, so
-// that neither run sees the other's freed memory.
+// that neither run reuses memory the other freed.
 double peakMb(const std::function<void()>& run) {
     int fds[2];
     if (pipe(fds) != 0) return -1;
     const pid_t pid = fork();
     if (pid == 0) {
         close(fds[0]);
+        // The child starts with the parent's free heap resident and the parent's peak: the
+        // heap is given back, and "5" sets the peak to what is resident now.
+        malloc_trim(0);
+        std::ofstream("/proc/self/clear_refs") << "5";
         const long before = statusKb("VmRSS");
         run();
         const long added = statusKb("VmHWM") - before;

@@ -263,6 +263,7 @@ TFrmHinmeiExport::TFrmHinmeiExport(QWidget* owner, TFrmDbm& dbm)
     ProgressBar->setRange(0, 100);
     ProgressBar->setValue(0);
     column->addWidget(ProgressBar);
+    column->setSizeConstraint(QLayout::SetFixedSize);  // a single border: not resizable
 
     connect(BtnBrowse, &QPushButton::clicked, this, [this] { runGuarded([this] { BtnBrowseClick(); }); });
     connect(BtnExport, &QPushButton::clicked, this, [this] { runGuarded([this] { BtnExportClick(); }); });

@@ -630,17 +630,19 @@ bool Table::nextAccepted(sqlite3_stmt* st, const char* what) {
 // The scanning statement is given up when it ends or fails.
 bool Table::stepStepper() {
     bool found = false;
+    // On a file that other programs use, a statement left stepping would hold its read lock
+    // until the end of the scan and stop their writes: the rows after the current one are
+    // read ahead, and the move after them seeks from the key. A read snapshot holds the lock
+    // anyway.
+    const bool loose = mConn->shared() && !mConn->snapshot;
     try {
         found = nextAccepted(mStepper->st, "step");
-        if (found && mConn->shared()) readAhead();
+        if (found && loose) readAhead();
     } catch (...) {
         endScan();
         throw;
     }
-    // On a file that other programs use, a statement left stepping would hold its read lock
-    // until the end of the scan and stop their writes: the rows after the current one are
-    // read ahead, and the move after them seeks from the key.
-    if (!found || mConn->shared()) mStepper.reset();
+    if (!found || loose) mStepper.reset();
     return found;
 }
 

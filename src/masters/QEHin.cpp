@@ -29,6 +29,7 @@
 #include "masters/HinRowCommands.h"
 #include "masters/SetHin.h"
 #include "masters/TaniSel.h"
+#include "masters/UFrmHinmeiExport.h"
 #include "platform/Color.h"
 #include "platform/FloatFormat.h"
 #include "platform/Msg.h"
@@ -271,7 +272,7 @@ void TFrmHin::buildItemsPage() {
 
     // Tools of later work stand disabled until they are there.
     for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{
-             BtnBackup, BtnRestore, BtnExcelOut, BtnExcelIn})
+             BtnBackup, BtnRestore, BtnExcelIn})
         b->setEnabled(false);
     Combo2->setEnabled(false);  // switching masters comes with their management
     const std::pair<QToolButton*, HinRowTool> toolButtons[] = {
@@ -368,6 +369,15 @@ void TFrmHin::buildItemsPage() {
             [this] { runGuarded([this] { ResetLayoutClick(); }); });
     connect(BtnFind, &QPushButton::clicked, this, [this] { runGuarded([this] { FindClick(); }); });
     connect(BtnSort, &QPushButton::clicked, this, [this] { runGuarded([this] { SortClick(); }); });
+    connect(BtnExcelOut, &QPushButton::clicked, this, [this] {
+        runGuarded([this] {
+            TFrmHinmeiExport dialog(this, mDbm);
+            dialog.adjustSize();
+            if (const QScreen* sc = dialog.screen())
+                dialog.move(sc->availableGeometry().center() - dialog.rect().center());
+            RunModal(dialog);
+        });
+    });
     connect(Combo1, &QComboBox::activated, this, [this] { runGuarded([this] { Combo1Change(); }); });
 
     const struct {

@@ -140,6 +140,7 @@ void Table::Open() {
     const FileConn::SqlNames& names = mConn->sqlNames();
     mSqlTable = names.table;
     mSelectHead = names.selectHead;
+    mPeekSqlCount = 0;
     mInsertSql = names.insertSql;
     mRowCheck = names.rowCheck;
     mQuoted = names.quoted;
@@ -1563,10 +1564,18 @@ void Table::unpeek() {
 void Table::peekRows(const std::vector<int64_t>& rowIds, const std::function<void(int64_t)>& each) {
     if (mPeeking) unpeek();
     if (!Active() || rowIds.empty()) return;
-    QByteArray sql = mSelectHead + " WHERE rowid IN (?";
-    for (size_t i = 1; i < rowIds.size(); ++i) sql += ",?";
-    sql += ')';
-    auto s = mConn->acquire(sql);
+    // The ids as a list of values walked beside the table, each looked up by its rowid: an
+    // IN list would first be copied into a temporary index on every read.
+    if (mPeekSqlCount != rowIds.size()) {
+        QByteArray sql = "SELECT m.rowid";
+        for (const QByteArray& q : mQuoted) sql += ",m." + q;
+        sql += " FROM (VALUES(?)";
+        for (size_t i = 1; i < rowIds.size(); ++i) sql += ",(?)";
+        sql += ") AS k CROSS JOIN " + mSqlTable + " AS m ON m.rowid=k.column1";
+        mPeekSql = std::move(sql);
+        mPeekSqlCount = rowIds.size();
+    }
+    auto s = mConn->acquire(mPeekSql);
     for (size_t i = 0; i < rowIds.size(); ++i) sqlite3_bind_int64(s->st, int(i) + 1, rowIds[i]);
     std::swap(mBuf, mPeekSave);
     mPeeking = true;

@@ -59,7 +59,7 @@ void TFrmHin::attachItemRules() {
     maskNumber(t, u"fRi2"_s, u"#"_s);
     maskNumber(t, u"fHokyu"_s, u"0.00;;#"_s);
     t.FieldByName(u"fImage"_s).OnGetText = [](db::Field& f, QString& text, bool) {
-        text = f.IsNull() || f.AsBytes().isEmpty() ? QString() : u"○"_s;
+        text = f.BlobSize() == 0 ? QString() : u"○"_s;
     };
 
     code.OnValidate = [this](db::Field& f) {

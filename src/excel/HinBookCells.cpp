@@ -9,32 +9,28 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace qe {
 
-namespace {
-
-// A decimal integer with an optional sign, nothing else.
-std::optional<int> wholeNumber(QStringView text) {
+std::optional<int> TextToInt(QStringView text) {
     bool ok = false;
     const int n = text.toInt(&ok, 10);
     if (!ok) return std::nullopt;
     return n;
 }
 
-// The cell as an amount: a number cell as it is, a text by the grouped reading.
-std::optional<Currency> cellAmount(const xls::ReadCell& cell) {
+std::optional<Currency> CellAmount(const xls::ReadCell& cell) {
     if (cell.kind == xls::CellKind::Number || cell.kind == xls::CellKind::Date) {
         if (!std::isfinite(cell.number) || std::fabs(cell.number) >= 9.2e14) return std::nullopt;
         return Currency::fromDouble(cell.number);
     }
-    return ParseGroupedNumber(VarToTrimStr(cell));
+    const QString text = VarToTrimStr(cell);
+    if (text.isEmpty()) return Currency();
+    return ParseGroupedNumber(text);
 }
-
-}  // namespace
 
 HinSheetName ParseClassSheetName(const QString& name) {
     QString n = name.trimmed();
     if (n == u"分類登録"_s) return {HinSheetName::Classes, 0};
     if (n.size() > 1 && (n[0] == u'B' || n[0] == u'b')) n = n.mid(1).trimmed();
-    if (const std::optional<int> c = wholeNumber(n)) return {HinSheetName::Items, *c};
+    if (const std::optional<int> c = TextToInt(n)) return {HinSheetName::Items, *c};
     return {};
 }
 
@@ -76,7 +72,7 @@ bool ParseCurrencyCell(const xls::ReadCell& cell, const QString& label, int deci
         amount = Currency();
         return true;
     }
-    const std::optional<Currency> value = cellAmount(cell);
+    const std::optional<Currency> value = CellAmount(cell);
     if (!value) {
         message = label + u"：数値として解釈できません"_s;
         return false;
@@ -97,7 +93,7 @@ bool ParseIntCell(const xls::ReadCell& cell, const QString& label, int& number, 
     }
     const bool isNumber = cell.kind == xls::CellKind::Number;
     if (isNumber || text.contains(u'.') || text.contains(u',')) {
-        const std::optional<Currency> value = cellAmount(cell);
+        const std::optional<Currency> value = CellAmount(cell);
         if (!value || value->raw() % Currency::kScale != 0) {
             message = label + u"は整数で入力してください。"_s;
             return false;
@@ -108,7 +104,7 @@ bool ParseIntCell(const xls::ReadCell& cell, const QString& label, int& number, 
             return false;
         }
         number = int(whole);
-    } else if (const std::optional<int> n = wholeNumber(text)) {
+    } else if (const std::optional<int> n = TextToInt(text)) {
         number = *n;
     } else {
         message = label + u"が数値ではありません。"_s;

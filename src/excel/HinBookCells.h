@@ -18,6 +18,11 @@ struct HinSheetName {
 HinSheetName ParseClassSheetName(const QString& name);
 
 bool VarIsBlank(const xls::ReadCell& cell);
+// A decimal integer with an optional sign and nothing else.
+std::optional<int> TextToInt(QStringView text);
+// The cell as an amount, any sign, not rounded: a number cell as it is, a text read with '.'
+// as decimal point and ',' grouping thousands; nothing when it is no number. Blank gives 0.
+std::optional<Currency> CellAmount(const xls::ReadCell& cell);
 // Empty for a blank cell; else its text with the blanks around it removed (a number gives its
 // shortest decimal text).
 QString VarToTrimStr(const xls::ReadCell& cell);

@@ -4,14 +4,20 @@
 #include <sqlite3.h>
 
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
 
 #include "data/QETbl.h"
 #include "db/Table.h"
 #include "excel/XlsBook.h"
 #include "masters/HinBookImport.h"
+#include "masters/HinmeiImport.h"
 #include "platform/Msg.h"
 #include "support/DataModuleFixture.h"
+#include "support/MessageScript.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -274,6 +280,72 @@ TEST_F(HinBookImportTest, AFileThatIsNoWorkbookIsRefusedByName) {
     } catch (const AppError& e) {
         EXPECT_EQ(e.message(), u"エクセルファイルとして読み込めません。\r\n"_s + path);
     }
+}
+
+TEST_F(HinBookImportTest, TheDialogChecksThenBacksUpAndApplies) {
+    legalMaster();
+    xls::Book book;
+    exported(book);
+    book.SheetAt(1).SetNumber(2, 4, 480);  // 1002's 単価
+    book.Save(path);
+    int backups = 0;
+    bool backupWorks = false;
+    TFrmHinmeiImport dlg(dbm(), [&] {
+        ++backups;
+        return backupWorks;
+    });
+    dlg.EdFile->setText(path);
+    MessageScript messages;
+    dlg.BtnPreviewClick();
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_EQ(messages.texts()[0],
+              u"正常登録可能です。\r\n分類登録：チェック 90 件 / エラー 0 件\r\n"
+              u"品名マスタ：チェック 1998 件 / エラー 0 件\r\n変更 1 件"_s);
+    EXPECT_EQ(dlg.CheckState(), TFrmHinmeiImport::csOK);
+    EXPECT_TRUE(dlg.BtnApply->isEnabled());
+    EXPECT_EQ(dlg.LblCheckStatus->text(), u"入力開始を実施してください"_s);
+
+    // A failed backup applies nothing and keeps the dialog's state.
+    messages.clear();
+    messages.answer(MsgResult::Yes);
+    dlg.BtnApplyClick();
+    EXPECT_EQ(backups, 1);
+    EXPECT_EQ(field(1002, u"fTanka").toDouble(), -500.0);
+
+    backupWorks = true;
+    messages.clear();
+    messages.answer(MsgResult::Yes);
+    dlg.BtnApplyClick();
+    EXPECT_EQ(backups, 2);
+    EXPECT_EQ(field(1002, u"fTanka").toDouble(), 480.0);
+    EXPECT_EQ(messages.texts().back(), u"品名データの入力が完了しました。"_s);
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+}
+
+TEST_F(HinBookImportTest, TheDialogWantsANewCheckAfterTheFileChangesAndKeepsItsStateOnARefusal) {
+    legalMaster();
+    xls::Book book;
+    exported(book);
+    book.SheetAt(1).SetText(4, 1, u"追加"_s);
+    book.Save(path);
+    TFrmHinmeiImport dlg(dbm(), [] { return true; });
+    MessageScript messages;
+    dlg.EdFile->setText(u"  "_s);
+    dlg.BtnPreviewClick();
+    EXPECT_EQ(messages.texts(), QStringList{u"取り込みファイルを指定してください。"_s});
+    dlg.EdFile->setText(path);
+    dlg.BtnPreviewClick();
+    ASSERT_TRUE(dlg.BtnApply->isEnabled());
+    dlg.EdFile->setText(path + u"x"_s);
+    EXPECT_FALSE(dlg.BtnApply->isEnabled());
+    EXPECT_EQ(dlg.CheckState(), TFrmHinmeiImport::csNeedCheck);
+
+    QFile(path + u"x"_s).open(QIODevice::WriteOnly);
+    messages.clear();
+    dlg.BtnPreview->click();  // through the button, as the error box shows it
+    EXPECT_EQ(messages.texts(), QStringList{u"\r\nエクセルファイルとして読み込めません。\r\n"_s + path + u"x"_s});
+    EXPECT_EQ(dlg.CheckState(), TFrmHinmeiImport::csNeedCheck);
+    EXPECT_EQ(dlg.Grid->item(0, 3), nullptr);
 }
 
 }  // namespace

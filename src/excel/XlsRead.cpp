@@ -272,7 +272,7 @@ void readSheet(const QByteArray& xml, const SheetContext& ctx, ReadSheet& sheet)
         x.readNext();
         if (!x.isStartElement()) continue;
         if (x.name() == u"row") {
-            const QString r = attr(x, "r");
+            const QStringView r = x.attributes().value("r"_L1);
             if (r.isEmpty()) {
                 ++row;
             } else {
@@ -286,7 +286,8 @@ void readSheet(const QByteArray& xml, const SheetContext& ctx, ReadSheet& sheet)
         }
         if (x.name() != u"c") continue;
         if (row < 0) row = 0;
-        const QString r = attr(x, "r");
+        const QXmlStreamAttributes attrs = x.attributes();
+        const QStringView r = attrs.value("r"_L1);
         if (r.isEmpty()) {
             if (++col >= kMaxColumns) throw Refused{};
         } else {
@@ -294,8 +295,10 @@ void readSheet(const QByteArray& xml, const SheetContext& ctx, ReadSheet& sheet)
             if (!parseRef(r, cellRow, col)) throw Refused{};
             row = cellRow;
         }
-        const QString type = attr(x, "t");
-        const QString style = attr(x, "s");
+        // Views into the reader's buffer die at the next token: the type is kept as a letter.
+        const QStringView t = attrs.value("t"_L1);
+        const char16_t type = t.isEmpty() ? u'n' : t == u"str" || t == u"inlineStr" ? u'S' : t[0].unicode();
+        const QStringView style = attrs.value("s"_L1);
         bool styled = false;
         if (!style.isEmpty()) {
             const uint s = style.toUInt(&styled);
@@ -313,22 +316,22 @@ void readSheet(const QByteArray& xml, const SheetContext& ctx, ReadSheet& sheet)
                 cell.text = inlineText(x);
             } else if (x.name() == u"v") {
                 const QString v = x.readElementText();
-                if (type == u"s") {
+                if (type == u's') {
                     bool ok = false;
                     const uint i = v.trimmed().toUInt(&ok);
                     if (!ok || i >= ctx.shared.size()) throw Refused{};
                     cell.kind = CellKind::Text;
                     cell.text = ctx.shared[i];
-                } else if (type == u"str" || type == u"inlineStr") {
+                } else if (type == u'S') {
                     cell.kind = CellKind::Text;
                     cell.text = v;
-                } else if (type == u"b") {
+                } else if (type == u'b') {
                     cell.kind = CellKind::Truth;
                     cell.number = v.trimmed() == u"1" ? 1 : 0;
-                } else if (type == u"e") {
+                } else if (type == u'e') {
                     cell.kind = CellKind::Error;
                     cell.text = v;
-                } else if (type == u"d") {
+                } else if (type == u'd') {
                     const QDateTime t = QDateTime::fromString(v.trimmed(), Qt::ISODateWithMs);
                     if (!t.isValid()) throw Refused{};
                     cell.kind = CellKind::Date;

@@ -91,10 +91,18 @@ struct HinBookImport::Tables {
     explicit Tables(TFrmDbm& dbm) : hin(dbm.DbHin, u"M10HINMEI.DB"_s), bun(dbm.DbHin, u"M9HIMST.DB"_s) {
         hin.Open();
         bun.Open();
+        for (const TextColumn& c : kTexts) texts.push_back(&hin.FieldByName(label(c.field)));
+        for (const AmountColumn& c : kAmounts) amounts.push_back(&hin.FieldByName(label(c.field)));
+        for (const IntColumn& c : kRates) rates.push_back(&hin.FieldByName(label(c.field)));
+        code = &hin.FieldByName(u"fCD"_s);
+        kind = &hin.FieldByName(u"fHinsyu"_s);
     }
     db::Table hin, bun;
+    // The item fields in the order of the column tables, looked up once.
+    std::vector<db::Field*> texts, amounts, rates;
+    db::Field *code = nullptr, *kind = nullptr;
     // The stored items of the class being checked, read in one walk.
-    int cachedClass = -1;
+    int cachedClass = -1, cachedClassKind = 0;
     std::unordered_map<int, std::pair<HinBookItem, bool>> stored;  // code -> (item, kind null)
     HinBookItem current;
     bool currentKindNull = false;
@@ -111,14 +119,14 @@ db::Table& HinBookImport::TblBun() {
 }
 
 HinBookItem HinBookImport::stored() {
-    db::Table& t = mT->hin;
     HinBookItem item;
-    item.code = t.FieldByName(u"fCD"_s).AsInteger();
-    for (const TextColumn& c : kTexts) item.*c.value = t.FieldByName(label(c.field)).AsString().trimmed();
-    for (const AmountColumn& c : kAmounts)
-        amountOf(item, c.column) = Currency::fromDouble(t.FieldByName(label(c.field)).AsFloat());
-    item.hinsyu = t.FieldByName(u"fHinsyu"_s).AsInteger();
-    for (const IntColumn& c : kRates) item.*c.value = t.FieldByName(label(c.field)).AsInteger();
+    item.code = mT->code->AsInteger();
+    for (size_t i = 0; i < std::size(kTexts); ++i)
+        item.*kTexts[i].value = mT->texts[i]->AsString().trimmed();
+    for (size_t i = 0; i < std::size(kAmounts); ++i)
+        amountOf(item, kAmounts[i].column) = Currency::fromDouble(mT->amounts[i]->AsFloat());
+    item.hinsyu = mT->kind->AsInteger();
+    for (size_t i = 0; i < std::size(kRates); ++i) item.*kRates[i].value = mT->rates[i]->AsInteger();
     return item;
 }
 
@@ -131,6 +139,14 @@ bool HinBookImport::LocateHin(int code) {
     } catch (const AppError&) {
         return false;
     }
+}
+
+int HinBookImport::classKind(int sheetClass) {
+    try {
+        if (mT->bun.FindKey({sheetClass})) return mT->bun.FieldByName(u"fHinsyu"_s).AsInteger();
+    } catch (const AppError&) {
+    }
+    return 0;
 }
 
 bool HinBookImport::ParseItemRow(int sheetClass, const QString& codeText,
@@ -161,12 +177,8 @@ bool HinBookImport::ParseItemRow(int sheetClass, const QString& codeText,
         exists = LocateHin(code);
     }
     const HinBookItem* old = exists ? &mT->current : nullptr;
-    int classKind = 0;
-    try {
-        if (mT->bun.FindKey({sheetClass})) classKind = mT->bun.FieldByName(u"fHinsyu"_s).AsInteger();
-    } catch (const AppError&) {
-        classKind = 0;
-    }
+    const int classKind =
+        mT->cachedClass == sheetClass ? mT->cachedClassKind : this->classKind(sheetClass);
     // Kind, rates and signs never refuse what is stored already: a legal master re-imports.
     const xls::ReadCell& kindCell = values[cHinsyu];
     record.kindGiven = !VarToTrimStr(kindCell).isEmpty();
@@ -390,11 +402,10 @@ void HinBookImport::itemSheet(const xls::ReadSheet& sheet, int sheetClass) {
     mT->stored.clear();
     db::Table& t = mT->hin;
     t.SetRange({sheetClass * 1000}, {sheetClass * 1000 + 999});
-    for (t.First(); !t.Eof(); t.Next())
-        mT->stored[t.FieldByName(u"fCD"_s).AsInteger()] = {stored(),
-                                                          t.FieldByName(u"fHinsyu"_s).IsNull()};
+    for (t.First(); !t.Eof(); t.Next()) mT->stored[mT->code->AsInteger()] = {stored(), mT->kind->IsNull()};
     t.CancelRange();
     mT->cachedClass = sheetClass;
+    mT->cachedClassKind = classKind(sheetClass);
     std::vector<xls::ReadCell> values(cColumnCount);
     int expected = 1;
     for (const xls::ReadSheet::Row& row : sheet.rows) {

@@ -88,6 +88,7 @@ class HinBookImport {
     void itemSheet(const xls::ReadSheet& sheet, int sheetClass);
     void addError(int bunrui, int seq, int code, const QString& field, const QString& message);
     HinBookItem stored();  // the item TblHin stands on
+    int classKind(int sheetClass);  // 0 when the class, its kind or the table is missing
 
     TFrmDbm& mDbm;
     struct Tables;

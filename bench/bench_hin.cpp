@@ -277,7 +277,7 @@ void fillSets(TFrmDbm& dbm) {
 void setEditorBench(TFrmDbm& dbm) {
     for (const char16_t* name : {u"M10HINMEI.DB", u"M9HIMST.DB", u"M9HINSET.DB"})
         db::Table(dbm.DbHin, QString::fromUtf16(name)).EmptyTable();
-    fillMaster(dbm, kClasses, kPerClass, false);
+    FillHinMaster(dbm, kClasses, kPerClass, false);
     fillSets(dbm);
     const QString folder = GetAliasPath(u"QEVOHIN8"_s);
     Raw raw(folder + u"M10HINMEI.DB"_s);

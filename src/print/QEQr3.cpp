@@ -70,7 +70,14 @@ QString TFrmQr3::amountText(Currency value) const {
     return FormatFloat(rKin0 ? u"#"_s : u"#0"_s, value.toDouble());
 }
 
+void TFrmQr3::begin() {
+    TFrmDbm& d = Dbm();
+    mMisNo = costText(d.TblKen, u"fMisNo"_s);
+    mKinha = int(LineFieldValue(d.TblKen, u"fKinHa"_s).toDouble());
+}
+
 bool TFrmQr3::SelectNextKou() {
+    if (mMisNo.isEmpty()) begin();
     LCnt = 0;
     if (HyosiSW) {
         LayoutNo = 1;
@@ -428,8 +435,7 @@ void TFrmQr3::SetMeisaiLabels() {
 
 void TFrmQr3::PrintMyReport(PrintCanvas& canvas) {
     TFrmDbm& d = Dbm();
-    mMisNo = costText(d.TblKen, u"fMisNo"_s);
-    mKinha = int(LineFieldValue(d.TblKen, u"fKinHa"_s).toDouble());
+    begin();
     BeginOutput(canvas);
     canvas.setBrush(QBrush(Qt::white));
     canvas.fillRect(QRect(0, 0, PhyW, PhyH));

@@ -40,6 +40,8 @@ class TFrmQr3 : public TFrmQr1 {
     Currency wkKake1, wkKake2, wkZat1, wkZat2, wkMas1, wkMas2, wkMas3, wkMas4;
 
   private:
+    // The estimate's key and amount rounding, read once per run.
+    void begin();
     void resetTotals();
     Currency byEstimate(Currency value) const;
     QString amountText(Currency value) const;

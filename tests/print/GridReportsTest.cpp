@@ -5,6 +5,7 @@
 #include "data/QETbl.h"
 #include "support/DataModuleFixture.h"
 #include "support/EstimateFixture.h"
+#include "support/MessageScript.h"
 #include "ReportRun.h"
 
 using namespace qe;
@@ -219,5 +220,39 @@ TEST_F(GridReports, TheOrdersHeadNamesAKnownSupplierOnly) {
         ASSERT_TRUE(c);
         EXPECT_EQ(PageTexts(*c, 0).contains(u"山田商店"_s), shown) << supplier.toStdString();
         EXPECT_EQ(PageTexts(*c, 0).contains(u"7"_s), shown) << supplier.toStdString();
+    }
+}
+
+TEST_F(GridReports, ALayoutWithoutRowsForTheGridIsRefusedBeforeAnyOutput) {
+    struct Case {
+        ReportKind kind;
+        int rows1, rows2, gridRows;
+        bool refused;
+    };
+    const Case cases[] = {
+        // Following pages without rows of their own take the first page's.
+        {ReportKind::Material, 0, 0, 1, true},   {ReportKind::Material, 20, 0, 25, false},
+        {ReportKind::Material, 0, 20, 5, false}, {ReportKind::Order, 0, 0, 3, true},
+        {ReportKind::Order, 10, 0, 12, false},
+    };
+    int n = 0;
+    for (const Case& k : cases) {
+        MessageScript messages;
+        std::unique_ptr<RecordingCanvas> c;
+        bool threw = false;
+        try {
+            c = run(k.kind, gridLayout(k.kind == ReportKind::Order ? '5' : '2', k.rows1, k.rows2),
+                    items(k.gridRows));
+        } catch (const SilentAbort&) {
+            threw = true;
+        }
+        EXPECT_EQ(threw, k.refused) << n;
+        if (k.refused) {
+            EXPECT_EQ(messages.texts(),
+                      QStringList{u"\r\n明細の行数が0のページがあるため印刷できません\r\nreport.rp8"_s})
+                << n;
+            EXPECT_FALSE(c) << n;
+        }
+        ++n;
     }
 }

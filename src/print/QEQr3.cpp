@@ -267,7 +267,7 @@ void TFrmQr3::SetMeisaiLabels() {
     if (db::Field* f = mei.FindField(u"fDate"_s); f && !f->IsNull())
         date = dateFromTDateTime(f->AsDateTime());
 
-    put(24, text(u"fGyoNo"));
+    if (has(24)) put(24, text(u"fGyoNo"));
     if (has(67)) {
         const int hinsyu = int(value(u"fHinsyu").toDouble());
         if (hinsyu > 0) {
@@ -359,9 +359,11 @@ void TFrmQr3::SetMeisaiLabels() {
         static const char16_t* const kClasses[] = {
             u"fZai",  u"fZGen",  u"fRoumu", u"fRGen",  u"fKeihi", u"fKGen",
             u"fEKei1", u"fEGen1", u"fEKei2", u"fEGen2", u"fEKei",  u"fEGen"};
-        for (int i = 0; i < 12; ++i) put(80 + i, amountText(value(kClasses[i])));
+        for (int i = 0; i < 12; ++i)
+            if (has(80 + i)) put(80 + i, amountText(value(kClasses[i])));
         static const char16_t* const kMore[] = {u"fEKei3", u"fEGen3", u"fEKei4", u"fEGen4"};
-        for (int i = 0; i < 4; ++i) put(339 + i, amountText(value(kMore[i])));
+        for (int i = 0; i < 4; ++i)
+            if (has(339 + i)) put(339 + i, amountText(value(kMore[i])));
     }
     put(31, text(u"fBikou"));
     if (has(98)) put(98, QString::number(Dbm().SettingsField(u"fHikCD"_s).toInt()));
@@ -386,14 +388,13 @@ void TFrmQr3::SetMeisaiLabels() {
         put(303, FormatDatePattern(u"mm", date));
         put(304, FormatDatePattern(u"dd", date));
     }
-    put(306, text(u"fURL"));
-    put(177, text(u"fExpCD1"));
-    put(301, text(u"fExpCD2"));
-    put(313, text(u"fBikou2"));
-    put(290, text(u"fKake1"));
-    put(291, text(u"fKaMei0"));
-    put(277, FormatFloat(u"0.##;;#", costFloat(mei, u"fHokyu"_s)));
-    put(142, text(u"fHatCD"));
+    // Texts by code, read only for the labels the layout has.
+    static const std::pair<int, const char16_t*> kTexts[] = {
+        {306, u"fURL"},    {177, u"fExpCD1"}, {301, u"fExpCD2"}, {313, u"fBikou2"},
+        {290, u"fKake1"},  {291, u"fKaMei0"}, {142, u"fHatCD"}};
+    for (const auto& [code, field] : kTexts)
+        if (has(code)) put(code, text(field));
+    if (has(277)) put(277, FormatFloat(u"0.##;;#", costFloat(mei, u"fHokyu"_s)));
     if (has(143)) {
         db::Table& hat = Dbm().TblHat;
         if (!hat.Active()) hat.Open();

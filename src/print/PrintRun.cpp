@@ -104,31 +104,22 @@ void prepareTables(TFrmDbm& d, const QString& misNo, const ReportOptions& option
 
 }  // namespace
 
+PrinterOrientationScope::PrinterOrientationScope(QPrinter* printer) : mPrinter(printer) {
+    if (mPrinter) mOrientation = int(mPrinter->pageLayout().orientation());
+}
+
+PrinterOrientationScope::~PrinterOrientationScope() {
+    if (mPrinter) mPrinter->setPageOrientation(QPageLayout::Orientation(mOrientation));
+}
+
 struct PrintRunScope::Held {
-    // The printer's orientation as the run found it, put back on every exit.
-    class OrientationScope {
-      public:
-        explicit OrientationScope(QPrinter* printer) : mPrinter(printer) {
-            if (mPrinter) mOrientation = mPrinter->pageLayout().orientation();
-        }
-        ~OrientationScope() {
-            if (mPrinter) mPrinter->setPageOrientation(mOrientation);
-        }
-        OrientationScope(const OrientationScope&) = delete;
-        OrientationScope& operator=(const OrientationScope&) = delete;
-
-      private:
-        QPrinter* mPrinter;
-        QPageLayout::Orientation mOrientation = QPageLayout::Portrait;
-    };
-
     Held(TFrmDbm& d, QPrinter* printer, bool quietClasses)
         : ken(d.TblKen, {}), kbn(d.TblKbn), mei(d.TblMei), prh(d.TblPrh), mem(d.TblMem),
           hat(d.TblHat), pmei(d.TblPMei), hme(d.TblHme), quiet(d.TblHme, quietClasses),
           orientation(printer) {}
     db::TableScope ken, kbn, mei, prh, mem, hat, pmei, hme;
     db::QuietControls quiet;
-    OrientationScope orientation;
+    PrinterOrientationScope orientation;
 };
 
 PrintRunScope::PrintRunScope(TFrmDbm& dbm, const QString& misNo, const ReportOptions& options,

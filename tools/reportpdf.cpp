@@ -12,6 +12,8 @@
 #include <memory>
 
 #include "data/EstimateRows.h"
+#include "data/Globals.h"
+#include "data/ZaiSummary.h"
 #include "data/IEstimateContext.h"
 #include "data/QETbl.h"
 #include "db/Table.h"
@@ -97,6 +99,56 @@ QByteArray textLines(const qe::RecordingCanvas& canvas) {
     return out;
 }
 
+qe::ReportKind kindOf(const QString& kind) {
+    if (kind == u"cost"_s) return qe::ReportKind::Cost;
+    if (kind == u"summary"_s) return qe::ReportKind::Material;
+    if (kind == u"order"_s) return qe::ReportKind::Order;
+    return qe::ReportKind::Estimate;
+}
+
+// The first supplier, in the supplier table's order, that a line of the estimate names, as
+// the summary page's supplier choice lists it: code, a blank, the name.
+QString firstSupplier(qe::TFrmDbm& dbm, const QString& misNo) {
+    qe::db::Table hat(dbm.DbTbl, u"M6HAT.db"_s);
+    qe::db::Table mei(dbm.DbPrv, u"M9MEISAI.DB"_s);
+    hat.Open();
+    mei.Open();
+    for (hat.First(); !hat.Eof(); hat.Next()) {
+        const int code = hat.FieldByName(u"fCD"_s).AsInteger();
+        if (mei.Locate(u"fMisNo;fHatCD"_s, {misNo, code}))
+            return QString::number(code) + u' ' + hat.FieldByName(u"fMei"_s).AsString();
+    }
+    return {};
+}
+
+qe::ZaiGridView gridOf(const qe::ZaiSummaryResult& summary) {
+    qe::ZaiGridView g;
+    for (const qe::ZaiRow& row : summary.rows) g.rows.push_back(qe::ZaiRowCells(row));
+    return g;
+}
+
+// The estimate as the header codes of the summary reports ask for it, without a window.
+class SummaryWindow : public qe::IEstimateContext {
+  public:
+    SummaryWindow(qe::TFrmDbm& dbm, QString misNo, qe::ZaiGridView grid)
+        : mDbm(dbm), mMisNo(std::move(misNo)), mGrid(std::move(grid)) {}
+    QString misNo() const override { return mMisNo; }
+    qe::db::Table& TblKen() override { return mDbm.TblKen; }
+    qe::db::Table& TblMei() override { return mDbm.TblMei; }
+    qe::db::Table& TblKbn() override { return mDbm.TblKbn; }
+    qe::db::Table& TblMLog() override { return mDbm.TblMLog; }
+    QStringList ZaiKNos() const override { return {}; }
+    qe::EstimateEditorState editorState() const override { return {}; }
+    std::vector<qe::GridColumnState> gridColumns() const override { return {}; }
+    QString BackUpFName() const override { return mMisNo; }
+    qe::ZaiGridView ZaiGridShown() const override { return mGrid; }
+
+  private:
+    qe::TFrmDbm& mDbm;
+    QString mMisNo;
+    qe::ZaiGridView mGrid;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -138,10 +190,6 @@ int main(int argc, char** argv) {
         say(refusedFile);
         return 1;
     };
-    if (kind != u"estimate"_s) {
-        refusedFile = layout;
-        return refuse(u"この種類のレポートはまだ出力できません"_s);
-    }
 
     // The program's start-up empties its work tables: never while the program runs here.
     qe::SingleInstance lock;
@@ -166,6 +214,7 @@ int main(int argc, char** argv) {
             return refuse(
                 u"選択したTivrelのﾌｧｲﾙはﾊﾞｰｼﾞｮﾝが違います。このｱﾌﾟﾘｹｰｼｮﾝでは使用できません。"_s);
         qe::ReportOptions options;
+        int kinHa = 1;
         {
             qe::db::Table ken(dbm->DbPrv, u"M10KENMEI.DB"_s);
             ken.Open();
@@ -173,17 +222,40 @@ int main(int argc, char** argv) {
             options = qe::ReportOptionsOf(ken.FieldByName(u"fPrtOp"_s).AsString(),
                                           ken.FieldByName(u"fPrtColor1"_s).Value(),
                                           ken.FieldByName(u"fPrtColor2"_s).Value());
+            const qe::db::Field& indent = ken.FieldByName(u"fPrtInd"_s);
+            if (!indent.IsNull()) options.Indent = qe::Currency::fromRaw(indent.AsInteger() * 1000);
+            kinHa = ken.FieldByName(u"fKinHa"_s).AsInteger();
         }
         qe::EnsureRootItem(dbm->TblKbn, key);
         qe::UpgradeEstimate(key, version);
 
         refusedFile = layout;
         qe::PrintRequest request;
-        request.kind = qe::ReportKind::Estimate;
+        request.kind = kindOf(kind);
+        options.Tree = kind == u"tree"_s;
+        if (!options.Tree) options.SouBold = false;
+        // The summary and the order print the summary page as it first shows: by item, over
+        // every construction item; the order for the first supplier the lines name.
+        if (request.kind == qe::ReportKind::Material || request.kind == qe::ReportKind::Order) {
+            qe::ZaiRequest zai;
+            zai.misNo = key;
+            zai.kinHa = kinHa;
+            zai.taniPer = qe::gTaniPer;
+            zai.gSyori = qe::gGSyori;
+            if (request.kind == qe::ReportKind::Order) {
+                request.supplier = firstSupplier(*dbm, key);
+                if (request.supplier.isEmpty())
+                    return refuse(u"発注先が指定された明細がありません"_s);
+                zai.hatCD = request.supplier.section(u' ', 0, 0).toInt();
+            }
+            request.grid = gridOf(qe::BuildZaiSummary(*dbm, zai));
+        }
         request.route = qe::PrintRoute::ImageFile;
         request.layoutFile = layout;
         request.outputFile = out;
         request.options = options;
+        SummaryWindow window(*dbm, key, request.grid);
+        const qe::CurrentEstimateScope current(&window);
         if (qe::RunEstimateReport(*dbm, key, nullptr, request) != qe::RunState::Running)
             return refuse({});
         if (!texts.isEmpty()) {

@@ -51,6 +51,8 @@ class IMisHost {
         (void)name;
         (void)on;
     }
+    // Runs a menu item of the main window by name, as a click on it would.
+    virtual void TriggerAction(const QString& name) { (void)name; }
     // Sets the check mark of a tool button of the main window by name ("SpFuku" ...).
     virtual void CheckAction(const QString& name, bool on) {
         (void)name;

@@ -46,6 +46,10 @@ class QTableWidget;
 class QPlainTextEdit;
 class QToolButton;
 
+namespace qe {
+enum class ReportKind : int;
+}
+
 class TFrmMis : public QWidget, public qe::IEstimateContext {
     Q_OBJECT
   public:
@@ -340,6 +344,17 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     // "印刷(&P)...": the print dialog of the estimate reports, after the header is posted and
     // the totals agree; the overflow editor afterwards when the dialog asked for it.
     void PrintSetup1Click();
+    // The print dialog of another report: the cost detail (with the totals check), the
+    // material summary and the purchase order of the supplier chosen on the summary page.
+    void PrintReportClick(qe::ReportKind kind);
+    // The summary page's "印刷..." and "発注書印刷...".
+    void BtnPrt1Click();
+    void BtPrtHatClick();
+    // The material summary from the main menu: the summary page, its summary built when
+    // it is empty, then its print button.
+    void MnLstZaiClick();
+    // A supplier is chosen on the summary page.
+    bool SupplierChosen() const;
     void BtTisClick();
     void BtTntClick();
     void BtSeiClick();

@@ -73,9 +73,9 @@ void TFrmMis::buildSummaryPage() {
     h->addWidget(CbHat);
     BtPrtHat = button(u"BtPrtHat"_s, u"発注書印刷..."_s);
     h->addStretch();
-    // The print, text output, order sheet, detail and price-change dialogs come with the
-    // browser and export work; until then their buttons stay off.
-    for (QPushButton* b : {BtnPrt1, BtnTan1, BtMeisai, BtnTxt1, BtPrtHat}) b->setEnabled(false);
+    // The text output comes with the export work; until then its button stays off. The
+    // order sheet waits for a supplier; detail and price change for a summary row.
+    for (QPushButton* b : {BtnTan1, BtMeisai, BtnTxt1, BtPrtHat}) b->setEnabled(false);
     v->addWidget(Panel6);
 
     auto* Panel55 = new QWidget(Tbs4);
@@ -136,8 +136,13 @@ void TFrmMis::buildSummaryPage() {
             [this] { runGuarded([this] { BtnMeisaiClick(ZaiMode::HinDai); }); });
     connect(Button1, &QPushButton::clicked, this,
             [this] { runGuarded([this] { Button1Click(); }); });
-    connect(CbHat, &QComboBox::currentIndexChanged, this,
-            [this] { runGuarded([this] { BtnMeisaiClick(ZaiMode::Meisai); }); });
+    connect(CbHat, &QComboBox::currentIndexChanged, this, [this] {
+        BtPrtHat->setEnabled(SupplierChosen());
+        runGuarded([this] { BtnMeisaiClick(ZaiMode::Meisai); });
+    });
+    connect(BtnPrt1, &QPushButton::clicked, this, [this] { runGuarded([this] { BtnPrt1Click(); }); });
+    connect(BtPrtHat, &QPushButton::clicked, this,
+            [this] { runGuarded([this] { BtPrtHatClick(); }); });
     wireSummaryCommands();
 }
 
@@ -256,6 +261,7 @@ void TFrmMis::SetHatComboBox() {
                            FrmDbm->TblHat.FieldByName(u"fMei"_s).AsString());
     }
     CbHat->setCurrentIndex(0);
+    BtPrtHat->setEnabled(false);
 }
 
 void TFrmMis::Button1Click() {

@@ -10,6 +10,10 @@
 #include "platform/ProgramFolder.h"
 #include "print/PrintDevices.h"
 #include "print/QEQr1.h"
+#include "print/QEQr1s.h"
+#include "print/QEQr2.h"
+#include "print/QEQr3.h"
+#include "print/QEQr6.h"
 
 namespace qe {
 
@@ -40,6 +44,9 @@ ReportOptions ReportOptionsOf(const QString& op, const QVariant& color1, const Q
     o.RemBold = PrintOptionSet(op, 10);
     o.OnlyPrintedItems = !PrintOptionSet(op, 11);
     o.ScaleFlg = PrintOptionSet(op, 12);
+    o.BukakeSW = PrintOptionSet(op, 5) ? 1 : 0;
+    o.Tree = PrintOptionSet(op, 13);
+    o.SouBold = o.Tree && PrintOptionSet(op, 14);
     return o;
 }
 
@@ -65,7 +72,8 @@ QPageLayout::Orientation pageOrientation(QrOrientation o) {
 
 // The estimate's tables as the report reads them: the header on the estimate, its items in
 // print order with the range, filter and index of the run, the lines on the primary index.
-void prepareTables(TFrmDbm& d, const QString& misNo, const ReportOptions& options) {
+void prepareTables(TFrmDbm& d, const QString& misNo, const ReportOptions& options,
+                   ReportKind kind) {
     db::Table& ken = d.TblKen;
     if (!ken.Locate(u"fMisNo"_s, {misNo}))
         throw AppError(u"見積データが見つかりません"_s);
@@ -83,7 +91,8 @@ void prepareTables(TFrmDbm& d, const QString& misNo, const ReportOptions& option
     }
     kbn.SetRange({misNo}, {misNo});
     // An item whose flag was never written (null) is not excluded from printing.
-    kbn.SetFilter(options.OnlyPrintedItems ? u"(fFLG = 1) and (fPrtFlg <> 1)"_s : u"fFLG = 1"_s);
+    const bool onlyPrinted = options.OnlyPrintedItems && kind == ReportKind::Estimate;
+    kbn.SetFilter(onlyPrinted ? u"(fFLG = 1) and (fPrtFlg <> 1)"_s : u"fFLG = 1"_s);
     kbn.SetFiltered(true);
     kbn.First();
     db::Table& mei = d.TblMei;
@@ -104,37 +113,47 @@ PrinterOrientationScope::~PrinterOrientationScope() {
 }
 
 struct PrintRunScope::Held {
-    Held(TFrmDbm& d, QPrinter* printer)
+    Held(TFrmDbm& d, QPrinter* printer, bool quietClasses)
         : ken(d.TblKen, {}), kbn(d.TblKbn), mei(d.TblMei), prh(d.TblPrh), mem(d.TblMem),
-          hat(d.TblHat), pmei(d.TblPMei), orientation(printer) {}
-    db::TableScope ken, kbn, mei, prh, mem, hat, pmei;
+          hat(d.TblHat), pmei(d.TblPMei), hme(d.TblHme), quiet(d.TblHme, quietClasses),
+          orientation(printer) {}
+    db::TableScope ken, kbn, mei, prh, mem, hat, pmei, hme;
+    db::QuietControls quiet;
     PrinterOrientationScope orientation;
 };
 
 PrintRunScope::PrintRunScope(TFrmDbm& dbm, const QString& misNo, const ReportOptions& options,
-                             QPrinter* printer)
-    : mHeld(std::make_unique<Held>(dbm, printer)) {
-    prepareTables(dbm, misNo, options);
+                             QPrinter* printer, ReportKind kind)
+    : mHeld(std::make_unique<Held>(dbm, printer, kind == ReportKind::Cost)) {
+    prepareTables(dbm, misNo, options, kind);
 }
 
 PrintRunScope::~PrintRunScope() = default;
 
-void ApplyReportOptions(TFrmQr0& form, const ReportOptions& o) {
+void ApplyReportOptions(TFrmQr0& form, const ReportOptions& o, ReportKind kind) {
     form.TateFlg = o.TateFlg;
     form.GrpMeiFlg = o.GrpMeiFlg;
-    form.PrintDate = o.PrintDate;
-    form.FuSW = o.FuSW;
-    form.FuColor = o.FuColor;
     form.ScaleFlg = o.ScaleFlg;
-    form.RemSW = o.RemSW;
-    form.RemColor = o.RemColor;
-    form.RemBold = o.RemBold;
+    if (kind != ReportKind::Order) {
+        form.PrintDate = o.PrintDate;
+        form.FuSW = o.FuSW;
+        form.FuColor = o.FuColor;
+    }
+    if (kind == ReportKind::Estimate || kind == ReportKind::Cost) {
+        form.RemSW = o.RemSW;
+        form.RemColor = o.RemColor;
+        form.RemBold = o.RemBold;
+    }
+    if (kind == ReportKind::Estimate && o.Tree) {
+        form.mySouFlg = true;
+        form.myIndent = o.Indent;
+        form.SouBold = o.SouBold;
+    }
+    if (auto* cost = dynamic_cast<TFrmQr3*>(&form)) cost->BukakeSW = o.BukakeSW;
 }
 
 RunState RunEstimateReport(TFrmDbm& d, const QString& misNo, QPrinter* printer,
                            const PrintRequest& request, const PrintRunHooks& hooks) {
-    if (request.kind != ReportKind::Estimate)
-        throw AppError(u"この種類のレポートはまだ印刷できません"_s);
     if (request.route == PrintRoute::Printer && !printer) {
         Msg::warning(u"\r\nプリンタが見つかりません"_s);
         throw SilentAbort{};
@@ -144,13 +163,55 @@ RunState RunEstimateReport(TFrmDbm& d, const QString& misNo, QPrinter* printer,
         throw SilentAbort{};
     }
 
-    const PrintRunScope held(d, misNo, request.options, printer);
+    const PrintRunScope held(d, misNo, request.options, printer, request.kind);
 
-    TFrmQr1 form(d);
+    // The form of the kind, with its own run and its own refusal of empty pages.
+    std::unique_ptr<TFrmQr1> made;
+    std::function<void(PrintCanvas&)> print;
+    std::function<void(const QString&)> check;
+    switch (request.kind) {
+        case ReportKind::Estimate:
+            if (request.options.Tree) {
+                TFrmQr1s::ResetOwnPageFlags(d, misNo);
+                auto f = std::make_unique<TFrmQr1s>(d);
+                print = [p = f.get()](PrintCanvas& c) { p->PrintMyReport(c); };
+                check = [p = f.get()](const QString& n) { p->CheckPatternRows(n); };
+                made = std::move(f);
+            } else {
+                auto f = std::make_unique<TFrmQr1>(d);
+                print = [p = f.get()](PrintCanvas& c) { p->PrintMyReport(c); };
+                check = [p = f.get()](const QString& n) { p->CheckPatternRows(n); };
+                made = std::move(f);
+            }
+            break;
+        case ReportKind::Cost: {
+            auto f = std::make_unique<TFrmQr3>(d);
+            print = [p = f.get()](PrintCanvas& c) { p->PrintMyReport(c); };
+            check = [p = f.get()](const QString& n) { p->CheckPatternRows(n); };
+            made = std::move(f);
+            break;
+        }
+        case ReportKind::Material: {
+            auto f = std::make_unique<TFrmQr2>(d, request.grid);
+            print = [p = f.get()](PrintCanvas& c) { p->PrintMyReport(c); };
+            check = [p = f.get()](const QString& n) { p->CheckGridRows(n); };
+            made = std::move(f);
+            break;
+        }
+        case ReportKind::Order: {
+            auto f = std::make_unique<TFrmQr6>(d, request.grid, request.supplier);
+            print = [p = f.get()](PrintCanvas& c) { p->PrintMyReport(c); };
+            check = [p = f.get()](const QString& n) { p->CheckGridRows(n); };
+            made = std::move(f);
+            break;
+        }
+    }
+    if (!made) throw AppError(u"この種類のレポートは印刷できません"_s);
+    TFrmQr1& form = *made;
     form.PrevFlg = request.route != PrintRoute::Printer;
     form.OutputFileFlg = request.route == PrintRoute::ImageFile;
     form.OutputFileName = request.outputFile;
-    ApplyReportOptions(form, request.options);
+    ApplyReportOptions(form, request.options, request.kind);
     form.Qr0_PrinterSettings_FirstPage = uint16_t(std::clamp(request.fromPage, 0, 999));
     form.Qr0_PrinterSettings_LastPage = uint16_t(std::clamp(request.toPage, 0, 999));
     if (printer) {
@@ -162,7 +223,7 @@ RunState RunEstimateReport(TFrmDbm& d, const QString& misNo, QPrinter* printer,
         form.Printer.page = pl.fullRectPixels(printer->resolution()).size();
     }
     LoadReportLayout(form, request.layoutFile, ScreenPixelsPerInch());
-    form.CheckPatternRows(QFileInfo(request.layoutFile).fileName());
+    check(QFileInfo(request.layoutFile).fileName());
 
     // The device of the run: the printer in the layout's orientation, or A4 at 600 dpi.
     DeviceValues device = DefaultReportDevice(form.Qr0_Page_Orientation);
@@ -215,7 +276,7 @@ RunState RunEstimateReport(TFrmDbm& d, const QString& misNo, QPrinter* printer,
 
     PrintCanvas& target = given ? *given : *canvas;
     try {
-        form.PrintMyReport(target);
+        print(target);
     } catch (...) {
         if (auto* p = dynamic_cast<PrinterCanvas*>(canvas.get())) p->abort();
         throw;

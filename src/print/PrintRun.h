@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/Color.h"
+#include "data/ZaiGridView.h"
 #include "platform/Currency.h"
 #include "print/PrintCanvas.h"
 #include "print/QEQr0.h"
@@ -41,6 +42,10 @@ struct ReportOptions {
     int32_t RemColor = clWindowText;
     bool RemBold = false;
     bool OnlyPrintedItems = false;  // item 0 lists only items not excluded from printing
+    int16_t BukakeSW = 0;    // cost detail: link lines' factors with compound-price rows
+    bool Tree = false;       // the estimate as a tree with summary pages
+    bool SouBold = false;    // the tree's top-level link lines in bold
+    Currency Indent;         // the tree's indentation step in millimetres
 };
 
 struct PrintRequest {
@@ -52,6 +57,10 @@ struct PrintRequest {
     ReportOptions options;
     int fromPage = 0, toPage = 0;  // 0: no bound
     int copies = 1;
+    // Material summary and purchase order: the summary rows as the window shows them, and
+    // the supplier choice's text (code, a blank, the name).
+    ZaiGridView grid;
+    QString supplier;
 };
 
 // What the run asks of the windows around it; every hook may be empty (a headless run).
@@ -95,8 +104,9 @@ class PrinterOrientationScope {
 // estimate's overflow rows removed. The printer's orientation is put back too.
 class PrintRunScope {
   public:
+    // The cost detail also keeps the controls of the item classes quiet while it runs.
     PrintRunScope(TFrmDbm& dbm, const QString& misNo, const ReportOptions& options,
-                  QPrinter* printer = nullptr);
+                  QPrinter* printer = nullptr, ReportKind kind = ReportKind::Estimate);
     ~PrintRunScope();
     PrintRunScope(const PrintRunScope&) = delete;
     PrintRunScope& operator=(const PrintRunScope&) = delete;
@@ -106,8 +116,9 @@ class PrintRunScope {
     std::unique_ptr<Held> mHeld;
 };
 
-// Gives a form the dialog's options.
-void ApplyReportOptions(TFrmQr0& form, const ReportOptions& options);
+// Gives a form the dialog's options that its kind takes.
+void ApplyReportOptions(TFrmQr0& form, const ReportOptions& options,
+                        ReportKind kind = ReportKind::Estimate);
 
 // A4 at 600 dpi in the orientation, without unprintable margins: the device of a run without
 // a printer.

@@ -353,10 +353,18 @@ void TFrmPg1::FormShow() {
     }
     CheckReportFiles();
     if (b >= 0) ListBox1Click();
-    if (mKind != ReportKind::Estimate) RgKou->setEnabled(false);
-    // The summary-pages report comes with its own form; until then the tree print is off.
-    for (QWidget* w : {static_cast<QWidget*>(CbSoukatu), static_cast<QWidget*>(EdIndent),
-                       static_cast<QWidget*>(CbSouBold)})
+    if (mKind != ReportKind::Estimate) {
+        RgKou->setEnabled(false);
+        for (QWidget* w : {static_cast<QWidget*>(CbSoukatu), static_cast<QWidget*>(EdIndent),
+                           static_cast<QWidget*>(CbSouBold)})
+            w->setEnabled(false);
+    }
+}
+
+void TFrmPg1::DisableColourOptions() {
+    for (QWidget* w : {static_cast<QWidget*>(RgColor1), static_cast<QWidget*>(CbFu1),
+                       static_cast<QWidget*>(RgRem), static_cast<QWidget*>(CbRemColor),
+                       static_cast<QWidget*>(CbRemColor2)})
         w->setEnabled(false);
 }
 
@@ -565,11 +573,20 @@ void TFrmPg1::shFu1MouseUp(QToolButton* swatch) {
 
 ReportOptions TFrmPg1::options() const {
     ReportOptions o = ReportOptionsOf(PrtOp(), mFuColor, mRemColor);
+    o.Tree = o.Tree && mKind == ReportKind::Estimate;
+    o.SouBold = o.SouBold && o.Tree;
+    bool ok = false;
+    const QString indent = EdIndent->Text().trimmed();
+    const double mm = indent.toDouble(&ok);
+    if (!indent.isEmpty() && ok) o.Indent = Currency::fromDouble(mm);
     return o;
 }
 
 void TFrmPg1::recordPrint(int slot, const QString& layoutFileName, bool imageFile) {
-    mWindow.ReportPrinted(layoutFileName);
+    if (mKind == ReportKind::Estimate)
+        mWindow.ReportPrinted(layoutFileName);
+    else
+        mWindow.OtherReportPrinted(layoutFileName);
     db::Table& ken = mWindow.Estimate().TblKen();
     if (!ken.Editing()) ken.Edit();
     const char16_t* field = mKind == ReportKind::Estimate   ? u"fPPatNo"
@@ -635,10 +652,13 @@ void TFrmPg1::BtnPreClick(bool printButton) {
         request.toPage = EdToPage->value();
     }
     request.copies = EdCopies1->value();
-    static const char16_t* const kTitles[] = {u"", u"：見積書", u"：材料集計表", u"：原価明細表",
+    static const char16_t* const kTitles[] = {u"", u"：見積書", u"：材料集計表", u"：原価明細書",
                                               u"", u"：発注書"};
     request.jobTitle = mWindow.Caption() + QString::fromUtf16(kTitles[int(mKind)]);
     request.options = options();
+    if (mKind == ReportKind::Material || mKind == ReportKind::Order)
+        request.grid = mWindow.Estimate().ZaiGridShown();
+    if (mKind == ReportKind::Order) request.supplier = mWindow.SupplierChoice();
 
     QPrinter* printer = PrtDlg1().Printer();
     RunState state = RunState::Running;

@@ -39,6 +39,11 @@ class IPrintWindow {
     // A finished print: the window asks before closing (SaveFlg), knows it was printed
     // (PrtMisFlg) and with which layout (PrtRepName).
     virtual void ReportPrinted(const QString& layoutFileName) = 0;
+    // A finished print of the other kinds: the window asks before closing and keeps the
+    // layout's name (PrtTaName).
+    virtual void OtherReportPrinted(const QString& layoutFileName) { (void)layoutFileName; }
+    // The text of the supplier choice of the material page (code, a blank, the name).
+    virtual QString SupplierChoice() const { return {}; }
     virtual void ShowDatePanels() = 0;
     // The overflow editor is to open once the dialog has closed (MnPrtOver's Tag 1).
     virtual void RequestOverflowEditor() = 0;
@@ -53,6 +58,9 @@ class TFrmPg1 : public QDialog {
     ~TFrmPg1() override;
 
     ReportKind RepKind() const { return mKind; }
+    // The negative-number and comment-line colours are not asked (the summary page's and
+    // the purchase order's callers).
+    void DisableColourOptions();
 
     // ---- Handlers ----
     void ListBox1Click();

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/Color.h"
@@ -154,6 +155,12 @@ class TFrmQr0 : public QObject, public IReportLabels {
     uint16_t FuSW = 0, RemSW = 0;
     int32_t FuColor = 0x0000FF, RemColor = 0xFF0000;  // red, blue
     Currency myIndent;
+    // The signs of the quantity, unit price and amount of a summary-grid row: while set, the
+    // negative colour follows them instead of the current estimate line.
+    struct RowSigns {
+        bool su = false, tan = false, kin = false;
+    };
+    std::optional<RowSigns> GridRowSigns;
     uint16_t Qr0_PrinterSettings_FirstPage = 0, Qr0_PrinterSettings_LastPage = 0;
     // settings
     bool HinUBFlg = true, HinRTFlg = false;

@@ -73,12 +73,20 @@ void TFrmQr0::drawBand(QrParent sender, int16_t bandType, int16_t sPage, int sPo
     int32_t colour = clNone;
     bool bold = false;
     db::Table& mei = mDbm.TblMei;
-    const bool lineRules = detailRules && bandType == 2 && mei.Active() && !mei.Eof();
+    const bool gridRow = detailRules && bandType == 2 && GridRowSigns.has_value();
+    const bool lineRules =
+        gridRow || (detailRules && bandType == 2 && mei.Active() && !mei.Eof());
     bool comment = false;
     Currency su, tan, kin;
     int kouNo = 0;
     int64_t hinCD = 0;
-    if (lineRules) {
+    if (gridRow) {
+        su = Currency::fromRaw(GridRowSigns->su ? -1 : 0);
+        tan = Currency::fromRaw(GridRowSigns->tan ? -1 : 0);
+        kin = Currency::fromRaw(GridRowSigns->kin ? -1 : 0);
+        hinCD = 1000;
+        if (FuSW == 1 && (su.raw() < 0 || tan.raw() < 0 || kin.raw() < 0)) colour = FuColor;
+    } else if (lineRules) {
         comment = int(LineFieldValue(mei, u"fGyoKu"_s).toDouble()) == 6;
         su = LineFieldValue(mei, u"fMSu"_s);
         tan = LineFieldValue(mei, u"fMTan"_s);

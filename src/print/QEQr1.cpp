@@ -16,8 +16,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr int kCodes = 400;
-
 size_t headingDigit(int d) {
     return d >= 1 && d <= 7 ? size_t(d) : size_t(1);
 }
@@ -42,18 +40,52 @@ QString textOf(db::Table& t, const QString& field) {
 
 }  // namespace
 
-// The data labels of one band and page digit by code, so that a row does not look its
-// labels up by name.
-struct TFrmQr1::DetailLabels {
-    std::array<TQELabelEx*, kCodes> byCode{};
-    TQELabelEx* tanStr = nullptr;  // 029C
-    TQELabelEx* kinStr = nullptr;  // 030C
-    TQEImageEx* image = nullptr;   // IPr2d293
-    TQELabelEx* at(int code) const { return code >= 0 && code < kCodes ? byCode[size_t(code)] : nullptr; }
-};
-
 TFrmQr1::TFrmQr1(TFrmDbm& dbm, QObject* parent) : TFrmQr0(dbm, u"FrmQr1"_s, parent) {
     if (dbm.TblKbn.Active() && !dbm.TblKbn.Eof()) SelectPrintHeading();
+}
+
+TFrmQr1::TFrmQr1(TFrmDbm& dbm, const QString& formName, QObject* parent)
+    : TFrmQr0(dbm, formName, parent) {}
+
+void TFrmQr1::blankRowLabels() {
+    detailLabels(21);  // lists the row labels on first use
+    for (TQELabelEx* l : mRowLabels) l->SetCaption(u" "_s);
+    for (TQEImageEx* i : mRowImages) i->Picture = QImage();
+}
+
+void TFrmQr1::putItemName(const DetailLabels& labels, const QString& mei) {
+    TQELabelEx* name = labels.at(26);
+    if (!name) return;
+    name->SetAlignment(QEAlign(name->Tag));
+    TQELabelEx* spec = labels.at(150);
+    TQELabelEx* spec2 = labels.at(323);
+    ItemNameParts parts = SplitItemName(mei, spec, spec2, HinUBFlg);
+    if (spec && !parts.spec.isEmpty()) spec->SetCaption(parts.spec);
+    if (spec2 && !parts.spec2.isEmpty()) spec2->SetCaption(parts.spec2);
+    if (GroupRepeatedName(parts.name, oldfMei, GrpMeiFlg, rRepStr)) name->SetAlignment(QEAlign::Left);
+    name->SetCaption(parts.name);
+}
+
+db::Table* TFrmQr1::LineCursor() {
+    return mHasLineCursor ? TFrmQr0::LineCursor() : nullptr;
+}
+
+bool TFrmQr1::printsItem(int kouNo, bool hasLines) {
+    return kouNo == 0 || hasLines;
+}
+
+bool TFrmQr1::itemLinesDone(int consumed) {
+    return !(mKouNo == 0 && consumed == 1) && consumed > mLineCount;
+}
+
+void TFrmQr1::nextLine(int& consumed) {
+    db::Table& mei = Dbm().TblMei;
+    if (!mei.Eof()) mei.Next();
+    ++consumed;
+}
+
+void TFrmQr1::nextItem() {
+    Dbm().TblKbn.Next();
 }
 
 TFrmQr1::~TFrmQr1() = default;
@@ -93,7 +125,7 @@ const TFrmQr1::DetailLabels& TFrmQr1::detailLabels(int bandPage) {
             if (!n.startsWith(prefix, Qt::CaseInsensitive) || n.size() < 8) continue;
             bool ok = false;
             const int code = n.mid(5, 3).toInt(&ok);
-            if (!ok || code < 0 || code >= kCodes) continue;
+            if (!ok || code < 0 || code >= int(cache->byCode.size())) continue;
             if (n.size() == 8)
                 cache->byCode[size_t(code)] = c.label;
             else if (n.size() == 9 && n[8].toUpper() == u'C' && code == 29)
@@ -191,7 +223,7 @@ bool TFrmQr1::SelectNextKou() {
     for (; !kbn.Eof(); kbn.Next()) {
         mKouNo = currentKouNo();
         mei.SetRange({mMisNo, mKouNo}, {mMisNo, mKouNo});
-        if (mKouNo == 0 || !mei.IsEmpty()) break;
+        if (printsItem(mKouNo, !mei.IsEmpty())) break;
     }
     if (kbn.Eof()) return false;
     mLineCount = mei.RecordCount();
@@ -288,8 +320,7 @@ bool TFrmQr1::SetMeisaiLabels() {
     const int D = PgDetailNo[size_t(L)];
     const int bp = 20 + D;
     const DetailLabels& labels = detailLabels(bp);
-    for (TQELabelEx* l : mRowLabels) l->SetCaption(u" "_s);
-    for (TQEImageEx* i : mRowImages) i->Picture = QImage();
+    blankRowLabels();
 
     db::Table& mei = Dbm().TblMei;
     const bool line = mei.Active() && !mei.Eof();
@@ -320,17 +351,7 @@ bool TFrmQr1::SetMeisaiLabels() {
     if (date.isValid()) put(299, FormatDatePattern(YMDFormat1, date));
     put(24, text(u"fGyoNo"));
     put(25, text(u"fHinban"));
-    if (TQELabelEx* name = labels.at(26)) {
-        name->SetAlignment(QEAlign(name->Tag));
-        TQELabelEx* spec = labels.at(150);
-        TQELabelEx* spec2 = labels.at(323);
-        ItemNameParts parts = SplitItemName(text(u"fMei"), spec, spec2, HinUBFlg);
-        if (spec && !parts.spec.isEmpty()) spec->SetCaption(parts.spec);
-        if (spec2 && !parts.spec2.isEmpty()) spec2->SetCaption(parts.spec2);
-        if (GroupRepeatedName(parts.name, oldfMei, GrpMeiFlg, rRepStr))
-            name->SetAlignment(QEAlign::Left);
-        name->SetCaption(parts.name);
-    }
+    putItemName(labels, text(u"fMei"));
     const bool quantityKind = K <= 3 || K == kGyoChuki || K == kGyoTanStr;
     if (quantityKind && !silentComment && labels.at(27))
         SetQuantityLabel(*this, bp, 27, rSyousu, rSyo0, rSu0);
@@ -377,7 +398,7 @@ bool TFrmQr1::SetMeisaiLabels() {
     put(301, text(u"fExpCD2"));
 
     // The sums follow the engine's item total, so the foot equals the link line.
-    if (IsSummedKind(K)) {
+    if (IsSummedKind(K) && sumsLine()) {
         wGoukei += A;
         wRuikei += A;
         wTGoukei += teiKin;
@@ -461,9 +482,8 @@ void TFrmQr1::PrintMyReport(PrintCanvas& canvas) {
         ZenYoFlg = false;
         int i = 1;
         LCnt = 1;
-        db::Table& mei = d.TblMei;
         while (Tag == RunState::Running) {
-            if (!(mKouNo == 0 && i == 1) && i > mLineCount) break;
+            if (itemLinesDone(i)) break;
             if (LCnt > l) {
                 if (rangeStop()) {
                     stop = true;
@@ -480,10 +500,7 @@ void TFrmQr1::PrintMyReport(PrintCanvas& canvas) {
                 poll();
                 const bool carry = PrintMeisaiRow(y);
                 ++LCnt;
-                if (!carry) {
-                    if (!mei.Eof()) mei.Next();
-                    ++i;
-                }
+                if (!carry) nextLine(i);
                 ZenYoFlg = false;
                 y += GyoHeight;
             }
@@ -503,7 +520,7 @@ void TFrmQr1::PrintMyReport(PrintCanvas& canvas) {
                 break;
             }
         }
-        if (!stop && Tag == RunState::Running) d.TblKbn.Next();
+        if (!stop && Tag == RunState::Running) nextItem();
     }
     if (Tag == RunState::Cancelled) return;
     if (!EndOutput()) throw AppError(u"印刷の出力に失敗しました"_s);

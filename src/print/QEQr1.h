@@ -40,15 +40,45 @@ class TFrmQr1 : public TFrmQr0 {
     bool SetMeisaiLabels();
     void SetFootLabels();
 
-  private:
-    struct DetailLabels;
+  protected:
+    // The reports that share this form's label index and page helpers: formName is theirs,
+    // and they locate no print heading on creation.
+    TFrmQr1(TFrmDbm& dbm, const QString& formName, QObject* parent);
+
+    // The data labels of one band and page digit by code, so that a row does not look its
+    // labels up by name.
+    struct DetailLabels {
+        std::array<TQELabelEx*, 400> byCode{};
+        TQELabelEx* tanStr = nullptr;  // 029C
+        TQELabelEx* kinStr = nullptr;  // 030C
+        TQEImageEx* image = nullptr;   // IPr2d293
+        TQELabelEx* at(int code) const {
+            return code >= 0 && code < int(byCode.size()) ? byCode[size_t(code)] : nullptr;
+        }
+    };
     const DetailLabels& detailLabels(int bandPage);
     void setLabel(int bandPage, int code, const QString& text);
+    // Every "KPr2" label blanked and every row picture of code 293 emptied.
+    void blankRowLabels();
+    // Code 026 with its alignment from the layout, split into 150 and 323 and grouped.
+    void putItemName(const DetailLabels& labels, const QString& mei);
+    // The form's cursor on the lines: none for the reports of the summary grid, so that
+    // their texts file no overflow under an unrelated line.
+    db::Table* LineCursor() override;
+    bool mHasLineCursor = true;
     int headY() const;
     bool rangeStop() const;
     void newPageIfFed();
     int currentKouNo();
     void clipTo(int leftTenthMm, int y, int heightTenthMm, bool toBottom);
+
+    // The walk of the page loop, replaced by the report with summary pages.
+    virtual bool printsItem(int kouNo, bool hasLines);
+    virtual bool itemLinesDone(int consumed);
+    virtual void nextLine(int& consumed);
+    virtual void nextItem();
+    // Whether the current line adds to the page and running totals.
+    virtual bool sumsLine() { return true; }
 
     int mKouNo = 0;
     int mLineCount = 0;

@@ -110,6 +110,12 @@ void MainMisHost::EnableAction(const QString& name, bool on) {
     if (a) a->setEnabled(on && m->Wired(name));
 }
 
+void MainMisHost::TriggerAction(const QString& name) {
+    TFrmMain* m = main();
+    QAction* a = m ? m->action(name) : nullptr;
+    if (a && a->isEnabled()) a->trigger();
+}
+
 TFrmMis* MainMisHost::OpenAsNewEstimate(const QString& key) {
     TFrmMain* m = main();
     if (!m) return IMisHost::OpenAsNewEstimate(key);

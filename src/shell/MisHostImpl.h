@@ -34,6 +34,7 @@ class MainMisHost : public QObject, public IMisHost {
     void Exit1Click() override;
     QString OffHin() const override;
     void EnableAction(const QString& name, bool on) override;
+    void TriggerAction(const QString& name) override;
     TFrmMis* OpenAsNewEstimate(const QString& key) override;
 
   private:

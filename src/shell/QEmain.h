@@ -95,6 +95,8 @@ class TFrmMain : public QMainWindow {
     // menus and tool buttons, installs the estimate windows' host and the open routine.
     QString OpenDialog1FileName;  // the file the open routine opens
     void WireFileCommands();
+    // The list commands of the other reports (cost detail, material summary, purchase order).
+    void WireReportLists();
     void Open1Click();
     // Opens OpenDialog1FileName (mode 0 ordinary, 1 command line, 2 as a copy); the new
     // window, or nullptr when nothing was opened.

@@ -20,6 +20,7 @@
 #include "platform/IniFile.h"
 #include "platform/Msg.h"
 #include "platform/ProgramFolder.h"
+#include "print/PrintRun.h"
 #include "print/PrtDlg1.h"
 #include "shell/FileCommands.h"
 #include "shell/FormatCommands.h"
@@ -424,4 +425,31 @@ void TFrmMain::WireFileCommands() {
                         action(u"MnExp2"_s)->setEnabled(supplierChosen());
                         action(u"MnExp3"_s)->setEnabled(summaryPage());
                     });
+    WireReportLists();
+}
+
+void TFrmMain::WireReportLists() {
+    // The cost detail and the material summary need an estimate window; the purchase order
+    // also its summary page with a supplier chosen.
+    auto orderReady = [] {
+        return FrmMis && FrmMis->PgcMis && FrmMis->Tbs4 &&
+               FrmMis->PgcMis->currentWidget() == FrmMis->Tbs4 && FrmMis->SupplierChosen();
+    };
+    Wire(u"MnLstGen"_s, [] {
+        if (FrmMis) FrmMis->PrintReportClick(qe::ReportKind::Cost);
+    });
+    Wire(u"MnLstZai"_s, [] {
+        if (FrmMis) FrmMis->MnLstZaiClick();
+    });
+    Wire(u"MnLstHat"_s, [orderReady] {
+        if (orderReady()) FrmMis->PrintReportClick(qe::ReportKind::Order);
+    });
+    auto enable = [this, orderReady] {
+        action(u"MnLstGen"_s)->setEnabled(FrmMis != nullptr);
+        action(u"MnLstZai"_s)->setEnabled(FrmMis != nullptr);
+        action(u"MnLstHat"_s)->setEnabled(orderReady());
+    };
+    enable();
+    for (QObject* o : action(u"MnLstGen"_s)->associatedObjects())
+        if (auto* menu = qobject_cast<QMenu*>(o)) connect(menu, &QMenu::aboutToShow, this, enable);
 }

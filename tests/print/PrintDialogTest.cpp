@@ -3,6 +3,9 @@
 // range, the preview's print button and the question about texts that did not fit.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QGroupBox>
+
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
@@ -41,11 +44,12 @@ class FakePrintWindow : public IPrintWindow {
     QString Caption() const override { return u"見積A"_s; }
     bool MaterialPageShown() const override { return false; }
     void ReportPrinted(const QString& name) override { printed << name; }
+    void OtherReportPrinted(const QString& name) override { others << name; }
     void ShowDatePanels() override { ++datePanels; }
     void RequestOverflowEditor() override { overflowAsked = true; }
 
     FakeEstimate& est;
-    QStringList printed;
+    QStringList printed, others;
     int datePanels = 0;
     bool overflowAsked = false;
 };
@@ -291,4 +295,31 @@ TEST_F(PrintDialog, TheDialogStaysOpenThroughARun) {
     });
     d->exec();
     EXPECT_TRUE(openAfter);
+}
+
+TEST_F(PrintDialog, TheOtherKindsPrintTheirReportAndRecordTheirSlot) {
+    dbm().TblRep.Open();
+    layout(u"cost"_s, '3');
+    slot(2, u"cost"_s);
+    auto plain = dialog();
+    EXPECT_TRUE(plain->CbSoukatu->isEnabled());  // the tree print is the estimate's
+    auto d = std::make_unique<TFrmPg1>(dbm(), *window, ReportKind::Cost);
+    EXPECT_EQ(d->windowTitle(), u"原価明細表 印刷"_s);
+    EXPECT_FALSE(d->RbBukake1->isHidden());
+    EXPECT_FALSE(d->CbSoukatu->isEnabled());
+    d->Select(1);
+    d->ListBox1Click();
+    ASSERT_TRUE(d->BtnPrt->isEnabled());
+    d->BtnPrtClick();
+    EXPECT_EQ(header(u"fGPatNo"_s), u"2"_s);
+    EXPECT_EQ(window->others, QStringList{u"cost.rp8"_s});
+    EXPECT_TRUE(window->printed.isEmpty());
+    EXPECT_EQ(pdfPageCount(printed()), 3);  // fifty lines on pages of twenty rows
+
+    auto order = std::make_unique<TFrmPg1>(dbm(), *window, ReportKind::Order);
+    EXPECT_EQ(order->windowTitle(), u"発注書 印刷"_s);
+    order->DisableColourOptions();
+    for (QWidget* w : {static_cast<QWidget*>(order->CbFu1), static_cast<QWidget*>(order->RgColor1),
+                       static_cast<QWidget*>(order->CbRemColor), static_cast<QWidget*>(order->RgRem)})
+        EXPECT_FALSE(w->isEnabled());
 }

@@ -32,7 +32,8 @@ class ReportPdfTool : public DataModuleTest {
         EstimateFixture est(dbm());
         est.header({{u"fPrtOp"_s, u"000000000001000"_s}});
         for (int i = 1; i <= 30; ++i)
-            est.amountLine(0, u"100"_s, {}, {{u"fMei"_s, u"LINE%1\tX"_s.arg(i)}});
+            est.amountLine(0, u"100"_s, {},
+                           {{u"fMei"_s, u"LINE%1\tX"_s.arg(i)}, {u"fHinsyu"_s, 101}});
         WriteEstimateFileV9(path(u"a.tq9"_s), kWriteDetached, est.window().TblKen(),
                             est.window().TblMei(), est.window().TblKbn());
         ProLayout layout;
@@ -104,12 +105,45 @@ TEST_F(ReportPdfTool, RefusalsExitOneWithTheMessageAndUsageErrorsTwo) {
         << r.err.toStdString();
     EXPECT_FALSE(QFile::exists(path(u"z.pdf"_s)));
 
-    r = run({u"--kind"_s, u"cost"_s, path(u"a.tq9"_s), path(u"a.rp8"_s), path(u"z.pdf"_s)});
+    // A purchase order needs a supplier that the lines name.
+    r = run({u"--kind"_s, u"order"_s, path(u"a.tq9"_s), path(u"a.rp8"_s), path(u"z.pdf"_s)});
     EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.endsWith(u"発注先が指定された明細がありません\n"_s + path(u"a.rp8"_s) + u"\n"_s))
+        << r.err.toStdString();
     EXPECT_FALSE(QFile::exists(path(u"z.pdf"_s)));
 
     EXPECT_EQ(run({path(u"a.tq9"_s), path(u"a.rp8"_s)}).status, 2);
     EXPECT_EQ(run({u"--kind"_s, u"bill"_s, path(u"a.tq9"_s), path(u"a.rp8"_s), path(u"z.pdf"_s)})
                   .status,
               2);
+}
+
+TEST_F(ReportPdfTool, EveryOtherKindWritesItsReport) {
+    // The summary merges the thirty lines of one code and price into one row.
+    struct Case {
+        const char16_t* kind;
+        int pages;
+        const char16_t* text;
+    };
+    const Case cases[] = {{u"tree", 2, u"LINE21\\tX"}, {u"cost", 2, u"LINE21\\tX"},
+                          {u"summary", 1, u"LINE1\\tX"}};
+    for (const Case& c : cases) {
+        const QString kind = QString::fromUtf16(c.kind);
+        const QString out = path(kind + u".pdf"_s), texts = path(kind + u".tsv"_s);
+        const ToolRun r = run({u"--kind"_s, kind, u"--texts"_s, texts, path(u"a.tq9"_s),
+                               path(u"a.rp8"_s), out});
+        ASSERT_EQ(r.status, 0) << kind.toStdString() << r.err.toStdString();
+        EXPECT_TRUE(QFile::exists(out)) << kind.toStdString();
+        QFile tsv(texts);
+        ASSERT_TRUE(tsv.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(tsv.readAll()).split(u'\n', Qt::SkipEmptyParts);
+        int last = 0;
+        bool found = false;
+        for (const QString& l : lines) {
+            last = std::max(last, l.section(u'\t', 0, 0).toInt());
+            found |= l.endsWith(QString::fromUtf16(c.text));
+        }
+        EXPECT_EQ(last, c.pages) << kind.toStdString();
+        EXPECT_TRUE(found) << kind.toStdString() << lines.join(u'\n').toStdString();
+    }
 }

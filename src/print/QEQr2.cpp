@@ -1,0 +1,222 @@
+#include "print/QEQr2.h"
+
+#include "data/Globals.h"
+#include "platform/FloatFormat.h"
+#include "platform/Msg.h"
+
+namespace qe {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+enum class CellKind { Text, Quantity, Price, Amount };
+
+struct GridColumn {
+    int column;
+    int code;
+    CellKind kind;
+};
+// The printed columns after the name, by column.
+constexpr GridColumn kColumns[] = {
+    {2, 27, CellKind::Quantity}, {3, 45, CellKind::Quantity}, {4, 28, CellKind::Text},
+    {5, 29, CellKind::Price},    {6, 30, CellKind::Amount},   {7, 46, CellKind::Price},
+    {8, 47, CellKind::Amount},   {9, 48, CellKind::Amount},   {10, 49, CellKind::Text},
+    {11, 50, CellKind::Text},    {12, 51, CellKind::Price},   {13, 52, CellKind::Price},
+    {14, 25, CellKind::Text},    {15, 177, CellKind::Text},   {16, 301, CellKind::Text},
+    {17, 325, CellKind::Price},  {18, 326, CellKind::Amount},
+};
+
+const GridColumn* columnOf(int column) {
+    for (const GridColumn& c : kColumns)
+        if (c.column == column) return &c;
+    return nullptr;
+}
+
+}  // namespace
+
+TFrmQr2::TFrmQr2(TFrmDbm& dbm, ZaiGridView grid, QObject* parent)
+    : TFrmQr2(dbm, std::move(grid), u"FrmQr2"_s, parent) {}
+
+TFrmQr2::TFrmQr2(TFrmDbm& dbm, ZaiGridView grid, const QString& formName, QObject* parent)
+    : TFrmQr1(dbm, formName, parent), mGrid(std::move(grid)) {
+    mHasLineCursor = false;
+}
+
+TFrmQr2::~TFrmQr2() = default;
+
+QString TFrmQr2::Cell(int row, int column) const {
+    return row >= 1 ? mGrid.cell(size_t(row - 1), column) : QString();
+}
+
+void TFrmQr2::CheckGridRows(const QString& fileName) {
+    const int rows = PrintedRows();
+    const bool stuck = (PgGyo[1] <= 0 && PgGyo[2] <= 0) || (rows > PgGyo[1] && PgGyo[2] <= 0);
+    if (!stuck) return;
+    Msg::warning(u"\r\n明細の行数が0のページがあるため印刷できません\r\n"_s + fileName);
+    throw SilentAbort{};
+}
+
+void TFrmQr2::putCells(const DetailLabels& labels, int bp, int row, const int* columns, int n) {
+    const QString amountFormat = rKin0 ? u"#"_s : u"#0"_s;
+    for (int i = 0; i < n; ++i) {
+        const GridColumn* c = columnOf(columns[i]);
+        if (!c) continue;
+        TQELabelEx* label = labels.at(c->code);
+        if (!label) continue;
+        const QString text = Cell(row, c->column);
+        switch (c->kind) {
+            case CellKind::Text:
+                label->SetCaption(text);
+                break;
+            case CellKind::Quantity:
+            case CellKind::Price:
+                SetValueLabel(*this, bp, c->code, CommaStrToCurr(text), rSyousu,
+                              c->kind == CellKind::Quantity ? gSuSyo : gTanSyo, rSyo0, rSu0);
+                break;
+            case CellKind::Amount:
+                label->SetCaption(FormatFloat(amountFormat, CommaStrToCurr(text).toDouble()));
+                break;
+        }
+    }
+}
+
+void TFrmQr2::setRowSigns(int row) {
+    if (row < 1 || row >= RowCount()) {
+        GridRowSigns = RowSigns{};
+        return;
+    }
+    auto negative = [&](int column) { return CommaStrToCurr(Cell(row, column)).raw() < 0; };
+    GridRowSigns = RowSigns{negative(2), negative(5), negative(6)};
+}
+
+void TFrmQr2::SetMeisaiLabels() {
+    const int bp = 20 + DetailDigit();
+    const DetailLabels& labels = detailLabels(bp);
+    blankRowLabels();
+    const int r = StrCnt;
+    if (r >= RowCount()) return;
+    if (TQELabelEx* l = labels.at(68)) l->SetCaption(Cell(r, 0));
+    if (!GrpMeiFlg) oldfMei = kNoName;
+    putItemName(labels, Cell(r, 1));
+    if (Cell(r, 2).isEmpty() && Cell(r, 5).isEmpty() && Cell(r, 6).isEmpty()) return;
+    static const int kOrder[] = {2, 3, 4, 5, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18};
+    putCells(labels, bp, r, kOrder, int(std::size(kOrder)));
+}
+
+void TFrmQr2::pageNumbers() {
+    if (MisPageNumber < PgSta) return;
+    const int n = MisPageNumber + PgInt - PgSta;
+    QString page;
+    switch (PgPat) {
+        case 0:
+            page = QString::number(n);
+            break;
+        case 1:
+            page = u"("_s + QString::number(n) + u")"_s;
+            break;
+        case 2:
+            page = u"-"_s + QString::number(n) + u"-"_s;
+            break;
+        default:
+            return;
+    }
+    for (int b = 1; b <= 3; ++b)
+        for (int p = 1; p <= 2; ++p) setLabel(b * 10 + p, 2, page);
+}
+
+void TFrmQr2::clipRows(int y, int height, bool toBottom) {
+    clipTo(int(Qr0_Page_LeftMargin), y, height, toBottom);
+}
+
+void TFrmQr2::PrintHeadBand(int y) {
+    oldfMei = kNoName;
+    pageNumbers();
+    if (Tag != RunState::Running || !myCanvas) return;
+    const int L = LayoutNo;
+    const int H = PgHeadNo[size_t(L)], C = PgGHeadNo[size_t(L)];
+    auto digit = [](int d) { return size_t(d >= 1 && d <= 7 ? d : 1); };
+    myCanvas->setBrush(QBrush(Qt::white));
+    clipRows(y, PgHHeight[digit(H)] + PgCHeight[digit(C)], false);
+    DrawMyBand2(QrParent::Band1, 1, int16_t(H), y);
+    const int yC = MisPageNumber <= 1 || UseGHead[size_t(L)]
+                       ? y
+                       : RoundOff(double(PgHHeight[size_t(L)]) + Qr0_Page_TopMargin -
+                                  PgHHeight[digit(C)]);
+    DrawMyBand2(QrParent::Band1, 4, int16_t(C), yC);
+    myCanvas->clearClip();
+    FillLineGrid(2, PgDetailNo[size_t(L)], y);
+}
+
+void TFrmQr2::PrintMeisaiRow(int y) {
+    SetMeisaiLabels();
+    setRowSigns(StrCnt);
+    if (Tag == RunState::Running && myCanvas) {
+        clipRows(y, GyoHeight, false);
+        myCanvas->setBrush(QBrush(Qt::white, Qt::SolidPattern));
+        DrawMyBand2(QrParent::Band2, 2, int16_t(DetailDigit()), y);
+        myCanvas->clearClip();
+    }
+    GridRowSigns.reset();
+}
+
+void TFrmQr2::PrintFootBand(int y) {
+    if (Tag != RunState::Running || !myCanvas) return;
+    clipRows(y, 0, true);
+    myCanvas->setBrush(QBrush(Qt::white, Qt::SolidPattern));
+    DrawMyBand2(QrParent::Band2, 3, int16_t(FootDigit()), y);
+    myCanvas->clearClip();
+}
+
+void TFrmQr2::PrintMyReport(PrintCanvas& canvas) {
+    BeginOutput(canvas);
+    canvas.setBrush(QBrush(Qt::white));
+    canvas.fillRect(QRect(0, 0, PhyW, PhyH));
+    MisPageNumber = PrtPageNumber = 1;
+    LCnt = 1;
+    LayoutNo = 1;
+    oldfMei = kNoName;
+    Tag = RunState::Running;
+    auto poll = [this] {
+        if (ProcessEvents) ProcessEvents();
+    };
+    auto running = [&] { return Tag == RunState::Running && !canvas.aborted(); };
+    const int top = headY();
+    auto digit = [](int d) { return size_t(d >= 1 && d <= 7 ? d : 1); };
+    // An empty grid still gives its one page.
+    bool first = true;
+    while ((first || StrCnt <= RowCount() - 1) && running()) {
+        first = false;
+        poll();
+        if (!running() || rangeStop()) break;
+        if (MisPageNumber > 1) newPageIfFed();
+        LayoutNo = MisPageNumber > 1 ? 2 : 1;
+        PrintHeadBand(top);
+        const int L = LayoutNo;
+        const int rows = PgGyo[size_t(L)];
+        int y = top + PgHHeight[digit(PgHeadNo[size_t(L)])] + PgCHeight[digit(PgGHeadNo[size_t(L)])];
+        const int step = PgDHeight[digit(PgDetailNo[size_t(L)])];
+        LCnt = 1;
+        while (LCnt <= rows && running()) {
+            poll();
+            if (!running()) break;
+            PrintMeisaiRow(y);
+            y += step;
+            ++LCnt;
+            ++StrCnt;
+        }
+        if (!running()) break;
+        PrintFootBand(y);
+        PrintLineGrid(1);
+        PrintMeisaiGrid(1);
+        ++MisPageNumber;
+        ++PrtPageNumber;
+        // A page without rows cannot move through the grid; the run refuses such layouts
+        // first, and this keeps a stray one from running forever.
+        if (rows <= 0 && MisPageNumber > 2) break;
+    }
+    if (Tag == RunState::Cancelled) return;
+    if (!EndOutput()) throw AppError(u"印刷の出力に失敗しました"_s);
+}
+
+}  // namespace qe

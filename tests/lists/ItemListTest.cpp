@@ -201,3 +201,22 @@ TEST_F(ItemList, ALayoutWithoutRowsIsRefusedBeforeOutput) {
                   QStringList{u"\r\n明細の行数が0のページがあるため印刷できません\r\nzero.rp8"_s});
     }
 }
+
+TEST_F(ItemList, TheHeadCountsTheItemsInTheRangeAgainstAllItems) {
+    for (int cd : {1001, 1002, 2001}) item(cd, u"品%1"_s.arg(cd));
+    dbm().TblHin.Open();
+    struct Case {
+        int32_t str, end;
+        const char16_t* count;
+    };
+    const Case cases[] = {{1001, 1999, u"2/3"}, {0, 0, u"3/3"}, {5000, 5999, u"3/3"}};
+    for (const Case& k : cases) {
+        ProLayout layout = itemLayout();
+        layout.dataLabel(1, 1, 131, 800, 100, 300, 50);
+        int32_t end = k.end;
+        auto c = run(layout, k.str, end);
+        const QStringList texts = AllTexts(*c);
+        // An empty range draws no head at all.
+        EXPECT_EQ(texts.contains(QString::fromUtf16(k.count)), k.str != 5000) << k.str;
+    }
+}

@@ -3,7 +3,8 @@
 // the preview run into the spool, each against a plain route doing the same drawing work: the
 // lines read with raw SQLite, their texts and grid lines drawn with a bare QPdfWriter at
 // 600 dpi, or recorded page by page into QPictures appended to a file.
-// Prints BENCH <name> <ours_ms> <baseline_ms> <ratio>, the median of several runs.
+// Prints BENCH <name> <ours_ms> <baseline_ms> <ratio>, the median of several runs. A
+// benchmark's name as the argument runs it alone.
 #include <sqlite3.h>
 
 #include <QApplication>
@@ -205,6 +206,8 @@ int main(int argc, char** argv) {
     if (!layout().save(layoutFile)) return 1;
     const QString lineFile = QDir(dbm->DbPrv.Path()).filePath(u"M9MEISAI.DB"_s);
 
+    // A benchmark's name as the argument runs it alone.
+    const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     PrintRequest pdf;
     pdf.route = PrintRoute::ImageFile;
     pdf.layoutFile = layoutFile;
@@ -213,7 +216,7 @@ int main(int argc, char** argv) {
     int pages = 0;
     PrintRunHooks count;
     count.printingPage = [&](int page) { pages = page; };
-    report(
+    if (only.isEmpty() || only == u"estimate_report_pdf_1500p"_s) report(
         "estimate_report_pdf_1500p",
         [&] {
             if (RunEstimateReport(*dbm, kMis, nullptr, pdf, count) != RunState::Running)
@@ -239,7 +242,7 @@ int main(int argc, char** argv) {
         spoolBytes = QFileInfo(spool).size();
         return false;
     };
-    report(
+    if (only.isEmpty() || only == u"estimate_report_preview_1500p"_s) report(
         "estimate_report_preview_1500p",
         [&] {
             if (RunEstimateReport(*dbm, kMis, nullptr, preview, shown) != RunState::Running)
@@ -263,7 +266,7 @@ int main(int argc, char** argv) {
             painter->end();
             picture->save(&spool);
         });
-    std::printf("spool of the preview: %.1f MB\n", double(spoolBytes) / 1e6);
+    if (spoolBytes > 0) std::printf("spool of the preview: %.1f MB\n", double(spoolBytes) / 1e6);
     dbm.reset();
     return exitStatus();
 }

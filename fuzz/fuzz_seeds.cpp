@@ -10,6 +10,7 @@
 #include <map>
 
 #include "data/GridLayout.h"
+#include "excel/XlsBook.h"
 #include "formats/QEio.h"
 #include "formats/QEioT1.h"
 #include "formats/QEioT2.h"
@@ -25,6 +26,7 @@
 #include "store/HinText.h"
 #include "store/QEInpMei_Import.h"
 #include "store/Qeio8.h"
+#include "support/BiffWriter.h"
 #include "support/DataModuleFixture.h"
 #include "support/EstimateFixture.h"
 #include "support/LayoutFixture.h"
@@ -167,6 +169,30 @@ void writeSeeds(const QString& root, TFrmDbm& dbm) {
         .text(140, 32, u"ＭＳ 明朝"_s)
         .i32(172, 24);
     corpus.add(u"fuzz_layout"_s, u"pro"_s, layout.bytes());
+
+    // A class sheet and an item sheet of each workbook kind.
+    xls::Book book;
+    xls::Sheet& classes = book.AddSheet(u"分類登録"_s);
+    classes.SetText(0, 0, u"分類コード"_s);
+    classes.SetNumber(1, 0, 1);
+    classes.SetNumber(1, 1, 100);
+    classes.SetText(1, 2, u"仮設工事"_s);
+    xls::Sheet& items = book.AddSheet(u"1"_s);
+    items.SetNumber(1, 0, 1001);
+    items.SetText(1, 1, u"足場"_s);
+    items.SetNumber(1, 4, 1250.5);
+    items.SetBool(1, 5, true);
+    corpus.add(u"fuzz_workbook"_s, u"book.xlsx"_s,
+               file(u"book.xlsx"_s, [&](const QString& p) { book.Save(p); }));
+    test::BiffBook biff;
+    test::BiffSheet& oldClasses = biff.addSheet(u"分類登録"_s);
+    oldClasses.text(0, 0, u"分類コード"_s);
+    oldClasses.number(1, 0, 1);
+    test::BiffSheet& oldItems = biff.addSheet(u"b1"_s);
+    oldItems.number(1, 0, 1001);
+    oldItems.text(1, 1, u"足場"_s);
+    corpus.add(u"fuzz_workbook"_s, u"book.xls"_s,
+               file(u"book.xls"_s, [&](const QString& p) { biff.save(p); }));
 }
 
 }  // namespace

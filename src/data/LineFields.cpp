@@ -430,7 +430,7 @@ void Rules::attach() {
         };
     }
     f(u"fImage"_s).OnGetText = [](db::Field& fld, QString& text, bool) {
-        text = !fld.IsNull() && !fld.AsBytes().isEmpty() ? u"○"_s : QString();
+        text = fld.BlobSize() > 0 ? u"○"_s : QString();
     };
 }
 

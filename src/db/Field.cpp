@@ -33,8 +33,68 @@ QDateTime dateTimeOf(double v) {
 }
 
 // The shortest text that reads back as the same double (15 significant digits at most).
+// Whole numbers below 1E15 are their digits, which the integer route gives without the
+// general conversion; grids show many of them.
 QString floatText(double d) {
+    if (d == std::trunc(d) && std::fabs(d) < 1e15 && !(d == 0 && std::signbit(d)))
+        return QString::number(qint64(d));
     return QString::number(d, 'g', 15);
+}
+
+// Digits of `value` zero-padded to `width`, appended.
+void putDigits(char16_t*& out, int value, int width) {
+    char16_t buf[12];
+    int n = 0;
+    do {
+        buf[n++] = char16_t(u'0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    for (int i = n; i < width; ++i) *out++ = u'0';
+    while (n > 0) *out++ = buf[--n];
+}
+
+// "yyyy/MM/dd" and "H:mm:ss" of a day number, written straight: a QDateTime in local time
+// asks the time zone on every row of a grid and moves times that fall in a daylight-saving gap.
+// Years outside 1-9999 go the general way.
+QString dateText(FieldType type, double v) {
+    static const QDate base(1899, 12, 30);
+    const double days = std::trunc(v);
+    const double frac = std::fabs(v - days);
+    const QDate d = std::fabs(days) < 4e6 ? base.addDays(qint64(days)) : QDate();
+    const int ms = int(std::llround(frac * 86400000.0) % 86400000);
+    if (!d.isValid() || d.year() < 1 || d.year() > 9999) {
+        const QDateTime dt = dateTimeOf(v);
+        switch (type) {
+            case FieldType::Date:
+                return dt.toString(u"yyyy/MM/dd"_s);
+            case FieldType::Time:
+                return dt.toString(u"H:mm:ss"_s);
+            default:
+                return dt.time().msecsSinceStartOfDay() == 0 ? dt.toString(u"yyyy/MM/dd"_s)
+                                                             : dt.toString(u"yyyy/MM/dd H:mm:ss"_s);
+        }
+    }
+    const bool withDate = type != FieldType::Time;
+    const bool withTime = type == FieldType::Time || (type != FieldType::Date && ms != 0);
+    char16_t buf[24];
+    char16_t* out = buf;
+    if (withDate) {
+        putDigits(out, d.year(), 4);
+        *out++ = u'/';
+        putDigits(out, d.month(), 2);
+        *out++ = u'/';
+        putDigits(out, d.day(), 2);
+    }
+    if (withTime) {
+        if (withDate) *out++ = u' ';
+        const int secs = ms / 1000;
+        putDigits(out, secs / 3600, 1);
+        *out++ = u':';
+        putDigits(out, secs / 60 % 60, 2);
+        *out++ = u':';
+        putDigits(out, secs % 60, 2);
+    }
+    return QString(reinterpret_cast<const QChar*>(buf), out - buf);
 }
 
 [[noreturn]] void outOfRange(const FieldDef& def, const QString& text) {
@@ -97,17 +157,7 @@ QString Field::AsString() const {
             if (isDate(mDef.type)) break;
             return floatText(c.d);
     }
-    const double v = c.kind == Table::Cell::Int ? double(c.i) : c.d;
-    const QDateTime dt = dateTimeOf(v);
-    switch (mDef.type) {
-        case FieldType::Date:
-            return dt.toString(u"yyyy/MM/dd"_s);
-        case FieldType::Time:
-            return dt.toString(u"H:mm:ss"_s);
-        default:
-            return dt.time().msecsSinceStartOfDay() == 0 ? dt.toString(u"yyyy/MM/dd"_s)
-                                                         : dt.toString(u"yyyy/MM/dd H:mm:ss"_s);
-    }
+    return dateText(mDef.type, c.kind == Table::Cell::Int ? double(c.i) : c.d);
 }
 
 qint64 Field::AsLargeInt() const {
@@ -191,6 +241,11 @@ QByteArray Field::AsBytes() const {
     if (c.kind == Table::Cell::Text || c.kind == Table::Cell::Blob) return mTable.cellBytes(c);
     if (c.kind == Table::Cell::Null) return {};
     return AsString().toUtf8();
+}
+
+int Field::BlobSize() const {
+    const Table::Cell& c = mTable.cell(mIndex);
+    return c.kind == Table::Cell::Text || c.kind == Table::Cell::Blob ? c.len : 0;
 }
 
 QVariant Field::Value() const {

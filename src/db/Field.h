@@ -55,6 +55,8 @@ class Field {
     double AsDateTime() const;  // TDateTime: days since 1899-12-30, time as the fraction
     bool AsBoolean() const;
     QByteArray AsBytes() const;  // blob bytes; other types: their text in UTF-8
+    // The size of a blob or text value as stored, without reading it out; 0 for null and numbers.
+    int BlobSize() const;
     QVariant Value() const;      // null: an invalid QVariant
 
     // Setters need the edit or insert state. An alpha text is cut to the field's CP932 size

@@ -75,6 +75,9 @@ class FileConn {
     void storeDef(const TableDef& def);
 
     int txDepth = 0;  // > 0 while a database transaction holds this file
+    // A read snapshot holds the file's read lock: a scan may keep its statement stepping
+    // instead of reading ahead and seeking again, since no other program can write meanwhile.
+    bool snapshot = false;
 
   private:
     FileConn() = default;

@@ -18,6 +18,7 @@ ReadSnapshot::ReadSnapshot(std::initializer_list<Table*> tables) {
             if (!sqlite3_get_autocommit(c->db())) continue;  // a transaction holds it already
             c->exec("BEGIN");
             mHeld.push_back(c);
+            c->snapshot = true;
             // The read lock is taken now, not at the walk's first row: every cursor's next
             // read sees the file as it is at this moment.
             c->exec("SELECT 1 FROM sqlite_master LIMIT 1");
@@ -34,6 +35,9 @@ ReadSnapshot::~ReadSnapshot() {
 
 void ReadSnapshot::release() {
     for (const auto& c : mHeld) {
+        // Scans left stepping would keep the read lock past the snapshot; they seek again.
+        c->snapshot = false;
+        c->beforeWrite();
         // A write transaction begun inside took the file over and ends it itself.
         if (c->txDepth > 0 || sqlite3_get_autocommit(c->db())) continue;
         if (sqlite3_exec(c->db(), "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)

@@ -140,6 +140,7 @@ void Table::Open() {
     const FileConn::SqlNames& names = mConn->sqlNames();
     mSqlTable = names.table;
     mSelectHead = names.selectHead;
+    mPeekSqlCount = 0;
     mInsertSql = names.insertSql;
     mRowCheck = names.rowCheck;
     mQuoted = names.quoted;
@@ -630,17 +631,19 @@ bool Table::nextAccepted(sqlite3_stmt* st, const char* what) {
 // The scanning statement is given up when it ends or fails.
 bool Table::stepStepper() {
     bool found = false;
+    // On a file that other programs use, a statement left stepping would hold its read lock
+    // until the end of the scan and stop their writes: the rows after the current one are
+    // read ahead, and the move after them seeks from the key. A read snapshot holds the lock
+    // anyway.
+    const bool loose = mConn->shared() && !mConn->snapshot;
     try {
         found = nextAccepted(mStepper->st, "step");
-        if (found && mConn->shared()) readAhead();
+        if (found && loose) readAhead();
     } catch (...) {
         endScan();
         throw;
     }
-    // On a file that other programs use, a statement left stepping would hold its read lock
-    // until the end of the scan and stop their writes: the rows after the current one are
-    // read ahead, and the move after them seeks from the key.
-    if (!found || mConn->shared()) mStepper.reset();
+    if (!found || loose) mStepper.reset();
     return found;
 }
 
@@ -1561,10 +1564,18 @@ void Table::unpeek() {
 void Table::peekRows(const std::vector<int64_t>& rowIds, const std::function<void(int64_t)>& each) {
     if (mPeeking) unpeek();
     if (!Active() || rowIds.empty()) return;
-    QByteArray sql = mSelectHead + " WHERE rowid IN (?";
-    for (size_t i = 1; i < rowIds.size(); ++i) sql += ",?";
-    sql += ')';
-    auto s = mConn->acquire(sql);
+    // The ids as a list of values walked beside the table, each looked up by its rowid: an
+    // IN list would first be copied into a temporary index on every read.
+    if (mPeekSqlCount != rowIds.size()) {
+        QByteArray sql = "SELECT m.rowid";
+        for (const QByteArray& q : mQuoted) sql += ",m." + q;
+        sql += " FROM (VALUES(?)";
+        for (size_t i = 1; i < rowIds.size(); ++i) sql += ",(?)";
+        sql += ") AS k CROSS JOIN " + mSqlTable + " AS m ON m.rowid=k.column1";
+        mPeekSql = std::move(sql);
+        mPeekSqlCount = rowIds.size();
+    }
+    auto s = mConn->acquire(mPeekSql);
     for (size_t i = 0; i < rowIds.size(); ++i) sqlite3_bind_int64(s->st, int(i) + 1, rowIds[i]);
     std::swap(mBuf, mPeekSave);
     mPeeking = true;

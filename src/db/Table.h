@@ -301,8 +301,10 @@ class Table {
     bool peek(int64_t rowId);
     void unpeek();
     // Reads the rows of the ids (at most 64) in one statement; each is current for the fields
-    // while `each` runs with its id, in no particular order.
+    // while `each` runs with its id, in the order given; ids of rows that are gone are skipped.
     void peekRows(const std::vector<int64_t>& rowIds, const std::function<void(int64_t)>& each);
+    QByteArray mPeekSql;  // the read of the last number of ids
+    size_t mPeekSqlCount = 0;
 
     Database* mDb;
     QString mTableName;

@@ -209,7 +209,7 @@ QVariant TableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) return {};
     if (role == Qt::TextAlignmentRole) {
         if (!mColumns.empty() && size_t(index.column()) < mColumns.size())
-            return QVariant::fromValue(mColumns[size_t(index.column())].alignment);
+            return int(mColumns[size_t(index.column())].alignment);  // a view reads it as int
         return {};
     }
     if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
@@ -219,9 +219,9 @@ QVariant TableModel::data(const QModelIndex& index, int role) const {
     const bool current = at >= 0 && mRows[size_t(at)].rowId == mTable.GetBookmark().rowId;
     if ((mBusy || mTextsStale) && at >= 0 && !current) {
         // Another program holds the file: the texts shown before stay until it lets go.
-        if (role != Qt::DisplayRole || size_t(at) >= mTexts.size()) return {};
-        const auto& texts = mTexts[size_t(at)];
-        return size_t(index.column()) < texts.size() ? texts[size_t(index.column())] : QString();
+        if (role != Qt::DisplayRole) return {};
+        const QString* texts = shownTexts(size_t(at));
+        return texts ? texts[index.column()] : QString();
     }
     if (at < 0) {
         // The row being inserted lives in the cursor's buffer only.
@@ -234,11 +234,17 @@ QVariant TableModel::data(const QModelIndex& index, int role) const {
     try {
         const BriefWait brief;
         if (role == Qt::DisplayRole && rowId != mTable.GetBookmark().rowId) {
-            if (mTexts.size() != mRows.size()) mTexts.assign(mRows.size(), {});
-            if (mTexts[size_t(at)].empty()) readPage(at);
-            const auto& texts = mTexts[size_t(at)];
-            return size_t(index.column()) < texts.size() ? texts[size_t(index.column())]
-                                                         : QString();
+            if (mSlotOf.size() != mRows.size()) {
+                mSlotOf.assign(mRows.size(), -1);
+                mSlotRow.clear();
+                mNextSlot = 0;
+            }
+            const QString* texts = shownTexts(size_t(at));
+            if (!texts) {
+                readPage(at);
+                texts = shownTexts(size_t(at));
+            }
+            return texts[index.column()];
         }
         if (mTable.peek(rowId)) text = cellText(index.column(), role == Qt::DisplayRole);
     } catch (const TableBusy&) {
@@ -268,36 +274,52 @@ QVariant TableModel::Value(int row, const QString& field) const {
 // A view asks row after row: the rows from `row` on that are not read yet come in one read.
 // Rows here are indexes in mRows.
 void TableModel::readPage(int row) const {
-    constexpr size_t kPage = 64;
     const int64_t current = mTable.GetBookmark().rowId;
     std::vector<int64_t> ids;
-    std::vector<std::pair<int64_t, size_t>> at;  // id -> row, sorted by id
+    std::vector<size_t> rows;  // by position in ids
+    ids.reserve(kPage);
+    rows.reserve(kPage);
     for (size_t r = size_t(row); r < mRows.size() && ids.size() < kPage; ++r) {
-        if (!mTexts[r].empty() || mRows[r].rowId == current) continue;
+        if (mSlotOf[r] >= 0 || mRows[r].rowId == current) continue;
         ids.push_back(mRows[r].rowId);
-        at.emplace_back(mRows[r].rowId, r);
+        rows.push_back(r);
     }
-    std::sort(at.begin(), at.end());
     const int n = columnCount();
-    // Only the pages around the view are kept: the texts of a long scroll are let go in turn.
-    constexpr size_t kKept = 4 * kPage;
-    while (mFilled.size() + ids.size() > kKept && !mFilled.empty()) {
-        mTexts[mFilled.front()] = {};
-        mFilled.pop_front();
-    }
+    // The rows come in the order asked for, one that is gone left out.
+    size_t next = 0;
     mTable.peekRows(ids, [&](int64_t id) {
-        const size_t r =
-            std::lower_bound(at.begin(), at.end(), std::pair<int64_t, size_t>(id, 0))->second;
-        mFilled.push_back(r);
-        auto& texts = mTexts[r];
-        texts.resize(size_t(n));
-        for (int c = 0; c < n; ++c) texts[size_t(c)] = cellText(c, true);
+        while (next < ids.size() && ids[next] != id) ++next;
+        if (next == ids.size()) next = size_t(std::find(ids.begin(), ids.end(), id) - ids.begin());
+        if (next == ids.size()) return;
+        QString* texts = takeSlot(rows[next++]);
+        for (int c = 0; c < n; ++c) texts[c] = cellText(c, true);
     });
     // A row that is gone shows empty cells rather than being asked for again.
-    if (mTexts[size_t(row)].empty()) {
-        mTexts[size_t(row)].assign(size_t(n), QString());
-        mFilled.push_back(size_t(row));
+    if (mSlotOf[size_t(row)] < 0) {
+        QString* texts = takeSlot(size_t(row));
+        for (int c = 0; c < n; ++c) texts[c] = QString();
     }
+}
+
+// The oldest slot, let go by the row that held it, for `row`'s texts.
+QString* TableModel::takeSlot(size_t row) const {
+    const size_t n = size_t(columnCount());
+    if (mSlotTexts.size() != kSlots * n) {
+        mSlotTexts.assign(kSlots * n, QString());
+        mSlotRow.clear();
+        mNextSlot = 0;
+        std::fill(mSlotOf.begin(), mSlotOf.end(), -1);
+    }
+    const size_t slot = mNextSlot;
+    mNextSlot = (mNextSlot + 1) % kSlots;
+    if (slot < mSlotRow.size()) {
+        if (mSlotRow[slot] < mSlotOf.size()) mSlotOf[mSlotRow[slot]] = -1;
+        mSlotRow[slot] = row;
+    } else {
+        mSlotRow.push_back(row);
+    }
+    mSlotOf[row] = int(slot);
+    return &mSlotTexts[slot * n];
 }
 
 // The text of a column on the row being peeked.

@@ -11,7 +11,6 @@
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QString>
-#include <deque>
 #include <functional>
 #include <vector>
 
@@ -91,11 +90,19 @@ class TableModel : public QAbstractTableModel {
     Field* fieldOf(int column) const;
     QString cellText(int column, bool display) const;
     void dropCache() const {
-        mTexts.clear();
+        mSlotOf.clear();
+        mSlotRow.clear();
+        mSlotTexts.clear();
+        mNextSlot = 0;
         mFieldIndex.clear();
-        mFilled.clear();
     }
     void readPage(int row) const;
+    // The texts read of a row (an index in mRows), nullptr when not read.
+    const QString* shownTexts(size_t row) const {
+        if (row >= mSlotOf.size() || mSlotOf[row] < 0) return nullptr;
+        return &mSlotTexts[size_t(mSlotOf[row]) * size_t(columnCount())];
+    }
+    QString* takeSlot(size_t row) const;
 
     Table& mTable;
     DataSource mSource;
@@ -110,10 +117,16 @@ class TableModel : public QAbstractTableModel {
     mutable int mInsertAt = -1;
     bool mReshaping = false;  // model row of the row being inserted, -1 when none
     // The shown texts of rows other than the current one, read once per row: a view asks for
-    // every cell, and the row is fetched for the first of them only.
-    mutable std::vector<std::vector<QString>> mTexts;  // by row; empty: not read yet
-    mutable std::vector<int> mFieldIndex;              // by column; -1: no such field
-    mutable std::deque<size_t> mFilled;                // rows read, oldest first
+    // every cell, and the row is fetched for the first of them only. Only the pages around the
+    // view are kept, in slots taken in turn, so that a long scroll lets go of the oldest rows
+    // and allocates no row lists.
+    static constexpr size_t kPage = 64;
+    static constexpr size_t kSlots = 4 * kPage;
+    mutable std::vector<int> mSlotOf;         // by row; -1: not read yet
+    mutable std::vector<size_t> mSlotRow;     // by slot: the row it holds
+    mutable std::vector<QString> mSlotTexts;  // by slot, then column
+    mutable size_t mNextSlot = 0;
+    mutable std::vector<int> mFieldIndex;  // by column; -1: no such field
 };
 
 }  // namespace qe::db

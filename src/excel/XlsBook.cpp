@@ -1,5 +1,6 @@
 #include "excel/XlsBook.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
 
@@ -93,6 +94,13 @@ void CellFormat::MergeFrom(const CellFormat& later) {
     take(locked, later.locked);
 }
 
+QString WorkbookFileName(const QString& chosen) {
+    const QFileInfo fi(chosen);
+    if (fi.suffix().compare(u"xls"_s, Qt::CaseInsensitive) == 0) return chosen.chopped(3) + u"xlsx"_s;
+    if (!fi.fileName().contains(u'.')) return chosen + u".xlsx"_s;
+    return chosen;
+}
+
 // ---- Sheet ----
 
 Sheet::Cell& Sheet::cell(int row, int col) {
@@ -131,6 +139,10 @@ void Sheet::SetCell(int row, int col, CellValue value, int formatId) {
     Cell& c = cell(row, col);
     c.value = std::move(value);
     c.format = formatId;
+}
+
+void Sheet::SetFormula(int row, int col, const QString& formula, double cached) {
+    cell(row, col).value = Formula{formula, cached};
 }
 
 void Sheet::Clear(int row, int col) {
@@ -189,6 +201,35 @@ void Sheet::SetColumnWidth(int firstCol, int lastCol, double characters) {
     mColWidths.push_back({firstCol, lastCol, characters});
 }
 
+void Sheet::SetColumnFormat(int firstCol, int lastCol, const CellFormat& fmt) {
+    checkRange({0, firstCol, 0, lastCol});
+    const int op = mBook.intern(fmt);
+    if (size_t(lastCol) >= mColFormats.size()) mColFormats.resize(size_t(lastCol) + 1, 0);
+    for (int c = firstCol; c <= lastCol; ++c)
+        mColFormats[size_t(c)] = mBook.merged(mColFormats[size_t(c)], op);
+}
+
+int Sheet::ColumnFormatId(int col) const {
+    return col >= 0 && size_t(col) < mColFormats.size() ? mColFormats[size_t(col)] : 0;
+}
+
+void Sheet::AddConditionalFormat(const Range& range, const QString& formula,
+                                 const CellFormat& fmt) {
+    checkRange(range);
+    if (formula.isEmpty()) throw AppError(u"Empty conditional format"_s);
+    mConditional.push_back({range, formula, fmt});
+}
+
+void Sheet::SetAutoFilter(const Range& range) {
+    checkRange(range);
+    mAutoFilter = range;
+}
+
+void Sheet::FreezePanes(int row, int col) {
+    checkCell(row, col);
+    mPanes = {row, col};
+}
+
 void Sheet::AddRowBreak(int row) {
     checkCell(row, 0);
     if (row > 0 && std::find(mRowBreaks.begin(), mRowBreaks.end(), row) == mRowBreaks.end())
@@ -207,7 +248,11 @@ void Sheet::AddPicture(Picture picture) {
 }
 
 void Sheet::Protect(const QString& password) {
-    mProtection = password;
+    Protect(SheetProtection{.password = password});
+}
+
+void Sheet::Protect(const SheetProtection& protection) {
+    mProtection = protection;
 }
 
 const CellValue* Sheet::Value(int row, int col) const {

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -47,8 +48,15 @@ struct CellFormatHash {
     size_t operator()(const CellFormat& f) const;
 };
 
-// A cell's value: empty, a number, a text or a truth value.
-using CellValue = std::variant<std::monostate, double, QString, bool>;
+// A formula in A1 form ("=LENB(B2)") with the value a reader that does not recalculate shows.
+struct Formula {
+    QString text;
+    double cached = 0;
+    bool operator==(const Formula&) const = default;
+};
+
+// A cell's value: empty, a number, a text, a truth value or a formula.
+using CellValue = std::variant<std::monostate, double, QString, bool, Formula>;
 
 // The border of an automation line style and weight (weight 1 hair, 2 thin, 3 medium and up;
 // line style 2 dashed, any other style a continuous line).
@@ -76,6 +84,25 @@ struct Picture {
     double xScale = 1, yScale = 1;
 };
 
+// What a protected sheet still lets the user do; the rest stays locked. Cells, objects and
+// scenarios are always protected.
+struct SheetProtection {
+    QString password;  // empty: no password
+    bool formatCells = false, formatColumns = false, formatRows = false;
+    bool insertColumns = false, insertRows = false, insertHyperlinks = false;
+    bool deleteColumns = false, deleteRows = false;
+    bool sort = false, autoFilter = false;
+    bool operator==(const SheetProtection&) const = default;
+};
+
+// A highlight: cells of the range take the format where the formula, written for the range's
+// top-left cell, is true.
+struct ConditionalFormat {
+    Range range;
+    QString formula;
+    CellFormat format;
+};
+
 class Book;
 
 class Sheet {
@@ -86,6 +113,7 @@ class Sheet {
     void SetText(int row, int col, const QString& text);
     void SetBool(int row, int col, bool value);
     void SetValue(int row, int col, CellValue value);
+    void SetFormula(int row, int col, const QString& formula, double cached);
     void Clear(int row, int col);  // the value only; the format stays
     // A value with a format of the book (Book::FormatId), replacing the cell's format: the
     // quick way for writers that fill many cells alike.
@@ -101,6 +129,13 @@ class Sheet {
     void Merge(const Range& range);
     void SetRowHeight(int row, double points);
     void SetColumnWidth(int firstCol, int lastCol, double characters);
+    // The format of the columns' cells that hold nothing (what a user types there gets it);
+    // later calls merge over earlier ones.
+    void SetColumnFormat(int firstCol, int lastCol, const CellFormat& fmt);
+    void AddConditionalFormat(const Range& range, const QString& formula, const CellFormat& fmt);
+    void SetAutoFilter(const Range& range);
+    // Rows above `row` and columns left of `col` stay in view; (0, 0) freezes nothing.
+    void FreezePanes(int row, int col);
     PageSetup& Page() { return mPage; }
     void AddRowBreak(int row);  // a page begins at this row
     // Font size of every cell that names none; 0 leaves the book's default.
@@ -110,6 +145,7 @@ class Sheet {
     void AddPicture(Picture picture);
     // Locks the sheet; cells whose format says locked = false stay editable.
     void Protect(const QString& password);
+    void Protect(const SheetProtection& protection);
 
     // Reading back what was set (the emitter and tests).
     const CellValue* Value(int row, int col) const;
@@ -128,7 +164,13 @@ class Sheet {
     const std::vector<int>& RowBreaks() const { return mRowBreaks; }
     const std::vector<int>& ColumnBreaks() const { return mColBreaks; }
     const std::vector<Picture>& Pictures() const { return mPictures; }
-    const std::optional<QString>& Protection() const { return mProtection; }
+    const std::optional<SheetProtection>& Protection() const { return mProtection; }
+    // The id of a column's format in the book's table; 0 when the column has none.
+    int ColumnFormatId(int col) const;
+    int ColumnFormatCount() const { return int(mColFormats.size()); }
+    const std::vector<ConditionalFormat>& ConditionalFormats() const { return mConditional; }
+    const std::optional<Range>& AutoFilter() const { return mAutoFilter; }
+    std::pair<int, int> FrozenPanes() const { return mPanes; }
 
   private:
     friend class Book;
@@ -154,7 +196,11 @@ class Sheet {
     PageSetup mPage;
     std::vector<int> mRowBreaks, mColBreaks;
     std::vector<Picture> mPictures;
-    std::optional<QString> mProtection;
+    std::optional<SheetProtection> mProtection;
+    std::vector<int> mColFormats;  // per column from A, as far as one was set
+    std::vector<ConditionalFormat> mConditional;
+    std::optional<Range> mAutoFilter;
+    std::pair<int, int> mPanes{0, 0};
 };
 
 // Manual breaks one sheet can hold in the file.
@@ -176,10 +222,19 @@ class Book {
     Sheet& SheetAt(int index) { return *mSheets.at(size_t(index)); }
     const Sheet& SheetAt(int index) const { return *mSheets.at(size_t(index)); }
 
+    struct SaveOptions {
+        // Rows go to the file as they are emitted instead of being held until the end: far
+        // less memory for a large book. A book with merges is refused, since the library
+        // cannot merge in this mode.
+        bool constantMemory = false;
+        // After each sheet is emitted: the sheets done and the sheets in all.
+        std::function<void(int done, int count)> progress;
+    };
     // Writes the book as .xlsx: into a temporary file in the target's folder that is then
     // renamed over the target, so a failure leaves the old file whole. AppError on failure,
     // also for a sheet of more manual row or column breaks than the file format holds.
-    void Save(const QString& fileName) const;
+    void Save(const QString& fileName) const { Save(fileName, SaveOptions{}); }
+    void Save(const QString& fileName, const SaveOptions& options) const;
 
     // The id of a format in the book-wide table (added when new); 0 is the empty format.
     int FormatId(const CellFormat& fmt) { return intern(fmt); }
@@ -196,5 +251,9 @@ class Book {
     std::unordered_map<CellFormat, int, CellFormatHash> mFormatIds;
     std::unordered_map<uint64_t, int> mMergeCache;  // (base, applied) -> result
 };
+
+// The name a workbook is written under: always .xlsx, so a name without an extension gets
+// ".xlsx" and one ending in ".xls" (any case) has it replaced.
+QString WorkbookFileName(const QString& chosen);
 
 }  // namespace qe::xls

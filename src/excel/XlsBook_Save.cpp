@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <unordered_map>
+#include <utility>
 
 #include "excel/XlsBook.h"
 #include "platform/Msg.h"
@@ -27,6 +29,8 @@ struct Writer {
     lxw_workbook* wb = nullptr;
     const Book& book;
     std::map<std::pair<int, double>, lxw_format*> formats;  // (id, sheet's default font size)
+    std::unordered_map<CellFormat, lxw_format*, CellFormatHash> highlights;
+    std::vector<lxw_format*> sheetFormats;  // by id, for the sheet being written
     double defaultFontSize = 0;  // of the sheet being written
     lxw_error failure = LXW_NO_ERROR;
 
@@ -38,11 +42,15 @@ struct Writer {
 
     lxw_format* format(int id) {
         if (id == 0 && defaultFontSize <= 0) return nullptr;
+        // Most cells of a sheet share a few formats: those of the sheet's font size by id.
+        if (size_t(id) < sheetFormats.size() && sheetFormats[size_t(id)])
+            return sheetFormats[size_t(id)];
         const auto key = std::make_pair(id, defaultFontSize);
-        if (const auto it = formats.find(key); it != formats.end()) return it->second;
-        lxw_format* x = build(book.FormatById(id));
-        formats.emplace(key, x);
-        return x;
+        auto it = formats.find(key);
+        if (it == formats.end()) it = formats.emplace(key, build(book.FormatById(id))).first;
+        if (size_t(id) >= sheetFormats.size()) sheetFormats.resize(size_t(id) + 1, nullptr);
+        sheetFormats[size_t(id)] = it->second;
+        return it->second;
     }
 
     lxw_format* build(CellFormat f) {
@@ -94,6 +102,10 @@ struct Writer {
             check(worksheet_write_string(ws, lxw_row_t(row), lxw_col_t(col), u.constData(), f));
         } else if (const bool* b = std::get_if<bool>(&v)) {
             check(worksheet_write_boolean(ws, lxw_row_t(row), lxw_col_t(col), *b, f));
+        } else if (const Formula* x = std::get_if<Formula>(&v)) {
+            const QByteArray u = x->text.toUtf8();
+            check(worksheet_write_formula_num(ws, lxw_row_t(row), lxw_col_t(col), u.constData(), f,
+                                              x->cached));
         } else if (f) {
             check(worksheet_write_blank(ws, lxw_row_t(row), lxw_col_t(col), f));
         }
@@ -105,12 +117,9 @@ struct Writer {
             check(LXW_ERROR_MEMORY_MALLOC_FAILED);
             return;
         }
-        for (const auto& c : s.ColumnWidths())
-            check(worksheet_set_column(ws, lxw_col_t(c.firstCol), lxw_col_t(c.lastCol), c.width,
-                                       nullptr));
-        for (const auto& [row, height] : s.RowHeights())
-            check(worksheet_set_row(ws, lxw_row_t(row), height, nullptr));
         defaultFontSize = s.DefaultFontSize();
+        sheetFormats.clear();
+        columns(ws, s);
         // Merges first: they blank their cells, and the values and formats written after them
         // then stand in the cells.
         for (const Range& m : s.Merges()) {
@@ -125,11 +134,20 @@ struct Writer {
                     if (formatId(s, r, c) == 0 && empty(s.Value(r, c)))
                         check(worksheet_write_blank(ws, lxw_row_t(r), lxw_col_t(c), top));
         }
-        for (int r = 0; r < s.RowCount(); ++r)
+        // Row by row, each row's height before its cells: the order a constant-memory book
+        // needs, since it writes a row out as soon as a later one begins.
+        const auto& heights = s.RowHeights();
+        auto height = heights.begin();
+        for (int r = 0; r < s.RowCount(); ++r) {
+            for (; height != heights.end() && height->first <= r; ++height)
+                check(worksheet_set_row(ws, lxw_row_t(height->first), height->second, nullptr));
             for (int c = 0; c < s.ColumnCount(r); ++c) {
                 const CellValue* v = s.Value(r, c);
                 cell(ws, r, c, *v, formatId(s, r, c));
             }
+        }
+        for (; height != heights.end(); ++height)
+            check(worksheet_set_row(ws, lxw_row_t(height->first), height->second, nullptr));
         // A merge shows only its top-left cell: one value written elsewhere in it is shown
         // there too, in its own cell's format over the top-left's.
         for (const Range& m : s.Merges()) {
@@ -160,10 +178,71 @@ struct Writer {
                 reinterpret_cast<const unsigned char*>(p.bytes.constData()), size_t(p.bytes.size()),
                 &o));
         }
-        if (const auto& pw = s.Protection()) {
-            const QByteArray u = pw->toUtf8();
-            worksheet_protect(ws, u.isEmpty() ? nullptr : u.constData(), nullptr);
+        for (const ConditionalFormat& f : s.ConditionalFormats()) {
+            const QByteArray formula = f.formula.toUtf8();
+            lxw_conditional_format cf{};
+            cf.type = LXW_CONDITIONAL_TYPE_FORMULA;
+            cf.value_string = const_cast<char*>(formula.constData());
+            cf.format = highlight(f.format);
+            check(worksheet_conditional_format_range(
+                ws, lxw_row_t(f.range.firstRow), lxw_col_t(f.range.firstCol),
+                lxw_row_t(f.range.lastRow), lxw_col_t(f.range.lastCol), &cf));
         }
+        if (const auto& a = s.AutoFilter())
+            check(worksheet_autofilter(ws, lxw_row_t(a->firstRow), lxw_col_t(a->firstCol),
+                                       lxw_row_t(a->lastRow), lxw_col_t(a->lastCol)));
+        if (const auto [row, col] = s.FrozenPanes(); row > 0 || col > 0)
+            worksheet_freeze_panes(ws, lxw_row_t(row), lxw_col_t(col));
+        if (const auto& p = s.Protection()) {
+            // The library's flags name what the user may still do.
+            lxw_protection o{};
+            o.format_cells = p->formatCells;
+            o.format_columns = p->formatColumns;
+            o.format_rows = p->formatRows;
+            o.insert_columns = p->insertColumns;
+            o.insert_rows = p->insertRows;
+            o.insert_hyperlinks = p->insertHyperlinks;
+            o.delete_columns = p->deleteColumns;
+            o.delete_rows = p->deleteRows;
+            o.sort = p->sort;
+            o.autofilter = p->autoFilter;
+            const QByteArray u = p->password.toUtf8();
+            worksheet_protect(ws, u.isEmpty() ? nullptr : u.constData(), &o);
+        }
+    }
+
+    // Widths and formats of columns, one library call per run of columns that share both.
+    void columns(lxw_worksheet* ws, const Sheet& s) {
+        const auto& widths = s.ColumnWidths();
+        int count = s.ColumnFormatCount();
+        for (const auto& w : widths) count = std::max(count, w.lastCol + 1);
+        if (count == 0) return;
+        // Per column the width call that set it last (-1: none) and its format.
+        std::vector<int> widthOf(size_t(count), -1);
+        for (int i = 0; i < int(widths.size()); ++i)
+            for (int c = widths[size_t(i)].firstCol; c <= widths[size_t(i)].lastCol; ++c)
+                widthOf[size_t(c)] = i;
+        auto key = [&](int c) { return std::make_pair(widthOf[size_t(c)], s.ColumnFormatId(c)); };
+        for (int first = 0; first < count;) {
+            int last = first;
+            while (last + 1 < count && key(last + 1) == key(first)) ++last;
+            const auto [w, f] = key(first);
+            if (w >= 0 || f != 0)
+                check(worksheet_set_column(ws, lxw_col_t(first), lxw_col_t(last),
+                                           w >= 0 ? widths[size_t(w)].width : LXW_DEF_COL_WIDTH,
+                                           f != 0 ? format(f) : nullptr));
+            first = last + 1;
+        }
+    }
+
+    // Highlight formats go to the file's differential formats; alike ones are made once.
+    lxw_format* highlight(const CellFormat& f) {
+        if (const auto it = highlights.find(f); it != highlights.end()) return it->second;
+        const double saved = std::exchange(defaultFontSize, 0);
+        lxw_format* x = build(f);
+        defaultFontSize = saved;
+        highlights.emplace(f, x);
+        return x;
     }
 
     void page(lxw_worksheet* ws, const Sheet& s) {
@@ -205,13 +284,19 @@ struct Writer {
 
 }  // namespace
 
-void Book::Save(const QString& fileName) const {
+void Book::Save(const QString& fileName, const SaveOptions& options) const {
     // The writer would keep the first breaks and drop the rest without a word.
     for (const auto& s : mSheets)
         if (s->RowBreaks().size() > size_t(kMaxBreaks) ||
             s->ColumnBreaks().size() > size_t(kMaxBreaks))
             fail(fileName, u"The sheet \"%1\" has more than %2 page breaks."_s.arg(s->Name())
                                .arg(kMaxBreaks));
+    if (options.constantMemory)
+        for (const auto& s : mSheets)
+            if (!s->Merges().empty())
+                fail(fileName,
+                     u"The sheet \"%1\" has merged cells, which a constant-memory book cannot hold."_s
+                         .arg(s->Name()));
     const QFileInfo target(fileName);
     QTemporaryFile tmp(target.absolutePath() + u"/~xls_XXXXXX.tmp"_s);
     if (!tmp.open()) fail(fileName, tmp.errorString());
@@ -222,9 +307,19 @@ void Book::Save(const QString& fileName) const {
     const QString tmpName = tmp.fileName();
 
     Writer w(*this);
-    w.wb = workbook_new(QFile::encodeName(tmpName).constData());
+    lxw_workbook_options o{};
+    o.constant_memory = options.constantMemory ? LXW_TRUE : LXW_FALSE;
+    w.wb = workbook_new_opt(QFile::encodeName(tmpName).constData(), &o);
     if (!w.wb) fail(fileName, u"The workbook could not be started."_s);
-    for (const auto& s : mSheets) w.sheet(*s);
+    try {
+        for (size_t i = 0; i < mSheets.size(); ++i) {
+            w.sheet(*mSheets[i]);
+            if (options.progress) options.progress(int(i + 1), int(mSheets.size()));
+        }
+    } catch (...) {
+        workbook_close(w.wb);  // frees it; the temporary file goes with `tmp`
+        throw;
+    }
     const lxw_error closed = workbook_close(w.wb);  // also frees the workbook
     w.check(closed);
     if (w.failure != LXW_NO_ERROR) fail(fileName, QString::fromUtf8(lxw_strerror(w.failure)));

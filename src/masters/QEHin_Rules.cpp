@@ -59,7 +59,7 @@ void TFrmHin::attachItemRules() {
     maskNumber(t, u"fRi2"_s, u"#"_s);
     maskNumber(t, u"fHokyu"_s, u"0.00;;#"_s);
     t.FieldByName(u"fImage"_s).OnGetText = [](db::Field& f, QString& text, bool) {
-        text = f.IsNull() || f.AsBytes().isEmpty() ? QString() : u"○"_s;
+        text = f.BlobSize() == 0 ? QString() : u"○"_s;
     };
 
     code.OnValidate = [this](db::Field& f) {
@@ -119,11 +119,15 @@ void TFrmHin::attachItemRules() {
         tbl.FieldByName(u"fColor"_s).Clear();
         if (!FClearDate) tbl.FieldByName(u"fDate1"_s).SetAsDateTime(toTDateTime(QDate::currentDate()));
     };
-    t.AfterPost = [this](db::Table&) {
+    // A row the user posts or deletes would be overwritten by an undo of the tools.
+    t.AfterPost = [this](db::Table& tbl) {
+        UndoSw = 0;
         afterItemPost();
-        ShowCount();
+        // A tool of many rows keeps the grid quiet and counts once at its end.
+        if (!tbl.ControlsDisabled()) ShowCount();
     };
     t.AfterDelete = [this](db::Table&) {
+        UndoSw = 0;
         afterItemDelete();
         ShowCount();
     };

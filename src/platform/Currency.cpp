@@ -131,4 +131,26 @@ Currency CommaStrToCurr(QStringView text) {
     return ParseCommaNumber(text).value_or(Currency());
 }
 
+std::optional<Currency> ParseGroupedNumber(QStringView text) {
+    const QStringView t = text.trimmed();
+    qsizetype point = t.indexOf(u'.');
+    if (point < 0) point = t.size();
+    if (t.left(point).contains(u',')) {
+        // Groups of three after the first, which has one to three digits.
+        qsizetype start = t.startsWith(u'-') || t.startsWith(u'+') ? 1 : 0;
+        const QList<QStringView> groups = t.mid(start, point - start).split(u',');
+        for (qsizetype g = 0; g < groups.size(); ++g) {
+            const qsizetype n = groups[g].size();
+            if (g == 0 ? (n < 1 || n > 3) : n != 3) return std::nullopt;
+        }
+    }
+    if (t.mid(point).contains(u',')) return std::nullopt;
+    QString plain = t.toString();
+    plain.remove(u',');
+    bool ok = false;
+    const Currency value = Currency::parse(plain, &ok);
+    if (!ok) return std::nullopt;
+    return value;
+}
+
 }  // namespace qe

@@ -52,5 +52,9 @@ class Currency {
 Currency CommaStrToCurr(QStringView text);
 // The same reading, with nothing for an empty text or one that is not a plain number.
 std::optional<Currency> ParseCommaNumber(QStringView text);
+// A number as people write it: '.' is the decimal point and ',' only groups thousands in the
+// whole part ("1,234.5"; "1,5" and "12,34" are refused). Surrounding blanks are ignored; more
+// than four decimals are rounded half to even. Nothing for anything else.
+std::optional<Currency> ParseGroupedNumber(QStringView text);
 
 }  // namespace qe

@@ -1,20 +1,41 @@
 #include "platform/FloatFormat.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
-#include <string>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace qe {
 namespace {
 
+// The significant digits of a decimal, held in place: grids format a number per cell, and a
+// heap string per number would cost more than the formatting.
+class Digits {
+  public:
+    size_t size() const { return mSize; }
+    bool empty() const { return mSize == 0; }
+    char operator[](size_t i) const { return mBuf[i]; }
+    char& back() { return mBuf[mSize - 1]; }
+    void push_back(char c) {
+        if (mSize < sizeof mBuf) mBuf[mSize++] = c;
+    }
+    void pop_back() { --mSize; }
+    void resize(size_t n) { mSize = std::min(n, mSize); }  // shortens only
+    const char* data() const { return mBuf; }
+
+  private:
+    char mBuf[32] = {};  // the shortest text of a double has 17 digits at most
+    size_t mSize = 0;
+};
+
 // value = 0.digits × 10^exponent; no trailing zeros; zero has no digits.
 struct Decimal {
-    std::string digits;
+    Digits digits;
     int exponent = 0;
     bool negative = false;
 };
@@ -26,11 +47,12 @@ Decimal toDecimal(double value) {
     // Shortest text that reads back as the same double, "d.ddde±x".
     const auto res =
         std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific);
-    const std::string text(buf, res.ptr);
-    const auto e = text.find('e');
-    for (size_t i = 0; i < e; ++i)
-        if (text[i] != '.') d.digits += text[i];
-    d.exponent = std::atoi(text.c_str() + e + 1) + 1;
+    const char* e = std::find(buf, res.ptr, 'e');
+    for (const char* p = buf; p < e; ++p)
+        if (*p != '.') d.digits.push_back(*p);
+    int exponent = 0;
+    std::from_chars(e + 1 + (e[1] == '+'), res.ptr, exponent);
+    d.exponent = exponent + 1;
     while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
     d.negative = value < 0;
     return d;
@@ -136,29 +158,34 @@ Layout scanSection(QStringView mask, qsizetype start) {
     return l;
 }
 
-void putExponent(QString& out, QChar letter, bool plus, const Decimal& d, int minDigits,
+// The text being formatted, on the stack until it is done.
+using Out = QVarLengthArray<QChar, 64>;
+
+void putExponent(Out& out, QChar letter, bool plus, const Decimal& d, int minDigits,
                  int exponent) {
-    out += letter;
+    out.append(letter);
     int x = d.digits.empty() ? 0 : exponent;
     if (x < 0) {
-        out += u'-';
+        out.append(u'-');
         x = -x;
     } else if (plus) {
-        out += u'+';
+        out.append(u'+');
     }
-    out += QString::number(x).rightJustified(minDigits, u'0');
+    const QString digits = QString::number(x).rightJustified(minDigits, u'0');
+    out.append(digits.constData(), digits.size());
 }
 
 QString applyFormat(QStringView mask, const Layout& l, const Decimal& d) {
     int digitPlace = l.scientific ? l.decimalIndex : std::max(d.exponent, l.decimalIndex);
     int digitDelta = l.scientific ? 0 : d.exponent - l.decimalIndex;
     size_t next = 0;
-    QString out;
+    Out out;
 
     auto putChar = [&](char digit) {
-        if (digitPlace == 0) out += u'.';
-        out += QLatin1Char(digit);
-        if (digitPlace != 0 && l.thousands && digitPlace > 1 && digitPlace % 3 == 1) out += u',';
+        if (digitPlace == 0) out.append(u'.');
+        out.append(QLatin1Char(digit));
+        if (digitPlace != 0 && l.thousands && digitPlace > 1 && digitPlace % 3 == 1)
+            out.append(u',');
     };
     auto putNext = [&] {
         if (next < d.digits.size())
@@ -179,7 +206,7 @@ QString applyFormat(QStringView mask, const Layout& l, const Decimal& d) {
         putNext();
     };
 
-    if (d.negative && l.start == 0) out += u'-';
+    if (d.negative && l.start == 0) out.append(u'-');
     for (qsizetype i = l.start; i < mask.size();) {
         const QChar c = mask[i++];
         if (c == u';') break;
@@ -189,7 +216,8 @@ QString applyFormat(QStringView mask, const Layout& l, const Decimal& d) {
             // placed by the digits
         } else if (isQuote(c)) {
             const qsizetype close = mask.indexOf(c, i);
-            out += mask.mid(i, (close < 0 ? mask.size() : close) - i);
+            const QStringView quoted = mask.mid(i, (close < 0 ? mask.size() : close) - i);
+            out.append(quoted.data(), quoted.size());
             if (close < 0) break;
             i = close + 1;
         } else if ((c == u'E' || c == u'e') && i < mask.size() &&
@@ -199,10 +227,10 @@ QString applyFormat(QStringView mask, const Layout& l, const Decimal& d) {
             while (i < mask.size() && mask[i] == u'0') ++i, ++zeros;
             putExponent(out, c, plus, d, std::min(zeros, 4), d.exponent - l.decimalIndex);
         } else {
-            out += c;
+            out.append(c);
         }
     }
-    return out;
+    return QString(out.constData(), out.size());
 }
 
 }  // namespace
@@ -215,7 +243,7 @@ QString FloatToStr(double value) {
     roundDecimal(d, kPrecision, 9999);
     if (d.digits.empty()) return u"0"_s;
     QString out = d.negative ? u"-"_s : QString();
-    const QString digits = QString::fromLatin1(d.digits);
+    const QString digits = QString::fromLatin1(d.digits.data(), qsizetype(d.digits.size()));
     if (d.exponent > kPrecision || d.exponent < -3) {
         out += digits.left(1);
         if (digits.size() > 1) out += u'.' + digits.mid(1);

@@ -64,9 +64,59 @@ QSize PrintCanvas::textSizeInFrame(const QRect& frame, int flags, const QString&
 }
 
 QSize PrintCanvas::textSize(const QString& text) const {
-    const QFontMetrics fm(mFont);
+    TextMeasures::Face& face = mMeasures.of(mFont, nullptr);
     const QString shown = YenText(text);
-    return QSize(fm.horizontalAdvance(shown) + mCharExtra * int(shown.size()), fm.height());
+    return QSize(TextMeasures::advance(face, shown) + mCharExtra * int(shown.size()),
+                 face.metrics.height());
+}
+
+TextMeasures::Face& TextMeasures::of(const QFont& font, const QPaintDevice* device) {
+    if (device != mDevice) {
+        mFaces.clear();
+        mKeys.clear();
+        mDevice = device;
+    }
+    for (size_t i = 0; i < mKeys.size(); ++i) {
+        if (!(mKeys[i] == font)) continue;
+        if (i > 0) {
+            std::rotate(mKeys.begin(), mKeys.begin() + qsizetype(i), mKeys.begin() + qsizetype(i) + 1);
+            std::rotate(mFaces.begin(), mFaces.begin() + qsizetype(i), mFaces.begin() + qsizetype(i) + 1);
+        }
+        return *mFaces.front();
+    }
+    constexpr size_t kFaces = 16;
+    if (mFaces.size() >= kFaces) {
+        mFaces.pop_back();
+        mKeys.pop_back();
+    }
+    const QFont resolved = device ? QFont(font, device) : font;
+    auto face = std::unique_ptr<Face>(new Face{
+        resolved, device ? QFontMetrics(resolved, device) : QFontMetrics(resolved), {}, {}});
+    mFaces.insert(mFaces.begin(), std::move(face));
+    mKeys.insert(mKeys.begin(), font);
+    return *mFaces.front();
+}
+
+namespace {
+// Enough for the texts of many pages; a report of unique texts lets them go in turn.
+constexpr qsizetype kTexts = 4096;
+}  // namespace
+
+int TextMeasures::advance(Face& face, const QString& text) {
+    if (const auto it = face.advances.constFind(text); it != face.advances.constEnd())
+        return *it;
+    if (face.advances.size() >= kTexts) face.advances.clear();
+    const int w = face.metrics.horizontalAdvance(text);
+    face.advances.insert(text, w);
+    return w;
+}
+
+QRect TextMeasures::boundingRect(Face& face, const QString& text) {
+    if (const auto it = face.boxes.constFind(text); it != face.boxes.constEnd()) return *it;
+    if (face.boxes.size() >= kTexts) face.boxes.clear();
+    const QRect box = face.metrics.boundingRect(text);
+    face.boxes.insert(text, box);
+    return box;
 }
 
 }  // namespace qe

@@ -5,12 +5,16 @@
 #pragma once
 #include <QBrush>
 #include <QFont>
+#include <QFontMetrics>
+#include <QHash>
 #include <QImage>
 #include <QPen>
 #include <QPoint>
 #include <QRect>
 #include <QString>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace qe {
 
@@ -39,6 +43,38 @@ QFont MakePrintFont(const QString& layoutName, int points, int styleBits, int dp
 
 // The text as it is put on paper: a "\" is the yen mark of the Japanese Windows fonts.
 QString YenText(const QString& text);
+
+// Measuring a text shapes it, and a report measures the same texts in the same fonts again and
+// again (to place them, to check them against their clip, to see whether they overflow): the
+// metrics of the fonts in use and of the texts measured in them are kept for one device.
+class TextMeasures {
+  public:
+    struct Face {
+        QFont font;  // resolved for the device
+        QFontMetrics metrics;
+        QHash<QString, int> advances;
+        QHash<QString, QRect> boxes;
+    };
+    // The font on the device (nullptr: as the font is), with its metrics.
+    Face& of(const QFont& font, const QPaintDevice* device);
+    static int advance(Face& face, const QString& text);
+    static QRect boundingRect(Face& face, const QString& text);
+
+    // A copied canvas measures afresh.
+    TextMeasures() = default;
+    TextMeasures(const TextMeasures&) {}
+    TextMeasures& operator=(const TextMeasures& other) {
+        if (this != &other) *this = TextMeasures();
+        return *this;
+    }
+    TextMeasures(TextMeasures&&) = default;
+    TextMeasures& operator=(TextMeasures&&) = default;
+
+  private:
+    std::vector<std::unique_ptr<Face>> mFaces;  // the most recent first
+    std::vector<QFont> mKeys;                   // the fonts asked for, beside them
+    const QPaintDevice* mDevice = nullptr;
+};
 
 class PrintCanvas {
   public:
@@ -96,6 +132,7 @@ class PrintCanvas {
 
   protected:
     virtual void doDrawText(const QRect& clip, int x, int y, const QString& text) = 0;
+    mutable TextMeasures mMeasures;
     virtual void doDrawTextInFrame(const QRect& frame, int flags, const QString& text) = 0;
     void setAborted() { mAborted = true; }
     virtual void clipChanged() {}

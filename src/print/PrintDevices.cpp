@@ -15,15 +15,15 @@ QFont PainterCanvas::deviceFont() const {
 
 QSize PainterCanvas::textSize(const QString& text) const {
     if (!mPainter.isActive()) return PrintCanvas::textSize(text);
-    const QFontMetrics fm(deviceFont(), mPainter.device());
-    return QSize(fm.horizontalAdvance(YenText(text)), fm.height());
+    TextMeasures::Face& face = mMeasures.of(deviceFont(), mPainter.device());
+    return QSize(TextMeasures::advance(face, YenText(text)), face.metrics.height());
 }
 
 // A preview records every painter state change as a command of its page, so a text that
 // already lies inside its clip is drawn without a clip of its own, and the font and pen are
 // set only when they change.
 void PainterCanvas::useTextState() {
-    const QFont font(deviceFont(), mPainter.device());
+    const QFont& font = mMeasures.of(deviceFont(), mPainter.device()).font;
     if (mPainter.font() != font) mPainter.setFont(font);
     const QPen pen(textColor());
     if (mPainter.pen() != pen) mPainter.setPen(pen);
@@ -31,9 +31,9 @@ void PainterCanvas::useTextState() {
 
 void PainterCanvas::doDrawText(const QRect& clip, int x, int y, const QString& text) {
     if (!mPainter.isActive()) return;
-    const QFontMetrics fm(QFont(deviceFont(), mPainter.device()), mPainter.device());
-    const QPoint origin(x, y + fm.ascent());
-    const QRect box = fm.boundingRect(text).translated(origin);
+    TextMeasures::Face& face = mMeasures.of(deviceFont(), mPainter.device());
+    const QPoint origin(x, y + face.metrics.ascent());
+    const QRect box = TextMeasures::boundingRect(face, text).translated(origin);
     if (clip.contains(box)) {
         useTextState();
         mPainter.drawText(origin, text);
@@ -49,13 +49,14 @@ void PainterCanvas::doDrawText(const QRect& clip, int x, int y, const QString& t
 
 QSize PainterCanvas::textSizeInFrame(const QRect& frame, int flags, const QString& text) const {
     if (!mPainter.isActive()) return PrintCanvas::textSizeInFrame(frame, flags, text);
-    const QFontMetrics fm(deviceFont(), mPainter.device());
-    return fm.boundingRect(frame, flags, YenText(text)).size();
+    return mMeasures.of(deviceFont(), mPainter.device())
+        .metrics.boundingRect(frame, flags, YenText(text))
+        .size();
 }
 
 void PainterCanvas::doDrawTextInFrame(const QRect& frame, int flags, const QString& text) {
     if (!mPainter.isActive()) return;
-    const QFontMetrics fm(QFont(deviceFont(), mPainter.device()), mPainter.device());
+    const QFontMetrics& fm = mMeasures.of(deviceFont(), mPainter.device()).metrics;
     if (frame.contains(fm.boundingRect(frame, flags, text))) {
         useTextState();
         mPainter.drawText(frame, flags, text);

@@ -113,10 +113,8 @@ QString ExportFilter(int kind, int kindCount) {
 
 QString ExportTargetName(const QString& chosen, int kind) {
     static const char16_t* const kExt[] = {u".txt", u".csv", u".htm", u".xlsx"};
+    if (kind == kExpXls) return xls::WorkbookFileName(chosen);
     const QFileInfo fi(chosen);
-    const QString suffix = fi.suffix();
-    if (kind == kExpXls && suffix.compare(u"xls"_s, Qt::CaseInsensitive) == 0)
-        return chosen.chopped(3) + u"xlsx"_s;
     if (!fi.fileName().contains(u'.'))
         return chosen + QString::fromUtf16(kExt[std::clamp(kind, 0, kExpKindCount - 1)]);
     return chosen;

@@ -487,4 +487,41 @@ TEST_F(TwoPrograms, AWalkInOneSnapshotSeesNoCommitMadeDuringIt) {
     EXPECT_EQ(countOf(rows), 5);
 }
 
+// Inside a snapshot a walk keeps its statement; a post of the same program in the middle
+// still shows, and no row is skipped or seen twice.
+TEST_F(TwoPrograms, AWalkInASnapshotSeesItsOwnProgramsPostsInOrder) {
+    Table t(*db, u"M9COUNTER.DB"_s), writer(*db, u"M9COUNTER.DB"_s);
+    t.Open();
+    writer.Open();
+    std::vector<int> codes;
+    int counted = 0;
+    {
+        ReadSnapshot once({&t});
+        for (t.First(); !t.Eof(); t.Next()) {
+            codes.push_back(t.FieldByName(u"fCD"_s).AsInteger());
+            counted += t.FieldByName(u"fCount"_s).AsInteger();
+            if (codes.size() == 10) {
+                ASSERT_TRUE(writer.FindKey({rows}));
+                writer.Edit();
+                writer.FieldByName(u"fCount"_s).SetAsInteger(7);
+                writer.Post();
+            }
+        }
+    }
+    std::vector<int> expected(static_cast<size_t>(rows));
+    for (int i = 0; i < rows; ++i) expected[size_t(i)] = i + 1;
+    EXPECT_EQ(codes, expected);
+    EXPECT_EQ(counted, 7);
+    {
+        ReadSnapshot once({&t});
+        t.First();
+        t.Next();  // a walk that stops halfway
+    }
+    // The snapshot's end leaves no statement holding the file: another program writes at once.
+    test::Child other(u"setlast"_s, QStringList{dir.path(), u"5"_s});
+    EXPECT_TRUE(other.waitForLine(u"done"_s).startsWith(u"done"_s)) << other.output().toStdString();
+    EXPECT_EQ(other.finish(), 0);
+    EXPECT_EQ(countOf(rows), 5);
+}
+
 }  // namespace

@@ -41,6 +41,8 @@ QString builtInFormat(int id) {
 struct Style {
     QString numberFormat;
     double fontSize = 0;
+    bool bold = false;
+    bool locked = true;
     QString hAlign, vAlign;
     QString left, right, top, bottom;
 };
@@ -140,8 +142,10 @@ std::optional<std::vector<XlsxSheet>> ReadXlsx(const QString& fileName) {
     }
     std::map<int, QString> numFmts;
     std::vector<double> fonts;
+    std::vector<bool> boldFonts;
     std::vector<Style> borders;
     std::vector<Style> xfs;
+    std::vector<QString> dxfFills;
     if (auto styles = entry(zip, "xl/styles.xml")) {
         QXmlStreamReader x(*styles);
         QString section;
@@ -149,16 +153,25 @@ std::optional<std::vector<XlsxSheet>> ReadXlsx(const QString& fileName) {
             x.readNext();
             if (x.isEndElement() &&
                 (x.name() == u"cellXfs" || x.name() == u"fonts" || x.name() == u"borders" ||
-                 x.name() == u"cellStyleXfs"))
+                 x.name() == u"cellStyleXfs" || x.name() == u"dxfs"))
                 section.clear();
             if (!x.isStartElement()) continue;
             const auto n = x.name();
-            if (n == u"cellXfs" || n == u"fonts" || n == u"borders" || n == u"cellStyleXfs") {
+            if (n == u"cellXfs" || n == u"fonts" || n == u"borders" || n == u"cellStyleXfs" ||
+                n == u"dxfs") {
                 section = n.toString();
+            } else if (section == u"dxfs" && n == u"dxf") {
+                dxfFills.emplace_back();
+            } else if (section == u"dxfs" && !dxfFills.empty() && dxfFills.back().isEmpty() &&
+                       (n == u"bgColor" || n == u"fgColor") && x.attributes().hasAttribute(u"rgb"_s)) {
+                dxfFills.back() = attr(x, u"rgb").right(6);
             } else if (n == u"numFmt") {
                 numFmts[attr(x, u"numFmtId").toInt()] = attr(x, u"formatCode");
             } else if (section == u"fonts" && n == u"font") {
                 fonts.push_back(11);
+                boldFonts.push_back(false);
+            } else if (section == u"fonts" && n == u"b" && !boldFonts.empty()) {
+                boldFonts.back() = attr(x, u"val") != u"0";
             } else if (section == u"fonts" && n == u"sz" && !fonts.empty()) {
                 fonts.back() = attr(x, u"val").toDouble();
             } else if (section == u"borders" && n == u"border") {
@@ -174,12 +187,15 @@ std::optional<std::vector<XlsxSheet>> ReadXlsx(const QString& fileName) {
                 st.numberFormat = numFmts.count(id) ? numFmts[id] : builtInFormat(id);
                 const int font = attr(x, u"fontId").toInt();
                 st.fontSize = size_t(font) < fonts.size() ? fonts[size_t(font)] : 11;
+                st.bold = size_t(font) < boldFonts.size() && boldFonts[size_t(font)];
                 const int border = attr(x, u"borderId").toInt();
                 if (size_t(border) < borders.size()) {
                     const Style& b = borders[size_t(border)];
                     st.left = b.left, st.right = b.right, st.top = b.top, st.bottom = b.bottom;
                 }
                 xfs.push_back(st);
+            } else if (section == u"cellXfs" && n == u"protection" && !xfs.empty()) {
+                xfs.back().locked = attr(x, u"locked") != u"0";
             } else if (section == u"cellXfs" && n == u"alignment" && !xfs.empty()) {
                 xfs.back().hAlign = attr(x, u"horizontal");
                 xfs.back().vAlign = attr(x, u"vertical");
@@ -209,7 +225,7 @@ std::optional<std::vector<XlsxSheet>> ReadXlsx(const QString& fileName) {
         QXmlStreamReader x(*xml);
         std::pair<int, int> pos;
         XlsxCell cell;
-        QString type;
+        QString type, highlightRange;
         bool inCell = false, inColBreaks = false;
         while (!x.atEnd()) {
             x.readNext();
@@ -236,10 +252,14 @@ std::optional<std::vector<XlsxSheet>> ReadXlsx(const QString& fileName) {
                     cell.borderRight = st.right;
                     cell.borderTop = st.top;
                     cell.borderBottom = st.bottom;
+                    cell.bold = st.bold;
+                    cell.locked = st.locked;
                 } else {
                     cell.numberFormat = u"General"_s;
                     cell.fontSize = 11;
                 }
+            } else if (x.name() == u"f" && inCell) {
+                cell.formula = x.readElementText();
             } else if (x.name() == u"v" && inCell) {
                 const QString v = x.readElementText();
                 if (type == u"s")
@@ -254,8 +274,34 @@ std::optional<std::vector<XlsxSheet>> ReadXlsx(const QString& fileName) {
                 s.merges << a.value(u"ref"_s).toString();
             } else if (x.name() == u"col") {
                 s.columnWidths[a.value(u"min"_s).toInt() - 1] = a.value(u"width"_s).toDouble();
+                XlsxColumn c;
+                c.first = a.value(u"min"_s).toInt() - 1;
+                c.last = a.value(u"max"_s).toInt() - 1;
+                c.width = a.value(u"width"_s).toDouble();
+                const int xf = a.value(u"style"_s).toInt();
+                c.locked = size_t(xf) >= xfs.size() || xfs[size_t(xf)].locked;
+                s.columns.push_back(c);
             } else if (x.name() == u"sheetProtection") {
                 s.protectedSheet = true;
+                for (const auto& at : a) s.protection[at.name().toString()] = at.value().toString();
+            } else if (x.name() == u"conditionalFormatting") {
+                highlightRange = a.value(u"sqref"_s).toString();
+            } else if (x.name() == u"cfRule") {
+                XlsxHighlight h;
+                h.range = highlightRange;
+                h.type = a.value(u"type"_s).toString();
+                const int dxf = a.value(u"dxfId"_s).toInt();
+                if (a.hasAttribute(u"dxfId"_s) && size_t(dxf) < dxfFills.size())
+                    h.fill = dxfFills[size_t(dxf)];
+                s.highlights.push_back(h);
+            } else if (x.name() == u"formula" && !s.highlights.empty()) {
+                s.highlights.back().formula = x.readElementText();
+            } else if (x.name() == u"autoFilter") {
+                s.autoFilter = a.value(u"ref"_s).toString();
+            } else if (x.name() == u"pane") {
+                s.paneCol = a.value(u"xSplit"_s).toInt();
+                s.paneRow = a.value(u"ySplit"_s).toInt();
+                s.paneState = a.value(u"state"_s).toString();
             } else if (x.name() == u"row" && a.hasAttribute(u"ht"_s)) {
                 s.rowHeights[a.value(u"r"_s).toInt() - 1] = a.value(u"ht"_s).toDouble();
             } else if (x.name() == u"brk" && !inColBreaks) {

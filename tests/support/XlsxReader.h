@@ -1,6 +1,7 @@
 // Reads back what a workbook test needs from an .xlsx file: sheet names in order, each cell's
-// value (number or text) with its number format, font size, alignment and borders, merged
-// ranges, column widths, row heights, page breaks, page setup and pictures.
+// value (number or text) or formula with its number format, font size and weight, alignment,
+// borders and lock, merged ranges, columns, row heights, page breaks, page setup, pictures,
+// highlights, the AutoFilter, frozen panes and the sheet's protection.
 #pragma once
 #include <QString>
 #include <QStringList>
@@ -19,6 +20,22 @@ struct XlsxCell {
     double fontSize = 0;
     QString hAlign, vAlign;                           // as the file names them; empty: general
     QString borderLeft, borderRight, borderTop, borderBottom;  // "thin", "hair" ...; empty: none
+    bool bold = false;
+    bool locked = true;  // as protection leaves it
+    QString formula;     // without "="; the cached value is the cell's value
+};
+
+struct XlsxColumn {
+    int first = 0, last = 0;  // from 0
+    double width = 0;
+    bool locked = true;  // the lock of the column's own format
+};
+
+struct XlsxHighlight {
+    QString range;    // "B2:B1000"
+    QString type;     // "expression" ...
+    QString formula;  // as the file holds it, without "="
+    QString fill;     // the fill colour as "RRGGBB", empty when none
 };
 
 struct XlsxPicture {
@@ -39,6 +56,12 @@ struct XlsxSheet {
     double marginLeft = 0, marginRight = 0, marginTop = 0, marginBottom = 0;  // inches
     std::vector<XlsxPicture> pictures;
     bool protectedSheet = false;
+    std::map<QString, QString> protection;  // the attributes of the protection ("password" ...)
+    std::vector<XlsxColumn> columns;
+    std::vector<XlsxHighlight> highlights;
+    QString autoFilter;       // "A1:V1000"; empty: none
+    int paneCol = 0, paneRow = 0;  // frozen columns and rows
+    QString paneState;        // "frozen" ...
     const XlsxCell* at(int row, int col) const {
         const auto it = cells.find({row, col});
         return it == cells.end() ? nullptr : &it->second;

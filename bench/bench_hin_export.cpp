@@ -1,0 +1,303 @@
+// The item-master workbook of 90 classes of 999 items with every field set, written by the
+// export in each of its modes, against a bare program that reads the same rows with one raw
+// SQLite select per class and writes the same cells, formats, formulas with cached values,
+// highlights, AutoFilters, panes and protection through libxlsxwriter in the same mode.
+// Prints BENCH <name> <ours_ms> <baseline_ms> <ratio>, then
+// BENCH_MEM <name> <ours_MB> <baseline_MB>: the peak resident memory each run added.
+#include <malloc.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <xlsxwriter.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "data/QETbl.h"
+#include "db/Database.h"
+#include "db/Table.h"
+#include "masters/UFrmHinmeiExport.h"
+#include "masters/UHinmeiExcelCommon.h"
+#include "platform/CodePage.h"
+#include "support/BenchData.h"
+#include "support/BenchReport.h"
+
+using namespace qe;
+using namespace qe::bench;
+using namespace qe::masters;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr int kClasses = 90;
+constexpr int kPerClass = 999;
+
+void fillMaster(TFrmDbm& dbm) {
+    db::Transaction tx(dbm.DbHin);
+    db::Table hme(dbm.DbHin, u"M9HIMST.DB"_s);
+    hme.Open();
+    db::Table t(dbm.DbHin, u"M10HINMEI.DB"_s);
+    t.Open();
+    for (int c = 1; c <= kClasses; ++c) {
+        hme.Append();
+        hme.FieldByName(u"fCD"_s).SetAsInteger(c);
+        hme.FieldByName(u"fHinsyu"_s).SetAsInteger(100);
+        hme.FieldByName(u"fMei"_s).SetAsString(u"分類"_s + QString::number(c));
+        hme.Post();
+        for (int n = 1; n <= kPerClass; ++n) {
+            const int code = c * 1000 + n;
+            t.Append();
+            auto f = [&](const char16_t* name) -> db::Field& {
+                return t.FieldByName(QString::fromUtf16(name));
+            };
+            f(u"fCD").SetAsInteger(code);
+            f(u"fHinban").SetAsString(u"SD295A-D13-"_s + QString::number(code));
+            f(u"fMei").SetAsString(u"異形鉄筋 SD295A D13 長さ定尺 "_s + QString::number(code));
+            f(u"fHinSu1").SetAsFloat(1.5);
+            f(u"fTani").SetAsString(u"ｔ"_s);
+            f(u"fTanka").SetAsFloat(1200 + n);
+            f(u"fGenka").SetAsFloat(1000 + n);
+            f(u"fTeika").SetAsFloat(1500 + n);
+            for (int k = 1; k <= 5; ++k)
+                t.FieldByName(u"fKake"_s + QString::number(k)).SetAsFloat(0.25 * k);
+            f(u"fHinsyu").SetAsInteger(100);
+            f(u"fRi1").SetAsInteger(5);
+            f(u"fRi2").SetAsInteger(3);
+            f(u"fHokyu").SetAsFloat(1.05);
+            f(u"fURL").SetAsString(u"https://example.com/items/"_s + QString::number(code));
+            f(u"fTiiki").SetAsString(u"東京"_s);
+            f(u"fExpCD1").SetAsString(u"EXT1-"_s + QString::number(code));
+            f(u"fExpCD2").SetAsString(u"EXT2-"_s + QString::number(code));
+            t.Post();
+        }
+    }
+    tx.Commit();
+}
+
+sqlite3* openRaw(const QString& path) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY,
+                        nullptr) != SQLITE_OK)
+        std::abort();
+    for (const bool fold : {false, true})
+        sqlite3_create_collation(db, fold ? "CP932_NOCASE" : "CP932", SQLITE_UTF8,
+                                 reinterpret_cast<void*>(fold ? 1 : 0),
+                                 [](void* f, int la, const void* a, int lb, const void* b) {
+                                     return compareCp932Utf8(static_cast<const char*>(a), la,
+                                                             static_cast<const char*>(b), lb,
+                                                             f != nullptr);
+                                 });
+    return db;
+}
+
+sqlite3_stmt* prepare(sqlite3* db, const char* sql) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "%s\n", sqlite3_errmsg(db));
+        std::abort();
+    }
+    return st;
+}
+
+// The plainest route to the same workbook.
+void baseline(const QString& folder, const QString& fileName, bool constantMemory) {
+    sqlite3* hinDb = openRaw(folder + u"M10HINMEI.DB"_s);
+    sqlite3* bunDb = openRaw(folder + u"M9HIMST.DB"_s);
+    const char* const kFields[] = {"fMei",   "fHinSu1", "fTani",   "fTanka", "fGenka",
+                                   "fTeika", "fKake1",  "fKake2",  "fKake3", "fKake4",
+                                   "fKake5", "fHinsyu", "fHinban", "fRi1",   "fRi2",
+                                   "fHokyu", "fURL",    "fTiiki",  "fExpCD1", "fExpCD2"};
+    std::string sql = "SELECT fCD";
+    for (const char* f : kFields) sql += std::string(", ") + f;
+    sql += " FROM M10HINMEI WHERE fCD BETWEEN ?1 AND ?2 ORDER BY fCD";
+    sqlite3_stmt* items = prepare(hinDb, sql.c_str());
+    sqlite3_stmt* classes = prepare(bunDb, "SELECT fCD, fHinsyu, fMei FROM M9HIMST ORDER BY fCD");
+
+    lxw_workbook_options wo{};
+    wo.constant_memory = constantMemory ? LXW_TRUE : LXW_FALSE;
+    lxw_workbook* wb = workbook_new_opt(QFile::encodeName(fileName).constData(), &wo);
+    lxw_format* open = workbook_add_format(wb);
+    format_set_unlocked(open);
+    lxw_format* bold = workbook_add_format(wb);
+    format_set_bold(bold);
+    lxw_format* boldOpen = workbook_add_format(wb);
+    format_set_bold(boldOpen);
+    format_set_unlocked(boldOpen);
+    lxw_format* red = workbook_add_format(wb);
+    format_set_pattern(red, LXW_PATTERN_SOLID);
+    format_set_bg_color(red, 0xFFC7CE);
+    lxw_protection prot{};
+    prot.format_cells = prot.format_columns = prot.format_rows = 1;
+    prot.sort = prot.autofilter = 1;
+    auto highlight = [&](lxw_worksheet* ws, int col, const QString& formula) {
+        const QByteArray f = formula.toUtf8();
+        lxw_conditional_format cf{};
+        cf.type = LXW_CONDITIONAL_TYPE_FORMULA;
+        cf.value_string = const_cast<char*>(f.constData());
+        cf.format = red;
+        worksheet_conditional_format_range(ws, 1, lxw_col_t(col), 999, lxw_col_t(col), &cf);
+    };
+    auto text = [](sqlite3_stmt* st, int i) {
+        return reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+    };
+
+    // The class sheet.
+    std::vector<int> codes;
+    {
+        lxw_worksheet* ws = workbook_add_worksheet(wb, "分類登録");
+        std::map<int, std::pair<int, std::string>> rows;
+        while (sqlite3_step(classes) == SQLITE_ROW) {
+            codes.push_back(sqlite3_column_int(classes, 0));
+            rows[codes.back()] = {sqlite3_column_int(classes, 1), text(classes, 2)};
+        }
+        int longest[3] = {10, 4, 4};
+        for (const auto& [c, r] : rows)
+            longest[2] = std::max(longest[2], cp932Length(QString::fromStdString(r.second)));
+        for (int c = 0; c < 3; ++c)
+            worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), longest[c] + 2, c ? open : nullptr);
+        worksheet_set_column(ws, 3, 16383, LXW_DEF_COL_WIDTH, open);
+        worksheet_write_string(ws, 0, 0, "分類コード", nullptr);
+        worksheet_write_string(ws, 0, 1, "品種", open);
+        worksheet_write_string(ws, 0, 2, "名称", open);
+        for (int code = 1; code <= kClasses; ++code) {
+            worksheet_write_number(ws, lxw_row_t(code), 0, code, nullptr);
+            if (const auto it = rows.find(code); it != rows.end()) {
+                worksheet_write_number(ws, lxw_row_t(code), 1, it->second.first, open);
+                worksheet_write_string(ws, lxw_row_t(code), 2, it->second.second.c_str(), open);
+            }
+        }
+        highlight(ws, 0, u"=AND(A2<>\"\",NOT(ISNUMBER(A2)))"_s);
+        highlight(ws, 1, u"=AND(B2<>\"\",OR(NOT(ISNUMBER(B2)),B2<100,B2>9900))"_s);
+        highlight(ws, 2, u"=LENB(C2)>100"_s);
+        worksheet_autofilter(ws, 0, 0, kClasses, 2);
+        worksheet_protect(ws, "pordav", &prot);
+    }
+    // One sheet per class.
+    for (const int c : codes) {
+        const std::string name = std::to_string(c);
+        lxw_worksheet* ws = workbook_add_worksheet(wb, name.c_str());
+        for (size_t i = 0; i < kHinItemColumns.size(); ++i)
+            worksheet_set_column(ws, lxw_col_t(i), lxw_col_t(i), kHinItemColumns[i].width,
+                                 i ? open : nullptr);
+        worksheet_set_column(ws, 22, 16383, LXW_DEF_COL_WIDTH, open);
+        for (size_t i = 0; i < kHinItemColumns.size(); ++i)
+            worksheet_write_string(ws, 0, lxw_col_t(i),
+                                   QString::fromUtf16(kHinItemColumns[i].header).toUtf8().constData(),
+                                   i ? boldOpen : bold);
+        worksheet_freeze_panes(ws, 1, 1);
+        sqlite3_bind_int(items, 1, c * 1000 + 1);
+        sqlite3_bind_int(items, 2, c * 1000 + kPerClass);
+        bool more = sqlite3_step(items) == SQLITE_ROW;
+        char formula[32];
+        for (int n = 1; n <= kPerClass; ++n) {
+            const lxw_row_t row = lxw_row_t(n);
+            const int code = c * 1000 + n;
+            worksheet_write_number(ws, row, 0, code, nullptr);
+            int nameBytes = 0;
+            if (more && sqlite3_column_int(items, 0) == code) {
+                for (int f = 1; f <= 20; ++f) {
+                    switch (sqlite3_column_type(items, f)) {
+                        case SQLITE_NULL:
+                            break;
+                        case SQLITE_TEXT: {
+                            const char* t = text(items, f);
+                            if (f == 1) nameBytes = cp932Length(QString::fromUtf8(t));
+                            if (*t) worksheet_write_string(ws, row, lxw_col_t(f), t, open);
+                            break;
+                        }
+                        default:
+                            worksheet_write_number(ws, row, lxw_col_t(f),
+                                                   sqlite3_column_double(items, f), open);
+                    }
+                }
+                more = sqlite3_step(items) == SQLITE_ROW;
+            }
+            std::snprintf(formula, sizeof formula, "=LENB(B%d)", n + 1);
+            worksheet_write_formula_num(ws, row, 21, formula, open, nameBytes);
+        }
+        sqlite3_reset(items);
+        worksheet_autofilter(ws, 0, 0, 999, 21);
+        for (size_t i = 0; i < kHinItemColumns.size(); ++i) {
+            const QString letter = ColumnLetter(int(i) + 1);
+            const QString f = HighlightFormula(kHinItemColumns[i], letter);
+            if (!f.isEmpty()) highlight(ws, int(i), f);
+        }
+        worksheet_protect(ws, "pordav", &prot);
+    }
+    sqlite3_finalize(items);
+    sqlite3_finalize(classes);
+    sqlite3_close(hinDb);
+    sqlite3_close(bunDb);
+    if (workbook_close(wb) != LXW_NO_ERROR) std::abort();
+}
+
+long statusKb(const char* key) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const std::string k = std::string(key) + ":";
+    while (std::getline(in, line))
+        if (line.rfind(k, 0) == 0) return std::stol(line.substr(k.size()));
+    return 0;
+}
+
+// The peak resident memory one run adds, in MB: the run goes in a child of this process, so
+// that neither run reuses memory the other freed.
+double peakMb(const std::function<void()>& run) {
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        // The child starts with the parent's free heap resident and the parent's peak: the
+        // heap is given back, and "5" sets the peak to what is resident now.
+        malloc_trim(0);
+        std::ofstream("/proc/self/clear_refs") << "5";
+        const long before = statusKb("VmRSS");
+        run();
+        const long added = statusKb("VmHWM") - before;
+        if (write(fds[1], &added, sizeof added) != sizeof added) _exit(1);
+        _exit(0);
+    }
+    close(fds[1]);
+    long added = -1;
+    if (read(fds[0], &added, sizeof added) != sizeof added) added = -1;
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return added / 1024.0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QTemporaryDir home;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    auto dbm = StartDataModule(home);
+    if (!dbm) return 1;
+    fillMaster(*dbm);
+    const QString folder = GetAliasPath(u"QEVOHIN8"_s);
+    db::Table bun(dbm->DbHin, u"M9HIMST.DB"_s), hin(dbm->DbHin, u"M10HINMEI.DB"_s);
+    bun.Open();
+    hin.Open();
+    const QString ours = home.path() + u"/ours.xlsx"_s, base = home.path() + u"/base.xlsx"_s;
+    runs = 3;
+    for (const bool constant : {false, true}) {
+        const char* name = constant ? "hin_export_xlsx_constant_memory" : "hin_export_xlsx";
+        HinExportOptions o;
+        o.constantMemory = constant;
+        auto oursRun = [&] { ExportHinWorkbook(bun, hin, ours, o); };
+        auto baseRun = [&] { baseline(folder, base, constant); };
+        report(name, oursRun, baseRun);
+        std::printf("BENCH_MEM %s %.1f %.1f\n", name, peakMb(oursRun), peakMb(baseRun));
+        std::fflush(stdout);
+    }
+    FrmDbm = nullptr;
+    return exitStatus();
+}

@@ -1,0 +1,152 @@
+// The texts of numbers and dates that grids show, byte for byte.
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <cmath>
+#include <limits>
+
+#include "db/Database.h"
+#include "db/Table.h"
+
+using namespace qe::db;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+class FieldText : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        db = std::make_unique<Database>(u"QEVOINI8"_s, dir.path());
+        TableDef d;
+        d.name = u"T"_s;
+        d.fileName = u"T.DB"_s;
+        d.fields = {{u"fCD"_s, FieldType::LongInt},
+                    {u"fNum"_s, FieldType::Number},
+                    {u"fDay"_s, FieldType::Date},
+                    {u"fTime"_s, FieldType::Time},
+                    {u"fStamp"_s, FieldType::Timestamp}};
+        d.primaryKey = {u"fCD"_s};
+        db->CreateTable(d);
+        t = std::make_unique<Table>(*db, u"T.DB"_s);
+        t->Open();
+        t->Append();
+        t->FieldByName(u"fCD"_s).SetAsInteger(1);
+    }
+    void TearDown() override {
+        t.reset();
+        db.reset();
+        Database::ReleaseIdleFiles();
+    }
+    QString text(const QString& field, double value) {
+        t->FieldByName(field).SetAsFloat(value);
+        return t->FieldByName(field).AsString();
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<Database> db;
+    std::unique_ptr<Table> t;
+};
+
+struct ShownNumber {
+    double value;
+    const char16_t* text;
+};
+const ShownNumber kShownNumbers[] = {
+    {0, u"0"},
+    {-0.0, u"0"},
+    {1201, u"1201"},
+    {-42, u"-42"},
+    {999999999999999, u"999999999999999"},
+    {-999999999999999, u"-999999999999999"},
+    {1e15, u"1e+15"},
+    {1.5, u"1.5"},
+    {1.05, u"1.05"},
+    {0.1 + 0.2, u"0.3"},
+    {1e-5, u"1e-05"},
+    {123456.789, u"123456.789"},
+};
+
+TEST_F(FieldText, NumbersReadAsTheirShortestGeneralText) {
+    for (const auto& c : kShownNumbers)
+        EXPECT_EQ(text(u"fNum"_s, c.value), QString::fromUtf16(c.text)) << c.value;
+    // Whole and fractional values alike come out as the general conversion gives them.
+    auto* rng = QRandomGenerator::global();
+    for (int i = 0; i < 20000; ++i) {
+        const double scale = std::pow(10.0, rng->bounded(18));
+        double v = std::trunc((rng->generateDouble() - 0.5) * scale);
+        if (i % 2) v /= 1 << rng->bounded(8);
+        EXPECT_EQ(text(u"fNum"_s, v), QString::number(v, 'g', 15)) << v;
+    }
+}
+
+struct ShownDate {
+    const char16_t* field;
+    double value;
+    const char16_t* text;
+};
+const ShownDate kShownDates[] = {
+    {u"fDay", 45000, u"2023/03/15"},
+    {u"fDay", 45000.75, u"2023/03/15"},
+    {u"fDay", 0, u"1899/12/30"},
+    {u"fDay", -693593, u"0001/01/01"},
+    {u"fDay", 2958465, u"9999/12/31"},
+    {u"fDay", -1.25, u"1899/12/29"},
+    {u"fTime", 0.75, u"18:00:00"},
+    {u"fTime", 45000 + 1.0 / 86400, u"0:00:01"},
+    {u"fTime", 0.5 - 0.4 / 86400000, u"12:00:00"},
+    {u"fStamp", 45000, u"2023/03/15"},
+    {u"fStamp", 45000.5, u"2023/03/15 12:00:00"},
+    {u"fStamp", 45000 + 3723.0 / 86400, u"2023/03/15 1:02:03"},
+    {u"fStamp", 45000.9999999999, u"2023/03/15"},
+    {u"fStamp", -1.25, u"1899/12/29 6:00:00"},
+};
+
+TEST_F(FieldText, DatesAndTimesReadInTheShortJapaneseForm) {
+    for (const auto& c : kShownDates)
+        EXPECT_EQ(text(QString::fromUtf16(c.field), c.value), QString::fromUtf16(c.text))
+            << QString::fromUtf16(c.field).toStdString() << " " << c.value;
+}
+
+TEST_F(FieldText, EveryDayAndSecondReadsAsTheCalendarGivesIt) {
+    const QDate base(1899, 12, 30);
+    auto* rng = QRandomGenerator::global();
+    for (int i = 0; i < 20000; ++i) {
+        const int days = rng->bounded(-600000, 2900000);
+        const int secs = i % 3 ? rng->bounded(86400) : 0;
+        const double v = days + (days < 0 ? -1 : 1) * secs / 86400.0;
+        const QDateTime dt(base.addDays(days), QTime(0, 0).addSecs(secs), Qt::UTC);
+        EXPECT_EQ(text(u"fDay"_s, v), dt.toString(u"yyyy/MM/dd"_s)) << v;
+        EXPECT_EQ(text(u"fTime"_s, v), dt.toString(u"H:mm:ss"_s)) << v;
+        EXPECT_EQ(text(u"fStamp"_s, v),
+                  dt.toString(secs ? u"yyyy/MM/dd H:mm:ss"_s : u"yyyy/MM/dd"_s))
+            << v;
+    }
+}
+
+TEST_F(FieldText, BlobSizeCountsStoredBytesWithoutReadingThem) {
+    Field& num = t->FieldByName(u"fNum"_s);
+    EXPECT_EQ(num.BlobSize(), 0);  // null
+    num.SetAsFloat(12);
+    EXPECT_EQ(num.BlobSize(), 0);  // a number has no stored bytes
+    TableDef d;
+    d.name = u"B"_s;
+    d.fileName = u"B.DB"_s;
+    d.fields = {{u"fImage"_s, FieldType::Blob}, {u"fMei"_s, FieldType::Alpha, 10}};
+    db->CreateTable(d);
+    Table b(*db, u"B.DB"_s);
+    b.Open();
+    b.Append();
+    EXPECT_EQ(b.FieldByName(u"fImage"_s).BlobSize(), 0);
+    b.FieldByName(u"fImage"_s).SetAsBytes(QByteArray(20480, 'j'));
+    b.FieldByName(u"fMei"_s).SetAsString(u""_s);
+    b.Post();
+    b.Refresh();
+    EXPECT_EQ(b.FieldByName(u"fImage"_s).BlobSize(), 20480);
+    EXPECT_EQ(b.FieldByName(u"fMei"_s).BlobSize(), 0);
+    EXPECT_FALSE(b.FieldByName(u"fMei"_s).IsNull());
+}
+
+}  // namespace

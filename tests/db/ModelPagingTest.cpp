@@ -1,0 +1,105 @@
+// A grid over many rows reads them a page at a time and keeps only the pages around the view:
+// whatever the order the view asks in, every cell shows its own row's text.
+#include <gtest/gtest.h>
+
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include "db/Database.h"
+#include "db/Table.h"
+#include "db/TableModel.h"
+
+using namespace qe::db;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+class ModelPaging : public ::testing::Test {
+  protected:
+    static constexpr int kRows = 1000;
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        db = std::make_unique<Database>(u"QEVOINI8"_s, dir.path());
+        TableDef d;
+        d.name = u"P"_s;
+        d.fileName = u"P.DB"_s;
+        d.fields = {{u"fCD"_s, FieldType::LongInt},
+                    {u"fMei"_s, FieldType::Alpha, 20},
+                    {u"fTanka"_s, FieldType::Number},
+                    {u"fImage"_s, FieldType::Blob}};
+        d.primaryKey = {u"fCD"_s};
+        db->CreateTable(d);
+        Transaction tx(*db);
+        Table t(*db, u"P.DB"_s);
+        t.Open();
+        // Appended from the end, so that the rowids run against the key order.
+        for (int code = kRows; code >= 1; --code) {
+            t.Append();
+            t.FieldByName(u"fCD"_s).SetAsInteger(code);
+            t.FieldByName(u"fMei"_s).SetAsString(u"品"_s + QString::number(code));
+            t.FieldByName(u"fTanka"_s).SetAsFloat(code + 0.5);
+            if (code % 7 == 0) t.FieldByName(u"fImage"_s).SetAsBytes(QByteArray(3000, 'x'));
+            t.Post();
+        }
+        tx.Commit();
+    }
+    void TearDown() override {
+        db.reset();
+        Database::ReleaseIdleFiles();
+    }
+    static QStringList expected(int row) {
+        const int code = row + 1;
+        return {QString::number(code), u"品"_s + QString::number(code),
+                QString::number(code) + u".5"_s, code % 7 == 0 ? u"○"_s : QString()};
+    }
+    static void expectRow(const TableModel& m, int row) {
+        const QStringList want = expected(row);
+        for (int c = 0; c < m.columnCount(); ++c)
+            ASSERT_EQ(m.data(m.index(row, c)).toString(), want[c]) << row << "/" << c;
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<Database> db;
+};
+
+TEST_F(ModelPaging, EveryCellShowsItsRowInAnyOrderOfAsking) {
+    Table t(*db, u"P.DB"_s);
+    t.Open();
+    t.FieldByName(u"fImage"_s).OnGetText = [](Field& f, QString& text, bool) {
+        text = f.BlobSize() > 0 ? u"○"_s : QString();
+    };
+    TableModel m(t);
+    m.SetColumns({{u"fCD"_s, u"コード"_s}, {u"fMei"_s, u"品名"_s}, {u"fTanka"_s, u"単価"_s},
+                  {u"fImage"_s, u"画像"_s}});
+    t.FindKey({500});  // the cursor's row is read from its buffer, the others by pages
+    ASSERT_EQ(m.rowCount(), kRows);
+    for (int r = 0; r < kRows; ++r) expectRow(m, r);
+    for (int r = kRows - 1; r >= 0; --r) expectRow(m, r);
+    auto* rng = QRandomGenerator::global();
+    for (int i = 0; i < 3000; ++i) expectRow(m, rng->bounded(kRows));
+    EXPECT_EQ(t.FieldByName(u"fCD"_s).AsInteger(), 500);
+}
+
+TEST_F(ModelPaging, ARowDeletedElsewhereShowsEmptyCellsUntilTheGridReadsAgain) {
+    Table t(*db, u"P.DB"_s);
+    t.Open();
+    TableModel m(t);
+    m.SetColumns({{u"fCD"_s, u"コード"_s}, {u"fMei"_s, u"品名"_s}});
+    ASSERT_EQ(m.rowCount(), kRows);
+    {
+        Table other(*db, u"P.DB"_s);
+        other.Open();
+        ASSERT_TRUE(other.FindKey({301}));
+        other.Delete();
+    }
+    // Rows 299 to 302 (codes 300 to 303): the deleted one is empty, its neighbours are whole.
+    EXPECT_EQ(m.data(m.index(299, 1)).toString(), u"品300"_s);
+    EXPECT_EQ(m.data(m.index(300, 0)).toString(), QString());
+    EXPECT_EQ(m.data(m.index(300, 1)).toString(), QString());
+    EXPECT_EQ(m.data(m.index(301, 1)).toString(), u"品302"_s);
+    m.Reload();
+    EXPECT_EQ(m.rowCount(), kRows - 1);
+    EXPECT_EQ(m.data(m.index(300, 1)).toString(), u"品302"_s);
+}
+
+}  // namespace

@@ -1,0 +1,286 @@
+#include <gtest/gtest.h>
+#include <zip.h>
+#include <zlib.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "excel/XlsBook.h"
+#include "excel/XlsRead.h"
+#include "platform/Msg.h"
+#include "support/BiffWriter.h"
+
+using namespace Qt::Literals::StringLiterals;
+using namespace qe;
+using namespace qe::xls;
+
+namespace {
+
+struct Part {
+    const char* name;
+    QByteArray bytes;
+    const char* password = nullptr;
+};
+
+void writeZip(const QString& path, const std::vector<Part>& parts) {
+    zipFile z = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
+    ASSERT_TRUE(z);
+    for (const Part& p : parts) {
+        const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(p.bytes.constData()),
+                                uInt(p.bytes.size()));
+        ASSERT_EQ(zipOpenNewFileInZip3(z, p.name, nullptr, nullptr, 0, nullptr, 0, nullptr,
+                                       Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS,
+                                       DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, p.password, crc),
+                  ZIP_OK);
+        zipWriteInFileInZip(z, p.bytes.constData(), unsigned(p.bytes.size()));
+        zipCloseFileInZip(z);
+    }
+    zipClose(z, nullptr);
+}
+
+const char kContentTypes[] =
+    R"(<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"/>)";
+const char kRootRels[] =
+    R"(<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/></Relationships>)";
+
+// Two sheets whose parts are numbered against their order, every cell kind, rich and phonetic
+// runs, inline strings, cells and rows without references.
+std::vector<Part> handMadeBook() {
+    return {
+        {"[Content_Types].xml", kContentTypes},
+        {"_rels/.rels", kRootRels},
+        {"xl/workbook.xml",
+         R"(<?xml version="1.0" encoding="UTF-8"?><workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets><sheet name="分類登録" sheetId="1" r:id="rId2"/><sheet name="B5" sheetId="2" r:id="rId1"/></sheets></workbook>)"},
+        {"xl/_rels/workbook.xml.rels",
+         R"(<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/><Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="/xl/worksheets/sheet2.xml"/><Relationship Id="rId3" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings" Target="sharedStrings.xml"/><Relationship Id="rId4" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/></Relationships>)"},
+        {"xl/sharedStrings.xml",
+         R"(<?xml version="1.0" encoding="UTF-8"?><sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" count="2" uniqueCount="2"><si><r><t>鉄</t></r><r><rPr><b/></rPr><t>筋</t></r><rPh sb="0" eb="2"><t>テッキン</t></rPh><phoneticPr fontId="1"/></si><si><t xml:space="preserve"> 名称 &amp; 型 </t></si></sst>)"},
+        {"xl/styles.xml",
+         R"(<?xml version="1.0" encoding="UTF-8"?><styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><numFmts count="2"><numFmt numFmtId="164" formatCode="yyyy/mm/dd"/><numFmt numFmtId="165" formatCode="[Red]#,##0;&quot;d&quot;0"/></numFmts><cellXfs count="4"><xf numFmtId="0"/><xf numFmtId="14"/><xf numFmtId="164"/><xf numFmtId="165"/></cellXfs></styleSheet>)"},
+        {"xl/worksheets/sheet1.xml",
+         R"(<?xml version="1.0" encoding="UTF-8"?><worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)"
+         R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="inlineStr"><is><r><t>イン</t></r><r><t>ライン</t></r><rPh><t>x</t></rPh></is></c><c r="C1" t="str"><f>A1&amp;""</f><v>式の値</v></c></row>)"
+         R"(<row r="2"><c r="A2"><v>5001</v></c><c><v>1.5</v></c><c t="b"><v>1</v></c><c t="e"><v>#N/A</v></c><c s="1"><v>45000</v></c><c s="2"><v>45000.5</v></c><c s="3"><v>12</v></c></row>)"
+         R"(<row><c><v>-3</v></c><c r="C3" t="s"><v>1</v></c><c r="D3"/></row>)"
+         R"(<row r="10"><c r="A10"><v>7</v></c></row>)"
+         R"(</sheetData></worksheet>)"},
+        {"xl/worksheets/sheet2.xml",
+         R"(<?xml version="1.0" encoding="UTF-8"?><worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData><row r="1"><c r="A1" t="inlineStr"><is><t>分類コード</t></is></c></row></sheetData></worksheet>)"},
+    };
+}
+
+struct Expect {
+    int row, col;
+    CellKind kind;
+    const char* text;  // asText()
+};
+
+TEST(XlsRead, ReadsEveryCellKindOfAnXlsxInWorkbookOrder) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"hand.xlsx"_s);
+    writeZip(path, handMadeBook());
+    const std::vector<ReadSheet> book = ReadWorkbook(path);
+    ASSERT_EQ(book.size(), 2u);
+    EXPECT_EQ(book[0].name, u"分類登録"_s);
+    EXPECT_EQ(book[0].at(0, 0).text, u"分類コード"_s);
+    EXPECT_EQ(book[1].name, u"B5"_s);
+    const ReadSheet& s = book[1];
+    const Expect cells[] = {
+        {0, 0, CellKind::Text, "鉄筋"},            // rich runs joined, phonetic run left out
+        {0, 1, CellKind::Text, "インライン"},      // inline string
+        {0, 2, CellKind::Text, "式の値"},          // a formula's text value
+        {1, 0, CellKind::Number, "5001"},
+        {1, 1, CellKind::Number, "1.5"},           // cells without references follow on
+        {1, 2, CellKind::Truth, "TRUE"},
+        {1, 3, CellKind::Error, "#N/A"},
+        {1, 4, CellKind::Date, "2023/03/15"},      // a built-in date format
+        {1, 5, CellKind::Date, "2023/03/15 12:00:00"},
+        {1, 6, CellKind::Number, "12"},            // colours and quoted texts make no date
+        {2, 0, CellKind::Number, "-3"},            // a row without a number follows on
+        {2, 2, CellKind::Text, " 名称 & 型 "},
+        {2, 3, CellKind::Empty, ""},
+        {9, 0, CellKind::Number, "7"},
+        {4, 0, CellKind::Empty, ""},
+    };
+    for (const Expect& e : cells) {
+        const ReadCell& c = s.at(e.row, e.col);
+        EXPECT_EQ(c.kind, e.kind) << e.row << "," << e.col;
+        EXPECT_EQ(c.asText(), QString::fromUtf8(e.text)) << e.row << "," << e.col;
+    }
+    EXPECT_EQ(s.at(1, 4).date().date(), QDate(2023, 3, 15));
+    EXPECT_EQ(s.rowEnd(), 10);
+}
+
+// A workbook of our own writer reads back as written: the import reads the export.
+TEST(XlsRead, ReadsBackWhatTheWriterWrote) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"ours.xlsx"_s);
+    Book out;
+    Sheet& a = out.AddSheet(u"分類登録"_s);
+    a.SetText(0, 0, u"分類コード"_s);
+    a.SetNumber(1, 0, 1);
+    a.SetNumber(1, 1, 1200.25);
+    a.SetBool(1, 2, false);
+    Sheet& b = out.AddSheet(u"3"_s);
+    b.SetText(1, 1, u"ｺﾞﾑｼｰﾄ 3mm"_s);
+    b.SetNumber(999, 0, 3999);
+    out.Save(path);
+    const std::vector<ReadSheet> in = ReadWorkbook(path);
+    ASSERT_EQ(in.size(), 2u);
+    EXPECT_EQ(in[0].at(0, 0).text, u"分類コード"_s);
+    EXPECT_EQ(in[0].at(1, 1).number, 1200.25);
+    EXPECT_EQ(in[0].at(1, 2).kind, CellKind::Truth);
+    EXPECT_EQ(in[0].at(1, 2).number, 0);
+    EXPECT_EQ(in[1].name, u"3"_s);
+    EXPECT_EQ(in[1].at(1, 1).text, u"ｺﾞﾑｼｰﾄ 3mm"_s);
+    EXPECT_EQ(in[1].at(999, 0).number, 3999);
+    EXPECT_EQ(in[1].rowEnd(), 1000);
+}
+
+QByteArray sheetWith(const char* cells) {
+    return QByteArray(
+               R"(<?xml version="1.0"?><worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData><row r="1">)") +
+           cells + "</row></sheetData></worksheet>";
+}
+
+std::vector<Part> bookWithSheet(const QByteArray& sheet) {
+    std::vector<Part> parts = handMadeBook();
+    for (Part& p : parts)
+        if (QByteArray(p.name) == "xl/worksheets/sheet1.xml") p.bytes = sheet;
+    return parts;
+}
+
+void corrupt(const QString& path, const std::function<void(QByteArray&)>& change) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray bytes = f.readAll();
+    change(bytes);
+    f.resize(0);
+    f.seek(0);
+    f.write(bytes);
+}
+
+// Claims a smaller size for the first entry named `name`, in its local and central headers.
+void lieAboutSize(QByteArray& zip, const QByteArray& name) {
+    for (const QByteArray& sig : {QByteArray("PK\x03\x04", 4), QByteArray("PK\x01\x02", 4)}) {
+        const qsizetype nameOffset = sig[2] == 3 ? 30 : 46;
+        const qsizetype sizeOffset = sig[2] == 3 ? 22 : 24;
+        for (qsizetype at = zip.indexOf(sig); at >= 0; at = zip.indexOf(sig, at + 4)) {
+            if (zip.mid(at + nameOffset, name.size()) != name) continue;
+            zip[at + sizeOffset] = 4;
+            zip[at + sizeOffset + 1] = zip[at + sizeOffset + 2] = zip[at + sizeOffset + 3] = 0;
+        }
+    }
+}
+
+TEST(XlsRead, RefusesWhatIsNoReadableWorkbookWithItsName) {
+    QTemporaryDir dir;
+    struct Case {
+        const char* what;
+        std::function<void(const QString&)> make;
+    };
+    const Case cases[] = {
+        {"a text file", [](const QString& p) { corrupt(p, [](QByteArray& b) { b = "品名,単価\n"; }); }},
+        {"an empty file", [](const QString& p) { corrupt(p, [](QByteArray& b) { b.clear(); }); }},
+        {"a cut archive",
+         [](const QString& p) {
+             writeZip(p, handMadeBook());
+             corrupt(p, [](QByteArray& b) { b.truncate(b.size() / 2); });
+         }},
+        {"a part that lies about its size",
+         [](const QString& p) {
+             writeZip(p, handMadeBook());
+             corrupt(p, [](QByteArray& b) { lieAboutSize(b, "xl/worksheets/sheet1.xml"); });
+         }},
+        {"an encrypted part",
+         [](const QString& p) {
+             std::vector<Part> parts = handMadeBook();
+             parts.back().password = "secret";
+             writeZip(p, parts);
+         }},
+        {"a bad shared-string index",
+         [](const QString& p) { writeZip(p, bookWithSheet(sheetWith(R"(<c r="A1" t="s"><v>2</v></c>)"))); }},
+        {"a column past the format's limit",
+         [](const QString& p) { writeZip(p, bookWithSheet(sheetWith(R"(<c r="XFE1"><v>1</v></c>)"))); }},
+        {"a row past the format's limit",
+         [](const QString& p) { writeZip(p, bookWithSheet(sheetWith(R"(<c r="A1048577"><v>1</v></c>)"))); }},
+        {"a number that is no number",
+         [](const QString& p) { writeZip(p, bookWithSheet(sheetWith(R"(<c r="A1"><v>1x</v></c>)"))); }},
+        {"broken XML",
+         [](const QString& p) { writeZip(p, bookWithSheet(sheetWith(R"(<c r="A1"><v>1</c>)"))); }},
+        {"a missing sheet part",
+         [](const QString& p) {
+             std::vector<Part> parts = handMadeBook();
+             parts.pop_back();
+             writeZip(p, parts);
+         }},
+        {"a damaged compound file",
+         [](const QString& p) {
+             corrupt(p, [](QByteArray& b) {
+                 b = QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(600, '\x01');
+             });
+         }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString path = dir.filePath(u"bad%1.xlsx"_s.arg(++n));
+        QFile(path).open(QIODevice::WriteOnly);
+        c.make(path);
+        try {
+            ReadWorkbook(path);
+            ADD_FAILURE() << c.what << " was read";
+        } catch (const AppError& e) {
+            EXPECT_EQ(e.message(), u"エクセルファイルとして読み込めません。\r\n"_s + path) << c.what;
+        }
+    }
+}
+
+TEST(XlsRead, DaySerialsCountExcelsLeapDayOf1900) {
+    struct Case {
+        double serial;
+        QDateTime moment;
+    };
+    const Case cases[] = {
+        {1, QDateTime(QDate(1900, 1, 1), QTime(0, 0), Qt::UTC)},
+        {59, QDateTime(QDate(1900, 2, 28), QTime(0, 0), Qt::UTC)},
+        {61, QDateTime(QDate(1900, 3, 1), QTime(0, 0), Qt::UTC)},
+        {45000.25, QDateTime(QDate(2023, 3, 15), QTime(6, 0), Qt::UTC)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SerialToDateTime(c.serial), c.moment) << c.serial;
+        EXPECT_DOUBLE_EQ(DateTimeToSerial(c.moment), c.serial) << c.serial;
+    }
+    EXPECT_EQ(SerialToDateTime(0, true).date(), QDate(1904, 1, 1));
+}
+
+// The legacy kind gives the same cells as the .xlsx of the same content.
+TEST(XlsRead, ALegacyWorkbookGivesTheSameCells) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"old.dat"_s);  // the kind comes from the bytes, not the name
+    test::BiffBook biff;
+    test::BiffSheet& s1 = biff.addSheet(u"分類登録"_s);
+    s1.text(0, 0, u"分類コード"_s);
+    s1.number(1, 0, 1);
+    s1.number(1, 1, 120);
+    s1.text(1, 2, u"仮設工事"_s);
+    test::BiffSheet& s2 = biff.addSheet(u"b1"_s);
+    s2.number(1, 0, 1001);
+    s2.text(1, 1, u"ｺﾝｸﾘｰﾄ打設"_s);
+    s2.number(1, 4, 12500.5);
+    s2.number(3, 0, 1003);
+    biff.save(path);
+    const std::vector<ReadSheet> book = ReadWorkbook(path);
+    ASSERT_EQ(book.size(), 2u);
+    EXPECT_EQ(book[0].name, u"分類登録"_s);
+    EXPECT_EQ(book[0].at(0, 0).text, u"分類コード"_s);
+    EXPECT_EQ(book[0].at(1, 1).number, 120);
+    EXPECT_EQ(book[0].at(1, 2).text, u"仮設工事"_s);
+    EXPECT_EQ(book[1].name, u"b1"_s);
+    EXPECT_EQ(book[1].at(1, 0).kind, CellKind::Number);
+    EXPECT_EQ(book[1].at(1, 1).text, u"ｺﾝｸﾘｰﾄ打設"_s);
+    EXPECT_EQ(book[1].at(1, 4).number, 12500.5);
+    EXPECT_EQ(book[1].at(2, 0).kind, CellKind::Empty);
+    EXPECT_EQ(book[1].at(3, 0).number, 1003);
+}
+
+}  // namespace

@@ -1,0 +1,353 @@
+// Reading an edited item-master workbook back: a legal master re-imports without a change,
+// an edit changes only what was edited, row errors are listed, the apply pass is all or nothing.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+
+#include "data/QETbl.h"
+#include "db/Table.h"
+#include "excel/XlsBook.h"
+#include "masters/HinBookImport.h"
+#include "masters/HinmeiImport.h"
+#include "platform/Msg.h"
+#include "support/DataModuleFixture.h"
+#include "support/MessageScript.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace qe::test {
+
+namespace {
+
+const char16_t* const kItemFields[] = {
+    u"fMei",   u"fHinSu1", u"fTani",   u"fTanka",  u"fGenka", u"fTeika", u"fKake1",
+    u"fKake2", u"fKake3",  u"fKake4",  u"fKake5",  u"fHinsyu", u"fHinban", u"fRi1",
+    u"fRi2",   u"fHokyu",  u"fURL",    u"fTiiki",  u"fExpCD1", u"fExpCD2"};
+
+class HinBookImportTest : public DataModuleTest {
+  protected:
+    void SetUp() override {
+        DataModuleTest::SetUp();
+        for (const char16_t* name : {u"M10HINMEI.DB", u"M9HIMST.DB", u"M9HINSET.DB"}) {
+            db::Table t(dbm().DbHin, QString::fromUtf16(name));
+            t.EmptyTable();
+        }
+        path = dir.filePath(u"品名マスタ保管.xlsx"_s);
+    }
+
+    void addClass(int cls, int kind) {
+        db::Table t(dbm().DbHin, u"M9HIMST.DB"_s);
+        t.Open();
+        t.Append();
+        t.FieldByName(u"fCD"_s).SetAsInteger(cls);
+        t.FieldByName(u"fHinsyu"_s).SetAsInteger(kind);
+        t.FieldByName(u"fMei"_s).SetAsString(u"分類"_s + QString::number(cls));
+        t.Post();
+    }
+    void addItem(int code, std::initializer_list<std::pair<const char16_t*, QVariant>> fields) {
+        db::Table t(dbm().DbHin, u"M10HINMEI.DB"_s);
+        t.Open();
+        t.Append();
+        t.FieldByName(u"fCD"_s).SetAsInteger(code);
+        t.FieldByName(u"fMei"_s).SetAsString(u"品"_s + QString::number(code));
+        for (const auto& [name, value] : fields) t.FieldByName(QString::fromUtf16(name)).SetValue(value);
+        t.Post();
+    }
+    QVariant field(int code, const char16_t* name) {
+        db::Table t(dbm().DbHin, u"M10HINMEI.DB"_s);
+        t.Open();
+        if (!t.FindKey({code})) return u"(none)"_s;
+        const db::Field& f = t.FieldByName(QString::fromUtf16(name));
+        return f.IsNull() ? QVariant() : f.Value();
+    }
+    int count(const char16_t* table) {
+        db::Table t(dbm().DbHin, QString::fromUtf16(table));
+        t.Open();
+        int n = 0;
+        for (t.First(); !t.Eof(); t.Next()) ++n;
+        return n;
+    }
+
+    // The workbook as the export lays it out: the class sheet, then a sheet per class with a
+    // row for every item number, the code in every row.
+    void exported(xls::Book& book) {
+        xls::Sheet& cs = book.AddSheet(u"分類登録"_s);
+        cs.SetText(0, 0, u"分類コード"_s);
+        db::Table bun(dbm().DbHin, u"M9HIMST.DB"_s), hin(dbm().DbHin, u"M10HINMEI.DB"_s);
+        bun.Open();
+        hin.Open();
+        for (int c = 1; c <= 90; ++c) {
+            cs.SetNumber(c, 0, c);
+            if (!bun.FindKey({c})) continue;
+            cs.SetNumber(c, 1, bun.FieldByName(u"fHinsyu"_s).AsInteger());
+            cs.SetText(c, 2, bun.FieldByName(u"fMei"_s).AsString());
+        }
+        for (bun.First(); !bun.Eof(); bun.Next()) {
+            const int c = bun.FieldByName(u"fCD"_s).AsInteger();
+            xls::Sheet& s = book.AddSheet(QString::number(c));
+            s.SetText(0, 0, u"コード"_s);
+            for (int n = 1; n <= 999; ++n) {
+                s.SetNumber(n, 0, c * 1000 + n);
+                if (!hin.FindKey({c * 1000 + n})) continue;
+                for (int k = 0; k < 20; ++k) {
+                    const db::Field& f = hin.FieldByName(QString::fromUtf16(kItemFields[k]));
+                    if (f.IsNull()) continue;
+                    if (f.Value().typeId() == QMetaType::QString)
+                        s.SetText(n, k + 1, f.AsString());
+                    else
+                        s.SetNumber(n, k + 1, f.AsFloat());
+                }
+            }
+        }
+    }
+
+    void legalMaster() {
+        addClass(1, 100);
+        addClass(2, 9950);  // a kind the class table allows beyond the sheet's range
+        addItem(1001, {{u"fTanka", 12.25}, {u"fGenka", 1000.0}, {u"fHinsyu", 100}});
+        addItem(1002, {{u"fTanka", -500.0}, {u"fHinsyu", 50}, {u"fRi1", 10}});
+        addItem(2001, {{u"fTani", u"m"_s}});  // no kind: the class's
+    }
+
+    QTemporaryDir dir;
+    QString path;
+};
+
+TEST_F(HinBookImportTest, AnUneditedExportOfALegalMasterChangesNothing) {
+    legalMaster();
+    xls::Book book;
+    exported(book);
+    book.Save(path);
+    HinBookImport imp(dbm());
+    imp.RunCheck(path);
+    for (const TImportItem& e : imp.Errors())
+        ADD_FAILURE() << e.HinCD << " " << e.ErrField.toStdString() << " " << e.MessageText.toStdString();
+    EXPECT_EQ(imp.FChangeCount, 0);
+    EXPECT_EQ(imp.FBunCheckedCount, 90);
+    EXPECT_EQ(imp.FHinCheckedCount, 2 * 999);
+    EXPECT_EQ(imp.FCheckedCount, 90 + 2 * 999);
+}
+
+TEST_F(HinBookImportTest, AnEditedPriceIsTheOnlyChangeAndIsWrittenRounded) {
+    legalMaster();
+    xls::Book book;
+    exported(book);
+    book.SheetAt(1).SetNumber(1, 4, 13.25);  // 1001: 単価
+    book.Save(path);
+    HinBookImport imp(dbm());
+    imp.RunCheck(path);
+    EXPECT_TRUE(imp.Errors().empty());
+    ASSERT_EQ(imp.FChangeCount, 1);
+    imp.ApplyWorkbook();
+    EXPECT_EQ(field(1001, u"fTanka").toDouble(), 13.2);   // one decimal, half to even
+    EXPECT_EQ(field(1001, u"fGenka").toDouble(), 1000.0);
+    EXPECT_EQ(field(1002, u"fTanka").toDouble(), -500.0);  // untouched, though negative
+    EXPECT_EQ(field(2001, u"fHinsyu"), QVariant());       // a blank kind keeps the null
+}
+
+TEST_F(HinBookImportTest, NewItemsBlankRowsAndClassesAreAppliedTogether) {
+    legalMaster();
+    addItem(1003, {{u"fSetFlg", u"1"_s}});
+    {
+        db::Table s(dbm().DbHin, u"M9HINSET.DB"_s);
+        s.Open();
+        s.Append();
+        s.FieldByName(u"fCD"_s).SetAsInteger(1003);
+        s.FieldByName(u"fGyo"_s).SetAsInteger(1);
+        s.FieldByName(u"fHinCD"_s).SetAsInteger(1001);
+        s.FieldByName(u"fbai"_s).SetAsFloat(1);
+        s.FieldByName(u"foCD"_s).SetAsInteger(1003);
+        s.FieldByName(u"foHinCD"_s).SetAsInteger(1001);
+        s.Post();
+    }
+    xls::Book book;
+    exported(book);
+    xls::Sheet& items = book.SheetAt(1);
+    for (int k = 1; k <= 20; ++k) items.Clear(3, k);  // 1003, a set, blanked
+    items.SetText(5, 1, u"新規品"_s);                  // 1005 new, kind from its class
+    items.SetText(5, 5, u"1,234.5"_s);
+    book.SheetAt(0).SetText(3, 2, u"新分類"_s);        // class 3 new
+    book.SheetAt(0).SetNumber(3, 1, 200);
+    book.Save(path);
+    HinBookImport imp(dbm());
+    imp.RunCheck(path);
+    EXPECT_TRUE(imp.Errors().empty());
+    EXPECT_EQ(imp.FChangeCount, 3);
+    imp.ApplyWorkbook();
+    EXPECT_EQ(field(1003, u"fMei"), u"(none)"_s);
+    EXPECT_EQ(count(u"M9HINSET.DB"), 0);  // the set took its rows with it
+    EXPECT_EQ(field(1005, u"fMei"), u"新規品"_s);
+    EXPECT_EQ(field(1005, u"fGenka").toDouble(), 1234.5);
+    EXPECT_EQ(field(1005, u"fHinsyu").toInt(), 100);
+    EXPECT_EQ(count(u"M9HIMST.DB"), 3);
+}
+
+TEST_F(HinBookImportTest, RowErrorsNameTheirColumn) {
+    addClass(1, 100);
+    addClass(5, 100);
+    xls::Book book;
+    book.AddSheet(u"分類登録"_s).SetText(0, 0, u"分類コード"_s);
+    xls::Sheet& s = book.AddSheet(u"B5"_s);
+    struct Case {
+        QString code;
+        int column;  // 1..20 (B..U); 0: no value
+        QString value;
+        const char* field;
+        const char* message;
+    };
+    const Case cases[] = {
+        {u"abc"_s, 1, u"x"_s, "コード", "コードが数値ではありません。（入力=abc）"},
+        {u"6001"_s, 1, u"x"_s, "分類", "コードの分類とシート分類が一致しません。"},
+        {u"5000"_s, 1, u"x"_s, nullptr, nullptr},  // item number 000: passed over
+        {u"5001"_s, 12, u"50"_s, "品種", "品種は 0 または 100～9900 の範囲で入力してください。"},
+        {u"5002"_s, 14, u"1000"_s, "率1", "率1は 0～999 の範囲で入力してください。"},
+        {u"5003"_s, 4, u"1,5"_s, "単価", "単価：数値として解釈できません"},
+        {u"5004"_s, 1, QString(41, u'鉄'), "品名", "品名の文字数が上限を超えています。"},
+        {u"5005"_s, 5, u"-1"_s, "原価", "原価：マイナスは入力できません"},
+        {u"5006"_s, 1, QString(40, u'鉄'), nullptr, nullptr},
+    };
+    int row = 1;
+    for (const Case& c : cases) {
+        s.SetText(row, 0, c.code);
+        s.SetText(row, c.column, c.value);
+        ++row;
+    }
+    book.AddSheet(u"95"_s).SetNumber(1, 0, 95001);
+    book.AddSheet(u"Memo"_s).SetText(0, 0, u"メモ"_s);
+    book.Save(path);
+    HinBookImport imp(dbm());
+    imp.RunCheck(path);
+    std::vector<TImportItem> errors = imp.Errors();
+    for (const Case& c : cases) {
+        if (!c.field) continue;
+        const auto it = std::find_if(errors.begin(), errors.end(), [&](const TImportItem& e) {
+            return e.ErrField == QString::fromUtf8(c.field) &&
+                   e.MessageText == QString::fromUtf8(c.message);
+        });
+        EXPECT_NE(it, errors.end()) << c.code.toStdString() << " " << c.message;
+        if (it != errors.end()) errors.erase(it);
+    }
+    ASSERT_EQ(errors.size(), 1u);  // the sheet whose class is out of range
+    EXPECT_EQ(errors[0].ErrField, u"シート名"_s);
+    EXPECT_EQ(errors[0].MessageText, u"シート名の分類は 1～90 の範囲で入力してください。"_s);
+    EXPECT_EQ(imp.FHinCheckedCount, int(std::size(cases)));
+    EXPECT_EQ(imp.FChangeCount, 1);  // 5006, whose 80-byte name fits
+}
+
+TEST_F(HinBookImportTest, AFaultDuringTheApplyLeavesTheMasterAsItWas) {
+    legalMaster();
+    xls::Book book;
+    exported(book);
+    for (int n = 10; n <= 20; ++n) book.SheetAt(1).SetText(n, 1, u"新"_s + QString::number(n));
+    book.Save(path);
+    HinBookImport imp(dbm());
+    imp.RunCheck(path);
+    ASSERT_EQ(imp.FChangeCount, 11);
+    {
+        // The tenth insertion fails in the table file itself.
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(dbm().DbHin.FilePath(u"M10HINMEI.DB"_s)).constData(), &db),
+                  SQLITE_OK);
+        char* err = nullptr;
+        const int rc = sqlite3_exec(db,
+                                    "CREATE TRIGGER fail BEFORE INSERT ON \"M10HINMEI\" WHEN "
+                                    "NEW.fCD = 1019 BEGIN SELECT RAISE(ABORT, 'disk'); END",
+                                    nullptr, nullptr, &err);
+        EXPECT_EQ(rc, SQLITE_OK) << (err ? err : "");
+        sqlite3_free(err);
+        sqlite3_close(db);
+    }
+    EXPECT_THROW(imp.ApplyWorkbook(), AppError);
+    EXPECT_EQ(count(u"M10HINMEI.DB"), 3);
+    EXPECT_EQ(field(1010, u"fMei"), u"(none)"_s);
+}
+
+TEST_F(HinBookImportTest, AFileThatIsNoWorkbookIsRefusedByName) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("コード,品名\n");
+    f.close();
+    HinBookImport imp(dbm());
+    try {
+        imp.RunCheck(path);
+        ADD_FAILURE() << "read";
+    } catch (const AppError& e) {
+        EXPECT_EQ(e.message(), u"エクセルファイルとして読み込めません。\r\n"_s + path);
+    }
+}
+
+TEST_F(HinBookImportTest, TheDialogChecksThenBacksUpAndApplies) {
+    legalMaster();
+    xls::Book book;
+    exported(book);
+    book.SheetAt(1).SetNumber(2, 4, 480);  // 1002's 単価
+    book.Save(path);
+    int backups = 0;
+    bool backupWorks = false;
+    TFrmHinmeiImport dlg(dbm(), [&] {
+        ++backups;
+        return backupWorks;
+    });
+    dlg.EdFile->setText(path);
+    MessageScript messages;
+    dlg.BtnPreviewClick();
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_EQ(messages.texts()[0],
+              u"正常登録可能です。\r\n分類登録：チェック 90 件 / エラー 0 件\r\n"
+              u"品名マスタ：チェック 1998 件 / エラー 0 件\r\n変更 1 件"_s);
+    EXPECT_EQ(dlg.CheckState(), TFrmHinmeiImport::csOK);
+    EXPECT_TRUE(dlg.BtnApply->isEnabled());
+    EXPECT_EQ(dlg.LblCheckStatus->text(), u"入力開始を実施してください"_s);
+
+    // A failed backup applies nothing and keeps the dialog's state.
+    messages.clear();
+    messages.answer(MsgResult::Yes);
+    dlg.BtnApplyClick();
+    EXPECT_EQ(backups, 1);
+    EXPECT_EQ(field(1002, u"fTanka").toDouble(), -500.0);
+
+    backupWorks = true;
+    messages.clear();
+    messages.answer(MsgResult::Yes);
+    dlg.BtnApplyClick();
+    EXPECT_EQ(backups, 2);
+    EXPECT_EQ(field(1002, u"fTanka").toDouble(), 480.0);
+    EXPECT_EQ(messages.texts().back(), u"品名データの入力が完了しました。"_s);
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+}
+
+TEST_F(HinBookImportTest, TheDialogWantsANewCheckAfterTheFileChangesAndKeepsItsStateOnARefusal) {
+    legalMaster();
+    xls::Book book;
+    exported(book);
+    book.SheetAt(1).SetText(4, 1, u"追加"_s);
+    book.Save(path);
+    TFrmHinmeiImport dlg(dbm(), [] { return true; });
+    MessageScript messages;
+    dlg.EdFile->setText(u"  "_s);
+    dlg.BtnPreviewClick();
+    EXPECT_EQ(messages.texts(), QStringList{u"取り込みファイルを指定してください。"_s});
+    dlg.EdFile->setText(path);
+    dlg.BtnPreviewClick();
+    ASSERT_TRUE(dlg.BtnApply->isEnabled());
+    dlg.EdFile->setText(path + u"x"_s);
+    EXPECT_FALSE(dlg.BtnApply->isEnabled());
+    EXPECT_EQ(dlg.CheckState(), TFrmHinmeiImport::csNeedCheck);
+
+    QFile(path + u"x"_s).open(QIODevice::WriteOnly);
+    messages.clear();
+    dlg.BtnPreview->click();  // through the button, as the error box shows it
+    EXPECT_EQ(messages.texts(), QStringList{u"\r\nエクセルファイルとして読み込めません。\r\n"_s + path + u"x"_s});
+    EXPECT_EQ(dlg.CheckState(), TFrmHinmeiImport::csNeedCheck);
+    EXPECT_EQ(dlg.Grid->item(0, 3), nullptr);
+}
+
+}  // namespace
+
+}  // namespace qe::test

@@ -1,0 +1,41 @@
+// Writes a small legacy .xls (BIFF8 records in a compound file) with numbers and texts, so that
+// the reader of that kind can be tested without a spreadsheet program.
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <vector>
+
+namespace qe::test {
+
+class BiffSheet {
+  public:
+    explicit BiffSheet(QString name) : mName(std::move(name)) {}
+    void number(int row, int col, double value);
+    void text(int row, int col, const QString& value);
+
+  private:
+    friend class BiffBook;
+    struct Cell {
+        int row, col;
+        bool isText;
+        double number;
+        QString text;
+    };
+    QString mName;
+    std::vector<Cell> mCells;
+};
+
+class BiffBook {
+  public:
+    BiffSheet& addSheet(const QString& name);
+    // The Workbook stream alone, and the whole file.
+    QByteArray stream() const;
+    void save(const QString& fileName) const;
+
+  private:
+    std::deque<BiffSheet> mSheets;
+};
+
+}  // namespace qe::test

@@ -125,6 +125,7 @@ std::optional<ReportFileHeaderInfo> ReadReportFileHeader(const QString& fileName
         info.paperCode = i16(r, 1);
         info.customWidthMm = f32(r, 3);
         info.customLengthMm = f32(r, 7);
+        info.formatVersion = u16(r, 139);
     }
     return info;
 }

@@ -199,6 +199,7 @@ struct ReportFileHeaderInfo {
     QChar repKind = u'1';  // the report-kind character; a zero byte is "1"
     int16_t paperCode = 0;
     double customWidthMm = 0, customLengthMm = 0;
+    uint16_t formatVersion = 0;  // .tqp only
 };
 // Nothing when the file cannot be opened or holds less than one record.
 std::optional<ReportFileHeaderInfo> ReadReportFileHeader(const QString& fileName);

@@ -165,6 +165,7 @@ class TFrmMain : public QMainWindow {
     // The master lists of "帳票(&R)" (QEmain_Lists.cpp): the print dialog of the item's kind.
     void WireListCommands();
     void MnList9Click(int repKind);
+    void K3Click();
     // The item-master screen on a page (masters::HinPage), and the guides after it.
     void MnHinClick(int pageIndex);
     // "明細の画像(&G)": the picture of the current line, while the lines page is in front.

@@ -6,6 +6,7 @@
 #include "FileFixture.h"
 #include "data/QETbl.h"
 #include "editor/MisHost.h"
+#include "lists/QEPg2.h"
 #include "lists/QEPg3.h"
 #include "masters/QEHin.h"
 #include "masters/QEJMei.h"
@@ -87,6 +88,26 @@ TEST_F(FileCommandTest, TheReportsMenuOpensTheListDialogOfEachKind) {
     }
     EXPECT_EQ(shown[0].title, u"担当者マスタ 印刷"_s);
     EXPECT_EQ(shown[4].title, u"提出先マスタ 印刷"_s);
+}
+
+TEST_F(FileCommandTest, TheItemMasterListItemOpensItsPrintDialogWithTheFilesListed) {
+    QString title;
+    int listed = -1;
+    RunnerScope runner([&](QDialog& d) {
+        auto* dlg = dynamic_cast<TFrmPg2*>(&d);
+        EXPECT_NE(dlg, nullptr);
+        if (dlg) {
+            title = dlg->windowTitle();
+            listed = int(dlg->Info().size());
+        }
+        return int(QDialog::Rejected);
+    });
+    QAction* a = main().action(u"K3"_s);
+    ASSERT_NE(a, nullptr);
+    EXPECT_TRUE(a->isEnabled());
+    a->trigger();
+    EXPECT_EQ(title, u"品名ﾏｽﾀ 印刷"_s);
+    EXPECT_GE(listed, 0);
 }
 
 TEST_F(FileCommandTest, TheItemMasterMenuOpensTheScreenOnItsPage) {

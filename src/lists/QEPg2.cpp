@@ -1,0 +1,311 @@
+#include "lists/QEPg2.h"
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPageLayout>
+#include <QPrinter>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <memory>
+
+#include "data/QETbl.h"
+#include "db/TableScope.h"
+#include "masters/DigitCells.h"
+#include "platform/Msg.h"
+#include "platform/ProgramFolder.h"
+#include "print/PrintDevices.h"
+#include "print/PrintRun.h"
+#include "print/PrtDlg1.h"
+#include "print/PrtMsg.h"
+#include "print/ReportSlots.h"
+#include "print/prPrev2.h"
+#include "widgets/Choosers.h"
+
+namespace qe {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString kJobName = u"'品名マスターリスト '"_s;
+const QString kDocTitle = u"品名マスターリスト"_s;
+
+QPageLayout::Orientation orientationOf(QrOrientation o) {
+    return o == QrOrientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
+}
+
+class ProgressScope {
+  public:
+    explicit ProgressScope(TFrmPMsg2* window) { FrmPMsg2 = window; }
+    ~ProgressScope() { FrmPMsg2 = nullptr; }
+    ProgressScope(const ProgressScope&) = delete;
+    ProgressScope& operator=(const ProgressScope&) = delete;
+};
+
+}  // namespace
+
+RunState RunItemList(TFrmDbm& dbm, QPrinter* printer, const ItemListRequest& request,
+                     const ItemListHooks& hooks) {
+    if (!request.preview && !printer && !hooks.canvas) {
+        Msg::warning(u"\r\nプリンタが見つかりません"_s);
+        throw SilentAbort{};
+    }
+    if (!QFileInfo(request.layoutFile).isFile()) {
+        Msg::warning(u"\r\nﾚﾎﾟｰﾄﾌｧｲﾙが見つかりません"_s);
+        throw SilentAbort{};
+    }
+    const db::TableScope hin(dbm.TblHin), hme(dbm.TblHme), hsy(dbm.TblHsy);
+    const PrinterOrientationScope orientation(printer);
+
+    TFrmQr4 form(dbm);
+    form.PrevFlg = request.preview;
+    if (!request.preview) {
+        form.Qr0_PrinterSettings_FirstPage = uint16_t(std::clamp(request.fromPage, 0, 999));
+        form.Qr0_PrinterSettings_LastPage = uint16_t(std::clamp(request.toPage, 0, 999));
+    }
+    LoadReportLayout(form, request.layoutFile, request.fPixel);
+    form.CheckPatternRows(QFileInfo(request.layoutFile).fileName());
+    int32_t strGyo = request.strGyo, endGyo = request.endGyo;
+    form.HaniSet(strGyo, endGyo);
+
+    DeviceValues device = DefaultReportDevice(form.Qr0_Page_Orientation);
+    if (printer) {
+        printer->setPageOrientation(orientationOf(form.Qr0_Page_Orientation));
+        device = PrinterCanvas::deviceOf(*printer);
+    }
+    if (request.preview) device.offsetX = device.offsetY = 0;
+    form.SetReferenceDevice(device);
+    form.OnPrintingPage = hooks.printingPage;
+    form.ProcessEvents = hooks.processEvents;
+    if (hooks.started) hooks.started(form);
+
+    std::unique_ptr<PrintCanvas> owned;
+    PrintCanvas* given = hooks.canvas ? hooks.canvas(device) : nullptr;
+    if (hooks.canvas && !given) throw AppError(u"印刷の出力先がありません"_s);
+    if (!given) {
+        if (request.preview) {
+            auto p = std::make_unique<PictureCanvas>(device, programFile(u"prv.dat"_s));
+            if (!p->isActive())
+                throw AppError(u"\"%1\" に書き込めません。"_s.arg(programFile(u"prv.dat"_s)));
+            owned = std::move(p);
+        } else {
+            printer->setCopyCount(std::clamp(request.copies, 1, 999));
+            printer->setDocName(kDocTitle);
+            auto p = std::make_unique<PrinterCanvas>(*printer);
+            if (!p->isActive()) throw AppError(u"プリンタが見つかりません"_s);
+            owned = std::move(p);
+        }
+    }
+    PrintCanvas& target = given ? *given : *owned;
+    auto abortJob = [&] {
+        if (auto* p = dynamic_cast<PrinterCanvas*>(owned.get())) p->abort();
+    };
+    try {
+        form.PrintMyReport(target);
+    } catch (...) {
+        abortJob();
+        throw;
+    }
+    if (form.Tag == RunState::Cancelled) {
+        abortJob();
+        return RunState::Cancelled;
+    }
+    if (request.preview && !given && hooks.showPreview) {
+        owned.reset();
+        if (hooks.showPreview(programFile(u"prv.dat"_s), form.MetaPos, device))
+            return RunState::PrintAgain;
+    }
+    return RunState::Running;
+}
+
+std::function<RunState(TFrmDbm&, QPrinter*, const ItemListRequest&, const ItemListHooks&)>&
+TFrmPg2::runner() {
+    static std::function<RunState(TFrmDbm&, QPrinter*, const ItemListRequest&,
+                                  const ItemListHooks&)>
+        run = RunItemList;
+    return run;
+}
+
+int& TFrmPg2::screenPixels() {
+    static int pixels = 0;  // 0: the screen's own
+    return pixels;
+}
+
+namespace {
+int screenDpi() {
+    return TFrmPg2::screenPixels() > 0 ? TFrmPg2::screenPixels() : ScreenPixelsPerInch();
+}
+}  // namespace
+
+TFrmPg2::TFrmPg2(TFrmDbm& dbm, QWidget* parent) : QDialog(parent), mDbm(dbm) {
+    setObjectName(u"FrmPg2"_s);
+    auto* box = new QVBoxLayout(this);
+
+    GroupBox1 = masters::DigitsRangeBox(u"範囲指定（品コード）"_s, this, 5, Edit1, Edit2);
+    box->addWidget(GroupBox1);
+
+    GroupBox2 = new QGroupBox(u"レポートファイル"_s, this);
+    auto* g2 = new QVBoxLayout(GroupBox2);
+    ListBox1 = new QListWidget(GroupBox2);
+    g2->addWidget(ListBox1);
+    auto* paper = new QHBoxLayout;
+    paper->addWidget(new QLabel(u"用紙サイズ"_s, GroupBox2));
+    LbKami = new QLabel(GroupBox2);
+    paper->addWidget(LbKami, 1);
+    g2->addLayout(paper);
+    box->addWidget(GroupBox2);
+
+    GroupBox3 = new QGroupBox(u"オプション"_s, this);
+    auto* g3 = new QVBoxLayout(GroupBox3);
+    // Shown as on the other print dialogs; this list always prints on the layout's paper.
+    cbDefault = new QCheckBox(u"プリンタの用紙設定に合わせて印刷する"_s, GroupBox3);
+    g3->addWidget(cbDefault);
+    box->addWidget(GroupBox3);
+
+    GrLGrid = new QGroupBox(u"罫線（グリッド）オプション"_s, this);
+    auto* gl = new QVBoxLayout(GrLGrid);
+    CbFPixel = new QCheckBox(GrLGrid);
+    gl->addWidget(CbFPixel);
+    box->addWidget(GrLGrid);
+    const int dpi = screenDpi();
+    if (dpi == 96) CbFPixel->setText(u"大きいﾌｫﾝﾄ(120dpi)で設計したﾚﾎﾟｰﾄ"_s);
+    else if (dpi == 120) CbFPixel->setText(u"小さいﾌｫﾝﾄ(96dpi)で設計したﾚﾎﾟｰﾄ"_s);
+    else CbFPixel->setEnabled(false);
+
+    auto* buttons = new QHBoxLayout;
+    BtnPrt = new QPushButton(u"印刷(&P)"_s, this);
+    BtnPrt->setDefault(true);
+    BtnPre = new QPushButton(u"プレビュー(&W)"_s, this);
+    BtnSet = new QPushButton(u"プリンタの設定..."_s, this);
+    Button2 = new QPushButton(u"キャンセル"_s, this);
+    for (QPushButton* b : {BtnPrt, BtnPre, BtnSet, Button2}) buttons->addWidget(b);
+    box->addLayout(buttons);
+
+    auto guarded = [this](QPushButton* b, std::function<void()> f) {
+        connect(b, &QPushButton::clicked, this, [f = std::move(f)] { runGuarded(f); });
+    };
+    guarded(BtnPrt, [this] { BtnPreClick(true); });
+    guarded(BtnPre, [this] { BtnPreClick(false); });
+    guarded(BtnSet, [this] { BtnSetClick(); });
+    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ListBox1, &QListWidget::currentRowChanged, this, [this] { ListBox1Click(); });
+}
+
+void TFrmPg2::FileListSet() {
+    if (RepKind == 4) setWindowTitle(u"品名ﾏｽﾀ 印刷"_s);
+    ListBox1->clear();
+    mInfo.clear();
+    const QSignalBlocker quiet(ListBox1);
+    for (const LayoutListEntry& e : ListLayoutFiles(ReportFolder(), RepKind)) {
+        auto* item = new QListWidgetItem(e.fileName, ListBox1);
+        if (!e.usable) item->setForeground(palette().color(QPalette::Disabled, QPalette::Text));
+        mInfo << e.info();
+    }
+    if (ListBox1->count() > 0) {
+        ListBox1->setCurrentRow(0);
+        ListBox1Click();
+    } else {
+        BtnPrt->setEnabled(false);
+        BtnPre->setEnabled(false);
+    }
+}
+
+void TFrmPg2::ListBox1Click() {
+    const int row = ListBox1->currentRow();
+    if (row < 0 || row >= mInfo.size()) return;
+    const QString& info = mInfo[row];
+    const bool usable = info.startsWith(u'1');
+    BtnPrt->setEnabled(usable);
+    BtnPre->setEnabled(usable);
+    if (!usable) {
+        LbKami->clear();
+        return;
+    }
+    const int dpi = screenDpi();
+    CbFPixel->setEnabled(info.size() > 1 && info[1] != u'1' && (dpi == 96 || dpi == 120));
+    LbKami->setText(info.mid(2));
+}
+
+void TFrmPg2::BtnSetClick() {
+    TPrtDlg1& dlg = PrtDlg1();
+    dlg.Reset();
+    dlg.Execute(this);
+}
+
+void TFrmPg2::BtnPreClick(bool printButton) {
+    ItemListRequest request;
+    request.preview = !printButton;
+    request.strGyo = Edit1->text().toInt();
+    request.endGyo = Edit2->text().toInt();
+    if (request.endGyo < request.strGyo) {
+        Msg::warning(u"\r\n行範囲指定の誤り"_s);
+        return;
+    }
+    QListWidgetItem* chosen = ListBox1->currentItem();
+    if (!chosen) return;
+    request.layoutFile = LayoutFilePath(ReportFolder(), chosen->text());
+    const int dpi = screenDpi();
+    request.fPixel = dpi;
+    if (CbFPixel->isEnabled() && CbFPixel->isChecked() && (dpi == 96 || dpi == 120))
+        request.fPixel = dpi == 96 ? 120 : 96;
+    TPrtDlg1& dlg = PrtDlg1();
+    request.copies = dlg.Copies;
+    if (!dlg.AllPages) {
+        request.fromPage = dlg.FromPage;
+        request.toPage = dlg.ToPage;
+    }
+
+    QPrinter* printer = dlg.Printer();
+    RunState state = RunState::Running;
+    std::exception_ptr failed;
+    {
+        auto progress = std::make_unique<TFrmPMsg2>(printer, this);
+        progress->setWindowTitle(printButton ? u"印刷中..."_s : u"ﾌﾟﾚﾋﾞｭｰ準備中..."_s);
+        progress->SetJobName(kJobName);
+        const ProgressScope global(progress.get());
+        // The dialog stays under the modal progress window: hiding a dialog that runs
+        // modally would end it.
+        progress->show();
+        progress->repaint();
+        TFrmQr4* running = nullptr;
+        connect(progress->Button1, &QPushButton::clicked, progress.get(), [&running] {
+            if (running) running->Tag = RunState::Cancelled;
+        });
+        ItemListHooks hooks;
+        hooks.started = [&](TFrmQr4& form) { running = &form; };
+        hooks.printingPage = [&](int page) {
+            if (progress) progress->SetPrintingPage(page);
+        };
+        hooks.processEvents = [&] {
+            if (progress) progress->ProcessEvents();
+        };
+        hooks.showPreview = [&](const QString& spool, const QStringList& metaPos,
+                                const DeviceValues& device) {
+            running = nullptr;
+            progress.reset();
+            FrmPMsg2 = nullptr;
+            TFrmPrv2 preview(spool, metaPos, device, this);
+            return RunModal(preview) == TFrmPrv2::kPrintResult;
+        };
+        try {
+            state = runner()(mDbm, printer, request, hooks);
+        } catch (...) {
+            failed = std::current_exception();
+        }
+        running = nullptr;
+        progress.reset();
+        dlg.Reset();  // the page range and copies held for this run only
+    }
+    LastState = state;
+    if (failed) std::rethrow_exception(failed);
+    // The preview's print button: the same list on the printer.
+    if (state == RunState::PrintAgain) BtnPreClick(true);
+}
+
+}  // namespace qe

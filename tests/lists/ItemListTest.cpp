@@ -1,0 +1,222 @@
+// The item-master list on the recording canvas: a page per class, empty numbered rows to the
+// end of a class, item texts by code, page numbers and the refusal of layouts without rows.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "lists/QEQr4.h"
+#include "print/PrintRun.h"
+#include "ListFixture.h"
+#include "support/MessageScript.h"
+#include "support/ReportFormFixture.h"
+
+using namespace qe;
+using namespace qe::test;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// An item-master layout: page number and class name in the head, row number, code, name,
+// price and set mark in the rows; rows per page as asked.
+ProLayout itemLayout(int rows = 5) {
+    ProLayout layout;
+    layout.header().u8(3, '4').u16(35, rows).u16(37, rows);
+    for (int page : {1, 2}) {
+        layout.dataLabel(1, page, 2, 1500, 100, 300, 50);
+        layout.dataLabel(1, page, 127, 100, 100, 600, 50);
+        layout.dataLabel(2, page, 24, 0, 0, 100, 50);
+        layout.dataLabel(2, page, 68, 120, 0, 200, 50);
+        layout.dataLabel(2, page, 26, 350, 0, 500, 50);
+        layout.dataLabel(2, page, 29, 900, 0, 300, 50, QEAlign::Right);
+        layout.dataLabel(2, page, 176, 1250, 0, 200, 50);
+    }
+    return layout;
+}
+
+QStringList pageTexts(const RecordingCanvas& c, int page) {
+    QStringList out;
+    for (const DrawnItem& d : c.texts())
+        if (d.page == page && !d.text.trimmed().isEmpty()) out << d.text;
+    return out;
+}
+
+class ItemList : public DataModuleTest {
+  protected:
+    void item(int cd, const QString& mei, double tanka = 100, const QString& set = {}) {
+        db::Table hin(dbm().DbHin, u"M10HINMEI.DB"_s);
+        AddRow(hin, {{u"fCD", cd}, {u"fMei", mei}, {u"fTanka", tanka}, {u"fSetFlg", set}});
+    }
+    void itemClass(int cd, const QString& mei) {
+        db::Table hme(dbm().DbHin, u"M9HIMST.DB"_s);
+        AddRow(hme, {{u"fCD", cd}, {u"fHinsyu", 1}, {u"fMei", mei}});
+    }
+    std::unique_ptr<RecordingCanvas> run(const ProLayout& layout, int32_t str = 0, int32_t end = 0,
+                                         const std::function<void(TFrmQr4&)>& setup = {}) {
+        EXPECT_TRUE(layout.save(u"item.rp8"_s));
+        TFrmQr4 form(dbm());
+        form.PrevFlg = true;
+        LoadReportLayout(form, u"item.rp8"_s, 96);
+        if (setup) setup(form);
+        form.CheckPatternRows(u"item.rp8"_s);
+        form.HaniSet(str, end);
+        auto canvas = std::make_unique<RecordingCanvas>();
+        form.PrintMyReport(*canvas);
+        EXPECT_EQ(form.Tag, RunState::Running);
+        return canvas;
+    }
+};
+
+}  // namespace
+
+TEST_F(ItemList, AnEmptyRangeGivesOneBlankPage) {
+    item(1001, u"釘"_s);
+    auto c = run(itemLayout(), 5000, 5999);
+    EXPECT_EQ(c->pageCount(), 1);
+    EXPECT_TRUE(pageTexts(*c, 0).isEmpty()) << pageTexts(*c, 0).join(u'|').toStdString();
+    EXPECT_TRUE(c->finished());
+}
+
+TEST_F(ItemList, EveryClassStartsAPageAndAFullClassLeavesNoEmptyPage) {
+    itemClass(1, u"金物"_s);
+    itemClass(2, u"木材"_s);
+    for (int i = 1; i <= 5; ++i) item(1000 + i, u"釘%1"_s.arg(i));  // exactly one page
+    item(2001, u"角材"_s);
+    item(2002, u"板"_s);
+    auto c = run(itemLayout(5));
+    ASSERT_EQ(c->pageCount(), 2);
+    const QStringList p1 = pageTexts(*c, 0), p2 = pageTexts(*c, 1);
+    EXPECT_TRUE(p1.contains(u"金物"_s));
+    EXPECT_TRUE(p1.contains(u"釘5"_s));
+    EXPECT_FALSE(p1.contains(u"角材"_s));
+    EXPECT_TRUE(p2.contains(u"木材"_s));
+    EXPECT_TRUE(p2.contains(u"角材"_s) && p2.contains(u"板"_s));
+    EXPECT_EQ(p2.value(0), u"2"_s);  // page number
+    // The last page of a class runs to its row count; empty rows keep their numbers.
+    for (const QString& n : {u"1"_s, u"3"_s, u"4"_s, u"5"_s}) EXPECT_TRUE(p2.contains(n)) << n.toStdString();
+    EXPECT_FALSE(p2.contains(u"2003"_s));
+}
+
+TEST_F(ItemList, AClassMissingFromTheClassTablePrintsNoClassName) {
+    itemClass(1, u"金物"_s);
+    item(1001, u"釘"_s);
+    item(3001, u"砂"_s);
+    auto c = run(itemLayout());
+    ASSERT_EQ(c->pageCount(), 2);
+    EXPECT_TRUE(pageTexts(*c, 0).contains(u"金物"_s));
+    EXPECT_FALSE(pageTexts(*c, 1).contains(u"金物"_s));
+    EXPECT_TRUE(pageTexts(*c, 1).contains(u"砂"_s));
+}
+
+TEST_F(ItemList, ItemNamesSplitAtTheUnderscoresTheirLabelsAskFor) {
+    struct Case {
+        bool with150, with323;
+        QStringList shown;
+    };
+    const Case cases[] = {
+        {true, true, {u"A"_s, u"B"_s, u"C"_s}},
+        {true, false, {u"A"_s, u"B_C"_s}},
+        {false, false, {u"A_B_C"_s}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(QString(u"150 %1 323 %2"_s).arg(k.with150).arg(k.with323).toStdString());
+        item(1001, u"A_B_C"_s);
+        ProLayout layout = itemLayout();
+        if (k.with150) layout.dataLabel(2, 1, 150, 1500, 0, 200, 50);
+        if (k.with323) layout.dataLabel(2, 1, 323, 1700, 0, 200, 50);
+        auto c = run(layout, 0, 0, [](TFrmQr4& f) { f.HinUBFlg = false; });
+        for (const QString& s : k.shown) EXPECT_TRUE(pageTexts(*c, 0).contains(s)) << s.toStdString();
+        db::Table hin(dbm().DbHin, u"M10HINMEI.DB"_s);
+        hin.Open();
+        while (!hin.IsEmpty()) hin.First(), hin.Delete();
+    }
+}
+
+TEST_F(ItemList, SetMarksAndZeroPrices) {
+    item(1001, u"甲"_s, 0, u"1"_s);
+    item(1002, u"乙"_s, 250, u"2"_s);
+    item(1003, u"丙"_s, 0, u"3"_s);
+    for (int tan0 : {0, 1}) {
+        ProLayout layout = itemLayout();
+        layout.header().u8(52, tan0);
+        auto c = run(layout);
+        const QStringList t = pageTexts(*c, 0);
+        EXPECT_EQ(t.count(u"ｾｯﾄ"_s), 1);
+        EXPECT_EQ(t.count(u"子品番"_s), 1);
+        EXPECT_TRUE(t.contains(u"250"_s) || t.contains(u"250.0"_s)) << t.join(u'|').toStdString();
+        const bool zeroShown = t.contains(u"0"_s) || t.contains(u"0.0"_s);
+        EXPECT_EQ(zeroShown, tan0 == 0) << tan0 << " " << t.join(u'|').toStdString();
+    }
+}
+
+TEST_F(ItemList, NoPageNumberBeforeTheFirstNumberedPage) {
+    for (int i = 1; i <= 3; ++i) item(i * 1000 + 1, u"品%1"_s.arg(i));
+    ProLayout layout = itemLayout();
+    layout.header().u16(41, 2).u16(43, 1).u16(45, 1);  // from page 2, starting at 1, "(n)"
+    auto c = run(layout);
+    ASSERT_EQ(c->pageCount(), 3);
+    EXPECT_FALSE(pageTexts(*c, 0).join(u'|').contains(u"("_s));
+    EXPECT_EQ(pageTexts(*c, 1).value(0), u"(1)"_s);
+    EXPECT_EQ(pageTexts(*c, 2).value(0), u"(2)"_s);
+}
+
+TEST_F(ItemList, APageRangePrintsOnlyItsPagesOnItsOwnSheets) {
+    for (int i = 1; i <= 6; ++i) item(i * 1000 + 1, u"品%1"_s.arg(i));
+    struct Case {
+        int first, last, sheets;
+        const char16_t* firstItem;
+    };
+    const Case cases[] = {{3, 4, 2, u"品3"}, {3, 0, 4, u"品3"}, {0, 2, 2, u"品1"}};
+    for (const Case& k : cases) {
+        auto c = run(itemLayout(), 0, 0, [&](TFrmQr4& f) {
+            f.PrevFlg = false;
+            f.Qr0_PrinterSettings_FirstPage = uint16_t(k.first);
+            f.Qr0_PrinterSettings_LastPage = uint16_t(k.last);
+        });
+        EXPECT_EQ(c->pageCount(), k.sheets) << k.first << "-" << k.last;
+        EXPECT_TRUE(pageTexts(*c, 0).contains(QString::fromUtf16(k.firstItem))) << k.first;
+    }
+}
+
+TEST_F(ItemList, ALayoutWithoutRowsIsRefusedBeforeOutput) {
+    // Following pages without rows of their own take those of the first.
+    struct Case {
+        int rows1, rows2;
+        bool refused;
+    };
+    const Case cases[] = {{0, 5, true}, {0, 0, true}, {5, 0, false}};
+    for (const Case& k : cases) {
+        ProLayout layout = itemLayout();
+        layout.header().u16(35, k.rows1).u16(37, k.rows2);
+        ASSERT_TRUE(layout.save(u"zero.rp8"_s));
+        MessageScript messages;
+        TFrmQr4 form(dbm());
+        LoadReportLayout(form, u"zero.rp8"_s, 96);
+        if (!k.refused) {
+            EXPECT_NO_THROW(form.CheckPatternRows(u"zero.rp8"_s)) << k.rows1 << "/" << k.rows2;
+            EXPECT_TRUE(messages.texts().isEmpty());
+            continue;
+        }
+        EXPECT_THROW(form.CheckPatternRows(u"zero.rp8"_s), SilentAbort) << k.rows1 << "/" << k.rows2;
+        EXPECT_EQ(messages.texts(),
+                  QStringList{u"\r\n明細の行数が0のページがあるため印刷できません\r\nzero.rp8"_s});
+    }
+}
+
+TEST_F(ItemList, TheHeadCountsTheItemsInTheRangeAgainstAllItems) {
+    for (int cd : {1001, 1002, 2001}) item(cd, u"品%1"_s.arg(cd));
+    dbm().TblHin.Open();
+    struct Case {
+        int32_t str, end;
+        const char16_t* count;
+    };
+    const Case cases[] = {{1001, 1999, u"2/3"}, {0, 0, u"3/3"}, {5000, 5999, u"3/3"}};
+    for (const Case& k : cases) {
+        ProLayout layout = itemLayout();
+        layout.dataLabel(1, 1, 131, 800, 100, 300, 50);
+        int32_t end = k.end;
+        auto c = run(layout, k.str, end);
+        const QStringList texts = AllTexts(*c);
+        // An empty range draws no head at all.
+        EXPECT_EQ(texts.contains(QString::fromUtf16(k.count)), k.str != 5000) << k.str;
+    }
+}

@@ -9,11 +9,11 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-struct Case {
+struct HalfCase {
     const char16_t* in;
     const char16_t* out;
 };
-const Case kCases[] = {
+const HalfCase kHalfCases[] = {
     {u"ＡＢＣ１２３", u"ABC123"},
     {u"ａｚ！～＼", u"az!~\\"},
     {u"ガ", u"ｶﾞ"},
@@ -31,7 +31,7 @@ const Case kCases[] = {
 };
 
 TEST(HalfWidth, ConvertsWhatHasAHalfWidthFormAndKeepsTheRest) {
-    for (const Case& c : kCases)
+    for (const HalfCase& c : kHalfCases)
         EXPECT_EQ(ToHalfWidth(QString::fromUtf16(c.in)), QString::fromUtf16(c.out))
             << QString::fromUtf16(c.in).toStdString();
 }

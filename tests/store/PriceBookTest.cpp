@@ -21,7 +21,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-struct Item {
+struct BookItem {
     int code;
     QString name;
     QString exp1 = {};
@@ -30,7 +30,7 @@ struct Item {
     double price = 0;
 };
 
-const char* const kLongHeader = "code,name1,name2,a,b,c,unit,d,e,price,f,g\r\n";
+const char* const kBookHeader = "code,name1,name2,a,b,c,unit,d,e,price,f,g\r\n";
 
 class PriceBookTest : public DataModuleTest {
   protected:
@@ -60,7 +60,7 @@ class PriceBookTest : public DataModuleTest {
             t.Post();
         }
     }
-    void add(const Item& it) {
+    void add(const BookItem& it) {
         db::TableScope hin(dbm().TblHin, QString());
         hin->Append();
         hin->FieldByName(u"fCD"_s).SetAsInteger(it.code);
@@ -134,7 +134,7 @@ QByteArray sekisanLine(std::initializer_list<std::pair<int, QString>> items) {
     return toCp932(v.join(u',') + u"\r\n"_s);
 }
 
-std::tuple<int, int, int, int, int> tuple(const PriceBookCounts& c) {
+std::tuple<int, int, int, int, int> countsOf(const PriceBookCounts& c) {
     return {c.read, c.updated, c.added, c.unprocessed, c.over};
 }
 
@@ -142,19 +142,17 @@ std::tuple<int, int, int, int, int> tuple(const PriceBookCounts& c) {
 
 TEST_F(PriceBookTest, AnExistingCodeIsOnlyRepricedAndRenamedInTheLongLayout) {
     struct Case {
-        const char* file;
+        QString file;
         int hinmei;
         QString after;
     };
+    const QString longFile = u"code,name1,name2,a,b,c,unit,d,e,price,f,g\r\n"
+                             u"0102030001,異形棒鋼,SD345,,,,01,,,123456,,\r\n"_s;
     const Case cases[] = {
-        {"code,name1,name2,a,b,c,unit,d,e,price,f,g\r\n"
-         "0102030001,異形棒鋼,SD345,,,,01,,,123456,,\r\n",
-         0, u"1001|異形棒鋼_SD345|本|1234.56|0102030001"_s},
-        {"code,name1,name2,a,b,c,unit,d,e,price,f,g\r\n"
-         "0102030001,異形棒鋼,SD345,,,,01,,,123456,,\r\n",
-         1, u"1001|元の名前|本|1234.56|0102030001"_s},
+        {longFile, 0, u"1001|異形棒鋼_SD345|本|1234.56|0102030001"_s},
+        {longFile, 1, u"1001|元の名前|本|1234.56|0102030001"_s},
         // The short layout has no names to give.
-        {"code,a,b,c,unit,d,e,price\r\n0102030001,,,,01,,,5\r\n", 0,
+        {u"code,a,b,c,unit,d,e,price\r\n0102030001,,,,01,,,5\r\n"_s, 0,
          u"1001|元の名前|本|0.05|0102030001"_s},
     };
     for (const Case& c : cases) {
@@ -162,9 +160,10 @@ TEST_F(PriceBookTest, AnExistingCodeIsOnlyRepricedAndRenamedInTheLongLayout) {
         add({1001, u"元の名前"_s, u"0102030001"_s, {}, u"本"_s, 1});
         PriceBookSettings s = mapping({});
         s.hinmei = c.hinmei;
-        EXPECT_EQ(tuple(run(PriceBook::Kensetsu, c.file, s)), std::make_tuple(1, 1, 0, 0, 0))
-            << c.file;
-        EXPECT_EQ(rows(), QStringList{c.after}) << c.file;
+        EXPECT_EQ(countsOf(run(PriceBook::Kensetsu, toCp932(c.file), s)),
+                  std::make_tuple(1, 1, 0, 0, 0))
+            << c.hinmei;
+        EXPECT_EQ(rows(), QStringList{c.after}) << c.hinmei;
     }
 
     // 積算資料 prices are taken as they stand, and the lowest code carrying the code answers.
@@ -172,7 +171,7 @@ TEST_F(PriceBookTest, AnExistingCodeIsOnlyRepricedAndRenamedInTheLongLayout) {
     add({6001, u"後"_s, {}, u"S1"_s, u"m"_s, 1});
     add({5001, u"前"_s, {}, u"S1"_s, u"m"_s, 1});
     PriceBookSettings s = mapping({}, 2);
-    EXPECT_EQ(tuple(run(PriceBook::Sekisan, ",,S1,品目,規格,m,1234\r\n", s)),
+    EXPECT_EQ(countsOf(run(PriceBook::Sekisan, toCp932(u",,S1,品目,規格,m,1234\r\n"_s), s)),
               std::make_tuple(1, 1, 0, 0, 0));
     EXPECT_EQ(rows(u"fExpCD2"_s),
               (QStringList{u"5001|品目_規格|m|1234|S1"_s, u"6001|後|m|1|S1"_s}));
@@ -182,12 +181,11 @@ TEST_F(PriceBookTest, NewRecordsFillTheMappedClassesInOrderThenGoToTheLog) {
     fill(5001, 5997);
     fill(6001, 6998);
     PriceBookSettings s = mapping({{u"010000"_s, u"019999"_s, u"5"_s, u"6"_s}});
-    QByteArray csv = kLongHeader;
+    QByteArray csv = kBookHeader;
     for (int i = 0; i < 5; ++i)
-        csv += "01020300" + QByteArray::number(10 + i) + ",名" + QByteArray::number(i) +
-               ",規格,,,,BQ,,,100,,\r\n";
-    csv += "0203040001,他,規格,,,,BQ,,,100,,\r\n";  // no entry covers class 02
-    EXPECT_EQ(tuple(run(PriceBook::Kensetsu, csv, s)), std::make_tuple(6, 0, 3, 3, 0));
+        csv += toCp932(u"01020300%1,名%2,規格,,,,BQ,,,100,,\r\n"_s.arg(10 + i).arg(i));
+    csv += toCp932(u"0203040001,他,規格,,,,BQ,,,100,,\r\n"_s);  // no entry covers class 02
+    EXPECT_EQ(countsOf(run(PriceBook::Kensetsu, csv, s)), std::make_tuple(6, 0, 3, 3, 0));
     EXPECT_EQ(row(5998), u"5998|名0_規格|10ha|1|0102030010"_s);
     EXPECT_EQ(row(5999), u"5999|名1_規格|10ha|1|0102030011"_s);
     EXPECT_EQ(row(6999), u"6999|名2_規格|10ha|1|0102030012"_s);
@@ -203,7 +201,7 @@ TEST_F(PriceBookTest, NewRecordsFillTheMappedClassesInOrderThenGoToTheLog) {
 
     // An empty mapping logs every new record.
     PriceBookSettings none = mapping({});
-    EXPECT_EQ(tuple(run(PriceBook::Kensetsu, QByteArray(kLongHeader) + "0102030099,a,b,,,,1,,,1,,\r\n", none)),
+    EXPECT_EQ(countsOf(run(PriceBook::Kensetsu, QByteArray(kBookHeader) + "0102030099,a,b,,,,1,,,1,,\r\n", none)),
               std::make_tuple(1, 0, 0, 1, 0));
     EXPECT_EQ(logLines(PriceBookLogFile(PriceBook::Kensetsu)).size(), 2);
 }
@@ -219,10 +217,10 @@ TEST_F(PriceBookTest, UnitCodesBecomeUnitNames) {
         tani.Post();
     }
     PriceBookSettings s = mapping({{u"010000"_s, u"019999"_s, u"5"_s, u"5"_s}});
-    QByteArray csv = kLongHeader;
+    QByteArray csv = kBookHeader;
     for (const char* unit : {"12", "ZZ", "BQ", "7", "07", "Y7"})
         csv += QByteArray("0100000001,n,s,,,,") + unit + ",,,100,,\r\n";
-    EXPECT_EQ(tuple(run(PriceBook::Kensetsu, csv, s)), std::make_tuple(6, 0, 6, 0, 0));
+    EXPECT_EQ(countsOf(run(PriceBook::Kensetsu, csv, s)), std::make_tuple(6, 0, 6, 0, 0));
     QStringList units;
     for (const QString& r : rows()) units << r.section(u'|', 2, 2);
     EXPECT_EQ(units, (QStringList{u""_s, u"ZZ"_s, u"10ha"_s, u"ｍ３"_s, u"ｍ３"_s, u"ﾎﾟｯﾄ"_s}));
@@ -231,10 +229,10 @@ TEST_F(PriceBookTest, UnitCodesBecomeUnitNames) {
 TEST_F(PriceBookTest, ItemsStayInTheirColumnsInBothReaders) {
     PriceBookSettings s = mapping({{u"010000"_s, u"019999"_s, u"5"_s, u"5"_s}});
     // CSV: an unquoted name with a blank, blanks around items, a quoted item with a comma.
-    const QByteArray csv = QByteArray(kLongHeader) +
+    const QByteArray csv = QByteArray(kBookHeader) +
                            toCp932(u"0100000001,異形棒鋼 SD345, D13 ,,,,BQ,,, 250 ,,\r\n"
                                    u"0100000002,\"管, 継手\",\"\"\"A\"\"\",,,,BR,,,300,,\r\n"_s);
-    EXPECT_EQ(tuple(run(PriceBook::Kensetsu, csv, s)), std::make_tuple(2, 0, 2, 0, 0));
+    EXPECT_EQ(countsOf(run(PriceBook::Kensetsu, csv, s)), std::make_tuple(2, 0, 2, 0, 0));
     EXPECT_EQ(rows(), (QStringList{u"5001|異形棒鋼 SD345_D13|10ha|2.5|0100000001"_s,
                                    u"5002|管, 継手_\"A\"|20ha|3|0100000002"_s}));
 
@@ -261,7 +259,7 @@ TEST_F(PriceBookTest, ItemsStayInTheirColumnsInBothReaders) {
     const QByteArray fix = QByteArray(70, 'H') + "\r\n" +
                            fixed(u"0100000003"_s, u"全角の名前"_s, u"規格"_s, "BS", "00000012345") +
                            fixed(u"0100000004"_s, u"十五文字ちょうどの全角名前です"_s, u"ｘ"_s, "P6", "1");
-    EXPECT_EQ(tuple(run(PriceBook::Kensetsu, fix, s)), std::make_tuple(2, 0, 2, 0, 0));
+    EXPECT_EQ(countsOf(run(PriceBook::Kensetsu, fix, s)), std::make_tuple(2, 0, 2, 0, 0));
     EXPECT_EQ(rows(), (QStringList{u"5001|全角の名前_規格|30ha|123.45|0100000003"_s,
                                    u"5002|十五文字ちょうどの全角名前です_ｘ|mm|0.01|0100000004"_s}));
     // A header of at most 60 bytes is the short layout: no names, unit at 14, price at 22.
@@ -270,7 +268,7 @@ TEST_F(PriceBookTest, ItemsStayInTheirColumnsInBothReaders) {
     shortLine.replace(0, 10, "0100000005");
     shortLine.replace(13, 2, "X6");
     shortLine.replace(21, 11, "00000000700");
-    EXPECT_EQ(tuple(run(PriceBook::Kensetsu, QByteArray(60, 'H') + "\r\n" + shortLine + "\r\n", s)),
+    EXPECT_EQ(countsOf(run(PriceBook::Kensetsu, QByteArray(60, 'H') + "\r\n" + shortLine + "\r\n", s)),
               std::make_tuple(1, 0, 1, 0, 0));
     EXPECT_EQ(rows(), QStringList{u"5001||灯|7|0100000005"_s});
 }
@@ -284,11 +282,11 @@ TEST_F(PriceBookTest, ABadEntryIsNamedOncePerRunAndSkipped) {
     const QStringList once{u"start Hme error"_s, u"end Hme error"_s,
                            u"\r\n'01x000' は整数ではありません"_s, u"start Hme > end Hme error"_s};
     for (int runNo = 0; runNo < 2; ++runNo) {
-        QByteArray csv = kLongHeader;
+        QByteArray csv = kBookHeader;
         for (int i = 0; i < 3; ++i)
             csv += "01000000" + QByteArray::number(runNo) + QByteArray::number(i) + ",n,s,,,,1,,,1,,\r\n";
         messages.clear();
-        EXPECT_EQ(tuple(run(PriceBook::Kensetsu, csv, s)), std::make_tuple(3, 0, 3, 0, 0));
+        EXPECT_EQ(countsOf(run(PriceBook::Kensetsu, csv, s)), std::make_tuple(3, 0, 3, 0, 0));
         EXPECT_EQ(messages.texts(), once) << runNo;
     }
     EXPECT_EQ(row(6006).section(u'|', 0, 0), u"6006"_s);
@@ -317,7 +315,7 @@ TEST_F(PriceBookTest, SekisanKeysCompareAsTextWithinTheEntry) {
     };
     const QByteArray csv = line("A", "0012", "XY") + line("B", "0012", "XY000") +
                            line("C", "0012", "XY5") + line("D", "0012", "XZ5");
-    EXPECT_EQ(tuple(run(PriceBook::Sekisan, csv, s)), std::make_tuple(4, 0, 2, 2, 0));
+    EXPECT_EQ(countsOf(run(PriceBook::Sekisan, csv, s)), std::make_tuple(4, 0, 2, 2, 0));
     EXPECT_EQ(rows(u"fExpCD2"_s), (QStringList{u"5001|品目_規格|m|10|B"_s, u"5002|品目_規格|m|10|C"_s}));
     {
         db::Table hin(dbm().DbHin, u"M10HINMEI.DB"_s);
@@ -329,7 +327,7 @@ TEST_F(PriceBookTest, SekisanKeysCompareAsTextWithinTheEntry) {
         while (!hin.Eof()) hin.Delete();
     }
     EXPECT_EQ(s.rows[0].last, 5002);
-    EXPECT_EQ(tuple(run(PriceBook::Sekisan, line("E", "0012", "XY1"), s)),
+    EXPECT_EQ(countsOf(run(PriceBook::Sekisan, line("E", "0012", "XY1"), s)),
               std::make_tuple(1, 0, 1, 0, 0));
     EXPECT_EQ(rows(u"fExpCD2"_s), QStringList{u"5003|品目_規格|m|10|E"_s});
     // Reopened, the entry starts again from the first free number of its first class.
@@ -387,7 +385,7 @@ TEST_F(PriceBookTest, SekisanNamesTurnHalfWidthAsChosenAndTooLongOnesAreListed) 
 TEST_F(PriceBookTest, AMalformedPriceStopsTheRunAndStoresNothing) {
     add({1001, u"元"_s, u"0100000001"_s, {}, u"m"_s, 1});
     PriceBookSettings s = mapping({{u"010000"_s, u"019999"_s, u"5"_s, u"5"_s}});
-    QByteArray csv = kLongHeader;
+    QByteArray csv = kBookHeader;
     csv += "0100000001,n,s,,,,1,,,500,,\r\n";
     for (int i = 2; i < 50; ++i)
         csv += "01000001" + QByteArray::number(i).rightJustified(2, '0') + ",n,s,,,,1,,,100,,\r\n";
@@ -402,12 +400,12 @@ TEST_F(PriceBookTest, AMalformedPriceStopsTheRunAndStoresNothing) {
     } catch (const AppError& e) {
         EXPECT_EQ(e.message(), u"'12a' は浮動小数点数ではありません"_s);
     }
-    EXPECT_EQ(tuple(counts), std::make_tuple(52, 1, 48, 0, 0));
+    EXPECT_EQ(countsOf(counts), std::make_tuple(52, 1, 48, 0, 0));
     EXPECT_EQ(rows(), before);
     EXPECT_EQ(logLines(PriceBookLogFile(PriceBook::Kensetsu)).size(), 1);
 
     // A code that is no classification stops the run the same way.
-    QByteArray badCode = QByteArray(kLongHeader) + "AB0000001,n,s,,,,1,,,100,,\r\n";
+    QByteArray badCode = QByteArray(kBookHeader) + "AB0000001,n,s,,,,1,,,100,,\r\n";
     try {
         ImportPriceBook(PriceBook::Kensetsu, dbm(), file(badCode), s, counts);
         ADD_FAILURE() << "no error";
@@ -423,7 +421,7 @@ TEST_F(PriceBookTest, AMalformedPriceStopsTheRunAndStoresNothing) {
         EXPECT_FALSE(it.hasNext()) << folder.toStdString();
     }
     // An empty file is a run of nothing.
-    EXPECT_EQ(tuple(run(PriceBook::Kensetsu, "", s)), std::make_tuple(0, 0, 0, 0, 0));
+    EXPECT_EQ(countsOf(run(PriceBook::Kensetsu, "", s)), std::make_tuple(0, 0, 0, 0, 0));
 }
 
 TEST_F(PriceBookTest, SettingsFilesKeepOptionsAndEntries) {
@@ -447,7 +445,7 @@ TEST_F(PriceBookTest, SettingsFilesKeepOptionsAndEntries) {
               PriceMapCells(PriceBook::Kensetsu, s.rows[1], 2));
 
     // A first line without its four items leaves the options at their defaults.
-    writeFile(name, "1,1\r\n1,x,→,y,010000,019999,5,6\r\n");
+    writeFile(name, toCp932(u"1,1\r\n1,x,→,y,010000,019999,5,6\r\n"_s));
     const PriceBookSettings partial = ReadPriceBookSettings(PriceBook::Kensetsu, name);
     EXPECT_EQ(std::make_tuple(partial.kind, partial.hinmei, partial.join), std::make_tuple(0, 0, 0));
     ASSERT_EQ(partial.rows.size(), 1u);

@@ -70,7 +70,7 @@ void buildMaster() {
 
 // Half the records carry an existing item's code; the others a new code of class 50-00-00 on.
 QByteArray bookFile() {
-    QByteArray out = "コード,品目名,規格,a,b,c,単位,d,e,価格,f,g\r\n";
+    QByteArray out = toCp932(u"コード,品目名,規格,a,b,c,単位,d,e,価格,f,g\r\n"_s);
     const int items = kFullClasses * 999;
     for (int i = 0; i < kRecords; ++i) {
         const QByteArray code = i % 2 == 0

@@ -278,7 +278,8 @@ class Run {
         }
 
         FreeCodes free(mDbm);
-        QHash<QString, int> byCode;
+        // The item each code reprices: its code and its row.
+        QHash<QString, std::pair<int, db::Bookmark>> byCode;
         {
             const QString codeField = mBook == PriceBook::Kensetsu ? u"fExpCD1"_s : u"fExpCD2"_s;
             // The first item in ix2 order (建設物価) or of the lowest code (積算資料) answers.
@@ -291,7 +292,8 @@ class Run {
                 free.markUsed(cd);
                 if (p.IsNull(0)) continue;
                 const QString code = p.Text(0);
-                if (!code.isEmpty() && !byCode.contains(code)) byCode.insert(code, cd);
+                if (!code.isEmpty() && !byCode.contains(code))
+                    byCode.insert(code, {cd, db::Bookmark{p.RowId()}});
             }
         }
         if (mBook == PriceBook::Kensetsu) mUnits = unitTable(mDbm);
@@ -314,13 +316,13 @@ class Run {
             ++mCounts.read;
             Record r = record(in.lines[i]);
             const auto found = byCode.constFind(r.code);
-            if (found == byCode.constEnd() || !hin->FindKey({found.value()})) {
+            if (found == byCode.constEnd() || !gotoItem(*hin, found.value().second)) {
                 work.emplace_back(i, std::move(r));
             } else {
                 hin->Edit();
                 fTanka.SetAsFloat(price(r));
                 if (mS.hinmei == 0 && (mBook == PriceBook::Sekisan || mLong))
-                    fMei.SetAsString(name(r, found.value(), in.lines[i]));
+                    fMei.SetAsString(name(r, found.value().first, in.lines[i]));
                 hin->Post();
                 ++mCounts.updated;
             }
@@ -355,6 +357,16 @@ class Run {
         }
         tx.Commit();
         if (mProgress) mProgress(total, total);
+    }
+
+    // The item of a code, unless another program deleted it since the codes were read.
+    static bool gotoItem(db::Table& hin, const db::Bookmark& b) {
+        try {
+            hin.GotoBookmark(b);
+            return true;
+        } catch (const AppError&) {
+            return false;
+        }
     }
 
     Record record(QByteArrayView line) const {

@@ -95,29 +95,20 @@ void prepareTables(TFrmDbm& d, const QString& misNo, const ReportOptions& option
 
 }  // namespace
 
+PrinterOrientationScope::PrinterOrientationScope(QPrinter* printer) : mPrinter(printer) {
+    if (mPrinter) mOrientation = int(mPrinter->pageLayout().orientation());
+}
+
+PrinterOrientationScope::~PrinterOrientationScope() {
+    if (mPrinter) mPrinter->setPageOrientation(QPageLayout::Orientation(mOrientation));
+}
+
 struct PrintRunScope::Held {
-    // The printer's orientation as the run found it, put back on every exit.
-    class OrientationScope {
-      public:
-        explicit OrientationScope(QPrinter* printer) : mPrinter(printer) {
-            if (mPrinter) mOrientation = mPrinter->pageLayout().orientation();
-        }
-        ~OrientationScope() {
-            if (mPrinter) mPrinter->setPageOrientation(mOrientation);
-        }
-        OrientationScope(const OrientationScope&) = delete;
-        OrientationScope& operator=(const OrientationScope&) = delete;
-
-      private:
-        QPrinter* mPrinter;
-        QPageLayout::Orientation mOrientation = QPageLayout::Portrait;
-    };
-
     Held(TFrmDbm& d, QPrinter* printer)
         : ken(d.TblKen, {}), kbn(d.TblKbn), mei(d.TblMei), prh(d.TblPrh), mem(d.TblMem),
           hat(d.TblHat), pmei(d.TblPMei), orientation(printer) {}
     db::TableScope ken, kbn, mei, prh, mem, hat, pmei;
-    OrientationScope orientation;
+    PrinterOrientationScope orientation;
 };
 
 PrintRunScope::PrintRunScope(TFrmDbm& dbm, const QString& misNo, const ReportOptions& options,

@@ -75,6 +75,19 @@ ReportOptions ReportOptionsOf(const QString& fPrtOp, const QVariant& fPrtColor1,
 // The character i (from 1) of fPrtOp as set or not.
 bool PrintOptionSet(const QString& fPrtOp, int i);
 
+// The printer's orientation as a run found it, put back on every exit (nullptr: no printer).
+class PrinterOrientationScope {
+  public:
+    explicit PrinterOrientationScope(QPrinter* printer);
+    ~PrinterOrientationScope();
+    PrinterOrientationScope(const PrinterOrientationScope&) = delete;
+    PrinterOrientationScope& operator=(const PrinterOrientationScope&) = delete;
+
+  private:
+    QPrinter* mPrinter;
+    int mOrientation = 0;  // QPageLayout::Orientation
+};
+
 // The tables a run reads, held for it and put back on every exit: the data module's header
 // on the estimate; its items marked in use, numbered in print order, ranged, filtered ("fFLG
 // = 1", and not "fPrtFlg = 1" with OnlyPrintedItems) and on the first; the lines on the primary

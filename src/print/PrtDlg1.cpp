@@ -1,5 +1,8 @@
 #include "print/PrtDlg1.h"
 
+#include <QComboBox>
+#include <QLabel>
+#include <QPageLayout>
 #include <QPrintDialog>
 #include <QPrinterInfo>
 #include <algorithm>
@@ -60,6 +63,34 @@ void TPrtDlg1::Reset() {
         mPrinter->setCopyCount(1);
         mPrinter->setPrintRange(QPrinter::AllPages);
     }
+}
+
+void ShowPrinterPapers(QLabel* printerName, QComboBox* papers) {
+    papers->clear();
+    QPrinter* printer = PrtDlg1().Printer();
+    if (!printer) {
+        printerName->clear();
+        return;
+    }
+    printerName->setText(printer->printerName());
+    const QPrinterInfo info(*printer);
+    QList<QPageSize> sizes = info.supportedPageSizes();
+    if (sizes.isEmpty())
+        sizes = {QPageSize(QPageSize::A4), QPageSize(QPageSize::A3), QPageSize(QPageSize::B5),
+                 QPageSize(QPageSize::B4)};
+    const QPageSize current = printer->pageLayout().pageSize();
+    int at = -1;
+    for (const QPageSize& s : sizes) {
+        papers->addItem(s.name(), QVariant::fromValue(s));
+        if (at < 0 && s.isEquivalentTo(current)) at = papers->count() - 1;
+    }
+    papers->setCurrentIndex(at >= 0 ? at : papers->count() - 1);
+}
+
+void ChoosePrinterPaper(QComboBox* papers, int index) {
+    QPrinter* printer = PrtDlg1().Printer();
+    if (!printer || index < 0) return;
+    printer->setPageSize(papers->itemData(index).value<QPageSize>());
 }
 
 }  // namespace qe

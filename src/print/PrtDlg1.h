@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 
+class QComboBox;
+class QLabel;
 class QWidget;
 
 namespace qe {
@@ -35,5 +37,11 @@ class TPrtDlg1 {
 };
 
 TPrtDlg1& PrtDlg1();
+
+// The shared printer's name and its papers, the current one selected (the papers of a queue
+// that reports none: A4, A3, B5, B4). Without a printer both are emptied.
+void ShowPrinterPapers(QLabel* printerName, QComboBox* papers);
+// The paper of that item becomes the shared printer's paper for the following runs.
+void ChoosePrinterPaper(QComboBox* papers, int index);
 
 }  // namespace qe

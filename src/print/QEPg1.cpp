@@ -395,31 +395,11 @@ void TFrmPg1::CheckReportFiles() {
 }
 
 void TFrmPg1::ShowPrinterPapers() {
-    cPName->clear();
-    QPrinter* printer = PrtDlg1().Printer();
-    if (!printer) {
-        LPrtName->clear();
-        return;
-    }
-    LPrtName->setText(printer->printerName());
-    const QPrinterInfo info(*printer);
-    QList<QPageSize> sizes = info.supportedPageSizes();
-    if (sizes.isEmpty())
-        sizes = {QPageSize(QPageSize::A4), QPageSize(QPageSize::A3), QPageSize(QPageSize::B5),
-                 QPageSize(QPageSize::B4)};
-    const QPageSize current = printer->pageLayout().pageSize();
-    int at = -1;
-    for (const QPageSize& s : sizes) {
-        cPName->addItem(s.name(), QVariant::fromValue(s));
-        if (at < 0 && s.isEquivalentTo(current)) at = cPName->count() - 1;
-    }
-    cPName->setCurrentIndex(at >= 0 ? at : cPName->count() - 1);
+    qe::ShowPrinterPapers(LPrtName, cPName);
 }
 
 void TFrmPg1::cPNameChange(int index) {
-    QPrinter* printer = PrtDlg1().Printer();
-    if (!printer || index < 0) return;
-    printer->setPageSize(cPName->itemData(index).value<QPageSize>());
+    ChoosePrinterPaper(cPName, index);
 }
 
 void TFrmPg1::ListBox1Click() {

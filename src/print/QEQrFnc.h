@@ -16,6 +16,7 @@ class TQELineGridEx;
 class TQEMeisaiGridEx;
 class TFrmQr0;
 class PrintCanvas;
+enum class RunState : int;
 namespace db {
 class Table;
 }
@@ -93,6 +94,10 @@ void SetHeadLabels(TFrmQr0& Owner, int RepKind, int ZeroBlank, bool PrintDate, i
 // and above.
 void ScalePenWidth(TFrmQr0& owner, PrintCanvas& canvas, bool Horizontal);
 void PrintLabelEx(TFrmQr0& owner, PrintCanvas& canvas, const TQELabelEx& label, int OffsetMode,
+                  int Y, int X);
+// The same for a form that is no layout report (the fixed lists): only its run state counts.
+void ScalePenWidth(RunState tag, PrintCanvas& canvas, bool Horizontal);
+void PrintLabelEx(RunState tag, PrintCanvas& canvas, const TQELabelEx& label, int OffsetMode,
                   int Y, int X);
 // A label of a detail row: Colour (clNone: the label's own) and Bold from the band's rules,
 // Scale fits item names into their frames; item names and remarks that do not fit go to the

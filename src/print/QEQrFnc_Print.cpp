@@ -227,9 +227,13 @@ QRect FitPictureRect(const QRect& frame, const QSize& picture) {
 }
 
 void ScalePenWidth(TFrmQr0& owner, PrintCanvas& canvas, bool Horizontal) {
+    ScalePenWidth(owner.Tag, canvas, Horizontal);
+}
+
+void ScalePenWidth(RunState tag, PrintCanvas& canvas, bool Horizontal) {
     const DeviceValues d = canvas.device();
     const int dpi = Horizontal ? d.dpiX : d.dpiY;
-    if (dpi < 180 || owner.Tag != RunState::Running) return;
+    if (dpi < 180 || tag != RunState::Running) return;
     QPen pen = canvas.pen();
     switch (pen.width()) {
         case 1:
@@ -249,7 +253,12 @@ void ScalePenWidth(TFrmQr0& owner, PrintCanvas& canvas, bool Horizontal) {
 
 void PrintLabelEx(TFrmQr0& owner, PrintCanvas& canvas, const TQELabelEx& label, int OffsetMode,
                   int Y, int X) {
-    if (owner.Tag != RunState::Running) return;
+    PrintLabelEx(owner.Tag, canvas, label, OffsetMode, Y, X);
+}
+
+void PrintLabelEx(RunState tag, PrintCanvas& canvas, const TQELabelEx& label, int OffsetMode,
+                  int Y, int X) {
+    if (tag != RunState::Running) return;
     const DeviceValues d = canvas.device();
     const QEFont& font = label.Font();
     canvas.setFont(MakePrintFont(font.Name, font.Size, font.Style, d.dpiY));

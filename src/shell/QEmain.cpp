@@ -126,6 +126,7 @@ TFrmMain::TFrmMain(qe::IShellDataModule* dbm, QWidget* parent) : QMainWindow(par
     FrmMain = this;
     WireEstimateCommands();
     if (qe::FrmDbm) WireMasterCommands();
+    if (qe::FrmDbm) WireListCommands();
     FormCreate();
 }
 

@@ -160,6 +160,9 @@ class TFrmMain : public QMainWindow {
     // The master editors of "マスタ登録(&N)" and the choosers the estimate window takes
     // from them (QEmain_Masters.cpp).
     void WireMasterCommands();
+    // The master lists of "帳票(&R)" (QEmain_Lists.cpp): the print dialog of the item's kind.
+    void WireListCommands();
+    void MnList9Click(int repKind);
     // The item-master screen on a page (masters::HinPage), and the guides after it.
     void MnHinClick(int pageIndex);
     // The code guide reads its list again when it shows the master numbered list.

@@ -6,6 +6,7 @@
 #include "FileFixture.h"
 #include "data/QETbl.h"
 #include "editor/MisHost.h"
+#include "lists/QEPg3.h"
 #include "masters/QEHin.h"
 #include "masters/QEJMei.h"
 #include "masters/QEPrh.h"
@@ -54,6 +55,38 @@ TEST_F(FileCommandTest, TheMastersMenuOpensEachEditor) {
                                    u"自社名設定"_s, u"条件名設定"_s, u"明細印刷ﾍｯﾀﾞ設定"_s,
                                    u"元号設定"_s, u"提出先設定"_s, u"複合単価計算式設定"_s,
                                    u"自動計算品番設定"_s, u"提出先テキスト出力"_s}));
+}
+
+TEST_F(FileCommandTest, TheReportsMenuOpensTheListDialogOfEachKind) {
+    struct Shown {
+        int kind;
+        QString title;
+        bool columns, paper;
+    };
+    std::vector<Shown> shown;
+    RunnerScope runner([&](QDialog& d) {
+        auto* dlg = dynamic_cast<TFrmPg3*>(&d);
+        EXPECT_NE(dlg, nullptr);
+        if (dlg)
+            shown.push_back({dlg->RepKind, dlg->windowTitle(), !dlg->GroupBox2->isHidden(),
+                             dlg->RgPaper1->isEnabled()});
+        return int(QDialog::Rejected);
+    });
+    for (int kind = 5; kind <= 19; ++kind) {
+        QAction* a = main().action(u"MnList"_s + QString::number(kind));
+        ASSERT_NE(a, nullptr);
+        EXPECT_TRUE(a->isEnabled()) << kind;
+        a->trigger();
+    }
+    ASSERT_EQ(shown.size(), 15u);
+    for (const Shown& s : shown) {
+        EXPECT_EQ(s.title, ListCaption(s.kind)) << s.kind;
+        const bool paperKind = s.kind == 9 || s.kind == 13;
+        EXPECT_EQ(s.columns, !paperKind) << s.kind;
+        EXPECT_EQ(s.paper, paperKind) << s.kind;
+    }
+    EXPECT_EQ(shown[0].title, u"担当者マスタ 印刷"_s);
+    EXPECT_EQ(shown[4].title, u"提出先マスタ 印刷"_s);
 }
 
 TEST_F(FileCommandTest, TheItemMasterMenuOpensTheScreenOnItsPage) {

@@ -1,0 +1,335 @@
+#include "lists/QEPg3.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPageLayout>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <memory>
+
+#include "masters/DigitCells.h"
+#include "platform/Msg.h"
+#include "platform/ProgramFolder.h"
+#include "print/PrintDevices.h"
+#include "print/PrintRun.h"
+#include "print/PrtDlg1.h"
+#include "print/PrtMsg.h"
+#include "print/prPrev2.h"
+#include "widgets/Choosers.h"
+
+namespace qe {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+struct ListKind {
+    int kind;
+    const char16_t* caption;
+    const char16_t* prefix;
+    int maxLength;
+};
+const ListKind kListKinds[] = {
+    {5, u"担当者マスタ 印刷", u"'担当者 ", 3},
+    {6, u"備考マスタ 印刷", u"'備考 ", 3},
+    {7, u"工事項目マスタ 印刷", u"'工事項目 ", 3},
+    {8, u"単位マスタ 印刷", u"'単位 ", 2},
+    {9, u"提出先マスタ 印刷", u"'提出先 ", 4},
+    {10, u"複合単価式マスタ 印刷", u"'複合単価式 ", 4},
+    {11, u"計算式マスタ 印刷", u"'計算式 ", 4},
+    {12, u"条件名マスタ 印刷", u"'条件名 ", 4},
+    {13, u"品種マスタ 印刷", u"'品種 ", 4},
+    {14, u"明細印刷ヘッダファイル 印刷", u"'明細印刷ヘッダ ", 2},
+    {15, u"ｾｯﾄ品番マスタ 印刷", u"'セット品番 ", 5},
+    {16, u"発注先マスタ 印刷", u"'発注先 ", 3},
+    {17, u"自社名マスタ 印刷", u"'自社名 ", 3},
+    {18, u"分類マスタ 印刷", u"'分類 ", 3},
+    {19, u"グループ名マスタ 印刷", u"'グループ名 ", 3},
+};
+
+const ListKind* kindOf(int repKind) {
+    for (const ListKind& k : kListKinds)
+        if (k.kind == repKind) return &k;
+    return nullptr;
+}
+
+// A run without a printer queue lays out on A4 portrait at 600 dpi, or on B4 landscape for
+// the landscape lists, whose design is wider than A4.
+DeviceValues listDevice(bool landscape) {
+    if (!landscape) return DefaultReportDevice(QrOrientation::Portrait);
+    return DeviceValues{600, 600, 8598, 6071, 0, 0};
+}
+
+// The progress window of the dialog's run, known globally while it lives.
+class ListProgressScope {
+  public:
+    explicit ListProgressScope(TFrmPMsg2* window) { FrmPMsg2 = window; }
+    ~ListProgressScope() { FrmPMsg2 = nullptr; }
+    ListProgressScope(const ListProgressScope&) = delete;
+    ListProgressScope& operator=(const ListProgressScope&) = delete;
+};
+
+}  // namespace
+
+QString ListJobTitle(int repKind) {
+    const ListKind* k = kindOf(repKind);
+    return k ? QString::fromUtf16(k->prefix) + u"マスタリスト'"_s : QString();
+}
+
+QString ListCaption(int repKind) {
+    const ListKind* k = kindOf(repKind);
+    return k ? QString::fromUtf16(k->caption) : QString();
+}
+
+RunState RunMasterList(TFrmDbm& dbm, QPrinter* printer, const ListRequest& request,
+                       const ListRunHooks& hooks) {
+    ListForm which;
+    if (!ListFormOf(request.repKind, request.b4, which)) return RunState::Running;
+    if (!request.preview && !printer && !hooks.canvas) {
+        Msg::warning(u"\r\nプリンタが見つかりません"_s);
+        throw SilentAbort{};
+    }
+    const PrinterOrientationScope orientation(printer);
+    TFrmQrList form(dbm, MakeListDesign(which, request.repKind));
+    int32_t strGyo = request.strGyo, endGyo = request.endGyo;
+    form.HaniSet(strGyo, endGyo, request.columns);
+    if (form.RecordCount() == 0) return RunState::Running;
+
+    const bool landscape = form.Design().singleColumn;
+    if (printer && landscape) printer->setPageOrientation(QPageLayout::Landscape);
+    DeviceValues device = printer ? PrinterCanvas::deviceOf(*printer) : listDevice(landscape);
+    if (request.preview) device.offsetX = device.offsetY = 0;
+    if (!form.SetDevice(device)) return RunState::Cancelled;
+    form.PrevFlg = request.preview;
+    if (!request.preview) {
+        form.FirstPage = uint16_t(std::clamp(request.fromPage, 0, 999));
+        form.LastPage = uint16_t(std::clamp(request.toPage, 0, 999));
+    }
+    form.OnPrintingPage = hooks.printingPage;
+    form.ProcessEvents = hooks.processEvents;
+    if (hooks.started) hooks.started(form);
+
+    std::unique_ptr<PrintCanvas> owned;
+    PrintCanvas* given = hooks.canvas ? hooks.canvas(device) : nullptr;
+    if (hooks.canvas && !given) throw AppError(u"印刷の出力先がありません"_s);
+    PictureCanvas* pictures = nullptr;
+    if (!given) {
+        if (request.preview) {
+            auto p = std::make_unique<PictureCanvas>(device, programFile(u"prv.dat"_s));
+            if (!p->isActive())
+                throw AppError(u"\"%1\" に書き込めません。"_s.arg(programFile(u"prv.dat"_s)));
+            pictures = p.get();
+            owned = std::move(p);
+        } else {
+            printer->setCopyCount(std::clamp(request.copies, 1, 999));
+            printer->setDocName(request.jobTitle);
+            auto p = std::make_unique<PrinterCanvas>(*printer);
+            if (!p->isActive()) throw AppError(u"プリンタが見つかりません"_s);
+            owned = std::move(p);
+        }
+    }
+    PrintCanvas& target = given ? *given : *owned;
+    auto abortJob = [&] {
+        if (auto* p = dynamic_cast<PrinterCanvas*>(owned.get())) p->abort();
+    };
+    try {
+        form.PrintMyReport(target);
+    } catch (...) {
+        abortJob();
+        throw;
+    }
+    if (form.Tag == RunState::Cancelled) {
+        abortJob();
+        return RunState::Cancelled;
+    }
+    if (!target.finish()) throw AppError(u"印刷の出力に失敗しました"_s);
+    if (pictures && hooks.showPreview) {
+        const QStringList metaPos = pictures->MetaPos();
+        owned.reset();
+        if (hooks.showPreview(programFile(u"prv.dat"_s), metaPos, device))
+            return RunState::PrintAgain;
+    }
+    return RunState::Running;
+}
+
+std::function<RunState(TFrmDbm&, QPrinter*, const ListRequest&, const ListRunHooks&)>&
+TFrmPg3::runner() {
+    static std::function<RunState(TFrmDbm&, QPrinter*, const ListRequest&, const ListRunHooks&)>
+        run = RunMasterList;
+    return run;
+}
+
+TFrmPg3::TFrmPg3(TFrmDbm& dbm, int repKind, QWidget* parent)
+    : QDialog(parent), RepKind(int16_t(repKind)), mDbm(dbm) {
+    setObjectName(u"FrmPg3"_s);
+    setWindowTitle(ListCaption(repKind));
+    auto* box = new QVBoxLayout(this);
+
+    GroupBox3 = new QGroupBox(u"プリンタ"_s, this);
+    auto* g3 = new QGridLayout(GroupBox3);
+    g3->addWidget(new QLabel(u"プリンタ名"_s, GroupBox3), 0, 0);
+    LPrtName = new QLabel(GroupBox3);
+    g3->addWidget(LPrtName, 0, 1);
+    g3->addWidget(new QLabel(u"用紙サイズ"_s, GroupBox3), 1, 0);
+    cPName = new QComboBox(GroupBox3);
+    g3->addWidget(cPName, 1, 1);
+    box->addWidget(GroupBox3);
+
+    // Digits only, typed or pasted: the codes are whole numbers.
+    GroupBox1 = masters::DigitsRangeBox(u"範囲指定"_s, this, 3, Edit1, Edit2);
+    box->addWidget(GroupBox1);
+
+    GroupBox2 = new QGroupBox(u"カラム"_s, this);
+    auto* g2 = new QHBoxLayout(GroupBox2);
+    Edit3 = new QSpinBox(GroupBox2);
+    Edit3->setRange(1, 9);
+    Edit3->setValue(1);
+    g2->addWidget(Edit3);
+    box->addWidget(GroupBox2);
+
+    RgPaper1 = new QGroupBox(u"帳票の種類"_s, this);
+    auto* rg = new QVBoxLayout(RgPaper1);
+    RbPaperA4 = new QRadioButton(u"A4　　 （よく使う項目だけを印刷します）"_s, RgPaper1);
+    RbPaperB4 = new QRadioButton(u"B4横　（全ての項目を印刷します）"_s, RgPaper1);
+    RbPaperA4->setChecked(true);
+    rg->addWidget(RbPaperA4);
+    rg->addWidget(RbPaperB4);
+    box->addWidget(RgPaper1);
+
+    auto* buttons = new QHBoxLayout;
+    BtnPrt = new QPushButton(u"印刷(&P)"_s, this);
+    BtnPrt->setDefault(true);
+    BtnPre = new QPushButton(u"プレビュー(&W)"_s, this);
+    BtnSet = new QPushButton(u"プリンタの設定..."_s, this);
+    Button2 = new QPushButton(u"キャンセル"_s, this);
+    for (QPushButton* b : {BtnPrt, BtnPre, BtnSet, Button2}) buttons->addWidget(b);
+    box->addLayout(buttons);
+
+    // Customers and item kinds choose the paper and print one column; the others choose
+    // the columns.
+    if (repKind == 9 || repKind == 13) {
+        GroupBox2->hide();
+    } else {
+        RgPaper1->setEnabled(false);
+        RgPaper1->hide();
+    }
+
+    auto guarded = [this](QPushButton* b, std::function<void()> f) {
+        connect(b, &QPushButton::clicked, this, [f = std::move(f)] { runGuarded(f); });
+    };
+    guarded(BtnPrt, [this] { BtnPreClick(true); });
+    guarded(BtnPre, [this] { BtnPreClick(false); });
+    guarded(BtnSet, [this] { BtnSetClick(); });
+    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cPName, &QComboBox::activated, this, [this](int i) { cPNameChange(i); });
+
+    ShowPrinterPapers();
+    FormShow();
+    Edit1->setFocus();
+}
+
+void TFrmPg3::ShowPrinterPapers() {
+    qe::ShowPrinterPapers(LPrtName, cPName);
+}
+
+void TFrmPg3::cPNameChange(int index) {
+    ChoosePrinterPaper(cPName, index);
+}
+
+void TFrmPg3::FormShow() {
+    const ListKind* k = kindOf(RepKind);
+    const int length = k ? k->maxLength : 3;
+    Edit1->setMaxLength(length);
+    Edit2->setMaxLength(length);
+    if (RepKind == 11) GroupBox1->setTitle(u"範囲指定（品種）"_s);
+}
+
+void TFrmPg3::BtnSetClick() {
+    TPrtDlg1& dlg = PrtDlg1();
+    dlg.Reset();
+    if (dlg.Execute(this)) ShowPrinterPapers();
+}
+
+void TFrmPg3::BtnPreClick(bool printButton) {
+    ListRequest request;
+    request.repKind = RepKind;
+    request.b4 = RgPaper1->isEnabled() && RbPaperB4->isChecked();
+    request.preview = !printButton;
+    request.strGyo = Edit1->text().toInt();
+    request.endGyo = Edit2->text().toInt();
+    if (request.strGyo > request.endGyo) {
+        Msg::warning(u"\r\n行範囲指定の誤り"_s);
+        return;
+    }
+    bool ok = false;
+    const int columns = GroupBox2->isHidden() ? 1 : Edit3->cleanText().toInt(&ok);
+    if (!GroupBox2->isHidden() && (!ok || columns < 1 || columns > 9)) {
+        Msg::warning(u"\r\nカラム数は1～9の範囲で入力してください"_s);
+        return;
+    }
+    request.columns = int16_t(columns);
+    request.jobTitle = ListJobTitle(RepKind);
+    TPrtDlg1& dlg = PrtDlg1();
+    request.copies = dlg.Copies;
+    if (!dlg.AllPages) {
+        request.fromPage = dlg.FromPage;
+        request.toPage = dlg.ToPage;
+    }
+
+    QPrinter* printer = dlg.Printer();
+    RunState state = RunState::Running;
+    std::exception_ptr failed;
+    {
+        auto progress = std::make_unique<TFrmPMsg2>(printer, this);
+        progress->setWindowTitle(printButton ? u"印刷中..."_s : u"ﾌﾟﾚﾋﾞｭｰ準備中..."_s);
+        progress->SetJobName(request.jobTitle);
+        const ListProgressScope global(progress.get());
+        // The dialog stays under the modal progress window: hiding a dialog that runs
+        // modally would end it.
+        progress->show();
+        progress->repaint();
+        TFrmQrList* running = nullptr;
+        connect(progress->Button1, &QPushButton::clicked, progress.get(), [&running] {
+            if (running) running->Tag = RunState::Cancelled;
+        });
+        ListRunHooks hooks;
+        hooks.started = [&](TFrmQrList& form) { running = &form; };
+        hooks.printingPage = [&](int page) {
+            if (progress) progress->SetPrintingPage(page);
+        };
+        hooks.processEvents = [&] {
+            if (progress) progress->ProcessEvents();
+        };
+        hooks.showPreview = [&](const QString& spool, const QStringList& metaPos,
+                                const DeviceValues& device) {
+            running = nullptr;
+            progress.reset();
+            FrmPMsg2 = nullptr;
+            TFrmPrv2 preview(spool, metaPos, device, this);
+            return RunModal(preview) == TFrmPrv2::kPrintResult;
+        };
+        try {
+            state = runner()(mDbm, printer, request, hooks);
+        } catch (...) {
+            failed = std::current_exception();
+        }
+        running = nullptr;
+        progress.reset();
+        dlg.Reset();  // the page range and copies held for this run only
+    }
+    LastState = state;
+    if (failed) std::rethrow_exception(failed);
+    // The preview's print button: the same list on the printer, all pages, one copy.
+    if (state == RunState::PrintAgain) BtnPreClick(true);
+}
+
+}  // namespace qe

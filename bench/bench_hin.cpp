@@ -5,7 +5,10 @@
 // baseline reads the same columns with raw SQLite in key order, and each class by its key
 // range with its count, every value as the text a grid shows. hin_class_change_999 renumbers
 // class 12 (999 items, 100 sets of three children) to 15 beside raw SQLite updating the same
-// keys and set rows in one transaction.
+// keys and set rows in one transaction. set_editor_open_89910 opens the set editor beside the
+// screen on the full master with 1,000 sets of five children and moves through every set,
+// drawing both grids' visible cells; the baseline selects the sets, and each set's rows by key
+// with each child's name and quantity by key, with raw SQLite.
 // Prints BENCH <name> <ours_ms> <baseline_ms> <ratio>; the open and switch goals as
 // BENCH <name> <ours_ms> <goal_ms> <ratio>. A benchmark's name as the argument runs it alone.
 #include <sqlite3.h>
@@ -19,6 +22,7 @@
 #include "db/Table.h"
 #include "db/TableModel.h"
 #include "masters/QEHin.h"
+#include "masters/SetHin.h"
 #include "platform/Msg.h"
 #include "support/BenchData.h"
 #include "support/BenchReport.h"
@@ -280,6 +284,99 @@ void classChangeBench(TFrmDbm& dbm) {
         });
 }
 
+
+// Sets: in classes 1 to 40, items 1 to 25; the children of set k are items 100 + 5k - 4 to
+// 100 + 5k of its class.
+constexpr int kSetClasses = 40, kSetsPerClass = 25, kChildren = 5;
+
+void fillSets(TFrmDbm& dbm) {
+    db::Transaction tx(dbm.DbHin);
+    db::Table t(dbm.DbHin, u"M10HINMEI.DB"_s);
+    t.Open();
+    db::Table s(dbm.DbHin, u"M9HINSET.DB"_s);
+    s.Open();
+    auto flag = [&](int code, const QString& value) {
+        if (!t.FindKey({code})) throw std::runtime_error("item missing");
+        t.Edit();
+        t.FieldByName(u"fSetFlg"_s).SetAsString(value);
+        t.Post();
+    };
+    for (int c = 1; c <= kSetClasses; ++c)
+        for (int k = 1; k <= kSetsPerClass; ++k) {
+            const int set = c * 1000 + k;
+            flag(set, u"1"_s);
+            for (int g = 1; g <= kChildren; ++g) {
+                const int child = c * 1000 + 100 + (k - 1) * kChildren + g;
+                flag(child, u"2"_s);
+                s.Append();
+                s.FieldByName(u"fCD"_s).SetAsInteger(set);
+                s.FieldByName(u"fGyo"_s).SetAsInteger(g);
+                s.FieldByName(u"fHinCD"_s).SetAsInteger(child);
+                s.FieldByName(u"fKu1"_s).SetAsInteger(g % 2);
+                s.FieldByName(u"fbai"_s).SetAsFloat(g);
+                s.FieldByName(u"foCD"_s).SetAsInteger(set);
+                s.FieldByName(u"foHinCD"_s).SetAsInteger(child);
+                s.Post();
+            }
+        }
+    tx.Commit();
+}
+
+void setEditorBench(TFrmDbm& dbm) {
+    for (const char16_t* name : {u"M10HINMEI.DB", u"M9HIMST.DB", u"M9HINSET.DB"})
+        db::Table(dbm.DbHin, QString::fromUtf16(name)).EmptyTable();
+    fillMaster(dbm, kClasses, kPerClass, false);
+    fillSets(dbm);
+    const QString folder = GetAliasPath(u"QEVOHIN8"_s);
+    Raw raw(folder + u"M10HINMEI.DB"_s);
+    const QByteArray attach = "ATTACH DATABASE '" + (folder + u"M9HINSET.DB"_s).toUtf8() + "' AS sets;";
+    raw.exec(attach.constData());
+    TFrmHin w(nullptr, dbm);
+    w.ResetFlg = true;
+    volatile qsizetype sink = 0;
+    int seen = 0;
+    report(
+        "set_editor_open_89910",
+        [&] {
+            OpenSetEditor(w, dbm);
+            TFrmSet1& e = *FrmSet1;
+            sink = sink + drawPage(*e.ModSet1, 0);
+            seen = 0;
+            for (e.TblSet1.First(); !e.TblSet1.Eof(); e.TblSet1.Next()) {
+                sink = sink + drawPage(*e.ModSet2, 0);
+                ++seen;
+            }
+        },
+        [&] {
+            // The flag is one ASCII byte: byte order and the store's own order agree on it.
+            sqlite3_stmt* sets = raw.prepare(
+                "SELECT fCD, fMei FROM M10HINMEI WHERE fSetFlg COLLATE BINARY = '1' ORDER BY fCD");
+            sqlite3_stmt* rows = raw.prepare(
+                "SELECT fGyo, fHinCD, fKu1, fbai FROM sets.M9HINSET WHERE fCD = ? ORDER BY fGyo");
+            sqlite3_stmt* child = raw.prepare("SELECT fMei, fHinSu1 FROM M10HINMEI WHERE fCD = ?");
+            std::vector<int> codes;
+            while (sqlite3_step(sets) == SQLITE_ROW) {
+                codes.push_back(sqlite3_column_int(sets, 0));
+                sink = sink + sqlite3_column_bytes(sets, 1);
+            }
+            for (int code : codes) {
+                sqlite3_bind_int(rows, 1, code);
+                while (sqlite3_step(rows) == SQLITE_ROW) {
+                    for (int c = 0; c < 4; ++c) {
+                        const unsigned char* text = sqlite3_column_text(rows, c);
+                        sink = sink + (text ? sqlite3_column_bytes(rows, c) : 0);
+                    }
+                    sqlite3_bind_int(child, 1, sqlite3_column_int(rows, 1));
+                    sink = sink + readRows(child);
+                }
+                sqlite3_reset(rows);
+            }
+            for (sqlite3_stmt* s : {sets, rows, child}) sqlite3_finalize(s);
+        },
+        [&] { delete FrmSet1; });
+    delete FrmSet1;
+    if (seen != kSetClasses * kSetsPerClass) throw std::runtime_error("not every set was visited");
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -300,5 +397,8 @@ int main(int argc, char** argv) {
     runs = 5;
     if (only.isEmpty() || only == u"hin_class_change_999"_s)
         guarded("hin_class_change_999", [&] { classChangeBench(*dbm); });
+    runs = 3;
+    if (only.isEmpty() || only == u"set_editor_open_89910"_s)
+        guarded("set_editor_open_89910", [&] { setEditorBench(*dbm); });
     return exitStatus();
 }

@@ -306,6 +306,10 @@ class TFrmDbm {
     bool DeleteZeroLines(const QString& tMisNo, int tKouNo, bool zeroQuantity, bool zeroPrice,
                          std::set<int>& visited);
 
+    // Points the item-master database at a folder: every table open on it is opened again
+    // there, and the item tables the folder lacks are created.
+    void setItemMasterFolder(const QString& folder);
+
     // ---- Item-master set rows (QETbl_Set.cpp) ----
     // Deletes every row of set tCD; a child left in no other set loses its set mark.
     void SetHinDel(int tCD);
@@ -321,7 +325,6 @@ class TFrmDbm {
     ItemDelta* mItemDelta = nullptr;
     void kouKinCalc(const QString& tMisNo, int tKouNo, const ItemDelta* delta);
 
-    void setItemMasterFolder(const QString& folder);
 
     // Calculation engine internals.
     struct ZeiSettings {

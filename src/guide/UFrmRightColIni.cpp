@@ -13,6 +13,7 @@
 #include "guide/ZaiColLayout.h"
 #include "platform/CodePage.h"
 #include "platform/Msg.h"
+#include "widgets/BlockList.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -25,9 +26,14 @@ TFrmRightColIni::TFrmRightColIni(QWidget* parent) : QDialog(parent) {
     setFont(f);
     auto* g = new QGridLayout(this);
     LSrc1 = new QListWidget(this);
-    LDis1 = new QListWidget(this);
-    LDis1->setDragDropMode(QAbstractItemView::InternalMove);
-    LDis1->setDefaultDropAction(Qt::MoveAction);
+    auto* shownList = new TBlockList(this);
+    shownList->setSelectionMode(QAbstractItemView::SingleSelection);
+    shownList->OnDropOn = [this](QListWidgetItem* target) {
+        runGuarded([&] {
+            moveShown([&] { return DropSelectedBlockOn(*LDis1, target); });
+        });
+    };
+    LDis1 = shownList;
     eHaba = new QLineEdit(this);
     eHaba->installEventFilter(this);
     BtnIn = new QPushButton(u"→"_s, this);
@@ -71,16 +77,6 @@ TFrmRightColIni::TFrmRightColIni(QWidget* parent) : QDialog(parent) {
         if (mRefreshing) return;
         eHabaExit();
         refresh();
-    });
-    connect(LDis1->model(), &QAbstractItemModel::rowsMoved, this, [this] {
-        // A drop above the required column lands below it.
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                keepRequiredFirst();
-                refresh();
-            },
-            Qt::QueuedConnection);
     });
     connect(eHaba, &QLineEdit::editingFinished, this, [this] { eHabaExit(); });
 }
@@ -212,20 +208,35 @@ void TFrmRightColIni::BtnOutClick() {
     refresh();
 }
 
+void TFrmRightColIni::moveShown(const std::function<bool()>& move) {
+    // The width typed for the entry goes to it before the rows change under the edit.
+    eHabaExit();
+    FOldIX = -1;
+    QListWidgetItem* current = LDis1->currentItem();
+    LDis1->clearSelection();
+    if (current) current->setSelected(true);
+    bool moved = false;
+    {
+        // The rows pass through other current rows while they move: nothing may follow those.
+        const QSignalBlocker block(LDis1);
+        moved = move();
+    }
+    // A drop above the required column lands below it.
+    if (moved) keepRequiredFirst();
+    if (current) LDis1->setCurrentItem(current);
+    refresh();
+}
+
 void TFrmRightColIni::BtnUpClick() {
     const int row = LDis1->currentRow();
     if (row <= 1 || isRequired(defOf(LDis1->item(row)))) return;
-    LDis1->insertItem(row - 1, LDis1->takeItem(row));
-    LDis1->setCurrentRow(row - 1);
-    refresh();
+    moveShown([this] { return MoveSelectedBlock(*LDis1, true); });
 }
 
 void TFrmRightColIni::BtnDownClick() {
     const int row = LDis1->currentRow();
     if (row < 0 || row >= LDis1->count() - 1 || isRequired(defOf(LDis1->item(row)))) return;
-    LDis1->insertItem(row + 1, LDis1->takeItem(row));
-    LDis1->setCurrentRow(row + 1);
-    refresh();
+    moveShown([this] { return MoveSelectedBlock(*LDis1, false); });
 }
 
 void TFrmRightColIni::eHabaExit() {

@@ -59,6 +59,8 @@ class TFrmRightColIni : public QDialog {
     bool isRequired(const TColDef* def) const;
     void addShown(TColDef* def);
     void keepRequiredFirst();
+    // Runs a move of the shown entries (the current one selected) and tidies up after it.
+    void moveShown(const std::function<bool()>& move);
     void refresh();
     bool saveFile() const;
 

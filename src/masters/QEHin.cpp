@@ -23,7 +23,10 @@
 #include "db/Database.h"
 #include "db/TableModel.h"
 #include "db/TableScope.h"
+#include "masters/HinClip.h"
 #include "masters/HinIni.h"
+#include "masters/HinPicture.h"
+#include "masters/HinRowCommands.h"
 #include "masters/SetHin.h"
 #include "masters/TaniSel.h"
 #include "platform/Color.h"
@@ -41,7 +44,7 @@ namespace qe::masters {
 TFrmHin* FrmHin = nullptr;
 
 QString HinWorkFile(const QString& name) {
-    return GetAliasPath(u"QEVOINI8"_s) + name;
+    return HinClipFolder() + name;
 }
 
 namespace {
@@ -165,9 +168,12 @@ TFrmHin::TFrmHin(QWidget* owner, TFrmDbm& dbm)
         });
     });
 
+    new HinRowCommands(*this, dbm);
+
     connect(BtnView, &QToolButton::clicked, this, [this] { runGuarded([&] { ViewClick(); }); });
 
     openTables();
+    wireMasterCommands();
     ShowCount();
     connect(PgcHin, &QTabWidget::currentChanged, this, [this](int index) {
         runGuarded([&] {
@@ -265,7 +271,7 @@ void TFrmHin::buildItemsPage() {
 
     // Tools of later work stand disabled until they are there.
     for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{
-             BtnPic, BtnBackup, BtnRestore, BtnExcelOut, BtnExcelIn})
+             BtnBackup, BtnRestore, BtnExcelOut, BtnExcelIn})
         b->setEnabled(false);
     Combo2->setEnabled(false);  // switching masters comes with their management
     const std::pair<QToolButton*, HinRowTool> toolButtons[] = {
@@ -284,7 +290,18 @@ void TFrmHin::buildItemsPage() {
     ModHin = new db::TableModel(TblHin, DBGrd5);
     DBGrd5->SetModel(ModHin);
     DBGrd5->SetEditing(true);
-    page->addWidget(DBGrd5, 1);
+    auto* gridRow = new QHBoxLayout;
+    gridRow->setSpacing(2);
+    gridRow->addWidget(DBGrd5, 1);
+    PnImage = new THinPicture(Tbs1, TblHin, LoadSW);
+    PnImage->setFixedWidth(220);
+    PnImage->hide();
+    gridRow->addWidget(PnImage);
+    page->addLayout(gridRow, 1);
+    connect(BtnPic, &QToolButton::toggled, this, [this](bool on) {
+        PnImage->setVisible(on);
+        if (on) PnImage->ShowPicture();
+    });
 
     for (const HinCol& c : kHinCols) {
         GridColumn g = column(QString::fromUtf16(c.field), QString::fromUtf16(c.title),
@@ -527,6 +544,7 @@ void TFrmHin::openTables() {
     if (TblHsy.Exists()) TblHsy.Open();
     if (TblFuku.Exists()) TblFuku.Open();
     QFile::remove(HinWorkFile(u"temphin.dat"_s));
+    QFile::remove(HinWorkFile(u"temphinset.dat"_s));
     attachOtherRules();
 
     loadFont();
@@ -541,6 +559,7 @@ void TFrmHin::openTables() {
     Combo2Fill();
     LHikRefresh();
     openItemTables();
+    PnImage->ShowPicture();
 }
 
 void TFrmHin::openItemTables() {
@@ -683,7 +702,8 @@ void TFrmHin::closeWindow() {
         t->Close();
     }
     if (mDbm.TblHin.Active()) mDbm.TblHin.Refresh();
-    for (const QString& name : {u"temphin.dat"_s, u"setundo1.dat"_s, u"setundo2.dat"_s})
+    for (const QString& name :
+         {u"temphin.dat"_s, u"temphinset.dat"_s, u"setundo1.dat"_s, u"setundo2.dat"_s})
         QFile::remove(HinWorkFile(name));
 }
 
@@ -808,6 +828,7 @@ void TFrmHin::Combo2Fill() {
         if (hik.isValid() && hik.toInt() == code) chosen = Combo2->count() - 1;
     }
     if (chosen >= 0) Combo2->setCurrentIndex(chosen);
+    oldItemIndex = Combo2->currentIndex();
 }
 
 void TFrmHin::LHikRefresh() {
@@ -975,6 +996,7 @@ void TFrmHin::PickerClick(const QString& field) {
 
 // In row-select mode the row tools act; in cell mode the same commands act on the cell text.
 void TFrmHin::rowTool(HinRowTool tool) {
+    RowToolFromCellMode = !mRowSelect;
     if (!mRowSelect) {
         switch (tool) {
             case HinRowTool::Undo: DBGrd5->Undo(); return;

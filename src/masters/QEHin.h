@@ -33,6 +33,8 @@ class TableModel;
 
 namespace qe::masters {
 
+class THinPicture;
+
 // The pages in the order the page control shows them.
 enum class HinPage { Items = 0, Classes = 1, Masters = 2, Kinds = 3 };
 
@@ -71,6 +73,7 @@ class TFrmHin : public QDialog {
     QComboBox* Combo2 = nullptr;  // item masters
     QLabel* LHik = nullptr;
     QMenu* PopupMenu1 = nullptr;
+    THinPicture* PnImage = nullptr;  // shown while BtnPic is down
 
     // The tool buttons, left to right.
     QToolButton *BtnRowSel = nullptr, *BtnHani = nullptr, *BtnCut = nullptr, *BtnCopy = nullptr,
@@ -100,6 +103,30 @@ class TFrmHin : public QDialog {
     std::function<void()> ShowSetEditor;
     std::function<void()> RefreshSetEditor;
     std::function<void(HinRowTool)> OnRowTool;
+    // The row tool now running was asked for outside row-select mode.
+    bool RowToolFromCellMode = false;
+
+    // The main window's part in the item-master commands; a member left empty does nothing.
+    std::function<int()> OpenEstimateCount;  // estimate windows open
+    std::function<bool()> CloseGuides;       // false when a guide stayed open
+    std::function<void(const QString& masterName)> MasterSwitched;  // guides follow
+    std::function<void()> MasterRestored;    // guides are made afresh
+
+    // The folder of the master in use (list row of fHikCD), with a trailing separator.
+    QString GetCurrentHinPath();
+    // Points the item-master database and the screen's item tables at the folder; false,
+    // with the engine's messages shown, when a table did not open.
+    bool OpenHinDatabase(const QString& folder);
+    int Combo2Tag = 0;  // 1 while a failed switch must fall back to oldItemIndex
+    void Combo2Change();
+    // "ﾊﾟｽ参照...", "新規作成", "品名ﾏｽﾀ ｺﾋﾟｰ", "品名ﾊﾞｯｸｱｯﾌﾟ", "品名バックアップから復元".
+    void PathClick();
+    void NewClick();
+    void CopyMasterClick();
+    void BackupClick();
+    void RestoreClick();
+    // Closes every window but the main window and this screen; a silent abort when one stays.
+    void CloseOtherWindows();
 
     // The row tools stand enabled while OnRowTool serves them, but while the sort by change
     // date is on, all of them except cut and the ones that change no order are disabled.
@@ -171,6 +198,11 @@ class TFrmHin : public QDialog {
     void attachItemRules();
     void attachClassRules();
     void attachOtherRules();
+    void wireMasterCommands();
+    void attachListRules();
+    void afterListChange();
+    void closeItemTables();
+    void postPendingItems();
     void proposeCode();
     void afterItemPost();
     void afterItemDelete();

@@ -119,11 +119,15 @@ void TFrmHin::attachItemRules() {
         tbl.FieldByName(u"fColor"_s).Clear();
         if (!FClearDate) tbl.FieldByName(u"fDate1"_s).SetAsDateTime(toTDateTime(QDate::currentDate()));
     };
-    t.AfterPost = [this](db::Table&) {
+    // A row the user posts or deletes would be overwritten by an undo of the tools.
+    t.AfterPost = [this](db::Table& tbl) {
+        UndoSw = 0;
         afterItemPost();
-        ShowCount();
+        // A tool of many rows keeps the grid quiet and counts once at its end.
+        if (!tbl.ControlsDisabled()) ShowCount();
     };
     t.AfterDelete = [this](db::Table&) {
+        UndoSw = 0;
         afterItemDelete();
         ShowCount();
     };

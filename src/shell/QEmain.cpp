@@ -689,7 +689,7 @@ bool TFrmMain::estimateOpen() const {
 
 void TFrmMain::ViewMenuShow() {
     action(u"MnTree"_s)->setEnabled(estimateOpen() && mWired.count(u"MnTree"_s));
-    action(u"MnGazo"_s)->setEnabled(false);
+    action(u"MnGazo"_s)->setEnabled(LinePictureAvailable());
     for (int g = 0; g < 2; ++g)
         action(g == 0 ? u"MIGide1"_s : u"MIGide2"_s)
             ->setChecked(mGuides[g] && mGuides[g]->window()->isVisible());

@@ -165,6 +165,9 @@ class TFrmMain : public QMainWindow {
     void MnList9Click(int repKind);
     // The item-master screen on a page (masters::HinPage), and the guides after it.
     void MnHinClick(int pageIndex);
+    // "明細の画像(&G)": the picture of the current line, while the lines page is in front.
+    void MnImageClick();
+    bool LinePictureAvailable() const;
     // The code guide reads its list again when it shows the master numbered list.
     void ReloadGuideList(int list);
 

@@ -1,9 +1,13 @@
 // The main window's command map for the estimate window: the tool bars forward to the current
 // window's own commands, each gated by the column the line grid stands on.
 #include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 
 #include "editor/QE50Mis.h"
 #include "shell/QEmain.h"
+#include "widgets/Choosers.h"
+#include "widgets/Image1.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -90,6 +94,24 @@ void TFrmMain::WireEstimateCommands() {
         });
         b->setEnabled(false);  // enabled with an estimate window whose item has a command
     }
+    Wire(u"MnGazo"_s, [this] { MnImageClick(); })->setEnabled(LinePictureAvailable());
+}
+
+bool TFrmMain::LinePictureAvailable() const {
+    const QMdiSubWindow* active = mMdi->currentSubWindow();
+    return FrmMis && active && active->widget() == FrmMis && FrmMis->PgcMis &&
+           FrmMis->PgcMis->currentWidget() == FrmMis->Tbs2 && FrmMis->TblMei().Active();
+}
+
+void TFrmMain::MnImageClick() {
+    if (!LinePictureAvailable()) return;
+    TFrmMis* w = FrmMis;
+    qe::TFrImage dialog(this);
+    // A store is posted at once while the line grid selects whole rows.
+    dialog.DrawImage({&w->TblMei(), [w] { return w->DBGrd1 && !w->DBGrd1->Editing(); },
+                      [w] { w->MarkChanged(); }});
+    dialog.setWindowTitle(w->TblMei().FieldByName(u"fMei"_s).AsString());
+    qe::RunModal(dialog);
 }
 
 QString TFrmMain::ForwardTarget(const QString& name) const {

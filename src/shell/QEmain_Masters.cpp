@@ -2,6 +2,7 @@
 // of the estimate window.
 #include <QDir>
 
+#include "data/CodeEntry.h"
 #include "data/QETbl.h"
 #include "db/TableScope.h"
 #include "platform/Msg.h"
@@ -175,6 +176,24 @@ void TFrmMain::MnHinClick(int pageIndex) {
     {
         TFrmHin screen(this, dbm);
         FrmHin = &screen;
+        screen.OpenEstimateCount = [this] { return int(mdiArea()->subWindowList().size()); };
+        screen.CloseGuides = [this] {
+            for (auto& g : mGuides)
+                if (g && g->window()->isVisible()) g->window()->close();
+            for (auto& g : mGuides)
+                if (g && g->window()->isVisible()) return false;
+            return true;
+        };
+        screen.MasterSwitched = [this](const QString& name) {
+            if (!mGuides[1]) return;
+            mGuides[1]->window()->setWindowTitle(u"材料 ガイドﾞ ["_s + name + u"]"_s);
+            if (auto* guide = dynamic_cast<qe::IMaterialGuide*>(mGuides[1].get())) guide->RefreshItems();
+        };
+        // The guides are made afresh on the restored master.
+        screen.MasterRestored = [this] {
+            for (int g : {0, 1})
+                if (mGuides[g]) writeGuideBounds(g);
+        };
         screen.SetPage(page);
         screen.PgcHinChange();
         run(screen);

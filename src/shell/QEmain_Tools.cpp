@@ -5,6 +5,7 @@
 #include <QMdiArea>
 #include <QUrl>
 
+#include "data/HinMasterFiles.h"
 #include "platform/IniFile.h"
 #include "platform/Mail.h"
 #include "platform/Msg.h"
@@ -118,7 +119,7 @@ void TFrmMain::C1Click() {
                 root,
             MsgButtons::OkCancel) != MsgResult::Ok)
         return;
-    auto stamp = [] { return QDateTime::currentDateTime().toString(u"yyyyMMdd_HHmmss"_s); };
+    const QString stamp = qe::BuildBackupFolderName(qe::BackupClock()()).mid(1);
     auto sources = [](const QString& folder, const QStringList& patterns) {
         QStringList out;
         for (const QString& p : patterns) out << QDir(folder).filePath(p);
@@ -129,11 +130,11 @@ void TFrmMain::C1Click() {
     bool ok = !hinFolder.isEmpty() && !mstFolder.isEmpty();
     if (ok)
         ok = SHCopyFile(this, sources(hinFolder, {u"m*h*.*"_s, u"hin.*"_s}),
-                        QDir(rootDir).filePath(u"h"_s + stamp()));
+                        QDir(rootDir).filePath(u"h"_s + stamp));
     if (ok)
         ok = SHCopyFile(
             this, sources(mstFolder, {u"*6*.*"_s, u"*7*.*"_s, u"*8*.*"_s, u"*9*.*"_s, u"*10*.*"_s}),
-            QDir(rootDir).filePath(u"m"_s + stamp()));
+            QDir(rootDir).filePath(u"m"_s + stamp));
     if (ok)
         Msg::info(u"ファイルのコピーが終了しました。コピー先\r\n"_s + root);
     else

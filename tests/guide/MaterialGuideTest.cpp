@@ -19,6 +19,7 @@
 #include "guide/GuideGrids.h"
 #include "guide/QE50Gid2.h"
 #include "guide/UFrmRightColIni.h"
+#include "widgets/BlockList.h"
 #include "support/EstimateFixture.h"
 #include "support/MessageScript.h"
 
@@ -428,6 +429,59 @@ TEST_F(MaterialGuideTest, ItemsChangedUnderTheGuideShowAfterARefresh) {
     EXPECT_EQ(g.CurrentCode(), 1002);
     g.ShowList();  // F1: shown, its list focused
     EXPECT_TRUE(g.isVisible());
+}
+
+}  // namespace qe::test
+
+namespace qe::test {
+
+// The shown entries move one at a time below the code, which always stays first; a width
+// typed for an entry stays with it when it moves.
+TEST_F(MaterialGuideTest, TheColumnDialogMovesEntriesBelowTheCodeOnly) {
+    QFile f(settings(u"M8zaicol2.dat"_s));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("fCD,1,50,0\r\nfMei,1,120,1\r\nfTani,1,40,2\r\nfHinban,1,90,3\r\n");
+    f.close();
+    TFrmRightColIni d;
+    QStringList allowed, widths;
+    for (const auto& c : ItemColumns()) {
+        allowed << c.field + u"="_s + c.title;
+        widths << c.field + u"="_s + QString::number(c.width);
+    }
+    d.Setup(settings(u"M8zaicol2.dat"_s), allowed, {}, u"fCD"_s, widths);
+    ASSERT_EQ(d.ShownFields(), (QStringList{u"fCD"_s, u"fMei"_s, u"fTani"_s, u"fHinban"_s}));
+    struct Step {
+        int row;
+        char act;  // 'u' up, 'd' down, 'p' dropped on row `target`
+        int target;
+        QStringList shown;
+        int current;
+    };
+    const Step steps[] = {
+        {1, 'u', 0, {u"fCD"_s, u"fMei"_s, u"fTani"_s, u"fHinban"_s}, 1},
+        {1, 'd', 0, {u"fCD"_s, u"fTani"_s, u"fMei"_s, u"fHinban"_s}, 2},
+        {3, 'd', 0, {u"fCD"_s, u"fTani"_s, u"fMei"_s, u"fHinban"_s}, 3},
+        {3, 'u', 0, {u"fCD"_s, u"fTani"_s, u"fHinban"_s, u"fMei"_s}, 2},
+        {0, 'd', 0, {u"fCD"_s, u"fTani"_s, u"fHinban"_s, u"fMei"_s}, 0},
+        {3, 'p', 0, {u"fCD"_s, u"fMei"_s, u"fTani"_s, u"fHinban"_s}, 1},
+        {1, 'p', 3, {u"fCD"_s, u"fTani"_s, u"fHinban"_s, u"fMei"_s}, 3},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(std::string(1, s.act) + std::to_string(s.row));
+        d.LDis1->setCurrentRow(s.row);
+        if (s.act == 'u') d.BtnUpClick();
+        if (s.act == 'd') d.BtnDownClick();
+        if (s.act == 'p') static_cast<TBlockList*>(d.LDis1)->OnDropOn(d.LDis1->item(s.target));
+        EXPECT_EQ(d.ShownFields(), s.shown);
+        EXPECT_EQ(d.LDis1->currentRow(), s.current);
+    }
+    // fMei last: a width typed for it moves with it.
+    d.LDis1->setCurrentRow(3);
+    d.eHaba->setText(u"77"_s);
+    d.BtnUpClick();
+    EXPECT_EQ(d.eHaba->text(), u"77"_s);
+    d.LDis1->setCurrentRow(3);
+    EXPECT_EQ(d.eHaba->text(), u"90"_s);  // fHinban kept its own
 }
 
 }  // namespace qe::test

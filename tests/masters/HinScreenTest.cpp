@@ -703,6 +703,9 @@ TEST_F(HinScreen, RowToolsWaitForTheirServiceAndTheDateSortDisablesMost) {
     addItem(1001);
     MessageScript script;
     TFrmHin w(nullptr, dbm());
+    EXPECT_TRUE(w.BtnCut->isEnabled());
+    w.OnRowTool = nullptr;
+    w.RefreshToolButtons();
     EXPECT_FALSE(w.BtnCut->isEnabled());
     std::vector<HinRowTool> asked;
     w.OnRowTool = [&](HinRowTool t) { asked.push_back(t); };

@@ -1,0 +1,215 @@
+#include "masters/HinClip.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "data/QETbl.h"
+#include "db/Table.h"
+#include "platform/Msg.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace qe::masters {
+
+namespace {
+
+struct ClipTextSlot {
+    const char16_t* field;
+    int off;
+    int width;  // the slot, one byte longer than the field
+};
+const ClipTextSlot kClipTexts[] = {
+    {u"fMei", 6, 81},      {u"fTani", 87, 5},     {u"fHinban", 150, 65}, {u"fTiiki", 215, 21},
+    {u"fSymbol", 249, 9},  {u"fURL", 259, 129},   {u"fExpCD1", 392, 33}, {u"fExpCD2", 425, 19},
+};
+struct ClipNumberSlot {
+    const char16_t* field;
+    int off;
+};
+const ClipNumberSlot kClipDoubles[] = {
+    {u"fTanka", 92},  {u"fGenka", 100}, {u"fKake1", 108}, {u"fKake2", 116},  {u"fKake3", 124},
+    {u"fKake4", 132}, {u"fKake5", 140}, {u"fHokyu", 448}, {u"fTeika", 456}, {u"fHinSu1", 464},
+};
+const ClipNumberSlot kClipShorts[] = {
+    {u"fHinsyu", 148}, {u"fLMode", 241}, {u"fPen", 243}, {u"fLine", 245},
+    {u"fClip", 247},   {u"fRi1", 444},   {u"fRi2", 446},
+};
+const ClipNumberSlot kClipChars[] = {{u"fType1", 240}, {u"fSetFlg", 258}};
+
+constexpr int kClipPictureOff = 388;
+constexpr int kClipColorOff = 236;
+constexpr int kClipDateOff = 472;
+
+QString clipField(const char16_t* f) {
+    return QString::fromUtf16(f);
+}
+
+}  // namespace
+
+void GetHinRec(db::Table& items, HinClipRec& out, QByteArray* picture) {
+    out = HinClipRec();
+    FixedRecord r = out.rec();
+    r.putI32(2, items.FieldByName(u"fCD"_s).AsInteger());
+    for (const ClipTextSlot& s : kClipTexts) {
+        const db::Field& f = items.FieldByName(clipField(s.field));
+        // The slot's last byte stays the terminator.
+        if (!f.IsNull()) r.putText(s.off, s.width - 1, f.AsString());
+    }
+    for (const ClipNumberSlot& s : kClipDoubles) {
+        const db::Field& f = items.FieldByName(clipField(s.field));
+        r.putF64(s.off, f.IsNull() ? 0.0 : f.AsFloat());
+    }
+    for (const ClipNumberSlot& s : kClipShorts) {
+        const db::Field& f = items.FieldByName(clipField(s.field));
+        r.putI16(s.off, f.IsNull() ? 0 : int16_t(f.AsInteger()));
+    }
+    for (const ClipNumberSlot& s : kClipChars) {
+        const db::Field& f = items.FieldByName(clipField(s.field));
+        if (!f.IsNull()) r.putText(s.off, 1, f.AsString());
+    }
+    const db::Field& color = items.FieldByName(u"fColor"_s);
+    r.putI32(kClipColorOff, color.IsNull() ? 0 : color.AsInteger());
+    const db::Field& image = items.FieldByName(u"fImage"_s);
+    QByteArray bytes = image.IsNull() ? QByteArray() : image.AsBytes();
+    r.putI32(kClipPictureOff, int32_t(bytes.size()));
+    if (picture) *picture = std::move(bytes);
+    const db::Field& date = items.FieldByName(u"fDate1"_s);
+    r.putF64(kClipDateOff, date.IsNull() ? 0.0 : date.AsDateTime());
+}
+
+int PutHinRec(db::Table& items, const HinClipRec& in, bool withCode) {
+    const FixedRecord r = in.rec();
+    if (withCode) items.FieldByName(u"fCD"_s).SetAsInteger(r.i32(2));
+    for (const ClipTextSlot& s : kClipTexts) items.FieldByName(clipField(s.field)).SetAsString(r.text(s.off, s.width));
+    for (const ClipNumberSlot& s : kClipDoubles) items.FieldByName(clipField(s.field)).SetAsFloat(r.f64(s.off));
+    for (const ClipNumberSlot& s : kClipShorts) items.FieldByName(clipField(s.field)).SetAsInteger(r.i16(s.off));
+    for (const ClipNumberSlot& s : kClipChars) items.FieldByName(clipField(s.field)).SetAsString(r.text(s.off, 1));
+    if (const int32_t color = r.i32(kClipColorOff); color != 0)
+        items.FieldByName(u"fColor"_s).SetAsInteger(color);
+    db::Field& date = items.FieldByName(u"fDate1"_s);
+    if (const double day = r.f64(kClipDateOff); day != 0)
+        date.SetAsDateTime(day);
+    else
+        date.Clear();
+    return r.i32(kClipPictureOff);
+}
+
+QString HinClipFolder() {
+    const QString folder = PrivateWorkFolder() + u"/hin/"_s;
+    QDir().mkpath(folder);
+    return folder;
+}
+
+void HinClipDamaged(const QString& path) {
+    throw AppError(u"ファイル \"%1\" は壊れています。何も変更していません。"_s.arg(
+        QDir::toNativeSeparators(path)));
+}
+
+HinClipWriter::HinClipWriter(const QString& target) : mTarget(target), mFile(target + u".tmp"_s) {
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    if (!mFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw AppError(u"ファイル \"%1\" を作成できません。%2"_s.arg(
+            QDir::toNativeSeparators(mFile.fileName()), mFile.errorString()));
+}
+
+HinClipWriter::~HinClipWriter() {
+    if (mFile.isOpen()) mFile.close();
+    if (!mFinished || QFile::exists(mFile.fileName())) QFile::remove(mFile.fileName());
+}
+
+void HinClipWriter::writeBytes(const QByteArray& bytes) {
+    if (bytes.isEmpty()) return;
+    if (mFile.write(bytes) != bytes.size())
+        throw AppError(u"ファイル \"%1\" に書き込めません。%2"_s.arg(
+            QDir::toNativeSeparators(mFile.fileName()), mFile.errorString()));
+}
+
+void HinClipWriter::write(const HinClipRec& rec, const QByteArray& picture) {
+    writeBytes(QByteArray::fromRawData(rec.data(), kHinClipRecSize));
+    writeBytes(picture);
+    ++mCount;
+}
+
+void HinClipWriter::writeRow(db::Table& items, char16_t kind) {
+    HinClipRec rec;
+    QByteArray picture;
+    GetHinRec(items, rec, &picture);
+    rec.setKind(kind);
+    write(rec, picture);
+}
+
+void HinClipWriter::writeSetRow(const TSetRowRec& rec) {
+    writeBytes(EncodeSetRow(rec));
+    ++mCount;
+}
+
+void HinClipWriter::Finish() {
+    if (mFinished) return;
+    const bool flushed = mFile.flush();
+    mFile.close();
+    if (!flushed || mFile.error() != QFileDevice::NoError)
+        throw AppError(u"ファイル \"%1\" に書き込めません。%2"_s.arg(
+            QDir::toNativeSeparators(mFile.fileName()), mFile.errorString()));
+    mFinished = true;
+}
+
+void HinClipWriter::Commit() {
+    Finish();
+    QFile::remove(mTarget);
+    if (!QFile::rename(mFile.fileName(), mTarget))
+        throw AppError(u"ファイル \"%1\" を作成できません。"_s.arg(QDir::toNativeSeparators(mTarget)));
+}
+
+HinClipReader::HinClipReader(const QString& path) : mFile(path) {
+    if (!mFile.exists()) return;
+    if (!mFile.open(QIODevice::ReadOnly))
+        throw AppError(u"ファイル \"%1\" を開けません。%2"_s.arg(QDir::toNativeSeparators(path),
+                                                                 mFile.errorString()));
+    const qint64 size = mFile.size();
+    qint64 at = 0;
+    while (at < size) {
+        if (size - at < kHinClipRecSize || !mFile.seek(at + kClipPictureOff)) HinClipDamaged(path);
+        char raw[4];
+        if (mFile.read(raw, 4) != 4) HinClipDamaged(path);
+        const int32_t picture = FixedRecord(raw, 4).i32(0);
+        // Checked against what is left before anything is allocated for it.
+        if (picture < 0 || picture > size - at - kHinClipRecSize) HinClipDamaged(path);
+        mOffsets.push_back(at);
+        at += kHinClipRecSize + picture;
+    }
+}
+
+HinClipRec HinClipReader::record(int i) {
+    HinClipRec rec;
+    if (!mFile.seek(mOffsets.at(size_t(i))) || mFile.read(rec.data(), kHinClipRecSize) != kHinClipRecSize)
+        HinClipDamaged(mFile.fileName());
+    return rec;
+}
+
+QByteArray HinClipReader::picture(int i) {
+    const HinClipRec rec = record(i);
+    const int32_t n = rec.pictureSize();
+    if (n <= 0) return {};
+    QByteArray bytes = mFile.read(n);
+    if (bytes.size() != n) HinClipDamaged(mFile.fileName());
+    return bytes;
+}
+
+std::vector<TSetRowRec> ReadSetRowFile(const QString& path) {
+    std::vector<TSetRowRec> rows;
+    QFile file(path);
+    if (!file.exists()) return rows;
+    if (!file.open(QIODevice::ReadOnly))
+        throw AppError(u"ファイル \"%1\" を開けません。%2"_s.arg(QDir::toNativeSeparators(path),
+                                                                 file.errorString()));
+    const QByteArray all = file.readAll();
+    if (all.size() % kSetRowRecSize != 0) HinClipDamaged(path);
+    for (qsizetype at = 0; at < all.size(); at += kSetRowRecSize) {
+        const auto rec = DecodeSetRow(QByteArrayView(all).sliced(at, kSetRowRecSize));
+        if (!rec) HinClipDamaged(path);
+        rows.push_back(*rec);
+    }
+    return rows;
+}
+
+}  // namespace qe::masters

@@ -1,0 +1,856 @@
+#include "masters/HinRowTools.h"
+
+#include <QDir>
+#include <QFile>
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "data/BulkValue.h"
+#include "data/CalcFields.h"
+#include "data/HinSets.h"
+#include "data/QETbl.h"
+#include "data/SetRow.h"
+#include "data/myLib50.h"
+#include "db/Database.h"
+#include "db/TableModel.h"
+#include "db/TableScope.h"
+#include "masters/HinClip.h"
+#include "masters/QEHin.h"
+#include "platform/Msg.h"
+#include "platform/TextMatch.h"
+#include "widgets/WaitCursor.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace qe::masters {
+
+namespace {
+
+const QString kSetIndexByChild = u"fHinCD"_s;
+
+QString workFile(const char16_t* name) {
+    return HinWorkFile(QString::fromUtf16(name));
+}
+
+// The undo files of one operation, and the codes already saved as changed in place: the
+// first saving holds the state before the operation, so it is the only one kept.
+struct UndoJournal {
+    HinClipWriter items{workFile(u"temp001.dat")};
+    HinClipWriter sets{workFile(u"setundo1.dat")};
+    std::set<int> changed;
+
+    void changedRow(db::Table& t) {
+        if (changed.insert(t.FieldByName(u"fCD"_s).AsInteger()).second) items.writeRow(t, u'2');
+    }
+    void finish() {
+        items.Finish();
+        sets.Finish();
+    }
+    void commit() {
+        items.Commit();
+        sets.Commit();
+    }
+};
+
+// A file replaced by a copy of another, through a temporary file beside it.
+void copyOver(const QString& from, const QString& to) {
+    const QString tmp = to + u".tmp"_s;
+    QFile::remove(tmp);
+    if (!QFile::copy(from, tmp)) {
+        QFile::remove(tmp);
+        throw AppError(u"ファイル \"%1\" を作成できません。"_s.arg(QDir::toNativeSeparators(to)));
+    }
+    QFile::remove(to);
+    if (!QFile::rename(tmp, to))
+        throw AppError(u"ファイル \"%1\" を作成できません。"_s.arg(QDir::toNativeSeparators(to)));
+}
+
+// The rows of a set in row order, as records of kind 0.
+std::vector<TSetRowRec> rowsOfSet(db::Table& sets, int code) {
+    std::vector<TSetRowRec> rows;
+    const db::TableScope scope(sets, {});
+    sets.SetRange({code}, {code});
+    for (sets.First(); !sets.Eof(); sets.Next()) {
+        TSetRowRec r;
+        ReadSetRow(r);
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+// The set rows that name an item as child.
+std::vector<TSetRowRec> rowsWithChild(db::Table& sets, int child) {
+    std::vector<TSetRowRec> rows;
+    const db::TableScope scope(sets, kSetIndexByChild);
+    sets.SetRange({child}, {child});
+    for (sets.First(); !sets.Eof(); sets.Next()) {
+        TSetRowRec r;
+        ReadSetRow(r);
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+void sortByKey(std::vector<TSetRowRec>& rows) {
+    std::stable_sort(rows.begin(), rows.end(), [](const TSetRowRec& a, const TSetRowRec& b) {
+        return std::pair(a.fCD, a.fGyo) < std::pair(b.fCD, b.fGyo);
+    });
+    rows.erase(std::unique(rows.begin(), rows.end(),
+                           [](const TSetRowRec& a, const TSetRowRec& b) {
+                               return a.fCD == b.fCD && a.fGyo == b.fGyo;
+                           }),
+               rows.end());
+}
+
+// A set's rows numbered 1, 2, 3 ... in their order.
+void renumberSet(db::Table& sets, int code) {
+    std::vector<int> rows;
+    sets.SetRange({code}, {code});
+    for (sets.First(); !sets.Eof(); sets.Next()) rows.push_back(sets.FieldByName(u"fGyo"_s).AsInteger());
+    sets.CancelRange();
+    // Each row takes the lowest free number, lowest row first, so no two rows share a key.
+    int next = 1;
+    for (const int gyo : rows) {
+        if (gyo != next && sets.FindKey({code, gyo})) {
+            sets.Edit();
+            sets.FieldByName(u"fGyo"_s).SetAsInteger(next);
+            sets.Post();
+        }
+        ++next;
+    }
+}
+
+// Every row of the set at or above gyo one number up, the last row first.
+void openGap(db::Table& sets, int code, int gyo) {
+    std::vector<int> rows;
+    sets.SetRange({code}, {code});
+    for (sets.First(); !sets.Eof(); sets.Next()) {
+        const int g = sets.FieldByName(u"fGyo"_s).AsInteger();
+        if (g >= gyo) rows.push_back(g);
+    }
+    sets.CancelRange();
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+        if (!sets.FindKey({code, *it})) continue;
+        sets.Edit();
+        sets.FieldByName(u"fGyo"_s).SetAsInteger(*it + 1);
+        sets.Post();
+    }
+}
+
+void appendSetRow(db::Table& sets, const TSetRowRec& rec) {
+    sets.Append();
+    WriteSetRow(rec, true);
+    sets.Post();
+}
+
+// The picture bytes into fImage, or an empty picture.
+void putPicture(db::Table& items, const QByteArray& picture) {
+    db::Field& image = items.FieldByName(u"fImage"_s);
+    if (picture.isEmpty())
+        image.Clear();
+    else
+        image.SetAsBytes(picture);
+}
+
+bool isNumberField(db::FieldType t) {
+    using db::FieldType;
+    return t == FieldType::Number || t == FieldType::Short || t == FieldType::LongInt ||
+           t == FieldType::Money;
+}
+
+struct ClipFieldSlot {
+    const char16_t* field;
+    char type;  // 't' text, 'd' double, 's' 16-bit
+    int off;
+    int width;
+};
+// What each paste box writes, from where in the record.
+const ClipFieldSlot kPasteSlots[] = {
+    {u"fMei", 't', 6, 81},       {u"fTani", 't', 87, 5},     {u"fTanka", 'd', 92, 8},
+    {u"fGenka", 'd', 100, 8},    {u"fKake1", 'd', 108, 8},   {u"fKake2", 'd', 116, 8},
+    {u"fHinsyu", 's', 148, 2},   {u"fHinban", 't', 150, 65}, {u"fURL", 't', 259, 129},
+    {nullptr, 0, 0, 0},  // the picture
+    {u"fKake3", 'd', 124, 8},    {u"fKake4", 'd', 132, 8},   {u"fKake5", 'd', 140, 8},
+    {u"fTiiki", 't', 215, 21},   {u"fExpCD1", 't', 392, 33}, {u"fExpCD2", 't', 425, 19},
+    {u"fRi1", 's', 444, 2},      {u"fRi2", 's', 446, 2},     {u"fHokyu", 'd', 448, 8},
+    {u"fTeika", 'd', 456, 8},    {u"fHinSu1", 'd', 464, 8},  {nullptr, 0, 0, 0},  // the date
+};
+// Written whatever is ticked (the colour and the set flag have rules of their own).
+const ClipFieldSlot kPasteAlways[] = {
+    {u"fType1", 't', 240, 1}, {u"fLMode", 's', 241, 2}, {u"fPen", 's', 243, 2},
+    {u"fLine", 's', 245, 2},  {u"fClip", 's', 247, 2},  {u"fSymbol", 't', 249, 9},
+};
+
+void putSlot(db::Table& items, const HinClipRec& rec, const ClipFieldSlot& s) {
+    db::Field& f = items.FieldByName(QString::fromUtf16(s.field));
+    const FixedRecord r = rec.rec();
+    switch (s.type) {
+        case 't': f.SetAsString(r.text(s.off, s.width)); break;
+        case 'd': f.SetAsFloat(r.f64(s.off)); break;
+        default: f.SetAsInteger(r.i16(s.off)); break;
+    }
+}
+
+const char16_t* const kClearFieldNames[] = {
+    u"fMei",   u"fTani",   u"fTanka",  u"fGenka", u"fKake1", u"fKake2", u"fHinsyu", u"fHinban",
+    u"fColor", u"fURL",    u"fImage",  u"fKake3", u"fKake4", u"fKake5", u"fTiiki",  u"fExpCD1",
+    u"fExpCD2", u"fRi1",   u"fRi2",    u"fHokyu", u"fTeika", u"fHinSu1", u"fDate1",
+};
+
+}  // namespace
+
+int PercentOf(const QString& text) {
+    bool ok = false;
+    const int p = text.trimmed().toInt(&ok);
+    if (!ok) throw AppError(u"'%1' は整数ではありません"_s.arg(text));
+    return p;
+}
+
+double PriceValue(double source, int percent, int digits, int mode) {
+    const Currency v = MulDivCurrency(Currency::fromDouble(source), percent, 100);
+    if (v.raw() == 0) return 0;
+    if (digits <= 0) return RoundAmount(mode, 1, v);
+    if (digits == 1) return RoundAmount(mode, 0, v);
+    const int position = digits - 1;  // 10 ... 10,000,000
+    int64_t unit = Currency::kScale;
+    for (int i = 0; i < position; ++i) unit *= 10;
+    if (v.raw() > unit) return RoundToPosition(mode, position, v).toDouble();
+    return RoundAmount(mode, 1, v);
+}
+
+double FactorValue(double source, int percent, int digits, int mode) {
+    const Currency s = Currency::fromDouble(source);
+    if (digits <= 0) return ScaledFactor(s, percent, mode).toDouble();
+    const int decimals = std::max(0, 4 - digits);  // 0.001, 0.01, 0.1, whole
+    return RoundAmount(mode, decimals, MulDivCurrency(s, percent, 100));
+}
+
+HinRowTools::HinRowTools(TFrmHin& screen, TFrmDbm& dbm) : mScreen(screen), mDbm(dbm) {}
+
+// The frame of every operation: pending edits posted, hourglass, quiet grid; afterwards, and
+// after a failure, every cursor reads the table again. A failure puts the undo switch back.
+template <class Work>
+void HinRowTools::run(bool writesUndo, Work&& work) {
+    const WaitCursor wait;
+    db::Table& items = mScreen.TblHin;
+    if (items.Editing()) items.Post();
+    const int16_t undoSw = mScreen.UndoSw;
+    auto reread = [&] {
+        mDbm.TblSet.Close();
+        mDbm.TblSet.SetIndexName({});
+        if (mScreen.TblHin2.Active()) mScreen.TblHin2.Refresh();
+        if (mDbm.TblHin.Active()) mDbm.TblHin.Refresh();
+        if (items.Active()) items.Refresh();
+        if (mScreen.ModHin) mScreen.ModHin->Reload();
+        mScreen.ShowCount();
+        if (mScreen.RefreshSetEditor) mScreen.RefreshSetEditor();
+    };
+    try {
+        const db::QuietControls quiet(items, items.Active());
+        work();
+    } catch (...) {
+        mScreen.UndoSw = undoSw;
+        try {
+            // The row that failed keeps its edit in the cursor; it must never be posted later.
+            for (db::Table* t : {&items, &mScreen.TblHin2, &mDbm.TblHin, &mDbm.TblSet})
+                if (t->Editing()) t->Cancel();
+            reread();
+        } catch (...) {
+        }
+        throw;
+    }
+    if (writesUndo) mScreen.UndoSw = 1;
+    reread();
+}
+
+void HinRowTools::writeClipboard(const std::vector<int>& codes, bool cut) {
+    db::Table& items = mScreen.TblHin2;
+    db::Table& sets = mDbm.TblSet;
+    const db::TableScope itemScope(items, {});
+    HinClipWriter clip(workFile(u"temphin.dat"));
+    HinClipWriter clipSets(workFile(u"temphinset.dat"));
+    std::set<int> selectedSets;
+    for (const int code : codes)
+        if (items.FindKey({code}) && items.FieldByName(u"fSetFlg"_s).AsString() == u"1"_s)
+            selectedSets.insert(code);
+
+    std::unique_ptr<UndoJournal> journal;
+    std::unique_ptr<db::Transaction> tx;
+    if (cut) {
+        journal = std::make_unique<UndoJournal>();
+        tx = std::make_unique<db::Transaction>(mDbm.DbHin);
+    }
+    std::vector<TSetRowRec> removed;
+    std::vector<int> found;
+    db::Table& children = mDbm.TblHin;
+    const db::TableScope childScope(children, {});
+    for (const int code : codes) {
+        if (!items.FindKey({code})) continue;
+        found.push_back(code);
+        clip.writeRow(items, u'0');
+        const QString flag = items.FieldByName(u"fSetFlg"_s).AsString();
+        const std::vector<TSetRowRec> own =
+            flag == u"1"_s ? rowsOfSet(sets, code) : std::vector<TSetRowRec>{};
+        for (const TSetRowRec& r : own) clipSets.writeSetRow(r);
+        if (!journal) continue;
+        journal->items.writeRow(items, u'0');
+        if (flag == u"1"_s) {
+            removed.insert(removed.end(), own.begin(), own.end());
+            // Deleting the set may clear its children's flags.
+            for (const TSetRowRec& r : own)
+                if (children.FindKey({r.fHinCD})) journal->changedRow(children);
+        } else if (flag == u"2"_s) {
+            for (const TSetRowRec& r : rowsWithChild(sets, code))
+                if (!selectedSets.count(r.fCD)) removed.push_back(r);
+        }
+    }
+    if (journal) {
+        // In key order, so that putting them back opens each gap where it was.
+        sortByKey(removed);
+        for (TSetRowRec r : removed) {
+            r.kind = 0;
+            journal->sets.writeSetRow(r);
+        }
+        for (const int code : found)
+            if (items.FindKey({code})) HinDelKeepSets(mDbm, items);
+        clip.Finish();
+        clipSets.Finish();
+        journal->finish();
+        tx->Commit();
+        journal->commit();
+    }
+    clip.Commit();
+    clipSets.Commit();
+}
+
+void HinRowTools::Copy(const std::vector<int>& codes) {
+    run(false, [&] { writeClipboard(codes, false); });
+}
+
+void HinRowTools::Cut(const std::vector<int>& codes) {
+    run(true, [&] { writeClipboard(codes, true); });
+}
+
+void HinRowTools::Undo() {
+    run(false, [&] {
+        db::Table& items = mScreen.TblHin2;
+        db::Table& sets = mDbm.TblSet;
+        const QString undoFile = workFile(u"temp001.dat");
+        const QString redoFile = workFile(u"temp002.dat");
+        const QString setUndoFile = workFile(u"setundo1.dat");
+        const QString setRedoFile = workFile(u"setundo2.dat");
+        // Both files are read whole and checked before any row changes.
+        HinClipReader undo(undoFile);
+        const std::vector<TSetRowRec> setRecords = ReadSetRowFile(setUndoFile);
+        const bool setFile = QFile::exists(setUndoFile) && !setRecords.empty();
+
+        HinClipWriter redo(redoFile);
+        std::unique_ptr<HinClipWriter> setRedo;
+        if (setFile) setRedo = std::make_unique<HinClipWriter>(setRedoFile);
+        db::Transaction tx(mDbm.DbHin);
+        const db::TableScope itemScope(items, {});
+        auto restore = [&](const HinClipRec& rec, int i) {
+            PutHinRec(items, rec, true);
+            putPicture(items, undo.picture(i));
+            if (rec.rec().i32(236) == 0) items.FieldByName(u"fColor"_s).Clear();
+            items.Post();
+        };
+        for (int i = 0; i < undo.count(); ++i) {
+            const HinClipRec rec = undo.record(i);
+            if (rec.kind() != u'1' || !items.FindKey({rec.code()})) continue;
+            redo.writeRow(items, u'0');
+            items.Delete();
+        }
+        for (int i = 0; i < undo.count(); ++i) {
+            const HinClipRec rec = undo.record(i);
+            if (rec.kind() != u'0') continue;
+            if (items.FindKey({rec.code()}))
+                items.Edit();
+            else
+                items.Append();
+            restore(rec, i);
+            if (items.FindKey({rec.code()})) redo.writeRow(items, u'1');
+        }
+        for (int i = 0; i < undo.count(); ++i) {
+            const HinClipRec rec = undo.record(i);
+            if (rec.kind() != u'2' || !items.FindKey({rec.code()})) continue;
+            redo.writeRow(items, u'2');
+            items.Edit();
+            restore(rec, i);
+        }
+
+        if (setFile) {
+            const db::TableScope setScope(sets, {});
+            // Rows the operation added or re-keyed go first, then the sets that lost rows are
+            // numbered again, and only then do removed rows take back their places: so a
+            // set's rows that came and went in one operation never meet.
+            std::set<int> shrunk;
+            for (const TSetRowRec& r : setRecords) {
+                if (r.kind != 1 && r.kind != 2) continue;
+                if (!sets.FindKey({r.fCD, r.fGyo})) continue;
+                sets.Delete();
+                if (r.kind != 1) continue;
+                shrunk.insert(r.fCD);
+                TSetRowRec back = r;
+                back.kind = 0;
+                setRedo->writeSetRow(back);
+            }
+            for (const int code : shrunk) renumberSet(sets, code);
+            for (const TSetRowRec& r : setRecords) {
+                if (r.kind != 2) continue;
+                TSetRowRec moved = r;
+                moved.fCD = r.foCD;
+                moved.fHinCD = r.foHinCD;
+                appendSetRow(sets, moved);
+                TSetRowRec back;
+                ReadSetRow(back);
+                back.kind = 2;
+                back.foCD = r.fCD;
+                back.foHinCD = r.fHinCD;
+                setRedo->writeSetRow(back);
+            }
+            std::vector<TSetRowRec> removed;
+            for (const TSetRowRec& r : setRecords)
+                if (r.kind == 0) removed.push_back(r);
+            sortByKey(removed);
+            for (const TSetRowRec& r : removed) {
+                if (sets.FindKey({r.fCD, r.fGyo})) openGap(sets, r.fCD, r.fGyo);
+                appendSetRow(sets, r);
+                TSetRowRec back = r;
+                back.kind = 1;
+                setRedo->writeSetRow(back);
+            }
+        }
+        redo.Finish();
+        if (setRedo) setRedo->Finish();
+        tx.Commit();
+        redo.Commit();
+        copyOver(redoFile, undoFile);
+        if (setRedo) {
+            setRedo->Commit();
+            copyOver(setRedoFile, setUndoFile);
+        }
+    });
+}
+
+bool HinRowTools::Move(int start, int end, int newCode, bool renumber, int* focus) {
+    auto refuse = [&](const QString& text, int f, bool error) {
+        error ? Msg::error(text) : Msg::warning(text);
+        if (focus) *focus = f;
+        return false;
+    };
+    if (start / 1000 != end / 1000)
+        return refuse(u"\r\n開始と終了の品名ﾏｽﾀは同じ分類でなければなりません"_s, 1, true);
+    if (newCode < 1001 || newCode > 90999)
+        return refuse(u"\r\n新ｺｰﾄﾞは 1001 から 90999 の範囲で入力して下さい"_s, 3, true);
+    if (!mScreen.TblHin.FindKey({start})) return refuse(u"\r\n開始品ｺｰﾄﾞが存在しません"_s, 1, true);
+    {
+        const db::TableScope hme(mDbm.TblHme, {});
+        if (!mDbm.TblHme.FindKey({newCode / 1000}))
+            return refuse(u"\r\n新ｺｰﾄﾞの分類が存在しません"_s, 3, true);
+    }
+    db::Table& items = mScreen.TblHin2;
+    std::vector<int> codes;
+    {
+        const db::TableScope scope(items, {});
+        items.SetRange({start}, {end});
+        for (items.First(); !items.Eof(); items.Next()) codes.push_back(items.FieldByName(u"fCD"_s).AsInteger());
+    }
+    if (codes.empty()) return refuse(u"\r\n開始品ｺｰﾄﾞが存在しません"_s, 1, true);
+    end = codes.back();
+    std::vector<int> targets;
+    for (size_t i = 0; i < codes.size(); ++i)
+        targets.push_back(renumber ? newCode + int(i) : codes[i] + (newCode - start));
+    {
+        const db::TableScope scope(items, {});
+        for (const int t : targets) {
+            if (t >= start && t <= end) continue;  // that item moves away itself
+            if (t / 1000 != newCode / 1000 || t % 1000 == 0)
+                return refuse(u"\r\n変更後の品ｺｰﾄﾞが同じ分類内に収まりません"_s, 0, false);
+            if (items.FindKey({t}))
+                return refuse(u"\r\n変更後の品ｺｰﾄﾞと同じ品名ﾏｽﾀが存在します"_s, 0, false);
+        }
+    }
+    run(true, [&] {
+        db::Table& sets = mDbm.TblSet;
+        UndoJournal journal;
+        HinClipWriter scratch(workFile(u"temphin2.dat"));
+        db::Transaction tx(mDbm.DbHin);
+        const db::TableScope itemScope(items, {});
+        const db::TableScope setScope(sets, {});
+        // Every set row starts with its old codes equal to its codes, so that the rows marked
+        // below are this move's own and no stale old code sends a row elsewhere.
+        for (sets.First(); !sets.Eof(); sets.Next()) {
+            const bool stale = sets.FieldByName(u"foCD"_s).AsInteger() != sets.FieldByName(u"fCD"_s).AsInteger() ||
+                               sets.FieldByName(u"foHinCD"_s).AsInteger() != sets.FieldByName(u"fHinCD"_s).AsInteger();
+            if (!stale) continue;
+            sets.Edit();
+            sets.FieldByName(u"foCD"_s).SetAsInteger(sets.FieldByName(u"fCD"_s).AsInteger());
+            sets.FieldByName(u"foHinCD"_s).SetAsInteger(sets.FieldByName(u"fHinCD"_s).AsInteger());
+            sets.Post();
+        }
+        struct Taken {
+            HinClipRec rec;
+            QByteArray picture;
+        };
+        std::vector<Taken> taken;
+        for (size_t i = 0; i < codes.size(); ++i) {
+            if (!items.FindKey({codes[i]})) continue;
+            Taken t;
+            GetHinRec(items, t.rec, &t.picture);
+            t.rec.setKind(u'0');
+            scratch.write(t.rec, t.picture);
+            journal.items.write(t.rec, t.picture);
+            const QString flag = items.FieldByName(u"fSetFlg"_s).AsString();
+            if (flag == u"1"_s || flag == u"2"_s) {
+                const bool child = flag == u"2"_s;
+                const QString key = child ? u"fHinCD"_s : u"fCD"_s;
+                const QString mark = child ? u"foHinCD"_s : u"foCD"_s;
+                sets.SetIndexName(child ? kSetIndexByChild : QString());
+                sets.SetRange({codes[i]}, {codes[i]});
+                for (sets.First(); !sets.Eof(); sets.Next()) {
+                    sets.Edit();
+                    sets.FieldByName(mark).SetAsInteger(targets[i]);
+                    sets.Post();
+                }
+                sets.CancelRange();
+                sets.SetIndexName({});
+            }
+            items.Delete();
+            taken.push_back(std::move(t));
+        }
+        size_t i = 0;
+        for (const Taken& t : taken) {
+            const int target = renumber ? newCode + int(i) : t.rec.code() + (newCode - start);
+            ++i;
+            items.Append();
+            PutHinRec(items, t.rec, false);
+            items.FieldByName(u"fCD"_s).SetAsInteger(target);
+            if (!t.picture.isEmpty()) items.FieldByName(u"fImage"_s).SetAsBytes(t.picture);
+            items.Post();
+            journal.items.writeRow(items, u'1');
+            mLastCode = target;
+        }
+        std::vector<TSetRowRec> marked;
+        for (sets.First(); !sets.Eof();) {
+            TSetRowRec r;
+            ReadSetRow(r);
+            if (r.fCD == r.foCD && r.fHinCD == r.foHinCD) {
+                sets.Next();
+                continue;
+            }
+            TSetRowRec m = r;
+            m.kind = 2;
+            m.fCD = r.foCD;
+            m.fHinCD = r.foHinCD;
+            m.foCD = r.fCD;
+            m.foHinCD = r.fHinCD;
+            journal.sets.writeSetRow(m);
+            marked.push_back(m);
+            sets.Delete();
+        }
+        for (const TSetRowRec& m : marked) {
+            TSetRowRec back = m;
+            back.foCD = m.fCD;
+            back.foHinCD = m.fHinCD;
+            appendSetRow(sets, back);
+        }
+        scratch.Finish();
+        journal.finish();
+        tx.Commit();
+        journal.commit();
+        scratch.Commit();
+    });
+    db::Table& shown = mScreen.TblHin;
+    if (mLastCode && shown.Active() && !shown.Eof() &&
+        shown.FieldByName(u"fCD"_s).AsInteger() / 1000 != mLastCode / 1000)
+        shown.FindKey({mLastCode});
+    return true;
+}
+
+bool HinRowTools::Clear(int start, int end, const ClearFields& fields, int* focus) {
+    db::Table& items = mScreen.TblHin;
+    if (!items.FindKey({start})) {
+        Msg::error(u"\r\n開始品ｺｰﾄﾞが存在しません"_s);
+        if (focus) *focus = 1;
+        return false;
+    }
+    if (fields.none()) {
+        Msg::warning(u"\r\n削除項目を選択してください"_s);
+        if (focus) *focus = 0;
+        return false;
+    }
+    std::vector<int> codes;
+    for (; !items.Eof() && items.FieldByName(u"fCD"_s).AsInteger() <= end; items.Next())
+        codes.push_back(items.FieldByName(u"fCD"_s).AsInteger());
+    run(true, [&] {
+        UndoJournal journal;
+        db::Transaction tx(mDbm.DbHin);
+        for (const int code : codes) {
+            if (!items.FindKey({code})) continue;
+            journal.changedRow(items);
+            items.Edit();
+            for (size_t f = 0; f < fields.size(); ++f) {
+                if (!fields[f]) continue;
+                db::Field& field = items.FieldByName(QString::fromUtf16(kClearFieldNames[f]));
+                if (ClearField(f) == ClearField::Color || ClearField(f) == ClearField::Image ||
+                    ClearField(f) == ClearField::Date1 || !isNumberField(field.DataType()))
+                    field.Clear();
+                else
+                    field.SetAsFloat(0);
+            }
+            // The change date stays empty only for this clear's own posts.
+            const bool keepDate = fields[size_t(ClearField::Date1)];
+            const bool was = mScreen.FClearDate;
+            if (keepDate) mScreen.FClearDate = true;
+            try {
+                items.Post();
+            } catch (...) {
+                mScreen.FClearDate = was;
+                throw;
+            }
+            mScreen.FClearDate = was;
+        }
+        journal.finish();
+        tx.Commit();
+        journal.commit();
+    });
+    return true;
+}
+
+bool HinRowTools::Paste(int d, const PasteFields& fields, bool keepGaps) {
+    if (d < 1000 || d > 90999) {
+        Msg::warning(u"品ｺｰﾄﾞは 1001 ～ 90999 の値が許されます。"_s);
+        return false;
+    }
+    if (d % 1000 == 0) {
+        Msg::warning(u"品ｺｰﾄﾞの下3桁は 1 ～ 999 の値が許されます。"_s);
+        return false;
+    }
+    const int cls = d / 1000;
+    {
+        const db::TableScope hme(mDbm.TblHme, {});
+        if (!mDbm.TblHme.FindKey({cls})) {
+            Msg::warning(u"分類ｺｰﾄﾞ "_s + QString::number(cls) +
+                         u" がありません。分類を登録してからこの処理を行って下さい。"_s);
+            return false;
+        }
+    }
+    const int base = cls * 1000;
+    const int last = base + 999;
+    HinClipReader clip(workFile(u"temphin.dat"));
+    if (clip.empty()) return false;
+    const std::vector<TSetRowRec> clipSets = ReadSetRowFile(workFile(u"temphinset.dat"));
+    std::vector<int> dest;
+    bool overflow = false;
+    const int first = clip.record(0).code();
+    for (int i = 0; i < clip.count(); ++i) {
+        const int t = keepGaps ? d + (clip.record(i).code() - first) : d + i;
+        // Destinations outside the class (above its last code or below the start) are left out.
+        if (t > last || t < d) {
+            overflow = true;
+            dest.push_back(0);
+        } else {
+            dest.push_back(t);
+        }
+    }
+    if (overflow && Msg::warning(u"複写先の品ｺｰﾄﾞが "_s + QString::number(last) + u" を越えます。"_s +
+                                     u"全てのﾚｺｰﾄﾞを複写できません。続行しますか？"_s,
+                                 MsgButtons::OkCancel) != MsgResult::Ok)
+        return false;
+
+    run(true, [&] {
+        db::Table& items = mScreen.TblHin2;
+        db::Table& sets = mDbm.TblSet;
+        db::Table& others = mDbm.TblHin;
+        UndoJournal journal;
+        db::Transaction tx(mDbm.DbHin);
+        const db::TableScope itemScope(items, {});
+        const db::TableScope otherScope(others, {});
+        auto flagChildren = [&](const std::vector<TSetRowRec>& rows) {
+            for (const TSetRowRec& r : rows)
+                if (others.FindKey({r.fHinCD})) journal.changedRow(others);
+        };
+        for (int i = 0; i < clip.count(); ++i) {
+            const int t = dest[size_t(i)];
+            if (t == 0) continue;
+            const HinClipRec rec = clip.record(i);
+            bool added = false;
+            if (items.FindKey({t})) {
+                journal.changedRow(items);
+                const QString flag = items.FieldByName(u"fSetFlg"_s).AsString();
+                if (flag == u"1"_s) {
+                    const std::vector<TSetRowRec> rows = rowsOfSet(sets, t);
+                    flagChildren(rows);
+                    for (TSetRowRec r : rows) {
+                        r.kind = 0;
+                        journal.sets.writeSetRow(r);
+                    }
+                    mDbm.SetHinDel(t);
+                } else if (flag == u"2"_s) {
+                    std::vector<TSetRowRec> rows = rowsWithChild(sets, t);
+                    sortByKey(rows);
+                    for (TSetRowRec r : rows) {
+                        r.kind = 0;
+                        journal.sets.writeSetRow(r);
+                    }
+                    mDbm.KoHinDel(t);
+                }
+                items.Refresh();
+                items.FindKey({t});
+                items.Edit();
+            } else {
+                items.Append();
+                added = true;
+            }
+            items.FieldByName(u"fCD"_s).SetAsInteger(t);
+            for (size_t f = 0; f < fields.size(); ++f) {
+                const ClipFieldSlot& s = kPasteSlots[f];
+                if (!fields[f] || !s.field) continue;
+                putSlot(items, rec, s);
+            }
+            if (fields[size_t(PasteField::Date1)]) {
+                const double day = rec.rec().f64(472);
+                if (day != 0) items.FieldByName(u"fDate1"_s).SetAsDateTime(day);
+            }
+            for (const ClipFieldSlot& s : kPasteAlways) putSlot(items, rec, s);
+            const QString flag = rec.setFlag();
+            items.FieldByName(u"fSetFlg"_s).SetAsString(flag == u"2"_s ? QString() : flag);
+            if (fields[size_t(PasteField::Image)]) putPicture(items, clip.picture(i));
+            for (int f = 0; f < items.FieldCount(); ++f) {
+                db::Field& field = items.Fields(f);
+                if (isNumberField(field.DataType()) && field.IsNull()) field.SetAsInteger(0);
+            }
+            const int32_t color = rec.rec().i32(236);
+            if (color != 0)
+                items.FieldByName(u"fColor"_s).SetAsInteger(color);
+            else
+                items.FieldByName(u"fColor"_s).Clear();
+            items.Post();
+            if (flag == u"1"_s) {
+                // The composition as it was copied, so a cut set or a set pasted onto its own
+                // code keeps its rows.
+                const db::TableScope setScope(sets, {});
+                std::vector<TSetRowRec> rows;
+                for (const TSetRowRec& r : clipSets)
+                    if (r.fCD == rec.code()) rows.push_back(r);
+                sortByKey(rows);
+                for (TSetRowRec r : rows) {
+                    r.fCD = t;
+                    appendSetRow(sets, r);
+                    TSetRowRec back;
+                    ReadSetRow(back);
+                    back.kind = 1;
+                    journal.sets.writeSetRow(back);
+                    if (others.FindKey({r.fHinCD}) &&
+                        others.FieldByName(u"fSetFlg"_s).AsString().isEmpty()) {
+                        journal.changedRow(others);
+                        others.Edit();
+                        others.FieldByName(u"fSetFlg"_s).SetAsString(u"2"_s);
+                        others.Post();
+                    }
+                }
+            }
+            if (added && items.FindKey({t})) journal.items.writeRow(items, u'1');
+            mLastCode = t;
+        }
+        journal.finish();
+        tx.Commit();
+        journal.commit();
+    });
+    return true;
+}
+
+void HinRowTools::ChangePrices(const std::vector<int>& codes, const PriceChange& change) {
+    const bool empty = change.percent.trimmed().isEmpty();
+    const int percent = empty ? 0 : PercentOf(change.percent);
+    static const char16_t* const kPrices[] = {u"fTanka", u"fGenka", u"fTeika"};
+    const QString source = QString::fromUtf16(kPrices[std::clamp(change.source, 0, 2)]);
+    const QString target = QString::fromUtf16(kPrices[int(change.target)]);
+    run(true, [&] {
+        db::Table& items = mScreen.TblHin;
+        UndoJournal journal;
+        db::Transaction tx(mDbm.DbHin);
+        for (const int code : codes) {
+            if (!items.FindKey({code})) continue;
+            journal.changedRow(items);
+            const db::Field& s = items.FieldByName(source);
+            const double value =
+                empty ? 0 : PriceValue(s.IsNull() ? 0 : s.AsFloat(), percent, change.digits, change.mode);
+            items.Edit();
+            items.FieldByName(target).SetAsFloat(value);
+            items.Post();
+        }
+        journal.finish();
+        tx.Commit();
+        journal.commit();
+    });
+}
+
+void HinRowTools::ChangeFactors(const std::vector<int>& codes, const FactorChange& change) {
+    const bool empty = change.percent.trimmed().isEmpty();
+    const int percent = empty ? 0 : PercentOf(change.percent);
+    const QString source = u"fKake"_s + QString::number(std::clamp(change.source, 0, 4) + 1);
+    const QString target = u"fKake"_s + QString::number(std::clamp(change.target, 0, 4) + 1);
+    run(true, [&] {
+        db::Table& items = mScreen.TblHin;
+        UndoJournal journal;
+        db::Transaction tx(mDbm.DbHin);
+        for (const int code : codes) {
+            if (!items.FindKey({code})) continue;
+            journal.changedRow(items);
+            const db::Field& s = items.FieldByName(source);
+            const double value =
+                empty ? 0 : FactorValue(s.IsNull() ? 0 : s.AsFloat(), percent, change.digits, change.mode);
+            items.Edit();
+            items.FieldByName(target).SetAsFloat(value);
+            items.Post();
+        }
+        journal.finish();
+        tx.Commit();
+        journal.commit();
+    });
+}
+
+bool HinRowTools::Replace(const std::vector<int>& codes, const ReplaceChange& change, int* focus) {
+    auto refuse = [&](const QString& text, int f) {
+        Msg::warning(text);
+        if (focus) *focus = f;
+        return false;
+    };
+    if (!change.name && !change.hinban && !change.unit)
+        return refuse(u"\r\n置換する項目を選択してください"_s, 1);
+    if (change.oldText.isEmpty()) return refuse(u"\r\n置換前の文字を入力してください"_s, 1);
+    if (change.newText.isEmpty()) return refuse(u"\r\n置換後の文字を入力してください"_s, 2);
+    const MatchRule rule = change.matchCase ? MatchRule::Exact : MatchRule::AsciiCaseFold;
+    std::vector<QString> fields;
+    if (change.name) fields.push_back(u"fMei"_s);
+    if (change.hinban) fields.push_back(u"fHinban"_s);
+    if (change.unit) fields.push_back(u"fTani"_s);
+    run(true, [&] {
+        db::Table& items = mScreen.TblHin;
+        UndoJournal journal;
+        db::Transaction tx(mDbm.DbHin);
+        for (const int code : codes) {
+            if (!items.FindKey({code})) continue;
+            for (const QString& name : fields) {
+                const QString text = items.FieldByName(name).AsString();
+                if (text.isEmpty()) continue;
+                int count = 0;
+                const QString result = ReplaceText(text, change.oldText, change.newText, rule, &count);
+                if (count == 0) continue;
+                journal.changedRow(items);
+                items.Edit();
+                items.FieldByName(name).SetAsString(result);
+                items.Post();
+            }
+        }
+        journal.finish();
+        tx.Commit();
+        journal.commit();
+    });
+    return true;
+}
+
+}  // namespace qe::masters

@@ -1,0 +1,187 @@
+// An item master of a few classes, items, sets and pictures for the row tools, with readers of
+// the master's state and of the clipboard and undo files.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QStringList>
+#include <tuple>
+#include <vector>
+
+#include "data/QETbl.h"
+#include "db/Table.h"
+#include "masters/HinClip.h"
+#include "masters/QEHin.h"
+#include "platform/DateTime.h"
+#include "support/DataModuleFixture.h"
+
+namespace qe::test {
+
+using namespace Qt::Literals::StringLiterals;
+
+class HinTools : public DataModuleTest {
+  protected:
+    using SetRow = std::tuple<int, int, int>;  // fCD, fGyo, fHinCD
+
+    void SetUp() override {
+        DataModuleTest::SetUp();
+        for (const char16_t* name : {u"M10HINMEI.DB", u"M9HIMST.DB", u"M9HINSET.DB"})
+            db::Table(dbm().DbHin, QString::fromUtf16(name)).EmptyTable();
+    }
+
+    void addClass(int cls) {
+        db::Table t(dbm().DbHin, u"M9HIMST.DB"_s);
+        t.Open();
+        t.Append();
+        t.FieldByName(u"fCD"_s).SetAsInteger(cls);
+        t.FieldByName(u"fHinsyu"_s).SetAsInteger(100);
+        t.FieldByName(u"fMei"_s).SetAsString(u"分類"_s + QString::number(cls));
+        t.Post();
+    }
+    void addItem(int code, const QString& flag = {}, const QByteArray& picture = {}) {
+        db::Table t(dbm().DbHin, u"M10HINMEI.DB"_s);
+        t.Open();
+        t.Append();
+        t.FieldByName(u"fCD"_s).SetAsInteger(code);
+        t.FieldByName(u"fSetFlg"_s).SetAsString(flag);
+        t.FieldByName(u"fHinban"_s).SetAsString(u"P"_s + QString::number(code));
+        t.FieldByName(u"fMei"_s).SetAsString(u"品"_s + QString::number(code));
+        t.FieldByName(u"fTani"_s).SetAsString(u"個"_s);
+        t.FieldByName(u"fTanka"_s).SetAsFloat(code);
+        if (!picture.isEmpty()) t.FieldByName(u"fImage"_s).SetAsBytes(picture);
+        t.Post();
+    }
+    void setField(int code, const QString& field, const QVariant& value) {
+        db::Table t(dbm().DbHin, u"M10HINMEI.DB"_s);
+        t.Open();
+        ASSERT_TRUE(t.FindKey({code})) << code;
+        t.Edit();
+        if (value.isNull())
+            t.FieldByName(field).Clear();
+        else
+            t.FieldByName(field).SetAsString(value.toString());
+        t.Post();
+    }
+    void setDate(int code, const QDate& date) {
+        db::Table t(dbm().DbHin, u"M10HINMEI.DB"_s);
+        t.Open();
+        ASSERT_TRUE(t.FindKey({code})) << code;
+        t.Edit();
+        t.FieldByName(u"fDate1"_s).SetAsDateTime(toTDateTime(date));
+        t.Post();
+    }
+    QString field(int code, const QString& name) {
+        db::Table t(dbm().DbHin, u"M10HINMEI.DB"_s);
+        t.Open();
+        if (!t.FindKey({code})) return u"<none>"_s;
+        const db::Field& f = t.FieldByName(name);
+        return f.IsNull() ? u"<null>"_s : f.AsString();
+    }
+    void addSet(int set, std::initializer_list<int> children) {
+        db::Table s(dbm().DbHin, u"M9HINSET.DB"_s);
+        s.Open();
+        int gyo = 0;
+        for (int child : children) {
+            s.Append();
+            s.FieldByName(u"fCD"_s).SetAsInteger(set);
+            s.FieldByName(u"fGyo"_s).SetAsInteger(++gyo);
+            s.FieldByName(u"fHinCD"_s).SetAsInteger(child);
+            s.FieldByName(u"fbai"_s).SetAsFloat(gyo == 1 ? 0.5 : 2);
+            s.FieldByName(u"foCD"_s).SetAsInteger(set);
+            s.FieldByName(u"foHinCD"_s).SetAsInteger(child);
+            s.Post();
+        }
+    }
+    std::vector<SetRow> setRows() {
+        db::Table s(dbm().DbHin, u"M9HINSET.DB"_s);
+        s.Open();
+        std::vector<SetRow> rows;
+        for (s.First(); !s.Eof(); s.Next())
+            rows.emplace_back(s.FieldByName(u"fCD"_s).AsInteger(), s.FieldByName(u"fGyo"_s).AsInteger(),
+                              s.FieldByName(u"fHinCD"_s).AsInteger());
+        return rows;
+    }
+    // A value as the files keep it: a null number travels as 0 and a null text as empty.
+    static QString plain(const db::Field& f) {
+        using db::FieldType;
+        const FieldType t = f.DataType();
+        const bool number = t == FieldType::Number || t == FieldType::Short || t == FieldType::LongInt ||
+                            t == FieldType::Money;
+        if (f.IsNull()) return number ? u"0"_s : QString();
+        return f.AsString();
+    }
+    // Every set row with every field, for comparing whole states.
+    QStringList setDump() {
+        db::Table s(dbm().DbHin, u"M9HINSET.DB"_s);
+        s.Open();
+        QStringList out;
+        for (s.First(); !s.Eof(); s.Next()) {
+            QStringList f;
+            for (int i = 0; i < s.FieldCount(); ++i) f << plain(s.Fields(i));
+            out << f.join(u'|');
+        }
+        return out;
+    }
+    // Every item as "code:flag".
+    QStringList items() {
+        db::Table t(dbm().DbHin, u"M10HINMEI.DB"_s);
+        t.Open();
+        QStringList out;
+        for (t.First(); !t.Eof(); t.Next())
+            out << t.FieldByName(u"fCD"_s).AsString() + u":"_s + t.FieldByName(u"fSetFlg"_s).AsString();
+        return out;
+    }
+    // Every item with every field (pictures by size and checksum).
+    QStringList itemDump() {
+        db::Table t(dbm().DbHin, u"M10HINMEI.DB"_s);
+        t.Open();
+        QStringList out;
+        for (t.First(); !t.Eof(); t.Next()) {
+            QStringList f;
+            for (int i = 0; i < t.FieldCount(); ++i) {
+                const db::Field& x = t.Fields(i);
+                if (x.IsNull())
+                    f << plain(x);
+                else if (x.FieldName() == u"fImage"_s)
+                    f << QString::number(x.AsBytes().size()) + u"/"_s + QString::number(qChecksum(x.AsBytes()));
+                else
+                    f << x.AsString();
+            }
+            out << f.join(u'|');
+        }
+        return out;
+    }
+    // Two long lists: the first line that differs, or the sizes.
+    static ::testing::AssertionResult sameLines(const QStringList& a, const QStringList& b) {
+        for (qsizetype i = 0; i < std::min(a.size(), b.size()); ++i)
+            if (a[i] != b[i])
+                return ::testing::AssertionFailure() << "line " << i << ": " << a[i].toStdString()
+                                                     << " <> " << b[i].toStdString();
+        if (a.size() != b.size())
+            return ::testing::AssertionFailure() << a.size() << " lines <> " << b.size();
+        return ::testing::AssertionSuccess();
+    }
+    // The records of an item file as "kind:code".
+    static QStringList records(const QString& name) {
+        masters::HinClipReader r(masters::HinWorkFile(name));
+        QStringList out;
+        for (int i = 0; i < r.count(); ++i) {
+            const masters::HinClipRec rec = r.record(i);
+            out << QString(QChar(rec.kind())) + u":"_s + QString::number(rec.code());
+        }
+        return out;
+    }
+    // The records of a set-row file as "kind:fCD/fGyo/fHinCD".
+    static QStringList setRecords(const QString& name) {
+        QStringList out;
+        for (const TSetRowRec& r : masters::ReadSetRowFile(masters::HinWorkFile(name)))
+            out << u"%1:%2/%3/%4"_s.arg(r.kind).arg(r.fCD).arg(r.fGyo).arg(r.fHinCD);
+        return out;
+    }
+    static QByteArray fileBytes(const QString& name) {
+        QFile f(masters::HinWorkFile(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+};
+
+}  // namespace qe::test

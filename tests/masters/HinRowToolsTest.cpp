@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
+#include <QToolButton>
 
 #include "db/TableModel.h"
 #include "masters/HinRowCommands.h"

@@ -24,6 +24,7 @@
 #include "print/ReportFile.h"
 #include "store/QEExp_Lists.h"
 #include "store/HinText.h"
+#include "store/PriceBook.h"
 #include "store/QEInpMei_Import.h"
 #include "store/Qeio8.h"
 #include "support/BiffWriter.h"
@@ -146,6 +147,18 @@ void writeSeeds(const QString& root, TFrmDbm& dbm) {
                QByteArray(1, '\1') + file(u"hinload.dat"_s, [&](const QString& p) {
                    WriteHLd(p, ld, true);
                }));
+
+    PriceBookSettings book;
+    book.kind = 1;
+    book.join = 1;
+    book.joinText = u"a\"b, c"_s;
+    book.rows = {{u"010000"_s, u"019999"_s, u"5"_s, u"6"_s}, {u"0012XY000"_s, u"0012XZ000"_s, u"7"_s, u"x"_s, 7001}};
+    for (const PriceBook b : {PriceBook::Kensetsu, PriceBook::Sekisan})
+        corpus.add(u"fuzz_pricebook"_s, b == PriceBook::Kensetsu ? u"kb"_s : u"sk"_s,
+                   QByteArray(1, char(b == PriceBook::Sekisan)) +
+                       file(u"hinload_book.dat"_s, [&](const QString& p) {
+                           WritePriceBookSettings(b, p, book);
+                       }));
 
     std::vector<PatternColumn> columns;
     for (const GridKind& k : GridKinds()) {

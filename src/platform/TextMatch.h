@@ -10,6 +10,15 @@ namespace qe {
 
 enum class MatchRule { Exact, AsciiCaseFold, AsciiAndWidthFold, CaseFold };
 
+// Full-width ASCII (U+FF01..U+FF5E) as its half-width twin and the ideographic space as a
+// blank; any other character as it is.
+char16_t HalfWidthAscii(char16_t c);
+
+// The half-width forms of a text, as the price-book imports store names: full-width ASCII,
+// the ideographic space, katakana (voiced and semi-voiced marks split off as ﾞ and ﾟ) and
+// 。「」、・ー; every other character unchanged.
+QString ToHalfWidth(QStringView text);
+
 // The text in the form the rule compares.
 QString FoldForMatch(QStringView text, MatchRule rule);
 // True when needle occurs in haystack under the rule; an empty needle always occurs.

@@ -17,10 +17,13 @@
 #include "masters/QEJMei.h"
 #include "masters/QEKis2.h"
 #include "masters/QEKom.h"
+#include "masters/QELoadKB.h"
+#include "masters/QELoadSK.h"
 #include "masters/QEPrh.h"
 #include "masters/QERki.h"
 #include "masters/QESya.h"
 #include "masters/QETani.h"
+#include "masters/QETaniKB.h"
 #include "masters/QETis.h"
 #include "masters/QETnt.h"
 #include "masters/TisOut.h"
@@ -70,6 +73,8 @@ void TFrmMain::WireMasterCommands() {
         {u"MnSya", 6, [](QWidget* o, db::Database& db) { return std::make_unique<TFrmSya>(o, db); }},
         {u"K2", -1, [](QWidget* o, db::Database& db) { return std::make_unique<TFrmJMei>(o, db); }},
         {u"KM1", -1, [](QWidget* o, db::Database& db) { return std::make_unique<TFrmPrh>(o, db); }},
+        {u"MnTaniKB", -1,
+         [](QWidget* o, db::Database&) { return std::make_unique<TFrTaniKB>(o, FrmDbm->DbIni); }},
         {u"MnGengo", -1,
          [](QWidget* o, db::Database& db) { return std::make_unique<TFrmRki>(o, db); }},
         {u"K15", -1, [](QWidget* o, db::Database& db) { return std::make_unique<TFrmKis2>(o, db); }},
@@ -126,6 +131,18 @@ void TFrmMain::WireMasterCommands() {
         KeepFolder keep;
         TFrmHLd dialog(this, *FrmDbm);
         runGuarded([&] { dialog.Button3Click(); });
+        run(dialog);
+    });
+    Wire(u"N15"_s, [this] {
+        if (!FrmDbm) return;
+        KeepFolder keep;
+        TFrLoadKB dialog(this, *FrmDbm);
+        run(dialog);
+    });
+    Wire(u"L1"_s, [this] {
+        if (!FrmDbm) return;
+        KeepFolder keep;
+        TFrLoadSK dialog(this, *FrmDbm);
         run(dialog);
     });
 

@@ -58,6 +58,22 @@ TEST_F(FileCommandTest, TheMastersMenuOpensEachEditor) {
                                    u"自動計算品番設定"_s, u"提出先テキスト出力"_s}));
 }
 
+TEST_F(FileCommandTest, ThePriceBookItemsOpenTheirDialogs) {
+    QStringList titles;
+    RunnerScope runner([&](QDialog& d) {
+        titles << d.windowTitle();
+        return int(QDialog::Rejected);
+    });
+    for (const char16_t* item : {u"N15", u"L1", u"MnTaniKB"}) {
+        QAction* a = main().action(QString::fromUtf16(item));
+        ASSERT_NE(a, nullptr);
+        EXPECT_TRUE(a->isEnabled()) << QString::fromUtf16(item).toStdString();
+        a->trigger();
+    }
+    EXPECT_EQ(titles, (QStringList{u"建設物価データ入力"_s, u"積算資料単価ﾃﾞｰﾀ入力"_s,
+                                   u"建設物価単位設定"_s}));
+}
+
 TEST_F(FileCommandTest, TheReportsMenuOpensTheListDialogOfEachKind) {
     struct Shown {
         int kind;

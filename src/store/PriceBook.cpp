@@ -1,0 +1,588 @@
+#include "store/PriceBook.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "data/QETbl.h"
+#include "db/Database.h"
+#include "db/Projection.h"
+#include "db/TableScope.h"
+#include "platform/CodePage.h"
+#include "platform/CommaText.h"
+#include "platform/Msg.h"
+#include "platform/SafeTextFile.h"
+#include "platform/TextMatch.h"
+#include "store/QEInpMei_Import.h"
+
+namespace qe {
+
+// File-local helpers under a name of their own, since units of a target share batches.
+namespace pricebook {
+
+constexpr int kMeiBytes = 80;   // fMei
+constexpr int kTaniBytes = 4;   // fTani
+constexpr int kClasses = 100;   // item classes 1..99 hold the codes C * 1000 + 1 .. 999
+
+bool isBlank(QChar c) {
+    return c.unicode() <= 0x20;
+}
+QString trimBlanks(QStringView s) {
+    qsizetype b = 0, e = s.size();
+    while (b < e && isBlank(s[b])) ++b;
+    while (e > b && isBlank(s[e - 1])) --e;
+    return s.sliced(b, e - b).toString();
+}
+
+bool allDigits(QStringView s) {
+    if (s.isEmpty()) return false;
+    for (QChar c : s)
+        if (c < u'0' || c > u'9') return false;
+    return true;
+}
+
+// A whole number of at most 9 digits, or nullopt.
+std::optional<int> wholeNumber(QStringView s) {
+    if (!allDigits(s) || s.size() > 9) return std::nullopt;
+    return s.toInt();
+}
+
+int wholeOrFail(const QString& text) {
+    const auto n = wholeNumber(trimBlanks(text));
+    if (!n) throw AppError(u"'%1' は整数ではありません"_s.arg(text));
+    return *n;
+}
+
+// A decimal number as the price fields hold it; the conversion error otherwise.
+double priceOrFail(const QString& text) {
+    const QString t = trimBlanks(text);
+    qsizetype i = 0;
+    if (i < t.size() && (t[i] == u'-' || t[i] == u'+')) ++i;
+    int digits = 0, points = 0;
+    for (; i < t.size(); ++i) {
+        if (t[i] >= u'0' && t[i] <= u'9')
+            ++digits;
+        else if (t[i] == u'.' && points == 0)
+            ++points;
+        else
+            break;
+    }
+    bool ok = digits > 0 && i == t.size();
+    const double v = ok ? t.toDouble(&ok) : 0;
+    if (!ok || !std::isfinite(v)) throw AppError(u"'%1' は浮動小数点数ではありません"_s.arg(text));
+    return v;
+}
+
+// 建設物価 prices are in hundredths, kept to four decimal places.
+double hundredths(double v) {
+    return std::round(v * 100.0) / 10000.0;
+}
+
+QString sixDigits(const QString& s) {
+    return s.size() == 6 ? s.left(2) + u'-' + s.mid(2, 2) + u'-' + s.mid(4, 2) : s;
+}
+
+QString nowText() {
+    return QDateTime::currentDateTime().toString(u"yyyy/MM/dd H:mm:ss"_s);
+}
+
+// The input file as lines of bytes (line ends removed), with the offset after each line.
+struct InputLines {
+    QByteArray all;
+    std::vector<QByteArrayView> lines;
+    std::vector<qint64> ends;
+};
+InputLines readInput(const QString& fileName) {
+    InputLines in;
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly)) throw AppError(fileName + u"\r\n"_s + f.errorString());
+    in.all = f.readAll();
+    const QByteArrayView all(in.all);
+    qsizetype at = 0;
+    while (at < all.size()) {
+        qsizetype nl = all.indexOf('\n', at);
+        const qsizetype next = nl < 0 ? all.size() : nl + 1;
+        if (nl < 0) nl = all.size();
+        qsizetype end = nl;
+        if (end > at && all[end - 1] == '\r') --end;
+        // A blank line is no record.
+        if (end > at) {
+            in.lines.push_back(all.sliced(at, end - at));
+            in.ends.push_back(next);
+        }
+        at = next;
+    }
+    return in;
+}
+
+// Free codes of the item classes: which exist, which numbers are taken, and for each class
+// the number below which every code is taken.
+class FreeCodes {
+  public:
+    explicit FreeCodes(TFrmDbm& dbm) : mUsed(size_t(kClasses) * 1000, false) {
+        mBelow.fill(1);
+        db::Projection classes(dbm.DbHin, u"M9HIMST.DB"_s, QString(), {u"fCD"_s});
+        classes.Scan({}, {});
+        while (classes.Next()) {
+            const int c = classes.Integer(0);
+            if (c > 0 && c < kClasses) mExists[size_t(c)] = true;
+        }
+    }
+    void markUsed(int code) {
+        if (code > 0 && code < kClasses * 1000) mUsed[size_t(code)] = true;
+    }
+    bool exists(int c) const { return c > 0 && c < kClasses && mExists[size_t(c)]; }
+    // The first free code of class c from number `from` on, taken; 0 when there is none.
+    int take(int c, int from) {
+        int& below = mBelow[size_t(c)];
+        const bool fromStart = from <= below;
+        for (int n = std::max(from, below); n <= 999; ++n) {
+            const int code = c * 1000 + n;
+            if (mUsed[size_t(code)]) continue;
+            mUsed[size_t(code)] = true;
+            if (fromStart) below = n + 1;
+            return code;
+        }
+        if (fromStart) below = 1000;
+        return 0;
+    }
+
+  private:
+    std::vector<bool> mUsed;
+    std::array<bool, kClasses> mExists{};
+    std::array<int, kClasses> mBelow{};
+};
+
+// An entry as a run sees it: its numbers once checked, and whether its fault was shown.
+struct RunRow {
+    PriceMapRow* row = nullptr;
+    bool empty = false;
+    bool rangeBad = false;  // a classification range that is no number
+    QString fault;  // shown once, when a record first reaches the entry
+    bool shown = false;
+    int startK = 0, endK = 0;
+    int s = 0, e = 0;
+};
+
+std::vector<RunRow> runRows(PriceBook book, std::vector<PriceMapRow>& rows) {
+    std::vector<RunRow> out;
+    for (PriceMapRow& r : rows) {
+        RunRow rr;
+        rr.row = &r;
+        if (book == PriceBook::Kensetsu) {
+            const QString a = trimBlanks(r.start), b = trimBlanks(r.end);
+            rr.empty = a.isEmpty() && b.isEmpty();
+            if (!rr.empty) {
+                const auto sa = wholeNumber(a), sb = wholeNumber(b);
+                rr.rangeBad = !sa || !sb;
+                if (rr.rangeBad) rr.fault = u"\r\n'%1' は整数ではありません"_s.arg(!sa ? a : b);
+                rr.startK = sa.value_or(0);
+                rr.endK = sb.value_or(0);
+            }
+        } else {
+            rr.empty = r.start.isEmpty() && r.end.isEmpty();
+        }
+        const QString err = PriceMapClassError(r.hmeS, r.hmeE);
+        if (!err.isEmpty()) {
+            if (rr.fault.isEmpty()) rr.fault = err;
+        } else {
+            rr.s = r.hmeS.trimmed().toInt();
+            rr.e = r.hmeE.trimmed().toInt();
+        }
+        out.push_back(rr);
+    }
+    return out;
+}
+
+// True when the entry can give codes; its fault is shown the first time a record reaches it.
+bool usable(RunRow& r) {
+    if (r.fault.isEmpty()) return true;
+    if (!r.shown) {
+        r.shown = true;
+        Msg::info(r.fault);
+    }
+    return false;
+}
+
+// The item master's numeric fields that a new item gets as 0.
+std::vector<db::Field*> zeroFields(db::Table& hin) {
+    std::vector<db::Field*> out;
+    for (int i = 0; i < hin.FieldCount(); ++i) {
+        db::Field& f = hin.Fields(i);
+        const auto t = f.DataType();
+        if (f.FieldName() == u"fCD"_s || f.FieldName() == u"fColor"_s) continue;
+        if (t == db::FieldType::Number || t == db::FieldType::Short ||
+            t == db::FieldType::LongInt || t == db::FieldType::Money)
+            out.push_back(&f);
+    }
+    return out;
+}
+
+QHash<int, QString> unitTable(TFrmDbm& dbm) {
+    QHash<int, QString> units;
+    db::Table tani(dbm.DbIni, u"TaniTbl.db"_s);
+    if (!tani.Exists()) return units;
+    db::Projection p(dbm.DbIni, u"TaniTbl.db"_s, QString(), {u"fCD"_s, u"fTan"_s});
+    p.Scan({}, {});
+    while (p.Next()) units.insert(p.Integer(0), p.Text(1));
+    return units;
+}
+
+// The fields of one record.
+struct Record {
+    QString code, name1, name2, unit, price, region, key;
+};
+
+class Run {
+  public:
+    Run(PriceBook book, TFrmDbm& dbm, PriceBookSettings& s, PriceBookCounts& counts,
+        const PriceBookProgress& progress)
+        : mBook(book), mDbm(dbm), mS(s), mCounts(counts), mProgress(progress),
+          mSep(s.join == 0 ? u"_"_s : s.joinText) {}
+
+    void go(const QString& fileName) {
+        mLog << u"更新開始　"_s + nowText();
+        if (mBook == PriceBook::Sekisan) mOver << u"品名ｺｰﾄﾞ        読込データ"_s;
+        try {
+            body(fileName);
+        } catch (...) {
+            try {
+                writeLogs();
+            } catch (...) {
+            }
+            throw;
+        }
+        writeLogs();
+    }
+
+  private:
+    void writeLogs() {
+        SaveTextLines(PriceBookLogFile(mBook), mLog);
+        if (mBook == PriceBook::Sekisan) SaveTextLines(SekisanOverFile(), mOver);
+    }
+
+    void body(const QString& fileName) {
+        const InputLines in = readInput(fileName);
+        if (in.lines.empty()) return;
+        const qint64 total = in.all.size();
+        size_t first = 0;
+        if (mBook == PriceBook::Kensetsu) {
+            const QByteArrayView head = in.lines[0];
+            mLong = mS.kind == 0 ? SplitCsvRecord(fromCp932(head), 0).size() >= 12
+                                 : head.size() > 60;
+            first = 1;
+        }
+
+        FreeCodes free(mDbm);
+        // The item each code reprices: its code and its row.
+        QHash<QString, std::pair<int, db::Bookmark>> byCode;
+        {
+            const QString codeField = mBook == PriceBook::Kensetsu ? u"fExpCD1"_s : u"fExpCD2"_s;
+            // The first item in ix2 order (建設物価) or of the lowest code (積算資料) answers.
+            db::Projection p(mDbm.DbHin, u"M10HINMEI.DB"_s,
+                             mBook == PriceBook::Kensetsu ? u"ix2"_s : QString(),
+                             {codeField, u"fCD"_s});
+            p.Scan({}, {});
+            while (p.Next()) {
+                const int cd = p.Integer(1);
+                free.markUsed(cd);
+                if (p.IsNull(0)) continue;
+                const QString code = p.Text(0);
+                if (!code.isEmpty() && !byCode.contains(code))
+                    byCode.insert(code, {cd, db::Bookmark{p.RowId()}});
+            }
+        }
+        if (mBook == PriceBook::Kensetsu) mUnits = unitTable(mDbm);
+        std::vector<RunRow> rows = runRows(mBook, mS.rows);
+
+        db::TableScope hin(mDbm.TblHin, QString());
+        const std::vector<db::Field*> zeros = zeroFields(*hin);
+        db::Field& fCD = hin->FieldByName(u"fCD"_s);
+        db::Field& fMei = hin->FieldByName(u"fMei"_s);
+        db::Field& fTanka = hin->FieldByName(u"fTanka"_s);
+        db::Field& fTani = hin->FieldByName(u"fTani"_s);
+        db::Field& fExp = hin->FieldByName(mBook == PriceBook::Kensetsu ? u"fExpCD1"_s
+                                                                        : u"fExpCD2"_s);
+        db::Field& fTiiki = hin->FieldByName(u"fTiiki"_s);
+
+        db::Transaction tx(mDbm.DbHin);
+        // Pass 1: reprice the items that carry a record's code; the rest wait for pass 2.
+        std::vector<std::pair<size_t, Record>> work;
+        for (size_t i = first; i < in.lines.size(); ++i) {
+            ++mCounts.read;
+            Record r = record(in.lines[i]);
+            const auto found = byCode.constFind(r.code);
+            if (found == byCode.constEnd() || !gotoItem(*hin, found.value().second)) {
+                work.emplace_back(i, std::move(r));
+            } else {
+                hin->Edit();
+                fTanka.SetAsFloat(price(r));
+                if (mS.hinmei == 0 && (mBook == PriceBook::Sekisan || mLong))
+                    fMei.SetAsString(name(r, found.value().first, in.lines[i]));
+                hin->Post();
+                ++mCounts.updated;
+            }
+            if (mProgress) mProgress(in.ends[i], total);
+        }
+
+        // Pass 2: new items in the mapped classes, or the log.
+        for (auto& [i, r] : work) {
+            if (mProgress) mProgress(in.ends[i], total);
+            const int code = newCode(r, rows, free);
+            if (code == 0) {
+                mLog << fromCp932(in.lines[i]);
+                ++mCounts.unprocessed;
+                continue;
+            }
+            const double tanka = price(r);
+            hin->Append();
+            fCD.SetAsInteger(code);
+            if (mBook == PriceBook::Sekisan || mLong) fMei.SetAsString(name(r, code, in.lines[i]));
+            fExp.SetAsString(r.code);
+            fTanka.SetAsFloat(tanka);
+            if (mBook == PriceBook::Kensetsu) {
+                fTani.SetAsString(KensetsuUnit(r.unit, [this](int n) { return mUnits.value(n); }));
+            } else {
+                fTani.SetAsString(cp932Length(r.unit) > kTaniBytes ? ToHalfWidth(r.unit) : r.unit);
+                fTiiki.SetAsString(r.region);
+            }
+            for (db::Field* f : zeros)
+                if (f->IsNull()) f->SetAsInteger(0);
+            hin->Post();
+            ++mCounts.added;
+        }
+        tx.Commit();
+        if (mProgress) mProgress(total, total);
+    }
+
+    // The item of a code, unless another program deleted it since the codes were read.
+    static bool gotoItem(db::Table& hin, const db::Bookmark& b) {
+        try {
+            hin.GotoBookmark(b);
+            return true;
+        } catch (const AppError&) {
+            return false;
+        }
+    }
+
+    Record record(QByteArrayView line) const {
+        Record r;
+        if (mBook == PriceBook::Kensetsu && mS.kind == 1) {
+            auto at = [&](int pos, int len) {
+                if (pos - 1 >= line.size()) return QString();
+                return fromCp932(line.sliced(pos - 1, std::min<qsizetype>(len, line.size() - pos + 1)));
+            };
+            auto name = [&](int pos) {
+                QString s = at(pos, 30);
+                while (s.endsWith(QChar(0x3000))) s.chop(1);
+                return s;
+            };
+            r.code = at(1, 10);
+            if (mLong) {
+                r.name1 = name(11);
+                r.name2 = name(41);
+            }
+            r.unit = at(mLong ? 74 : 14, 2);
+            r.price = at(mLong ? 82 : 22, 11);
+            return r;
+        }
+        const QStringList items = SplitCsvRecord(fromCp932(line), 0);
+        auto item = [&](int n) { return trimBlanks(items.value(n - 1)); };
+        if (mBook == PriceBook::Kensetsu) {
+            r.code = item(1);
+            if (mLong) {
+                r.name1 = item(2);
+                r.name2 = item(3);
+            }
+            r.unit = item(mLong ? 7 : 5);
+            r.price = item(mLong ? 10 : 8);
+        } else {
+            r.code = item(3);
+            r.name1 = item(4);
+            r.name2 = item(5);
+            r.unit = item(6);
+            r.price = item(7);
+            r.region = item(10);
+            r.key = item(18) + item(19);
+        }
+        return r;
+    }
+
+    double price(const Record& r) const {
+        const double v = priceOrFail(r.price);
+        return mBook == PriceBook::Kensetsu ? hundredths(v) : v;
+    }
+
+    // The joined name; 積算資料 converts it to half-width as chosen and lists one that stays
+    // too long for the item master.
+    QString name(const Record& r, int code, QByteArrayView line) {
+        QString n = r.name1 + mSep + r.name2;
+        if (mBook == PriceBook::Kensetsu) return n;
+        if (mS.kind == 0 || (mS.kind == 1 && cp932Length(n) > kMeiBytes)) n = ToHalfWidth(n);
+        if (cp932Length(n) > kMeiBytes) {
+            mOver << QString::number(code) + u'\t' + fromCp932(line);
+            ++mCounts.over;
+        }
+        return n;
+    }
+
+    int newCode(const Record& r, std::vector<RunRow>& rows, FreeCodes& free) {
+        int k = 0;
+        if (mBook == PriceBook::Kensetsu) k = wholeOrFail(r.code.left(6));
+        for (RunRow& row : rows) {
+            if (row.empty) continue;
+            if (mBook == PriceBook::Kensetsu) {
+                if (row.rangeBad) {
+                    usable(row);
+                    continue;
+                }
+                if (k < row.startK || k > row.endK) continue;
+            } else if (r.key < row.row->start || r.key > row.row->end) {
+                continue;
+            }
+            if (!usable(row)) continue;
+            int c = row.s, n = 1;
+            if (mBook == PriceBook::Sekisan && row.row->last > 0) {
+                c = row.row->last / 1000;
+                n = row.row->last % 1000 + 1;
+            }
+            for (; c <= row.e; ++c, n = 1) {
+                if (!free.exists(c)) continue;
+                if (const int code = free.take(c, n)) {
+                    row.row->last = code;
+                    return code;
+                }
+            }
+        }
+        return 0;
+    }
+
+    PriceBook mBook;
+    TFrmDbm& mDbm;
+    PriceBookSettings& mS;
+    PriceBookCounts& mCounts;
+    const PriceBookProgress& mProgress;
+    QString mSep;
+    bool mLong = false;
+    QHash<int, QString> mUnits;
+    QStringList mLog, mOver;
+};
+
+}  // namespace pricebook
+
+
+QStringList PriceMapCells(PriceBook book, const PriceMapRow& row, int number) {
+    const QString classes = row.hmeS + u" ～ "_s + row.hmeE;
+    if (book == PriceBook::Kensetsu)
+        return {QString::number(number), pricebook::sixDigits(row.start) + u" ～ "_s + pricebook::sixDigits(row.end),
+                u"→"_s, classes, row.start, row.end, row.hmeS, row.hmeE};
+    auto shown = [](const QString& key) { return key.left(4) + u'-' + key.mid(4, 5); };
+    return {QString::number(number), shown(row.start) + u" ～ "_s + shown(row.end), u"→"_s,
+            classes, row.start, row.end, row.hmeS, row.hmeE,
+            row.last > 0 ? QString::number(row.last) : QString()};
+}
+
+PriceMapRow PriceMapRowOf(PriceBook book, const QStringList& cells) {
+    PriceMapRow r;
+    r.start = cells.value(4);
+    r.end = cells.value(5);
+    r.hmeS = cells.value(6);
+    r.hmeE = cells.value(7);
+    if (book == PriceBook::Sekisan) r.last = pricebook::wholeNumber(cells.value(8)).value_or(0);
+    return r;
+}
+
+QString SekisanKey(const QString& class2, const QString& tableCode) {
+    return (class2 + tableCode + u"00000"_s).left(9);
+}
+
+QString PriceMapClassError(const QString& hmeS, const QString& hmeE) {
+    const auto s = pricebook::wholeNumber(hmeS.trimmed()), e = pricebook::wholeNumber(hmeE.trimmed());
+    if (!s || *s < 1 || *s > 99) return u"start Hme error"_s;
+    if (!e || *e < 1 || *e > 99) return u"end Hme error"_s;
+    if (*s > *e) return u"start Hme > end Hme error"_s;
+    return {};
+}
+
+QString PriceBookSettingsFile(PriceBook book) {
+    return GetAliasPath(u"QEVOHIN8"_s) +
+           (book == PriceBook::Kensetsu ? u"hinload_KB.dat"_s : u"hinload_SK.dat"_s);
+}
+
+PriceBookSettings ReadPriceBookSettings(PriceBook book, const QString& fileName) {
+    PriceBookSettings s;
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly)) return s;
+    QStringList lines = fromCp932(f.readAll()).split(u'\n');
+    for (QString& l : lines)
+        if (l.endsWith(u'\r')) l.chop(1);
+    while (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
+    if (lines.isEmpty()) return s;
+    const QStringList head = fromCommaText(lines[0]);
+    if (head.size() == 4) {
+        const auto kind = pricebook::wholeNumber(head[0]), hinmei = pricebook::wholeNumber(head[1]),
+                   join = pricebook::wholeNumber(head[2]);
+        const int kinds = book == PriceBook::Kensetsu ? 1 : 2;
+        if (kind && *kind <= kinds && hinmei && *hinmei <= 1 && join && *join <= 1) {
+            s.kind = *kind;
+            s.hinmei = *hinmei;
+            s.join = *join;
+            s.joinText = head[3].left(10);
+        }
+    }
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        PriceMapRow r = PriceMapRowOf(book, fromCommaText(lines[i]));
+        r.last = 0;  // codes given out belong to the dialog that gave them
+        s.rows.push_back(r);
+    }
+    return s;
+}
+
+void WritePriceBookSettings(PriceBook book, const QString& fileName, const PriceBookSettings& s) {
+    QString quoted = s.joinText;
+    quoted.replace(u"\""_s, u"\"\""_s);
+    QStringList lines{QString::number(s.kind) + u',' + QString::number(s.hinmei) + u',' +
+                      QString::number(s.join) + u",\""_s + quoted + u'"'};
+    for (size_t i = 0; i < s.rows.size(); ++i)
+        lines << toCommaText(PriceMapCells(book, s.rows[i], int(i) + 1));
+    SaveTextLines(fileName, lines);
+}
+
+QString PriceBookLogFile(PriceBook book) {
+    return QDir(PrivateWorkFolder())
+        .filePath(book == PriceBook::Kensetsu ? u"建設物価未処理データ.txt"_s
+                                              : u"積算資料未処理データ.txt"_s);
+}
+
+QString SekisanOverFile() {
+    return QDir(PrivateWorkFolder()).filePath(u"積算資料品名オーバーデータ.txt"_s);
+}
+
+QString KensetsuUnit(const QString& code, const std::function<QString(int)>& units) {
+    if (const auto n = pricebook::wholeNumber(code)) return units(*n);
+    static const QHash<QString, QString> kLetters = {
+        {u"A5"_s, u"柱"_s},   {u"A6"_s, u"穴"_s},     {u"BQ"_s, u"10ha"_s}, {u"BR"_s, u"20ha"_s},
+        {u"BS"_s, u"30ha"_s}, {u"BT"_s, u"40ha"_s},   {u"BU"_s, u"50ha"_s}, {u"BV"_s, u"台分"_s},
+        {u"K5"_s, u"往復"_s}, {u"K7"_s, u"ｼｰﾄ"_s},    {u"K9"_s, u"冊"_s},   {u"L7"_s, u"部"_s},
+        {u"P3"_s, u"cm2"_s},  {u"P6"_s, u"mm"_s},     {u"P7"_s, u"層"_s},   {u"W5"_s, u"測線"_s},
+        {u"W6"_s, u"行"_s},   {u"W7"_s, u"梱"_s},     {u"W8"_s, u"柾判"_s}, {u"W9"_s, u"A0"_s},
+        {u"X1"_s, u"辺"_s},   {u"X2"_s, u"実面"_s},   {u"X3"_s, u"検体"_s}, {u"X4"_s, u"成分"_s},
+        {u"X5"_s, u"包"_s},   {u"X6"_s, u"灯"_s},     {u"X7"_s, u"100ｺ"_s}, {u"X8"_s, u"系統"_s},
+        {u"Y2"_s, u"1km2"_s}, {u"Y4"_s, u"車"_s},     {u"Y5"_s, u"継手"_s}, {u"Y7"_s, u"ﾎﾟｯﾄ"_s},
+        {u"Y8"_s, u"缶"_s},   {u"Y9"_s, u"段日"_s},   {u"Z1"_s, u"組月"_s}, {u"Z2"_s, u"ct"_s},
+        {u"Z3"_s, u"ｶｯﾄ"_s},
+    };
+    return kLetters.value(code, code);
+}
+
+void ImportPriceBook(PriceBook book, TFrmDbm& dbm, const QString& fileName, PriceBookSettings& s,
+                     PriceBookCounts& counts, const PriceBookProgress& progress) {
+    counts = {};
+    pricebook::Run(book, dbm, s, counts, progress).go(fileName);
+}
+
+}  // namespace qe

@@ -184,19 +184,19 @@ void writeSeeds(const QString& root, TFrmDbm& dbm) {
     corpus.add(u"fuzz_layout"_s, u"pro"_s, layout.bytes());
 
     // A class sheet and an item sheet of each workbook kind.
-    xls::Book book;
-    xls::Sheet& classes = book.AddSheet(u"分類登録"_s);
+    xls::Book workbook;
+    xls::Sheet& classes = workbook.AddSheet(u"分類登録"_s);
     classes.SetText(0, 0, u"分類コード"_s);
     classes.SetNumber(1, 0, 1);
     classes.SetNumber(1, 1, 100);
     classes.SetText(1, 2, u"仮設工事"_s);
-    xls::Sheet& items = book.AddSheet(u"1"_s);
+    xls::Sheet& items = workbook.AddSheet(u"1"_s);
     items.SetNumber(1, 0, 1001);
     items.SetText(1, 1, u"足場"_s);
     items.SetNumber(1, 4, 1250.5);
     items.SetBool(1, 5, true);
     corpus.add(u"fuzz_workbook"_s, u"book.xlsx"_s,
-               file(u"book.xlsx"_s, [&](const QString& p) { book.Save(p); }));
+               file(u"book.xlsx"_s, [&](const QString& p) { workbook.Save(p); }));
     test::BiffBook biff;
     test::BiffSheet& oldClasses = biff.addSheet(u"分類登録"_s);
     oldClasses.text(0, 0, u"分類コード"_s);

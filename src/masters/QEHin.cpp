@@ -272,7 +272,7 @@ void TFrmHin::buildItemsPage() {
 
     // Tools of later work stand disabled until they are there.
     for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{
-             BtnBackup, BtnRestore, BtnExcelIn})
+             BtnBackup, BtnRestore})
         b->setEnabled(false);
     Combo2->setEnabled(false);  // switching masters comes with their management
     const std::pair<QToolButton*, HinRowTool> toolButtons[] = {
@@ -378,6 +378,7 @@ void TFrmHin::buildItemsPage() {
             RunModal(dialog);
         });
     });
+    connect(BtnExcelIn, &QPushButton::clicked, this, [this] { runGuarded([this] { ExcelInClick(); }); });
     connect(Combo1, &QComboBox::activated, this, [this] { runGuarded([this] { Combo1Change(); }); });
 
     const struct {

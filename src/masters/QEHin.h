@@ -125,6 +125,8 @@ class TFrmHin : public QDialog {
     void CopyMasterClick();
     void BackupClick();
     void RestoreClick();
+    // "Excelから入力": the workbook import, then the item cursors read the master again.
+    void ExcelInClick();
     // Closes every window but the main window and this screen; a silent abort when one stays.
     void CloseOtherWindows();
 

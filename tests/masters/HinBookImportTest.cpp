@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,6 +17,10 @@
 #include "excel/XlsBook.h"
 #include "masters/HinBookImport.h"
 #include "masters/HinmeiImport.h"
+#include "masters/QEHin.h"
+#include "platform/IniFile.h"
+#include "platform/ProgramFolder.h"
+#include "widgets/Choosers.h"
 #include "platform/Msg.h"
 #include "support/DataModuleFixture.h"
 #include "support/MessageScript.h"
@@ -346,6 +352,38 @@ TEST_F(HinBookImportTest, TheDialogWantsANewCheckAfterTheFileChangesAndKeepsItsS
     EXPECT_EQ(messages.texts(), QStringList{u"\r\nエクセルファイルとして読み込めません。\r\n"_s + path + u"x"_s});
     EXPECT_EQ(dlg.CheckState(), TFrmHinmeiImport::csNeedCheck);
     EXPECT_EQ(dlg.Grid->item(0, 3), nullptr);
+}
+
+// The item screen's "Excelから入力": the import backs the master up, applies, and the screen
+// shows the imported item.
+TEST_F(HinBookImportTest, TheItemScreenImportsBacksUpAndShowsTheNewItem) {
+    legalMaster();
+    xls::Book book;
+    exported(book);
+    book.SheetAt(1).SetText(7, 1, u"取込品"_s);  // 1007 new
+    book.Save(path);
+    const QString root = dir.filePath(u"backups"_s);
+    QDir().mkpath(root);
+    IniFile(programFile(u"QE130.ini"_s)).WriteString(u"Path"_s, u"HbkDir"_s, root);
+    masters::TFrmHin w(nullptr, dbm());
+    ASSERT_TRUE(w.BtnExcelIn->isEnabled());
+    const ChoosersScope keep;
+    choosers().runModal = AnswerDialogs<TFrmHinmeiImport>([&](TFrmHinmeiImport& d) {
+        d.EdFile->setText(path);
+        d.BtnPreviewClick();
+        d.BtnApplyClick();
+        return d.result();
+    });
+    MessageScript messages;
+    messages.answer(MsgResult::Ok).answer(MsgResult::Yes);
+    w.ExcelInClick();
+    EXPECT_EQ(messages.texts().back(), u"品名データの入力が完了しました。"_s);
+    EXPECT_EQ(field(1007, u"fMei"), u"取込品"_s);
+    const QStringList backups = QDir(root).entryList({u"h*"_s}, QDir::Dirs);
+    ASSERT_EQ(backups.size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(root + u'/' + backups[0] + u"/M10HINMEI.DB"_s));
+    // The screen's cursor reads the master again.
+    EXPECT_TRUE(w.TblHin.Locate(u"fCD"_s, {1007}));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "db/Database.h"
 #include "db/Table.h"
 #include "excel/HinBookCells.h"
+#include "masters/UHinmeiExcelCommon.h"
 #include "platform/CodePage.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -21,35 +22,30 @@ enum HinColumn {
     cRi2, cHokyu, cURL, cTiiki, cExpCD1, cExpCD2, cColumnCount
 };
 
+// The item sheet's own column table gives each column's header (the label of its messages),
+// field and byte limit; columns B to U are places 1 to 20 there.
+const masters::HinSheetColumn& sheetColumn(int column) {
+    return masters::kHinItemColumns[size_t(column + 1)];
+}
+
 struct TextColumn {
     int column;
-    const char16_t* label;
-    int maxBytes;
     QString HinBookItem::*value;
-    const char16_t* field;
 };
 const TextColumn kTexts[] = {
-    {cMei, u"品名", 80, &HinBookItem::mei, u"fMei"},
-    {cTani, u"単位", 4, &HinBookItem::tani, u"fTani"},
-    {cHinban, u"品番", 64, &HinBookItem::hinban, u"fHinban"},
-    {cURL, u"URL", 128, &HinBookItem::url, u"fURL"},
-    {cTiiki, u"地域名", 20, &HinBookItem::tiiki, u"fTiiki"},
-    {cExpCD1, u"外部コード1", 32, &HinBookItem::expCD1, u"fExpCD1"},
-    {cExpCD2, u"外部コード2", 18, &HinBookItem::expCD2, u"fExpCD2"},
+    {cMei, &HinBookItem::mei},       {cTani, &HinBookItem::tani},
+    {cHinban, &HinBookItem::hinban}, {cURL, &HinBookItem::url},
+    {cTiiki, &HinBookItem::tiiki},   {cExpCD1, &HinBookItem::expCD1},
+    {cExpCD2, &HinBookItem::expCD2},
 };
 
 struct AmountColumn {
     int column;
-    const char16_t* label;
-    int decimals;
-    const char16_t* field;
+    int decimals;  // what the table keeps of an amount
 };
 const AmountColumn kAmounts[] = {
-    {cHinSu1, u"数量", 3, u"fHinSu1"},   {cTanka, u"単価", 1, u"fTanka"},
-    {cGenka, u"原価", 1, u"fGenka"},     {cTeika, u"定価", 1, u"fTeika"},
-    {cKake1, u"歩掛1", 4, u"fKake1"},    {cKake1 + 1, u"歩掛2", 4, u"fKake2"},
-    {cKake1 + 2, u"歩掛3", 4, u"fKake3"}, {cKake1 + 3, u"歩掛4", 4, u"fKake4"},
-    {cKake1 + 4, u"歩掛5", 4, u"fKake5"}, {cHokyu, u"補給率", 2, u"fHokyu"},
+    {cHinSu1, 3},    {cTanka, 1},     {cGenka, 1},     {cTeika, 1},     {cKake1, 4},
+    {cKake1 + 1, 4}, {cKake1 + 2, 4}, {cKake1 + 3, 4}, {cKake1 + 4, 4}, {cHokyu, 2},
 };
 
 Currency& amountOf(HinBookItem& item, int column) {
@@ -71,17 +67,15 @@ Currency& amountOf(HinBookItem& item, int column) {
 
 struct IntColumn {
     int column;
-    const char16_t* label;
     int HinBookItem::*value;
-    const char16_t* field;
 };
-const IntColumn kRates[] = {
-    {cRi1, u"率1", &HinBookItem::ri1, u"fRi1"},
-    {cRi2, u"率2", &HinBookItem::ri2, u"fRi2"},
-};
+const IntColumn kRates[] = {{cRi1, &HinBookItem::ri1}, {cRi2, &HinBookItem::ri2}};
 
-QString label(const char16_t* l) {
-    return QString::fromUtf16(l);
+QString labelOf(int column) {
+    return QString::fromUtf16(sheetColumn(column).header);
+}
+QString fieldOf(int column) {
+    return QString::fromUtf16(sheetColumn(column).field);
 }
 
 }  // namespace
@@ -91,9 +85,9 @@ struct HinBookImport::Tables {
     explicit Tables(TFrmDbm& dbm) : hin(dbm.DbHin, u"M10HINMEI.DB"_s), bun(dbm.DbHin, u"M9HIMST.DB"_s) {
         hin.Open();
         bun.Open();
-        for (const TextColumn& c : kTexts) texts.push_back(&hin.FieldByName(label(c.field)));
-        for (const AmountColumn& c : kAmounts) amounts.push_back(&hin.FieldByName(label(c.field)));
-        for (const IntColumn& c : kRates) rates.push_back(&hin.FieldByName(label(c.field)));
+        for (const TextColumn& c : kTexts) texts.push_back(&hin.FieldByName(fieldOf(c.column)));
+        for (const AmountColumn& c : kAmounts) amounts.push_back(&hin.FieldByName(fieldOf(c.column)));
+        for (const IntColumn& c : kRates) rates.push_back(&hin.FieldByName(fieldOf(c.column)));
         code = &hin.FieldByName(u"fCD"_s);
         kind = &hin.FieldByName(u"fHinsyu"_s);
     }
@@ -198,15 +192,15 @@ bool HinBookImport::ParseItemRow(int sheetClass, const QString& codeText,
     }
     for (const TextColumn& c : kTexts) {
         const QString text = VarToTrimStr(values[size_t(c.column)]);
-        if (!CheckAnsiLength(text, c.maxBytes, label(c.label), message)) {
-            errField = label(c.label);
+        if (!CheckAnsiLength(text, sheetColumn(c.column).limit, labelOf(c.column), message)) {
+            errField = labelOf(c.column);
             return false;
         }
         record.*c.value = text;
     }
     for (const AmountColumn& c : kAmounts) {
         const std::optional<Currency> v = CellAmount(values[size_t(c.column)]);
-        errField = label(c.label);
+        errField = labelOf(c.column);
         if (!v) {
             message = errField + u"：数値として解釈できません"_s;
             return false;
@@ -218,7 +212,7 @@ bool HinBookImport::ParseItemRow(int sheetClass, const QString& codeText,
         amountOf(record, c.column) = *v;
     }
     for (const IntColumn& c : kRates) {
-        errField = label(c.label);
+        errField = labelOf(c.column);
         if (!ParseIntCell(values[size_t(c.column)], errField, record.*c.value, message))
             return false;
         const int v = record.*c.value;
@@ -253,14 +247,14 @@ void putFields(db::Table& t, const HinBookItem& record, const HinBookItem* old, 
     auto& r = const_cast<HinBookItem&>(record);
     for (const TextColumn& c : kTexts)
         if (!old || record.*c.value != old->*c.value)
-            t.FieldByName(label(c.field)).SetAsString(record.*c.value);
+            t.FieldByName(fieldOf(c.column)).SetAsString(record.*c.value);
     for (const AmountColumn& c : kAmounts)
         if (!old || amountOf(r, c.column) != amountOf(const_cast<HinBookItem&>(*old), c.column))
-            t.FieldByName(label(c.field))
+            t.FieldByName(fieldOf(c.column))
                 .SetAsFloat(RoundCurrencyDecimals(c.decimals, amountOf(r, c.column)).toDouble());
     for (const IntColumn& c : kRates)
         if (!old || record.*c.value != old->*c.value)
-            t.FieldByName(label(c.field)).SetAsInteger(record.*c.value);
+            t.FieldByName(fieldOf(c.column)).SetAsInteger(record.*c.value);
     if (!old || (record.kindGiven && (kindNull || record.hinsyu != old->hinsyu)))
         t.FieldByName(u"fHinsyu"_s).SetAsInteger(record.hinsyu);
 }

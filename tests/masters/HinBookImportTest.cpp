@@ -18,6 +18,7 @@
 #include "masters/HinBookImport.h"
 #include "masters/HinmeiImport.h"
 #include "masters/QEHin.h"
+#include "masters/UFrmHinmeiExport.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
 #include "widgets/Choosers.h"
@@ -138,6 +139,26 @@ TEST_F(HinBookImportTest, AnUneditedExportOfALegalMasterChangesNothing) {
     EXPECT_EQ(imp.FBunCheckedCount, 90);
     EXPECT_EQ(imp.FHinCheckedCount, 2 * 999);
     EXPECT_EQ(imp.FCheckedCount, 90 + 2 * 999);
+}
+
+// The real export, both modes: what it writes reads back without a change or an error.
+TEST_F(HinBookImportTest, TheExportOfALegalMasterChecksWithoutAChange) {
+    legalMaster();
+    for (const bool constantMemory : {false, true}) {
+        db::Table bun(dbm().DbHin, u"M9HIMST.DB"_s), hin(dbm().DbHin, u"M10HINMEI.DB"_s);
+        bun.Open();
+        hin.Open();
+        masters::HinExportOptions options;
+        options.constantMemory = constantMemory;
+        masters::ExportHinWorkbook(bun, hin, path, options);
+        HinBookImport imp(dbm());
+        imp.RunCheck(path);
+        for (const TImportItem& e : imp.Errors())
+            ADD_FAILURE() << e.HinCD << " " << e.ErrField.toStdString() << " "
+                          << e.MessageText.toStdString();
+        EXPECT_EQ(imp.FChangeCount, 0) << constantMemory;
+        EXPECT_EQ(imp.FCheckedCount, 90 + 2 * 999) << constantMemory;
+    }
 }
 
 TEST_F(HinBookImportTest, AnEditedPriceIsTheOnlyChangeAndIsWrittenRounded) {

@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QXmlStreamReader>
 
+#include "excel/XlsRead.h"
+#include "platform/Msg.h"
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace qe::test {
@@ -125,21 +128,6 @@ std::optional<std::vector<XlsxSheet>> ReadXlsx(const QString& fileName) {
         ~Closer() { unzClose(z); }
     } closer{zip};
 
-    QStringList shared;
-    if (auto sst = entry(zip, "xl/sharedStrings.xml")) {
-        QXmlStreamReader x(*sst);
-        QString cur;
-        bool inSi = false;
-        while (!x.atEnd()) {
-            x.readNext();
-            if (x.isStartElement() && x.name() == u"si")
-                inSi = true, cur.clear();
-            else if (x.isStartElement() && x.name() == u"t" && inSi)
-                cur += x.readElementText();
-            else if (x.isEndElement() && x.name() == u"si")
-                inSi = false, shared << cur;
-        }
-    }
     std::map<int, QString> numFmts;
     std::vector<double> fonts;
     std::vector<bool> boldFonts;
@@ -225,7 +213,7 @@ std::optional<std::vector<XlsxSheet>> ReadXlsx(const QString& fileName) {
         QXmlStreamReader x(*xml);
         std::pair<int, int> pos;
         XlsxCell cell;
-        QString type, highlightRange;
+        QString highlightRange;
         bool inCell = false, inColBreaks = false;
         while (!x.atEnd()) {
             x.readNext();
@@ -240,7 +228,6 @@ std::optional<std::vector<XlsxSheet>> ReadXlsx(const QString& fileName) {
                 inCell = true;
                 pos = cellRef(a.value(u"r"_s));
                 cell = {};
-                type = a.value(u"t"_s).toString();
                 const int xf = a.value(u"s"_s).toInt();
                 if (size_t(xf) < xfs.size()) {
                     const Style& st = xfs[size_t(xf)];
@@ -260,16 +247,6 @@ std::optional<std::vector<XlsxSheet>> ReadXlsx(const QString& fileName) {
                 }
             } else if (x.name() == u"f" && inCell) {
                 cell.formula = x.readElementText();
-            } else if (x.name() == u"v" && inCell) {
-                const QString v = x.readElementText();
-                if (type == u"s")
-                    cell.text = shared.value(v.toInt());
-                else if (type == u"str" || type == u"b")
-                    cell.text = v;
-                else
-                    cell.isNumber = true, cell.number = v.toDouble();
-            } else if (x.name() == u"t" && inCell) {
-                cell.text += x.readElementText();
             } else if (x.name() == u"mergeCell") {
                 s.merges << a.value(u"ref"_s).toString();
             } else if (x.name() == u"col") {
@@ -324,6 +301,32 @@ std::optional<std::vector<XlsxSheet>> ReadXlsx(const QString& fileName) {
             }
         }
     }
+    // The values come through the program's own reader, as an import reads them.
+    std::vector<xls::ReadSheet> values;
+    try {
+        values = xls::ReadWorkbook(fileName);
+    } catch (const AppError&) {
+        return std::nullopt;
+    }
+    if (values.size() != sheets.size()) return std::nullopt;
+    for (size_t i = 0; i < sheets.size(); ++i)
+        for (const xls::ReadSheet::Row& row : values[i].rows)
+            for (const auto& [col, v] : row.cells) {
+                XlsxCell& cell = sheets[i].cells[{row.index, col}];
+                if (cell.numberFormat.isEmpty()) cell.numberFormat = u"General"_s;
+                switch (v.kind) {
+                    case xls::CellKind::Number:
+                    case xls::CellKind::Date:
+                        cell.isNumber = true;
+                        cell.number = v.number;
+                        break;
+                    case xls::CellKind::Truth:
+                        cell.text = v.number != 0 ? u"1"_s : u"0"_s;
+                        break;
+                    default:
+                        cell.text = v.text;
+                }
+            }
     return sheets;
 }
 

@@ -267,6 +267,42 @@ TEST_F(HinBookImportTest, RowErrorsNameTheirColumn) {
     EXPECT_EQ(imp.FChangeCount, 1);  // 5006, whose 80-byte name fits
 }
 
+TEST_F(HinBookImportTest, ClassRowsTakeTheirCodeFromTheKindWhenTheCodeIsNoNumber) {
+    addClass(2, 100);
+    xls::Book book;
+    xls::Sheet& cs = book.AddSheet(u"分類登録"_s);
+    cs.SetText(0, 0, u"分類コード"_s);
+    const QString rows[][3] = {
+        {u"abc"_s, u"12"_s, u"名前"_s},    // class 12, whose kind 12 is out of range
+        {u"x"_s, u"y"_s, u"z"_s},          // neither a number: passed over, not counted
+        {u"2"_s, u""_s, u""_s},            // a deletion of class 2
+        {u"91"_s, u"100"_s, u"名"_s},      // a code past 90
+        {u"3"_s, u"1a"_s, u"名"_s},        // a kind that is no number
+        {u"4"_s, u"0"_s, u"名"_s},         // kind 0: no class kind
+        {u"5"_s, u"200"_s, QString(51, u'鉄')},
+        {u"6"_s, u"200"_s, u"新しい分類"_s},  // an insertion
+    };
+    int r = 1;
+    for (const auto& row : rows) {
+        for (int c = 0; c < 3; ++c)
+            if (!row[c].isEmpty()) cs.SetText(r, c, row[c]);
+        ++r;
+    }
+    book.Save(path);
+    HinBookImport imp(dbm());
+    imp.RunCheck(path);
+    QStringList errors;
+    for (const TImportItem& e : imp.Errors())
+        errors << u"%1 %2 %3 %4"_s.arg(e.BunruiCD).arg(e.HinCD).arg(e.ErrField, e.MessageText);
+    EXPECT_EQ(errors, (QStringList{u"0 12 品種 品種は 100～9900 の範囲で入力してください。"_s,
+                                   u"0 91 コード コードは 1～90 の範囲で入力してください。"_s,
+                                   u"0 3 品種 品種が数値ではありません。（入力=1a）"_s,
+                                   u"0 4 品種 品種は 100～9900 の範囲で入力してください。"_s,
+                                   u"0 5 名称 名称の文字数が上限を超えています。"_s}));
+    EXPECT_EQ(imp.FBunCheckedCount, 7);
+    EXPECT_EQ(imp.FChangeCount, 2);  // class 2 deleted, class 6 added
+}
+
 TEST_F(HinBookImportTest, AFaultDuringTheApplyLeavesTheMasterAsItWas) {
     legalMaster();
     xls::Book book;

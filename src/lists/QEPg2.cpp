@@ -16,6 +16,7 @@
 
 #include "data/QETbl.h"
 #include "db/TableScope.h"
+#include "lists/ListRun.h"
 #include "masters/DigitCells.h"
 #include "platform/Msg.h"
 #include "platform/ProgramFolder.h"
@@ -39,14 +40,6 @@ const QString kDocTitle = u"品名マスターリスト"_s;
 QPageLayout::Orientation orientationOf(QrOrientation o) {
     return o == QrOrientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
 }
-
-class ProgressScope {
-  public:
-    explicit ProgressScope(TFrmPMsg2* window) { FrmPMsg2 = window; }
-    ~ProgressScope() { FrmPMsg2 = nullptr; }
-    ProgressScope(const ProgressScope&) = delete;
-    ProgressScope& operator=(const ProgressScope&) = delete;
-};
 
 }  // namespace
 
@@ -263,45 +256,9 @@ void TFrmPg2::BtnPreClick(bool printButton) {
 
     QPrinter* printer = dlg.Printer();
     RunState state = RunState::Running;
-    std::exception_ptr failed;
-    {
-        auto progress = std::make_unique<TFrmPMsg2>(printer, this);
-        progress->setWindowTitle(printButton ? u"印刷中..."_s : u"ﾌﾟﾚﾋﾞｭｰ準備中..."_s);
-        progress->SetJobName(kJobName);
-        const ProgressScope global(progress.get());
-        // The dialog stays under the modal progress window: hiding a dialog that runs
-        // modally would end it.
-        progress->show();
-        progress->repaint();
-        TFrmQr4* running = nullptr;
-        connect(progress->Button1, &QPushButton::clicked, progress.get(), [&running] {
-            if (running) running->Tag = RunState::Cancelled;
-        });
-        ItemListHooks hooks;
-        hooks.started = [&](TFrmQr4& form) { running = &form; };
-        hooks.printingPage = [&](int page) {
-            if (progress) progress->SetPrintingPage(page);
-        };
-        hooks.processEvents = [&] {
-            if (progress) progress->ProcessEvents();
-        };
-        hooks.showPreview = [&](const QString& spool, const QStringList& metaPos,
-                                const DeviceValues& device) {
-            running = nullptr;
-            progress.reset();
-            FrmPMsg2 = nullptr;
-            TFrmPrv2 preview(spool, metaPos, device, this);
-            return RunModal(preview) == TFrmPrv2::kPrintResult;
-        };
-        try {
-            state = runner()(mDbm, printer, request, hooks);
-        } catch (...) {
-            failed = std::current_exception();
-        }
-        running = nullptr;
-        progress.reset();
-        dlg.Reset();  // the page range and copies held for this run only
-    }
+    const std::exception_ptr failed = RunListWithProgress<TFrmQr4>(
+        this, printer, printButton, kJobName, state,
+        [&](ItemListHooks& hooks) { return runner()(mDbm, printer, request, hooks); });
     LastState = state;
     if (failed) std::rethrow_exception(failed);
     // The preview's print button: the same list on the printer.

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <functional>
 
+#include "lists/ListRun.h"
+
 #include "lists/LayoutList.h"
 #include "lists/QEQr4.h"
 
@@ -30,16 +32,7 @@ struct ItemListRequest {
     int copies = 1;
 };
 
-struct ItemListHooks {
-    std::function<void(TFrmQr4& form)> started;
-    std::function<void(int page)> printingPage;
-    std::function<void()> processEvents;
-    // The pages of a finished preview; true when the preview asked for a real print.
-    std::function<bool(const QString& spool, const QStringList& metaPos, const DeviceValues& device)>
-        showPreview;
-    // Draws on this canvas (owned by the caller) instead of the printer or the spool.
-    std::function<PrintCanvas*(const DeviceValues& device)> canvas;
-};
+using ItemListHooks = ListHooks<TFrmQr4>;
 
 // One run. printer: the shared printer (nullptr: none; a print is then refused). The
 // printer's orientation is put back on every exit. Running when done, Cancelled, or

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "lists/ListRun.h"
 #include "masters/DigitCells.h"
 #include "platform/Msg.h"
 #include "platform/ProgramFolder.h"
@@ -69,14 +70,6 @@ DeviceValues listDevice(bool landscape) {
     return DeviceValues{600, 600, 8598, 6071, 0, 0};
 }
 
-// The progress window of the dialog's run, known globally while it lives.
-class ListProgressScope {
-  public:
-    explicit ListProgressScope(TFrmPMsg2* window) { FrmPMsg2 = window; }
-    ~ListProgressScope() { FrmPMsg2 = nullptr; }
-    ListProgressScope(const ListProgressScope&) = delete;
-    ListProgressScope& operator=(const ListProgressScope&) = delete;
-};
 
 }  // namespace
 
@@ -287,45 +280,9 @@ void TFrmPg3::BtnPreClick(bool printButton) {
 
     QPrinter* printer = dlg.Printer();
     RunState state = RunState::Running;
-    std::exception_ptr failed;
-    {
-        auto progress = std::make_unique<TFrmPMsg2>(printer, this);
-        progress->setWindowTitle(printButton ? u"印刷中..."_s : u"ﾌﾟﾚﾋﾞｭｰ準備中..."_s);
-        progress->SetJobName(request.jobTitle);
-        const ListProgressScope global(progress.get());
-        // The dialog stays under the modal progress window: hiding a dialog that runs
-        // modally would end it.
-        progress->show();
-        progress->repaint();
-        TFrmQrList* running = nullptr;
-        connect(progress->Button1, &QPushButton::clicked, progress.get(), [&running] {
-            if (running) running->Tag = RunState::Cancelled;
-        });
-        ListRunHooks hooks;
-        hooks.started = [&](TFrmQrList& form) { running = &form; };
-        hooks.printingPage = [&](int page) {
-            if (progress) progress->SetPrintingPage(page);
-        };
-        hooks.processEvents = [&] {
-            if (progress) progress->ProcessEvents();
-        };
-        hooks.showPreview = [&](const QString& spool, const QStringList& metaPos,
-                                const DeviceValues& device) {
-            running = nullptr;
-            progress.reset();
-            FrmPMsg2 = nullptr;
-            TFrmPrv2 preview(spool, metaPos, device, this);
-            return RunModal(preview) == TFrmPrv2::kPrintResult;
-        };
-        try {
-            state = runner()(mDbm, printer, request, hooks);
-        } catch (...) {
-            failed = std::current_exception();
-        }
-        running = nullptr;
-        progress.reset();
-        dlg.Reset();  // the page range and copies held for this run only
-    }
+    const std::exception_ptr failed = RunListWithProgress<TFrmQrList>(
+        this, printer, printButton, request.jobTitle, state,
+        [&](ListRunHooks& hooks) { return runner()(mDbm, printer, request, hooks); });
     LastState = state;
     if (failed) std::rethrow_exception(failed);
     // The preview's print button: the same list on the printer, all pages, one copy.

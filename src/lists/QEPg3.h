@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <functional>
 
+#include "lists/ListRun.h"
+
 #include "lists/QrList.h"
 #include "print/QEQr0.h"
 
@@ -34,16 +36,7 @@ struct ListRequest {
 };
 
 // What the run asks of the windows around it; every hook may be empty.
-struct ListRunHooks {
-    std::function<void(TFrmQrList& form)> started;
-    std::function<void(int page)> printingPage;
-    std::function<void()> processEvents;
-    // The pages of a finished preview; true when the preview asked for a real print.
-    std::function<bool(const QString& spool, const QStringList& metaPos, const DeviceValues& device)>
-        showPreview;
-    // Draws on this canvas (owned by the caller) instead of the route's device.
-    std::function<PrintCanvas*(const DeviceValues& device)> canvas;
-};
+using ListRunHooks = ListHooks<TFrmQrList>;
 
 // One list run. printer: the shared printer (nullptr: none; a print is then refused with the
 // message). The printer's orientation is put back on every exit. Running when done (also

@@ -1,0 +1,88 @@
+// A list's run from its print dialog: what the run tells its caller (the form that runs, the
+// page being printed, the finished preview), and the progress window over the run, known
+// globally while it lives, whose button cancels the form.
+#pragma once
+#include <QPushButton>
+#include <QStringList>
+#include <exception>
+#include <functional>
+#include <memory>
+
+#include "print/PrintRun.h"
+#include "print/PrtDlg1.h"
+#include "print/PrtMsg.h"
+#include "print/prPrev2.h"
+#include "widgets/Choosers.h"
+
+class QPrinter;
+
+namespace qe {
+
+class PrintCanvas;
+struct DeviceValues;
+
+template <class Form>
+struct ListHooks {
+    std::function<void(Form& form)> started;
+    std::function<void(int page)> printingPage;
+    std::function<void()> processEvents;
+    // The pages of a finished preview; true when the preview asked for a real print.
+    std::function<bool(const QString& spool, const QStringList& metaPos, const DeviceValues& device)>
+        showPreview;
+    // Draws on this canvas (owned by the caller) instead of the printer or the spool.
+    std::function<PrintCanvas*(const DeviceValues& device)> canvas;
+};
+
+// Runs `run` under the progress window; the dialog `owner` stays under it (hiding a dialog
+// that runs modally would end it). The shared printer's page range and copies are held for
+// this run only. The run's state goes to `state`; what it raised comes back, to be raised
+// once the caller has kept the state.
+template <class Form>
+std::exception_ptr RunListWithProgress(QWidget* owner, QPrinter* printer, bool printButton,
+                                       const QString& jobName, RunState& state,
+                                       const std::function<RunState(ListHooks<Form>&)>& run) {
+    using namespace Qt::Literals::StringLiterals;
+    std::exception_ptr failed;
+    auto progress = std::make_unique<TFrmPMsg2>(printer, owner);
+    progress->setWindowTitle(printButton ? u"印刷中..."_s : u"ﾌﾟﾚﾋﾞｭｰ準備中..."_s);
+    progress->SetJobName(jobName);
+    struct Global {
+        explicit Global(TFrmPMsg2* window) { FrmPMsg2 = window; }
+        ~Global() { FrmPMsg2 = nullptr; }
+        Global(const Global&) = delete;
+        Global& operator=(const Global&) = delete;
+    } global(progress.get());
+    progress->show();
+    progress->repaint();
+    Form* running = nullptr;
+    QObject::connect(progress->Button1, &QPushButton::clicked, progress.get(), [&running] {
+        if (running) running->Tag = RunState::Cancelled;
+    });
+    ListHooks<Form> hooks;
+    hooks.started = [&](Form& form) { running = &form; };
+    hooks.printingPage = [&](int page) {
+        if (progress) progress->SetPrintingPage(page);
+    };
+    hooks.processEvents = [&] {
+        if (progress) progress->ProcessEvents();
+    };
+    hooks.showPreview = [&](const QString& spool, const QStringList& metaPos,
+                            const DeviceValues& device) {
+        running = nullptr;
+        progress.reset();
+        FrmPMsg2 = nullptr;
+        TFrmPrv2 preview(spool, metaPos, device, owner);
+        return RunModal(preview) == TFrmPrv2::kPrintResult;
+    };
+    try {
+        state = run(hooks);
+    } catch (...) {
+        failed = std::current_exception();
+    }
+    running = nullptr;
+    progress.reset();
+    PrtDlg1().Reset();
+    return failed;
+}
+
+}  // namespace qe

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "print/PrintDevices.h"
 #include "print/PrintRun.h"
 #include "print/PrtDlg1.h"
 #include "print/PrtMsg.h"
@@ -32,6 +33,29 @@ struct ListHooks {
     // Draws on this canvas (owned by the caller) instead of the printer or the spool.
     std::function<PrintCanvas*(const DeviceValues& device)> canvas;
 };
+
+// Where a run draws when its caller gives no canvas: the preview's spool "prv.dat", or the
+// printer with its copies and document name. AppError when neither can be opened.
+std::unique_ptr<PrintCanvas> OpenListOutput(QPrinter* printer, bool preview, int copies,
+                                            const QString& docName, const DeviceValues& device);
+
+// Prints the form's pages on target; a failure or a cancel aborts the printer's job (owned:
+// the output the run opened, nullptr for a caller's canvas). False when cancelled.
+template <class Form>
+bool PrintListPages(Form& form, PrintCanvas& target, PrintCanvas* owned) {
+    auto abortJob = [&] {
+        if (auto* p = dynamic_cast<PrinterCanvas*>(owned)) p->abort();
+    };
+    try {
+        form.PrintMyReport(target);
+    } catch (...) {
+        abortJob();
+        throw;
+    }
+    if (form.Tag != RunState::Cancelled) return true;
+    abortJob();
+    return false;
+}
 
 // Runs `run` under the progress window; the dialog `owner` stays under it (hiding a dialog
 // that runs modally would end it). The shared printer's page range and copies are held for

@@ -114,36 +114,11 @@ RunState RunMasterList(TFrmDbm& dbm, QPrinter* printer, const ListRequest& reque
     std::unique_ptr<PrintCanvas> owned;
     PrintCanvas* given = hooks.canvas ? hooks.canvas(device) : nullptr;
     if (hooks.canvas && !given) throw AppError(u"印刷の出力先がありません"_s);
-    PictureCanvas* pictures = nullptr;
-    if (!given) {
-        if (request.preview) {
-            auto p = std::make_unique<PictureCanvas>(device, programFile(u"prv.dat"_s));
-            if (!p->isActive())
-                throw AppError(u"\"%1\" に書き込めません。"_s.arg(programFile(u"prv.dat"_s)));
-            pictures = p.get();
-            owned = std::move(p);
-        } else {
-            printer->setCopyCount(std::clamp(request.copies, 1, 999));
-            printer->setDocName(request.jobTitle);
-            auto p = std::make_unique<PrinterCanvas>(*printer);
-            if (!p->isActive()) throw AppError(u"プリンタが見つかりません"_s);
-            owned = std::move(p);
-        }
-    }
+    if (!given)
+        owned = OpenListOutput(printer, request.preview, request.copies, request.jobTitle, device);
+    auto* pictures = dynamic_cast<PictureCanvas*>(owned.get());
     PrintCanvas& target = given ? *given : *owned;
-    auto abortJob = [&] {
-        if (auto* p = dynamic_cast<PrinterCanvas*>(owned.get())) p->abort();
-    };
-    try {
-        form.PrintMyReport(target);
-    } catch (...) {
-        abortJob();
-        throw;
-    }
-    if (form.Tag == RunState::Cancelled) {
-        abortJob();
-        return RunState::Cancelled;
-    }
+    if (!PrintListPages(form, target, owned.get())) return RunState::Cancelled;
     if (!target.finish()) throw AppError(u"印刷の出力に失敗しました"_s);
     if (pictures && hooks.showPreview) {
         const QStringList metaPos = pictures->MetaPos();

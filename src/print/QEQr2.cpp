@@ -168,7 +168,7 @@ void TFrmQr2::PrintFootBand(int y) {
     myCanvas->clearClip();
 }
 
-void TFrmQr2::PrintMyReport(PrintCanvas& canvas) {
+void TFrmQr2::StartRun(PrintCanvas& canvas) {
     BeginOutput(canvas);
     canvas.setBrush(QBrush(Qt::white));
     canvas.fillRect(QRect(0, 0, PhyW, PhyH));
@@ -177,6 +177,10 @@ void TFrmQr2::PrintMyReport(PrintCanvas& canvas) {
     LayoutNo = 1;
     oldfMei = kNoName;
     Tag = RunState::Running;
+}
+
+void TFrmQr2::PrintMyReport(PrintCanvas& canvas) {
+    StartRun(canvas);
     auto poll = [this] {
         if (ProcessEvents) ProcessEvents();
     };

@@ -27,6 +27,8 @@ class TFrmQr2 : public TFrmQr1 {
     int StrCnt = 1;
 
   protected:
+    // A run's start: the output begun, the first page white, the page and row counters reset.
+    void StartRun(PrintCanvas& canvas);
     TFrmQr2(TFrmDbm& dbm, ZaiGridView grid, const QString& formName, QObject* parent);
 
     // Grid rows 1 to RowCount - 1 are the rows of the view.

@@ -133,15 +133,8 @@ void TFrmQr6::PrintFootBand(int y) {
 }
 
 void TFrmQr6::PrintMyReport(PrintCanvas& canvas) {
-    BeginOutput(canvas);
-    canvas.setBrush(QBrush(Qt::white));
-    canvas.fillRect(QRect(0, 0, PhyW, PhyH));
-    MisPageNumber = PrtPageNumber = 1;
-    LayoutNo = 1;
-    LCnt = 1;
+    StartRun(canvas);
     GyoNo = 1;
-    oldfMei = kNoName;
-    Tag = RunState::Running;
     auto poll = [this] {
         if (ProcessEvents) ProcessEvents();
     };

@@ -26,6 +26,7 @@
 #include "platform/Msg.h"
 #include "support/BenchData.h"
 #include "support/BenchReport.h"
+#include "support/RawSqlite.h"
 #include "support/HinMaster.h"
 #include "widgets/QEGrid.h"
 
@@ -51,19 +52,6 @@ qsizetype drawPage(db::TableModel& m, int top) {
         }
     return n;
 }
-
-struct Raw {
-    sqlite3* db = nullptr;
-    explicit Raw(const QString& path) { sqlite3_open(path.toUtf8().constData(), &db); }
-    ~Raw() { sqlite3_close(db); }
-    sqlite3_stmt* prepare(const char* sql) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK)
-            throw std::runtime_error(sqlite3_errmsg(db));
-        return st;
-    }
-    void exec(const char* sql) { sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
-};
 
 const char* const kColumns =
     "fCD, fHinban, fMei, fHinSu1, fTani, fTanka, fGenka, fTeika, fKake1, fKake2, fKake3, "

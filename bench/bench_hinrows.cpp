@@ -25,6 +25,7 @@
 #include "platform/Msg.h"
 #include "support/BenchData.h"
 #include "support/BenchReport.h"
+#include "support/RawSqlite.h"
 
 using namespace qe;
 using namespace qe::bench;
@@ -35,30 +36,6 @@ namespace {
 
 constexpr int kItems = 10000;
 constexpr int kPicture = 20 * 1024;
-
-// The store's text collations by plain byte order, so that raw statements may touch indexed
-// text columns.
-int byteOrder(void*, int na, const void* a, int nb, const void* b) {
-    const int c = std::memcmp(a, b, size_t(std::min(na, nb)));
-    return c != 0 ? c : na - nb;
-}
-
-struct Raw {
-    sqlite3* db = nullptr;
-    explicit Raw(const QString& path) {
-        sqlite3_open(path.toUtf8().constData(), &db);
-        for (const char* name : {"CP932", "CP932NC"})
-            sqlite3_create_collation(db, name, SQLITE_UTF8, nullptr, byteOrder);
-    }
-    ~Raw() { sqlite3_close(db); }
-    sqlite3_stmt* prepare(const char* sql) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK)
-            throw std::runtime_error(sqlite3_errmsg(db));
-        return st;
-    }
-    void exec(const char* sql) { sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
-};
 
 void emptyMaster(TFrmDbm& dbm) {
     for (const char16_t* name : {u"M10HINMEI.DB", u"M9HIMST.DB", u"M9HINSET.DB"})

@@ -322,10 +322,7 @@ void setEditorBench(TFrmDbm& dbm) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    setMessagePresenter([](MsgKind, const QString& text, MsgButtons) {
-        std::fprintf(stderr, "message: %s\n", text.toUtf8().constData());
-        return MsgResult::Ok;
-    });
+    PrintMessages();
     QTemporaryDir dir;
     auto dbm = StartDataModule(dir);
     if (!dbm) return 1;

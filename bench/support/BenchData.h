@@ -5,8 +5,17 @@
 #include <memory>
 
 #include "data/QETbl.h"
+#include "platform/Msg.h"
 
 namespace qe::bench {
+
+// A benchmark never waits on a box: every message goes to standard error and is answered Ok.
+inline void PrintMessages() {
+    setMessagePresenter([](MsgKind, const QString& text, MsgButtons) {
+        std::fprintf(stderr, "message: %s\n", text.toUtf8().constData());
+        return MsgResult::Ok;
+    });
+}
 
 // dir must outlive the data module. nullptr, after a message, when the module does not start.
 inline std::unique_ptr<TFrmDbm> StartDataModule(const QTemporaryDir& dir) {

@@ -64,6 +64,9 @@ Currency& amountOf(HinBookItem& item, int column) {
             return item.kake[size_t(column - cKake1)];
     }
 }
+Currency amountOf(const HinBookItem& item, int column) {
+    return amountOf(const_cast<HinBookItem&>(item), column);
+}
 
 struct IntColumn {
     int column;
@@ -205,7 +208,7 @@ bool HinBookImport::ParseItemRow(int sheetClass, const QString& codeText,
             message = errField + u"：数値として解釈できません"_s;
             return false;
         }
-        if (*v < Currency() && !(old && amountOf(*const_cast<HinBookItem*>(old), c.column) == *v)) {
+        if (*v < Currency() && !(old && amountOf(*old, c.column) == *v)) {
             message = errField + u"：マイナスは入力できません"_s;
             return false;
         }
@@ -231,8 +234,7 @@ bool HinBookImport::DiffItem(const HinBookItem& record) {
     for (const TextColumn& c : kTexts)
         if (record.*c.value != old.*c.value) return true;
     for (const AmountColumn& c : kAmounts)
-        if (amountOf(const_cast<HinBookItem&>(record), c.column) !=
-            amountOf(const_cast<HinBookItem&>(old), c.column))
+        if (amountOf(record, c.column) != amountOf(old, c.column))
             return true;
     for (const IntColumn& c : kRates)
         if (record.*c.value != old.*c.value) return true;
@@ -244,14 +246,13 @@ namespace {
 // Writes the fields of the record into the row being edited: all of them, or those that
 // differ from `old`; amounts rounded to their column.
 void putFields(db::Table& t, const HinBookItem& record, const HinBookItem* old, bool kindNull) {
-    auto& r = const_cast<HinBookItem&>(record);
     for (const TextColumn& c : kTexts)
         if (!old || record.*c.value != old->*c.value)
             t.FieldByName(fieldOf(c.column)).SetAsString(record.*c.value);
     for (const AmountColumn& c : kAmounts)
-        if (!old || amountOf(r, c.column) != amountOf(const_cast<HinBookItem&>(*old), c.column))
+        if (!old || amountOf(record, c.column) != amountOf(*old, c.column))
             t.FieldByName(fieldOf(c.column))
-                .SetAsFloat(RoundCurrencyDecimals(c.decimals, amountOf(r, c.column)).toDouble());
+                .SetAsFloat(RoundCurrencyDecimals(c.decimals, amountOf(record, c.column)).toDouble());
     for (const IntColumn& c : kRates)
         if (!old || record.*c.value != old->*c.value)
             t.FieldByName(fieldOf(c.column)).SetAsInteger(record.*c.value);
@@ -342,7 +343,7 @@ int HinBookImport::ClassErrorCount() const {
     return n;
 }
 
-void HinBookImport::classSheet(const xls::ReadSheet& sheet, bool) {
+void HinBookImport::classSheet(const xls::ReadSheet& sheet) {
     for (int row = 1;; ++row) {
         const QString a = VarToTrimStr(sheet.at(row, 0));
         const QString b = VarToTrimStr(sheet.at(row, 1));
@@ -454,7 +455,7 @@ void HinBookImport::RunCheck(const QString& fileName, const std::function<void(i
     for (size_t i = 0; i < sheets.size(); ++i) {
         const HinSheetName n = ParseClassSheetName(sheets[i].name);
         if (n.kind == HinSheetName::Classes) {
-            classSheet(sheets[i], false);
+            classSheet(sheets[i]);
         } else if (n.kind == HinSheetName::Items) {
             if (n.classNo < 1 || n.classNo > 90)
                 addError(n.classNo, 0, 0, u"シート名"_s,

@@ -84,7 +84,7 @@ class HinBookImport {
         QString name, kindText;    // classes
         bool isClass = false;
     };
-    void classSheet(const xls::ReadSheet& sheet, bool apply);
+    void classSheet(const xls::ReadSheet& sheet);
     void itemSheet(const xls::ReadSheet& sheet, int sheetClass);
     void addError(int bunrui, int seq, int code, const QString& field, const QString& message);
     HinBookItem stored();  // the item TblHin stands on

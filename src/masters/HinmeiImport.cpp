@@ -12,9 +12,8 @@
 #include <QVBoxLayout>
 
 #include "masters/HinBookImport.h"
-#include "platform/IniFile.h"
+#include "masters/UHinmeiExcelCommon.h"
 #include "platform/Msg.h"
-#include "platform/ProgramFolder.h"
 #include "widgets/Choosers.h"
 #include "widgets/WaitCursor.h"
 
@@ -59,11 +58,9 @@ TFrmHinmeiImport::TFrmHinmeiImport(TFrmDbm& dbm, std::function<bool()> backup, Q
     resize(860, 480);
 
     // The last export's folder and file; the import never writes them.
-    const IniFile ini(programFile(u"QE130.ini"_s));
-    QString folder = ini.ReadString(u"HinmeiExcel"_s, u"HinDir"_s, programFolder());
-    const QString file = ini.ReadString(u"HinmeiExcel"_s, u"HinFile"_s, u"品名マスタ保管.xlsx"_s);
-    if (!QFileInfo(folder).isDir()) folder = programFolder();
-    if (!folder.isEmpty() && !file.isEmpty()) EdFile->setText(QDir(folder).filePath(file));
+    const masters::HinmeiExcelPlace place = masters::HinmeiExcelInitialPlace();
+    if (!place.dir.isEmpty() && !place.file.isEmpty())
+        EdFile->setText(QDir(place.dir).filePath(place.file));
 
     connect(EdFile, &QLineEdit::textChanged, this, [this] { SetCheckState(csNeedCheck); });
     connect(BtnBrowse, &QPushButton::clicked, this, [this] { runGuarded([this] { BtnBrowseClick(); }); });

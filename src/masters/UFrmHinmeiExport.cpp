@@ -269,13 +269,9 @@ TFrmHinmeiExport::TFrmHinmeiExport(QWidget* owner, TFrmDbm& dbm)
     connect(BtnExport, &QPushButton::clicked, this, [this] { runGuarded([this] { BtnExportClick(); }); });
     connect(BtnClose, &QPushButton::clicked, this, &QDialog::reject);
 
-    const IniFile ini(iniFile());
-    QString dir = ini.ReadString(
-        u"HinmeiExcel"_s, u"HinDir"_s,
-        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
-    mInitialFile = ini.ReadString(u"HinmeiExcel"_s, u"HinFile"_s, kHinDefaultFile);
-    if (dir.isEmpty() || !QFileInfo(dir).isDir()) dir = programFolder();
-    mInitialDir = QDir::cleanPath(dir);
+    const HinmeiExcelPlace place = HinmeiExcelInitialPlace();
+    mInitialDir = place.dir;
+    mInitialFile = place.file;
     if (!mInitialDir.isEmpty() && !mInitialFile.isEmpty())
         EdFile->setText(QDir(mInitialDir).filePath(mInitialFile));
     TblHin.Open();

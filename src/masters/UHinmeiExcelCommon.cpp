@@ -1,5 +1,9 @@
 #include "masters/UHinmeiExcelCommon.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
 #include "excel/XlsBook.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
@@ -53,6 +57,15 @@ QString HinmeiExcelPassword() {
                            .ReadString(u"HinmeiExcel"_s, u"Password"_s, {})
                            .left(8);
     return pw.isEmpty() ? u"pordav"_s : pw;
+}
+
+HinmeiExcelPlace HinmeiExcelInitialPlace() {
+    const IniFile ini(programFile(u"QE130.ini"_s));
+    QString dir = ini.ReadString(u"HinmeiExcel"_s, u"HinDir"_s,
+                                 QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    const QString file = ini.ReadString(u"HinmeiExcel"_s, u"HinFile"_s, kHinDefaultFile);
+    if (dir.isEmpty() || !QFileInfo(dir).isDir()) dir = programFolder();
+    return {QDir::cleanPath(dir), file};
 }
 
 xls::CellFormat UnlockedFormat() {

@@ -88,6 +88,14 @@ void AddHighlight(xls::Sheet& sheet, int col, const HinSheetColumn& column);
 // "pordav" when missing or empty.
 QString HinmeiExcelPassword();
 
+// The workbook the export and the import propose: [HinmeiExcel] HinDir and HinFile of
+// "QE130.ini" (the user's documents and kHinDefaultFile by default); a folder that does not
+// exist gives the program folder. Read only: the export writes them after a save.
+struct HinmeiExcelPlace {
+    QString dir, file;
+};
+HinmeiExcelPlace HinmeiExcelInitialPlace();
+
 // Column A locked and every other column unlocked, then the sheet protected: the cells,
 // objects and scenarios; formatting, sorting and filtering stay allowed, inserting and
 // deleting rows and columns and inserting hyperlinks do not.

@@ -116,14 +116,7 @@ void TFrmQr6::SetFootLabels() {
 
 void TFrmQr6::PrintMeisaiRow(int y) {
     SetMeisaiLabels();
-    setRowSigns(StrCnt);
-    if (Tag == RunState::Running && myCanvas) {
-        clipRows(y, GyoHeight, false);
-        myCanvas->setBrush(QBrush(Qt::white, Qt::SolidPattern));
-        DrawMyBand2(QrParent::Band2, 2, int16_t(DetailDigit()), y);
-        myCanvas->clearClip();
-    }
-    GridRowSigns.reset();
+    drawRow(y);
     ++GyoNo;
 }
 

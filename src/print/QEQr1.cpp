@@ -292,6 +292,13 @@ void TFrmQr1::drawHeadBands(int y, int L, int clipLeft, bool headGrid) {
     FillLineGrid(2, PgDetailNo[size_t(L)], y);
 }
 
+void TFrmQr1::endPage() {
+    PrintLineGrid(1);
+    PrintMeisaiGrid(1);
+    ++MisPageNumber;
+    ++PrtPageNumber;
+}
+
 void TFrmQr1::startPages(PrintCanvas& canvas) {
     BeginOutput(canvas);
     canvas.setBrush(QBrush(Qt::white));

@@ -86,6 +86,9 @@ class TFrmQr1 : public TFrmQr0 {
     // their heights, then the detail band's line grid; headGrid: the head band's line grid
     // first.
     void drawHeadBands(int y, int L, int clipLeft, bool headGrid);
+    // The end of a page of the reports without carry-over rows: the form's grids drawn, both
+    // page counters on.
+    void endPage();
     bool rangeStop() const;
     void newPageIfFed();
     int currentKouNo();

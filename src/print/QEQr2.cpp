@@ -179,10 +179,7 @@ void TFrmQr2::PrintMyReport(PrintCanvas& canvas) {
         }
         if (!running()) break;
         PrintFootBand(y);
-        PrintLineGrid(1);
-        PrintMeisaiGrid(1);
-        ++MisPageNumber;
-        ++PrtPageNumber;
+        endPage();
         // A page without rows cannot move through the grid; the run refuses such layouts
         // first, and this keeps a stray one from running forever.
         if (rows <= 0 && MisPageNumber > 2) break;

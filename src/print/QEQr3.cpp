@@ -425,10 +425,7 @@ void TFrmQr3::PrintMyReport(PrintCanvas& canvas) {
             }
             if (!running()) break;
             PrintFootBand(y);
-            PrintLineGrid(1);
-            PrintMeisaiGrid(1);
-            ++MisPageNumber;
-            ++PrtPageNumber;
+            endPage();
             if (LayoutNo <= 2) GyoHeight = PgDHeight[2];
             if (mKouNo == 0) LayoutNo = 2;
             // The run refuses layouts with empty patterns; a stray one stops here.

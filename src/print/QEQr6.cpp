@@ -160,10 +160,7 @@ void TFrmQr6::PrintMyReport(PrintCanvas& canvas) {
         }
         if (!running()) break;
         PrintFootBand(y);
-        PrintLineGrid(1);
-        PrintMeisaiGrid(1);
-        ++MisPageNumber;
-        ++PrtPageNumber;
+        endPage();
         LayoutNo = 2;
         if (rows <= 0 && MisPageNumber > 2) break;
     }

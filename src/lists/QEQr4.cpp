@@ -6,6 +6,7 @@
 #include "data/Globals.h"
 #include "data/QETbl.h"
 #include "db/TableScope.h"
+#include "lists/ListRun.h"
 #include "platform/DateTime.h"
 #include "platform/Era.h"
 #include "platform/FloatFormat.h"
@@ -62,9 +63,7 @@ void TFrmQr4::HaniSet(int32_t& strGyo, int32_t& endGyo) {
 }
 
 void TFrmQr4::CheckPatternRows(const QString& fileName) {
-    if (PgGyo[1] > 0 && PgGyo[2] > 0) return;
-    Msg::warning(u"\r\n明細の行数が0のページがあるため印刷できません\r\n"_s + fileName);
-    throw SilentAbort{};
+    CheckListPatternRows(*this, fileName);
 }
 
 int TFrmQr4::pattern() const {

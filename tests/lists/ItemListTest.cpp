@@ -33,13 +33,6 @@ ProLayout itemLayout(int rows = 5) {
     return layout;
 }
 
-QStringList pageTexts(const RecordingCanvas& c, int page) {
-    QStringList out;
-    for (const DrawnItem& d : c.texts())
-        if (d.page == page && !d.text.trimmed().isEmpty()) out << d.text;
-    return out;
-}
-
 class ItemList : public DataModuleTest {
   protected:
     void item(int cd, const QString& mei, double tanka = 100, const QString& set = {}) {

@@ -26,19 +26,22 @@ namespace {
 
 constexpr int kRowHeight = 80;  // 0.1 mm, the fixture's rows
 
-// Where the layout's labels sit: band, code, left edge and width (0.1 mm), alignment. Each
-// code has a place of its own, so that a text is found by the code that drew it.
+// Where the layout's labels sit: band, code, left edge, top (head only) and width (0.1 mm),
+// alignment. No two labels of a band share a spot, so a text is found by the code that drew it.
 struct Place {
-    int band, code, left, width;
+    int band, code, left, top, width;
     QEAlign align = QEAlign::Left;
 };
 const Place kPlaces[] = {
-    {1, 2, 1500, 300},   {1, 158, 100, 600},  {1, 154, 100, 300},  {1, 165, 500, 600},
-    {2, 161, 0, 300},    {2, 159, 320, 200},  {2, 15, 540, 300},   {2, 14, 860, 200, QEAlign::Right},
-    {2, 49, 1080, 100, QEAlign::Right},      {2, 347, 1200, 100, QEAlign::Right},
-    {2, 162, 1320, 100}, {3, 160, 0, 100},    {3, 103, 200, 200, QEAlign::Right},
-    {3, 166, 420, 200, QEAlign::Right},      {3, 167, 640, 200, QEAlign::Right},
-    {3, 168, 860, 200, QEAlign::Right},      {3, 106, 1080, 200, QEAlign::Right},
+    {1, 2, 1500, 100, 300},  {1, 158, 100, 100, 600}, {1, 154, 100, 200, 300},
+    {1, 165, 500, 200, 600}, {1, 155, 100, 300, 300}, {1, 156, 500, 300, 300},
+    {1, 157, 900, 300, 300}, {1, 292, 1300, 300, 300}, {1, 295, 100, 400, 1200},
+    {2, 161, 0, 0, 300},     {2, 159, 320, 0, 200},   {2, 15, 540, 0, 300},
+    {2, 14, 860, 0, 200, QEAlign::Right},  {2, 49, 1080, 0, 100, QEAlign::Right},
+    {2, 347, 1200, 0, 100, QEAlign::Right}, {2, 162, 1320, 0, 100},
+    {3, 160, 0, 0, 100},     {3, 103, 200, 0, 200, QEAlign::Right},
+    {3, 166, 420, 0, 200, QEAlign::Right}, {3, 167, 640, 0, 200, QEAlign::Right},
+    {3, 168, 860, 0, 200, QEAlign::Right}, {3, 106, 1080, 0, 200, QEAlign::Right},
 };
 
 int gListRows = 5;  // rows per page of the layout last made
@@ -51,10 +54,7 @@ ProLayout estimateListLayout(int rows = 5) {
     layout.header().u8(3, '6').u16(35, rows).u16(37, rows);
     for (int page : {1, 2})
         for (const Place& p : kPlaces) {
-            const int top = p.band == 1 && (p.code == 154 || p.code == 165) ? 200
-                            : p.band == 1                                  ? 100
-                                                                           : 0;
-            layout.dataLabel(p.band, page, p.code, p.left, top, p.width, 50, p.align);
+            layout.dataLabel(p.band, page, p.code, p.left, p.top, p.width, 50, p.align);
         }
     return layout;
 }
@@ -69,8 +69,12 @@ QString textOf(const RecordingCanvas& c, int page, int code, int nth = 0) {
     const int from = TenthMmToDotX(600, place->left + 100) - 2;
     const int to = TenthMmToDotX(600, place->left + place->width + 100);
     const int bandTop[] = {0, 0, 600, 600 + kRowHeight * gListRows, 100000};
-    const int top = TenthMmToDotY(600, bandTop[place->band]);
-    const int bottom = TenthMmToDotY(600, bandTop[place->band + 1]);
+    int top = TenthMmToDotY(600, bandTop[place->band]);
+    int bottom = TenthMmToDotY(600, bandTop[place->band + 1]);
+    if (place->band == 1) {
+        top = TenthMmToDotY(600, place->top + 100) - 2;
+        bottom = TenthMmToDotY(600, place->top + 150);
+    }
     QList<DrawnItem> found;
     for (const DrawnItem& d : c.texts())
         if (d.page == page && d.from.x() >= from && d.from.x() < to && d.from.y() >= top &&
@@ -156,9 +160,7 @@ TEST_F(EstimateListRun, OtherFilesTakeNoLineButCountInTheFoot) {
               TenthMmToDotY(600, kRowHeight));
     EXPECT_EQ(textOf(*canvas, 0, 161, 0), u"a.tq9"_s);
     EXPECT_EQ(textOf(*canvas, 0, 161, 1), u"c.tq9"_s);
-    EXPECT_TRUE(texts.contains(u"3"_s));  // 160: every listed row
-    EXPECT_TRUE(texts.contains(u"現場フォルダ"_s));
-    EXPECT_TRUE(texts.contains(u"全て"_s));
+    EXPECT_EQ(textOf(*canvas, 0, 160), u"3"_s);  // every listed row
 }
 
 TEST_F(EstimateListRun, AnEmptyListStillPrintsItsPage) {
@@ -167,7 +169,7 @@ TEST_F(EstimateListRun, AnEmptyListStillPrintsItsPage) {
     EXPECT_EQ(canvas->pageCount(), 1);
     EXPECT_TRUE(canvas->finished());
     EXPECT_EQ(textOf(*canvas, 0, 161), QString());  // no file name
-    EXPECT_TRUE(pageTexts(*canvas, 0).contains(u"1"_s));  // 160 counts the empty row
+    EXPECT_EQ(textOf(*canvas, 0, 160), u"1"_s);  // the empty row counts
 }
 
 TEST_F(EstimateListRun, DamagedFilesPrintNameAndFolderAndFoldersAreRelativeToTheRoot) {
@@ -274,4 +276,46 @@ TEST_F(EstimateListRun, NoRowOfTheListKeyOutlivesARun) {
     MessageScript messages;
     EXPECT_ANY_THROW(run(estimateListLayout(3)));
     EXPECT_EQ(keyRows(), 0);
+}
+
+TEST_F(EstimateListRun, TheHeadShowsTheBrowsersFilter) {
+    AppendRow(dbm().TblTis, {{u"fTeiCD"_s, 12}, {u"fTei1"_s, QString()}, {u"fTei2"_s, u"見本建設"_s}});
+    AppendRow(dbm().TblSya, {{u"fCD"_s, 3}, {u"fMei1"_s, u"本社営業所"_s}});
+    for (db::Table* t : {&dbm().TblTis, &dbm().TblSya}) t->Close();
+    listFiles({});
+    struct Case {
+        HyoFilter filter;
+        QStringList texts;  // 154, 155, 156, 157, 292, 165, 295
+    };
+    HyoFilter all;
+    HyoFilter some;
+    some.gJyuKu = 5;
+    some.gMisKu = 3;
+    some.gTeiCD = 12;
+    some.gTanCD = 99;  // no such person: the label keeps its own text
+    some.gSyaCD = 3;
+    some.gStrYMD = 20240501;
+    some.gEndYMD = 20241231;
+    some.gExtStr = u".tq9"_s;
+    HyoFilter older;
+    older.gExtStr = u".tq8.tvl"_s;
+    const Case cases[] = {
+        {all,
+         {u"全て"_s, u"全て"_s, u"全て"_s, u"全て"_s, u"全て"_s, u"全て"_s,
+          u"全て(.tvl;.tqa;.tq3;.tq4;.tq5;.tq6;.tq7;.tq8;.tq9)"_s}},
+        {some,
+         {u"請求済"_s, u"その他"_s, u"見本建設"_s, QString(), u"本社営業所"_s,
+          u"2024/5/1～2024/12/31"_s, u"V9(.tq9)"_s}},
+        {older,
+         {u"全て"_s, u"全て"_s, u"全て"_s, u"全て"_s, u"全て"_s, u"全て"_s,
+          u"V1～V8(.tvl;.tqa;.tq3;.tq4;.tq5;.tq6;.tq7;.tq8)"_s}},
+    };
+    const int codes[] = {154, 155, 156, 157, 292, 165, 295};
+    for (const Case& k : cases) {
+        list.filter = k.filter;
+        auto c = run(estimateListLayout(2));
+        for (int i = 0; i < 7; ++i)
+            EXPECT_EQ(textOf(*c, 0, codes[i]), k.texts[i]) << codes[i];
+        EXPECT_EQ(textOf(*c, 0, 158), u"現場フォルダ"_s);
+    }
 }

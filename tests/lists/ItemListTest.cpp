@@ -213,3 +213,26 @@ TEST_F(ItemList, TheHeadCountsTheItemsInTheRangeAgainstAllItems) {
         EXPECT_EQ(texts.contains(QString::fromUtf16(k.count)), k.str != 5000) << k.str;
     }
 }
+
+TEST_F(ItemList, TheHeadNamesTheItemMasterAndToday) {
+    item(1001, u"釘"_s);
+    db::Table hik(dbm().DbIni, u"M9hink.DB"_s);
+    AddRow(hik, {{u"fCD", 7}, {u"fMei", u"春季単価"_s}});
+    {
+        db::Table drv(dbm().DbIni, u"M11drv.DB"_s);
+        drv.Open();
+        drv.First();
+        drv.Edit();
+        drv.FieldByName(u"fHikCD"_s).SetAsInteger(7);
+        drv.Post();
+    }
+    ProLayout layout = itemLayout();
+    const int codes[] = {98, 132, 39, 40, 41, 42};
+    for (int i = 0; i < 6; ++i) layout.dataLabel(1, 1, codes[i], 100 + 250 * i, 300, 240, 50);
+    auto c = run(layout);
+    const QDate today = QDate::currentDate();
+    const QStringList texts = pageTexts(*c, 0);
+    for (const QString& t : {u"7"_s, u"春季単価"_s, u"令和"_s, QString::number(today.year() - 2018),
+                             QString::number(today.month()), QString::number(today.day())})
+        EXPECT_TRUE(texts.contains(t)) << t.toStdString();
+}

@@ -245,8 +245,6 @@ void TFrmQr7::completeOldHeader() {
 void TFrmQr7::readRow(int d) {
     TFrmDbm& dbm = Dbm();
     const ListRows rows(dbm, false);
-    const db::TableScope ken(dbm.TblKen, {}), mei(dbm.TblMei), kbn(dbm.TblKbn),
-        mem(dbm.TblMem), log(dbm.TblMLog), rep(dbm.TblRep);
     const QString path = mList.GetFullPathFromRow(PrtRow);
     const int result = formats::ReaderFormatFor(path).reader(path, ListKey(), nullptr);
     if (result < 100) return;
@@ -373,7 +371,11 @@ void TFrmQr7::PrintPageFoot(int y) {
 }
 
 void TFrmQr7::PrintMyReport(PrintCanvas& canvas) {
-    const ListRows rows(Dbm(), true);
+    // The tables each row reads, writes and looks up stay open for the run.
+    TFrmDbm& dbm = Dbm();
+    const db::TableScope ken(dbm.TblKen, {}), mei(dbm.TblMei), kbn(dbm.TblKbn), mem(dbm.TblMem),
+        log(dbm.TblMLog), rep(dbm.TblRep), drv(dbm.TblDrv), sya(dbm.TblSya);
+    const ListRows rows(dbm, true);
     BeginOutput(canvas);
     canvas.setBrush(QBrush(Qt::white));
     canvas.fillRect(QRect(0, 0, PhyW, PhyH));

@@ -2,6 +2,8 @@
 // end of a class, item texts by code, page numbers and the refusal of layouts without rows.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QImage>
 #include <functional>
 
 #include "lists/QEQr4.h"
@@ -235,4 +237,29 @@ TEST_F(ItemList, TheHeadNamesTheItemMasterAndToday) {
     for (const QString& t : {u"7"_s, u"春季単価"_s, u"令和"_s, QString::number(today.year() - 2018),
                              QString::number(today.month()), QString::number(today.day())})
         EXPECT_TRUE(texts.contains(t)) << t.toStdString();
+}
+
+TEST_F(ItemList, AnItemsPictureShowsOnItsOwnRowOnly) {
+    QImage red(40, 30, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(red.save(&buffer, "JPG"));
+    db::Table hin(dbm().DbHin, u"M10HINMEI.DB"_s);
+    AddRow(hin, {{u"fCD", 1001}, {u"fMei", u"写真付き"_s}, {u"fImage", jpeg}});
+    AddRow(hin, {{u"fCD", 1002}, {u"fMei", u"写真なし"_s}});
+    ProLayout layout = itemLayout();
+    layout.dataLabel(2, 1, 293, 1500, 0, 200, 70);
+    layout.record(5).u8(1, 2).u8(5, 1).u16(9, 1500).u16(17, 0).u16(25, 200).u16(33, 70).text(
+        41, 32, u"KPr21293"_s).u8(173, 1);
+    auto c = run(layout);
+    QList<DrawnItem> images;
+    for (const DrawnItem& d : c->items())
+        if (d.kind == DrawnItem::Image) images << d;
+    ASSERT_EQ(images.size(), 1);
+    EXPECT_EQ(images[0].imageSize, QSize(40, 30));
+    ASSERT_EQ(TextsOf(*c, u"写真付き"_s).size(), 1);
+    // On the first row, level with its item's name.
+    EXPECT_NEAR(images[0].rect.top(), TextsOf(*c, u"写真付き"_s)[0].from.y(), 30);
 }

@@ -113,8 +113,13 @@ void TFrmQr4::SetHeadFootLabels(int band, int bandNo) {
     // A class without its row in the class table prints no class texts.
     setLabel(bp, 127, mHmeFound ? textOf(hme, u"fMei"_s) : QString());
     setLabel(bp, 128, mHmeFound ? textOf(hme, u"fHinsyu"_s) : QString());
-    const int all = Dbm().TblHin.Active() ? Dbm().TblHin.RecordCount() : 0;
-    setLabel(bp, 131, QString::number(mTblHin0.RecordCount()) + u"/"_s + QString::number(all));
+    // The counts stand still during a run; counting for every page head and foot would scan
+    // the whole master each time.
+    if (mCountText.isEmpty()) {
+        const int all = Dbm().TblHin.Active() ? Dbm().TblHin.RecordCount() : 0;
+        mCountText = QString::number(mTblHin0.RecordCount()) + u"/"_s + QString::number(all);
+    }
+    setLabel(bp, 131, mCountText);
     setLabel(bp, 132, !mHikFound ? QString() : textOf(mTblHik, u"fMei"_s));
 }
 
@@ -236,6 +241,7 @@ void TFrmQr4::PrintMyReport(PrintCanvas& canvas) {
     TFrmDbm& dbm = Dbm();
     const db::TableScope classes(dbm.TblHme);
     const db::TableScope items(dbm.TblHin);
+    mCountText.clear();
     BeginOutput(canvas);
     canvas.setBrush(QBrush(Qt::white));
     canvas.fillRect(QRect(0, 0, PhyW, PhyH));

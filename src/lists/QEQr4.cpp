@@ -57,9 +57,19 @@ TFrmQr4::~TFrmQr4() = default;
 
 void TFrmQr4::HaniSet(int32_t& strGyo, int32_t& endGyo) {
     if (endGyo == 0) endGyo = 99999;
-    mTblHin.SetRange({strGyo}, {endGyo});
-    if (!mTblHin.IsEmpty()) mTblHin0.SetRange({strGyo}, {endGyo});
-    mTblHin.First();
+    mTblHin0.SetRange({strGyo}, {endGyo});
+    if (mTblHin0.IsEmpty()) mTblHin0.CancelRange();
+    // The walk starts at the first code of the range and ends after its last one, without a
+    // range on the cursor: on the shared item master a ranged walk gathers and sorts the
+    // whole range again at every read-ahead.
+    mEndGyo = endGyo;
+    mTblHin.FindNearest({strGyo});
+}
+
+bool TFrmQr4::itemsDone() {
+    if (mTblHin.Eof()) return true;
+    db::Field* f = mTblHin.FindField(u"fCD"_s);
+    return f && !f->IsNull() && f->AsInteger() > mEndGyo;
 }
 
 void TFrmQr4::CheckPatternRows(const QString& fileName) {
@@ -164,7 +174,7 @@ void TFrmQr4::PrintRow(int y, int rowClass, int pageClass) {
     for (TQELabelEx* l : mRowLabels) l->SetCaption(u" "_s);
     for (TQEImageEx* i : mRowImages) i->Picture = QImage();
     setLabel(20 + d, 24, QString::number(LCnt));
-    if (!mTblHin.Eof() && rowClass == pageClass) SetItemLabels(d);
+    if (!itemsDone() && rowClass == pageClass) SetItemLabels(d);
     if (Tag != RunState::Running || !myCanvas) return;
     clipTo(int(Qr0_Page_LeftMargin), y, GyoHeight, false);
     myCanvas->setBrush(QBrush(Qt::white, Qt::SolidPattern));
@@ -255,9 +265,9 @@ void TFrmQr4::PrintMyReport(PrintCanvas& canvas) {
     auto running = [&] { return Tag == RunState::Running && !canvas.aborted(); };
     const int top = RoundOff(Qr0_Page_TopMargin);
     db::Table& hin = mTblHin;
-    int rowClass = hin.Eof() ? 0 : classOf(hin);
+    int rowClass = itemsDone() ? 0 : classOf(hin);
     bool stop = false;
-    while (!stop && !hin.Eof() && running()) {
+    while (!stop && !itemsDone() && running()) {
         poll();
         if (!running() || rangeStop()) break;
         if (MisPageNumber > 1) newPageIfFed();
@@ -265,7 +275,7 @@ void TFrmQr4::PrintMyReport(PrintCanvas& canvas) {
         const int pageClass = rowClass;
         PrintPageHead(top);
         bool firstPage = true;
-        while (!hin.Eof() && rowClass == pageClass && running()) {
+        while (!itemsDone() && rowClass == pageClass && running()) {
             if (!firstPage) {
                 if (rangeStop()) {
                     stop = true;
@@ -288,9 +298,9 @@ void TFrmQr4::PrintMyReport(PrintCanvas& canvas) {
                 poll();
                 if (!running()) break;
                 PrintRow(y, rowClass, pageClass);
-                if (!hin.Eof() && rowClass == pageClass) {
+                if (!itemsDone() && rowClass == pageClass) {
                     hin.Next();
-                    if (!hin.Eof()) rowClass = classOf(hin);
+                    if (!itemsDone()) rowClass = classOf(hin);
                 }
                 ++LCnt;
                 y += step;

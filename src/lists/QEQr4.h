@@ -49,6 +49,7 @@ class TFrmQr4 : public TFrmQr0 {
     bool rangeStop() const;
     void newPageIfFed();
     void indexRows();
+    bool itemsDone();  // past the last item of the range
 
     db::Table mTblHin, mTblHin0, mTblHik;
     bool mHmeFound = false;
@@ -57,6 +58,7 @@ class TFrmQr4 : public TFrmQr0 {
     std::vector<TQEImageEx*> mRowImages;  // pictures of code 293
     bool mRowsIndexed = false;
     QString mCountText;  // code 131, counted once a run
+    int32_t mEndGyo = 99999;
 };
 
 }  // namespace qe

@@ -2,6 +2,7 @@
 // page being printed, the finished preview), and the progress window over the run, known
 // globally while it lives, whose button cancels the form.
 #pragma once
+#include <QPageLayout>
 #include <QPushButton>
 #include <QStringList>
 #include <exception>
@@ -20,6 +21,8 @@ class QPrinter;
 namespace qe {
 
 class PrintCanvas;
+class TFrmQr0;
+enum class QrOrientation : uint8_t;
 struct DeviceValues;
 
 template <class Form>
@@ -33,6 +36,15 @@ struct ListHooks {
     // Draws on this canvas (owned by the caller) instead of the printer or the spool.
     std::function<PrintCanvas*(const DeviceValues& device)> canvas;
 };
+
+// The screen resolution a list dialog works with: pixels when above 0 (tests), else the
+// screen's own.
+int ListScreenDpi(int pixels);
+QPageLayout::Orientation ListPageOrientation(QrOrientation orientation);
+
+// A layout whose first or following pages hold no rows would never get through a list: the
+// message is shown and SilentAbort raised before anything is drawn.
+void CheckListPatternRows(const TFrmQr0& form, const QString& fileName);
 
 // Where a run draws when its caller gives no canvas: the preview's spool "prv.dat", or the
 // printer with its copies and document name. AppError when neither can be opened.

@@ -37,10 +37,6 @@ namespace {
 const QString kJobName = u"'品名マスターリスト '"_s;
 const QString kDocTitle = u"品名マスターリスト"_s;
 
-QPageLayout::Orientation orientationOf(QrOrientation o) {
-    return o == QrOrientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
-}
-
 }  // namespace
 
 RunState RunItemList(TFrmDbm& dbm, QPrinter* printer, const ItemListRequest& request,
@@ -69,7 +65,7 @@ RunState RunItemList(TFrmDbm& dbm, QPrinter* printer, const ItemListRequest& req
 
     DeviceValues device = DefaultReportDevice(form.Qr0_Page_Orientation);
     if (printer) {
-        printer->setPageOrientation(orientationOf(form.Qr0_Page_Orientation));
+        printer->setPageOrientation(ListPageOrientation(form.Qr0_Page_Orientation));
         device = PrinterCanvas::deviceOf(*printer);
     }
     if (request.preview) device.offsetX = device.offsetY = 0;
@@ -105,12 +101,6 @@ int& TFrmPg2::screenPixels() {
     return pixels;
 }
 
-namespace {
-int screenDpi() {
-    return TFrmPg2::screenPixels() > 0 ? TFrmPg2::screenPixels() : ScreenPixelsPerInch();
-}
-}  // namespace
-
 TFrmPg2::TFrmPg2(TFrmDbm& dbm, QWidget* parent) : QDialog(parent), mDbm(dbm) {
     setObjectName(u"FrmPg2"_s);
     auto* box = new QVBoxLayout(this);
@@ -141,7 +131,7 @@ TFrmPg2::TFrmPg2(TFrmDbm& dbm, QWidget* parent) : QDialog(parent), mDbm(dbm) {
     CbFPixel = new QCheckBox(GrLGrid);
     gl->addWidget(CbFPixel);
     box->addWidget(GrLGrid);
-    const int dpi = screenDpi();
+    const int dpi = ListScreenDpi(screenPixels());
     if (dpi == 96) CbFPixel->setText(u"大きいﾌｫﾝﾄ(120dpi)で設計したﾚﾎﾟｰﾄ"_s);
     else if (dpi == 120) CbFPixel->setText(u"小さいﾌｫﾝﾄ(96dpi)で設計したﾚﾎﾟｰﾄ"_s);
     else CbFPixel->setEnabled(false);
@@ -195,7 +185,7 @@ void TFrmPg2::ListBox1Click() {
         LbKami->clear();
         return;
     }
-    const int dpi = screenDpi();
+    const int dpi = ListScreenDpi(screenPixels());
     CbFPixel->setEnabled(info.size() > 1 && info[1] != u'1' && (dpi == 96 || dpi == 120));
     LbKami->setText(info.mid(2));
 }
@@ -218,7 +208,7 @@ void TFrmPg2::BtnPreClick(bool printButton) {
     QListWidgetItem* chosen = ListBox1->currentItem();
     if (!chosen) return;
     request.layoutFile = LayoutFilePath(ReportFolder(), chosen->text());
-    const int dpi = screenDpi();
+    const int dpi = ListScreenDpi(screenPixels());
     request.fPixel = dpi;
     if (CbFPixel->isEnabled() && CbFPixel->isChecked() && (dpi == 96 || dpi == 120))
         request.fPixel = dpi == 96 ? 120 : 96;

@@ -6,6 +6,7 @@
 #include "data/Globals.h"
 #include "data/QETbl.h"
 #include "db/TableScope.h"
+#include "lists/ListRun.h"
 #include "platform/DateTime.h"
 #include "platform/Era.h"
 #include "platform/FloatFormat.h"
@@ -56,15 +57,23 @@ TFrmQr4::~TFrmQr4() = default;
 
 void TFrmQr4::HaniSet(int32_t& strGyo, int32_t& endGyo) {
     if (endGyo == 0) endGyo = 99999;
-    mTblHin.SetRange({strGyo}, {endGyo});
-    if (!mTblHin.IsEmpty()) mTblHin0.SetRange({strGyo}, {endGyo});
-    mTblHin.First();
+    mTblHin0.SetRange({strGyo}, {endGyo});
+    if (mTblHin0.IsEmpty()) mTblHin0.CancelRange();
+    // The walk starts at the first code of the range and ends after its last one, without a
+    // range on the cursor: on the shared item master a ranged walk gathers and sorts the
+    // whole range again at every read-ahead.
+    mEndGyo = endGyo;
+    mTblHin.FindNearest({strGyo});
+}
+
+bool TFrmQr4::itemsDone() {
+    if (mTblHin.Eof()) return true;
+    db::Field* f = mTblHin.FindField(u"fCD"_s);
+    return f && !f->IsNull() && f->AsInteger() > mEndGyo;
 }
 
 void TFrmQr4::CheckPatternRows(const QString& fileName) {
-    if (PgGyo[1] > 0 && PgGyo[2] > 0) return;
-    Msg::warning(u"\r\n明細の行数が0のページがあるため印刷できません\r\n"_s + fileName);
-    throw SilentAbort{};
+    CheckListPatternRows(*this, fileName);
 }
 
 int TFrmQr4::pattern() const {
@@ -114,8 +123,13 @@ void TFrmQr4::SetHeadFootLabels(int band, int bandNo) {
     // A class without its row in the class table prints no class texts.
     setLabel(bp, 127, mHmeFound ? textOf(hme, u"fMei"_s) : QString());
     setLabel(bp, 128, mHmeFound ? textOf(hme, u"fHinsyu"_s) : QString());
-    const int all = Dbm().TblHin.Active() ? Dbm().TblHin.RecordCount() : 0;
-    setLabel(bp, 131, QString::number(mTblHin0.RecordCount()) + u"/"_s + QString::number(all));
+    // The counts stand still during a run; counting for every page head and foot would scan
+    // the whole master each time.
+    if (mCountText.isEmpty()) {
+        const int all = Dbm().TblHin.Active() ? Dbm().TblHin.RecordCount() : 0;
+        mCountText = QString::number(mTblHin0.RecordCount()) + u"/"_s + QString::number(all);
+    }
+    setLabel(bp, 131, mCountText);
     setLabel(bp, 132, !mHikFound ? QString() : textOf(mTblHik, u"fMei"_s));
 }
 
@@ -160,7 +174,7 @@ void TFrmQr4::PrintRow(int y, int rowClass, int pageClass) {
     for (TQELabelEx* l : mRowLabels) l->SetCaption(u" "_s);
     for (TQEImageEx* i : mRowImages) i->Picture = QImage();
     setLabel(20 + d, 24, QString::number(LCnt));
-    if (!mTblHin.Eof() && rowClass == pageClass) SetItemLabels(d);
+    if (!itemsDone() && rowClass == pageClass) SetItemLabels(d);
     if (Tag != RunState::Running || !myCanvas) return;
     clipTo(int(Qr0_Page_LeftMargin), y, GyoHeight, false);
     myCanvas->setBrush(QBrush(Qt::white, Qt::SolidPattern));
@@ -237,6 +251,7 @@ void TFrmQr4::PrintMyReport(PrintCanvas& canvas) {
     TFrmDbm& dbm = Dbm();
     const db::TableScope classes(dbm.TblHme);
     const db::TableScope items(dbm.TblHin);
+    mCountText.clear();
     BeginOutput(canvas);
     canvas.setBrush(QBrush(Qt::white));
     canvas.fillRect(QRect(0, 0, PhyW, PhyH));
@@ -250,9 +265,9 @@ void TFrmQr4::PrintMyReport(PrintCanvas& canvas) {
     auto running = [&] { return Tag == RunState::Running && !canvas.aborted(); };
     const int top = RoundOff(Qr0_Page_TopMargin);
     db::Table& hin = mTblHin;
-    int rowClass = hin.Eof() ? 0 : classOf(hin);
+    int rowClass = itemsDone() ? 0 : classOf(hin);
     bool stop = false;
-    while (!stop && !hin.Eof() && running()) {
+    while (!stop && !itemsDone() && running()) {
         poll();
         if (!running() || rangeStop()) break;
         if (MisPageNumber > 1) newPageIfFed();
@@ -260,7 +275,7 @@ void TFrmQr4::PrintMyReport(PrintCanvas& canvas) {
         const int pageClass = rowClass;
         PrintPageHead(top);
         bool firstPage = true;
-        while (!hin.Eof() && rowClass == pageClass && running()) {
+        while (!itemsDone() && rowClass == pageClass && running()) {
             if (!firstPage) {
                 if (rangeStop()) {
                     stop = true;
@@ -283,9 +298,9 @@ void TFrmQr4::PrintMyReport(PrintCanvas& canvas) {
                 poll();
                 if (!running()) break;
                 PrintRow(y, rowClass, pageClass);
-                if (!hin.Eof() && rowClass == pageClass) {
+                if (!itemsDone() && rowClass == pageClass) {
                     hin.Next();
-                    if (!hin.Eof()) rowClass = classOf(hin);
+                    if (!itemsDone()) rowClass = classOf(hin);
                 }
                 ++LCnt;
                 y += step;

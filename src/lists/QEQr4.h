@@ -49,6 +49,7 @@ class TFrmQr4 : public TFrmQr0 {
     bool rangeStop() const;
     void newPageIfFed();
     void indexRows();
+    bool itemsDone();  // past the last item of the range
 
     db::Table mTblHin, mTblHin0, mTblHik;
     bool mHmeFound = false;
@@ -56,6 +57,8 @@ class TFrmQr4 : public TFrmQr0 {
     std::vector<TQELabelEx*> mRowLabels;  // every "KPr2" label, blanked per row
     std::vector<TQEImageEx*> mRowImages;  // pictures of code 293
     bool mRowsIndexed = false;
+    QString mCountText;  // code 131, counted once a run
+    int32_t mEndGyo = 99999;
 };
 
 }  // namespace qe

@@ -56,6 +56,16 @@ DeviceValues DefaultReportDevice(QrOrientation orientation) {
     return d;
 }
 
+void TakePrinterState(TFrmQr0& form, const QPrinter* printer) {
+    if (!printer) return;
+    const QPageLayout pl = printer->pageLayout();
+    form.Printer.known = true;
+    form.Printer.orientation = pl.orientation() == QPageLayout::Landscape
+                                   ? QrOrientation::Landscape
+                                   : QrOrientation::Portrait;
+    form.Printer.page = pl.fullRectPixels(printer->resolution()).size();
+}
+
 void LoadReportLayout(TFrmQr0& form, const QString& fileName, int pixelsPerInch) {
     static const QStringList kPro = {u"rp8"_s, u"rp6"_s, u"rp5"_s, u"rp4"_s, u"rp2"_s};
     if (kPro.contains(QFileInfo(fileName).suffix().toLower()))
@@ -214,14 +224,7 @@ RunState RunEstimateReport(TFrmDbm& d, const QString& misNo, QPrinter* printer,
     ApplyReportOptions(form, request.options, request.kind);
     form.Qr0_PrinterSettings_FirstPage = uint16_t(std::clamp(request.fromPage, 0, 999));
     form.Qr0_PrinterSettings_LastPage = uint16_t(std::clamp(request.toPage, 0, 999));
-    if (printer) {
-        const QPageLayout pl = printer->pageLayout();
-        form.Printer.known = true;
-        form.Printer.orientation = pl.orientation() == QPageLayout::Landscape
-                                       ? QrOrientation::Landscape
-                                       : QrOrientation::Portrait;
-        form.Printer.page = pl.fullRectPixels(printer->resolution()).size();
-    }
+    TakePrinterState(form, printer);
     LoadReportLayout(form, request.layoutFile, ScreenPixelsPerInch());
     check(QFileInfo(request.layoutFile).fileName());
 

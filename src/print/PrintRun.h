@@ -130,6 +130,10 @@ DeviceValues DefaultReportDevice(QrOrientation orientation);
 RunState RunEstimateReport(TFrmDbm& dbm, const QString& misNo, QPrinter* printer,
                            const PrintRequest& request, const PrintRunHooks& hooks = {});
 
+// What the layout loader checks the layout's orientation against: the printer's orientation
+// and page (nothing without a printer).
+void TakePrinterState(TFrmQr0& form, const QPrinter* printer);
+
 // Loads a layout file by its extension: ".rp8", ".rp6", ".rp5", ".rp4", ".rp2" in any case
 // through FileLoadPro, anything else through FileLoad.
 void LoadReportLayout(TFrmQr0& form, const QString& fileName, int pixelsPerInch);

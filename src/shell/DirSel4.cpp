@@ -219,7 +219,7 @@ TFrmHyo4::TFrmHyo4(QWidget* parent) : QDialog(parent), mSettings(GetAliasPath(u"
     btnKen = button(u"表示設定(&V)..."_s);
     btnClear = button(u"全て表示(&A)"_s);
     btnPrt = button(u"印刷(&P)..."_s);
-    btnPrt->setEnabled(false);  // the estimate-list report is not there yet
+    btnPrt->setEnabled(false);
     BtExpCsv = button(u"CSVファイル出力"_s);
     btnPlay = button(u"次へ"_s);
     btnEnd = button(u"前へ"_s);
@@ -316,6 +316,7 @@ TFrmHyo4::TFrmHyo4(QWidget* parent) : QDialog(parent), mSettings(GetAliasPath(u"
     on(btnKen, [this] { btnKenClick(); });
     on(btnClear, [this] { btnClearClick(); });
     on(BtExpCsv, [this] { BtExpCsvClick(); });
+    on(btnPrt, [this] { btnPrtClick(); });
     on(btnPlay, [this] { btnPlayClick(true); });
     on(btnEnd, [this] { btnPlayClick(false); });
     on(Button1, [this] { Button1Click(); });
@@ -577,7 +578,7 @@ void TFrmHyo4::btnPlayClick(bool next) {
 void TFrmHyo4::UpdateButtons() {
     const bool rows = !List.GetCellByLogical(List.GridToLog(1), 1).isEmpty();
     btnOpen->setEnabled(rows);
-    btnPrt->setEnabled(false);  // until the estimate-list report is there
+    btnPrt->setEnabled(rows);
     if (mView.treeShown) {
         CbSubFld->setChecked(false);
         CbSubFld->setEnabled(false);

@@ -116,6 +116,7 @@ class TFrmHyo4 : public QDialog {
     void Button1Click();  // construction-name search
     void Button2Click();  // customer-name search
     void BtExpCsvClick();
+    void btnPrtClick();  // the estimate list of the files listed
     void TitleClick(int gridCol);
     // A press in the list: grid row (0 the title row) and grid column, with the keys held.
     void GridMouseDown(int row, int col, Qt::KeyboardModifiers keys);

@@ -17,6 +17,7 @@
 
 #include "data/QETbl.h"
 #include "db/Table.h"
+#include "lists/QEPg7.h"
 #include "platform/CsvWriter.h"
 #include "platform/Msg.h"
 #include "platform/Trash.h"
@@ -420,4 +421,12 @@ void TFrmHyo4::BtExpCsvClick() {
     }
     csv.Save(path);
     Msg::info(u"処理終了"_s);
+}
+
+// ---- the estimate list
+
+void TFrmHyo4::btnPrtClick() {
+    if (!FrmDbm) return;
+    TFrmPg7 dialog(*FrmDbm, List, eFldName->currentText(), this);
+    RunModal(dialog);
 }

@@ -2,6 +2,8 @@
 // end of a class, item texts by code, page numbers and the refusal of layouts without rows.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QImage>
 #include <functional>
 
 #include "lists/QEQr4.h"
@@ -31,13 +33,6 @@ ProLayout itemLayout(int rows = 5) {
         layout.dataLabel(2, page, 176, 1250, 0, 200, 50);
     }
     return layout;
-}
-
-QStringList pageTexts(const RecordingCanvas& c, int page) {
-    QStringList out;
-    for (const DrawnItem& d : c.texts())
-        if (d.page == page && !d.text.trimmed().isEmpty()) out << d.text;
-    return out;
 }
 
 class ItemList : public DataModuleTest {
@@ -219,4 +214,52 @@ TEST_F(ItemList, TheHeadCountsTheItemsInTheRangeAgainstAllItems) {
         // An empty range draws no head at all.
         EXPECT_EQ(texts.contains(QString::fromUtf16(k.count)), k.str != 5000) << k.str;
     }
+}
+
+TEST_F(ItemList, TheHeadNamesTheItemMasterAndToday) {
+    item(1001, u"釘"_s);
+    db::Table hik(dbm().DbIni, u"M9hink.DB"_s);
+    AddRow(hik, {{u"fCD", 7}, {u"fMei", u"春季単価"_s}});
+    {
+        db::Table drv(dbm().DbIni, u"M11drv.DB"_s);
+        drv.Open();
+        drv.First();
+        drv.Edit();
+        drv.FieldByName(u"fHikCD"_s).SetAsInteger(7);
+        drv.Post();
+    }
+    ProLayout layout = itemLayout();
+    const int codes[] = {98, 132, 39, 40, 41, 42};
+    for (int i = 0; i < 6; ++i) layout.dataLabel(1, 1, codes[i], 100 + 250 * i, 300, 240, 50);
+    auto c = run(layout);
+    const QDate today = QDate::currentDate();
+    const QStringList texts = pageTexts(*c, 0);
+    for (const QString& t : {u"7"_s, u"春季単価"_s, u"令和"_s, QString::number(today.year() - 2018),
+                             QString::number(today.month()), QString::number(today.day())})
+        EXPECT_TRUE(texts.contains(t)) << t.toStdString();
+}
+
+TEST_F(ItemList, AnItemsPictureShowsOnItsOwnRowOnly) {
+    QImage red(40, 30, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(red.save(&buffer, "JPG"));
+    db::Table hin(dbm().DbHin, u"M10HINMEI.DB"_s);
+    AddRow(hin, {{u"fCD", 1001}, {u"fMei", u"写真付き"_s}, {u"fImage", jpeg}});
+    AddRow(hin, {{u"fCD", 1002}, {u"fMei", u"写真なし"_s}});
+    ProLayout layout = itemLayout();
+    layout.dataLabel(2, 1, 293, 1500, 0, 200, 70);
+    layout.record(5).u8(1, 2).u8(5, 1).u16(9, 1500).u16(17, 0).u16(25, 200).u16(33, 70).text(
+        41, 32, u"KPr21293"_s).u8(173, 1);
+    auto c = run(layout);
+    QList<DrawnItem> images;
+    for (const DrawnItem& d : c->items())
+        if (d.kind == DrawnItem::Image) images << d;
+    ASSERT_EQ(images.size(), 1);
+    EXPECT_EQ(images[0].imageSize, QSize(40, 30));
+    ASSERT_EQ(TextsOf(*c, u"写真付き"_s).size(), 1);
+    // On the first row, level with its item's name.
+    EXPECT_NEAR(images[0].rect.top(), TextsOf(*c, u"写真付き"_s)[0].from.y(), 30);
 }

@@ -12,9 +12,9 @@
 
 namespace qe::test {
 
-using FieldValues = std::initializer_list<std::pair<const char16_t*, QVariant>>;
+using RowValues = std::initializer_list<std::pair<const char16_t*, QVariant>>;
 
-inline void AddRow(db::Table& t, FieldValues values) {
+inline void AddRow(db::Table& t, RowValues values) {
     const bool wasOpen = t.Active();
     if (!wasOpen) t.Open();
     t.Append();
@@ -33,6 +33,14 @@ inline QList<DrawnItem> TextsOf(const RecordingCanvas& c, const QString& text) {
     QList<DrawnItem> out;
     for (const DrawnItem& i : c.items())
         if (i.kind == DrawnItem::Text && i.text == text) out << i;
+    return out;
+}
+
+// The texts drawn on a page (from 0) that are not blank.
+inline QStringList pageTexts(const RecordingCanvas& c, int page) {
+    QStringList out;
+    for (const DrawnItem& d : c.texts())
+        if (d.page == page && !d.text.trimmed().isEmpty()) out << d.text;
     return out;
 }
 

@@ -20,6 +20,7 @@
 
 #include "data/QETbl.h"
 #include "db/Table.h"
+#include "lists/QEPg7.h"
 #include "platform/CodePage.h"
 #include "shell/DirIni.h"
 #include "shell/DirSel4.h"
@@ -334,6 +335,23 @@ TEST_F(Browser, DeletingTheOnlyFileLeavesAnEmptyList) {
     EXPECT_EQ(b->List.allFileCnt(), 0);
     EXPECT_EQ(b->RowCount(), 2);
     EXPECT_FALSE(b->btnOpen->isEnabled());
+}
+
+TEST_F(Browser, ThePrintButtonOffersTheEstimateListOfTheListedFiles) {
+    write(path(u"a.tq9"_s), tq9({}));
+    auto b = open();
+    ASSERT_TRUE(b->btnPrt->isEnabled());
+    QString title;
+    choosers().runModal = AnswerDialogs<TFrmPg7>([&](TFrmPg7& d) {
+        title = d.windowTitle();
+        return 0;
+    });
+    b->btnPrt->click();
+    EXPECT_EQ(title, u"件名一覧表　印刷"_s);
+    MessageScript script;
+    script.answer(MsgResult::Yes);
+    b->BtnDeleteClick();
+    EXPECT_FALSE(b->btnPrt->isEnabled());
 }
 
 TEST_F(Browser, TheSearchesKeepMatchingRowsAndNameThemInTheStatus) {

@@ -1,0 +1,257 @@
+#include "lists/QEPg7.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPageLayout>
+#include <QPrinter>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "data/QETbl.h"
+#include "lists/LayoutList.h"
+#include "platform/Msg.h"
+#include "platform/ProgramFolder.h"
+#include "print/PrintDevices.h"
+#include "print/PrintRun.h"
+#include "print/PrtDlg1.h"
+#include "print/ReportSlots.h"
+#include "widgets/Choosers.h"
+
+namespace qe {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString kListTitle = u"件名一覧表"_s;
+
+
+}  // namespace
+
+RunState RunEstimateList(TFrmDbm& dbm, const EstimateList& list, QPrinter* printer,
+                         const EstimateListRequest& request, const EstimateListHooks& hooks) {
+    if (!request.preview && !printer && !hooks.canvas) {
+        Msg::warning(u"\r\nプリンタが見つかりません"_s);
+        throw SilentAbort{};
+    }
+    if (!QFileInfo(request.layoutFile).isFile()) {
+        Msg::warning(u"\r\nﾚﾎﾟｰﾄﾌｧｲﾙが見つかりません"_s);
+        throw SilentAbort{};
+    }
+    const db::TableScope tnt(dbm.TblTnt), sya(dbm.TblSya), mem(dbm.TblMem), log(dbm.TblMLog),
+        rep(dbm.TblRep);
+    const PrinterOrientationScope orientation(printer);
+
+    TFrmQr7 form(dbm, list);
+    form.PrevFlg = request.preview;
+    form.TateFlg = request.printerOrientation;
+    if (!request.preview) {
+        form.Qr0_PrinterSettings_FirstPage = uint16_t(std::clamp(request.fromPage, 0, 999));
+        form.Qr0_PrinterSettings_LastPage = uint16_t(std::clamp(request.toPage, 0, 999));
+    }
+    TakePrinterState(form, printer);
+    LoadReportLayout(form, request.layoutFile, request.fPixel);
+    CheckListPatternRows(form, QFileInfo(request.layoutFile).fileName());
+    form.SetFixedLabel2(request.folderText);
+
+    DeviceValues device = DefaultReportDevice(form.Qr0_Page_Orientation);
+    if (printer) {
+        printer->setPageOrientation(ListPageOrientation(form.Qr0_Page_Orientation));
+        device = PrinterCanvas::deviceOf(*printer);
+    }
+    if (request.preview) device.offsetX = device.offsetY = 0;
+    form.SetReferenceDevice(device);
+    form.OnPrintingPage = hooks.printingPage;
+    form.ProcessEvents = hooks.processEvents;
+    if (hooks.started) hooks.started(form);
+
+    std::unique_ptr<PrintCanvas> owned;
+    PrintCanvas* given = hooks.canvas ? hooks.canvas(device) : nullptr;
+    if (hooks.canvas && !given) throw AppError(u"印刷の出力先がありません"_s);
+    if (!given) owned = OpenListOutput(printer, request.preview, request.copies, kListTitle, device);
+    PrintCanvas& target = given ? *given : *owned;
+    if (!PrintListPages(form, target, owned.get())) return RunState::Cancelled;
+    if (request.preview && !given && hooks.showPreview) {
+        owned.reset();
+        if (hooks.showPreview(programFile(u"prv.dat"_s), form.MetaPos, device))
+            return RunState::PrintAgain;
+    }
+    return RunState::Running;
+}
+
+TFrmPg7::Runner& TFrmPg7::runner() {
+    static Runner run = RunEstimateList;
+    return run;
+}
+
+int& TFrmPg7::screenPixels() {
+    static int pixels = 0;  // 0: the screen's own
+    return pixels;
+}
+
+TFrmPg7::TFrmPg7(TFrmDbm& dbm, const EstimateList& list, const QString& folderText,
+                 QWidget* parent)
+    : QDialog(parent), mDbm(dbm), mList(list), mFolderText(folderText) {
+    setObjectName(u"FrmPg7"_s);
+    setWindowTitle(u"件名一覧表　印刷"_s);
+    mHat = std::make_unique<db::TableScope>(dbm.TblHat);
+    auto* box = new QVBoxLayout(this);
+
+    GroupBox1 = new QGroupBox(u"プリンタ"_s, this);
+    auto* g1 = new QGridLayout(GroupBox1);
+    g1->addWidget(new QLabel(u"プリンタ名"_s, GroupBox1), 0, 0);
+    LPrtName = new QLabel(GroupBox1);
+    g1->addWidget(LPrtName, 0, 1);
+    g1->addWidget(new QLabel(u"用紙サイズ"_s, GroupBox1), 1, 0);
+    cPName = new QComboBox(GroupBox1);
+    g1->addWidget(cPName, 1, 1);
+    Button1 = new QPushButton(u"プリンタの設定(&T)..."_s, GroupBox1);
+    g1->addWidget(Button1, 2, 1, Qt::AlignRight);
+    g1->setColumnStretch(1, 1);
+    box->addWidget(GroupBox1);
+
+    GroupBox2 = new QGroupBox(u"レポートファイル"_s, this);
+    auto* g2 = new QVBoxLayout(GroupBox2);
+    ListBox1 = new QListWidget(GroupBox2);
+    g2->addWidget(ListBox1);
+    auto* paper = new QHBoxLayout;
+    paper->addWidget(new QLabel(u"用紙サイズ"_s, GroupBox2));
+    LbKami = new QLabel(GroupBox2);
+    paper->addWidget(LbKami, 1);
+    g2->addLayout(paper);
+    box->addWidget(GroupBox2);
+
+    GroupBox3 = new QGroupBox(u"オプション"_s, this);
+    auto* g3 = new QVBoxLayout(GroupBox3);
+    cbDefault = new QCheckBox(u"プリンタの用紙設定に合わせて印刷する"_s, GroupBox3);
+    g3->addWidget(cbDefault);
+    box->addWidget(GroupBox3);
+
+    GrLGrid = new QGroupBox(u"罫線（グリッド）オプション"_s, this);
+    auto* gl = new QVBoxLayout(GrLGrid);
+    CbFPixel = new QCheckBox(GrLGrid);
+    gl->addWidget(CbFPixel);
+    box->addWidget(GrLGrid);
+    const int dpi = ListScreenDpi(screenPixels());
+    if (dpi == 96) CbFPixel->setText(u"大きいﾌｫﾝﾄ(120dpi)で設計したﾚﾎﾟｰﾄ"_s);
+    else if (dpi == 120) CbFPixel->setText(u"小さいﾌｫﾝﾄ(96dpi)で設計したﾚﾎﾟｰﾄ"_s);
+    else CbFPixel->setEnabled(false);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    BtnPrt = new QPushButton(u"印刷(&P)"_s, this);
+    BtnPrt->setDefault(true);
+    BtnPre = new QPushButton(u"プレビュー(&W)"_s, this);
+    Button2 = new QPushButton(u"キャンセル"_s, this);
+    for (QPushButton* b : {BtnPrt, BtnPre, Button2}) buttons->addWidget(b);
+    box->addLayout(buttons);
+
+    auto guarded = [this](QPushButton* b, std::function<void()> f) {
+        connect(b, &QPushButton::clicked, this, [f = std::move(f)] { runGuarded(f); });
+    };
+    guarded(BtnPrt, [this] { BtnPreClick(true); });
+    guarded(BtnPre, [this] { BtnPreClick(false); });
+    guarded(Button1, [this] { Button1Click(); });
+    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cPName, &QComboBox::activated, this, [this](int i) { cPNameChange(i); });
+    connect(ListBox1, &QListWidget::currentRowChanged, this, [this] { ListBox1Click(); });
+
+    ShowPrinterPapers();
+    FileListSet();
+}
+
+// FormClose: the supplier table goes back to the state it was found in.
+TFrmPg7::~TFrmPg7() = default;
+
+void TFrmPg7::ShowPrinterPapers() {
+    qe::ShowPrinterPapers(LPrtName, cPName);
+}
+
+void TFrmPg7::cPNameChange(int index) {
+    ChoosePrinterPaper(cPName, index);
+}
+
+void TFrmPg7::Button1Click() {
+    TPrtDlg1& dlg = PrtDlg1();
+    dlg.Reset();
+    if (dlg.Execute(this)) ShowPrinterPapers();
+}
+
+void TFrmPg7::FileListSet() {
+    ListBox1->clear();
+    mInfo.clear();
+    const QSignalBlocker quiet(ListBox1);
+    for (const LayoutListEntry& e : ListLayoutFiles(ReportFolder(), RepKind)) {
+        auto* item = new QListWidgetItem(e.fileName, ListBox1);
+        if (!e.usable) item->setForeground(palette().color(QPalette::Disabled, QPalette::Text));
+        mInfo << e.info();
+    }
+    if (ListBox1->count() > 0) {
+        ListBox1->setCurrentRow(0);
+        ListBox1Click();
+    } else {
+        BtnPrt->setEnabled(false);
+        BtnPre->setEnabled(false);
+    }
+}
+
+void TFrmPg7::ListBox1Click() {
+    const int row = ListBox1->currentRow();
+    if (row < 0 || row >= mInfo.size()) return;
+    const QString& info = mInfo[row];
+    const bool usable = info.startsWith(u'1');
+    BtnPrt->setEnabled(usable);
+    BtnPre->setEnabled(usable);
+    if (!usable) {
+        LbKami->clear();
+        return;
+    }
+    const int dpi = ListScreenDpi(screenPixels());
+    CbFPixel->setEnabled(info.size() > 1 && info[1] != u'1' && (dpi == 96 || dpi == 120));
+    LbKami->setText(info.mid(2));
+}
+
+void TFrmPg7::BtnPreClick(bool printButton) {
+    QListWidgetItem* chosen = ListBox1->currentItem();
+    if (!chosen) return;
+    EstimateListRequest request;
+    request.preview = !printButton;
+    request.printerOrientation = cbDefault->isChecked();
+    request.folderText = mFolderText;
+    request.layoutFile = LayoutFilePath(ReportFolder(), chosen->text());
+    if (!QFileInfo(request.layoutFile).isFile()) {
+        Msg::warning(u"\r\nﾚﾎﾟｰﾄﾌｧｲﾙが見つかりません"_s);
+        return;
+    }
+    const int dpi = ListScreenDpi(screenPixels());
+    request.fPixel = dpi;
+    if (CbFPixel->isEnabled() && CbFPixel->isChecked() && (dpi == 96 || dpi == 120))
+        request.fPixel = dpi == 96 ? 120 : 96;
+    TPrtDlg1& dlg = PrtDlg1();
+    request.copies = dlg.Copies;
+    if (!dlg.AllPages) {
+        request.fromPage = dlg.FromPage;
+        request.toPage = dlg.ToPage;
+    }
+
+    QPrinter* printer = dlg.Printer();
+    RunState state = RunState::Running;
+    const std::exception_ptr failed = RunListWithProgress<TFrmQr7>(
+        this, printer, printButton, kListTitle, state,
+        [&](EstimateListHooks& hooks) {
+            return runner()(mDbm, mList, printer, request, hooks);
+        });
+    LastState = state;
+    if (failed) std::rethrow_exception(failed);
+    // The preview's print button: the same list on the printer.
+    if (state == RunState::PrintAgain) BtnPreClick(true);
+}
+
+}  // namespace qe

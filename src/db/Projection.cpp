@@ -225,6 +225,11 @@ QString Projection::Text(int col) const {
         }
         case SQLITE_FLOAT:
             return QString::number(sqlite3_column_double(st, col + 1), 'g', 15);
+        case SQLITE_BLOB: {
+            // Read as a blob: a text read would turn the value into a text in the statement.
+            const std::string_view b = Blob(col);
+            return QString::fromUtf8(b.data(), qsizetype(b.size()));
+        }
         default: {
             const std::string_view b = Bytes(col);
             return QString::fromUtf8(b.data(), qsizetype(b.size()));
@@ -232,29 +237,83 @@ QString Projection::Text(int col) const {
     }
 }
 
-int Projection::Integer(int col) const {
+int64_t Projection::LargeInt(int col) const {
     checkRow(col);
     sqlite3_stmt* st = mStmt->st;
-    int64_t v = 0;
     switch (sqlite3_column_type(st, col + 1)) {
         case SQLITE_NULL:
             return 0;
         case SQLITE_INTEGER:
-            v = sqlite3_column_int64(st, col + 1);
-            break;
+            return sqlite3_column_int64(st, col + 1);
         case SQLITE_FLOAT:
-            v = std::llround(sqlite3_column_double(st, col + 1));
-            break;
+            return std::llround(sqlite3_column_double(st, col + 1));
         default: {
             const QString s = Text(col).trimmed();
             bool ok = false;
-            v = s.toLongLong(&ok);
+            const int64_t v = s.toLongLong(&ok);
             if (!ok) badInteger(s);
+            return v;
         }
     }
+}
+
+int Projection::Integer(int col) const {
+    const int64_t v = LargeInt(col);
     if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
         badInteger(QString::number(v));
     return int(v);
+}
+
+bool Projection::Boolean(int col) const {
+    checkRow(col);
+    sqlite3_stmt* st = mStmt->st;
+    switch (sqlite3_column_type(st, col + 1)) {
+        case SQLITE_NULL:
+            return false;
+        case SQLITE_INTEGER:
+            return sqlite3_column_int64(st, col + 1) != 0;
+        case SQLITE_FLOAT:
+            return sqlite3_column_double(st, col + 1) != 0;
+        default: {
+            const QString s = Text(col).trimmed();
+            return s.startsWith(u'T', Qt::CaseInsensitive) ||
+                   s.startsWith(u'Y', Qt::CaseInsensitive) || s == u"1"_s;
+        }
+    }
+}
+
+QVariant Projection::Value(int col) const {
+    checkRow(col);
+    sqlite3_stmt* st = mStmt->st;
+    const FieldType t = mCols[size_t(col)].type;
+    switch (sqlite3_column_type(st, col + 1)) {
+        case SQLITE_NULL:
+            return {};
+        case SQLITE_INTEGER: {
+            const int64_t i = sqlite3_column_int64(st, col + 1);
+            if (t == FieldType::Logical) return QVariant(i != 0);
+            if (t == FieldType::Date || t == FieldType::Time || t == FieldType::Timestamp)
+                return QVariant(double(i));
+            return QVariant(qlonglong(i));
+        }
+        case SQLITE_FLOAT:
+            return QVariant(sqlite3_column_double(st, col + 1));
+        case SQLITE_BLOB: {
+            const std::string_view b = Blob(col);
+            return QVariant(QByteArray(b.data(), qsizetype(b.size())));
+        }
+        default: {
+            const std::string_view b = Bytes(col);
+            return QVariant(QString::fromUtf8(b.data(), qsizetype(b.size())));
+        }
+    }
+}
+
+std::string_view Projection::Blob(int col) const {
+    checkRow(col);
+    sqlite3_stmt* st = mStmt->st;
+    const auto* p = static_cast<const char*>(sqlite3_column_blob(st, col + 1));
+    return p ? std::string_view(p, size_t(sqlite3_column_bytes(st, col + 1))) : std::string_view();
 }
 
 double Projection::Float(int col) const {

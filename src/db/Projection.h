@@ -12,6 +12,7 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QVariantList>
 #include <cstdint>
 #include <memory>
@@ -53,6 +54,9 @@ class Projection {
     // Null, or an alpha value of blanks only: what the engine reads as an empty number.
     bool IsBlank(int col) const;
     int Integer(int col) const;   // Field::AsInteger
+    int64_t LargeInt(int col) const;  // Field::AsLargeInt
+    bool Boolean(int col) const;      // Field::AsBoolean
+    QVariant Value(int col) const;    // Field::Value
     double Float(int col) const;  // Field::AsFloat
     QString Text(int col) const;  // Field::AsString (numbers and texts)
     // A number as currency, exact for a text holding a decimal number: 0 for null and blank
@@ -60,6 +64,8 @@ class Projection {
     Currency Amount(int col) const;
     // A text value's bytes as stored (UTF-8), valid until the next move.
     std::string_view Bytes(int col) const;
+    // A blob's bytes as stored (a text: its UTF-8 bytes), valid until the next move.
+    std::string_view Blob(int col) const;
 
   private:
     struct Col {

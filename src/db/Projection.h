@@ -23,6 +23,7 @@
 #include "platform/Currency.h"
 
 struct sqlite3_stmt;
+struct sqlite3_value;
 
 namespace qe::db {
 
@@ -73,10 +74,12 @@ class Projection {
         FieldType type;
     };
     void checkRow(int col) const;
+    sqlite3_value* value(int col) const;
 
     std::shared_ptr<FileConn> mConn;
     TableDef mDef;
     std::vector<Col> mCols;
+    mutable std::vector<sqlite3_value*> mValues;  // of the current row, fetched when first read
     struct Order {
         int field;
         bool desc, noCase;

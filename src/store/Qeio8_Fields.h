@@ -4,6 +4,7 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <charconv>
 #include <functional>
 #include <map>
 #include <memory>
@@ -99,6 +100,26 @@ struct FromProjection {
     int at = 0;
     void rewind() { at = 0; }
 
+    // "-12.5", "300": digits with an optional sign and decimals, which every conversion reads
+    // alike, go without a QString.
+    template <class T>
+    static bool plainNumber(std::string_view b, T& out) {
+        size_t i = !b.empty() && b[0] == '-' ? 1 : 0;
+        const size_t digits = i;
+        while (i < b.size() && b[i] >= '0' && b[i] <= '9') ++i;
+        if (i == digits) return false;
+        if (i < b.size()) {
+            if (!std::is_floating_point_v<T> || b[i] != '.' || i + 1 == b.size()) return false;
+            for (size_t j = i + 1; j < b.size(); ++j)
+                if (b[j] < '0' || b[j] > '9') return false;
+        }
+        std::conditional_t<std::is_floating_point_v<T>, double, int64_t> v{};
+        const auto [end, ec] = std::from_chars(b.data(), b.data() + b.size(), v);
+        if (ec != std::errc() || end != b.data() + b.size()) return false;
+        out = T(v);
+        return true;
+    }
+
     // A number held as text converts as Field does, with its messages.
     template <class T>
     T value(int col) const {
@@ -110,6 +131,7 @@ struct FromProjection {
         }
         if (p.IsNull(col)) return T(0);
         const std::string_view b = p.Bytes(col);
+        if (T v; plainNumber(b, v)) return v;
         const QString s = QString::fromUtf8(b.data(), qsizetype(b.size())).trimmed();
         bool ok = false;
         if constexpr (std::is_floating_point_v<T>) {

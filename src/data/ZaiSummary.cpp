@@ -120,6 +120,7 @@ class Summary {
     QHash<int, std::pair<double, double>> mMultipliers;
     // Read once: each item's parent, and the quantities of each item's link line.
     QHash<int, int> mParents;
+    QHash<int, int> mFlags;  // fFLG: 0 when the item is out of use
     QHash<int, std::pair<double, double>> mLinks;  // the first link line of each item
     QHash<std::pair<int, int>, std::pair<double, double>> mParentLinks;  // by (line's item, code)
     QHash<int, QString> mKindNames, mSupplierNames;
@@ -147,13 +148,25 @@ bool Summary::itemTakesPart(int kouNo) {
     if (!mReq.cond.ZaiKNos.isEmpty()) return mChosen.contains(kouNo);
     if (kouNo == 0) return true;
     if (auto it = mTakesPart.constFind(kouNo); it != mTakesPart.cend()) return *it;
-    bool ok = false;
-    {
-        const db::TableScope kbn(mDbm.TblKbn, {});
-        if (mDbm.TblKbn.FindKey({mReq.misNo, kouNo}) &&
-            mDbm.TblKbn.FieldByName(u"fFLG"_s).AsInteger() != 0) {
-            const int parent = mDbm.TblKbn.FieldByName(u"fOKouNo"_s).AsInteger();
-            ok = !mDbm.SetKouFlgAllSub(mReq.misNo, parent);
+    // In use, and no ancestor out of use (as SetKouFlgAllSub walks them), from the items read
+    // once.
+    const auto inUse = [this](int no) {
+        const auto f = mFlags.constFind(no);
+        return f != mFlags.cend() && *f != 0;
+    };
+    bool ok = inUse(kouNo);
+    if (ok) {
+        QSet<int> visited;
+        for (int p = mParents.value(kouNo); !visited.contains(p);) {
+            visited.insert(p);
+            if (!mFlags.contains(p)) break;
+            if (!inUse(p)) {
+                ok = false;
+                break;
+            }
+            const int parent = mParents.value(p);
+            if (p == 0 || parent == 0) break;
+            p = parent;
         }
     }
     mTakesPart.insert(kouNo, ok);
@@ -207,12 +220,13 @@ QString Summary::supplierName(int code) {
 }
 
 void Summary::readItems() {
-    db::Table& t = mDbm.TblKbn;
-    const db::TableScope kbn(t, {});
-    t.SetRange({mReq.misNo}, {mReq.misNo});
-    for (; !t.Eof(); t.Next())
-        mParents.insert(t.FieldByName(u"fKouNo"_s).AsInteger(),
-                        t.FieldByName(u"fOKouNo"_s).AsInteger());
+    db::Projection t(mDbm.DbPrv, mDbm.TblKbn.TableName(), {},
+                     {u"fKouNo"_s, u"fOKouNo"_s, u"fFLG"_s});
+    t.Scan({mReq.misNo}, {mReq.misNo});
+    while (t.Next()) {
+        mParents.insert(t.Integer(0), t.Integer(1));
+        mFlags.insert(t.Integer(0), t.Integer(2));
+    }
 }
 
 void Summary::readLines() {
@@ -235,6 +249,12 @@ void Summary::readLines() {
     const auto text = [&t](int col) { return t.Text(col); };
     // As GetFieldFloat: null and blank texts are 0.
     const auto number = [&t](int col) { return t.IsBlank(col) ? 0.0 : t.Float(col); };
+    {
+        // Room for every line at once: a line is large, and growing would move them all.
+        const db::TableScope mei(mDbm.TblMei, u"MeiIX5"_s);
+        mDbm.TblMei.SetRange({mReq.misNo}, {mReq.misNo});
+        mLines.reserve(size_t(mDbm.TblMei.RecordCount()));
+    }
 
     while (t.Next()) {
         if (const int link = LinkCode(text(cHinCD))) {
@@ -257,7 +277,7 @@ void Summary::readLines() {
         const int kouNo = t.Integer(cKouNo);
         if (!itemTakesPart(kouNo)) continue;
 
-        Line l;
+        Line& l = mLines.emplace_back();
         l.kouNo = kouNo;
         l.hinCD = hinCD;
         bool isInt = false;
@@ -286,7 +306,6 @@ void Summary::readLines() {
             for (int i = 0; i < kCopiedCount; ++i) l.copy[size_t(i)] = t.Value(cCopied + i);
             l.copy[kCopiedCount] = t.Value(cMasTan);
         }
-        mLines.push_back(std::move(l));
     }
 }
 

@@ -8,6 +8,7 @@
 #include "data/QETbl.h"
 #include "data/myLib50.h"
 #include "db/Database.h"
+#include "db/Projection.h"
 #include "db/TableScope.h"
 #include "platform/Msg.h"
 #include "platform/SettingsFile.h"
@@ -22,9 +23,9 @@ int wholeOf(const db::Field* f) {
     return f ? int(GetFieldFloat(f)) : 0;
 }
 
-int hinCodeOf(const db::Field& hinCD) {
+int hinCodeOf(const QString& hinCD) {
     bool ok = false;
-    const int code = hinCD.AsString().trimmed().toInt(&ok);
+    const int code = hinCD.trimmed().toInt(&ok);
     return ok ? code : 0;
 }
 
@@ -41,6 +42,14 @@ struct LineCursor {
         }
     }
     db::Field& f(const QString& name) { return t.FieldByName(name); }
+};
+
+// The named columns of one item's lines, for the sums that only read them.
+struct ItemLines : db::Projection {
+    ItemLines(TFrmDbm& dbm, const QString& key, int kouNo, const QStringList& columns)
+        : db::Projection(dbm.DbPrv, u"M9MEISAI.DB"_s, {}, columns) {
+        Scan({key, kouNo}, {key, kouNo});
+    }
 };
 
 Currency amount(int kinHa, Currency a, Currency b) {
@@ -134,21 +143,22 @@ Currency KinSetCalc::Excluded(const QString& misNo, int kouNo) {
 
 Currency KinSetCalc::excluded(const QString& misNo, int kouNo, std::set<int>& visited) {
     if (!visited.insert(kouNo).second) return {};
-    LineCursor c(mDbm);
-    c.t.SetRange({misNo, kouNo}, {misNo, kouNo});
+    enum { cGyoKu, cHinCD, cMSu, cHinsyu, cAmount };
+    ItemLines c(mDbm, misNo, kouNo,
+                {u"fGyoKu"_s, u"fHinCD"_s, u"fMSu"_s, u"fHinsyu"_s,
+                 mChoice.mode == 1 ? u"fGen"_s : u"fKin"_s});
     Currency sum;
-    const QString amountField = mChoice.mode == 1 ? u"fGen"_s : u"fKin"_s;
-    for (c.t.First(); !c.t.Eof(); c.t.Next()) {
-        if (!IsPricedKind(c.f(u"fGyoKu"_s).AsInteger())) continue;
-        if (const int link = LinkCode(c.f(u"fHinCD"_s).AsString())) {
+    while (c.Next()) {
+        if (!IsPricedKind(c.Integer(cGyoKu))) continue;
+        const QString hinCD = c.Text(cHinCD);
+        if (const int link = LinkCode(hinCD)) {
             const Currency inner = excluded(misNo, link, visited);
-            sum += amount(mRules.kinHa, GetFieldCurrency(c.f(u"fMSu"_s)), inner);
+            sum += amount(mRules.kinHa, c.Amount(cMSu), inner);
             continue;
         }
-        const int code = hinCodeOf(c.f(u"fHinCD"_s));
-        const int kind = c.f(u"fHinsyu"_s).AsInteger();
-        if (changeable(code, kind) && !IsChangeHin(kind, code))
-            sum += GetFieldCurrency(c.f(amountField));
+        const int code = hinCodeOf(hinCD);
+        const int kind = c.Integer(cHinsyu);
+        if (changeable(code, kind) && !IsChangeHin(kind, code)) sum += c.Amount(cAmount);
     }
     return sum;
 }
@@ -208,7 +218,7 @@ void KinSetCalc::ChangeTanka(const QString& key, int kouNo, int shownKouNo, doub
     for (c.t.First(); !c.t.Eof(); c.t.Next()) {
         if (!IsPricedKind(gyoKu.AsInteger())) continue;
         const QString codeText = hinCD.AsString();
-        const int code = hinCodeOf(hinCD);
+        const int code = hinCodeOf(codeText);
         const int kind = hinsyu.AsInteger();
         if (HasuGyoNo == 0 && kind == mRules.haHin && code == mRules.haHinCD) {
             HasuKouNo = fKouNo.AsInteger();
@@ -260,21 +270,23 @@ void KinSetCalc::WriteItemTotals(const QString& key, int kouNo) {
     const int kinHa = mRules.kinHa;
     Currency a, s, m, x;
     {
-        LineCursor c(mDbm);
-        c.t.SetRange({key, kouNo}, {key, kouNo});
-        for (c.t.First(); !c.t.Eof(); c.t.Next()) {
-            const int gyoKu = c.f(u"fGyoKu"_s).AsInteger();
+        enum { cGyoKu, cGen, cZGen, cKin, cSouKin, cZai, cHinCD, cMKake1 };
+        ItemLines c(mDbm, key, kouNo,
+                    {u"fGyoKu"_s, u"fGen"_s, u"fZGen"_s, u"fKin"_s, u"fSouKin"_s, u"fZai"_s,
+                     u"fHinCD"_s, u"fMKake1"_s});
+        while (c.Next()) {
+            const int gyoKu = c.Integer(cGyoKu);
             if (!IsAmountKind(gyoKu)) continue;
             if (cost) {
-                a += GetFieldCurrency(c.f(u"fGen"_s));
-                m += GetFieldCurrency(c.f(u"fZGen"_s));
+                a += c.Amount(cGen);
+                m += c.Amount(cZGen);
                 continue;
             }
-            a += GetFieldCurrency(c.f(u"fKin"_s));
-            s += GetFieldCurrency(c.f(u"fSouKin"_s));
-            m += GetFieldCurrency(c.f(u"fZai"_s));
-            if (gyoKu == kGyoZei) x += GetFieldCurrency(c.f(u"fKin"_s));
-            if (IsLinkLine(c.f(u"fHinCD"_s))) x += GetFieldCurrency(c.f(u"fMKake1"_s));
+            a += c.Amount(cKin);
+            s += c.Amount(cSouKin);
+            m += c.Amount(cZai);
+            if (gyoKu == kGyoZei) x += c.Amount(cKin);
+            if (IsLinkCode(c.Text(cHinCD))) x += c.Amount(cMKake1);
         }
     }
     const db::TableScope kbn(mDbm.TblKbn, {});
@@ -319,11 +331,9 @@ void KinSetCalc::Remainder(const QString& key, int kouNo, Currency target) {
     const int kinHa = mRules.kinHa;
     Currency d;
     {
-        LineCursor c(mDbm);
-        c.t.SetRange({key, kouNo}, {key, kouNo});
-        for (c.t.First(); !c.t.Eof(); c.t.Next())
-            if (IsPricedKind(c.f(u"fGyoKu"_s).AsInteger()))
-                d += GetFieldCurrency(c.f(cost ? u"fGen"_s : u"fKin"_s));
+        ItemLines c(mDbm, key, kouNo, {u"fGyoKu"_s, cost ? u"fGen"_s : u"fKin"_s});
+        while (c.Next())
+            if (IsPricedKind(c.Integer(0))) d += c.Amount(1);
     }
     {
         LineCursor c(mDbm);

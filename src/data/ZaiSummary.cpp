@@ -11,6 +11,7 @@
 #include "data/QETbl.h"
 #include "data/myLib50.h"
 #include "db/Database.h"
+#include "db/Projection.h"
 #include "db/TableScope.h"
 #include "platform/FloatFormat.h"
 
@@ -119,6 +120,7 @@ class Summary {
     QHash<int, std::pair<double, double>> mMultipliers;
     // Read once: each item's parent, and the quantities of each item's link line.
     QHash<int, int> mParents;
+    QHash<int, int> mFlags;  // fFLG: 0 when the item is out of use
     QHash<int, std::pair<double, double>> mLinks;  // the first link line of each item
     QHash<std::pair<int, int>, std::pair<double, double>> mParentLinks;  // by (line's item, code)
     QHash<int, QString> mKindNames, mSupplierNames;
@@ -146,13 +148,25 @@ bool Summary::itemTakesPart(int kouNo) {
     if (!mReq.cond.ZaiKNos.isEmpty()) return mChosen.contains(kouNo);
     if (kouNo == 0) return true;
     if (auto it = mTakesPart.constFind(kouNo); it != mTakesPart.cend()) return *it;
-    bool ok = false;
-    {
-        const db::TableScope kbn(mDbm.TblKbn, {});
-        if (mDbm.TblKbn.FindKey({mReq.misNo, kouNo}) &&
-            mDbm.TblKbn.FieldByName(u"fFLG"_s).AsInteger() != 0) {
-            const int parent = mDbm.TblKbn.FieldByName(u"fOKouNo"_s).AsInteger();
-            ok = !mDbm.SetKouFlgAllSub(mReq.misNo, parent);
+    // In use, and no ancestor out of use (as SetKouFlgAllSub walks them), from the items read
+    // once.
+    const auto inUse = [this](int no) {
+        const auto f = mFlags.constFind(no);
+        return f != mFlags.cend() && *f != 0;
+    };
+    bool ok = inUse(kouNo);
+    if (ok) {
+        QSet<int> visited;
+        for (int p = mParents.value(kouNo); !visited.contains(p);) {
+            visited.insert(p);
+            if (!mFlags.contains(p)) break;
+            if (!inUse(p)) {
+                ok = false;
+                break;
+            }
+            const int parent = mParents.value(p);
+            if (p == 0 || parent == 0) break;
+            p = parent;
         }
     }
     mTakesPart.insert(kouNo, ok);
@@ -206,54 +220,64 @@ QString Summary::supplierName(int code) {
 }
 
 void Summary::readItems() {
-    db::Table& t = mDbm.TblKbn;
-    const db::TableScope kbn(t, {});
-    t.SetRange({mReq.misNo}, {mReq.misNo});
-    for (; !t.Eof(); t.Next())
-        mParents.insert(t.FieldByName(u"fKouNo"_s).AsInteger(),
-                        t.FieldByName(u"fOKouNo"_s).AsInteger());
+    db::Projection t(mDbm.DbPrv, mDbm.TblKbn.TableName(), {},
+                     {u"fKouNo"_s, u"fOKouNo"_s, u"fFLG"_s});
+    t.Scan({mReq.misNo}, {mReq.misNo});
+    while (t.Next()) {
+        mParents.insert(t.Integer(0), t.Integer(1));
+        mFlags.insert(t.Integer(0), t.Integer(2));
+    }
 }
 
 void Summary::readLines() {
-    db::Table& t = mDbm.TblMei;
-    const db::TableScope mei(t, u"MeiIX5"_s);
-    t.SetRange({mReq.misNo}, {mReq.misNo});
-    auto f = [&t](const char16_t* name) { return &t.FieldByName(QString::fromUtf16(name)); };
-    db::Field *fKouNo = f(u"fKouNo"), *fHinCD = f(u"fHinCD"), *fGyoKu = f(u"fGyoKu"),
-              *fHinsyu = f(u"fHinsyu"), *fMei = f(u"fMei"), *fTani = f(u"fTani"),
-              *fHinban = f(u"fHinban"), *fExp1 = f(u"fExpCD1"), *fExp2 = f(u"fExpCD2"),
-              *fMSu = f(u"fMSu"), *fGSu = f(u"fGSu"), *fMTan = f(u"fMTan"), *fMGen = f(u"fMGen"),
-              *fKin = f(u"fKin"), *fGen = f(u"fGen"), *fTeiKin = f(u"fTeiKin"),
-              *fMasTan = f(u"fMasTan"), *fMasGen = f(u"fMasGen"), *fKake = f(u"fKake"),
-              *fTeiTan = f(u"fTeiTan"), *fHatCD = f(u"fHatCD");
-    std::array<db::Field*, kCopiedCount + 1> copied{};
-    for (int i = 0; i < kCopiedCount; ++i) copied[size_t(i)] = f(kCopied[i]);
-    copied[kCopiedCount] = fMasTan;
+    // The columns read, by position: the summary's own, then the print copy's.
+    enum Col {
+        cKouNo, cHinCD, cGyoKu, cHinsyu, cMei, cTani, cHinban, cExp1, cExp2, cMSu, cGSu, cMTan,
+        cMGen, cKin, cGen, cTeiKin, cMasTan, cMasGen, cKake, cTeiTan, cHatCD, cCopied
+    };
+    QStringList columns;
+    for (const char16_t* name :
+         {u"fKouNo", u"fHinCD", u"fGyoKu", u"fHinsyu", u"fMei", u"fTani", u"fHinban", u"fExpCD1",
+          u"fExpCD2", u"fMSu", u"fGSu", u"fMTan", u"fMGen", u"fKin", u"fGen", u"fTeiKin",
+          u"fMasTan", u"fMasGen", u"fKake", u"fTeiTan", u"fHatCD"})
+        columns << QString::fromUtf16(name);
     const bool printCopy = !mReq.printKey.isEmpty();
-    mLines.reserve(size_t(t.RecordCount()));
+    if (printCopy)
+        for (const char16_t* name : kCopied) columns << QString::fromUtf16(name);
+    db::Projection t(mDbm.DbPrv, mDbm.TblMei.TableName(), u"MeiIX5"_s, columns);
+    t.Scan({mReq.misNo}, {mReq.misNo});
+    const auto text = [&t](int col) { return t.Text(col); };
+    // As GetFieldFloat: null and blank texts are 0.
+    const auto number = [&t](int col) { return t.IsBlank(col) ? 0.0 : t.Float(col); };
+    {
+        // Room for every line at once: a line is large, and growing would move them all.
+        const db::TableScope mei(mDbm.TblMei, u"MeiIX5"_s);
+        mDbm.TblMei.SetRange({mReq.misNo}, {mReq.misNo});
+        mLines.reserve(size_t(mDbm.TblMei.RecordCount()));
+    }
 
-    for (; !t.Eof(); t.Next()) {
-        if (const int link = LinkCode(fHinCD->AsString())) {
-            const std::pair<double, double> q{GetFieldFloat(fMSu), GetFieldFloat(fGSu)};
+    while (t.Next()) {
+        if (const int link = LinkCode(text(cHinCD))) {
+            const std::pair<double, double> q{number(cMSu), number(cGSu)};
             if (!mLinks.contains(link)) mLinks.insert(link, q);
-            const std::pair<int, int> key{fKouNo->AsInteger(), link};
+            const std::pair<int, int> key{t.Integer(cKouNo), link};
             if (!mParentLinks.contains(key)) mParentLinks.insert(key, q);
         }
-        const int gyoKu = fGyoKu->AsInteger();
+        const int gyoKu = t.Integer(cGyoKu);
         // Priced lines and unit-price texts; tax, subtotal, comment, name and payment rows
         // are not materials.
         if (!IsPricedKind(gyoKu) && gyoKu != kGyoTanStr) continue;
-        const int hinsyu = fHinsyu->AsInteger();
+        const int hinsyu = t.Integer(cHinsyu);
         if (hinsyu < 1 || hinsyu > 9999) continue;
-        const QString hinCD = fHinCD->AsString();
+        const QString hinCD = text(cHinCD);
         // A link line stands for the lines of its item, which are summed themselves.
         if (IsLinkCode(hinCD)) continue;
-        const int hatCD = fHatCD->AsInteger();
+        const int hatCD = t.Integer(cHatCD);
         if (mReq.hatCD != 0 && hatCD != mReq.hatCD) continue;
-        const int kouNo = fKouNo->AsInteger();
+        const int kouNo = t.Integer(cKouNo);
         if (!itemTakesPart(kouNo)) continue;
 
-        Line l;
+        Line& l = mLines.emplace_back();
         l.kouNo = kouNo;
         l.hinCD = hinCD;
         bool isInt = false;
@@ -261,26 +285,27 @@ void Summary::readLines() {
         if (!isInt) l.code = 0;
         l.gyoKu = gyoKu;
         l.hinsyu = hinsyu;
-        l.mei = fMei->AsString();
-        l.tani = fTani->AsString();
-        l.hinban = fHinban->AsString();
-        l.expCD1 = fExp1->AsString();
-        l.expCD2 = fExp2->AsString();
-        l.msu = GetFieldFloat(fMSu);
-        l.gsu = GetFieldFloat(fGSu);
-        l.mtan = GetFieldCurrency(*fMTan);
-        l.mgen = GetFieldCurrency(*fMGen);
-        l.kin = GetFieldCurrency(*fKin);
-        l.gen = GetFieldCurrency(*fGen);
-        l.teiKin = GetFieldCurrency(*fTeiKin);
-        l.masTan = GetFieldFloat(fMasTan);
-        l.masGen = GetFieldFloat(fMasGen);
-        l.kake = GetFieldFloat(fKake);
-        l.teiTan = GetFieldFloat(fTeiTan);
+        l.mei = text(cMei);
+        l.tani = text(cTani);
+        l.hinban = text(cHinban);
+        l.expCD1 = text(cExp1);
+        l.expCD2 = text(cExp2);
+        l.msu = number(cMSu);
+        l.gsu = number(cGSu);
+        l.mtan = t.Amount(cMTan);
+        l.mgen = t.Amount(cMGen);
+        l.kin = t.Amount(cKin);
+        l.gen = t.Amount(cGen);
+        l.teiKin = t.Amount(cTeiKin);
+        l.masTan = number(cMasTan);
+        l.masGen = number(cMasGen);
+        l.kake = number(cKake);
+        l.teiTan = number(cTeiTan);
         l.hatCD = hatCD;
-        if (printCopy)
-            for (size_t i = 0; i < copied.size(); ++i) l.copy[i] = copied[i]->Value();
-        mLines.push_back(std::move(l));
+        if (printCopy) {
+            for (int i = 0; i < kCopiedCount; ++i) l.copy[size_t(i)] = t.Value(cCopied + i);
+            l.copy[kCopiedCount] = t.Value(cMasTan);
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -36,6 +37,7 @@ Projection::Projection(Database& db, const QString& tableFile, const QString& in
         const int f = mDef.fieldIndex(c);
         if (f < 0) throw AppError(tableFile + u": Field '"_s + c + u"' not found"_s);
         mCols.push_back({f, mDef.fields[size_t(f)].type});
+        mValues.push_back(nullptr);
         mHead += ',' + names.quoted[size_t(f)];
     }
     mHead += " FROM " + names.table;
@@ -173,6 +175,7 @@ bool Projection::Next() {
     if (mConn->version() != mVersion)
         throw AppError(u"The table changed during a read-only scan: "_s + mConn->path());
     mOnRow = mConn->step(mStmt->st, "scan");
+    std::fill(mValues.begin(), mValues.end(), nullptr);
     if (!mOnRow) mStmt.reset();  // back to the pool: no read is left pending
     return mOnRow;
 }
@@ -182,26 +185,31 @@ void Projection::checkRow(int col) const {
     if (col < 0 || size_t(col) >= mCols.size()) throw AppError(u"No such scan column"_s);
 }
 
+sqlite3_value* Projection::value(int col) const {
+    checkRow(col);
+    sqlite3_value*& v = mValues[size_t(col)];
+    // Each value is taken from the statement once a row; the reads go through it.
+    if (!v) v = sqlite3_column_value(mStmt->st, col + 1);
+    return v;
+}
+
 int64_t Projection::RowId() const {
     if (!mOnRow) throw AppError(u"The scan stands on no row"_s);
     return sqlite3_column_int64(mStmt->st, 0);
 }
 
 bool Projection::IsNull(int col) const {
-    checkRow(col);
-    return sqlite3_column_type(mStmt->st, col + 1) == SQLITE_NULL;
+    return sqlite3_value_type(value(col)) == SQLITE_NULL;
 }
 
 std::string_view Projection::Bytes(int col) const {
-    checkRow(col);
-    sqlite3_stmt* st = mStmt->st;
-    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col + 1));
-    return p ? std::string_view(p, size_t(sqlite3_column_bytes(st, col + 1))) : std::string_view();
+    sqlite3_value* v = value(col);
+    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    return p ? std::string_view(p, size_t(sqlite3_value_bytes(v))) : std::string_view();
 }
 
 bool Projection::IsBlank(int col) const {
-    checkRow(col);
-    const int type = sqlite3_column_type(mStmt->st, col + 1);
+    const int type = sqlite3_value_type(value(col));
     if (type == SQLITE_NULL) return true;
     if (type != SQLITE_TEXT || !isTextType(mCols[size_t(col)].type)) return false;
     for (char c : Bytes(col))
@@ -213,18 +221,22 @@ bool Projection::IsBlank(int col) const {
 }
 
 QString Projection::Text(int col) const {
-    checkRow(col);
-    sqlite3_stmt* st = mStmt->st;
-    switch (sqlite3_column_type(st, col + 1)) {
+    sqlite3_value* v = value(col);
+    switch (sqlite3_value_type(v)) {
         case SQLITE_NULL:
             return {};
         case SQLITE_INTEGER: {
-            const int64_t i = sqlite3_column_int64(st, col + 1);
+            const int64_t i = sqlite3_value_int64(v);
             if (mCols[size_t(col)].type == FieldType::Logical) return i ? u"True"_s : u"False"_s;
             return QString::number(i);
         }
         case SQLITE_FLOAT:
-            return QString::number(sqlite3_column_double(st, col + 1), 'g', 15);
+            return QString::number(sqlite3_value_double(v), 'g', 15);
+        case SQLITE_BLOB: {
+            // Read as a blob: a text read would turn the value into a text in the statement.
+            const std::string_view b = Blob(col);
+            return QString::fromUtf8(b.data(), qsizetype(b.size()));
+        }
         default: {
             const std::string_view b = Bytes(col);
             return QString::fromUtf8(b.data(), qsizetype(b.size()));
@@ -232,41 +244,90 @@ QString Projection::Text(int col) const {
     }
 }
 
-int Projection::Integer(int col) const {
-    checkRow(col);
-    sqlite3_stmt* st = mStmt->st;
-    int64_t v = 0;
-    switch (sqlite3_column_type(st, col + 1)) {
+int64_t Projection::LargeInt(int col) const {
+    sqlite3_value* v = value(col);
+    switch (sqlite3_value_type(v)) {
         case SQLITE_NULL:
             return 0;
         case SQLITE_INTEGER:
-            v = sqlite3_column_int64(st, col + 1);
-            break;
+            return sqlite3_value_int64(v);
         case SQLITE_FLOAT:
-            v = std::llround(sqlite3_column_double(st, col + 1));
-            break;
+            return std::llround(sqlite3_value_double(v));
         default: {
             const QString s = Text(col).trimmed();
             bool ok = false;
-            v = s.toLongLong(&ok);
+            const int64_t v = s.toLongLong(&ok);
             if (!ok) badInteger(s);
+            return v;
         }
     }
+}
+
+int Projection::Integer(int col) const {
+    const int64_t v = LargeInt(col);
     if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
         badInteger(QString::number(v));
     return int(v);
 }
 
+bool Projection::Boolean(int col) const {
+    sqlite3_value* v = value(col);
+    switch (sqlite3_value_type(v)) {
+        case SQLITE_NULL:
+            return false;
+        case SQLITE_INTEGER:
+            return sqlite3_value_int64(v) != 0;
+        case SQLITE_FLOAT:
+            return sqlite3_value_double(v) != 0;
+        default: {
+            const QString s = Text(col).trimmed();
+            return s.startsWith(u'T', Qt::CaseInsensitive) ||
+                   s.startsWith(u'Y', Qt::CaseInsensitive) || s == u"1"_s;
+        }
+    }
+}
+
+QVariant Projection::Value(int col) const {
+    sqlite3_value* v = value(col);
+    const FieldType t = mCols[size_t(col)].type;
+    switch (sqlite3_value_type(v)) {
+        case SQLITE_NULL:
+            return {};
+        case SQLITE_INTEGER: {
+            const int64_t i = sqlite3_value_int64(v);
+            if (t == FieldType::Logical) return QVariant(i != 0);
+            if (t == FieldType::Date || t == FieldType::Time || t == FieldType::Timestamp)
+                return QVariant(double(i));
+            return QVariant(qlonglong(i));
+        }
+        case SQLITE_FLOAT:
+            return QVariant(sqlite3_value_double(v));
+        case SQLITE_BLOB: {
+            const std::string_view b = Blob(col);
+            return QVariant(QByteArray(b.data(), qsizetype(b.size())));
+        }
+        default: {
+            const std::string_view b = Bytes(col);
+            return QVariant(QString::fromUtf8(b.data(), qsizetype(b.size())));
+        }
+    }
+}
+
+std::string_view Projection::Blob(int col) const {
+    sqlite3_value* v = value(col);
+    const auto* p = static_cast<const char*>(sqlite3_value_blob(v));
+    return p ? std::string_view(p, size_t(sqlite3_value_bytes(v))) : std::string_view();
+}
+
 double Projection::Float(int col) const {
-    checkRow(col);
-    sqlite3_stmt* st = mStmt->st;
-    switch (sqlite3_column_type(st, col + 1)) {
+    sqlite3_value* v = value(col);
+    switch (sqlite3_value_type(v)) {
         case SQLITE_NULL:
             return 0;
         case SQLITE_INTEGER:
-            return double(sqlite3_column_int64(st, col + 1));
+            return double(sqlite3_value_int64(v));
         case SQLITE_FLOAT:
-            return sqlite3_column_double(st, col + 1);
+            return sqlite3_value_double(v);
         default: {
             const QString s = Text(col).trimmed();
             bool ok = false;
@@ -278,15 +339,14 @@ double Projection::Float(int col) const {
 }
 
 Currency Projection::Amount(int col) const {
-    checkRow(col);
-    sqlite3_stmt* st = mStmt->st;
-    switch (sqlite3_column_type(st, col + 1)) {
+    sqlite3_value* v = value(col);
+    switch (sqlite3_value_type(v)) {
         case SQLITE_NULL:
             return {};
         case SQLITE_INTEGER:
-            return Currency::fromDouble(double(sqlite3_column_int64(st, col + 1)));
+            return Currency::fromDouble(double(sqlite3_value_int64(v)));
         case SQLITE_FLOAT:
-            return Currency::fromDouble(sqlite3_column_double(st, col + 1));
+            return Currency::fromDouble(sqlite3_value_double(v));
         case SQLITE_TEXT: {
             bool ok = false;
             const Currency v = ParseAsciiCurrency(Bytes(col), &ok);

@@ -12,6 +12,7 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QVariantList>
 #include <cstdint>
 #include <memory>
@@ -22,6 +23,7 @@
 #include "platform/Currency.h"
 
 struct sqlite3_stmt;
+struct sqlite3_value;
 
 namespace qe::db {
 
@@ -53,6 +55,9 @@ class Projection {
     // Null, or an alpha value of blanks only: what the engine reads as an empty number.
     bool IsBlank(int col) const;
     int Integer(int col) const;   // Field::AsInteger
+    int64_t LargeInt(int col) const;  // Field::AsLargeInt
+    bool Boolean(int col) const;      // Field::AsBoolean
+    QVariant Value(int col) const;    // Field::Value
     double Float(int col) const;  // Field::AsFloat
     QString Text(int col) const;  // Field::AsString (numbers and texts)
     // A number as currency, exact for a text holding a decimal number: 0 for null and blank
@@ -60,6 +65,8 @@ class Projection {
     Currency Amount(int col) const;
     // A text value's bytes as stored (UTF-8), valid until the next move.
     std::string_view Bytes(int col) const;
+    // A blob's bytes as stored (a text: its UTF-8 bytes), valid until the next move.
+    std::string_view Blob(int col) const;
 
   private:
     struct Col {
@@ -67,10 +74,12 @@ class Projection {
         FieldType type;
     };
     void checkRow(int col) const;
+    sqlite3_value* value(int col) const;
 
     std::shared_ptr<FileConn> mConn;
     TableDef mDef;
     std::vector<Col> mCols;
+    mutable std::vector<sqlite3_value*> mValues;  // of the current row, fetched when first read
     struct Order {
         int field;
         bool desc, noCase;

@@ -4,6 +4,7 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <charconv>
 #include <functional>
 #include <map>
 #include <memory>
@@ -13,7 +14,9 @@
 
 #include "data/IEstimateContext.h"
 #include "db/Field.h"
+#include "db/Projection.h"
 #include "db/Table.h"
+#include "platform/Msg.h"
 #include "store/Qeio8Records.h"
 
 namespace qe::store {
@@ -70,6 +73,98 @@ struct FromFields {
     void text(const char16_t* name, QString& x) { x = f(name).AsString(); }
     void chr(const char16_t* name, QString& x) { x = f(name).AsString(); }
     void flag(const char16_t* name, bool& x) { x = f(name).AsBoolean(); }
+};
+
+// The columns a binding visits, in its order.
+struct ColumnNames {
+    QStringList names;
+    void add(const char16_t* name) { names << QString::fromUtf16(name); }
+    template <class T>
+    void num(const char16_t* name, T&) {
+        add(name);
+    }
+    template <class T>
+    void opt(const char16_t* name, T&) {
+        add(name);
+    }
+    void text(const char16_t* name, QString&) { add(name); }
+    void chr(const char16_t* name, QString&) { add(name); }
+    void flag(const char16_t* name, bool&) { add(name); }
+};
+
+// Table row -> record from a scan whose first columns are the binding's (ColumnNames), for the
+// writers that walk many rows: each value is read from the statement as FromFields reads it
+// from the row buffer, and no other column is converted.
+struct FromProjection {
+    const db::Projection& p;
+    int at = 0;
+    void rewind() { at = 0; }
+
+    // "-12.5", "300": digits with an optional sign and decimals, which every conversion reads
+    // alike, go without a QString.
+    template <class T>
+    static bool plainNumber(std::string_view b, T& out) {
+        size_t i = !b.empty() && b[0] == '-' ? 1 : 0;
+        const size_t digits = i;
+        while (i < b.size() && b[i] >= '0' && b[i] <= '9') ++i;
+        if (i == digits) return false;
+        if (i < b.size()) {
+            if (!std::is_floating_point_v<T> || b[i] != '.' || i + 1 == b.size()) return false;
+            for (size_t j = i + 1; j < b.size(); ++j)
+                if (b[j] < '0' || b[j] > '9') return false;
+        }
+        std::conditional_t<std::is_floating_point_v<T>, double, int64_t> v{};
+        const auto [end, ec] = std::from_chars(b.data(), b.data() + b.size(), v);
+        if (ec != std::errc() || end != b.data() + b.size()) return false;
+        out = T(v);
+        return true;
+    }
+
+    // A number held as text converts as Field does, with its messages.
+    template <class T>
+    T value(int col) const {
+        if (!db::isTextType(p.ColumnType(col))) {
+            if constexpr (std::is_floating_point_v<T>)
+                return p.Float(col);
+            else
+                return T(p.LargeInt(col));
+        }
+        if (p.IsNull(col)) return T(0);
+        const std::string_view b = p.Bytes(col);
+        if (T v; plainNumber(b, v)) return v;
+        const QString s = QString::fromUtf8(b.data(), qsizetype(b.size())).trimmed();
+        bool ok = false;
+        if constexpr (std::is_floating_point_v<T>) {
+            const double v = s.toDouble(&ok);
+            if (!ok) throw AppError(u"'%1' は浮動小数点数ではありません"_s.arg(s));
+            return v;
+        } else {
+            const qint64 v = s.toLongLong(&ok);
+            if (!ok) throw AppError(u"'%1' は整数ではありません"_s.arg(s));
+            return T(v);
+        }
+    }
+    QString string(int col) const {
+        const db::FieldType t = p.ColumnType(col);
+        if (t == db::FieldType::Date || t == db::FieldType::Time || t == db::FieldType::Timestamp)
+            throw AppError(u"A date is no record text"_s);  // the scan has no date text
+        return p.Text(col);
+    }
+    template <class T>
+    void num(const char16_t*, T& x) {
+        x = value<T>(at++);
+    }
+    template <class T>
+    void opt(const char16_t*, std::optional<T>& x) {
+        const int col = at++;
+        if (p.IsBlank(col))
+            x.reset();
+        else
+            x = value<T>(col);
+    }
+    void text(const char16_t*, QString& x) { x = string(at++); }
+    void chr(const char16_t*, QString& x) { x = string(at++); }
+    void flag(const char16_t*, bool& x) { x = p.Boolean(at++); }
 };
 
 // Record -> table row (the reader): a field without a stored value stays as it is.

@@ -66,22 +66,27 @@ void WriteHeaderTotalsV9(QByteArray& out, db::Table& header, int version) {
 }
 
 void WriteLinesV9(RecordFile& out, const QString& key, db::Table& lines) {
-    auto rows = KeyRows(lines, key);
-    FieldCache fields(*rows);
-    FromFields v{fields};
-    const db::Field& hinCD = rows->FieldByName(u"fHinCD"_s);
-    const db::Field& image = rows->FieldByName(u"fImage"_s);
-    const db::Field& url = rows->FieldByName(u"fURL"_s);
+    LineRec rec;
+    ColumnNames names;
+    BindLine(names, rec);
+    const int hinCD = int(names.names.size());
+    names.names << u"fHinCD"_s << u"fImage"_s << u"fURL"_s;
+    const int image = hinCD + 1, url = hinCD + 2;
+    db::Projection rows(lines.GetDatabase(), lines.TableName(), {}, names.names);
+    rows.Scan({key}, {key});
+    FromProjection v{rows};
     const QString urlField = u"fURL"_s;
     std::optional<LineTextEntry> pending;
-    LineRec rec;
-    for (; !rows->Eof(); rows->Next()) {
-        if (hinCD.AsString().trimmed().isEmpty()) continue;  // a blank row
-        fields.rewind();
+    while (rows.Next()) {
+        if (rows.IsBlank(hinCD)) continue;  // a blank row
+        v.rewind();
         BindLine(v, rec);
         AppendRecord(out.buf(), rec);
-        if (!image.IsNull()) AppendJpgBlock(out.buf(), image.AsBytes());
-        const QString text = url.AsString();
+        if (!rows.IsNull(image)) {
+            const std::string_view bytes = rows.Blob(image);
+            AppendJpgBlock(out.buf(), QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+        }
+        const QString text = v.string(url);
         if (!text.isEmpty()) {
             LineTextEntry entry{rec.fKouNo, rec.fGyoNo, urlField, text};
             if (pending) {
@@ -97,16 +102,19 @@ void WriteLinesV9(RecordFile& out, const QString& key, db::Table& lines) {
 }
 
 void WriteItemsV9(RecordFile& out, const QString& key, db::Table& items) {
-    auto rows = KeyRows(items, key);
-    FieldCache fields(*rows);
-    FromFields v{fields};
-    const db::Field& kouNo = rows->FieldByName(u"fKouNo"_s);
-    const db::Field& oKouNo = rows->FieldByName(u"fOKouNo"_s);
+    ItemSlot slot;
+    ColumnNames names;
+    BindItem(names, slot);
+    const int kouNo = names.names.indexOf(u"fKouNo"_s), oKouNo = names.names.indexOf(u"fOKouNo"_s);
+    db::Projection rows(items.GetDatabase(), items.TableName(), {}, names.names);
+    rows.Scan({key}, {key});
+    FromProjection v{rows};
     std::vector<ItemSlot> itemSlots;
-    for (; !rows->Eof(); rows->Next()) {
+    while (rows.Next()) {
         // The numbering fields carry the item tree; the flags of an unfinished row go as 0.
-        if (kouNo.IsNull() || oKouNo.IsNull()) throw AppError(u"'' is not a valid integer value"_s);
-        fields.rewind();
+        if (rows.IsNull(kouNo) || rows.IsNull(oKouNo))
+            throw AppError(u"'' is not a valid integer value"_s);
+        v.rewind();
         BindItem(v, itemSlots.emplace_back());
     }
     AppendItemRecords(out.buf(), itemSlots);

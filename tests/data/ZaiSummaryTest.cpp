@@ -324,6 +324,41 @@ TEST_F(ZaiSummaryTest, WritesThePrintCopyWithTheGridRowOfEachLine) {
     EXPECT_EQ(p.RecordCount(), 0);
 }
 
+TEST_F(ZaiSummaryTest, ThePrintCopyTakesEveryCopiedFieldAsTheLineStoresIt) {
+    est->item(1, 0);
+    est->linkLine(0, 1, u"3"_s);
+    material(0, u"1001"_s, 101, u"2.5"_s, u"100.25"_s,
+             {{u"fMasTan"_s, 90.5}, {u"fBikou"_s, u"備考"_s}, {u"fKake"_s, 0.25},
+              {u"fKake1"_s, 1.5}, {u"fHatCD"_s, 7}, {u"fHinban"_s, u"A-1"_s}});
+    material(1, u"1002"_s, 201, u"1"_s, u"100"_s,
+             {{u"fGSu"_s, QVariant()}, {u"fTani"_s, QVariant()}, {u"fBikou2"_s, u"　"_s}});
+    material(1, u"1003"_s, 101, u"4"_s, u"-3"_s, {{u"fMGen"_s, u""_s}});
+    run();
+    const QStringList copied = {u"fKouNo"_s, u"fGyoNo"_s, u"fHinCD"_s, u"fGyoKu"_s,
+                                u"fHinsyu"_s, u"fHinban"_s, u"fMei"_s,   u"fMSu"_s,
+                                u"fGSu"_s,   u"fTani"_s,   u"fMTan"_s,  u"fMGen"_s,
+                                u"fKin"_s,   u"fGen"_s,    u"fKake1"_s, u"fKake"_s,
+                                u"fHatCD"_s, u"fBikou"_s,  u"fBikou2"_s};
+    const auto cell = [](const db::Field& f) {
+        return f.IsNull() ? u"<null>"_s : f.AsString();
+    };
+    db::Table p(dbm().DbPrv, dbm().TblPMei.TableName());
+    p.Open();
+    p.SetRange({est->misNo() + u'z'}, {est->misNo() + u'z'});
+    db::Table line(dbm().DbPrv, dbm().TblMei.TableName());
+    line.Open();
+    int rows = 0;
+    for (p.First(); !p.Eof(); p.Next(), ++rows) {
+        ASSERT_TRUE(line.FindKey({est->misNo(), p.FieldByName(u"fKouNo"_s).AsInteger(),
+                                  p.FieldByName(u"fGyoNo"_s).AsInteger()}));
+        for (const QString& name : copied)
+            EXPECT_EQ(cell(p.FieldByName(name)), cell(line.FieldByName(name)))
+                << qPrintable(name) << " of row " << rows;
+        EXPECT_EQ(cell(p.FieldByName(u"fSouTan"_s)), cell(line.FieldByName(u"fMasTan"_s)));
+    }
+    EXPECT_EQ(rows, 3);
+}
+
 struct ClassCase {
     double code;
     int bunrui;

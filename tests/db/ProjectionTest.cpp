@@ -22,7 +22,8 @@ TableDef projectedLinesDef() {
                 {u"fGyoNo"_s, FieldType::Short},     {u"fHinCD"_s, FieldType::Alpha, 16},
                 {u"fGyoKu"_s, FieldType::Short},     {u"fMei"_s, FieldType::Alpha, 20},
                 {u"fMSu"_s, FieldType::Alpha, 11},   {u"fKin"_s, FieldType::Alpha, 15},
-                {u"fGen"_s, FieldType::Number},      {u"fBuKin"_s, FieldType::Money}};
+                {u"fGen"_s, FieldType::Number},      {u"fBuKin"_s, FieldType::Money},
+                {u"fFlag"_s, FieldType::Logical},    {u"fImage"_s, FieldType::Blob}};
     d.primaryKey = {u"fMisNo"_s, u"fKouNo"_s, u"fGyoNo"_s};
     IndexDef byKind;
     byKind.name = u"MeiIX4"_s;
@@ -31,8 +32,8 @@ TableDef projectedLinesDef() {
     return d;
 }
 
-const QStringList kColumns = {u"fGyoNo"_s, u"fGyoKu"_s, u"fMei"_s,  u"fMSu"_s,
-                              u"fKin"_s,   u"fGen"_s,   u"fBuKin"_s};
+const QStringList kColumns = {u"fGyoNo"_s, u"fGyoKu"_s, u"fMei"_s,  u"fMSu"_s,  u"fKin"_s,
+                              u"fGen"_s,   u"fBuKin"_s, u"fFlag"_s, u"fImage"_s};
 
 class ProjectionTest : public ::testing::Test {
   protected:
@@ -72,6 +73,9 @@ class ProjectionTest : public ::testing::Test {
             if (r.kin) t.FieldByName(u"fKin"_s).SetAsString(QString::fromUtf16(r.kin));
             if (!r.nullGen) t.FieldByName(u"fGen"_s).SetAsFloat(r.gen);
             if (r.gyo % 2) t.FieldByName(u"fBuKin"_s).SetAsFloat(r.gen / 4);
+            if (r.gyo != 3) t.FieldByName(u"fFlag"_s).SetAsBoolean(r.kind == 5);
+            if (r.gyo % 2 == 0)
+                t.FieldByName(u"fImage"_s).SetAsBytes(QByteArray("\xff\xd8\0jpg", 6) + char(r.gyo));
             t.Post();
         }
     }
@@ -98,6 +102,14 @@ class ProjectionTest : public ::testing::Test {
                 const QString what = kColumns[c] + u" of row "_s + QString::number(n);
                 EXPECT_EQ(p.IsNull(c), f.IsNull()) << qPrintable(what);
                 EXPECT_EQ(p.Text(c), f.AsString()) << qPrintable(what);
+                EXPECT_EQ(p.Value(c), f.Value()) << qPrintable(what);
+                if (f.DataType() == FieldType::Blob) {
+                    const std::string_view b = p.Blob(c);
+                    EXPECT_EQ(QByteArray(b.data(), qsizetype(b.size())), f.AsBytes())
+                        << qPrintable(what);
+                    continue;
+                }
+                EXPECT_EQ(p.Boolean(c), f.AsBoolean()) << qPrintable(what);
                 const bool blank = f.IsNull() || f.AsString().trimmed().isEmpty();
                 EXPECT_EQ(p.IsBlank(c), blank) << qPrintable(what);
                 if (blank) {
@@ -107,8 +119,9 @@ class ProjectionTest : public ::testing::Test {
                 if (kColumns[c] == u"fMei"_s) continue;  // names are no numbers
                 EXPECT_EQ(p.Amount(c), f.AsCurrency()) << qPrintable(what);
                 EXPECT_EQ(p.Float(c), f.AsFloat()) << qPrintable(what);
-                if (f.DataType() == FieldType::Short) {
+                if (f.DataType() == FieldType::Short || f.DataType() == FieldType::Logical) {
                     EXPECT_EQ(p.Integer(c), f.AsInteger()) << qPrintable(what);
+                    EXPECT_EQ(p.LargeInt(c), f.AsLargeInt()) << qPrintable(what);
                 }
             }
         }

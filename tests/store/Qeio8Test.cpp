@@ -12,6 +12,7 @@
 
 #include "data/IEstimateContext.h"
 #include "data/QETbl.h"
+#include "db/Projection.h"
 #include "platform/CodePage.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
@@ -263,6 +264,83 @@ TEST_F(Qeio8Test, WriteReadWriteGivesTheSameBytes) {
     EXPECT_EQ(kindsOf(a), (QStringList{u"0"_s, u"1"_s, u"2"_s, u"3"_s, u"8:jpg"_s, u"3"_s,
                                        u"8:jpg"_s, u"3"_s, u"8:jpg"_s, u"7"_s, u"3"_s, u"7"_s,
                                        u"4"_s, u"5"_s, u"6"_s, u"8:ren"_s, u"8:rep"_s, u"9"_s}));
+}
+
+// Each row of key in source bound once from the full row and once from a scan of the bound
+// columns, both encoded: the bytes of every pair. Blank rows (no fHinCD) are not written.
+template <class Rec, class Bind, class Encode>
+std::vector<std::pair<QByteArray, QByteArray>> encodedBothWays(db::Table& source,
+                                                               const QString& key, Bind bind,
+                                                               Encode encode) {
+    db::Table rows(source.GetDatabase(), source.TableName());
+    rows.Open();
+    rows.SetRange({key}, {key});
+    store::FieldCache fields(rows);
+    store::FromFields full{fields};
+    store::ColumnNames names;
+    Rec probe;
+    bind(names, probe);
+    db::Projection scan(source.GetDatabase(), source.TableName(), {}, names.names);
+    scan.Scan({key}, {key});
+    store::FromProjection part{scan};
+    std::vector<std::pair<QByteArray, QByteArray>> out;
+    for (; !rows.Eof(); rows.Next()) {
+        if (!scan.Next()) break;
+        const db::Field* code = rows.FindField(u"fHinCD"_s);
+        if (code && code->AsString().trimmed().isEmpty()) continue;
+        Rec a, b;
+        fields.rewind();
+        bind(full, a);
+        part.rewind();
+        bind(part, b);
+        out.emplace_back(encode(a), encode(b));
+    }
+    EXPECT_FALSE(scan.Next());
+    return out;
+}
+
+TEST_F(Qeio8Test, RecordsReadThroughAScanAreTheRecordsOfTheFullRow) {
+    addRichEstimate(u"FrmMis"_s);
+    // Stored values the two reads could take differently: padded, wide-blank, empty and null
+    // numbers in text fields, texts left null, big and negative doubles, a cut CP932 text.
+    addLine(u"FrmMis"_s, 3, 1,
+            {{u"fMSu"_s, u" 3.5 "_s},
+             {u"fGSu"_s, u"　"_s},
+             {u"fKin"_s, u""_s},
+             {u"fMTan"_s, u"-0.0001"_s},
+             {u"fMGen"_s, QVariant()},
+             {u"fMei"_s, QVariant()},
+             {u"fHinSu"_s, 1e15},
+             {u"fRitsu1"_s, -2.5},
+             {u"fKake"_s, 0.333333333333333},
+             {u"fTanStr"_s, u"㎡当り"_s},
+             {u"fBikou"_s, QString(60, u'漢')}});
+    addLine(u"FrmMis"_s, 3, 2, {{u"fDate"_s, QVariant()}, {u"fHinsyu"_s, QVariant()}});
+    AppendRow(FrmDbm->TblKbn, {{u"fMisNo"_s, u"FrmMis"_s},
+                               {u"fKouNo"_s, 9},
+                               {u"fOKouNo"_s, 0},
+                               {u"fTKin"_s, -0.5},
+                               {u"fTEGen4"_s, 123456789.125}});
+    const auto line = [](const LineRec& r) {
+        QByteArray out;
+        AppendRecord(out, r);
+        return out;
+    };
+    const auto item = [](const ItemSlot& r) {
+        QByteArray out;
+        AppendItemRecords(out, {r});
+        return out;
+    };
+    const auto lines = encodedBothWays<LineRec>(
+        FrmDbm->TblMei, u"FrmMis"_s, [](auto& v, auto& r) { store::BindLine(v, r); }, line);
+    const auto items = encodedBothWays<ItemSlot>(
+        FrmDbm->TblKbn, u"FrmMis"_s, [](auto& v, auto& r) { store::BindItem(v, r); }, item);
+    ASSERT_EQ(lines.size(), 7u);
+    ASSERT_EQ(items.size(), 6u);
+    for (size_t i = 0; i < lines.size(); ++i)
+        EXPECT_TRUE(lines[i].first == lines[i].second) << "line " << i;
+    for (size_t i = 0; i < items.size(); ++i)
+        EXPECT_TRUE(items[i].first == items[i].second) << "item " << i;
 }
 
 TEST_F(Qeio8Test, ReadSetsTheHeaderAsWritten) {

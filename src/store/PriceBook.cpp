@@ -6,6 +6,7 @@
 #include <QHash>
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 
 #include "data/QETbl.h"
@@ -73,7 +74,16 @@ double priceOrFail(const QString& text) {
             break;
     }
     bool ok = digits > 0 && i == t.size();
-    const double v = ok ? t.toDouble(&ok) : 0;
+    double v = 0;
+    if (ok) {
+        // Plain ASCII by now: converted without the locale machinery of a text conversion,
+        // which a run of 100,000 records would feel.
+        const QByteArray a = t.toLatin1();
+        const char* from = a.constData() + (a.startsWith('+') ? 1 : 0);
+        const char* end = a.constData() + a.size();
+        const auto [stop, ec] = std::from_chars(from, end, v);
+        ok = ec == std::errc() && stop == end;
+    }
     if (!ok || !std::isfinite(v)) throw AppError(u"'%1' は浮動小数点数ではありません"_s.arg(text));
     return v;
 }

@@ -438,7 +438,9 @@ void HinRowTools::Undo() {
 }
 
 bool HinRowTools::Move(int start, int end, int newCode, bool renumber, int* focus) {
+    std::unique_ptr<db::BulkWrite> lock;
     auto refuse = [&](const QString& text, int f, bool error) {
+        lock.reset();  // no other program waits on a message
         error ? Msg::error(text) : Msg::warning(text);
         if (focus) *focus = f;
         return false;
@@ -453,6 +455,10 @@ bool HinRowTools::Move(int start, int end, int newCode, bool renumber, int* focu
         if (!mDbm.TblHme.FindKey({newCode / 1000}))
             return refuse(u"\r\n新ｺｰﾄﾞの分類が存在しません"_s, 3, true);
     }
+    // The range and its targets are read under the lock that the move then writes under: what
+    // was checked is what moves, and a thousand reads take no lock each. A pending edit is
+    // posted by the move's own frame, not under this lock, where a refusal would undo it.
+    if (!mScreen.TblHin.Editing()) lock = std::make_unique<db::BulkWrite>(mDbm.DbHin, kItemFiles);
     db::Table& items = mScreen.TblHin2;
     std::vector<int> codes;
     {
@@ -479,7 +485,13 @@ bool HinRowTools::Move(int start, int end, int newCode, bool renumber, int* focu
         db::Table& sets = mDbm.TblSet;
         UndoJournal journal;
         HinClipWriter scratch(workFile(u"temphin2.dat"));
-        db::BulkWrite tx(mDbm.DbHin, kItemFiles);
+        if (!lock) lock = std::make_unique<db::BulkWrite>(mDbm.DbHin, kItemFiles);
+        // A failure rolls back before the frame reads the tables again.
+        const struct Release {
+            std::unique_ptr<db::BulkWrite>& lock;
+            ~Release() { lock.reset(); }
+        } release{lock};
+        db::BulkWrite& tx = *lock;
         const db::TableScope itemScope(items, {});
         const db::TableScope setScope(sets, {});
         // Every set row starts with its old codes equal to its codes, so that the rows marked

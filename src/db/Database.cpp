@@ -267,6 +267,7 @@ void Database::Commit() {
     std::exception_ptr first;
     for (auto& c : files) {
         if (--c->txDepth > 0) continue;
+        c->hold = 0;
         try {
             c->beforeWrite();
             c->exec("COMMIT");
@@ -294,6 +295,7 @@ void Database::rollbackFiles() {
     mTxFiles.clear();
     for (auto& c : files) {
         if (--c->txDepth > 0) continue;
+        c->hold = 0;
         c->beforeWrite();
         if (!sqlite3_get_autocommit(c->db()))
             sqlite3_exec(c->db(), "ROLLBACK", nullptr, nullptr, nullptr);

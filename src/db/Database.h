@@ -99,6 +99,7 @@ class Database {
   private:
     friend class Table;
     friend class Projection;
+    friend class BulkWrite;
     void rollbackFiles();
     [[noreturn]] void refuseNoPath(const QString& tableFile) const;
     std::shared_ptr<FileConn> connect(const QString& tableFile, bool create = false) const;

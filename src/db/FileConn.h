@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -75,6 +76,9 @@ class FileConn {
     void storeDef(const TableDef& def);
 
     int txDepth = 0;  // > 0 while a database transaction holds this file
+    // Non-zero while a bulk write holds the file's write lock: rows read meanwhile carry it,
+    // and no other program can change them until the lock ends.
+    uint64_t hold = 0;
     // A read snapshot holds the file's read lock: a scan may keep its statement stepping
     // instead of reading ahead and seeking again, since no other program can write meanwhile.
     bool snapshot = false;

@@ -490,6 +490,7 @@ void Table::readInto(sqlite3_stmt* st, Row& row) {
     row.cells.resize(n);
     row.rowId = sqlite3_column_int64(st, 0);
     row.version = mConn->version();
+    row.hold = mConn->hold;
     // Through the column's value: one call into the statement per column, not three. Texts
     // and blobs stay in the statement until the arena is sized for all of them at once.
     thread_local std::vector<const char*> from;
@@ -1178,6 +1179,10 @@ void Table::beginWrite(Stmt* keep) {
     if (mDb->InTransaction()) mDb->enlist(mConn);
 }
 
+bool Table::held(const Row& row) const {
+    return row.hold != 0 && row.hold == mConn->hold;
+}
+
 // The row being edited keeps its place in the current order.
 bool Table::keysUnchanged() const {
     for (size_t i = 0; i < mChanged.size(); ++i)
@@ -1198,7 +1203,7 @@ void Table::Edit() {
     // over what was shown, and the post is checked against that.
     if (mBuf.version != mConn->version()) {
         if (!loadByRowId(mRowId)) throw AppError(kRowDeleted);
-    } else if (mConn->shared() && !BookmarkValid({mRowId})) {
+    } else if (mConn->shared() && !held(mBuf) && !BookmarkValid({mRowId})) {
         throw AppError(kRowDeleted);
     }
     mOld = mBuf;
@@ -1302,8 +1307,9 @@ void Table::Post() {
             rid.i = mRowId;
             binds.push_back({rid, &mBuf.arena});
             // On a shared file the row must still hold what was read: the one statement checks
-            // and writes under the file's write lock, so no other program's post is lost.
-            const bool checked = mConn->shared();
+            // and writes under the file's write lock, so no other program's post is lost. A
+            // row read under a bulk write's lock still does.
+            const bool checked = mConn->shared() && !held(mOld);
             if (checked)
                 for (const Cell& c : mOld.cells) binds.push_back({c, &mOld.arena});
             // Runs of posts change the same fields: the statement stays with the cursor.
@@ -1390,7 +1396,7 @@ void Table::Delete() {
     ErrorNotice notice{*this, OnDeleteError};
     // On a shared file only the row as it was shown is deleted: another program's change
     // since then is refused as a post would be. A change by this program is read first.
-    const bool checked = mConn->shared();
+    const bool checked = mConn->shared() && !held(mBuf);
     if (checked && mBuf.version != mConn->version() && !loadByRowId(mRowId))
         throw AppError(kRowDeleted);
     {

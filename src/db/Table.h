@@ -192,6 +192,8 @@ class Table {
     friend class TableModel;
     friend class TableScope;
     friend class ReadSnapshot;
+    friend class BulkWrite;
+    friend class BulkUpdate;
 
     struct Cell {
         enum Kind : uint8_t { Null, Int, Real, Text, Blob } kind = Null;
@@ -204,6 +206,7 @@ class Table {
         QByteArray arena;
         int64_t rowId = 0;
         uint64_t version = 0;  // of the file when read
+        uint64_t hold = 0;     // the bulk write whose lock it was read under
         void clear(size_t n) {
             cells.assign(n, Cell{});
             arena.resize(0);
@@ -270,6 +273,8 @@ class Table {
     static void bindRow(sqlite3_stmt* st, const Row& row);
     void beginWrite(Stmt* keep = nullptr);
     bool keysUnchanged() const;
+    // Read under the write lock that is still held: no other program can have changed it.
+    bool held(const Row& row) const;
     void rangeChanged() { mRangeSqlValid = false; }
 
     // SQL pieces; identifiers come from the definition only, values are bound

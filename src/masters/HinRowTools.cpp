@@ -12,6 +12,7 @@
 #include "data/QETbl.h"
 #include "data/SetRow.h"
 #include "data/myLib50.h"
+#include "db/BulkWrite.h"
 #include "db/Database.h"
 #include "db/TableModel.h"
 #include "db/TableScope.h"
@@ -28,6 +29,8 @@ namespace qe::masters {
 namespace {
 
 const QString kSetIndexByChild = u"fHinCD"_s;
+// What every operation writes: locked from its start, so that its reads need no re-check.
+const QStringList kItemFiles = {u"M10HINMEI.DB"_s, u"M9HINSET.DB"_s};
 
 QString workFile(const char16_t* name) {
     return HinWorkFile(QString::fromUtf16(name));
@@ -276,10 +279,10 @@ void HinRowTools::writeClipboard(const std::vector<int>& codes, bool cut) {
             selectedSets.insert(code);
 
     std::unique_ptr<UndoJournal> journal;
-    std::unique_ptr<db::Transaction> tx;
+    std::unique_ptr<db::BulkWrite> tx;
     if (cut) {
         journal = std::make_unique<UndoJournal>();
-        tx = std::make_unique<db::Transaction>(mDbm.DbHin);
+        tx = std::make_unique<db::BulkWrite>(mDbm.DbHin, kItemFiles);
     }
     std::vector<TSetRowRec> removed;
     std::vector<int> found;
@@ -348,7 +351,7 @@ void HinRowTools::Undo() {
         HinClipWriter redo(redoFile);
         std::unique_ptr<HinClipWriter> setRedo;
         if (setFile) setRedo = std::make_unique<HinClipWriter>(setRedoFile);
-        db::Transaction tx(mDbm.DbHin);
+        db::BulkWrite tx(mDbm.DbHin, kItemFiles);
         const db::TableScope itemScope(items, {});
         auto restore = [&](const HinClipRec& rec, int i) {
             PutHinRec(items, rec, true);
@@ -435,7 +438,9 @@ void HinRowTools::Undo() {
 }
 
 bool HinRowTools::Move(int start, int end, int newCode, bool renumber, int* focus) {
+    std::unique_ptr<db::BulkWrite> lock;
     auto refuse = [&](const QString& text, int f, bool error) {
+        lock.reset();  // no other program waits on a message
         error ? Msg::error(text) : Msg::warning(text);
         if (focus) *focus = f;
         return false;
@@ -450,6 +455,10 @@ bool HinRowTools::Move(int start, int end, int newCode, bool renumber, int* focu
         if (!mDbm.TblHme.FindKey({newCode / 1000}))
             return refuse(u"\r\n新ｺｰﾄﾞの分類が存在しません"_s, 3, true);
     }
+    // The range and its targets are read under the lock that the move then writes under: what
+    // was checked is what moves, and a thousand reads take no lock each. A pending edit is
+    // posted by the move's own frame, not under this lock, where a refusal would undo it.
+    if (!mScreen.TblHin.Editing()) lock = std::make_unique<db::BulkWrite>(mDbm.DbHin, kItemFiles);
     db::Table& items = mScreen.TblHin2;
     std::vector<int> codes;
     {
@@ -476,7 +485,13 @@ bool HinRowTools::Move(int start, int end, int newCode, bool renumber, int* focu
         db::Table& sets = mDbm.TblSet;
         UndoJournal journal;
         HinClipWriter scratch(workFile(u"temphin2.dat"));
-        db::Transaction tx(mDbm.DbHin);
+        if (!lock) lock = std::make_unique<db::BulkWrite>(mDbm.DbHin, kItemFiles);
+        // A failure rolls back before the frame reads the tables again.
+        const struct Release {
+            std::unique_ptr<db::BulkWrite>& lock;
+            ~Release() { lock.reset(); }
+        } release{lock};
+        db::BulkWrite& tx = *lock;
         const db::TableScope itemScope(items, {});
         const db::TableScope setScope(sets, {});
         // Every set row starts with its old codes equal to its codes, so that the rows marked
@@ -586,7 +601,7 @@ bool HinRowTools::Clear(int start, int end, const ClearFields& fields, int* focu
         codes.push_back(items.FieldByName(u"fCD"_s).AsInteger());
     run(true, [&] {
         UndoJournal journal;
-        db::Transaction tx(mDbm.DbHin);
+        db::BulkWrite tx(mDbm.DbHin, kItemFiles);
         for (const int code : codes) {
             if (!items.FindKey({code})) continue;
             journal.changedRow(items);
@@ -665,7 +680,7 @@ bool HinRowTools::Paste(int d, const PasteFields& fields, bool keepGaps) {
         db::Table& sets = mDbm.TblSet;
         db::Table& others = mDbm.TblHin;
         UndoJournal journal;
-        db::Transaction tx(mDbm.DbHin);
+        db::BulkWrite tx(mDbm.DbHin, kItemFiles);
         const db::TableScope itemScope(items, {});
         const db::TableScope otherScope(others, {});
         auto flagChildren = [&](const std::vector<TSetRowRec>& rows) {
@@ -771,7 +786,7 @@ void HinRowTools::ChangePrices(const std::vector<int>& codes, const PriceChange&
     run(true, [&] {
         db::Table& items = mScreen.TblHin;
         UndoJournal journal;
-        db::Transaction tx(mDbm.DbHin);
+        db::BulkWrite tx(mDbm.DbHin, kItemFiles);
         for (const int code : codes) {
             if (!items.FindKey({code})) continue;
             journal.changedRow(items);
@@ -796,7 +811,7 @@ void HinRowTools::ChangeFactors(const std::vector<int>& codes, const FactorChang
     run(true, [&] {
         db::Table& items = mScreen.TblHin;
         UndoJournal journal;
-        db::Transaction tx(mDbm.DbHin);
+        db::BulkWrite tx(mDbm.DbHin, kItemFiles);
         for (const int code : codes) {
             if (!items.FindKey({code})) continue;
             journal.changedRow(items);
@@ -831,7 +846,7 @@ bool HinRowTools::Replace(const std::vector<int>& codes, const ReplaceChange& ch
     run(true, [&] {
         db::Table& items = mScreen.TblHin;
         UndoJournal journal;
-        db::Transaction tx(mDbm.DbHin);
+        db::BulkWrite tx(mDbm.DbHin, kItemFiles);
         for (const int code : codes) {
             if (!items.FindKey({code})) continue;
             for (const QString& name : fields) {

@@ -6,9 +6,11 @@
 #include <QHash>
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 
 #include "data/QETbl.h"
+#include "db/BulkWrite.h"
 #include "db/Database.h"
 #include "db/Projection.h"
 #include "db/TableScope.h"
@@ -72,7 +74,16 @@ double priceOrFail(const QString& text) {
             break;
     }
     bool ok = digits > 0 && i == t.size();
-    const double v = ok ? t.toDouble(&ok) : 0;
+    double v = 0;
+    if (ok) {
+        // Plain ASCII by now: converted without the locale machinery of a text conversion,
+        // which a run of 100,000 records would feel.
+        const QByteArray a = t.toLatin1();
+        const char* from = a.constData() + (a.startsWith('+') ? 1 : 0);
+        const char* end = a.constData() + a.size();
+        const auto [stop, ec] = std::from_chars(from, end, v);
+        ok = ec == std::errc() && stop == end;
+    }
     if (!ok || !std::isfinite(v)) throw AppError(u"'%1' は浮動小数点数ではありません"_s.arg(text));
     return v;
 }
@@ -277,6 +288,9 @@ class Run {
             first = 1;
         }
 
+        // The items and classes are locked before they are read: the codes and rows the run
+        // relies on stay as read until it commits.
+        db::BulkWrite tx(mDbm.DbHin, {u"M10HINMEI.DB"_s, u"M9HIMST.DB"_s});
         FreeCodes free(mDbm);
         // The item each code reprices: its code and its row.
         QHash<QString, std::pair<int, db::Bookmark>> byCode;
@@ -309,21 +323,23 @@ class Run {
                                                                         : u"fExpCD2"_s);
         db::Field& fTiiki = hin->FieldByName(u"fTiiki"_s);
 
-        db::Transaction tx(mDbm.DbHin);
         // Pass 1: reprice the items that carry a record's code; the rest wait for pass 2.
+        const bool rename = mS.hinmei == 0 && (mBook == PriceBook::Sekisan || mLong);
+        db::BulkUpdate reprice(*hin, rename ? QStringList{u"fTanka"_s, u"fMei"_s}
+                                            : QStringList{u"fTanka"_s});
         std::vector<std::pair<size_t, Record>> work;
         for (size_t i = first; i < in.lines.size(); ++i) {
             ++mCounts.read;
             Record r = record(in.lines[i]);
             const auto found = byCode.constFind(r.code);
-            if (found == byCode.constEnd() || !gotoItem(*hin, found.value().second)) {
+            QVariantList values;
+            if (found != byCode.constEnd()) {
+                values << price(r);
+                if (rename) values << name(r, found.value().first, in.lines[i]);
+            }
+            if (values.isEmpty() || !reprice(found.value().second, values)) {
                 work.emplace_back(i, std::move(r));
             } else {
-                hin->Edit();
-                fTanka.SetAsFloat(price(r));
-                if (mS.hinmei == 0 && (mBook == PriceBook::Sekisan || mLong))
-                    fMei.SetAsString(name(r, found.value().first, in.lines[i]));
-                hin->Post();
                 ++mCounts.updated;
             }
             if (mProgress) mProgress(in.ends[i], total);
@@ -357,16 +373,6 @@ class Run {
         }
         tx.Commit();
         if (mProgress) mProgress(total, total);
-    }
-
-    // The item of a code, unless another program deleted it since the codes were read.
-    static bool gotoItem(db::Table& hin, const db::Bookmark& b) {
-        try {
-            hin.GotoBookmark(b);
-            return true;
-        } catch (const AppError&) {
-            return false;
-        }
     }
 
     Record record(QByteArrayView line) const {

@@ -1,0 +1,265 @@
+// A bulk write on a shared table file: it commits whole or not at all, another program cannot
+// write while it runs, and another program's change made before it began is read, never
+// overwritten. Other programs are child processes of the test.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <functional>
+
+#include "db/BulkWrite.h"
+#include "db/Database.h"
+#include "db/Table.h"
+#include "platform/Msg.h"
+#include "support/ChildProcess.h"
+
+using namespace qe;
+using namespace qe::db;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+TableDef bulkDef() {
+    TableDef d;
+    d.name = u"M9BULK"_s;
+    d.fileName = u"M9BULK.DB"_s;
+    d.fields = {{u"fCD"_s, FieldType::LongInt},
+                {u"fCount"_s, FieldType::LongInt},
+                {u"fMei"_s, FieldType::Alpha, 8}};
+    d.primaryKey = {u"fCD"_s};
+    return d;
+}
+
+// Another program sets row 1's count, waiting for a lock at most a fifth of a second; says
+// "done" or "busy".
+QE_CHILD(bulkPoke) {
+    Database::SetBusyTimeout(200);
+    Database db(u"QEVOTBL8"_s, args.value(0));
+    Table t(db, u"M9BULK.DB"_s);
+    try {
+        t.Open();
+        if (!t.FindKey({1})) return 3;
+        t.Edit();
+        t.FieldByName(u"fCount"_s).SetAsInteger(args.value(1).toInt());
+        t.Post();
+        std::printf("done\n");
+    } catch (const TableBusy&) {
+        std::printf("busy\n");
+    }
+    return 0;
+}
+
+// Another program's write transaction on the file until the parent closes the input.
+QE_CHILD(bulkHold) {
+    Database db(u"QEVOTBL8"_s, args.value(0));
+    Table t(db, u"M9BULK.DB"_s);
+    t.Open();
+    Transaction tx(db);
+    t.FindKey({2});
+    t.Edit();
+    t.FieldByName(u"fCount"_s).SetAsInteger(99);
+    t.Post();
+    std::printf("locked\n");
+    std::fflush(stdout);
+    char line[64];
+    while (std::fgets(line, sizeof line, stdin)) {
+    }
+    tx.Commit();
+    return 0;
+}
+
+class BulkWriteTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        db = std::make_unique<Database>(u"QEVOTBL8"_s, dir.path());
+        db->CreateTable(bulkDef());
+        Table t(*db, u"M9BULK.DB"_s);
+        t.Open();
+        Transaction tx(*db);
+        for (int cd = 1; cd <= kRows; ++cd) {
+            t.Append();
+            t.FieldByName(u"fCD"_s).SetAsInteger(cd);
+            t.FieldByName(u"fCount"_s).SetAsInteger(cd);
+            t.FieldByName(u"fMei"_s).SetAsString(u"row"_s);
+            t.Post();
+        }
+        tx.Commit();
+    }
+    void TearDown() override {
+        db.reset();
+        Database::ReleaseIdleFiles();
+        Database::SetBusyTimeout(3000);
+    }
+    // Another program sets row 1's count; its answer.
+    QString otherSets(int count) {
+        test::Child other(u"bulkPoke"_s, {dir.path(), QString::number(count)});
+        const QString said = other.waitForLine(u""_s);
+        EXPECT_EQ(other.finish(), 0) << other.output().toStdString();
+        return said;
+    }
+    int countOf(int cd) {
+        Table t(*db, u"M9BULK.DB"_s);
+        t.Open();
+        return t.FindKey({cd}) ? t.FieldByName(u"fCount"_s).AsInteger() : -1;
+    }
+    QString nameOf(int cd) {
+        Table t(*db, u"M9BULK.DB"_s);
+        t.Open();
+        return t.FindKey({cd}) ? t.FieldByName(u"fMei"_s).AsString() : u"(none)"_s;
+    }
+    int sumOfCounts() {
+        Table t(*db, u"M9BULK.DB"_s);
+        t.Open();
+        int sum = 0;
+        for (t.First(); !t.Eof(); t.Next()) sum += t.FieldByName(u"fCount"_s).AsInteger();
+        return sum;
+    }
+
+    static constexpr int kRows = 1000;
+    static constexpr int kSum = kRows * (kRows + 1) / 2;
+    QTemporaryDir dir;
+    std::unique_ptr<Database> db;
+};
+
+// Every row's count raised by 1 through a cursor (and row 7's also by key), with a failure
+// where the case says.
+TEST_F(BulkWriteTest, CommitsEveryRowOrNone) {
+    struct Case {
+        const char* what;
+        int failAt;       // 0: no failure
+        bool innerAbort;  // an inner transaction rolls back and its error is swallowed
+        int sum;
+    };
+    const Case cases[] = {
+        {"committed", 0, false, kSum + kRows + 1},
+        {"failure at row 500", 500, false, kSum},
+        {"inner rollback", 0, true, kSum},
+    };
+    for (const Case& c : cases) {
+        Table t(*db, u"M9BULK.DB"_s);
+        t.Open();
+        try {
+            BulkWrite bulk(*db, {u"M9BULK.DB"_s});
+            for (t.First(); !t.Eof(); t.Next()) {
+                if (t.FieldByName(u"fCD"_s).AsInteger() == c.failAt) throw AppError(u"stop"_s);
+                t.Edit();
+                t.FieldByName(u"fCount"_s).SetAsInteger(t.FieldByName(u"fCount"_s).AsInteger() + 1);
+                t.Post();
+            }
+            BulkUpdate byKey(t, {u"fCount"_s});
+            ASSERT_TRUE(t.FindKey({7}));
+            EXPECT_TRUE(byKey(t.GetBookmark(), {9}));
+            if (c.innerAbort) {
+                Transaction inner(*db);
+            }
+            bulk.Commit();
+            EXPECT_EQ(c.failAt, 0) << c.what;
+            EXPECT_FALSE(c.innerAbort) << c.what << ": the commit of a rolled-back scope passed";
+        } catch (const AppError&) {
+            EXPECT_TRUE(c.failAt != 0 || c.innerAbort) << c.what;
+        }
+        EXPECT_FALSE(db->InTransaction()) << c.what;
+        EXPECT_EQ(sumOfCounts(), c.sum) << c.what;
+        if (c.sum != kSum) {
+            // Put the rows back for the next case.
+            BulkWrite back(*db, {u"M9BULK.DB"_s});
+            for (t.First(); !t.Eof(); t.Next()) {
+                t.Edit();
+                t.FieldByName(u"fCount"_s).SetAsInteger(t.FieldByName(u"fCD"_s).AsInteger());
+                t.Post();
+            }
+            back.Commit();
+        }
+    }
+}
+
+TEST_F(BulkWriteTest, AnotherProgramCannotWriteWhileItRuns) {
+    {
+        BulkWrite bulk(*db, {u"M9BULK.DB"_s});
+        // Nothing written yet: the lock is taken when the scope begins.
+        EXPECT_EQ(otherSets(50), u"busy"_s);
+        Table t(*db, u"M9BULK.DB"_s);
+        t.Open();
+        ASSERT_TRUE(t.FindKey({1}));
+        t.Edit();
+        t.FieldByName(u"fCount"_s).SetAsInteger(t.FieldByName(u"fCount"_s).AsInteger() + 10);
+        t.Post();
+        bulk.Commit();
+    }
+    EXPECT_EQ(countOf(1), 11);
+    EXPECT_EQ(otherSets(50), u"done"_s);
+    EXPECT_EQ(countOf(1), 50);
+}
+
+TEST_F(BulkWriteTest, IsRefusedAsBusyBeforeAnythingWhileAnotherProgramWrites) {
+    Database::ReleaseIdleFiles();
+    test::Child other(u"bulkHold"_s, {dir.path()});
+    ASSERT_EQ(other.waitForLine(u"locked"_s), u"locked"_s) << other.output().toStdString();
+    Database::SetBusyTimeout(100);
+    bool ran = false;
+    try {
+        BulkWrite bulk(*db, {u"M9BULK.DB"_s});
+        ran = true;
+        bulk.Commit();
+    } catch (const TableBusy& e) {
+        EXPECT_TRUE(e.message().contains(u"M9BULK.DB"_s)) << e.what();
+    }
+    EXPECT_FALSE(ran);
+    EXPECT_FALSE(db->InTransaction());
+    other.closeInput();
+    ASSERT_EQ(other.finish(), 0);
+    Database::SetBusyTimeout(3000);
+    EXPECT_EQ(countOf(2), 99);
+}
+
+// A row shown before the scope began and changed by another program since: a post of what
+// was shown is refused; read inside the scope, the other program's value is the one changed.
+TEST_F(BulkWriteTest, AChangeMadeBeforeItBeganIsReadNotOverwritten) {
+    Table shown(*db, u"M9BULK.DB"_s);
+    shown.Open();
+    ASSERT_TRUE(shown.FindKey({1}));
+    ASSERT_EQ(otherSets(41), u"done"_s);
+    BulkWrite bulk(*db, {u"M9BULK.DB"_s});
+    shown.Edit();
+    shown.FieldByName(u"fCount"_s).SetAsInteger(shown.FieldByName(u"fCount"_s).AsInteger() + 1);
+    EXPECT_THROW(shown.Post(), RowChanged);
+    shown.Cancel();
+
+    Table t(*db, u"M9BULK.DB"_s);
+    t.Open();
+    ASSERT_TRUE(t.FindKey({1}));
+    t.Edit();
+    t.FieldByName(u"fCount"_s).SetAsInteger(t.FieldByName(u"fCount"_s).AsInteger() + 1);
+    t.Post();
+    bulk.Commit();
+    EXPECT_EQ(countOf(1), 42);
+}
+
+TEST_F(BulkWriteTest, AKeyedUpdateWritesOnlyItsFieldsAndOnlyInsideTheScope) {
+    Table t(*db, u"M9BULK.DB"_s);
+    t.Open();
+    ASSERT_TRUE(t.FindKey({3}));
+    const Bookmark three = t.GetBookmark();
+    EXPECT_THROW(BulkUpdate(t, {u"fMei"_s}), AppError);
+    {
+        BulkWrite bulk(*db, {u"M9BULK.DB"_s});
+        BulkUpdate name(t, {u"fMei"_s});
+        EXPECT_THROW(BulkUpdate(t, {u"fNone"_s}), AppError);
+        EXPECT_THROW(name(three, {u"a"_s, u"b"_s}), AppError);
+        // Cut at the field's 8 bytes without splitting a character, as a post cuts.
+        EXPECT_TRUE(name(three, {u"あいう123"_s}));
+        ASSERT_TRUE(t.FindKey({4}));
+        const Bookmark four = t.GetBookmark();
+        t.Delete();
+        EXPECT_FALSE(name(four, {u"x"_s}));
+        bulk.Commit();
+        EXPECT_THROW(name(three, {u"late"_s}), AppError);
+    }
+    EXPECT_EQ(nameOf(3), u"あいう12"_s);
+    EXPECT_EQ(countOf(3), 3);
+    EXPECT_EQ(countOf(4), -1);
+}
+
+}  // namespace

@@ -15,7 +15,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-TableDef itemsDef() {
+TableDef itemTableDef() {
     TableDef d;
     d.name = u"M10KBN"_s;
     d.fileName = u"M10KBN.DB"_s;
@@ -46,7 +46,7 @@ class ExclusiveTest : public ::testing::Test {
         db = std::make_unique<Database>(u"QEVOPRV"_s, dir.path());
         db->SetScratch(true);
         db->SetExclusive(true);
-        db->CreateTable(itemsDef());
+        db->CreateTable(itemTableDef());
         items = std::make_unique<Table>(*db, u"M10KBN.DB"_s);
         items->Open();
     }
@@ -101,7 +101,7 @@ TEST(Exclusive, OnlyFilesOfThisProgramAloneAreHeld) {
             db.SetShared(shared);
             db.SetExclusive(true);
             EXPECT_EQ(db.Exclusive(), !shared);
-            db.CreateTable(itemsDef());
+            db.CreateTable(itemTableDef());
             Table t(db, u"M10KBN.DB"_s);
             t.Open();
             t.Append();

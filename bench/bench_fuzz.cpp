@@ -4,7 +4,8 @@
 // Prints BENCH <name> <ours_ms> <goal_ms> <ratio>; the ratio is to stay at most 1. A second line
 // measures the floor of the storage work alone on raw SQLite: the same line rows inserted in one
 // transaction, read back by key, each updated once by rowid (the recalculation's posts), read
-// again (the tree) and deleted, on the same memory file system, beside the same goal.
+// again (the tree) and deleted, on the same memory file system with the same locking, beside
+// the same goal.
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -51,8 +52,13 @@ struct RawRows {
 // The line rows as the program's tables hold them, and the table's own definition.
 RawRows rawLines() {
     RawRows out;
+    // The harness's connection holds the file's lock: a copy of it is read.
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(u"lines.db"_s);
+    if (!QFile::copy(qe::FrmDbm->DbPrv.FilePath(u"M9MEISAI.DB"_s), copy))
+        throw qe::AppError(u"cannot copy the line table"_s);
     sqlite3* db = nullptr;
-    const QByteArray path = QFile::encodeName(qe::FrmDbm->DbPrv.FilePath(u"M9MEISAI.DB"_s));
+    const QByteArray path = QFile::encodeName(copy);
     if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
         throw qe::AppError(u"cannot open the line table"_s);
     sqlite3_stmt* st = nullptr;
@@ -164,11 +170,14 @@ double rawFloorRun(sqlite3* db, const RawRows& raw) {
 
 QByteArray twoHundredLines(RawRows* raw = nullptr) {
     const QString key = u"BENCH"_s;
-    qe::GeneratePostEstimate(*qe::FrmDbm, key, 150, 50, {true, false});
+    // A short chain of linked items, so that the fixed rows leave room for 200 lines in all.
+    qe::GeneratePostEstimate(*qe::FrmDbm, key, 150, 50, {true, false, 10});
     if (raw) *raw = rawLines();
     qe::db::Table ken(qe::FrmDbm->DbPrv, u"M10KENMEI.DB"_s), mei(qe::FrmDbm->DbPrv, u"M9MEISAI.DB"_s),
         kbn(qe::FrmDbm->DbPrv, u"M10KBN.DB"_s);
     for (qe::db::Table* t : {&ken, &mei, &kbn}) t->Open();
+    mei.SetRange({key}, {key});
+    if (mei.RecordCount() != 200) throw qe::AppError(u"the estimate is not of 200 lines"_s);
     if (!ken.FindKey({key})) throw qe::AppError(u"no header"_s);
     QTemporaryDir dir;
     const QString path = dir.filePath(u"bench.tq9"_s);
@@ -204,8 +213,9 @@ int main() {
         sqlite3* db = nullptr;
         const QByteArray path = QFile::encodeName(dir.filePath(u"floor.db"_s));
         check(sqlite3_open(path.constData(), &db), db);
-        // As the program's work tables are kept: journal in memory, no fsync.
-        sqlite3_exec(db, "PRAGMA journal_mode=MEMORY; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+        // As the harness keeps its work tables: journal in memory, no fsync, the lock held.
+        sqlite3_exec(db, "PRAGMA journal_mode=MEMORY; PRAGMA synchronous=OFF; PRAGMA locking_mode=EXCLUSIVE",
+                     nullptr, nullptr, nullptr);
         check(sqlite3_exec(db, raw.createSql.constData(), nullptr, nullptr, nullptr), db);
         for (int i = 0; i < 3; ++i) rawFloorRun(db, raw);
         std::vector<double> perRun;

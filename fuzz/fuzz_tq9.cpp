@@ -2,7 +2,8 @@
 // the work tables of a running data module and the rest of the open path (the version upgrades,
 // the data module's recalculation on opening, the construction-item tree): nothing may crash, hang or read
 // outside the input, and a refused read leaves no row under its key. The program folder lies on
-// a memory file system when there is one, so that a run costs no disk.
+// a memory file system when there is one, and the work tables keep their file locks, so that a
+// run costs no disk and few system calls.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -106,6 +107,12 @@ struct Reader {
         dbm = std::make_unique<qe::TFrmDbm>();
         qe::FrmDbm = dbm.get();
         dbm->DataModuleCreate([] { return 5; });
+        // No other program ever opens the harness's program folder: each table file keeps
+        // its lock.
+        for (qe::db::Database* db : {&dbm->DbPrv, &dbm->DbIni, &dbm->DbTbl, &dbm->DbHin}) {
+            db->SetShared(false);
+            db->SetExclusive(true);
+        }
         file = home.path() + u"/input.tq9"_s;
     }
 

@@ -129,7 +129,7 @@ bool Database::TableExists(const QString& tableFile) const {
 
 std::shared_ptr<FileConn> Database::connect(const QString& tableFile, bool create) const {
     if (mPath.isEmpty()) refuseNoPath(tableFile);
-    return FileConn::get(FilePath(tableFile), create, mScratch, mShared);
+    return FileConn::get(FilePath(tableFile), create, mScratch, mShared, Exclusive());
 }
 
 void Database::CreateTable(const TableDef& def) {
@@ -147,7 +147,7 @@ void Database::CreateTable(const TableDef& def) {
     if (mPath.isEmpty()) refuseNoPath(file);
     const QString path = QDir(mPath).filePath(file);
     try {
-        auto c = FileConn::get(path, true, mScratch, mShared);
+        auto c = FileConn::get(path, true, mScratch, mShared, Exclusive());
         c->exec("BEGIN");
         QByteArray sql = "CREATE TABLE " + quoteId(table) + '(';
         bool rowIdTaken = false;

@@ -62,6 +62,12 @@ class Database {
     // (RowChanged), whenever the edit began, and a cursor resting on a row holds no read lock.
     bool Shared() const { return mShared && !mScratch; }
     void SetShared(bool shared) { mShared = shared; }
+    // Files that no other connection ever opens (a harness's own program folder; never a
+    // shared database): each connection keeps its file lock from its first use instead of
+    // taking and checking it again for every transaction. A second connection to such a file
+    // is refused as busy.
+    bool Exclusive() const { return mExclusive && !Shared(); }
+    void SetExclusive(bool exclusive) { mExclusive = exclusive; }
 
     // The file of a table in the folder; an existing file is found without regard to case.
     QString FilePath(const QString& tableFile) const;
@@ -112,6 +118,7 @@ class Database {
     QString mNoPathMessage;
     bool mScratch = false;
     bool mShared = true;
+    bool mExclusive = false;
     int mTxDepth = 0;
     bool mAborted = false;  // an inner scope rolled back; the outermost commit fails
     std::vector<std::shared_ptr<FileConn>> mTxFiles;

@@ -87,7 +87,8 @@ Stmt::~Stmt() {
 }
 
 std::shared_ptr<FileConn> FileConn::get(const QString& path, bool create, bool scratch,
-                                        bool shared) {
+                                        bool shared, bool exclusive) {
+    exclusive = exclusive && !(shared && !scratch);
     auto& files = registry();
     struct stat sb {};
     const QByteArray native = QFile::encodeName(path);
@@ -101,6 +102,7 @@ std::shared_ptr<FileConn> FileConn::get(const QString& path, bool create, bool s
                 it->second->exec(scratch ? "PRAGMA synchronous=OFF" : "PRAGMA synchronous=NORMAL");
             }
             it->second->mShared = shared && !scratch;
+            it->second->setExclusive(exclusive);
             return it->second;
         }
         files.erase(it);
@@ -126,6 +128,7 @@ std::shared_ptr<FileConn> FileConn::get(const QString& path, bool create, bool s
         c->exec("PRAGMA journal_mode=DELETE");
         c->exec("PRAGMA synchronous=NORMAL");
     }
+    c->setExclusive(exclusive);
     if (::stat(native.constData(), &sb) != 0) {
         // A created file appears on the first write; make it now so that it can be found.
         c->exec("PRAGMA user_version=0");
@@ -138,6 +141,13 @@ std::shared_ptr<FileConn> FileConn::get(const QString& path, bool create, bool s
     c->loadDef();
     if (c->mHasDef || create) files[path] = c;
     return c;
+}
+
+// Taken at the next lock; given up at the next read after it is switched off.
+void FileConn::setExclusive(bool exclusive) {
+    if (mExclusive == exclusive) return;
+    exec(exclusive ? "PRAGMA locking_mode=EXCLUSIVE" : "PRAGMA locking_mode=NORMAL");
+    mExclusive = exclusive;
 }
 
 void FileConn::releaseIdle() {

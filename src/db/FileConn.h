@@ -30,9 +30,10 @@ class FileConn {
   public:
     // Opens (or, with create, creates) the file; AppError when it is missing or unreadable,
     // TableBusy when another program's lock outlasts the wait. A file without a table
-    // definition is not kept (unless it is being created).
+    // definition is not kept (unless it is being created). exclusive: a file that no other
+    // connection opens (never a shared one) keeps its lock between transactions.
     static std::shared_ptr<FileConn> get(const QString& path, bool create, bool scratch,
-                                         bool shared);
+                                         bool shared, bool exclusive = false);
     static void releaseIdle();
     static void forget(const QString& path);  // before a file is deleted or replaced
     static int users(const QString& path);    // holders besides the registry; 0 when none
@@ -92,6 +93,8 @@ class FileConn {
     QString mPath;
     bool mScratch = false;
     bool mShared = false;
+    bool mExclusive = false;
+    void setExclusive(bool exclusive);
     bool mWaiting = false;  // the busy hook was told of a wait
     qint64 mWaitStart = 0;
     static int busyWait(void* self, int count);

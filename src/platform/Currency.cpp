@@ -12,9 +12,10 @@ namespace qe {
 
 Currency Currency::fromDouble(double value) {
     // The product is taken exactly (53 + 10 significant bits fit the long double) so that it is
-    // rounded once, as the original run time's x87 conversion did.
+    // rounded once, as the original run time's x87 conversion did. rintl rounds as nearbyintl
+    // does, without saving and restoring the floating-point state around it (a tenth of the cost).
     static_assert(LDBL_MANT_DIG >= 64, "the scaled value must be exact");
-    const long double scaled = std::nearbyintl(static_cast<long double>(value) * kScale);
+    const long double scaled = std::rintl(static_cast<long double>(value) * kScale);
     // NaN fails both comparisons; 2^63 itself does not fit.
     if (!(scaled >= -0x1p63L && scaled < 0x1p63L))
         throw AppError(u"Invalid floating point operation"_s);
@@ -122,7 +123,7 @@ std::optional<Currency> ParseCommaNumber(QStringView text) {
     bool ok = false;
     const double value = plain.toDouble(&ok);
     if (!ok) return std::nullopt;
-    const long double scaled = std::nearbyintl(static_cast<long double>(value) * 10000.0L);
+    const long double scaled = std::rintl(static_cast<long double>(value) * 10000.0L);
     if (!(scaled >= -0x1p63L && scaled < 0x1p63L)) return std::nullopt;
     return Currency::fromRaw(int64_t(scaled));
 }

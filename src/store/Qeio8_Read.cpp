@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QSet>
 #include <map>
+#include <memory>
 #include <set>
 #include <utility>
 
@@ -315,19 +316,28 @@ struct FileStamp {
     bool operator==(const FileStamp&) const = default;
 };
 
-// Memory for a whole file, its pages taken in one step: touching a large fresh buffer page by
-// page costs more than the read itself.
+// Memory for a whole file. A large file gets pages of its own, taken in one step: touching a
+// large fresh buffer page by page costs more than the read itself. A small file is read into
+// ordinary memory, which is reused from read to read: mapping fresh pages for it costs more
+// than reading it.
 class ReadBuffer {
   public:
+    static constexpr qint64 kSmallFile = 1 << 20;
+
     explicit ReadBuffer(qint64 size) : mSize(size) {
         if (size <= 0) return;
+        if (size <= kSmallFile) {
+            mHeap.reset(new char[size_t(size)]);
+            mData = mHeap.get();
+            return;
+        }
         void* p = ::mmap(nullptr, size_t(size), PROT_READ | PROT_WRITE,
                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
         if (p == MAP_FAILED) throw std::bad_alloc();
         mData = static_cast<char*>(p);
     }
     ~ReadBuffer() {
-        if (mData) ::munmap(mData, size_t(mSize));
+        if (mData && !mHeap) ::munmap(mData, size_t(mSize));
     }
     ReadBuffer(const ReadBuffer&) = delete;
     ReadBuffer& operator=(const ReadBuffer&) = delete;
@@ -337,6 +347,7 @@ class ReadBuffer {
   private:
     char* mData = nullptr;
     qint64 mSize;
+    std::unique_ptr<char[]> mHeap;
 };
 
 FileStamp StampOf(const QFile& file) {

@@ -1,7 +1,8 @@
 // The estimate of the posting benchmark, built by code: item 0 links items 1 to 10; item 5
 // has bigLines lines with a subtotal every 50 rows, one tax row over all, a formula line every
-// 250 rows, a link at row 30 to a chain of three items below it; otherLines more lines fill
-// the other items; one line carries a picture. The formula master row (9000, 5001) prices the
+// 250 rows, a link at row 30 to a chain of three items below it (each of chainLines lines);
+// the other items are filled up to bigLines + otherLines lines in all, where the fixed rows
+// leave room; one line carries a picture. The formula master row (9000, 5001) prices the
 // formula lines at 5 % of the material above them. The recalculation benchmark asks for the
 // lines without amounts and without the picture, so that the recalculation computes them all.
 #pragma once
@@ -21,6 +22,7 @@ using namespace Qt::Literals::StringLiterals;
 struct PostEstimateOptions {
     bool amounts = true;  // line amounts as posted; false leaves them 0
     bool picture = true;  // one line carries a picture
+    int chainLines = 100;  // lines of each item of the linked chain
 };
 
 inline void GeneratePostEstimate(TFrmDbm& dbm, const QString& mis, int bigLines, int otherLines,
@@ -101,7 +103,7 @@ inline void GeneratePostEstimate(TFrmDbm& dbm, const QString& mis, int bigLines,
     line(11, 1, u"12"_s, 0, u"1"_s, u"1"_s, 0);
     line(12, 1, u"13"_s, 0, u"1"_s, u"1"_s, 0);
     for (int k : {11, 12, 13})
-        for (int g = k == 13 ? 1 : 2; g <= 100; ++g)
+        for (int g = k == 13 ? 1 : 2; g <= options.chainLines; ++g)
             line(k, g, u"1002"_s, 0, u"2"_s, u"2"_s, 500 + g);
     const int rest = bigLines + otherLines - count;
     const int items[] = {1, 2, 3, 4, 6, 7, 8, 9, 10};

@@ -14,6 +14,10 @@ Currency Currency::fromDouble(double value) {
     // The product is taken exactly (53 + 10 significant bits fit the long double) so that it is
     // rounded once, as the original run time's x87 conversion did.
     static_assert(LDBL_MANT_DIG >= 64, "the scaled value must be exact");
+    // Most amounts are whole yen: those scale exactly in 64-bit integers, the same value
+    // without the long-double rounding that would dominate a sum over many rows.
+    if (std::fabs(value) < 0x1p49 && value == std::trunc(value))
+        return Currency(int64_t(value) * kScale);
     const long double scaled = std::nearbyintl(static_cast<long double>(value) * kScale);
     // NaN fails both comparisons; 2^63 itself does not fit.
     if (!(scaled >= -0x1p63L && scaled < 0x1p63L))

@@ -1,5 +1,7 @@
 #include "db/Filter.h"
 
+#include <cmath>
+
 #include "db/Table.h"
 #include "platform/CodePage.h"
 #include "platform/Msg.h"
@@ -176,54 +178,75 @@ bool FilterExpr::eval(Table& table) const {
     return mRoot < 0 || evalNode(mRoot, table);
 }
 
-FilterExpr::Bounds FilterExpr::BoundsOn(int field) const {
-    Bounds b;
-    if (mRoot < 0) return b;
-    collectBounds(mRoot, field, b);
-    return b;
+const FilterExpr::Sql& FilterExpr::PushDown(const std::vector<QByteArray>& columns) const {
+    if (mSqlBuilt) return mSql;
+    mSqlBuilt = true;
+    mSql = {};
+    mSql.whole = true;
+    if (mRoot < 0) return mSql;
+    // The top-level "and" is taken apart, so that a part that does not map leaves the rest
+    // bounding the query.
+    std::vector<int> todo{mRoot};
+    std::vector<int> parts;
+    while (!todo.empty()) {
+        const int i = todo.back();
+        todo.pop_back();
+        const Node& n = mNodes[size_t(i)];
+        if (n.kind == Node::And) {
+            todo.push_back(n.right);
+            todo.push_back(n.left);
+        } else {
+            parts.push_back(i);
+        }
+    }
+    for (int i : parts) {
+        Sql part;
+        if (!nodeSql(i, columns, part)) {
+            mSql.whole = false;
+            continue;
+        }
+        if (!mSql.where.isEmpty()) mSql.where += " AND ";
+        mSql.where += part.where;
+        for (SqlParam& p : part.params) mSql.params.push_back(std::move(p));
+    }
+    if (!mSql.where.isEmpty()) mSql.where = '(' + mSql.where + ')';
+    return mSql;
 }
 
-void FilterExpr::collectBounds(int i, int field, Bounds& b) const {
+// Only where SQL says exactly what evalNode says: a null text is the empty text, a null
+// number passes only "<>", texts compare in the CP932 collation (the same comparison as
+// compareCp932), numbers as numbers.
+bool FilterExpr::nodeSql(int i, const std::vector<QByteArray>& columns, Sql& out) const {
     const Node& n = mNodes[size_t(i)];
-    if (n.kind == Node::And) {
-        collectBounds(n.left, field, b);
-        collectBounds(n.right, field, b);
-        return;
+    if (n.kind != Node::Cmp) {
+        Sql left, right;
+        if (!nodeSql(n.left, columns, left) || !nodeSql(n.right, columns, right)) return false;
+        out.where = '(' + left.where + (n.kind == Node::And ? " AND " : " OR ") + right.where + ')';
+        out.params = std::move(left.params);
+        for (SqlParam& p : right.params) out.params.push_back(std::move(p));
+        return true;
     }
-    if (n.kind != Node::Cmp || n.field != field || !n.numeric || n.op == Op::Ne) {
-        b.whole = false;
-        return;
+    if (n.field < 0 || size_t(n.field) >= columns.size()) return false;
+    static const char* const ops[] = {"=", "<>", "<", "<=", ">", ">="};
+    const QByteArray& col = columns[size_t(n.field)];
+    SqlParam p;
+    QByteArray test;
+    bool nullPasses = false;
+    if (n.numeric) {
+        // A NaN binds as NULL, and an infinity is not worth the doubt.
+        if (!std::isfinite(n.number)) return false;
+        p.numeric = true;
+        p.number = n.number;
+        test = col + ops[int(n.op)] + '?';
+        nullPasses = n.op == Op::Ne;
+    } else {
+        p.text = n.text.toUtf8();
+        test = col + " COLLATE CP932" + ops[int(n.op)] + '?';
+        nullPasses = compareWith(n.op, compareCp932(QString(), n.text));
     }
-    auto lower = [&](double v, bool strict) {
-        if (!b.hasLo || v > b.lo || (v == b.lo && strict)) {
-            b.lo = v;
-            b.loStrict = strict;
-        }
-        b.hasLo = true;
-    };
-    auto upper = [&](double v, bool strict) {
-        if (!b.hasHi || v < b.hi || (v == b.hi && strict)) {
-            b.hi = v;
-            b.hiStrict = strict;
-        }
-        b.hasHi = true;
-    };
-    switch (n.op) {
-        case Op::Eq:
-            lower(n.number, false);
-            upper(n.number, false);
-            break;
-        case Op::Ge:
-        case Op::Gt:
-            lower(n.number, n.op == Op::Gt);
-            break;
-        case Op::Le:
-        case Op::Lt:
-            upper(n.number, n.op == Op::Lt);
-            break;
-        case Op::Ne:
-            break;
-    }
+    out.where = nullPasses ? "(" + col + " IS NULL OR " + test + ')' : test;
+    out.params.push_back(std::move(p));
+    return true;
 }
 
 bool FilterExpr::evalNode(int i, Table& table) const {

@@ -1,6 +1,6 @@
 // Internal: the small filter language of table cursors ("fFLG = 1",
 // "(fFLG = 1) and (fPrtFlg = 0)", "fSetFlg = '1'"), parsed once against the table's fields
-// and evaluated on the current row; it never reaches SQL.
+// and evaluated on the current row. What maps exactly onto SQL also bounds the queries.
 #pragma once
 #include <QByteArray>
 #include <QString>
@@ -19,26 +19,21 @@ class FilterExpr {
     static std::unique_ptr<FilterExpr> parse(const QString& text, const TableDef& def);
     bool eval(Table& table) const;
 
-    // What comparisons joined by "and" at the top level say of one number field: the lower
-    // and upper bound (inclusive unless strict). whole: the filter says nothing else, so the
-    // bounds alone decide it.
-    struct Bounds {
-        bool hasLo = false, hasHi = false;
-        bool loStrict = false, hiStrict = false;
-        double lo = 0, hi = 0;
-        bool whole = true;
-        bool any() const { return hasLo || hasHi; }
+    // The part of the filter that SQL decides exactly as eval does: the comparisons joined by
+    // "and" at the top level whose every test maps, as one condition on the columns (quoted
+    // names in field order) with its parameters, numbers or UTF-8 texts. whole: the filter
+    // says nothing else, so the query alone decides it. Built once per filter.
+    struct SqlParam {
+        bool numeric = false;
+        double number = 0;
+        QByteArray text;
     };
-    Bounds BoundsOn(int field) const;
-
-    // The key bound as the table's queries use it, built by the table on first use.
-    struct KeySql {
-        bool built = false;
-        bool whole = false;  // the filter is the bound and nothing else
-        QByteArray sql;
-        std::vector<double> values;
+    struct Sql {
+        bool whole = false;
+        QByteArray where;
+        std::vector<SqlParam> params;
     };
-    mutable KeySql keySql;
+    const Sql& PushDown(const std::vector<QByteArray>& columns) const;
 
     enum class Op { Eq, Ne, Lt, Le, Gt, Ge };
     struct Node {
@@ -53,9 +48,11 @@ class FilterExpr {
 
   private:
     bool evalNode(int n, Table& table) const;
-    void collectBounds(int n, int field, Bounds& b) const;
+    bool nodeSql(int n, const std::vector<QByteArray>& columns, Sql& out) const;
     std::vector<Node> mNodes;
     int mRoot = -1;
+    mutable bool mSqlBuilt = false;
+    mutable Sql mSql;
 };
 
 }  // namespace qe::db

@@ -358,38 +358,6 @@ int Table::rangeEqualPrefix() const {
     return int(p);
 }
 
-namespace {
-
-// A filter that bounds the first field of the primary key ("fCD >= 3001 AND fCD <= 3999")
-// bounds the queries too, so that a slice of a large table costs its key range, not a pass
-// over the table. The filter itself is still evaluated on every row.
-const FilterExpr::KeySql& keyBound(const FilterExpr& filter, const TableDef& def,
-                                   const std::vector<QByteArray>& quoted) {
-    static const FilterExpr::KeySql none;
-    FilterExpr::KeySql& k = filter.keySql;
-    if (k.built) return k;
-    if (def.primaryKey.isEmpty() || quoted.empty()) return none;
-    k.built = true;
-    const int field = def.fieldIndex(def.primaryKey.front());
-    if (field < 0 || size_t(field) >= quoted.size()) return k;
-    const FieldType t = def.fields[size_t(field)].type;
-    if (t != FieldType::Short && t != FieldType::LongInt && t != FieldType::AutoInc &&
-        t != FieldType::Number)
-        return k;
-    const FilterExpr::Bounds b = filter.BoundsOn(field);
-    auto add = [&](double v, const char* op) {
-        if (!k.sql.isEmpty()) k.sql += " AND ";
-        k.sql += quoted[size_t(field)] + op + "?";
-        k.values.push_back(v);
-    };
-    if (b.hasLo) add(b.lo, b.loStrict ? ">" : ">=");
-    if (b.hasHi) add(b.hi, b.hiStrict ? "<" : "<=");
-    k.whole = b.any() && b.whole;
-    return k;
-}
-
-}  // namespace
-
 // The range is built once per range: every move within a range asks for it.
 QByteArray Table::rangeWhere(std::vector<Bind>& binds) const {
     QByteArray s;
@@ -405,16 +373,24 @@ QByteArray Table::rangeWhere(std::vector<Bind>& binds) const {
         binds.insert(binds.end(), mRangeBinds.begin(), mRangeBinds.end());
         s = mRangeSql;
     }
-    if (mFiltered && mFilter) {
-        const FilterExpr::KeySql& k = keyBound(*mFilter, mDef, mQuoted);
-        if (!k.sql.isEmpty()) {
-            for (double v : k.values) {
+    // What of the filter SQL decides exactly bounds the query too, so that a filter on a large
+    // table costs the rows it shows, not a pass over the table ("fSetFlg = '1'", a key slice).
+    // The filter is still evaluated on every row unless it is all in the query.
+    if (mFiltered && mFilter && !mQuoted.empty()) {
+        const FilterExpr::Sql& q = mFilter->PushDown(mQuoted);
+        if (!q.where.isEmpty()) {
+            for (const FilterExpr::SqlParam& p : q.params) {
                 Cell c;
-                c.kind = Cell::Real;
-                c.d = v;
-                binds.push_back({c, &mBuf.arena});
+                if (p.numeric) {
+                    c.kind = Cell::Real;
+                    c.d = p.number;
+                } else {
+                    c.kind = Cell::Text;
+                    c.len = int(p.text.size());
+                }
+                binds.push_back({c, p.numeric ? &mBuf.arena : &p.text});
             }
-            s = s.isEmpty() ? k.sql : s + " AND " + k.sql;
+            s = s.isEmpty() ? q.where : s + " AND " + q.where;
         }
     }
     return s;
@@ -761,7 +737,7 @@ bool Table::inRange(int64_t rowId) {
     binds.push_back({c, &mBuf.arena});
     rangeWhere(binds);
     if (mInRangeSql.isEmpty()) return true;  // a range on no fields holds every row
-    binds.resize(1 + mRangeBinds.size());     // the key bound is the filter's, not the range's
+    binds.resize(1 + mRangeBinds.size());     // the rest are the filter's, not the range's
     auto s = mConn->acquire(mInRangeSql);
     bindValues(s->st, binds);
     return mConn->step(s->st, "range");
@@ -967,8 +943,8 @@ bool Table::filtering() const {
     if (!mFiltered) return false;
     if (OnFilterRecord) return true;
     if (!mFilter) return false;
-    // A filter that is all key bound is answered by the query alone.
-    return !keyBound(*mFilter, mDef, mQuoted).whole;
+    // A filter that is all in the query is answered by the query alone.
+    return mQuoted.empty() || !mFilter->PushDown(mQuoted).whole;
 }
 
 // Every row of the view without moving the cursor. The filter reads through the fields, so
@@ -1444,8 +1420,9 @@ void Table::Delete() {
 
 int Table::DeleteRange() {
     checkBrowse();
-    if (filtering()) {
-        // The filter is evaluated here, not in SQL: delete row by row.
+    if (mFiltered && (mFilter || OnFilterRecord)) {
+        // A filtered view goes row by row, with the delete events, however much of the
+        // filter the query decides.
         int n = 0;
         for (First(); !Eof(); ++n) Delete();
         return n;

@@ -76,8 +76,9 @@ TFrmSet1::TFrmSet1(TFrmHin& screen, TFrmDbm& dbm)
     DBGrd7->SetEditing(true);
     GridColumn name = column(u"fHinCD"_s, u"名  称"_s, 385, true);
     name.lookup = [this](const db::Field& key) -> QString {
-        if (key.IsNull() || !mItems.Active() || !mItems.FindKey({key.AsInteger()})) return {};
-        return mItems.FieldByName(u"fMei"_s).AsString();
+        QString text;
+        readChild(key, &text, nullptr);
+        return text;
     };
     GridColumn ku1 = column(u"fKu1"_s, u"数量区分"_s, 84);
     ku1.pickList = {kKu1Manual, kKu1Master};
@@ -181,14 +182,38 @@ int TFrmSet1::currentSet() {
     return TblSet1.FieldByName(u"fCD"_s).AsInteger();
 }
 
+// A child's name and master quantity, read again for every cell the grid asks for, and only
+// those two columns: the items carry their pictures.
+bool TFrmSet1::readChild(const db::Field& key, QString* name, double* quantity) {
+    if (key.IsNull()) return false;
+    if (!mChild)
+        mChild = std::make_unique<db::Projection>(mDbm.DbHin, u"M10HINMEI.DB"_s, QString(),
+                                                  QStringList{u"fMei"_s, u"fHinSu1"_s});
+    const int code = key.AsInteger();
+    mChild->Scan({code}, {code});
+    if (!mChild->Next()) return false;
+    // To the end of the walk, which gives its read back.
+    struct End {
+        db::Projection& p;
+        ~End() {
+            try {
+                while (p.Next()) {
+                }
+            } catch (...) {
+            }
+        }
+    } end{*mChild};
+    if (name) *name = mChild->Text(0);
+    if (quantity) *quantity = mChild->Float(1);
+    return true;
+}
+
 // The lower grid shows the rows of the upper row's set; with no set, none.
 void TFrmSet1::followSet() {
     if (!TblSet2.Active() || TblSet2.Editing()) return;
     const int set = currentSet();
     const QVariant key = set ? QVariant(set) : QVariant(-1);
-    TblSet2.SetRange({key}, {key});
-    TblSet2.First();
-    ModSet2->Reload();
+    TblSet2.SetRange({key}, {key});  // on the set's first row; the grid reloads with it
 }
 
 void TFrmSet1::attachRules() {
@@ -219,10 +244,10 @@ void TFrmSet1::attachRules() {
     t.FieldByName(u"fbai"_s).OnGetText = [this](db::Field& f, QString& text, bool) {
         db::Table& s = f.DataSet();
         if (s.FieldByName(u"fKu1"_s).AsInteger() == 1) {
-            const db::Field& child = s.FieldByName(u"fHinCD"_s);
+            double quantity = 0;
             text.clear();
-            if (!child.IsNull() && mItems.Active() && mItems.FindKey({child.AsInteger()}))
-                text = FormatFloat(u"#,##0.###", mItems.FieldByName(u"fHinSu1"_s).AsFloat());
+            if (readChild(s.FieldByName(u"fHinCD"_s), nullptr, &quantity))
+                text = FormatFloat(u"#,##0.###", quantity);
             return;
         }
         text = f.IsNull() ? QString() : FormatFloat(u"#,##0.###", f.AsFloat());

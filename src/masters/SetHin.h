@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "db/Projection.h"
 #include "db/Table.h"
 
 class QPushButton;
@@ -66,10 +67,12 @@ class TFrmSet1 : public QDialog {
     void childFlags(int oldChild, int newChild);
     void shiftRows(int set, int from, int by);
     int currentSet();
+    bool readChild(const db::Field& key, QString* name, double* quantity);
 
     TFrmHin& mScreen;
     TFrmDbm& mDbm;
-    db::Table mItems;  // lookups and child flags, unfiltered
+    db::Table mItems;  // code checks and child flags, unfiltered
+    std::unique_ptr<db::Projection> mChild;  // the grid's name and quantity of a child
     std::unique_ptr<db::Transaction> mTx;
     bool mPendingAppend = false;
     int mRowsBeforeInsert = 0;

@@ -127,7 +127,19 @@ TEST(PrintItemCodes, KanmaAndYenDefaults) {
     for (int code : {10, 15, 27, 43, 45, 52, 66}) EXPECT_FALSE(IsYenCode(code)) << code;
 }
 
-class LineLabels : public DataModuleTest {};
+// The tests set the decimal places the labels read; the next test gets them back.
+class LineLabels : public DataModuleTest {
+  protected:
+    void TearDown() override {
+        gSuSyo = mSuSyo;
+        gTanSyo = mTanSyo;
+        DataModuleTest::TearDown();
+    }
+
+  private:
+    std::uint8_t mSuSyo = gSuSyo;
+    std::uint8_t mTanSyo = gTanSyo;
+};
 
 TEST_F(LineLabels, QuantityAndPriceComeFromTheCurrentLine) {
     EstimateFixture est(dbm());

@@ -10,7 +10,8 @@
 // backup's size.
 // Prints BENCH <name> <ours_ms> <baseline_ms> <ratio>: medians, and the 95th percentiles as
 // <name>_p95, over 30 posts; "_sync_copy" includes writing the backup copy. With POST_STEPS set
-// it prints instead the time of each step of one post's chain.
+// it prints instead the time of each step of one post's chain; with POST_PROFILE=edit, insert or
+// append it runs that post alone 240 times (no baseline), for a profiler.
 #include <sqlite3.h>
 
 #include <QApplication>

@@ -10,7 +10,8 @@
 // backup's size.
 // Prints BENCH <name> <ours_ms> <baseline_ms> <ratio>: medians, and the 95th percentiles as
 // <name>_p95, over 30 posts; "_sync_copy" includes writing the backup copy. With POST_STEPS set
-// it prints instead the time of each step of one post's chain.
+// it prints instead the time of each step of one post's chain; with POST_PROFILE=edit, insert or
+// append it runs that post alone 240 times (no baseline), for a profiler.
 #include <sqlite3.h>
 
 #include <QApplication>
@@ -419,17 +420,6 @@ int main(int argc, char** argv) {
         mei.Post();
     };
     auto baseEdit = [&] { base.edit(editRow, QString::number(++turn % 5 + 2)); };
-    double edit10k = 0;
-    for (bool sync : {true, false}) {
-        const char* name = sync ? "post_line_10k_edit_sync_copy" : "post_line_10k_edit";
-        guarded(name, [&] {
-            const Samples ours = runOurs(editPost, sync);
-            const Samples raw = runBase(baseEdit, sync);
-            print(name, ours, raw);
-            if (!sync) edit10k = ours.at(0.5);
-        });
-    }
-
     auto typeNew = [&] {
         w->KouFLG = 2;
         mei.FieldByName(u"fHinCD"_s).SetAsString(u"1001"_s);
@@ -443,6 +433,39 @@ int main(int argc, char** argv) {
         mei.Insert();
         typeNew();
     };
+    auto appendPost = [&] {
+        mei.Last();
+        const int count = mei.RecordCount();
+        w->InsGyoNo = int16_t(count + 1);
+        w->LastKey = Qt::Key_Down;
+        mei.Append();
+        typeNew();
+    };
+    // POST_PROFILE=edit|insert|append: that post alone, many times, for a profiler.
+    if (const QByteArray only = qgetenv("POST_PROFILE"); !only.isEmpty()) {
+        const std::function<void()> post = only == "insert"   ? std::function<void()>(insertPost)
+                                           : only == "append" ? std::function<void()>(appendPost)
+                                                              : std::function<void()>(editPost);
+        Samples all;
+        for (int round = 0; round < 8; ++round) {
+            const Samples s = runOurs(post, false);
+            all.v.insert(all.v.end(), s.v.begin(), s.v.end());
+        }
+        std::printf("%s median %.1f ms, p95 %.1f ms\n", only.constData(), all.at(0.5),
+                    all.at(0.95));
+        return 0;
+    }
+    double edit10k = 0;
+    for (bool sync : {true, false}) {
+        const char* name = sync ? "post_line_10k_edit_sync_copy" : "post_line_10k_edit";
+        guarded(name, [&] {
+            const Samples ours = runOurs(editPost, sync);
+            const Samples raw = runBase(baseEdit, sync);
+            print(name, ours, raw);
+            if (!sync) edit10k = ours.at(0.5);
+        });
+    }
+
     for (bool sync : {true, false}) {
         const char* name = sync ? "post_line_10k_insert_sync_copy" : "post_line_10k_insert";
         guarded(name, [&] {
@@ -452,14 +475,6 @@ int main(int argc, char** argv) {
         });
     }
 
-    auto appendPost = [&] {
-        mei.Last();
-        const int count = mei.RecordCount();
-        w->InsGyoNo = int16_t(count + 1);
-        w->LastKey = Qt::Key_Down;
-        mei.Append();
-        typeNew();
-    };
     int baseCount = kBigLines + 2 * kPosts;
     for (bool sync : {true, false}) {
         const char* name =

@@ -140,6 +140,11 @@ class TFrmDbm {
         // 19 fTeiKin, 20 fBuKin, 21 fBuGen, 22 the tax base.
         std::array<Currency, 23> range{};
         bool rangeRow = false;  // a subtotal or tax row itself
+        int kind = 0;           // fGyoKu
+        int first = 0, last = 0;  // a range row's range (fMSu, fGSu); -1 when no number
+        // A link, or a line with a goods kind whose kind a formula line may sum: the line
+        // can enter a formula line's range sums.
+        bool formulaInput = false;
     };
     // None when an amount of the line is no number.
     std::optional<LineShare> LineShareOf(const QString& tMisNo, int tKouNo, int tGyoNo);
@@ -189,7 +194,7 @@ class TFrmDbm {
         // Row fromRow's share before it changed (propagate only): the totals then move by the
         // changes of the rows the recompute rewrites instead of adding up the whole item.
         const LineShare* before = nullptr;
-        bool rowsMoved = false;  // rows were inserted: the ranges are summed again
+        bool rowsMoved = false;  // the ranges no longer cover the rows they did: summed again
     };
     void RecomputeItem(const QString& tMisNo, int tKouNo, const RecomputeOptions& options);
 

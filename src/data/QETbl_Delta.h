@@ -13,6 +13,11 @@
 
 namespace qe {
 
+// A subtotal or tax row posted while its item is recomputed, and the range it had before.
+struct PostedRange {
+    int gyo, first, last;
+};
+
 class TFrmDbm::ItemDelta {
   public:
     // rowsMoved: rows were inserted, so a range may cover other rows than it did.
@@ -27,11 +32,14 @@ class TFrmDbm::ItemDelta {
     bool exact() const { return !mRouMoved && !mBroken; }
     const KinArray& kin() const { return mKin; }
 
-    // The changes of what rows add to the ranges over them, by row; usable while no rows
-    // moved and no subtotal or tax row itself changed.
+    // The changes of what rows add to the ranges over them, by row; usable while the ranges
+    // cover the rows they did and no row became or stopped being a subtotal or tax row.
     using RangeSums = std::array<Currency, 23>;
     bool rangesByChange() const { return !mRowsMoved && !mRangeRowChanged && !mBroken; }
     const std::vector<std::pair<int, RangeSums>>& rangeChanges() const { return mRanges; }
+    // Subtotal and tax rows that were posted themselves, with the range they had: each moves
+    // by the lines its range gained and lost.
+    const std::vector<PostedRange>& changedRangeRows() const { return mRangeRows; }
 
     // The posts rewrite rows between two reads: the pointer is put back on every exit.
     class Scope {
@@ -56,6 +64,7 @@ class TFrmDbm::ItemDelta {
     bool mRowsMoved;
     bool mRangeRowChanged = false;
     std::vector<std::pair<int, RangeSums>> mRanges;
+    std::vector<PostedRange> mRangeRows;
 };
 
 }  // namespace qe

@@ -72,7 +72,8 @@ const QStringList& shareColumns() {
         for (int i = 0; i < kAmountFieldCount; ++i) c << def.fields[size_t(start + i)].name;
         c << u"fGyoKu"_s << u"fHinCD"_s << u"fSouKin"_s << u"fTeiKin"_s << u"fMKake1"_s
           << u"fMasTan"_s << u"fMasGen"_s << u"fTanStr"_s << u"fMKake4"_s << u"fMKake5"_s
-          << u"fBuKin"_s << u"fBuGen"_s << u"fRouTan"_s << u"fRouGen"_s;
+          << u"fBuKin"_s << u"fBuGen"_s << u"fRouTan"_s << u"fRouGen"_s << u"fHinsyu"_s << u"fMSu"_s
+          << u"fGSu"_s;
         return c;
     }();
     return cols;
@@ -93,7 +94,10 @@ enum ShareColumn {
     cBuKin,
     cBuGen,
     cRouTan,
-    cRouGen
+    cRouGen,
+    cHinsyu,
+    cMSu,
+    cGSu
 };
 
 // Adds the line the projection stands on to an item's running totals. Labour unit prices:
@@ -147,6 +151,20 @@ void sumItemLines(db::Database& db, const QString& misNo, int kouNo, TFrmDbm::Ki
 void addRangePart(const db::Projection& p, TFrmDbm::LineShare& share) {
     const int kind = int(p.IsBlank(cGyoKu) ? 0 : p.Float(cGyoKu));
     share.rangeRow = share.rangeRow || kind == kGyoZei || kind == kGyoSyoukei;
+    share.kind = kind;
+    if (kind == kGyoZei || kind == kGyoSyoukei) {
+        const auto bound = [&p](int col) {
+            bool ok = false;
+            const int v = p.Text(col).trimmed().toInt(&ok);
+            return ok ? v : -1;
+        };
+        share.first = bound(cMSu);
+        share.last = bound(cGSu);
+    }
+    // As a formula line's range sum selects its parts: links, and factor lines of a kind.
+    const bool link = !p.IsNull(cHinCD) && LinkCode(p.Text(cHinCD)) != 0;
+    share.formulaInput = share.formulaInput || link ||
+                         (IsFactorKind(kind) && !p.IsBlank(cHinsyu) && p.Integer(cHinsyu) >= 1);
     auto& r = share.range;
     if (IsAmountKind(kind)) {
         // A tax row's own amount is a tax, never taxed or summed again.
@@ -195,7 +213,14 @@ TFrmDbm::LineShare TFrmDbm::ItemDelta::shareAt(int gyoNo) {
 void TFrmDbm::ItemDelta::note(int gyoNo, const LineShare& before, const LineShare& after) {
     for (size_t i = 0; i < mKin.size(); ++i) mKin[i] += after.kin[i] - before.kin[i];
     if (before.rouTan != after.rouTan || before.rouGen != after.rouGen) mRouMoved = true;
-    if (before.rangeRow || after.rangeRow) mRangeRowChanged = true;
+    if (before.rangeRow || after.rangeRow) {
+        // A range row that stays one is summed again on its own; one that came or went
+        // changes what the others hold in ways only a walk tells.
+        if (before.rangeRow && after.rangeRow && before.kind == after.kind)
+            mRangeRows.push_back({gyoNo, before.first, before.last});
+        else
+            mRangeRowChanged = true;
+    }
     RangeSums d;
     bool moved = false;
     for (size_t i = 0; i < d.size(); ++i) {

@@ -1,6 +1,7 @@
 // What the data module does after a line of the estimate window was posted, and the one order
 // in which an item is recomputed (formula lines, subtotal and tax rows, item totals up to the
 // header), shared by the post, the bulk changes and the full recalculation.
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -12,13 +13,17 @@ namespace qe {
 
 void TFrmDbm::RecomputeItem(const QString& tMisNo, int tKouNo, const RecomputeOptions& options) {
     std::optional<ItemDelta> delta;
+    // A posted line that no formula line can sum, before or after, leaves them as they are.
+    bool formulas = true;
     if (options.propagate && options.before && tKouNo != 0) {
         delta.emplace(DbPrv, tMisNo, tKouNo, options.rowsMoved);
-        delta->note(options.fromRow, *options.before, delta->shareAt(options.fromRow));
+        const LineShare after = delta->shareAt(options.fromRow);
+        delta->note(options.fromRow, *options.before, after);
+        formulas = options.before->formulaInput || after.formulaInput || !delta->exact();
     }
     {
         const ItemDelta::Scope noted(mItemDelta, delta ? &*delta : nullptr);
-        KeiSikiPageCalc(tMisNo, tKouNo, options.fromRow, options.saiSW);
+        if (formulas) KeiSikiPageCalc(tMisNo, tKouNo, options.fromRow, options.saiSW);
         SyoukeiPageCalc(tMisNo, tKouNo, options.fromRow, options.relabel);
     }
     if (options.propagate)
@@ -40,15 +45,11 @@ TFrmDbm::LinePostResult TFrmDbm::AfterLinePost(const LinePost& post) {
         // A start row of 0 means after the last line (the new one counts already).
         const int ins = post.insGyoNo > 0 ? post.insGyoNo : TblMei.RecordCount();
         SyouGyoNoAdd(mis, kouNo, ins, 1);
+        // One keyed write moves every row below, however long the item.
+        TblMei.SetRange({mis, kouNo, ins}, {mis, kouNo, int(INT16_MAX)});
+        TblMei.AddToRange(u"fGyoNo"_s, 1);
+        TblMei.SetRange({mis, kouNo}, {mis, kouNo});
         db::Field& gyo = TblMei.FieldByName(u"fGyoNo"_s);
-        for (TblMei.Last(); !TblMei.Bof(); TblMei.Prior()) {
-            const int g = gyo.AsInteger();
-            if (g < ins) break;
-            TblMei.Edit();
-            gyo.SetAsInteger(g + 1);
-            TblMei.Post();
-        }
-        TblMei.First();
         if (!TblMei.Eof() && gyo.AsInteger() == 0) {
             TblMei.Edit();
             gyo.SetAsInteger(ins);
@@ -98,7 +99,9 @@ TFrmDbm::LinePostResult TFrmDbm::AfterLinePost(const LinePost& post) {
     if (post.amountsChanged) {
         // The item's totals move by what changed, unless the item's lines moved elsewhere.
         const LineShare* before = post.before && !post.takeOver ? &*post.before : nullptr;
-        RecomputeItem(mis, kouNo, {r, 0, false, true, before, post.gyoNo == 0});
+        // The ranges moved with the rows (SyouGyoNoAdd): each still covers the lines it did,
+        // and a new line only adds to those it falls in.
+        RecomputeItem(mis, kouNo, {r, 0, false, true, before, false});
     }
 
     if (const int code = LinkCode(post.hinCD)) {

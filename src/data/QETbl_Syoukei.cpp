@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -139,12 +140,42 @@ std::vector<RangeJob> rangeJobs(db::Database& db, const QString& misNo, int kouN
     return jobs;
 }
 
+// The columns a walk over the lines reads: the sums, then the row number and the kind.
+constexpr int cGyo = kSubtotalSums, cKind = kSubtotalSums + 1;
+QStringList sweepColumns() {
+    QStringList cols = subtotalColumns();
+    cols << u"fGyoNo"_s << u"fGyoKu"_s;
+    return cols;
+}
+
+// What the line the walk stands on adds to the ranges over it.
+void addRow(const db::Projection& p, JobSums& run) {
+    const int kind = int(p.IsBlank(cKind) ? 0 : p.Float(cKind));
+    if (IsAmountKind(kind)) {
+        // A tax row's own amount is the tax about to be computed, added afterwards.
+        for (int i = kind == kGyoZei ? 1 : 0; i < kSubtotalSums - 2; ++i)
+            run[size_t(i)] += p.Amount(i);
+        if (IsPricedKind(kind) && !p.IsBlank(0)) run[kBase] += p.Amount(0);
+    }
+    if (IsSummedKind(kind)) {
+        run[kSubtotalSums - 2] += p.Amount(kSubtotalSums - 2);
+        run[kSubtotalSums - 1] += p.Amount(kSubtotalSums - 1);
+    }
+}
+
+// The sums of rows lo..hi, whether or not row lo exists.
+JobSums sumRows(db::Projection& p, const QString& misNo, int kouNo, int lo, int hi) {
+    JobSums run{};
+    if (lo > hi) return run;
+    p.Scan({misNo, kouNo, lo}, {misNo, kouNo, hi});
+    while (p.Next()) addRow(p, run);
+    return run;
+}
+
 // One ordered walk over the item's lines with a running sum: each range takes the running
 // sum at its end less the one at its start, so the item is read once for all its ranges.
 void sweepRanges(db::Database& db, const QString& misNo, int kouNo, std::vector<RangeJob>& jobs) {
-    QStringList cols = subtotalColumns();
-    cols << u"fGyoNo"_s << u"fGyoKu"_s;
-    constexpr int cGyo = kSubtotalSums, cKind = kSubtotalSums + 1;
+    const QStringList cols = sweepColumns();
     std::vector<RangeJob*> opens, closes;
     int lo = INT_MAX, hi = INT_MIN;
     for (RangeJob& j : jobs) {
@@ -170,17 +201,7 @@ void sweepRanges(db::Database& db, const QString& misNo, int kouNo, std::vector<
                 opens[oi]->seen = opens[oi]->first == gyo;
             }
             for (; ci < closes.size() && closes[ci]->end < gyo; ++ci) closes[ci]->sums = run;
-            const int kind = int(p.IsBlank(cKind) ? 0 : p.Float(cKind));
-            if (IsAmountKind(kind)) {
-                // A tax row's own amount is the tax about to be computed, added afterwards.
-                for (int i = kind == kGyoZei ? 1 : 0; i < kSubtotalSums - 2; ++i)
-                    run[size_t(i)] += p.Amount(i);
-                if (IsPricedKind(kind) && !p.IsBlank(0)) run[kBase] += p.Amount(0);
-            }
-            if (IsSummedKind(kind)) {
-                run[kSubtotalSums - 2] += p.Amount(kSubtotalSums - 2);
-                run[kSubtotalSums - 1] += p.Amount(kSubtotalSums - 1);
-            }
+            addRow(p, run);
         }
     }
     for (; ci < closes.size(); ++ci) closes[ci]->sums = run;
@@ -193,16 +214,29 @@ void sweepRanges(db::Database& db, const QString& misNo, int kouNo, std::vector<
     }
 }
 
-// The ranges of a post that changed a few rows in place (no row moved, no range row
-// changed): each range that covers a changed row moves by what that row adds to it now less
-// what it added before; the others keep what they hold. A subtotal's stored amount holds the
-// taxes it covers, which are taken out here and put back new by the caller. False when a
-// stored value is no number: the ranges are then summed again.
+// The ranges of a post that changed a few rows (each range still covering the rows it did):
+// each range that covers a changed row moves by what that row adds to it now less what it
+// added before; the others keep what they hold. A range row that was posted itself (resum)
+// may cover other rows now: it alone is summed over its lines again. A subtotal's stored
+// amount holds the taxes it covers, which are taken out here and put back new by the
+// caller. False when a stored value is no number: the ranges are then summed again.
 bool rangesByChange(db::Database& db, const QString& misNo, int kouNo,
                     std::vector<RangeJob>& jobs,
-                    const std::vector<std::pair<int, std::array<Currency, 23>>>& changes) {
+                    const std::vector<std::pair<int, std::array<Currency, 23>>>& changes,
+                    const std::vector<PostedRange>& posted) {
     for (const RangeJob& j : jobs)
         if (!j.heldOk) return false;
+    const auto postedAt = [&posted](const RangeJob& j) -> const PostedRange* {
+        for (const PostedRange& r : posted)
+            if (r.gyo == j.gyo) return &r;
+        return nullptr;
+    };
+    // Range rows whose old range is not known, or whose stored sums are no sums of lines (the
+    // range's first row was missing): summed over their lines again.
+    std::vector<int64_t> again;
+    const auto resummed = [&again](const RangeJob& j) {
+        return std::find(again.begin(), again.end(), j.rowId) != again.end();
+    };
     // Whether a range's first row exists (the walk starts only there), asked only where
     // it matters.
     db::Projection first(db, u"M9MEISAI.DB"_s, {}, {u"fGyoNo"_s});
@@ -214,7 +248,52 @@ bool rangesByChange(db::Database& db, const QString& misNo, int kouNo,
         return found;
     };
     const auto inRange = [](const RangeJob& j, int row) { return j.first <= row && row <= j.end; };
+    std::unique_ptr<db::Projection> rows;
+    const auto sum = [&](int lo, int hi) {
+        if (!rows) rows = std::make_unique<db::Projection>(db, u"M9MEISAI.DB"_s, QString(),
+                                                           sweepColumns());
+        return sumRows(*rows, misNo, kouNo, lo, hi);
+    };
     for (RangeJob& j : jobs) {
+        const PostedRange* was = postedAt(j);
+        if (!was) continue;
+        // What it held: the sums over its old range (a walk starts only at an existing row).
+        const int a = was->first;
+        const int endOld = j.gyo >= a && j.gyo <= was->last ? j.gyo - 1 : was->last;
+        if (a < 0 || was->last < 0 || endOld < a || !exists(a)) {
+            again.push_back(j.rowId);
+            continue;
+        }
+        const bool tax = j.kind == kGyoZei;
+        JobSums s{};
+        if (tax) {
+            s[kBase] = j.held[kJobMasTan];
+        } else {
+            for (int i = 0; i < kSubtotalSums; ++i) s[size_t(i)] = j.held[size_t(i)];
+            // Its stored amount holds the taxes of the tax rows its old range covered.
+            for (const RangeJob& t : jobs)
+                if (t.kind == kGyoZei && a <= t.gyo && t.gyo <= endOld) s[0] -= t.held[0];
+        }
+        // Over the old range as it is now; then the lines gained less the lines lost.
+        for (const auto& [row, d] : changes)
+            if (a <= row && row <= endOld)
+                for (size_t i = 0; i < d.size(); ++i) s[i] += d[i];
+        const int first = j.first, end = j.end;
+        const JobSums gained1 = sum(first, std::min(end, a - 1));
+        const JobSums gained2 = sum(std::max(first, endOld + 1), end);
+        const JobSums lost1 = sum(a, std::min(endOld, first - 1));
+        const JobSums lost2 = sum(std::max(a, end + 1), endOld);
+        for (size_t i = 0; i < s.size(); ++i) s[i] += gained1[i] + gained2[i] - lost1[i] - lost2[i];
+        j.seen = end >= first && exists(first);
+        j.sums = j.seen ? s : JobSums{};
+        if (tax) {
+            const Currency base = j.sums[kBase];
+            j.sums = {};
+            j.sums[kBase] = base;
+        }
+    }
+    for (RangeJob& j : jobs) {
+        if (postedAt(j)) continue;
         bool taxInside = false;
         if (j.kind != kGyoZei)
             for (const RangeJob& t : jobs)
@@ -239,9 +318,19 @@ bool rangesByChange(db::Database& db, const QString& misNo, int kouNo,
     }
     // A subtotal's amount without the taxes of the tax rows it covers.
     for (RangeJob& j : jobs) {
-        if (j.kind == kGyoZei || !j.seen) continue;
+        if (j.kind == kGyoZei || !j.seen || postedAt(j)) continue;
         for (const RangeJob& t : jobs)
             if (t.kind == kGyoZei && j.covers(t.gyo)) j.sums[0] -= t.held[0];
+    }
+    if (!again.empty()) {
+        // One walk over the lines of those range rows only.
+        std::vector<RangeJob> some;
+        for (const RangeJob& j : jobs)
+            if (resummed(j)) some.push_back(j);
+        sweepRanges(db, misNo, kouNo, some);
+        for (const RangeJob& s : some)
+            for (RangeJob& j : jobs)
+                if (j.rowId == s.rowId) j = s;
     }
     return true;
 }
@@ -349,7 +438,8 @@ void TFrmDbm::SyoukeiPageCalc(const QString& tMisNo, int tKouNo, int /*cGyoNo*/,
     // A post that changed a few rows in place moves the ranges over them; else one walk.
     ItemDelta* const delta = mItemDelta && mItemDelta->isItem(tMisNo, tKouNo) ? mItemDelta : nullptr;
     if (!delta || !delta->rangesByChange() ||
-        !rangesByChange(DbPrv, tMisNo, tKouNo, jobs, delta->rangeChanges()))
+        !rangesByChange(DbPrv, tMisNo, tKouNo, jobs, delta->rangeChanges(),
+                        delta->changedRangeRows()))
         sweepRanges(DbPrv, tMisNo, tKouNo, jobs);
     const ZeiSettings z = zeiSettings(tMisNo);
     const QString label = u"消 費 税 ("_s + z.rateText + u"%)"_s;

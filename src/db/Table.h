@@ -160,6 +160,12 @@ class Table {
     // without the delete events; with a filter, row by row. Returns the number deleted and
     // leaves the cursor without a row.
     int DeleteRange();
+    // Adds delta to the whole-number field (Short or LongInt) of every row of the current
+    // range in one write, without events or a filter, so that a key field can move by a
+    // block (rows renumbered below an inserted line) without colliding with itself on the
+    // way. AppError when a value would leave the field's range; nothing is then changed.
+    // Returns the number of rows moved and leaves the cursor without a row.
+    int AddToRange(const QString& fieldName, int64_t delta);
 
     Field& FieldByName(const QString& name);  // AppError when missing
     Field* FindField(const QString& name);    // nullptr when missing

@@ -193,6 +193,9 @@ int compareCp932Utf8(const char* a, int lenA, const char* b, int lenB, bool fold
     const auto* pb = reinterpret_cast<const unsigned char*>(b);
     const auto* ea = pa + lenA;
     const auto* eb = pb + lenB;
+    // A shared run of ASCII bytes is the same in both CP932 forms: keys that share an
+    // estimate number (every seek of an index) are told apart past it.
+    while (pa != ea && pb != eb && *pa == *pb && *pa < 0x80) ++pa, ++pb;
     // Byte streams of the two CP932 forms, compared one byte at a time.
     unsigned char bufA[2], bufB[2];
     int na = 0, nb = 0, ia = 0, ib = 0;

@@ -15,6 +15,10 @@ Currency Currency::fromDouble(double value) {
     // rounded once, as the original run time's x87 conversion did. rintl rounds as nearbyintl
     // does, without saving and restoring the floating-point state around it (a tenth of the cost).
     static_assert(LDBL_MANT_DIG >= 64, "the scaled value must be exact");
+    // Most amounts are whole yen: those scale exactly in 64-bit integers, the same value
+    // without the long-double rounding that would dominate a sum over many rows.
+    if (std::fabs(value) < 0x1p49 && value == std::trunc(value))
+        return Currency(int64_t(value) * kScale);
     const long double scaled = std::rintl(static_cast<long double>(value) * kScale);
     // NaN fails both comparisons; 2^63 itself does not fit.
     if (!(scaled >= -0x1p63L && scaled < 0x1p63L))

@@ -67,7 +67,7 @@ struct Edit {
 
 // Rows of item 5 (600 lines): subtotals every 50 rows, formula lines at 10, 260 and 510, a
 // link at 30, a tax row at 600 over 1..599; made in SetUp: a tax row at 99 over 51..98, and
-// row 150 a subtotal over 1..149.
+// row 150 a subtotal over 1..149. Each edit finds the rows as the edits before it left them.
 const Edit kEdits[] = {
     {"a line under a tax row inside a subtotal", 60, 0,
      {{u"fKin"_s, u"4321.5"_s}, {u"fZai"_s, 12.5}}},
@@ -85,6 +85,26 @@ const Edit kEdits[] = {
     {"a labour unit price appears (the last one counts)", 48, 0, {{u"fRouTan"_s, 350.0}}},
     {"the link line's quantity", 30, 0, {{u"fMSu"_s, u"3"_s}}},
     {"the last line before the tax row", 599, 0, {{u"fKin"_s, u"77777"_s}}},
+    // Lines that a formula line sums (a goods kind under 9900): the formula lines follow.
+    {"a line takes a goods kind that the formula lines sum", 70, 0, {{u"fHinsyu"_s, 100}}},
+    {"the amount of a line that the formula lines sum", 70, 0, {{u"fKin"_s, u"5000"_s}}},
+    // Range rows posted themselves: their ranges move, the others keep theirs.
+    {"a subtotal's range starts elsewhere", 100, 0, {{u"fMSu"_s, u"20"_s}}},
+    {"a tax row's range ends earlier", 99, 0, {{u"fGSu"_s, u"80"_s}}},
+    {"a subtotal's range ends past the last line", 200, 0, {{u"fGSu"_s, u"9999"_s}}},
+    {"a subtotal's range starts at a row that is not there", 250, 0, {{u"fMSu"_s, u"0"_s}}},
+    {"a line becomes a subtotal", 320, 0,
+     {{u"fGyoKu"_s, int(kGyoSyoukei)}, {u"fHinCD"_s, u"91001"_s}, {u"fMSu"_s, u"301"_s},
+      {u"fGSu"_s, u"319"_s}}},
+    {"a subtotal becomes a line", 350, 0,
+     {{u"fGyoKu"_s, int(kGyoNormal)}, {u"fHinCD"_s, u"1001"_s}, {u"fKin"_s, u"10"_s}}},
+    {"a new line in front of a subtotal right after its range", 0, 450,
+     {{u"fHinCD"_s, u"1001"_s}, {u"fMSu"_s, u"3"_s}, {u"fKin"_s, u"333"_s}}},
+    {"a new line that the formula lines sum", 0, 240,
+     {{u"fHinCD"_s, u"1001"_s}, {u"fHinsyu"_s, 100}, {u"fMSu"_s, u"2"_s}, {u"fKin"_s, u"300"_s},
+      {u"fGen"_s, 240.0}}},
+    {"a new line after the last", 0, 0,
+     {{u"fHinCD"_s, u"1001"_s}, {u"fMSu"_s, u"1"_s}, {u"fKin"_s, u"41"_s}}},
     {"a new line inside a subtotal's range", 0, 275,
      {{u"fHinCD"_s, u"1001"_s}, {u"fMSu"_s, u"2"_s}, {u"fMTan"_s, u"100"_s},
       {u"fKin"_s, u"200"_s}, {u"fGen"_s, 160.0}}},

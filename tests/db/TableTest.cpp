@@ -780,6 +780,55 @@ TEST_F(DbTest, ModelShowsRowsThroughDisplayHandlersWithoutMovingTheCursor) {
 
 }  // namespace
 
+// Rows of one item renumbered from a row on, under the unique primary key: every row moves
+// as one block, the rows outside the range stay, a second cursor reads the new numbers, and
+// a block that would leave the field's range changes nothing.
+TEST_F(DbTest, AddToRangeMovesAKeyBlockWithoutCollidingOrTouchingOtherRows) {
+    Table t(*db, u"M9MEISAI.DB"_s);
+    t.Open();
+    for (int g = 1; g <= 6; ++g) add(t, u"A"_s, 5, g, QString::number(g));
+    add(t, u"A"_s, 6, 1, u"x"_s);
+    add(t, u"B"_s, 5, 3, u"y"_s);
+    Table other(*db, u"M9MEISAI.DB"_s);
+    other.Open();
+    other.SetRange({u"A"_s, 5}, {u"A"_s, 5});
+    ASSERT_EQ(walk(other, u"fGyoNo"_s).size(), 6);
+
+    int posts = 0;
+    t.BeforePost = [&](Table&) { ++posts; };
+    struct Case {
+        int from;
+        int delta;
+        int moved;
+        const char* rows;  // fGyoNo of item A/5 in order, then fMei
+        const char* names;
+    };
+    const Case cases[] = {
+        {3, 1, 4, "1,2,4,5,6,7", "1,2,3,4,5,6"},   // the gap for a line inserted at 3
+        {4, 2, 4, "1,2,6,7,8,9", "1,2,3,4,5,6"},   // a block of two
+        {6, -2, 4, "1,2,4,5,6,7", "1,2,3,4,5,6"},  // and back up, against the order
+        {50, 1, 0, "1,2,4,5,6,7", "1,2,3,4,5,6"},  // an empty range moves nothing
+    };
+    for (const Case& c : cases) {
+        t.SetRange({u"A"_s, 5, c.from}, {u"A"_s, 5, 32767});
+        EXPECT_EQ(t.AddToRange(u"fGyoNo"_s, c.delta), c.moved) << c.from << "/" << c.delta;
+        EXPECT_TRUE(t.Eof());
+        EXPECT_EQ(walk(other, u"fGyoNo"_s).join(u','), QString::fromLatin1(c.rows)) << c.from;
+        EXPECT_EQ(walk(other, u"fMei"_s).join(u','), QString::fromLatin1(c.names)) << c.from;
+    }
+    EXPECT_EQ(posts, 0);
+    t.CancelRange();
+    EXPECT_EQ(keys(t).size(), 8);
+    EXPECT_TRUE(t.FindKey({u"A"_s, 6, 1}));
+    EXPECT_TRUE(t.FindKey({u"B"_s, 5, 3}));
+
+    // Past the 16-bit row number: refused, and nothing moved.
+    t.SetRange({u"A"_s, 5, 1}, {u"A"_s, 5, 32767});
+    EXPECT_THROW(t.AddToRange(u"fGyoNo"_s, 32761), AppError);
+    EXPECT_EQ(walk(other, u"fGyoNo"_s).join(u','), u"1,2,4,5,6,7"_s);
+    EXPECT_THROW(t.AddToRange(u"fMei"_s, 1), AppError);  // no whole-number field
+}
+
 TEST(TableDeleteRange, DeletesTheRangeOnlyAndLeavesTheCursorWithoutARow) {
     QTemporaryDir dir;
     Database db(u"T"_s, dir.path());

@@ -40,6 +40,13 @@ TEST(CodePage, ComparesInCp932ByteOrder) {
     EXPECT_LT(compareCp932(u"ab"_s, u"abc"_s), 0);
     EXPECT_EQ(compareCp932(u"abc"_s, u"ABC"_s, true), 0);
     EXPECT_GT(compareCp932(u"abc"_s, u"ABC"_s, false), 0);
+    // The same after a shared prefix, as keys of one estimate compare.
+    EXPECT_LT(compareCp932(u"M0001亜"_s, u"M0001ｱ"_s), 0);
+    EXPECT_GT(compareCp932(u"M0001ー1"_s, u"M0001ー"_s), 0);
+    EXPECT_LT(compareCp932(u"M0001"_s, u"M00010"_s), 0);
+    EXPECT_EQ(compareCp932(u"M0001"_s, u"M0001"_s), 0);
+    EXPECT_LT(compareCp932(u"M0001a"_s, u"M0001B"_s, true), 0);
+    EXPECT_GT(compareCp932(u"M0001a"_s, u"M0001B"_s, false), 0);
 }
 
 TEST(CodePage, DecodesOtherJapaneseEncodings) {

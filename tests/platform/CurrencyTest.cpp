@@ -29,6 +29,13 @@ TEST(Currency, FromDoubleTakesTheNearestTenThousandthOfTheBinaryValue) {
         {-0.03125, -312},
         {1.00005, 10001},
         {922337203685477.0, 9223372036854770000},
+        // whole numbers, on both sides of the largest one that scales in integers
+        {-0.0, 0},
+        {123456789.0, 1234567890000},
+        {-987654321.0, -9876543210000},
+        {562949953421311.0, 5629499534213110000},
+        {562949953421312.0, 5629499534213120000},
+        {-562949953421313.0, -5629499534213130000},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Currency::fromDouble(c.value).raw(), c.raw)

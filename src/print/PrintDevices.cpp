@@ -4,6 +4,8 @@
 #include <QFontMetrics>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <algorithm>
+#include <cmath>
 
 namespace qe {
 
@@ -78,21 +80,34 @@ void PainterCanvas::clipChanged() {
         mPainter.setClipRect(clip());
 }
 
+// A row's band draws its whole line grid under the row's clip, which shows one row of it: the
+// drawing that cannot reach into the clip is left out of the page instead of being put into
+// it to be clipped away (it made the PDF page half again as long and as slow to write).
+bool PainterCanvas::outsideClip(const QRect& box) const {
+    if (clip().isNull()) return false;
+    // The pen's width and caps reach beyond the shape's own box.
+    const int reach = int(std::ceil(pen().widthF())) + 2;
+    return !clip().intersects(box.adjusted(-reach, -reach, reach, reach));
+}
+
 void PainterCanvas::drawLine(QPoint from, QPoint to) {
     if (!mPainter.isActive()) return;
+    if (outsideClip(QRect(QPoint(std::min(from.x(), to.x()), std::min(from.y(), to.y())),
+                          QPoint(std::max(from.x(), to.x()), std::max(from.y(), to.y())))))
+        return;
     mPainter.setPen(pen());
     mPainter.drawLine(from, to);
 }
 
 void PainterCanvas::drawRect(const QRect& rect) {
-    if (!mPainter.isActive()) return;
+    if (!mPainter.isActive() || outsideClip(rect.normalized())) return;
     mPainter.setPen(pen());
     mPainter.setBrush(brush());
     mPainter.drawRect(rect);
 }
 
 void PainterCanvas::fillRect(const QRect& rect) {
-    if (!mPainter.isActive()) return;
+    if (!mPainter.isActive() || outsideClip(rect.normalized())) return;
     mPainter.fillRect(rect, brush());
 }
 

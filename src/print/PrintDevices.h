@@ -34,6 +34,8 @@ class PainterCanvas : public PrintCanvas {
     void doDrawText(const QRect& clip, int x, int y, const QString& text) override;
     void doDrawTextInFrame(const QRect& frame, int flags, const QString& text) override;
     void clipChanged() override;
+    // Whether a shape within box leaves no mark under the clip, with the current pen.
+    bool outsideClip(const QRect& box) const;
     QFont deviceFont() const;
     void useTextState();
 

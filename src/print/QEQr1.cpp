@@ -1,5 +1,7 @@
 #include "print/QEQr1.h"
 
+#include <algorithm>
+#include <iterator>
 
 #include "data/CalcFields.h"
 #include "data/DrvSettings.h"
@@ -169,9 +171,8 @@ void TFrmQr1::CheckPatternRows(const QString& fileName) {
         const db::Bookmark at = kbn.GetBookmark();
         for (kbn.First(); !kbn.Eof() && !empty; kbn.Next()) {
             if (currentKouNo() == 0) continue;
-            db::Field* f = kbn.FindField(u"fLayout"_s);
-            const int l = f && !f->IsNull() ? f->AsInteger() : 0;
-            if (l >= 3 && l <= 7 && PgGyo[size_t(l)] <= 0) empty = true;
+            const int l = itemLayout();
+            if (l >= 3 && PgGyo[size_t(l)] <= 0) empty = true;
         }
         if (kbn.BookmarkValid(at)) kbn.GotoBookmark(at);
     }
@@ -214,12 +215,24 @@ bool TFrmQr1::SelectNextKou() {
         LayoutNo = 1;
         return true;
     }
+    if (!enterNextItem(MisPageNumber > 1 ? 2 : 1)) return false;
+    SelectPrintHeading();
+    Dbm().TblMei.First();
+    return true;
+}
+
+int TFrmQr1::itemLayout() {
+    db::Field* f = Dbm().TblKbn.FindField(u"fLayout"_s);
+    const int l = f && !f->IsNull() ? f->AsInteger() : 0;
+    return l >= 1 && l <= 7 ? l : 2;
+}
+
+bool TFrmQr1::enterNextItem(int item0Layout) {
     TFrmDbm& d = Dbm();
     db::Table& kbn = d.TblKbn;
     db::Table& mei = d.TblMei;
     if (!mei.Active()) mei.Open();
     if (!mei.IndexName().isEmpty()) mei.SetIndexName(QString());
-    // An item prints when its range holds lines (item 0 always).
     for (; !kbn.Eof(); kbn.Next()) {
         mKouNo = currentKouNo();
         mei.SetRange({mMisNo, mKouNo}, {mMisNo, mKouNo});
@@ -227,16 +240,8 @@ bool TFrmQr1::SelectNextKou() {
     }
     if (kbn.Eof()) return false;
     mLineCount = mei.RecordCount();
-
-    if (mKouNo == 0) {
-        LayoutNo = MisPageNumber > 1 ? 2 : 1;
-    } else {
-        db::Field* f = kbn.FindField(u"fLayout"_s);
-        const int l = f && !f->IsNull() ? f->AsInteger() : 0;
-        LayoutNo = l >= 1 && l <= 7 ? l : 2;
-    }
+    LayoutNo = mKouNo == 0 ? item0Layout : itemLayout();
     GyoHeight = PgDHeight[headingDigit(PgDetailNo[headingDigit(LayoutNo)])];
-
     if (mKouNo != 0) {
         // The link line that names the item gives the name of code 035.
         QString name;
@@ -248,9 +253,59 @@ bool TFrmQr1::SelectNextKou() {
         mei.SetRange({mMisNo, mKouNo}, {mMisNo, mKouNo});
     }
     mei.First();
-    SelectPrintHeading();
-    mei.First();
     return true;
+}
+
+void TFrmQr1::putPageNumber(int lastDigit) {
+    if (MisPageNumber < PgSta) return;
+    const QString n = QString::number(MisPageNumber + PgInt - PgSta);
+    QString page;
+    switch (PgPat) {
+        case 0:
+            page = n;
+            break;
+        case 1:
+            page = u"("_s + n + u")"_s;
+            break;
+        case 2:
+            page = u"-"_s + n + u"-"_s;
+            break;
+        default:
+            return;
+    }
+    for (int b = 1; b <= 3; ++b)
+        for (int p = 1; p <= lastDigit; ++p) setLabel(b * 10 + p, 2, page);
+}
+
+void TFrmQr1::drawHeadBands(int y, int L, int clipLeft, bool headGrid) {
+    const int H = PgHeadNo[size_t(L)], C = PgGHeadNo[size_t(L)];
+    clipTo(clipLeft, y, PgHHeight[headingDigit(H)] + PgCHeight[headingDigit(C)], false);
+    if (headGrid) FillLineGrid(1, int16_t(H), y);
+    DrawMyBand2(QrParent::Band1, 1, int16_t(H), y);
+    // Later pages without a C band of their own put it at the foot of the head band.
+    const int yC = MisPageNumber <= 1 || UseGHead[size_t(L)]
+                       ? y
+                       : RoundOff(double(PgHHeight[size_t(L)]) + Qr0_Page_TopMargin -
+                                  PgHHeight[headingDigit(C)]);
+    DrawMyBand2(QrParent::Band1, 4, int16_t(C), yC);
+    myCanvas->clearClip();
+    FillLineGrid(2, PgDetailNo[size_t(L)], y);
+}
+
+void TFrmQr1::endPage() {
+    PrintLineGrid(1);
+    PrintMeisaiGrid(1);
+    ++MisPageNumber;
+    ++PrtPageNumber;
+}
+
+void TFrmQr1::startPages(PrintCanvas& canvas) {
+    BeginOutput(canvas);
+    canvas.setBrush(QBrush(Qt::white));
+    canvas.fillRect(QRect(0, 0, PhyW, PhyH));
+    MisPageNumber = PrtPageNumber = 1;
+    oldfMei = kNoName;
+    Tag = RunState::Running;
 }
 
 void TFrmQr1::clipTo(int leftTenthMm, int y, int heightTenthMm, bool toBottom) {
@@ -265,7 +320,7 @@ void TFrmQr1::PrintHeadBand(int y) {
     oldfMei = kNoName;
     wGoukei = wTGoukei = Currency();
     const int L = EffectivePattern();
-    const int H = PgHeadNo[size_t(L)], C = PgGHeadNo[size_t(L)];
+    const int H = PgHeadNo[size_t(L)];
     if (MisPageNumber >= 2) {
         QString title;
         bool set = true;
@@ -285,34 +340,20 @@ void TFrmQr1::PrintHeadBand(int y) {
         }
         if (set) setLabel(10 + H, 0, title);
     }
-    if (MisPageNumber >= PgSta) {
-        const int n = MisPageNumber + PgInt - PgSta;
-        QString page = QString::number(n);
-        if (PgPat == 1) page = u"("_s + page + u")"_s;
-        else if (PgPat == 2) page = u"-"_s + page + u"-"_s;
-        for (int b = 1; b <= 3; ++b)
-            for (int p = 1; p <= 7; ++p) setLabel(b * 10 + p, 2, page);
-    }
-    if (ReadPrhFlg) {
-        db::Table& prh = Dbm().TblPrh;
-        for (const HeadingField& h : kHeadings) {
-            const QString text = textOf(prh, QString::fromUtf16(h.field));
-            setLabel(10 + H, h.code, text);
-            setLabel(40 + C, h.code, text);
-        }
-    }
+    putPageNumber(7);
+    if (ReadPrhFlg) putColumnHeadings(L, std::size(kHeadings));
     if (Tag != RunState::Running || !myCanvas) return;
-    clipTo(int(Qr0_Page_LeftMargin) - 10, y,
-           PgHHeight[headingDigit(H)] + PgCHeight[headingDigit(C)], false);
-    FillLineGrid(1, int16_t(H), y);
-    DrawMyBand2(QrParent::Band1, 1, int16_t(H), y);
-    const int yC = MisPageNumber <= 1 || UseGHead[size_t(L)]
-                       ? y
-                       : RoundOff(double(PgHHeight[size_t(L)]) + Qr0_Page_TopMargin -
-                                  PgHHeight[headingDigit(C)]);
-    DrawMyBand2(QrParent::Band1, 4, int16_t(C), yC);
-    myCanvas->clearClip();
-    FillLineGrid(2, PgDetailNo[size_t(L)], y);
+    drawHeadBands(y, L, int(Qr0_Page_LeftMargin) - 10, true);
+}
+
+void TFrmQr1::putColumnHeadings(int L, size_t count) {
+    db::Table& prh = Dbm().TblPrh;
+    const int H = PgHeadNo[size_t(L)], C = PgGHeadNo[size_t(L)];
+    for (size_t i = 0; i < std::min(count, std::size(kHeadings)); ++i) {
+        const QString text = textOf(prh, QString::fromUtf16(kHeadings[i].field));
+        setLabel(10 + H, kHeadings[i].code, text);
+        setLabel(40 + C, kHeadings[i].code, text);
+    }
 }
 
 bool TFrmQr1::SetMeisaiLabels() {
@@ -453,12 +494,7 @@ void TFrmQr1::PrintFootBand(int y) {
 void TFrmQr1::PrintMyReport(PrintCanvas& canvas) {
     TFrmDbm& d = Dbm();
     mMisNo = textOf(d.TblKen, u"fMisNo"_s);
-    BeginOutput(canvas);
-    canvas.setBrush(QBrush(Qt::white));
-    canvas.fillRect(QRect(0, 0, PhyW, PhyH));
-    MisPageNumber = PrtPageNumber = 1;
-    oldfMei = kNoName;
-    Tag = RunState::Running;
+    startPages(canvas);
     auto poll = [this] {
         if (ProcessEvents) ProcessEvents();
     };

@@ -67,6 +67,28 @@ class TFrmQr1 : public TFrmQr0 {
     db::Table* LineCursor() override;
     bool mHasLineCursor = true;
     int headY() const;
+    // Opens the output on canvas with its first page white: page 1, no previous name, running.
+    void startPages(PrintCanvas& canvas);
+    // The pattern the item TblKbn stands on asks for: its fLayout 1 to 7, else 2.
+    int itemLayout();
+    // Moves TblKbn from where it stands to the next item the report prints (printsItem), with
+    // TblMei ranged on its lines and at the first of them; sets mLineCount, LayoutNo (item 0:
+    // item0Layout), GyoHeight and code 035 to the name of the item's link line. False past the
+    // last item.
+    bool enterNextItem(int item0Layout);
+    // Code 002 of bands 1 to 3 under page digits 1 to lastDigit: the page number in the
+    // layout's numbering style once numbering has started.
+    void putPageNumber(int lastDigit);
+    // The first count column headings of the print-heading row where TblPrh stands (codes
+    // 133 to 140, 294 and 308 first) into the head and C bands of pattern L.
+    void putColumnHeadings(int L, size_t count);
+    // The head band and the C band of pattern L at y, clipped from clipLeft (0.1 mm) over
+    // their heights, then the detail band's line grid; headGrid: the head band's line grid
+    // first.
+    void drawHeadBands(int y, int L, int clipLeft, bool headGrid);
+    // The end of a page of the reports without carry-over rows: the form's grids drawn, both
+    // page counters on.
+    void endPage();
     bool rangeStop() const;
     void newPageIfFed();
     int currentKouNo();

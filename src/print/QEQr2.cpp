@@ -104,52 +104,25 @@ void TFrmQr2::SetMeisaiLabels() {
     putCells(labels, bp, r, kOrder, int(std::size(kOrder)));
 }
 
-void TFrmQr2::pageNumbers() {
-    if (MisPageNumber < PgSta) return;
-    const int n = MisPageNumber + PgInt - PgSta;
-    QString page;
-    switch (PgPat) {
-        case 0:
-            page = QString::number(n);
-            break;
-        case 1:
-            page = u"("_s + QString::number(n) + u")"_s;
-            break;
-        case 2:
-            page = u"-"_s + QString::number(n) + u"-"_s;
-            break;
-        default:
-            return;
-    }
-    for (int b = 1; b <= 3; ++b)
-        for (int p = 1; p <= 2; ++p) setLabel(b * 10 + p, 2, page);
-}
-
 void TFrmQr2::clipRows(int y, int height, bool toBottom) {
     clipTo(int(Qr0_Page_LeftMargin), y, height, toBottom);
 }
 
 void TFrmQr2::PrintHeadBand(int y) {
     oldfMei = kNoName;
-    pageNumbers();
+    // The summary's layouts have the first and the following page only.
+    putPageNumber(2);
     if (Tag != RunState::Running || !myCanvas) return;
-    const int L = LayoutNo;
-    const int H = PgHeadNo[size_t(L)], C = PgGHeadNo[size_t(L)];
-    auto digit = [](int d) { return size_t(d >= 1 && d <= 7 ? d : 1); };
     myCanvas->setBrush(QBrush(Qt::white));
-    clipRows(y, PgHHeight[digit(H)] + PgCHeight[digit(C)], false);
-    DrawMyBand2(QrParent::Band1, 1, int16_t(H), y);
-    const int yC = MisPageNumber <= 1 || UseGHead[size_t(L)]
-                       ? y
-                       : RoundOff(double(PgHHeight[size_t(L)]) + Qr0_Page_TopMargin -
-                                  PgHHeight[digit(C)]);
-    DrawMyBand2(QrParent::Band1, 4, int16_t(C), yC);
-    myCanvas->clearClip();
-    FillLineGrid(2, PgDetailNo[size_t(L)], y);
+    drawHeadBands(y, LayoutNo, int(Qr0_Page_LeftMargin), false);
 }
 
 void TFrmQr2::PrintMeisaiRow(int y) {
     SetMeisaiLabels();
+    drawRow(y);
+}
+
+void TFrmQr2::drawRow(int y) {
     setRowSigns(StrCnt);
     if (Tag == RunState::Running && myCanvas) {
         clipRows(y, GyoHeight, false);
@@ -169,14 +142,9 @@ void TFrmQr2::PrintFootBand(int y) {
 }
 
 void TFrmQr2::StartRun(PrintCanvas& canvas) {
-    BeginOutput(canvas);
-    canvas.setBrush(QBrush(Qt::white));
-    canvas.fillRect(QRect(0, 0, PhyW, PhyH));
-    MisPageNumber = PrtPageNumber = 1;
+    startPages(canvas);
     LCnt = 1;
     LayoutNo = 1;
-    oldfMei = kNoName;
-    Tag = RunState::Running;
 }
 
 void TFrmQr2::PrintMyReport(PrintCanvas& canvas) {
@@ -211,10 +179,7 @@ void TFrmQr2::PrintMyReport(PrintCanvas& canvas) {
         }
         if (!running()) break;
         PrintFootBand(y);
-        PrintLineGrid(1);
-        PrintMeisaiGrid(1);
-        ++MisPageNumber;
-        ++PrtPageNumber;
+        endPage();
         // A page without rows cannot move through the grid; the run refuses such layouts
         // first, and this keeps a stray one from running forever.
         if (rows <= 0 && MisPageNumber > 2) break;

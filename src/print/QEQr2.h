@@ -41,7 +41,8 @@ class TFrmQr2 : public TFrmQr1 {
     // The cells of row r from column 2 on, by their printing kinds, in the given order.
     void putCells(const DetailLabels& labels, int bandPage, int row, const int* columns, int n);
     void setRowSigns(int row);
-    void pageNumbers();
+    // The detail band of grid row StrCnt at y, its labels filled, coloured by the row's signs.
+    void drawRow(int y);
     void clipRows(int y, int height, bool toBottom);
 
     ZaiGridView mGrid;

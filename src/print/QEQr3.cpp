@@ -36,15 +36,8 @@ Currency factorTimesQuantity(db::Table& t, const QString& quantity) {
     return MulCurrency(LineFieldValue(t, u"fKake"_s), LineFieldValue(t, quantity));
 }
 
-// The column headings of the print-heading row where the table stands.
-struct CostHeading {
-    int code;
-    const char16_t* field;
-};
-constexpr CostHeading kCostHeadings[] = {
-    {133, u"fGyoM"}, {134, u"fHBanM"}, {135, u"fHinM"}, {136, u"fSuM"},  {137, u"fTaniM"},
-    {138, u"fTanM"}, {139, u"fKinM"},  {140, u"fBiM"},  {294, u"fImgM"}, {308, u"fYMDM"},
-};
+// The column headings of the print-heading row: 133 to 140, 294 and 308.
+constexpr size_t kCostHeadings = 10;
 
 }  // namespace
 
@@ -83,38 +76,7 @@ bool TFrmQr3::SelectNextKou() {
         LayoutNo = 1;
         return true;
     }
-    TFrmDbm& d = Dbm();
-    db::Table& kbn = d.TblKbn;
-    db::Table& mei = d.TblMei;
-    if (!mei.Active()) mei.Open();
-    if (!mei.IndexName().isEmpty()) mei.SetIndexName(QString());
-    // An item prints when its range holds lines.
-    for (; !kbn.Eof(); kbn.Next()) {
-        mKouNo = currentKouNo();
-        mei.SetRange({mMisNo, mKouNo}, {mMisNo, mKouNo});
-        if (!mei.IsEmpty()) break;
-    }
-    if (kbn.Eof()) return false;
-    mLineCount = mei.RecordCount();
-    if (mKouNo == 0) {
-        LayoutNo = 1;
-    } else {
-        db::Field* f = kbn.FindField(u"fLayout"_s);
-        const int l = f && !f->IsNull() ? f->AsInteger() : 0;
-        LayoutNo = l >= 1 && l <= 7 ? l : 2;
-    }
-    const int D = PgDetailNo[size_t(LayoutNo)];
-    GyoHeight = PgDHeight[size_t(D >= 1 && D <= 7 ? D : 1)];
-    if (mKouNo != 0) {
-        QString name;
-        mei.CancelRange();
-        if (mei.Locate(u"fMisNo;fHinCD"_s, {mMisNo, QString::number(mKouNo)}))
-            name = costText(mei, u"fMei"_s);
-        for (int b = 1; b <= 3; ++b)
-            for (int p = 1; p <= 7; ++p) setLabel(b * 10 + p, 35, name);
-        mei.SetRange({mMisNo, mKouNo}, {mMisNo, mKouNo});
-    }
-    mei.First();
+    if (!enterNextItem(1)) return false;
     resetTotals();
     return true;
 }
@@ -122,35 +84,11 @@ bool TFrmQr3::SelectNextKou() {
 void TFrmQr3::PrintHeadBand(int y) {
     oldfMei = kNoName;
     const int L = pattern();
-    const int H = PgHeadNo[size_t(L)], C = PgGHeadNo[size_t(L)];
-    if (MisPageNumber >= PgSta) {
-        const int n = MisPageNumber + PgInt - PgSta;
-        QString page;
-        if (PgPat == 0) page = QString::number(n);
-        else if (PgPat == 1) page = u"("_s + QString::number(n) + u")"_s;
-        else if (PgPat == 2) page = u"-"_s + QString::number(n) + u"-"_s;
-        if (PgPat >= 0 && PgPat <= 2)
-            for (int b = 1; b <= 3; ++b)
-                for (int p = 1; p <= 7; ++p) setLabel(b * 10 + p, 2, page);
-    }
+    putPageNumber(7);
     db::Table& prh = Dbm().TblPrh;
-    if (prh.Active() && !prh.Eof())
-        for (const CostHeading& h : kCostHeadings) {
-            const QString text = costText(prh, QString::fromUtf16(h.field));
-            setLabel(10 + H, h.code, text);
-            setLabel(40 + C, h.code, text);
-        }
+    if (prh.Active() && !prh.Eof()) putColumnHeadings(L, kCostHeadings);
     if (Tag != RunState::Running || !myCanvas) return;
-    auto digit = [](int d) { return size_t(d >= 1 && d <= 7 ? d : 1); };
-    clipTo(int(Qr0_Page_LeftMargin) - 10, y, PgHHeight[digit(H)] + PgCHeight[digit(C)], false);
-    DrawMyBand2(QrParent::Band1, 1, int16_t(H), y);
-    const int yC = MisPageNumber <= 1 || UseGHead[size_t(L)]
-                       ? y
-                       : RoundOff(double(PgHHeight[size_t(L)]) + Qr0_Page_TopMargin -
-                                  PgHHeight[digit(C)]);
-    DrawMyBand2(QrParent::Band1, 4, int16_t(C), yC);
-    myCanvas->clearClip();
-    FillLineGrid(2, PgDetailNo[size_t(L)], y);
+    drawHeadBands(y, L, int(Qr0_Page_LeftMargin) - 10, false);
 }
 
 void TFrmQr3::PrintMeisaiRow(int y) {
@@ -437,12 +375,7 @@ void TFrmQr3::SetMeisaiLabels() {
 void TFrmQr3::PrintMyReport(PrintCanvas& canvas) {
     TFrmDbm& d = Dbm();
     begin();
-    BeginOutput(canvas);
-    canvas.setBrush(QBrush(Qt::white));
-    canvas.fillRect(QRect(0, 0, PhyW, PhyH));
-    MisPageNumber = PrtPageNumber = 1;
-    oldfMei = kNoName;
-    Tag = RunState::Running;
+    startPages(canvas);
     auto poll = [this] {
         if (ProcessEvents) ProcessEvents();
     };
@@ -492,10 +425,7 @@ void TFrmQr3::PrintMyReport(PrintCanvas& canvas) {
             }
             if (!running()) break;
             PrintFootBand(y);
-            PrintLineGrid(1);
-            PrintMeisaiGrid(1);
-            ++MisPageNumber;
-            ++PrtPageNumber;
+            endPage();
             if (LayoutNo <= 2) GyoHeight = PgDHeight[2];
             if (mKouNo == 0) LayoutNo = 2;
             // The run refuses layouts with empty patterns; a stray one stops here.

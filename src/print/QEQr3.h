@@ -46,6 +46,8 @@ class TFrmQr3 : public TFrmQr1 {
     Currency byEstimate(Currency value) const;
     QString amountText(Currency value) const;
     int pattern() const { return EffectivePattern(); }
+    // An item prints when its range holds lines, item 0 too.
+    bool printsItem(int, bool hasLines) override { return hasLines; }
 
     std::unique_ptr<db::Table> TblMei9;  // the lines a subtotal row covers
     int mKinha = 1;

@@ -116,14 +116,7 @@ void TFrmQr6::SetFootLabels() {
 
 void TFrmQr6::PrintMeisaiRow(int y) {
     SetMeisaiLabels();
-    setRowSigns(StrCnt);
-    if (Tag == RunState::Running && myCanvas) {
-        clipRows(y, GyoHeight, false);
-        myCanvas->setBrush(QBrush(Qt::white, Qt::SolidPattern));
-        DrawMyBand2(QrParent::Band2, 2, int16_t(DetailDigit()), y);
-        myCanvas->clearClip();
-    }
-    GridRowSigns.reset();
+    drawRow(y);
     ++GyoNo;
 }
 
@@ -167,10 +160,7 @@ void TFrmQr6::PrintMyReport(PrintCanvas& canvas) {
         }
         if (!running()) break;
         PrintFootBand(y);
-        PrintLineGrid(1);
-        PrintMeisaiGrid(1);
-        ++MisPageNumber;
-        ++PrtPageNumber;
+        endPage();
         LayoutNo = 2;
         if (rows <= 0 && MisPageNumber > 2) break;
     }

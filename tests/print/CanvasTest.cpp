@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QPrinter>
+#include <functional>
 
 #include "platform/Color.h"
 #include "print/PrintDevices.h"
@@ -191,6 +194,50 @@ TEST(PictureCanvas, RecordsOnePicturePerPage) {
     EXPECT_GT(PictureCanvas::ReadSpoolPage(u"pages.dat"_s, c.MetaPos(), 0).size(), 0u);
     EXPECT_GT(PictureCanvas::ReadSpoolPage(u"pages.dat"_s, c.MetaPos(), 1).size(), 0u);
     EXPECT_EQ(c.device().offsetX, 100);
+}
+
+// A row's band draws its whole grid under the row's clip: what cannot reach into the clip is
+// left off the page, what reaches into it with the pen's width is drawn.
+TEST(PictureCanvas, LeavesOutOnlyTheShapesThatCannotReachTheClip) {
+    const QRect row(100, 200, 800, 100);
+    auto page = [&](const std::function<void(PictureCanvas&)>& draw) {
+        PictureCanvas c({600, 600, 1000, 1000, 0, 0}, u"clip.dat"_s);
+        c.setPen(QPen(Qt::black, 6));
+        c.setBrush(QBrush(Qt::black));
+        c.setClip(row);
+        draw(c);
+        c.clearClip();
+        EXPECT_TRUE(c.finish());
+        return PictureCanvas::ReadSpoolPage(u"clip.dat"_s, c.MetaPos(), 0);
+    };
+    const QPicture empty = page([](PictureCanvas&) {});
+    struct Case {
+        const char* what;
+        std::function<void(PictureCanvas&)> draw;
+    };
+    const Case outside[] = {
+        {"line above", [](PictureCanvas& c) { c.drawLine(QPoint(0, 100), QPoint(1000, 100)); }},
+        {"line below", [](PictureCanvas& c) { c.drawLine(QPoint(0, 400), QPoint(1000, 400)); }},
+        {"line left", [](PictureCanvas& c) { c.drawLine(QPoint(50, 0), QPoint(50, 1000)); }},
+        {"rect below", [](PictureCanvas& c) { c.drawRect(QRect(100, 500, 100, 100)); }},
+        {"fill above", [](PictureCanvas& c) { c.fillRect(QRect(100, 0, 100, 150)); }},
+    };
+    for (const Case& k : outside)
+        EXPECT_EQ(page(k.draw).size(), empty.size()) << k.what;
+
+    // The line lies 2 dots above the clip; its 6-dot pen reaches 1 dot into it.
+    const QPicture edge = page([](PictureCanvas& c) { c.drawLine(QPoint(0, 198), QPoint(1000, 198)); });
+    QImage image(1000, 1000, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.drawPicture(0, 0, edge);
+    painter.end();
+    EXPECT_EQ(QColor(image.pixel(500, 200)), QColor(Qt::black));
+    EXPECT_EQ(QColor(image.pixel(500, 199)), QColor(Qt::white));  // still clipped
+    // A vertical line through the row shows its piece.
+    const QPicture through =
+        page([](PictureCanvas& c) { c.drawLine(QPoint(500, 0), QPoint(500, 1000)); });
+    EXPECT_GT(through.size(), empty.size());
 }
 
 TEST(PdfCanvas, WritesAMultiPagePdfOnlyWhenFinished) {

@@ -60,6 +60,7 @@ class FileConn {
     void beforeWrite(Stmt* keep = nullptr);
     uint64_t version() const { return mVersion; }
     void addStepper(Stmt* s) { mSteppers.push_back(s); }
+    bool stepping() const { return !mSteppers.empty(); }
     void removeStepper(Stmt* s);
 
     // The SQL names and statements every cursor of the file uses, from its definition.

@@ -9,7 +9,7 @@
 
 namespace qe::db {
 
-ReadSnapshot::ReadSnapshot(std::initializer_list<Table*> tables) {
+ReadSnapshot::ReadSnapshot(const std::vector<Table*>& tables) {
     try {
         for (Table* t : tables) {
             if (!t || !t->Active() || !t->mConn || !t->mConn->shared()) continue;
@@ -36,8 +36,9 @@ ReadSnapshot::~ReadSnapshot() {
 void ReadSnapshot::release() {
     for (const auto& c : mHeld) {
         // Scans left stepping would keep the read lock past the snapshot; they seek again.
+        // With none, the cursors' rows and read-ahead stay as valid as any read outside it.
         c->snapshot = false;
-        c->beforeWrite();
+        if (c->stepping()) c->beforeWrite();
         // A write transaction begun inside took the file over and ends it itself.
         if (c->txDepth > 0 || sqlite3_get_autocommit(c->db())) continue;
         if (sqlite3_exec(c->db(), "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)

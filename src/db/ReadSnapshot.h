@@ -23,7 +23,9 @@ class ReadSnapshot {
   public:
     // Open tables on shared files; the others (private work tables, a file already inside a
     // transaction) read as they always do.
-    explicit ReadSnapshot(std::initializer_list<Table*> tables);
+    explicit ReadSnapshot(std::initializer_list<Table*> tables)
+        : ReadSnapshot(std::vector<Table*>(tables)) {}
+    explicit ReadSnapshot(const std::vector<Table*>& tables);
     ~ReadSnapshot();  // never throws
     ReadSnapshot(const ReadSnapshot&) = delete;
     ReadSnapshot& operator=(const ReadSnapshot&) = delete;

@@ -2,10 +2,12 @@
 
 #include <QTimer>
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "db/Database.h"
 #include "db/FileConn.h"
+#include "db/ReadSnapshot.h"
 #include "platform/Msg.h"
 
 namespace qe::db {
@@ -285,6 +287,12 @@ void TableModel::readPage(int row) const {
         rows.push_back(r);
     }
     const int n = columnCount();
+    std::optional<ReadSnapshot> once;
+    if (!mReadTogether.empty() && !ids.empty()) {
+        std::vector<Table*> held{&mTable};
+        held.insert(held.end(), mReadTogether.begin(), mReadTogether.end());
+        once.emplace(held);
+    }
     // The rows come in the order asked for, one that is gone left out.
     size_t next = 0;
     mTable.peekRows(ids, [&](int64_t id) {

@@ -49,6 +49,9 @@ class TableModel : public QAbstractTableModel {
     // With no columns set, every field is a column titled with its name.
     void SetColumns(std::vector<ColumnDef> columns);
     const std::vector<ColumnDef>& Columns() const { return mColumns; }
+    // The tables the columns' lookups read: a page of rows and its lookups are then read as of
+    // one moment, with one read lock per file instead of one per cell.
+    void SetReadTogether(std::vector<Table*> tables) { mReadTogether = std::move(tables); }
     // Makes a column editable or not while the grid stays where it is.
     void SetColumnReadOnly(int column, bool readOnly);
 
@@ -107,6 +110,7 @@ class TableModel : public QAbstractTableModel {
     Table& mTable;
     DataSource mSource;
     std::vector<ColumnDef> mColumns;
+    std::vector<Table*> mReadTogether;
     mutable std::vector<Bookmark> mRows;
     mutable bool mRowsValid = false;
     mutable bool mBusy = false;     // another program holds the file: read again shortly

@@ -13,6 +13,7 @@
 
 #include "data/QETbl.h"
 #include "db/Database.h"
+#include "db/ReadSnapshot.h"
 #include "db/TableModel.h"
 #include "masters/QEHin.h"
 #include "platform/FloatFormat.h"
@@ -90,6 +91,7 @@ TFrmSet1::TFrmSet1(TFrmHin& screen, TFrmDbm& dbm)
     GridColumn code = column(u"fHinCD"_s, u"品ｺｰﾄﾞ"_s, 70);
     code.rightAligned = true;
     DBGrd7->SetColumns({gyo, code, name, ku1, bai});
+    ModSet2->SetReadTogether({&TblSet1});  // the children's names and quantities
     Panel1->addWidget(DBGrd8);
     Panel1->addWidget(DBGrd7);
     Panel1->setStretchFactor(1, 1);
@@ -213,6 +215,8 @@ void TFrmSet1::followSet() {
     if (!TblSet2.Active() || TblSet2.Editing()) return;
     const int set = currentSet();
     const QVariant key = set ? QVariant(set) : QVariant(-1);
+    // The range's first row and the grid's row list as of one moment; nothing is posted here.
+    const db::ReadSnapshot once({&TblSet2});
     TblSet2.SetRange({key}, {key});  // on the set's first row; the grid reloads with it
 }
 

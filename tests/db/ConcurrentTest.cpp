@@ -524,4 +524,35 @@ TEST_F(TwoPrograms, AWalkInASnapshotSeesItsOwnProgramsPostsInOrder) {
     EXPECT_EQ(countOf(rows), 5);
 }
 
+// A snapshot that left no walk stepping changes nothing for the cursors that read before it:
+// another program's change to a shown row is still refused at a post or a delete.
+TEST_F(TwoPrograms, ASnapshotWithoutAWalkKeepsTheRowChecksOfOtherCursors) {
+    for (const bool deleting : {false, true}) {
+        Table shown(*db, u"M9COUNTER.DB"_s), other(*db, u"M9COUNTER.DB"_s);
+        shown.Open();
+        other.Open();
+        ASSERT_TRUE(shown.FindKey({3}));
+        {
+            ReadSnapshot once({&other});
+            ASSERT_TRUE(other.FindKey({4}));
+        }
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(file().toUtf8().constData(), &raw), SQLITE_OK);
+        const int changed = deleting ? 9 : 8;
+        const QByteArray sql =
+            "UPDATE M9COUNTER SET fCount = " + QByteArray::number(changed) + " WHERE fCD = 3";
+        EXPECT_EQ(sqlite3_exec(raw, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(raw);
+        if (deleting) {
+            EXPECT_THROW(shown.Delete(), RowChanged);
+        } else {
+            shown.Edit();
+            shown.FieldByName(u"fMei"_s).SetAsString(u"x"_s);
+            EXPECT_THROW(shown.Post(), RowChanged);
+            shown.Cancel();
+        }
+        EXPECT_EQ(countOf(3), changed) << deleting;
+    }
+}
+
 }  // namespace

@@ -2,6 +2,9 @@
 // whatever the order the view asks in, every cell shows its own row's text.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
+#include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -100,6 +103,54 @@ TEST_F(ModelPaging, ARowDeletedElsewhereShowsEmptyCellsUntilTheGridReadsAgain) {
     m.Reload();
     EXPECT_EQ(m.rowCount(), kRows - 1);
     EXPECT_EQ(m.data(m.index(300, 1)).toString(), u"品302"_s);
+}
+
+// A column that looks its text up in another cursor: the page and its lookups are read under
+// one lock that ends with the page, so another program writes at once and the grid shows the
+// change when it reads again. Inside a write of this program, the page reads the write.
+TEST_F(ModelPaging, APageReadWithItsLookupsLeavesNoLockAndSeesTheNextChange) {
+    Table t(*db, u"P.DB"_s), look(*db, u"P.DB"_s);
+    t.Open();
+    look.Open();
+    TableModel m(t);
+    ColumnDef next{u"fCD"_s, u"次"_s};
+    next.lookup = [&look](const Field& key) {
+        return look.FindKey({key.AsInteger() % kRows + 1}) ? look.FieldByName(u"fMei"_s).AsString()
+                                                            : QString();
+    };
+    m.SetColumns({{u"fCD"_s, u"コード"_s}, next});
+    m.SetReadTogether({&look});
+    ASSERT_EQ(m.rowCount(), kRows);
+    for (int r = 0; r < 200; ++r)
+        ASSERT_EQ(m.data(m.index(r, 1)).toString(), u"品"_s + QString::number(r + 2)) << r;
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(db->FilePath(u"P.DB"_s)).constData(), &other),
+              SQLITE_OK);
+    sqlite3_busy_timeout(other, 0);  // any lock left behind fails the write
+    EXPECT_EQ(sqlite3_exec(other, "UPDATE P SET fMei = '改' WHERE fCD = 7", nullptr, nullptr,
+                           nullptr),
+              SQLITE_OK);
+    m.Reload();
+    EXPECT_EQ(m.data(m.index(5, 1)).toString(), u"改"_s);
+
+    {
+        Transaction tx(*db);
+        ASSERT_TRUE(look.FindKey({8}));
+        look.Edit();
+        look.FieldByName(u"fMei"_s).SetAsString(u"書"_s);
+        look.Post();
+        m.Reload();
+        EXPECT_EQ(m.data(m.index(6, 1)).toString(), u"書"_s);
+        EXPECT_EQ(m.data(m.index(7, 1)).toString(), u"品9"_s);
+        tx.Commit();
+    }
+    EXPECT_EQ(sqlite3_exec(other, "UPDATE P SET fMei = '再' WHERE fCD = 8", nullptr, nullptr,
+                           nullptr),
+              SQLITE_OK);
+    sqlite3_close(other);
+    m.Reload();
+    EXPECT_EQ(m.data(m.index(6, 1)).toString(), u"再"_s);
 }
 
 }  // namespace

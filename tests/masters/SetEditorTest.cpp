@@ -2,7 +2,9 @@
 // the refused child codes, the master-quantity kind, opening and closing beside the item
 // screen, and a failure after a change leaving the set as it was.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <QFile>
 #include <QPushButton>
 #include <QToolButton>
 #include <tuple>
@@ -271,6 +273,48 @@ TEST_F(SetEditor, AFailureAfterAChangeLeavesTheSetAsItWas) {
     TFrmSet1::AfterChangeHook() = nullptr;
     ASSERT_TRUE(add(e, 4004, 2));
     EXPECT_EQ(rows(3005), (std::vector<Row>{{1, 4001}, {2, 4004}, {3, 4002}, {4, 4003}}));
+}
+
+// A move to a set and the drawing of its rows leave no lock behind: another program writes at
+// once, and its change shows at the next move. A row left pending is posted before the move.
+TEST_F(SetEditor, AnotherProgramsChangeShowsAtTheNextMove) {
+    TFrmHin w(nullptr, dbm());
+    TFrmSet1& e = open(w, 3005);
+    ASSERT_TRUE(add(e, 4001));
+    ASSERT_TRUE(add(e, 4002, 0, u"1 ﾏｽﾀ数量"_s));
+    ASSERT_TRUE(e.TblSet1.Locate(u"fCD"_s, {3006}));
+    e.TblSet2.Append();
+    e.TblSet2.FieldByName(u"fHinCD"_s).SetText(u"5001"_s);
+    ASSERT_TRUE(e.TblSet1.Locate(u"fCD"_s, {3005}));
+    EXPECT_EQ(rows(3006), (std::vector<Row>{{1, 5001}}));
+    ASSERT_EQ(e.ModSet2->rowCount(), 2);
+    EXPECT_EQ(cell(e, 0, 2), u"品4001"_s);
+    EXPECT_EQ(cell(e, 1, 2), u"品4002"_s);
+    EXPECT_EQ(cell(e, 1, 4), u"2.5"_s);
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(dbm().DbHin.FilePath(u"M10HINMEI.DB"_s)).constData(),
+                           &other),
+              SQLITE_OK);
+    sqlite3_busy_timeout(other, 0);  // any lock left behind fails the write
+    const QByteArray sets = dbm().DbHin.FilePath(u"M9HINSET.DB"_s).toUtf8();
+    const QByteArray attach = "ATTACH DATABASE '" + sets + "' AS sets";
+    ASSERT_EQ(sqlite3_exec(other, attach.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    for (const char* sql : {"UPDATE M10HINMEI SET fMei = '改', fHinSu1 = 7 WHERE fCD = 4002",
+                            "UPDATE sets.M9HINSET SET fbai = 3 WHERE fCD = 3005 AND fGyo = 1"})
+        EXPECT_EQ(sqlite3_exec(other, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+
+    e.TblSet1.Next();
+    ASSERT_EQ(e.TblSet1.FieldByName(u"fCD"_s).AsInteger(), 3006);
+    EXPECT_EQ(cell(e, 0, 2), u"品5001"_s);
+    e.TblSet1.Prior();
+    EXPECT_EQ(cell(e, 0, 4), u"3"_s);
+    EXPECT_EQ(cell(e, 1, 2), u"改"_s);
+    EXPECT_EQ(cell(e, 1, 4), u"7"_s);
+    EXPECT_EQ(sqlite3_exec(other, "UPDATE M10HINMEI SET fMei = '再' WHERE fCD = 4001", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(other);
 }
 
 }  // namespace

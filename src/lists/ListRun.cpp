@@ -1,12 +1,17 @@
 #include "lists/ListRun.h"
 
+#include <QCheckBox>
+#include <QLabel>
+#include <QListWidget>
 #include <QPrinter>
 #include <algorithm>
 
+#include "lists/LayoutList.h"
 #include "platform/Msg.h"
 #include "platform/ProgramFolder.h"
 #include "print/PrintDevices.h"
 #include "print/QEQr0.h"
+#include "print/ReportSlots.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -14,6 +19,34 @@ namespace qe {
 
 int ListScreenDpi(int pixels) {
     return pixels > 0 ? pixels : ScreenPixelsPerInch();
+}
+
+QStringList FillLayoutList(QListWidget& list, int kind, QPushButton& print, QPushButton& preview) {
+    QStringList info;
+    for (const LayoutListEntry& e : ListLayoutFiles(ReportFolder(), kind)) {
+        auto* item = new QListWidgetItem(e.fileName, &list);
+        if (!e.usable) item->setForeground(list.palette().color(QPalette::Disabled, QPalette::Text));
+        info << e.info();
+    }
+    if (list.count() == 0) {
+        print.setEnabled(false);
+        preview.setEnabled(false);
+    }
+    return info;
+}
+
+void ShowLayoutChoice(const QString& info, int screenPixels, QPushButton& print,
+                      QPushButton& preview, QLabel& paper, QCheckBox& fPixel) {
+    const bool usable = info.startsWith(u'1');
+    print.setEnabled(usable);
+    preview.setEnabled(usable);
+    if (!usable) {
+        paper.clear();
+        return;
+    }
+    const int dpi = ListScreenDpi(screenPixels);
+    fPixel.setEnabled(info.size() > 1 && info[1] != u'1' && (dpi == 96 || dpi == 120));
+    paper.setText(info.mid(2));
 }
 
 QPageLayout::Orientation ListPageOrientation(QrOrientation orientation) {

@@ -16,6 +16,9 @@
 #include "print/prPrev2.h"
 #include "widgets/Choosers.h"
 
+class QCheckBox;
+class QLabel;
+class QListWidget;
 class QPrinter;
 
 namespace qe {
@@ -41,6 +44,14 @@ struct ListHooks {
 // screen's own.
 int ListScreenDpi(int pixels);
 QPageLayout::Orientation ListPageOrientation(QrOrientation orientation);
+
+// A list dialog's layout list: the files of one kind from the report folder, the unusable
+// ones greyed; returns each entry's info string. With none, print and preview are off.
+QStringList FillLayoutList(QListWidget& list, int kind, QPushButton& print, QPushButton& preview);
+// The chosen entry: print and preview only for a usable layout, its paper named, and the
+// pixel choice offered where the layout leaves it open on a 96 or 120 dpi screen.
+void ShowLayoutChoice(const QString& info, int screenPixels, QPushButton& print,
+                      QPushButton& preview, QLabel& paper, QCheckBox& fPixel);
 
 // A layout whose first or following pages hold no rows would never get through a list: the
 // message is shown and SilentAbort raised before anything is drawn.

@@ -186,36 +186,18 @@ void TFrmPg7::Button1Click() {
 
 void TFrmPg7::FileListSet() {
     ListBox1->clear();
-    mInfo.clear();
     const QSignalBlocker quiet(ListBox1);
-    for (const LayoutListEntry& e : ListLayoutFiles(ReportFolder(), RepKind)) {
-        auto* item = new QListWidgetItem(e.fileName, ListBox1);
-        if (!e.usable) item->setForeground(palette().color(QPalette::Disabled, QPalette::Text));
-        mInfo << e.info();
-    }
+    mInfo = FillLayoutList(*ListBox1, RepKind, *BtnPrt, *BtnPre);
     if (ListBox1->count() > 0) {
         ListBox1->setCurrentRow(0);
         ListBox1Click();
-    } else {
-        BtnPrt->setEnabled(false);
-        BtnPre->setEnabled(false);
     }
 }
 
 void TFrmPg7::ListBox1Click() {
     const int row = ListBox1->currentRow();
     if (row < 0 || row >= mInfo.size()) return;
-    const QString& info = mInfo[row];
-    const bool usable = info.startsWith(u'1');
-    BtnPrt->setEnabled(usable);
-    BtnPre->setEnabled(usable);
-    if (!usable) {
-        LbKami->clear();
-        return;
-    }
-    const int dpi = ListScreenDpi(screenPixels());
-    CbFPixel->setEnabled(info.size() > 1 && info[1] != u'1' && (dpi == 96 || dpi == 120));
-    LbKami->setText(info.mid(2));
+    ShowLayoutChoice(mInfo[row], screenPixels(), *BtnPrt, *BtnPre, *LbKami, *CbFPixel);
 }
 
 void TFrmPg7::BtnPreClick(bool printButton) {

@@ -1,9 +1,12 @@
 #include "lists/ListRun.h"
 
 #include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPrinter>
+#include <QVBoxLayout>
 #include <algorithm>
 
 #include "lists/LayoutList.h"
@@ -19,6 +22,37 @@ namespace qe {
 
 int ListScreenDpi(int pixels) {
     return pixels > 0 ? pixels : ScreenPixelsPerInch();
+}
+
+LayoutChooserWidgets AddLayoutChooser(QWidget& dialog, QVBoxLayout& box, int screenPixels) {
+    LayoutChooserWidgets w;
+    w.files = new QGroupBox(u"レポートファイル"_s, &dialog);
+    auto* files = new QVBoxLayout(w.files);
+    w.list = new QListWidget(w.files);
+    files->addWidget(w.list);
+    auto* paper = new QHBoxLayout;
+    paper->addWidget(new QLabel(u"用紙サイズ"_s, w.files));
+    w.paper = new QLabel(w.files);
+    paper->addWidget(w.paper, 1);
+    files->addLayout(paper);
+    box.addWidget(w.files);
+
+    w.options = new QGroupBox(u"オプション"_s, &dialog);
+    auto* options = new QVBoxLayout(w.options);
+    w.fitPaper = new QCheckBox(u"プリンタの用紙設定に合わせて印刷する"_s, w.options);
+    options->addWidget(w.fitPaper);
+    box.addWidget(w.options);
+
+    w.grid = new QGroupBox(u"罫線（グリッド）オプション"_s, &dialog);
+    auto* grid = new QVBoxLayout(w.grid);
+    w.fPixel = new QCheckBox(w.grid);
+    grid->addWidget(w.fPixel);
+    box.addWidget(w.grid);
+    const int dpi = ListScreenDpi(screenPixels);
+    if (dpi == 96) w.fPixel->setText(u"大きいﾌｫﾝﾄ(120dpi)で設計したﾚﾎﾟｰﾄ"_s);
+    else if (dpi == 120) w.fPixel->setText(u"小さいﾌｫﾝﾄ(96dpi)で設計したﾚﾎﾟｰﾄ"_s);
+    else w.fPixel->setEnabled(false);
+    return w;
 }
 
 QStringList FillLayoutList(QListWidget& list, int kind, QPushButton& print, QPushButton& preview) {

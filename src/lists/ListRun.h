@@ -17,6 +17,8 @@
 #include "widgets/Choosers.h"
 
 class QCheckBox;
+class QGroupBox;
+class QVBoxLayout;
 class QLabel;
 class QListWidget;
 class QPrinter;
@@ -44,6 +46,17 @@ struct ListHooks {
 // screen's own.
 int ListScreenDpi(int pixels);
 QPageLayout::Orientation ListPageOrientation(QrOrientation orientation);
+
+// The widgets a list dialog shows its layouts with, added to box: the report-file box with its
+// list and paper label, the options box with "fit to the printer's paper", and the grid box
+// whose pixel choice names the other screen resolution (off on any other screen).
+struct LayoutChooserWidgets {
+    QGroupBox *files = nullptr, *options = nullptr, *grid = nullptr;
+    QListWidget* list = nullptr;
+    QLabel* paper = nullptr;
+    QCheckBox *fitPaper = nullptr, *fPixel = nullptr;
+};
+LayoutChooserWidgets AddLayoutChooser(QWidget& dialog, QVBoxLayout& box, int screenPixels);
 
 // A list dialog's layout list: the files of one kind from the report folder, the unusable
 // ones greyed; returns each entry's info string. With none, print and preview are off.

@@ -117,32 +117,14 @@ TFrmPg7::TFrmPg7(TFrmDbm& dbm, const EstimateList& list, const QString& folderTe
     g1->setColumnStretch(1, 1);
     box->addWidget(GroupBox1);
 
-    GroupBox2 = new QGroupBox(u"レポートファイル"_s, this);
-    auto* g2 = new QVBoxLayout(GroupBox2);
-    ListBox1 = new QListWidget(GroupBox2);
-    g2->addWidget(ListBox1);
-    auto* paper = new QHBoxLayout;
-    paper->addWidget(new QLabel(u"用紙サイズ"_s, GroupBox2));
-    LbKami = new QLabel(GroupBox2);
-    paper->addWidget(LbKami, 1);
-    g2->addLayout(paper);
-    box->addWidget(GroupBox2);
-
-    GroupBox3 = new QGroupBox(u"オプション"_s, this);
-    auto* g3 = new QVBoxLayout(GroupBox3);
-    cbDefault = new QCheckBox(u"プリンタの用紙設定に合わせて印刷する"_s, GroupBox3);
-    g3->addWidget(cbDefault);
-    box->addWidget(GroupBox3);
-
-    GrLGrid = new QGroupBox(u"罫線（グリッド）オプション"_s, this);
-    auto* gl = new QVBoxLayout(GrLGrid);
-    CbFPixel = new QCheckBox(GrLGrid);
-    gl->addWidget(CbFPixel);
-    box->addWidget(GrLGrid);
-    const int dpi = ListScreenDpi(screenPixels());
-    if (dpi == 96) CbFPixel->setText(u"大きいﾌｫﾝﾄ(120dpi)で設計したﾚﾎﾟｰﾄ"_s);
-    else if (dpi == 120) CbFPixel->setText(u"小さいﾌｫﾝﾄ(96dpi)で設計したﾚﾎﾟｰﾄ"_s);
-    else CbFPixel->setEnabled(false);
+    const LayoutChooserWidgets chooser = AddLayoutChooser(*this, *box, screenPixels());
+    GroupBox2 = chooser.files;
+    ListBox1 = chooser.list;
+    LbKami = chooser.paper;
+    GroupBox3 = chooser.options;
+    cbDefault = chooser.fitPaper;
+    GrLGrid = chooser.grid;
+    CbFPixel = chooser.fPixel;
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

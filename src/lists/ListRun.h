@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/ProgramFolder.h"
 #include "print/PrintDevices.h"
 #include "print/PrintRun.h"
 #include "print/PrtDlg1.h"
@@ -91,6 +92,38 @@ bool PrintListPages(Form& form, PrintCanvas& target, PrintCanvas* owned) {
     if (form.Tag != RunState::Cancelled) return true;
     abortJob();
     return false;
+}
+
+// Prints a layout-driven list form that is ready to run: on the printer's device (turned as the
+// layout asks) or the layout's default one, onto the hooks' canvas, the printer or the preview
+// spool, whose pages go to the hooks' preview.
+template <class Form>
+RunState PrintLayoutList(Form& form, QPrinter* printer, bool preview, int copies,
+                         const QString& docName, const ListHooks<Form>& hooks) {
+    using namespace Qt::Literals::StringLiterals;
+    DeviceValues device = DefaultReportDevice(form.Qr0_Page_Orientation);
+    if (printer) {
+        printer->setPageOrientation(ListPageOrientation(form.Qr0_Page_Orientation));
+        device = PrinterCanvas::deviceOf(*printer);
+    }
+    if (preview) device.offsetX = device.offsetY = 0;
+    form.SetReferenceDevice(device);
+    form.OnPrintingPage = hooks.printingPage;
+    form.ProcessEvents = hooks.processEvents;
+    if (hooks.started) hooks.started(form);
+
+    std::unique_ptr<PrintCanvas> owned;
+    PrintCanvas* given = hooks.canvas ? hooks.canvas(device) : nullptr;
+    if (hooks.canvas && !given) throw AppError(u"印刷の出力先がありません"_s);
+    if (!given) owned = OpenListOutput(printer, preview, copies, docName, device);
+    PrintCanvas& target = given ? *given : *owned;
+    if (!PrintListPages(form, target, owned.get())) return RunState::Cancelled;
+    if (preview && !given && hooks.showPreview) {
+        owned.reset();
+        if (hooks.showPreview(programFile(u"prv.dat"_s), form.MetaPos, device))
+            return RunState::PrintAgain;
+    }
+    return RunState::Running;
 }
 
 // Runs `run` under the progress window; the dialog `owner` stays under it (hiding a dialog

@@ -63,29 +63,7 @@ RunState RunItemList(TFrmDbm& dbm, QPrinter* printer, const ItemListRequest& req
     int32_t strGyo = request.strGyo, endGyo = request.endGyo;
     form.HaniSet(strGyo, endGyo);
 
-    DeviceValues device = DefaultReportDevice(form.Qr0_Page_Orientation);
-    if (printer) {
-        printer->setPageOrientation(ListPageOrientation(form.Qr0_Page_Orientation));
-        device = PrinterCanvas::deviceOf(*printer);
-    }
-    if (request.preview) device.offsetX = device.offsetY = 0;
-    form.SetReferenceDevice(device);
-    form.OnPrintingPage = hooks.printingPage;
-    form.ProcessEvents = hooks.processEvents;
-    if (hooks.started) hooks.started(form);
-
-    std::unique_ptr<PrintCanvas> owned;
-    PrintCanvas* given = hooks.canvas ? hooks.canvas(device) : nullptr;
-    if (hooks.canvas && !given) throw AppError(u"印刷の出力先がありません"_s);
-    if (!given) owned = OpenListOutput(printer, request.preview, request.copies, kDocTitle, device);
-    PrintCanvas& target = given ? *given : *owned;
-    if (!PrintListPages(form, target, owned.get())) return RunState::Cancelled;
-    if (request.preview && !given && hooks.showPreview) {
-        owned.reset();
-        if (hooks.showPreview(programFile(u"prv.dat"_s), form.MetaPos, device))
-            return RunState::PrintAgain;
-    }
-    return RunState::Running;
+    return PrintLayoutList(form, printer, request.preview, request.copies, kDocTitle, hooks);
 }
 
 std::function<RunState(TFrmDbm&, QPrinter*, const ItemListRequest&, const ItemListHooks&)>&

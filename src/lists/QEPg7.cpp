@@ -61,29 +61,7 @@ RunState RunEstimateList(TFrmDbm& dbm, const EstimateList& list, QPrinter* print
     CheckListPatternRows(form, QFileInfo(request.layoutFile).fileName());
     form.SetFixedLabel2(request.folderText);
 
-    DeviceValues device = DefaultReportDevice(form.Qr0_Page_Orientation);
-    if (printer) {
-        printer->setPageOrientation(ListPageOrientation(form.Qr0_Page_Orientation));
-        device = PrinterCanvas::deviceOf(*printer);
-    }
-    if (request.preview) device.offsetX = device.offsetY = 0;
-    form.SetReferenceDevice(device);
-    form.OnPrintingPage = hooks.printingPage;
-    form.ProcessEvents = hooks.processEvents;
-    if (hooks.started) hooks.started(form);
-
-    std::unique_ptr<PrintCanvas> owned;
-    PrintCanvas* given = hooks.canvas ? hooks.canvas(device) : nullptr;
-    if (hooks.canvas && !given) throw AppError(u"印刷の出力先がありません"_s);
-    if (!given) owned = OpenListOutput(printer, request.preview, request.copies, kListTitle, device);
-    PrintCanvas& target = given ? *given : *owned;
-    if (!PrintListPages(form, target, owned.get())) return RunState::Cancelled;
-    if (request.preview && !given && hooks.showPreview) {
-        owned.reset();
-        if (hooks.showPreview(programFile(u"prv.dat"_s), form.MetaPos, device))
-            return RunState::PrintAgain;
-    }
-    return RunState::Running;
+    return PrintLayoutList(form, printer, request.preview, request.copies, kListTitle, hooks);
 }
 
 TFrmPg7::Runner& TFrmPg7::runner() {

@@ -777,12 +777,8 @@ bool HinRowTools::Paste(int d, const PasteFields& fields, bool keepGaps) {
     return true;
 }
 
-void HinRowTools::ChangePrices(const std::vector<int>& codes, const PriceChange& change) {
-    const bool empty = change.percent.trimmed().isEmpty();
-    const int percent = empty ? 0 : PercentOf(change.percent);
-    static const char16_t* const kPrices[] = {u"fTanka", u"fGenka", u"fTeika"};
-    const QString source = QString::fromUtf16(kPrices[std::clamp(change.source, 0, 2)]);
-    const QString target = QString::fromUtf16(kPrices[int(change.target)]);
+void HinRowTools::setFromColumn(const std::vector<int>& codes, const QString& source,
+                                const QString& target, const std::function<double(double)>& value) {
     run(true, [&] {
         db::Table& items = mScreen.TblHin;
         UndoJournal journal;
@@ -791,10 +787,9 @@ void HinRowTools::ChangePrices(const std::vector<int>& codes, const PriceChange&
             if (!items.FindKey({code})) continue;
             journal.changedRow(items);
             const db::Field& s = items.FieldByName(source);
-            const double value =
-                empty ? 0 : PriceValue(s.IsNull() ? 0 : s.AsFloat(), percent, change.digits, change.mode);
+            const double v = value(s.IsNull() ? 0 : s.AsFloat());
             items.Edit();
-            items.FieldByName(target).SetAsFloat(value);
+            items.FieldByName(target).SetAsFloat(v);
             items.Post();
         }
         journal.finish();
@@ -803,28 +798,24 @@ void HinRowTools::ChangePrices(const std::vector<int>& codes, const PriceChange&
     });
 }
 
+void HinRowTools::ChangePrices(const std::vector<int>& codes, const PriceChange& change) {
+    const bool empty = change.percent.trimmed().isEmpty();
+    const int percent = empty ? 0 : PercentOf(change.percent);
+    static const char16_t* const kPrices[] = {u"fTanka", u"fGenka", u"fTeika"};
+    const QString source = QString::fromUtf16(kPrices[std::clamp(change.source, 0, 2)]);
+    const QString target = QString::fromUtf16(kPrices[int(change.target)]);
+    setFromColumn(codes, source, target, [&](double v) {
+        return empty ? 0 : PriceValue(v, percent, change.digits, change.mode);
+    });
+}
+
 void HinRowTools::ChangeFactors(const std::vector<int>& codes, const FactorChange& change) {
     const bool empty = change.percent.trimmed().isEmpty();
     const int percent = empty ? 0 : PercentOf(change.percent);
     const QString source = u"fKake"_s + QString::number(std::clamp(change.source, 0, 4) + 1);
     const QString target = u"fKake"_s + QString::number(std::clamp(change.target, 0, 4) + 1);
-    run(true, [&] {
-        db::Table& items = mScreen.TblHin;
-        UndoJournal journal;
-        db::BulkWrite tx(mDbm.DbHin, kItemFiles);
-        for (const int code : codes) {
-            if (!items.FindKey({code})) continue;
-            journal.changedRow(items);
-            const db::Field& s = items.FieldByName(source);
-            const double value =
-                empty ? 0 : FactorValue(s.IsNull() ? 0 : s.AsFloat(), percent, change.digits, change.mode);
-            items.Edit();
-            items.FieldByName(target).SetAsFloat(value);
-            items.Post();
-        }
-        journal.finish();
-        tx.Commit();
-        journal.commit();
+    setFromColumn(codes, source, target, [&](double v) {
+        return empty ? 0 : FactorValue(v, percent, change.digits, change.mode);
     });
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 #include <QString>
 #include <bitset>
+#include <functional>
 #include <vector>
 
 namespace qe {
@@ -93,6 +94,10 @@ class HinRowTools {
     template <class Work>
     void run(bool writesUndo, Work&& work);
     void writeClipboard(const std::vector<int>& codes, bool cut);
+    // Writes target of every listed item as value of its source (an empty source reads 0),
+    // journaled for undo.
+    void setFromColumn(const std::vector<int>& codes, const QString& source, const QString& target,
+                       const std::function<double(double)>& value);
 
     TFrmHin& mScreen;
     TFrmDbm& mDbm;

@@ -142,14 +142,10 @@ TFrmPg3::TFrmPg3(TFrmDbm& dbm, int repKind, QWidget* parent)
     setWindowTitle(ListCaption(repKind));
     auto* box = new QVBoxLayout(this);
 
-    GroupBox3 = new QGroupBox(u"プリンタ"_s, this);
-    auto* g3 = new QGridLayout(GroupBox3);
-    g3->addWidget(new QLabel(u"プリンタ名"_s, GroupBox3), 0, 0);
-    LPrtName = new QLabel(GroupBox3);
-    g3->addWidget(LPrtName, 0, 1);
-    g3->addWidget(new QLabel(u"用紙サイズ"_s, GroupBox3), 1, 0);
-    cPName = new QComboBox(GroupBox3);
-    g3->addWidget(cPName, 1, 1);
+    const PrinterBox printer = MakePrinterBox(*this);
+    GroupBox3 = printer.box;
+    LPrtName = printer.name;
+    cPName = printer.papers;
     box->addWidget(GroupBox3);
 
     // Digits only, typed or pasted: the codes are whole numbers.

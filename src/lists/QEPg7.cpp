@@ -82,14 +82,11 @@ TFrmPg7::TFrmPg7(TFrmDbm& dbm, const EstimateList& list, const QString& folderTe
     mHat = std::make_unique<db::TableScope>(dbm.TblHat);
     auto* box = new QVBoxLayout(this);
 
-    GroupBox1 = new QGroupBox(u"プリンタ"_s, this);
-    auto* g1 = new QGridLayout(GroupBox1);
-    g1->addWidget(new QLabel(u"プリンタ名"_s, GroupBox1), 0, 0);
-    LPrtName = new QLabel(GroupBox1);
-    g1->addWidget(LPrtName, 0, 1);
-    g1->addWidget(new QLabel(u"用紙サイズ"_s, GroupBox1), 1, 0);
-    cPName = new QComboBox(GroupBox1);
-    g1->addWidget(cPName, 1, 1);
+    const PrinterBox printer = MakePrinterBox(*this);
+    GroupBox1 = printer.box;
+    LPrtName = printer.name;
+    cPName = printer.papers;
+    QGridLayout* g1 = printer.grid;
     Button1 = new QPushButton(u"プリンタの設定(&T)..."_s, GroupBox1);
     g1->addWidget(Button1, 2, 1, Qt::AlignRight);
     g1->setColumnStretch(1, 1);

@@ -1,6 +1,8 @@
 #include "print/PrtDlg1.h"
 
 #include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPageLayout>
 #include <QPrintDialog>
@@ -91,6 +93,20 @@ void ChoosePrinterPaper(QComboBox* papers, int index) {
     QPrinter* printer = PrtDlg1().Printer();
     if (!printer || index < 0) return;
     printer->setPageSize(papers->itemData(index).value<QPageSize>());
+}
+
+PrinterBox MakePrinterBox(QWidget& parent) {
+    using namespace Qt::Literals::StringLiterals;
+    PrinterBox p;
+    p.box = new QGroupBox(u"プリンタ"_s, &parent);
+    p.grid = new QGridLayout(p.box);
+    p.grid->addWidget(new QLabel(u"プリンタ名"_s, p.box), 0, 0);
+    p.name = new QLabel(p.box);
+    p.grid->addWidget(p.name, 0, 1);
+    p.grid->addWidget(new QLabel(u"用紙サイズ"_s, p.box), 1, 0);
+    p.papers = new QComboBox(p.box);
+    p.grid->addWidget(p.papers, 1, 1);
+    return p;
 }
 
 }  // namespace qe

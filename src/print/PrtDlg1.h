@@ -7,6 +7,8 @@
 #include <memory>
 
 class QComboBox;
+class QGridLayout;
+class QGroupBox;
 class QLabel;
 class QWidget;
 
@@ -41,6 +43,15 @@ TPrtDlg1& PrtDlg1();
 // The shared printer's name and its papers, the current one selected (the papers of a queue
 // that reports none: A4, A3, B5, B4). Without a printer both are emptied.
 void ShowPrinterPapers(QLabel* printerName, QComboBox* papers);
+// The "プリンタ" box of the print dialogs: a grid with the printer's name and the paper sizes
+// that ShowPrinterPapers fills; the caller adds what else the box holds.
+struct PrinterBox {
+    QGroupBox* box = nullptr;
+    QGridLayout* grid = nullptr;
+    QLabel* name = nullptr;
+    QComboBox* papers = nullptr;
+};
+PrinterBox MakePrinterBox(QWidget& parent);
 // The paper of that item becomes the shared printer's paper for the following runs.
 void ChoosePrinterPaper(QComboBox* papers, int index);
 

@@ -96,14 +96,11 @@ void TFrmPg1::buildControls() {
     main->addLayout(left, 1);
     main->addLayout(right, 1);
 
-    auto* printerBox = new QGroupBox(u"プリンタ"_s, this);
-    auto* pg = new QGridLayout(printerBox);
-    pg->addWidget(new QLabel(u"プリンタ名"_s, printerBox), 0, 0);
-    LPrtName = new QLabel(printerBox);
-    pg->addWidget(LPrtName, 0, 1);
-    pg->addWidget(new QLabel(u"用紙サイズ"_s, printerBox), 1, 0);
-    cPName = new QComboBox(printerBox);
-    pg->addWidget(cPName, 1, 1);
+    const PrinterBox printer = MakePrinterBox(*this);
+    QGroupBox* printerBox = printer.box;
+    QGridLayout* pg = printer.grid;
+    LPrtName = printer.name;
+    cPName = printer.papers;
     Button1 = new QPushButton(u"プリンタの設定(&T)..."_s, printerBox);
     pg->addWidget(Button1, 2, 1);
     left->addWidget(printerBox);

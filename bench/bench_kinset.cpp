@@ -90,6 +90,8 @@ int main(int argc, char** argv) {
     generate(*dbm);
     totals(*dbm);
     bool up = true;
+    // The machine is shared: more runs steady the medians.
+    runs = 15;
     report(
         "kinset_change_tanka_5000",
         [&] {

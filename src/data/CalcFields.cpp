@@ -73,6 +73,14 @@ void SetFieldCurrency(db::Field& field, Currency value) {
         field.SetAsFloat(value.toDouble());
 }
 
+QVariant FieldCurrencyValue(const db::Field& field, Currency value) {
+    if (field.DataType() != db::FieldType::Alpha) return value.toDouble();
+    const QString text = value.toString();
+    if (field.Size() > 0 && text.size() > field.Size())
+        throw AppError(text + u" is not a valid value for field '"_s + field.FieldName() + u"'"_s);
+    return text;
+}
+
 int LinkCode(const QString& hinCD) {
     bool ok = false;
     const int code = hinCD.trimmed().toInt(&ok);

@@ -2,6 +2,7 @@
 // field, the line kinds, and the one rule of what a link line is.
 #pragma once
 #include <QString>
+#include <QVariant>
 #include <cstdint>
 
 #include "platform/Currency.h"
@@ -37,6 +38,9 @@ Currency MulDivCurrency(Currency value, int64_t numerator, int64_t denominator);
 // "333.3": '.', no grouping, no exponent), a number field the value. A text that does not fit
 // the field raises the range message (AppError) and the field keeps its value; it is never cut.
 void SetFieldCurrency(db::Field& field, Currency value);
+// The value that writer would store, refused the same way, for a write bound without a row
+// buffer (db::BulkUpdate).
+QVariant FieldCurrencyValue(const db::Field& field, Currency value);
 
 // Line kinds (fGyoKu).
 enum GyoKu : int {

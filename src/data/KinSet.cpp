@@ -1,12 +1,15 @@
 #include "data/KinSet.h"
 
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "data/CalcFields.h"
 #include "data/Globals.h"
 #include "data/MeisaiCalc.h"
 #include "data/QETbl.h"
 #include "data/myLib50.h"
+#include "db/BulkWrite.h"
 #include "db/Database.h"
 #include "db/Projection.h"
 #include "db/TableScope.h"
@@ -190,139 +193,191 @@ double KinSetCalc::CalcRitsu(const QString& misNo, int kouNo, Currency target) {
     return factor;
 }
 
+// The adjustment's writer: the changed columns of a line by its row, under the bulk write that
+// holds the lines' file for the whole run, and the cursor whose fields convert and check the
+// values as a post does (and that finds the link lines of the items below).
+struct KinSetCalc::PriceWriter {
+    enum { cGyoKu, cHinCD, cHinsyu, cKouNo, cGyoNo, cTani, cMSu, cGSu, cPrice };
+    enum { sGyoKu, sGen, sZGen, sKin, sSouKin, sZai, sHinCD, sMKake1 };
+    db::Projection read, sums;  // an item's lines to change, and to sum once changed
+    db::Table lines, items;     // the fields that convert the values; the link lines and items
+    db::Field *tan, *kin, *zai, *souTan, *souKin, *gen, *zGen;
+    std::unique_ptr<db::BulkUpdate> update;
+
+    PriceWriter(TFrmDbm& dbm, bool cost)
+        : read(dbm.DbPrv, u"M9MEISAI.DB"_s, {},
+               {u"fGyoKu"_s, u"fHinCD"_s, u"fHinsyu"_s, u"fKouNo"_s, u"fGyoNo"_s, u"fTani"_s,
+                u"fMSu"_s, u"fGSu"_s, cost ? u"fMGen"_s : u"fMTan"_s}),
+          sums(dbm.DbPrv, u"M9MEISAI.DB"_s, {},
+               {u"fGyoKu"_s, u"fGen"_s, u"fZGen"_s, u"fKin"_s, u"fSouKin"_s, u"fZai"_s, u"fHinCD"_s,
+                u"fMKake1"_s}),
+          lines(dbm.DbPrv, u"M9MEISAI.DB"_s),
+          items(dbm.DbPrv, u"M10KBN.DB"_s) {
+        lines.Open();
+        lines.SetIndexName(u"MeiIX2"_s);
+        items.Open();
+        auto f = [this](const QString& name) { return &lines.FieldByName(name); };
+        tan = f(cost ? u"fMGen"_s : u"fMTan"_s);
+        kin = f(u"fKin"_s);
+        zai = f(u"fZai"_s);
+        souTan = f(u"fSouTan"_s);
+        souKin = f(u"fSouKin"_s);
+        gen = f(u"fGen"_s);
+        zGen = f(u"fZGen"_s);
+        update = std::make_unique<db::BulkUpdate>(
+            lines, cost
+                       ? QStringList{u"fMGen"_s, u"fGen"_s, u"fZGen"_s}
+                       : QStringList{u"fMTan"_s, u"fKin"_s, u"fZai"_s, u"fSouTan"_s, u"fSouKin"_s});
+    }
+};
+
 void KinSetCalc::Adjust(const QString& key, int kouNo, double factor, Currency target) {
-    // All of it or nothing: a failure halfway must not leave some prices scaled.
-    db::Transaction tx(mDbm.DbPrv);
-    std::set<int> visited;
-    ChangeTanka(key, kouNo, kouNo, factor, visited);
+    // All of it or nothing: a failure halfway must not leave some prices scaled. The lines'
+    // file is held for the whole run, so each changed line is written by its row without a
+    // cursor's read and check.
+    db::BulkWrite bulk(mDbm.DbPrv, {u"M9MEISAI.DB"_s});
+    {
+        PriceWriter writer(mDbm, mChoice.mode == 1);
+        std::set<int> visited;
+        ChangeTanka(writer, key, kouNo, kouNo, factor, visited);
+    }
     if (HasuGyoNo > 0) Remainder(key, kouNo, target);
     mDbm.SyoukeiPageCalc(key, kouNo, 0, false);
     mDbm.KouKinCalc(key, kouNo);
-    tx.Commit();
+    bulk.Commit();
 }
 
-void KinSetCalc::ChangeTanka(const QString& key, int kouNo, int shownKouNo, double factor,
-                             std::set<int>& visited) {
+void KinSetCalc::ChangeTanka(PriceWriter& w, const QString& key, int kouNo, int shownKouNo,
+                             double factor, std::set<int>& visited) {
     if (!visited.insert(kouNo).second) return;
     const bool cost = mChoice.mode == 1;
     const int kinHa = mRules.kinHa;
-    LineCursor c(mDbm);
-    c.t.SetRange({key, kouNo}, {key, kouNo});
-    // Looked up once: the walk touches every line of the estimate.
-    db::Field &gyoKu = c.f(u"fGyoKu"_s), &hinCD = c.f(u"fHinCD"_s), &hinsyu = c.f(u"fHinsyu"_s),
-              &fKouNo = c.f(u"fKouNo"_s), &gyoNo = c.f(u"fGyoNo"_s), &tani = c.f(u"fTani"_s),
-              &mSu = c.f(u"fMSu"_s), &gSu = c.f(u"fGSu"_s), &mTan = c.f(u"fMTan"_s),
-              &kin = c.f(u"fKin"_s), &zai = c.f(u"fZai"_s), &souTan = c.f(u"fSouTan"_s),
-              &souKin = c.f(u"fSouKin"_s), &mGen = c.f(u"fMGen"_s), &gen = c.f(u"fGen"_s),
-              &zGen = c.f(u"fZGen"_s);
-    for (c.t.First(); !c.t.Eof(); c.t.Next()) {
-        if (!IsPricedKind(gyoKu.AsInteger())) continue;
-        const QString codeText = hinCD.AsString();
-        const int code = hinCodeOf(codeText);
-        const int kind = hinsyu.AsInteger();
-        if (HasuGyoNo == 0 && kind == mRules.haHin && code == mRules.haHinCD) {
-            HasuKouNo = fKouNo.AsInteger();
-            HasuGyoNo = gyoNo.AsInteger();
+    // The item's priced lines are read first: the scan must end before the first write.
+    struct Line {
+        int64_t row;
+        int kouNo, gyoNo, kind, code, link;
+        bool change = false, percent = false;
+        Currency su, q, price;
+    };
+    std::vector<Line> lines;
+    {
+        using W = PriceWriter;
+        db::Projection& c = w.read;
+        c.Scan({key, kouNo}, {key, kouNo});
+        while (c.Next()) {
+            if (!IsPricedKind(c.Integer(W::cGyoKu))) continue;
+            const QString codeText = c.Text(W::cHinCD);
+            Line l{};
+            l.row = c.RowId();
+            l.kouNo = c.Integer(W::cKouNo);
+            l.gyoNo = c.Integer(W::cGyoNo);
+            l.kind = c.Integer(W::cHinsyu);
+            l.code = hinCodeOf(codeText);
+            l.link = LinkCode(codeText);
+            l.change = !l.link && changeable(l.code, l.kind) && IsChangeHin(l.kind, l.code);
+            if (l.change) {
+                l.percent = mRules.taniPer == 1 && IsPercentUnit(c.Text(W::cTani));
+                l.su = c.Amount(W::cMSu);
+                l.q = cost && mRules.gSyori == 1 ? c.Amount(W::cGSu) : l.su;
+                l.price = c.Amount(W::cPrice);
+            }
+            lines.push_back(l);
         }
-        if (const int link = LinkCode(codeText)) {
-            ChangeTanka(key, link, shownKouNo, factor, visited);
+    }
+    for (const Line& l : lines) {
+        if (HasuGyoNo == 0 && l.kind == mRules.haHin && l.code == mRules.haHinCD) {
+            HasuKouNo = l.kouNo;
+            HasuGyoNo = l.gyoNo;
+        }
+        if (l.link) {
+            ChangeTanka(w, key, l.link, shownKouNo, factor, visited);
             continue;
         }
-        if (!changeable(code, kind) || !IsChangeHin(kind, code)) continue;
+        if (!l.change) continue;
 
-        const bool percent = mRules.taniPer == 1 && IsPercentUnit(tani.AsString());
-        const Currency su = GetFieldCurrency(mSu);
-        c.t.Edit();
         if (!cost) {
-            const Currency tan = NewPrice(GetFieldCurrency(mTan), factor);
-            Currency k = amount(kinHa, su, tan);
+            const Currency tan = NewPrice(l.price, factor);
+            Currency k = amount(kinHa, l.su, tan);
             const Currency st = Currency::fromDouble(
                 RoundWithRate(mRules.zHasu, mRules.tanSyo, mRules.zRitsu, tan));
-            Currency sk = amount(kinHa, su, st);
-            if (percent) {
+            Currency sk = amount(kinHa, l.su, st);
+            if (l.percent) {
                 k = hundredth(kinHa, k);
                 sk = hundredth(kinHa, sk);
             }
-            SetFieldCurrency(mTan, tan);
-            SetFieldCurrency(kin, k);
-            SetFieldCurrency(zai, k);
-            SetFieldCurrency(souTan, st);
-            SetFieldCurrency(souKin, sk);
+            (*w.update)({l.row}, {FieldCurrencyValue(*w.tan, tan), FieldCurrencyValue(*w.kin, k),
+                                  FieldCurrencyValue(*w.zai, k), FieldCurrencyValue(*w.souTan, st),
+                                  FieldCurrencyValue(*w.souKin, sk)});
         } else {
-            const Currency q = mRules.gSyori == 1 ? GetFieldCurrency(gSu) : su;
-            const Currency g = NewPrice(GetFieldCurrency(mGen), factor);
-            Currency gk = amount(kinHa, q, g);
-            if (percent) gk = hundredth(kinHa, gk);
-            SetFieldCurrency(mGen, g);
-            SetFieldCurrency(gen, gk);
-            SetFieldCurrency(zGen, gk);
+            const Currency g = NewPrice(l.price, factor);
+            Currency gk = amount(kinHa, l.q, g);
+            if (l.percent) gk = hundredth(kinHa, gk);
+            (*w.update)({l.row}, {FieldCurrencyValue(*w.tan, g), FieldCurrencyValue(*w.gen, gk),
+                                  FieldCurrencyValue(*w.zGen, gk)});
         }
-        c.t.Post();
     }
-    if (kouNo != shownKouNo) WriteItemTotals(key, kouNo);
+    if (kouNo != shownKouNo) WriteItemTotals(w, key, kouNo);
 }
 
 // An item below the shown one gets its totals at once, so that the link line its parent walks
 // next already carries the new amounts.
-void KinSetCalc::WriteItemTotals(const QString& key, int kouNo) {
+void KinSetCalc::WriteItemTotals(PriceWriter& w, const QString& key, int kouNo) {
     mDbm.SyoukeiPageCalc(key, kouNo, 0, false);
     const bool cost = mChoice.mode == 1;
     const int kinHa = mRules.kinHa;
     Currency a, s, m, x;
     {
-        enum { cGyoKu, cGen, cZGen, cKin, cSouKin, cZai, cHinCD, cMKake1 };
-        ItemLines c(mDbm, key, kouNo,
-                    {u"fGyoKu"_s, u"fGen"_s, u"fZGen"_s, u"fKin"_s, u"fSouKin"_s, u"fZai"_s,
-                     u"fHinCD"_s, u"fMKake1"_s});
+        using W = PriceWriter;
+        db::Projection& c = w.sums;
+        c.Scan({key, kouNo}, {key, kouNo});
         while (c.Next()) {
-            const int gyoKu = c.Integer(cGyoKu);
+            const int gyoKu = c.Integer(W::sGyoKu);
             if (!IsAmountKind(gyoKu)) continue;
             if (cost) {
-                a += c.Amount(cGen);
-                m += c.Amount(cZGen);
+                a += c.Amount(W::sGen);
+                m += c.Amount(W::sZGen);
                 continue;
             }
-            a += c.Amount(cKin);
-            s += c.Amount(cSouKin);
-            m += c.Amount(cZai);
-            if (gyoKu == kGyoZei) x += c.Amount(cKin);
-            if (IsLinkCode(c.Text(cHinCD))) x += c.Amount(cMKake1);
+            a += c.Amount(W::sKin);
+            s += c.Amount(W::sSouKin);
+            m += c.Amount(W::sZai);
+            if (gyoKu == kGyoZei) x += c.Amount(W::sKin);
+            if (IsLinkCode(c.Text(W::sHinCD))) x += c.Amount(W::sMKake1);
         }
     }
-    const db::TableScope kbn(mDbm.TblKbn, {});
-    LineCursor link(mDbm);
-    link.t.SetIndexName(u"MeiIX2"_s);
-    const bool hasLink = link.t.FindKey({key, QString::number(kouNo)});
+    db::Table& link = w.lines;
+    const bool hasLink = link.FindKey({key, QString::number(kouNo)});
     if (hasLink) {
-        const Currency su = GetFieldCurrency(link.f(u"fMSu"_s));
-        link.t.Edit();
+        const Currency su = GetFieldCurrency(link.FieldByName(u"fMSu"_s));
+        link.Edit();
         if (!cost) {
-            SetFieldCurrency(link.f(u"fMTan"_s), a);
-            SetFieldCurrency(link.f(u"fKin"_s), amount(kinHa, su, a));
-            SetFieldCurrency(link.f(u"fZai"_s), amount(kinHa, su, m));
-            SetFieldCurrency(link.f(u"fMKake1"_s), amount(kinHa, su, x));
-            SetFieldCurrency(link.f(u"fSouTan"_s), s);
-            SetFieldCurrency(link.f(u"fSouKin"_s), amount(kinHa, su, s));
+            SetFieldCurrency(link.FieldByName(u"fMTan"_s), a);
+            SetFieldCurrency(link.FieldByName(u"fKin"_s), amount(kinHa, su, a));
+            SetFieldCurrency(link.FieldByName(u"fZai"_s), amount(kinHa, su, m));
+            SetFieldCurrency(link.FieldByName(u"fMKake1"_s), amount(kinHa, su, x));
+            SetFieldCurrency(link.FieldByName(u"fSouTan"_s), s);
+            SetFieldCurrency(link.FieldByName(u"fSouKin"_s), amount(kinHa, su, s));
         } else {
-            const Currency q = mRules.gSyori == 1 ? GetFieldCurrency(link.f(u"fGSu"_s)) : su;
-            SetFieldCurrency(link.f(u"fMGen"_s), a);
-            SetFieldCurrency(link.f(u"fGen"_s), amount(kinHa, q, a));
-            SetFieldCurrency(link.f(u"fZGen"_s), amount(kinHa, q, m));
+            const Currency q =
+                mRules.gSyori == 1 ? GetFieldCurrency(link.FieldByName(u"fGSu"_s)) : su;
+            SetFieldCurrency(link.FieldByName(u"fMGen"_s), a);
+            SetFieldCurrency(link.FieldByName(u"fGen"_s), amount(kinHa, q, a));
+            SetFieldCurrency(link.FieldByName(u"fZGen"_s), amount(kinHa, q, m));
         }
-        link.t.Post();
+        link.Post();
     }
-    if (kbn->FindKey({key, kouNo})) {
-        kbn->Edit();
+    if (w.items.FindKey({key, kouNo})) {
+        w.items.Edit();
         if (!cost) {
-            SetFieldCurrency(kbn->FieldByName(u"fTZai"_s), m);
-            SetFieldCurrency(kbn->FieldByName(u"fTZei"_s), x);
-            SetFieldCurrency(kbn->FieldByName(u"fTKin"_s), a);
-            SetFieldCurrency(kbn->FieldByName(u"fTSouKin"_s), s);
+            SetFieldCurrency(w.items.FieldByName(u"fTZai"_s), m);
+            SetFieldCurrency(w.items.FieldByName(u"fTZei"_s), x);
+            SetFieldCurrency(w.items.FieldByName(u"fTKin"_s), a);
+            SetFieldCurrency(w.items.FieldByName(u"fTSouKin"_s), s);
         } else {
-            SetFieldCurrency(kbn->FieldByName(u"fTZGen"_s), m);
-            SetFieldCurrency(kbn->FieldByName(u"fTGen"_s), a);
+            SetFieldCurrency(w.items.FieldByName(u"fTZGen"_s), m);
+            SetFieldCurrency(w.items.FieldByName(u"fTGen"_s), a);
         }
-        kbn->Post();
+        w.items.Post();
     }
 }
 

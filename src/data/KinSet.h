@@ -81,9 +81,10 @@ class KinSetCalc {
     int HasuGyoNo = 0;
 
   private:
-    void ChangeTanka(const QString& key, int kouNo, int shownKouNo, double factor,
-                     std::set<int>& visited);
-    void WriteItemTotals(const QString& key, int kouNo);
+    struct PriceWriter;
+    void ChangeTanka(PriceWriter& writer, const QString& key, int kouNo, int shownKouNo,
+                     double factor, std::set<int>& visited);
+    void WriteItemTotals(PriceWriter& writer, const QString& key, int kouNo);
     void Remainder(const QString& key, int kouNo, Currency target);
     Currency excluded(const QString& misNo, int kouNo, std::set<int>& visited);
     bool changeable(int hinCD, int hinsyu) const;

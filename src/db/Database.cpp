@@ -129,7 +129,11 @@ bool Database::TableExists(const QString& tableFile) const {
 
 std::shared_ptr<FileConn> Database::connect(const QString& tableFile, bool create) const {
     if (mPath.isEmpty()) refuseNoPath(tableFile);
-    return FileConn::get(FilePath(tableFile), create, mScratch, mShared, Exclusive());
+    // A file already open under the name asked for needs no look into the folder (every cursor
+    // and scan connects): get() still checks that it is the same file.
+    const QString exact = QDir(mPath).filePath(tableFile);
+    return FileConn::get(FileConn::isOpen(exact) ? exact : FilePath(tableFile), create, mScratch,
+                         mShared, Exclusive());
 }
 
 void Database::CreateTable(const TableDef& def) {

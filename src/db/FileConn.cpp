@@ -160,6 +160,10 @@ void FileConn::forget(const QString& path) {
     registry().erase(path);
 }
 
+bool FileConn::isOpen(const QString& path) {
+    return registry().count(path) > 0;
+}
+
 int FileConn::users(const QString& path) {
     auto& files = registry();
     auto it = files.find(path);

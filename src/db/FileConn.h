@@ -37,6 +37,7 @@ class FileConn {
     static void releaseIdle();
     static void forget(const QString& path);  // before a file is deleted or replaced
     static int users(const QString& path);    // holders besides the registry; 0 when none
+    static bool isOpen(const QString& path);  // a connection to that path is kept
     // How long a step waits for another connection's lock before it fails; every connection.
     static void setBusyTimeout(int ms);
     static int busyTimeout();

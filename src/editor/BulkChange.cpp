@@ -3,8 +3,11 @@
 #include <QFile>
 #include <QSaveFile>
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <vector>
+
+#include <unistd.h>
 
 #include "data/IEstimateContext.h"
 #include "data/QETbl.h"
@@ -24,8 +27,19 @@ QPointer<TFrmMis>& owner() {
     return window;
 }
 
-// Replaces to with a copy of from; the old file stays whole when the copy fails.
+// Replaces to with the bytes of from; the old file stays whole when that fails. The two undo
+// files are only ever replaced by renaming a new file over them, never written in place, so a
+// hard link keeps them identical for free; where the file system has none, the bytes are copied.
 void copyOver(const QString& from, const QString& to) {
+    const QByteArray source = QFile::encodeName(from), target = QFile::encodeName(to);
+    const QByteArray work = target + ".link";
+    ::unlink(work.constData());
+    if (::link(source.constData(), work.constData()) == 0) {
+        const bool renamed = ::rename(work.constData(), target.constData()) == 0;
+        // Gone after a rename, except when the two names were one file already.
+        ::unlink(work.constData());
+        if (renamed) return;
+    }
     QFile in(from);
     if (!in.open(QIODevice::ReadOnly))
         throw AppError(u"ファイル \"%1\" を開けません。%2"_s.arg(from, in.errorString()));

@@ -67,6 +67,37 @@ TEST_F(KinSet, ScalesTheMaterialPricesSoThatTheItemAndTheEstimateReachTheTarget)
     }
 }
 
+// Lines are written one by one; a price that no longer fits its field after the first line was
+// written must still leave every line, total and link as it was.
+TEST_F(KinSet, APriceThatNoLongerFitsStopsTheWholeChangeAndKeepsEveryLine) {
+    EstimateFixture est(dbm(), u"FrmMis"_s);
+    build(est);
+    est.line(1, {{u"fHinCD"_s, u"1003"_s},
+                 {u"fHinsyu"_s, 100},
+                 {u"fGyoKu"_s, 0},
+                 {u"fMSu"_s, u"1"_s},
+                 {u"fGSu"_s, u"1"_s},
+                 {u"fMTan"_s, u"999999999999"_s},
+                 {u"fKin"_s, u"999999999999"_s},
+                 {u"fZai"_s, 999999999999.0}});
+    dbm().KouKinCalc(est.misNo(), 1);
+    dbm().KouKinCalc(est.misNo(), 0);
+    const double before = est.itemFloat(1, u"fTKin"_s);
+    const QString link = est.lineText(0, 1, u"fKin"_s);
+    KinSetCalc c = calc(est);
+    try {
+        c.Adjust(est.misNo(), 0, 100, {});
+        ADD_FAILURE() << "a price of 14 digits was written into a field of 13";
+    } catch (const AppError& e) {
+        EXPECT_EQ(e.message(), u"99999999999900 is not a valid value for field 'fMTan'"_s);
+    }
+    EXPECT_EQ(est.lineText(1, 1, u"fMTan"_s), u"80"_s);
+    EXPECT_EQ(est.lineText(1, 1, u"fKin"_s), u"8000"_s);
+    EXPECT_EQ(est.lineText(1, 3, u"fMTan"_s), u"999999999999"_s);
+    EXPECT_EQ(est.itemFloat(1, u"fTKin"_s), before);
+    EXPECT_EQ(est.lineText(0, 1, u"fKin"_s), link);
+}
+
 TEST_F(KinSet, NoFactorWhenNothingCanChangeOrTheTargetIsBelowTheFixedPart) {
     EstimateFixture est(dbm());
     build(est);

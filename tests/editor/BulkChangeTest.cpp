@@ -2,6 +2,7 @@
 // the work and back on every way out, totals, marks, backup copy and undo at the end.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "EditorFixture.h"
 #include "data/QETbl.h"
@@ -165,6 +166,43 @@ TEST_F(BulkChangeTest, UndoTogglesBetweenTheTwoStatesAndMarksTheChange) {
     EXPECT_EQ(est->lineCount(0), 1);
     EXPECT_EQ(est->headerFloat(u"fKin"_s), 200);
     EXPECT_TRUE(UndoAvailable(*w));
+}
+
+// The two undo files start out identical; writing either one again later must leave the other
+// as it was, whichever way the identical copy was made.
+TEST_F(BulkChangeTest, RewritingOneUndoFileLeavesTheOtherAsItWas) {
+    std::unique_ptr<EstimateFixture> est;
+    TFrmMis* w = twoLevels(est);
+    {
+        BulkChange change(*w);
+        est->setLine(1, 1, {{u"fMTan"_s, u"300"_s}, {u"fKin"_s, u"300"_s}});
+        change.Touch(1);
+        change.Finish();
+    }
+    const QByteArray first = ReadAll(UndoSnapshotFile(1));
+    ASSERT_EQ(ReadAll(UndoSnapshotFile(2)), first);
+    {
+        const CurrentEstimateScope current(w);
+        SaveUndoSnapshot(1);
+    }
+    const QByteArray rewritten = ReadAll(UndoSnapshotFile(1));
+    ASSERT_NE(rewritten, first);
+    EXPECT_EQ(ReadAll(UndoSnapshotFile(2)), first);
+
+    // Undo leaves both files holding the state it replaced.
+    ASSERT_TRUE(UndoBulkChange(*w));
+    const QByteArray undone = ReadAll(UndoSnapshotFile(1));
+    ASSERT_EQ(ReadAll(UndoSnapshotFile(2)), undone);
+    est->setLine(1, 1, {{u"fMTan"_s, u"400"_s}, {u"fKin"_s, u"400"_s}});
+    {
+        const CurrentEstimateScope current(w);
+        SaveUndoSnapshot(2);
+    }
+    ASSERT_NE(ReadAll(UndoSnapshotFile(2)), undone);
+    EXPECT_EQ(ReadAll(UndoSnapshotFile(1)), undone);
+    EXPECT_TRUE(QDir(QFileInfo(UndoSnapshotFile(1)).path())
+                    .entryList({u"*.link"_s}, QDir::Files)
+                    .isEmpty());
 }
 
 TEST_F(BulkChangeTest, UndoIsRefusedToAnotherWindowAndLeavesItsEstimateAlone) {

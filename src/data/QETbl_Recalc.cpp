@@ -199,6 +199,10 @@ class LineInMemory {
     uint32_t mSet = 0;
 };
 
+// Lines computed before their values are written: memory stays bounded on a first
+// recalculation of a long item, which changes every line.
+constexpr size_t kPendingLimit = 2000;
+
 // The values of one line that differ, to be written by row.
 struct PendingWrite {
     int64_t rowId;
@@ -249,19 +253,23 @@ class RecalcWalk {
             const int link = LinkCode(p.IsNull(cHinCD) ? QString() : p.Text(cHinCD));
             // A link back into the items being walked counts as a link to a missing item.
             const bool missing = link && mPath.contains(link);
-            if (!link && inMemory(p)) continue;
-            // The cursor's turn: what was computed so far is written, the walk goes on after.
+            const bool done = !link && inMemory(p);
+            if (done && mPending.size() < kPendingLimit) continue;
+            // What was computed so far is written (the scan stops for it), then the cursor
+            // takes the line that needs it, and the scan goes on after the line.
             const int64_t rowId = p.RowId();
             const int gyo = p.Integer(cGyoNo);
             p.Scan({mMisNo, kouNo, INT16_MAX}, {mMisNo, kouNo, INT16_MIN});  // no read pending
             flush();
-            if (link && !missing && !mDone.contains(link)) {
-                // The child is finished before its link line is touched.
-                item(link);
+            if (!done) {
+                if (link && !missing && !mDone.contains(link)) {
+                    // The child is finished before its link line is touched.
+                    item(link);
+                }
+                mMei.SetRange({mMisNo, kouNo}, {mMisNo, kouNo});
+                mMei.GotoBookmark({rowId});
+                throughCursor(link, missing);
             }
-            mMei.SetRange({mMisNo, kouNo}, {mMisNo, kouNo});
-            mMei.GotoBookmark({rowId});
-            throughCursor(link, missing);
             if (gyo >= INT16_MAX) break;
             p.Scan({mMisNo, kouNo, gyo + 1}, {mMisNo, kouNo, INT16_MAX});
         }

@@ -161,9 +161,10 @@ class CursorWalk {
 class RecalcWalkTest : public DataModuleTest {
   protected:
     // The benchmark's estimate (subtotals, a tax row, formula lines, links, a chain of items)
-    // without amounts, with lines of every other sort added to items 1 and 5.
+    // without amounts, with lines of every other sort added to items 1 and 5. Item 5 is long
+    // enough that a first walk writes what it computed before it reaches the item's end.
     void build(const QString& mis) {
-        GeneratePostEstimate(dbm(), mis, 300, 150, {.amounts = false, .picture = false});
+        GeneratePostEstimate(dbm(), mis, 2300, 150, {.amounts = false, .picture = false});
         EstimateFixture est(dbm(), mis, false);
         est.header({{u"fZRitsu"_s, 8}, {u"fZHasu"_s, u"2"_s}});
         for (const FieldValues& extra : kExtraLines) {
@@ -216,11 +217,13 @@ TEST_F(RecalcWalkTest, EveryRuleGivesTheEstimateOfTheWalkThroughTheCursor) {
         ++n;
         build(walkedMis);
         build(referenceMis);
-        for (const QString& mis : {walkedMis, referenceMis}) {
-            FakeEstimate est(dbm(), mis);
-            const Rules rules{c.taxMode, c.fuku, {mis, c.kinHa, c.taniPer, c.gSyori}};
-            // Twice: the second finds the lines computed and writes nothing, still the same.
-            for (int round = 0; round < 2; ++round) {
+        // Twice: the first computes every line, the second finds them computed and writes
+        // nothing; after each the two copies agree.
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            for (const QString& mis : {walkedMis, referenceMis}) {
+                FakeEstimate est(dbm(), mis);
+                const Rules rules{c.taxMode, c.fuku, {mis, c.kinHa, c.taniPer, c.gSyori}};
                 db::Transaction tx(dbm().DbPrv);
                 if (mis == walkedMis)
                     dbm().RecalcKouItem(est, rules.line, 0, c.taxMode, c.fuku, false);
@@ -228,11 +231,10 @@ TEST_F(RecalcWalkTest, EveryRuleGivesTheEstimateOfTheWalkThroughTheCursor) {
                     CursorWalk(dbm(), est, rules).item(0);
                 tx.Commit();
             }
+            const QStringList walked = rowsOf(dbm(), walkedMis);
+            ASSERT_GT(walked.size(), 1000);
+            EXPECT_EQ(differences(walked, rowsOf(dbm(), referenceMis)), QStringList());
         }
-        const QStringList walked = rowsOf(dbm(), walkedMis);
-        const QStringList reference = rowsOf(dbm(), referenceMis);
-        ASSERT_GT(walked.size(), 1000);
-        EXPECT_EQ(differences(walked, reference), QStringList());
     }
 }
 

@@ -6,7 +6,8 @@
 // undo_10k: undoing that recalculation (snapshot of the current state, restore, copy back)
 // beside what it must do at least: read every row and write the snapshot's bytes, delete the
 // estimate's rows and append as many again, read the snapshot's bytes.
-// Prints BENCH <name> <ours_ms> <baseline_ms> <ratio>, medians of several runs.
+// Prints BENCH <name> <ours_ms> <baseline_ms> <ratio>, medians of several runs; a case name as the
+// first argument runs that case alone.
 #include <sqlite3.h>
 
 #include <QApplication>
@@ -168,16 +169,28 @@ int main(int argc, char** argv) {
         std::printf("# item sums %.1f ms\n", timeMs([&] {
                         for (int k = 0; k <= 13; ++k) dbm->SumItemLines(w->Name(), k);
                     }));
+        std::printf("# walk %.1f ms\n", timeMs([&] {
+                        db::Transaction tx(dbm->DbPrv);
+                        dbm->RecalcKouItem(*w, w->LineRules(), 0, 1, 0, false);
+                        tx.Commit();
+                    }));
     }
-    report(
-        "recalc_10k", [&] { w->K11Click(TFrmMis::RecalcSender::Other); },
-        [&] { raw.readWriteEveryLine(mis); });
-    report(
-        "undo_10k", [&] { UndoBulkChange(*w); },
-        [&] {
-            raw.readDeleteAppend(mis);
-            rawWrite(rawDir + u"/snapshot.dat"_s, snapshot);
-            rawRead(rawDir + u"/snapshot.dat"_s);
-        });
+    // A case name as the first argument runs that case alone.
+    const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    const auto wanted = [&only](const char* name) {
+        return only.isEmpty() || only == QLatin1StringView(name);
+    };
+    if (wanted("recalc_10k"))
+        report(
+            "recalc_10k", [&] { w->K11Click(TFrmMis::RecalcSender::Other); },
+            [&] { raw.readWriteEveryLine(mis); });
+    if (wanted("undo_10k"))
+        report(
+            "undo_10k", [&] { UndoBulkChange(*w); },
+            [&] {
+                raw.readDeleteAppend(mis);
+                rawWrite(rawDir + u"/snapshot.dat"_s, snapshot);
+                rawRead(rawDir + u"/snapshot.dat"_s);
+            });
     return qe::bench::exitStatus();
 }

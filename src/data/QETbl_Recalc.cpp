@@ -1,7 +1,18 @@
 // The full recalculation of an estimate from its lines, depth first through the construction
 // items: each line from its inputs, then each item in the one order of RecomputeItem, with
 // its totals written to its own row (the walk visits children first).
+//
+// An item's lines are read through a projection of the columns the line calculation uses and
+// computed in memory; only values that differ from what the line holds are written, keyed by
+// row inside one bulk write. A line the in-memory calculation does not cover (a link line, a
+// compound price recalculated from its formula, an expense code, a value that is no number)
+// goes through the cursor as before, so its results and its errors are the cursor's own.
 #include <QSet>
+#include <array>
+#include <bit>
+#include <climits>
+#include <map>
+#include <memory>
 
 #include "data/CalcFields.h"
 #include "data/Globals.h"
@@ -9,7 +20,12 @@
 #include "data/LineFields.h"
 #include "data/MeisaiCalc.h"
 #include "data/QETbl.h"
+#include "data/TableLayouts.h"
 #include "data/myLib50.h"
+#include "db/BulkWrite.h"
+#include "db/Projection.h"
+#include "db/TableScope.h"
+#include "platform/CurrencyAscii.h"
 
 namespace qe {
 
@@ -39,6 +55,160 @@ class WalkContext : public IEstimateContext {
 int truncatedOf(const db::Field& f) {
     return int(GetFieldFloat(f));
 }
+
+// The columns of a line the in-memory calculation reads. The first kWritable are those it
+// may write: the amount run (fKin, fGen, then the cost classes), then the rest.
+enum LineColumn : int {
+    cRun = 0,  // .. cRun + kAmountFieldCount - 1
+    cMTan = kAmountFieldCount,
+    cSouTan,
+    cSouKin,
+    cTeiKin,
+    cBuKin,
+    cBuGen,
+    kWritable,
+    cHinCD = kWritable,
+    cGyoNo,
+    cGyoKu,
+    cHinsyu,
+    cMSu,
+    cGSu,
+    cTani,
+    cKake,
+    cMGen,
+    cTeiTan,
+    kLineColumns
+};
+constexpr int cKin = cRun, cGen = cRun + 1;
+static_assert(kWritable <= 32, "one bit per written column");
+
+struct LineLayout {
+    QStringList names;
+    bool alpha[kWritable] = {};
+    int size[kWritable] = {};
+};
+
+const LineLayout& lineLayout() {
+    static const LineLayout layout = [] {
+        const db::TableDef& def = *Layout(u"M9MEISAI.DB");
+        LineLayout l;
+        const int start = AmountRunStart(def);
+        for (int i = 0; i < kAmountFieldCount; ++i) l.names << def.fields[size_t(start + i)].name;
+        l.names << u"fMTan"_s << u"fSouTan"_s << u"fSouKin"_s << u"fTeiKin"_s << u"fBuKin"_s
+                << u"fBuGen"_s << u"fHinCD"_s << u"fGyoNo"_s << u"fGyoKu"_s << u"fHinsyu"_s
+                << u"fMSu"_s << u"fGSu"_s << u"fTani"_s << u"fKake"_s << u"fMGen"_s << u"fTeiTan"_s;
+        for (int i = 0; i < kWritable; ++i) {
+            const db::FieldDef& f = def.fields[size_t(def.fieldIndex(l.names[i]))];
+            l.alpha[i] = f.type == db::FieldType::Alpha;
+            l.size[i] = f.size;
+        }
+        return l;
+    }();
+    return layout;
+}
+
+// The line calls for the cursor: the in-memory calculation does not cover it.
+struct NeedsCursor {};
+
+// A value the calculation wrote into a line, held as the field would hold it: a text field
+// gets the plain decimal text, a number field the double.
+struct Written {
+    bool text = false;
+    double d = 0;
+    QByteArray bytes;
+};
+
+// One line computed in memory from the row the projection stands on. Reads and writes follow
+// the field rules of the cursor (GetFieldCurrency, GetFieldFloat, SetFieldCurrency), so that a
+// value written and read again reads as the cursor would read it.
+class LineInMemory {
+  public:
+    explicit LineInMemory(const db::Projection& p) : mP(p) {}
+
+    bool isNull(int col) const { return !isSet(col) && mP.IsNull(col); }
+    bool isBlank(int col) const { return !isSet(col) && mP.IsBlank(col); }
+
+    Currency amount(int col) const {
+        if (!isSet(col)) return mP.Amount(col);
+        const Written& w = mOut[size_t(col)];
+        if (!w.text) return Currency::fromDouble(w.d);
+        bool ok = false;
+        const Currency v = ParseAsciiCurrency({w.bytes.constData(), size_t(w.bytes.size())}, &ok);
+        if (!ok) throw NeedsCursor{};
+        return v;
+    }
+    // A column the calculation never writes, as its text.
+    QString text(int col) const { return mP.IsNull(col) ? QString() : mP.Text(col); }
+    // Number fields only (a text field's reading differs).
+    double number(int col) const {
+        if (!isSet(col)) return mP.IsNull(col) ? 0 : mP.Float(col);
+        return mOut[size_t(col)].d;
+    }
+
+    void setAmount(int col, Currency v) {
+        const LineLayout& l = lineLayout();
+        Written& w = mOut[size_t(col)];
+        w.text = l.alpha[col];
+        if (w.text) {
+            w.bytes = v.toString().toLatin1();
+            // Too long for the field: the cursor raises the range message.
+            if (l.size[col] > 0 && w.bytes.size() > l.size[col]) throw NeedsCursor{};
+        } else {
+            w.d = v.toDouble();
+        }
+        mSet |= 1u << col;
+    }
+    void setNumber(int col, double v) {
+        if (lineLayout().alpha[col]) throw NeedsCursor{};
+        mOut[size_t(col)] = {false, v, {}};
+        mSet |= 1u << col;
+    }
+
+    // The written columns whose value differs from what the row holds.
+    uint32_t changed() const {
+        uint32_t mask = 0;
+        for (int col = 0; col < kWritable; ++col) {
+            if (!isSet(col)) continue;
+            const Written& w = mOut[size_t(col)];
+            bool same = false;
+            if (!mP.IsNull(col)) {
+                if (w.text) {
+                    const std::string_view b = mP.Bytes(col);
+                    same = b == std::string_view(w.bytes.constData(), size_t(w.bytes.size()));
+                } else {
+                    try {
+                        same =
+                            std::bit_cast<uint64_t>(mP.Float(col)) == std::bit_cast<uint64_t>(w.d);
+                    } catch (const AppError&) {
+                    }
+                }
+            }
+            if (!same) mask |= 1u << col;
+        }
+        return mask;
+    }
+    QVariant value(int col) const {
+        const Written& w = mOut[size_t(col)];
+        return w.text ? QVariant(QString::fromLatin1(w.bytes)) : QVariant(w.d);
+    }
+
+  private:
+    bool isSet(int col) const { return col < kWritable && (mSet >> col) & 1u; }
+    const db::Projection& mP;
+    std::array<Written, kWritable> mOut{};
+    uint32_t mSet = 0;
+};
+
+// Lines computed before their values are written: memory stays bounded on a first
+// recalculation of a long item, which changes every line.
+constexpr size_t kPendingLimit = 2000;
+
+// The values of one line that differ, to be written by row.
+struct PendingWrite {
+    int64_t rowId;
+    uint32_t mask;
+    QVariantList values;
+};
 
 // One walk over an item and everything below it. Each item is visited once; a link back into
 // the items being walked is treated as a link to a missing item, so a damaged file that chains
@@ -77,30 +247,135 @@ class RecalcWalk {
 
     void item(int kouNo) {
         mPath.insert(kouNo);
-        mMei.SetRange({mMisNo, kouNo}, {mMisNo, kouNo});
-        while (!mMei.Eof()) {
-            line(kouNo);
-            mMei.Next();
+        db::Projection p(mDbm.DbPrv, u"M9MEISAI.DB"_s, {}, lineLayout().names);
+        p.Scan({mMisNo, kouNo}, {mMisNo, kouNo});
+        while (p.Next()) {
+            const int link = LinkCode(p.IsNull(cHinCD) ? QString() : p.Text(cHinCD));
+            // A link back into the items being walked counts as a link to a missing item.
+            const bool missing = link && mPath.contains(link);
+            const bool done = !link && inMemory(p);
+            if (done && mPending.size() < kPendingLimit) continue;
+            // What was computed so far is written (the scan stops for it), then the cursor
+            // takes the line that needs it, and the scan goes on after the line.
+            const int64_t rowId = p.RowId();
+            const int gyo = p.Integer(cGyoNo);
+            p.Scan({mMisNo, kouNo, INT16_MAX}, {mMisNo, kouNo, INT16_MIN});  // no read pending
+            flush();
+            if (!done) {
+                if (link && !missing && !mDone.contains(link)) {
+                    // The child is finished before its link line is touched.
+                    item(link);
+                }
+                mMei.SetRange({mMisNo, kouNo}, {mMisNo, kouNo});
+                mMei.GotoBookmark({rowId});
+                throughCursor(link, missing);
+            }
+            if (gyo >= INT16_MAX) break;
+            p.Scan({mMisNo, kouNo, gyo + 1}, {mMisNo, kouNo, INT16_MAX});
         }
+        flush();
         mDbm.RecomputeItem(mMisNo, kouNo, {0, 1, mRelabel, false});
         mPath.remove(kouNo);
         mDone.insert(kouNo);
     }
 
   private:
-    void line(int kouNo) {
-        const int link = LinkCode(f.hinCD->AsString());
-        // A link back into the items being walked counts as a link to a missing item.
-        const bool missing = link && mPath.contains(link);
-        if (link && !missing) {
-            if (!mDone.contains(link)) {
-                // The child is finished before its link line is touched.
-                const db::Bookmark at = mMei.GetBookmark();
-                item(link);
-                mMei.SetRange({mMisNo, kouNo}, {mMisNo, kouNo});
-                mMei.GotoBookmark(at);
-            }
+    // A line that is no link line, computed from the projection's row; false when it needs
+    // the cursor. What differs is kept for the next flush.
+    bool inMemory(const db::Projection& p) {
+        try {
+            LineInMemory line(p);
+            if (!compute(line)) return false;
+            const uint32_t mask = line.changed();
+            if (mask == 0) return true;
+            PendingWrite w{p.RowId(), mask, {}};
+            for (int col = 0; col < kWritable; ++col)
+                if ((mask >> col) & 1u) w.values << line.value(col);
+            mPending.push_back(std::move(w));
+            return true;
+        } catch (const NeedsCursor&) {
+        } catch (const AppError&) {
+            // The cursor raises the field's own message for the same value.
         }
+        return false;
+    }
+
+    // The cursor path's arithmetic for a line that is no link line: the unit prices by the
+    // tax mode, then MeisaiKinCalc (with KeihiSetMod) and MeisaiBuKakeCalc.
+    bool compute(LineInMemory& line) const {
+        const int kind = int(line.number(cGyoKu));
+        const bool priced = kind == kGyoNormal || kind == kGyoFuku;
+        const bool souTanNull = line.isNull(cSouTan), souKinNull = line.isNull(cSouKin);
+        if (!priced && !souTanNull && !souKinNull) return true;
+        if (priced && kind == kGyoFuku && mFuku > 0) return false;  // the formula reads the cursor
+        if (souTanNull) line.setNumber(cSouTan, 0);
+        if (souKinNull) line.setNumber(cSouKin, 0);
+        if (!priced) return true;
+        if (mTaxMode == 3) {
+            const Currency net = MulDivCurrency(line.amount(cSouTan), 100, int64_t(mZRitsu) + 100);
+            line.setAmount(cMTan, Currency::fromDouble(RoundAmount(mZHasu, gTanSyo, net)));
+        } else {
+            line.setAmount(cSouTan, Currency::fromDouble(RoundWithRate(mZHasu, gTanSyo, mZRitsu,
+                                                                       line.amount(cMTan))));
+        }
+
+        const Currency q = line.amount(cMSu);
+        const Currency g0 = line.amount(cGSu);
+        const Currency t = line.amount(cMTan);
+        const Currency c = line.amount(cMGen);
+        // The code as a number: 0 for an empty or non-numeric code.
+        bool numeric = false;
+        int code = line.text(cHinCD).trimmed().toInt(&numeric);
+        if (!numeric) code = 0;
+        const int kinHa = mRules.kinHa;
+        Currency kin = LineAmount(kinHa, q, t);
+        Currency souKin = LineAmount(kinHa, line.amount(cSouTan), q);
+        Currency teiKin = LineAmount(kinHa, line.amount(cTeiTan), q);
+        Currency gen = mRules.gSyori == 1 ? LineAmount(kinHa, c, g0) : LineAmount(kinHa, q, c);
+        if (mRules.taniPer == 1 && code > 999 && IsPercentUnit(line.text(cTani))) {
+            for (Currency* v : {&kin, &souKin, &teiKin, &gen})
+                *v = Currency::fromDouble(RoundAmount(kinHa, 0, MulDivCurrency(*v, 1, 100)));
+        }
+        line.setAmount(cKin, kin);
+        line.setAmount(cSouKin, souKin);
+        line.setAmount(cTeiKin, teiKin);
+        line.setAmount(cGen, gen);
+        if (code <= 999) return true;
+
+        // The cost classes (KeihiSetMod): the amount goes to materials unless the goods kind
+        // is an expense kind, whose class the settings' code ranges decide.
+        for (int i = 2; i < kAmountFieldCount; ++i) line.setNumber(cRun + i, 0);
+        const int goods = int(line.number(cHinsyu));
+        if (goods != 0) {
+            if (goods >= 9900) return false;
+            const Currency k = line.amount(cKin), g = line.amount(cGen);
+            line.setAmount(cRun + 2, k);
+            line.setAmount(cRun + 3, g);
+        }
+
+        // The labour-factor quantities (MeisaiBuKakeCalc).
+        const Currency kake = Currency::fromDouble(line.number(cKake));
+        if (!line.isBlank(cMSu)) line.setAmount(cBuKin, MulCurrency(line.amount(cMSu), kake));
+        if (!line.isBlank(cGSu)) line.setAmount(cBuGen, MulCurrency(line.amount(cGSu), kake));
+        return true;
+    }
+
+    void flush() {
+        if (mPending.empty()) return;
+        for (const PendingWrite& w : mPending) {
+            std::unique_ptr<db::BulkUpdate>& update = mUpdates[w.mask];
+            if (!update) {
+                QStringList fields;
+                for (int col = 0; col < kWritable; ++col)
+                    if ((w.mask >> col) & 1u) fields << lineLayout().names[col];
+                update = std::make_unique<db::BulkUpdate>(mMei, fields);
+            }
+            (*update)({w.rowId}, w.values);
+        }
+        mPending.clear();
+    }
+
+    void throughCursor(int link, bool missing) {
         const int kind = truncatedOf(*f.gyoKu);
         const bool priced = kind == kGyoNormal || kind == kGyoFuku;
         if (!link && !priced && !f.souTan->IsNull() && !f.souKin->IsNull()) return;
@@ -151,6 +426,8 @@ class RecalcWalk {
     LineCalcRules mRules;
     int mZHasu = 0, mZRitsu = 0;
     QSet<int> mPath, mDone;
+    std::vector<PendingWrite> mPending;
+    std::map<uint32_t, std::unique_ptr<db::BulkUpdate>> mUpdates;
     struct {
         db::Field *hinCD, *gyoKu, *mTan, *mGen, *souTan, *souKin, *teiTan, *kake;
     } f{};
@@ -160,7 +437,12 @@ class RecalcWalk {
 
 void TFrmDbm::RecalcKouItem(IEstimateContext& window, const LineCalcRules& rules, int kouNo,
                             int taxMode, int fukuOption, bool relabel) {
+    // All or nothing, and the lines' file held for the keyed writes.
+    db::BulkWrite bulk(DbPrv, {u"M9MEISAI.DB"_s});
+    // The tables every item's recompute holds stay open for the whole walk.
+    const db::TableScope ken(TblKen), mei(TblMei), kbn(TblKbn), mei4(TblMei4), kis(TblKis);
     RecalcWalk(*this, window, rules, taxMode, fukuOption, relabel).item(kouNo);
+    bulk.Commit();
 }
 
 }  // namespace qe

@@ -1,0 +1,288 @@
+// The full recalculation computes most lines in memory and writes only what differs. Whatever
+// route a line takes, the estimate must come out exactly as when every line is edited through
+// a cursor by the engine's line routines, and a line that cannot be computed must stop the
+// walk with the cursor's own message.
+#include <gtest/gtest.h>
+
+#include <QSet>
+#include <functional>
+
+#include "data/CalcFields.h"
+#include "data/Globals.h"
+#include "data/LineFields.h"
+#include "data/MeisaiCalc.h"
+#include "data/QETbl.h"
+#include "data/myLib50.h"
+#include "db/Database.h"
+#include "support/DataModuleFixture.h"
+#include "support/EstimateFixture.h"
+#include "support/PostEstimate.h"
+
+namespace qe::test {
+
+namespace {
+
+// Every line, item and header field of an estimate, as the table holds it (doubles exact).
+QStringList rowsOf(TFrmDbm& dbm, const QString& mis) {
+    QStringList out;
+    const auto dump = [&out](db::Table& t, const QString& what) {
+        for (int i = 1; i < t.FieldCount(); ++i) {  // field 0 is the estimate number
+            const db::Field& f = t.Fields(i);
+            const QVariant v = f.Value();
+            const QString text = f.IsNull() ? u"null"_s
+                                 : v.metaType().id() == QMetaType::Double
+                                     ? QString::number(v.toDouble(), 'g', 17)
+                                     : f.AsString();
+            out << what + u' ' + f.FieldName() + u'=' + text;
+        }
+    };
+    db::Table ken(dbm.DbPrv, u"M10KENMEI.DB"_s), kbn(dbm.DbPrv, u"M10KBN.DB"_s),
+        mei(dbm.DbPrv, u"M9MEISAI.DB"_s);
+    ken.Open();
+    if (ken.FindKey({mis})) dump(ken, u"header"_s);
+    kbn.Open();
+    kbn.SetRange({mis}, {mis});
+    for (; !kbn.Eof(); kbn.Next()) dump(kbn, u"item "_s + kbn.FieldByName(u"fKouNo"_s).AsString());
+    mei.Open();
+    mei.SetRange({mis}, {mis});
+    for (; !mei.Eof(); mei.Next())
+        dump(mei, u"line "_s + mei.FieldByName(u"fKouNo"_s).AsString() + u'/' +
+                      mei.FieldByName(u"fGyoNo"_s).AsString());
+    return out;
+}
+
+QStringList differences(const QStringList& a, const QStringList& b) {
+    QStringList out;
+    if (a.size() != b.size()) out << u"row count"_s;
+    for (qsizetype i = 0; i < std::min(a.size(), b.size()); ++i)
+        if (a[i] != b[i]) out << a[i] + u" / "_s + b[i];
+    return out;
+}
+
+struct Rules {
+    int taxMode;
+    int fuku;
+    LineCalcRules line;
+};
+
+// The reference: every line of the walk edited through a cursor, children first, each item
+// then recomputed in the one order.
+class CursorWalk {
+  public:
+    CursorWalk(TFrmDbm& dbm, IEstimateContext& est, const Rules& r)
+        : mDbm(dbm),
+          mEst(est),
+          mR(r),
+          mKbn(dbm.DbPrv, u"M10KBN.DB"_s),
+          mNone(dbm.DbPrv, u"M10KBN.DB"_s) {
+        mKbn.Open();
+        mNone.Open();
+        mNone.SetRange({u"\x01"_s}, {u"\x01"_s});
+        mZHasu = int(GetFieldFloat(est.TblKen().FieldByName(u"fZHasu"_s)));
+        mZRitsu = int(GetFieldFloat(est.TblKen().FieldByName(u"fZRitsu"_s)));
+    }
+
+    void item(int kouNo) {
+        mPath.insert(kouNo);
+        db::Table& mei = mEst.TblMei();
+        std::vector<db::Bookmark> rows;
+        mei.SetRange({mEst.misNo(), kouNo}, {mEst.misNo(), kouNo});
+        for (mei.First(); !mei.Eof(); mei.Next()) rows.push_back(mei.GetBookmark());
+        for (const db::Bookmark& at : rows) {
+            mei.SetRange({mEst.misNo(), kouNo}, {mEst.misNo(), kouNo});
+            mei.GotoBookmark(at);
+            const int link = LinkCode(mei.FieldByName(u"fHinCD"_s).AsString());
+            const bool missing = link && mPath.contains(link);
+            if (link && !missing && !mDone.contains(link)) {
+                item(link);
+                mei.SetRange({mEst.misNo(), kouNo}, {mEst.misNo(), kouNo});
+                mei.GotoBookmark(at);
+            }
+            line(mei, link, missing);
+        }
+        mDbm.RecomputeItem(mEst.misNo(), kouNo, {0, 1, false, false});
+        mPath.remove(kouNo);
+        mDone.insert(kouNo);
+    }
+
+  private:
+    void line(db::Table& mei, int link, bool missing) {
+        db::Field& souTan = mei.FieldByName(u"fSouTan"_s);
+        db::Field& souKin = mei.FieldByName(u"fSouKin"_s);
+        db::Field& mTan = mei.FieldByName(u"fMTan"_s);
+        const int kind = int(GetFieldFloat(mei.FieldByName(u"fGyoKu"_s)));
+        const bool priced = kind == kGyoNormal || kind == kGyoFuku;
+        if (!link && !priced && !souTan.IsNull() && !souKin.IsNull()) return;
+        mei.Edit();
+        if (link) {
+            if (!missing && mKbn.FindKey({mEst.misNo(), link})) {
+                const auto take = [&](const char16_t* to, const char16_t* from) {
+                    SetFieldCurrency(mei.FieldByName(QString::fromUtf16(to)),
+                                     GetFieldCurrency(mKbn.FieldByName(QString::fromUtf16(from))));
+                };
+                take(u"fMTan", u"fTKin");
+                take(u"fMGen", u"fTGen");
+                take(u"fSouTan", u"fTSouKin");
+                take(u"fTeiTan", u"fTTeiKin");
+                take(u"fKake", u"fTKakeF1");
+            }
+        } else {
+            if (souTan.IsNull()) souTan.SetAsInteger(0);
+            if (souKin.IsNull()) souKin.SetAsInteger(0);
+        }
+        if (priced) {
+            if (!link) {
+                if (kind == kGyoFuku && mR.fuku > 0)
+                    RecalcFukuTanka(mEst, int16_t(mR.fuku - 1), mDbm);
+                if (mR.taxMode == 3) {
+                    const Currency net =
+                        MulDivCurrency(GetFieldCurrency(souTan), 100, int64_t(mZRitsu) + 100);
+                    SetFieldCurrency(mTan, Currency::fromDouble(RoundAmount(mZHasu, gTanSyo, net)));
+                } else {
+                    SetFieldCurrency(souTan,
+                                     Currency::fromDouble(RoundWithRate(mZHasu, gTanSyo, mZRitsu,
+                                                                        GetFieldCurrency(mTan))));
+                }
+            }
+            MeisaiKinCalc(mei, missing ? mNone : mKbn, mR.line, mDbm);
+            MeisaiBuKakeCalc(mei);
+        }
+        mei.Post();
+    }
+
+    TFrmDbm& mDbm;
+    IEstimateContext& mEst;
+    Rules mR;
+    db::Table mKbn, mNone;
+    int mZHasu = 0, mZRitsu = 0;
+    QSet<int> mPath, mDone;
+};
+
+class RecalcWalkTest : public DataModuleTest {
+  protected:
+    // The benchmark's estimate (subtotals, a tax row, formula lines, links, a chain of items)
+    // without amounts, with lines of every other sort added to items 1 and 5. Item 5 is long
+    // enough that a first walk writes what it computed before it reaches the item's end.
+    void build(const QString& mis) {
+        GeneratePostEstimate(dbm(), mis, 2300, 150, {.amounts = false, .picture = false});
+        EstimateFixture est(dbm(), mis, false);
+        est.header({{u"fZRitsu"_s, 8}, {u"fZHasu"_s, u"2"_s}});
+        for (const FieldValues& extra : kExtraLines) {
+            FieldValues values = {{u"fGyoKu"_s, 0},          {u"fMSu"_s, u"3"_s},
+                                  {u"fGSu"_s, u"2"_s},       {u"fMTan"_s, u"1234.5678"_s},
+                                  {u"fMGen"_s, u"987.65"_s}, {u"fKin"_s, u"1"_s},
+                                  {u"fGen"_s, 1.0}};
+            values.insert(values.end(), extra.begin(), extra.end());
+            est.line(1, values);
+            est.line(5, values);
+        }
+    }
+
+    static inline const std::vector<FieldValues> kExtraLines = {
+        {{u"fHinCD"_s, u"1001"_s}, {u"fHinsyu"_s, 100}, {u"fKake"_s, 1.5}},
+        {{u"fHinCD"_s, u"1002"_s}, {u"fTani"_s, u"%"_s}, {u"fTeiTan"_s, 333.3}},
+        {{u"fHinCD"_s, u"1003"_s}, {u"fTani"_s, u" ％ "_s}, {u"fSouTan"_s, QVariant()}},
+        {{u"fHinCD"_s, u"99001"_s}, {u"fHinsyu"_s, 9950}, {u"fZai"_s, 5.0}},
+        {{u"fHinCD"_s, u"1004"_s}, {u"fGyoKu"_s, 1}, {u"fHinsyu"_s, 3}},
+        {{u"fHinCD"_s, u" 1005 "_s}, {u"fMSu"_s, u""_s}, {u"fGSu"_s, u" "_s}},
+        {{u"fHinCD"_s, u"0"_s}, {u"fSouKin"_s, QVariant()}, {u"fKake"_s, 2.0}},
+        {{u"fHinCD"_s, QVariant()}, {u"fMSu"_s, u"-2.5"_s}},
+        {{u"fHinCD"_s, u"ABC"_s}, {u"fMTan"_s, u"0.0001"_s}},
+        {{u"fHinCD"_s, u"500"_s}},  // a link to an item that is not there
+        {{u"fHinCD"_s, u"1006"_s}, {u"fGyoKu"_s, int(kGyoChuki)}, {u"fSouTan"_s, QVariant()}},
+        {{u"fHinCD"_s, u"1007"_s}, {u"fGyoKu"_s, int(kGyoNyukin)}},
+        {{u"fHinCD"_s, u"1008"_s}, {u"fGyoKu"_s, int(kGyoTanStr)}, {u"fSouKin"_s, QVariant()}},
+        {{u"fHinCD"_s, u"1009"_s}, {u"fGyoKu"_s, -1}},
+        {{u"fHinCD"_s, u"1010"_s}, {u"fMSu"_s, u"12345.6789"_s}, {u"fMTan"_s, u"-99.995"_s}},
+    };
+};
+
+TEST_F(RecalcWalkTest, EveryRuleGivesTheEstimateOfTheWalkThroughTheCursor) {
+    struct Case {
+        const char* what;
+        int taxMode, fuku, kinHa, taniPer, gSyori;
+    };
+    const Case cases[] = {
+        {"tax mode 1, round half up", 1, 0, 1, 1, 1},
+        {"tax-inclusive prices become net", 3, 0, 2, 1, 1},
+        {"round up, cost by quantity, no per-cent unit", 1, 0, 3, 0, 2},
+        {"compound prices from their formula", 1, 1, 1, 1, 1},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Two copies of the estimate: one walked as the recalculation walks, one the reference.
+        const QString walkedMis = u"A"_s + QString::number(n),
+                      referenceMis = u"B"_s + QString::number(n);
+        ++n;
+        build(walkedMis);
+        build(referenceMis);
+        // Twice: the first computes every line, the second finds them computed and writes
+        // nothing; after each the two copies agree.
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            for (const QString& mis : {walkedMis, referenceMis}) {
+                FakeEstimate est(dbm(), mis);
+                const Rules rules{c.taxMode, c.fuku, {mis, c.kinHa, c.taniPer, c.gSyori}};
+                db::Transaction tx(dbm().DbPrv);
+                if (mis == walkedMis)
+                    dbm().RecalcKouItem(est, rules.line, 0, c.taxMode, c.fuku, false);
+                else
+                    CursorWalk(dbm(), est, rules).item(0);
+                tx.Commit();
+            }
+            const QStringList walked = rowsOf(dbm(), walkedMis);
+            ASSERT_GT(walked.size(), 1000);
+            EXPECT_EQ(differences(walked, rowsOf(dbm(), referenceMis)), QStringList());
+        }
+    }
+}
+
+TEST_F(RecalcWalkTest, ALineThatCannotBeComputedStopsTheWalkWithTheCursorsMessage) {
+    struct Case {
+        const char* what;
+        FieldValues values;
+    };
+    const Case cases[] = {
+        {"a quantity that is no number", {{u"fMSu"_s, u"many"_s}}},
+        {"a price that is no number", {{u"fMTan"_s, u"12a"_s}}},
+        {"an amount too long for its field",
+         {{u"fMSu"_s, u"99999999"_s}, {u"fMTan"_s, u"999999999"_s}}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString messages[2];
+        ++n;
+        for (int i = 0; i < 2; ++i) {
+            const QString mis = (i == 0 ? u"A"_s : u"B"_s) + QString::number(n);
+            build(mis);
+            EstimateFixture fixture(dbm(), mis, false);
+            FieldValues values = {{u"fHinCD"_s, u"1001"_s}, {u"fGyoKu"_s, 0}};
+            values.insert(values.end(), c.values.begin(), c.values.end());
+            fixture.line(5, values);
+            const QStringList before = rowsOf(dbm(), mis);
+            FakeEstimate est(dbm(), mis);
+            const Rules rules{1, 0, {mis, 1, 1, 1}};
+            try {
+                db::Transaction tx(dbm().DbPrv);
+                if (i == 0)
+                    dbm().RecalcKouItem(est, rules.line, 0, 1, 0, false);
+                else
+                    CursorWalk(dbm(), est, rules).item(0);
+                tx.Commit();
+                ADD_FAILURE() << "no error";
+            } catch (const AppError& e) {
+                messages[i] = e.message();
+            }
+            // All or nothing.
+            EXPECT_EQ(differences(rowsOf(dbm(), mis), before), QStringList());
+        }
+        EXPECT_FALSE(messages[0].isEmpty());
+        EXPECT_EQ(messages[0], messages[1]);
+    }
+}
+
+}  // namespace
+
+}  // namespace qe::test

@@ -157,9 +157,8 @@ void TFrmSet1::ShowOnCurrentSet() {
     if (!TblSet1.Active()) {
         TblSet1.SetFilter(u"fSetFlg = '1'"_s);
         TblSet1.SetFiltered(true);
-        TblSet1.Open();
+        TblSet1.Open();  // the set list reloads with it: one pass over the items
         TblSet2.Open();
-        ModSet1->Reload();
         followSet();
     }
     if (mScreen.TblHin.Active() && !mScreen.TblHin.IsEmpty() &&
@@ -175,8 +174,7 @@ void TFrmSet1::RefreshTables() {
     if (!TblSet1.Active()) return;
     if (TblSet2.Editing()) TblSet2.Cancel();
     const int set = currentSet();
-    TblSet1.Refresh();
-    ModSet1->Reload();
+    TblSet1.Refresh();  // the set list reloads with it
     if (set && !TblSet1.Locate(u"fCD"_s, {set})) TblSet1.First();
     followSet();
 }

@@ -317,6 +317,30 @@ TEST_F(SetEditor, AnotherProgramsChangeShowsAtTheNextMove) {
     sqlite3_close(other);
 }
 
+// After the screen changed many items, both lists are read again and the editor stays on its set.
+TEST_F(SetEditor, ARefreshReadsTheSetListAgainAndKeepsTheSet) {
+    TFrmHin w(nullptr, dbm());
+    TFrmSet1& e = open(w, 3006);
+    ASSERT_TRUE(add(e, 4001));
+    ASSERT_EQ(e.ModSet1->rowCount(), 2);
+    addItem(3001, u"1"_s);
+    {
+        db::Table t(dbm().DbHin, u"M10HINMEI.DB"_s);
+        t.Open();
+        ASSERT_TRUE(t.FindKey({3005}));
+        t.Edit();
+        t.FieldByName(u"fSetFlg"_s).SetAsString(QString());
+        t.Post();
+    }
+    e.RefreshTables();
+    ASSERT_EQ(e.ModSet1->rowCount(), 2);
+    EXPECT_EQ(e.ModSet1->data(e.ModSet1->index(0, 0)).toString(), u"3001"_s);
+    EXPECT_EQ(e.ModSet1->data(e.ModSet1->index(1, 0)).toString(), u"3006"_s);
+    EXPECT_EQ(e.TblSet1.FieldByName(u"fCD"_s).AsInteger(), 3006);
+    ASSERT_EQ(e.ModSet2->rowCount(), 1);
+    EXPECT_EQ(cell(e, 0, 2), u"品4001"_s);
+}
+
 // A move reads the set's rows and the children they name as of one moment and lets go of the
 // files: another program's commit that renames two children shows in neither row until the
 // next move of either grid, and then in both.

@@ -127,6 +127,9 @@ std::shared_ptr<FileConn> FileConn::get(const QString& path, bool create, bool s
     } else {
         c->exec("PRAGMA journal_mode=DELETE");
         c->exec("PRAGMA synchronous=NORMAL");
+        // Grids, lookups and walks read the masters again and again; their pages stay valid
+        // while no one writes the file (checked at every lock), so keep a large master whole.
+        c->exec("PRAGMA cache_size=-65536");
     }
     c->setExclusive(exclusive);
     if (::stat(native.constData(), &sb) != 0) {

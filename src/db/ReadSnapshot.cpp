@@ -16,12 +16,13 @@ ReadSnapshot::ReadSnapshot(const std::vector<Table*>& tables) {
             const std::shared_ptr<FileConn>& c = t->mConn;
             if (std::find(mHeld.begin(), mHeld.end(), c) != mHeld.end()) continue;
             if (!sqlite3_get_autocommit(c->db())) continue;  // a transaction holds it already
-            c->exec("BEGIN");
+            // Pooled: a grid takes a snapshot at every move and every page.
+            c->step(c->acquire("BEGIN")->st, "begin");
             mHeld.push_back(c);
             c->snapshot = true;
             // The read lock is taken now, not at the walk's first row: every cursor's next
             // read sees the file as it is at this moment.
-            c->exec("SELECT 1 FROM sqlite_master LIMIT 1");
+            c->step(c->acquire("SELECT 1 FROM sqlite_master LIMIT 1")->st, "snapshot");
         }
     } catch (...) {
         release();
@@ -41,8 +42,13 @@ void ReadSnapshot::release() {
         if (c->stepping()) c->beforeWrite();
         // A write transaction begun inside took the file over and ends it itself.
         if (c->txDepth > 0 || sqlite3_get_autocommit(c->db())) continue;
-        if (sqlite3_exec(c->db(), "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
-            sqlite3_exec(c->db(), "ROLLBACK", nullptr, nullptr, nullptr);
+        int rc = SQLITE_ERROR;
+        try {
+            const auto commit = c->acquire("COMMIT");
+            rc = sqlite3_step(commit->st);
+        } catch (...) {
+        }
+        if (rc != SQLITE_DONE) sqlite3_exec(c->db(), "ROLLBACK", nullptr, nullptr, nullptr);
     }
     mHeld.clear();
 }

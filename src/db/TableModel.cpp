@@ -236,11 +236,7 @@ QVariant TableModel::data(const QModelIndex& index, int role) const {
     try {
         const BriefWait brief;
         if (role == Qt::DisplayRole && rowId != mTable.GetBookmark().rowId) {
-            if (mSlotOf.size() != mRows.size()) {
-                mSlotOf.assign(mRows.size(), -1);
-                mSlotRow.clear();
-                mNextSlot = 0;
-            }
+            fitSlots();
             const QString* texts = shownTexts(size_t(at));
             if (!texts) {
                 readPage(at);
@@ -271,6 +267,35 @@ QVariant TableModel::Value(int row, const QString& field) const {
     if (mTable.peek(mRows[size_t(at)].rowId)) v = f->IsNull() ? QVariant() : f->Value();
     mTable.unpeek();
     return v;
+}
+
+void TableModel::ReadPageFrom(int row, const std::function<void()>& alongside) {
+    ensureRows();
+    if (!mRowsValid || mBusy) return;
+    try {
+        const BriefWait brief;
+        std::vector<Table*> held{&mTable};
+        held.insert(held.end(), mReadTogether.begin(), mReadTogether.end());
+        const ReadSnapshot once(held);
+        fitSlots();
+        const int64_t current = mTable.GetBookmark().rowId;
+        for (int r = std::max(row, 0); r < rowCount(); ++r) {
+            const int at = stored(r);
+            if (at < 0 || mRows[size_t(at)].rowId == current) continue;
+            if (!shownTexts(size_t(at))) readPage(at);
+            break;
+        }
+        if (alongside) alongside();
+    } catch (const TableBusy&) {
+        waitForOthers();
+    }
+}
+
+void TableModel::fitSlots() const {
+    if (mSlotOf.size() == mRows.size()) return;
+    mSlotOf.assign(mRows.size(), -1);
+    mSlotRow.clear();
+    mNextSlot = 0;
 }
 
 // A view asks row after row: the rows from `row` on that are not read yet come in one read.

@@ -65,6 +65,11 @@ class TableModel : public QAbstractTableModel {
     // only follows, the cursor is already where it belongs.
     bool Reshaping() const { return mReshaping; }
     void Reload();  // re-reads the row list
+    // Reads the texts of the page of rows from `row` on now rather than at the view's first
+    // ask, with `alongside` (what the caller keeps of the current row, which is drawn from the
+    // cursor) in the same read: one read lock per file, as of one moment. A busy file is
+    // handled as at a view's ask.
+    void ReadPageFrom(int row, const std::function<void()>& alongside = {});
     // A field of a row, whether a column shows it or not; invalid when there is none.
     QVariant Value(int row, const QString& field) const;
 
@@ -99,6 +104,7 @@ class TableModel : public QAbstractTableModel {
         mNextSlot = 0;
         mFieldIndex.clear();
     }
+    void fitSlots() const;
     void readPage(int row) const;
     // The texts read of a row (an index in mRows), nullptr when not read.
     const QString* shownTexts(size_t row) const {

@@ -116,12 +116,14 @@ TFrmSet1::TFrmSet1(TFrmHin& screen, TFrmDbm& dbm)
         else TblSet2.Post();
     };
     TblSet1.AfterScroll = [this](db::Table&) { followSet(); };
+    TblSet2.AfterScroll = [this](db::Table&) { mChildren.clear(); };
 }
 
 TFrmSet1::~TFrmSet1() {
     if (FrmSet1 == this) FrmSet1 = nullptr;
     TblSet1.AfterScroll = nullptr;
     TblSet1.BeforeScroll = nullptr;
+    TblSet2.AfterScroll = nullptr;
     try {
         if (TblSet2.Editing()) TblSet2.Cancel();
     } catch (...) {
@@ -155,9 +157,8 @@ void TFrmSet1::ShowOnCurrentSet() {
     if (!TblSet1.Active()) {
         TblSet1.SetFilter(u"fSetFlg = '1'"_s);
         TblSet1.SetFiltered(true);
-        TblSet1.Open();
+        TblSet1.Open();  // the set list reloads with it: one pass over the items
         TblSet2.Open();
-        ModSet1->Reload();
         followSet();
     }
     if (mScreen.TblHin.Active() && !mScreen.TblHin.IsEmpty() &&
@@ -173,8 +174,7 @@ void TFrmSet1::RefreshTables() {
     if (!TblSet1.Active()) return;
     if (TblSet2.Editing()) TblSet2.Cancel();
     const int set = currentSet();
-    TblSet1.Refresh();
-    ModSet1->Reload();
+    TblSet1.Refresh();  // the set list reloads with it
     if (set && !TblSet1.Locate(u"fCD"_s, {set})) TblSet1.First();
     followSet();
 }
@@ -184,29 +184,40 @@ int TFrmSet1::currentSet() {
     return TblSet1.FieldByName(u"fCD"_s).AsInteger();
 }
 
-// A child's name and master quantity, read again for every cell the grid asks for, and only
-// those two columns: the items carry their pictures.
+// A child's name and master quantity, only those two columns (the items carry their
+// pictures). They are kept until the next move of either grid, like the grid's other texts:
+// another program's change shows at the next move.
 bool TFrmSet1::readChild(const db::Field& key, QString* name, double* quantity) {
     if (key.IsNull()) return false;
-    if (!mChild)
-        mChild = std::make_unique<db::Projection>(mDbm.DbHin, u"M10HINMEI.DB"_s, QString(),
-                                                  QStringList{u"fMei"_s, u"fHinSu1"_s});
     const int code = key.AsInteger();
-    mChild->Scan({code}, {code});
-    if (!mChild->Next()) return false;
-    // To the end of the walk, which gives its read back.
-    struct End {
-        db::Projection& p;
-        ~End() {
-            try {
-                while (p.Next()) {
+    auto it = mChildren.constFind(code);
+    if (it == mChildren.cend()) {
+        if (!mChild)
+            mChild = std::make_unique<db::Projection>(mDbm.DbHin, u"M10HINMEI.DB"_s, QString(),
+                                                      QStringList{u"fMei"_s, u"fHinSu1"_s});
+        Child c;
+        mChild->Scan({code}, {code});
+        if (mChild->Next()) {
+            // To the end of the walk, which gives its read back.
+            struct End {
+                db::Projection& p;
+                ~End() {
+                    try {
+                        while (p.Next()) {
+                        }
+                    } catch (...) {
+                    }
                 }
-            } catch (...) {
-            }
+            } end{*mChild};
+            c.found = true;
+            c.name = mChild->Text(0);
+            c.quantity = mChild->Float(1);
         }
-    } end{*mChild};
-    if (name) *name = mChild->Text(0);
-    if (quantity) *quantity = mChild->Float(1);
+        it = mChildren.insert(code, c);
+    }
+    if (!it->found) return false;
+    if (name) *name = it->name;
+    if (quantity) *quantity = it->quantity;
     return true;
 }
 
@@ -215,9 +226,14 @@ void TFrmSet1::followSet() {
     if (!TblSet2.Active() || TblSet2.Editing()) return;
     const int set = currentSet();
     const QVariant key = set ? QVariant(set) : QVariant(-1);
-    // The range's first row and the grid's row list as of one moment; nothing is posted here.
+    // The set's rows, the grid's first page and the children they name as of one moment, with
+    // one read lock per file; nothing is posted here.
     const db::ReadSnapshot once({&TblSet2});
+    mChildren.clear();
     TblSet2.SetRange({key}, {key});  // on the set's first row; the grid reloads with it
+    ModSet2->ReadPageFrom(0, [this] {
+        if (!TblSet2.IsEmpty()) readChild(TblSet2.FieldByName(u"fHinCD"_s), nullptr, nullptr);
+    });
 }
 
 void TFrmSet1::attachRules() {
@@ -336,6 +352,7 @@ void TFrmSet1::attachRules() {
             throw;
         }
         OldHinCD = 0;
+        mChildren.clear();
         const int gyo = s.FieldByName(u"fGyo"_s).AsInteger();
         s.Refresh();
         ModSet2->Reload();
@@ -360,6 +377,7 @@ void TFrmSet1::attachRules() {
             throw;
         }
         OldHinCD = 0;
+        mChildren.clear();
         s.Refresh();
         ModSet2->Reload();
         if (s.IsEmpty()) {

@@ -3,6 +3,7 @@
 // set flags follow every post and delete. Lives beside the item screen and closes with it.
 #pragma once
 #include <QDialog>
+#include <QHash>
 #include <functional>
 #include <memory>
 
@@ -73,6 +74,12 @@ class TFrmSet1 : public QDialog {
     TFrmDbm& mDbm;
     db::Table mItems;  // code checks and child flags, unfiltered
     std::unique_ptr<db::Projection> mChild;  // the grid's name and quantity of a child
+    struct Child {
+        bool found = false;
+        QString name;
+        double quantity = 0;
+    };
+    QHash<int, Child> mChildren;  // by code, read since the last move
     std::unique_ptr<db::Transaction> mTx;
     bool mPendingAppend = false;
     int mRowsBeforeInsert = 0;

@@ -153,4 +153,55 @@ TEST_F(ModelPaging, APageReadWithItsLookupsLeavesNoLockAndSeesTheNextChange) {
     EXPECT_EQ(m.data(m.index(6, 1)).toString(), u"再"_s);
 }
 
+// A page read ahead (as after a move) is one moment with what the caller keeps beside it: no
+// other program commits in between, the texts stay as read until the grid reads again, and no
+// lock is left. A file held by another program neither raises nor runs the caller's part.
+TEST_F(ModelPaging, APageReadAheadIsOneMomentWithTheCallersReadAndLeavesNoLock) {
+    std::vector<std::pair<QString, bool>> notices;
+    TableModel::SetBusyNotice(
+        [&](const QString& file, bool busy) { notices.emplace_back(file, busy); });
+    struct Unset {
+        ~Unset() { TableModel::SetBusyNotice(nullptr); }
+    } unset;
+    Table t(*db, u"P.DB"_s), look(*db, u"P.DB"_s);
+    t.Open();
+    look.Open();
+    TableModel m(t);
+    m.SetColumns({{u"fCD"_s, u"コード"_s}, {u"fMei"_s, u"品名"_s}});
+    m.SetReadTogether({&look});
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(db->FilePath(u"P.DB"_s)).constData(), &other),
+              SQLITE_OK);
+    sqlite3_busy_timeout(other, 0);
+    auto write = [&](const char* sql) {
+        return sqlite3_exec(other, sql, nullptr, nullptr, nullptr);
+    };
+
+    QString kept;
+    int duringRead = SQLITE_OK;
+    m.ReadPageFrom(0, [&] {
+        duringRead = write("UPDATE P SET fMei = '中' WHERE fCD = 3");
+        ASSERT_TRUE(look.FindKey({900}));
+        kept = look.FieldByName(u"fMei"_s).AsString();
+    });
+    EXPECT_EQ(duringRead, SQLITE_BUSY);
+    EXPECT_EQ(kept, u"品900"_s);
+    ASSERT_EQ(write("UPDATE P SET fMei = '改' WHERE fCD = 3"), SQLITE_OK);
+    EXPECT_EQ(m.data(m.index(2, 1)).toString(), u"品3"_s);  // as read after the move
+    m.Reload();
+    EXPECT_EQ(m.data(m.index(2, 1)).toString(), u"改"_s);
+    EXPECT_TRUE(notices.empty());
+
+    m.Reload();
+    ASSERT_EQ(m.rowCount(), kRows);
+    ASSERT_EQ(write("BEGIN EXCLUSIVE"), SQLITE_OK);
+    bool ran = false;
+    EXPECT_NO_THROW(m.ReadPageFrom(0, [&] { ran = true; }));
+    EXPECT_FALSE(ran);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0], std::make_pair(u"P.DB"_s, true));
+    ASSERT_EQ(write("ROLLBACK"), SQLITE_OK);
+    sqlite3_close(other);
+}
+
 }  // namespace

@@ -317,6 +317,63 @@ TEST_F(SetEditor, AnotherProgramsChangeShowsAtTheNextMove) {
     sqlite3_close(other);
 }
 
+// After the screen changed many items, both lists are read again and the editor stays on its set.
+TEST_F(SetEditor, ARefreshReadsTheSetListAgainAndKeepsTheSet) {
+    TFrmHin w(nullptr, dbm());
+    TFrmSet1& e = open(w, 3006);
+    ASSERT_TRUE(add(e, 4001));
+    ASSERT_EQ(e.ModSet1->rowCount(), 2);
+    addItem(3001, u"1"_s);
+    {
+        db::Table t(dbm().DbHin, u"M10HINMEI.DB"_s);
+        t.Open();
+        ASSERT_TRUE(t.FindKey({3005}));
+        t.Edit();
+        t.FieldByName(u"fSetFlg"_s).SetAsString(QString());
+        t.Post();
+    }
+    e.RefreshTables();
+    ASSERT_EQ(e.ModSet1->rowCount(), 2);
+    EXPECT_EQ(e.ModSet1->data(e.ModSet1->index(0, 0)).toString(), u"3001"_s);
+    EXPECT_EQ(e.ModSet1->data(e.ModSet1->index(1, 0)).toString(), u"3006"_s);
+    EXPECT_EQ(e.TblSet1.FieldByName(u"fCD"_s).AsInteger(), 3006);
+    ASSERT_EQ(e.ModSet2->rowCount(), 1);
+    EXPECT_EQ(cell(e, 0, 2), u"品4001"_s);
+}
+
+// A move reads the set's rows and the children they name as of one moment and lets go of the
+// files: another program's commit that renames two children shows in neither row until the
+// next move of either grid, and then in both.
+TEST_F(SetEditor, TheChildrenShowAsOfTheLastMove) {
+    TFrmHin w(nullptr, dbm());
+    TFrmSet1& e = open(w, 3005);
+    ASSERT_TRUE(add(e, 4001));
+    ASSERT_TRUE(add(e, 4002, 0, u"1 ﾏｽﾀ数量"_s));
+    ASSERT_TRUE(e.TblSet1.Locate(u"fCD"_s, {3006}));
+    ASSERT_TRUE(e.TblSet1.Locate(u"fCD"_s, {3005}));
+    ASSERT_EQ(e.TblSet2.FieldByName(u"fGyo"_s).AsInteger(), 1);
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(dbm().DbHin.FilePath(u"M10HINMEI.DB"_s)).constData(),
+                           &other),
+              SQLITE_OK);
+    sqlite3_busy_timeout(other, 0);  // any lock left behind fails the write
+    EXPECT_EQ(sqlite3_exec(other,
+                           "BEGIN; UPDATE M10HINMEI SET fMei = '甲' WHERE fCD = 4001;"
+                           "UPDATE M10HINMEI SET fMei = '乙', fHinSu1 = 9 WHERE fCD = 4002; COMMIT",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(other);
+    EXPECT_EQ(cell(e, 0, 2), u"品4001"_s);
+    EXPECT_EQ(cell(e, 1, 2), u"品4002"_s);
+    EXPECT_EQ(cell(e, 1, 4), u"2.5"_s);
+
+    e.TblSet2.Next();
+    EXPECT_EQ(cell(e, 0, 2), u"甲"_s);
+    EXPECT_EQ(cell(e, 1, 2), u"乙"_s);
+    EXPECT_EQ(cell(e, 1, 4), u"9"_s);
+}
+
 }  // namespace
 
 }  // namespace qe::test

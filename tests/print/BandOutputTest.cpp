@@ -354,7 +354,9 @@ TEST_F(BandOutput, ComponentsAreFoundByNameInAnyCase) {
         const QString asked = QString::fromUtf16(c.asked);
         TQELabelEx* l = form->FindLabel(asked);
         EXPECT_EQ(l != nullptr, c.found) << asked.toStdString();
-        if (l && asked.endsWith(u"026"_s)) EXPECT_EQ(l, name) << asked.toStdString();
+        if (l && asked.endsWith(u"026"_s)) {
+            EXPECT_EQ(l, name) << asked.toStdString();
+        }
         EXPECT_EQ(form->FindComponent(asked) != nullptr, c.found) << asked.toStdString();
     }
 }

@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <algorithm>
+#include <array>
 
 namespace qe {
 
@@ -31,16 +32,33 @@ QString MapFontName(const QString& layoutName) {
 }
 
 QFont MakePrintFont(const QString& layoutName, int points, int styleBits, int dpiY) {
+    // Every label asks for its font on every row, and a layout has only a few: the fonts made
+    // last are kept and handed out again.
+    struct Made {
+        QString name;
+        int points = 0, style = 0, dpi = 0;
+        QFont font;
+        bool used = false;
+    };
+    constexpr size_t kKept = 8;
+    thread_local std::array<Made, kKept> made;
+    thread_local size_t next = 0;
+    for (const Made& m : made)
+        if (m.points == points && m.style == styleBits && m.dpi == dpiY && m.used &&
+            m.name == layoutName)
+            return m.font;
     QFont font(MapFontName(layoutName));
-    if (dpiY <= 0) dpiY = 96;
+    const int dpi = dpiY > 0 ? dpiY : 96;
     // Windows takes a non-positive point size as the default of 8 points.
     const int pt = points > 0 ? std::min(points, 1000) : 8;
-    font.setPixelSize(std::max(1, int((int64_t(pt) * dpiY + 36) / 72)));
+    font.setPixelSize(std::max(1, int((int64_t(pt) * dpi + 36) / 72)));
     font.setBold(styleBits & 1);
     font.setItalic(styleBits & 2);
     font.setUnderline(styleBits & 4);
     font.setStrikeOut(styleBits & 8);
     font.setKerning(false);
+    made[next] = {layoutName, points, styleBits, dpiY, font, true};
+    next = (next + 1) % kKept;
     return font;
 }
 

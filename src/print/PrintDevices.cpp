@@ -23,21 +23,39 @@ QSize PainterCanvas::textSize(const QString& text) const {
 
 // A preview records every painter state change as a command of its page, so a text that
 // already lies inside its clip is drawn without a clip of its own, and the font and pen are
-// set only when they change.
-void PainterCanvas::useTextState() {
-    const QFont& font = mMeasures.of(deviceFont(), mPainter.device()).font;
+// set only when they change. Text is filled with the pen's colour alone (its width and dashes
+// are for lines), so the pen of the lines before it serves as long as the colour is the same.
+void PainterCanvas::useTextState(const QFont& font) {
     if (mPainter.font() != font) mPainter.setFont(font);
-    const QPen pen(textColor());
-    if (mPainter.pen() != pen) mPainter.setPen(pen);
+    const QPen& pen = mPainter.pen();
+    if (pen.style() == Qt::NoPen || pen.brush() != QBrush(textColor()))
+        mPainter.setPen(QPen(textColor()));
+}
+
+// The text's box within the font's widest advance per character and a margin of twice its
+// height all round: a text inside that needs no measuring to be known inside its clip.
+bool PainterCanvas::surelyInside(const QRect& clip, QPoint origin, const TextMeasures::Face& face,
+                                 const QString& text) {
+    const QFontMetrics& fm = face.metrics;
+    const int64_t margin = 2 * int64_t(fm.height());
+    const int64_t step = fm.maxWidth() + std::max(0, int(std::ceil(face.font.letterSpacing())));
+    const int64_t left = origin.x() - margin;
+    const int64_t right = origin.x() + step * text.size() + margin;
+    const int64_t top = origin.y() - fm.ascent() - margin;
+    const int64_t bottom = origin.y() + fm.descent() + margin;
+    return left >= clip.left() && right <= clip.right() && top >= clip.top() &&
+           bottom <= clip.bottom();
 }
 
 void PainterCanvas::doDrawText(const QRect& clip, int x, int y, const QString& text) {
     if (!mPainter.isActive()) return;
     TextMeasures::Face& face = mMeasures.of(deviceFont(), mPainter.device());
     const QPoint origin(x, y + face.metrics.ascent());
-    const QRect box = TextMeasures::boundingRect(face, text).translated(origin);
-    if (clip.contains(box)) {
-        useTextState();
+    // Texts lie well inside the sheet that clips them: measuring each one's box only to learn
+    // that would shape it a second time.
+    if (surelyInside(clip, origin, face, text) ||
+        clip.contains(TextMeasures::boundingRect(face, text).translated(origin))) {
+        useTextState(face.font);
         mPainter.drawText(origin, text);
         return;
     }
@@ -58,9 +76,9 @@ QSize PainterCanvas::textSizeInFrame(const QRect& frame, int flags, const QStrin
 
 void PainterCanvas::doDrawTextInFrame(const QRect& frame, int flags, const QString& text) {
     if (!mPainter.isActive()) return;
-    const QFontMetrics& fm = mMeasures.of(deviceFont(), mPainter.device()).metrics;
-    if (frame.contains(fm.boundingRect(frame, flags, text))) {
-        useTextState();
+    const TextMeasures::Face& face = mMeasures.of(deviceFont(), mPainter.device());
+    if (frame.contains(face.metrics.boundingRect(frame, flags, text))) {
+        useTextState(face.font);
         mPainter.drawText(frame, flags, text);
         return;
     }

@@ -37,7 +37,9 @@ class PainterCanvas : public PrintCanvas {
     // Whether a shape within box leaves no mark under the clip, with the current pen.
     bool outsideClip(const QRect& box) const;
     QFont deviceFont() const;
-    void useTextState();
+    void useTextState(const QFont& font);
+    static bool surelyInside(const QRect& clip, QPoint origin, const TextMeasures::Face& face,
+                             const QString& text);
 
     QPainter mPainter;
     DeviceValues mDevice;

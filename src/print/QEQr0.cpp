@@ -86,18 +86,40 @@ TFrmQr0::TFrmQr0(TFrmDbm& dbm, const QString& formName, QObject* parent)
 
 TFrmQr0::~TFrmQr0() = default;
 
+namespace {
+
+// Reports look their components up by name on every row: an ASCII name is folded into one
+// reused buffer instead of a new upper-case string each time.
+const QString& upperName(const QString& name) {
+    thread_local QString folded;
+    for (const QChar c : name)
+        if (c.unicode() >= 0x80) {
+            folded = name.toUpper();
+            return folded;
+        }
+    folded.resize(name.size());
+    QChar* out = folded.data();
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        *out++ = QChar(u >= u'a' && u <= u'z' ? char16_t(u - (u'a' - u'A')) : u);
+    }
+    return folded;
+}
+
+}  // namespace
+
 TQELabelEx* TFrmQr0::FindLabel(const QString& name) {
-    auto it = mByName.constFind(name.toUpper());
+    auto it = mByName.constFind(upperName(name));
     return it != mByName.constEnd() ? it->label : nullptr;
 }
 
 TQEImageEx* TFrmQr0::FindImage(const QString& name) {
-    auto it = mByName.constFind(name.toUpper());
+    auto it = mByName.constFind(upperName(name));
     return it != mByName.constEnd() ? it->image : nullptr;
 }
 
 const QrControl* TFrmQr0::FindComponent(const QString& name) const {
-    auto it = mByName.constFind(name.toUpper());
+    auto it = mByName.constFind(upperName(name));
     return it != mByName.constEnd() ? &*it : nullptr;
 }
 

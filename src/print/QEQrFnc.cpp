@@ -41,7 +41,23 @@ bool IsYenCode(int c) {
 }
 
 QString DataLabelName(int bandPage, int code) {
-    return u"KPr"_s + QString::number(int64_t(bandPage) * 1000 + code);
+    // Asked for by every label of every row: written into the name in one go.
+    const int64_t n = int64_t(bandPage) * 1000 + code;
+    uint64_t rest = n < 0 ? 0 - uint64_t(n) : uint64_t(n);
+    char16_t digits[20];
+    int count = 0;
+    do {
+        digits[count++] = char16_t(u'0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    QString name(3 + (n < 0 ? 1 : 0) + count, Qt::Uninitialized);
+    QChar* out = name.data();
+    *out++ = u'K';
+    *out++ = u'P';
+    *out++ = u'r';
+    if (n < 0) *out++ = u'-';
+    while (count > 0) *out++ = QChar(digits[--count]);
+    return name;
 }
 
 namespace {

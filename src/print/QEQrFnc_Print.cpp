@@ -97,10 +97,11 @@ void drawLabelText(PrintCanvas& canvas, const TQELabelEx& label, const QString& 
                                text);
         return;
     }
-    const int w = canvas.textSize(text).width();
+    // Only a text set from the right or centred needs its width.
     int x = f.left;
-    if (label.Alignment() == QEAlign::Right) x = f.right - w;
-    if (label.Alignment() == QEAlign::Center) x = (f.left + f.right - w) / 2;
+    if (label.Alignment() == QEAlign::Right) x = f.right - canvas.textSize(text).width();
+    if (label.Alignment() == QEAlign::Center)
+        x = (f.left + f.right - canvas.textSize(text).width()) / 2;
     canvas.drawText(wholeSheet(d), x, f.top, text);
 }
 

@@ -337,6 +337,30 @@ TEST_F(BandOutput, TopLevelItemLinesAreBoldOnlyBelowCode1000) {
     }
 }
 
+TEST_F(BandOutput, ComponentsAreFoundByNameInAnyCase) {
+    auto form = load(detailLayout());
+    TQELabelEx* name = form->FindLabel(DataLabelName(21, 26));
+    ASSERT_NE(name, nullptr);
+    struct Case {
+        const char16_t* asked;
+        bool found;
+    };
+    const Case cases[] = {
+        {u"KPr21026", true},  {u"kpr21026", true},  {u"KPR21026", true},   {u"kPR21026", true},
+        {u"KPr21028", false}, {u"KPr2102", false},  {u"ＫPr21026", false}, {u"kpr21026", true},
+        {u"KPr21150", true},  {u"", false},         {u"KPr21026 ", false},
+    };
+    for (const Case& c : cases) {
+        const QString asked = QString::fromUtf16(c.asked);
+        TQELabelEx* l = form->FindLabel(asked);
+        EXPECT_EQ(l != nullptr, c.found) << asked.toStdString();
+        if (l && asked.endsWith(u"026"_s)) {
+            EXPECT_EQ(l, name) << asked.toStdString();
+        }
+        EXPECT_EQ(form->FindComponent(asked) != nullptr, c.found) << asked.toStdString();
+    }
+}
+
 TEST_F(BandOutput, AFollowingPageWithoutItsOwnDetailBandBorrowsAndShiftsTheGrid) {
     ProLayout layout;
     layout.meisaiGrid(2, 1, 0, 0, 1000, 1600, 2, 20, 0);

@@ -196,6 +196,31 @@ TEST(PictureCanvas, RecordsOnePicturePerPage) {
     EXPECT_EQ(c.device().offsetX, 100);
 }
 
+// A page whose bytes were damaged in the spool is refused, and only that page.
+TEST(PictureCanvas, RefusesADamagedSpoolPage) {
+    PictureCanvas c({600, 600, 4961, 7016, 0, 0}, u"damaged.dat"_s);
+    ASSERT_TRUE(c.isActive());
+    c.setFont(MakePrintFont(u"ＭＳ 明朝"_s, 12, 0, 600));
+    for (int page = 0; page < 3; ++page) {
+        if (page > 0) c.newPage();
+        c.drawText(QRect(0, 0, 4961, 7016), 100, 100, u"頁 "_s + QString::number(page));
+        c.drawLine(QPoint(0, 500), QPoint(4000, 500));
+    }
+    ASSERT_TRUE(c.finish());
+    const QStringList pos = c.MetaPos();
+    ASSERT_EQ(pos.size(), 3);
+    QFile f(u"damaged.dat"_s);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    const qint64 middle = (pos[1].toLongLong() + pos[2].toLongLong()) / 2;
+    ASSERT_TRUE(f.seek(middle));
+    const char old = f.peek(1).at(0);
+    ASSERT_TRUE(f.putChar(char(old ^ 0x5A)));
+    f.close();
+    EXPECT_FALSE(PictureCanvas::ReadSpoolPage(u"damaged.dat"_s, pos, 0).isNull());
+    EXPECT_TRUE(PictureCanvas::ReadSpoolPage(u"damaged.dat"_s, pos, 1).isNull());
+    EXPECT_FALSE(PictureCanvas::ReadSpoolPage(u"damaged.dat"_s, pos, 2).isNull());
+}
+
 // A row's band draws its whole grid under the row's clip: what cannot reach into the clip is
 // left off the page, what reaches into it with the pen's width is drawn.
 TEST(PictureCanvas, LeavesOutOnlyTheShapesThatCannotReachTheClip) {
@@ -238,6 +263,74 @@ TEST(PictureCanvas, LeavesOutOnlyTheShapesThatCannotReachTheClip) {
     const QPicture through =
         page([](PictureCanvas& c) { c.drawLine(QPoint(500, 0), QPoint(500, 1000)); });
     EXPECT_GT(through.size(), empty.size());
+}
+
+// A text is drawn as a painter clipped to the text's clip and the canvas's clip draws it in the
+// text colour, whatever pen the lines before it left and wherever it lies: well inside, across
+// an edge, or outside.
+TEST(PictureCanvas, DrawsATextAsItsClipsShowIt) {
+    const QFont font = MakePrintFont(u"ＭＳ 明朝"_s, 12, 0, 600);  // 100 dots
+    const QString text = u"品名 Wg\1,200"_s;
+    const QRect sheet(0, 0, 1200, 1000);
+    const QRect row(0, 400, 1200, 120);
+    struct Case {
+        const char* what;
+        QRect clip;
+        QPoint at;
+        bool rowClip;
+        QPen linePen;
+        QColor colour;
+    };
+    const QPen thick(Qt::black, 6, Qt::DashLine);
+    const QPen red(QColor(255, 0, 0), 3);
+    const Case cases[] = {
+        {"well inside the sheet", sheet, {300, 300}, false, thick, Qt::black},
+        {"well inside, red after a red line", sheet, {300, 300}, false, red, QColor(255, 0, 0)},
+        {"red after a black line", sheet, {300, 300}, false, thick, QColor(255, 0, 0)},
+        {"across the left edge", sheet, {-40, 300}, false, thick, Qt::black},
+        {"across the right edge", sheet, {1000, 300}, false, thick, Qt::black},
+        {"across the top edge", sheet, {300, -30}, false, thick, Qt::black},
+        {"across the bottom edge", sheet, {300, 950}, false, thick, Qt::black},
+        {"across a small clip", QRect(350, 300, 200, 60), {300, 300}, false, thick, Qt::black},
+        {"outside its clip", QRect(0, 0, 200, 100), {500, 500}, false, thick, Qt::black},
+        {"in a row clip", sheet, {300, 430}, true, thick, Qt::black},
+        {"across a row clip", sheet, {300, 470}, true, thick, Qt::black},
+        {"across both clips", QRect(0, 0, 500, 1000), {300, 470}, true, red, Qt::black},
+    };
+    auto render = [](const QPicture& picture) {
+        QImage image(1200, 1000, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        p.drawPicture(0, 0, picture);
+        return image;
+    };
+    for (const Case& c : cases) {
+        PictureCanvas canvas({600, 600, 1200, 1000, 0, 0}, u"text.dat"_s);
+        canvas.setPen(c.linePen);
+        canvas.drawLine(QPoint(0, 450), QPoint(1200, 450));
+        if (c.rowClip) canvas.setClip(row);
+        canvas.setFont(font);
+        canvas.setTextColor(c.colour);
+        canvas.drawText(c.clip, c.at.x(), c.at.y(), text);
+        canvas.clearClip();
+        ASSERT_TRUE(canvas.finish());
+        const QPicture drawn = PictureCanvas::ReadSpoolPage(u"text.dat"_s, canvas.MetaPos(), 0);
+
+        QPicture expected;
+        expected.setBoundingRect(QRect(0, 0, 1200, 1000));
+        {
+            QPainter p(&expected);
+            p.setPen(c.linePen);
+            p.drawLine(QPoint(0, 450), QPoint(1200, 450));
+            if (c.rowClip) p.setClipRect(row);
+            p.setClipRect(c.clip, c.rowClip ? Qt::IntersectClip : Qt::ReplaceClip);
+            const QFont onPicture(font, &expected);
+            p.setFont(onPicture);
+            p.setPen(c.colour);
+            p.drawText(QPoint(c.at.x(), c.at.y() + QFontMetrics(onPicture, &expected).ascent()), YenText(text));
+        }
+        EXPECT_TRUE(render(drawn) == render(expected)) << c.what;
+    }
 }
 
 TEST(PdfCanvas, WritesAMultiPagePdfOnlyWhenFinished) {

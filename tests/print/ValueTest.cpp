@@ -117,6 +117,19 @@ TEST(SetValueLabel, SkipZeroLeavesTheLabelAndMissingCompanionsAreSkipped) {
     EXPECT_EQ(DataLabelName(21, 27), u"KPr21027"_s);
 }
 
+TEST(DataLabelName, JoinsTheBandPageAndTheCode) {
+    struct Case {
+        int bandPage, code;
+        const char16_t* name;
+    };
+    const Case cases[] = {{21, 26, u"KPr21026"}, {12, 323, u"KPr12323"}, {1, 2, u"KPr1002"},
+                          {0, 5, u"KPr5"},       {0, 0, u"KPr0"},        {-1, 5, u"KPr-995"},
+                          {47, 999, u"KPr47999"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(DataLabelName(c.bandPage, c.code), QString::fromUtf16(c.name))
+            << c.bandPage << "/" << c.code;
+}
+
 TEST(PrintItemCodes, KanmaAndYenDefaults) {
     for (int code :
          {11, 14, 27, 29, 30, 33, 34, 44, 48, 51, 65, 69, 71, 74, 75, 77, 79, 97, 103, 126, 141})

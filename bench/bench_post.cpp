@@ -11,7 +11,9 @@
 // Prints BENCH <name> <ours_ms> <baseline_ms> <ratio>: medians, and the 95th percentiles as
 // <name>_p95, over 30 posts; "_sync_copy" includes writing the backup copy. With POST_STEPS set
 // it prints instead the time of each step of one post's chain; with POST_PROFILE=edit, insert or
-// append it runs that post alone 240 times (no baseline), for a profiler.
+// append it runs that post alone 240 times (no baseline), for a profiler. With POST_CPU set every
+// figure is the thread's CPU time instead of the wall clock, ours and the baseline alike: a
+// measure that the load of a shared machine moves less.
 #include <sqlite3.h>
 
 #include <QApplication>
@@ -23,6 +25,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <memory>
 
@@ -43,6 +46,20 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 constexpr int kPosts = 30;
+
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+double postMs(const std::function<void()>& f) {
+    static const bool cpu = qEnvironmentVariableIsSet("POST_CPU");
+    if (!cpu) return timeMs(f);
+    const double t0 = threadCpuMs();
+    f();
+    return threadCpuMs() - t0;
+}
 constexpr int kBigItem = 5;
 constexpr int kBigLines = 5000;
 
@@ -366,7 +383,7 @@ int main(int argc, char** argv) {
     auto runOurs = [&](const std::function<void()>& post, bool sync) {
         Samples s;
         for (int i = 0; i < kPosts; ++i) {
-            s.v.push_back(timeMs([&] {
+            s.v.push_back(postMs([&] {
                 post();
                 if (sync) w->FlushBackupCopy();
             }));
@@ -377,7 +394,7 @@ int main(int argc, char** argv) {
     auto runBase = [&](const std::function<void()>& post, bool withCopy) {
         Samples s;
         for (int i = 0; i < kPosts; ++i)
-            s.v.push_back(timeMs([&] {
+            s.v.push_back(postMs([&] {
                 post();
                 base.copyAndReload(withCopy);
             }));
@@ -388,27 +405,27 @@ int main(int argc, char** argv) {
         const QString m = w->Name();
         for (int i = 0; i < 3; ++i) {
             std::printf("keisiki %.1f\n",
-                        timeMs([&] { dbm->KeiSikiPageCalc(m, kBigItem, editRow, 0); }));
+                        postMs([&] { dbm->KeiSikiPageCalc(m, kBigItem, editRow, 0); }));
             std::printf("syoukei %.1f\n",
-                        timeMs([&] { dbm->SyoukeiPageCalc(m, kBigItem, editRow, false); }));
-            std::printf("koukin %.1f\n", timeMs([&] { dbm->KouKinCalc(m, kBigItem); }));
+                        postMs([&] { dbm->SyoukeiPageCalc(m, kBigItem, editRow, false); }));
+            std::printf("koukin %.1f\n", postMs([&] { dbm->KouKinCalc(m, kBigItem); }));
             // The three together as a post runs them: by the change of the posted line.
-            std::printf("item_by_change %.1f\n", timeMs([&] {
+            std::printf("item_by_change %.1f\n", postMs([&] {
                             const auto before = dbm->LineShareOf(m, kBigItem, editRow);
                             dbm->RecomputeItem(m, kBigItem,
                                                {editRow, 0, false, true, before ? &*before : nullptr});
                         }));
-            std::printf("setmeisai %.1f\n", timeMs([&] { w->SetMeisai(kBigItem); }));
-            std::printf("rowcount %.1f\n", timeMs([&] { (void)w->DBGrd1->model()->rowCount(); }));
-            std::printf("locate %.1f\n", timeMs([&] {
+            std::printf("setmeisai %.1f\n", postMs([&] { w->SetMeisai(kBigItem); }));
+            std::printf("rowcount %.1f\n", postMs([&] { (void)w->DBGrd1->model()->rowCount(); }));
+            std::printf("locate %.1f\n", postMs([&] {
                             mei.Locate(u"fMisNo;fKouNo;fGyoNo"_s, {m, kBigItem, editRow});
                         }));
-            std::printf("editset %.1f\n", timeMs([&] {
+            std::printf("editset %.1f\n", postMs([&] {
                             mei.Edit();
                             mei.FieldByName(u"fMSu"_s).SetAsString(QString::number(i + 3));
                         }));
-            std::printf("post %.1f\n", timeMs([&] { mei.Post(); }));
-            std::printf("backup %.1f\n", timeMs([&] { QCoreApplication::processEvents(); }));
+            std::printf("post %.1f\n", postMs([&] { mei.Post(); }));
+            std::printf("backup %.1f\n", postMs([&] { QCoreApplication::processEvents(); }));
         }
         return 0;
     }
@@ -500,7 +517,7 @@ int main(int argc, char** argv) {
         for (int i = 0; i < kPosts; ++i) {
             const int to = i % 2 ? a : b;
             exits.v.push_back(
-                timeMs([&] { w->DBGrd1->setCurrentIndex(w->DBGrd1->model()->index(row, to)); }));
+                postMs([&] { w->DBGrd1->setCurrentIndex(w->DBGrd1->model()->index(row, to)); }));
             moved += w->DBGrd1->SelectedIndex() == to;
         }
         std::printf("cell exits: %d of %d moved, columns %d and %d, row %d\n", moved, kPosts, a, b,
@@ -524,11 +541,11 @@ int main(int argc, char** argv) {
         };
         Samples ours, raw;
         for (int i = 0; i < kPosts; ++i) {
-            ours.v.push_back(timeMs(post));
+            ours.v.push_back(postMs(post));
             QCoreApplication::processEvents();
         }
         for (int i = 0; i < kPosts; ++i)
-            raw.v.push_back(timeMs([&] {
+            raw.v.push_back(postMs([&] {
                 big.base->edit(big.editRow, QString::number(++turn % 5 + 2));
                 big.base->copyAndReload(false);
             }));

@@ -130,6 +130,7 @@ void Table::Open() {
     auto conn = mDb->connect(mTableName);
     if (!conn->hasDef()) throw AppError(u"Not a table file: "_s + conn->path());
     mConn = conn;
+    mRowList = {};
     mDef = mConn->def();
     mHasDef = true;
     makeFields();
@@ -173,6 +174,7 @@ void Table::Close() {
     mUpdate.reset();
     mByRowId.reset();
     mConn.reset();
+    mRowList = {};
     mState = DataSetState::Inactive;
     mRangeActive = false;
     mRowId = 0;
@@ -920,6 +922,8 @@ int Table::RecordCount() {
     std::vector<Bind> binds;
     const QByteArray where = rangeWhere(binds);
     if (!filtering()) {
+        if (const std::vector<Bookmark>* rows = sameRows(where, binds, false))
+            return int(rows->size());
         QByteArray sql = "SELECT count(*) FROM " + mSqlTable;
         if (!where.isEmpty()) sql += " WHERE " + where;
         auto s = mConn->acquire(sql);
@@ -936,8 +940,58 @@ std::vector<Bookmark> Table::RowBookmarks() {
     std::vector<Bookmark> out;
     std::vector<Bind> binds;
     const QByteArray where = rangeWhere(binds);
+    if (filtering()) {
+        scanAccepted(where, binds, true, [&out](int64_t rowId) { out.push_back({rowId}); });
+        return out;
+    }
+    if (const std::vector<Bookmark>* rows = sameRows(where, binds, true)) return *rows;
+    // Taken before the scan: a commit of another connection meanwhile reads again next time.
+    mRowList.valid = false;
+    const int64_t others = otherCommits();
+    const uint64_t version = mConn->version();
     scanAccepted(where, binds, true, [&out](int64_t rowId) { out.push_back({rowId}); });
+    mRowList.key = rowListKey(where, binds);
+    mRowList.order = mOrderSql[0];
+    mRowList.version = version;
+    mRowList.others = others;
+    mRowList.rows = out;
+    mRowList.valid = true;
     return out;
+}
+
+const std::vector<Bookmark>* Table::sameRows(const QByteArray& where,
+                                             const std::vector<Bind>& binds, bool withOrder) {
+    if (!mRowList.valid || mRowList.version != mConn->version() ||
+        (withOrder && mRowList.order != mOrderSql[0]) || mRowList.key != rowListKey(where, binds))
+        return nullptr;
+    if (mRowList.others != otherCommits()) {
+        mRowList.valid = false;
+        return nullptr;
+    }
+    return &mRowList.rows;
+}
+
+QByteArray Table::rowListKey(const QByteArray& where, const std::vector<Bind>& binds) const {
+    QByteArray key = where;
+    for (const Bind& b : binds) {
+        const Cell& c = b.cell;
+        key += char(c.kind);
+        if (c.kind == Cell::Int) key += QByteArray::number(qlonglong(c.i));
+        if (c.kind == Cell::Real) key += QByteArray::number(c.d, 'g', 17);
+        if (c.kind == Cell::Text || c.kind == Cell::Blob) {
+            key += QByteArray::number(c.len) + ':';
+            key.append(b.arena->constData() + c.off, c.len);
+        }
+        key += '\0';
+    }
+    return key;
+}
+
+// The count of other connections' commits to the file (SQLite's data_version): this
+// program's own writes move the file's change counter instead.
+int64_t Table::otherCommits() {
+    auto s = mConn->acquire("PRAGMA data_version");
+    return mConn->step(s->st, "read") ? sqlite3_column_int64(s->st, 0) : -1;
 }
 
 bool Table::filtering() const {

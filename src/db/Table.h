@@ -261,6 +261,12 @@ class Table {
     void readAhead();
     void endScan();
     bool filtering() const;
+    // The rows of the last RowBookmarks when the same query would find them again, else
+    // nullptr; withOrder false: for a count, in any order.
+    const std::vector<Bookmark>* sameRows(const QByteArray& where, const std::vector<Bind>& binds,
+                                          bool withOrder);
+    QByteArray rowListKey(const QByteArray& where, const std::vector<Bind>& binds) const;
+    int64_t otherCommits();
     void scanAccepted(const QByteArray& where, const std::vector<Bind>& binds, bool ordered,
                       const std::function<void(int64_t)>& take);
     bool hasIndex(const QString& indexName) const;
@@ -373,6 +379,20 @@ class Table {
     bool mFiltered = false;
     int mDisableCount = 0;
     bool mPendingNotify = false;
+    // The row list a grid read last. A grid reads it again after every change notice, and a
+    // window that moves the cursor about sends several for one change: while no write of this
+    // program went to the file (its change counter) and no other connection committed (the
+    // file's data version), the same query finds the same rows. Never kept under a filter
+    // decided in code, whose answer may change without the file changing.
+    struct RowList {
+        bool valid = false;
+        QByteArray key;    // the range condition and its values
+        QByteArray order;  // the ORDER BY it was read in
+        uint64_t version = 0;
+        int64_t others = -1;
+        std::vector<Bookmark> rows;
+    };
+    RowList mRowList;
     std::vector<DataSource*> mSources;
 };
 

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QSplitter>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "data/CalcFields.h"
 #include "data/QETbl.h"
@@ -222,6 +223,16 @@ void TFrmMis::RefreshItemNode(int kouNo, int code) {
 void TFrmMis::SetMeisai(int kouNo) {
     DsrMei.SetEnabled(false);
     {
+        // The grid reads its rows once, in the item's range: not at each step of the way
+        // there (the whole file out of range, and again in another order).
+        struct Quiet {
+            db::Table* t;
+            explicit Quiet(db::Table& table) : t(&table) { t->DisableControls(); }
+            void end() {
+                if (t) std::exchange(t, nullptr)->EnableControls();
+            }
+            ~Quiet() { end(); }
+        } quiet(mTblMei);
         // Moving the cursor over the lines is no code entry.
         db::HandlerGuard codeRule(mTblMei.FieldByName(u"fHinCD"_s).OnValidate);
         mShownKouNo = kouNo;
@@ -249,6 +260,7 @@ void TFrmMis::SetMeisai(int kouNo) {
         }
         DsrMei.SetEnabled(true);
         mTblMei.SetRange({key, kouNo}, {key, kouNo});
+        quiet.end();
         const int count = mTblMei.RecordCount();
         LGyo->setText(QString::number(count));
         if (count == 0) InsGyoNo = 1;

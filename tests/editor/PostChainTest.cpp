@@ -6,6 +6,7 @@
 #include "data/CalcFields.h"
 #include "data/QETbl.h"
 #include "data/TableLayouts.h"
+#include "db/TableModel.h"
 #include "support/EstimateFixture.h"
 #include "support/PostEstimate.h"
 
@@ -94,6 +95,38 @@ void generateTree(TFrmDbm& dbm, const QString& mis) {
 
 class PostChainTest : public EditorTest {
   protected:
+    // The grid after a post shows the item's lines as a cursor opened now finds them, in their
+    // order and with the values the post left on every line (subtotals and the lines moved
+    // down by an insert too), the texts a grid built now shows, and the line count; it stands
+    // on the cursor's line.
+    void expectGridShowsItem(TFrmMis& w, int kouNo) {
+        db::Table fresh(dbm().DbPrv, u"M9MEISAI.DB"_s);
+        fresh.Open();
+        fresh.SetRange({w.Name(), kouNo}, {w.Name(), kouNo});
+        const QStringList fields{u"fGyoNo"_s, u"fHinCD"_s, u"fMSu"_s, u"fKin"_s};
+        QStringList expected, shown;
+        for (fresh.First(); !fresh.Eof(); fresh.Next())
+            for (const QString& f : fields) expected << fresh.FieldByName(f).Value().toString();
+        db::TableModel* model = w.DBGrd1->Model();
+        for (int r = 0; r < model->rowCount(); ++r)
+            for (const QString& f : fields) shown << model->Value(r, f).toString();
+        ASSERT_EQ(shown, expected);
+        EXPECT_EQ(w.LGyo->text(), QString::number(expected.size() / fields.size()));
+        EXPECT_EQ(model->CurrentRow(), w.DBGrd1->currentIndex().row());
+        EXPECT_EQ(model->Value(model->CurrentRow(), u"fGyoNo"_s),
+                  w.TblMei().FieldByName(u"fGyoNo"_s).Value());
+
+        db::TableModel now(w.TblMei());
+        now.SetColumns(model->Columns());
+        ASSERT_EQ(now.rowCount(), model->rowCount());
+        for (const QString& f : {u"fMSu"_s, u"fKin"_s}) {
+            const int c = w.DBGrd1->FindColumn(f);
+            ASSERT_GE(c, 0);
+            for (int r = 0; r < model->rowCount(); ++r)
+                ASSERT_EQ(model->data(model->index(r, c)), now.data(now.index(r, c)))
+                    << f.toStdString() << " of row " << r;
+        }
+    }
     // The window on item kouNo after a full recalculation has made every total agree.
     TFrmMis* open(const std::function<void(const QString&)>& generate, int kouNo) {
         TFrmMis* w = TFrmMis::Create();
@@ -138,6 +171,7 @@ class PostChainTest : public EditorTest {
                     break;
             }
             QCoreApplication::processEvents();
+            expectGridShowsItem(w, kouNo);
         }
         const QStringList posted = headerTotals(dbm(), w.Name());
         w.K11Click(TFrmMis::RecalcSender::Other);

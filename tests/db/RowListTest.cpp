@@ -1,0 +1,165 @@
+// A grid's row list is read again after every change notice; the cursor keeps the list it read
+// while nothing can have changed it. Whatever changed in between (this cursor, another cursor,
+// a rolled-back transaction, another program, the view itself), the list and the count are
+// those a cursor opened afresh on the same view finds.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "db/Database.h"
+#include "db/Table.h"
+#include "support/ChildProcess.h"
+
+using namespace qe;
+using namespace qe::db;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+TableDef rowListDef() {
+    TableDef d;
+    d.name = u"M9MEISAI"_s;
+    d.fileName = u"M9MEISAI.DB"_s;
+    d.fields = {{u"fMisNo"_s, FieldType::Alpha, 12},
+                {u"fKouNo"_s, FieldType::Short},
+                {u"fGyoNo"_s, FieldType::Short},
+                {u"fMei"_s, FieldType::Alpha, 20}};
+    d.primaryKey = {u"fMisNo"_s, u"fKouNo"_s, u"fGyoNo"_s};
+    IndexDef byName;
+    byName.name = u"MeiIX5"_s;
+    byName.fields = {u"fMisNo"_s, u"fMei"_s};
+    d.indexes = {byName};
+    return d;
+}
+
+void addLine(Table& t, const QString& mis, int kou, int gyo, const QString& mei) {
+    t.Append();
+    t.FieldByName(u"fMisNo"_s).SetAsString(mis);
+    t.FieldByName(u"fKouNo"_s).SetAsInteger(kou);
+    t.FieldByName(u"fGyoNo"_s).SetAsInteger(gyo);
+    t.FieldByName(u"fMei"_s).SetAsString(mei);
+    t.Post();
+}
+
+// Another program adds a line to item 1 of estimate A.
+QE_CHILD(addline) {
+    Database db(u"QEVOTBL8"_s, args.value(0));
+    Table t(db, u"M9MEISAI.DB"_s);
+    t.Open();
+    addLine(t, u"A"_s, 1, 9, u"other"_s);
+    std::printf("done\n");
+    return 0;
+}
+
+std::vector<int64_t> rowIdsOf(const std::vector<Bookmark>& rows) {
+    std::vector<int64_t> out;
+    for (const Bookmark& b : rows) out.push_back(b.rowId);
+    return out;
+}
+
+struct RowListCase {
+    const char* name;
+    // Runs between the grid's first read and its next one.
+    std::function<void(Table& grid, Table& other, Database& db, const QString& dir)> change;
+};
+
+TEST(RowList, ARowListReadAgainIsWhatAFreshCursorFinds) {
+    bool hideSecond = false;
+    const std::vector<RowListCase> cases = {
+        {"nothing", [](Table&, Table&, Database&, const QString&) {}},
+        {"a line added by another cursor",
+         [](Table&, Table& other, Database&, const QString&) {
+             addLine(other, u"A"_s, 1, 4, u"d"_s);
+         }},
+        {"a line deleted by another cursor",
+         [](Table&, Table& other, Database&, const QString&) {
+             ASSERT_TRUE(other.FindKey({u"A"_s, 1, 2}));
+             other.Delete();
+         }},
+        {"a line moved out of the range by another cursor",
+         [](Table&, Table& other, Database&, const QString&) {
+             ASSERT_TRUE(other.FindKey({u"A"_s, 1, 1}));
+             other.Edit();
+             other.FieldByName(u"fKouNo"_s).SetAsInteger(3);
+             other.Post();
+         }},
+        {"the grid's own post moving a line",
+         [](Table& grid, Table&, Database&, const QString&) {
+             ASSERT_TRUE(grid.Locate(u"fGyoNo"_s, {1}));
+             grid.Edit();
+             grid.FieldByName(u"fGyoNo"_s).SetAsInteger(7);
+             grid.Post();
+         }},
+        {"the range moved to another item",
+         [](Table& grid, Table&, Database&, const QString&) {
+             grid.SetRange({u"A"_s, 2}, {u"A"_s, 2});
+         }},
+        {"the range cancelled",
+         [](Table& grid, Table&, Database&, const QString&) { grid.CancelRange(); }},
+        {"another order",
+         [](Table& grid, Table&, Database&, const QString&) {
+             grid.SetIndexName(u"MeiIX5"_s);
+             grid.SetRange({u"A"_s}, {u"A"_s});
+         }},
+        {"a line added and rolled back",
+         [](Table& grid, Table& other, Database& db, const QString&) {
+             Transaction tx(db);
+             addLine(other, u"A"_s, 1, 5, u"e"_s);
+             EXPECT_EQ(grid.RowBookmarks().size(), 4u);  // read while it stands
+         }},
+        {"a line added by another program",
+         [](Table&, Table&, Database&, const QString& dir) {
+             test::Child child(u"addline"_s, {dir});
+             EXPECT_EQ(child.finish(), 0) << child.output().toStdString();
+         }},
+        {"a filter in code changing its answer",
+         [&hideSecond](Table&, Table&, Database&, const QString&) { hideSecond = true; }},
+    };
+    for (const RowListCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        {
+            Database db(u"QEVOINI8"_s, dir.path());
+            db.CreateTable(rowListDef());
+            Table grid(db, u"M9MEISAI.DB"_s), other(db, u"M9MEISAI.DB"_s);
+            grid.Open();
+            other.Open();
+            for (int g = 1; g <= 3; ++g) addLine(other, u"A"_s, 1, g, QString(QChar(u'a' + 3 - g)));
+            addLine(other, u"A"_s, 2, 1, u"x"_s);
+            addLine(other, u"B"_s, 1, 1, u"y"_s);
+            hideSecond = false;
+            const bool filtered = std::string_view(c.name).starts_with("a filter");
+            if (filtered) {
+                grid.OnFilterRecord = [&hideSecond](Table& t) {
+                    return !hideSecond || t.FieldByName(u"fGyoNo"_s).AsInteger() != 2;
+                };
+                grid.SetFiltered(true);
+            }
+            grid.SetRange({u"A"_s, 1}, {u"A"_s, 1});
+            ASSERT_EQ(grid.RowBookmarks().size(), 3u);
+            ASSERT_EQ(grid.RecordCount(), 3);
+
+            c.change(grid, other, db, dir.path());
+
+            Table fresh(db, u"M9MEISAI.DB"_s);
+            fresh.SetIndexName(grid.IndexName());
+            fresh.Open();
+            if (grid.HasRange()) fresh.SetRange(grid.RangeStart(), grid.RangeEnd());
+            fresh.OnFilterRecord = grid.OnFilterRecord;
+            fresh.SetFiltered(grid.Filtered());
+            const std::vector<int64_t> expected = rowIdsOf(fresh.RowBookmarks());
+            // The count asked before the list is read again, and after.
+            EXPECT_EQ(grid.RecordCount(), int(expected.size()));
+            EXPECT_EQ(rowIdsOf(grid.RowBookmarks()), expected);
+            EXPECT_EQ(grid.RecordCount(), int(expected.size()));
+        }
+        Database::ReleaseIdleFiles();
+    }
+}
+
+}  // namespace

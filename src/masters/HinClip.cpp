@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <iterator>
 
 #include "data/QETbl.h"
 #include "db/Table.h"
@@ -46,34 +47,55 @@ QString clipField(const char16_t* f) {
 
 }  // namespace
 
+HinRecFields::HinRecFields(db::Table& items)
+    : mTable(items),
+      mCode(&items.FieldByName(u"fCD"_s)),
+      mColor(&items.FieldByName(u"fColor"_s)),
+      mImage(&items.FieldByName(u"fImage"_s)),
+      mDate(&items.FieldByName(u"fDate1"_s)) {
+    auto find = [&](const auto& names, auto& fields) {
+        for (size_t i = 0; i < fields.size(); ++i) fields[i] = &items.FieldByName(clipField(names[i].field));
+    };
+    static_assert(std::size(kClipTexts) == 8 && std::size(kClipDoubles) == 10 && std::size(kClipShorts) == 7 &&
+                  std::size(kClipChars) == 2);
+    find(kClipTexts, mTexts);
+    find(kClipDoubles, mDoubles);
+    find(kClipShorts, mShorts);
+    find(kClipChars, mChars);
+}
+
 void GetHinRec(db::Table& items, HinClipRec& out, QByteArray* picture) {
+    GetHinRec(HinRecFields(items), out, picture);
+}
+
+void GetHinRec(const HinRecFields& items, HinClipRec& out, QByteArray* picture) {
     out = HinClipRec();
     FixedRecord r = out.rec();
-    r.putI32(2, items.FieldByName(u"fCD"_s).AsInteger());
-    for (const ClipTextSlot& s : kClipTexts) {
-        const db::Field& f = items.FieldByName(clipField(s.field));
+    r.putI32(2, items.mCode->AsInteger());
+    for (size_t i = 0; i < items.mTexts.size(); ++i) {
+        const db::Field& f = *items.mTexts[i];
         // The slot's last byte stays the terminator.
-        if (!f.IsNull()) r.putText(s.off, s.width - 1, f.AsString());
+        if (!f.IsNull()) r.putText(kClipTexts[i].off, kClipTexts[i].width - 1, f.AsString());
     }
-    for (const ClipNumberSlot& s : kClipDoubles) {
-        const db::Field& f = items.FieldByName(clipField(s.field));
-        r.putF64(s.off, f.IsNull() ? 0.0 : f.AsFloat());
+    for (size_t i = 0; i < items.mDoubles.size(); ++i) {
+        const db::Field& f = *items.mDoubles[i];
+        r.putF64(kClipDoubles[i].off, f.IsNull() ? 0.0 : f.AsFloat());
     }
-    for (const ClipNumberSlot& s : kClipShorts) {
-        const db::Field& f = items.FieldByName(clipField(s.field));
-        r.putI16(s.off, f.IsNull() ? 0 : int16_t(f.AsInteger()));
+    for (size_t i = 0; i < items.mShorts.size(); ++i) {
+        const db::Field& f = *items.mShorts[i];
+        r.putI16(kClipShorts[i].off, f.IsNull() ? 0 : int16_t(f.AsInteger()));
     }
-    for (const ClipNumberSlot& s : kClipChars) {
-        const db::Field& f = items.FieldByName(clipField(s.field));
-        if (!f.IsNull()) r.putText(s.off, 1, f.AsString());
+    for (size_t i = 0; i < items.mChars.size(); ++i) {
+        const db::Field& f = *items.mChars[i];
+        if (!f.IsNull()) r.putText(kClipChars[i].off, 1, f.AsString());
     }
-    const db::Field& color = items.FieldByName(u"fColor"_s);
+    const db::Field& color = *items.mColor;
     r.putI32(kClipColorOff, color.IsNull() ? 0 : color.AsInteger());
-    const db::Field& image = items.FieldByName(u"fImage"_s);
+    const db::Field& image = *items.mImage;
     QByteArray bytes = image.IsNull() ? QByteArray() : image.AsBytes();
     r.putI32(kClipPictureOff, int32_t(bytes.size()));
     if (picture) *picture = std::move(bytes);
-    const db::Field& date = items.FieldByName(u"fDate1"_s);
+    const db::Field& date = *items.mDate;
     r.putF64(kClipDateOff, date.IsNull() ? 0.0 : date.AsDateTime());
 }
 
@@ -131,6 +153,10 @@ void HinClipWriter::write(const HinClipRec& rec, const QByteArray& picture) {
 }
 
 void HinClipWriter::writeRow(db::Table& items, char16_t kind) {
+    writeRow(HinRecFields(items), kind);
+}
+
+void HinClipWriter::writeRow(const HinRecFields& items, char16_t kind) {
     HinClipRec rec;
     QByteArray picture;
     GetHinRec(items, rec, &picture);

@@ -32,6 +32,7 @@
 
 namespace qe {
 namespace db {
+class Field;
 class Table;
 }
 
@@ -67,9 +68,27 @@ class HinClipRec {
     std::array<char, kHinClipRecSize> mBytes;
 };
 
+// The fields of a cursor on the item table that a record holds, looked up once for a run of
+// its rows; valid while the cursor stays open.
+class HinRecFields {
+  public:
+    explicit HinRecFields(db::Table& items);
+    db::Table& table() const { return mTable; }
+
+  private:
+    friend void GetHinRec(const HinRecFields&, HinClipRec&, QByteArray*);
+    db::Table& mTable;
+    db::Field *mCode, *mColor, *mImage, *mDate;
+    std::array<db::Field*, 8> mTexts;
+    std::array<db::Field*, 10> mDoubles;
+    std::array<db::Field*, 7> mShorts;
+    std::array<db::Field*, 2> mChars;
+};
+
 // The current row of any cursor on the item table into a record: kind 0, picture size the
 // byte count of fImage, whose bytes go to picture when asked for.
 void GetHinRec(db::Table& items, HinClipRec& rec, QByteArray* picture = nullptr);
+void GetHinRec(const HinRecFields& items, HinClipRec& rec, QByteArray* picture = nullptr);
 // The record into the current row (in edit or insert state), fCD only with withCode. A stored
 // colour 0 leaves the row's colour, a date 0 leaves fDate1 empty; the picture is the caller's.
 // Returns the picture size.
@@ -91,6 +110,7 @@ class HinClipWriter {
     void write(const HinClipRec& rec, const QByteArray& picture);
     // Writes the current row of the table with the kind and its picture.
     void writeRow(db::Table& items, char16_t kind);
+    void writeRow(const HinRecFields& items, char16_t kind);
     void writeSetRow(const TSetRowRec& rec);
     void writeBytes(const QByteArray& bytes);
     // Flushes and closes; raises the write error. Then Commit may rename.

@@ -1,9 +1,11 @@
 #include "masters/HinRowTools.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "data/BulkValue.h"
@@ -14,10 +16,12 @@
 #include "data/myLib50.h"
 #include "db/BulkWrite.h"
 #include "db/Database.h"
+#include "db/Projection.h"
 #include "db/TableModel.h"
 #include "db/TableScope.h"
 #include "masters/HinClip.h"
 #include "masters/QEHin.h"
+#include "platform/DateTime.h"
 #include "platform/Msg.h"
 #include "platform/TextMatch.h"
 #include "widgets/WaitCursor.h"
@@ -42,9 +46,12 @@ struct UndoJournal {
     HinClipWriter items{workFile(u"temp001.dat")};
     HinClipWriter sets{workFile(u"setundo1.dat")};
     std::set<int> changed;
+    std::optional<HinRecFields> fields;  // of the cursor last saved from
 
     void changedRow(db::Table& t) {
-        if (changed.insert(t.FieldByName(u"fCD"_s).AsInteger()).second) items.writeRow(t, u'2');
+        if (!changed.insert(t.FieldByName(u"fCD"_s).AsInteger()).second) return;
+        if (!fields || &fields->table() != &t) fields.emplace(t);
+        items.writeRow(*fields, u'2');
     }
     void finish() {
         items.Finish();
@@ -239,6 +246,13 @@ void HinRowTools::run(bool writesUndo, Work&& work) {
     db::Table& items = mScreen.TblHin;
     if (items.Editing()) items.Post();
     const int16_t undoSw = mScreen.UndoSw;
+    // Every row of the run gets the same change date, read once: the clock's time-zone look-up
+    // would otherwise run on every post.
+    const struct Today {
+        double& day;
+        explicit Today(double& d) : day(d) { day = toTDateTime(QDate::currentDate()); }
+        ~Today() { day = 0; }
+    } today(mScreen.ToolDate);
     auto reread = [&] {
         mDbm.TblSet.Close();
         mDbm.TblSet.SetIndexName({});
@@ -459,29 +473,35 @@ bool HinRowTools::Move(int start, int end, int newCode, bool renumber, int* focu
     // was checked is what moves, and a thousand reads take no lock each. A pending edit is
     // posted by the move's own frame, not under this lock, where a refusal would undo it.
     if (!mScreen.TblHin.Editing()) lock = std::make_unique<db::BulkWrite>(mDbm.DbHin, kItemFiles);
-    db::Table& items = mScreen.TblHin2;
-    std::vector<int> codes;
-    {
-        const db::TableScope scope(items, {});
-        items.SetRange({start}, {end});
-        for (items.First(); !items.Eof(); items.Next()) codes.push_back(items.FieldByName(u"fCD"_s).AsInteger());
-    }
+    // Only codes are checked here: the rows themselves (pictures and all) are read once, below.
+    auto codesIn = [&](int from, int to) {
+        std::vector<int> found;
+        db::Projection scan(mDbm.DbHin, u"M10HINMEI.DB"_s, {}, {u"fCD"_s});
+        scan.Scan({from}, {to});
+        while (scan.Next()) found.push_back(scan.Integer(0));
+        return found;
+    };
+    const std::vector<int> codes = codesIn(start, end);
     if (codes.empty()) return refuse(u"\r\n開始品ｺｰﾄﾞが存在しません"_s, 1, true);
     end = codes.back();
     std::vector<int> targets;
     for (size_t i = 0; i < codes.size(); ++i)
         targets.push_back(renumber ? newCode + int(i) : codes[i] + (newCode - start));
     {
-        const db::TableScope scope(items, {});
+        const int base = newCode / 1000 * 1000;
+        const std::vector<int> used = codesIn(base, base + 999);
         for (const int t : targets) {
             if (t >= start && t <= end) continue;  // that item moves away itself
             if (t / 1000 != newCode / 1000 || t % 1000 == 0)
                 return refuse(u"\r\n変更後の品ｺｰﾄﾞが同じ分類内に収まりません"_s, 0, false);
-            if (items.FindKey({t}))
+            if (std::binary_search(used.begin(), used.end(), t))
                 return refuse(u"\r\n変更後の品ｺｰﾄﾞと同じ品名ﾏｽﾀが存在します"_s, 0, false);
         }
     }
+    db::Table& shown = mScreen.TblHin;
+    const int shownCode = shown.Active() && !shown.Eof() ? shown.FieldByName(u"fCD"_s).AsInteger() : 0;
     run(true, [&] {
+        db::Table& items = mScreen.TblHin2;
         db::Table& sets = mDbm.TblSet;
         UndoJournal journal;
         HinClipWriter scratch(workFile(u"temphin2.dat"));
@@ -494,82 +514,101 @@ bool HinRowTools::Move(int start, int end, int newCode, bool renumber, int* focu
         db::BulkWrite& tx = *lock;
         const db::TableScope itemScope(items, {});
         const db::TableScope setScope(sets, {});
-        // Every set row starts with its old codes equal to its codes, so that the rows marked
-        // below are this move's own and no stale old code sends a row elsewhere.
-        for (sets.First(); !sets.Eof(); sets.Next()) {
-            const bool stale = sets.FieldByName(u"foCD"_s).AsInteger() != sets.FieldByName(u"fCD"_s).AsInteger() ||
-                               sets.FieldByName(u"foHinCD"_s).AsInteger() != sets.FieldByName(u"fHinCD"_s).AsInteger();
-            if (!stale) continue;
-            sets.Edit();
-            sets.FieldByName(u"foCD"_s).SetAsInteger(sets.FieldByName(u"fCD"_s).AsInteger());
-            sets.FieldByName(u"foHinCD"_s).SetAsInteger(sets.FieldByName(u"fHinCD"_s).AsInteger());
-            sets.Post();
+        std::map<int, int> setTargets, childTargets;
+        // The rows by their ids from a walk of the codes alone: a cursor range over the rows
+        // would sort them all again each time its read-ahead runs out.
+        std::vector<std::pair<db::Bookmark, size_t>> rows;  // the row and its place in codes
+        {
+            db::Projection range(mDbm.DbHin, u"M10HINMEI.DB"_s, {}, {u"fCD"_s, u"fSetFlg"_s});
+            range.Scan({start}, {end});
+            size_t at = 0;
+            while (at < codes.size() && range.Next()) {
+                const int code = range.Integer(0);
+                while (at < codes.size() && codes[at] < code) ++at;
+                if (at == codes.size() || codes[at] != code) continue;
+                rows.emplace_back(db::Bookmark{range.RowId()}, at);
+                const QString flag = range.Text(1);
+                if (flag == u"1"_s) setTargets[code] = targets[at];
+                if (flag == u"2"_s) childTargets[code] = targets[at];
+            }
         }
+        // Keys that go up move from the top down, keys that go down from the bottom up: none
+        // lands on a key that has yet to move away (the targets keep the order of the codes).
+        auto inMoveOrder = [](size_t n, auto from, auto to, auto each) {
+            for (size_t k = n; k-- > 0;)
+                if (to(k) > from(k)) each(k);
+            for (size_t k = 0; k < n; ++k)
+                if (to(k) <= from(k)) each(k);
+        };
+        // Each item keeps its row (and its picture) and takes its new code in place; it is read
+        // once, for the undo files, on the way.
         struct Taken {
             HinClipRec rec;
             QByteArray picture;
         };
-        std::vector<Taken> taken;
-        for (size_t i = 0; i < codes.size(); ++i) {
-            if (!items.FindKey({codes[i]})) continue;
-            Taken t;
-            GetHinRec(items, t.rec, &t.picture);
+        std::vector<Taken> taken(rows.size());
+        const HinRecFields fields(items);
+        inMoveOrder(
+            rows.size(), [&](size_t k) { return codes[rows[k].second]; },
+            [&](size_t k) { return targets[rows[k].second]; },
+            [&](size_t k) {
+                items.GotoBookmark(rows[k].first);
+                GetHinRec(fields, taken[k].rec, &taken[k].picture);
+                items.Edit();
+                items.FieldByName(u"fCD"_s).SetAsInteger(targets[rows[k].second]);
+                items.Post();
+            });
+        for (Taken& t : taken) {
             t.rec.setKind(u'0');
             scratch.write(t.rec, t.picture);
             journal.items.write(t.rec, t.picture);
-            const QString flag = items.FieldByName(u"fSetFlg"_s).AsString();
-            if (flag == u"1"_s || flag == u"2"_s) {
-                const bool child = flag == u"2"_s;
-                const QString key = child ? u"fHinCD"_s : u"fCD"_s;
-                const QString mark = child ? u"foHinCD"_s : u"foCD"_s;
-                sets.SetIndexName(child ? kSetIndexByChild : QString());
-                sets.SetRange({codes[i]}, {codes[i]});
-                for (sets.First(); !sets.Eof(); sets.Next()) {
-                    sets.Edit();
-                    sets.FieldByName(mark).SetAsInteger(targets[i]);
-                    sets.Post();
-                }
-                sets.CancelRange();
-                sets.SetIndexName({});
+        }
+        // Every set row starts with its old codes equal to its codes, so that the rows marked
+        // here are this move's own and no stale old code sends a row elsewhere.
+        struct Marked {
+            db::Bookmark row;
+            TSetRowRec rec;  // kind 2: the new codes, the old ones in the old-code slots
+        };
+        std::vector<Marked> marked;
+        for (sets.First(); !sets.Eof(); sets.Next()) {
+            const bool stale = sets.FieldByName(u"foCD"_s).AsInteger() != sets.FieldByName(u"fCD"_s).AsInteger() ||
+                               sets.FieldByName(u"foHinCD"_s).AsInteger() != sets.FieldByName(u"fHinCD"_s).AsInteger();
+            if (stale) {
+                sets.Edit();
+                sets.FieldByName(u"foCD"_s).SetAsInteger(sets.FieldByName(u"fCD"_s).AsInteger());
+                sets.FieldByName(u"foHinCD"_s).SetAsInteger(sets.FieldByName(u"fHinCD"_s).AsInteger());
+                sets.Post();
             }
-            items.Delete();
-            taken.push_back(std::move(t));
-        }
-        size_t i = 0;
-        for (const Taken& t : taken) {
-            const int target = renumber ? newCode + int(i) : t.rec.code() + (newCode - start);
-            ++i;
-            items.Append();
-            PutHinRec(items, t.rec, false);
-            items.FieldByName(u"fCD"_s).SetAsInteger(target);
-            if (!t.picture.isEmpty()) items.FieldByName(u"fImage"_s).SetAsBytes(t.picture);
-            items.Post();
-            journal.items.writeRow(items, u'1');
-            mLastCode = target;
-        }
-        std::vector<TSetRowRec> marked;
-        for (sets.First(); !sets.Eof();) {
+            if (setTargets.empty() && childTargets.empty()) continue;
             TSetRowRec r;
             ReadSetRow(r);
-            if (r.fCD == r.foCD && r.fHinCD == r.foHinCD) {
-                sets.Next();
-                continue;
-            }
+            const auto parent = setTargets.find(r.fCD);
+            const auto child = childTargets.find(r.fHinCD);
+            if (parent == setTargets.end() && child == childTargets.end()) continue;
             TSetRowRec m = r;
             m.kind = 2;
-            m.fCD = r.foCD;
-            m.fHinCD = r.foHinCD;
             m.foCD = r.fCD;
             m.foHinCD = r.fHinCD;
+            if (parent != setTargets.end()) m.fCD = parent->second;
+            if (child != childTargets.end()) m.fHinCD = child->second;
+            if (m.fCD == r.fCD && m.fHinCD == r.fHinCD) continue;  // moved onto itself
             journal.sets.writeSetRow(m);
-            marked.push_back(m);
-            sets.Delete();
+            marked.push_back({sets.GetBookmark(), m});
         }
-        for (const TSetRowRec& m : marked) {
-            TSetRowRec back = m;
-            back.foCD = m.fCD;
-            back.foHinCD = m.fHinCD;
-            appendSetRow(sets, back);
+        db::BulkUpdate rekey(sets, {u"fCD"_s, u"fHinCD"_s, u"foCD"_s, u"foHinCD"_s});
+        inMoveOrder(
+            marked.size(), [&](size_t k) { return marked[k].rec.foCD; }, [&](size_t k) { return marked[k].rec.fCD; },
+            [&](size_t k) {
+                const TSetRowRec& m = marked[k].rec;
+                if (!rekey(marked[k].row, {m.fCD, m.fHinCD, m.fCD, m.fHinCD}))
+                    throw AppError(u"レコードまたはキーが削除されています。"_s);
+            });
+        for (size_t k = 0; k < taken.size(); ++k) {
+            Taken& t = taken[k];
+            t.rec.setKind(u'1');
+            mLastCode = targets[rows[k].second];
+            t.rec.setCode(mLastCode);
+            journal.items.write(t.rec, t.picture);
         }
         scratch.Finish();
         journal.finish();
@@ -577,7 +616,10 @@ bool HinRowTools::Move(int start, int end, int newCode, bool renumber, int* focu
         journal.commit();
         scratch.Commit();
     });
-    db::Table& shown = mScreen.TblHin;
+    // The grid's row, when it moved, is looked for where it stood, as for a row taken away.
+    if (shownCode && std::binary_search(codes.begin(), codes.end(), shownCode) && shown.Active() &&
+        shown.IndexName().isEmpty())
+        shown.FindNearest({shownCode});
     if (mLastCode && shown.Active() && !shown.Eof() &&
         shown.FieldByName(u"fCD"_s).AsInteger() / 1000 != mLastCode / 1000)
         shown.FindKey({mLastCode});

@@ -90,6 +90,9 @@ class TFrmHin : public QDialog {
     int32_t InsCD = 0;
     int16_t LastKey = 0;
     bool FClearDate = false;
+    // The change date a row tool stamps on every row it posts, taken once for the whole run
+    // (0: the rule reads today's date at each post).
+    double ToolDate = 0;
     int16_t LoadSW = 0;
     bool ResetFlg = false;
     int16_t saveDPI = 96;

@@ -117,7 +117,8 @@ void TFrmHin::attachItemRules() {
             if (isNumber(f.DataType()) && f.IsNull()) f.SetAsFloat(0);
         }
         tbl.FieldByName(u"fColor"_s).Clear();
-        if (!FClearDate) tbl.FieldByName(u"fDate1"_s).SetAsDateTime(toTDateTime(QDate::currentDate()));
+        if (!FClearDate)
+            tbl.FieldByName(u"fDate1"_s).SetAsDateTime(ToolDate != 0 ? ToolDate : toTDateTime(QDate::currentDate()));
     };
     // A row the user posts or deletes would be overwritten by an undo of the tools.
     t.AfterPost = [this](db::Table& tbl) {

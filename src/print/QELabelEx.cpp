@@ -54,6 +54,20 @@ QString TQELabelEx::DisplayText() const {
     return text;
 }
 
+QString TQELabelEx::PrintedText() const {
+    if (!ShowKanma && !ShowYen) return mCaption;
+    for (QChar c : mCaption)
+        if (c != u'-' && c != u'.' && !(c >= u'0' && c <= u'9')) return mCaption;
+    QString text = mCaption;
+    if (ShowKanma && text.size() > 3) {
+        qsizetype point = text.indexOf(u'.');
+        if (point < 0) point = text.size();
+        for (qsizetype i = point - 3; i > 0 && text[i - 1] != u'-'; i -= 3) text.insert(i, u',');
+    }
+    if (ShowYen && !text.isEmpty()) text.prepend(u'\\');
+    return text;
+}
+
 void TQELabelEx::adjustBounds() {
     if (!mAuto || mAlignment == QEAlign::Center) return;
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;

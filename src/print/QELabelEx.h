@@ -65,6 +65,9 @@ class TQELabelEx {
     // The caption as shown: a numeric caption gets thousands separators (ShowKanma, more than
     // three characters) and a leading "\" (ShowYen); any other caption is shown unchanged.
     QString DisplayText() const;
+    // The caption as printed: the same numeric captions get their separators inserted, the
+    // digits themselves kept (2800.0 prints 2,800.0, where the screen shows 2,800).
+    QString PrintedText() const;
 
   private:
     void adjustBounds();

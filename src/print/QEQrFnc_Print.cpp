@@ -265,7 +265,7 @@ void PrintLabelEx(RunState tag, PrintCanvas& canvas, const TQELabelEx& label, in
     canvas.setTextColor(TColorToQColor(font.Color));
     canvas.setCharacterExtra(characterExtra(label, d.dpiX));
     canvas.setBrush(label.Transparent ? QBrush(Qt::NoBrush) : QBrush(Qt::white));
-    drawLabelText(canvas, label, label.DisplayText(), frameOf(label.Size(), d, OffsetMode, Y, X));
+    drawLabelText(canvas, label, label.PrintedText(), frameOf(label.Size(), d, OffsetMode, Y, X));
 }
 
 void PrintMeisaiLabel(TFrmQr0& owner, PrintCanvas& canvas, const TQELabelEx& label,
@@ -280,7 +280,7 @@ void PrintMeisaiLabel(TFrmQr0& owner, PrintCanvas& canvas, const TQELabelEx& lab
     const int extra = characterExtra(label, d.dpiX);
     canvas.setCharacterExtra(extra);
     canvas.setBrush(label.Transparent ? QBrush(Qt::NoBrush) : QBrush(Qt::white));
-    const QString text = label.DisplayText();
+    const QString text = label.PrintedText();
     const bool multi = isMultiLine(label, text);
     bool narrowed = false;
     if (Scale && !label.QEAuto() && label.Name.startsWith(u'K')) {

@@ -263,3 +263,30 @@ TEST_F(ItemList, AnItemsPictureShowsOnItsOwnRowOnly) {
     // On the first row, level with its item's name.
     EXPECT_NEAR(images[0].rect.top(), TextsOf(*c, u"写真付き"_s)[0].from.y(), 30);
 }
+
+TEST_F(ItemList, LaterPagesDrawTheDetailGridOfTheFollowingPagePattern) {
+    // The following pages have a lower head band, more rows and a grid 100 mm further right.
+    for (int i = 1; i <= 9; ++i) item(1000 + i, u"品%1"_s.arg(i));
+    ProLayout layout = itemLayout(5);
+    layout.header().u16(20, 300).u8(194, 1).u8(196, 1).u16(37, 7);
+    layout.meisaiGrid(2, 1, 0, 0, 800, 5 * 80, 2, 5, 0);
+    layout.meisaiGrid(2, 2, 1000, 0, 800, 7 * 80, 2, 7, 0);
+    auto c = run(layout);
+    ASSERT_EQ(c->pageCount(), 2);
+    struct Seen {
+        int rowLines = 0, left = INT_MAX, top = INT_MAX;
+    };
+    Seen seen[2];
+    for (const DrawnItem& d : c->items()) {
+        if (d.kind != DrawnItem::Line) continue;
+        Seen& s = seen[d.page];
+        if (d.from.y() == d.to.y()) ++s.rowLines;
+        s.left = std::min({s.left, d.from.x(), d.to.x()});
+        s.top = std::min({s.top, d.from.y(), d.to.y()});
+    }
+    const int mm100 = 2362, mm20 = 472;  // at 600 dpi
+    EXPECT_EQ(seen[0].rowLines, 4 + 2);  // inner rows and the top and bottom edges
+    EXPECT_EQ(seen[1].rowLines, 6 + 2);
+    EXPECT_NEAR(seen[1].left - seen[0].left, mm100, 2);
+    EXPECT_NEAR(seen[0].top - seen[1].top, mm20, 2);
+}

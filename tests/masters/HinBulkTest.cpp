@@ -2,12 +2,14 @@
 // when it fails half-way.
 #include <gtest/gtest.h>
 
+#include <QDate>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 
 #include "masters/HinRowTools.h"
 #include "masters/TanHen5.h"
+#include "platform/DateTime.h"
 #include "support/MessageScript.h"
 #include "HinToolsFixture.h"
 
@@ -73,6 +75,17 @@ TEST_F(HinBulk, APriceChangeWritesTheTargetOfEverySelectedRowAndUndoRestoresThem
     EXPECT_EQ(field(1001, u"fGenka"_s), u"10000"_s);
     EXPECT_EQ(field(1002, u"fGenka"_s), u"640"_s);
     EXPECT_EQ(field(1003, u"fGenka"_s), u"<null>"_s);
+    {
+        // The screen's rule stamps the changed rows with today's date, read once for the run.
+        db::Table t(dbm().DbHin, u"M10HINMEI.DB"_s);
+        t.Open();
+        for (int c : {1001, 1002}) {
+            ASSERT_TRUE(t.FindKey({c}));
+            EXPECT_EQ(t.FieldByName(u"fDate1"_s).AsDateTime(), toTDateTime(QDate::currentDate())) << c;
+        }
+        EXPECT_EQ(field(1003, u"fDate1"_s), u"<null>"_s);
+        EXPECT_EQ(w.ToolDate, 0);
+    }
     EXPECT_EQ(records(u"temp001.dat"_s), (QStringList{u"2:1001"_s, u"2:1002"_s}));
     EXPECT_EQ(w.UndoSw, 1);
     change.percent.clear();
@@ -275,6 +288,7 @@ TEST_F(HalfWay, EachToolFailingAtRow500LeavesMasterUndoFilesAndSwitchAsTheyWere)
         EXPECT_EQ(fileBytes(u"setundo1.dat"_s), setUndo);
         EXPECT_EQ(w.UndoSw, 1);
         EXPECT_FALSE(w.FClearDate);
+        EXPECT_EQ(w.ToolDate, 0);  // the user's next post reads today's date again
         EXPECT_TRUE(QDir(HinClipFolder()).entryList({u"*.tmp"_s}).isEmpty());
     }
 }

@@ -301,6 +301,70 @@ TEST_F(HinRowToolsTest, ASetRekeyedByHandAndThenMovedKeepsItsRows) {
     EXPECT_EQ(setRows(), (std::vector<SetRow>{{3050, 1, 3100}}));
 }
 
+// Items keep their rows and change their codes in place, one after another: in each case a
+// set's rows land on the keys of another set that moves on, or an item on a code still taken
+// by the range. The pictures, a null number, the set rows and the undo come out whole.
+TEST_F(HinRowToolsTest, AMoveOntoCodesOfItsOwnRangeKeepsEverySetRowAndPicture) {
+    MessageScript script;
+    const QByteArray picture(3000, 'p');
+    struct Case {
+        int start, end, newCode;
+        bool renumber;
+        QStringList items;
+        std::vector<SetRow> sets;
+    };
+    // Sets 5003 (of 5020, 5021) and 5005 (of 5022, 5007), a plain item 5010.
+    const Case cases[] = {
+        {5003, 5007, 5005, false,  // two up
+         {u"5005:1"_s, u"5007:1"_s, u"5009:2"_s, u"5010:"_s, u"5020:2"_s, u"5021:2"_s, u"5022:2"_s},
+         {{5005, 1, 5020}, {5005, 2, 5021}, {5007, 1, 5022}, {5007, 2, 5009}}},
+        {5003, 5007, 5001, false,  // two down
+         {u"5001:1"_s, u"5003:1"_s, u"5005:2"_s, u"5010:"_s, u"5020:2"_s, u"5021:2"_s, u"5022:2"_s},
+         {{5001, 1, 5020}, {5001, 2, 5021}, {5003, 1, 5022}, {5003, 2, 5005}}},
+        {5003, 5010, 5004, true,  // 5003 up, 5005 in place, 5007 and 5010 down
+         {u"5004:1"_s, u"5005:1"_s, u"5006:2"_s, u"5007:"_s, u"5020:2"_s, u"5021:2"_s, u"5022:2"_s},
+         {{5004, 1, 5020}, {5004, 2, 5021}, {5005, 1, 5022}, {5005, 2, 5006}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.newCode);
+        for (const char16_t* name : {u"M10HINMEI.DB", u"M9HIMST.DB", u"M9HINSET.DB"})
+            db::Table(dbm().DbHin, QString::fromUtf16(name)).EmptyTable();
+        addClass(5);
+        addItem(5003, u"1"_s, picture);
+        addItem(5005, u"1"_s);
+        addItem(5007, u"2"_s, picture);
+        addItem(5010, {}, picture);
+        for (int child : {5020, 5021, 5022}) addItem(child, u"2"_s);
+        addSet(5003, {5020, 5021});
+        addSet(5005, {5022, 5007});
+        setField(5005, u"fHokyu"_s, QVariant());
+        const QStringList itemsBefore = itemDump();
+        const QStringList setsBefore = setDump();
+        TFrmHin w(nullptr, dbm());
+        HinRowTools tools(w, dbm());
+        ASSERT_TRUE(tools.Move(c.start, c.end, c.newCode, c.renumber));
+        EXPECT_EQ(items(), c.items);
+        EXPECT_EQ(setRows(), c.sets);
+        const int set = c.items[0].left(4).toInt();  // where 5003 went
+        {
+            db::Table t(dbm().DbHin, u"M10HINMEI.DB"_s);
+            t.Open();
+            ASSERT_TRUE(t.FindKey({set}));
+            EXPECT_EQ(t.FieldByName(u"fImage"_s).AsBytes(), picture);
+        }
+        EXPECT_EQ(field(set, u"fMei"_s), u"品5003"_s);
+        EXPECT_EQ(field(std::get<0>(c.sets[2]), u"fHokyu"_s), u"<null>"_s);
+        // Each moved item taken out, then put back.
+        qsizetype moved = 0;
+        for (int code : {5003, 5005, 5007, 5010}) moved += code >= c.start && code <= c.end;
+        EXPECT_EQ(records(u"temp001.dat"_s).size(), 2 * moved);
+        tools.Undo();
+        EXPECT_TRUE(sameLines(itemDump(), itemsBefore));
+        EXPECT_EQ(setDump(), setsBefore);
+    }
+    EXPECT_TRUE(script.texts().isEmpty());
+}
+
 // ---- the field clear ----
 
 TEST_F(HinRowToolsTest, ClearingTheChangeDateLeavesItEmptyAndALaterEditStampsToday) {

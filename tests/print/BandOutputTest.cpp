@@ -75,6 +75,11 @@ TEST_F(BandOutput, NumericCaptionsGetSeparatorsAndTheYenMark) {
         {true, false, u"-123", u"-123"},
         {false, true, u"12A", u"12A"},
         {true, false, u"-1234.5", u"-1,234.5"},
+        // The digits are printed as the value writers made them: no decimal is dropped or
+        // rounded, and a zero with decimals stays (the screen's form would show 2,800 and "").
+        {true, false, u"2800.0", u"2,800.0"},
+        {true, false, u"0.000", u"0.000"},
+        {true, true, u"1234.56789", u"¥1,234.56789"},
     };
     TFrmQr0 form(dbm());
     for (const Case& c : cases) {
@@ -83,8 +88,10 @@ TEST_F(BandOutput, NumericCaptionsGetSeparatorsAndTheYenMark) {
         l.ShowKanma = c.kanma;
         l.ShowYen = c.yen;
         PrintLabelEx(form, canvas, l, 0, 0, 0);
-        ASSERT_EQ(canvas.texts().size(), 1);
-        EXPECT_EQ(canvas.texts()[0].text, QString::fromUtf16(c.shown));
+        PrintMeisaiLabel(form, canvas, l, clNone, false, false, 0, 0, 0);
+        ASSERT_EQ(canvas.texts().size(), 2);
+        for (const DrawnItem& t : canvas.texts())
+            EXPECT_EQ(t.text, QString::fromUtf16(c.shown)) << QString::fromUtf16(c.caption).toStdString();
     }
 }
 

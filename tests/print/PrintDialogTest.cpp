@@ -63,6 +63,13 @@ int pdfPageCount(const QString& file) {
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
+QString pdfText(const QString& file) {
+    QProcess p;
+    p.start(QStandardPaths::findExecutable(u"pdftotext"_s), {file, u"-"_s});
+    if (!p.waitForFinished(60000)) return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
 class PrintDialog : public DataModuleTest {
   protected:
     void SetUp() override {
@@ -322,4 +329,33 @@ TEST_F(PrintDialog, TheOtherKindsPrintTheirReportAndRecordTheirSlot) {
     for (QWidget* w : {static_cast<QWidget*>(order->CbFu1), static_cast<QWidget*>(order->RgColor1),
                        static_cast<QWidget*>(order->CbRemColor), static_cast<QWidget*>(order->RgRem)})
         EXPECT_FALSE(w->isEnabled());
+}
+
+TEST_F(PrintDialog, TheFactorChoiceOfTheCostDetailReachesThePrintedLinkLine) {
+    est->item(1, 0);
+    est->linkLine(0, 1, u"1"_s, {}, {{u"fMKake4"_s, 2.5}, {u"fMasTan"_s, u"7"_s}});
+    est->amountLine(1, u"100"_s);
+    ProLayout cost;
+    cost.header().u8(3, '3').u16(35, 20).u16(37, 20);
+    for (int page : {1, 2}) cost.dataLabel(2, page, 74, 150, 0, 400, 50);
+    ASSERT_TRUE(cost.save(QDir(mFolder).filePath(u"factors.rp8"_s)));
+    dbm().TblRep.Open();
+    slot(2, u"factors"_s);
+    struct Case {
+        bool withCompound;
+        const char16_t* printed;
+        const char16_t* absent;
+    };
+    const Case cases[] = {{true, u"2.5000", u"7.0000"}, {false, u"7.0000", u"2.5000"}};
+    for (const Case& c : cases) {
+        auto d = std::make_unique<TFrmPg1>(dbm(), *window, ReportKind::Cost);
+        d->Select(1);
+        d->ListBox1Click();
+        (c.withCompound ? d->RbBukake1Item : d->RbBukake0)->setChecked(true);
+        QFile::remove(printed());
+        d->BtnPrtClick();
+        const QString text = pdfText(printed());
+        EXPECT_TRUE(text.contains(QString::fromUtf16(c.printed))) << c.withCompound;
+        EXPECT_FALSE(text.contains(QString::fromUtf16(c.absent))) << c.withCompound;
+    }
 }

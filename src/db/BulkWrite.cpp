@@ -117,4 +117,117 @@ bool BulkUpdate::operator()(const Bookmark& row, const QVariantList& values) {
     return sqlite3_changes(c.db()) > 0;
 }
 
+namespace {
+
+bool isWholeNumber(FieldType t) {
+    return t == FieldType::Short || t == FieldType::LongInt || t == FieldType::AutoInc;
+}
+bool isDateType(FieldType t) {
+    return t == FieldType::Date || t == FieldType::Time || t == FieldType::Timestamp;
+}
+
+}  // namespace
+
+void BulkInsert::bind(int field, const QVariant& v) {
+    const FieldDef& d = mTable.mDef.fields[size_t(field)];
+    const Field& f = mTable.Fields(field);
+    sqlite3_stmt* st = mStmt->st;
+    const int pos = field + 1;
+    if (isTextType(d.type) && v.metaType().id() == QMetaType::QString) {
+        // The common case without a cell: the text's UTF-8 bytes stay with the field until
+        // they are bound again.
+        const QString& text = *static_cast<const QString*>(v.constData());
+        QByteArray& bytes = mText[size_t(field)];
+        bytes = (d.type == FieldType::Alpha && d.size > 0 ? cutToCp932Bytes(text, d.size) : text)
+                    .toUtf8();
+        sqlite3_bind_text(st, pos, bytes.constData(), int(bytes.size()), SQLITE_STATIC);
+        return;
+    }
+    QVariant value = v;
+    if (d.type == FieldType::Alpha && d.size > 0 && v.metaType().id() == QMetaType::QString)
+        value = cutToCp932Bytes(v.toString(), d.size);
+    QByteArray arena;
+    Table::Cell c = mTable.toCell(field, value, arena);
+    if (c.kind == Table::Cell::Int) {
+        if (d.type == FieldType::Logical)
+            c.i = c.i != 0;
+        else if (isWholeNumber(d.type))
+            f.checkRange(qint64(c.i));
+    } else if (c.kind == Table::Cell::Real && !isDateType(d.type)) {
+        f.checkRange(c.d);
+    }
+    if (c.kind == Table::Cell::Null) f.checkRequired(true);
+    // Copied: the statement keeps values that every row shares past this call.
+    switch (c.kind) {
+        case Table::Cell::Null:
+            sqlite3_bind_null(st, pos);
+            break;
+        case Table::Cell::Int:
+            sqlite3_bind_int64(st, pos, c.i);
+            break;
+        case Table::Cell::Real:
+            sqlite3_bind_double(st, pos, c.d);
+            break;
+        case Table::Cell::Text:
+            sqlite3_bind_text(st, pos, arena.constData() + c.off, c.len, SQLITE_TRANSIENT);
+            break;
+        case Table::Cell::Blob:
+            sqlite3_bind_blob(st, pos, arena.constData() + c.off, c.len, SQLITE_TRANSIENT);
+            break;
+    }
+}
+
+BulkInsert::BulkInsert(Table& table, const QStringList& fields) : mTable(table) {
+    mTable.checkActive();
+    if (mTable.mConn->hold == 0)
+        throw AppError(u"A bulk insert needs a bulk write on the file: "_s + mTable.TableName());
+    mGiven.assign(size_t(mTable.FieldCount()), false);
+    mText.resize(size_t(mTable.FieldCount()));
+    for (const QString& name : fields) {
+        const int f = mTable.FieldByName(name).Index();
+        mFields.push_back(f);
+        mGiven[size_t(f)] = true;
+    }
+    // The cursor's own insert: every column, unbound ones null.
+    mStmt = mTable.mConn->acquire(mTable.mInsertSql);
+}
+
+BulkInsert::~BulkInsert() {
+    if (mStmt) sqlite3_clear_bindings(mStmt->st);
+}
+
+void BulkInsert::Same(const QString& field, const QVariant& value) {
+    const int f = mTable.FieldByName(field).Index();
+    if (mGiven[size_t(f)] && std::find(mFields.begin(), mFields.end(), f) != mFields.end())
+        throw AppError(u"A bulk insert's field given twice: "_s + field);
+    // Bindings outlast the statement's resets: bound once, kept for every row.
+    bind(f, value);
+    mGiven[size_t(f)] = value.isValid() && !value.isNull();
+}
+
+Bookmark BulkInsert::operator()(const QVariantList& values) {
+    FileConn& c = *mTable.mConn;
+    if (c.hold == 0 || c.txDepth == 0)
+        throw AppError(u"A bulk insert needs a bulk write on the file: "_s + mTable.TableName());
+    if (values.size() != qsizetype(mFields.size()))
+        throw AppError(u"A bulk insert with "_s + QString::number(values.size()) + u" values for "_s +
+                       QString::number(mFields.size()) + u" fields"_s);
+    for (int f = 0; f < mTable.FieldCount(); ++f)
+        if (!mGiven[size_t(f)] && f != mTable.mAutoIncField) mTable.Fields(f).checkRequired(true);
+    sqlite3_stmt* st = mStmt->st;
+    struct Reset {
+        sqlite3_stmt* st;
+        const std::vector<int>& fields;
+        ~Reset() {
+            sqlite3_reset(st);
+            // Only this row's values go; the ones every row shares stay bound.
+            for (int f : fields) sqlite3_bind_null(st, f + 1);
+        }
+    } reset{st, mFields};
+    for (size_t i = 0; i < mFields.size(); ++i) bind(mFields[i], values[qsizetype(i)]);
+    c.beforeWrite();
+    c.step(st, "insert");
+    return {sqlite3_last_insert_rowid(c.db())};
+}
+
 }  // namespace qe::db

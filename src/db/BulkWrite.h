@@ -9,6 +9,7 @@
 //   for (code : codes) if (hin.FindKey({code})) { hin.Edit(); ...; hin.Post(); }
 //   bulk.Commit();                             // without it, everything is rolled back
 #pragma once
+#include <QByteArray>
 #include <QStringList>
 #include <QVariantList>
 #include <memory>
@@ -58,6 +59,39 @@ class BulkUpdate {
   private:
     Table& mTable;
     std::vector<int> mFields;
+    std::unique_ptr<Stmt> mStmt;
+};
+
+// New rows written with the table's own insert, one prepared statement kept for the run,
+// without a cursor: the fields not given are null, as in a row a cursor appends. Only inside a
+// bulk write that holds the table's file. Values convert as the fields' setters convert them
+// (texts cut to the field at a character boundary, numbers kept to a range the field was
+// given) and a required field left null is refused as a post refuses it; no dataset or field
+// events run. KeyViolation on a duplicate key. Cursors read the new rows on their next move.
+//
+//   db::BulkInsert add(hin, {u"fCD"_s, u"fMei"_s});
+//   add.Same(u"fHinsyu"_s, 0);                 // every row from now on
+//   add({5001, u"名称"_s});
+class BulkInsert {
+  public:
+    BulkInsert(Table& table, const QStringList& fields);  // AppError outside a bulk write
+    ~BulkInsert();
+    BulkInsert(const BulkInsert&) = delete;
+    BulkInsert& operator=(const BulkInsert&) = delete;
+
+    // A value of a field that is not among the constructor's, for every row written after.
+    void Same(const QString& field, const QVariant& value);
+    // The values in the order of the constructor's fields; the new row.
+    Bookmark operator()(const QVariantList& values);
+
+  private:
+    // Converts the value as the field's setter would and binds it at the field's place.
+    void bind(int field, const QVariant& value);
+
+    Table& mTable;
+    std::vector<int> mFields;
+    std::vector<bool> mGiven;  // per field of the table: bound by every row
+    std::vector<QByteArray> mText;  // per field: the bound text's bytes
     std::unique_ptr<Stmt> mStmt;
 };
 

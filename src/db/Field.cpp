@@ -444,7 +444,11 @@ void Field::SetValue(const QVariant& value) {
 // ---- rules set by the screens ----
 
 void Field::CheckRequired() const {
-    if (mRequired && IsNull()) throw AppError(u"フィールド '%1' の値が必要です"_s.arg(mLabel));
+    checkRequired(IsNull());
+}
+
+void Field::checkRequired(bool isNull) const {
+    if (mRequired && isNull) throw AppError(u"フィールド '%1' の値が必要です"_s.arg(mLabel));
 }
 
 [[noreturn]] void Field::notFieldInteger(const QString& text) const {

@@ -87,6 +87,8 @@ class Field {
     std::function<void(Field&)> OnChange;
 
   private:
+    friend class BulkInsert;
+    void checkRequired(bool isNull) const;
     QString textFor(bool display) const;
     void checkRange(qint64 value) const;
     void checkRange(double value) const;

@@ -200,6 +200,7 @@ class Table {
     friend class ReadSnapshot;
     friend class BulkWrite;
     friend class BulkUpdate;
+    friend class BulkInsert;
 
     struct Cell {
         enum Kind : uint8_t { Null, Int, Real, Text, Blob } kind = Null;

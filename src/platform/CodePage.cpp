@@ -121,21 +121,29 @@ QByteArray toCp932(QStringView text) {
 
 QString fromCp932(QByteArrayView bytes) {
     const Tables& t = tables();
-    QString out;
-    out.reserve(bytes.size());
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const qsizetype n = bytes.size();
+    if (n == 0) {
+        QString empty;
+        empty.reserve(0);  // empty, not null
+        return empty;
+    }
+    // Never more characters than bytes: written in place, then cut to what was written.
+    QString out(n, Qt::Uninitialized);
+    char16_t* d = reinterpret_cast<char16_t*>(out.data());
+    char16_t* const start = d;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     for (qsizetype i = 0; i < n; ++i) {
         unsigned char b = p[i];
+        char16_t u;
         if (isCp932Lead(b) && i + 1 < n) {
-            char16_t u = t.dbl[(b << 8) | p[i + 1]];
-            out.append(QChar(u == kNoChar ? char16_t(0xFFFD) : u));
+            u = t.dbl[(b << 8) | p[i + 1]];
             ++i;
         } else {
-            char16_t u = t.single[b];
-            out.append(QChar(u == kNoChar ? char16_t(0xFFFD) : u));
+            u = t.single[b];
         }
+        *d++ = u == kNoChar ? char16_t(0xFFFD) : u;
     }
+    out.truncate(d - start);
     return out;
 }
 

@@ -8,6 +8,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "data/QETbl.h"
 #include "db/BulkWrite.h"
@@ -59,33 +60,61 @@ int wholeOrFail(const QString& text) {
     return *n;
 }
 
-// A decimal number as the price fields hold it; the conversion error otherwise.
-double priceOrFail(const QString& text) {
-    const QString t = trimBlanks(text);
+bool isBlankByte(char c) {
+    return uchar(c) <= 0x20;
+}
+QByteArrayView trimBlankBytes(QByteArrayView s) {
+    qsizetype b = 0, e = s.size();
+    while (b < e && isBlankByte(s[b])) ++b;
+    while (e > b && isBlankByte(s[e - 1])) --e;
+    return s.sliced(b, e - b);
+}
+bool isAscii(QByteArrayView s) {
+    for (char c : s)
+        if (uchar(c) >= 0x80) return false;
+    return true;
+}
+bool isAscii(QStringView s) {
+    for (QChar c : s)
+        if (c.unicode() >= 0x80) return false;
+    return true;
+}
+
+// A decimal number as the price fields hold it, from its ASCII bytes; nullopt otherwise.
+std::optional<double> priceOf(QByteArrayView bytes) {
+    const QByteArrayView t = trimBlankBytes(bytes);
     qsizetype i = 0;
-    if (i < t.size() && (t[i] == u'-' || t[i] == u'+')) ++i;
+    if (i < t.size() && (t[i] == '-' || t[i] == '+')) ++i;
     int digits = 0, points = 0;
     for (; i < t.size(); ++i) {
-        if (t[i] >= u'0' && t[i] <= u'9')
+        if (t[i] >= '0' && t[i] <= '9')
             ++digits;
-        else if (t[i] == u'.' && points == 0)
+        else if (t[i] == '.' && points == 0)
             ++points;
         else
             break;
     }
-    bool ok = digits > 0 && i == t.size();
+    if (digits == 0 || i != t.size()) return std::nullopt;
     double v = 0;
-    if (ok) {
-        // Plain ASCII by now: converted without the locale machinery of a text conversion,
-        // which a run of 100,000 records would feel.
-        const QByteArray a = t.toLatin1();
-        const char* from = a.constData() + (a.startsWith('+') ? 1 : 0);
-        const char* end = a.constData() + a.size();
-        const auto [stop, ec] = std::from_chars(from, end, v);
-        ok = ec == std::errc() && stop == end;
-    }
-    if (!ok || !std::isfinite(v)) throw AppError(u"'%1' は浮動小数点数ではありません"_s.arg(text));
+    const char* from = t.data() + (t.front() == '+' ? 1 : 0);
+    const char* end = t.data() + t.size();
+    const auto [stop, ec] = std::from_chars(from, end, v);
+    if (ec != std::errc() || stop != end || !std::isfinite(v)) return std::nullopt;
     return v;
+}
+
+[[noreturn]] void notAPrice(const QString& text) {
+    throw AppError(u"'%1' は浮動小数点数ではありません"_s.arg(text));
+}
+
+// The price of a text; the conversion error otherwise.
+double priceOrFail(const QString& text) {
+    // Only ASCII can be a number: converted without the locale machinery of a text
+    // conversion, which a run of 100,000 records would feel.
+    if (!isAscii(text)) notAPrice(text);
+    const auto v = priceOf(text.toLatin1());
+    if (!v) notAPrice(text);
+    return *v;
 }
 
 // 建設物価 prices are in hundredths, kept to four decimal places.
@@ -243,9 +272,142 @@ QHash<int, QString> unitTable(TFrmDbm& dbm) {
     return units;
 }
 
+// One item of a record: its CP932 bytes as read, or its text where the record was read as
+// text (fixed-length fields, 積算資料, and lines that do not split as bytes).
+struct Item {
+    QByteArray bytes;
+    QString text;
+    bool decoded = false;
+
+    static Item of(QString t) { return {{}, std::move(t), true}; }
+    QString str() const { return decoded ? text : fromCp932(bytes); }
+};
+
 // The fields of one record.
 struct Record {
-    QString code, name1, name2, unit, price, region, key;
+    Item code, name1, name2, unit, price, region, key;
+};
+
+// A CSV line splits the same in bytes as in its text unless a lead byte takes a byte below
+// 0x40 into its character (a comma, a quote or a blank among them): then the text's split
+// has to be followed. Otherwise every byte below 0x40 stands for itself.
+bool splitsAsBytes(QByteArrayView line) {
+    const auto* p = reinterpret_cast<const uchar*>(line.data());
+    const qsizetype n = line.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (!isCp932Lead(p[i]) || i + 1 == n) continue;
+        if (p[i + 1] < 0x40) return false;
+        ++i;
+    }
+    return true;
+}
+
+// The items of a line that splitsAsBytes, as SplitCsvRecord and trimBlanks give them, in
+// bytes. Unquoted items are views of the file's bytes, which outlive the run's records.
+void splitBytes(QByteArrayView line, std::vector<QByteArray>& out) {
+    out.clear();
+    const char* p = line.data();
+    const qsizetype n = line.size();
+    qsizetype i = 0;
+    while (true) {
+        if (i < n && p[i] == '"') {
+            QByteArray cur;
+            ++i;
+            while (i < n) {
+                if (p[i] == '"') {
+                    if (i + 1 < n && p[i + 1] == '"') {
+                        cur += '"';
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                cur += p[i++];
+            }
+            // Anything between the closing quote and the comma belongs to the item.
+            while (i < n && p[i] != ',') cur += p[i++];
+            out.push_back(trimBlankBytes(cur).toByteArray());
+        } else {
+            const qsizetype from = i;
+            while (i < n && p[i] != ',') ++i;
+            const QByteArrayView item = trimBlankBytes(line.sliced(from, i - from));
+            out.push_back(QByteArray::fromRawData(item.data(), item.size()));
+        }
+        if (i >= n) break;
+        ++i;  // the comma
+    }
+}
+
+// Items whose codes reprice: the item's code and its row.
+struct Target {
+    int code = 0;
+    db::Bookmark row;
+};
+
+// An ASCII code of at most 32 bytes (the code fields' size) held in place, so that a look-up
+// reads no memory beside the table's.
+struct ShortCode {
+    std::array<uint64_t, 4> words{};
+    qsizetype size = 0;
+
+    static std::optional<ShortCode> of(QByteArrayView b) {
+        if (b.size() > qsizetype(sizeof words)) return std::nullopt;
+        ShortCode k;
+        std::memcpy(k.words.data(), b.data(), size_t(b.size()));
+        k.size = b.size();
+        return k;
+    }
+    bool operator==(const ShortCode& o) const {
+        return size == o.size && words[0] == o.words[0] && words[1] == o.words[1] &&
+               words[2] == o.words[2] && words[3] == o.words[3];
+    }
+};
+size_t qHash(const ShortCode& k, size_t seed) {
+    return qHashMulti(seed, k.words[0], k.words[1], k.words[2], k.words[3], k.size);
+}
+
+// The code map. Codes of ASCII only (what the books hold) are kept by their bytes, which are
+// the same in CP932 and UTF-8; the others by their text.
+class CodeMap {
+  public:
+    void add(std::string_view utf8, int code, db::Bookmark row) {
+        if (utf8.empty()) return;  // an item without a code is found by no record
+        const QByteArrayView b(utf8.data(), qsizetype(utf8.size()));
+        // The first item of the walk answers.
+        if (!isAscii(b)) {
+            addTo(mText, QString::fromUtf8(b), code, row);
+        } else if (const auto k = ShortCode::of(b)) {
+            addTo(mShort, *k, code, row);
+        } else {
+            addTo(mLong, b.toByteArray(), code, row);
+        }
+    }
+    const Target* find(const Item& code) const {
+        if (!code.decoded && isAscii(code.bytes)) return findAscii(code.bytes);
+        const QString text = code.str();
+        if (isAscii(text)) return findAscii(text.toLatin1());
+        return in(mText, text);
+    }
+
+  private:
+    const Target* findAscii(QByteArrayView b) const {
+        if (const auto k = ShortCode::of(b)) return in(mShort, *k);
+        return in(mLong, b.toByteArray());
+    }
+    template <class Map, class Key>
+    static void addTo(Map& map, Key&& key, int code, db::Bookmark row) {
+        Target& t = map[std::forward<Key>(key)];
+        if (!t.row.isValid()) t = {code, row};  // rows have ids from 1
+    }
+    template <class Map, class Key>
+    static const Target* in(const Map& map, const Key& key) {
+        const auto it = map.constFind(key);
+        return it == map.constEnd() ? nullptr : &it.value();
+    }
+    QHash<ShortCode, Target> mShort;
+    QHash<QByteArray, Target> mLong;
+    QHash<QString, Target> mText;
 };
 
 class Run {
@@ -292,8 +454,7 @@ class Run {
         // relies on stay as read until it commits.
         db::BulkWrite tx(mDbm.DbHin, {u"M10HINMEI.DB"_s, u"M9HIMST.DB"_s});
         FreeCodes free(mDbm);
-        // The item each code reprices: its code and its row.
-        QHash<QString, std::pair<int, db::Bookmark>> byCode;
+        CodeMap byCode;
         {
             const QString codeField = mBook == PriceBook::Kensetsu ? u"fExpCD1"_s : u"fExpCD2"_s;
             // The first item in ix2 order (建設物価) or of the lowest code (積算資料) answers.
@@ -304,78 +465,73 @@ class Run {
             while (p.Next()) {
                 const int cd = p.Integer(1);
                 free.markUsed(cd);
-                if (p.IsNull(0)) continue;
-                const QString code = p.Text(0);
-                if (!code.isEmpty() && !byCode.contains(code))
-                    byCode.insert(code, {cd, db::Bookmark{p.RowId()}});
+                if (!p.IsNull(0)) byCode.add(p.Bytes(0), cd, db::Bookmark{p.RowId()});
             }
         }
         if (mBook == PriceBook::Kensetsu) mUnits = unitTable(mDbm);
         std::vector<RunRow> rows = runRows(mBook, mS.rows);
 
         db::TableScope hin(mDbm.TblHin, QString());
-        const std::vector<db::Field*> zeros = zeroFields(*hin);
-        db::Field& fCD = hin->FieldByName(u"fCD"_s);
-        db::Field& fMei = hin->FieldByName(u"fMei"_s);
-        db::Field& fTanka = hin->FieldByName(u"fTanka"_s);
-        db::Field& fTani = hin->FieldByName(u"fTani"_s);
-        db::Field& fExp = hin->FieldByName(mBook == PriceBook::Kensetsu ? u"fExpCD1"_s
-                                                                        : u"fExpCD2"_s);
-        db::Field& fTiiki = hin->FieldByName(u"fTiiki"_s);
+        const QString expField = mBook == PriceBook::Kensetsu ? u"fExpCD1"_s : u"fExpCD2"_s;
 
         // Pass 1: reprice the items that carry a record's code; the rest wait for pass 2.
         const bool rename = mS.hinmei == 0 && (mBook == PriceBook::Sekisan || mLong);
         db::BulkUpdate reprice(*hin, rename ? QStringList{u"fTanka"_s, u"fMei"_s}
                                             : QStringList{u"fTanka"_s});
-        std::vector<std::pair<size_t, Record>> work;
+        // The records that wait: read again in pass 2 rather than kept.
+        std::vector<size_t> work;
         for (size_t i = first; i < in.lines.size(); ++i) {
             ++mCounts.read;
-            Record r = record(in.lines[i]);
-            const auto found = byCode.constFind(r.code);
+            const Record r = record(in.lines[i]);
+            const Target* found = byCode.find(r.code);
             QVariantList values;
-            if (found != byCode.constEnd()) {
+            if (found) {
                 values << price(r);
-                if (rename) values << name(r, found.value().first, in.lines[i]);
+                if (rename) values << name(r, found->code, in.lines[i]);
             }
-            if (values.isEmpty() || !reprice(found.value().second, values)) {
-                work.emplace_back(i, std::move(r));
+            if (!found || !reprice(found->row, values)) {
+                work.push_back(i);
             } else {
                 ++mCounts.updated;
             }
             if (mProgress) mProgress(in.ends[i], total);
         }
 
-        // Pass 2: new items in the mapped classes, or the log.
-        for (auto& [i, r] : work) {
+        // Pass 2: new items in the mapped classes, or the log. A new item's other number
+        // fields hold 0, its other texts nothing.
+        const bool named = mBook == PriceBook::Sekisan || mLong;
+        QStringList fields{u"fCD"_s, expField, u"fTanka"_s, u"fTani"_s};
+        if (named) fields << u"fMei"_s;
+        if (mBook == PriceBook::Sekisan) fields << u"fTiiki"_s;
+        db::BulkInsert add(*hin, fields);
+        for (const db::Field* f : zeroFields(*hin))
+            if (!fields.contains(f->FieldName())) add.Same(f->FieldName(), 0);
+        for (const size_t i : work) {
             if (mProgress) mProgress(in.ends[i], total);
+            const Record r = record(in.lines[i]);
             const int code = newCode(r, rows, free);
             if (code == 0) {
                 mLog << fromCp932(in.lines[i]);
                 ++mCounts.unprocessed;
                 continue;
             }
-            const double tanka = price(r);
-            hin->Append();
-            fCD.SetAsInteger(code);
-            if (mBook == PriceBook::Sekisan || mLong) fMei.SetAsString(name(r, code, in.lines[i]));
-            fExp.SetAsString(r.code);
-            fTanka.SetAsFloat(tanka);
+            QVariantList values{code, r.code.str(), price(r)};
             if (mBook == PriceBook::Kensetsu) {
-                fTani.SetAsString(KensetsuUnit(r.unit, [this](int n) { return mUnits.value(n); }));
+                values << unit(r.unit);
             } else {
-                fTani.SetAsString(cp932Length(r.unit) > kTaniBytes ? ToHalfWidth(r.unit) : r.unit);
-                fTiiki.SetAsString(r.region);
+                const QString u = r.unit.str();
+                values << (cp932Length(u) > kTaniBytes ? ToHalfWidth(u) : u);
             }
-            for (db::Field* f : zeros)
-                if (f->IsNull()) f->SetAsInteger(0);
-            hin->Post();
+            if (named) values << name(r, code, in.lines[i]);
+            if (mBook == PriceBook::Sekisan) values << r.region.str();
+            add(values);
             ++mCounts.added;
         }
         tx.Commit();
         if (mProgress) mProgress(total, total);
     }
 
-    Record record(QByteArrayView line) const {
+    Record record(QByteArrayView line) {
         Record r;
         if (mBook == PriceBook::Kensetsu && mS.kind == 1) {
             auto at = [&](int pos, int len) {
@@ -387,17 +543,31 @@ class Run {
                 while (s.endsWith(QChar(0x3000))) s.chop(1);
                 return s;
             };
-            r.code = at(1, 10);
+            r.code = Item::of(at(1, 10));
             if (mLong) {
-                r.name1 = name(11);
-                r.name2 = name(41);
+                r.name1 = Item::of(name(11));
+                r.name2 = Item::of(name(41));
             }
-            r.unit = at(mLong ? 74 : 14, 2);
-            r.price = at(mLong ? 82 : 22, 11);
+            r.unit = Item::of(at(mLong ? 74 : 14, 2));
+            r.price = Item::of(at(mLong ? 82 : 22, 11));
+            return r;
+        }
+        if (mBook == PriceBook::Kensetsu && splitsAsBytes(line)) {
+            splitBytes(line, mItems);
+            auto item = [&](int n) {
+                return size_t(n) <= mItems.size() ? Item{mItems[size_t(n - 1)], {}, false} : Item{};
+            };
+            r.code = item(1);
+            if (mLong) {
+                r.name1 = item(2);
+                r.name2 = item(3);
+            }
+            r.unit = item(mLong ? 7 : 5);
+            r.price = item(mLong ? 10 : 8);
             return r;
         }
         const QStringList items = SplitCsvRecord(fromCp932(line), 0);
-        auto item = [&](int n) { return trimBlanks(items.value(n - 1)); };
+        auto item = [&](int n) { return Item::of(trimBlanks(items.value(n - 1))); };
         if (mBook == PriceBook::Kensetsu) {
             r.code = item(1);
             if (mLong) {
@@ -413,20 +583,57 @@ class Run {
             r.unit = item(6);
             r.price = item(7);
             r.region = item(10);
-            r.key = item(18) + item(19);
+            r.key = Item::of(item(18).text + item(19).text);
         }
         return r;
     }
 
     double price(const Record& r) const {
-        const double v = priceOrFail(r.price);
+        double v = 0;
+        if (r.price.decoded) {
+            v = priceOrFail(r.price.text);
+        } else {
+            const auto p = isAscii(r.price.bytes) ? priceOf(r.price.bytes) : std::nullopt;
+            if (!p) notAPrice(r.price.str());
+            v = *p;
+        }
         return mBook == PriceBook::Kensetsu ? hundredths(v) : v;
+    }
+
+    // The large, middle and small class of a 建設物価 code: its first six characters.
+    static int bookClass(const Item& code) {
+        if (!code.decoded) {
+            const QByteArrayView six = QByteArrayView(code.bytes).first(std::min<qsizetype>(6, code.bytes.size()));
+            int k = 0;
+            bool digits = !six.isEmpty();
+            for (char c : six) {
+                if (c < '0' || c > '9') {
+                    digits = false;
+                    break;
+                }
+                k = k * 10 + (c - '0');
+            }
+            if (digits) return k;
+        }
+        return wholeOrFail(code.str().left(6));
+    }
+
+    // The unit name of a code; the codes of a book are few, so each is looked up once.
+    QString unit(const Item& code) {
+        if (code.decoded) return KensetsuUnit(code.text, [this](int n) { return mUnits.value(n); });
+        auto it = mUnitOf.constFind(code.bytes);
+        if (it == mUnitOf.constEnd())
+            it = mUnitOf.insert(QByteArray(code.bytes.constData(), code.bytes.size()),
+                                KensetsuUnit(code.str(), [this](int n) {
+                                    return mUnits.value(n);
+                                }));
+        return it.value();
     }
 
     // The joined name; 積算資料 converts it to half-width as chosen and lists one that stays
     // too long for the item master.
     QString name(const Record& r, int code, QByteArrayView line) {
-        QString n = r.name1 + mSep + r.name2;
+        QString n = r.name1.str() + mSep + r.name2.str();
         if (mBook == PriceBook::Kensetsu) return n;
         if (mS.kind == 0 || (mS.kind == 1 && cp932Length(n) > kMeiBytes)) n = ToHalfWidth(n);
         if (cp932Length(n) > kMeiBytes) {
@@ -438,7 +645,7 @@ class Run {
 
     int newCode(const Record& r, std::vector<RunRow>& rows, FreeCodes& free) {
         int k = 0;
-        if (mBook == PriceBook::Kensetsu) k = wholeOrFail(r.code.left(6));
+        if (mBook == PriceBook::Kensetsu) k = bookClass(r.code);
         for (RunRow& row : rows) {
             if (row.empty) continue;
             if (mBook == PriceBook::Kensetsu) {
@@ -447,7 +654,7 @@ class Run {
                     continue;
                 }
                 if (k < row.startK || k > row.endK) continue;
-            } else if (r.key < row.row->start || r.key > row.row->end) {
+            } else if (r.key.text < row.row->start || r.key.text > row.row->end) {
                 continue;
             }
             if (!usable(row)) continue;
@@ -475,6 +682,8 @@ class Run {
     QString mSep;
     bool mLong = false;
     QHash<int, QString> mUnits;
+    QHash<QByteArray, QString> mUnitOf;
+    std::vector<QByteArray> mItems;
     QStringList mLog, mOver;
 };
 

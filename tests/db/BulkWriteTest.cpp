@@ -262,4 +262,56 @@ TEST_F(BulkWriteTest, AKeyedUpdateWritesOnlyItsFieldsAndOnlyInsideTheScope) {
     EXPECT_EQ(countOf(4), -1);
 }
 
+// New rows through the table's own insert: values converted and checked as the fields'
+// setters and a post would, the shared values bound once, nothing outside the scope.
+TEST_F(BulkWriteTest, ABulkInsertWritesRowsAsAPostWouldAndOnlyInsideTheScope) {
+    Table t(*db, u"M9BULK.DB"_s);
+    t.Open();
+    EXPECT_THROW(BulkInsert(t, {u"fCD"_s}), AppError);
+    {
+        // A scope that ends without its commit leaves nothing.
+        BulkWrite bulk(*db, {u"M9BULK.DB"_s});
+        BulkInsert add(t, {u"fCD"_s});
+        add({3001});
+    }
+    EXPECT_EQ(countOf(3001), -1);
+    {
+        BulkWrite bulk(*db, {u"M9BULK.DB"_s});
+        BulkInsert add(t, {u"fCD"_s, u"fMei"_s});
+        EXPECT_THROW(BulkInsert(t, {u"fNone"_s}), AppError);
+        add.Same(u"fCount"_s, 5);
+        EXPECT_THROW(add.Same(u"fMei"_s, u"x"_s), AppError);  // a field of every row's own
+        // Cut at the field's 8 bytes without splitting a character, as a post cuts.
+        add({2001, u"あいう123"_s});
+        add({2002, QVariant()});
+        EXPECT_THROW(add({2003}), AppError);
+        EXPECT_THROW(add({1, u"dup"_s}), KeyViolation);
+        // The statement goes on after a refused row, the shared value still bound.
+        add({2003, u"x"_s});
+
+        // The field's own rules: a range a screen gave it, a required field left null.
+        t.FieldByName(u"fCount"_s).SetMinValue(1);
+        t.FieldByName(u"fCount"_s).SetMaxValue(10);
+        BulkInsert counted(t, {u"fCD"_s, u"fCount"_s});
+        EXPECT_THROW(counted({2004, 11}), AppError);
+        counted({2004, 10});
+        t.FieldByName(u"fMei"_s).SetRequired(true);
+        EXPECT_THROW(counted({2005, 1}), AppError);
+        EXPECT_THROW(add({2005, QVariant()}), AppError);
+        bulk.Commit();
+        EXPECT_THROW(add({2006, u"late"_s}), AppError);
+    }
+    EXPECT_EQ(nameOf(2001), u"あいう12"_s);
+    EXPECT_EQ(countOf(2001), 5);
+    EXPECT_EQ(countOf(2003), 5);
+    EXPECT_EQ(nameOf(2003), u"x"_s);
+    EXPECT_EQ(countOf(2004), 10);
+    EXPECT_EQ(countOf(2005), -1);
+    Table check(*db, u"M9BULK.DB"_s);
+    check.Open();
+    ASSERT_TRUE(check.FindKey({2002}));
+    EXPECT_TRUE(check.FieldByName(u"fMei"_s).IsNull());
+    EXPECT_EQ(sumOfCounts(), kSum + 5 + 5 + 5 + 10);
+}
+
 }  // namespace

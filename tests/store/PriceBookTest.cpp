@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QMap>
 #include <QTemporaryDir>
 
 #include "data/QETbl.h"
@@ -271,6 +272,88 @@ TEST_F(PriceBookTest, ItemsStayInTheirColumnsInBothReaders) {
     EXPECT_EQ(countsOf(run(PriceBook::Kensetsu, QByteArray(60, 'H') + "\r\n" + shortLine + "\r\n", s)),
               std::make_tuple(1, 0, 1, 0, 0));
     EXPECT_EQ(rows(), QStringList{u"5001||灯|7|0100000005"_s});
+}
+
+// Records are split in their CP932 bytes: what they give has to be what their text gives,
+// also where a double-byte character's first byte stands before a comma, and names are cut at
+// the item master's 80 bytes without splitting a character.
+TEST_F(PriceBookTest, RecordsReadAsBytesGiveWhatTheirTextGives) {
+    const QString kan39(39, u'漢');
+    struct Case {
+        const char* what;
+        QByteArray line;
+        QString after;  // the item's row; one repriced when it is 1001's
+    };
+    const Case cases[] = {
+        // The first byte of a double-byte character takes the comma after it into one
+        // (unknown) character, as the text reading does: the items after it move up one.
+        {"lead byte before a comma",
+         "0100000001," + toCp932(u"異形"_s) + "\x82,SD345,,,,BQ,m,,250,300,\r\n",
+         u"5001|異形\uFFFDSD345_|m|3|0100000001"_s},
+        {"quoted, with quotes and second bytes in ASCII",
+         "0100000002,\"" + toCp932(u"表ソ,\"\"能\"\""_s) + "\" , x ,,,,BQ,,,100,,\r\n",
+         u"5001|表ソ,\"能\"_x|10ha|1|0100000002"_s},
+        {"new name cut at 80 bytes",
+         toCp932(u"0100000003,%1,字字,,,,BQ,,,100,,\r\n"_s.arg(kan39)),
+         u"5001|%1_|10ha|1|0100000003"_s.arg(kan39)},
+        {"repriced name cut at 80 bytes",
+         toCp932(u"0100000009,%1,字字,,,,BQ,,,100,,\r\n"_s.arg(kan39)),
+         u"1001|%1_|本|1|0100000009"_s.arg(kan39)},
+        {"a code of full-width characters",
+         toCp932(u"ＡＢ１２,品,規格,,,,BQ,,,100,,\r\n"_s), u"1002|品_規格|m|1|ＡＢ１２"_s},
+    };
+    PriceBookSettings s = mapping({{u"010000"_s, u"019999"_s, u"5"_s, u"5"_s}});
+    for (const Case& c : cases) {
+        clearItems();
+        add({1001, u"元"_s, u"0100000009"_s, {}, u"本"_s, 1});
+        add({1002, u"元"_s, u"ＡＢ１２"_s, {}, u"m"_s, 1});
+        run(PriceBook::Kensetsu, QByteArray(kBookHeader) + c.line, s);
+        EXPECT_EQ(row(c.after.section(u'|', 0, 0).toInt()), c.after) << c.what;
+    }
+
+    // Conversion errors name the item's text, whatever its bytes.
+    const std::pair<QByteArray, QString> errors[] = {
+        {toCp932(u"0100000001,n,s,,,,1,,,１００,,\r\n"_s), u"'１００' は浮動小数点数ではありません"_s},
+        {toCp932(u"０１0000001,n,s,,,,1,,,100,,\r\n"_s), u"'０１0000' は整数ではありません"_s},
+    };
+    for (const auto& [line, message] : errors) {
+        PriceBookCounts counts;
+        try {
+            ImportPriceBook(PriceBook::Kensetsu, dbm(), file(QByteArray(kBookHeader) + line), s,
+                            counts);
+            ADD_FAILURE() << "no error";
+        } catch (const AppError& e) {
+            EXPECT_EQ(e.message(), message);
+        }
+    }
+}
+
+// A new item holds the record's fields, 0 in its other number fields (the colour aside) and
+// nothing in its other fields.
+TEST_F(PriceBookTest, ANewItemHoldsZerosInItsOtherNumbersAndNothingElse) {
+    PriceBookSettings s = mapping({{u"010000"_s, u"019999"_s, u"5"_s, u"5"_s}});
+    run(PriceBook::Kensetsu, QByteArray(kBookHeader) + toCp932(u"0100000001,名,規格,,,,BQ,,,12345,,\r\n"_s), s);
+    db::TableScope hin(dbm().TblHin, QString());
+    ASSERT_TRUE(hin->FindKey({5001}));
+    const QMap<QString, QString> given{{u"fCD"_s, u"5001"_s},       {u"fMei"_s, u"名_規格"_s},
+                                       {u"fTani"_s, u"10ha"_s},     {u"fTanka"_s, u"123.45"_s},
+                                       {u"fExpCD1"_s, u"0100000001"_s}};
+    for (int i = 0; i < hin->FieldCount(); ++i) {
+        const db::Field& f = hin->Fields(i);
+        const QString name = f.FieldName();
+        const bool number = f.DataType() == db::FieldType::Number ||
+                            f.DataType() == db::FieldType::Short ||
+                            f.DataType() == db::FieldType::LongInt ||
+                            f.DataType() == db::FieldType::Money;
+        if (given.contains(name)) {
+            EXPECT_EQ(f.AsString(), given[name]) << name.toStdString();
+        } else if (number && name != u"fColor"_s) {
+            EXPECT_FALSE(f.IsNull()) << name.toStdString();
+            EXPECT_EQ(f.AsString(), u"0"_s) << name.toStdString();
+        } else {
+            EXPECT_TRUE(f.IsNull()) << name.toStdString();
+        }
+    }
 }
 
 TEST_F(PriceBookTest, ABadEntryIsNamedOncePerRunAndSkipped) {

@@ -157,24 +157,8 @@ void BulkInsert::bind(int field, const QVariant& v) {
         f.checkRange(c.d);
     }
     if (c.kind == Table::Cell::Null) f.checkRequired(true);
-    // Copied: the statement keeps values that every row shares past this call.
-    switch (c.kind) {
-        case Table::Cell::Null:
-            sqlite3_bind_null(st, pos);
-            break;
-        case Table::Cell::Int:
-            sqlite3_bind_int64(st, pos, c.i);
-            break;
-        case Table::Cell::Real:
-            sqlite3_bind_double(st, pos, c.d);
-            break;
-        case Table::Cell::Text:
-            sqlite3_bind_text(st, pos, arena.constData() + c.off, c.len, SQLITE_TRANSIENT);
-            break;
-        case Table::Cell::Blob:
-            sqlite3_bind_blob(st, pos, arena.constData() + c.off, c.len, SQLITE_TRANSIENT);
-            break;
-    }
+    // Copied (SQLITE_TRANSIENT): the statement keeps values that every row shares past this call.
+    Table::bindCell(st, pos, c, arena);
 }
 
 BulkInsert::BulkInsert(Table& table, const QStringList& fields) : mTable(table) {

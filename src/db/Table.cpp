@@ -538,31 +538,31 @@ void Table::readInto(sqlite3_stmt* st, Row& row) {
     }
 }
 
+void Table::bindCell(sqlite3_stmt* st, int pos, const Cell& c, const QByteArray& arena) {
+    switch (c.kind) {
+        case Cell::Null:
+            sqlite3_bind_null(st, pos);
+            break;
+        case Cell::Int:
+            sqlite3_bind_int64(st, pos, c.i);
+            break;
+        case Cell::Real:
+            sqlite3_bind_double(st, pos, c.d);
+            break;
+        // Copied: a stepping statement outlives the row buffers its keys came from, and
+        // those buffers are refilled as it steps.
+        case Cell::Text:
+            sqlite3_bind_text(st, pos, arena.constData() + c.off, c.len, SQLITE_TRANSIENT);
+            break;
+        case Cell::Blob:
+            sqlite3_bind_blob(st, pos, arena.constData() + c.off, c.len, SQLITE_TRANSIENT);
+            break;
+    }
+}
+
 void Table::bindValues(sqlite3_stmt* st, const std::vector<Bind>& binds) {
     int pos = 1;
-    for (const Table::Bind& b : binds) {
-        const Table::Cell& c = b.cell;
-        switch (c.kind) {
-            case Table::Cell::Null:
-                sqlite3_bind_null(st, pos);
-                break;
-            case Table::Cell::Int:
-                sqlite3_bind_int64(st, pos, c.i);
-                break;
-            case Table::Cell::Real:
-                sqlite3_bind_double(st, pos, c.d);
-                break;
-            // Copied: a stepping statement outlives the row buffers its keys came from, and
-            // those buffers are refilled as it steps.
-            case Table::Cell::Text:
-                sqlite3_bind_text(st, pos, b.arena->constData() + c.off, c.len, SQLITE_TRANSIENT);
-                break;
-            case Table::Cell::Blob:
-                sqlite3_bind_blob(st, pos, b.arena->constData() + c.off, c.len, SQLITE_TRANSIENT);
-                break;
-        }
-        ++pos;
-    }
+    for (const Table::Bind& b : binds) bindCell(st, pos++, b.cell, *b.arena);
 }
 
 void Table::bindRow(sqlite3_stmt* st, const Row& row) {

@@ -283,6 +283,7 @@ class Table {
     void reposition(const Row& key);
     void readInto(sqlite3_stmt* st, Row& row);
     static void bindValues(sqlite3_stmt* st, const std::vector<Bind>& binds);
+    static void bindCell(sqlite3_stmt* st, int pos, const Cell& c, const QByteArray& arena);
     static void bindRow(sqlite3_stmt* st, const Row& row);
     void beginWrite(Stmt* keep = nullptr);
     bool keysUnchanged() const;

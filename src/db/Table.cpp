@@ -414,6 +414,17 @@ QByteArray Table::buildRangeWhere(std::vector<Bind>& binds) const {
         if (!s.isEmpty()) s += " AND ";
         s += tupleCond(cols, vals, after, false, binds);
     };
+    // One ascending column bounded on both sides by values: the plain pair is the same rows (a
+    // value lower bound already keeps nulls out) and lets SQLite walk the index in order, where
+    // the general tuple form plans a multi-index OR and sorts the whole range.
+    if (mRangeStart.cells.size() == p + 1 && mRangeEnd.cells.size() == p + 1 && !mOrder[p].desc &&
+        mRangeStart.cells[p].kind != Cell::Null && mRangeEnd.cells[p].kind != Cell::Null) {
+        if (!s.isEmpty()) s += " AND ";
+        s += colRef(mOrder[p]) + ">=? AND " + colRef(mOrder[p]) + "<=?";
+        binds.push_back({mRangeStart.cells[p], &mRangeStart.arena});
+        binds.push_back({mRangeEnd.cells[p], &mRangeEnd.arena});
+        return s;
+    }
     tail(mRangeStart, true);
     tail(mRangeEnd, false);
     return s;

@@ -152,6 +152,42 @@ TEST_F(DbTest, CaseInsensitiveAndDescendingIndexes) {
     EXPECT_EQ(t.FieldByName(u"fGyoNo"_s).AsInteger(), 3);
 }
 
+TEST_F(DbTest, ARangeOnOneColumnKeepsBothBoundsAndLeavesNullsOut) {
+    Table t(*db, u"M9MEISAI.DB"_s);
+    t.Open();
+    const QStringList codes = {{}, u"B"_s, u"A"_s, u"C"_s, {}, u"D"_s, u"BB"_s, u"E"_s};
+    for (int i = 0; i < codes.size(); ++i) {
+        t.Append();
+        t.FieldByName(u"fMisNo"_s).SetAsString(i % 2 ? u"X"_s : u"Y"_s);
+        t.FieldByName(u"fKouNo"_s).SetAsInteger(1);
+        t.FieldByName(u"fGyoNo"_s).SetAsInteger(i + 1);
+        if (!codes[i].isNull()) t.FieldByName(u"fHinCD"_s).SetAsString(codes[i]);
+        if (!codes[i].isNull()) t.FieldByName(u"fMei"_s).SetAsString(codes[i].toLower());
+        t.Post();
+    }
+    struct Case {
+        QString index;
+        QVariantList from, to;
+        QStringList rows;  // fGyoNo in index order
+    } cases[] = {
+        {u"MeiIX2"_s, {u"X"_s, u"B"_s}, {u"X"_s, u"D"_s}, {u"2"_s, u"4"_s, u"6"_s}},
+        {u"MeiIX2"_s, {u"Y"_s, u"A"_s}, {u"Y"_s, u"BB"_s}, {u"3"_s, u"7"_s}},
+        {u"MeiIX5"_s, {u"X"_s, u"B"_s}, {u"X"_s, u"d"_s}, {u"2"_s, u"4"_s, u"6"_s}},  // no case
+        {u"MeiIX2"_s, {u"X"_s}, {u"Y"_s}, {u"2"_s, u"4"_s, u"6"_s, u"8"_s, u"1"_s, u"5"_s,
+                                             u"3"_s, u"7"_s}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.index + u' ' + c.from.last().toString()).toStdString());
+        t.SetIndexName(c.index);
+        t.SetRange(c.from, c.to);
+        EXPECT_EQ(walk(t, u"fGyoNo"_s), c.rows);
+        EXPECT_EQ(t.RecordCount(), c.rows.size());
+        t.Last();
+        EXPECT_EQ(t.FieldByName(u"fGyoNo"_s).AsString(), c.rows.last());
+        t.CancelRange();
+    }
+}
+
 TEST_F(DbTest, TextsSortInCp932ByteOrder) {
     Table t(*db, u"M9MEISAI.DB"_s);
     t.Open();

@@ -117,17 +117,6 @@ bool BulkUpdate::operator()(const Bookmark& row, const QVariantList& values) {
     return sqlite3_changes(c.db()) > 0;
 }
 
-namespace {
-
-bool isWholeNumber(FieldType t) {
-    return t == FieldType::Short || t == FieldType::LongInt || t == FieldType::AutoInc;
-}
-bool isDateType(FieldType t) {
-    return t == FieldType::Date || t == FieldType::Time || t == FieldType::Timestamp;
-}
-
-}  // namespace
-
 void BulkInsert::bind(int field, const QVariant& v) {
     const FieldDef& d = mTable.mDef.fields[size_t(field)];
     const Field& f = mTable.Fields(field);
@@ -151,7 +140,7 @@ void BulkInsert::bind(int field, const QVariant& v) {
     if (c.kind == Table::Cell::Int) {
         if (d.type == FieldType::Logical)
             c.i = c.i != 0;
-        else if (isWholeNumber(d.type))
+        else if (isWholeNumberType(d.type))
             f.checkRange(qint64(c.i));
     } else if (c.kind == Table::Cell::Real && !isDateType(d.type)) {
         f.checkRange(c.d);

@@ -16,12 +16,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-bool isInt(FieldType t) {
-    return t == FieldType::Short || t == FieldType::LongInt || t == FieldType::AutoInc;
-}
-bool isDate(FieldType t) {
-    return t == FieldType::Date || t == FieldType::Time || t == FieldType::Timestamp;
-}
 
 QDateTime dateTimeOf(double v) {
     static const QDate base(1899, 12, 30);
@@ -151,10 +145,10 @@ QString Field::AsString() const {
             return QString::fromUtf8(mTable.mBuf.arena.constData() + c.off, c.len);
         case Table::Cell::Int:
             if (mDef.type == FieldType::Logical) return c.i ? u"True"_s : u"False"_s;
-            if (isDate(mDef.type)) break;
+            if (isDateType(mDef.type)) break;
             return QString::number(c.i);
         case Table::Cell::Real:
-            if (isDate(mDef.type)) break;
+            if (isDateType(mDef.type)) break;
             return floatText(c.d);
     }
     return dateText(mDef.type, c.kind == Table::Cell::Int ? double(c.i) : c.d);
@@ -255,7 +249,7 @@ QVariant Field::Value() const {
             return {};
         case Table::Cell::Int:
             if (mDef.type == FieldType::Logical) return QVariant(c.i != 0);
-            if (isDate(mDef.type)) return QVariant(double(c.i));
+            if (isDateType(mDef.type)) return QVariant(double(c.i));
             return QVariant(qlonglong(c.i));
         case Table::Cell::Real:
             return QVariant(c.d);
@@ -300,14 +294,14 @@ void Field::SetAsString(const QString& value) {
                 s, mLabel));
         return;
     }
-    if (isInt(mDef.type)) {
+    if (isWholeNumberType(mDef.type)) {
         bool ok = false;
         const qint64 v = s.toLongLong(&ok);
         if (!ok) notFieldInteger(s);
         SetAsLargeInt(v);
         return;
     }
-    if (isDate(mDef.type)) {
+    if (isDateType(mDef.type)) {
         bool ok = false;
         const double d = s.toDouble(&ok);
         if (ok) {
@@ -339,7 +333,7 @@ void Field::SetAsLargeInt(qint64 value) {
         return;
     }
     Table::Cell c;
-    if (isInt(mDef.type) || mDef.type == FieldType::Logical) {
+    if (isWholeNumberType(mDef.type) || mDef.type == FieldType::Logical) {
         checkRange(value);
         c.kind = Table::Cell::Int;
         c.i = mDef.type == FieldType::Logical ? (value != 0) : value;
@@ -359,12 +353,12 @@ void Field::SetAsFloat(double value) {
         SetAsString(numberTextFor(mDef, value));
         return;
     }
-    if (isInt(mDef.type) || mDef.type == FieldType::Logical) {
+    if (isWholeNumberType(mDef.type) || mDef.type == FieldType::Logical) {
         if (!std::isfinite(value)) notFieldInteger(floatText(value));
         SetAsLargeInt(std::llround(value));
         return;
     }
-    if (!isDate(mDef.type)) checkRange(value);
+    if (!isDateType(mDef.type)) checkRange(value);
     Table::Cell c;
     c.kind = Table::Cell::Real;
     c.d = value;

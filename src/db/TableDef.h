@@ -27,6 +27,13 @@ enum class FieldType {
 inline bool isTextType(FieldType t) {
     return t == FieldType::Alpha || t == FieldType::Memo;
 }
+// Whole-number fields: range checks take their values as integers.
+inline bool isWholeNumberType(FieldType t) {
+    return t == FieldType::Short || t == FieldType::LongInt || t == FieldType::AutoInc;
+}
+inline bool isDateType(FieldType t) {
+    return t == FieldType::Date || t == FieldType::Time || t == FieldType::Timestamp;
+}
 // Numbers an export writes without quotes.
 inline bool isNumberType(FieldType t) {
     return t == FieldType::Number || t == FieldType::Short || t == FieldType::LongInt ||

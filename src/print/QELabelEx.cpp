@@ -41,28 +41,30 @@ void TQELabelEx::SetFontSpace(int64_t pixels) {
 }
 
 QString TQELabelEx::DisplayText() const {
-    if (!ShowKanma && !ShowYen) return mCaption;
-    for (QChar c : mCaption)
-        if (c != u'-' && c != u'.' && !(c >= u'0' && c <= u'9')) return mCaption;
-    QString text = mCaption;
-    if (ShowKanma && text.size() > 3) {
-        bool ok = false;
-        const double v = text.toDouble(&ok);  // "1.2.3" is no number: shown as it is
-        if (ok) text = FormatFloat(u",#.####", v);
-    }
-    if (ShowYen && !text.isEmpty()) text.prepend(u'\\');
-    return text;
+    return numericText(false);
 }
 
 QString TQELabelEx::PrintedText() const {
+    return numericText(true);
+}
+
+QString TQELabelEx::numericText(bool printed) const {
     if (!ShowKanma && !ShowYen) return mCaption;
     for (QChar c : mCaption)
         if (c != u'-' && c != u'.' && !(c >= u'0' && c <= u'9')) return mCaption;
     QString text = mCaption;
     if (ShowKanma && text.size() > 3) {
-        qsizetype point = text.indexOf(u'.');
-        if (point < 0) point = text.size();
-        for (qsizetype i = point - 3; i > 0 && text[i - 1] != u'-'; i -= 3) text.insert(i, u',');
+        if (printed) {
+            // The printer keeps the digits as written and only groups them.
+            qsizetype point = text.indexOf(u'.');
+            if (point < 0) point = text.size();
+            for (qsizetype i = point - 3; i > 0 && text[i - 1] != u'-'; i -= 3)
+                text.insert(i, u',');
+        } else {
+            bool ok = false;
+            const double v = text.toDouble(&ok);  // "1.2.3" is no number: shown as it is
+            if (ok) text = FormatFloat(u",#.####", v);
+        }
     }
     if (ShowYen && !text.isEmpty()) text.prepend(u'\\');
     return text;

@@ -70,6 +70,7 @@ class TQELabelEx {
     QString PrintedText() const;
 
   private:
+    QString numericText(bool printed) const;
     void adjustBounds();
 
     QString mCaption;

@@ -75,6 +75,7 @@ BulkUpdate::BulkUpdate(Table& table, const QStringList& fields) : mTable(table) 
         mFields.push_back(f);
     }
     if (mFields.empty()) throw AppError(u"A keyed update without fields"_s);
+    mText.resize(mFields.size());
     mStmt = mTable.mConn->acquire(sql + " WHERE rowid=?");
 }
 
@@ -88,21 +89,6 @@ bool BulkUpdate::operator()(const Bookmark& row, const QVariantList& values) {
     if (values.size() != qsizetype(mFields.size()))
         throw AppError(u"A keyed update with "_s + QString::number(values.size()) + u" values for "_s +
                        QString::number(mFields.size()) + u" fields"_s);
-    Table::Row holder;
-    std::vector<Table::Bind> binds;
-    for (size_t i = 0; i < mFields.size(); ++i) {
-        const FieldDef& d = mTable.mDef.fields[size_t(mFields[i])];
-        QVariant v = values[qsizetype(i)];
-        if (d.type == FieldType::Alpha && d.size > 0 && v.metaType().id() == QMetaType::QString)
-            v = cutToCp932Bytes(v.toString(), d.size);
-        holder.cells.push_back(mTable.toCell(mFields[i], v, holder.arena));
-    }
-    Table::Cell rid;
-    rid.kind = Table::Cell::Int;
-    rid.i = row.rowId;
-    holder.cells.push_back(rid);
-    // Bound only once every value has its place: the arena may move while it grows.
-    for (const Table::Cell& cell : holder.cells) binds.push_back({cell, &holder.arena});
     sqlite3_stmt* st = mStmt->st;
     struct Reset {
         sqlite3_stmt* st;
@@ -111,22 +97,40 @@ bool BulkUpdate::operator()(const Bookmark& row, const QVariantList& values) {
             sqlite3_clear_bindings(st);
         }
     } reset{st};
-    Table::bindValues(st, binds);
+    for (size_t i = 0; i < mFields.size(); ++i) {
+        const FieldDef& d = mTable.mDef.fields[size_t(mFields[i])];
+        const QVariant& v = values[qsizetype(i)];
+        const int pos = int(i) + 1;
+        if (isTextType(d.type) && v.metaType().id() == QMetaType::QString) {
+            // A text's UTF-8 bytes stay in their place until the statement has run.
+            const QString& text = *static_cast<const QString*>(v.constData());
+            QByteArray& bytes = mText[i];
+            bytes = (d.type == FieldType::Alpha && d.size > 0 ? cutToCp932Bytes(text, d.size) : text)
+                        .toUtf8();
+            sqlite3_bind_text(st, pos, bytes.constData(), int(bytes.size()), SQLITE_STATIC);
+        } else {
+            mArena.resize(0);
+            Table::bindCell(st, pos, mTable.toCell(mFields[i], v, mArena), mArena);
+        }
+    }
+    sqlite3_bind_int64(st, int(mFields.size()) + 1, row.rowId);
     c.beforeWrite();
     c.step(st, "update");
     return sqlite3_changes(c.db()) > 0;
 }
 
 void BulkInsert::bind(int field, const QVariant& v) {
+    bindAt(mStmt->st, field + 1, mText[size_t(field)], field, v);
+}
+
+void BulkInsert::bindAt(sqlite3_stmt* st, int pos, QByteArray& bytes, int field,
+                        const QVariant& v) {
     const FieldDef& d = mTable.mDef.fields[size_t(field)];
     const Field& f = mTable.Fields(field);
-    sqlite3_stmt* st = mStmt->st;
-    const int pos = field + 1;
     if (isTextType(d.type) && v.metaType().id() == QMetaType::QString) {
-        // The common case without a cell: the text's UTF-8 bytes stay with the field until
+        // The common case without a cell: the text's UTF-8 bytes stay in their place until
         // they are bound again.
         const QString& text = *static_cast<const QString*>(v.constData());
-        QByteArray& bytes = mText[size_t(field)];
         bytes = (d.type == FieldType::Alpha && d.size > 0 ? cutToCp932Bytes(text, d.size) : text)
                     .toUtf8();
         sqlite3_bind_text(st, pos, bytes.constData(), int(bytes.size()), SQLITE_STATIC);
@@ -156,6 +160,7 @@ BulkInsert::BulkInsert(Table& table, const QStringList& fields) : mTable(table) 
         throw AppError(u"A bulk insert needs a bulk write on the file: "_s + mTable.TableName());
     mGiven.assign(size_t(mTable.FieldCount()), false);
     mText.resize(size_t(mTable.FieldCount()));
+    mShared.resize(size_t(mTable.FieldCount()));
     for (const QString& name : fields) {
         const int f = mTable.FieldByName(name).Index();
         mFields.push_back(f);
@@ -165,8 +170,10 @@ BulkInsert::BulkInsert(Table& table, const QStringList& fields) : mTable(table) 
     mStmt = mTable.mConn->acquire(mTable.mInsertSql);
 }
 
+// Pooled statements must not keep pointers to this inserter's texts.
 BulkInsert::~BulkInsert() {
     if (mStmt) sqlite3_clear_bindings(mStmt->st);
+    if (mGroupStmt) sqlite3_clear_bindings(mGroupStmt->st);
 }
 
 void BulkInsert::Same(const QString& field, const QVariant& value) {
@@ -176,15 +183,26 @@ void BulkInsert::Same(const QString& field, const QVariant& value) {
     // Bindings outlast the statement's resets: bound once, kept for every row.
     bind(f, value);
     mGiven[size_t(f)] = value.isValid() && !value.isNull();
+    mShared[size_t(f)] = value;
+    if (mGroupStmt) {
+        const size_t n = size_t(mTable.FieldCount());
+        for (size_t r = 0; r < size_t(kGroup); ++r)
+            bindAt(mGroupStmt->st, int(r * n) + f + 1, mGroupText[r * n + size_t(f)], f, value);
+    }
+}
+
+void BulkInsert::checkScope(qsizetype values) const {
+    const FileConn& c = *mTable.mConn;
+    if (c.hold == 0 || c.txDepth == 0)
+        throw AppError(u"A bulk insert needs a bulk write on the file: "_s + mTable.TableName());
+    if (values != qsizetype(mFields.size()))
+        throw AppError(u"A bulk insert with "_s + QString::number(values) + u" values for "_s +
+                       QString::number(mFields.size()) + u" fields"_s);
 }
 
 Bookmark BulkInsert::operator()(const QVariantList& values) {
     FileConn& c = *mTable.mConn;
-    if (c.hold == 0 || c.txDepth == 0)
-        throw AppError(u"A bulk insert needs a bulk write on the file: "_s + mTable.TableName());
-    if (values.size() != qsizetype(mFields.size()))
-        throw AppError(u"A bulk insert with "_s + QString::number(values.size()) + u" values for "_s +
-                       QString::number(mFields.size()) + u" fields"_s);
+    checkScope(values.size());
     for (int f = 0; f < mTable.FieldCount(); ++f)
         if (!mGiven[size_t(f)] && f != mTable.mAutoIncField) mTable.Fields(f).checkRequired(true);
     sqlite3_stmt* st = mStmt->st;
@@ -201,6 +219,89 @@ Bookmark BulkInsert::operator()(const QVariantList& values) {
     c.beforeWrite();
     c.step(st, "insert");
     return {sqlite3_last_insert_rowid(c.db())};
+}
+
+qsizetype BulkInsert::Rows(const std::function<bool(QVariantList&)>& next) {
+    qsizetype written = 0;
+    std::vector<QVariantList> group;
+    group.reserve(size_t(kGroup));
+    // A short group at the end, or the rows taken before the source failed, go one by one.
+    const auto writeSingly = [&] {
+        std::vector<QVariantList> rows;
+        rows.swap(group);
+        for (const QVariantList& v : rows) {
+            (*this)(v);
+            ++written;
+        }
+    };
+    try {
+        QVariantList values;
+        while (next(values)) {
+            group.push_back(std::move(values));
+            values = QVariantList();
+            if (group.size() == size_t(kGroup)) {
+                std::vector<QVariantList> rows;
+                rows.swap(group);
+                writeGroup(rows);
+                written += kGroup;
+            }
+        }
+    } catch (...) {
+        writeSingly();
+        throw;
+    }
+    writeSingly();
+    return written;
+}
+
+// One statement for kGroup rows. It stops at a duplicate key with the rows before it kept (OR
+// FAIL), as one insert a row would; no statement journal is needed for that.
+void BulkInsert::writeGroup(const std::vector<QVariantList>& rows) {
+    FileConn& c = *mTable.mConn;
+    const size_t n = size_t(mTable.FieldCount());
+    if (!mGroupStmt) {
+        // The table's own insert, "INSERT INTO t(columns) VALUES(?,...)", for kGroup rows.
+        const QByteArray& one = mTable.mInsertSql;
+        QByteArray row = "(?";
+        for (size_t f = 1; f < n; ++f) row += ",?";
+        row += ')';
+        const QByteArray head = "INSERT INTO ", tail = " VALUES" + row;
+        if (!one.startsWith(head) || !one.endsWith(tail))
+            throw AppError(u"A bulk insert cannot group the rows of "_s + mTable.TableName());
+        QByteArray sql = "INSERT OR FAIL INTO " + one.sliced(head.size(), one.size() - head.size() - tail.size()) + tail;
+        for (int r = 1; r < kGroup; ++r) sql += ',' + row;
+        mGroupStmt = c.acquire(sql);
+        mGroupText.assign(size_t(kGroup) * n, QByteArray());
+        for (size_t f = 0; f < n; ++f) {
+            const QVariant& v = mShared[f];
+            if (!v.isValid() || v.isNull()) continue;
+            for (size_t r = 0; r < size_t(kGroup); ++r)
+                bindAt(mGroupStmt->st, int(r * n + f) + 1, mGroupText[r * n + f], int(f), v);
+        }
+    }
+    sqlite3_stmt* st = mGroupStmt->st;
+    size_t r = 0;
+    try {
+        for (; r < rows.size(); ++r) {
+            checkScope(rows[r].size());
+            for (size_t f = 0; f < n; ++f)
+                if (!mGiven[f] && int(f) != mTable.mAutoIncField) mTable.Fields(int(f)).checkRequired(true);
+            for (size_t i = 0; i < mFields.size(); ++i) {
+                const size_t at = r * n + size_t(mFields[i]);
+                bindAt(st, int(at) + 1, mGroupText[at], mFields[i], rows[r][qsizetype(i)]);
+            }
+        }
+    } catch (...) {
+        // The rows before the refused one are written, as they would have been one by one.
+        for (size_t k = 0; k < r; ++k) (*this)(rows[k]);
+        throw;
+    }
+    struct Reset {
+        sqlite3_stmt* st;
+        ~Reset() { sqlite3_reset(st); }
+    } reset{st};
+    c.beforeWrite();
+    c.step(st, "insert");
 }
 
 }  // namespace qe::db

@@ -12,8 +12,11 @@
 #include <QByteArray>
 #include <QStringList>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 #include <vector>
+
+struct sqlite3_stmt;
 
 namespace qe::db {
 
@@ -59,6 +62,8 @@ class BulkUpdate {
   private:
     Table& mTable;
     std::vector<int> mFields;
+    std::vector<QByteArray> mText;  // per field: the bound text's bytes
+    QByteArray mArena;              // the other values' bytes while they are bound
     std::unique_ptr<Stmt> mStmt;
 };
 
@@ -83,16 +88,29 @@ class BulkInsert {
     void Same(const QString& field, const QVariant& value);
     // The values in the order of the constructor's fields; the new row.
     Bookmark operator()(const QVariantList& values);
+    // Rows taken from `next` until it gives none (returns false), written several to a
+    // statement; how many were written. Each row is converted and checked as operator() does
+    // it, and the rows before a refused one are written, none after it. A duplicate key is
+    // found when its group is written: `next` may have given up to kGroup - 1 rows past it.
+    qsizetype Rows(const std::function<bool(QVariantList&)>& next);
+    static constexpr int kGroup = 16;
 
   private:
     // Converts the value as the field's setter would and binds it at the field's place.
     void bind(int field, const QVariant& value);
+    void bindAt(sqlite3_stmt* st, int pos, QByteArray& text, int field, const QVariant& value);
+    void checkScope(qsizetype values) const;
+    void writeGroup(const std::vector<QVariantList>& rows);
 
     Table& mTable;
     std::vector<int> mFields;
     std::vector<bool> mGiven;  // per field of the table: bound by every row
     std::vector<QByteArray> mText;  // per field: the bound text's bytes
     std::unique_ptr<Stmt> mStmt;
+    // kGroup rows to a statement; the shared values are bound in every row's place.
+    std::vector<QVariant> mShared;  // per field: Same's value
+    std::vector<QByteArray> mGroupText;
+    std::unique_ptr<Stmt> mGroupStmt;
 };
 
 }  // namespace qe::db

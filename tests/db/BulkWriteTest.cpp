@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <functional>
+#include <utility>
 
 #include "db/BulkWrite.h"
 #include "db/Database.h"
@@ -315,3 +316,128 @@ TEST_F(BulkWriteTest, ABulkInsertWritesRowsAsAPostWouldAndOnlyInsideTheScope) {
 }
 
 }  // namespace
+
+namespace {
+
+// A row of rows(): code 5000 + n, a name that the field's 8 bytes cut, a null name at every
+// seventh row.
+QVariantList rowOf(int n) {
+    return {5000 + n, n % 7 == 3 ? QVariant() : QVariant(u"あいう"_s + QString::number(100 + n))};
+}
+
+}  // namespace
+
+// Rows from a source, several to a statement, are the rows that one insert each would write;
+// a refused row (a duplicate, a value out of range, a failing source) leaves the rows before it
+// written and none after, as one insert each would.
+TEST_F(BulkWriteTest, RowsFromASourceAreWrittenAsOneInsertEachWouldWriteThem) {
+    Table t(*db, u"M9BULK.DB"_s);
+    t.Open();
+    const int n = 2 * BulkInsert::kGroup + 5;  // two groups and a short one
+    {
+        BulkWrite bulk(*db, {u"M9BULK.DB"_s});
+        BulkInsert add(t, {u"fCD"_s, u"fMei"_s});
+        add.Same(u"fCount"_s, 4);
+        int k = 0;
+        EXPECT_EQ(add.Rows([&](QVariantList& v) {
+                      if (k == n) return false;
+                      v = rowOf(k++);
+                      return true;
+                  }),
+                  n);
+        // A shared value changed after a group was written holds for the rows after it.
+        add.Same(u"fCount"_s, 6);
+        k = 0;
+        EXPECT_EQ(add.Rows([&](QVariantList& v) {
+                      if (k == BulkInsert::kGroup) return false;
+                      v = {6000 + k++, u"x"_s};
+                      return true;
+                  }),
+                  BulkInsert::kGroup);
+        bulk.Commit();
+        // Nothing is taken once the scope has ended.
+        EXPECT_THROW(add.Rows([&, once = true](QVariantList& v) mutable {
+                         v = {6999, u"late"_s};
+                         return std::exchange(once, false);
+                     }),
+                     AppError);
+    }
+    EXPECT_EQ(countOf(6999), -1);
+    for (int i = 0; i < n; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(countOf(5000 + i), 4);
+        EXPECT_EQ(nameOf(5000 + i),
+                  i % 7 == 3 ? QString() : (u"あいう"_s + QString::number(100 + i)).left(5));
+    }
+    EXPECT_EQ(countOf(6000), 6);
+    EXPECT_EQ(countOf(6000 + BulkInsert::kGroup - 1), 6);
+    EXPECT_EQ(sumOfCounts(), kSum + 4 * n + 6 * BulkInsert::kGroup);
+
+    // Where the refused row stands: in a full group, in the short group at the end.
+    enum Refusal { Duplicate, OutOfRange, SourceFails };
+    struct Case {
+        const char* what;
+        Refusal refusal;
+        int refusedAt;
+        int rows;
+    };
+    const Case cases[] = {
+        {"a duplicate in a group", Duplicate, BulkInsert::kGroup + 3, 3 * BulkInsert::kGroup},
+        {"a duplicate in the short group", Duplicate, BulkInsert::kGroup + 2,
+         BulkInsert::kGroup + 4},
+        {"an out-of-range value in a group", OutOfRange, 5, 2 * BulkInsert::kGroup},
+        {"a failing source", SourceFails, BulkInsert::kGroup + 7, 3 * BulkInsert::kGroup},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool range = c.refusal == OutOfRange, source = c.refusal == SourceFails;
+        QString oneByOne, grouped;
+        // The same rows one insert each, rolled back, and then from a source, committed.
+        for (const bool group : {false, true}) {
+            Table u(*db, u"M9BULK.DB"_s);
+            u.Open();
+            if (range) u.FieldByName(u"fCount"_s).SetMaxValue(100);
+            BulkWrite bulk(*db, {u"M9BULK.DB"_s});
+            BulkInsert add(u, {u"fCD"_s, u"fCount"_s});
+            const auto row = [&](int k) -> QVariantList {
+                if (source && k == c.refusedAt) throw AppError(u"no more"_s);
+                return {k == c.refusedAt && !range ? 1 : 7000 + k, k == c.refusedAt && range ? 101 : 1};
+            };
+            QString said;
+            try {
+                if (group) {
+                    int k = 0;
+                    add.Rows([&](QVariantList& v) {
+                        if (k == c.rows) return false;
+                        v = row(k++);
+                        return true;
+                    });
+                } else {
+                    for (int k = 0; k < c.rows; ++k) add(row(k));
+                }
+            } catch (const AppError& e) {
+                said = e.message();
+                EXPECT_EQ(dynamic_cast<const KeyViolation*>(&e) != nullptr, !range && !source);
+            }
+            if (group) {
+                grouped = said;
+                bulk.Commit();
+            } else {
+                oneByOne = said;
+            }
+        }
+        EXPECT_FALSE(grouped.isEmpty());
+        EXPECT_EQ(grouped, oneByOne);
+        EXPECT_EQ(countOf(7000 + c.refusedAt - 1), 1);
+        EXPECT_EQ(countOf(7000 + c.refusedAt), -1);
+        EXPECT_EQ(countOf(7000 + c.refusedAt + 1), -1);
+        EXPECT_EQ(sumOfCounts(), kSum + 4 * n + 6 * BulkInsert::kGroup + c.refusedAt);
+        // Clear for the next case.
+        Transaction tx(*db);
+        Table u(*db, u"M9BULK.DB"_s);
+        u.Open();
+        u.SetRange({7000}, {7999});
+        u.DeleteRange();
+        tx.Commit();
+    }
+}

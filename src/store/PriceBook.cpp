@@ -363,9 +363,71 @@ struct ShortCode {
                words[2] == o.words[2] && words[3] == o.words[3];
     }
 };
-size_t qHash(const ShortCode& k, size_t seed) {
-    return qHashMulti(seed, k.words[0], k.words[1], k.words[2], k.words[3], k.size);
-}
+
+// Short codes to their items, by open addressing. Each slot keeps high bits of its code's
+// hash beside the entry's number, so that a code that is not there (every new record) is
+// mostly settled by the slot alone, and the slots of a large master stay in cache.
+class ShortCodeMap {
+  public:
+    // Keeps the first item given for a code.
+    void add(const ShortCode& k, const Target& t) {
+        if ((mEntries.size() + 1) * 2 > mSlots.size()) grow();
+        const uint64_t h = hash(k);
+        for (size_t i = h & mMask;; i = (i + 1) & mMask) {
+            Slot& s = mSlots[i];
+            if (s.entry == 0) {
+                mEntries.push_back({k, t});
+                s = {tag(h), uint32_t(mEntries.size())};
+                return;
+            }
+            if (s.tag == tag(h) && mEntries[s.entry - 1].key == k) return;
+        }
+    }
+    const Target* find(const ShortCode& k) const {
+        if (mSlots.empty()) return nullptr;
+        const uint64_t h = hash(k);
+        for (size_t i = h & mMask;; i = (i + 1) & mMask) {
+            const Slot& s = mSlots[i];
+            if (s.entry == 0) return nullptr;
+            if (s.tag == tag(h) && mEntries[s.entry - 1].key == k) return &mEntries[s.entry - 1].target;
+        }
+    }
+
+  private:
+    struct Slot {
+        uint32_t tag = 0;
+        uint32_t entry = 0;  // from 1; 0: empty
+    };
+    struct Entry {
+        ShortCode key;
+        Target target;
+    };
+    static uint32_t tag(uint64_t h) { return uint32_t(h >> 32); }
+    static uint64_t hash(const ShortCode& k) {
+        uint64_t h = uint64_t(k.size) * 0x9E3779B97F4A7C15ULL;
+        for (const uint64_t w : k.words) {
+            h ^= w;
+            h *= 0xFF51AFD7ED558CCDULL;
+            h ^= h >> 32;
+        }
+        h *= 0xC4CEB9FE1A85EC53ULL;
+        return h ^ (h >> 29);
+    }
+    void grow() {
+        const size_t size = std::max<size_t>(64, mSlots.size() * 2);
+        mSlots.assign(size, Slot{});
+        mMask = size - 1;
+        for (size_t e = 0; e < mEntries.size(); ++e) {
+            const uint64_t h = hash(mEntries[e].key);
+            size_t i = h & mMask;
+            while (mSlots[i].entry != 0) i = (i + 1) & mMask;
+            mSlots[i] = {tag(h), uint32_t(e + 1)};
+        }
+    }
+    std::vector<Slot> mSlots;
+    std::vector<Entry> mEntries;
+    size_t mMask = 0;
+};
 
 // The code map. Codes of ASCII only (what the books hold) are kept by their bytes, which are
 // the same in CP932 and UTF-8; the others by their text.
@@ -378,7 +440,7 @@ class CodeMap {
         if (!isAscii(b)) {
             addTo(mText, QString::fromUtf8(b), code, row);
         } else if (const auto k = ShortCode::of(b)) {
-            addTo(mShort, *k, code, row);
+            mShort.add(*k, {code, row});
         } else {
             addTo(mLong, b.toByteArray(), code, row);
         }
@@ -392,7 +454,7 @@ class CodeMap {
 
   private:
     const Target* findAscii(QByteArrayView b) const {
-        if (const auto k = ShortCode::of(b)) return in(mShort, *k);
+        if (const auto k = ShortCode::of(b)) return mShort.find(*k);
         return in(mLong, b.toByteArray());
     }
     template <class Map, class Key>
@@ -405,7 +467,7 @@ class CodeMap {
         const auto it = map.constFind(key);
         return it == map.constEnd() ? nullptr : &it.value();
     }
-    QHash<ShortCode, Target> mShort;
+    ShortCodeMap mShort;
     QHash<QByteArray, Target> mLong;
     QHash<QString, Target> mText;
 };
@@ -506,27 +568,32 @@ class Run {
         db::BulkInsert add(*hin, fields);
         for (const db::Field* f : zeroFields(*hin))
             if (!fields.contains(f->FieldName())) add.Same(f->FieldName(), 0);
-        for (const size_t i : work) {
-            if (mProgress) mProgress(in.ends[i], total);
-            const Record r = record(in.lines[i]);
-            const int code = newCode(r, rows, free);
-            if (code == 0) {
-                mLog << fromCp932(in.lines[i]);
-                ++mCounts.unprocessed;
-                continue;
+        auto w = work.cbegin();
+        add.Rows([&](QVariantList& values) {
+            while (w != work.cend()) {
+                const size_t i = *w++;
+                if (mProgress) mProgress(in.ends[i], total);
+                const Record r = record(in.lines[i]);
+                const int code = newCode(r, rows, free);
+                if (code == 0) {
+                    mLog << fromCp932(in.lines[i]);
+                    ++mCounts.unprocessed;
+                    continue;
+                }
+                values = {code, r.code.str(), price(r)};
+                if (mBook == PriceBook::Kensetsu) {
+                    values << unit(r.unit);
+                } else {
+                    const QString u = r.unit.str();
+                    values << (cp932Length(u) > kTaniBytes ? ToHalfWidth(u) : u);
+                }
+                if (named) values << name(r, code, in.lines[i]);
+                if (mBook == PriceBook::Sekisan) values << r.region.str();
+                ++mCounts.added;
+                return true;
             }
-            QVariantList values{code, r.code.str(), price(r)};
-            if (mBook == PriceBook::Kensetsu) {
-                values << unit(r.unit);
-            } else {
-                const QString u = r.unit.str();
-                values << (cp932Length(u) > kTaniBytes ? ToHalfWidth(u) : u);
-            }
-            if (named) values << name(r, code, in.lines[i]);
-            if (mBook == PriceBook::Sekisan) values << r.region.str();
-            add(values);
-            ++mCounts.added;
-        }
+            return false;
+        });
         tx.Commit();
         if (mProgress) mProgress(total, total);
     }

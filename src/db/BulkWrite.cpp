@@ -87,8 +87,8 @@ bool BulkUpdate::operator()(const Bookmark& row, const QVariantList& values) {
     if (c.hold == 0 || c.txDepth == 0)
         throw AppError(u"A keyed update needs a bulk write on the file: "_s + mTable.TableName());
     if (values.size() != qsizetype(mFields.size()))
-        throw AppError(u"A keyed update with "_s + QString::number(values.size()) + u" values for "_s +
-                       QString::number(mFields.size()) + u" fields"_s);
+        throw AppError(u"A keyed update with "_s + QString::number(values.size()) +
+                       u" values for "_s + QString::number(mFields.size()) + u" fields"_s);
     sqlite3_stmt* st = mStmt->st;
     struct Reset {
         sqlite3_stmt* st;
@@ -105,8 +105,9 @@ bool BulkUpdate::operator()(const Bookmark& row, const QVariantList& values) {
             // A text's UTF-8 bytes stay in their place until the statement has run.
             const QString& text = *static_cast<const QString*>(v.constData());
             QByteArray& bytes = mText[i];
-            bytes = (d.type == FieldType::Alpha && d.size > 0 ? cutToCp932Bytes(text, d.size) : text)
-                        .toUtf8();
+            bytes =
+                (d.type == FieldType::Alpha && d.size > 0 ? cutToCp932Bytes(text, d.size) : text)
+                    .toUtf8();
             sqlite3_bind_text(st, pos, bytes.constData(), int(bytes.size()), SQLITE_STATIC);
         } else {
             mArena.resize(0);
@@ -268,7 +269,8 @@ void BulkInsert::writeGroup(const std::vector<QVariantList>& rows) {
         const QByteArray head = "INSERT INTO ", tail = " VALUES" + row;
         if (!one.startsWith(head) || !one.endsWith(tail))
             throw AppError(u"A bulk insert cannot group the rows of "_s + mTable.TableName());
-        QByteArray sql = "INSERT OR FAIL INTO " + one.sliced(head.size(), one.size() - head.size() - tail.size()) + tail;
+        QByteArray sql = "INSERT OR FAIL INTO " +
+                         one.sliced(head.size(), one.size() - head.size() - tail.size()) + tail;
         for (int r = 1; r < kGroup; ++r) sql += ',' + row;
         mGroupStmt = c.acquire(sql);
         mGroupText.assign(size_t(kGroup) * n, QByteArray());
@@ -285,7 +287,8 @@ void BulkInsert::writeGroup(const std::vector<QVariantList>& rows) {
         for (; r < rows.size(); ++r) {
             checkScope(rows[r].size());
             for (size_t f = 0; f < n; ++f)
-                if (!mGiven[f] && int(f) != mTable.mAutoIncField) mTable.Fields(int(f)).checkRequired(true);
+                if (!mGiven[f] && int(f) != mTable.mAutoIncField)
+                    mTable.Fields(int(f)).checkRequired(true);
             for (size_t i = 0; i < mFields.size(); ++i) {
                 const size_t at = r * n + size_t(mFields[i]);
                 bindAt(st, int(at) + 1, mGroupText[at], mFields[i], rows[r][qsizetype(i)]);

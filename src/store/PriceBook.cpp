@@ -389,7 +389,8 @@ class ShortCodeMap {
         for (size_t i = h & mMask;; i = (i + 1) & mMask) {
             const Slot& s = mSlots[i];
             if (s.entry == 0) return nullptr;
-            if (s.tag == tag(h) && mEntries[s.entry - 1].key == k) return &mEntries[s.entry - 1].target;
+            if (s.tag == tag(h) && mEntries[s.entry - 1].key == k)
+                return &mEntries[s.entry - 1].target;
         }
     }
 

@@ -339,28 +339,29 @@ TEST_F(BulkWriteTest, RowsFromASourceAreWrittenAsOneInsertEachWouldWriteThem) {
         BulkInsert add(t, {u"fCD"_s, u"fMei"_s});
         add.Same(u"fCount"_s, 4);
         int k = 0;
-        EXPECT_EQ(add.Rows([&](QVariantList& v) {
-                      if (k == n) return false;
-                      v = rowOf(k++);
-                      return true;
-                  }),
-                  n);
+        const qsizetype written = add.Rows([&](QVariantList& v) {
+            if (k == n) return false;
+            v = rowOf(k++);
+            return true;
+        });
+        EXPECT_EQ(written, n);
         // A shared value changed after a group was written holds for the rows after it.
         add.Same(u"fCount"_s, 6);
         k = 0;
-        EXPECT_EQ(add.Rows([&](QVariantList& v) {
-                      if (k == BulkInsert::kGroup) return false;
-                      v = {6000 + k++, u"x"_s};
-                      return true;
-                  }),
-                  BulkInsert::kGroup);
+        const qsizetype more = add.Rows([&](QVariantList& v) {
+            if (k == BulkInsert::kGroup) return false;
+            v = {6000 + k++, u"x"_s};
+            return true;
+        });
+        EXPECT_EQ(more, BulkInsert::kGroup);
         bulk.Commit();
         // Nothing is taken once the scope has ended.
-        EXPECT_THROW(add.Rows([&, once = true](QVariantList& v) mutable {
-                         v = {6999, u"late"_s};
-                         return std::exchange(once, false);
-                     }),
-                     AppError);
+        bool once = true;
+        const auto late = [&](QVariantList& v) {
+            v = {6999, u"late"_s};
+            return std::exchange(once, false);
+        };
+        EXPECT_THROW(add.Rows(late), AppError);
     }
     EXPECT_EQ(countOf(6999), -1);
     for (int i = 0; i < n; ++i) {
@@ -401,7 +402,8 @@ TEST_F(BulkWriteTest, RowsFromASourceAreWrittenAsOneInsertEachWouldWriteThem) {
             BulkInsert add(u, {u"fCD"_s, u"fCount"_s});
             const auto row = [&](int k) -> QVariantList {
                 if (source && k == c.refusedAt) throw AppError(u"no more"_s);
-                return {k == c.refusedAt && !range ? 1 : 7000 + k, k == c.refusedAt && range ? 101 : 1};
+                return {k == c.refusedAt && !range ? 1 : 7000 + k,
+                        k == c.refusedAt && range ? 101 : 1};
             };
             QString said;
             try {

@@ -7,6 +7,7 @@
 #include "data/QETbl.h"
 #include "data/QETbl_Rows.h"
 #include "data/TreeNode.h"
+#include "db/Projection.h"
 
 namespace qe {
 
@@ -17,18 +18,19 @@ namespace {
 constexpr int kSelectedImage = 1;
 constexpr int kPrintedImage = 52;
 
-void addNodes(TFrmDbm& dbm, ITreeNode* node, const QString& mis, int kouNo, QSet<int>& visited) {
+// lines: a walk over the link columns of the estimate's lines, restarted for each item; the
+// tree reads two columns of every line, and the cursor would read them all.
+void addNodes(TFrmDbm& dbm, db::Projection& lines, ITreeNode* node, const QString& mis, int kouNo,
+              QSet<int>& visited) {
     visited.insert(kouNo);
     struct Link {
         int code;
         QString name;
     };
     std::vector<Link> links;
-    db::Table& mei = dbm.TblMei;
-    for (bool ok = firstOfItem(mei, mis, kouNo); ok && onItem(mei, mis, kouNo); mei.Next())
-        if (const int code = LinkCode(mei.FieldByName(u"fHinCD"_s).AsString()))
-            links.push_back({code, mei.FieldByName(u"fMei"_s).AsString()});
-    endItem(mei);
+    lines.Scan({mis, kouNo}, {mis, kouNo});
+    while (lines.Next())
+        if (const int code = LinkCode(lines.Text(0))) links.push_back({code, lines.Text(1)});
     for (const Link& link : links) {
         QString text = QString::number(link.code).leftJustified(3, u' ');
         if (!link.name.isEmpty()) text += u' ' + link.name;
@@ -41,7 +43,7 @@ void addNodes(TFrmDbm& dbm, ITreeNode* node, const QString& mis, int kouNo, QSet
             child->SetSelectedIndex(kPrintedImage);
         }
         // A second link to an item already shown (or a cycle) gets its node, not the subtree.
-        if (!visited.contains(link.code)) addNodes(dbm, child, mis, link.code, visited);
+        if (!visited.contains(link.code)) addNodes(dbm, lines, child, mis, link.code, visited);
     }
 }
 
@@ -54,7 +56,8 @@ void TFrmDbm::SetViewMod2(ITreeNode* tNode, int KouNo) {
         if (!tNode) return;
     }
     QSet<int> visited;
-    addNodes(*this, tNode, misOf(TblKen), KouNo, visited);
+    db::Projection lines(TblMei.GetDatabase(), TblMei.TableName(), {}, {u"fHinCD"_s, u"fMei"_s});
+    addNodes(*this, lines, tNode, misOf(TblKen), KouNo, visited);
 }
 
 void TFrmDbm::SetChildViewMod(ITreeNode& tNode, int tKouNo) {

@@ -1,10 +1,17 @@
 #include "platform/DumpText.h"
 
+#include <algorithm>
+
 namespace qe {
 
 using namespace Qt::Literals::StringLiterals;
 
 QString EscapedText(const QString& s) {
+    // Most texts have nothing to escape: those are shared, not copied.
+    const bool plain = std::none_of(s.cbegin(), s.cend(), [](QChar c) {
+        return c.unicode() < 0x20 || c.unicode() == 0x7F || c == u'\\';
+    });
+    if (plain) return s;
     QString out;
     out.reserve(s.size());
     for (QChar c : s) {

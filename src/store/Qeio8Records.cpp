@@ -3,15 +3,18 @@
 #include "store/Qeio8Records.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
+#include <unordered_map>
 
 #include "platform/CodePage.h"
 #include "platform/DumpText.h"
 #include "platform/FixedSlot.h"
+#include "platform/NumberText.h"
 
 namespace qe {
 namespace {
@@ -112,11 +115,21 @@ struct Encoder {
 };
 
 QString printable(double v) {
-    return QString::number(v, 'g', 15);
+    return GeneralText15(v);
 }
 template <class T>
 QString printable(T v) {
-    return QString::number(v);
+    char buf[12];
+    return QString::fromLatin1(buf, std::to_chars(buf, buf + sizeof buf, v).ptr - buf);
+}
+
+// The field lists name their fields with literals: each name is converted once per thread and
+// then shared, since converting it for every field of every record was most of a dump's cost.
+const QString& fieldName(const char* literal) {
+    thread_local std::unordered_map<const char*, QString> names;
+    QString& name = names[literal];
+    if (name.isNull()) name = QString::fromLatin1(literal);
+    return name;
 }
 
 // Reads the stored bytes, not the struct: the dump shows the file as it is.
@@ -126,7 +139,7 @@ struct Dumper {
     QString prefix;  // "[s]" of a slot or entry, appended to the names
 
     void add(const char* name, QString value) {
-        out.push_back({QString::fromLatin1(name) + prefix, std::move(value)});
+        out.push_back({prefix.isEmpty() ? fieldName(name) : fieldName(name) + prefix, std::move(value)});
     }
     template <class T>
     void num(const char* name, int off, const T&) {
@@ -697,6 +710,7 @@ std::optional<ReportNameEntry> ParseReportNameLine(QByteArrayView line) {
 std::vector<DumpField> DumpRecord(const EstimateBlock& b) {
     std::vector<DumpField> out;
     if (!b.rec) return out;
+    out.reserve(128);  // a line record has about a hundred fields
     Dumper d{FixedRecord(const_cast<char*>(b.rec), kEstimateRecordSize), out, {}};
     auto flat = [&](auto* type) {
         using Rec = std::remove_pointer_t<decltype(type)>;

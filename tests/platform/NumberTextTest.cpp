@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+#include "platform/NumberText.h"
+
+using namespace qe;
+
+// The dump tool's output must not change: every value reads as QString::number wrote it,
+// including values exactly halfway at the 15th digit (rounded away from zero, as Qt does), both
+// zeros, NaN, the infinities, subnormals and both sides of the exponent switch.
+TEST(GeneralText15, WritesWhatQStringNumberWrites) {
+    struct GCase {
+        double value;
+        const char16_t* expected;
+    };
+    const GCase cases[] = {
+        {0, u"0"},
+        {-0.0, u"0"},
+        {1234.5, u"1234.5"},
+        {-0.1, u"-0.1"},
+        {1.0 / 3, u"0.333333333333333"},
+        {999999999999999, u"999999999999999"},
+        {999999999999999.9, u"1e+15"},
+        {1e15, u"1e+15"},
+        {0.0001, u"0.0001"},
+        {1.5e-5, u"1.5e-05"},
+        {0x1p-22, u"2.38418579101563e-07"},     // exactly ...5625: the tie goes up
+        {-0x1p-22, u"-2.38418579101563e-07"},
+        {1234567890123455.0, u"1.23456789012346e+15"},
+        {4.9406564584124654e-324, u"4.94065645841247e-324"},
+        {1.7976931348623157e308, u"1.79769313486232e+308"},
+        {std::numeric_limits<double>::infinity(), u"inf"},
+        {-std::numeric_limits<double>::infinity(), u"-inf"},
+        {std::numeric_limits<double>::quiet_NaN(), u"nan"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GeneralText15(c.value), QString::fromUtf16(c.expected))
+            << QString::number(c.value, 'g', 17).toStdString();
+
+    // Powers of two (many exact ties among them) and short decimals of every scale, against
+    // Qt itself.
+    int differing = 0;
+    auto same = [&](double v) {
+        if (GeneralText15(v) != QString::number(v, 'g', 15) && ++differing <= 5)
+            ADD_FAILURE() << QString::number(v, 'g', 17).toStdString();
+    };
+    for (int e = -1074; e <= 1023; ++e)
+        for (double m : {1.0, -1.0, 3.0, 5.0, -7.0}) same(std::ldexp(m, e));
+    uint64_t seed = 0x9E3779B97F4A7C15u;
+    for (int i = 0; i < 200000; ++i) {
+        seed = seed * 6364136223846793005u + 1442695040888963407u;
+        const int64_t digits = int64_t(seed >> 14) % 10000000000000000;  // up to 16 digits
+        same(double(digits) / std::pow(10.0, int(seed % 23)));
+        double bits;
+        std::memcpy(&bits, &seed, sizeof bits);
+        same(bits);
+    }
+    EXPECT_EQ(differing, 0);
+}

@@ -1,9 +1,11 @@
 // The full recalculation and the undo of a bulk change in the estimate window, on a generated
 // estimate of 10,000 lines: item 0 links items 1 to 10; item 5 has 5,000 lines with a subtotal
 // every 50 rows, one tax row over all, 20 formula lines and a chain of three items below it.
-// recalc_10k: "再計算" from the window (undo snapshot, the walk, backup copy) beside one read and
-// one write of every line through SQLite's C API on copies of the table files.
-// undo_10k: undoing that recalculation (snapshot of the current state, restore, copy back)
+// recalc_10k: "再計算" from the window (undo snapshot, the walk; the backup copy follows once the
+// window is idle, or within the command in recalc_10k_sync_copy) beside one read and one write
+// of every line through SQLite's C API on copies of the table files.
+// undo_10k (and _sync_copy): undoing that recalculation (snapshot of the current state, restore,
+// copy back)
 // beside what it must do at least: read every row and write the snapshot's bytes, delete the
 // estimate's rows and append as many again, read the snapshot's bytes.
 // Prints BENCH <name> <ours_ms> <baseline_ms> <ratio>, medians of several runs; a case name as the
@@ -157,9 +159,11 @@ int main(int argc, char** argv) {
 
     if (qEnvironmentVariableIsSet("RECALC_STEPS")) {
         const CurrentEstimateScope current(w);
-        std::printf("# snapshot %.1f ms\n", timeMs([] { SaveUndoSnapshot(1); }));
+        std::printf("# snapshot written %.1f ms\n", timeMs([] { SaveUndoSnapshot2(1); }));
         std::printf("# backup copy %.1f ms\n",
                     timeMs([&] { misEngine().SaveBackupCopy(w->Name()); }));
+        std::printf("# snapshot from the backup copy %.1f ms\n",
+                    timeMs([] { SaveUndoSnapshot(1); }));
         std::printf("# formula lines %.1f ms\n", timeMs([&] {
                         for (int k = 0; k <= 13; ++k) dbm->KeiSikiPageCalc(w->Name(), k, 0, 1);
                     }));
@@ -180,17 +184,35 @@ int main(int argc, char** argv) {
     const auto wanted = [&only](const char* name) {
         return only.isEmpty() || only == QLatin1StringView(name);
     };
-    if (wanted("recalc_10k"))
-        report(
-            "recalc_10k", [&] { w->K11Click(TFrmMis::RecalcSender::Other); },
-            [&] { raw.readWriteEveryLine(mis); });
-    if (wanted("undo_10k"))
-        report(
-            "undo_10k", [&] { UndoBulkChange(*w); },
-            [&] {
-                raw.readDeleteAppend(mis);
-                rawWrite(rawDir + u"/snapshot.dat"_s, snapshot);
-                rawRead(rawDir + u"/snapshot.dat"_s);
-            });
+    // The backup copy is written once the window is idle, as after a post: the idle time
+    // between two commands (untimed) runs it. "_sync_copy" writes it within the command.
+    const auto idle = [] { QCoreApplication::processEvents(); };
+    for (bool sync : {false, true}) {
+        const char* name = sync ? "recalc_10k_sync_copy" : "recalc_10k";
+        if (wanted(name))
+            report(
+                name,
+                [&] {
+                    w->K11Click(TFrmMis::RecalcSender::Other);
+                    if (sync) w->FlushBackupCopy();
+                },
+                [&] { raw.readWriteEveryLine(mis); }, idle);
+    }
+    for (bool sync : {false, true}) {
+        const char* name = sync ? "undo_10k_sync_copy" : "undo_10k";
+        if (wanted(name))
+            report(
+                name,
+                [&] {
+                    UndoBulkChange(*w);
+                    if (sync) w->FlushBackupCopy();
+                },
+                [&] {
+                    raw.readDeleteAppend(mis);
+                    rawWrite(rawDir + u"/snapshot.dat"_s, snapshot);
+                    rawRead(rawDir + u"/snapshot.dat"_s);
+                },
+                idle);
+    }
     return qe::bench::exitStatus();
 }

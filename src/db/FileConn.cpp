@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
+#include <atomic>
 #include <map>
 
 #include "platform/CodePage.h"
@@ -86,8 +87,8 @@ Stmt::~Stmt() {
     if (st && conn) conn->giveBack(this);
 }
 
-std::shared_ptr<FileConn> FileConn::get(const QString& path, bool create, bool scratch,
-                                        bool shared, bool exclusive) {
+std::shared_ptr<FileConn> FileConn::get(const QString& path, bool create, bool scratch, bool shared,
+                                        bool exclusive) {
     exclusive = exclusive && !(shared && !scratch);
     auto& files = registry();
     struct stat sb {};
@@ -278,7 +279,12 @@ void FileConn::beforeWrite(Stmt* keep) {
     }
     mSteppers.clear();
     if (kept) mSteppers.push_back(keep);
-    ++mVersion;
+    mVersion = nextVersion();
+}
+
+uint64_t FileConn::nextVersion() {
+    static std::atomic<uint64_t> clock{0};
+    return ++clock;
 }
 
 void FileConn::removeStepper(Stmt* s) {

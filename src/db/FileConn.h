@@ -59,6 +59,8 @@ class FileConn {
     // (they re-seek by key), and the change counter moves on. keep: the writer's own scan,
     // which the write does not disturb.
     void beforeWrite(Stmt* keep = nullptr);
+    // Moves on with every write, commit and rollback; its values come from one clock of the
+    // process, so no two connections ever show the same one.
     uint64_t version() const { return mVersion; }
     void addStepper(Stmt* s) { mSteppers.push_back(s); }
     bool stepping() const { return !mSteppers.empty(); }
@@ -103,7 +105,8 @@ class FileConn {
     void endWait();
     dev_t mDev = 0;
     ino_t mIno = 0;
-    uint64_t mVersion = 1;
+    static uint64_t nextVersion();
+    uint64_t mVersion = nextVersion();
     QHash<QByteArray, std::vector<sqlite3_stmt*>> mPool;
     std::vector<Stmt*> mSteppers;
     TableDef mDef;

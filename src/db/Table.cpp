@@ -751,7 +751,7 @@ bool Table::inRange(int64_t rowId) {
     binds.push_back({c, &mBuf.arena});
     rangeWhere(binds);
     if (mInRangeSql.isEmpty()) return true;  // a range on no fields holds every row
-    binds.resize(1 + mRangeBinds.size());     // the rest are the filter's, not the range's
+    binds.resize(1 + mRangeBinds.size());    // the rest are the filter's, not the range's
     auto s = mConn->acquire(mInRangeSql);
     bindValues(s->st, binds);
     return mConn->step(s->st, "range");
@@ -996,6 +996,10 @@ QByteArray Table::rowListKey(const QByteArray& where, const std::vector<Bind>& b
         key += '\0';
     }
     return key;
+}
+
+uint64_t Table::WriteStamp() const {
+    return mConn ? mConn->version() : 0;
 }
 
 // The count of other connections' commits to the file (SQLite's data_version): this
@@ -1560,8 +1564,8 @@ int Table::AddToRange(const QString& fieldName, int64_t delta) {
         }
     }
     if (!rows.empty() && delta != 0) {
-        auto move = mConn->acquire("UPDATE " + mSqlTable + " SET " + col + "=" + col +
-                                   "+? WHERE rowid=?");
+        auto move =
+            mConn->acquire("UPDATE " + mSqlTable + " SET " + col + "=" + col + "+? WHERE rowid=?");
         const bool checked = mConn->shared() && mSeenVersion == mConn->version();
         beginWrite();
         // Every row or none: a row left behind would break the numbering.

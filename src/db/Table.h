@@ -96,6 +96,10 @@ class Table {
     void Open();
     void Close();
     bool Active() const { return mState != DataSetState::Inactive; }
+    // Changes with every write, commit and rollback of this program on the table's file and
+    // is never the same for two files or two openings of one: the same value later means
+    // that nothing was written since. 0 when the table is not open.
+    uint64_t WriteStamp() const;
     void SetActive(bool active) { active ? Open() : Close(); }
 
     // The current index: "" for the primary index (or file order when there is none).

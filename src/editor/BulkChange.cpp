@@ -1,13 +1,8 @@
 #include "editor/BulkChange.h"
 
-#include <QFile>
-#include <QSaveFile>
 #include <algorithm>
-#include <cstdio>
 #include <map>
 #include <vector>
-
-#include <unistd.h>
 
 #include "data/IEstimateContext.h"
 #include "data/QETbl.h"
@@ -25,28 +20,6 @@ namespace {
 QPointer<TFrmMis>& owner() {
     static QPointer<TFrmMis> window;
     return window;
-}
-
-// Replaces to with the bytes of from; the old file stays whole when that fails. The two undo
-// files are only ever replaced by renaming a new file over them, never written in place, so a
-// hard link keeps them identical for free; where the file system has none, the bytes are copied.
-void copyOver(const QString& from, const QString& to) {
-    const QByteArray source = QFile::encodeName(from), target = QFile::encodeName(to);
-    const QByteArray work = target + ".link";
-    ::unlink(work.constData());
-    if (::link(source.constData(), work.constData()) == 0) {
-        const bool renamed = ::rename(work.constData(), target.constData()) == 0;
-        // Gone after a rename, except when the two names were one file already.
-        ::unlink(work.constData());
-        if (renamed) return;
-    }
-    QFile in(from);
-    if (!in.open(QIODevice::ReadOnly))
-        throw AppError(u"ファイル \"%1\" を開けません。%2"_s.arg(from, in.errorString()));
-    const QByteArray bytes = in.readAll();
-    QSaveFile out(to);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-        throw AppError(u"ファイル \"%1\" を作成できません。%2"_s.arg(to, out.errorString()));
 }
 
 // Items ordered deepest first, so that a child's totals are final before its parent's are
@@ -108,7 +81,7 @@ BulkChange::BulkChange(TFrmMis& window, unsigned options) : mWindow(window), mOp
         const CurrentEstimateScope current(&window);
         SaveUndoSnapshot(1);
     }
-    copyOver(UndoSnapshotFile(1), UndoSnapshotFile(2));
+    LinkOrCopyFile(UndoSnapshotFile(1), UndoSnapshotFile(2));
 
     db::Table& mei = window.TblMei();
     if (!mei.IsEmpty()) mRow = mei.FieldByName(u"fGyoNo"_s).AsInteger();
@@ -170,7 +143,9 @@ void BulkChange::endSteps() {
         mWindow.TblMei().SetRange({mWindow.Name(), mWindow.CurrentKouNo()},
                                   {mWindow.Name(), mWindow.CurrentKouNo()});
     }
-    if (misEngine().SaveBackupCopy) misEngine().SaveBackupCopy(mWindow.Name());
+    // Off the command's path, as after a post: written when the window is next idle, and
+    // always before a save, a close, an undo or the next bulk change's end.
+    mWindow.ScheduleBackupCopy();
 }
 
 void BulkChange::Finish() {
@@ -197,12 +172,12 @@ bool UndoBulkChange(TFrmMis& window) {
         SaveUndoSnapshot(2);
         RestoreUndoSnapshot();
     }
-    copyOver(UndoSnapshotFile(2), UndoSnapshotFile(1));
+    LinkOrCopyFile(UndoSnapshotFile(2), UndoSnapshotFile(1));
     window.MarkChanged(TFrmMis::Changed::Lines);
     window.TblKen().Refresh();
     window.TblKbn().Refresh();
     window.TblMei().Refresh();
-    if (misEngine().SaveBackupCopy) misEngine().SaveBackupCopy(window.Name());
+    window.ScheduleBackupCopy();
     return true;
 }
 

@@ -1,13 +1,13 @@
 // One change of many lines of an estimate window, and the undo of it. Every command that
 // deletes, cuts, pastes, sorts, recalculates or rewrites lines in bulk runs inside a
 // BulkChange, so that each of them writes the undo snapshot first, runs without the per-line
-// posting rules and always ends with the item totals, the view, the backup copy and the change
-// marks in order, also when it fails halfway.
+// posting rules and always ends with the item totals, the view, the change marks and the backup
+// copy (written once the window is idle, as after a post) in order, also when it fails halfway.
 //
 //   BulkChange change(window);                 // pending edits posted, undo snapshot written
 //   FrmDbm->MeisaiDelete(misNo, kouNo, gyoNo);  // ... the work, on any cursors
 //   change.Touch(kouNo);                        // items whose lines changed
-//   change.Finish();                            // totals, view, backup copy, marks, undo
+//   change.Finish();                            // totals, view, marks, undo, backup copy
 #pragma once
 #include <QPointer>
 #include <functional>
@@ -47,7 +47,7 @@ class BulkChange {
     void SetRelabel(bool relabel) { mRelabel = relabel; }
 
     // The normal end: re-attaches and re-enables, recomputes the touched items (items deeper
-    // in the tree first), shows the window's item again on the remembered line, writes one
+    // in the tree first), shows the window's item again on the remembered line, schedules one
     // backup copy, marks the lines changed and offers undo. An error of these steps passes on.
     void Finish();
 

@@ -54,7 +54,6 @@ TFrmPMsg2::TFrmPMsg2(QPrinter* printer, QWidget* parent) : TFrmPMsg(printer, par
     // Modal for the whole application: nothing may change the estimate during the run.
     setWindowModality(Qt::ApplicationModal);
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-    mSince.start();
 }
 
 void TFrmPMsg2::Button1Click() {
@@ -62,8 +61,10 @@ void TFrmPMsg2::Button1Click() {
 }
 
 void TFrmPMsg2::ProcessEvents() {
-    if (mSince.elapsed() < 50) return;
-    mSince.restart();
+    // The first page lets events through at once, so a cancel is seen however fast the run;
+    // after that, every 50 ms.
+    if (mSince.isValid() && mSince.elapsed() < 50) return;
+    mSince.start();
     QApplication::processEvents();
 }
 

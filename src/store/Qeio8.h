@@ -34,7 +34,9 @@ int ReadEstimateFileV9(const QString& fileName, const QString& key,
 
 // Undo snapshot n (1: before the last bulk change, 2: just before an undo).
 QString UndoSnapshotFile(int n);
-// Snapshot of the active window's estimate from the window's header row ...
+// Snapshot of the active window's estimate from the window's header row ... While none of the
+// estimate's tables was written since its last backup copy, the snapshot is that copy under a
+// second name: it holds every record a snapshot holds.
 void SaveUndoSnapshot(int n);
 // ... or from the posted header row of the data module.
 void SaveUndoSnapshot2(int n);
@@ -43,6 +45,11 @@ void SaveUndoSnapshot2(int n);
 // snapshot raises AppError with the estimate unchanged. An estimate without header row stops
 // with SilentAbort.
 void RestoreUndoSnapshot();
+
+// Replaces to with the bytes of from, as a hard link where the file system allows it; the old
+// file stays whole when that fails (AppError). For files only ever replaced by renaming a new
+// file over them, never written in place, so that the two names keep their bytes apart.
+void LinkOrCopyFile(const QString& from, const QString& to);
 
 // gBackupDir + "~=" + backUpFName + ".tq9"
 QString BackupCopyFile(const QString& backUpFName);

@@ -2,8 +2,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
+#include <algorithm>
+#include <array>
 #include <set>
 #include <utility>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "data/IEstimateContext.h"
 #include "data/QETbl.h"
@@ -23,6 +29,45 @@ IEstimateContext& ActiveWindow() {
     IEstimateContext* window = CurrentEstimate();
     if (!window || !FrmDbm) throw SilentAbort{};
     return *window;
+}
+
+// The estimate tables' write stamps; any 0 (a table not open) matches nothing.
+using TableStamps = std::array<uint64_t, 3>;
+TableStamps estimateStamps() {
+    return {FrmDbm->TblKen.WriteStamp(), FrmDbm->TblMei.WriteStamp(), FrmDbm->TblKbn.WriteStamp()};
+}
+
+// The last backup copy written and the stamps of the tables it was read from.
+struct LastBackupCopy {
+    bool valid = false;
+    QString file, key;
+    TableStamps stamps{};
+    struct stat st {};  // of the copy as written: one replaced meanwhile is not taken
+};
+
+LastBackupCopy& lastCopy() {
+    static LastBackupCopy c;
+    return c;
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+// The backup copy as snapshot n, when it still holds the estimate as it is.
+bool takeBackupCopy(int n, const QString& key) {
+    const LastBackupCopy& c = lastCopy();
+    if (!c.valid || c.key != key) return false;
+    const TableStamps now = estimateStamps();
+    if (now != c.stamps || std::find(now.begin(), now.end(), 0) != now.end()) return false;
+    struct stat st {};
+    if (::stat(QFile::encodeName(c.file).constData(), &st) != 0 || !sameFile(st, c.st))
+        return false;
+    const QString fileName = UndoSnapshotFile(n);
+    QDir().mkpath(QFileInfo(fileName).path());
+    LinkOrCopyFile(c.file, fileName);
+    return true;
 }
 
 void WriteSnapshot(int n, db::Table& header, IEstimateContext& window) {
@@ -124,6 +169,8 @@ void DeleteRows(db::Table& source, const QString& key) {
 
 void SaveUndoSnapshot(int n) {
     IEstimateContext& window = ActiveWindow();
+    // The window's header row with edits not posted is not what the copy holds.
+    if (!window.TblKen().Editing() && takeBackupCopy(n, window.misNo())) return;
     WriteSnapshot(n, window.TblKen(), window);
 }
 
@@ -198,7 +245,27 @@ void RestoreUndoSnapshot() {
     tx.Commit();
 }
 
+void LinkOrCopyFile(const QString& from, const QString& to) {
+    const QByteArray source = QFile::encodeName(from), target = QFile::encodeName(to);
+    const QByteArray work = target + ".link";
+    ::unlink(work.constData());
+    if (::link(source.constData(), work.constData()) == 0) {
+        const bool renamed = ::rename(work.constData(), target.constData()) == 0;
+        // Gone after a rename, except when the two names were one file already.
+        ::unlink(work.constData());
+        if (renamed) return;
+    }
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly))
+        throw AppError(u"ファイル \"%1\" を開けません。%2"_s.arg(from, in.errorString()));
+    const QByteArray bytes = in.readAll();
+    QSaveFile out(to);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+        throw AppError(u"ファイル \"%1\" を作成できません。%2"_s.arg(to, out.errorString()));
+}
+
 void SaveBackupCopy(const QString& key) {
+    lastCopy().valid = false;
     IEstimateContext* window = CurrentEstimate();
     if (!window || !FrmDbm || gBackupDir.isEmpty()) return;
     const QString name = window->BackUpFName();
@@ -212,6 +279,7 @@ void SaveBackupCopy(const QString& key) {
         out.commit();  // no such estimate: an empty copy
         return;
     }
+    const TableStamps stamps = estimateStamps();
     const EstimateEditorState state = window->editorState();
     WriteHeader1V9(out.buf(), *header, &state);
     WriteHeader2V9(out.buf(), *header);
@@ -222,6 +290,12 @@ void SaveBackupCopy(const QString& key) {
     WriteGridColumns(out.buf(), HasValue(pattern) ? pattern.AsInteger() : 0, window->gridColumns());
     WriteMemoV9(out, window->misNo());
     out.commit();
+    LastBackupCopy& c = lastCopy();
+    c.file = BackupCopyFile(name);
+    if (::stat(QFile::encodeName(c.file).constData(), &c.st) != 0) return;
+    c.key = key;
+    c.stamps = stamps;
+    c.valid = true;
 }
 
 }  // namespace qe

@@ -1,5 +1,6 @@
 // The one scope of bulk line changes and the undo of them: snapshot first, handlers away for
 // the work and back on every way out, totals, marks, backup copy and undo at the end.
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -73,7 +74,12 @@ TEST_F(BulkChangeTest, FinishRecomputesTheTouchedItemsAndMarksTheChange) {
     EXPECT_TRUE(w->EditMeiFlg());
     EXPECT_EQ(UndoOwner(), w);
     EXPECT_TRUE(UndoAvailable(*w));
+    // The backup copy is owed, and written once the window is idle.
+    EXPECT_TRUE(backups.isEmpty());
+    EXPECT_TRUE(w->BackupCopyPending());
+    QCoreApplication::processEvents();
     EXPECT_EQ(backups, QStringList{w->Name()});
+    EXPECT_FALSE(w->BackupCopyPending());
     const QByteArray before = ReadAll(UndoSnapshotFile(1));
     EXPECT_FALSE(before.isEmpty());
     EXPECT_EQ(ReadAll(UndoSnapshotFile(2)), before);
@@ -95,6 +101,7 @@ TEST_F(BulkChangeTest, AnErrorInTheWorkStillEndsWithHandlersTotalsMarksAndUndo) 
     EXPECT_TRUE(w->SaveFlg());
     EXPECT_TRUE(w->EditMeiFlg());
     EXPECT_TRUE(UndoAvailable(*w));
+    QCoreApplication::processEvents();
     EXPECT_EQ(backups.size(), 1);
     // The window's line cursor is back on the shown item.
     EXPECT_EQ(w->TblMei().RecordCount(), 2);

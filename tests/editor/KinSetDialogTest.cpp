@@ -1,5 +1,6 @@
 // The target-amount dialog on an estimate window (OK, the trial with its preview, the trial as
 // a new estimate), its input checks, and the find and zero-line dialogs.
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
@@ -86,6 +87,7 @@ TEST_F(KinSetDialogTest, OkReachesTheTargetAsOneUndoableChange) {
     EXPECT_TRUE(w->SaveFlg());
     EXPECT_TRUE(w->EditMeiFlg());
     EXPECT_TRUE(UndoAvailable(*w));
+    QCoreApplication::processEvents();  // the backup copy follows once the window is idle
     EXPECT_EQ(backups, QStringList{w->Name()});
     // The choices are remembered for the next time.
     TFrmKin again(*w);
@@ -174,6 +176,7 @@ TEST_F(KinSetDialogTest, TrialThenConfirmDoesWhatOkDoesAndLeavesNoTrialRows) {
     EXPECT_EQ(est->lineText(1, 1, u"fMTan"_s), u"100"_s);
     EXPECT_EQ(est->itemFloat(1, u"fTKin"_s), 12000);
     EXPECT_TRUE(UndoAvailable(*w));
+    QCoreApplication::processEvents();
     EXPECT_EQ(backups.size(), 1);
     EXPECT_FALSE(QFile::exists(QDir(qEnvironmentVariable("HOME")).filePath(u"~=temp000.tq9"_s)));
 }

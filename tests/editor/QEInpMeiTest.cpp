@@ -2,6 +2,8 @@
 // appended as one bulk change that undo takes back.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include <QTemporaryDir>
 
 #include "EditorFixture.h"
@@ -70,6 +72,7 @@ TEST_F(InpMeiDialogTest, ImportAppendsToTheItemShownAndUndoTakesItBack) {
     EXPECT_EQ(w->TblMei().RecordCount(), 3);
     EXPECT_TRUE(w->SaveFlg());
     EXPECT_TRUE(w->EditMeiFlg());
+    QCoreApplication::processEvents();  // the backup copy follows once the window is idle
     EXPECT_EQ(backups.size(), 1);
     EXPECT_TRUE(QFile::exists(MeiLoadFileName()));
 

@@ -1,6 +1,7 @@
 // The material summary's row change (品名・単価変更) and its aggregated-lines view
 // (集計明細表示): which lines they reach, the one undo and backup copy of the change, the item
 // master, and the enabling of the page's buttons.
+#include <QCoreApplication>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <algorithm>
@@ -168,6 +169,7 @@ TEST_F(ZaiRowChangeTest, OnlyTheChosenRowsLinesChangeInOneUndoableStep) {
     EXPECT_EQ(est->lineText(1, gyoB, u"fMei"_s), u"材1001"_s);
     // Totals carried up: item 1 changed by 100 (link x 2), item 0 by 400.
     EXPECT_EQ(net(), totalBefore + 400 + 2 * 100);
+    QCoreApplication::processEvents();  // the backup copy follows once the window is idle
     EXPECT_EQ(backups, 1);
     EXPECT_TRUE(w->EditMeiFlg());
     // The summary was built again and the window shows its item as before.

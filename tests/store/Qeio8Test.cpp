@@ -440,7 +440,8 @@ TEST_F(Qeio8Test, ADamagedFileIsRefusedByNameWithWhatIsWrongAndLeavesNoRow) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     const RecordEdit edits[] = {
-        {"NaN amount", 3, 235, doubleBytes(nan), u"'nan' はフィールド 'fKin' の金額として正しくありません"},
+        {"NaN amount", 3, 235, doubleBytes(nan),
+         u"'nan' はフィールド 'fKin' の金額として正しくありません"},
         {"infinite price", 3, 187, doubleBytes(-inf), u"フィールド 'fMTan'"},
         {"beyond currency", 1, 191, doubleBytes(1e15), u"フィールド 'fSouKin'"},
         {"item total", itemRecord, 16 + 8, doubleBytes(nan), u"フィールド 'fTKin[1]'"},
@@ -776,6 +777,66 @@ TEST_F(UndoTest, ADamagedOrMissingSnapshotChangesNothing) {
     FakeEstimate window(*FrmDbm, u"FrmMis"_s);
     EXPECT_THROW(RestoreUndoSnapshot(), AppError);
     EXPECT_EQ(state(), after);
+}
+
+// While nothing was written since the backup copy, the snapshot is that copy under a second
+// name; any write since, or a copy replaced on disk, makes it write its own.
+TEST_F(UndoTest, ASnapshotTakesTheBackupCopyOnlyWhileItHoldsTheEstimate) {
+    const auto inode = [](const QString& file) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    const auto snapshot = [] {
+        FakeEstimate window(*FrmDbm, u"FrmMis"_s);
+        SaveUndoSnapshot(1);
+    };
+    FakeEstimate window(*FrmDbm, u"FrmMis"_s);
+    window.backUpFName = u"見積A 0102_030405"_s;
+    const QString copy = BackupCopyFile(window.backUpFName);
+
+    // Taken: an undo from it brings the estimate back as a written snapshot does.
+    const QStringList before = state();
+    SaveBackupCopy(u"FrmMis"_s);
+    snapshot();
+    EXPECT_EQ(inode(UndoSnapshotFile(1)), inode(copy));
+    bulkChange();
+    undo();
+    EXPECT_EQ(state(), before);
+
+    // A line written after the copy: the snapshot holds the line as it is now.
+    SaveBackupCopy(u"FrmMis"_s);
+    db::Table& mei = FrmDbm->TblMei;
+    mei.Open();
+    ASSERT_TRUE(mei.FindKey({u"FrmMis"_s, 1, 1}));
+    mei.Edit();
+    mei.FieldByName(u"fMTan"_s).SetAsString(u"4321"_s);
+    mei.Post();
+    const QStringList edited = state();
+    snapshot();
+    EXPECT_NE(inode(UndoSnapshotFile(1)), inode(copy));
+    EXPECT_EQ(kindsOf(readAll(UndoSnapshotFile(1))).first(), u"1"_s);
+    bulkChange();
+    undo();
+    EXPECT_EQ(state(), edited);
+
+    // A copy replaced on disk, a copy of another estimate, a header being edited: not taken.
+    SaveBackupCopy(u"FrmMis"_s);
+    const QByteArray bytes = readAll(copy);
+    QFile::remove(copy);
+    writeFile(copy, bytes);
+    snapshot();
+    EXPECT_NE(inode(UndoSnapshotFile(1)), inode(copy));
+    SaveBackupCopy(u"FrmMis"_s);
+    window.TblKen().Edit();
+    SaveUndoSnapshot(1);
+    window.TblKen().Cancel();
+    EXPECT_NE(inode(UndoSnapshotFile(1)), inode(copy));
+    addItem(u"Z"_s, 0, 0);
+    FakeEstimate other(*FrmDbm, u"Z"_s);
+    other.backUpFName = u"見積Z 0102_030405"_s;
+    SaveBackupCopy(u"Z"_s);
+    snapshot();
+    EXPECT_NE(inode(UndoSnapshotFile(1)), inode(BackupCopyFile(other.backUpFName)));
 }
 
 TEST_F(UndoTest, BackupCopyHoldsTheWindowsGridAndNoReportsOrHistory) {

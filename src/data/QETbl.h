@@ -139,8 +139,8 @@ class TFrmDbm {
         // What it adds to a subtotal or tax row over it: 0..17 the amount run, 18 fSouKin,
         // 19 fTeiKin, 20 fBuKin, 21 fBuGen, 22 the tax base.
         std::array<Currency, 23> range{};
-        bool rangeRow = false;  // a subtotal or tax row itself
-        int kind = 0;           // fGyoKu
+        bool rangeRow = false;    // a subtotal or tax row itself
+        int kind = 0;             // fGyoKu
         int first = 0, last = 0;  // a range row's range (fMSu, fGSu); -1 when no number
         // A link, or a line with a goods kind whose kind a formula line may sum: the line
         // can enter a formula line's range sums.
@@ -148,6 +148,12 @@ class TFrmDbm {
     };
     // None when an amount of the line is no number.
     std::optional<LineShare> LineShareOf(const QString& tMisNo, int tKouNo, int tGyoNo);
+
+    // The sums of an item's lines as its item row holds them.
+    struct LineSums {
+        KinArray kin{};
+        Currency rouTan, rouGen;
+    };
 
     // Writes the sums of item tKouNo's lines into its item row (item 0: the header, whose
     // payments only while fNyuKu is 0), as KouKinCalc forms them, without touching
@@ -195,6 +201,10 @@ class TFrmDbm {
         // changes of the rows the recompute rewrites instead of adding up the whole item.
         const LineShare* before = nullptr;
         bool rowsMoved = false;  // the ranges no longer cover the rows they did: summed again
+        // The full recalculation (no propagate): the item's lines summed by the walk that has
+        // just computed them. The totals then move by what the formula, tax and subtotal rows
+        // change instead of adding up every line again.
+        const LineSums* lineSums = nullptr;
     };
     void RecomputeItem(const QString& tMisNo, int tKouNo, const RecomputeOptions& options);
 
@@ -329,7 +339,7 @@ class TFrmDbm {
     class ItemDelta;
     ItemDelta* mItemDelta = nullptr;
     void kouKinCalc(const QString& tMisNo, int tKouNo, const ItemDelta* delta);
-
+    void writeItemSums(const QString& tMisNo, int tKouNo, const LineSums& sums);
 
     // Calculation engine internals.
     struct ZeiSettings {

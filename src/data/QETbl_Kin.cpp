@@ -9,6 +9,7 @@
 #include "data/QETbl.h"
 #include "data/QETbl_Delta.h"
 #include "data/QETbl_Rows.h"
+#include "data/QETbl_Share.h"
 #include "data/TableLayouts.h"
 #include "data/myLib50.h"
 #include "db/Projection.h"
@@ -63,88 +64,15 @@ struct RowFields {
     }
 };
 
-// The columns a line's share of its item's totals reads.
-const QStringList& shareColumns() {
-    static const QStringList cols = [] {
-        const db::TableDef& def = *Layout(u"M9MEISAI.DB");
-        const int start = AmountRunStart(def);
-        QStringList c;
-        for (int i = 0; i < kAmountFieldCount; ++i) c << def.fields[size_t(start + i)].name;
-        c << u"fGyoKu"_s << u"fHinCD"_s << u"fSouKin"_s << u"fTeiKin"_s << u"fMKake1"_s
-          << u"fMasTan"_s << u"fMasGen"_s << u"fTanStr"_s << u"fMKake4"_s << u"fMKake5"_s
-          << u"fBuKin"_s << u"fBuGen"_s << u"fRouTan"_s << u"fRouGen"_s << u"fHinsyu"_s << u"fMSu"_s
-          << u"fGSu"_s;
-        return c;
-    }();
-    return cols;
-}
-
-enum ShareColumn {
-    cKin = 0,
-    cGyoKu = kAmountFieldCount,
-    cHinCD,
-    cSouKin,
-    cTeiKin,
-    cMKake1,
-    cMasTan,
-    cMasGen,
-    cTanStr,
-    cMKake4,
-    cMKake5,
-    cBuKin,
-    cBuGen,
-    cRouTan,
-    cRouGen,
-    cHinsyu,
-    cMSu,
-    cGSu
-};
-
-// Adds the line the projection stands on to an item's running totals. Labour unit prices:
-// a summed line's non-zero value replaces what the lines before it gave.
-void addLineShare(const db::Projection& p, TFrmDbm::KinArray& s, Currency& rouTanOut,
-                  Currency& rouGenOut) {
-    const int kind = int(p.IsBlank(cGyoKu) ? 0 : p.Float(cGyoKu));
-    if (IsSummedKind(kind)) {
-        for (int i = 0; i < kAmountFieldCount; ++i) s[size_t(i)] += p.Amount(i);
-        s[kSouKin] += p.Amount(cSouKin);
-        s[kTeiKin] += p.Amount(cTeiKin);
-        if (kind == kGyoZei) s[kTax] += p.Amount(cKin);
-        if (!p.IsNull(cHinCD) && IsLinkCode(p.Text(cHinCD))) {
-            s[kTax] += p.Amount(cMKake1);
-            s[kBuKin] += p.Amount(cMasTan);
-            s[kBuGen] += p.Amount(cMasGen);
-            // A unit-price text line keeps a word in fTanStr: no payment.
-            if (!p.IsBlank(cTanStr)) {
-                bool number = false;
-                const Currency v = Currency::parse(p.Text(cTanStr), &number);
-                if (number) s[kNyukin] += v;
-            }
-            s[kBuKinF] += p.Amount(cMKake4);
-            s[kBuGenF] += p.Amount(cMKake5);
-        } else {
-            const Currency bk = p.Amount(cBuKin), bg = p.Amount(cBuGen);
-            s[kBuKinF] += bk;
-            s[kBuGenF] += bg;
-            if (kind != kGyoFuku) {
-                s[kBuKin] += bk;
-                s[kBuGen] += bg;
-            }
-        }
-        const Currency rt = p.Amount(cRouTan), rg = p.Amount(cRouGen);
-        if (rt != Currency()) rouTanOut = rt;
-        if (rg != Currency()) rouGenOut = rg;
-    }
-    if (kind == kGyoNyukin) s[kNyukin] += p.Amount(cKin);
-}
+using namespace share;
 
 // The sums of an item's lines as the item's running totals, read through a projection of the
 // columns they use.
 void sumItemLines(db::Database& db, const QString& misNo, int kouNo, TFrmDbm::KinArray& s,
                   Currency& rouTanOut, Currency& rouGenOut) {
-    db::Projection p(db, u"M9MEISAI.DB"_s, {}, shareColumns());
+    db::Projection p(db, u"M9MEISAI.DB"_s, {}, Columns());
     p.Scan({misNo, kouNo}, {misNo, kouNo});
-    while (p.Next()) addLineShare(p, s, rouTanOut, rouGenOut);
+    while (p.Next()) AddLine(p, s, rouTanOut, rouGenOut);
 }
 
 // What the line adds to a subtotal or tax row over it, as the walk over the ranges adds it.
@@ -168,7 +96,8 @@ void addRangePart(const db::Projection& p, TFrmDbm::LineShare& share) {
     auto& r = share.range;
     if (IsAmountKind(kind)) {
         // A tax row's own amount is a tax, never taxed or summed again.
-        for (int i = kind == kGyoZei ? 1 : 0; i < kAmountFieldCount; ++i) r[size_t(i)] += p.Amount(i);
+        for (int i = kind == kGyoZei ? 1 : 0; i < kAmountFieldCount; ++i)
+            r[size_t(i)] += p.Amount(i);
         r[18] += p.Amount(cSouKin);
         r[19] += p.Amount(cTeiKin);
         if (IsPricedKind(kind) && !p.IsBlank(cKin)) r[22] += p.Amount(cKin);
@@ -186,7 +115,7 @@ std::optional<TFrmDbm::LineShare> shareOf(db::Projection& p, const QString& misN
     p.Scan({misNo, kouNo, gyoNo}, {misNo, kouNo, gyoNo});
     try {
         while (p.Next()) {
-            addLineShare(p, share.kin, share.rouTan, share.rouGen);
+            AddLine(p, share.kin, share.rouTan, share.rouGen);
             addRangePart(p, share);
         }
     } catch (const AppError&) {
@@ -198,8 +127,23 @@ std::optional<TFrmDbm::LineShare> shareOf(db::Projection& p, const QString& misN
 
 }  // namespace
 
+const QStringList& share::Columns() {
+    static const QStringList cols = [] {
+        const db::TableDef& def = *Layout(u"M9MEISAI.DB");
+        const int start = AmountRunStart(def);
+        QStringList c;
+        for (int i = 0; i < kAmountFieldCount; ++i) c << def.fields[size_t(start + i)].name;
+        c << u"fGyoKu"_s << u"fHinCD"_s << u"fSouKin"_s << u"fTeiKin"_s << u"fMKake1"_s
+          << u"fMasTan"_s << u"fMasGen"_s << u"fTanStr"_s << u"fMKake4"_s << u"fMKake5"_s
+          << u"fBuKin"_s << u"fBuGen"_s << u"fRouTan"_s << u"fRouGen"_s << u"fHinsyu"_s << u"fMSu"_s
+          << u"fGSu"_s;
+        return c;
+    }();
+    return cols;
+}
+
 TFrmDbm::ItemDelta::ItemDelta(db::Database& db, const QString& misNo, int kouNo, bool rowsMoved)
-    : mRow(db, u"M9MEISAI.DB"_s, {}, shareColumns()),
+    : mRow(db, u"M9MEISAI.DB"_s, {}, Columns()),
       mMisNo(misNo),
       mKouNo(kouNo),
       mRowsMoved(rowsMoved) {}
@@ -230,10 +174,15 @@ void TFrmDbm::ItemDelta::note(int gyoNo, const LineShare& before, const LineShar
     if (moved) mRanges.emplace_back(gyoNo, d);
 }
 
+share::Reader::Reader(db::Database& db) : mRow(db, u"M9MEISAI.DB"_s, {}, Columns()) {}
+
+std::optional<TFrmDbm::LineShare> share::Reader::at(const QString& misNo, int kouNo, int gyoNo) {
+    return shareOf(mRow, misNo, kouNo, gyoNo);
+}
+
 std::optional<TFrmDbm::LineShare> TFrmDbm::LineShareOf(const QString& tMisNo, int tKouNo,
                                                        int tGyoNo) {
-    db::Projection p(DbPrv, u"M9MEISAI.DB"_s, {}, shareColumns());
-    return shareOf(p, tMisNo, tKouNo, tGyoNo);
+    return share::Reader(DbPrv).at(tMisNo, tKouNo, tGyoNo);
 }
 
 void TFrmDbm::KouKinCalc(const QString& tMisNo, int tKouNo) {
@@ -292,16 +241,19 @@ void TFrmDbm::kouKinCalc(const QString& tMisNo, int tKouNo, const ItemDelta* del
 }
 
 void TFrmDbm::SumItemLines(const QString& tMisNo, int tKouNo) {
-    KinArray sums{};
-    Currency rouTan, rouGen;
+    LineSums sums;
+    sumItemLines(DbPrv, tMisNo, tKouNo, sums.kin, sums.rouTan, sums.rouGen);
+    writeItemSums(tMisNo, tKouNo, sums);
+}
+
+void TFrmDbm::writeItemSums(const QString& tMisNo, int tKouNo, const LineSums& sums) {
     const db::TableScope ken(TblKen, {}), mei(TblMei, {}), kbn(TblKbn, {});
-    sumItemLines(DbPrv, tMisNo, tKouNo, sums, rouTan, rouGen);
     if (tKouNo != 0) {
         if (!TblKbn.FindKey({tMisNo, tKouNo})) return;  // an item without its row: no totals
         TblKbn.Edit();
-        RowFields(TblKbn, kItemExtra).write(sums);
-        SetFieldCurrency(TblKbn.FieldByName(u"fRouTan"_s), rouTan);
-        SetFieldCurrency(TblKbn.FieldByName(u"fRouGen"_s), rouGen);
+        RowFields(TblKbn, kItemExtra).write(sums.kin);
+        SetFieldCurrency(TblKbn.FieldByName(u"fRouTan"_s), sums.rouTan);
+        SetFieldCurrency(TblKbn.FieldByName(u"fRouGen"_s), sums.rouGen);
         TblKbn.Post();
         return;
     }
@@ -310,8 +262,8 @@ void TFrmDbm::SumItemLines(const QString& tMisNo, int tKouNo) {
     // Payments typed on the cover page (fNyuKu not 0) are not the lines' to replace.
     const bool paymentsFromLines = GetFieldFloat(TblKen.FieldByName(u"fNyuKu"_s)) == 0;
     TblKen.Edit();
-    for (size_t i = 0; i < sums.size(); ++i)
-        if (i != kNyukin || paymentsFromLines) SetFieldCurrency(*header.f[i], sums[i]);
+    for (size_t i = 0; i < sums.kin.size(); ++i)
+        if (i != kNyukin || paymentsFromLines) SetFieldCurrency(*header.f[i], sums.kin[i]);
     TblKen.Post();
 }
 

@@ -20,16 +20,24 @@ void TFrmDbm::RecomputeItem(const QString& tMisNo, int tKouNo, const RecomputeOp
         const LineShare after = delta->shareAt(options.fromRow);
         delta->note(options.fromRow, *options.before, after);
         formulas = options.before->formulaInput || after.formulaInput || !delta->exact();
+    } else if (!options.propagate && options.lineSums) {
+        // The walk changed lines it noted nowhere: the ranges are summed again (rows moved).
+        delta.emplace(DbPrv, tMisNo, tKouNo, true);
     }
     {
         const ItemDelta::Scope noted(mItemDelta, delta ? &*delta : nullptr);
         if (formulas) KeiSikiPageCalc(tMisNo, tKouNo, options.fromRow, options.saiSW);
         SyoukeiPageCalc(tMisNo, tKouNo, options.fromRow, options.relabel);
     }
-    if (options.propagate)
+    if (options.propagate) {
         kouKinCalc(tMisNo, tKouNo, delta ? &*delta : nullptr);
-    else
+    } else if (options.lineSums && delta->exact()) {
+        LineSums sums = *options.lineSums;
+        for (size_t i = 0; i < sums.kin.size(); ++i) sums.kin[i] += delta->kin()[i];
+        writeItemSums(tMisNo, tKouNo, sums);
+    } else {
         SumItemLines(tMisNo, tKouNo);
+    }
 }
 
 TFrmDbm::LinePostResult TFrmDbm::AfterLinePost(const LinePost& post) {

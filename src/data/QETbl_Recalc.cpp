@@ -7,12 +7,14 @@
 // row inside one bulk write. A line the in-memory calculation does not cover (a link line, a
 // compound price recalculated from its formula, an expense code, a value that is no number)
 // goes through the cursor as before, so its results and its errors are the cursor's own.
+// The same scan adds the lines up for the item's totals, from the values just computed.
 #include <QSet>
 #include <array>
 #include <bit>
 #include <climits>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "data/CalcFields.h"
 #include "data/Globals.h"
@@ -20,6 +22,7 @@
 #include "data/LineFields.h"
 #include "data/MeisaiCalc.h"
 #include "data/QETbl.h"
+#include "data/QETbl_Share.h"
 #include "data/TableLayouts.h"
 #include "data/myLib50.h"
 #include "db/BulkWrite.h"
@@ -77,6 +80,8 @@ enum LineColumn : int {
     cKake,
     cMGen,
     cTeiTan,
+    cRouTan,
+    cRouGen,
     kLineColumns
 };
 constexpr int cKin = cRun, cGen = cRun + 1;
@@ -96,7 +101,8 @@ const LineLayout& lineLayout() {
         for (int i = 0; i < kAmountFieldCount; ++i) l.names << def.fields[size_t(start + i)].name;
         l.names << u"fMTan"_s << u"fSouTan"_s << u"fSouKin"_s << u"fTeiKin"_s << u"fBuKin"_s
                 << u"fBuGen"_s << u"fHinCD"_s << u"fGyoNo"_s << u"fGyoKu"_s << u"fHinsyu"_s
-                << u"fMSu"_s << u"fGSu"_s << u"fTani"_s << u"fKake"_s << u"fMGen"_s << u"fTeiTan"_s;
+                << u"fMSu"_s << u"fGSu"_s << u"fTani"_s << u"fKake"_s << u"fMGen"_s << u"fTeiTan"_s
+                << u"fRouTan"_s << u"fRouGen"_s;
         for (int i = 0; i < kWritable; ++i) {
             const db::FieldDef& f = def.fields[size_t(def.fieldIndex(l.names[i]))];
             l.alpha[i] = f.type == db::FieldType::Alpha;
@@ -199,6 +205,56 @@ class LineInMemory {
     uint32_t mSet = 0;
 };
 
+// A line computed in memory as its share of the item's totals reads it (share::AddLine).
+class ShareView {
+  public:
+    explicit ShareView(const LineInMemory& line) : mLine(line) {}
+    bool IsNull(int c) const { return mLine.isNull(col(c)); }
+    bool IsBlank(int c) const { return mLine.isBlank(col(c)); }
+    double Float(int c) const { return mLine.number(col(c)); }
+    Currency Amount(int c) const { return mLine.amount(col(c)); }
+    QString Text(int c) const { return mLine.text(col(c)); }
+
+  private:
+    static int col(int c) {
+        if (c < kAmountFieldCount) return cRun + c;
+        switch (c) {
+            case share::cGyoKu:
+                return cGyoKu;
+            case share::cHinCD:
+                return cHinCD;
+            case share::cSouKin:
+                return cSouKin;
+            case share::cTeiKin:
+                return cTeiKin;
+            case share::cBuKin:
+                return cBuKin;
+            case share::cBuGen:
+                return cBuGen;
+            case share::cRouTan:
+                return cRouTan;
+            case share::cRouGen:
+                return cRouGen;
+            default:
+                throw NeedsCursor{};  // a link line's columns: links take the cursor
+        }
+    }
+    const LineInMemory& mLine;
+};
+
+// The sums of an item's lines as the walk computes them; none once a line's share could not
+// be formed (an amount that is no number): the item's lines are then added up again.
+struct ItemTotals {
+    TFrmDbm::LineSums sums;
+    bool ok = true;
+
+    void add(const TFrmDbm::LineShare& s) {
+        for (size_t i = 0; i < sums.kin.size(); ++i) sums.kin[i] += s.kin[i];
+        if (s.rouTan != Currency()) sums.rouTan = s.rouTan;
+        if (s.rouGen != Currency()) sums.rouGen = s.rouGen;
+    }
+};
+
 // Lines computed before their values are written: memory stays bounded on a first
 // recalculation of a long item, which changes every line.
 constexpr size_t kPendingLimit = 2000;
@@ -222,6 +278,7 @@ class RecalcWalk {
           mMei(dbm.DbPrv, u"M9MEISAI.DB"_s),
           mKbn(dbm.DbPrv, u"M10KBN.DB"_s),
           mNoItems(dbm.DbPrv, u"M10KBN.DB"_s),
+          mShares(dbm.DbPrv),
           mContext(window, mMei),
           mTaxMode(taxMode),
           mFuku(fukuOption),
@@ -247,13 +304,14 @@ class RecalcWalk {
 
     void item(int kouNo) {
         mPath.insert(kouNo);
+        ItemTotals totals;
         db::Projection p(mDbm.DbPrv, u"M9MEISAI.DB"_s, {}, lineLayout().names);
         p.Scan({mMisNo, kouNo}, {mMisNo, kouNo});
         while (p.Next()) {
             const int link = LinkCode(p.IsNull(cHinCD) ? QString() : p.Text(cHinCD));
             // A link back into the items being walked counts as a link to a missing item.
             const bool missing = link && mPath.contains(link);
-            const bool done = !link && inMemory(p);
+            const bool done = !link && inMemory(p, totals);
             if (done && mPending.size() < kPendingLimit) continue;
             // What was computed so far is written (the scan stops for it), then the cursor
             // takes the line that needs it, and the scan goes on after the line.
@@ -269,12 +327,20 @@ class RecalcWalk {
                 mMei.SetRange({mMisNo, kouNo}, {mMisNo, kouNo});
                 mMei.GotoBookmark({rowId});
                 throughCursor(link, missing);
+                // The line as the cursor left it.
+                const std::optional<TFrmDbm::LineShare> s = mShares.at(mMisNo, kouNo, gyo);
+                if (s)
+                    totals.add(*s);
+                else
+                    totals.ok = false;
             }
             if (gyo >= INT16_MAX) break;
             p.Scan({mMisNo, kouNo, gyo + 1}, {mMisNo, kouNo, INT16_MAX});
         }
         flush();
-        mDbm.RecomputeItem(mMisNo, kouNo, {0, 1, mRelabel, false});
+        mDbm.RecomputeItem(
+            mMisNo, kouNo,
+            {0, 1, mRelabel, false, nullptr, false, totals.ok ? &totals.sums : nullptr});
         mPath.remove(kouNo);
         mDone.insert(kouNo);
     }
@@ -282,22 +348,35 @@ class RecalcWalk {
   private:
     // A line that is no link line, computed from the projection's row; false when it needs
     // the cursor. What differs is kept for the next flush.
-    bool inMemory(const db::Projection& p) {
+    bool inMemory(const db::Projection& p, ItemTotals& totals) {
         try {
             LineInMemory line(p);
             if (!compute(line)) return false;
-            const uint32_t mask = line.changed();
-            if (mask == 0) return true;
-            PendingWrite w{p.RowId(), mask, {}};
-            for (int col = 0; col < kWritable; ++col)
-                if ((mask >> col) & 1u) w.values << line.value(col);
-            mPending.push_back(std::move(w));
+            if (const uint32_t mask = line.changed()) {
+                PendingWrite w{p.RowId(), mask, {}};
+                for (int col = 0; col < kWritable; ++col)
+                    if ((mask >> col) & 1u) w.values << line.value(col);
+                mPending.push_back(std::move(w));
+            }
+            addShare(line, totals);
             return true;
         } catch (const NeedsCursor&) {
         } catch (const AppError&) {
             // The cursor raises the field's own message for the same value.
         }
         return false;
+    }
+
+    static void addShare(const LineInMemory& line, ItemTotals& totals) {
+        if (!totals.ok) return;
+        try {
+            share::AddLine(ShareView(line), totals.sums.kin, totals.sums.rouTan,
+                           totals.sums.rouGen);
+        } catch (const NeedsCursor&) {
+            totals.ok = false;
+        } catch (const AppError&) {
+            totals.ok = false;
+        }
     }
 
     // The cursor path's arithmetic for a line that is no link line: the unit prices by the
@@ -420,6 +499,7 @@ class RecalcWalk {
     TFrmDbm& mDbm;
     QString mMisNo;
     db::Table mMei, mKbn, mNoItems;
+    share::Reader mShares;
     WalkContext mContext;
     int mTaxMode, mFuku;
     bool mRelabel;

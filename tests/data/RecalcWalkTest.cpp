@@ -238,6 +238,97 @@ TEST_F(RecalcWalkTest, EveryRuleGivesTheEstimateOfTheWalkThroughTheCursor) {
     }
 }
 
+// The walk adds each item's lines up from the values its own scan computed and moves the sums
+// by what the formula, tax and subtotal rows change after it: the item rows must hold what
+// adding up the lines as they are left gives.
+TEST_F(RecalcWalkTest, ItemTotalsAreTheSumsOfTheLinesTheRecomputeLeaves) {
+    struct Case {
+        const char* what;
+        std::vector<FieldValues> lines;  // added to items 1 and 5, with a tax and subtotal row
+        bool staleRows;                  // formula, tax and subtotal rows hold other amounts
+    };
+    const QVariant null;
+    const Case cases[] = {
+        {"labour unit prices: the last non-zero one of the summed lines",
+         {{{u"fRouTan"_s, 12.5}, {u"fRouGen"_s, 7.25}},
+          {{u"fHinCD"_s, u"1002"_s}, {u"fRouTan"_s, 0.0}, {u"fRouGen"_s, null}},
+          {{u"fHinCD"_s, u"13"_s}, {u"fRouTan"_s, 3.0}},
+          {{u"fHinCD"_s, u"12"_s}, {u"fRouTan"_s, 0.0}, {u"fRouGen"_s, null}},
+          {{u"fGyoKu"_s, int(kGyoChuki)}, {u"fRouTan"_s, 99.0}, {u"fRouGen"_s, 98.0}}},
+         false},
+        {"amounts empty or null on lines of every kind",
+         {{{u"fGyoKu"_s, int(kGyoNyukin)}, {u"fKin"_s, null}},
+          {{u"fGyoKu"_s, int(kGyoNyukin)}, {u"fKin"_s, u" "_s}},
+          {{u"fGyoKu"_s, int(kGyoTanStr)},
+           {u"fKin"_s, u""_s},
+           {u"fBuKin"_s, null},
+           {u"fBuGen"_s, null},
+           {u"fSouKin"_s, null},
+           {u"fTeiKin"_s, null}},
+          {{u"fMSu"_s, u""_s},
+           {u"fMTan"_s, u""_s},
+           {u"fZai"_s, null},
+           {u"fRGen"_s, null},
+           {u"fBuKin"_s, null},
+           {u"fTeiTan"_s, null}},
+          {{u"fGyoKu"_s, int(kGyoJido)},
+           {u"fHinCD"_s, u"5001"_s},
+           {u"fHinsyu"_s, 9000},
+           {u"fKin"_s, null},
+           {u"fGen"_s, null}}},
+         false},
+        {"formula, tax and subtotal rows rewritten after the scan",
+         {{{u"fGyoKu"_s, int(kGyoJido)}, {u"fHinCD"_s, u"5001"_s}, {u"fHinsyu"_s, 9000}}},
+         true},
+        {"link lines with payments, words and missing items",
+         {{{u"fHinCD"_s, u"12"_s}, {u"fMSu"_s, u"2"_s}, {u"fTanStr"_s, u"一式"_s}},
+          {{u"fHinCD"_s, u"13"_s}, {u"fTanStr"_s, u"2500"_s}, {u"fMKake1"_s, 4.0}},
+          {{u"fHinCD"_s, u"999"_s}, {u"fTanStr"_s, u"10"_s}, {u"fMKake4"_s, 2.5}}},
+         false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString mis = u"S"_s + QString::number(n++);
+        build(mis);
+        EstimateFixture est(dbm(), mis, false);
+        for (int kouNo : {1, 5}) {
+            int first = 0, last = 0;
+            for (const FieldValues& extra : c.lines) {
+                FieldValues values = {
+                    {u"fGyoKu"_s, 0},    {u"fHinCD"_s, u"1001"_s},     {u"fMSu"_s, u"3"_s},
+                    {u"fGSu"_s, u"2"_s}, {u"fMTan"_s, u"1234.5678"_s}, {u"fMGen"_s, u"987.65"_s},
+                    {u"fRouTan"_s, 1.5}};
+                values.insert(values.end(), extra.begin(), extra.end());
+                last = est.line(kouNo, values);
+                if (!first) first = last;
+            }
+            const int tax = est.tax(kouNo, first, last);
+            est.subtotal(kouNo, first, tax);
+        }
+        // Formula lines, the tax row over the item and two of its subtotals.
+        const int stale[] = {10, 260, 50, 2250, 2300};
+        if (c.staleRows) {
+            for (int gyo : stale)
+                est.setLine(5, gyo,
+                            {{u"fKin"_s, u"777"_s}, {u"fZai"_s, 55.0}, {u"fMasTan"_s, 9.0}});
+        }
+
+        FakeEstimate window(dbm(), mis);
+        {
+            db::Transaction tx(dbm().DbPrv);
+            dbm().RecalcKouItem(window, {mis, 1, 1, 1}, 0, 1, 0, false);
+            tx.Commit();
+        }
+        if (c.staleRows) {
+            for (int gyo : stale) EXPECT_NE(est.lineText(5, gyo, u"fKin"_s), u"777"_s) << gyo;
+        }
+        const QStringList walked = rowsOf(dbm(), mis);
+        for (int kouNo = 0; kouNo <= 13; ++kouNo) dbm().SumItemLines(mis, kouNo);
+        EXPECT_EQ(differences(walked, rowsOf(dbm(), mis)), QStringList());
+    }
+}
+
 TEST_F(RecalcWalkTest, ALineThatCannotBeComputedStopsTheWalkWithTheCursorsMessage) {
     struct Case {
         const char* what;
@@ -248,6 +339,7 @@ TEST_F(RecalcWalkTest, ALineThatCannotBeComputedStopsTheWalkWithTheCursorsMessag
         {"a price that is no number", {{u"fMTan"_s, u"12a"_s}}},
         {"an amount too long for its field",
          {{u"fMSu"_s, u"99999999"_s}, {u"fMTan"_s, u"999999999"_s}}},
+        {"a payment that is no number", {{u"fGyoKu"_s, int(kGyoNyukin)}, {u"fKin"_s, u"abc"_s}}},
     };
     int n = 0;
     for (const Case& c : cases) {

@@ -1,0 +1,91 @@
+// How one line adds to its item's totals, for any reader of the line's columns: a projection
+// of the stored row, or a line the full recalculation has just computed and not yet written.
+#pragma once
+#include <QStringList>
+#include <optional>
+
+#include "data/CalcFields.h"
+#include "data/QETbl.h"
+#include "data/TableLayouts.h"
+#include "db/Projection.h"
+
+namespace qe::share {
+
+// The columns a line's share reads, in the order of Columns().
+enum Column : int {
+    cKin = 0,  // .. cKin + kAmountFieldCount - 1: the amount run
+    cGyoKu = kAmountFieldCount,
+    cHinCD,
+    cSouKin,
+    cTeiKin,
+    cMKake1,
+    cMasTan,
+    cMasGen,
+    cTanStr,
+    cMKake4,
+    cMKake5,
+    cBuKin,
+    cBuGen,
+    cRouTan,
+    cRouGen,
+    cHinsyu,
+    cMSu,
+    cGSu
+};
+const QStringList& Columns();
+
+// Single lines' shares read one after another through one projection, as LineShareOf reads
+// them.
+class Reader {
+  public:
+    explicit Reader(db::Database& db);
+    std::optional<TFrmDbm::LineShare> at(const QString& misNo, int kouNo, int gyoNo);
+
+  private:
+    db::Projection mRow;
+};
+
+// Adds the line to an item's running totals. Labour unit prices: a summed line's non-zero value
+// replaces what the lines before it gave. Row reads the columns above as db::Projection does
+// (IsNull, IsBlank, Float, Amount, Text).
+template <class Row>
+void AddLine(const Row& p, TFrmDbm::KinArray& s, Currency& rouTanOut, Currency& rouGenOut) {
+    constexpr int kTax = TFrmDbm::kTax, kBuKin = TFrmDbm::kBuKin, kBuGen = TFrmDbm::kBuGen,
+                  kSouKin = TFrmDbm::kSouKin, kNyukin = TFrmDbm::kNyukin,
+                  kBuKinF = TFrmDbm::kBuKinF, kBuGenF = TFrmDbm::kBuGenF,
+                  kTeiKin = TFrmDbm::kTeiKin;
+    const int kind = int(p.IsBlank(cGyoKu) ? 0 : p.Float(cGyoKu));
+    if (IsSummedKind(kind)) {
+        for (int i = 0; i < kAmountFieldCount; ++i) s[size_t(i)] += p.Amount(cKin + i);
+        s[kSouKin] += p.Amount(cSouKin);
+        s[kTeiKin] += p.Amount(cTeiKin);
+        if (kind == kGyoZei) s[kTax] += p.Amount(cKin);
+        if (!p.IsNull(cHinCD) && IsLinkCode(p.Text(cHinCD))) {
+            s[kTax] += p.Amount(cMKake1);
+            s[kBuKin] += p.Amount(cMasTan);
+            s[kBuGen] += p.Amount(cMasGen);
+            // A unit-price text line keeps a word in fTanStr: no payment.
+            if (!p.IsBlank(cTanStr)) {
+                bool number = false;
+                const Currency v = Currency::parse(p.Text(cTanStr), &number);
+                if (number) s[kNyukin] += v;
+            }
+            s[kBuKinF] += p.Amount(cMKake4);
+            s[kBuGenF] += p.Amount(cMKake5);
+        } else {
+            const Currency bk = p.Amount(cBuKin), bg = p.Amount(cBuGen);
+            s[kBuKinF] += bk;
+            s[kBuGenF] += bg;
+            if (kind != kGyoFuku) {
+                s[kBuKin] += bk;
+                s[kBuGen] += bg;
+            }
+        }
+        const Currency rt = p.Amount(cRouTan), rg = p.Amount(cRouGen);
+        if (rt != Currency()) rouTanOut = rt;
+        if (rg != Currency()) rouGenOut = rg;
+    }
+    if (kind == kGyoNyukin) s[kNyukin] += p.Amount(cKin);
+}
+
+}  // namespace qe::share

@@ -796,6 +796,8 @@ TEST_F(UndoTest, ASnapshotTakesTheBackupCopyOnlyWhileItHoldsTheEstimate) {
 
     // Taken: an undo from it brings the estimate back as a written snapshot does.
     const QStringList before = state();
+    // As in the program, only the window's cursors are open.
+    for (db::Table* t : {&FrmDbm->TblKen, &FrmDbm->TblMei, &FrmDbm->TblKbn}) t->Close();
     SaveBackupCopy(u"FrmMis"_s);
     snapshot();
     EXPECT_EQ(inode(UndoSnapshotFile(1)), inode(copy));

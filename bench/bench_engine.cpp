@@ -83,14 +83,21 @@ class Generator {
         set(mKbn, {{u"fMisNo"_s, misNo}, {u"fKouNo"_s, kouNo}, {u"fOKouNo"_s, parent}});
         mKbn.Post();
     }
-    // rows lines in item kouNo, the first ones linking to children.
+    // rows lines in item kouNo, the first ones linking to children; with linksLast the links
+    // follow the rows instead, outside every subtotal and tax range.
     void lines(const QString& misNo, int kouNo, const std::vector<int>& children, int rows,
-               const QString& linkQuantity = u"2"_s) {
+               const QString& linkQuantity = u"2"_s, bool linksLast = false) {
         size_t next = 0;
-        for (int g = 1; g <= rows; ++g) {
+        const int last = linksLast ? rows + int(children.size()) : rows;
+        for (int g = 1; g <= last; ++g) {
             mMei.Append();
             set(mMei, {{u"fMisNo"_s, misNo}, {u"fKouNo"_s, kouNo}, {u"fGyoNo"_s, g}});
-            if (g % 25 == 0) {
+            if (g > rows) {
+                set(mMei, {{u"fHinCD"_s, QString::number(children[next++])},
+                           {u"fGyoKu"_s, 0},
+                           {u"fMSu"_s, linkQuantity},
+                           {u"fGSu"_s, linkQuantity}});
+            } else if (g % 25 == 0) {
                 set(mMei, {{u"fHinCD"_s, u"91002"_s},
                            {u"fGyoKu"_s, 4},
                            {u"fMSu"_s, QString::number(g - 24)},
@@ -100,7 +107,7 @@ class Generator {
                            {u"fGyoKu"_s, 5},
                            {u"fMSu"_s, QString::number(g - 11)},
                            {u"fGSu"_s, QString::number(g - 1)}});
-            } else if (next < children.size()) {
+            } else if (!linksLast && next < children.size()) {
                 set(mMei, {{u"fHinCD"_s, QString::number(children[next++])},
                            {u"fGyoKu"_s, 0},
                            {u"fMSu"_s, linkQuantity},
@@ -172,13 +179,16 @@ Tree chain() {
 }
 
 // Links of quantity 2 would double the amounts at every level: the chain's 999 levels, and the
-// wide tree's five, whose top items then pass what a price field holds. Both link by 1.
+// wide tree's five, whose top items then pass what a price field holds. Both link by 1. A tax
+// row over a link adds a tenth of the child at every level as well: the chain's links stand
+// after its tax rows.
 void build(TFrmDbm& dbm, Generator& gen, const QString& misNo, const Tree& t,
-           const QString& linkQuantity) {
+           const QString& linkQuantity, bool linksLast = false) {
     db::Transaction tx(dbm.DbPrv);
     gen.header(misNo);
     for (int i = 1; i <= 999; ++i) gen.item(misNo, i, t.parent[size_t(i)]);
-    for (int i = 0; i <= 999; ++i) gen.lines(misNo, i, t.children[size_t(i)], 50, linkQuantity);
+    for (int i = 0; i <= 999; ++i)
+        gen.lines(misNo, i, t.children[size_t(i)], 50, linkQuantity, linksLast);
     tx.Commit();
 }
 
@@ -254,7 +264,7 @@ int main(int argc, char** argv) {
     const Tree wide = wideTree();
     const Tree line = chain();
     build(dbm, gen, u"Wide"_s, wide, u"1"_s);
-    build(dbm, gen, u"Chain"_s, line, u"1"_s);
+    build(dbm, gen, u"Chain"_s, line, u"1"_s, true);
     {
         db::Transaction tx(dbm.DbPrv);
         gen.header(u"Big"_s);

@@ -31,10 +31,12 @@ IEstimateContext& ActiveWindow() {
     return *window;
 }
 
-// The estimate tables' write stamps; any 0 (a table not open) matches nothing.
+// The write stamps of the estimate's table files, through the window's cursors (open while it
+// shows the estimate); any 0 (a cursor not open) matches nothing.
 using TableStamps = std::array<uint64_t, 3>;
-TableStamps estimateStamps() {
-    return {FrmDbm->TblKen.WriteStamp(), FrmDbm->TblMei.WriteStamp(), FrmDbm->TblKbn.WriteStamp()};
+TableStamps estimateStamps(IEstimateContext& window) {
+    return {window.TblKen().WriteStamp(), window.TblMei().WriteStamp(),
+            window.TblKbn().WriteStamp()};
 }
 
 // The last backup copy written and the stamps of the tables it was read from.
@@ -56,10 +58,10 @@ bool sameFile(const struct stat& a, const struct stat& b) {
 }
 
 // The backup copy as snapshot n, when it still holds the estimate as it is.
-bool takeBackupCopy(int n, const QString& key) {
+bool takeBackupCopy(int n, IEstimateContext& window) {
     const LastBackupCopy& c = lastCopy();
-    if (!c.valid || c.key != key) return false;
-    const TableStamps now = estimateStamps();
+    if (!c.valid || c.key != window.misNo()) return false;
+    const TableStamps now = estimateStamps(window);
     if (now != c.stamps || std::find(now.begin(), now.end(), 0) != now.end()) return false;
     struct stat st {};
     if (::stat(QFile::encodeName(c.file).constData(), &st) != 0 || !sameFile(st, c.st))
@@ -170,7 +172,7 @@ void DeleteRows(db::Table& source, const QString& key) {
 void SaveUndoSnapshot(int n) {
     IEstimateContext& window = ActiveWindow();
     // The window's header row with edits not posted is not what the copy holds.
-    if (!window.TblKen().Editing() && takeBackupCopy(n, window.misNo())) return;
+    if (!window.TblKen().Editing() && takeBackupCopy(n, window)) return;
     WriteSnapshot(n, window.TblKen(), window);
 }
 
@@ -279,7 +281,7 @@ void SaveBackupCopy(const QString& key) {
         out.commit();  // no such estimate: an empty copy
         return;
     }
-    const TableStamps stamps = estimateStamps();
+    const TableStamps stamps = estimateStamps(*window);
     const EstimateEditorState state = window->editorState();
     WriteHeader1V9(out.buf(), *header, &state);
     WriteHeader2V9(out.buf(), *header);

@@ -148,6 +148,16 @@ class Qeio8Test : public test::DataModuleTest {
         AppendRow(FrmDbm->TblKen, v);
     }
 
+    // Rewrites one text of an existing line through the data module's cursor.
+    void setLineText(const QString& key, int kouNo, int gyoNo, const QString& field,
+                     const QString& text) {
+        db::Table& mei = FrmDbm->TblMei;
+        mei.Open();
+        ASSERT_TRUE(mei.FindKey({key, kouNo, gyoNo}));
+        mei.Edit();
+        mei.FieldByName(field).SetAsString(text);
+        mei.Post();
+    }
     void addLine(const QString& key, int kouNo, int gyoNo, const Values& extra = {}) {
         Values v = {{u"fMisNo"_s, key},
                     {u"fKouNo"_s, kouNo},
@@ -610,12 +620,7 @@ TEST_F(Qeio8Test, AFailedWriteLeavesTheOldFileAndSaysSo) {
     EXPECT_EQ(readAll(target), QByteArray("old"));
     EXPECT_EQ(QDir(mDir.path()).entryList(QDir::Files), QStringList{u"a.tq9"_s});
 
-    db::Table& mei = FrmDbm->TblMei;
-    mei.Open();
-    ASSERT_TRUE(mei.FindKey({u"A"_s, 1, 1}));
-    mei.Edit();
-    mei.FieldByName(u"fMSu"_s).SetAsString(u"12.5"_s);
-    mei.Post();
+    setLineText(u"A"_s, 1, 1, u"fMSu"_s, u"12.5"_s);
     QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::ReadUser);
     EXPECT_THROW(writeFrom(u"A"_s, target), AppError);
     EXPECT_EQ(readAll(target), QByteArray("old"));
@@ -658,12 +663,8 @@ class UndoTest : public Qeio8Test {
     }
     // A bulk change: prices, a deleted line, totals and the customer's name.
     void bulkChange() {
+        setLineText(u"FrmMis"_s, 1, 2, u"fMTan"_s, u"9999"_s);
         db::Table& mei = FrmDbm->TblMei;
-        mei.Open();
-        ASSERT_TRUE(mei.FindKey({u"FrmMis"_s, 1, 2}));
-        mei.Edit();
-        mei.FieldByName(u"fMTan"_s).SetAsString(u"9999"_s);
-        mei.Post();
         ASSERT_TRUE(mei.FindKey({u"FrmMis"_s, 1, 4}));
         mei.Delete();
         db::Table& ken = FrmDbm->TblKen;
@@ -796,6 +797,8 @@ TEST_F(UndoTest, ASnapshotTakesTheBackupCopyOnlyWhileItHoldsTheEstimate) {
 
     // Taken: an undo from it brings the estimate back as a written snapshot does.
     const QStringList before = state();
+    // As in the program, only the window's cursors are open.
+    for (db::Table* t : {&FrmDbm->TblKen, &FrmDbm->TblMei, &FrmDbm->TblKbn}) t->Close();
     SaveBackupCopy(u"FrmMis"_s);
     snapshot();
     EXPECT_EQ(inode(UndoSnapshotFile(1)), inode(copy));
@@ -805,12 +808,7 @@ TEST_F(UndoTest, ASnapshotTakesTheBackupCopyOnlyWhileItHoldsTheEstimate) {
 
     // A line written after the copy: the snapshot holds the line as it is now.
     SaveBackupCopy(u"FrmMis"_s);
-    db::Table& mei = FrmDbm->TblMei;
-    mei.Open();
-    ASSERT_TRUE(mei.FindKey({u"FrmMis"_s, 1, 1}));
-    mei.Edit();
-    mei.FieldByName(u"fMTan"_s).SetAsString(u"4321"_s);
-    mei.Post();
+    setLineText(u"FrmMis"_s, 1, 1, u"fMTan"_s, u"4321"_s);
     const QStringList edited = state();
     snapshot();
     EXPECT_NE(inode(UndoSnapshotFile(1)), inode(copy));

@@ -338,9 +338,11 @@ class RecalcWalk {
             p.Scan({mMisNo, kouNo, gyo + 1}, {mMisNo, kouNo, INT16_MAX});
         }
         flush();
-        mDbm.RecomputeItem(
-            mMisNo, kouNo,
-            {0, 1, mRelabel, false, nullptr, false, totals.ok ? &totals.sums : nullptr});
+        mDbm.RecomputeItem(mMisNo, kouNo,
+                           {.saiSW = 1,
+                            .relabel = mRelabel,
+                            .propagate = false,
+                            .lineSums = totals.ok ? &totals.sums : nullptr});
         mPath.remove(kouNo);
         mDone.insert(kouNo);
     }

@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QSignalBlocker>
 #include <QWheelEvent>
 #include <algorithm>
 #include <utility>
@@ -208,10 +209,12 @@ void TQEGrid::SetModel(db::TableModel* model) {
         if (!f) followCursor();
     });
     // A post takes the text still in the cell editor, as the bound edits hand theirs over:
-    // the navigator's post never moves the focus out of the editor. A refused text stops it.
+    // the navigator's post never moves the focus out of the editor. A refused text stops it;
+    // its message box takes the focus, which must not hand the same text over a second time.
     connect(&model->Source(), &db::DataSource::updateData, this, [this] {
         QLineEdit* e = InplaceEditor();
         if (!e || !e->isModified() || !mEditorIndex.isValid()) return;
+        const QSignalBlocker once(itemDelegate());
         if (!mModel->setData(mEditorIndex, e->text())) throw SilentAbort{};
         e->setModified(false);
     });

@@ -243,15 +243,29 @@ TEST_F(PriceBookDialogs, TheUnitEditorStoresWhatIsTypedByKeysAndNavigator) {
     EXPECT_EQ(grid->currentIndex(), editor.Model().index(2, 0));
     EXPECT_EQ(editor.CountText(), u"登録件数 2 件"_s);
 
-    // A code the field refuses stops "✔": the row stays as typed, nothing is stored.
+    // A code the field refuses stops "✔" with one message: the row stays as typed, nothing is
+    // stored. The box takes the focus from the cell editor, as a real one does.
     EXPECT_TRUE(messages.texts().isEmpty());
     type("100");
+    QLineEdit box;
+    MessagePresenter script;
+    script = setMessagePresenter([&](MsgKind k, const QString& text, MsgButtons b) {
+        box.show();
+        QApplication::setActiveWindow(&box);
+        box.setFocus();
+        const MsgResult r = script(k, text, b);
+        QApplication::setActiveWindow(&editor);
+        return r;
+    });
     button(NavBtn::Post);
+    setMessagePresenter(script);
     EXPECT_EQ(
         messages.texts(),
         QStringList{
             u"\r\n100 はフィールド 'コード' の値として有効ではありません。有効な範囲は 1 から 99 までです"_s});
     EXPECT_EQ(editor.Tbl().State(), db::DataSetState::Insert);
+    ASSERT_TRUE(grid->InplaceEditor());
+    EXPECT_EQ(grid->InplaceEditor()->text(), u"100"_s);
     EXPECT_EQ(stored(), (QStringList{u"4 kg"_s, u"7 t"_s}));
 }
 

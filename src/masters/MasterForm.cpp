@@ -38,6 +38,8 @@ TFrmMaster::TFrmMaster(QWidget* owner, db::Database& db, const QString& tableNam
     DBGrd1->SetModel(mModel);
     DBGrd1->SetEditing(true);
     DBGrd1->SetAlwaysShowEditor(true);
+    // A new row starts on its code.
+    DBGrd1->SetStartColumn(0);
     DBGrd1->OnHint = [this](const QString& hint) { ShowHint(hint); };
     DBGrd1->OnDblClick = [this] {
         if (mMode == MasterMode::Choose) BtnOk->click();

@@ -7,7 +7,9 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QSignalBlocker>
 #include <QWheelEvent>
+#include <algorithm>
 #include <utility>
 
 #include "platform/Color.h"
@@ -50,6 +52,7 @@ class TQEGrid::Delegate : public QStyledItemDelegate {
             }
         }
         mGrid->mEditor = e;
+        mGrid->mEditorIndex = index;
         return e;
     }
 
@@ -205,6 +208,21 @@ void TQEGrid::SetModel(db::TableModel* model) {
     connect(&model->Source(), &db::DataSource::dataChanged, this, [this](db::Field* f) {
         if (!f) followCursor();
     });
+    // A post takes the text still in the cell editor, as the bound edits hand theirs over:
+    // the navigator's post never moves the focus out of the editor. A refused text stops it;
+    // its message box takes the focus, which must not hand the same text over a second time.
+    connect(&model->Source(), &db::DataSource::updateData, this, [this] {
+        QLineEdit* e = InplaceEditor();
+        if (!e || !e->isModified() || !mEditorIndex.isValid()) return;
+        const QSignalBlocker once(itemDelegate());
+        if (!mModel->setData(mEditorIndex, e->text())) throw SilentAbort{};
+        e->setModified(false);
+    });
+    // A reset drops the open editor. Had it kept the focus, the focus would pass on as by Tab
+    // and take the cursor to the next cell: the first row, after the last.
+    connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        if (mEditor && mEditor->hasFocus()) setFocus();
+    });
     connect(model, &QAbstractItemModel::modelReset, this, [this] {
         applyColumns();
         followCursor();
@@ -316,7 +334,8 @@ void TQEGrid::followCursor() {
     const int row = mModel->CurrentRow();
     const QModelIndex cur = currentIndex();
     if (row < 0 || (cur.isValid() && cur.row() == row)) return;
-    const int column = cur.isValid() ? cur.column() : (ColumnCount() > 1 ? 1 : 0);
+    const int column =
+        cur.isValid() ? cur.column() : std::clamp(mStartColumn, 0, std::max(ColumnCount() - 1, 0));
     if (column >= model()->columnCount()) return;
     // The cursor is already there: the view only follows.
     const bool was = std::exchange(mFollowing, true);

@@ -75,6 +75,10 @@ class TQEGrid : public QTableView {
     void SetAlwaysShowEditor(bool on);
     bool AlwaysShowEditor() const { return mAlwaysShowEditor; }
 
+    // The column a row is entered on while no cell is current (a fresh grid, a reset model):
+    // by default the second, since the line grid's first column numbers the lines.
+    void SetStartColumn(int column) { mStartColumn = column; }
+
     // The current column (SelectedIndex) and its field; -1 and empty when none.
     int SelectedIndex() const;
     void SetSelectedIndex(int column);
@@ -136,6 +140,7 @@ class TQEGrid : public QTableView {
     db::TableModel* mModel = nullptr;
     std::vector<GridColumn> mColumns;
     QPointer<QLineEdit> mEditor;
+    QPersistentModelIndex mEditorIndex;  // the cell mEditor edits
     QColor mEditorColor;
     bool mEditing = false;
     bool mAlwaysShowEditor = false;
@@ -143,6 +148,7 @@ class TQEGrid : public QTableView {
     bool mInFocus = false;
     bool mFollowing = false;
     bool mConfirmDelete = true;
+    int mStartColumn = 1;
 };
 
 }  // namespace qe

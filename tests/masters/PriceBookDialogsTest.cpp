@@ -2,7 +2,9 @@
 // typed, the settings loaded and saved, a run's counts on the labels, the unit rules.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "db/Table.h"
 #include "db/TableModel.h"
@@ -14,6 +16,7 @@
 #include "support/MessageScript.h"
 #include "support/TestFiles.h"
 #include "widgets/Choosers.h"
+#include "widgets/DBNavigator.h"
 #include "widgets/QEGrid.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -190,6 +193,80 @@ TEST_F(PriceBookDialogs, TheUnitEditorKeepsCodesOneToNinetyNineOnce) {
     EXPECT_EQ(editor.CountText(), u"登録件数 1 件"_s);
     editor.DBGrd1->setCurrentIndex(editor.Model().index(0, 1));
     EXPECT_EQ(editor.PanelText(0), u"単位入力（２文字以内）"_s);
+}
+
+// Typed as the estimator types: the navigator's buttons, the keys into the cell editor.
+TEST_F(PriceBookDialogs, TheUnitEditorStoresWhatIsTypedByKeysAndNavigator) {
+    TFrTaniKB editor(nullptr, dbm().DbIni);
+    editor.Tbl().DeleteRange();
+    editor.show();
+    QApplication::setActiveWindow(&editor);
+    TQEGrid* grid = editor.DBGrd1;
+    auto target = [&]() -> QWidget* {
+        if (QLineEdit* e = grid->InplaceEditor()) return e;
+        return grid;
+    };
+    auto type = [&](const char* text) {
+        for (const char* c = text; *c; ++c) QTest::keyClick(target(), *c);
+    };
+    auto key = [&](Qt::Key k) { QTest::keyClick(target(), k); };
+    auto button = [&](NavBtn b) { editor.DBNavigator1->Button(b)->click(); };
+    auto stored = [&] {
+        db::Table t(dbm().DbIni, u"TaniTbl.db"_s);
+        t.Open();
+        QStringList rows;
+        for (t.First(); !t.Eof(); t.Next())
+            rows << t.FieldByName(u"fCD"_s).AsString() + u' ' + t.FieldByName(u"fTan"_s).AsString();
+        return rows;
+    };
+
+    // A new row starts on the code, and the hint says so.
+    button(NavBtn::Insert);
+    EXPECT_EQ(grid->currentIndex().column(), 0);
+    EXPECT_EQ(editor.PanelText(0), u"単位 ｺｰﾄﾞ番号（１～９９ 重複はできません。）"_s);
+    // "✔" takes the unit still in the cell editor.
+    type("4");
+    key(Qt::Key_Tab);
+    type("kg");
+    button(NavBtn::Post);
+    EXPECT_EQ(stored(), QStringList{u"4 kg"_s});
+
+    // Down on the last row posts it and gives the next new row, at the end.
+    editor.Tbl().Last();
+    key(Qt::Key_Down);
+    type("7");
+    key(Qt::Key_Tab);
+    type("t");
+    key(Qt::Key_Down);
+    EXPECT_EQ(stored(), (QStringList{u"4 kg"_s, u"7 t"_s}));
+    EXPECT_EQ(editor.Tbl().State(), db::DataSetState::Insert);
+    EXPECT_EQ(grid->currentIndex(), editor.Model().index(2, 0));
+    EXPECT_EQ(editor.CountText(), u"登録件数 2 件"_s);
+
+    // A code the field refuses stops "✔" with one message: the row stays as typed, nothing is
+    // stored. The box takes the focus from the cell editor, as a real one does.
+    EXPECT_TRUE(messages.texts().isEmpty());
+    type("100");
+    QLineEdit box;
+    MessagePresenter script;
+    script = setMessagePresenter([&](MsgKind k, const QString& text, MsgButtons b) {
+        box.show();
+        QApplication::setActiveWindow(&box);
+        box.setFocus();
+        const MsgResult r = script(k, text, b);
+        QApplication::setActiveWindow(&editor);
+        return r;
+    });
+    button(NavBtn::Post);
+    setMessagePresenter(script);
+    EXPECT_EQ(
+        messages.texts(),
+        QStringList{
+            u"\r\n100 はフィールド 'コード' の値として有効ではありません。有効な範囲は 1 から 99 までです"_s});
+    EXPECT_EQ(editor.Tbl().State(), db::DataSetState::Insert);
+    ASSERT_TRUE(grid->InplaceEditor());
+    EXPECT_EQ(grid->InplaceEditor()->text(), u"100"_s);
+    EXPECT_EQ(stored(), (QStringList{u"4 kg"_s, u"7 t"_s}));
 }
 
 }  // namespace qe::test

@@ -21,6 +21,8 @@ struct Tables {
     std::vector<char16_t> dbl = std::vector<char16_t>(65536, kNoChar);
     // Encoding: BMP code point -> CP932 code (< 0x100 single byte), or kNoCode.
     std::vector<uint16_t> enc = std::vector<uint16_t>(65536, kNoCode);
+    // Every ASCII character is its own single byte: ASCII texts compare as their bytes.
+    bool asciiIsItself = false;
 };
 
 bool iconvOne(iconv_t cd, const char* in, size_t inLen, char* out, size_t& outLen) {
@@ -70,6 +72,8 @@ Tables* buildTables() {
     };
     for (char16_t u : t->single) encodeChar(u);
     for (char16_t u : t->dbl) encodeChar(u);
+    t->asciiIsItself = true;
+    for (uint16_t c = 0; c < 0x80; ++c) t->asciiIsItself = t->asciiIsItself && t->enc[c] == c;
     iconv_close(dec);
     iconv_close(enc);
     return t;
@@ -201,9 +205,34 @@ int compareCp932Utf8(const char* a, int lenA, const char* b, int lenB, bool fold
     const auto* pb = reinterpret_cast<const unsigned char*>(b);
     const auto* ea = pa + lenA;
     const auto* eb = pb + lenB;
-    // A shared run of ASCII bytes is the same in both CP932 forms: keys that share an
-    // estimate number (every seek of an index) are told apart past it.
-    while (pa != ea && pb != eb && *pa == *pb && *pa < 0x80) ++pa, ++pb;
+    // Index seeks compare mostly ASCII keys (estimate numbers, codes, prices as text): while
+    // both sides are ASCII their bytes are their CP932 bytes, and the first difference decides.
+    if (t.asciiIsItself) {
+        while (pa != ea && pb != eb) {
+            unsigned ca = *pa, cb = *pb;
+            if (ca == cb) {
+                if (ca >= 0x80) break;
+                ++pa, ++pb;
+                continue;
+            }
+            if ((ca | cb) >= 0x80) break;
+            if (foldCase) {
+                if (ca - 'a' < 26u) ca -= 32;
+                if (cb - 'a' < 26u) cb -= 32;
+                if (ca == cb) {
+                    ++pa, ++pb;
+                    continue;
+                }
+            }
+            return ca < cb ? -1 : 1;
+        }
+        // Both stand at a character: a text that ends here is the other's head (every
+        // character has at least one byte).
+        if (pa == ea || pb == eb) return pa == ea ? (pb == eb ? 0 : -1) : 1;
+    } else {
+        // A shared run of ASCII bytes is the same in both CP932 forms whatever their codes.
+        while (pa != ea && pb != eb && *pa == *pb && *pa < 0x80) ++pa, ++pb;
+    }
     // Byte streams of the two CP932 forms, compared one byte at a time.
     unsigned char bufA[2], bufB[2];
     int na = 0, nb = 0, ia = 0, ib = 0;

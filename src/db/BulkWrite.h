@@ -47,7 +47,8 @@ class BulkWrite {
 };
 
 // Given fields of rows found beforehand (by a walk or a projection inside the scope) written
-// by key, one prepared UPDATE kept for the run, without reading each row into a cursor first.
+// by key, through UPDATEs prepared once for the run (one row, or a group of rows from a source),
+// without reading each row into a cursor first.
 // Only inside a bulk write that holds the table's file: nothing can have changed the rows
 // since they were found. Values convert as a post's do (texts cut to the field at a
 // character boundary); no dataset events run. Cursors read the new values on their next move.

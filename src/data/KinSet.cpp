@@ -1,7 +1,10 @@
 #include "data/KinSet.h"
 
 #include <cmath>
+#include <map>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "data/CalcFields.h"
@@ -13,6 +16,7 @@
 #include "db/Database.h"
 #include "db/Projection.h"
 #include "db/TableScope.h"
+#include "platform/CurrencyAscii.h"
 #include "platform/Msg.h"
 #include "platform/SettingsFile.h"
 
@@ -197,17 +201,27 @@ double KinSetCalc::CalcRitsu(const QString& misNo, int kouNo, Currency target) {
 // holds the lines' file for the whole run, and the cursor whose fields convert and check the
 // values as a post does (and that finds the link lines of the items below).
 struct KinSetCalc::PriceWriter {
-    enum { cGyoKu, cHinCD, cHinsyu, cKouNo, cGyoNo, cTani, cMSu, cGSu, cPrice };
+    // A line's part of its item's totals: amount, tax-included amount, material and, on a link
+    // line, the tax of the item it stands for (cost: cost and material cost only).
+    using Share = std::array<Currency, 4>;
+    enum { cGyoKu, cHinCD, cHinsyu, cKouNo, cGyoNo, cTani, cMSu, cGSu, cPrice, cShare };
     enum { sGyoKu, sGen, sZGen, sKin, sSouKin, sZai, sHinCD, sMKake1 };
+    const bool cost;
     db::Projection read, sums;  // an item's lines to change, and to sum once changed
     db::Table lines, items;     // the fields that convert the values; the link lines and items
     db::Field *tan, *kin, *zai, *souTan, *souKin, *gen, *zGen;
     std::unique_ptr<db::BulkUpdate> update;
+    // The link lines written so far, by row: their parts as a read of the row gives them now
+    // (none where a read would not take a part as a plain number).
+    std::map<int64_t, std::optional<Share>> linkShares;
 
     PriceWriter(TFrmDbm& dbm, bool cost)
-        : read(dbm.DbPrv, u"M9MEISAI.DB"_s, {},
-               {u"fGyoKu"_s, u"fHinCD"_s, u"fHinsyu"_s, u"fKouNo"_s, u"fGyoNo"_s, u"fTani"_s,
-                u"fMSu"_s, u"fGSu"_s, cost ? u"fMGen"_s : u"fMTan"_s}),
+        : cost(cost),
+          read(dbm.DbPrv, u"M9MEISAI.DB"_s, {},
+               QStringList{u"fGyoKu"_s, u"fHinCD"_s, u"fHinsyu"_s, u"fKouNo"_s, u"fGyoNo"_s,
+                           u"fTani"_s, u"fMSu"_s, u"fGSu"_s, cost ? u"fMGen"_s : u"fMTan"_s} +
+                   (cost ? QStringList{u"fGen"_s, u"fZGen"_s}
+                         : QStringList{u"fKin"_s, u"fSouKin"_s, u"fZai"_s, u"fMKake1"_s})),
           sums(dbm.DbPrv, u"M9MEISAI.DB"_s, {},
                {u"fGyoKu"_s, u"fGen"_s, u"fZGen"_s, u"fKin"_s, u"fSouKin"_s, u"fZai"_s, u"fHinCD"_s,
                 u"fMKake1"_s}),
@@ -229,7 +243,29 @@ struct KinSetCalc::PriceWriter {
                        ? QStringList{u"fMGen"_s, u"fGen"_s, u"fZGen"_s}
                        : QStringList{u"fMTan"_s, u"fKin"_s, u"fZai"_s, u"fSouTan"_s, u"fSouKin"_s});
     }
+
+    // The share of the line the read stands on; AppError where a read of a column refuses it.
+    Share shareOf(const db::Projection& c) const {
+        if (cost) return {c.Amount(cShare), {}, c.Amount(cShare + 1), {}};
+        return {c.Amount(cShare), c.Amount(cShare + 1), c.Amount(cShare + 2), c.Amount(cShare + 3)};
+    }
 };
+
+namespace {
+
+// What a read of a column gives back for a value bound to it (FieldCurrencyValue's): a text
+// through the read's own parse, a number through its double. Nothing for a text the read
+// would not take as a plain number.
+std::optional<Currency> readBack(const QVariant& stored) {
+    if (stored.metaType().id() != QMetaType::QString)
+        return Currency::fromDouble(stored.toDouble());
+    bool ok = false;
+    const Currency v = ParseAsciiCurrency(stored.toString().toStdString(), &ok);
+    if (!ok) return std::nullopt;
+    return v;
+}
+
+}  // namespace
 
 void KinSetCalc::Adjust(const QString& key, int kouNo, double factor, Currency target) {
     // All of it or nothing: a failure halfway must not leave some prices scaled. The lines'
@@ -250,22 +286,29 @@ void KinSetCalc::Adjust(const QString& key, int kouNo, double factor, Currency t
 void KinSetCalc::ChangeTanka(PriceWriter& w, const QString& key, int kouNo, int shownKouNo,
                              double factor, std::set<int>& visited) {
     if (!visited.insert(kouNo).second) return;
+    using W = PriceWriter;
     const bool cost = mChoice.mode == 1;
     const int kinHa = mRules.kinHa;
+    const bool summed = kouNo != shownKouNo;
     // The item's priced lines are read first: the scan must end before the first write.
     struct Line {
         int64_t row;
         int kouNo, gyoNo, kind, code, link;
         bool change = false, percent = false;
         Currency su, q, price;
+        W::Share share;
     };
     std::vector<Line> lines;
+    // Subtotal and tax rows are rewritten by the item's subtotals; without them, and with every
+    // part read, the item's totals follow from its lines as read and as written here.
+    bool rangeRows = false, sharesKnown = summed;
     {
-        using W = PriceWriter;
         db::Projection& c = w.read;
         c.Scan({key, kouNo}, {key, kouNo});
         while (c.Next()) {
-            if (!IsPricedKind(c.Integer(W::cGyoKu))) continue;
+            const int gyoKu = c.Integer(W::cGyoKu);
+            if (gyoKu == kGyoZei || gyoKu == kGyoSyoukei) rangeRows = true;
+            if (!IsPricedKind(gyoKu)) continue;
             const QString codeText = c.Text(W::cHinCD);
             Line l{};
             l.row = c.RowId();
@@ -280,21 +323,51 @@ void KinSetCalc::ChangeTanka(PriceWriter& w, const QString& key, int kouNo, int 
                 l.su = c.Amount(W::cMSu);
                 l.q = cost && mRules.gSyori == 1 ? c.Amount(W::cGSu) : l.su;
                 l.price = c.Amount(W::cPrice);
+            } else if (sharesKnown) {
+                // A part the read refuses: the item is summed over its rows once changed, and
+                // that sum stops with the read's message where it always did.
+                try {
+                    l.share = w.shareOf(c);
+                } catch (const AppError&) {
+                    sharesKnown = false;
+                }
             }
             lines.push_back(l);
         }
     }
-    for (const Line& l : lines) {
+    sharesKnown = sharesKnown && !rangeRows;
+    // The item's new prices go several rows to a statement; those waiting are written before
+    // an item below is walked, so that every line is written in the order of the walk.
+    std::vector<std::pair<db::Bookmark, QVariantList>> pending;
+    const auto write = [&] {
+        size_t next = 0;
+        w.update->Rows([&](db::Bookmark& row, QVariantList& values) {
+            if (next == pending.size()) return false;
+            row = pending[next].first;
+            values = std::move(pending[next++].second);
+            return true;
+        });
+        pending.clear();
+    };
+    // The part of a changed line as its row is read back.
+    const auto sharePart = [&](const QVariant& stored) {
+        const std::optional<Currency> v = readBack(stored);
+        if (!v) sharesKnown = false;
+        return v.value_or(Currency());
+    };
+    for (Line& l : lines) {
         if (HasuGyoNo == 0 && l.kind == mRules.haHin && l.code == mRules.haHinCD) {
             HasuKouNo = l.kouNo;
             HasuGyoNo = l.gyoNo;
         }
         if (l.link) {
+            write();
             ChangeTanka(w, key, l.link, shownKouNo, factor, visited);
             continue;
         }
         if (!l.change) continue;
 
+        QVariantList values;
         if (!cost) {
             const Currency tan = NewPrice(l.price, factor);
             Currency k = amount(kinHa, l.su, tan);
@@ -305,28 +378,59 @@ void KinSetCalc::ChangeTanka(PriceWriter& w, const QString& key, int kouNo, int 
                 k = hundredth(kinHa, k);
                 sk = hundredth(kinHa, sk);
             }
-            (*w.update)({l.row}, {FieldCurrencyValue(*w.tan, tan), FieldCurrencyValue(*w.kin, k),
-                                  FieldCurrencyValue(*w.zai, k), FieldCurrencyValue(*w.souTan, st),
-                                  FieldCurrencyValue(*w.souKin, sk)});
+            values = {FieldCurrencyValue(*w.tan, tan), FieldCurrencyValue(*w.kin, k),
+                      FieldCurrencyValue(*w.zai, k), FieldCurrencyValue(*w.souTan, st),
+                      FieldCurrencyValue(*w.souKin, sk)};
+            if (sharesKnown)
+                l.share = {sharePart(values[1]), sharePart(values[4]), sharePart(values[2]), {}};
         } else {
             const Currency g = NewPrice(l.price, factor);
             Currency gk = amount(kinHa, l.q, g);
             if (l.percent) gk = hundredth(kinHa, gk);
-            (*w.update)({l.row}, {FieldCurrencyValue(*w.tan, g), FieldCurrencyValue(*w.gen, gk),
-                                  FieldCurrencyValue(*w.zGen, gk)});
+            values = {FieldCurrencyValue(*w.tan, g), FieldCurrencyValue(*w.gen, gk),
+                      FieldCurrencyValue(*w.zGen, gk)};
+            if (sharesKnown) l.share = {sharePart(values[1]), {}, sharePart(values[2]), {}};
         }
+        pending.emplace_back(db::Bookmark{l.row}, std::move(values));
     }
-    if (kouNo != shownKouNo) WriteItemTotals(w, key, kouNo);
+    write();
+    if (!summed) return;
+    if (!sharesKnown) {
+        WriteItemTotals(w, key, kouNo, rangeRows, nullptr);
+        return;
+    }
+    ItemSums sums;
+    for (const Line& l : lines) {
+        W::Share share = l.share;
+        // A link line of an item walked after this one was read holds that item's new totals.
+        if (l.link)
+            if (const auto it = w.linkShares.find(l.row); it != w.linkShares.end()) {
+                if (!it->second) {
+                    WriteItemTotals(w, key, kouNo, rangeRows, nullptr);
+                    return;
+                }
+                share = *it->second;
+            }
+        sums.a += share[0];
+        sums.s += share[1];
+        sums.m += share[2];
+        if (l.link) sums.x += share[3];
+    }
+    WriteItemTotals(w, key, kouNo, rangeRows, &sums);
 }
 
 // An item below the shown one gets its totals at once, so that the link line its parent walks
-// next already carries the new amounts.
-void KinSetCalc::WriteItemTotals(PriceWriter& w, const QString& key, int kouNo) {
-    mDbm.SyoukeiPageCalc(key, kouNo, 0, false);
+// next already carries the new amounts. Its subtotals come first (only an item with subtotal or
+// tax rows has any); its sums are summed over its lines unless known.
+void KinSetCalc::WriteItemTotals(PriceWriter& w, const QString& key, int kouNo, bool rangeRows,
+                                 const ItemSums* known) {
+    if (rangeRows) mDbm.SyoukeiPageCalc(key, kouNo, 0, false);
     const bool cost = mChoice.mode == 1;
     const int kinHa = mRules.kinHa;
     Currency a, s, m, x;
-    {
+    if (known) {
+        a = known->a, s = known->s, m = known->m, x = known->x;
+    } else {
         using W = PriceWriter;
         db::Projection& c = w.sums;
         c.Scan({key, kouNo}, {key, kouNo});
@@ -349,22 +453,43 @@ void KinSetCalc::WriteItemTotals(PriceWriter& w, const QString& key, int kouNo) 
     const bool hasLink = link.FindKey({key, QString::number(kouNo)});
     if (hasLink) {
         const Currency su = GetFieldCurrency(link.FieldByName(u"fMSu"_s));
+        // The new parts of the link line, for the sums of the item that holds it.
+        const auto part = [](const db::Field& f, Currency v) {
+            return readBack(FieldCurrencyValue(f, v));
+        };
+        std::optional<Currency> parts[4];
         link.Edit();
         if (!cost) {
+            const Currency k = amount(kinHa, su, a), z = amount(kinHa, su, m),
+                           t = amount(kinHa, su, x), sk = amount(kinHa, su, s);
             SetFieldCurrency(link.FieldByName(u"fMTan"_s), a);
-            SetFieldCurrency(link.FieldByName(u"fKin"_s), amount(kinHa, su, a));
-            SetFieldCurrency(link.FieldByName(u"fZai"_s), amount(kinHa, su, m));
-            SetFieldCurrency(link.FieldByName(u"fMKake1"_s), amount(kinHa, su, x));
-            SetFieldCurrency(link.FieldByName(u"fSouTan"_s), s);
-            SetFieldCurrency(link.FieldByName(u"fSouKin"_s), amount(kinHa, su, s));
+            SetFieldCurrency(*w.kin, k);
+            SetFieldCurrency(*w.zai, z);
+            SetFieldCurrency(link.FieldByName(u"fMKake1"_s), t);
+            SetFieldCurrency(*w.souTan, s);
+            SetFieldCurrency(*w.souKin, sk);
+            parts[0] = part(*w.kin, k);
+            parts[1] = part(*w.souKin, sk);
+            parts[2] = part(*w.zai, z);
+            parts[3] = part(link.FieldByName(u"fMKake1"_s), t);
         } else {
             const Currency q =
                 mRules.gSyori == 1 ? GetFieldCurrency(link.FieldByName(u"fGSu"_s)) : su;
+            const Currency g = amount(kinHa, q, a), zg = amount(kinHa, q, m);
             SetFieldCurrency(link.FieldByName(u"fMGen"_s), a);
-            SetFieldCurrency(link.FieldByName(u"fGen"_s), amount(kinHa, q, a));
-            SetFieldCurrency(link.FieldByName(u"fZGen"_s), amount(kinHa, q, m));
+            SetFieldCurrency(*w.gen, g);
+            SetFieldCurrency(*w.zGen, zg);
+            parts[0] = part(*w.gen, g);
+            parts[1] = Currency();
+            parts[2] = part(*w.zGen, zg);
+            parts[3] = Currency();
         }
+        const int64_t row = link.GetBookmark().rowId;
         link.Post();
+        std::optional<PriceWriter::Share>& share = w.linkShares[row];
+        share.reset();
+        if (parts[0] && parts[1] && parts[2] && parts[3])
+            share = PriceWriter::Share{*parts[0], *parts[1], *parts[2], *parts[3]};
     }
     if (w.items.FindKey({key, kouNo})) {
         w.items.Edit();

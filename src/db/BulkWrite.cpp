@@ -81,14 +81,33 @@ BulkUpdate::BulkUpdate(Table& table, const QStringList& fields) : mTable(table) 
 
 BulkUpdate::~BulkUpdate() = default;
 
-bool BulkUpdate::operator()(const Bookmark& row, const QVariantList& values) {
-    FileConn& c = *mTable.mConn;
+void BulkUpdate::checkScope(qsizetype values) const {
+    const FileConn& c = *mTable.mConn;
     // The scope may have ended (committed or rolled back) while this statement lived on.
     if (c.hold == 0 || c.txDepth == 0)
         throw AppError(u"A keyed update needs a bulk write on the file: "_s + mTable.TableName());
-    if (values.size() != qsizetype(mFields.size()))
-        throw AppError(u"A keyed update with "_s + QString::number(values.size()) +
-                       u" values for "_s + QString::number(mFields.size()) + u" fields"_s);
+    if (values != qsizetype(mFields.size()))
+        throw AppError(u"A keyed update with "_s + QString::number(values) + u" values for "_s +
+                       QString::number(mFields.size()) + u" fields"_s);
+}
+
+void BulkUpdate::bind(sqlite3_stmt* st, int pos, size_t field, QByteArray& text,
+                      const QVariant& v) {
+    const FieldDef& d = mTable.mDef.fields[size_t(mFields[field])];
+    if (isTextType(d.type) && v.metaType().id() == QMetaType::QString) {
+        // A text's UTF-8 bytes stay in their place until the statement has run.
+        const QString& s = *static_cast<const QString*>(v.constData());
+        text = (d.type == FieldType::Alpha && d.size > 0 ? cutToCp932Bytes(s, d.size) : s).toUtf8();
+        sqlite3_bind_text(st, pos, text.constData(), int(text.size()), SQLITE_STATIC);
+    } else {
+        mArena.resize(0);
+        Table::bindCell(st, pos, mTable.toCell(mFields[field], v, mArena), mArena);
+    }
+}
+
+bool BulkUpdate::operator()(const Bookmark& row, const QVariantList& values) {
+    checkScope(values.size());
+    FileConn& c = *mTable.mConn;
     sqlite3_stmt* st = mStmt->st;
     struct Reset {
         sqlite3_stmt* st;
@@ -97,27 +116,95 @@ bool BulkUpdate::operator()(const Bookmark& row, const QVariantList& values) {
             sqlite3_clear_bindings(st);
         }
     } reset{st};
-    for (size_t i = 0; i < mFields.size(); ++i) {
-        const FieldDef& d = mTable.mDef.fields[size_t(mFields[i])];
-        const QVariant& v = values[qsizetype(i)];
-        const int pos = int(i) + 1;
-        if (isTextType(d.type) && v.metaType().id() == QMetaType::QString) {
-            // A text's UTF-8 bytes stay in their place until the statement has run.
-            const QString& text = *static_cast<const QString*>(v.constData());
-            QByteArray& bytes = mText[i];
-            bytes =
-                (d.type == FieldType::Alpha && d.size > 0 ? cutToCp932Bytes(text, d.size) : text)
-                    .toUtf8();
-            sqlite3_bind_text(st, pos, bytes.constData(), int(bytes.size()), SQLITE_STATIC);
-        } else {
-            mArena.resize(0);
-            Table::bindCell(st, pos, mTable.toCell(mFields[i], v, mArena), mArena);
-        }
-    }
+    for (size_t i = 0; i < mFields.size(); ++i)
+        bind(st, int(i) + 1, i, mText[i], values[qsizetype(i)]);
     sqlite3_bind_int64(st, int(mFields.size()) + 1, row.rowId);
     c.beforeWrite();
     c.step(st, "update");
     return sqlite3_changes(c.db()) > 0;
+}
+
+qsizetype BulkUpdate::Rows(const std::function<bool(Bookmark&, QVariantList&)>& next) {
+    qsizetype found = 0;
+    std::vector<std::pair<Bookmark, QVariantList>> group;
+    group.reserve(size_t(kGroup));
+    const auto write = [&] {
+        std::vector<std::pair<Bookmark, QVariantList>> rows;
+        rows.swap(group);
+        if (!rows.empty()) found += writeGroup(rows);
+    };
+    try {
+        Bookmark row;
+        QVariantList values;
+        while (next(row, values)) {
+            // A statement writes each of its rows once: a row given again waits for the one
+            // before.
+            for (const auto& taken : group)
+                if (taken.first.rowId == row.rowId) {
+                    write();
+                    break;
+                }
+            group.emplace_back(row, std::move(values));
+            values = QVariantList();
+            if (group.size() == size_t(kGroup)) write();
+        }
+    } catch (...) {
+        // The rows taken before the source failed are written.
+        write();
+        throw;
+    }
+    write();
+    return found;
+}
+
+// One statement for the rows, of distinct rowids: each field takes the value given with the
+// row's rowid from a CASE over them.
+qsizetype BulkUpdate::writeGroup(const std::vector<std::pair<Bookmark, QVariantList>>& rows) {
+    if (rows.size() == 1) return (*this)(rows[0].first, rows[0].second) ? 1 : 0;
+    FileConn& c = *mTable.mConn;
+    const size_t n = mFields.size(), stride = n + 1, count = rows.size();
+    std::unique_ptr<Stmt>& stmt = mGroupStmts[count];
+    if (!stmt) {
+        QByteArray sql = "UPDATE " + mTable.mSqlTable + " SET ";
+        for (size_t i = 0; i < n; ++i) {
+            if (i) sql += ',';
+            sql += mTable.mQuoted[size_t(mFields[i])] + "=CASE rowid";
+            for (size_t r = 0; r < count; ++r)
+                sql += " WHEN ?" + QByteArray::number(qulonglong(r * stride + 1)) + " THEN ?" +
+                       QByteArray::number(qulonglong(r * stride + i + 2));
+            sql += " END";
+        }
+        sql += " WHERE rowid IN(";
+        for (size_t r = 0; r < count; ++r)
+            sql += (r ? ",?" : "?") + QByteArray::number(qulonglong(r * stride + 1));
+        stmt = c.acquire(sql + ')');
+        mGroupText.resize(size_t(kGroup) * n);
+    }
+    sqlite3_stmt* st = stmt->st;
+    struct Reset {
+        sqlite3_stmt* st;
+        ~Reset() {
+            sqlite3_reset(st);
+            sqlite3_clear_bindings(st);
+        }
+    } reset{st};
+    size_t r = 0;
+    try {
+        for (; r < count; ++r) {
+            checkScope(rows[r].second.size());
+            const int base = int(r * stride) + 1;
+            sqlite3_bind_int64(st, base, rows[r].first.rowId);
+            for (size_t i = 0; i < n; ++i)
+                bind(st, base + int(i) + 1, i, mGroupText[r * n + i], rows[r].second[qsizetype(i)]);
+        }
+    } catch (...) {
+        // The rows before the refused one are written, as they would have been one by one.
+        for (size_t k = 0; k < r; ++k) (*this)(rows[k].first, rows[k].second);
+        throw;
+    }
+    c.beforeWrite();
+    c.step(st, "update");
+    return sqlite3_changes(c.db());
 }
 
 void BulkInsert::bind(int field, const QVariant& v) {

@@ -12,8 +12,10 @@
 #include <QByteArray>
 #include <QStringList>
 #include <QVariantList>
+#include <array>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 struct sqlite3_stmt;
@@ -45,7 +47,8 @@ class BulkWrite {
 };
 
 // Given fields of rows found beforehand (by a walk or a projection inside the scope) written
-// by key, one prepared UPDATE kept for the run, without reading each row into a cursor first.
+// by key, through UPDATEs prepared once for the run (one row, or a group of rows from a source),
+// without reading each row into a cursor first.
 // Only inside a bulk write that holds the table's file: nothing can have changed the rows
 // since they were found. Values convert as a post's do (texts cut to the field at a
 // character boundary); no dataset events run. Cursors read the new values on their next move.
@@ -58,13 +61,26 @@ class BulkUpdate {
 
     // The values in the order of the fields; false when the row is gone.
     bool operator()(const Bookmark& row, const QVariantList& values);
+    // Rows taken from `next` until it gives none (returns false), written several to a
+    // statement; how many of them were found. Each row is written as operator() writes it, and
+    // the rows taken before a refused value or a failing source are written, none after it.
+    qsizetype Rows(const std::function<bool(Bookmark&, QVariantList&)>& next);
+    static constexpr int kGroup = 16;
 
   private:
+    void checkScope(qsizetype values) const;
+    void bind(sqlite3_stmt* st, int pos, size_t field, QByteArray& text, const QVariant& value);
+    qsizetype writeGroup(const std::vector<std::pair<Bookmark, QVariantList>>& rows);
+
     Table& mTable;
     std::vector<int> mFields;
     std::vector<QByteArray> mText;  // per field: the bound text's bytes
     QByteArray mArena;              // the other values' bytes while they are bound
     std::unique_ptr<Stmt> mStmt;
+    // Up to kGroup rows to a statement, one statement for each count: per row its rowid, then
+    // its values.
+    std::vector<QByteArray> mGroupText;
+    std::array<std::unique_ptr<Stmt>, kGroup + 1> mGroupStmts;
 };
 
 // New rows written with the table's own insert, one prepared statement kept for the run,
@@ -104,7 +120,7 @@ class BulkInsert {
 
     Table& mTable;
     std::vector<int> mFields;
-    std::vector<bool> mGiven;  // per field of the table: bound by every row
+    std::vector<bool> mGiven;       // per field of the table: bound by every row
     std::vector<QByteArray> mText;  // per field: the bound text's bytes
     std::unique_ptr<Stmt> mStmt;
     // kGroup rows to a statement; the shared values are bound in every row's place.

@@ -5,6 +5,7 @@
 #include <iconv.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <mutex>
 #include <vector>
@@ -22,6 +23,11 @@ struct Tables {
     // Encoding: BMP code point -> CP932 code (< 0x100 single byte), or kNoCode.
     std::vector<uint16_t> enc = std::vector<uint16_t>(65536, kNoCode);
 };
+
+// Every ASCII character is its own single byte, so that ASCII texts compare as their bytes:
+// set once the tables are built (0 before, 1 yes, 2 no). Read without the tables' guard, so
+// that the comparison's ASCII path saves no registers for a call.
+std::atomic<int> gAsciiIsItself{0};
 
 bool iconvOne(iconv_t cd, const char* in, size_t inLen, char* out, size_t& outLen) {
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
@@ -70,6 +76,9 @@ Tables* buildTables() {
     };
     for (char16_t u : t->single) encodeChar(u);
     for (char16_t u : t->dbl) encodeChar(u);
+    bool asciiIsItself = true;
+    for (uint16_t c = 0; c < 0x80; ++c) asciiIsItself = asciiIsItself && t->enc[c] == c;
+    gAsciiIsItself.store(asciiIsItself ? 1 : 2, std::memory_order_relaxed);
     iconv_close(dec);
     iconv_close(enc);
     return t;
@@ -195,16 +204,15 @@ QString cutToCp932Bytes(const QString& text, int maxBytes) {
     return text.left(i);
 }
 
-int compareCp932Utf8(const char* a, int lenA, const char* b, int lenB, bool foldCase) {
+namespace {
+
+// The comparison from two character starts on, one CP932 byte of each side at a time; a
+// shared run of ASCII bytes first, which is the same in both CP932 forms whatever their codes.
+[[gnu::noinline]] int compareCp932From(const unsigned char* pa, const unsigned char* ea,
+                                       const unsigned char* pb, const unsigned char* eb,
+                                       bool foldCase) {
     const Tables& t = tables();
-    const auto* pa = reinterpret_cast<const unsigned char*>(a);
-    const auto* pb = reinterpret_cast<const unsigned char*>(b);
-    const auto* ea = pa + lenA;
-    const auto* eb = pb + lenB;
-    // A shared run of ASCII bytes is the same in both CP932 forms: keys that share an
-    // estimate number (every seek of an index) are told apart past it.
     while (pa != ea && pb != eb && *pa == *pb && *pa < 0x80) ++pa, ++pb;
-    // Byte streams of the two CP932 forms, compared one byte at a time.
     unsigned char bufA[2], bufB[2];
     int na = 0, nb = 0, ia = 0, ib = 0;
     for (;;) {
@@ -243,6 +251,41 @@ int compareCp932Utf8(const char* a, int lenA, const char* b, int lenB, bool fold
         if (bufA[ia] != bufB[ib]) return bufA[ia] < bufB[ib] ? -1 : 1;
         ++ia, ++ib;
     }
+}
+
+}  // namespace
+
+int compareCp932Utf8(const char* a, int lenA, const char* b, int lenB, bool foldCase) {
+    const auto* pa = reinterpret_cast<const unsigned char*>(a);
+    const auto* pb = reinterpret_cast<const unsigned char*>(b);
+    const auto* ea = pa + lenA;
+    const auto* eb = pb + lenB;
+    // Index seeks compare mostly ASCII keys (estimate numbers, codes, prices as text): while
+    // both sides are ASCII their bytes are their CP932 bytes, and the first difference decides.
+    if (gAsciiIsItself.load(std::memory_order_relaxed) == 1) {
+        while (pa != ea && pb != eb) {
+            unsigned ca = *pa, cb = *pb;
+            if (ca == cb) {
+                if (ca >= 0x80) break;
+                ++pa, ++pb;
+                continue;
+            }
+            if ((ca | cb) >= 0x80) break;
+            if (foldCase) {
+                if (ca - 'a' < 26u) ca -= 32;
+                if (cb - 'a' < 26u) cb -= 32;
+                if (ca == cb) {
+                    ++pa, ++pb;
+                    continue;
+                }
+            }
+            return ca < cb ? -1 : 1;
+        }
+        // Both stand at a character: a text that ends here is the other's head (every
+        // character has at least one byte).
+        if (pa == ea || pb == eb) return pa == ea ? (pb == eb ? 0 : -1) : 1;
+    }
+    return compareCp932From(pa, ea, pb, eb, foldCase);
 }
 
 int compareCp932(QStringView a, QStringView b, bool foldCase) {

@@ -245,6 +245,77 @@ TEST_F(KinSet, CostModeAndThePercentUnitAndLowerItemsThroughTheirLinks) {
     EXPECT_EQ(est.lineText(1, 1, u"fMTan"_s), u"50"_s);  // estimate prices untouched
 }
 
+// Items 1 to 4 below item 0 (0 > 1 > 2 > 4, 1 > 3), linked at quantities 1, 2, 1.5 and 1,
+// with a percent-unit line, a line no price change touches, a subtotal and a tax row. Whichever
+// item is shown, the totals the change writes for the items below it are those that summing
+// their lines again gives: a recalculation from the bottom changes no item and no link line.
+TEST_F(KinSet, TheItemsBelowTheShownOneGetTheTotalsOfTheirNewLines) {
+    const QStringList itemFields = {u"fTKin"_s,    u"fTZai"_s, u"fTZei"_s,
+                                    u"fTSouKin"_s, u"fTGen"_s, u"fTZGen"_s};
+    const QStringList linkFields = {u"fMTan"_s,   u"fKin"_s,  u"fZai"_s, u"fMKake1"_s,
+                                    u"fSouKin"_s, u"fMGen"_s, u"fGen"_s, u"fZGen"_s};
+    const auto priced = [](const char* price, int kind, const FieldValues& extra = {}) {
+        FieldValues v = {{u"fHinsyu"_s, kind},
+                         {u"fMSu"_s, u"3"_s},
+                         {u"fGSu"_s, u"2"_s},
+                         {u"fMTan"_s, QString::fromUtf8(price)},
+                         {u"fMGen"_s, QString::fromUtf8(price)}};
+        v.insert(v.end(), extra.begin(), extra.end());
+        return v;
+    };
+    for (const int mode : {0, 1})
+        for (const int shown : {0, 1}) {
+            SCOPED_TRACE(
+                QStringLiteral("mode %1, item %2 shown").arg(mode).arg(shown).toStdString());
+            EstimateFixture est(dbm(), QStringLiteral("Mis%1%2").arg(mode).arg(shown));
+            est.header({{u"fTaniPer"_s, 1}});
+            for (const auto& [item, parent] : {std::pair{1, 0}, {2, 1}, {3, 1}, {4, 2}})
+                est.item(item, parent);
+            const std::pair<int, int> links[] = {{0, est.linkLine(0, 1)},
+                                                 {1, est.linkLine(1, 2, u"2"_s)},
+                                                 {1, est.linkLine(1, 3, u"1.5"_s)},
+                                                 {2, est.linkLine(2, 4)}};
+            est.amountLine(0, u"500"_s, u"400"_s, priced("500", 100));
+            est.amountLine(1, u"80"_s, u"60"_s, priced("80", 100));
+            est.amountLine(1, u"2000"_s, u"2000"_s, priced("2000", 9910));  // never changes
+            est.amountLine(2, u"120"_s, u"90"_s, priced("120", 101, {{u"fTani"_s, u"％"_s}}));
+            est.amountLine(2, u"75"_s, u"70"_s, priced("75", 100));
+            est.subtotal(2, 2, 3);
+            est.amountLine(3, u"333"_s, u"300"_s, priced("333", 101));
+            est.amountLine(3, u"47"_s, u"40"_s, priced("47", 102));
+            est.tax(3, 1, 2);
+            est.amountLine(4, u"999"_s, u"900"_s, priced("999", 102));
+            const auto recalc = [&] {
+                for (int item : {4, 3, 2, 1, 0}) {
+                    dbm().SyoukeiPageCalc(est.misNo(), item, 0, false);
+                    dbm().KouKinCalc(est.misNo(), item);
+                }
+            };
+            recalc();
+
+            KinSetChoice choice;
+            choice.mode = mode;
+            KinSetCalc c(dbm(), choice, KinSetRulesOf(dbm(), est.misNo(), 1, 1));
+            c.Adjust(est.misNo(), shown, 1.1, {});
+            EXPECT_EQ(est.lineText(4, 1, mode == 1 ? u"fMGen"_s : u"fMTan"_s), u"1098.9"_s);
+            std::vector<double> written;
+            for (int item = shown + 1; item <= 4; ++item)
+                for (const QString& f : itemFields) written.push_back(est.itemFloat(item, f));
+            for (const auto& [item, gyo] : links)
+                for (const QString& f : linkFields) written.push_back(est.lineFloat(item, gyo, f));
+            recalc();
+            size_t at = 0;
+            for (int item = shown + 1; item <= 4; ++item)
+                for (const QString& f : itemFields)
+                    EXPECT_EQ(written[at++], est.itemFloat(item, f))
+                        << "item " << item << " " << f.toStdString();
+            for (const auto& [item, gyo] : links)
+                for (const QString& f : linkFields)
+                    EXPECT_EQ(written[at++], est.lineFloat(item, gyo, f))
+                        << "link line " << item << "/" << gyo << " " << f.toStdString();
+        }
+}
+
 TEST_F(KinSet, ACycleOfLinksEnds) {
     EstimateFixture est(dbm());
     est.header();

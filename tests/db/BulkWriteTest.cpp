@@ -7,7 +7,9 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <utility>
+#include <vector>
 
 #include "db/BulkWrite.h"
 #include "db/Database.h"
@@ -442,4 +444,117 @@ TEST_F(BulkWriteTest, RowsFromASourceAreWrittenAsOneInsertEachWouldWriteThem) {
         u.DeleteRange();
         tx.Commit();
     }
+}
+
+// Rows by key from a source, several to a statement, are written as one update each would write
+// them: a row given twice keeps its later values, a row that is gone is not counted, and at a
+// refused value or a failing source the rows before it are written and none after.
+TEST_F(BulkWriteTest, KeyedRowsFromASourceAreWrittenAsOneUpdateEachWouldWriteThem) {
+    constexpr int g = BulkUpdate::kGroup;
+    struct Change {
+        int cd;
+        QVariant count;  // "x" is refused; a null QVariant makes the source fail
+    };
+    const auto run = [](int from, int n) {
+        std::vector<Change> changes;
+        for (int cd = from; cd < from + n; ++cd) changes.push_back({cd, 10 * cd});
+        return changes;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Change> changes;
+        int gone;  // a row deleted first, or 0
+    };
+    std::vector<Case> cases = {
+        {"two groups and a short one", run(1, 2 * g + 5), 0},
+        {"a row twice in a group", {{5, 1}, {6, 2}, {5, 3}, {7, 4}}, 0},
+        {"a row that is gone", run(100, g + 3), 105},
+        {"a refused value in a group", run(200, 2 * g), 0},
+        {"a failing source", run(300, 2 * g), 0},
+    };
+    cases[3].changes[size_t(g + 3)].count = u"x"_s;
+    cases[4].changes[size_t(g + 7)].count = QVariant();
+    // Each row's count and name, in key order.
+    const auto table = [this] {
+        Table t(*db, u"M9BULK.DB"_s);
+        t.Open();
+        QStringList rows;
+        for (t.First(); !t.Eof(); t.Next())
+            rows << t.FieldByName(u"fCD"_s).AsString() + u':' +
+                        t.FieldByName(u"fCount"_s).AsString() + u':' +
+                        t.FieldByName(u"fMei"_s).AsString();
+        return rows;
+    };
+    const QStringList before = table();
+    std::map<int, Bookmark> rowOf;
+    {
+        Table t(*db, u"M9BULK.DB"_s);
+        t.Open();
+        for (t.First(); !t.Eof(); t.Next())
+            rowOf[t.FieldByName(u"fCD"_s).AsInteger()] = t.GetBookmark();
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        struct Result {
+            qsizetype found = 0;
+            QString said;
+            QStringList rows;
+        } results[2];
+        // One update each, then from a source; both rolled back.
+        for (const bool grouped : {false, true}) {
+            Result& r = results[grouped];
+            Table t(*db, u"M9BULK.DB"_s);
+            t.Open();
+            BulkWrite bulk(*db, {u"M9BULK.DB"_s});
+            if (c.gone) {
+                ASSERT_TRUE(t.FindKey({c.gone}));
+                t.Delete();
+            }
+            BulkUpdate update(t, {u"fCount"_s, u"fMei"_s});
+            const auto valuesOf = [&](const Change& k, Bookmark& row, QVariantList& values) {
+                if (!k.count.isValid()) throw AppError(u"no more"_s);
+                row = rowOf.at(k.cd);
+                values = {k.count, u"m"_s + QString::number(k.cd)};
+            };
+            try {
+                if (grouped) {
+                    size_t next = 0;
+                    r.found = update.Rows([&](Bookmark& row, QVariantList& values) {
+                        if (next == c.changes.size()) return false;
+                        valuesOf(c.changes[next++], row, values);
+                        return true;
+                    });
+                } else {
+                    for (const Change& k : c.changes) {
+                        Bookmark row;
+                        QVariantList values;
+                        valuesOf(k, row, values);
+                        r.found += update(row, values) ? 1 : 0;
+                    }
+                }
+            } catch (const AppError& e) {
+                r.said = e.message();
+            }
+            r.rows = table();
+        }
+        EXPECT_EQ(results[1].said, results[0].said);
+        EXPECT_EQ(results[1].rows, results[0].rows);
+        if (results[0].said.isEmpty()) EXPECT_EQ(results[1].found, results[0].found);
+        EXPECT_NE(results[1].rows, before);
+    }
+    EXPECT_EQ(table(), before);
+    // Nothing is taken once the scope has ended.
+    Table t(*db, u"M9BULK.DB"_s);
+    t.Open();
+    BulkWrite bulk(*db, {u"M9BULK.DB"_s});
+    BulkUpdate update(t, {u"fCount"_s});
+    bulk.Commit();
+    bool once = true;
+    EXPECT_THROW(update.Rows([&](Bookmark& row, QVariantList& values) {
+        row = {1};
+        values = {5};
+        return std::exchange(once, false);
+    }),
+                 AppError);
+    EXPECT_EQ(countOf(1), 1);
 }

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 #include "platform/CodePage.h"
 
 using namespace qe;
@@ -47,6 +51,61 @@ TEST(CodePage, ComparesInCp932ByteOrder) {
     EXPECT_EQ(compareCp932(u"M0001"_s, u"M0001"_s), 0);
     EXPECT_LT(compareCp932(u"M0001a"_s, u"M0001B"_s, true), 0);
     EXPECT_GT(compareCp932(u"M0001a"_s, u"M0001B"_s, false), 0);
+}
+
+TEST(CodePage, EveryAsciiCharacterIsItsOwnByte) {
+    for (char16_t c = 0; c < 0x80; ++c) {
+        const QByteArray b = toCp932(QStringView(&c, 1));
+        ASSERT_EQ(b.size(), 1) << int(c);
+        EXPECT_EQ(uint8_t(b[0]), c) << int(c);
+        EXPECT_EQ(fromCp932(b), QString(QChar(c))) << int(c);
+    }
+}
+
+namespace {
+
+int sign(int v) {
+    return (v > 0) - (v < 0);
+}
+
+// Unsigned byte order, shorter first on a shared head.
+int byteOrder(const QByteArray& a, const QByteArray& b) {
+    const int head = std::memcmp(a.data(), b.data(), size_t(std::min(a.size(), b.size())));
+    return head ? sign(head) : sign(int(a.size() - b.size()));
+}
+
+}  // namespace
+
+// Every pair of ASCII characters, after a shared head and before a tail on each side, compares
+// as the bytes of the two CP932 forms do (letters upper case first in the no-case order). The
+// tails leave ASCII at once, one character later, or never; ¥ may share a byte with ASCII.
+TEST(CodePage, AsciiTextsCompareAsTheirCp932Bytes) {
+    const QString heads[] = {u""_s, u"M0"_s};
+    const QString tails[] = {u""_s, u"亜"_s, u"ｱ"_s, u"¥"_s, u"9ｱ"_s, u"z"_s};
+    struct Text {
+        QByteArray utf8, cp932;
+    };
+    for (const bool fold : {false, true})
+        for (const QString& head : heads) {
+            std::vector<Text> texts;
+            for (char16_t c = 0; c < 0x80; ++c)
+                for (const QString& tail : tails) {
+                    const QString s = head + QChar(c) + tail;
+                    QString upper = s;
+                    for (QChar& ch : upper)
+                        if (fold && ch >= u'a' && ch <= u'z') ch = QChar(ch.unicode() - 32);
+                    texts.push_back({s.toUtf8(), toCp932(upper)});
+                }
+            for (const Text& a : texts)
+                for (const Text& b : texts) {
+                    const int got = compareCp932Utf8(a.utf8.data(), int(a.utf8.size()),
+                                                     b.utf8.data(), int(b.utf8.size()), fold);
+                    // One report, not thousands, if the order is wrong.
+                    ASSERT_EQ(sign(got), byteOrder(a.cp932, b.cp932))
+                        << "fold " << fold << ": " << a.utf8.toHex(' ').constData() << " / "
+                        << b.utf8.toHex(' ').constData();
+                }
+        }
 }
 
 TEST(CodePage, DecodesOtherJapaneseEncodings) {

@@ -539,7 +539,9 @@ TEST_F(BulkWriteTest, KeyedRowsFromASourceAreWrittenAsOneUpdateEachWouldWriteThe
         }
         EXPECT_EQ(results[1].said, results[0].said);
         EXPECT_EQ(results[1].rows, results[0].rows);
-        if (results[0].said.isEmpty()) EXPECT_EQ(results[1].found, results[0].found);
+        if (results[0].said.isEmpty()) {
+            EXPECT_EQ(results[1].found, results[0].found);
+        }
         EXPECT_NE(results[1].rows, before);
     }
     EXPECT_EQ(table(), before);

@@ -229,8 +229,16 @@ int main(int argc, char** argv) {
             scan(u"FrmMis"_s);
             rawWrite(raw, bytes);
         });
+    // Right after the backup copy nothing has changed: the snapshot is that copy under a second
+    // name. The written one is what a snapshot costs after an edit.
     report(
         "undo_snapshot", [&] { SaveUndoSnapshot(1); },
+        [&] {
+            scan(u"FrmMis"_s);
+            rawWrite(raw, bytes);
+        });
+    report(
+        "undo_snapshot_written", [&] { SaveUndoSnapshot2(1); },
         [&] {
             scan(u"FrmMis"_s);
             rawWrite(raw, bytes);

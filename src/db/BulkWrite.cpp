@@ -109,13 +109,7 @@ bool BulkUpdate::operator()(const Bookmark& row, const QVariantList& values) {
     checkScope(values.size());
     FileConn& c = *mTable.mConn;
     sqlite3_stmt* st = mStmt->st;
-    struct Reset {
-        sqlite3_stmt* st;
-        ~Reset() {
-            sqlite3_reset(st);
-            sqlite3_clear_bindings(st);
-        }
-    } reset{st};
+    const ClearedOnExit reset{st};
     for (size_t i = 0; i < mFields.size(); ++i)
         bind(st, int(i) + 1, i, mText[i], values[qsizetype(i)]);
     sqlite3_bind_int64(st, int(mFields.size()) + 1, row.rowId);
@@ -181,13 +175,7 @@ qsizetype BulkUpdate::writeGroup(const std::vector<std::pair<Bookmark, QVariantL
         mGroupText.resize(size_t(kGroup) * n);
     }
     sqlite3_stmt* st = stmt->st;
-    struct Reset {
-        sqlite3_stmt* st;
-        ~Reset() {
-            sqlite3_reset(st);
-            sqlite3_clear_bindings(st);
-        }
-    } reset{st};
+    const ClearedOnExit reset{st};
     size_t r = 0;
     try {
         for (; r < count; ++r) {

@@ -26,6 +26,16 @@ struct Stmt {
     ~Stmt();
 };
 
+// Resets a statement and clears its bindings when the scope ends, however it ends, so that no
+// bound text outlives the buffer it points into.
+struct ClearedOnExit {
+    sqlite3_stmt* st;
+    ~ClearedOnExit() {
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+    }
+};
+
 class FileConn {
   public:
     // Opens (or, with create, creates) the file; AppError when it is missing or unreadable,

@@ -1347,13 +1347,7 @@ void Table::Post() {
         bindRow(st, mBuf);
         beginWrite();
         {
-            struct Reset {
-                sqlite3_stmt* st;
-                ~Reset() {
-                    sqlite3_reset(st);
-                    sqlite3_clear_bindings(st);
-                }
-            } reset{st};
+            const ClearedOnExit reset{st};
             mConn->step(st, "insert");
         }
         rowId = sqlite3_last_insert_rowid(mConn->db());
@@ -1400,13 +1394,7 @@ void Table::Post() {
             bindValues(st, binds);
             beginWrite(keep ? mStepper.get() : nullptr);
             {
-                struct Reset {
-                    sqlite3_stmt* st;
-                    ~Reset() {
-                        sqlite3_reset(st);
-                        sqlite3_clear_bindings(st);
-                    }
-                } reset{st};
+                const ClearedOnExit reset{st};
                 mConn->step(st, "update");
             }
             if (sqlite3_changes(mConn->db()) == 0) {

@@ -201,9 +201,9 @@ double KinSetCalc::CalcRitsu(const QString& misNo, int kouNo, Currency target) {
 // holds the lines' file for the whole run, and the cursor whose fields convert and check the
 // values as a post does (and that finds the link lines of the items below).
 struct KinSetCalc::PriceWriter {
-    // A line's part of its item's totals: amount, tax-included amount, material and, on a link
-    // line, the tax of the item it stands for (cost: cost and material cost only).
-    using Share = std::array<Currency, 4>;
+    // A line's part of its item's totals; the tax only on a link line, for the item it stands
+    // for.
+    using Share = Parts;
     enum { cGyoKu, cHinCD, cHinsyu, cKouNo, cGyoNo, cTani, cMSu, cGSu, cPrice, cShare };
     enum { sGyoKu, sGen, sZGen, sKin, sSouKin, sZai, sHinCD, sMKake1 };
     const bool cost;
@@ -399,7 +399,7 @@ void KinSetCalc::ChangeTanka(PriceWriter& w, const QString& key, int kouNo, int 
         WriteItemTotals(w, key, kouNo, rangeRows, nullptr);
         return;
     }
-    ItemSums sums;
+    Parts sums{};
     for (const Line& l : lines) {
         W::Share share = l.share;
         // A link line of an item walked after this one was read holds that item's new totals.
@@ -411,10 +411,8 @@ void KinSetCalc::ChangeTanka(PriceWriter& w, const QString& key, int kouNo, int 
                 }
                 share = *it->second;
             }
-        sums.a += share[0];
-        sums.s += share[1];
-        sums.m += share[2];
-        if (l.link) sums.x += share[3];
+        for (size_t i = 0; i < 3; ++i) sums[i] += share[i];
+        if (l.link) sums[3] += share[3];
     }
     WriteItemTotals(w, key, kouNo, rangeRows, &sums);
 }
@@ -423,13 +421,13 @@ void KinSetCalc::ChangeTanka(PriceWriter& w, const QString& key, int kouNo, int 
 // next already carries the new amounts. Its subtotals come first (only an item with subtotal or
 // tax rows has any); its sums are summed over its lines unless known.
 void KinSetCalc::WriteItemTotals(PriceWriter& w, const QString& key, int kouNo, bool rangeRows,
-                                 const ItemSums* known) {
+                                 const Parts* known) {
     if (rangeRows) mDbm.SyoukeiPageCalc(key, kouNo, 0, false);
     const bool cost = mChoice.mode == 1;
     const int kinHa = mRules.kinHa;
     Currency a, s, m, x;
     if (known) {
-        a = known->a, s = known->s, m = known->m, x = known->x;
+        a = (*known)[0], s = (*known)[1], m = (*known)[2], x = (*known)[3];
     } else {
         using W = PriceWriter;
         db::Projection& c = w.sums;

@@ -82,13 +82,13 @@ class KinSetCalc {
 
   private:
     struct PriceWriter;
-    struct ItemSums {
-        Currency a, s, m, x;  // amount, tax-included amount, material, tax (cost: a and m)
-    };
+    // Amount, tax-included amount, material and tax, of a line or an item's lines (cost: cost
+    // and material cost only).
+    using Parts = std::array<Currency, 4>;
     void ChangeTanka(PriceWriter& writer, const QString& key, int kouNo, int shownKouNo,
                      double factor, std::set<int>& visited);
     void WriteItemTotals(PriceWriter& writer, const QString& key, int kouNo, bool rangeRows,
-                         const ItemSums* known);
+                         const Parts* known);
     void Remainder(const QString& key, int kouNo, Currency target);
     Currency excluded(const QString& misNo, int kouNo, std::set<int>& visited);
     bool changeable(int hinCD, int hinsyu) const;

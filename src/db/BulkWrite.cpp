@@ -13,7 +13,30 @@ namespace qe::db {
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
+
 uint64_t gLastHold = 0;
+
+// A keyed update or a bulk insert (what) writes only inside a bulk write that holds the file,
+// with a value for each of its fields. The scope may have ended (committed or rolled back)
+// while the statement lived on.
+void checkBulkScope(const FileConn& c, const QString& table, const char16_t* what, qsizetype values,
+                    size_t fields) {
+    if (c.hold == 0 || c.txDepth == 0)
+        throw AppError(QString::fromUtf16(what) + u" needs a bulk write on the file: "_s + table);
+    if (values != qsizetype(fields))
+        throw AppError(QString::fromUtf16(what) + u" with "_s + QString::number(values) +
+                       u" values for "_s + QString::number(fields) + u" fields"_s);
+}
+
+// A text bound from its UTF-8 bytes, cut to the field as its setter cuts it; the bytes stay in
+// their place until the statement has run.
+void bindText(sqlite3_stmt* st, int pos, const FieldDef& d, const QString& text,
+              QByteArray& bytes) {
+    bytes =
+        (d.type == FieldType::Alpha && d.size > 0 ? cutToCp932Bytes(text, d.size) : text).toUtf8();
+    sqlite3_bind_text(st, pos, bytes.constData(), int(bytes.size()), SQLITE_STATIC);
+}
+
 }  // namespace
 
 BulkWrite::BulkWrite(Database& db, const QStringList& tableFiles) : mDb(db) {
@@ -82,23 +105,14 @@ BulkUpdate::BulkUpdate(Table& table, const QStringList& fields) : mTable(table) 
 BulkUpdate::~BulkUpdate() = default;
 
 void BulkUpdate::checkScope(qsizetype values) const {
-    const FileConn& c = *mTable.mConn;
-    // The scope may have ended (committed or rolled back) while this statement lived on.
-    if (c.hold == 0 || c.txDepth == 0)
-        throw AppError(u"A keyed update needs a bulk write on the file: "_s + mTable.TableName());
-    if (values != qsizetype(mFields.size()))
-        throw AppError(u"A keyed update with "_s + QString::number(values) + u" values for "_s +
-                       QString::number(mFields.size()) + u" fields"_s);
+    checkBulkScope(*mTable.mConn, mTable.TableName(), u"A keyed update", values, mFields.size());
 }
 
 void BulkUpdate::bind(sqlite3_stmt* st, int pos, size_t field, QByteArray& text,
                       const QVariant& v) {
     const FieldDef& d = mTable.mDef.fields[size_t(mFields[field])];
     if (isTextType(d.type) && v.metaType().id() == QMetaType::QString) {
-        // A text's UTF-8 bytes stay in their place until the statement has run.
-        const QString& s = *static_cast<const QString*>(v.constData());
-        text = (d.type == FieldType::Alpha && d.size > 0 ? cutToCp932Bytes(s, d.size) : s).toUtf8();
-        sqlite3_bind_text(st, pos, text.constData(), int(text.size()), SQLITE_STATIC);
+        bindText(st, pos, d, *static_cast<const QString*>(v.constData()), text);
     } else {
         mArena.resize(0);
         Table::bindCell(st, pos, mTable.toCell(mFields[field], v, mArena), mArena);
@@ -204,19 +218,12 @@ void BulkInsert::bindAt(sqlite3_stmt* st, int pos, QByteArray& bytes, int field,
     const FieldDef& d = mTable.mDef.fields[size_t(field)];
     const Field& f = mTable.Fields(field);
     if (isTextType(d.type) && v.metaType().id() == QMetaType::QString) {
-        // The common case without a cell: the text's UTF-8 bytes stay in their place until
-        // they are bound again.
-        const QString& text = *static_cast<const QString*>(v.constData());
-        bytes = (d.type == FieldType::Alpha && d.size > 0 ? cutToCp932Bytes(text, d.size) : text)
-                    .toUtf8();
-        sqlite3_bind_text(st, pos, bytes.constData(), int(bytes.size()), SQLITE_STATIC);
+        // The common case, without a cell.
+        bindText(st, pos, d, *static_cast<const QString*>(v.constData()), bytes);
         return;
     }
-    QVariant value = v;
-    if (d.type == FieldType::Alpha && d.size > 0 && v.metaType().id() == QMetaType::QString)
-        value = cutToCp932Bytes(v.toString(), d.size);
     QByteArray arena;
-    Table::Cell c = mTable.toCell(field, value, arena);
+    Table::Cell c = mTable.toCell(field, v, arena);
     if (c.kind == Table::Cell::Int) {
         if (d.type == FieldType::Logical)
             c.i = c.i != 0;
@@ -268,12 +275,7 @@ void BulkInsert::Same(const QString& field, const QVariant& value) {
 }
 
 void BulkInsert::checkScope(qsizetype values) const {
-    const FileConn& c = *mTable.mConn;
-    if (c.hold == 0 || c.txDepth == 0)
-        throw AppError(u"A bulk insert needs a bulk write on the file: "_s + mTable.TableName());
-    if (values != qsizetype(mFields.size()))
-        throw AppError(u"A bulk insert with "_s + QString::number(values) + u" values for "_s +
-                       QString::number(mFields.size()) + u" fields"_s);
+    checkBulkScope(*mTable.mConn, mTable.TableName(), u"A bulk insert", values, mFields.size());
 }
 
 Bookmark BulkInsert::operator()(const QVariantList& values) {
@@ -374,10 +376,7 @@ void BulkInsert::writeGroup(const std::vector<QVariantList>& rows) {
         for (size_t k = 0; k < r; ++k) (*this)(rows[k]);
         throw;
     }
-    struct Reset {
-        sqlite3_stmt* st;
-        ~Reset() { sqlite3_reset(st); }
-    } reset{st};
+    const ResetOnExit reset{st};
     c.beforeWrite();
     c.step(st, "insert");
 }

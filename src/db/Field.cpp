@@ -16,7 +16,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-
 QDateTime dateTimeOf(double v) {
     static const QDate base(1899, 12, 30);
     const double days = std::trunc(v);

@@ -26,6 +26,13 @@ struct Stmt {
     ~Stmt();
 };
 
+// Resets a statement when the scope ends, however it ends, so that it holds no read lock; its
+// bindings stay for the next run.
+struct ResetOnExit {
+    sqlite3_stmt* st;
+    ~ResetOnExit() { sqlite3_reset(st); }
+};
+
 // Resets a statement and clears its bindings when the scope ends, however it ends, so that no
 // bound text outlives the buffer it points into.
 struct ClearedOnExit {

@@ -731,10 +731,7 @@ bool Table::rowValueBackward(const std::vector<OrderCol>& cols, const std::vecto
 bool Table::loadByRowId(int64_t rowId) {
     if (!mByRowId) mByRowId = mConn->acquire(mSelectHead + " WHERE rowid=?");
     sqlite3_stmt* st = mByRowId->st;
-    struct Reset {
-        sqlite3_stmt* st;
-        ~Reset() { sqlite3_reset(st); }
-    } reset{st};
+    const ResetOnExit reset{st};
     sqlite3_bind_int64(st, 1, rowId);
     if (!mConn->step(st, "read")) return false;
     readInto(st, mScan);

@@ -59,21 +59,51 @@ int main(int argc, char** argv) {
     guarded("open_memo_20000", [&] { file = writeMemoEstimate(*dbm, dir.path()); });
     if (file.isEmpty()) return exitStatus();
     int baseKey = 0;
+    const auto baseline = [&] {
+        EstimateEditorState state;
+        if (ReadEstimateFileV9(file, u"BASE%1"_s.arg(++baseKey), &state) == 1)
+            throw AppError(u"refused"_s);
+    };
+    const auto open = [&] {
+        TFrmMis* w = TFrmMis::Create();
+        EstimateEditorState state;
+        if (ReadEstimateFileV9(file, w->Name(), &state) == 1) throw AppError(u"refused"_s);
+        w->ShowEstimate();
+        w->show();
+        QApplication::processEvents();
+        return w;
+    };
+    // Until the window is shown and painted, the memo from its beginning; the rest of the memo
+    // is laid in while the window is idle, which the second figure includes.
+    TFrmMis* shown = nullptr;
     report(
-        "open_memo_20000",
+        "open_memo_20000", [&] { shown = open(); }, baseline,
         [&] {
-            TFrmMis* w = TFrmMis::Create();
-            EstimateEditorState state;
-            if (ReadEstimateFileV9(file, w->Name(), &state) == 1) throw AppError(u"refused"_s);
-            w->ShowEstimate();
-            w->show();
-            QApplication::processEvents();
+            if (!shown) return;
+            shown->DBMemo1->FillAll();
+            shown->hide();
+            shown = nullptr;
+        });
+    report(
+        "open_memo_20000_whole",
+        [&] {
+            TFrmMis* w = open();
+            while (w->DBMemo1->Filling()) QApplication::processEvents();
             w->hide();
         },
-        [&] {
-            EstimateEditorState state;
-            if (ReadEstimateFileV9(file, u"BASE%1"_s.arg(++baseKey), &state) == 1)
-                throw AppError(u"refused"_s);
-        });
+        baseline);
+    if (qEnvironmentVariableIsSet("MEMO_STEPS")) {
+        TFrmMis* w = nullptr;
+        EstimateEditorState state;
+        std::printf("# create %.1f ms\n", timeMs([&] { w = TFrmMis::Create(); }));
+        std::printf("# read %.1f ms\n",
+                    timeMs([&] { ReadEstimateFileV9(file, w->Name(), &state); }));
+        std::printf("# show estimate %.1f ms\n", timeMs([&] { w->ShowEstimate(); }));
+        std::printf("# show and paint %.1f ms\n", timeMs([&] {
+                        w->show();
+                        QApplication::processEvents();
+                    }));
+        std::printf("# hide %.1f ms\n", timeMs([&] { w->hide(); }));
+    }
     return exitStatus();
 }

@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 
 #include "db/Field.h"
@@ -167,6 +169,23 @@ bool TDBEdit::event(QEvent* event) {
     return QLineEdit::event(event);
 }
 
+namespace {
+
+// What is shown at once: more than a maximised memo shows. The rest goes in steps short enough
+// to keep the window answering.
+constexpr qsizetype kMemoHeadChars = 64 * 1024;
+constexpr qsizetype kMemoStepChars = 1024 * 1024;
+
+// The end of a piece of at least `chars` from `from`: just after a line feed, so no CR LF pair
+// or surrogate pair is split and each piece goes on the line where the last one stopped.
+qsizetype memoPieceEnd(const QString& text, qsizetype from, qsizetype chars) {
+    if (text.size() - from <= chars) return text.size();
+    const qsizetype lf = text.indexOf(u'\n', from + chars - 1);
+    return lf < 0 ? text.size() : lf + 1;
+}
+
+}  // namespace
+
 TDBMemo::TDBMemo(db::DataSource* source, const QString& fieldName, QWidget* parent)
     : QPlainTextEdit(parent), mSource(source), mFieldName(fieldName) {
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
@@ -182,6 +201,10 @@ TDBMemo::TDBMemo(db::DataSource* source, const QString& fieldName, QWidget* pare
             }
         }
     });
+    mFillTimer = new QTimer(this);
+    mFillTimer->setSingleShot(true);
+    mFillTimer->setInterval(0);
+    connect(mFillTimer, &QTimer::timeout, this, [this] { fillStep(kMemoStepChars); });
     followSource(this, source, fieldName);
     Refresh();
 }
@@ -194,14 +217,87 @@ void TDBMemo::Refresh() {
     // text is another.
     if (mShownValid && text == mShown) return;
     mRefreshing = true;
-    setPlainText(text);
+    mFillTimer->stop();
+    mFillText.clear();
+    mFillAt = -1;
+    const qsizetype head = memoPieceEnd(text, 0, kMemoHeadChars);
+    if (head < text.size()) {
+        setPlainText(text.first(head));
+        mFillText = text;
+        mFillAt = head;
+        mFillTimer->start();
+    } else {
+        setPlainText(text);
+    }
     mShown = text;
     mShownValid = true;
     mRefreshing = false;
 }
 
+void TDBMemo::fillStep(qsizetype chars) {
+    if (mFillAt < 0) return;
+    const qsizetype end = memoPieceEnd(mFillText, mFillAt, chars);
+    QTextDocument* doc = document();
+    const bool modified = doc->isModified();
+    const bool undo = doc->isUndoRedoEnabled();
+    mRefreshing = true;
+    doc->setUndoRedoEnabled(false);  // laying in the shown text is nothing the user can undo
+    QTextCursor at(doc);
+    at.movePosition(QTextCursor::End);
+    at.insertText(mFillText.sliced(mFillAt, end - mFillAt));
+    doc->setUndoRedoEnabled(undo);
+    doc->setModified(modified);
+    mRefreshing = false;
+    if (end < mFillText.size()) {
+        mFillAt = end;
+        mFillTimer->start();
+    } else {
+        mFillText.clear();
+        mFillAt = -1;
+    }
+}
+
+void TDBMemo::FillAll() {
+    if (mFillAt < 0) return;
+    mFillTimer->stop();
+    fillStep(mFillText.size());
+}
+
+namespace {
+
+// Events by which the user reads or changes the memo's text.
+bool touchesMemoText(QEvent::Type type) {
+    switch (type) {
+        case QEvent::KeyPress:
+        case QEvent::ShortcutOverride:
+        case QEvent::InputMethod:
+        case QEvent::FocusIn:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::ContextMenu:
+        case QEvent::DragEnter:
+        case QEvent::Drop:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+bool TDBMemo::event(QEvent* event) {
+    if (touchesMemoText(event->type())) FillAll();
+    return QPlainTextEdit::event(event);
+}
+
+bool TDBMemo::viewportEvent(QEvent* event) {
+    if (touchesMemoText(event->type())) FillAll();
+    return QPlainTextEdit::viewportEvent(event);
+}
+
 bool TDBMemo::UpdateRecord() {
     if (!mPending) return true;
+    FillAll();
     const QString typedText = toPlainText();
     const bool ok = storeText(mSource, fieldOf(mSource, mFieldName),
                               [&](db::Field& f) { f.SetAsString(typedText); });

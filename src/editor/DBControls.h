@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <functional>
 
 #include "db/DataSource.h"
@@ -73,17 +74,30 @@ class TDBEdit : public QLineEdit {
     bool mShownValid = false;
 };
 
+// A long text is shown from its beginning at once and laid in to its end while the window is
+// idle, so a memo of megabytes does not hold up the opening; whatever reads or changes the text
+// lays in the rest first.
 class TDBMemo : public QPlainTextEdit {
     Q_OBJECT
   public:
     TDBMemo(db::DataSource* source, const QString& fieldName, QWidget* parent = nullptr);
     bool UpdateRecord();
     void Refresh();
+    // Lays in at once what is still to come of the shown text.
+    void FillAll();
+    bool Filling() const { return mFillAt >= 0; }
 
   protected:
+    bool event(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
   private:
+    void fillStep(qsizetype chars);
+
+    QString mFillText;       // the shown text while it is laid in
+    qsizetype mFillAt = -1;  // where the rest starts; -1: all of it is in
+    QTimer* mFillTimer = nullptr;
     QPointer<db::DataSource> mSource;
     QString mFieldName;
     bool mPending = false;

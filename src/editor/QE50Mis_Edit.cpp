@@ -152,6 +152,7 @@ bool textOperation(TFrmMis& w, TextOp op) {
                 break;
         }
     } else {
+        memo->FillAll();  // select all and paste at the end mean the whole text
         switch (op) {
             case TextOp::Cut:
                 memo->cut();

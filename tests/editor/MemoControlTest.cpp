@@ -89,6 +89,19 @@ TEST_F(EditorTest, WhatIsTypedIntoAMemoStillBeingLaidInGoesWhereTheUserPutIt) {
     w->TblMem().Post();
     EXPECT_EQ(w->TblMem().FieldByName(u"fMemo"_s).AsString(), text + u"Z"_s);
 
+    // Select all from the menu, with the memo in focus while another text is laid in.
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    memo->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([memo] { return memo->hasFocus(); }, 5000));
+    const QString other = lines(5000, u"別 "_s, u"\n"_s);
+    storeMemo(w, other);
+    ASSERT_TRUE(memo->Filling());
+    w->SelectAll1Click();
+    EXPECT_FALSE(memo->Filling());
+    EXPECT_EQ(memo->textCursor().selectedText().size(), other.size());
+
     // Another text while one is laid in: nothing of the first follows.
     storeMemo(w, text);
     ASSERT_TRUE(memo->Filling());

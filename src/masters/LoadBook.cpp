@@ -24,7 +24,7 @@ namespace qe::masters {
 namespace {
 
 QGroupBox* bookRadioBox(QWidget* parent, const QString& title, const QStringList& captions,
-                    std::vector<QRadioButton*>& buttons) {
+                        std::vector<QRadioButton*>& buttons) {
     auto* box = new QGroupBox(title, parent);
     auto* l = new QHBoxLayout(box);
     for (const QString& c : captions) {
@@ -58,9 +58,8 @@ void TFrLoadBook::Finish(QWidget* entry, const QString& kindTitle, const QString
     left->addWidget(LbHik);
     left->addWidget(LbPath);
     auto* fileRow = new QHBoxLayout;
-    BtOpen = new QPushButton(mBook == PriceBook::Kensetsu ? u"ﾌｧｲﾙを選択..."_s
-                                                          : u"ファイルを選択..."_s,
-                             this);
+    BtOpen = new QPushButton(
+        mBook == PriceBook::Kensetsu ? u"ﾌｧｲﾙを選択..."_s : u"ファイルを選択..."_s, this);
     LbKBFile = new QLabel(u"未選択"_s, this);
     fileRow->addWidget(BtOpen);
     fileRow->addWidget(LbKBFile, 1);
@@ -72,7 +71,7 @@ void TFrLoadBook::Finish(QWidget* entry, const QString& kindTitle, const QString
     options->addWidget(bookRadioBox(this, u"品名の更新"_s, {u"する"_s, u"しない"_s}, hinmei));
     left->addLayout(options);
     auto* joinBox = bookRadioBox(this, u"品目名と規格を結合して品名へ"_s,
-                             {u"アンダーバーで結合"_s, u"結合文字"_s}, join);
+                                 {u"アンダーバーで結合"_s, u"結合文字"_s}, join);
     EdSpace = new QLineEdit(joinBox);
     EdSpace->setMaxLength(10);
     EdSpace->setEnabled(false);
@@ -86,7 +85,8 @@ void TFrLoadBook::Finish(QWidget* entry, const QString& kindTitle, const QString
 
     const int hidden = mBook == PriceBook::Kensetsu ? 4 : 5;
     StrGrd1 = new QTableWidget(0, 4 + hidden, this);
-    StrGrd1->setHorizontalHeaderLabels({headers.value(0), headers.value(1), QString(), headers.value(2)});
+    StrGrd1->setHorizontalHeaderLabels(
+        {headers.value(0), headers.value(1), QString(), headers.value(2)});
     StrGrd1->verticalHeader()->hide();
     StrGrd1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     StrGrd1->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -306,8 +306,15 @@ void TFrLoadBook::BtAddClick() {
     QApplication::beep();
 }
 
+void TFrLoadBook::OpenLog(const QString& path) {
+    if (!QFileInfo(path).isFile())
+        Msg::info(u"\r\nファイルが見つかりません。\r\n"_s + path);
+    else if (!openUrl(QUrl::fromLocalFile(path)))
+        Msg::error(u"\r\nファイルを開けませんでした。\r\n"_s + path);
+}
+
 void TFrLoadBook::Button4Click() {
-    openUrl(QUrl::fromLocalFile(PriceBookLogFile(mBook)));
+    OpenLog(PriceBookLogFile(mBook));
 }
 
 }  // namespace qe::masters

@@ -67,6 +67,8 @@ class TFrLoadBook : public QDialog {
 
     // An edit that moves the focus on once it is full.
     void MoveOnWhenFull(QLineEdit* edit);
+    // Opens a log with the system's program for it; says so when it is missing or will not open.
+    static void OpenLog(const QString& path);
     // Beep and focus on the first empty edit; false when there was one.
     static bool AllFilled(std::initializer_list<QLineEdit*> edits);
 

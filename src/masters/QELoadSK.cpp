@@ -4,11 +4,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QRegularExpressionValidator>
-#include <QUrl>
 
 #include "masters/DigitCells.h"
-#include "platform/Mail.h"
-#include "platform/Msg.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -44,8 +41,7 @@ QLineEdit* skTableCodeEdit(QWidget* parent) {
 
 }  // namespace
 
-TFrLoadSK::TFrLoadSK(QWidget* parent, TFrmDbm& dbm)
-    : TFrLoadBook(parent, dbm, PriceBook::Sekisan) {
+TFrLoadSK::TFrLoadSK(QWidget* parent, TFrmDbm& dbm) : TFrLoadBook(parent, dbm, PriceBook::Sekisan) {
     setWindowTitle(u"積算資料単価ﾃﾞｰﾀ入力"_s);
     auto* entry = new QGroupBox(this);
     auto* g = new QGridLayout(entry);
@@ -74,8 +70,10 @@ TFrLoadSK::TFrLoadSK(QWidget* parent, TFrmDbm& dbm)
     }
     Button6 = new QPushButton(u"設定を保存"_s, this);
     Button7 = new QPushButton(u"品名文字数ｵｰﾊﾞｰﾃﾞｰﾀ表示"_s, this);
-    connect(Button6, &QPushButton::clicked, this, [this] { runGuarded([this] { Button6Click(); }); });
-    connect(Button7, &QPushButton::clicked, this, [this] { runGuarded([this] { Button7Click(); }); });
+    connect(Button6, &QPushButton::clicked, this,
+            [this] { runGuarded([this] { Button6Click(); }); });
+    connect(Button7, &QPushButton::clicked, this,
+            [this] { runGuarded([this] { Button7Click(); }); });
     Finish(entry, u"品名の全角英数字を半角に変換"_s,
            {u"変換する"_s, u"文字数がオーバーした場合変換する"_s, u"変換しない"_s},
            {u"読込件数　"_s, u"更新件数　"_s, u"追加件数　"_s, u"未処理件数　"_s,
@@ -117,7 +115,7 @@ void TFrLoadSK::Button6Click() {
 }
 
 void TFrLoadSK::Button7Click() {
-    openUrl(QUrl::fromLocalFile(SekisanOverFile()));
+    OpenLog(SekisanOverFile());
 }
 
 }  // namespace qe::masters

@@ -12,6 +12,7 @@
 #include "masters/QELoadSK.h"
 #include "masters/QETaniKB.h"
 #include "platform/CodePage.h"
+#include "platform/Mail.h"
 #include "support/DataModuleFixture.h"
 #include "support/MessageScript.h"
 #include "support/TestFiles.h"
@@ -151,8 +152,9 @@ TEST_F(PriceBookDialogs, ARunWritesTheSettingsAndShowsItsCounts) {
     EXPECT_EQ(shownRows(sk.StrGrd1), QStringList{u"1 0012-XY000 ～ 0012-XZ000 → 5 ～ 5"_s});
     sk.RgKind[1]->setChecked(true);
     sk.Button6Click();
-    EXPECT_EQ(fromCp932(readAll(PriceBookSettingsFile(PriceBook::Sekisan))),
-              u"1,0,0,\"\"\r\n1,\"0012-XY000 ～ 0012-XZ000\",→,\"5 ～ 5\",0012XY000,0012XZ000,5,5,\r\n"_s);
+    EXPECT_EQ(
+        fromCp932(readAll(PriceBookSettingsFile(PriceBook::Sekisan))),
+        u"1,0,0,\"\"\r\n1,\"0012-XY000 ～ 0012-XZ000\",→,\"5 ～ 5\",0012XY000,0012XZ000,5,5,\r\n"_s);
 }
 
 TEST_F(PriceBookDialogs, TheUnitEditorKeepsCodesOneToNinetyNineOnce) {
@@ -162,7 +164,8 @@ TEST_F(PriceBookDialogs, TheUnitEditorKeepsCodesOneToNinetyNineOnce) {
     t.DeleteRange();
     editor.show();
     EXPECT_EQ(editor.PanelText(0), u"単位 ｺｰﾄﾞ番号（１～９９ 重複はできません。）"_s);
-    const QString range = u"\r\n%1 はフィールド 'コード' の値として有効ではありません。有効な範囲は 1 から 99 までです"_s;
+    const QString range =
+        u"\r\n%1 はフィールド 'コード' の値として有効ではありません。有効な範囲は 1 から 99 までです"_s;
     for (int code : {0, 100}) {
         messages.clear();
         t.Append();
@@ -267,6 +270,53 @@ TEST_F(PriceBookDialogs, TheUnitEditorStoresWhatIsTypedByKeysAndNavigator) {
     ASSERT_TRUE(grid->InplaceEditor());
     EXPECT_EQ(grid->InplaceEditor()->text(), u"100"_s);
     EXPECT_EQ(stored(), (QStringList{u"4 kg"_s, u"7 t"_s}));
+}
+
+// The log buttons open the log with the system's program, and say when there is none or it will
+// not open instead of doing nothing.
+TEST_F(PriceBookDialogs, TheLogButtonsOpenTheLogOrSayWhyNot) {
+    bool opens = true;
+    QList<QUrl> opened;
+    const UrlOpener previous = setUrlOpener([&](const QUrl& u) {
+        opened << u;
+        return opens;
+    });
+    TFrLoadKB kb(nullptr, dbm());
+    TFrLoadSK sk(nullptr, dbm());
+    struct Case {
+        const char* name;
+        QString log;
+        std::function<void()> click;
+    };
+    const Case cases[] = {
+        {"未処理表示", PriceBookLogFile(PriceBook::Kensetsu), [&] { kb.Button4Click(); }},
+        {"品名文字数ｵｰﾊﾞｰﾃﾞｰﾀ表示", SekisanOverFile(), [&] { sk.Button7Click(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(c.log);
+        messages.clear();
+        opened.clear();
+        c.click();
+        EXPECT_TRUE(opened.isEmpty());
+        ASSERT_EQ(messages.shown().size(), 1u);
+        EXPECT_EQ(messages.texts(), QStringList{u"\r\nファイルが見つかりません。\r\n"_s + c.log});
+
+        writeFile(c.log, "log\r\n");
+        messages.clear();
+        opens = true;
+        c.click();
+        EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(c.log)});
+        EXPECT_TRUE(messages.texts().isEmpty());
+
+        messages.clear();
+        opens = false;
+        c.click();
+        ASSERT_EQ(messages.shown().size(), 1u);
+        EXPECT_EQ(messages.shown()[0].kind, MsgKind::Error);
+        EXPECT_EQ(messages.texts(), QStringList{u"\r\nファイルを開けませんでした。\r\n"_s + c.log});
+    }
+    setUrlOpener(previous);
 }
 
 }  // namespace qe::test

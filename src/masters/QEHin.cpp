@@ -422,6 +422,7 @@ void TFrmHin::buildClassPage() {
     ModHme = new db::TableModel(TblHme, DBGrd3);
     DBGrd3->SetModel(ModHme);
     DBGrd3->SetEditing(true);
+    DBGrd3->SetStartColumn(0);  // a new row starts on its code
     DBGrd3->SetColumns({
         column(u"fCD"_s, u"コード"_s, u"コード（１～９０）入力"_s, 50, true),
         column(u"fHinsyu"_s, u"品種"_s, u"品種コード番号 入力"_s, 50, true),
@@ -476,6 +477,7 @@ void TFrmHin::buildMastersPage() {
     ModHik = new db::TableModel(TblHik, DBGrd6);
     DBGrd6->SetModel(ModHik);
     DBGrd6->SetEditing(true);
+    DBGrd6->SetStartColumn(0);  // a new row starts on its code
     DBGrd6->SetColumns({
         column(u"fCD"_s, u"コード"_s, u"品名マスタ番号（数字４桁以内 重複はできません。）"_s, 50, true),
         column(u"fMei"_s, u"名  称"_s, u"マスタ名称（全角１６文字以内）"_s, 200, false),
@@ -495,6 +497,7 @@ void TFrmHin::buildKindsPage() {
     ModHsy = new db::TableModel(TblHsy, DBGrd1);
     DBGrd1->SetModel(ModHsy);
     DBGrd1->SetEditing(true);
+    DBGrd1->SetStartColumn(0);  // a new row starts on its code
     mHsyColumns = {
         column(u"fCD"_s, u"コード"_s, u"品種コード番号（数字４桁以内 重複はできません。）"_s, 50, true),
         column(u"fMei"_s, u"名　称"_s, u"品種名称（１５文字以内）"_s, 150, false),

@@ -804,4 +804,25 @@ TEST_F(HinScreen, ClosingPostsTheEditedRowAndARefusalKeepsTheScreen) {
 
 }  // namespace
 
+// On the class and kind pages a row added to an empty table starts on its code, the first column.
+TEST_F(HinScreen, ANewRowOnAnEmptyClassOrKindPageStartsOnItsCode) {
+    MessageScript script;
+    TFrmHin w(nullptr, dbm());
+    const std::tuple<HinPage, db::Table*, TQEGrid*> pages[] = {
+        {HinPage::Classes, &w.TblHme, w.DBGrd3},
+        {HinPage::Kinds, &w.TblHsy, w.DBGrd1},
+    };
+    for (const auto& [page, table, grid] : pages) {
+        SCOPED_TRACE(int(page));
+        w.SetPage(page);
+        table->DeleteRange();
+        ASSERT_TRUE(table->IsEmpty());
+        w.DBNav1->Button(NavBtn::Insert)->click();
+        EXPECT_EQ(table->State(), db::DataSetState::Insert);
+        EXPECT_EQ(grid->currentIndex().column(), 0);
+        EXPECT_EQ(grid->SelectedField(), u"fCD"_s);
+        table->Cancel();
+    }
+}
+
 }  // namespace qe::test

@@ -23,6 +23,7 @@
 #include "masters/QEHin.h"
 #include "platform/DateTime.h"
 #include "platform/Msg.h"
+#include "platform/SafeTextFile.h"
 #include "platform/TextMatch.h"
 #include "widgets/WaitCursor.h"
 
@@ -63,17 +64,8 @@ struct UndoJournal {
     }
 };
 
-// A file replaced by a copy of another, through a temporary file beside it.
 void copyOver(const QString& from, const QString& to) {
-    const QString tmp = to + u".tmp"_s;
-    QFile::remove(tmp);
-    if (!QFile::copy(from, tmp)) {
-        QFile::remove(tmp);
-        throw AppError(u"ファイル \"%1\" を作成できません。"_s.arg(QDir::toNativeSeparators(to)));
-    }
-    QFile::remove(to);
-    if (!QFile::rename(tmp, to))
-        throw AppError(u"ファイル \"%1\" を作成できません。"_s.arg(QDir::toNativeSeparators(to)));
+    if (QString error; !CopyFileOver(from, to, &error)) throw AppError(error);
 }
 
 // The rows of a set in row order, as records of kind 0.

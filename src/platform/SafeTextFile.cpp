@@ -24,7 +24,8 @@ void SafeTextFile::Commit() {
 void SafeTextFile::fail() {
     const QString why = mFile.errorString();
     mFile.cancelWriting();
-    throw AppError(u"ファイル \"%1\" を作成できません。%2"_s.arg(QDir::toNativeSeparators(mName), why));
+    throw AppError(
+        u"ファイル \"%1\" を作成できません。%2"_s.arg(QDir::toNativeSeparators(mName), why));
 }
 
 bool ReplaceFileBytes(const QString& fileName, const QByteArray& bytes, QString* error) {
@@ -33,6 +34,27 @@ bool ReplaceFileBytes(const QString& fileName, const QByteArray& bytes, QString*
         return true;
     if (error) *error = file.errorString();
     return false;
+}
+
+bool CopyFileOver(const QString& from, const QString& to, QString* error) {
+    QFile in(from);
+    const auto unreadable = [&] {
+        if (error) *error = u"ファイル \"%1\" を開けません。%2"_s.arg(from, in.errorString());
+        return false;
+    };
+    if (!in.open(QIODevice::ReadOnly)) return unreadable();
+    QSaveFile out(to);
+    const auto unwritable = [&] {
+        if (error) *error = u"ファイル \"%1\" を作成できません。%2"_s.arg(to, out.errorString());
+        return false;
+    };
+    if (!out.open(QIODevice::WriteOnly)) return unwritable();
+    while (!in.atEnd()) {
+        const QByteArray chunk = in.read(1 << 20);
+        if (chunk.isEmpty() && in.error() != QFileDevice::NoError) return unreadable();
+        if (out.write(chunk) != chunk.size()) return unwritable();
+    }
+    return out.commit() || unwritable();
 }
 
 void SaveTextLines(const QString& fileName, const QStringList& lines) {

@@ -41,4 +41,8 @@ void SaveTextLines(const QString& fileName, const QStringList& lines);
 // renamed over it). False with the reason in *error when they could not be.
 bool ReplaceFileBytes(const QString& fileName, const QByteArray& bytes, QString* error = nullptr);
 
+// A copy of a file that replaces the target only once it was written whole. False with the
+// message in *error ("ファイル "…" を開けません。" or "… を作成できません。" and the reason).
+bool CopyFileOver(const QString& from, const QString& to, QString* error = nullptr);
+
 }  // namespace qe

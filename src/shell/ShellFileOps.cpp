@@ -3,8 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
+#include "platform/SafeTextFile.h"
 #include "platform/Trash.h"
 
 namespace qe {
@@ -15,19 +15,6 @@ namespace {
 
 bool hasWildcard(const QString& name) {
     return name.contains(u'*') || name.contains(u'?');
-}
-
-bool copyOver(const QString& from, const QString& to) {
-    QFile in(from);
-    if (!in.open(QIODevice::ReadOnly)) return false;
-    QSaveFile out(to);  // a failed copy leaves the old target as it was
-    if (!out.open(QIODevice::WriteOnly)) return false;
-    while (!in.atEnd()) {
-        const QByteArray chunk = in.read(1 << 20);
-        if (chunk.isEmpty() && in.error() != QFileDevice::NoError) return false;
-        if (out.write(chunk) != chunk.size()) return false;
-    }
-    return out.commit();
 }
 
 }  // namespace
@@ -54,7 +41,7 @@ bool ShellCopy(const QStringList& nameFrom, const QString& nameTo) {
         if (!QFileInfo(nameFrom[0]).isFile()) return false;
         const QString targetDir = QFileInfo(nameTo).absolutePath();
         if (!QDir().mkpath(targetDir)) return false;
-        return copyOver(nameFrom[0], nameTo);
+        return CopyFileOver(nameFrom[0], nameTo);
     }
     QStringList files;
     for (const QString& pattern : nameFrom) {
@@ -65,7 +52,7 @@ bool ShellCopy(const QStringList& nameFrom, const QString& nameTo) {
     if (!QDir().mkpath(nameTo)) return false;
     bool ok = true;
     for (const QString& f : files)
-        ok = copyOver(f, QDir(nameTo).filePath(QFileInfo(f).fileName())) && ok;
+        ok = CopyFileOver(f, QDir(nameTo).filePath(QFileInfo(f).fileName())) && ok;
     return ok;
 }
 

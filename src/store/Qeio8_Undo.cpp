@@ -2,7 +2,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 #include <array>
 #include <set>
@@ -15,6 +14,7 @@
 #include "data/QETbl.h"
 #include "db/Database.h"
 #include "platform/Msg.h"
+#include "platform/SafeTextFile.h"
 #include "store/Qeio8.h"
 #include "store/Qeio8_Fields.h"
 
@@ -257,13 +257,7 @@ void LinkOrCopyFile(const QString& from, const QString& to) {
         ::unlink(work.constData());
         if (renamed) return;
     }
-    QFile in(from);
-    if (!in.open(QIODevice::ReadOnly))
-        throw AppError(u"ファイル \"%1\" を開けません。%2"_s.arg(from, in.errorString()));
-    const QByteArray bytes = in.readAll();
-    QSaveFile out(to);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-        throw AppError(u"ファイル \"%1\" を作成できません。%2"_s.arg(to, out.errorString()));
+    if (QString error; !CopyFileOver(from, to, &error)) throw AppError(error);
 }
 
 void SaveBackupCopy(const QString& key) {

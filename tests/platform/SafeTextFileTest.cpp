@@ -1,0 +1,68 @@
+// A file copied over another replaces it whole or not at all, and says which file failed.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "platform/SafeTextFile.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace qe {
+namespace {
+
+QByteArray readAll(const QString& name) {
+    QFile f(name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void write(const QString& name, const QByteArray& bytes) {
+    QFile f(name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+TEST(CopyFileOver, ReplacesTheTargetWholeOrLeavesItAsItWas) {
+    QTemporaryDir dir;
+    const QString source = dir.filePath(u"source.dat"_s), target = dir.filePath(u"target.dat"_s);
+    // Larger than one piece of the copy, and not a multiple of it.
+    QByteArray bytes(2 * (1 << 20) + 12345, '\0');
+    for (qsizetype i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 7 % 251);
+    write(source, bytes);
+    write(target, "old");
+
+    QString error;
+    ASSERT_TRUE(CopyFileOver(source, target, &error)) << error.toStdString();
+    EXPECT_EQ(readAll(target), bytes);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
+              (QStringList{u"source.dat"_s, u"target.dat"_s}));
+
+    struct Case {
+        const char* name;
+        QString from, to, message;
+    };
+    const QString missing = dir.filePath(u"missing.dat"_s);
+    const QString noFolder = dir.filePath(u"no/such/folder/target.dat"_s);
+    const Case cases[] = {
+        {"no source", missing, target, u"ファイル \""_s + missing + u"\" を開けません。"_s},
+        {"a folder as source", dir.path(), target,
+         u"ファイル \""_s + dir.path() + u"\" を開けません。"_s},
+        {"no target folder", source, noFolder,
+         u"ファイル \""_s + noFolder + u"\" を作成できません。"_s},
+    };
+    write(target, "old");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        error.clear();
+        EXPECT_FALSE(CopyFileOver(c.from, c.to, &error));
+        EXPECT_TRUE(error.startsWith(c.message)) << error.toStdString();
+        EXPECT_EQ(readAll(target), "old");
+        EXPECT_EQ(readAll(source), bytes);
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
+              (QStringList{u"source.dat"_s, u"target.dat"_s}));
+}
+
+}  // namespace
+}  // namespace qe

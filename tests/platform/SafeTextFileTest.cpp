@@ -6,35 +6,24 @@
 #include <QTemporaryDir>
 
 #include "platform/SafeTextFile.h"
+#include "support/TestFiles.h"
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace qe {
 namespace {
 
-QByteArray readAll(const QString& name) {
-    QFile f(name);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void write(const QString& name, const QByteArray& bytes) {
-    QFile f(name);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
-
 TEST(CopyFileOver, ReplacesTheTargetWholeOrLeavesItAsItWas) {
     QTemporaryDir dir;
     const QString source = dir.filePath(u"source.dat"_s), target = dir.filePath(u"target.dat"_s);
     // Larger than one piece of the copy, and not a multiple of it.
-    QByteArray bytes(2 * (1 << 20) + 12345, '\0');
-    for (qsizetype i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 7 % 251);
-    write(source, bytes);
-    write(target, "old");
+    const QByteArray bytes = test::bytesOfSize(2 * (1 << 20) + 12345, 7);
+    test::writeFile(source, bytes);
+    test::writeFile(target, "old");
 
     QString error;
     ASSERT_TRUE(CopyFileOver(source, target, &error)) << error.toStdString();
-    EXPECT_EQ(readAll(target), bytes);
+    EXPECT_EQ(test::readAll(target), bytes);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
               (QStringList{u"source.dat"_s, u"target.dat"_s}));
 
@@ -51,14 +40,14 @@ TEST(CopyFileOver, ReplacesTheTargetWholeOrLeavesItAsItWas) {
         {"no target folder", source, noFolder,
          u"ファイル \""_s + noFolder + u"\" を作成できません。"_s},
     };
-    write(target, "old");
+    test::writeFile(target, "old");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         error.clear();
         EXPECT_FALSE(CopyFileOver(c.from, c.to, &error));
         EXPECT_TRUE(error.startsWith(c.message)) << error.toStdString();
-        EXPECT_EQ(readAll(target), "old");
-        EXPECT_EQ(readAll(source), bytes);
+        EXPECT_EQ(test::readAll(target), "old");
+        EXPECT_EQ(test::readAll(source), bytes);
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
               (QStringList{u"source.dat"_s, u"target.dat"_s}));

@@ -459,6 +459,11 @@ bool TQEGrid::eventFilter(QObject* watched, QEvent* event) {
             mHookedEvent = nullptr;
             return true;
         }
+        // Else the delegate would take Tab on the last cell and wrap without posting the row.
+        if (k->key() == Qt::Key_Tab && rowKey(*k)) {
+            mHookedEvent = nullptr;
+            return true;
+        }
     }
     return QTableView::eventFilter(watched, event);
 }

@@ -272,6 +272,35 @@ TEST_F(PriceBookDialogs, TheUnitEditorStoresWhatIsTypedByKeysAndNavigator) {
     EXPECT_EQ(stored(), (QStringList{u"4 kg"_s, u"7 t"_s}));
 }
 
+// Tab on the last cell of the last row posts it and starts a new one, with the cell editor open
+// as an estimator types.
+TEST_F(PriceBookDialogs, TabOnTheLastCellPostsTheRowAndStartsTheNext) {
+    TFrTaniKB editor(nullptr, dbm().DbIni);
+    editor.Tbl().DeleteRange();
+    editor.show();
+    QApplication::setActiveWindow(&editor);
+    TQEGrid* grid = editor.DBGrd1;
+    auto target = [&]() -> QWidget* {
+        if (QLineEdit* e = grid->InplaceEditor()) return e;
+        return grid;
+    };
+    auto type = [&](const char* text) {
+        for (const char* c = text; *c; ++c) QTest::keyClick(target(), *c);
+    };
+    editor.DBNavigator1->Button(NavBtn::Insert)->click();
+    type("4");
+    QTest::keyClick(target(), Qt::Key_Tab);
+    type("kg");
+    ASSERT_TRUE(grid->InplaceEditor());
+    QTest::keyClick(target(), Qt::Key_Tab);
+    db::Table t(dbm().DbIni, u"TaniTbl.db"_s);
+    t.Open();
+    ASSERT_EQ(t.RecordCount(), 1);
+    EXPECT_EQ(t.FieldByName(u"fTan"_s).AsString(), u"kg"_s);
+    EXPECT_EQ(editor.Tbl().State(), db::DataSetState::Insert);
+    EXPECT_EQ(grid->currentIndex(), editor.Model().index(1, 0));
+}
+
 // The log buttons open the log with the system's program, and say when there is none or it will
 // not open instead of doing nothing.
 TEST_F(PriceBookDialogs, TheLogButtonsOpenTheLogOrSayWhyNot) {

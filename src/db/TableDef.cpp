@@ -3,6 +3,10 @@
 namespace qe::db {
 
 int TableDef::fieldIndex(const QString& fieldName) const {
+    // Callers nearly always spell the name as the table does: the exact pass is a length test
+    // and a memcmp per field, the folding one is for the rest.
+    for (size_t i = 0; i < fields.size(); ++i)
+        if (fields[i].name == fieldName) return int(i);
     for (size_t i = 0; i < fields.size(); ++i)
         if (fields[i].name.compare(fieldName, Qt::CaseInsensitive) == 0) return int(i);
     return -1;

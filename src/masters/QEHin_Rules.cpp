@@ -6,6 +6,7 @@
 
 #include "data/HinSets.h"
 #include "data/QETbl.h"
+#include "db/BulkWrite.h"
 #include "db/Database.h"
 #include "db/TableModel.h"
 #include "db/TableScope.h"
@@ -282,6 +283,9 @@ void TFrmHin::classCodeChange(int oldClass, int newClass) {
     // The set table stays open for the whole move instead of opening once per set.
     const db::TableScope sets(mDbm.TblSet, {});
     const db::TableScope second(TblHin2, {});
+    // The item and set files are held from the first read: the rows read below cannot change
+    // before their own posts, which then skip the check against another program's write.
+    db::BulkWrite bulk(mDbm.DbHin, {u"M10HINMEI.DB"_s, u"M9HINSET.DB"_s});
     // The codes first, then each row by its key: a row that leaves a range makes the cursor
     // look for its next row, which a bare key lookup does not.
     std::vector<int> codes;
@@ -302,6 +306,7 @@ void TFrmHin::classCodeChange(int oldClass, int newClass) {
         TblHin2.FieldByName(u"fCD"_s).SetAsInteger(target);
         TblHin2.Post();
     }
+    bulk.Commit();
 }
 
 // Every item of the class goes through the screen's own delete, so the sets are cleaned.

@@ -129,7 +129,9 @@ void HinClipDamaged(const QString& path) {
 
 HinClipWriter::HinClipWriter(const QString& target) : mTarget(target), mFile(target + u".tmp"_s) {
     QDir().mkpath(QFileInfo(target).absolutePath());
-    if (!mFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // The records and pictures are gathered here and written a chunk at a time: a write per
+    // record and another per picture cost more than the copy of their bytes.
+    if (!mFile.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         throw AppError(u"ファイル \"%1\" を作成できません。%2"_s.arg(
             QDir::toNativeSeparators(mFile.fileName()), mFile.errorString()));
 }
@@ -139,15 +141,31 @@ HinClipWriter::~HinClipWriter() {
     if (!mFinished || QFile::exists(mFile.fileName())) QFile::remove(mFile.fileName());
 }
 
-void HinClipWriter::writeBytes(const QByteArray& bytes) {
-    if (bytes.isEmpty()) return;
-    if (mFile.write(bytes) != bytes.size())
+void HinClipWriter::writeOut(QByteArrayView bytes) {
+    if (mFile.write(bytes.data(), bytes.size()) != bytes.size())
         throw AppError(u"ファイル \"%1\" に書き込めません。%2"_s.arg(
             QDir::toNativeSeparators(mFile.fileName()), mFile.errorString()));
 }
 
-void HinClipWriter::write(const HinClipRec& rec, const QByteArray& picture) {
-    writeBytes(QByteArray::fromRawData(rec.data(), kHinClipRecSize));
+void HinClipWriter::drain() {
+    if (mPending.isEmpty()) return;
+    writeOut(mPending);
+    mPending.resize(0);
+}
+
+void HinClipWriter::writeBytes(QByteArrayView bytes) {
+    if (bytes.isEmpty()) return;
+    if (mPending.size() + bytes.size() > kChunk) drain();
+    if (bytes.size() >= kChunk) {
+        writeOut(bytes);
+        return;
+    }
+    if (mPending.capacity() < kChunk) mPending.reserve(kChunk);
+    mPending.append(bytes);
+}
+
+void HinClipWriter::write(const HinClipRec& rec, QByteArrayView picture) {
+    writeBytes(QByteArrayView(rec.data(), kHinClipRecSize));
     writeBytes(picture);
     ++mCount;
 }
@@ -171,6 +189,7 @@ void HinClipWriter::writeSetRow(const TSetRowRec& rec) {
 
 void HinClipWriter::Finish() {
     if (mFinished) return;
+    drain();
     const bool flushed = mFile.flush();
     mFile.close();
     if (!flushed || mFile.error() != QFileDevice::NoError)

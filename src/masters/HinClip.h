@@ -20,6 +20,7 @@
 // Little-endian; texts in CP932, zero-terminated, zero-filled.
 #pragma once
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QFile>
 #include <QString>
 #include <array>
@@ -107,20 +108,25 @@ class HinClipWriter {
     HinClipWriter(const HinClipWriter&) = delete;
     HinClipWriter& operator=(const HinClipWriter&) = delete;
 
-    void write(const HinClipRec& rec, const QByteArray& picture);
+    void write(const HinClipRec& rec, QByteArrayView picture);
     // Writes the current row of the table with the kind and its picture.
     void writeRow(db::Table& items, char16_t kind);
     void writeRow(const HinRecFields& items, char16_t kind);
     void writeSetRow(const TSetRowRec& rec);
-    void writeBytes(const QByteArray& bytes);
+    void writeBytes(QByteArrayView bytes);
     // Flushes and closes; raises the write error. Then Commit may rename.
     void Finish();
     void Commit();
     int count() const { return mCount; }
 
   private:
+    static constexpr qsizetype kChunk = qsizetype(1) << 20;
+    void writeOut(QByteArrayView bytes);
+    void drain();
+
     QString mTarget;
     QFile mFile;
+    QByteArray mPending;  // written when a chunk is full, and by Finish
     int mCount = 0;
     bool mFinished = false;
 };

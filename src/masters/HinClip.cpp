@@ -69,6 +69,26 @@ void GetHinRec(db::Table& items, HinClipRec& out, QByteArray* picture) {
 }
 
 void GetHinRec(const HinRecFields& items, HinClipRec& out, QByteArray* picture) {
+    QByteArray bytes = items.mImage->IsNull() ? QByteArray() : items.mImage->AsBytes();
+    fillHinRec(items, out, bytes.size());
+    if (picture) *picture = std::move(bytes);
+}
+
+QByteArrayView GetHinRecPicture(const HinRecFields& items, HinClipRec& out, QByteArray& holder) {
+    const db::Field& image = *items.mImage;
+    QByteArrayView bytes;
+    if (!image.IsNull()) {
+        bytes = image.BytesView();
+        if (bytes.isNull()) {
+            holder = image.AsBytes();
+            bytes = holder;
+        }
+    }
+    fillHinRec(items, out, bytes.size());
+    return bytes;
+}
+
+void fillHinRec(const HinRecFields& items, HinClipRec& out, qsizetype pictureSize) {
     out = HinClipRec();
     FixedRecord r = out.rec();
     r.putI32(2, items.mCode->AsInteger());
@@ -91,10 +111,7 @@ void GetHinRec(const HinRecFields& items, HinClipRec& out, QByteArray* picture) 
     }
     const db::Field& color = *items.mColor;
     r.putI32(kClipColorOff, color.IsNull() ? 0 : color.AsInteger());
-    const db::Field& image = *items.mImage;
-    QByteArray bytes = image.IsNull() ? QByteArray() : image.AsBytes();
-    r.putI32(kClipPictureOff, int32_t(bytes.size()));
-    if (picture) *picture = std::move(bytes);
+    r.putI32(kClipPictureOff, int32_t(pictureSize));
     const db::Field& date = *items.mDate;
     r.putF64(kClipDateOff, date.IsNull() ? 0.0 : date.AsDateTime());
 }
@@ -176,8 +193,8 @@ void HinClipWriter::writeRow(db::Table& items, char16_t kind) {
 
 void HinClipWriter::writeRow(const HinRecFields& items, char16_t kind) {
     HinClipRec rec;
-    QByteArray picture;
-    GetHinRec(items, rec, &picture);
+    QByteArray holder;
+    const QByteArrayView picture = GetHinRecPicture(items, rec, holder);
     rec.setKind(kind);
     write(rec, picture);
 }

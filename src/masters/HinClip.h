@@ -78,6 +78,8 @@ class HinRecFields {
 
   private:
     friend void GetHinRec(const HinRecFields&, HinClipRec&, QByteArray*);
+    friend QByteArrayView GetHinRecPicture(const HinRecFields&, HinClipRec&, QByteArray&);
+    friend void fillHinRec(const HinRecFields&, HinClipRec&, qsizetype);
     db::Table& mTable;
     db::Field *mCode, *mColor, *mImage, *mDate;
     std::array<db::Field*, 8> mTexts;
@@ -90,6 +92,11 @@ class HinRecFields {
 // byte count of fImage, whose bytes go to picture when asked for.
 void GetHinRec(db::Table& items, HinClipRec& rec, QByteArray* picture = nullptr);
 void GetHinRec(const HinRecFields& items, HinClipRec& rec, QByteArray* picture = nullptr);
+// The same with the picture left where the cursor's row holds it: valid until the cursor
+// moves (or in holder, for a picture field that holds no blob).
+QByteArrayView GetHinRecPicture(const HinRecFields& items, HinClipRec& rec, QByteArray& holder);
+// Every field but the picture's bytes, whose size is given.
+void fillHinRec(const HinRecFields& items, HinClipRec& rec, qsizetype pictureSize);
 // The record into the current row (in edit or insert state), fCD only with withCode. A stored
 // colour 0 leaves the row's colour, a date 0 leaves fDate1 empty; the picture is the caller's.
 // Returns the picture size.

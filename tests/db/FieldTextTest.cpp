@@ -174,7 +174,7 @@ TEST_F(FieldText, BytesViewIsTheStoredBytesOfBlobsAndTextsAndNoneOfNullsAndNumbe
     }
     for (b.First(); !b.Eof(); b.Next()) {
         const int code = b.FieldByName(u"fCD"_s).AsInteger();
-        for (const QString name : {u"fImage"_s, u"fMei"_s}) {
+        for (const QString& name : {u"fImage"_s, u"fMei"_s}) {
             const Field& f = b.FieldByName(name);
             EXPECT_EQ(f.BytesView().isNull(), f.IsNull()) << code << " " << name.toStdString();
             EXPECT_TRUE(f.BytesView() == f.AsBytes()) << code << " " << name.toStdString();

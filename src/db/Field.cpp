@@ -236,6 +236,12 @@ QByteArray Field::AsBytes() const {
     return AsString().toUtf8();
 }
 
+QByteArrayView Field::BytesView() const {
+    const Table::Cell& c = mTable.cell(mIndex);
+    if (c.kind != Table::Cell::Text && c.kind != Table::Cell::Blob) return {};
+    return mTable.cellView(c);
+}
+
 int Field::BlobSize() const {
     const Table::Cell& c = mTable.cell(mIndex);
     return c.kind == Table::Cell::Text || c.kind == Table::Cell::Blob ? c.len : 0;

@@ -3,6 +3,7 @@
 // three different values; an empty text assigned to an alpha field stays an empty text.
 #pragma once
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -55,6 +56,9 @@ class Field {
     double AsDateTime() const;  // TDateTime: days since 1899-12-30, time as the fraction
     bool AsBoolean() const;
     QByteArray AsBytes() const;  // blob bytes; other types: their text in UTF-8
+    // A blob's or text's bytes where the row holds them, valid until the row changes or the
+    // cursor moves; a null view for null and numbers.
+    QByteArrayView BytesView() const;
     // The size of a blob or text value as stored, without reading it out; 0 for null and numbers.
     int BlobSize() const;
     QVariant Value() const;      // null: an invalid QVariant

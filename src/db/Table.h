@@ -318,6 +318,9 @@ class Table {
     QByteArray cellBytes(const Cell& c) const {
         return QByteArray(mBuf.arena.constData() + c.off, c.len);
     }
+    QByteArrayView cellView(const Cell& c) const {
+        return QByteArrayView(mBuf.arena.constData() + c.off, c.len);
+    }
     void setCell(int i, Cell c, const QByteArray& bytes);
 
     // grids read rows without moving the cursor

@@ -69,6 +69,26 @@ void GetHinRec(db::Table& items, HinClipRec& out, QByteArray* picture) {
 }
 
 void GetHinRec(const HinRecFields& items, HinClipRec& out, QByteArray* picture) {
+    QByteArray bytes = items.mImage->IsNull() ? QByteArray() : items.mImage->AsBytes();
+    fillHinRec(items, out, bytes.size());
+    if (picture) *picture = std::move(bytes);
+}
+
+QByteArrayView GetHinRecPicture(const HinRecFields& items, HinClipRec& out, QByteArray& holder) {
+    const db::Field& image = *items.mImage;
+    QByteArrayView bytes;
+    if (!image.IsNull()) {
+        bytes = image.BytesView();
+        if (bytes.isNull()) {
+            holder = image.AsBytes();
+            bytes = holder;
+        }
+    }
+    fillHinRec(items, out, bytes.size());
+    return bytes;
+}
+
+void fillHinRec(const HinRecFields& items, HinClipRec& out, qsizetype pictureSize) {
     out = HinClipRec();
     FixedRecord r = out.rec();
     r.putI32(2, items.mCode->AsInteger());
@@ -91,10 +111,7 @@ void GetHinRec(const HinRecFields& items, HinClipRec& out, QByteArray* picture) 
     }
     const db::Field& color = *items.mColor;
     r.putI32(kClipColorOff, color.IsNull() ? 0 : color.AsInteger());
-    const db::Field& image = *items.mImage;
-    QByteArray bytes = image.IsNull() ? QByteArray() : image.AsBytes();
-    r.putI32(kClipPictureOff, int32_t(bytes.size()));
-    if (picture) *picture = std::move(bytes);
+    r.putI32(kClipPictureOff, int32_t(pictureSize));
     const db::Field& date = *items.mDate;
     r.putF64(kClipDateOff, date.IsNull() ? 0.0 : date.AsDateTime());
 }
@@ -129,7 +146,9 @@ void HinClipDamaged(const QString& path) {
 
 HinClipWriter::HinClipWriter(const QString& target) : mTarget(target), mFile(target + u".tmp"_s) {
     QDir().mkpath(QFileInfo(target).absolutePath());
-    if (!mFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // The records and pictures are gathered here and written a chunk at a time: a write per
+    // record and another per picture cost more than the copy of their bytes.
+    if (!mFile.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         throw AppError(u"ファイル \"%1\" を作成できません。%2"_s.arg(
             QDir::toNativeSeparators(mFile.fileName()), mFile.errorString()));
 }
@@ -139,15 +158,31 @@ HinClipWriter::~HinClipWriter() {
     if (!mFinished || QFile::exists(mFile.fileName())) QFile::remove(mFile.fileName());
 }
 
-void HinClipWriter::writeBytes(const QByteArray& bytes) {
-    if (bytes.isEmpty()) return;
-    if (mFile.write(bytes) != bytes.size())
+void HinClipWriter::writeOut(QByteArrayView bytes) {
+    if (mFile.write(bytes.data(), bytes.size()) != bytes.size())
         throw AppError(u"ファイル \"%1\" に書き込めません。%2"_s.arg(
             QDir::toNativeSeparators(mFile.fileName()), mFile.errorString()));
 }
 
-void HinClipWriter::write(const HinClipRec& rec, const QByteArray& picture) {
-    writeBytes(QByteArray::fromRawData(rec.data(), kHinClipRecSize));
+void HinClipWriter::drain() {
+    if (mPending.isEmpty()) return;
+    writeOut(mPending);
+    mPending.resize(0);
+}
+
+void HinClipWriter::writeBytes(QByteArrayView bytes) {
+    if (bytes.isEmpty()) return;
+    if (mPending.size() + bytes.size() > kChunk) drain();
+    if (bytes.size() >= kChunk) {
+        writeOut(bytes);
+        return;
+    }
+    if (mPending.capacity() < kChunk) mPending.reserve(kChunk);
+    mPending.append(bytes);
+}
+
+void HinClipWriter::write(const HinClipRec& rec, QByteArrayView picture) {
+    writeBytes(QByteArrayView(rec.data(), kHinClipRecSize));
     writeBytes(picture);
     ++mCount;
 }
@@ -158,8 +193,8 @@ void HinClipWriter::writeRow(db::Table& items, char16_t kind) {
 
 void HinClipWriter::writeRow(const HinRecFields& items, char16_t kind) {
     HinClipRec rec;
-    QByteArray picture;
-    GetHinRec(items, rec, &picture);
+    QByteArray holder;
+    const QByteArrayView picture = GetHinRecPicture(items, rec, holder);
     rec.setKind(kind);
     write(rec, picture);
 }
@@ -171,6 +206,7 @@ void HinClipWriter::writeSetRow(const TSetRowRec& rec) {
 
 void HinClipWriter::Finish() {
     if (mFinished) return;
+    drain();
     const bool flushed = mFile.flush();
     mFile.close();
     if (!flushed || mFile.error() != QFileDevice::NoError)

@@ -20,6 +20,7 @@
 // Little-endian; texts in CP932, zero-terminated, zero-filled.
 #pragma once
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QFile>
 #include <QString>
 #include <array>
@@ -77,6 +78,8 @@ class HinRecFields {
 
   private:
     friend void GetHinRec(const HinRecFields&, HinClipRec&, QByteArray*);
+    friend QByteArrayView GetHinRecPicture(const HinRecFields&, HinClipRec&, QByteArray&);
+    friend void fillHinRec(const HinRecFields&, HinClipRec&, qsizetype);
     db::Table& mTable;
     db::Field *mCode, *mColor, *mImage, *mDate;
     std::array<db::Field*, 8> mTexts;
@@ -89,6 +92,11 @@ class HinRecFields {
 // byte count of fImage, whose bytes go to picture when asked for.
 void GetHinRec(db::Table& items, HinClipRec& rec, QByteArray* picture = nullptr);
 void GetHinRec(const HinRecFields& items, HinClipRec& rec, QByteArray* picture = nullptr);
+// The same with the picture left where the cursor's row holds it: valid until the cursor
+// moves (or in holder, for a picture field that holds no blob).
+QByteArrayView GetHinRecPicture(const HinRecFields& items, HinClipRec& rec, QByteArray& holder);
+// Every field but the picture's bytes, whose size is given.
+void fillHinRec(const HinRecFields& items, HinClipRec& rec, qsizetype pictureSize);
 // The record into the current row (in edit or insert state), fCD only with withCode. A stored
 // colour 0 leaves the row's colour, a date 0 leaves fDate1 empty; the picture is the caller's.
 // Returns the picture size.
@@ -107,20 +115,25 @@ class HinClipWriter {
     HinClipWriter(const HinClipWriter&) = delete;
     HinClipWriter& operator=(const HinClipWriter&) = delete;
 
-    void write(const HinClipRec& rec, const QByteArray& picture);
+    void write(const HinClipRec& rec, QByteArrayView picture);
     // Writes the current row of the table with the kind and its picture.
     void writeRow(db::Table& items, char16_t kind);
     void writeRow(const HinRecFields& items, char16_t kind);
     void writeSetRow(const TSetRowRec& rec);
-    void writeBytes(const QByteArray& bytes);
+    void writeBytes(QByteArrayView bytes);
     // Flushes and closes; raises the write error. Then Commit may rename.
     void Finish();
     void Commit();
     int count() const { return mCount; }
 
   private:
+    static constexpr qsizetype kChunk = qsizetype(1) << 20;
+    void writeOut(QByteArrayView bytes);
+    void drain();
+
     QString mTarget;
     QFile mFile;
+    QByteArray mPending;  // written when a chunk is full, and by Finish
     int mCount = 0;
     bool mFinished = false;
 };

@@ -2,11 +2,14 @@
 // row is posted, and how the set rows follow when items and classes change or go.
 #include <QApplication>
 #include <QDate>
+#include <algorithm>
 #include <vector>
 
 #include "data/HinSets.h"
 #include "data/QETbl.h"
+#include "db/BulkWrite.h"
 #include "db/Database.h"
+#include "db/Projection.h"
 #include "db/TableModel.h"
 #include "db/TableScope.h"
 #include "masters/QEHin.h"
@@ -282,17 +285,27 @@ void TFrmHin::classCodeChange(int oldClass, int newClass) {
     // The set table stays open for the whole move instead of opening once per set.
     const db::TableScope sets(mDbm.TblSet, {});
     const db::TableScope second(TblHin2, {});
-    // The codes first, then each row by its key: a row that leaves a range makes the cursor
-    // look for its next row, which a bare key lookup does not.
-    std::vector<int> codes;
-    TblHin2.SetRange({oldClass * 1000}, {oldClass * 1000 + 999});
-    for (TblHin2.First(); !TblHin2.Eof(); TblHin2.Next())
-        codes.push_back(TblHin2.FieldByName(u"fCD"_s).AsInteger());
-    TblHin2.CancelRange();
+    // The item and set files are held from the first read: the rows read below cannot change
+    // before their own posts, which then skip the check against another program's write.
+    db::BulkWrite bulk(mDbm.DbHin, {u"M10HINMEI.DB"_s, u"M9HINSET.DB"_s});
+    // The codes first, from the code index alone, then each row by its key: a row that leaves
+    // a range makes the cursor look for its next row, which a bare key lookup does not.
+    const auto codesOf = [&](int cls) {
+        std::vector<int> found;
+        db::Projection scan(mDbm.DbHin, u"M10HINMEI.DB"_s, {}, {u"fCD"_s});
+        scan.Scan({cls * 1000}, {cls * 1000 + 999});
+        while (scan.Next()) found.push_back(scan.Integer(0));
+        return found;
+    };
+    const std::vector<int> codes = codesOf(oldClass);
+    // No item is added on the way and each target is only taken away in its own item's turn,
+    // so a target is there in that turn exactly when it was there before the first move.
+    const std::vector<int> taken = codesOf(newClass);
     for (const int code : codes) {
         if (!TblHin2.FindKey({code})) continue;
         const int target = newClass * 1000 + code % 1000;
-        if (items.FindKey({target})) HinDelKeepSets(mDbm, items);
+        if (std::binary_search(taken.begin(), taken.end(), target) && items.FindKey({target}))
+            HinDelKeepSets(mDbm, items);
         const QString flag = TblHin2.FieldByName(u"fSetFlg"_s).AsString();
         if (flag == u"1"_s)
             MoveSetRows(mDbm, code, target, false);
@@ -302,6 +315,7 @@ void TFrmHin::classCodeChange(int oldClass, int newClass) {
         TblHin2.FieldByName(u"fCD"_s).SetAsInteger(target);
         TblHin2.Post();
     }
+    bulk.Commit();
 }
 
 // Every item of the class goes through the screen's own delete, so the sets are cleaned.

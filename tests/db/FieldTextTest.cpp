@@ -149,4 +149,40 @@ TEST_F(FieldText, BlobSizeCountsStoredBytesWithoutReadingThem) {
     EXPECT_FALSE(b.FieldByName(u"fMei"_s).IsNull());
 }
 
+TEST_F(FieldText, BytesViewIsTheStoredBytesOfBlobsAndTextsAndNoneOfNullsAndNumbers) {
+    Field& num = t->FieldByName(u"fNum"_s);
+    EXPECT_TRUE(num.BytesView().isNull());
+    num.SetAsFloat(12);
+    EXPECT_TRUE(num.BytesView().isNull());  // AsBytes gives its text; there is nothing to view
+    EXPECT_EQ(num.AsBytes(), QByteArray("12"));
+    TableDef d;
+    d.name = u"B"_s;
+    d.fileName = u"B.DB"_s;
+    d.fields = {{u"fCD"_s, FieldType::LongInt},
+                {u"fImage"_s, FieldType::Blob},
+                {u"fMei"_s, FieldType::Alpha, 10}};
+    db->CreateTable(d);
+    Table b(*db, u"B.DB"_s);
+    b.Open();
+    const QByteArray picture = QByteArray("\xff\xd8\0jpg", 6) + QByteArray(20480, 'j');
+    for (int code : {1, 2}) {
+        b.Append();
+        b.FieldByName(u"fCD"_s).SetAsInteger(code);
+        if (code == 1) b.FieldByName(u"fImage"_s).SetAsBytes(picture);
+        b.FieldByName(u"fMei"_s).SetAsString(code == 1 ? u"品名"_s : u""_s);
+        b.Post();
+    }
+    for (b.First(); !b.Eof(); b.Next()) {
+        const int code = b.FieldByName(u"fCD"_s).AsInteger();
+        for (const QString& name : {u"fImage"_s, u"fMei"_s}) {
+            const Field& f = b.FieldByName(name);
+            EXPECT_EQ(f.BytesView().isNull(), f.IsNull()) << code << " " << name.toStdString();
+            EXPECT_TRUE(f.BytesView() == f.AsBytes()) << code << " " << name.toStdString();
+        }
+    }
+    ASSERT_TRUE(b.Locate(u"fCD"_s, {1}));
+    EXPECT_EQ(b.FieldByName(u"fImage"_s).BytesView().size(), picture.size());
+    EXPECT_EQ(b.FieldByName(u"fMei"_s).BytesView(), QByteArrayView("品名"));
+}
+
 }  // namespace

@@ -137,6 +137,41 @@ TEST_F(HinClipCodec, PicturesFollowTheirRecordsAndAReaderSkipsThem) {
     EXPECT_FALSE(QFile::exists(path + u".tmp"_s));
 }
 
+TEST_F(HinClipCodec, LargePicturesAndManyRecordsLeaveTheBytesInTheirOrder) {
+    // Pictures around and above a megabyte between small records, so that the writer's
+    // gathering is crossed, filled exactly and bypassed.
+    const int sizes[] = {0, 700000, 3, 1 << 20, 1500000, 400000, (1 << 20) - 480, 0, 5};
+    const QString path = HinWorkFile(u"check.dat"_s);
+    QByteArray expected;
+    {
+        HinClipWriter w(path);
+        int code = 1001;
+        for (const int size : sizes) {
+            HinClipRec rec;
+            rec.setKind(u'2');
+            rec.setCode(code);
+            rec.rec().putI32(388, size);
+            QByteArray picture = pictureOf(size);
+            if (size > 0) picture[0] = char(code);
+            w.write(rec, picture);
+            expected += QByteArray(rec.data(), kHinClipRecSize) + picture;
+            ++code;
+        }
+        EXPECT_EQ(w.count(), int(std::size(sizes)));
+        EXPECT_FALSE(QFile::exists(path));
+        w.Commit();
+    }
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll() == expected);
+    f.close();
+    HinClipReader r(path);
+    ASSERT_EQ(r.count(), int(std::size(sizes)));
+    EXPECT_EQ(r.record(4).code(), 1005);
+    EXPECT_EQ(r.picture(4).size(), 1500000);
+    EXPECT_FALSE(QFile::exists(path + u".tmp"_s));
+}
+
 TEST_F(HinClipCodec, AFileThatEndsTooSoonOrClaimsTooMuchIsRefusedWhole) {
     addClass(1);
     addItem(1001, {}, pictureOf(100));

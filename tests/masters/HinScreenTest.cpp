@@ -2,6 +2,7 @@
 // proposal, the set rows after every kind of flag change, class renumbering and deletion,
 // the post defaults, the pickers, the search, the sort and the layout files.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <QComboBox>
 #include <QDate>
@@ -14,6 +15,7 @@
 #include <tuple>
 
 #include "data/QETbl.h"
+#include "db/Database.h"
 #include "db/Table.h"
 #include "db/TableModel.h"
 #include "db/TableScope.h"
@@ -353,6 +355,28 @@ TEST_F(HinClasses, AFailedRenumberingLeavesClassItemsAndSetsAsTheyWere) {
     EXPECT_THROW(renumber(w, 12, 15), AppError);
     w.TblHme.Cancel();
     dbm().TblSet.BeforePost = nullptr;
+    EXPECT_EQ(classes(), QStringList{u"12"_s});
+    EXPECT_EQ(items(), before);
+    EXPECT_EQ(setRows(), rows);
+}
+
+TEST_F(HinClasses, ARenumberingWhileAnotherProgramWritesTheSetsIsRefusedWithNothingMoved) {
+    build();
+    const QStringList before = items();
+    const std::vector<SetRow> rows = setRows();
+    MessageScript script;
+    TFrmHin w(nullptr, dbm());
+    db::Database::ReleaseIdleFiles();
+    sqlite3* other = nullptr;
+    const QByteArray file = QFile::encodeName(GetAliasPath(u"QEVOHIN8"_s) + u"M9HINSET.DB"_s);
+    ASSERT_EQ(sqlite3_open(file.constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    db::Database::SetBusyTimeout(100);
+    EXPECT_THROW(renumber(w, 12, 15), db::TableBusy);
+    db::Database::SetBusyTimeout(3000);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    w.TblHme.Cancel();
     EXPECT_EQ(classes(), QStringList{u"12"_s});
     EXPECT_EQ(items(), before);
     EXPECT_EQ(setRows(), rows);

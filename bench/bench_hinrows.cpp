@@ -79,6 +79,9 @@ std::vector<int> fillItems(TFrmDbm& dbm) {
     return codes;
 }
 
+// Columns of the item table as SELECT * gives them.
+constexpr int kTankaColumn = 5, kImageColumn = 19;
+
 void priceAndUndoBench(TFrmDbm& dbm) {
     emptyMaster(dbm);
     const std::vector<int> codes = fillItems(dbm);
@@ -97,18 +100,21 @@ void priceAndUndoBench(TFrmDbm& dbm) {
             raw.exec("BEGIN");
             sqlite3_stmt* read = raw.prepare("SELECT * FROM M10HINMEI WHERE fCD = ?");
             sqlite3_stmt* write = raw.prepare("UPDATE M10HINMEI SET fTanka = ? WHERE fCD = ?");
+            // A new file each time: truncating the last one in place makes the file system
+            // flush it on close, which would only slow the baseline.
+            QFile::remove(plain);
             QFile out(plain);
-            out.open(QIODevice::WriteOnly | QIODevice::Truncate);
+            out.open(QIODevice::WriteOnly);
             QByteArray rec(kHinClipRecSize, '\0');
             for (const int code : codes) {
                 sqlite3_bind_int(read, 1, code);
                 double price = 0;
                 if (sqlite3_step(read) == SQLITE_ROW) {
-                    price = sqlite3_column_double(read, 5);
+                    price = sqlite3_column_double(read, kTankaColumn);
                     FixedRecord(rec).putI32(2, code);
                     out.write(rec);
-                    out.write(static_cast<const char*>(sqlite3_column_blob(read, 20)),
-                              sqlite3_column_bytes(read, 20));
+                    out.write(static_cast<const char*>(sqlite3_column_blob(read, kImageColumn)),
+                              sqlite3_column_bytes(read, kImageColumn));
                 }
                 sqlite3_reset(read);
                 sqlite3_bind_double(write, 1, std::round(price * 1.05));
@@ -126,8 +132,11 @@ void priceAndUndoBench(TFrmDbm& dbm) {
         [&] {
             QFile in(HinWorkFile(u"temp001.dat"_s));
             in.open(QIODevice::ReadOnly);
+            // A new file each time: truncating the last one in place makes the file system
+            // flush it on close, which would only slow the baseline.
+            QFile::remove(plain);
             QFile out(plain);
-            out.open(QIODevice::WriteOnly | QIODevice::Truncate);
+            out.open(QIODevice::WriteOnly);
             raw.exec("BEGIN");
             sqlite3_stmt* read = raw.prepare("SELECT * FROM M10HINMEI WHERE fCD = ?");
             sqlite3_stmt* write = raw.prepare(
@@ -141,8 +150,8 @@ void priceAndUndoBench(TFrmDbm& dbm) {
                 sqlite3_bind_int(read, 1, code);
                 if (sqlite3_step(read) == SQLITE_ROW) {
                     out.write(rec);
-                    out.write(static_cast<const char*>(sqlite3_column_blob(read, 20)),
-                              sqlite3_column_bytes(read, 20));
+                    out.write(static_cast<const char*>(sqlite3_column_blob(read, kImageColumn)),
+                              sqlite3_column_bytes(read, kImageColumn));
                 }
                 sqlite3_reset(read);
                 const QByteArray name = r.bytes(6, 81), unit = r.bytes(87, 5), hinban = r.bytes(150, 65),

@@ -130,9 +130,11 @@ void Projection::Scan(const QVariantList& start, const QVariantList& end) {
         const Value a = valueOf(p, start[qsizetype(p)]);
         const Value b = valueOf(p, end[qsizetype(p)]);
         if (a.kind != b.kind || a.i != b.i || a.d != b.d || a.text != b.text) break;
-        where += (where.isEmpty() ? "" : " AND ") + col(p) + "=?";
         binds.push_back(a);
     }
+    // A lookup by key after key asks the same question each time; only the values change.
+    const bool same = !mStmtSql.isEmpty() && mStmtFixed == p && mStmtFields == n;
+    for (size_t j = 0; j < p && !same; ++j) where += (j ? " AND " : "") + col(j) + "=?";
     if (p < n) {
         // The rest compares as a tuple in index order: a row value on plain ascending columns,
         // or one column of any kind.
@@ -140,22 +142,28 @@ void Projection::Scan(const QVariantList& start, const QVariantList& end) {
         for (size_t j = p; j < n; ++j) plain = plain && !mOrder[j].desc && !mOrder[j].noCase;
         if (!plain && n - p > 1)
             throw AppError(u"Scan: a range over several descending or folded fields"_s);
-        QByteArray tuple = "(";
-        for (size_t j = p; j < n; ++j) tuple += (j > p ? "," : "") + col(j);
-        tuple += ')';
-        QByteArray marks = "(";
-        for (size_t j = p; j < n; ++j) marks += j > p ? ",?" : "?";
-        marks += ')';
-        const bool down = mOrder[p].desc;
-        where += (where.isEmpty() ? "" : " AND ") + tuple + (down ? "<=" : ">=") + marks;
+        if (!same) {
+            QByteArray tuple = "(";
+            for (size_t j = p; j < n; ++j) tuple += (j > p ? "," : "") + col(j);
+            tuple += ')';
+            QByteArray marks = "(";
+            for (size_t j = p; j < n; ++j) marks += j > p ? ",?" : "?";
+            marks += ')';
+            const bool down = mOrder[p].desc;
+            where += (where.isEmpty() ? "" : " AND ") + tuple + (down ? "<=" : ">=") + marks;
+            where += " AND " + tuple + (down ? ">=" : "<=") + marks;
+        }
         for (size_t j = p; j < n; ++j) binds.push_back(valueOf(j, start[qsizetype(j)]));
-        where += " AND " + tuple + (down ? ">=" : "<=") + marks;
         for (size_t j = p; j < n; ++j) binds.push_back(valueOf(j, end[qsizetype(j)]));
     }
-    QByteArray sql = mHead;
-    if (!where.isEmpty()) sql += " WHERE " + where;
-    sql += mOrderSql;
-    mStmt = mConn->acquire(sql);
+    if (!same) {
+        mStmtSql = mHead;
+        if (!where.isEmpty()) mStmtSql += " WHERE " + where;
+        mStmtSql += mOrderSql;
+        mStmtFixed = p;
+        mStmtFields = n;
+    }
+    mStmt = mConn->acquire(mStmtSql);
     sqlite3_stmt* st = mStmt->st;
     for (size_t i = 0; i < binds.size(); ++i) {
         const Value& v = binds[i];
@@ -178,6 +186,11 @@ bool Projection::Next() {
     std::fill(mValues.begin(), mValues.end(), nullptr);
     if (!mOnRow) mStmt.reset();  // back to the pool: no read is left pending
     return mOnRow;
+}
+
+void Projection::Close() {
+    mOnRow = false;
+    mStmt.reset();
 }
 
 void Projection::checkRow(int col) const {

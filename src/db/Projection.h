@@ -45,6 +45,8 @@ class Projection {
     void Scan(const QVariantList& start, const QVariantList& end);
     // To the next row of the walk; false at its end.
     bool Next();
+    // Ends the walk before its end and gives its read back, as reaching the end does.
+    void Close();
 
     int ColumnCount() const { return int(mCols.size()); }
     FieldType ColumnType(int col) const { return mCols.at(size_t(col)).type; }
@@ -88,7 +90,9 @@ class Projection {
     QByteArray mHead;      // SELECT ... FROM table
     QByteArray mOrderSql;  // ORDER BY ...
     std::unique_ptr<Stmt> mStmt;
+    // The statement text of the last scan, for the same number of fixed and ranged fields.
     QByteArray mStmtSql;
+    size_t mStmtFixed = 0, mStmtFields = 0;
     uint64_t mVersion = 0;
     bool mOnRow = false;
 };

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <QFileInfo>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -894,7 +895,8 @@ void Table::Prior() {
 }
 
 // One row on in index order (back with reverse): the open stepper when it runs that way over
-// an unchanged file, else a seek from the current key.
+// an unchanged file, else the next row of a grid's row list under a filter, else a seek from
+// the current key.
 void Table::step(bool reverse) {
     checkBrowse();
     if ((reverse ? mBof : mEof) || mRowId == 0) return;
@@ -909,7 +911,7 @@ void Table::step(bool reverse) {
         ok = stepStepper();
     } else {
         mGrow = onward && mConn->shared();
-        ok = seekFrom(mBuf, reverse);
+        if (!stepListed(reverse, ok)) ok = seekFrom(mBuf, reverse);
     }
     if (ok) {
         landOn(false, false);
@@ -918,6 +920,68 @@ void Table::step(bool reverse) {
     } else {
         (reverse ? mBof : mEof) = true;
     }
+}
+
+// A seek under a filter reads through every row the filter leaves out up to the next one it
+// keeps; the row list a grid read of the same query names that row at once, as long as nothing
+// was written since. False when there is no such list; ok tells whether there was a row.
+bool Table::stepListed(bool reverse, bool& ok) {
+    if (!mFiltered || !mFilter || filtering() || !mRowList.valid) return false;
+    std::vector<Bind> binds;
+    const QByteArray where = rangeWhere(binds);
+    const std::vector<Bookmark>* rows = listedRows(where, binds, true);
+    if (!rows) return false;
+    size_t at = mRowList.at;
+    if (at >= rows->size() || (*rows)[at].rowId != mRowId) {
+        const auto it = std::find_if(rows->begin(), rows->end(),
+                                     [this](const Bookmark& b) { return b.rowId == mRowId; });
+        if (it == rows->end()) return false;
+        at = size_t(it - rows->begin());
+    }
+    if (reverse ? at == 0 : at + 1 == rows->size()) {
+        // No row to read that would bring another program's commit to light: ask.
+        if (!sameRows(where, binds, true)) return false;
+        endScan();
+        mRowList.at = at;
+        ok = false;
+        return true;
+    }
+    // The rows that follow in the list come along as a walk's read-ahead does.
+    const int batch = mGrow ? std::min(std::max(2 * mAheadBatch, 2), 256) : 0;
+    std::vector<int64_t> ids;
+    size_t last = reverse ? at - 1 : at + 1;
+    for (size_t i = last;; i = reverse ? i - 1 : i + 1) {
+        ids.push_back((*rows)[i].rowId);
+        last = i;
+        if (int(ids.size()) > batch || (reverse ? i == 0 : i + 1 == rows->size())) break;
+    }
+    std::deque<Row> read;
+    {
+        auto s = mConn->acquire(rowsByIdSql(ids.size()));
+        const ResetOnExit reset{s->st};
+        for (size_t i = 0; i < ids.size(); ++i) sqlite3_bind_int64(s->st, int(i) + 1, ids[i]);
+        while (read.size() < ids.size() && mConn->step(s->st, "read")) {
+            readInto(s->st, read.emplace_back());
+            if (read.back().rowId != ids[read.size() - 1]) return false;
+        }
+    }
+    // The read took the file's lock, which tells the pager of other programs' commits: with
+    // none since the list was read, these are the rows that follow.
+    if (read.size() != ids.size() || dataVersion(mConn->db()) != mRowList.data) {
+        mRowList.valid = false;
+        return false;
+    }
+    endScan();
+    std::swap(mBuf, read.front());
+    read.pop_front();
+    mAhead = std::move(read);
+    mAheadBatch = batch;
+    mGrow = false;
+    mStepReverse = reverse;
+    mStepVersion = mConn->version();
+    mRowList.at = last;
+    ok = true;
+    return true;
 }
 
 bool Table::IsEmpty() {
@@ -958,6 +1022,7 @@ std::vector<Bookmark> Table::RowBookmarks() {
     const int64_t others = otherCommits();
     const uint64_t version = mConn->version();
     scanAccepted(where, binds, true, [&out](int64_t rowId) { out.push_back({rowId}); });
+    mRowList.data = dataVersion(mConn->db());
     mRowList.key = rowListKey(where, binds);
     mRowList.order = mOrderSql[0];
     mRowList.version = version;
@@ -967,11 +1032,18 @@ std::vector<Bookmark> Table::RowBookmarks() {
     return out;
 }
 
-const std::vector<Bookmark>* Table::sameRows(const QByteArray& where,
-                                             const std::vector<Bind>& binds, bool withOrder) {
+const std::vector<Bookmark>* Table::listedRows(const QByteArray& where,
+                                               const std::vector<Bind>& binds,
+                                               bool withOrder) const {
     if (!mRowList.valid || mRowList.version != mConn->version() ||
         (withOrder && mRowList.order != mOrderSql[0]) || mRowList.key != rowListKey(where, binds))
         return nullptr;
+    return &mRowList.rows;
+}
+
+const std::vector<Bookmark>* Table::sameRows(const QByteArray& where,
+                                             const std::vector<Bind>& binds, bool withOrder) {
+    if (!listedRows(where, binds, withOrder)) return nullptr;
     if (mRowList.others != otherCommits()) {
         mRowList.valid = false;
         return nullptr;
@@ -1657,21 +1729,25 @@ void Table::unpeek() {
     mPeeking = false;
 }
 
-void Table::peekRows(const std::vector<int64_t>& rowIds, const std::function<void(int64_t)>& each) {
-    if (mPeeking) unpeek();
-    if (!Active() || rowIds.empty()) return;
-    // The ids as a list of values walked beside the table, each looked up by its rowid: an
-    // IN list would first be copied into a temporary index on every read.
-    if (mPeekSqlCount != rowIds.size()) {
+// The ids as a list of values walked beside the table, each looked up by its rowid, in the
+// order given: an IN list would first be copied into a temporary index on every read.
+const QByteArray& Table::rowsByIdSql(size_t count) {
+    if (mPeekSqlCount != count) {
         QByteArray sql = "SELECT m.rowid";
         for (const QByteArray& q : mQuoted) sql += ",m." + q;
         sql += " FROM (VALUES(?)";
-        for (size_t i = 1; i < rowIds.size(); ++i) sql += ",(?)";
+        for (size_t i = 1; i < count; ++i) sql += ",(?)";
         sql += ") AS k CROSS JOIN " + mSqlTable + " AS m ON m.rowid=k.column1";
         mPeekSql = std::move(sql);
-        mPeekSqlCount = rowIds.size();
+        mPeekSqlCount = count;
     }
-    auto s = mConn->acquire(mPeekSql);
+    return mPeekSql;
+}
+
+void Table::peekRows(const std::vector<int64_t>& rowIds, const std::function<void(int64_t)>& each) {
+    if (mPeeking) unpeek();
+    if (!Active() || rowIds.empty()) return;
+    auto s = mConn->acquire(rowsByIdSql(rowIds.size()));
     for (size_t i = 0; i < rowIds.size(); ++i) sqlite3_bind_int64(s->st, int(i) + 1, rowIds[i]);
     std::swap(mBuf, mPeekSave);
     mPeeking = true;

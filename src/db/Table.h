@@ -270,12 +270,16 @@ class Table {
     // nullptr; withOrder false: for a count, in any order.
     const std::vector<Bookmark>* sameRows(const QByteArray& where, const std::vector<Bind>& binds,
                                           bool withOrder);
+    // The same without asking whether another program committed since.
+    const std::vector<Bookmark>* listedRows(const QByteArray& where, const std::vector<Bind>& binds,
+                                            bool withOrder) const;
     QByteArray rowListKey(const QByteArray& where, const std::vector<Bind>& binds) const;
     int64_t otherCommits();
     void scanAccepted(const QByteArray& where, const std::vector<Bind>& binds, bool ordered,
                       const std::function<void(int64_t)>& take);
     bool hasIndex(const QString& indexName) const;
     bool seekFrom(const Row& key, bool reverse);
+    bool stepListed(bool reverse, bool& ok);
     bool rowValueBackward(const std::vector<OrderCol>& cols, const std::vector<Bind>& vals);
     bool findFirst(const QByteArray& sql, const std::vector<Bind>& binds);
     bool loadByRowId(int64_t rowId);
@@ -329,6 +333,7 @@ class Table {
     // Reads the rows of the ids (at most 64) in one statement; each is current for the fields
     // while `each` runs with its id, in the order given; ids of rows that are gone are skipped.
     void peekRows(const std::vector<int64_t>& rowIds, const std::function<void(int64_t)>& each);
+    const QByteArray& rowsByIdSql(size_t count);
     QByteArray mPeekSql;  // the read of the last number of ids
     size_t mPeekSqlCount = 0;
 
@@ -399,7 +404,9 @@ class Table {
         QByteArray order;  // the ORDER BY it was read in
         uint64_t version = 0;
         int64_t others = -1;
+        uint32_t data = 0;  // the pager's count of other programs' commits after the read
         std::vector<Bookmark> rows;
+        size_t at = 0;  // where the cursor last stepped to in it
     };
     RowList mRowList;
     std::vector<DataSource*> mSources;

@@ -15,6 +15,7 @@
 #include "db/Database.h"
 #include "db/ReadSnapshot.h"
 #include "db/TableModel.h"
+#include "db/TableScope.h"
 #include "masters/QEHin.h"
 #include "platform/FloatFormat.h"
 #include "platform/Msg.h"
@@ -198,16 +199,10 @@ bool TFrmSet1::readChild(const db::Field& key, QString* name, double* quantity) 
         Child c;
         mChild->Scan({code}, {code});
         if (mChild->Next()) {
-            // To the end of the walk, which gives its read back.
+            // The walk ends here, giving its read back.
             struct End {
                 db::Projection& p;
-                ~End() {
-                    try {
-                        while (p.Next()) {
-                        }
-                    } catch (...) {
-                    }
-                }
+                ~End() { p.Close(); }
             } end{*mChild};
             c.found = true;
             c.name = mChild->Text(0);
@@ -230,7 +225,11 @@ void TFrmSet1::followSet() {
     // one read lock per file; nothing is posted here.
     const db::ReadSnapshot once({&TblSet2});
     mChildren.clear();
-    TblSet2.SetRange({key}, {key});  // on the set's first row; the grid reloads with it
+    {
+        // On the set's first row; the grid and the navigator hear of it once, as a new row set.
+        const db::QuietControls quiet(TblSet2);
+        TblSet2.SetRange({key}, {key});
+    }
     ModSet2->ReadPageFrom(0, [this] {
         if (!TblSet2.IsEmpty()) readChild(TblSet2.FieldByName(u"fHinCD"_s), nullptr, nullptr);
     });

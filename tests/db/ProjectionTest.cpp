@@ -2,6 +2,7 @@
 
 #include <QTemporaryDir>
 #include <memory>
+#include <vector>
 
 #include "db/Database.h"
 #include "db/Projection.h"
@@ -176,6 +177,52 @@ TEST_F(ProjectionTest, RefusesNonNumbersAndAWriteDuringTheWalk) {
 
     EXPECT_THROW(Projection(*db, u"M9MEISAI.DB"_s, {}, {u"fNone"_s}), AppError);
     EXPECT_THROW(Projection(*db, u"M9MEISAI.DB"_s, u"NoIndex"_s, {u"fKin"_s}), AppError);
+}
+
+// One walker scanned again and again, over ranges of every shape in turn, finds for each the
+// rows a cursor finds; a walk ended early holds nothing and the next scan reads anew.
+TEST_F(ProjectionTest, OneWalkerServesScanAfterScanOfAnyShape) {
+    struct Case {
+        QVariantList from, to;
+    };
+    const Case cases[] = {
+        {{}, {}},
+        {{u"A"_s, 1}, {u"A"_s, 1}},
+        {{u"A"_s, 2}, {u"A"_s, 2}},
+        {{u"A"_s, 1}, {u"A"_s, 2}},
+        {{u"A"_s, 1, 2}, {u"A"_s, 1, 4}},
+        {{u"A"_s, 1, 5}, {u"A"_s, 1, 5}},
+        {{u"B"_s}, {u"B"_s}},
+        {{}, {}},
+        {{u"A"_s, 1}, {u"A"_s, 1}},
+    };
+    Projection p(*db, u"M9MEISAI.DB"_s, {}, {u"fMei"_s});
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        Table t(*db, u"M9MEISAI.DB"_s);
+        t.Open();
+        if (!c.from.isEmpty()) t.SetRange(c.from, c.to);
+        std::vector<int64_t> expected;
+        for (t.First(); !t.Eof(); t.Next()) expected.push_back(t.GetBookmark().rowId);
+        p.Scan(c.from, c.to);
+        std::vector<int64_t> got;
+        while (p.Next()) got.push_back(p.RowId());
+        EXPECT_EQ(got, expected) << "scan " << i;
+    }
+
+    p.Scan({u"A"_s, 1}, {u"A"_s, 1});
+    ASSERT_TRUE(p.Next());
+    p.Close();
+    EXPECT_FALSE(p.Next());
+    Table t(*db, u"M9MEISAI.DB"_s);
+    t.Open();
+    ASSERT_TRUE(t.FindKey({u"A"_s, 1, 1}));
+    t.Edit();
+    t.FieldByName(u"fMei"_s).SetAsString(u"変更"_s);
+    t.Post();
+    p.Scan({u"A"_s, 1, 1}, {u"A"_s, 1, 1});
+    ASSERT_TRUE(p.Next());
+    EXPECT_EQ(p.Text(0), u"変更"_s);
 }
 
 }  // namespace

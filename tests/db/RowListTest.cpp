@@ -1,7 +1,8 @@
 // A grid's row list is read again after every change notice; the cursor keeps the list it read
 // while nothing can have changed it. Whatever changed in between (this cursor, another cursor,
 // a rolled-back transaction, another program, the view itself), the list and the count are
-// those a cursor opened afresh on the same view finds.
+// those a cursor opened afresh on the same view finds. A filtered walk that goes by the list
+// visits the rows a fresh walk visits.
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
@@ -159,6 +160,114 @@ TEST(RowList, ARowListReadAgainIsWhatAFreshCursorFinds) {
             EXPECT_EQ(grid.RecordCount(), int(expected.size()));
         }
         Database::ReleaseIdleFiles();
+    }
+}
+
+// Another program adds two rows that the filter keeps, near either end of item 1.
+QE_CHILD(addkeptline) {
+    Database db(u"QEVOTBL8"_s, args.value(0));
+    Table t(db, u"M9MEISAI.DB"_s);
+    t.Open();
+    addLine(t, u"A"_s, 1, 3, u"k"_s);
+    addLine(t, u"A"_s, 1, 38, u"k"_s);
+    std::printf("done\n");
+    return 0;
+}
+
+struct WalkCase {
+    const char* name;
+    // Runs after the grid read its list and stood on its first (or last) row.
+    std::function<void(Table& other, const QString& dir)> change;
+};
+
+std::vector<int> walk(Table& t, bool backward) {
+    std::vector<int> out;
+    if (backward) {
+        for (t.Last(); !t.Bof(); t.Prior()) out.push_back(t.FieldByName(u"fGyoNo"_s).AsInteger());
+    } else {
+        for (t.First(); !t.Eof(); t.Next()) out.push_back(t.FieldByName(u"fGyoNo"_s).AsInteger());
+    }
+    return out;
+}
+
+TEST(RowList, AFilteredWalkAfterTheGridsListVisitsWhatAFreshWalkVisits) {
+    const std::vector<WalkCase> cases = {
+        {"nothing", [](Table&, const QString&) {}},
+        {"kept rows added by another cursor",
+         [](Table& other, const QString&) {
+             addLine(other, u"A"_s, 1, 3, u"k"_s);
+             addLine(other, u"A"_s, 1, 38, u"k"_s);
+         }},
+        {"the next kept rows deleted by another cursor",
+         [](Table& other, const QString&) {
+             for (int gyo : {8, 36}) {
+                 ASSERT_TRUE(other.FindKey({u"A"_s, 1, gyo}));
+                 other.Delete();
+             }
+         }},
+        {"kept rows dropped by another cursor's edits",
+         [](Table& other, const QString&) {
+             for (int gyo : {12, 32}) {
+                 ASSERT_TRUE(other.FindKey({u"A"_s, 1, gyo}));
+                 other.Edit();
+                 other.FieldByName(u"fMei"_s).SetAsString(u"n"_s);
+                 other.Post();
+             }
+         }},
+        {"kept rows added by another program",
+         [](Table&, const QString& dir) {
+             test::Child child(u"addkeptline"_s, {dir});
+             EXPECT_EQ(child.finish(), 0) << child.output().toStdString();
+         }},
+    };
+    for (const bool backward : {false, true}) {
+        for (const WalkCase& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (backward ? " (backward)" : ""));
+            QTemporaryDir dir;
+            ASSERT_TRUE(dir.isValid());
+            {
+                Database db(u"QEVOINI8"_s, dir.path());
+                db.CreateTable(rowListDef());
+                Table grid(db, u"M9MEISAI.DB"_s), other(db, u"M9MEISAI.DB"_s);
+                grid.Open();
+                other.Open();
+                // Every fourth row is kept, so that a seek passes over rows the filter leaves out.
+                for (int g = 1; g <= 40; ++g)
+                    if (g != 3 && g != 38)
+                        addLine(other, u"A"_s, 1, g, g % 4 == 0 ? u"k"_s : u"n"_s);
+                addLine(other, u"A"_s, 2, 1, u"k"_s);
+                grid.SetFilter(u"fMei = 'k'"_s);
+                grid.SetFiltered(true);
+                grid.SetRange({u"A"_s, 1}, {u"A"_s, 1});
+                ASSERT_EQ(grid.RowBookmarks().size(), 10u);
+                if (backward) {
+                    grid.Last();
+                    ASSERT_EQ(grid.FieldByName(u"fGyoNo"_s).AsInteger(), 40);
+                } else {
+                    ASSERT_EQ(grid.FieldByName(u"fGyoNo"_s).AsInteger(), 4);
+                }
+                std::vector<int> seen{grid.FieldByName(u"fGyoNo"_s).AsInteger()};
+
+                c.change(other, dir.path());
+
+                while (backward ? (grid.Prior(), !grid.Bof()) : (grid.Next(), !grid.Eof()))
+                    seen.push_back(grid.FieldByName(u"fGyoNo"_s).AsInteger());
+
+                Table fresh(db, u"M9MEISAI.DB"_s);
+                fresh.Open();
+                fresh.SetFilter(grid.Filter());
+                fresh.SetFiltered(true);
+                fresh.SetRange(grid.RangeStart(), grid.RangeEnd());
+                // From the row the grid stood on before the change, on in its direction.
+                std::vector<int> expected{seen.front()};
+                for (int g : walk(fresh, backward))
+                    if (backward ? g < seen.front() : g > seen.front()) expected.push_back(g);
+                EXPECT_EQ(seen, expected);
+                // Walked a second time, the grid agrees with the fresh cursor throughout.
+                EXPECT_EQ(walk(grid, backward), walk(fresh, backward));
+            }
+            Database::ReleaseIdleFiles();
+        }
     }
 }
 

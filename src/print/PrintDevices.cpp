@@ -49,6 +49,7 @@ bool PainterCanvas::surelyInside(const QRect& clip, QPoint origin, const TextMea
 
 void PainterCanvas::doDrawText(const QRect& clip, int x, int y, const QString& text) {
     if (!mPainter.isActive()) return;
+    flushLines();
     TextMeasures::Face& face = mMeasures.of(deviceFont(), mPainter.device());
     const QPoint origin(x, y + face.metrics.ascent());
     // Texts lie well inside the sheet that clips them: measuring each one's box only to learn
@@ -76,6 +77,7 @@ QSize PainterCanvas::textSizeInFrame(const QRect& frame, int flags, const QStrin
 
 void PainterCanvas::doDrawTextInFrame(const QRect& frame, int flags, const QString& text) {
     if (!mPainter.isActive()) return;
+    flushLines();
     const TextMeasures::Face& face = mMeasures.of(deviceFont(), mPainter.device());
     if (frame.contains(face.metrics.boundingRect(frame, flags, text))) {
         useTextState(face.font);
@@ -92,6 +94,7 @@ void PainterCanvas::doDrawTextInFrame(const QRect& frame, int flags, const QStri
 
 void PainterCanvas::clipChanged() {
     if (!mPainter.isActive()) return;
+    flushLines();
     if (clip().isNull())
         mPainter.setClipping(false);
     else
@@ -113,12 +116,24 @@ void PainterCanvas::drawLine(QPoint from, QPoint to) {
     if (outsideClip(QRect(QPoint(std::min(from.x(), to.x()), std::min(from.y(), to.y())),
                           QPoint(std::max(from.x(), to.x()), std::max(from.y(), to.y())))))
         return;
-    mPainter.setPen(pen());
-    mPainter.drawLine(from, to);
+    const QPen& p = pen();
+    if (!mLines.empty() && p != mPainter.pen()) flushLines();
+    mPainter.setPen(p);
+    if (p.style() == Qt::SolidLine && p.color().alpha() == 255)
+        mLines.emplace_back(from, to);
+    else
+        mPainter.drawLine(from, to);
+}
+
+void PainterCanvas::flushLines() {
+    if (mLines.empty()) return;
+    mPainter.drawLines(mLines.data(), int(mLines.size()));
+    mLines.clear();
 }
 
 void PainterCanvas::drawRect(const QRect& rect) {
     if (!mPainter.isActive() || outsideClip(rect.normalized())) return;
+    flushLines();
     mPainter.setPen(pen());
     mPainter.setBrush(brush());
     mPainter.drawRect(rect);
@@ -126,11 +141,13 @@ void PainterCanvas::drawRect(const QRect& rect) {
 
 void PainterCanvas::fillRect(const QRect& rect) {
     if (!mPainter.isActive() || outsideClip(rect.normalized())) return;
+    flushLines();
     mPainter.fillRect(rect, brush());
 }
 
 void PainterCanvas::drawEllipse(const QRect& rect) {
     if (!mPainter.isActive()) return;
+    flushLines();
     mPainter.setPen(pen());
     mPainter.setBrush(brush());
     mPainter.drawEllipse(rect);
@@ -138,6 +155,7 @@ void PainterCanvas::drawEllipse(const QRect& rect) {
 
 void PainterCanvas::drawImage(const QRect& target, const QImage& image) {
     if (!mPainter.isActive() || image.isNull()) return;
+    flushLines();
     mPainter.drawImage(target, image);
 }
 
@@ -168,11 +186,13 @@ PrinterCanvas::~PrinterCanvas() {
 }
 
 bool PrinterCanvas::newPage() {
+    if (mPainter.isActive()) flushLines();
     return mPainter.isActive() && !aborted() && mPrinter.newPage();
 }
 
 bool PrinterCanvas::finish() {
     if (!mPainter.isActive()) return false;
+    flushLines();
     return mPainter.end() && mPrinter.printerState() != QPrinter::Error &&
            mPrinter.printerState() != QPrinter::Aborted;
 }
@@ -204,6 +224,7 @@ void PictureCanvas::begin() {
 }
 
 bool PictureCanvas::appendPage() {
+    flushLines();
     mPainter.end();
     const qint64 at = mSpool.size();
     mMetaPos.append(QString::number(at));
@@ -276,11 +297,13 @@ PdfCanvas::~PdfCanvas() {
 }
 
 bool PdfCanvas::newPage() {
+    if (mPainter.isActive()) flushLines();
     return mPainter.isActive() && mWriter->newPage();
 }
 
 bool PdfCanvas::finish() {
     if (!mPainter.isActive()) return false;
+    flushLines();
     const bool ended = mPainter.end();
     mFinished = true;
     if (!ended) {

@@ -10,6 +10,7 @@
 #include <QSaveFile>
 #include <QStringList>
 #include <memory>
+#include <vector>
 
 #include "print/PrintCanvas.h"
 
@@ -38,11 +39,19 @@ class PainterCanvas : public PrintCanvas {
     bool outsideClip(const QRect& box) const;
     QFont deviceFont() const;
     void useTextState(const QFont& font);
+    // Puts the lines held back on the painter; everything else drawn, a clip or a page change
+    // comes after it.
+    void flushLines();
     static bool surelyInside(const QRect& clip, QPoint origin, const TextMeasures::Face& face,
                              const QString& text);
 
     QPainter mPainter;
     DeviceValues mDevice;
+
+  private:
+    // Consecutive lines in one solid opaque pen go to the painter together, as a PDF strokes
+    // them as one path: a ruled row is a dozen lines, and each line alone is a path of its own.
+    std::vector<QLine> mLines;
 };
 
 // A print job on a printer that the caller has set up (printer, paper, copies, job title).

@@ -68,6 +68,14 @@ void PainterCanvas::doDrawText(const QRect& clip, int x, int y, const QString& t
     mPainter.restore();
 }
 
+int PainterCanvas::textWidthBound(const QString& text) const {
+    if (!mPainter.isActive()) return PrintCanvas::textWidthBound(text);
+    const TextMeasures::Face& face = mMeasures.of(deviceFont(), mPainter.device());
+    // The character extra is in the font's letter spacing; a negative one only narrows.
+    return TextMeasures::widthBound(face, text.size(),
+                                    std::max(0, int(std::ceil(face.font.letterSpacing()))));
+}
+
 QSize PainterCanvas::textSizeInFrame(const QRect& frame, int flags, const QString& text) const {
     if (!mPainter.isActive()) return PrintCanvas::textSizeInFrame(frame, flags, text);
     return mMeasures.of(deviceFont(), mPainter.device())

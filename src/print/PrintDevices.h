@@ -23,6 +23,7 @@ class PainterCanvas : public PrintCanvas {
   public:
     DeviceValues device() const override { return mDevice; }
     QSize textSize(const QString& text) const override;
+    int textWidthBound(const QString& text) const override;
     QSize textSizeInFrame(const QRect& frame, int flags, const QString& text) const override;
     void drawLine(QPoint from, QPoint to) override;
     void drawRect(const QRect& rect) override;

@@ -49,7 +49,7 @@ bool PainterCanvas::surelyInside(const QRect& clip, QPoint origin, const TextMea
 
 void PainterCanvas::doDrawText(const QRect& clip, int x, int y, const QString& text) {
     if (!mPainter.isActive()) return;
-    flushLines();
+    sync();
     TextMeasures::Face& face = mMeasures.of(deviceFont(), mPainter.device());
     const QPoint origin(x, y + face.metrics.ascent());
     // Texts lie well inside the sheet that clips them: measuring each one's box only to learn
@@ -85,7 +85,7 @@ QSize PainterCanvas::textSizeInFrame(const QRect& frame, int flags, const QStrin
 
 void PainterCanvas::doDrawTextInFrame(const QRect& frame, int flags, const QString& text) {
     if (!mPainter.isActive()) return;
-    flushLines();
+    sync();
     const TextMeasures::Face& face = mMeasures.of(deviceFont(), mPainter.device());
     if (frame.contains(face.metrics.boundingRect(frame, flags, text))) {
         useTextState(face.font);
@@ -103,10 +103,20 @@ void PainterCanvas::doDrawTextInFrame(const QRect& frame, int flags, const QStri
 void PainterCanvas::clipChanged() {
     if (!mPainter.isActive()) return;
     flushLines();
+    mClipDirty = true;
+}
+
+void PainterCanvas::applyClip() {
+    mClipDirty = false;
     if (clip().isNull())
         mPainter.setClipping(false);
     else
         mPainter.setClipRect(clip());
+}
+
+void PainterCanvas::sync() {
+    flushLines();
+    if (mClipDirty) applyClip();
 }
 
 // A row's band draws its whole line grid under the row's clip, which shows one row of it: the
@@ -124,6 +134,7 @@ void PainterCanvas::drawLine(QPoint from, QPoint to) {
     if (outsideClip(QRect(QPoint(std::min(from.x(), to.x()), std::min(from.y(), to.y())),
                           QPoint(std::max(from.x(), to.x()), std::max(from.y(), to.y())))))
         return;
+    if (mClipDirty) applyClip();  // nothing is held back while the clip is pending
     const QPen& p = pen();
     if (!mLines.empty() && p != mPainter.pen()) flushLines();
     mPainter.setPen(p);
@@ -141,7 +152,7 @@ void PainterCanvas::flushLines() {
 
 void PainterCanvas::drawRect(const QRect& rect) {
     if (!mPainter.isActive() || outsideClip(rect.normalized())) return;
-    flushLines();
+    sync();
     mPainter.setPen(pen());
     mPainter.setBrush(brush());
     mPainter.drawRect(rect);
@@ -149,13 +160,13 @@ void PainterCanvas::drawRect(const QRect& rect) {
 
 void PainterCanvas::fillRect(const QRect& rect) {
     if (!mPainter.isActive() || outsideClip(rect.normalized())) return;
-    flushLines();
+    sync();
     mPainter.fillRect(rect, brush());
 }
 
 void PainterCanvas::drawEllipse(const QRect& rect) {
     if (!mPainter.isActive()) return;
-    flushLines();
+    sync();
     mPainter.setPen(pen());
     mPainter.setBrush(brush());
     mPainter.drawEllipse(rect);
@@ -163,7 +174,7 @@ void PainterCanvas::drawEllipse(const QRect& rect) {
 
 void PainterCanvas::drawImage(const QRect& target, const QImage& image) {
     if (!mPainter.isActive() || image.isNull()) return;
-    flushLines();
+    sync();
     mPainter.drawImage(target, image);
 }
 
@@ -194,13 +205,13 @@ PrinterCanvas::~PrinterCanvas() {
 }
 
 bool PrinterCanvas::newPage() {
-    if (mPainter.isActive()) flushLines();
+    if (mPainter.isActive()) sync();
     return mPainter.isActive() && !aborted() && mPrinter.newPage();
 }
 
 bool PrinterCanvas::finish() {
     if (!mPainter.isActive()) return false;
-    flushLines();
+    sync();
     return mPainter.end() && mPrinter.printerState() != QPrinter::Error &&
            mPrinter.printerState() != QPrinter::Aborted;
 }
@@ -232,7 +243,7 @@ void PictureCanvas::begin() {
 }
 
 bool PictureCanvas::appendPage() {
-    flushLines();
+    sync();
     mPainter.end();
     const qint64 at = mSpool.size();
     mMetaPos.append(QString::number(at));
@@ -305,13 +316,13 @@ PdfCanvas::~PdfCanvas() {
 }
 
 bool PdfCanvas::newPage() {
-    if (mPainter.isActive()) flushLines();
+    if (mPainter.isActive()) sync();
     return mPainter.isActive() && mWriter->newPage();
 }
 
 bool PdfCanvas::finish() {
     if (!mPainter.isActive()) return false;
-    flushLines();
+    sync();
     const bool ended = mPainter.end();
     mFinished = true;
     if (!ended) {

@@ -198,8 +198,8 @@ TEST(PictureCanvas, RecordsOnePicturePerPage) {
     EXPECT_EQ(c.device().offsetX, 100);
 }
 
-// Lines in one pen reach the painter together; the drawing between them, a clip and a page
-// change still fall where they were made.
+// Lines in one pen reach the painter together and a clip only when something is drawn under
+// it; the drawing between them, the clips and a page change still fall where they were made.
 TEST(PictureCanvas, LinesKeepTheirPlaceAmongTheOtherDrawing) {
     const QFont font = MakePrintFont(u"ＭＳ 明朝"_s, 12, 0, 600);
     const QPen black(Qt::black, 6), red(QColor(255, 0, 0), 6), dashed(Qt::black, 6, Qt::DashLine),
@@ -220,6 +220,10 @@ TEST(PictureCanvas, LinesKeepTheirPlaceAmongTheOtherDrawing) {
         pen(black);
         setClip(clip);
         line(QPoint(700, 0), QPoint(700, 1000));
+        setClip(QRect());
+        setClip(QRect(0, 0, 10, 10));  // replaced before anything is drawn under it
+        setClip(QRect(0, 800, 1000, 100));
+        line(QPoint(800, 0), QPoint(800, 1000));
         setClip(QRect());
         line(QPoint(0, 950), QPoint(1000, 950));
         page();

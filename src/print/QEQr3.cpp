@@ -183,7 +183,7 @@ void TFrmQr3::SumSubtotalRange() {
     if (!t.IndexName().isEmpty()) t.SetIndexName(QString());
     const QVariant kouNo = mei.FieldByName(u"fKouNo"_s).Value();
     t.SetRange({mMisNo, kouNo, first}, {mMisNo, kouNo, last});
-    auto v = [&](const char16_t* f) { return LineFieldValue(t, QString::fromUtf16(f)); };
+    auto v = [&](const char16_t* f) { return LineFieldValue(t, FieldLiteral(f)); };
     for (t.First(); !t.Eof(); t.Next()) {
         const int K = int(v(u"fGyoKu").toDouble());
         if (!IsFactorKind(K)) continue;
@@ -217,8 +217,8 @@ void TFrmQr3::SetMeisaiLabels() {
     db::Table& mei = Dbm().TblMei;
     if (!mei.Active() || mei.Eof()) return;
 
-    auto value = [&](const char16_t* f) { return LineFieldValue(mei, QString::fromUtf16(f)); };
-    auto text = [&](const char16_t* f) { return costText(mei, QString::fromUtf16(f)); };
+    auto value = [&](const char16_t* f) { return LineFieldValue(mei, FieldLiteral(f)); };
+    auto text = [&](const char16_t* f) { return costText(mei, FieldLiteral(f)); };
     auto put = [&](int code, const QString& t) {
         if (TQELabelEx* l = labels.at(code)) l->SetCaption(t);
     };

@@ -68,7 +68,7 @@ bool isBCompanion(const TQELabelEx& l) {
 }
 
 int codeOf(const TQELabelEx& l) {
-    return l.Name.mid(5, 3).toInt();
+    return QStringView(l.Name).mid(5, 3).toInt();
 }
 
 // Steps shared by both label printers once the canvas font is set: the frame, the automatic

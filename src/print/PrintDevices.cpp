@@ -28,7 +28,9 @@ QSize PainterCanvas::textSize(const QString& text) const {
 void PainterCanvas::useTextState(const QFont& font) {
     if (mPainter.font() != font) mPainter.setFont(font);
     const QPen& pen = mPainter.pen();
-    if (pen.style() == Qt::NoPen || pen.brush() != QBrush(textColor()))
+    const QBrush& fill = pen.brush();  // equal to QBrush(textColor()), without making one
+    if (pen.style() == Qt::NoPen || fill.style() != Qt::SolidPattern ||
+        fill.color() != textColor() || !fill.transform().isIdentity())
         mPainter.setPen(QPen(textColor()));
 }
 
@@ -138,10 +140,25 @@ void PainterCanvas::drawLine(QPoint from, QPoint to) {
     const QPen& p = pen();
     if (!mLines.empty() && p != mPainter.pen()) flushLines();
     mPainter.setPen(p);
-    if (p.style() == Qt::SolidLine && p.color().alpha() == 255)
-        mLines.emplace_back(from, to);
-    else
+    if (p.style() != Qt::SolidLine || p.color().alpha() != 255) {
         mPainter.drawLine(from, to);
+        return;
+    }
+    // A rule through the clip is cut to it: the page then repeats the clip's own edges instead
+    // of the grid's far ends, and a solid line shows the same.
+    if (!clip().isNull()) {
+        const int reach = int(std::ceil(p.widthF())) + 2;
+        const QRect c = clip().adjusted(-reach, -reach, reach, reach);
+        auto cut = [](int& a, int& b, int low, int high) {
+            a = std::clamp(a, low, high);
+            b = std::clamp(b, low, high);
+        };
+        if (from.x() == to.x())
+            cut(from.ry(), to.ry(), c.top(), c.bottom());
+        else if (from.y() == to.y())
+            cut(from.rx(), to.rx(), c.left(), c.right());
+    }
+    mLines.emplace_back(from, to);
 }
 
 void PainterCanvas::flushLines() {

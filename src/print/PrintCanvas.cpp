@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <algorithm>
 #include <array>
+#include <climits>
 
 namespace qe {
 
@@ -88,6 +89,10 @@ QSize PrintCanvas::textSize(const QString& text) const {
                  face.metrics.height());
 }
 
+int PrintCanvas::textWidthBound(const QString& text) const {
+    return TextMeasures::widthBound(mMeasures.of(mFont, nullptr), text.size(), mCharExtra);
+}
+
 TextMeasures::Face& TextMeasures::of(const QFont& font, const QPaintDevice* device) {
     if (device != mDevice) {
         mFaces.clear();
@@ -127,6 +132,12 @@ int TextMeasures::advance(Face& face, const QString& text) {
     const int w = face.metrics.horizontalAdvance(text);
     face.advances.insert(text, w);
     return w;
+}
+
+int TextMeasures::widthBound(const Face& face, qsizetype characters, int extra) {
+    const int64_t bound = (face.metrics.maxWidth() + int64_t(extra)) * characters +
+                          2 * int64_t(face.metrics.height());
+    return int(std::clamp<int64_t>(bound, INT_MIN, INT_MAX));
 }
 
 QRect TextMeasures::boundingRect(Face& face, const QString& text) {

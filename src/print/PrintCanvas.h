@@ -59,6 +59,8 @@ class TextMeasures {
     Face& of(const QFont& font, const QPaintDevice* device);
     static int advance(Face& face, const QString& text);
     static QRect boundingRect(Face& face, const QString& text);
+    // The bound of textWidthBound: extra is added after every character.
+    static int widthBound(const Face& face, qsizetype characters, int extra);
 
     // A copied canvas measures afresh.
     TextMeasures() = default;
@@ -102,6 +104,9 @@ class PrintCanvas {
     void drawTextInFrame(const QRect& frame, int flags, const QString& text);
     // Width and height of the text in the current font and character extra, in device dots.
     virtual QSize textSize(const QString& text) const;
+    // No less than textSize(text).width(), known without shaping the text: every character at
+    // the font's widest advance, and a margin of twice the font's height.
+    virtual int textWidthBound(const QString& text) const;
     // The size the text takes when laid out in the frame with those flags (its lines may be
     // wider than the frame when a word does not fit).
     virtual QSize textSizeInFrame(const QRect& frame, int flags, const QString& text) const;

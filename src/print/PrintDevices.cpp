@@ -28,7 +28,9 @@ QSize PainterCanvas::textSize(const QString& text) const {
 void PainterCanvas::useTextState(const QFont& font) {
     if (mPainter.font() != font) mPainter.setFont(font);
     const QPen& pen = mPainter.pen();
-    if (pen.style() == Qt::NoPen || pen.brush() != QBrush(textColor()))
+    const QBrush& fill = pen.brush();  // equal to QBrush(textColor()), without making one
+    if (pen.style() == Qt::NoPen || fill.style() != Qt::SolidPattern ||
+        fill.color() != textColor() || !fill.transform().isIdentity())
         mPainter.setPen(QPen(textColor()));
 }
 
@@ -49,6 +51,7 @@ bool PainterCanvas::surelyInside(const QRect& clip, QPoint origin, const TextMea
 
 void PainterCanvas::doDrawText(const QRect& clip, int x, int y, const QString& text) {
     if (!mPainter.isActive()) return;
+    sync();
     TextMeasures::Face& face = mMeasures.of(deviceFont(), mPainter.device());
     const QPoint origin(x, y + face.metrics.ascent());
     // Texts lie well inside the sheet that clips them: measuring each one's box only to learn
@@ -67,6 +70,14 @@ void PainterCanvas::doDrawText(const QRect& clip, int x, int y, const QString& t
     mPainter.restore();
 }
 
+int PainterCanvas::textWidthBound(const QString& text) const {
+    if (!mPainter.isActive()) return PrintCanvas::textWidthBound(text);
+    const TextMeasures::Face& face = mMeasures.of(deviceFont(), mPainter.device());
+    // The character extra is in the font's letter spacing; a negative one only narrows.
+    return TextMeasures::widthBound(face, text.size(),
+                                    std::max(0, int(std::ceil(face.font.letterSpacing()))));
+}
+
 QSize PainterCanvas::textSizeInFrame(const QRect& frame, int flags, const QString& text) const {
     if (!mPainter.isActive()) return PrintCanvas::textSizeInFrame(frame, flags, text);
     return mMeasures.of(deviceFont(), mPainter.device())
@@ -76,6 +87,7 @@ QSize PainterCanvas::textSizeInFrame(const QRect& frame, int flags, const QStrin
 
 void PainterCanvas::doDrawTextInFrame(const QRect& frame, int flags, const QString& text) {
     if (!mPainter.isActive()) return;
+    sync();
     const TextMeasures::Face& face = mMeasures.of(deviceFont(), mPainter.device());
     if (frame.contains(face.metrics.boundingRect(frame, flags, text))) {
         useTextState(face.font);
@@ -92,10 +104,21 @@ void PainterCanvas::doDrawTextInFrame(const QRect& frame, int flags, const QStri
 
 void PainterCanvas::clipChanged() {
     if (!mPainter.isActive()) return;
+    flushLines();
+    mClipDirty = true;
+}
+
+void PainterCanvas::applyClip() {
+    mClipDirty = false;
     if (clip().isNull())
         mPainter.setClipping(false);
     else
         mPainter.setClipRect(clip());
+}
+
+void PainterCanvas::sync() {
+    flushLines();
+    if (mClipDirty) applyClip();
 }
 
 // A row's band draws its whole line grid under the row's clip, which shows one row of it: the
@@ -113,12 +136,40 @@ void PainterCanvas::drawLine(QPoint from, QPoint to) {
     if (outsideClip(QRect(QPoint(std::min(from.x(), to.x()), std::min(from.y(), to.y())),
                           QPoint(std::max(from.x(), to.x()), std::max(from.y(), to.y())))))
         return;
-    mPainter.setPen(pen());
-    mPainter.drawLine(from, to);
+    if (mClipDirty) applyClip();  // nothing is held back while the clip is pending
+    const QPen& p = pen();
+    if (!mLines.empty() && p != mPainter.pen()) flushLines();
+    mPainter.setPen(p);
+    if (p.style() != Qt::SolidLine || p.color().alpha() != 255) {
+        mPainter.drawLine(from, to);
+        return;
+    }
+    // A rule through the clip is cut to it: the page then repeats the clip's own edges instead
+    // of the grid's far ends, and a solid line shows the same.
+    if (!clip().isNull()) {
+        const int reach = int(std::ceil(p.widthF())) + 2;
+        const QRect c = clip().adjusted(-reach, -reach, reach, reach);
+        auto cut = [](int& a, int& b, int low, int high) {
+            a = std::clamp(a, low, high);
+            b = std::clamp(b, low, high);
+        };
+        if (from.x() == to.x())
+            cut(from.ry(), to.ry(), c.top(), c.bottom());
+        else if (from.y() == to.y())
+            cut(from.rx(), to.rx(), c.left(), c.right());
+    }
+    mLines.emplace_back(from, to);
+}
+
+void PainterCanvas::flushLines() {
+    if (mLines.empty()) return;
+    mPainter.drawLines(mLines.data(), int(mLines.size()));
+    mLines.clear();
 }
 
 void PainterCanvas::drawRect(const QRect& rect) {
     if (!mPainter.isActive() || outsideClip(rect.normalized())) return;
+    sync();
     mPainter.setPen(pen());
     mPainter.setBrush(brush());
     mPainter.drawRect(rect);
@@ -126,11 +177,13 @@ void PainterCanvas::drawRect(const QRect& rect) {
 
 void PainterCanvas::fillRect(const QRect& rect) {
     if (!mPainter.isActive() || outsideClip(rect.normalized())) return;
+    sync();
     mPainter.fillRect(rect, brush());
 }
 
 void PainterCanvas::drawEllipse(const QRect& rect) {
     if (!mPainter.isActive()) return;
+    sync();
     mPainter.setPen(pen());
     mPainter.setBrush(brush());
     mPainter.drawEllipse(rect);
@@ -138,6 +191,7 @@ void PainterCanvas::drawEllipse(const QRect& rect) {
 
 void PainterCanvas::drawImage(const QRect& target, const QImage& image) {
     if (!mPainter.isActive() || image.isNull()) return;
+    sync();
     mPainter.drawImage(target, image);
 }
 
@@ -168,11 +222,13 @@ PrinterCanvas::~PrinterCanvas() {
 }
 
 bool PrinterCanvas::newPage() {
+    if (mPainter.isActive()) sync();
     return mPainter.isActive() && !aborted() && mPrinter.newPage();
 }
 
 bool PrinterCanvas::finish() {
     if (!mPainter.isActive()) return false;
+    sync();
     return mPainter.end() && mPrinter.printerState() != QPrinter::Error &&
            mPrinter.printerState() != QPrinter::Aborted;
 }
@@ -204,6 +260,7 @@ void PictureCanvas::begin() {
 }
 
 bool PictureCanvas::appendPage() {
+    sync();
     mPainter.end();
     const qint64 at = mSpool.size();
     mMetaPos.append(QString::number(at));
@@ -276,11 +333,13 @@ PdfCanvas::~PdfCanvas() {
 }
 
 bool PdfCanvas::newPage() {
+    if (mPainter.isActive()) sync();
     return mPainter.isActive() && mWriter->newPage();
 }
 
 bool PdfCanvas::finish() {
     if (!mPainter.isActive()) return false;
+    sync();
     const bool ended = mPainter.end();
     mFinished = true;
     if (!ended) {

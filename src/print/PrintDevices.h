@@ -10,6 +10,7 @@
 #include <QSaveFile>
 #include <QStringList>
 #include <memory>
+#include <vector>
 
 #include "print/PrintCanvas.h"
 
@@ -22,6 +23,7 @@ class PainterCanvas : public PrintCanvas {
   public:
     DeviceValues device() const override { return mDevice; }
     QSize textSize(const QString& text) const override;
+    int textWidthBound(const QString& text) const override;
     QSize textSizeInFrame(const QRect& frame, int flags, const QString& text) const override;
     void drawLine(QPoint from, QPoint to) override;
     void drawRect(const QRect& rect) override;
@@ -38,11 +40,24 @@ class PainterCanvas : public PrintCanvas {
     bool outsideClip(const QRect& box) const;
     QFont deviceFont() const;
     void useTextState(const QFont& font);
+    // Puts the lines held back and the clip last set on the painter: everything else drawn and
+    // a page change come after them.
+    void sync();
     static bool surelyInside(const QRect& clip, QPoint origin, const TextMeasures::Face& face,
                              const QString& text);
 
     QPainter mPainter;
     DeviceValues mDevice;
+
+  private:
+    // Consecutive lines in one solid opaque pen go to the painter together, as a PDF strokes
+    // them as one path: a ruled row is a dozen lines, and each line alone is a path of its own.
+    std::vector<QLine> mLines;
+    // A clip reaches the painter only when something is drawn under it: a row's clip cleared
+    // and the next row's set are one clip change, not two.
+    bool mClipDirty = false;
+    void flushLines();
+    void applyClip();
 };
 
 // A print job on a printer that the caller has set up (printer, paper, copies, job title).

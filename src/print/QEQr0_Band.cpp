@@ -76,6 +76,8 @@ void TFrmQr0::drawBand(QrParent sender, int16_t bandType, int16_t sPage, int sPo
     const bool gridRow = detailRules && bandType == 2 && GridRowSigns.has_value();
     const bool lineRules =
         gridRow || (detailRules && bandType == 2 && mei.Active() && !mei.Eof());
+    // A row's own values only colour or embolden it under these options.
+    const bool marked = RemSW == 1 || RemSW == 2 || FuSW == 1 || FuSW == 2 || SouBold;
     bool comment = false;
     Currency su, tan, kin;
     int kouNo = 0;
@@ -86,7 +88,7 @@ void TFrmQr0::drawBand(QrParent sender, int16_t bandType, int16_t sPage, int sPo
         kin = Currency::fromRaw(GridRowSigns->kin ? -1 : 0);
         hinCD = 1000;
         if (FuSW == 1 && (su.raw() < 0 || tan.raw() < 0 || kin.raw() < 0)) colour = FuColor;
-    } else if (lineRules) {
+    } else if (lineRules && marked) {
         comment = int(LineFieldValue(mei, u"fGyoKu"_s).toDouble()) == 6;
         su = LineFieldValue(mei, u"fMSu"_s);
         tan = LineFieldValue(mei, u"fMTan"_s);
@@ -111,7 +113,7 @@ void TFrmQr0::drawBand(QrParent sender, int16_t bandType, int16_t sPage, int sPo
                     PrintLabelEx(*this, canvas, l, 0, sPosY, X);
                     break;
                 }
-                if (lineRules) {
+                if (lineRules && marked) {
                     const int item = l.Name.mid(5, 3).toInt();
                     if (comment && RemSW == 2) {
                         const bool nameLine = item == 26 || item == 150 || item == 323;

@@ -378,8 +378,8 @@ bool TFrmQr1::SetMeisaiLabels() {
     }
     if (!line) return false;
 
-    auto value = [&](const char16_t* f) { return LineFieldValue(mei, QString::fromUtf16(f)); };
-    auto text = [&](const char16_t* f) { return textOf(mei, QString::fromUtf16(f)); };
+    auto value = [&](const char16_t* f) { return LineFieldValue(mei, FieldLiteral(f)); };
+    auto text = [&](const char16_t* f) { return textOf(mei, FieldLiteral(f)); };
     const int K = int(value(u"fGyoKu").toDouble());
     const bool taxIncluded = textOf(Dbm().TblKen, u"fZSyori"_s).trimmed() == u"3"_s;
     const Currency A = taxIncluded ? value(u"fSouKin") : value(u"fKin");

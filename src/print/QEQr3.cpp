@@ -1,5 +1,7 @@
 #include "print/QEQr3.h"
 
+#include <algorithm>
+
 #include "data/CalcFields.h"
 #include "data/QETbl.h"
 #include "data/myLib50.h"
@@ -29,11 +31,6 @@ int subtotalBound(db::Table& t, const QString& field) {
     bool ok = false;
     const int n = costText(t, field).trimmed().toInt(&ok);
     return ok && n >= 1 && n <= 999 ? n : 0;
-}
-
-// A labour factor times a quantity at four decimals, as the rounding takes it.
-Currency factorTimesQuantity(db::Table& t, const QString& quantity) {
-    return MulCurrency(LineFieldValue(t, u"fKake"_s), LineFieldValue(t, quantity));
 }
 
 // The column headings of the print-heading row: 133 to 140, 294 and 308.
@@ -135,34 +132,79 @@ void TFrmQr3::SetFootLabels() {
     for (const auto& [code, v] : amounts) amount(code, *v);
 }
 
+void TFrmQr3::addToSubtotal(const FactorLine& l) {
+    if (l.link) {
+        wkKake1 += l.k1;
+        wkKake2 += l.k2;
+    } else {
+        wkKake1 += Currency::fromDouble(RoundAmount(1, 3, MulCurrency(l.kake, l.msu)));
+        wkKake2 += Currency::fromDouble(RoundAmount(1, 3, MulCurrency(l.kake, l.gsu)));
+        wkMas1 += byEstimate(MulCurrency(l.msu, l.masTan));
+        wkMas2 += byEstimate(MulCurrency(l.gsu, l.masGen));
+        wkMas3 += byEstimate(MulCurrency(l.msu, l.mtan - l.masTan));
+        wkMas4 += byEstimate(MulCurrency(l.gsu, l.mgen - l.masGen));
+    }
+    wkZat1 += byEstimate(MulDivCurrency(MulCurrency(l.r1, l.kin), 1, 100));
+    wkZat2 += byEstimate(MulDivCurrency(MulCurrency(l.r2, l.kin), 1, 100));
+}
+
+void TFrmQr3::rememberLine(db::Table& mei, int K, FactorLine line) {
+    const int kouNo = mei.FieldByName(u"fKouNo"_s).AsInteger();
+    line.gyoNo = mei.FieldByName(u"fGyoNo"_s).AsInteger();
+    if (mei.Bof()) {
+        // A filter could hide lines that a subtotal still adds.
+        mRead.whole = !mei.Filtered();
+        mRead.kouNo = kouNo;
+        mRead.lines.clear();
+    } else if (!mRead.whole || kouNo != mRead.kouNo || line.gyoNo <= mRead.upTo) {
+        // The same row set again changes nothing; any other order is not the item's walk.
+        if (line.gyoNo != mRead.upTo || kouNo != mRead.kouNo) mRead.whole = false;
+        return;
+    }
+    mRead.upTo = line.gyoNo;
+    if (IsFactorKind(K)) mRead.lines.push_back(line);
+}
+
 void TFrmQr3::SumSubtotalRange() {
     for (Currency* c : {&wkKake1, &wkKake2, &wkZat1, &wkZat2, &wkMas1, &wkMas2, &wkMas3, &wkMas4})
         *c = Currency();
     db::Table& mei = Dbm().TblMei;
     const int first = subtotalBound(mei, u"fMSu"_s), last = subtotalBound(mei, u"fGSu"_s);
     if (first == 0 || last == 0) return;
+    if (mRead.whole && last <= mRead.upTo &&
+        mei.FieldByName(u"fKouNo"_s).AsInteger() == mRead.kouNo) {
+        auto it = std::lower_bound(mRead.lines.begin(), mRead.lines.end(), first,
+                                   [](const FactorLine& l, int n) { return l.gyoNo < n; });
+        for (; it != mRead.lines.end() && it->gyoNo <= last; ++it) addToSubtotal(*it);
+        return;
+    }
     db::Table& t = *TblMei9;
     if (!t.Active()) t.Open();
     if (!t.IndexName().isEmpty()) t.SetIndexName(QString());
     const QVariant kouNo = mei.FieldByName(u"fKouNo"_s).Value();
     t.SetRange({mMisNo, kouNo, first}, {mMisNo, kouNo, last});
-    auto v = [&](const char16_t* f) { return LineFieldValue(t, QString::fromUtf16(f)); };
+    auto v = [&](const char16_t* f) { return LineFieldValue(t, FieldLiteral(f)); };
     for (t.First(); !t.Eof(); t.Next()) {
         const int K = int(v(u"fGyoKu").toDouble());
         if (!IsFactorKind(K)) continue;
-        if (IsLinkCode(costText(t, u"fHinCD"_s))) {
-            wkKake1 += BukakeSW == 1 ? v(u"fMKake4") : v(u"fMasTan");
-            wkKake2 += BukakeSW == 1 ? v(u"fMKake5") : v(u"fMasGen");
+        FactorLine l;
+        l.link = IsLinkCode(costText(t, u"fHinCD"_s));
+        if (l.link) {
+            l.k1 = BukakeSW == 1 ? v(u"fMKake4") : v(u"fMasTan");
+            l.k2 = BukakeSW == 1 ? v(u"fMKake5") : v(u"fMasGen");
         } else {
-            wkKake1 += Currency::fromDouble(RoundAmount(1, 3, factorTimesQuantity(t, u"fMSu"_s)));
-            wkKake2 += Currency::fromDouble(RoundAmount(1, 3, factorTimesQuantity(t, u"fGSu"_s)));
-            wkMas1 += byEstimate(MulCurrency(v(u"fMSu"), v(u"fMasTan")));
-            wkMas2 += byEstimate(MulCurrency(v(u"fGSu"), v(u"fMasGen")));
-            wkMas3 += byEstimate(MulCurrency(v(u"fMSu"), v(u"fMTan") - v(u"fMasTan")));
-            wkMas4 += byEstimate(MulCurrency(v(u"fGSu"), v(u"fMGen") - v(u"fMasGen")));
+            l.kake = v(u"fKake");
+            l.msu = v(u"fMSu");
+            l.gsu = v(u"fGSu");
+            l.mtan = v(u"fMTan");
+            l.mgen = v(u"fMGen");
+            l.masTan = v(u"fMasTan");
+            l.masGen = v(u"fMasGen");
         }
-        wkZat1 += byEstimate(MulDivCurrency(MulCurrency(v(u"fRitsu1"), v(u"fKin")), 1, 100));
-        wkZat2 += byEstimate(MulDivCurrency(MulCurrency(v(u"fRitsu2"), v(u"fKin")), 1, 100));
+        l.r1 = v(u"fRitsu1");
+        l.r2 = v(u"fRitsu2");
+        l.kin = v(u"fKin");
+        addToSubtotal(l);
     }
     t.CancelRange();
 }
@@ -175,8 +217,8 @@ void TFrmQr3::SetMeisaiLabels() {
     db::Table& mei = Dbm().TblMei;
     if (!mei.Active() || mei.Eof()) return;
 
-    auto value = [&](const char16_t* f) { return LineFieldValue(mei, QString::fromUtf16(f)); };
-    auto text = [&](const char16_t* f) { return costText(mei, QString::fromUtf16(f)); };
+    auto value = [&](const char16_t* f) { return LineFieldValue(mei, FieldLiteral(f)); };
+    auto text = [&](const char16_t* f) { return costText(mei, FieldLiteral(f)); };
     auto put = [&](int code, const QString& t) {
         if (TQELabelEx* l = labels.at(code)) l->SetCaption(t);
     };
@@ -201,6 +243,15 @@ void TFrmQr3::SetMeisaiLabels() {
     const Currency masTan = value(u"fMasTan"), masGen = value(u"fMasGen");
     const Currency kin = value(u"fKin"), gen = value(u"fGen");
     const bool commentWithQuantity = K == kGyoChuki && msu.raw() != 0;
+    FactorLine line;
+    line.link = link;
+    line.msu = msu;
+    line.gsu = gsu;
+    line.mtan = mtan;
+    line.mgen = mgen;
+    line.masTan = masTan;
+    line.masGen = masGen;
+    line.kin = kin;
     QDate date;
     if (db::Field* f = mei.FindField(u"fDate"_s); f && !f->IsNull())
         date = dateFromTDateTime(f->AsDateTime());
@@ -263,9 +314,12 @@ void TFrmQr3::SetMeisaiLabels() {
             k1 = BukakeSW == 1 ? value(u"fMKake4") : masTan;
             k2 = BukakeSW == 1 ? value(u"fMKake5") : masGen;
         } else {
-            k1 = Currency::fromDouble(RoundAmount(1, 4, factorTimesQuantity(mei, u"fMSu"_s)));
-            k2 = Currency::fromDouble(RoundAmount(1, 4, factorTimesQuantity(mei, u"fGSu"_s)));
+            line.kake = value(u"fKake");
+            k1 = Currency::fromDouble(RoundAmount(1, 4, MulCurrency(line.kake, msu)));
+            k2 = Currency::fromDouble(RoundAmount(1, 4, MulCurrency(line.kake, gsu)));
         }
+        line.k1 = k1;
+        line.k2 = k2;
         factor(74, k1);
         factor(75, k2);
         wgKake1 += k1;
@@ -284,6 +338,8 @@ void TFrmQr3::SetMeisaiLabels() {
     if (classKinds && K != kGyoSyoukei) {
         factor(73, value(u"fKake"));
         const Currency r1 = value(u"fRitsu1"), r2 = value(u"fRitsu2");
+        line.r1 = r1;
+        line.r2 = r2;
         const Currency z1 = byEstimate(MulDivCurrency(MulCurrency(r1, kin), 1, 100));
         const Currency z2 = byEstimate(MulDivCurrency(MulCurrency(r2, kin), 1, 100));
         put(76, amountText(r1));
@@ -341,6 +397,7 @@ void TFrmQr3::SetMeisaiLabels() {
         if (ok && hat.Locate(u"fCD"_s, {cd})) put(143, costText(hat, u"fMei"_s));
     }
     put(333, QString::number(K));
+    rememberLine(mei, K, line);
 
     if (K == kGyoSyoukei) {
         SumSubtotalRange();

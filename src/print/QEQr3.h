@@ -3,6 +3,7 @@
 // the foot of every page the item's totals of the lines printed so far.
 #pragma once
 #include <memory>
+#include <vector>
 
 #include "platform/Currency.h"
 #include "print/QEQr1.h"
@@ -40,6 +41,25 @@ class TFrmQr3 : public TFrmQr1 {
     Currency wkKake1, wkKake2, wkZat1, wkZat2, wkMas1, wkMas2, wkMas3, wkMas4;
 
   private:
+    // What a subtotal row adds of one factor line.
+    struct FactorLine {
+        int gyoNo = 0;
+        bool link = false;
+        Currency k1, k2;  // a link line's factors as the switch takes them
+        Currency kake, msu, gsu, mtan, mgen, masTan, masGen, r1, r2, kin;
+    };
+    // The rows are set in the cursor's order from the item's first line on, so the lines a
+    // subtotal covers have mostly been read already: it adds them from here instead of
+    // reading them again.
+    struct ReadLines {
+        bool whole = false;  // every line of the item up to upTo is in lines
+        int kouNo = 0;
+        int upTo = 0;
+        std::vector<FactorLine> lines;
+    };
+    void rememberLine(db::Table& mei, int K, FactorLine line);
+    void addToSubtotal(const FactorLine& line);
+
     // The estimate's key and amount rounding, read once per run.
     void begin();
     void resetTotals();
@@ -50,6 +70,7 @@ class TFrmQr3 : public TFrmQr1 {
     bool printsItem(int, bool hasLines) override { return hasLines; }
 
     std::unique_ptr<db::Table> TblMei9;  // the lines a subtotal row covers
+    ReadLines mRead;
     int mKinha = 1;
 };
 

@@ -152,7 +152,7 @@ void SetPriceLabel(IReportLabels& form, int bandPage, int code, bool splitMode, 
     QString unit;
     if (line && line->Active()) {
         db::Table& mei = *line;
-        auto v = [&](const char16_t* f) { return LineFieldValue(mei, QString::fromUtf16(f)); };
+        auto v = [&](const char16_t* f) { return LineFieldValue(mei, FieldLiteral(f)); };
         switch (code) {
             case 29:
                 value = taxMode == 3 ? v(u"fSouTan") : v(u"fMTan");

@@ -4,6 +4,7 @@
 #pragma once
 #include <QString>
 #include <cstdint>
+#include <string>
 
 #include "platform/Currency.h"  // CommaStrToCurr, shared with the exports
 
@@ -44,6 +45,11 @@ class IReportLabels {
 // A field of a row as currency: numeric texts ("1,234.5") and numbers alike; a missing, null,
 // non-numeric or outsized value is 0.
 Currency LineFieldValue(db::Table& t, const QString& field);
+// A field name from a literal, not copied: the reports look fields up by name on every row.
+inline QString FieldLiteral(const char16_t* name) {
+    return QString::fromRawData(reinterpret_cast<const QChar*>(name),
+                                qsizetype(std::char_traits<char16_t>::length(name)));
+}
 
 // "KPr" + (bandPage * 1000 + code): band digit * 10 + page digit, then the code.
 QString DataLabelName(int bandPage, int code);

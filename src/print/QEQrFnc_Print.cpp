@@ -38,6 +38,7 @@ Frame frameOf(const TQEPrintableSize& s, const DeviceValues& d, int offsetMode, 
 
 // The character extra of a label on a device: FontSpace is in screen pixels.
 int characterExtra(const TQELabelEx& l, int dpiX) {
+    if (l.FontSpace() == 0) return 0;
     const int screen = ScreenPixelsPerInch();
     return screen > 0 ? RoundOff(double(dpiX) * l.FontSpace() / screen) : 0;
 }
@@ -67,7 +68,7 @@ bool isBCompanion(const TQELabelEx& l) {
 }
 
 int codeOf(const TQELabelEx& l) {
-    return l.Name.mid(5, 3).toInt();
+    return QStringView(l.Name).mid(5, 3).toInt();
 }
 
 // Steps shared by both label printers once the canvas font is set: the frame, the automatic
@@ -361,7 +362,10 @@ bool TextExceedsFrame(TFrmQr0& owner, const QString& text, const TQELabelEx& lab
     const DeviceValues d = ref.device();
     const QFont saved = ref.font();
     ref.setFont(MakePrintFont(label.Font().Name, fontSize, fontStyle, d.dpiY));
-    const bool wider = ref.textSize(text).width() > TenthMmToDotX(d.dpiX, label.Size().Width());
+    // Most names lie well inside their frames: shaping them to learn that would shape each
+    // name twice, as it is drawn.
+    const int width = TenthMmToDotX(d.dpiX, label.Size().Width());
+    const bool wider = ref.textWidthBound(text) > width && ref.textSize(text).width() > width;
     ref.setFont(saved);
     return wider;
 }

@@ -5,8 +5,10 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QPicture>
 #include <QPrinter>
 #include <functional>
+#include <memory>
 
 #include "platform/Color.h"
 #include "print/PrintDevices.h"
@@ -194,6 +196,96 @@ TEST(PictureCanvas, RecordsOnePicturePerPage) {
     EXPECT_GT(PictureCanvas::ReadSpoolPage(u"pages.dat"_s, c.MetaPos(), 0).size(), 0u);
     EXPECT_GT(PictureCanvas::ReadSpoolPage(u"pages.dat"_s, c.MetaPos(), 1).size(), 0u);
     EXPECT_EQ(c.device().offsetX, 100);
+}
+
+// Lines in one pen reach the painter together and a clip only when something is drawn under
+// it; the drawing between them, the clips and a page change still fall where they were made.
+TEST(PictureCanvas, LinesKeepTheirPlaceAmongTheOtherDrawing) {
+    const QFont font = MakePrintFont(u"ＭＳ 明朝"_s, 12, 0, 600);
+    const QPen black(Qt::black, 6), red(QColor(255, 0, 0), 6), dashed(Qt::black, 6, Qt::DashLine),
+        white(Qt::white, 40);
+    const QRect clip(0, 600, 1000, 100);
+    auto steps = [&](auto& line, auto& pen, auto& fill, auto& text, auto& setClip, auto& page) {
+        pen(black);
+        line(QPoint(0, 100), QPoint(1000, 100));
+        line(QPoint(500, 0), QPoint(500, 1000));
+        pen(red);
+        line(QPoint(0, 200), QPoint(1000, 200));
+        fill(QRect(400, 50, 200, 200));
+        pen(dashed);
+        line(QPoint(0, 300), QPoint(1000, 300));
+        text(QPoint(100, 400));
+        pen(white);
+        line(QPoint(0, 430), QPoint(1000, 430));
+        pen(black);
+        setClip(clip);
+        line(QPoint(700, 0), QPoint(700, 1000));
+        setClip(QRect());
+        setClip(QRect(0, 0, 10, 10));  // replaced before anything is drawn under it
+        setClip(QRect(0, 800, 1000, 100));
+        line(QPoint(800, 0), QPoint(800, 1000));
+        setClip(QRect());
+        line(QPoint(0, 950), QPoint(1000, 950));
+        page();
+        line(QPoint(0, 50), QPoint(1000, 50));
+    };
+    PictureCanvas canvas({600, 600, 1000, 1000, 0, 0}, u"lines.dat"_s);
+    canvas.setFont(font);
+    canvas.setBrush(QBrush(Qt::white));
+    {
+        auto line = [&](QPoint a, QPoint b) { canvas.drawLine(a, b); };
+        auto pen = [&](const QPen& p) { canvas.setPen(p); };
+        auto fill = [&](const QRect& r) { canvas.fillRect(r); };
+        auto text = [&](QPoint at) {
+            canvas.drawText(QRect(0, 0, 1000, 1000), at.x(), at.y(), u"品名"_s);
+        };
+        auto setClip = [&](const QRect& r) { r.isNull() ? canvas.clearClip() : canvas.setClip(r); };
+        auto page = [&] { canvas.newPage(); };
+        steps(line, pen, fill, text, setClip, page);
+    }
+    ASSERT_TRUE(canvas.finish());
+
+    QPicture expected[2];
+    for (QPicture& p : expected) p.setBoundingRect(QRect(0, 0, 1000, 1000));
+    {
+        auto painter = std::make_unique<QPainter>(&expected[0]);
+        const QFont onPicture(font, &expected[0]);
+        auto line = [&](QPoint a, QPoint b) { painter->drawLine(a, b); };
+        auto pen = [&](const QPen& p) { painter->setPen(p); };
+        auto fill = [&](const QRect& r) { painter->fillRect(r, Qt::white); };
+        auto text = [&](QPoint at) {
+            painter->save();
+            painter->setFont(onPicture);
+            painter->setPen(Qt::black);
+            painter->drawText(
+                QPoint(at.x(), at.y() + QFontMetrics(onPicture, &expected[0]).ascent()), u"品名"_s);
+            painter->restore();
+        };
+        auto setClip = [&](const QRect& r) {
+            if (r.isNull())
+                painter->setClipping(false);
+            else
+                painter->setClipRect(r);
+        };
+        auto page = [&] {
+            const QPen kept = painter->pen();
+            painter = std::make_unique<QPainter>(&expected[1]);
+            painter->setPen(kept);
+        };
+        steps(line, pen, fill, text, setClip, page);
+    }
+    auto render = [](const QPicture& picture) {
+        QImage image(1000, 1000, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        p.drawPicture(0, 0, picture);
+        return image;
+    };
+    ASSERT_EQ(canvas.MetaPos().size(), 2);
+    for (int k = 0; k < 2; ++k)
+        EXPECT_TRUE(render(PictureCanvas::ReadSpoolPage(u"lines.dat"_s, canvas.MetaPos(), k)) ==
+                    render(expected[k]))
+            << "page " << k + 1;
 }
 
 // A page whose bytes were damaged in the spool is refused, and only that page.

@@ -117,6 +117,35 @@ TEST_F(CostDetail, EachRowPrintsTheValuesOfItsKind) {
             << "row " << c.row << " code " << c.code;
 }
 
+TEST_F(CostDetail, ASubtotalAddsItsRangeWhetherItsLinesComeBeforeOrAfterIt) {
+    EstimateFixture est(dbm());
+    est.header();
+    est.amountLine(0, u"100"_s, {},
+                   {{u"fKake"_s, 0.5}, {u"fHinCD"_s, u"1002"_s}, {u"fMasTan"_s, u"60"_s}});  // 1
+    est.subtotal(0, 1, 3);                                                                   // 2
+    est.amountLine(0, u"200"_s, {},
+                   {{u"fKake"_s, 0.25}, {u"fHinCD"_s, u"1003"_s}, {u"fMasTan"_s, u"150"_s}});  // 3
+    est.subtotal(0, 1, 3);                                                                     // 4
+    est.subtotal(0, 3, 3);                                                                     // 5
+    est.subtotal(0, 2, 4);                                                                     // 6
+    est.subtotal(0, 4, 6);                                                                     // 7
+    const auto r = rows(est);
+    ASSERT_EQ(r.size(), 7u);
+    struct Case {
+        int row;
+        const char16_t *factor, *margin;
+    };
+    const Case cases[] = {{2, u"0.7500", u"90"},
+                          {4, u"0.7500", u"90"},
+                          {5, u"0.2500", u"50"},
+                          {6, u"0.2500", u"50"},
+                          {7, u"0.0000", u"0"}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(r[size_t(c.row - 1)].at(74), QString::fromUtf16(c.factor)) << "row " << c.row;
+        EXPECT_EQ(r[size_t(c.row - 1)].at(96), QString::fromUtf16(c.margin)) << "row " << c.row;
+    }
+}
+
 TEST_F(CostDetail, ALinkLinesFactorIsItsItemTotalChosenByTheSwitch) {
     EstimateFixture est(dbm());
     est.header();

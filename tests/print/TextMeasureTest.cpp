@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFontMetrics>
+#include <QPageSize>
 #include <QPicture>
 #include <QTemporaryDir>
 
@@ -74,6 +75,41 @@ TEST(TextMeasure, ARecordingCanvasAddsTheExtraToEveryCharacter) {
     const int plain = canvas.textSize(u"品名"_s).width();
     canvas.setCharacterExtra(5);
     EXPECT_EQ(canvas.textSize(u"品名"_s).width(), plain + 10);
+}
+
+// The bound that spares a text its shaping is never below the width measured, on any canvas,
+// and leaves a short name known to fit its column without shaping.
+TEST(TextMeasure, TheWidthBoundIsNeverBelowTheMeasuredWidth) {
+    QTemporaryDir dir;
+    PictureCanvas picture(RecordingCanvas::defaultDevice(), dir.filePath(u"prv.dat"_s));
+    PdfCanvas pdf(dir.filePath(u"out.pdf"_s), QPageSize(QPageSize::A4), QPageLayout::Portrait, 600);
+    RecordingCanvas recording;
+    ASSERT_TRUE(picture.isActive());
+    ASSERT_TRUE(pdf.isActive());
+    const char16_t* const texts[] = {u"品名 1-2", u"HB-12",   u"\\1,200",
+                                     u"WWWWWWWW", u"ＷＭ＠■", u"ｱｲｳｴｵ",
+                                     u"①②③",      u"",        u"工事項目_明細_備考"};
+    for (PrintCanvas* canvas :
+         {static_cast<PrintCanvas*>(&picture), static_cast<PrintCanvas*>(&pdf),
+          static_cast<PrintCanvas*>(&recording)}) {
+        const int dpi = canvas->device().dpiY;
+        for (const MeasuredFont& f : kMeasuredFonts)
+            for (int extra : kExtras)
+                for (const char16_t* t : texts) {
+                    canvas->setFont(
+                        MakePrintFont(QString::fromUtf16(f.face), f.points, f.style, dpi));
+                    canvas->setCharacterExtra(extra);
+                    const QString text = QString::fromUtf16(t);
+                    EXPECT_GE(canvas->textWidthBound(text), canvas->textSize(text).width())
+                        << dpi << " " << f.points << "/" << f.style << " " << extra << " "
+                        << text.toStdString();
+                }
+        canvas->setFont(MakePrintFont(u"ＭＳ 明朝"_s, 9, 0, dpi));
+        canvas->setCharacterExtra(0);
+        EXPECT_LT(canvas->textWidthBound(u"品名 50-900"_s), 48 * dpi * 10 / 254) << dpi;
+    }
+    EXPECT_TRUE(pdf.finish());
+    EXPECT_TRUE(picture.finish());
 }
 
 }  // namespace

@@ -62,6 +62,26 @@ class PriceBookDialogs : public DataModuleTest {
     QTemporaryDir dir;
 };
 
+// The unit editor shown on an empty table and typed into as the estimator types: keys go to the
+// cell editor while one is open.
+struct KeyedUnitEditor {
+    TFrTaniKB editor;
+    explicit KeyedUnitEditor(db::Database& ini) : editor(nullptr, ini) {
+        editor.Tbl().DeleteRange();
+        editor.show();
+        QApplication::setActiveWindow(&editor);
+    }
+    QWidget* target() {
+        if (QLineEdit* e = editor.DBGrd1->InplaceEditor()) return e;
+        return editor.DBGrd1;
+    }
+    void type(const char* text) {
+        for (const char* c = text; *c; ++c) QTest::keyClick(target(), *c);
+    }
+    void key(Qt::Key k) { QTest::keyClick(target(), k); }
+    void button(NavBtn b) { editor.DBNavigator1->Button(b)->click(); }
+};
+
 }  // namespace
 
 TEST_F(PriceBookDialogs, EntriesAreCheckedBeforeTheyAreWritten) {
@@ -200,20 +220,9 @@ TEST_F(PriceBookDialogs, TheUnitEditorKeepsCodesOneToNinetyNineOnce) {
 
 // Typed as the estimator types: the navigator's buttons, the keys into the cell editor.
 TEST_F(PriceBookDialogs, TheUnitEditorStoresWhatIsTypedByKeysAndNavigator) {
-    TFrTaniKB editor(nullptr, dbm().DbIni);
-    editor.Tbl().DeleteRange();
-    editor.show();
-    QApplication::setActiveWindow(&editor);
+    KeyedUnitEditor keyed(dbm().DbIni);
+    TFrTaniKB& editor = keyed.editor;
     TQEGrid* grid = editor.DBGrd1;
-    auto target = [&]() -> QWidget* {
-        if (QLineEdit* e = grid->InplaceEditor()) return e;
-        return grid;
-    };
-    auto type = [&](const char* text) {
-        for (const char* c = text; *c; ++c) QTest::keyClick(target(), *c);
-    };
-    auto key = [&](Qt::Key k) { QTest::keyClick(target(), k); };
-    auto button = [&](NavBtn b) { editor.DBNavigator1->Button(b)->click(); };
     auto stored = [&] {
         db::Table t(dbm().DbIni, u"TaniTbl.db"_s);
         t.Open();
@@ -224,23 +233,23 @@ TEST_F(PriceBookDialogs, TheUnitEditorStoresWhatIsTypedByKeysAndNavigator) {
     };
 
     // A new row starts on the code, and the hint says so.
-    button(NavBtn::Insert);
+    keyed.button(NavBtn::Insert);
     EXPECT_EQ(grid->currentIndex().column(), 0);
     EXPECT_EQ(editor.PanelText(0), u"単位 ｺｰﾄﾞ番号（１～９９ 重複はできません。）"_s);
     // "✔" takes the unit still in the cell editor.
-    type("4");
-    key(Qt::Key_Tab);
-    type("kg");
-    button(NavBtn::Post);
+    keyed.type("4");
+    keyed.key(Qt::Key_Tab);
+    keyed.type("kg");
+    keyed.button(NavBtn::Post);
     EXPECT_EQ(stored(), QStringList{u"4 kg"_s});
 
     // Down on the last row posts it and gives the next new row, at the end.
     editor.Tbl().Last();
-    key(Qt::Key_Down);
-    type("7");
-    key(Qt::Key_Tab);
-    type("t");
-    key(Qt::Key_Down);
+    keyed.key(Qt::Key_Down);
+    keyed.type("7");
+    keyed.key(Qt::Key_Tab);
+    keyed.type("t");
+    keyed.key(Qt::Key_Down);
     EXPECT_EQ(stored(), (QStringList{u"4 kg"_s, u"7 t"_s}));
     EXPECT_EQ(editor.Tbl().State(), db::DataSetState::Insert);
     EXPECT_EQ(grid->currentIndex(), editor.Model().index(2, 0));
@@ -249,7 +258,7 @@ TEST_F(PriceBookDialogs, TheUnitEditorStoresWhatIsTypedByKeysAndNavigator) {
     // A code the field refuses stops "✔" with one message: the row stays as typed, nothing is
     // stored. The box takes the focus from the cell editor, as a real one does.
     EXPECT_TRUE(messages.texts().isEmpty());
-    type("100");
+    keyed.type("100");
     QLineEdit box;
     MessagePresenter script;
     script = setMessagePresenter([&](MsgKind k, const QString& text, MsgButtons b) {
@@ -260,7 +269,7 @@ TEST_F(PriceBookDialogs, TheUnitEditorStoresWhatIsTypedByKeysAndNavigator) {
         QApplication::setActiveWindow(&editor);
         return r;
     });
-    button(NavBtn::Post);
+    keyed.button(NavBtn::Post);
     setMessagePresenter(script);
     EXPECT_EQ(
         messages.texts(),
@@ -275,24 +284,15 @@ TEST_F(PriceBookDialogs, TheUnitEditorStoresWhatIsTypedByKeysAndNavigator) {
 // Tab on the last cell of the last row posts it and starts a new one, with the cell editor open
 // as an estimator types.
 TEST_F(PriceBookDialogs, TabOnTheLastCellPostsTheRowAndStartsTheNext) {
-    TFrTaniKB editor(nullptr, dbm().DbIni);
-    editor.Tbl().DeleteRange();
-    editor.show();
-    QApplication::setActiveWindow(&editor);
+    KeyedUnitEditor keyed(dbm().DbIni);
+    TFrTaniKB& editor = keyed.editor;
     TQEGrid* grid = editor.DBGrd1;
-    auto target = [&]() -> QWidget* {
-        if (QLineEdit* e = grid->InplaceEditor()) return e;
-        return grid;
-    };
-    auto type = [&](const char* text) {
-        for (const char* c = text; *c; ++c) QTest::keyClick(target(), *c);
-    };
-    editor.DBNavigator1->Button(NavBtn::Insert)->click();
-    type("4");
-    QTest::keyClick(target(), Qt::Key_Tab);
-    type("kg");
+    keyed.button(NavBtn::Insert);
+    keyed.type("4");
+    keyed.key(Qt::Key_Tab);
+    keyed.type("kg");
     ASSERT_TRUE(grid->InplaceEditor());
-    QTest::keyClick(target(), Qt::Key_Tab);
+    keyed.key(Qt::Key_Tab);
     db::Table t(dbm().DbIni, u"TaniTbl.db"_s);
     t.Open();
     ASSERT_EQ(t.RecordCount(), 1);

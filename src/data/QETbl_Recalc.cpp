@@ -250,8 +250,8 @@ struct ItemTotals {
 
     void add(const TFrmDbm::LineShare& s) {
         for (size_t i = 0; i < sums.kin.size(); ++i) sums.kin[i] += s.kin[i];
-        if (s.rouTan != Currency()) sums.rouTan = s.rouTan;
-        if (s.rouGen != Currency()) sums.rouGen = s.rouGen;
+        share::TakeLabour(s.rouTan, sums.rouTan);
+        share::TakeLabour(s.rouGen, sums.rouGen);
     }
 };
 

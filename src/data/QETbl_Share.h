@@ -45,9 +45,14 @@ class Reader {
     db::Projection mRow;
 };
 
-// Adds the line to an item's running totals. Labour unit prices: a summed line's non-zero value
-// replaces what the lines before it gave. Row reads the columns above as db::Projection does
-// (IsNull, IsBlank, Float, Amount, Text).
+// A labour unit price as an item takes it from its lines: a line's non-zero value replaces what
+// the lines before it gave.
+inline void TakeLabour(Currency v, Currency& out) {
+    if (v != Currency()) out = v;
+}
+
+// Adds the line to an item's running totals, its labour unit prices as TakeLabour takes them.
+// Row reads the columns above as db::Projection does (IsNull, IsBlank, Float, Amount, Text).
 template <class Row>
 void AddLine(const Row& p, TFrmDbm::KinArray& s, Currency& rouTanOut, Currency& rouGenOut) {
     constexpr int kTax = TFrmDbm::kTax, kBuKin = TFrmDbm::kBuKin, kBuGen = TFrmDbm::kBuGen,
@@ -81,9 +86,8 @@ void AddLine(const Row& p, TFrmDbm::KinArray& s, Currency& rouTanOut, Currency& 
                 s[kBuGen] += bg;
             }
         }
-        const Currency rt = p.Amount(cRouTan), rg = p.Amount(cRouGen);
-        if (rt != Currency()) rouTanOut = rt;
-        if (rg != Currency()) rouGenOut = rg;
+        TakeLabour(p.Amount(cRouTan), rouTanOut);
+        TakeLabour(p.Amount(cRouGen), rouGenOut);
     }
     if (kind == kGyoNyukin) s[kNyukin] += p.Amount(cKin);
 }

@@ -62,6 +62,18 @@ std::vector<int64_t> rowIdsOf(const std::vector<Bookmark>& rows) {
     return out;
 }
 
+// The line table in a folder of its own, with two cursors open on it: the grid's and another.
+struct TwoCursors {
+    Database db;
+    Table grid, other;
+    explicit TwoCursors(const QString& folder)
+        : db(u"QEVOINI8"_s, folder), grid(db, u"M9MEISAI.DB"_s), other(db, u"M9MEISAI.DB"_s) {
+        db.CreateTable(rowListDef());
+        grid.Open();
+        other.Open();
+    }
+};
+
 struct RowListCase {
     const char* name;
     // Runs between the grid's first read and its next one.
@@ -125,11 +137,9 @@ TEST(RowList, ARowListReadAgainIsWhatAFreshCursorFinds) {
         QTemporaryDir dir;
         ASSERT_TRUE(dir.isValid());
         {
-            Database db(u"QEVOINI8"_s, dir.path());
-            db.CreateTable(rowListDef());
-            Table grid(db, u"M9MEISAI.DB"_s), other(db, u"M9MEISAI.DB"_s);
-            grid.Open();
-            other.Open();
+            TwoCursors files(dir.path());
+            Database& db = files.db;
+            Table &grid = files.grid, &other = files.other;
             for (int g = 1; g <= 3; ++g) addLine(other, u"A"_s, 1, g, QString(QChar(u'a' + 3 - g)));
             addLine(other, u"A"_s, 2, 1, u"x"_s);
             addLine(other, u"B"_s, 1, 1, u"y"_s);
@@ -226,11 +236,9 @@ TEST(RowList, AFilteredWalkAfterTheGridsListVisitsWhatAFreshWalkVisits) {
             QTemporaryDir dir;
             ASSERT_TRUE(dir.isValid());
             {
-                Database db(u"QEVOINI8"_s, dir.path());
-                db.CreateTable(rowListDef());
-                Table grid(db, u"M9MEISAI.DB"_s), other(db, u"M9MEISAI.DB"_s);
-                grid.Open();
-                other.Open();
+                TwoCursors files(dir.path());
+                Database& db = files.db;
+                Table &grid = files.grid, &other = files.other;
                 // Every fourth row is kept, so that a seek passes over rows the filter leaves out.
                 for (int g = 1; g <= 40; ++g)
                     if (g != 3 && g != 38)

@@ -103,6 +103,15 @@ QByteArray fixtureLayout() {
     return f.bytes();
 }
 
+// A picture drawn on white, for comparing what two ways of drawing put on a page.
+QImage rendered(const QPicture& picture, QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.drawPicture(0, 0, picture);
+    return image;
+}
+
 }  // namespace
 
 TEST(FontMap, LayoutFacesMapToIpaFaces) {
@@ -274,13 +283,7 @@ TEST(PictureCanvas, LinesKeepTheirPlaceAmongTheOtherDrawing) {
         };
         steps(line, pen, fill, text, setClip, page);
     }
-    auto render = [](const QPicture& picture) {
-        QImage image(1000, 1000, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        QPainter p(&image);
-        p.drawPicture(0, 0, picture);
-        return image;
-    };
+    auto render = [](const QPicture& picture) { return rendered(picture, {1000, 1000}); };
     ASSERT_EQ(canvas.MetaPos().size(), 2);
     for (int k = 0; k < 2; ++k)
         EXPECT_TRUE(render(PictureCanvas::ReadSpoolPage(u"lines.dat"_s, canvas.MetaPos(), k)) ==
@@ -389,13 +392,7 @@ TEST(PictureCanvas, DrawsATextAsItsClipsShowIt) {
         {"across a row clip", sheet, {300, 470}, true, thick, Qt::black},
         {"across both clips", QRect(0, 0, 500, 1000), {300, 470}, true, red, Qt::black},
     };
-    auto render = [](const QPicture& picture) {
-        QImage image(1200, 1000, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        QPainter p(&image);
-        p.drawPicture(0, 0, picture);
-        return image;
-    };
+    auto render = [](const QPicture& picture) { return rendered(picture, {1200, 1000}); };
     for (const Case& c : cases) {
         PictureCanvas canvas({600, 600, 1200, 1000, 0, 0}, u"text.dat"_s);
         canvas.setPen(c.linePen);

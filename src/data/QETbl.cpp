@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "data/Globals.h"
+#include "data/StartingRows.h"
 #include "data/TableLayouts.h"
 #include "platform/AliasList.h"
 #include "platform/Era.h"
@@ -106,9 +107,10 @@ void TFrmDbm::setItemMasterFolder(const QString& folder) {
 // The installer left empty shared and master tables; the per-estimate work tables are the
 // program's own and are made here whenever they are missing.
 void TFrmDbm::prepareTables() {
+    bool newDrv = false;
     if (!DbIni.Path().isEmpty()) {
         makeFolder(DbIni.Path());
-        const bool newDrv = !DbIni.TableExists(u"M11drv.DB"_s);
+        newDrv = !DbIni.TableExists(u"M11drv.DB"_s);
         createMissing(DbIni, SharedTableLayouts());
         if (newDrv) {
             // One record whose empty fields all stand for their defaults.
@@ -137,6 +139,7 @@ void TFrmDbm::prepareTables() {
         }
     }
     createMissing(DbPrv, WorkTableLayouts());
+    FillStartingRows(*this, newDrv);
 }
 
 void TFrmDbm::DataModuleCreate(const std::function<int()>& checkAlias) {

@@ -25,6 +25,12 @@ namespace {
 
 constexpr int kMaxText = 32767;  // characters Excel holds in a cell
 
+// Every text of ours is Japanese: every cell names the Japanese face of Excel's own books,
+// which LibreOffice replaces with an IPA face. The Normal style keeps the default face, whose
+// digit is the unit of the column widths, so that the sheets keep the widths they were laid
+// out with.
+constexpr const char* kBookFont = "ＭＳ Ｐゴシック";
+
 struct Writer {
     lxw_workbook* wb = nullptr;
     const Book& book;
@@ -32,6 +38,7 @@ struct Writer {
     std::unordered_map<CellFormat, lxw_format*, CellFormatHash> highlights;
     std::vector<lxw_format*> sheetFormats;  // by id, for the sheet being written
     double defaultFontSize = 0;  // of the sheet being written
+    lxw_format* plain = nullptr;  // the face alone, for values of a sheet without a font size
     lxw_error failure = LXW_NO_ERROR;
 
     explicit Writer(const Book& b) : book(b) {}
@@ -57,7 +64,7 @@ struct Writer {
         if (!f.fontSize && defaultFontSize > 0) f.fontSize = defaultFontSize;
         lxw_format* x = workbook_add_format(wb);
         if (f.numberFormat) format_set_num_format(x, f.numberFormat->toUtf8().constData());
-        if (f.fontName) format_set_font_name(x, f.fontName->toUtf8().constData());
+        format_set_font_name(x, f.fontName ? f.fontName->toUtf8().constData() : kBookFont);
         if (f.fontSize) format_set_font_size(x, *f.fontSize);
         if (f.bold.value_or(false)) format_set_bold(x);
         if (f.italic.value_or(false)) format_set_italic(x);
@@ -88,7 +95,13 @@ struct Writer {
     }
 
     void cell(lxw_worksheet* ws, int row, int col, const CellValue& v, int fmtId) {
-        cell(ws, row, col, v, format(fmtId));
+        lxw_format* f = format(fmtId);
+        // A value without a format of its own still needs the Japanese face.
+        if (!f && !empty(&v)) {
+            if (!plain) plain = build(CellFormat{});
+            f = plain;
+        }
+        cell(ws, row, col, v, f);
     }
 
     void cell(lxw_worksheet* ws, int row, int col, const CellValue& v, lxw_format* f) {

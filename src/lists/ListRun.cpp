@@ -13,6 +13,8 @@
 #include "platform/Msg.h"
 #include "platform/ProgramFolder.h"
 #include "print/PrintDevices.h"
+#include "print/PrintRun.h"
+#include "print/QEPg1.h"
 #include "print/QEQr0.h"
 #include "print/ReportSlots.h"
 
@@ -55,6 +57,26 @@ LayoutChooserWidgets AddLayoutChooser(QWidget& dialog, QVBoxLayout& box, int scr
     return w;
 }
 
+QCheckBox* AddImageFileChoice(QWidget& dialog, QVBoxLayout& box, QPushButton& print,
+                              QPushButton& preview) {
+    auto* choice = new QCheckBox(u"ｲﾒｰｼﾞﾌｧｲﾙに出力"_s, &dialog);
+    box.addWidget(choice);
+    QObject::connect(choice, &QCheckBox::toggled, &dialog, [&print, &preview](bool on) {
+        print.setText(on ? u"出力(&P)"_s : u"印刷(&P)"_s);
+        preview.setEnabled(!on && print.isEnabled());
+    });
+    return choice;
+}
+
+QString ListImageFile(QWidget* dialog, const QCheckBox& choice, const QString& docTitle,
+                      bool& cancelled) {
+    cancelled = false;
+    if (!choice.isChecked()) return {};
+    const QString file = ChooseImageFile(dialog, {}, docTitle + u".pdf"_s);
+    cancelled = file.isEmpty();
+    return file;
+}
+
 QStringList FillLayoutList(QListWidget& list, int kind, QPushButton& print, QPushButton& preview) {
     QStringList info;
     for (const LayoutListEntry& e : ListLayoutFiles(ReportFolder(), kind)) {
@@ -70,10 +92,11 @@ QStringList FillLayoutList(QListWidget& list, int kind, QPushButton& print, QPus
 }
 
 void ShowLayoutChoice(const QString& info, int screenPixels, QPushButton& print,
-                      QPushButton& preview, QLabel& paper, QCheckBox& fPixel) {
+                      QPushButton& preview, QLabel& paper, QCheckBox& fPixel,
+                      const QCheckBox* imageFile) {
     const bool usable = info.startsWith(u'1');
     print.setEnabled(usable);
-    preview.setEnabled(usable);
+    preview.setEnabled(usable && !(imageFile && imageFile->isChecked()));
     if (!usable) {
         paper.clear();
         return;
@@ -94,8 +117,17 @@ void CheckListPatternRows(const TFrmQr0& form, const QString& fileName) {
     throw SilentAbort{};
 }
 
+void RefuseWithoutPrinter(const QPrinter* printer, bool preview, const QString& imageFile,
+                          bool canvasGiven) {
+    if (preview || !imageFile.isEmpty() || printer || canvasGiven) return;
+    Msg::warning(u"\r\nプリンタが見つかりません"_s);
+    throw SilentAbort{};
+}
+
 std::unique_ptr<PrintCanvas> OpenListOutput(QPrinter* printer, bool preview, int copies,
-                                            const QString& docName, const DeviceValues& device) {
+                                            const QString& docName, const DeviceValues& device,
+                                            const QString& imageFile, QrOrientation orientation) {
+    if (!imageFile.isEmpty()) return OpenImageFile(imageFile, printer, orientation, device);
     if (preview) {
         auto p = std::make_unique<PictureCanvas>(device, programFile(u"prv.dat"_s));
         if (!p->isActive())

@@ -59,22 +59,38 @@ struct LayoutChooserWidgets {
 };
 LayoutChooserWidgets AddLayoutChooser(QWidget& dialog, QVBoxLayout& box, int screenPixels);
 
+// The choice to print into a PDF file instead of the printer, added to box: while it is
+// checked the print button reads "出力(&P)" and the preview is off.
+QCheckBox* AddImageFileChoice(QWidget& dialog, QVBoxLayout& box, QPushButton& print,
+                              QPushButton& preview);
+// The file a print of the dialog writes: empty without the choice; when the choice is checked,
+// the file the user names (empty when cancelled: `cancelled` is set then).
+QString ListImageFile(QWidget* dialog, const QCheckBox& choice, const QString& docTitle,
+                      bool& cancelled);
+
 // A list dialog's layout list: the files of one kind from the report folder, the unusable
 // ones greyed; returns each entry's info string. With none, print and preview are off.
 QStringList FillLayoutList(QListWidget& list, int kind, QPushButton& print, QPushButton& preview);
 // The chosen entry: print and preview only for a usable layout, its paper named, and the
 // pixel choice offered where the layout leaves it open on a 96 or 120 dpi screen.
 void ShowLayoutChoice(const QString& info, int screenPixels, QPushButton& print,
-                      QPushButton& preview, QLabel& paper, QCheckBox& fPixel);
+                      QPushButton& preview, QLabel& paper, QCheckBox& fPixel,
+                      const QCheckBox* imageFile = nullptr);
 
 // A layout whose first or following pages hold no rows would never get through a list: the
 // message is shown and SilentAbort raised before anything is drawn.
 void CheckListPatternRows(const TFrmQr0& form, const QString& fileName);
 
-// Where a run draws when its caller gives no canvas: the preview's spool "prv.dat", or the
-// printer with its copies and document name. AppError when neither can be opened.
+// Where a run draws when its caller gives no canvas: the preview's spool "prv.dat", the PDF
+// imageFile when one is named, or the printer with its copies and document name. AppError when
+// none can be opened.
 std::unique_ptr<PrintCanvas> OpenListOutput(QPrinter* printer, bool preview, int copies,
-                                            const QString& docName, const DeviceValues& device);
+                                            const QString& docName, const DeviceValues& device,
+                                            const QString& imageFile, QrOrientation orientation);
+// A run asked for the printer (neither preview nor file) while there is none: the message is
+// shown and SilentAbort raised.
+void RefuseWithoutPrinter(const QPrinter* printer, bool preview, const QString& imageFile,
+                          bool canvasGiven);
 
 // Prints the form's pages on target; a failure or a cancel aborts the printer's job (owned:
 // the output the run opened, nullptr for a caller's canvas). False when cancelled.
@@ -99,14 +115,16 @@ bool PrintListPages(Form& form, PrintCanvas& target, PrintCanvas* owned) {
 // spool, whose pages go to the hooks' preview.
 template <class Form>
 RunState PrintLayoutList(Form& form, QPrinter* printer, bool preview, int copies,
-                         const QString& docName, const ListHooks<Form>& hooks) {
+                         const QString& docName, const QString& imageFile,
+                         const ListHooks<Form>& hooks) {
     using namespace Qt::Literals::StringLiterals;
     DeviceValues device = DefaultReportDevice(form.Qr0_Page_Orientation);
     if (printer) {
         printer->setPageOrientation(ListPageOrientation(form.Qr0_Page_Orientation));
         device = PrinterCanvas::deviceOf(*printer);
     }
-    if (preview) device.offsetX = device.offsetY = 0;
+    // The image file's pages have no unprintable margins.
+    if (preview || !imageFile.isEmpty()) device.offsetX = device.offsetY = 0;
     form.SetReferenceDevice(device);
     form.OnPrintingPage = hooks.printingPage;
     form.ProcessEvents = hooks.processEvents;
@@ -115,7 +133,9 @@ RunState PrintLayoutList(Form& form, QPrinter* printer, bool preview, int copies
     std::unique_ptr<PrintCanvas> owned;
     PrintCanvas* given = hooks.canvas ? hooks.canvas(device) : nullptr;
     if (hooks.canvas && !given) throw AppError(u"印刷の出力先がありません"_s);
-    if (!given) owned = OpenListOutput(printer, preview, copies, docName, device);
+    if (!given)
+        owned = OpenListOutput(printer, preview, copies, docName, device, imageFile,
+                               form.Qr0_Page_Orientation);
     PrintCanvas& target = given ? *given : *owned;
     if (!PrintListPages(form, target, owned.get())) return RunState::Cancelled;
     if (preview && !given && hooks.showPreview) {

@@ -41,10 +41,7 @@ const QString kDocTitle = u"品名マスターリスト"_s;
 
 RunState RunItemList(TFrmDbm& dbm, QPrinter* printer, const ItemListRequest& request,
                      const ItemListHooks& hooks) {
-    if (!request.preview && !printer && !hooks.canvas) {
-        Msg::warning(u"\r\nプリンタが見つかりません"_s);
-        throw SilentAbort{};
-    }
+    RefuseWithoutPrinter(printer, request.preview, request.imageFile, bool(hooks.canvas));
     if (!QFileInfo(request.layoutFile).isFile()) {
         Msg::warning(u"\r\nﾚﾎﾟｰﾄﾌｧｲﾙが見つかりません"_s);
         throw SilentAbort{};
@@ -63,7 +60,8 @@ RunState RunItemList(TFrmDbm& dbm, QPrinter* printer, const ItemListRequest& req
     int32_t strGyo = request.strGyo, endGyo = request.endGyo;
     form.HaniSet(strGyo, endGyo);
 
-    return PrintLayoutList(form, printer, request.preview, request.copies, kDocTitle, hooks);
+    return PrintLayoutList(form, printer, request.preview, request.copies, kDocTitle,
+                           request.imageFile, hooks);
 }
 
 std::function<RunState(TFrmDbm&, QPrinter*, const ItemListRequest&, const ItemListHooks&)>&
@@ -103,6 +101,7 @@ TFrmPg2::TFrmPg2(TFrmDbm& dbm, QWidget* parent) : QDialog(parent), mDbm(dbm) {
     BtnSet = new QPushButton(u"プリンタの設定..."_s, this);
     Button2 = new QPushButton(u"キャンセル"_s, this);
     for (QPushButton* b : {BtnPrt, BtnPre, BtnSet, Button2}) buttons->addWidget(b);
+    cbOut = AddImageFileChoice(*this, *box, *BtnPrt, *BtnPre);
     box->addLayout(buttons);
 
     auto guarded = [this](QPushButton* b, std::function<void()> f) {
@@ -129,7 +128,7 @@ void TFrmPg2::FileListSet() {
 void TFrmPg2::ListBox1Click() {
     const int row = ListBox1->currentRow();
     if (row < 0 || row >= mInfo.size()) return;
-    ShowLayoutChoice(mInfo[row], screenPixels(), *BtnPrt, *BtnPre, *LbKami, *CbFPixel);
+    ShowLayoutChoice(mInfo[row], screenPixels(), *BtnPrt, *BtnPre, *LbKami, *CbFPixel, cbOut);
 }
 
 void TFrmPg2::BtnSetClick() {
@@ -154,6 +153,11 @@ void TFrmPg2::BtnPreClick(bool printButton) {
     request.fPixel = dpi;
     if (CbFPixel->isEnabled() && CbFPixel->isChecked() && (dpi == 96 || dpi == 120))
         request.fPixel = dpi == 96 ? 120 : 96;
+    if (printButton) {
+        bool cancelled = false;
+        request.imageFile = ListImageFile(this, *cbOut, kDocTitle, cancelled);
+        if (cancelled) return;
+    }
     TPrtDlg1& dlg = PrtDlg1();
     request.copies = dlg.Copies;
     if (!dlg.AllPages) {

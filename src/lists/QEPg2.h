@@ -30,11 +30,12 @@ struct ItemListRequest {
     int32_t strGyo = 0, endGyo = 0;  // 0: open
     int fromPage = 0, toPage = 0;    // 0: no bound (print only)
     int copies = 1;
+    QString imageFile;  // a PDF to write in place of the printer; empty: the printer
 };
 
 using ItemListHooks = ListHooks<TFrmQr4>;
 
-// One run. printer: the shared printer (nullptr: none; a print is then refused). The
+// One run. printer: the shared printer (nullptr: none; a print to it is then refused). The
 // printer's orientation is put back on every exit. Running when done, Cancelled, or
 // PrintAgain when the preview's print button closed it.
 RunState RunItemList(TFrmDbm& dbm, QPrinter* printer, const ItemListRequest& request,
@@ -66,7 +67,7 @@ class TFrmPg2 : public QDialog {
     QLineEdit *Edit1 = nullptr, *Edit2 = nullptr;
     QListWidget* ListBox1 = nullptr;
     QLabel* LbKami = nullptr;
-    QCheckBox *cbDefault = nullptr, *CbFPixel = nullptr;
+    QCheckBox *cbDefault = nullptr, *CbFPixel = nullptr, *cbOut = nullptr;
     QPushButton *BtnPrt = nullptr, *BtnPre = nullptr, *Button2 = nullptr, *BtnSet = nullptr;
 
   private:

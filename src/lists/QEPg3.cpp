@@ -87,10 +87,7 @@ RunState RunMasterList(TFrmDbm& dbm, QPrinter* printer, const ListRequest& reque
                        const ListRunHooks& hooks) {
     ListForm which;
     if (!ListFormOf(request.repKind, request.b4, which)) return RunState::Running;
-    if (!request.preview && !printer && !hooks.canvas) {
-        Msg::warning(u"\r\nプリンタが見つかりません"_s);
-        throw SilentAbort{};
-    }
+    RefuseWithoutPrinter(printer, request.preview, request.imageFile, bool(hooks.canvas));
     const PrinterOrientationScope orientation(printer);
     TFrmQrList form(dbm, MakeListDesign(which, request.repKind));
     int32_t strGyo = request.strGyo, endGyo = request.endGyo;
@@ -100,7 +97,8 @@ RunState RunMasterList(TFrmDbm& dbm, QPrinter* printer, const ListRequest& reque
     const bool landscape = form.Design().singleColumn;
     if (printer && landscape) printer->setPageOrientation(QPageLayout::Landscape);
     DeviceValues device = printer ? PrinterCanvas::deviceOf(*printer) : listDevice(landscape);
-    if (request.preview) device.offsetX = device.offsetY = 0;
+    // The image file's pages have no unprintable margins.
+    if (request.preview || !request.imageFile.isEmpty()) device.offsetX = device.offsetY = 0;
     if (!form.SetDevice(device)) return RunState::Cancelled;
     form.PrevFlg = request.preview;
     if (!request.preview) {
@@ -115,7 +113,9 @@ RunState RunMasterList(TFrmDbm& dbm, QPrinter* printer, const ListRequest& reque
     PrintCanvas* given = hooks.canvas ? hooks.canvas(device) : nullptr;
     if (hooks.canvas && !given) throw AppError(u"印刷の出力先がありません"_s);
     if (!given)
-        owned = OpenListOutput(printer, request.preview, request.copies, request.jobTitle, device);
+        owned = OpenListOutput(printer, request.preview, request.copies, request.jobTitle, device,
+                               request.imageFile,
+                               landscape ? QrOrientation::Landscape : QrOrientation::Portrait);
     auto* pictures = dynamic_cast<PictureCanvas*>(owned.get());
     PrintCanvas& target = given ? *given : *owned;
     if (!PrintListPages(form, target, owned.get())) return RunState::Cancelled;
@@ -176,6 +176,7 @@ TFrmPg3::TFrmPg3(TFrmDbm& dbm, int repKind, QWidget* parent)
     BtnSet = new QPushButton(u"プリンタの設定..."_s, this);
     Button2 = new QPushButton(u"キャンセル"_s, this);
     for (QPushButton* b : {BtnPrt, BtnPre, BtnSet, Button2}) buttons->addWidget(b);
+    cbOut = AddImageFileChoice(*this, *box, *BtnPrt, *BtnPre);
     box->addLayout(buttons);
 
     // Customers and item kinds choose the paper and print one column; the others choose
@@ -242,6 +243,12 @@ void TFrmPg3::BtnPreClick(bool printButton) {
     }
     request.columns = int16_t(columns);
     request.jobTitle = ListJobTitle(RepKind);
+    if (printButton) {
+        bool cancelled = false;
+        request.imageFile =
+            ListImageFile(this, *cbOut, ListCaption(RepKind).remove(u" 印刷"_s), cancelled);
+        if (cancelled) return;
+    }
     TPrtDlg1& dlg = PrtDlg1();
     request.copies = dlg.Copies;
     if (!dlg.AllPages) {

@@ -11,6 +11,7 @@
 #include "lists/QrList.h"
 #include "print/QEQr0.h"
 
+class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -33,6 +34,7 @@ struct ListRequest {
     int fromPage = 0, toPage = 0;    // 0: no bound (print only)
     int copies = 1;
     QString jobTitle;
+    QString imageFile;  // a PDF to write in place of the printer; empty: the printer
 };
 
 // What the run asks of the windows around it; every hook may be empty.
@@ -73,6 +75,7 @@ class TFrmPg3 : public QDialog {
     QSpinBox* Edit3 = nullptr;  // with its arrows: UpDown1
     QRadioButton *RbPaperA4 = nullptr, *RbPaperB4 = nullptr;
     QPushButton *BtnPrt = nullptr, *Button2 = nullptr, *BtnPre = nullptr, *BtnSet = nullptr;
+    QCheckBox* cbOut = nullptr;
 
   private:
     void FormShow();

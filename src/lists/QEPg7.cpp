@@ -37,10 +37,7 @@ const QString kListTitle = u"件名一覧表"_s;
 
 RunState RunEstimateList(TFrmDbm& dbm, const EstimateList& list, QPrinter* printer,
                          const EstimateListRequest& request, const EstimateListHooks& hooks) {
-    if (!request.preview && !printer && !hooks.canvas) {
-        Msg::warning(u"\r\nプリンタが見つかりません"_s);
-        throw SilentAbort{};
-    }
+    RefuseWithoutPrinter(printer, request.preview, request.imageFile, bool(hooks.canvas));
     if (!QFileInfo(request.layoutFile).isFile()) {
         Msg::warning(u"\r\nﾚﾎﾟｰﾄﾌｧｲﾙが見つかりません"_s);
         throw SilentAbort{};
@@ -61,7 +58,8 @@ RunState RunEstimateList(TFrmDbm& dbm, const EstimateList& list, QPrinter* print
     CheckListPatternRows(form, QFileInfo(request.layoutFile).fileName());
     form.SetFixedLabel2(request.folderText);
 
-    return PrintLayoutList(form, printer, request.preview, request.copies, kListTitle, hooks);
+    return PrintLayoutList(form, printer, request.preview, request.copies, kListTitle,
+                           request.imageFile, hooks);
 }
 
 TFrmPg7::Runner& TFrmPg7::runner() {
@@ -108,6 +106,7 @@ TFrmPg7::TFrmPg7(TFrmDbm& dbm, const EstimateList& list, const QString& folderTe
     BtnPre = new QPushButton(u"プレビュー(&W)"_s, this);
     Button2 = new QPushButton(u"キャンセル"_s, this);
     for (QPushButton* b : {BtnPrt, BtnPre, Button2}) buttons->addWidget(b);
+    cbOut = AddImageFileChoice(*this, *box, *BtnPrt, *BtnPre);
     box->addLayout(buttons);
 
     auto guarded = [this](QPushButton* b, std::function<void()> f) {
@@ -154,7 +153,7 @@ void TFrmPg7::FileListSet() {
 void TFrmPg7::ListBox1Click() {
     const int row = ListBox1->currentRow();
     if (row < 0 || row >= mInfo.size()) return;
-    ShowLayoutChoice(mInfo[row], screenPixels(), *BtnPrt, *BtnPre, *LbKami, *CbFPixel);
+    ShowLayoutChoice(mInfo[row], screenPixels(), *BtnPrt, *BtnPre, *LbKami, *CbFPixel, cbOut);
 }
 
 void TFrmPg7::BtnPreClick(bool printButton) {
@@ -173,6 +172,11 @@ void TFrmPg7::BtnPreClick(bool printButton) {
     request.fPixel = dpi;
     if (CbFPixel->isEnabled() && CbFPixel->isChecked() && (dpi == 96 || dpi == 120))
         request.fPixel = dpi == 96 ? 120 : 96;
+    if (printButton) {
+        bool cancelled = false;
+        request.imageFile = ListImageFile(this, *cbOut, kListTitle, cancelled);
+        if (cancelled) return;
+    }
     TPrtDlg1& dlg = PrtDlg1();
     request.copies = dlg.Copies;
     if (!dlg.AllPages) {

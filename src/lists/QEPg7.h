@@ -33,6 +33,7 @@ struct EstimateListRequest {
     QString folderText;               // the browser's folder box
     int fromPage = 0, toPage = 0;     // 0: no bound (print only)
     int copies = 1;
+    QString imageFile;  // a PDF to write in place of the printer; empty: the printer
 };
 
 using EstimateListHooks = ListHooks<TFrmQr7>;
@@ -74,7 +75,7 @@ class TFrmPg7 : public QDialog {
     QLabel *LPrtName = nullptr, *LbKami = nullptr;
     QComboBox* cPName = nullptr;
     QListWidget* ListBox1 = nullptr;
-    QCheckBox *cbDefault = nullptr, *CbFPixel = nullptr;
+    QCheckBox *cbDefault = nullptr, *CbFPixel = nullptr, *cbOut = nullptr;
     QPushButton *Button1 = nullptr, *Button2 = nullptr, *BtnPrt = nullptr, *BtnPre = nullptr;
 
   private:

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <algorithm>
+#include <cmath>
 
 #include "data/Globals.h"
 #include "data/QETbl.h"
@@ -17,6 +18,28 @@ namespace qe {
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
+
+// The picture takes the label's frame at its own proportions and stands where the label's
+// text would: right, centred, or at the picture's own left for a left-aligned label.
+void placeItemPicture(TQEImageEx& image, const TQELabelEx& label) {
+    const TQEPrintableSize& f = label.Size();
+    const QSize p = image.Picture.size();
+    if (p.width() <= 0 || p.height() <= 0 || f.Width() <= 0 || f.Height() <= 0) return;
+    double w = f.Width(), h = f.Height();
+    if (h >= double(p.height()) * w / p.width())
+        h = std::nearbyint(w / p.width() * p.height());
+    else
+        w = std::nearbyint(h / p.height() * p.width());
+    TQEPrintableSize s;
+    s.Assign(image.Size());
+    s.SetWidth(int64_t(w));
+    s.SetHeight(int64_t(h));
+    if (label.Alignment() == QEAlign::Right)
+        s.SetLeft(f.Left() + f.Width() - int64_t(w));
+    else if (label.Alignment() == QEAlign::Center)
+        s.SetLeft(f.Left() + (f.Width() - int64_t(w)) / 2);
+    image.SetSize(s);
+}
 
 size_t digit(int d) {
     return d >= 1 && d <= 7 ? size_t(d) : size_t(1);
@@ -160,8 +183,10 @@ void TFrmQr4::indexRows() {
         for (const QrControl& c : Children(p)) {
             if (c.kind == QrKind::Image && c.image && c.image->Name.size() == 8 &&
                 c.image->Name.startsWith(u"IPr2"_s, Qt::CaseInsensitive) &&
-                c.image->Name.endsWith(u"293"_s))
+                c.image->Name.endsWith(u"293"_s)) {
                 mRowImages.push_back(c.image);
+                mRowImageSizes.push_back(c.image->Size());
+            }
             if (c.kind == QrKind::Label && c.label &&
                 c.label->Name.startsWith(u"KPr2"_s, Qt::CaseInsensitive))
                 mRowLabels.push_back(c.label);
@@ -172,7 +197,10 @@ void TFrmQr4::PrintRow(int y, int rowClass, int pageClass) {
     const int d = PgDetailNo[size_t(pattern())];
     indexRows();
     for (TQELabelEx* l : mRowLabels) l->SetCaption(u" "_s);
-    for (TQEImageEx* i : mRowImages) i->Picture = QImage();
+    for (size_t i = 0; i < mRowImages.size(); ++i) {
+        mRowImages[i]->Picture = QImage();
+        mRowImages[i]->SetSize(mRowImageSizes[i]);
+    }
     setLabel(20 + d, 24, QString::number(LCnt));
     if (!itemsDone() && rowClass == pageClass) SetItemLabels(d);
     if (Tag != RunState::Running || !myCanvas) return;
@@ -218,11 +246,13 @@ void TFrmQr4::SetItemLabels(int d) {
     const QString set = text(u"fSetFlg");
     if (set == u"1"_s) put(176, u"ｾｯﾄ"_s);
     else if (set == u"2"_s) put(176, u"子品番"_s);
-    if (TQEImageEx* image = FindImage(u"IPr2"_s + QString::number(d) + u"293"_s);
-        image && FindLabel(DataLabelName(bp, 293))) {
-        if (db::Field* f = hin.FindField(u"fImage"_s); f && !f->IsNull()) {
-            const QByteArray bytes = f->AsBytes();
-            if (!bytes.isEmpty()) image->Picture = LoadPictureBytes(bytes);
+    if (TQEImageEx* image = FindImage(u"IPr2"_s + QString::number(d) + u"293"_s)) {
+        if (const TQELabelEx* frame = FindLabel(DataLabelName(bp, 293))) {
+            if (db::Field* f = hin.FindField(u"fImage"_s); f && !f->IsNull()) {
+                const QByteArray bytes = f->AsBytes();
+                if (!bytes.isEmpty()) image->Picture = LoadPictureBytes(bytes);
+                placeItemPicture(*image, *frame);
+            }
         }
     }
     put(306, text(u"fURL"));

@@ -56,6 +56,7 @@ class TFrmQr4 : public TFrmQr0 {
     bool mHikFound = false;
     std::vector<TQELabelEx*> mRowLabels;  // every "KPr2" label, blanked per row
     std::vector<TQEImageEx*> mRowImages;  // pictures of code 293
+    std::vector<TQEPrintableSize> mRowImageSizes;  // their frames as designed
     bool mRowsIndexed = false;
     QString mCountText;  // code 131, counted once a run
     int32_t mEndGyo = 99999;

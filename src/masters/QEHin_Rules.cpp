@@ -213,6 +213,8 @@ void TFrmHin::attachClassRules() {
     };
     t.BeforePost = [this](db::Table& tbl) {
         mClassTx.reset();
+        // A kind can only be demanded once there are kinds to choose from.
+        tbl.FieldByName(u"fHinsyu"_s).SetRequired(TblHsy.Active() && TblHsy.RecordCount() > 0);
         if (tbl.State() != db::DataSetState::Edit || mOldBunCD == 0) return;
         const int newClass = tbl.FieldByName(u"fCD"_s).AsInteger();
         if (newClass == mOldBunCD) return;

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPrinter>
+#include <algorithm>
 
 #include "data/QETbl.h"
 #include "db/TableScope.h"
@@ -48,6 +49,21 @@ ReportOptions ReportOptionsOf(const QString& op, const QVariant& color1, const Q
     o.Tree = PrintOptionSet(op, 13);
     o.SouBold = o.Tree && PrintOptionSet(op, 14);
     return o;
+}
+
+std::unique_ptr<PrintCanvas> OpenImageFile(const QString& fileName, const QPrinter* printer,
+                                           QrOrientation orientation, const DeviceValues& device) {
+    // Without a printer the paper is the device's own: A4, or the wider paper of a list.
+    const double w = device.physicalWidth * 72.0 / std::max(device.dpiX, 1);
+    const double h = device.physicalHeight * 72.0 / std::max(device.dpiY, 1);
+    const QPageSize size = printer ? printer->pageLayout().pageSize()
+                                   : QPageSize(QSizeF(std::min(w, h), std::max(w, h)),
+                                               QPageSize::Point, {}, QPageSize::FuzzyMatch);
+    const auto turn =
+        orientation == QrOrientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
+    auto p = std::make_unique<PdfCanvas>(fileName, size, turn, printer ? device.dpiX : 600);
+    if (!p->isActive()) throw AppError(u"\"%1\" に書き込めません。"_s.arg(fileName));
+    return p;
 }
 
 DeviceValues DefaultReportDevice(QrOrientation orientation) {
@@ -264,17 +280,9 @@ RunState RunEstimateReport(TFrmDbm& d, const QString& misNo, QPrinter* printer,
             canvas = std::move(p);
             break;
         }
-        case PrintRoute::ImageFile: {
-            const QPageSize size =
-                printer ? printer->pageLayout().pageSize() : QPageSize(QPageSize::A4);
-            auto p = std::make_unique<PdfCanvas>(request.outputFile, size,
-                                                 pageOrientation(form.Qr0_Page_Orientation),
-                                                 printer ? device.dpiX : 600);
-            if (!p->isActive())
-                throw AppError(u"\"%1\" に書き込めません。"_s.arg(request.outputFile));
-            canvas = std::move(p);
+        case PrintRoute::ImageFile:
+            canvas = OpenImageFile(request.outputFile, printer, form.Qr0_Page_Orientation, device);
             break;
-        }
     }
 
     PrintCanvas& target = given ? *given : *canvas;

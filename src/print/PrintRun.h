@@ -124,6 +124,12 @@ void ApplyReportOptions(TFrmQr0& form, const ReportOptions& options,
 // a printer.
 DeviceValues DefaultReportDevice(QrOrientation orientation);
 
+// The image-file route of every print dialog: a PDF on the printer's paper (without a printer,
+// the paper of the device the run lays out on) turned as the report asks, replacing fileName only once it is whole. AppError when
+// the file cannot be written.
+std::unique_ptr<PrintCanvas> OpenImageFile(const QString& fileName, const QPrinter* printer,
+                                           QrOrientation orientation, const DeviceValues& device);
+
 // Runs the report. printer: the shared printer (nullptr: no printer queue; a print is then
 // refused with "\r\nプリンタが見つかりません"). Messages for refused layouts are shown and
 // SilentAbort raised; table and output errors propagate. Done, Cancelled or PrintAgain.

@@ -9,6 +9,7 @@
 #include <QPrinterInfo>
 #include <algorithm>
 
+#include "platform/Msg.h"
 #include "widgets/Choosers.h"
 
 namespace qe {
@@ -44,7 +45,11 @@ std::function<bool(QPrinter&, QWidget*)>& TPrtDlg1::dialog() {
 
 bool TPrtDlg1::Execute(QWidget* parent) {
     QPrinter* p = Printer();
-    if (!p) return false;
+    if (!p) {
+        using namespace Qt::Literals::StringLiterals;
+        Msg::error(u"プリンタが見つかりません。プリンタドライバをインストールしてください。"_s);
+        return false;
+    }
     p->setFromTo(std::clamp(FromPage, 0, 999), std::clamp(ToPage, 0, 999));
     p->setCopyCount(std::clamp(Copies, 1, 999));
     p->setPrintRange(AllPages ? QPrinter::AllPages : QPrinter::PageRange);

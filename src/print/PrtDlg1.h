@@ -20,13 +20,18 @@ class TPrtDlg1 {
     QPrinter* Printer();
     // Puts another printer in place (a PDF-format printer in tests); nullptr: the system's.
     void SetPrinter(std::unique_ptr<QPrinter> printer);
+    // No printer at all, as on a machine without queues (tests).
+    void SetNoPrinter() {
+        mPrinter.reset();
+        mLooked = true;
+    }
 
     int FromPage = 0, ToPage = 0;  // 0 to 999; 0 is no bound
     int Copies = 1;                // 1 to 999
     bool AllPages = true;
 
     // The printer dialog with these values; true when confirmed (the values are taken back).
-    // False without a printer.
+    // Without a printer the user is told so, and it is false.
     bool Execute(QWidget* parent = nullptr);
     void Reset();
 

@@ -616,6 +616,16 @@ void TFrmPg1::overflowCheck() {
         BtOver1Click();
 }
 
+QString ChooseImageFile(QWidget* parent, const QString& folder, const QString& proposed) {
+    FileQuestion q;
+    q.parent = parent;
+    q.folder = folder;
+    q.proposed = proposed;
+    q.filter = u"印刷ｲﾒｰｼﾞﾌｧｲﾙ (*.pdf)"_s;
+    q.defaultSuffix = u"pdf"_s;
+    return ChooseSaveFile(q);
+}
+
 void TFrmPg1::BtnPreClick(bool printButton) {
     const int slot = Selected();
     if (slot < 0) return;
@@ -634,13 +644,8 @@ void TFrmPg1::BtnPreClick(bool printButton) {
                                   : PrintRoute::Preview;
     request.layoutFile = file;
     if (imageFile) {
-        FileQuestion q;
-        q.parent = this;
-        q.folder = QFileInfo(mWindow.Caption()).path();
-        q.proposed = mWindow.Caption() + u".pdf"_s;
-        q.filter = u"印刷ｲﾒｰｼﾞﾌｧｲﾙ (*.pdf)"_s;
-        q.defaultSuffix = u"pdf"_s;
-        request.outputFile = ChooseSaveFile(q);
+        request.outputFile = ChooseImageFile(this, QFileInfo(mWindow.Caption()).path(),
+                                             mWindow.Caption() + u".pdf"_s);
         if (request.outputFile.isEmpty()) return;
     }
     // "全て" is no range, whatever the edits hold.

@@ -49,6 +49,10 @@ class IPrintWindow {
     virtual void RequestOverflowEditor() = 0;
 };
 
+// The image-file route of every print dialog: asks for the PDF to write, proposing
+// folder/name; empty when the user cancels.
+QString ChooseImageFile(QWidget* parent, const QString& folder, const QString& proposed);
+
 class TFrmPg1 : public QDialog {
   public:
     // kind: the report the caller asks for; nothing: the estimate, or the material summary

@@ -172,12 +172,12 @@ TEST_F(LineFields, UnitPriceAndTaxInclusivePriceFollowEachOther) {
 }
 
 TEST_F(LineFields, UnitSupplierAndItemNameCodesAreLookedUp) {
-    AppendRow(dbm().TblTan, {{u"fCode"_s, 3}, {u"fMei"_s, u"ｍ２"_s}});
+    AppendRow(dbm().TblTan, {{u"fCode"_s, 30}, {u"fMei"_s, u"ｍ２"_s}});
     AppendRow(dbm().TblHat, {{u"fCD"_s, 12}, {u"fMei"_s, u"山田商店"_s}});
     AppendRow(dbm().TblKom, {{u"fCD"_s, 5}, {u"fMei"_s, u"仮設工事"_s}});
-    ASSERT_TRUE(type(u"fTani"_s, u"3"_s));
+    ASSERT_TRUE(type(u"fTani"_s, u"30"_s));
     EXPECT_EQ(text(u"fTani"_s), u"ｍ２"_s);
-    ASSERT_TRUE(type(u"fTani"_s, u"4"_s));
+    ASSERT_TRUE(type(u"fTani"_s, u"31"_s));
     EXPECT_EQ(text(u"fTani"_s), QString());
     ASSERT_TRUE(type(u"fTani"_s, u"3本"_s));
     EXPECT_EQ(text(u"fTani"_s), u"3本"_s);

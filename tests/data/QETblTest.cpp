@@ -77,6 +77,7 @@ TEST(TFrmDbm, FirstRunSetsUpFoldersTablesAndTheItemMasterList) {
 }
 
 TEST(TFrmDbm, ASecondStartEmptiesOnlyTheWorkTables) {
+    int units = 0;
     {
         auto dbm = start(5);
         dbm->TblKen.Open();
@@ -86,14 +87,15 @@ TEST(TFrmDbm, ASecondStartEmptiesOnlyTheWorkTables) {
         dbm->TblKen.Close();
         dbm->TblTan.Open();
         dbm->TblTan.Append();
-        dbm->TblTan.FieldByName(u"fCode"_s).SetAsInteger(1);
+        dbm->TblTan.FieldByName(u"fCode"_s).SetAsInteger(90);
         dbm->TblTan.Post();
+        units = dbm->TblTan.RecordCount();
         dbm->TblTan.Close();
     }
     auto dbm = start(0);
     ASSERT_EQ(dbm->Tag, 0);
     EXPECT_EQ(rows(dbm->TblKen), 0);
-    EXPECT_EQ(rows(dbm->TblTan), 1);
+    EXPECT_EQ(rows(dbm->TblTan), units);
     EXPECT_EQ(rows(dbm->TblHik), 1);
 }
 

@@ -193,6 +193,7 @@ TEST(ExpExlHelpers, TaxRateTextAndLengths) {
 // ---- print heading and heading row ----
 
 TEST_F(EstimateWorkbookTest, PrintHeadingIsTheItemsOwnElseTheDefaultByItsFirstLine) {
+    dbm().DbTbl.EmptyTable(u"M8PRH.db"_s);  // only the headings of this test
     auto heading = [&](int cd, const QString& hinM) {
         AppendRow(dbm().TblPrh, {{u"fCD"_s, cd}, {u"fHinM"_s, hinM}});
     };
@@ -244,6 +245,7 @@ TEST_F(EstimateWorkbookTest, PrintHeadingIsTheItemsOwnElseTheDefaultByItsFirstLi
 }
 
 TEST_F(EstimateWorkbookTest, HeadingRowPutsEachTitleInItsLayoutsColumn) {
+    dbm().DbTbl.EmptyTable(u"M8PRH.db"_s);  // only the headings of this test
     AppendRow(dbm().TblPrh, {{u"fCD"_s, 99},      {u"fHinM"_s, u"名称"_s}, {u"fHin2M"_s, u"仕様"_s},
                              {u"fSuM"_s, u"数量"_s}, {u"fTaniM"_s, u"単位"_s}, {u"fTanM"_s, u"単価"_s},
                              {u"fKinM"_s, u"金額"_s}, {u"fBiM"_s, u"備考"_s}});
@@ -288,9 +290,32 @@ TEST_F(EstimateWorkbookTest, HeadingRowPutsEachTitleInItsLayoutsColumn) {
         }
 }
 
+TEST_F(EstimateWorkbookTest, AFreshDataFolderGivesTheDetailPagesHeadingsInAJapaneseFont) {
+    company();
+    lines(0, 3);
+    const std::vector<XlsxSheet> book = write(layout(1));
+    ASSERT_FALSE(book.empty());
+    int headingRow = -1;
+    for (const auto& [at, cell] : book[0].cells)
+        if (cell.text == u"名称"_s) headingRow = at.first;
+    ASSERT_GE(headingRow, 0) << "no heading row";
+    QStringList row;
+    for (const auto& [at, cell] : book[0].cells)
+        if (at.first == headingRow && !cell.text.isEmpty()) row << cell.text;
+    for (const QString& title : {u"名称"_s, u"数量"_s, u"単位"_s, u"単価"_s, u"金額"_s, u"備考"_s})
+        EXPECT_TRUE(row.contains(title)) << title.toStdString() << " in " << row.join(u' ').toStdString();
+    for (const auto& [at, cell] : book[0].cells) {
+        if (cell.text.isEmpty()) continue;
+        EXPECT_EQ(cell.fontName, u"ＭＳ Ｐゴシック"_s) << at.first << "/" << at.second;
+    }
+    const QByteArray styles = XlsxPart(file(), "xl/styles.xml");
+    EXPECT_TRUE(styles.contains("<name val=\"ＭＳ Ｐゴシック\"/>")) << styles.left(400).toStdString();
+}
+
 // ---- page plan ----
 
 TEST_F(EstimateWorkbookTest, A4PagesCarryOverAndCloseAtTheirFixedRows) {
+    dbm().DbTbl.EmptyTable(u"M8PRH.db"_s);  // no heading record
     lines(0, 10);
     ExpExlOptions o = layout(1);
     o.zenyo = u"前葉より"_s;

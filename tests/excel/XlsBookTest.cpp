@@ -189,3 +189,38 @@ TEST(XlsBook, SaveRefusesMoreBreaksThanTheFileHolds) {
     EXPECT_FALSE(QFile::exists(f));
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 }
+
+TEST(XlsBook, CellsNameAJapaneseFontUnlessTheyNameTheirOwn) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"font.xlsx"_s);
+    Book book;
+    Sheet& s = book.AddSheet(u"明細"_s);
+    s.SetText(0, 0, u"名称"_s);  // no format of its own: the book's Normal style
+    s.SetNumber(0, 1, 1200);
+    s.Format({0, 1, 0, 1}, numberFormat(u"#,##0"_s));
+    s.SetText(0, 2, u"規格"_s);
+    CellFormat own;
+    own.fontName = u"IPAMincho"_s;
+    s.Format({0, 2, 0, 2}, own);
+    s.SetDefaultFontSize(9);  // a sheet font size gives every cell a format
+    Sheet& t = book.AddSheet(u"表紙"_s);
+    t.SetText(1, 1, u"御見積書"_s);
+    book.Save(file);
+
+    const auto sheets = test::ReadXlsx(file);
+    ASSERT_TRUE(sheets);
+    struct Case { int sheet, row, col; QString font; };
+    const Case kCases[] = {{0, 0, 0, u"ＭＳ Ｐゴシック"_s}, {0, 0, 1, u"ＭＳ Ｐゴシック"_s},
+                           {0, 0, 2, u"IPAMincho"_s}, {1, 1, 1, u"ＭＳ Ｐゴシック"_s}};
+    for (const Case& c : kCases) {
+        const test::XlsxCell* cell = (*sheets)[size_t(c.sheet)].at(c.row, c.col);
+        ASSERT_TRUE(cell) << c.sheet << "/" << c.row << "/" << c.col;
+        EXPECT_EQ(cell->fontName, c.font) << c.sheet << "/" << c.row << "/" << c.col;
+    }
+    // Every font of the book but the Normal style's, the unit of the column widths, is the
+    // Japanese one or the cell's own.
+    const QByteArray styles = test::XlsxPart(file, "xl/styles.xml");
+    ASSERT_FALSE(styles.isEmpty());
+    EXPECT_EQ(styles.count("<name val=\"Calibri\"/>"), 1) << styles.toStdString();
+    EXPECT_GE(styles.count("<name val=\"ＭＳ Ｐゴシック\"/>"), 1) << styles.toStdString();
+}

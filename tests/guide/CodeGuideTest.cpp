@@ -172,6 +172,7 @@ TEST_F(CodeGuideTest, EnteringTheSameListAgainReadsNothing) {
 }
 
 TEST_F(CodeGuideTest, ChoosingAUnitWritesItsName) {
+    dbm().DbTbl.EmptyTable(u"M6TANI.DB"_s);  // the office's own units only
     AppendRow(dbm().TblTan, {{u"fCode"_s, 3}, {u"fMei"_s, u"ｍ"_s}});
     dbm().TblTan.Close();
     TFrmMis* w = lineWindow({u"fGyoNo"_s, u"fHinCD"_s, u"fMei"_s, u"fTani"_s});

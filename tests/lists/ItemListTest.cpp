@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <functional>
+#include <map>
 
 #include "lists/QEQr4.h"
 #include "print/PrintRun.h"
@@ -262,6 +263,47 @@ TEST_F(ItemList, AnItemsPictureShowsOnItsOwnRowOnly) {
     ASSERT_EQ(TextsOf(*c, u"写真付き"_s).size(), 1);
     // On the first row, level with its item's name.
     EXPECT_NEAR(images[0].rect.top(), TextsOf(*c, u"写真付き"_s)[0].from.y(), 30);
+}
+
+TEST_F(ItemList, AnItemsPictureStandsInItsLabelsFrameByTheLabelsAlignment) {
+    QImage red(40, 30, QImage::Format_RGB32);  // 4:3
+    red.fill(Qt::red);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(red.save(&buffer, "JPG"));
+    db::Table hin(dbm().DbHin, u"M10HINMEI.DB"_s);
+    AddRow(hin, {{u"fCD", 1001}, {u"fMei", u"写真付き"_s}, {u"fImage", jpeg}});
+    // The label's frame: 400 wide, 120 high, from 1500; the picture component: 100 square at
+    // 1100. The picture takes the frame's height (160 wide) and stands by the label.
+    struct Case { QEAlign align; int left; };
+    const Case kCases[] = {{QEAlign::Right, 1500 + 400 - 160},
+                           {QEAlign::Center, 1500 + (400 - 160) / 2},
+                           {QEAlign::Left, 1100}};
+    std::map<int, QRectF> drawn;
+    for (const Case& c : kCases) {
+        ProLayout layout = itemLayout();
+        layout.dataLabel(2, 1, 293, 1500, 0, 400, 120, c.align);
+        layout.record(5).u8(1, 2).u8(5, 1).u16(9, 1100).u16(17, 0).u16(25, 100).u16(33, 100).text(
+            41, 32, u"KPr21293"_s).u8(173, 1);
+        auto canvas = run(layout);
+        QList<DrawnItem> images;
+        for (const DrawnItem& d : canvas->items())
+            if (d.kind == DrawnItem::Image) images << d;
+        ASSERT_EQ(images.size(), 1) << int(c.align);
+        drawn[int(c.align)] = images[0].rect;
+    }
+    // Dots per layout unit, from the frame's height that the picture fills.
+    const QRectF left = drawn[int(QEAlign::Left)];
+    const double unit = left.height() / 120.0;
+    ASSERT_GT(unit, 0);
+    for (const Case& c : kCases) {
+        const QRectF r = drawn[int(c.align)];
+        EXPECT_NEAR(r.width(), 160 * unit, 3) << int(c.align);
+        EXPECT_NEAR(r.height(), 120 * unit, 3) << int(c.align);
+        EXPECT_NEAR(r.top(), left.top(), 1) << int(c.align);
+        EXPECT_NEAR(r.left() - left.left(), (c.left - 1100) * unit, 3) << int(c.align);
+    }
 }
 
 TEST_F(ItemList, LaterPagesDrawTheDetailGridOfTheFollowingPagePattern) {

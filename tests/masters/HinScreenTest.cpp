@@ -328,6 +328,42 @@ class HinClasses : public HinScreen {
     }
 };
 
+TEST_F(HinClasses, AClassNeedsAKindOnlyOnceThereAreKindsToChooseFrom) {
+    MessageScript script;
+    TFrmHin w(nullptr, dbm());
+    auto registerClass = [&w](int code) {
+        w.SetPage(HinPage::Classes);
+        w.TblHme.Append();
+        w.TblHme.FieldByName(u"fCD"_s).SetAsInteger(code);
+        w.TblHme.FieldByName(u"fMei"_s).SetAsString(u"分類"_s + QString::number(code));
+        const bool posted = runGuarded([&w] { w.TblHme.Post(); });
+        if (!posted) w.TblHme.Cancel();
+        return posted;
+    };
+    ASSERT_EQ(w.TblHsy.RecordCount(), 0);
+    EXPECT_TRUE(registerClass(3));
+    EXPECT_TRUE(script.texts().isEmpty()) << script.texts().join(u'/').toStdString();
+    {
+        const db::TableScope hme(dbm().TblHme, {});
+        ASSERT_TRUE(hme->FindKey({3}));
+        EXPECT_EQ(hme->FieldByName(u"fMei"_s).AsString(), u"分類3"_s);
+    }
+
+    w.SetPage(HinPage::Kinds);
+    w.TblHsy.Append();
+    w.TblHsy.FieldByName(u"fCD"_s).SetAsInteger(100);
+    w.TblHsy.FieldByName(u"fMei"_s).SetAsString(u"一般"_s);
+    w.TblHsy.Post();
+    EXPECT_FALSE(registerClass(4));
+    ASSERT_EQ(script.texts().size(), 1);
+    EXPECT_TRUE(script.texts()[0].contains(u"品種"_s)) << script.texts()[0].toStdString();
+    // A kind entered before the class is posted satisfies it.
+    w.TblHme.Append();
+    w.TblHme.FieldByName(u"fCD"_s).SetAsInteger(4);
+    w.TblHme.FieldByName(u"fHinsyu"_s).SetAsInteger(100);
+    EXPECT_TRUE(runGuarded([&w] { w.TblHme.Post(); }));
+}
+
 TEST_F(HinClasses, ARenumberedClassTakesItsItemsAndSetsAlong) {
     build();
     MessageScript script;

@@ -80,6 +80,7 @@ TEST_F(MasterEditors, TypedValuesAreStoredOrRefusedWithTheFieldsMessages) {
         {"bco", 1, a80, QString(32, u'あ'), {}},
         {"mbc", 1, a80, QString(15, u'あ'), {}},
     };
+    tbl().EmptyTable(u"M6TANI.DB"_s);  // no units yet, not even the starting ones
     for (const RuleCase& c : cases) {
         MessageScript messages;
         auto form = makeEditor(c.editor, tbl());

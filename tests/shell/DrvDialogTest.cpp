@@ -7,6 +7,7 @@
 
 #include "FileFixture.h"
 #include "data/Globals.h"
+#include "data/StartingRows.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
 #include "shell/QE50drv.h"
@@ -84,16 +85,16 @@ TEST_F(FileCommandTest, TheSettingsCommandIsOnForAFreshInstall) {
 TEST_F(FileCommandTest, ATaxRateSetInTheSettingsReachesTheNextNewEstimate) {
     MessageScript script;
     runSettings(main(), [](TFrmDrv& d) {
-        d.eZRitsu->setText(u"10"_s);
+        d.eZRitsu->setText(u"8"_s);  // not the starting rate
         return confirm(d);
     });
-    EXPECT_EQ(drvText(dbm(), u"fZRitsu"_s), u"10"_s);
+    EXPECT_EQ(drvText(dbm(), u"fZRitsu"_s), u"8"_s);
     main().action(u"New1"_s)->trigger();
     ASSERT_NE(FrmMis, nullptr);
     db::Table ken(dbm().DbPrv, u"M10KENMEI.DB"_s);
     ken.Open();
     ASSERT_TRUE(ken.FindKey({FrmMis->Name()}));
-    EXPECT_EQ(ken.FieldByName(u"fZRitsu"_s).AsInteger(), 10);
+    EXPECT_EQ(ken.FieldByName(u"fZRitsu"_s).AsInteger(), 8);
     EXPECT_TRUE(script.texts().isEmpty()) << script.texts().join(u'|').toStdString();
 }
 
@@ -168,7 +169,7 @@ TEST_F(FileCommandTest, AnExpenseFaultKeepsTheDialogOpenOnItsField) {
     MessageScript script;
     bool closed = true;
     runSettings(main(), [&closed](TFrmDrv& d) {
-        d.eZRitsu->setText(u"10"_s);
+        d.eZRitsu->setText(u"8"_s);
         d.eBunS[2]->setText(u"1000"_s);
         d.eBunE[2]->setText(u"2000"_s);
         closed = d.OkClick();
@@ -177,7 +178,7 @@ TEST_F(FileCommandTest, AnExpenseFaultKeepsTheDialogOpenOnItsField) {
     });
     EXPECT_FALSE(closed);
     EXPECT_EQ(script.texts(), QStringList{u"\r\n経費ｺｰﾄﾞは 1001 から 90999 の値が許されます"_s});
-    EXPECT_EQ(drvText(dbm(), u"fZRitsu"_s), QString());
+    EXPECT_EQ(drvText(dbm(), u"fZRitsu"_s), QString::number(kStartingTaxRate));  // not the typed 8
 }
 
 TEST_F(FileCommandTest, AMastersFolderWithoutMastersIsRefused) {
@@ -207,7 +208,7 @@ TEST_F(FileCommandTest, AMastersFolderThatCannotBeOpenedLeavesEverythingAsItWas)
     const QString ini = iniText();
     MessageScript script;
     runSettings(main(), [&bad](TFrmDrv& d) {
-        d.eZRitsu->setText(u"10"_s);
+        d.eZRitsu->setText(u"8"_s);
         d.eMstDir->setText(bad);
         EXPECT_FALSE(d.OkClick());
         return int(QDialog::Rejected);
@@ -215,7 +216,7 @@ TEST_F(FileCommandTest, AMastersFolderThatCannotBeOpenedLeavesEverythingAsItWas)
     EXPECT_EQ(script.texts().size(), 1);
     EXPECT_EQ(dbm().DbTbl.Path(), oldPath);
     EXPECT_EQ(iniText(), ini);
-    EXPECT_EQ(drvText(dbm(), u"fZRitsu"_s), QString());
+    EXPECT_EQ(drvText(dbm(), u"fZRitsu"_s), QString::number(kStartingTaxRate));  // not the typed 8
     dbm().TblTis.Open();  // the old masters still open
     EXPECT_TRUE(dbm().TblTis.Active());
 }

@@ -57,7 +57,7 @@ TEST_F(FileCommandTest, ANewEstimateTakesTheSettingsDefaults) {
     SetDrv({{u"fNengo"_s, u"令和"_s},
             {u"fWa"_s, 2018},
             {u"fZSyori"_s, u"2"_s},
-            {u"fZRitsu"_s, 10},
+            {u"fZRitsu"_s, 8},  // not the starting rate
             {u"fZHasu"_s, u"3"_s},
             {u"fHyodai1Str"_s, u"御見積"_s},
             {u"fKinHa"_s, u"2"_s},
@@ -81,7 +81,7 @@ TEST_F(FileCommandTest, ANewEstimateTakesTheSettingsDefaults) {
         {"fKeiCD", u"1"_s},
         {"fKeisyo", u"御中"_s},
         {"fZSyori", u"2"_s},
-        {"fZRitsu", u"10"_s},
+        {"fZRitsu", u"8"_s},
         {"fZHasu", u"3"_s},
         {"fJyuKu", u"1"_s},
         {"fPHyo", u"1"_s},
@@ -204,6 +204,7 @@ TEST_F(FileCommandTest, CarryOverAddsTheBilledAmountToTheBalance) {
         {"3", 2000, 2222, 8, "1", 0, 0, 2222},
         {"0", 2000, 2222, 8, "1", 10, 5, 5},
     };
+    SetDrv({{u"fZRitsu"_s, QVariant()}});  // no default rate to compare the files' rates with
     for (const auto& c : cases) {
         const QString file =
             WriteEstimate(u"inv.tq9"_s, {{u"fZSyori"_s, QString::fromLatin1(c.zSyori)},

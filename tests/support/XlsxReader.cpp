@@ -44,6 +44,7 @@ QString builtInFormat(int id) {
 struct Style {
     QString numberFormat;
     double fontSize = 0;
+    QString fontName;
     bool bold = false;
     bool locked = true;
     QString hAlign, vAlign;
@@ -131,6 +132,7 @@ std::optional<std::vector<XlsxSheet>> ReadXlsx(const QString& fileName) {
     std::map<int, QString> numFmts;
     std::vector<double> fonts;
     std::vector<bool> boldFonts;
+    std::vector<QString> fontNames;
     std::vector<Style> borders;
     std::vector<Style> xfs;
     std::vector<QString> dxfFills;
@@ -158,8 +160,11 @@ std::optional<std::vector<XlsxSheet>> ReadXlsx(const QString& fileName) {
             } else if (section == u"fonts" && n == u"font") {
                 fonts.push_back(11);
                 boldFonts.push_back(false);
+                fontNames.emplace_back();
             } else if (section == u"fonts" && n == u"b" && !boldFonts.empty()) {
                 boldFonts.back() = attr(x, u"val") != u"0";
+            } else if (section == u"fonts" && n == u"name" && !fontNames.empty()) {
+                fontNames.back() = attr(x, u"val");
             } else if (section == u"fonts" && n == u"sz" && !fonts.empty()) {
                 fonts.back() = attr(x, u"val").toDouble();
             } else if (section == u"borders" && n == u"border") {
@@ -176,6 +181,7 @@ std::optional<std::vector<XlsxSheet>> ReadXlsx(const QString& fileName) {
                 const int font = attr(x, u"fontId").toInt();
                 st.fontSize = size_t(font) < fonts.size() ? fonts[size_t(font)] : 11;
                 st.bold = size_t(font) < boldFonts.size() && boldFonts[size_t(font)];
+                if (size_t(font) < fontNames.size()) st.fontName = fontNames[size_t(font)];
                 const int border = attr(x, u"borderId").toInt();
                 if (size_t(border) < borders.size()) {
                     const Style& b = borders[size_t(border)];
@@ -233,6 +239,7 @@ std::optional<std::vector<XlsxSheet>> ReadXlsx(const QString& fileName) {
                     const Style& st = xfs[size_t(xf)];
                     cell.numberFormat = st.numberFormat;
                     cell.fontSize = st.fontSize;
+                    cell.fontName = st.fontName;
                     cell.hAlign = st.hAlign;
                     cell.vAlign = st.vAlign;
                     cell.borderLeft = st.left;
@@ -244,6 +251,7 @@ std::optional<std::vector<XlsxSheet>> ReadXlsx(const QString& fileName) {
                 } else {
                     cell.numberFormat = u"General"_s;
                     cell.fontSize = 11;
+                    if (!fontNames.empty()) cell.fontName = fontNames.front();
                 }
             } else if (x.name() == u"f" && inCell) {
                 cell.formula = x.readElementText();
@@ -328,6 +336,14 @@ std::optional<std::vector<XlsxSheet>> ReadXlsx(const QString& fileName) {
                 }
             }
     return sheets;
+}
+
+QByteArray XlsxPart(const QString& fileName, const char* part) {
+    unzFile zip = unzOpen64(QFile::encodeName(fileName).constData());
+    if (!zip) return {};
+    const std::optional<QByteArray> bytes = entry(zip, part);
+    unzClose(zip);
+    return bytes.value_or(QByteArray());
 }
 
 std::optional<QStringList> PartsNotXml(const QString& fileName) {

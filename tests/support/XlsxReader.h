@@ -18,6 +18,7 @@ struct XlsxCell {
     QString text;
     QString numberFormat;  // "General" when the cell has none
     double fontSize = 0;
+    QString fontName;  // empty when the file names none
     QString hAlign, vAlign;                           // as the file names them; empty: general
     QString borderLeft, borderRight, borderTop, borderBottom;  // "thin", "hair" ...; empty: none
     bool bold = false;
@@ -78,5 +79,8 @@ std::optional<std::vector<XlsxSheet>> ReadXlsx(const QString& fileName);
 // The parts of the zip file that are not well-formed XML (every part of an .xlsx but its
 // pictures must be); nullopt when the file is no zip.
 std::optional<QStringList> PartsNotXml(const QString& fileName);
+
+// One part of the zip file as stored ("xl/styles.xml"); empty when it is missing.
+QByteArray XlsxPart(const QString& fileName, const char* part);
 
 }  // namespace qe::test

@@ -1,0 +1,80 @@
+#include "data/StartingRows.h"
+
+#include "data/QETbl.h"
+#include "db/TableScope.h"
+
+namespace qe {
+
+namespace {
+
+struct SystemHeading {
+    int code;
+    const char16_t* name;
+    const char16_t* title;
+};
+
+// 98 heads an item that begins with links to other items, 99 every other item.
+constexpr SystemHeading kSystemHeadings[] = {
+    {98, u"内訳書", u"内訳書"},
+    {99, u"内訳明細書", u"内訳明細書"},
+};
+
+// Column captions the reports and workbooks print; the page-end texts stay empty so that the
+// layout's own words are used.
+constexpr std::pair<const char16_t*, const char16_t*> kStartingHeadingColumns[] = {
+    {u"fHinM", u"名称"},     {u"fHin2M", u"規格"},   {u"fSuM", u"数量"},
+    {u"fTaniM", u"単位"},    {u"fTanM", u"単価"},    {u"fKinM", u"金額"},
+    {u"fBiM", u"備考"},      {u"fHBanM", u"品番"},   {u"fGyoM", u"No"},
+    {u"fImgM", u"画像"},     {u"fYMDM", u"日付"},    {u"fKaMeiM", u"歩掛"},
+    {u"fTeiTanM", u"定価"},  {u"fTeiKinM", u"定価金額"},
+};
+
+constexpr const char16_t* kStartingUnits[] = {u"式",   u"m",    u"m2", u"m3", u"個", u"台",
+                                      u"本",   u"枚",   u"箇所", u"人工", u"kg", u"t",
+                                      u"組",   u"基",   u"面", u"日", u"回", u"月"};
+
+void fillTaxRate(db::Table& drv) {
+    const db::TableScope scope(drv, {});
+    drv.First();
+    if (drv.Eof() || !drv.FieldByName(u"fZRitsu"_s).IsNull()) return;
+    drv.Edit();
+    drv.FieldByName(u"fZRitsu"_s).SetAsInteger(kStartingTaxRate);
+    drv.Post();
+}
+
+void fillHeadings(db::Table& prh) {
+    const db::TableScope scope(prh, {});
+    for (const SystemHeading& h : kSystemHeadings) {
+        if (prh.FindKey({h.code})) continue;
+        prh.Append();
+        prh.FieldByName(u"fCD"_s).SetAsInteger(h.code);
+        prh.FieldByName(u"fMei"_s).SetAsString(QString::fromUtf16(h.name));
+        prh.FieldByName(u"fHyoM"_s).SetAsString(QString::fromUtf16(h.title));
+        for (const auto& [field, caption] : kStartingHeadingColumns)
+            prh.FieldByName(QString::fromUtf16(field)).SetAsString(QString::fromUtf16(caption));
+        prh.Post();
+    }
+}
+
+void fillUnits(db::Table& units) {
+    const db::TableScope scope(units, {});
+    if (!units.IsEmpty()) return;
+    int code = 0;
+    for (const char16_t* unit : kStartingUnits) {
+        units.Append();
+        units.FieldByName(u"fCode"_s).SetAsInteger(++code);
+        units.FieldByName(u"fMei"_s).SetAsString(QString::fromUtf16(unit));
+        units.Post();
+    }
+}
+
+}  // namespace
+
+void FillStartingRows(TFrmDbm& dbm, bool newSettings) {
+    if (newSettings && !dbm.DbIni.Path().isEmpty()) fillTaxRate(dbm.TblDrv);
+    if (dbm.DbTbl.Path().isEmpty()) return;
+    fillHeadings(dbm.TblPrh);
+    fillUnits(dbm.TblTan);
+}
+
+}  // namespace qe

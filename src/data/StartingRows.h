@@ -1,0 +1,14 @@
+// Rows a new data folder starts with, so that an office can estimate, print and export before
+// it has keyed masters of its own. A row the user has is never changed.
+#pragma once
+
+namespace qe {
+
+class TFrmDbm;
+
+inline constexpr int kStartingTaxRate = 10;
+
+// Runs once the tables exist. `newSettings`: the settings record was made on this start.
+void FillStartingRows(TFrmDbm& dbm, bool newSettings);
+
+}  // namespace qe

@@ -49,6 +49,7 @@ class Design {
         h.PgSta = 1;
         h.PgInt = 1;
         h.PgPat = 0;
+        h.rSyo0 = 1;  // numbers show the decimals they have, not a fixed count
         h.rSu0 = 1;   // a zero quantity stays blank
         h.rTan0 = 1;  // so does a zero unit price
         h.rKin0 = 1;  // and a zero amount
@@ -337,6 +338,11 @@ DefaultLayout estimate(const QString& name, int slot, int16_t paper) {
     }
     ownCompany(d, Head, P, W - 700, 520);
     stampBoxes(d, Head, P, W, 900);
+    // The estimate's memo, written over several lines.
+    const int memoY = condY + condH * int(conditions.size()) + 80;
+    d.box(Head, P, 0, memoY, W, 500, 1);
+    d.text(Head, P, 20, memoY + 20, 200, 40, u"摘　　要"_s, 10);
+    d.data(Head, P, 20, memoY + 80, W - 40, 400, 23, 10).WordWrap = true;
 
     // The detail pages.
     const int Q = 2;
@@ -370,7 +376,7 @@ DefaultLayout estimate(const QString& name, int slot, int16_t paper) {
 
     // The foot: the carry-over text and the running total, then the page number.
     d.grid(Foot, Q, 0, 0, widthsOf(cols), 1, rowH, -1, 2);
-    d.data(Foot, Q, 0, 18, cols[0].width + cols[1].width, 40, 32, 10, C);
+    d.data(Foot, Q, 0, 18, cols[0].width, 40, 32, 10, C);
     int amountX = 0;
     for (size_t i = 0; i < 5; ++i) amountX += cols[i].width;
     d.data(Foot, Q, amountX + 15, 18, cols[5].width - 30, 40, 33, 10, R, Design::Separated,

@@ -15,6 +15,7 @@
 #include "print/DefaultLayouts.h"
 #include "print/PrintRun.h"
 #include "print/ReportFileWriter.h"
+#include "print/ReportSlots.h"
 #include "support/DataModuleFixture.h"
 #include "support/EstimateFixture.h"
 #include "support/LayoutFixture.h"
@@ -129,4 +130,191 @@ TEST(ReportFileWriter, AFileIsReplacedWholeOrNotAtAll) {
     QString error;
     EXPECT_FALSE(SaveReportFile(dir.filePath(u"no/such/a.rp8"_s), QByteArray(225, 'y'), &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+namespace {
+
+// A word that pdftotext found on a page, its box in 0.1 mm from the sheet's top left.
+struct Word {
+    int page = 0;
+    QString text;
+    double left = 0, top = 0, right = 0, bottom = 0;
+};
+
+std::vector<Word> pdfWords(const QString& file) {
+    QProcess p;
+    p.start(QStandardPaths::findExecutable(u"pdftotext"_s), {u"-bbox"_s, file, u"-"_s});
+    if (!p.waitForFinished(60000)) return {};
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    std::vector<Word> words;
+    const double tenth = 254.0 / 72.0;  // 0.1 mm per point
+    int page = 0;
+    static const QRegularExpression token(
+        u"<page |<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
+        "yMax=\"([\\d.]+)\">([^<]*)</word>"_s);
+    for (auto it = token.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        if (m.captured(0).startsWith(u"<page"_s)) {
+            ++page;
+            continue;
+        }
+        Word w;
+        w.page = page;
+        w.left = m.captured(1).toDouble() * tenth;
+        w.top = m.captured(2).toDouble() * tenth;
+        w.right = m.captured(3).toDouble() * tenth;
+        w.bottom = m.captured(4).toDouble() * tenth;
+        w.text = m.captured(5).replace(u"&amp;"_s, u"&"_s);
+        words.push_back(w);
+    }
+    return words;
+}
+
+// Where a data label of the design lies on paper: its frame moved by the left margin and by
+// the top of its band on the page.
+struct Place {
+    double left, top, right, bottom;
+};
+Place placeOf(const DefaultLayout& l, int band, int page, int code, int bandTop) {
+    const auto& h = std::get<RfHeader>(l.records.front().body);
+    for (const ReportRecord& r : l.records)
+        if (const auto* labels = std::get_if<std::vector<RfDataLabel>>(&r.body))
+            for (const RfDataLabel& d : *labels)
+                if (d.Band == band && d.Page == page && d.PrintItemCode == code)
+                    return {double(h.LeftMargin + d.Left), double(bandTop + d.Top),
+                            double(h.LeftMargin + d.Left + d.Width),
+                            double(bandTop + d.Top + d.Height)};
+    ADD_FAILURE() << "no code " << code << " in band " << band << " page " << page;
+    return {};
+}
+
+// The word stands inside the label's frame: within half a millimetre across, its glyphs
+// starting in the frame's height.
+void expectAt(const std::vector<Word>& words, int pdfPage, const QString& text, const Place& at) {
+    for (const Word& w : words) {
+        if (w.page != pdfPage || w.text != text) continue;
+        if (w.left >= at.left - 5 && w.right <= at.right + 5 && w.top >= at.top - 10 &&
+            w.top <= at.bottom && w.bottom <= at.bottom + 15)
+            return;
+    }
+    std::string seen;
+    for (const Word& w : words)
+        if (w.page == pdfPage && w.text.contains(text))
+            seen += " [" + std::to_string(int(w.left)) + "," + std::to_string(int(w.top)) + "-" +
+                    std::to_string(int(w.right)) + "," + std::to_string(int(w.bottom)) + "]";
+    ADD_FAILURE() << text.toStdString() << " not on page " << pdfPage << " in [" << int(at.left)
+                  << "," << int(at.top) << "-" << int(at.right) << "," << int(at.bottom)
+                  << "]; seen" << seen;
+}
+
+QString grouped(long long n) {
+    QString s = QString::number(n);
+    for (qsizetype i = s.size() - 3; i > 0; i -= 3) s.insert(i, u',');
+    return s;
+}
+
+class DefaultLayoutPrint : public DataModuleTest {
+  protected:
+    void SetUp() override {
+        DataModuleTest::SetUp();
+        if (QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty())
+            GTEST_SKIP() << "no poppler tools";
+        ASSERT_EQ(InstallDefaultReports().size(), qsizetype(DefaultLayouts().size()));
+        folder = ReportFolder();
+        est = std::make_unique<EstimateFixture>(dbm());
+        // 40 lines of 12.5 m at 3,400 (42,500 each): two detail pages of 30 rows.
+        est->header({{u"fHyodai"_s, u"御見積書"_s},
+                     {u"fTei1"_s, u"株式会社テスト建設"_s},
+                     {u"fKeisyo"_s, u"御中"_s},
+                     {u"fKMei"_s, u"本社改修工事"_s},
+                     {u"fMisNo2"_s, u"M-0042"_s},
+                     {u"fKin"_s, 1700000},
+                     {u"fZRitsu"_s, 10},
+                     {u"fSyaCD"_s, 1},
+                     {u"fYY2"_s, 2026},
+                     {u"fMM2"_s, 12},
+                     {u"fDD2"_s, 15},
+                     {u"fNengo2"_s, u"令和"_s},
+                     {u"fWa2"_s, 2018},
+                     {u"fKBasyo"_s, u"東京都千代田区"_s},
+                     {u"fKigen"_s, u"提出後3ヶ月"_s},
+                     {u"fMemo"_s, u"既設配管の撤去を含みます。"_s}});
+        AppendRow(dbm().TblSya, {{u"fCD"_s, 1},
+                                 {u"fMei1"_s, u"ノーヴェイン工務店株式会社"_s},
+                                 {u"fMei2"_s, u"工事部"_s},
+                                 {u"fYubin"_s, u"100-0001"_s},
+                                 {u"fAdd1"_s, u"東京都千代田区千代田1-1"_s},
+                                 {u"fTel1"_s, u"03-0000-0000"_s},
+                                 {u"fTel2"_s, u"03-0000-0001"_s},
+                                 {u"fTNo"_s, u"T1234567890123"_s}});
+        for (int i = 1; i <= 40; ++i)
+            est->line(0, {{u"fHinCD"_s, u"1001"_s},
+                          {u"fGyoKu"_s, 0},
+                          {u"fMei"_s, u"配管材料%1_VP50"_s.arg(i)},
+                          {u"fMSu"_s, u"12.5"_s},
+                          {u"fGSu"_s, u"12.5"_s},
+                          {u"fTani"_s, u"m"_s},
+                          {u"fMTan"_s, u"3400"_s},
+                          {u"fMGen"_s, u"2800"_s},
+                          {u"fKin"_s, u"42500"_s},
+                          {u"fGen"_s, 35000}});
+    }
+    void TearDown() override {
+        est.reset();
+        DataModuleTest::TearDown();
+    }
+    QString print(const QString& baseName, ReportKind kind, const ZaiGridView& grid = {}) {
+        PrintRequest r;
+        r.kind = kind;
+        r.route = PrintRoute::ImageFile;
+        r.layoutFile = QDir(folder).filePath(baseName + u".rp8"_s);
+        r.outputFile = programFile(baseName + u".pdf"_s);
+        r.grid = grid;
+        EXPECT_EQ(RunEstimateReport(dbm(), est->misNo(), nullptr, r), RunState::Running);
+        if (const char* keep = qgetenv("QE_KEEP_PDF").constData(); keep && *keep)
+            QFile::remove(QString::fromLocal8Bit(keep) + u'/' + baseName + u".pdf"_s),
+                QFile::copy(r.outputFile, QString::fromLocal8Bit(keep) + u'/' + baseName + u".pdf"_s);
+        return r.outputFile;
+    }
+    QString folder;
+    std::unique_ptr<EstimateFixture> est;
+};
+
+}  // namespace
+
+TEST_F(DefaultLayoutPrint, TheEstimatePrintsItsCoverAndDetailPagesWhereTheDesignPutsThem) {
+    for (const QString& name : {u"見積書A4縦"_s, u"見積書A4横"_s}) {
+        SCOPED_TRACE(name.toStdString());
+        const DefaultLayout& l = defaultNamed(name);
+        const auto& h = std::get<RfHeader>(l.records.front().body);
+        const std::vector<Word> words = pdfWords(print(name, ReportKind::Estimate));
+        ASSERT_FALSE(words.empty());
+        // The cover, then 40 lines: a full first page, later pages after a carry-over row.
+        int pages = 2;
+        for (int left = 40 - h.PgGyo[1]; left > 0; left -= h.PgGyo[1] - 1) ++pages;
+        EXPECT_EQ(words.back().page, pages);
+        const int top = h.TopMargin;
+        // The cover: title, customer with its honorific, and the total with tax.
+        expectAt(words, 1, u"御見積書"_s, placeOf(l, 1, 1, 0, top));
+        expectAt(words, 1, u"株式会社テスト建設"_s, placeOf(l, 1, 1, 4, top));
+        expectAt(words, 1, u"御中"_s, placeOf(l, 1, 1, 6, top));
+        expectAt(words, 1, u"¥1,870,000"_s, placeOf(l, 1, 1, 13, top));
+        expectAt(words, 1, u"本社改修工事"_s, placeOf(l, 1, 1, 15, top));
+        // The first detail page: its first line in the columns of the design.
+        const int row1 = top + h.PgHHeight[1];
+        expectAt(words, 2, u"配管材料1"_s, placeOf(l, 2, 2, 26, row1));
+        expectAt(words, 2, u"VP50"_s, placeOf(l, 2, 2, 150, row1));
+        expectAt(words, 2, u"12.5"_s, placeOf(l, 2, 2, 27, row1));
+        expectAt(words, 2, u"3,400"_s, placeOf(l, 2, 2, 29, row1));
+        expectAt(words, 2, u"42,500"_s, placeOf(l, 2, 2, 30, row1));
+        const int rows = h.PgGyo[1];
+        const int foot = row1 + rows * h.PgDHeight[1];
+        expectAt(words, 2, u"-1-"_s, placeOf(l, 3, 2, 2, foot));
+        expectAt(words, 2, grouped(rows * 42500), placeOf(l, 3, 2, 33, foot));
+        // The next page starts with the carry-over; the last ends with the total of all lines.
+        expectAt(words, 3, u"前"_s, placeOf(l, 2, 2, 26, row1));
+        expectAt(words, 3, grouped(rows * 42500), placeOf(l, 2, 2, 30, row1));
+        expectAt(words, pages, u"1,700,000"_s, placeOf(l, 3, 2, 33, foot));
+        expectAt(words, pages, u"-%1-"_s.arg(pages - 1), placeOf(l, 3, 2, 2, foot));
+    }
 }

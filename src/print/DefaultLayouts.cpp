@@ -387,7 +387,7 @@ DefaultLayout estimate(const QString& name, int slot, int16_t paper) {
 
 // 原価明細書: every line with its cost, profit and rate; the item's totals at the foot.
 DefaultLayout costDetail() {
-    const int W = 2700, rowH = 75, headH = 300, footH = 100, rows = 19;
+    const int W = 2700, rowH = 75, headH = 340, footH = 100, rows = 19;
     Design d(3, A4Landscape);
     d.h.PgHHeight[0] = d.h.PgHHeight[1] = headH;
     d.h.PgDHeight[0] = d.h.PgDHeight[1] = rowH;
@@ -408,9 +408,9 @@ DefaultLayout costDetail() {
     d.text(Head, P, W / 2 - 400, 10, 800, 80, u"原 価 明 細 書"_s, 18, C, kMincho, 1);
     d.rule(Head, P, W / 2 - 300, 100, 600, 1);
     customer(d, Head, P, 0, 110, 1000, 12);
-    d.text(Head, P, 0, 200, 150, 40, u"工事名"_s, 10);
-    d.data(Head, P, 150, 200, 1000, 40, 15, 10);
-    d.data(Head, P, 1200, 200, 900, 40, 35, 10);
+    d.text(Head, P, 0, 205, 150, 40, u"工事名"_s, 10);
+    d.data(Head, P, 150, 205, 1000, 40, 15, 10);
+    d.data(Head, P, 1200, 205, 900, 40, 35, 10);
     d.text(Head, P, W - 560, 20, 120, 40, u"No."_s, 9);
     d.data(Head, P, W - 440, 20, 440, 40, 1, 9);
     todayEra(d, Head, P, W, 70);
@@ -431,38 +431,39 @@ DefaultLayout costDetail() {
 
 // 材料集計表: the summary rows as the estimate window shows them, the grand total at the foot.
 DefaultLayout materialSummary() {
-    const int W = 1800, rowH = 70, headH = 300, footH = 160, rows = 32;
+    const int W = 1800, rowH = 70, headH = 360, footH = 160, rows = 31;
     Design d(2, A4);
     d.h.PgHHeight[0] = d.h.PgHHeight[1] = headH;
     d.h.PgDHeight[0] = d.h.PgDHeight[1] = rowH;
     d.h.PgFHeight[0] = d.h.PgFHeight[1] = footH;
     d.h.PgGyo[0] = d.h.PgGyo[1] = uint16_t(rows);
     d.titleTexts(u"〃"_s);
-    const std::vector<Column> cols = {{u"コード", 140, 68, R, Design::Plain},
-                                      {u"名　　称", 480, 26, L, Design::Plain},
-                                      {u"数　量", 160, 27, R, Design::Separated},
-                                      {u"単位", 90, 28, C, Design::Plain},
-                                      {u"単　価", 210, 29, R, Design::Separated},
-                                      {u"金　　額", 250, 30, R, Design::Separated},
-                                      {u"原単価", 210, 46, R, Design::Separated},
-                                      {u"原価金額", 260, 47, R, Design::Separated}};
+    const std::vector<Column> cols = {{u"コード", 130, 68, R, Design::Plain},
+                                      {u"名　　称", 400, 26, L, Design::Plain},
+                                      {u"規　　格", 260, 150, L, Design::Plain},
+                                      {u"数　量", 150, 27, R, Design::Separated},
+                                      {u"単位", 80, 28, C, Design::Plain},
+                                      {u"単　価", 190, 29, R, Design::Separated},
+                                      {u"金　　額", 220, 30, R, Design::Separated},
+                                      {u"原単価", 170, 46, R, Design::Separated},
+                                      {u"原価金額", 200, 47, R, Design::Separated}};
     const int P = 1;
     d.text(Head, P, W / 2 - 400, 10, 800, 80, u"材 料 集 計 表"_s, 18, C, kMincho, 1);
     d.rule(Head, P, W / 2 - 300, 100, 600, 1);
     customer(d, Head, P, 0, 110, 800, 12);
-    d.text(Head, P, 0, 180, 150, 40, u"工事名"_s, 10);
-    d.data(Head, P, 150, 180, 1000, 40, 15, 10);
-    d.text(Head, P, 0, 225, 150, 40, u"集計範囲"_s, 10);
-    d.data(Head, P, 150, 225, 1600, 40, 169, 10);
+    d.text(Head, P, 0, 200, 150, 40, u"工事名"_s, 10);
+    d.data(Head, P, 150, 200, 1000, 40, 15, 10);
+    d.text(Head, P, 0, 245, 150, 40, u"集計範囲"_s, 10);
+    d.data(Head, P, 150, 245, 1600, 40, 169, 10);
     todayEra(d, Head, P, W, 20);
     headingRow(d, Head, P, headH - rowH, rowH, cols);
     rowGrid(d, P, rowH, cols);
     rowLabels(d, P, rowH, cols);
     d.grid(Foot, P, 0, 0, widthsOf(cols), 1, rowH, kHeading, 2);
-    d.text(Foot, P, 0, 15, 620, 40, u"総　合　計"_s, 10, C);
-    const int x30 = 140 + 480 + 160 + 90 + 210, x47 = x30 + 250 + 210;
-    d.data(Foot, P, x30 + 15, 15, 220, 40, 14, 10, R, Design::Separated);
-    d.data(Foot, P, x47 + 15, 15, 230, 40, 44, 10, R, Design::Separated);
+    d.text(Foot, P, 130, 15, 400, 40, u"総　合　計"_s, 10, C);
+    const int x30 = 130 + 400 + 260 + 150 + 80 + 190, x47 = x30 + 220 + 170;
+    d.data(Foot, P, x30 + 15, 15, 190, 40, 14, 10, R, Design::Separated);
+    d.data(Foot, P, x47 + 15, 15, 170, 40, 44, 10, R, Design::Separated);
     pageNumber(d, Foot, P, 100, W);
     return {u"材料集計表"_s, u'2', 4, d.records()};
 }
@@ -487,9 +488,8 @@ DefaultLayout purchaseOrder() {
     d.text(Head, P, W / 2 - 400, 20, 800, 100, u"発　注　書"_s, 22, C, kMincho, 1);
     d.rule(Head, P, W / 2 - 300, 135, 600, 2);
     d.rule(Head, P, W / 2 - 300, 150, 600, 1);
-    todayEra(d, Head, P, W, 180);
-    d.data(Head, P, 0, 200, 130, 60, 142, 12, R);
-    d.data(Head, P, 150, 200, 700, 60, 143, 16);
+    todayEra(d, Head, P, W, 40);
+    d.data(Head, P, 0, 200, 850, 60, 143, 16);
     d.text(Head, P, 860, 200, 120, 60, u"御中"_s, 16);
     d.rule(Head, P, 0, 270, 980);
     d.text(Head, P, 0, 300, 980, 40, u"下記の通り発注いたします。"_s, 10);
@@ -498,7 +498,7 @@ DefaultLayout purchaseOrder() {
     d.text(Head, P, 0, 420, 150, 40, u"工事場所"_s, 10);
     d.data(Head, P, 150, 420, 830, 40, 16, 10);
     d.rule(Head, P, 0, 465, 980);
-    ownCompany(d, Head, P, W - 700, 250);
+    ownCompany(d, Head, P, W - 700, 190);
     headingRow(d, Head, P, headH - rowH, rowH, cols);
     rowGrid(d, P, rowH, cols);
     rowLabels(d, P, rowH, cols);

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -213,6 +214,14 @@ QString grouped(long long n) {
     return s;
 }
 
+void keepPdf(const QString& file) {  // DEVONLY
+    const QString keep = qEnvironmentVariable("QE_KEEP_PDF");
+    if (keep.isEmpty()) return;
+    const QString to = keep + u'/' + QFileInfo(file).fileName();
+    QFile::remove(to);
+    QFile::copy(file, to);
+}
+
 class DefaultLayoutPrint : public DataModuleTest {
   protected:
     void SetUp() override {
@@ -271,9 +280,7 @@ class DefaultLayoutPrint : public DataModuleTest {
         r.outputFile = programFile(baseName + u".pdf"_s);
         r.grid = grid;
         EXPECT_EQ(RunEstimateReport(dbm(), est->misNo(), nullptr, r), RunState::Running);
-        if (const char* keep = qgetenv("QE_KEEP_PDF").constData(); keep && *keep)
-            QFile::remove(QString::fromLocal8Bit(keep) + u'/' + baseName + u".pdf"_s),
-                QFile::copy(r.outputFile, QString::fromLocal8Bit(keep) + u'/' + baseName + u".pdf"_s);
+        keepPdf(r.outputFile);
         return r.outputFile;
     }
     QString folder;
@@ -316,5 +323,109 @@ TEST_F(DefaultLayoutPrint, TheEstimatePrintsItsCoverAndDetailPagesWhereTheDesign
         expectAt(words, 3, grouped(rows * 42500), placeOf(l, 2, 2, 30, row1));
         expectAt(words, pages, u"1,700,000"_s, placeOf(l, 3, 2, 33, foot));
         expectAt(words, pages, u"-%1-"_s.arg(pages - 1), placeOf(l, 3, 2, 2, foot));
+    }
+}
+
+TEST_F(DefaultLayoutPrint, TheCostDetailPrintsEachLineWithItsCostAndTheItemTotals) {
+    const DefaultLayout& l = defaultNamed(u"原価明細書"_s);
+    const auto& h = std::get<RfHeader>(l.records.front().body);
+    const std::vector<Word> words = pdfWords(print(l.baseName, ReportKind::Cost));
+    ASSERT_FALSE(words.empty());
+    const int pages = (40 + h.PgGyo[0] - 1) / h.PgGyo[0];
+    EXPECT_EQ(words.back().page, pages);
+    const int top = h.TopMargin;
+    expectAt(words, 1, u"株式会社テスト建設"_s, placeOf(l, 1, 1, 4, top));
+    expectAt(words, 1, u"本社改修工事"_s, placeOf(l, 1, 1, 15, top));
+    const int row1 = top + h.PgHHeight[0];
+    const std::pair<int, QString> cells[] = {{26, u"配管材料1"_s}, {150, u"VP50"_s},
+                                             {27, u"12.5"_s},      {29, u"3,400"_s},
+                                             {30, u"42,500"_s},    {46, u"2,800"_s},
+                                             {47, u"35,000"_s},    {48, u"7,500"_s}};
+    for (const auto& [code, text] : cells) expectAt(words, 1, text, placeOf(l, 2, 1, code, row1));
+    const int foot = row1 + h.PgGyo[0] * h.PgDHeight[0];
+    expectAt(words, pages, u"1,700,000"_s, placeOf(l, 3, 1, 103, foot));
+    expectAt(words, pages, u"1,400,000"_s, placeOf(l, 3, 1, 104, foot));
+    expectAt(words, pages, u"-%1-"_s.arg(pages), placeOf(l, 3, 1, 2, foot));
+}
+
+namespace {
+
+// Summary rows as the estimate window shows them: code, name, quantity, cost quantity, unit,
+// price, amount, cost, cost amount, from the first row under the headings; the grand total
+// row last.
+ZaiGridView summaryGrid(int items) {
+    ZaiGridView grid;
+    for (int i = 1; i <= items; ++i) {
+        QStringList row(19);
+        row[0] = QString::number(1000 + i);
+        row[1] = u"配管材料%1_VP50"_s.arg(i);
+        row[2] = row[3] = u"12.5"_s;
+        row[4] = u"m"_s;
+        row[5] = u"3,400"_s;
+        row[6] = u"42,500"_s;
+        row[7] = u"2,800"_s;
+        row[8] = u"35,000"_s;
+        grid.rows.push_back(row);
+    }
+    QStringList total(19);
+    total[1] = u"合計"_s;
+    total[6] = grouped(items * 42500);
+    total[8] = grouped(items * 35000);
+    grid.rows.push_back(total);
+    return grid;
+}
+
+}  // namespace
+
+TEST_F(DefaultLayoutPrint, TheSummaryAndTheOrderPrintTheirRowsWhereTheDesignPutsThem) {
+    struct Case {
+        QString name;
+        ReportKind kind;
+        std::vector<std::pair<int, QString>> row1;  // code and text of the first row
+        std::vector<std::pair<int, QString>> foot;  // on the last page
+    };
+    AppendRow(dbm().TblHat, {{u"fCD"_s, 12}, {u"fMei"_s, u"山田管材"_s}});
+    const Case cases[] = {
+        {u"材料集計表"_s,
+         ReportKind::Material,
+         {{68, u"1001"_s}, {26, u"配管材料1"_s}, {150, u"VP50"_s}, {27, u"12.5"_s}, {29, u"3,400"_s},
+          {30, u"42,500"_s}, {47, u"35,000"_s}},
+         {{14, u"1,700,000"_s}, {44, u"1,400,000"_s}}},
+        {u"発注書"_s,
+         ReportKind::Order,
+         {{24, u"1"_s}, {26, u"配管材料1"_s}, {150, u"VP50"_s}, {27, u"12.5"_s},
+          {46, u"2,800"_s}, {47, u"35,000"_s}},
+         {{104, u"1,400,000"_s}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const DefaultLayout& l = defaultNamed(c.name);
+        const auto& h = std::get<RfHeader>(l.records.front().body);
+        PrintRequest r;
+        r.kind = c.kind;
+        r.route = PrintRoute::ImageFile;
+        r.layoutFile = QDir(folder).filePath(l.fileName());
+        r.outputFile = programFile(l.baseName + u".pdf"_s);
+        r.grid = est->window().zaiGrid = summaryGrid(40);
+        r.supplier = u"12 山田管材"_s;
+        ASSERT_EQ(RunEstimateReport(dbm(), est->misNo(), nullptr, r), RunState::Running);
+        keepPdf(r.outputFile);
+        const std::vector<Word> words = pdfWords(r.outputFile);
+        ASSERT_FALSE(words.empty());
+        const int top = h.TopMargin;
+        const int row1 = top + h.PgHHeight[0];
+        for (const auto& [code, text] : c.row1) expectAt(words, 1, text, placeOf(l, 2, 1, code, row1));
+        const int pages = words.back().page;
+        EXPECT_GE(pages, 2);
+        const int foot = row1 + h.PgGyo[0] * h.PgDHeight[0];
+        for (const auto& [code, text] : c.foot)
+            expectAt(words, pages, text, placeOf(l, 3, 1, code, foot));
+        expectAt(words, pages, u"-%1-"_s.arg(pages), placeOf(l, 3, 1, 2, foot));
+        if (c.kind == ReportKind::Order) {
+            expectAt(words, 1, u"山田管材"_s, placeOf(l, 1, 1, 143, top));
+            expectAt(words, 1, u"本社改修工事"_s, placeOf(l, 1, 1, 15, top));
+        } else {
+            expectAt(words, 1, u"株式会社テスト建設"_s, placeOf(l, 1, 1, 4, top));
+        }
     }
 }

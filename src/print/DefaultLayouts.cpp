@@ -535,7 +535,7 @@ DefaultLayout itemMasterList() {
     d.data(Head, P, 250, 185, 700, 40, 127, 11);
     d.text(Head, P, W - 500, 185, 150, 40, u"件数"_s, 10);
     d.data(Head, P, W - 350, 185, 350, 40, 131, 10, R);
-    todayEra(d, Head, P, W, 20);
+    todayEra(d, Head, P, W, 130);
     headingRow(d, Head, P, headH - rowH, rowH, cols);
     rowGrid(d, P, rowH, cols);
     rowLabels(d, P, rowH, cols);

@@ -343,3 +343,108 @@ TEST_F(DefaultLayoutPrint, TheSummaryAndTheOrderPrintTheirRowsWhereTheDesignPuts
         }
     }
 }
+
+namespace {
+
+class DefaultLayoutInstall : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    QString path(const QString& name) const { return dir.filePath(name); }
+    QString slot(int n) const {
+        return IniFile(path(u"QE130.ini"_s)).ReadString(u"ReportFiles"_s, QString::number(n), {});
+    }
+    QStringList install() {
+        IniFile ini(path(u"QE130.ini"_s));
+        return InstallDefaultLayouts(folder(), ini);
+    }
+    QString folder() const { return dir.filePath(u"report"_s); }
+    QTemporaryDir dir;
+};
+
+}  // namespace
+
+TEST_F(DefaultLayoutInstall, AnEmptyFolderGetsEveryLayoutAndTheEmptySlotsTheirNames) {
+    QDir().mkpath(folder());
+    const QStringList written = install();
+    ASSERT_EQ(written.size(), qsizetype(DefaultLayouts().size()));
+    for (const DefaultLayout& l : DefaultLayouts()) {
+        EXPECT_EQ(fileBytes(QDir(folder()).filePath(l.fileName())), l.bytes()) << l.baseName.toStdString();
+        if (l.slot > 0) {
+            EXPECT_EQ(slot(l.slot), l.baseName);
+        }
+    }
+    // The print dialog finds each slot's layout with its kind.
+    EXPECT_TRUE(FindReportFile(folder(), slot(1)).fits(u'1'));
+    EXPECT_TRUE(FindReportFile(folder(), slot(2)).fits(u'1'));
+    EXPECT_TRUE(FindReportFile(folder(), slot(3)).fits(u'3'));
+    EXPECT_TRUE(FindReportFile(folder(), slot(4)).fits(u'2'));
+    EXPECT_TRUE(FindReportFile(folder(), slot(5)).fits(u'5'));
+    for (int n = 6; n <= 10; ++n) EXPECT_TRUE(slot(n).isEmpty());
+}
+
+TEST_F(DefaultLayoutInstall, ASecondRunChangesNothingAndAUsersFilesAndSlotsStay) {
+    QDir().mkpath(folder());
+    // The user's own layout under a default's name (another extension, upper case), and
+    // slots the user set.
+    QFile own(QDir(folder()).filePath(u"見積書A4縦.TQP"_s));
+    ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+    own.write(QByteArray(193, 'u'));
+    own.close();
+    {
+        IniFile ini(path(u"QE130.ini"_s));
+        ini.WriteString(u"ReportFiles"_s, u"1"_s, u"自社見積"_s);
+        ini.WriteString(u"ReportFiles"_s, u"7"_s, u"原価明細書"_s);
+    }
+    const QStringList first = install();
+    EXPECT_FALSE(first.contains(u"見積書A4縦.rp8"_s));
+    EXPECT_FALSE(QFileInfo::exists(QDir(folder()).filePath(u"見積書A4縦.rp8"_s)));
+    EXPECT_EQ(slot(1), u"自社見積"_s);
+    EXPECT_EQ(slot(2), u"見積書A4横"_s);
+    EXPECT_TRUE(slot(3).isEmpty());  // its layout is in slot 7 already
+    EXPECT_EQ(slot(4), u"材料集計表"_s);
+
+    // A default the user edited survives; so does everything on a second run.
+    const QString edited = QDir(folder()).filePath(u"発注書.rp8"_s);
+    QByteArray bytes = fileBytes(edited);
+    bytes[3] = '5';
+    bytes[10] = 0x40;
+    QFile e(edited);
+    ASSERT_TRUE(e.open(QIODevice::WriteOnly));
+    e.write(bytes);
+    e.close();
+    const QByteArray iniBefore = fileBytes(path(u"QE130.ini"_s));
+    EXPECT_TRUE(install().isEmpty());
+    EXPECT_EQ(fileBytes(edited), bytes);
+    EXPECT_EQ(fileBytes(path(u"QE130.ini"_s)), iniBefore);
+    EXPECT_EQ(fileBytes(own.fileName()), QByteArray(193, 'u'));
+
+    // A default that went missing is written again, its slot left as the user has it.
+    ASSERT_TRUE(QFile::remove(QDir(folder()).filePath(u"材料集計表.rp8"_s)));
+    EXPECT_EQ(install(), QStringList{u"材料集計表.rp8"_s});
+    EXPECT_EQ(fileBytes(path(u"QE130.ini"_s)), iniBefore);
+}
+
+TEST_F(DefaultLayoutInstall, RestoringAsksBeforeItReplacesAFileOfTheSameName) {
+    QDir().mkpath(folder());
+    install();
+    const QString kept = QDir(folder()).filePath(u"見積書A4縦.rp8"_s);
+    const QString replaced = QDir(folder()).filePath(u"見積書A4横.rp8"_s);
+    for (const QString& f : {kept, replaced}) {
+        QFile out(f);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(QByteArray(225, 'x'));
+    }
+    ASSERT_TRUE(QFile::remove(QDir(folder()).filePath(u"発注書.rp8"_s)));
+    // Every other default is asked about too; the script answers no, yes, then no.
+    MessageScript messages;
+    messages.answer(MsgResult::No).answer(MsgResult::Yes);
+    for (size_t i = 2; i < DefaultLayouts().size(); ++i) messages.answer(MsgResult::No);
+    const QStringList written = RestoreDefaultLayouts(folder());
+    EXPECT_EQ(written, (QStringList{u"見積書A4横.rp8"_s, u"発注書.rp8"_s}));
+    EXPECT_EQ(fileBytes(kept), QByteArray(225, 'x'));
+    EXPECT_EQ(fileBytes(replaced), defaultNamed(u"見積書A4横"_s).bytes());
+    ASSERT_EQ(messages.shown().size(), DefaultLayouts().size() - 1);  // none for the missing one
+    EXPECT_EQ(messages.shown()[0].kind, MsgKind::Confirmation);
+    EXPECT_EQ(messages.shown()[0].buttons, MsgButtons::YesNo);
+    EXPECT_EQ(messages.texts()[0], u"\r\n見積書A4縦.rp8 を既定のレイアウトで置き換えますか？"_s);
+}

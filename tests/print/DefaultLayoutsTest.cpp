@@ -448,3 +448,36 @@ TEST_F(DefaultLayoutInstall, RestoringAsksBeforeItReplacesAFileOfTheSameName) {
     EXPECT_EQ(messages.shown()[0].buttons, MsgButtons::YesNo);
     EXPECT_EQ(messages.texts()[0], u"\r\n見積書A4縦.rp8 を既定のレイアウトで置き換えますか？"_s);
 }
+
+TEST_F(DefaultLayoutInstall, TheToolWritesTheDefaultsAndReplacesOnlyOnAYes) {
+    auto run = [&](const QStringList& args, const QByteArray& input) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"QEVO_HOME"_s, path(u"home"_s));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(QE_LAYOUTDEFAULTS), args);
+        p.write(input);
+        p.closeWriteChannel();
+        EXPECT_TRUE(p.waitForFinished(60000));
+        return std::make_pair(p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()));
+    };
+    auto [status, out] = run({folder()}, {});
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out.count(u'\n'), qsizetype(DefaultLayouts().size()));
+    const QString first = QDir(folder()).filePath(DefaultLayouts()[0].fileName());
+    const QString second = QDir(folder()).filePath(DefaultLayouts()[1].fileName());
+    for (const QString& f : {first, second}) {
+        QFile w(f);
+        ASSERT_TRUE(w.open(QIODevice::WriteOnly));
+        w.write("mine");
+    }
+    // No for the first, yes for the second, and the input ends: no for the rest.
+    std::tie(status, out) = run({folder()}, "n\nyes\n");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out.trimmed(), second);
+    EXPECT_EQ(fileBytes(first), QByteArray("mine"));
+    EXPECT_EQ(fileBytes(second), DefaultLayouts()[1].bytes());
+    // Without a folder and without settings there is nowhere to write.
+    EXPECT_EQ(run({}, {}).first, 1);
+    EXPECT_EQ(run({u"-x"_s}, {}).first, 2);
+}

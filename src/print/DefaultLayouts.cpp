@@ -13,7 +13,7 @@ namespace qe {
 
 using namespace Qt::Literals::StringLiterals;
 
-namespace {
+namespace default_designs {
 
 // Faces of the font map, so that screen and paper use the IPA fonts.
 const QString kMincho = u"ＭＳ 明朝"_s;
@@ -586,13 +586,14 @@ DefaultLayout estimateList() {
 
 const char16_t* const kLayoutExtensions[] = {u".rp8", u".rp6", u".rp5", u".rp4", u".rp2", u".tqp"};
 
-}  // namespace
+}  // namespace default_designs
 
 QByteArray DefaultLayout::bytes() const {
     return WriteReportRecords(records);
 }
 
 const std::vector<DefaultLayout>& DefaultLayouts() {
+    using namespace default_designs;
     static const std::vector<DefaultLayout> layouts = {
         estimate(u"見積書A4縦"_s, 1, A4), estimate(u"見積書A4横"_s, 2, A4Landscape),
         costDetail(),                     materialSummary(),
@@ -602,6 +603,7 @@ const std::vector<DefaultLayout>& DefaultLayouts() {
 }
 
 bool HasLayoutNamed(const QString& folder, const QString& baseName) {
+    using default_designs::kLayoutExtensions;
     const QDir dir(folder);
     for (const QString& f : dir.entryList(QDir::Files)) {
         for (const char16_t* ext : kLayoutExtensions)

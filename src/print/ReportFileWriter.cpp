@@ -6,7 +6,7 @@
 
 namespace qe {
 
-namespace {
+namespace layout_writer {
 
 constexpr int kPictureChunk = 216;
 
@@ -254,9 +254,10 @@ void picture(RecordWriter& w, FixedRecord first, const RfPicture& p) {
     }
 }
 
-}  // namespace
+}  // namespace layout_writer
 
 QByteArray WriteReportRecords(const std::vector<ReportRecord>& records) {
+    using namespace layout_writer;
     QByteArray out;
     RecordWriter w(out);
     for (const ReportRecord& rec : records) {

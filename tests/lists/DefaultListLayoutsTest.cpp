@@ -62,27 +62,27 @@ TEST_F(DefaultListLayouts, TheItemMasterListPrintsEachItemInTheColumnsOfTheDesig
                          {u"fGenka", 900},
                          {u"fHinban", u"P-%1"_s.arg(i)}});
     }
-    const DefaultLayout& l = defaultNamed(u"品名マスターリスト"_s);
-    const RfHeader& h = headerOf(l);
+    const DefaultLayout& l = DefaultNamed(u"品名マスターリスト"_s);
+    const RfHeader& h = HeaderOf(l);
     const QString pdf = programFile(u"items.pdf"_s);
     auto printer = pdfPrinter(pdf);
     ItemListRequest r;
     r.layoutFile = layoutFile(l);
     ASSERT_EQ(RunItemList(dbm(), printer.get(), r), RunState::Running);
     printer.reset();
-    const std::vector<Word> words = pdfWords(pdf);
+    const std::vector<PdfWord> words = PdfWords(pdf);
     ASSERT_FALSE(words.empty());
     EXPECT_EQ(words.back().page, 1);
     const int top = h.TopMargin;
-    expectAt(words, 1, u"配管材"_s, placeOf(l, 1, 1, 127, top));
+    ExpectWordIn(words, 1, u"配管材"_s, FrameOf(l, 1, 1, 127, top));
     const int row2 = top + h.PgHHeight[0] + h.PgDHeight[0];
     const std::pair<int, QString> cells[] = {{68, u"1002"_s}, {26, u"塩ビ管2"_s},
                                              {150, u"VP50"_s}, {28, u"本"_s},
                                              {29, u"1,200"_s}, {46, u"900"_s},
                                              {25, u"P-2"_s}};
-    for (const auto& [code, text] : cells) expectAt(words, 1, text, placeOf(l, 2, 1, code, row2));
+    for (const auto& [code, text] : cells) ExpectWordIn(words, 1, text, FrameOf(l, 2, 1, code, row2));
     const int foot = top + h.PgHHeight[0] + h.PgGyo[0] * h.PgDHeight[0];
-    expectAt(words, 1, u"-1-"_s, placeOf(l, 3, 1, 2, foot));
+    ExpectWordIn(words, 1, u"-1-"_s, FrameOf(l, 3, 1, 2, foot));
 }
 
 TEST_F(DefaultListLayouts, TheEstimateListPrintsARowPerFileAndTheTotalsAtTheFoot) {
@@ -107,8 +107,8 @@ TEST_F(DefaultListLayouts, TheEstimateListPrintsARowPerFileAndTheTotalsAtTheFoot
     for (const QString& f : files) ASSERT_TRUE(list.AddFileRow(f));
     list.EndScan();
 
-    const DefaultLayout& l = defaultNamed(u"件名一覧表"_s);
-    const RfHeader& h = headerOf(l);
+    const DefaultLayout& l = DefaultNamed(u"件名一覧表"_s);
+    const RfHeader& h = HeaderOf(l);
     const QString pdf = programFile(u"list.pdf"_s);
     auto printer = pdfPrinter(pdf);
     EstimateListRequest r;
@@ -116,10 +116,10 @@ TEST_F(DefaultListLayouts, TheEstimateListPrintsARowPerFileAndTheTotalsAtTheFoot
     r.folderText = u"現場"_s;
     ASSERT_EQ(RunEstimateList(dbm(), list, printer.get(), r), RunState::Running);
     printer.reset();
-    const std::vector<Word> words = pdfWords(pdf);
+    const std::vector<PdfWord> words = PdfWords(pdf);
     ASSERT_FALSE(words.empty());
     const int top = h.TopMargin;
-    expectAt(words, 1, u"現場"_s, placeOf(l, 1, 1, 158, top));
+    ExpectWordIn(words, 1, u"現場"_s, FrameOf(l, 1, 1, 158, top));
     const int row2 = top + h.PgHHeight[0] + h.PgDHeight[0];
     const std::pair<int, QString> cells[] = {{161, u"b.tq9"_s},
                                              {1, u"M-7"_s},
@@ -129,10 +129,10 @@ TEST_F(DefaultListLayouts, TheEstimateListPrintsARowPerFileAndTheTotalsAtTheFoot
                                              {12, u"170,000"_s},
                                              {13, u"1,870,000"_s},
                                              {44, u"1,400,000"_s}};
-    for (const auto& [code, text] : cells) expectAt(words, 1, text, placeOf(l, 2, 1, code, row2));
+    for (const auto& [code, text] : cells) ExpectWordIn(words, 1, text, FrameOf(l, 2, 1, code, row2));
     const int foot = top + h.PgHHeight[0] + h.PgGyo[0] * h.PgDHeight[0];
     const std::pair<int, QString> totals[] = {{160, u"2"_s},         {166, u"3,400,000"_s},
                                               {167, u"340,000"_s},   {168, u"3,740,000"_s},
                                               {104, u"2,800,000"_s}, {2, u"-1-"_s}};
-    for (const auto& [code, text] : totals) expectAt(words, 1, text, placeOf(l, 3, 1, code, foot));
+    for (const auto& [code, text] : totals) ExpectWordIn(words, 1, text, FrameOf(l, 3, 1, code, foot));
 }

@@ -30,7 +30,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-QByteArray fileBytes(const QString& path) {
+QByteArray savedBytes(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
@@ -120,7 +120,7 @@ TEST(ReportFileWriter, AFileIsReplacedWholeOrNotAtAll) {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"a.rp8"_s);
     ASSERT_TRUE(SaveReportFile(path, QByteArray(225, 'x')));
-    EXPECT_EQ(fileBytes(path), QByteArray(225, 'x'));
+    EXPECT_EQ(savedBytes(path), QByteArray(225, 'x'));
     QString error;
     EXPECT_FALSE(SaveReportFile(dir.filePath(u"no/such/a.rp8"_s), QByteArray(225, 'y'), &error));
     EXPECT_FALSE(error.isEmpty());
@@ -206,9 +206,9 @@ class DefaultLayoutPrint : public DataModuleTest {
 TEST_F(DefaultLayoutPrint, TheEstimatePrintsItsCoverAndDetailPagesWhereTheDesignPutsThem) {
     for (const QString& name : {u"見積書A4縦"_s, u"見積書A4横"_s}) {
         SCOPED_TRACE(name.toStdString());
-        const DefaultLayout& l = defaultNamed(name);
+        const DefaultLayout& l = DefaultNamed(name);
         const auto& h = std::get<RfHeader>(l.records.front().body);
-        const std::vector<Word> words = pdfWords(print(name, ReportKind::Estimate));
+        const std::vector<PdfWord> words = PdfWords(print(name, ReportKind::Estimate));
         ASSERT_FALSE(words.empty());
         // The cover, then 40 lines: a full first page, later pages after a carry-over row.
         int pages = 2;
@@ -216,50 +216,50 @@ TEST_F(DefaultLayoutPrint, TheEstimatePrintsItsCoverAndDetailPagesWhereTheDesign
         EXPECT_EQ(words.back().page, pages);
         const int top = h.TopMargin;
         // The cover: title, customer with its honorific, and the total with tax.
-        expectAt(words, 1, u"御見積書"_s, placeOf(l, 1, 1, 0, top));
-        expectAt(words, 1, u"株式会社テスト建設"_s, placeOf(l, 1, 1, 4, top));
-        expectAt(words, 1, u"御中"_s, placeOf(l, 1, 1, 6, top));
-        expectAt(words, 1, u"¥1,870,000"_s, placeOf(l, 1, 1, 13, top));
-        expectAt(words, 1, u"本社改修工事"_s, placeOf(l, 1, 1, 15, top));
+        ExpectWordIn(words, 1, u"御見積書"_s, FrameOf(l, 1, 1, 0, top));
+        ExpectWordIn(words, 1, u"株式会社テスト建設"_s, FrameOf(l, 1, 1, 4, top));
+        ExpectWordIn(words, 1, u"御中"_s, FrameOf(l, 1, 1, 6, top));
+        ExpectWordIn(words, 1, u"¥1,870,000"_s, FrameOf(l, 1, 1, 13, top));
+        ExpectWordIn(words, 1, u"本社改修工事"_s, FrameOf(l, 1, 1, 15, top));
         // The first detail page: its first line in the columns of the design.
         const int row1 = top + h.PgHHeight[1];
-        expectAt(words, 2, u"配管材料1"_s, placeOf(l, 2, 2, 26, row1));
-        expectAt(words, 2, u"VP50"_s, placeOf(l, 2, 2, 150, row1));
-        expectAt(words, 2, u"12.5"_s, placeOf(l, 2, 2, 27, row1));
-        expectAt(words, 2, u"3,400"_s, placeOf(l, 2, 2, 29, row1));
-        expectAt(words, 2, u"42,500"_s, placeOf(l, 2, 2, 30, row1));
+        ExpectWordIn(words, 2, u"配管材料1"_s, FrameOf(l, 2, 2, 26, row1));
+        ExpectWordIn(words, 2, u"VP50"_s, FrameOf(l, 2, 2, 150, row1));
+        ExpectWordIn(words, 2, u"12.5"_s, FrameOf(l, 2, 2, 27, row1));
+        ExpectWordIn(words, 2, u"3,400"_s, FrameOf(l, 2, 2, 29, row1));
+        ExpectWordIn(words, 2, u"42,500"_s, FrameOf(l, 2, 2, 30, row1));
         const int rows = h.PgGyo[1];
         const int foot = row1 + rows * h.PgDHeight[1];
-        expectAt(words, 2, u"-1-"_s, placeOf(l, 3, 2, 2, foot));
-        expectAt(words, 2, grouped(rows * 42500), placeOf(l, 3, 2, 33, foot));
+        ExpectWordIn(words, 2, u"-1-"_s, FrameOf(l, 3, 2, 2, foot));
+        ExpectWordIn(words, 2, WithSeparators(rows * 42500), FrameOf(l, 3, 2, 33, foot));
         // The next page starts with the carry-over; the last ends with the total of all lines.
-        expectAt(words, 3, u"前"_s, placeOf(l, 2, 2, 26, row1));
-        expectAt(words, 3, grouped(rows * 42500), placeOf(l, 2, 2, 30, row1));
-        expectAt(words, pages, u"1,700,000"_s, placeOf(l, 3, 2, 33, foot));
-        expectAt(words, pages, u"-%1-"_s.arg(pages - 1), placeOf(l, 3, 2, 2, foot));
+        ExpectWordIn(words, 3, u"前"_s, FrameOf(l, 2, 2, 26, row1));
+        ExpectWordIn(words, 3, WithSeparators(rows * 42500), FrameOf(l, 2, 2, 30, row1));
+        ExpectWordIn(words, pages, u"1,700,000"_s, FrameOf(l, 3, 2, 33, foot));
+        ExpectWordIn(words, pages, u"-%1-"_s.arg(pages - 1), FrameOf(l, 3, 2, 2, foot));
     }
 }
 
 TEST_F(DefaultLayoutPrint, TheCostDetailPrintsEachLineWithItsCostAndTheItemTotals) {
-    const DefaultLayout& l = defaultNamed(u"原価明細書"_s);
+    const DefaultLayout& l = DefaultNamed(u"原価明細書"_s);
     const auto& h = std::get<RfHeader>(l.records.front().body);
-    const std::vector<Word> words = pdfWords(print(l.baseName, ReportKind::Cost));
+    const std::vector<PdfWord> words = PdfWords(print(l.baseName, ReportKind::Cost));
     ASSERT_FALSE(words.empty());
     const int pages = (40 + h.PgGyo[0] - 1) / h.PgGyo[0];
     EXPECT_EQ(words.back().page, pages);
     const int top = h.TopMargin;
-    expectAt(words, 1, u"株式会社テスト建設"_s, placeOf(l, 1, 1, 4, top));
-    expectAt(words, 1, u"本社改修工事"_s, placeOf(l, 1, 1, 15, top));
+    ExpectWordIn(words, 1, u"株式会社テスト建設"_s, FrameOf(l, 1, 1, 4, top));
+    ExpectWordIn(words, 1, u"本社改修工事"_s, FrameOf(l, 1, 1, 15, top));
     const int row1 = top + h.PgHHeight[0];
     const std::pair<int, QString> cells[] = {{26, u"配管材料1"_s}, {150, u"VP50"_s},
                                              {27, u"12.5"_s},      {29, u"3,400"_s},
                                              {30, u"42,500"_s},    {46, u"2,800"_s},
                                              {47, u"35,000"_s},    {48, u"7,500"_s}};
-    for (const auto& [code, text] : cells) expectAt(words, 1, text, placeOf(l, 2, 1, code, row1));
+    for (const auto& [code, text] : cells) ExpectWordIn(words, 1, text, FrameOf(l, 2, 1, code, row1));
     const int foot = row1 + h.PgGyo[0] * h.PgDHeight[0];
-    expectAt(words, pages, u"1,700,000"_s, placeOf(l, 3, 1, 103, foot));
-    expectAt(words, pages, u"1,400,000"_s, placeOf(l, 3, 1, 104, foot));
-    expectAt(words, pages, u"-%1-"_s.arg(pages), placeOf(l, 3, 1, 2, foot));
+    ExpectWordIn(words, pages, u"1,700,000"_s, FrameOf(l, 3, 1, 103, foot));
+    ExpectWordIn(words, pages, u"1,400,000"_s, FrameOf(l, 3, 1, 104, foot));
+    ExpectWordIn(words, pages, u"-%1-"_s.arg(pages), FrameOf(l, 3, 1, 2, foot));
 }
 
 namespace {
@@ -283,8 +283,8 @@ ZaiGridView summaryGrid(int items) {
     }
     QStringList total(19);
     total[1] = u"合計"_s;
-    total[6] = grouped(items * 42500);
-    total[8] = grouped(items * 35000);
+    total[6] = WithSeparators(items * 42500);
+    total[8] = WithSeparators(items * 35000);
     grid.rows.push_back(total);
     return grid;
 }
@@ -313,7 +313,7 @@ TEST_F(DefaultLayoutPrint, TheSummaryAndTheOrderPrintTheirRowsWhereTheDesignPuts
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
-        const DefaultLayout& l = defaultNamed(c.name);
+        const DefaultLayout& l = DefaultNamed(c.name);
         const auto& h = std::get<RfHeader>(l.records.front().body);
         PrintRequest r;
         r.kind = c.kind;
@@ -324,22 +324,22 @@ TEST_F(DefaultLayoutPrint, TheSummaryAndTheOrderPrintTheirRowsWhereTheDesignPuts
         r.supplier = u"12 山田管材"_s;
         ASSERT_EQ(RunEstimateReport(dbm(), est->misNo(), nullptr, r), RunState::Running);
         keepPdf(r.outputFile);
-        const std::vector<Word> words = pdfWords(r.outputFile);
+        const std::vector<PdfWord> words = PdfWords(r.outputFile);
         ASSERT_FALSE(words.empty());
         const int top = h.TopMargin;
         const int row1 = top + h.PgHHeight[0];
-        for (const auto& [code, text] : c.row1) expectAt(words, 1, text, placeOf(l, 2, 1, code, row1));
+        for (const auto& [code, text] : c.row1) ExpectWordIn(words, 1, text, FrameOf(l, 2, 1, code, row1));
         const int pages = words.back().page;
         EXPECT_GE(pages, 2);
         const int foot = row1 + h.PgGyo[0] * h.PgDHeight[0];
         for (const auto& [code, text] : c.foot)
-            expectAt(words, pages, text, placeOf(l, 3, 1, code, foot));
-        expectAt(words, pages, u"-%1-"_s.arg(pages), placeOf(l, 3, 1, 2, foot));
+            ExpectWordIn(words, pages, text, FrameOf(l, 3, 1, code, foot));
+        ExpectWordIn(words, pages, u"-%1-"_s.arg(pages), FrameOf(l, 3, 1, 2, foot));
         if (c.kind == ReportKind::Order) {
-            expectAt(words, 1, u"山田管材"_s, placeOf(l, 1, 1, 143, top));
-            expectAt(words, 1, u"本社改修工事"_s, placeOf(l, 1, 1, 15, top));
+            ExpectWordIn(words, 1, u"山田管材"_s, FrameOf(l, 1, 1, 143, top));
+            ExpectWordIn(words, 1, u"本社改修工事"_s, FrameOf(l, 1, 1, 15, top));
         } else {
-            expectAt(words, 1, u"株式会社テスト建設"_s, placeOf(l, 1, 1, 4, top));
+            ExpectWordIn(words, 1, u"株式会社テスト建設"_s, FrameOf(l, 1, 1, 4, top));
         }
     }
 }
@@ -368,7 +368,7 @@ TEST_F(DefaultLayoutInstall, AnEmptyFolderGetsEveryLayoutAndTheEmptySlotsTheirNa
     const QStringList written = install();
     ASSERT_EQ(written.size(), qsizetype(DefaultLayouts().size()));
     for (const DefaultLayout& l : DefaultLayouts()) {
-        EXPECT_EQ(fileBytes(QDir(folder()).filePath(l.fileName())), l.bytes()) << l.baseName.toStdString();
+        EXPECT_EQ(savedBytes(QDir(folder()).filePath(l.fileName())), l.bytes()) << l.baseName.toStdString();
         if (l.slot > 0) {
             EXPECT_EQ(slot(l.slot), l.baseName);
         }
@@ -405,23 +405,23 @@ TEST_F(DefaultLayoutInstall, ASecondRunChangesNothingAndAUsersFilesAndSlotsStay)
 
     // A default the user edited survives; so does everything on a second run.
     const QString edited = QDir(folder()).filePath(u"発注書.rp8"_s);
-    QByteArray bytes = fileBytes(edited);
+    QByteArray bytes = savedBytes(edited);
     bytes[3] = '5';
     bytes[10] = 0x40;
     QFile e(edited);
     ASSERT_TRUE(e.open(QIODevice::WriteOnly));
     e.write(bytes);
     e.close();
-    const QByteArray iniBefore = fileBytes(path(u"QE130.ini"_s));
+    const QByteArray iniBefore = savedBytes(path(u"QE130.ini"_s));
     EXPECT_TRUE(install().isEmpty());
-    EXPECT_EQ(fileBytes(edited), bytes);
-    EXPECT_EQ(fileBytes(path(u"QE130.ini"_s)), iniBefore);
-    EXPECT_EQ(fileBytes(own.fileName()), QByteArray(193, 'u'));
+    EXPECT_EQ(savedBytes(edited), bytes);
+    EXPECT_EQ(savedBytes(path(u"QE130.ini"_s)), iniBefore);
+    EXPECT_EQ(savedBytes(own.fileName()), QByteArray(193, 'u'));
 
     // A default that went missing is written again, its slot left as the user has it.
     ASSERT_TRUE(QFile::remove(QDir(folder()).filePath(u"材料集計表.rp8"_s)));
     EXPECT_EQ(install(), QStringList{u"材料集計表.rp8"_s});
-    EXPECT_EQ(fileBytes(path(u"QE130.ini"_s)), iniBefore);
+    EXPECT_EQ(savedBytes(path(u"QE130.ini"_s)), iniBefore);
 }
 
 TEST_F(DefaultLayoutInstall, RestoringAsksBeforeItReplacesAFileOfTheSameName) {
@@ -441,8 +441,8 @@ TEST_F(DefaultLayoutInstall, RestoringAsksBeforeItReplacesAFileOfTheSameName) {
     for (size_t i = 2; i < DefaultLayouts().size(); ++i) messages.answer(MsgResult::No);
     const QStringList written = RestoreDefaultLayouts(folder());
     EXPECT_EQ(written, (QStringList{u"見積書A4横.rp8"_s, u"発注書.rp8"_s}));
-    EXPECT_EQ(fileBytes(kept), QByteArray(225, 'x'));
-    EXPECT_EQ(fileBytes(replaced), defaultNamed(u"見積書A4横"_s).bytes());
+    EXPECT_EQ(savedBytes(kept), QByteArray(225, 'x'));
+    EXPECT_EQ(savedBytes(replaced), DefaultNamed(u"見積書A4横"_s).bytes());
     ASSERT_EQ(messages.shown().size(), DefaultLayouts().size() - 1);  // none for the missing one
     EXPECT_EQ(messages.shown()[0].kind, MsgKind::Confirmation);
     EXPECT_EQ(messages.shown()[0].buttons, MsgButtons::YesNo);
@@ -475,8 +475,8 @@ TEST_F(DefaultLayoutInstall, TheToolWritesTheDefaultsAndReplacesOnlyOnAYes) {
     std::tie(status, out) = run({folder()}, "n\nyes\n");
     EXPECT_EQ(status, 0);
     EXPECT_EQ(out.trimmed(), second);
-    EXPECT_EQ(fileBytes(first), QByteArray("mine"));
-    EXPECT_EQ(fileBytes(second), DefaultLayouts()[1].bytes());
+    EXPECT_EQ(savedBytes(first), QByteArray("mine"));
+    EXPECT_EQ(savedBytes(second), DefaultLayouts()[1].bytes());
     // Without a folder and without settings there is nowhere to write.
     EXPECT_EQ(run({}, {}).first, 1);
     EXPECT_EQ(run({u"-x"_s}, {}).first, 2);

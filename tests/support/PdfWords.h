@@ -17,18 +17,18 @@ namespace qe::test {
 using namespace Qt::Literals::StringLiterals;
 
 // A word that pdftotext found on a page, its box in 0.1 mm from the sheet's top left.
-struct Word {
+struct PdfWord {
     int page = 0;
     QString text;
     double left = 0, top = 0, right = 0, bottom = 0;
 };
 
-inline std::vector<Word> pdfWords(const QString& file) {
+inline std::vector<PdfWord> PdfWords(const QString& file) {
     QProcess p;
     p.start(QStandardPaths::findExecutable(u"pdftotext"_s), {u"-bbox"_s, file, u"-"_s});
     if (!p.waitForFinished(60000)) return {};
     const QString html = QString::fromUtf8(p.readAllStandardOutput());
-    std::vector<Word> words;
+    std::vector<PdfWord> words;
     const double tenth = 254.0 / 72.0;  // 0.1 mm per point
     int page = 0;
     static const QRegularExpression token(
@@ -40,7 +40,7 @@ inline std::vector<Word> pdfWords(const QString& file) {
             ++page;
             continue;
         }
-        Word w;
+        PdfWord w;
         w.page = page;
         w.left = m.captured(1).toDouble() * tenth;
         w.top = m.captured(2).toDouble() * tenth;
@@ -54,10 +54,10 @@ inline std::vector<Word> pdfWords(const QString& file) {
 
 // Where a data label of the design lies on paper: its frame moved by the left margin and by
 // the top of its band on the page.
-struct Place {
+struct LabelFrame {
     double left, top, right, bottom;
 };
-inline Place placeOf(const DefaultLayout& l, int band, int page, int code, int bandTop) {
+inline LabelFrame FrameOf(const DefaultLayout& l, int band, int page, int code, int bandTop) {
     const auto& h = std::get<RfHeader>(l.records.front().body);
     for (const ReportRecord& r : l.records)
         if (const auto* labels = std::get_if<std::vector<RfDataLabel>>(&r.body))
@@ -72,15 +72,15 @@ inline Place placeOf(const DefaultLayout& l, int band, int page, int code, int b
 
 // The word stands inside the label's frame: within half a millimetre across, its glyphs
 // starting in the frame's height.
-inline void expectAt(const std::vector<Word>& words, int pdfPage, const QString& text, const Place& at) {
-    for (const Word& w : words) {
+inline void ExpectWordIn(const std::vector<PdfWord>& words, int pdfPage, const QString& text, const LabelFrame& at) {
+    for (const PdfWord& w : words) {
         if (w.page != pdfPage || w.text != text) continue;
         if (w.left >= at.left - 5 && w.right <= at.right + 5 && w.top >= at.top - 10 &&
             w.top <= at.bottom && w.bottom <= at.bottom + 15)
             return;
     }
     std::string seen;
-    for (const Word& w : words)
+    for (const PdfWord& w : words)
         if (w.page == pdfPage && w.text.contains(text))
             seen += " [" + std::to_string(int(w.left)) + "," + std::to_string(int(w.top)) + "-" +
                     std::to_string(int(w.right)) + "," + std::to_string(int(w.bottom)) + "]";
@@ -90,14 +90,14 @@ inline void expectAt(const std::vector<Word>& words, int pdfPage, const QString&
 }
 
 // The number with thousands separators.
-inline QString grouped(long long n) {
+inline QString WithSeparators(long long n) {
     QString s = QString::number(n);
     for (qsizetype i = s.size() - 3; i > 0; i -= 3) s.insert(i, u',');
     return s;
 }
 
 // The default layout of that base name.
-inline const DefaultLayout& defaultNamed(const QString& baseName) {
+inline const DefaultLayout& DefaultNamed(const QString& baseName) {
     for (const DefaultLayout& l : DefaultLayouts())
         if (l.baseName == baseName) return l;
     ADD_FAILURE() << "no default layout " << baseName.toStdString();
@@ -105,7 +105,7 @@ inline const DefaultLayout& defaultNamed(const QString& baseName) {
     return none;
 }
 
-inline const RfHeader& headerOf(const DefaultLayout& l) {
+inline const RfHeader& HeaderOf(const DefaultLayout& l) {
     return std::get<RfHeader>(l.records.front().body);
 }
 

@@ -136,13 +136,17 @@ class Design {
         add(8, std::vector<RfLineGrid>{g});
     }
 
-    // The texts of codes 007 to 009 for estimates of print title 1 (estimate), 2 (invoice) and
-    // 3 (other); kind 1 also carries the text of a repeated name.
-    void titleTexts(const QString& repeated) {
+    // The texts of codes 007 to 009 for estimates of print title `title`: 1 estimate, 2
+    // invoice, 3 other. The record of title 1 also carries the text of a repeated name.
+    void titleTexts(int title, const QString& a = {}, const QString& b = {},
+                    const QString& c = {}) {
         RfTexts t;
-        t.hasRepStr = true;
-        t.rRepStr = repeated;
-        mTexts.push_back(ReportRecord{0, 1, t});
+        t.TextA = a;
+        t.TextB = b;
+        t.TextC = c;
+        t.hasRepStr = title == 1;
+        t.rRepStr = t.hasRepStr ? u"〃"_s : QString();
+        mTexts.push_back(ReportRecord{0, title, t});
     }
 
     std::vector<ReportRecord> records() const {
@@ -274,9 +278,9 @@ void customer(Design& d, int band, int page, int x, int y, int w, int size) {
 DefaultLayout estimate(const QString& name, int slot, int16_t paper) {
     const bool wide = paper == A4Landscape;
     const int W = wide ? 2700 : 1800;  // the printed width inside the margins
-    const int rows = wide ? 19 : 30;
+    const int rows = wide ? 18 : 30;
     const int rowH = 75;
-    const int headH = 300, footH = 150;
+    const int headH = 320, footH = 150;
     Design d(1, paper);
     d.h.PgHHeight[0] = wide ? 1850 : 2700;  // the cover is one head band
     d.h.PgHHeight[1] = headH;
@@ -293,7 +297,12 @@ DefaultLayout estimate(const QString& name, int slot, int16_t paper) {
     d.h.rZenM1 = u"前 頁 よ り 繰 越"_s;
     d.h.rRuiKu = 0;
     d.h.gTitle2 = u"内訳明細書"_s;
-    d.titleTexts(u"〃"_s);
+    d.h.rSu1 = 2;  // a line of 1 式 shows its amount without a unit price
+    // What the cover says depends on whether the estimate is printed as an estimate, an
+    // invoice or something else.
+    d.titleTexts(1, u"下記の通り御見積申し上げます。"_s, u"御見積金額"_s);
+    d.titleTexts(2, u"下記の通り御請求申し上げます。"_s, u"御請求金額"_s);
+    d.titleTexts(3, u"下記の通り申し上げます。"_s, u"合計金額"_s);
 
     // The cover.
     const int P = 1;
@@ -313,10 +322,10 @@ DefaultLayout estimate(const QString& name, int slot, int16_t paper) {
     const int leftW = wide ? 1500 : 1000;
     customer(d, Head, P, 0, 300, leftW, 16);
     d.data(Head, P, 0, 400, leftW, 40, 5, 11);
-    d.text(Head, P, 0, 470, leftW, 40, u"下記の通り御見積申し上げます。"_s, 10);
+    d.data(Head, P, 0, 470, leftW, 40, 7, 10);
 
     d.box(Head, P, 0, 530, leftW, 120, 2);
-    d.text(Head, P, 30, 565, 300, 50, u"御見積金額"_s, 14);
+    d.data(Head, P, 30, 565, 300, 50, 8, 14);
     d.data(Head, P, 330, 555, leftW - 420, 70, 13, 20, R, Design::Yen, kMincho, 1);
     d.text(Head, P, leftW - 85, 565, 60, 50, u"-"_s, 14);
     d.text(Head, P, 0, 665, 150, 40, u"(税抜金額"_s, 10);
@@ -366,8 +375,8 @@ DefaultLayout estimate(const QString& name, int slot, int16_t paper) {
     customer(d, Head, Q, 0, 120, wide ? 1000 : 800, 12);
     d.text(Head, Q, W - 560, 20, 120, 40, u"No."_s, 9);
     d.data(Head, Q, W - 440, 20, 440, 40, 1, 9);
-    d.data(Head, Q, W - 700, 130, 700, 40, 145, 10, R);
-    d.data(Head, Q, 0, 200, W / 2, 40, 35, 11);
+    d.data(Head, Q, W - 700, 70, 700, 40, 145, 10, R);
+    d.data(Head, Q, 0, 195, W / 2, 40, 35, 11);
     headingRow(d, Head, Q, headH - rowH, rowH, cols);
 
     // The ruled rows of a whole page, drawn once after the rows.
@@ -393,7 +402,7 @@ DefaultLayout costDetail() {
     d.h.PgDHeight[0] = d.h.PgDHeight[1] = rowH;
     d.h.PgFHeight[0] = d.h.PgFHeight[1] = footH;
     d.h.PgGyo[0] = d.h.PgGyo[1] = uint16_t(rows);
-    d.titleTexts(u"〃"_s);
+    d.titleTexts(1);
     const std::vector<Column> cols = {{u"名　　称", 640, 26, L, Design::Plain},
                                       {u"規　　格", 380, 150, L, Design::Plain},
                                       {u"数　量", 180, 27, R, Design::Separated},
@@ -437,7 +446,7 @@ DefaultLayout materialSummary() {
     d.h.PgDHeight[0] = d.h.PgDHeight[1] = rowH;
     d.h.PgFHeight[0] = d.h.PgFHeight[1] = footH;
     d.h.PgGyo[0] = d.h.PgGyo[1] = uint16_t(rows);
-    d.titleTexts(u"〃"_s);
+    d.titleTexts(1);
     const std::vector<Column> cols = {{u"コード", 130, 68, R, Design::Plain},
                                       {u"名　　称", 400, 26, L, Design::Plain},
                                       {u"規　　格", 260, 150, L, Design::Plain},
@@ -476,7 +485,7 @@ DefaultLayout purchaseOrder() {
     d.h.PgDHeight[0] = d.h.PgDHeight[1] = rowH;
     d.h.PgFHeight[0] = d.h.PgFHeight[1] = footH;
     d.h.PgGyo[0] = d.h.PgGyo[1] = uint16_t(rows);
-    d.titleTexts(u"〃"_s);
+    d.titleTexts(1);
     const std::vector<Column> cols = {{u"No.", 80, 24, R, Design::Plain},
                                       {u"品　　名", 560, 26, L, Design::Plain},
                                       {u"規　　格", 380, 150, L, Design::Plain},

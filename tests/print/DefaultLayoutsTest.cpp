@@ -147,6 +147,7 @@ class DefaultLayoutPrint : public DataModuleTest {
         est = std::make_unique<EstimateFixture>(dbm());
         // 40 lines of 12.5 m at 3,400 (42,500 each): two detail pages of 30 rows.
         est->header({{u"fHyodai"_s, u"御見積書"_s},
+                     {u"fPHyo"_s, u"1"_s},
                      {u"fTei1"_s, u"株式会社テスト建設"_s},
                      {u"fKeisyo"_s, u"御中"_s},
                      {u"fKMei"_s, u"本社改修工事"_s},
@@ -221,6 +222,7 @@ TEST_F(DefaultLayoutPrint, TheEstimatePrintsItsCoverAndDetailPagesWhereTheDesign
         ExpectWordIn(words, 1, u"御中"_s, FrameOf(l, 1, 1, 6, top));
         ExpectWordIn(words, 1, u"¥1,870,000"_s, FrameOf(l, 1, 1, 13, top));
         ExpectWordIn(words, 1, u"本社改修工事"_s, FrameOf(l, 1, 1, 15, top));
+        ExpectWordIn(words, 1, u"御見積金額"_s, FrameOf(l, 1, 1, 8, top));
         // The first detail page: its first line in the columns of the design.
         const int row1 = top + h.PgHHeight[1];
         ExpectWordIn(words, 2, u"配管材料1"_s, FrameOf(l, 2, 2, 26, row1));
@@ -238,6 +240,48 @@ TEST_F(DefaultLayoutPrint, TheEstimatePrintsItsCoverAndDetailPagesWhereTheDesign
         ExpectWordIn(words, pages, u"1,700,000"_s, FrameOf(l, 3, 2, 33, foot));
         ExpectWordIn(words, pages, u"-%1-"_s.arg(pages - 1), FrameOf(l, 3, 2, 2, foot));
     }
+}
+
+TEST_F(DefaultLayoutPrint, AnInvoiceCoverSpeaksOfTheInvoice) {
+    est->header({{u"fPHyo"_s, u"2"_s}, {u"fHyodai"_s, u"御請求書"_s}});
+    const DefaultLayout& l = DefaultNamed(u"見積書A4縦"_s);
+    const int top = HeaderOf(l).TopMargin;
+    const std::vector<PdfWord> words = PdfWords(print(l.baseName, ReportKind::Estimate));
+    ExpectWordIn(words, 1, u"御請求書"_s, FrameOf(l, 1, 1, 0, top));
+    ExpectWordIn(words, 1, u"下記の通り御請求申し上げます。"_s, FrameOf(l, 1, 1, 7, top));
+    ExpectWordIn(words, 1, u"御請求金額"_s, FrameOf(l, 1, 1, 8, top));
+}
+
+TEST_F(DefaultLayoutPrint, EachConstructionItemGetsPagesUnderItsOwnName) {
+    EstimateFixture items(dbm(), u"Items"_s);
+    items.header({{u"fTei1"_s, u"株式会社テスト建設"_s}, {u"fPHyo"_s, u"1"_s}});
+    items.item(1);
+    items.item(2);
+    items.linkLine(0, 1, u"1"_s, {}, {{u"fMei"_s, u"仮設工事"_s}, {u"fTani"_s, u"式"_s}, {u"fKin"_s, u"50000"_s}});
+    items.linkLine(0, 2, u"1"_s, {}, {{u"fMei"_s, u"配管工事"_s}, {u"fTani"_s, u"式"_s}, {u"fKin"_s, u"120000"_s}});
+    items.amountLine(1, u"50000"_s, {}, {{u"fMei"_s, u"足場_くさび式"_s}, {u"fTani"_s, u"式"_s}});
+    items.amountLine(2, u"120000"_s, {}, {{u"fMei"_s, u"給水管_HIVP25"_s}, {u"fTani"_s, u"式"_s}});
+    PrintRequest r;
+    r.route = PrintRoute::ImageFile;
+    const DefaultLayout& l = DefaultNamed(u"見積書A4縦"_s);
+    const RfHeader& h = HeaderOf(l);
+    r.layoutFile = QDir(folder).filePath(l.fileName());
+    r.outputFile = programFile(u"items.pdf"_s);
+    ASSERT_EQ(RunEstimateReport(dbm(), items.misNo(), nullptr, r), RunState::Running);
+    keepPdf(r.outputFile);
+    const std::vector<PdfWord> words = PdfWords(r.outputFile);
+    ASSERT_FALSE(words.empty());
+    EXPECT_EQ(words.back().page, 4);  // the cover, the list of items, one page per item
+    const int top = h.TopMargin, row1 = top + h.PgHHeight[1];
+    const int foot = row1 + h.PgGyo[1] * h.PgDHeight[1];
+    ExpectWordIn(words, 2, u"仮設工事"_s, FrameOf(l, 2, 2, 26, row1));
+    ExpectWordIn(words, 2, u"170,000"_s, FrameOf(l, 3, 2, 33, foot));
+    ExpectWordIn(words, 3, u"仮設工事"_s, FrameOf(l, 1, 2, 35, top));
+    ExpectWordIn(words, 3, u"足場"_s, FrameOf(l, 2, 2, 26, row1));
+    ExpectWordIn(words, 3, u"50,000"_s, FrameOf(l, 3, 2, 33, foot));
+    ExpectWordIn(words, 4, u"配管工事"_s, FrameOf(l, 1, 2, 35, top));
+    ExpectWordIn(words, 4, u"HIVP25"_s, FrameOf(l, 2, 2, 150, row1));
+    ExpectWordIn(words, 4, u"-3-"_s, FrameOf(l, 3, 2, 2, foot));
 }
 
 TEST_F(DefaultLayoutPrint, TheCostDetailPrintsEachLineWithItsCostAndTheItemTotals) {

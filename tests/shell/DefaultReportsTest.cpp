@@ -16,6 +16,12 @@
 #include "shell/DbmAdapter.h"
 #include "shell/QESpr.h"
 #include "support/QtPrint.h"
+#include "FileFixture.h"
+#include "print/QEPg1.h"
+#include "widgets/Choosers.h"
+
+#include <QListWidget>
+#include <QPushButton>
 
 using namespace qe;
 using namespace Qt::Literals::StringLiterals;
@@ -88,3 +94,34 @@ TEST_F(FreshMachine, TheFirstStartWritesTheDefaultLayoutsAndFillsThePrintSlots) 
     start();
     EXPECT_EQ(files(), edited);
 }
+
+namespace qe::test {
+
+// A new estimate on a fresh installation can be printed at once: its print dialog lists the
+// default layouts of the estimate's reports, usable, with preview and print on.
+TEST_F(FileCommandTest, ANewEstimateOffersTheDefaultLayoutsInItsPrintDialog) {
+    ASSERT_FALSE(InstallDefaultReports().isEmpty());
+    MessageScript script;
+    ChoosersScope scope;
+    QStringList usable;
+    bool canPreview = false;
+    choosers().runModal = AnswerDialogs<TFrmPg1>([&](TFrmPg1& d) {
+        for (int i = 0; i < d.ListBox1->count(); ++i)
+            if (d.ListBox1->item(i)->data(Qt::UserRole).toBool()) usable << d.ListBox1->item(i)->text();
+        d.Select(0);
+        d.ListBox1Click();
+        canPreview = d.BtnPre->isEnabled() && d.BtnPrt->isEnabled();
+        return QDialog::Rejected;
+    });
+    main().action(u"New1"_s)->trigger();
+    TFrmMis* w = FrmMis;
+    ASSERT_NE(w, nullptr);
+    main().action(u"PrintSetup1"_s)->trigger();
+    // The estimate dialog lists the estimate's own layouts usable: both estimate designs.
+    EXPECT_EQ(usable, (QStringList{u"1 見積書A4縦"_s, u"2 見積書A4横"_s}));
+    EXPECT_TRUE(canPreview);
+    EXPECT_TRUE(script.texts().isEmpty());
+    CloseWindow(w);
+}
+
+}  // namespace qe::test

@@ -191,14 +191,15 @@ std::vector<int> widthsOf(const std::vector<Column>& cols) {
     return w;
 }
 
-// The grey heading row of a table at y, its captions centred.
+// The grey heading row of a table at y, its captions centred in Gothic.
 void headingRow(Design& d, int band, int page, int y, int height,
                 const std::vector<Column>& cols, int size = 10) {
     d.grid(band, page, 0, y, widthsOf(cols), 1, height, kHeading);
     int x = 0;
     const int top = y + (height - size * 4) / 2;
     for (const Column& c : cols) {
-        d.text(band, page, x, top, c.width, size * 4, QString::fromUtf16(c.heading), size, C);
+        d.text(band, page, x, top, c.width, size * 4, QString::fromUtf16(c.heading), size, C,
+               kGothic);
         x += c.width;
     }
 }
@@ -433,8 +434,7 @@ DefaultLayout costDetail() {
     d.data(Foot, P, x47 + 15, 18, 270, 40, 104, 10, R, Design::Separated);
     d.data(Foot, P, x47 + 315, 18, 170, 40, 105, 10, R, Design::Separated);
     d.data(Foot, P, x47 + 515, 18, 90, 40, 106, 10, R);
-    pageNumber(d, Foot, P, 80 - 0, W);
-    (void)footH;
+    pageNumber(d, Foot, P, 80, W);
     return {u"原価明細書"_s, u'3', 3, d.records()};
 }
 

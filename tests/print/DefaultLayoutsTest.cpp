@@ -128,14 +128,6 @@ TEST(ReportFileWriter, AFileIsReplacedWholeOrNotAtAll) {
 
 namespace {
 
-void keepPdf(const QString& file) {  // DEVONLY
-    const QString keep = qEnvironmentVariable("QE_KEEP_PDF");
-    if (keep.isEmpty()) return;
-    const QString to = keep + u'/' + QFileInfo(file).fileName();
-    QFile::remove(to);
-    QFile::copy(file, to);
-}
-
 class DefaultLayoutPrint : public DataModuleTest {
   protected:
     void SetUp() override {
@@ -195,7 +187,6 @@ class DefaultLayoutPrint : public DataModuleTest {
         r.outputFile = programFile(baseName + u".pdf"_s);
         r.grid = grid;
         EXPECT_EQ(RunEstimateReport(dbm(), est->misNo(), nullptr, r), RunState::Running);
-        keepPdf(r.outputFile);
         return r.outputFile;
     }
     QString folder;
@@ -268,7 +259,6 @@ TEST_F(DefaultLayoutPrint, EachConstructionItemGetsPagesUnderItsOwnName) {
     r.layoutFile = QDir(folder).filePath(l.fileName());
     r.outputFile = programFile(u"items.pdf"_s);
     ASSERT_EQ(RunEstimateReport(dbm(), items.misNo(), nullptr, r), RunState::Running);
-    keepPdf(r.outputFile);
     const std::vector<PdfWord> words = PdfWords(r.outputFile);
     ASSERT_FALSE(words.empty());
     EXPECT_EQ(words.back().page, 4);  // the cover, the list of items, one page per item
@@ -367,7 +357,6 @@ TEST_F(DefaultLayoutPrint, TheSummaryAndTheOrderPrintTheirRowsWhereTheDesignPuts
         r.grid = est->window().zaiGrid = summaryGrid(40);
         r.supplier = u"12 山田管材"_s;
         ASSERT_EQ(RunEstimateReport(dbm(), est->misNo(), nullptr, r), RunState::Running);
-        keepPdf(r.outputFile);
         const std::vector<PdfWord> words = PdfWords(r.outputFile);
         ASSERT_FALSE(words.empty());
         const int top = h.TopMargin;

@@ -204,7 +204,7 @@ void headingRow(Design& d, int band, int page, int y, int height,
     }
 }
 
-// The data labels of one detail row, 2 mm inside their cells.
+// The data labels of one detail row, 1.5 mm inside their cells and centred in the row.
 void rowLabels(Design& d, int page, int height, const std::vector<Column>& cols, int size = 10) {
     int x = 0;
     const int top = (height - size * 4) / 2;
@@ -222,7 +222,7 @@ void rowGrid(Design& d, int page, int height, const std::vector<Column>& cols) {
     d.grid(Detail, page, 0, 0, widthsOf(cols), 1, height, -1, 1);
 }
 
-// Page numbers as "- n -" centred at the foot.
+// Page numbers as "-n-", centred.
 void pageNumber(Design& d, int band, int page, int y, int width) {
     d.h.PgPat = 2;
     d.data(band, page, width / 2 - 150, y, 300, 35, 2, 9, C);
@@ -279,9 +279,9 @@ void customer(Design& d, int band, int page, int x, int y, int w, int size) {
 DefaultLayout estimate(const QString& name, int slot, int16_t paper) {
     const bool wide = paper == A4Landscape;
     const int W = wide ? 2700 : 1800;  // the printed width inside the margins
-    const int rows = wide ? 18 : 30;
+    const int rows = wide ? 18 : 29;
     const int rowH = 75;
-    const int headH = 320, footH = 150;
+    const int headH = 320, footH = 2 * rowH + 50;
     Design d(1, paper);
     d.h.PgHHeight[0] = wide ? 1850 : 2700;  // the cover is one head band
     d.h.PgHHeight[1] = headH;
@@ -384,14 +384,17 @@ DefaultLayout estimate(const QString& name, int slot, int16_t paper) {
     d.grid(Detail, Q, 0, 0, widthsOf(cols), rows, rows * rowH, -1, 2);
     rowLabels(d, Q, rowH, cols);
 
-    // The foot: the carry-over text and the running total, then the page number.
-    d.grid(Foot, Q, 0, 0, widthsOf(cols), 1, rowH, -1, 2);
-    d.data(Foot, Q, 0, 18, cols[0].width, 40, 32, 10, C);
+    // The foot: the page's total, the carry-over text (or 合計 on the item's last page) with
+    // the running total, then the page number.
+    d.grid(Foot, Q, 0, 0, widthsOf(cols), 2, 2 * rowH, -1, 2);
     int amountX = 0;
     for (size_t i = 0; i < 5; ++i) amountX += cols[i].width;
-    d.data(Foot, Q, amountX + 15, 18, cols[5].width - 30, 40, 33, 10, R, Design::Separated,
-           kMincho, 1);
-    pageNumber(d, Foot, Q, 100, W);
+    d.text(Foot, Q, 0, 18, cols[0].width, 40, u"頁　　計"_s, 10, C);
+    d.data(Foot, Q, amountX + 15, 18, cols[5].width - 30, 40, 34, 10, R, Design::Separated);
+    d.data(Foot, Q, 0, rowH + 18, cols[0].width, 40, 32, 10, C);
+    d.data(Foot, Q, amountX + 15, rowH + 18, cols[5].width - 30, 40, 33, 10, R,
+           Design::Separated, kMincho, 1);
+    pageNumber(d, Foot, Q, 2 * rowH + 15, W);
     return {name, u'1', slot, d.records()};
 }
 

@@ -137,7 +137,7 @@ class DefaultLayoutPrint : public DataModuleTest {
         ASSERT_EQ(InstallDefaultReports().size(), qsizetype(DefaultLayouts().size()));
         folder = ReportFolder();
         est = std::make_unique<EstimateFixture>(dbm());
-        // 40 lines of 12.5 m at 3,400 (42,500 each): two detail pages of 30 rows.
+        // 40 lines of 12.5 m at 3,400 (42,500 each): more than one detail page.
         est->header({{u"fHyodai"_s, u"御見積書"_s},
                      {u"fPHyo"_s, u"1"_s},
                      {u"fTei1"_s, u"株式会社テスト建設"_s},
@@ -225,10 +225,13 @@ TEST_F(DefaultLayoutPrint, TheEstimatePrintsItsCoverAndDetailPagesWhereTheDesign
         const int foot = row1 + rows * h.PgDHeight[1];
         ExpectWordIn(words, 2, u"-1-"_s, FrameOf(l, 3, 2, 2, foot));
         ExpectWordIn(words, 2, WithSeparators(rows * 42500), FrameOf(l, 3, 2, 33, foot));
+        ExpectWordIn(words, 2, WithSeparators(rows * 42500), FrameOf(l, 3, 2, 34, foot));
         // The next page starts with the carry-over; the last ends with the total of all lines.
         ExpectWordIn(words, 3, u"前"_s, FrameOf(l, 2, 2, 26, row1));
         ExpectWordIn(words, 3, WithSeparators(rows * 42500), FrameOf(l, 2, 2, 30, row1));
         ExpectWordIn(words, pages, u"1,700,000"_s, FrameOf(l, 3, 2, 33, foot));
+        const int lastLines = 40 - h.PgGyo[1] - (pages - 3) * (h.PgGyo[1] - 1);
+        ExpectWordIn(words, pages, WithSeparators(lastLines * 42500), FrameOf(l, 3, 2, 34, foot));
         ExpectWordIn(words, pages, u"-%1-"_s.arg(pages - 1), FrameOf(l, 3, 2, 2, foot));
     }
 }

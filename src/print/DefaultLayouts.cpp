@@ -652,10 +652,11 @@ QStringList InstallDefaultLayouts(const QString& folder, IniFile& ini) {
 
 QStringList InstallDefaultReports() {
     IniFile ini(programFile(u"QE130.ini"_s));
-    QString folder = ini.ReadString(u"Path"_s, u"RepDir"_s, {});
-    if (folder.trimmed().isEmpty()) return {};
+    QString folder = ini.ReadString(u"Path"_s, u"RepDir"_s, {}).trimmed();
     folder.replace(u'\\', u'/');
-    if (!QDir().mkpath(folder)) return {};
+    // Only a folder that is there: a path from another machine ("C:\...") or one the user
+    // mistyped is not made up here.
+    if (folder.isEmpty() || !QDir::isAbsolutePath(folder) || !QFileInfo(folder).isDir()) return {};
     return InstallDefaultLayouts(folder, ini);
 }
 

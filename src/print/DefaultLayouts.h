@@ -36,8 +36,8 @@ bool HasLayoutNamed(const QString& folder, const QString& baseName);
 // stays empty. Returns the file names written. Raises AppError when a file cannot be written.
 QStringList InstallDefaultLayouts(const QString& folder, IniFile& ini);
 
-// The same on the program's settings: the folder of [Path] RepDir (created when missing).
-// Nothing when no report folder is set.
+// The same on the program's settings: the folder of [Path] RepDir. Nothing when that is not
+// an existing folder of this machine.
 QStringList InstallDefaultReports();
 
 // Writes every default layout into the folder again; a file of the same name is replaced

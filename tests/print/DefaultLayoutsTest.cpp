@@ -517,3 +517,19 @@ TEST_F(DefaultLayoutInstall, TheToolWritesTheDefaultsAndReplacesOnlyOnAYes) {
     EXPECT_EQ(run({}, {}).first, 1);
     EXPECT_EQ(run({u"-x"_s}, {}).first, 2);
 }
+
+TEST_F(DefaultLayoutInstall, AReportFolderThatIsNotThereGetsNothing) {
+    const QByteArray oldHome = qgetenv("QEVO_HOME");
+    qputenv("QEVO_HOME", dir.path().toUtf8());
+    for (const QString& setting : {path(u"missing/"_s), u"C:\\Tivrel\\Report\\"_s, QString()}) {
+        IniFile(path(u"QE130.ini"_s)).WriteString(u"Path"_s, u"RepDir"_s, setting);
+        EXPECT_TRUE(InstallDefaultReports().isEmpty()) << setting.toStdString();
+        EXPECT_TRUE(slot(1).isEmpty());
+    }
+    EXPECT_FALSE(QFileInfo::exists(path(u"missing"_s)));
+    EXPECT_FALSE(QFileInfo::exists(u"C:"_s));
+    IniFile(path(u"QE130.ini"_s)).WriteString(u"Path"_s, u"RepDir"_s, folder() + u"/"_s);
+    QDir().mkpath(folder());
+    EXPECT_EQ(InstallDefaultReports().size(), qsizetype(DefaultLayouts().size()));
+    qputenv("QEVO_HOME", oldHome);
+}

@@ -1,5 +1,8 @@
 #include "print/ReportFileWriter.h"
 
+#include <algorithm>
+#include <type_traits>
+
 #include "platform/CodePage.h"
 #include "platform/FixedSlot.h"
 #include "platform/SafeTextFile.h"

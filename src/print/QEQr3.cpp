@@ -7,6 +7,7 @@
 #include "data/myLib50.h"
 #include "db/Table.h"
 #include "platform/DateTime.h"
+#include "platform/Era.h"
 #include "platform/FloatFormat.h"
 #include "platform/Msg.h"
 

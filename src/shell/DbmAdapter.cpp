@@ -8,6 +8,7 @@
 #include "data/create0.h"
 #include "db/TableModel.h"
 #include "platform/Msg.h"
+#include "print/DefaultLayouts.h"
 #include "shell/QEmain.h"
 #include "shell/QESpr.h"
 
@@ -83,6 +84,8 @@ std::unique_ptr<IShellDataModule> CreateDataModule(TFrmSpr&) {
     });
     auto adapter = std::make_unique<DbmAdapter>();
     adapter->dbm().DataModuleCreate([] { return int(TFrmSpr::CheckAlias()); });
+    // A new installation prints at once: the program's own layouts where none is.
+    if (adapter->Tag() == 0) runGuarded([] { InstallDefaultReports(); });
     return adapter;
 }
 

@@ -50,6 +50,7 @@ class FakeEstimate : public IEstimateContext {
     db::Table& TblKbn() override { return mKbn; }
     db::Table& TblMLog() override { return mMLog; }
     QStringList ZaiKNos() const override { return zaiKNos; }
+    ZaiGridView ZaiGridShown() const override { return zaiGrid; }
     EstimateEditorState editorState() const override { return state; }
     std::vector<GridColumnState> gridColumns() const override { return columns; }
     QString BackUpFName() const override { return backUpFName; }
@@ -61,6 +62,7 @@ class FakeEstimate : public IEstimateContext {
     bool GoToLine(int kouNo, int gyoNo);
 
     QStringList zaiKNos;
+    ZaiGridView zaiGrid;  // the material-summary page as shown
     EstimateEditorState state;
     std::vector<GridColumnState> columns;
     QString backUpFName;

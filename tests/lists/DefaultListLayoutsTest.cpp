@@ -1,0 +1,138 @@
+// The program's own item-master list and estimate list layouts printed into a PDF: each value
+// stands where the design puts it.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPrinter>
+#include <QTemporaryDir>
+
+#include "ListFixture.h"
+#include "lists/QEPg2.h"
+#include "lists/QEPg7.h"
+#include "platform/ProgramFolder.h"
+#include "print/DefaultLayouts.h"
+#include "print/ReportSlots.h"
+#include "store/DirSel4List.h"
+#include "store/Qeio8.h"
+#include "support/EstimateFixture.h"
+#include "support/PdfWords.h"
+
+using namespace qe;
+using namespace qe::test;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// A printer that writes the pages into a PDF file, A4 without unprintable margins.
+std::unique_ptr<QPrinter> pdfPrinter(const QString& file) {
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(file);
+    printer->setResolution(600);
+    printer->setPageSize(QPageSize(QPageSize::A4));
+    printer->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    return printer;
+}
+
+class DefaultListLayouts : public DataModuleTest {
+  protected:
+    void SetUp() override {
+        DataModuleTest::SetUp();
+        if (QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty())
+            GTEST_SKIP() << "no poppler tools";
+        ASSERT_FALSE(InstallDefaultReports().isEmpty());
+    }
+    QString layoutFile(const DefaultLayout& l) {
+        return QDir(ReportFolder()).filePath(l.fileName());
+    }
+};
+
+}  // namespace
+
+TEST_F(DefaultListLayouts, TheItemMasterListPrintsEachItemInTheColumnsOfTheDesign) {
+    AddRow(dbm().TblHme, {{u"fCD", 1}, {u"fHinsyu", 100}, {u"fMei", u"配管材"_s}});
+    {
+        db::Table hin(dbm().DbHin, u"M10HINMEI.DB"_s);
+        for (int i = 1; i <= 3; ++i)
+            AddRow(hin, {{u"fCD", 1000 + i},
+                         {u"fMei", u"塩ビ管%1_VP50"_s.arg(i)},
+                         {u"fTani", u"本"_s},
+                         {u"fTanka", 1200},
+                         {u"fGenka", 900},
+                         {u"fHinban", u"P-%1"_s.arg(i)}});
+    }
+    const DefaultLayout& l = DefaultNamed(u"品名マスターリスト"_s);
+    const RfHeader& h = HeaderOf(l);
+    const QString pdf = programFile(u"items.pdf"_s);
+    auto printer = pdfPrinter(pdf);
+    ItemListRequest r;
+    r.layoutFile = layoutFile(l);
+    ASSERT_EQ(RunItemList(dbm(), printer.get(), r), RunState::Running);
+    printer.reset();
+    const std::vector<PdfWord> words = PdfWords(pdf);
+    ASSERT_FALSE(words.empty());
+    EXPECT_EQ(words.back().page, 1);
+    const int top = h.TopMargin;
+    ExpectWordIn(words, 1, u"配管材"_s, FrameOf(l, 1, 1, 127, top));
+    const int row2 = top + h.PgHHeight[0] + h.PgDHeight[0];
+    const std::pair<int, QString> cells[] = {{68, u"1002"_s}, {26, u"塩ビ管2"_s},
+                                             {150, u"VP50"_s}, {28, u"本"_s},
+                                             {29, u"1,200"_s}, {46, u"900"_s},
+                                             {25, u"P-2"_s}};
+    for (const auto& [code, text] : cells) ExpectWordIn(words, 1, text, FrameOf(l, 2, 1, code, row2));
+    const int foot = top + h.PgHHeight[0] + h.PgGyo[0] * h.PgDHeight[0];
+    ExpectWordIn(words, 1, u"-1-"_s, FrameOf(l, 3, 1, 2, foot));
+}
+
+TEST_F(DefaultListLayouts, TheEstimateListPrintsARowPerFileAndTheTotalsAtTheFoot) {
+    QTemporaryDir dir;
+    EstimateList list;
+    list.RootPath = dir.path() + u"/"_s;
+    EstimateFixture est(dbm());
+    est.header({{u"fMisNo2"_s, u"M-7"_s},
+                {u"fTei1"_s, u"株式会社テスト建設"_s},
+                {u"fKMei"_s, u"本社改修工事"_s},
+                {u"fKin"_s, 1700000},
+                {u"fGenka"_s, 1400000}});
+    est.amountLine(0, u"1700000"_s);
+    est.window().Sync();
+    QStringList files;
+    for (const QString& name : {u"a.tq9"_s, u"b.tq9"_s}) {
+        files << dir.filePath(name);
+        WriteEstimateFileV9(files.back(), kWriteFromWindow, est.window().TblKen(),
+                            est.window().TblMei(), est.window().TblKbn());
+    }
+    list.BeginScan(PersonNames{});
+    for (const QString& f : files) ASSERT_TRUE(list.AddFileRow(f));
+    list.EndScan();
+
+    const DefaultLayout& l = DefaultNamed(u"件名一覧表"_s);
+    const RfHeader& h = HeaderOf(l);
+    const QString pdf = programFile(u"list.pdf"_s);
+    auto printer = pdfPrinter(pdf);
+    EstimateListRequest r;
+    r.layoutFile = layoutFile(l);
+    r.folderText = u"現場"_s;
+    ASSERT_EQ(RunEstimateList(dbm(), list, printer.get(), r), RunState::Running);
+    printer.reset();
+    const std::vector<PdfWord> words = PdfWords(pdf);
+    ASSERT_FALSE(words.empty());
+    const int top = h.TopMargin;
+    ExpectWordIn(words, 1, u"現場"_s, FrameOf(l, 1, 1, 158, top));
+    const int row2 = top + h.PgHHeight[0] + h.PgDHeight[0];
+    const std::pair<int, QString> cells[] = {{161, u"b.tq9"_s},
+                                             {1, u"M-7"_s},
+                                             {4, u"株式会社テスト建設"_s},
+                                             {15, u"本社改修工事"_s},
+                                             {11, u"1,700,000"_s},
+                                             {12, u"170,000"_s},
+                                             {13, u"1,870,000"_s},
+                                             {44, u"1,400,000"_s}};
+    for (const auto& [code, text] : cells) ExpectWordIn(words, 1, text, FrameOf(l, 2, 1, code, row2));
+    const int foot = top + h.PgHHeight[0] + h.PgGyo[0] * h.PgDHeight[0];
+    const std::pair<int, QString> totals[] = {{160, u"2"_s},         {166, u"3,400,000"_s},
+                                              {167, u"340,000"_s},   {168, u"3,740,000"_s},
+                                              {104, u"2,800,000"_s}, {2, u"-1-"_s}};
+    for (const auto& [code, text] : totals) ExpectWordIn(words, 1, text, FrameOf(l, 3, 1, code, foot));
+}

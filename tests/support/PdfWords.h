@@ -1,0 +1,112 @@
+// The words of a PDF as pdftotext finds them, with their boxes on paper, and the check that a
+// word stands inside the frame a default layout gives its data label.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QString>
+#include <string>
+#include <vector>
+
+#include "print/DefaultLayouts.h"
+
+namespace qe::test {
+
+using namespace Qt::Literals::StringLiterals;
+
+// A word that pdftotext found on a page, its box in 0.1 mm from the sheet's top left.
+struct PdfWord {
+    int page = 0;
+    QString text;
+    double left = 0, top = 0, right = 0, bottom = 0;
+};
+
+inline std::vector<PdfWord> PdfWords(const QString& file) {
+    QProcess p;
+    p.start(QStandardPaths::findExecutable(u"pdftotext"_s), {u"-bbox"_s, file, u"-"_s});
+    if (!p.waitForFinished(60000)) return {};
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    std::vector<PdfWord> words;
+    const double tenth = 254.0 / 72.0;  // 0.1 mm per point
+    int page = 0;
+    static const QRegularExpression token(
+        u"<page |<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
+        "yMax=\"([\\d.]+)\">([^<]*)</word>"_s);
+    for (auto it = token.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        if (m.captured(0).startsWith(u"<page"_s)) {
+            ++page;
+            continue;
+        }
+        PdfWord w;
+        w.page = page;
+        w.left = m.captured(1).toDouble() * tenth;
+        w.top = m.captured(2).toDouble() * tenth;
+        w.right = m.captured(3).toDouble() * tenth;
+        w.bottom = m.captured(4).toDouble() * tenth;
+        w.text = m.captured(5).replace(u"&amp;"_s, u"&"_s);
+        words.push_back(w);
+    }
+    return words;
+}
+
+// Where a data label of the design lies on paper: its frame moved by the left margin and by
+// the top of its band on the page.
+struct LabelFrame {
+    double left, top, right, bottom;
+};
+inline LabelFrame FrameOf(const DefaultLayout& l, int band, int page, int code, int bandTop) {
+    const auto& h = std::get<RfHeader>(l.records.front().body);
+    for (const ReportRecord& r : l.records)
+        if (const auto* labels = std::get_if<std::vector<RfDataLabel>>(&r.body))
+            for (const RfDataLabel& d : *labels)
+                if (d.Band == band && d.Page == page && d.PrintItemCode == code)
+                    return {double(h.LeftMargin + d.Left), double(bandTop + d.Top),
+                            double(h.LeftMargin + d.Left + d.Width),
+                            double(bandTop + d.Top + d.Height)};
+    ADD_FAILURE() << "no code " << code << " in band " << band << " page " << page;
+    return {};
+}
+
+// The word stands inside the label's frame: within half a millimetre across, its glyphs
+// starting in the frame's height.
+inline void ExpectWordIn(const std::vector<PdfWord>& words, int pdfPage, const QString& text, const LabelFrame& at) {
+    for (const PdfWord& w : words) {
+        if (w.page != pdfPage || w.text != text) continue;
+        if (w.left >= at.left - 5 && w.right <= at.right + 5 && w.top >= at.top - 10 &&
+            w.top <= at.bottom && w.bottom <= at.bottom + 15)
+            return;
+    }
+    std::string seen;
+    for (const PdfWord& w : words)
+        if (w.page == pdfPage && w.text.contains(text))
+            seen += " [" + std::to_string(int(w.left)) + "," + std::to_string(int(w.top)) + "-" +
+                    std::to_string(int(w.right)) + "," + std::to_string(int(w.bottom)) + "]";
+    ADD_FAILURE() << text.toStdString() << " not on page " << pdfPage << " in [" << int(at.left)
+                  << "," << int(at.top) << "-" << int(at.right) << "," << int(at.bottom)
+                  << "]; seen" << seen;
+}
+
+// The number with thousands separators.
+inline QString WithSeparators(long long n) {
+    QString s = QString::number(n);
+    for (qsizetype i = s.size() - 3; i > 0; i -= 3) s.insert(i, u',');
+    return s;
+}
+
+// The default layout of that base name.
+inline const DefaultLayout& DefaultNamed(const QString& baseName) {
+    for (const DefaultLayout& l : DefaultLayouts())
+        if (l.baseName == baseName) return l;
+    ADD_FAILURE() << "no default layout " << baseName.toStdString();
+    static const DefaultLayout none;
+    return none;
+}
+
+inline const RfHeader& HeaderOf(const DefaultLayout& l) {
+    return std::get<RfHeader>(l.records.front().body);
+}
+
+}  // namespace qe::test

@@ -22,6 +22,11 @@ QString SystemPython();
 // Runs the script with the arguments; a script that exits 77 said openpyxl is missing.
 std::optional<ToolResult> RunPython(const QString& script, const QStringList& args);
 
+// Python's own SHA-512 of the password spun as Excel spins it (salt and result in base64), to
+// check the program's; nullopt without python.
+std::optional<QString> PythonPasswordHash(const QString& password, const QString& salt,
+                                          const QString& spinCount);
+
 // LibreOffice headless with a profile of its own saves `file` as `format` ("xlsx", "csv:...")
 // into outDir; the file written, or empty when soffice is missing. The result tells why not.
 QString SofficeConvert(const QString& file, const QString& format, const QString& outDir,

@@ -494,6 +494,18 @@ TEST_F(HinBookFromOtherPrograms, SavedByLibreOfficeWithoutAnEditItChangesNothing
                             u"品名マスタ：チェック 1998 件 / エラー 0 件"_s);
 }
 
+TEST_F(HinBookFromOtherPrograms, SavedByLibreOfficeAsXlsWithoutAnEditItChangesNothing) {
+    if (QStandardPaths::findExecutable(u"soffice"_s).isEmpty()) GTEST_SKIP() << "no soffice";
+    exportMaster();
+    const QString outDir = dir.filePath(u"lo"_s);
+    QDir().mkpath(outDir);
+    ToolResult r;
+    const QString saved = SofficeConvert(path, u"xls"_s, outDir, &r);
+    ASSERT_FALSE(saved.isEmpty()) << r.output.toStdString();
+    EXPECT_EQ(check(saved), u"変更内容がありません。\r\n分類登録：チェック 90 件 / エラー 0 件\r\n"
+                            u"品名マスタ：チェック 1998 件 / エラー 0 件"_s);
+}
+
 TEST_F(HinBookFromOtherPrograms, EditedByOpenpyxlTwoPricesAreTheOnlyChanges) {
     exportMaster();
     const QString file = edited(uR"(ws = wb["1"]
@@ -543,13 +555,15 @@ ws2["E3"] = "1,200"
     EXPECT_EQ(e.ErrField, u"単価"_s);
     EXPECT_EQ(e.MessageText, u"単価：数値として解釈できません"_s);
     EXPECT_EQ(imp.FChangeCount, 3);
-    // Fixed, the file applies the three rows and nothing else.
+    // Fixed, and with the sheets in another order, the file applies the three rows and
+    // nothing else.
     const QString fixed = edited(uR"(ws = wb["1"]
 ws["E2"] = 14
 ws["E3"] = 480
 ws2 = wb["2"]
 ws2["B3"] = "追加品"
 ws2["E3"] = "1,200"
+wb.move_sheet("2", offset=-2)
 )"_s);
     HinBookImport again(dbm());
     again.RunCheck(fixed);

@@ -53,15 +53,14 @@ print(base64.b64encode(h).decode())
 }
 
 QString SofficeConvert(const QString& file, const QString& format, const QString& outDir,
-                       ToolResult* result) {
+                       ToolResult* result, const QString& inFilter) {
     const QString soffice = QStandardPaths::findExecutable(u"soffice"_s);
     if (soffice.isEmpty()) return {};
     QTemporaryDir profile;
-    const std::optional<ToolResult> r =
-        RunTool(soffice,
-                {u"-env:UserInstallation=file://"_s + profile.path(), u"--headless"_s,
-                 u"--convert-to"_s, format, u"--outdir"_s, outDir, file},
-                180000);
+    QStringList args{u"-env:UserInstallation=file://"_s + profile.path(), u"--headless"_s};
+    if (!inFilter.isEmpty()) args << u"--infilter="_s + inFilter;
+    args << u"--convert-to"_s << format << u"--outdir"_s << outDir << file;
+    const std::optional<ToolResult> r = RunTool(soffice, args, 180000);
     if (result) *result = r.value_or(ToolResult{});
     const QString suffix = format.section(u':', 0, 0);
     const QString written =

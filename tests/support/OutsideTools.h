@@ -29,7 +29,8 @@ std::optional<QString> PythonPasswordHash(const QString& password, const QString
 
 // LibreOffice headless with a profile of its own saves `file` as `format` ("xlsx", "csv:...")
 // into outDir; the file written, or empty when soffice is missing. The result tells why not.
+// inFilter: how to open the file (a CSV file's character set), as soffice's --infilter.
 QString SofficeConvert(const QString& file, const QString& format, const QString& outDir,
-                       ToolResult* result = nullptr);
+                       ToolResult* result = nullptr, const QString& inFilter = {});
 
 }  // namespace qe::test

@@ -2,13 +2,16 @@
 #include <zip.h>
 #include <zlib.h>
 
+#include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include "excel/XlsBook.h"
 #include "excel/XlsRead.h"
 #include "platform/Msg.h"
 #include "support/BiffWriter.h"
+#include "support/OutsideTools.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace qe;
@@ -331,6 +334,56 @@ TEST(XlsRead, ReadsWorkbooksOtherProgramsWrote) {
         const ReadCell& c = s.at(e.row, e.col);
         EXPECT_EQ(c.kind, e.kind) << e.row << "," << e.col;
         EXPECT_EQ(c.asText(), QString::fromUtf8(e.text)) << e.row << "," << e.col;
+    }
+}
+
+// Each number format as LibreOffice saves it, in both kinds: dates only under date formats.
+TEST(XlsRead, LibreOfficeWorkbooksGiveDatesOnlyUnderDateFormats) {
+    if (QStandardPaths::findExecutable(u"soffice"_s).isEmpty()) GTEST_SKIP() << "no soffice";
+    QTemporaryDir dir;
+    struct Case {
+        const char16_t* format;
+        double value;
+        CellKind kind;
+    };
+    const Case cases[] = {
+        {u"General", 1001, CellKind::Number},
+        {u"0.00E+00", 0.00015, CellKind::Number},
+        {u"#,##0", 1200, CellKind::Number},
+        {u"0.0%", 0.25, CellKind::Number},
+        {u"@", 42, CellKind::Number},
+        {u"yyyy/mm/dd", 46371, CellKind::Date},
+        {u"[$-411]ggge\"年\"m\"月\"d\"日\"", 46371, CellKind::Date},
+        {u"h:mm", 0.5, CellKind::Date},
+    };
+    const QString source = dir.filePath(u"formats.xlsx"_s);
+    {
+        Book book;
+        Sheet& s = book.AddSheet(u"分類登録"_s);
+        int row = 0;
+        for (const Case& c : cases) {
+            s.SetNumber(row, 0, c.value);
+            CellFormat f;
+            f.numberFormat = QString::fromUtf16(c.format);
+            s.Format({row, 0, row, 0}, f);
+            ++row;
+        }
+        book.Save(source);
+    }
+    for (const QString& kind : {u"xlsx"_s, u"xls"_s}) {
+        const QString outDir = dir.filePath(kind);
+        QDir().mkpath(outDir);
+        test::ToolResult r;
+        const QString saved = test::SofficeConvert(source, kind, outDir, &r);
+        ASSERT_FALSE(saved.isEmpty()) << r.output.toStdString();
+        const std::vector<ReadSheet> book = ReadWorkbook(saved);
+        ASSERT_EQ(book.size(), 1u);
+        int row = 0;
+        for (const Case& c : cases) {
+            const ReadCell& cell = book[0].at(row++, 0);
+            EXPECT_EQ(cell.kind, c.kind) << kind.toStdString() << " " << QString::fromUtf16(c.format).toStdString();
+            EXPECT_DOUBLE_EQ(cell.number, c.value) << kind.toStdString() << " " << QString::fromUtf16(c.format).toStdString();
+        }
     }
 }
 

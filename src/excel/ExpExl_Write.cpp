@@ -196,8 +196,7 @@ QString CoverDateText(db::Table& ken) {
         year = QString::number(yy.AsInteger() - ken.FieldByName(u"fWa2"_s).AsInteger());
         if (year == u"0"_s) year.clear();
     }
-    return field(u"fNengo2") + year + u"年"_s + field(u"fMM2") + u"月"_s + field(u"fDD2") +
-           u"日"_s;
+    return field(u"fNengo2") + year + u"年"_s + field(u"fMM2") + u"月"_s + field(u"fDD2") + u"日"_s;
 }
 
 TExcelWriter::TExcelWriter(TFrmDbm& dbm, const QString& misNo, const ExpExlOptions& options,

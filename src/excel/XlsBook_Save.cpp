@@ -309,7 +309,8 @@ bool copyWithStructureLock(const QString& from, const QString& to, const QByteAr
     for (int r = unzGoToFirstFile(in); ok && r == UNZ_OK; r = unzGoToNextFile(in)) {
         char name[512];
         unz_file_info64 info{};
-        if (unzGetCurrentFileInfo64(in, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK) {
+        if (unzGetCurrentFileInfo64(in, &info, name, sizeof name, nullptr, 0, nullptr, 0) !=
+            UNZ_OK) {
             ok = false;
             break;
         }
@@ -350,7 +351,8 @@ bool copyWithStructureLock(const QString& from, const QString& to, const QByteAr
                  zipCloseFileInZip(out) == ZIP_OK;
         } else {
             ok = zipOpenNewFileInZip2_64(out, name, &zi, nullptr, 0, nullptr, 0, nullptr, method,
-                                         level, 1, info.uncompressed_size >= 0xffffffffu) == ZIP_OK &&
+                                         level, 1,
+                                         info.uncompressed_size >= 0xffffffffu) == ZIP_OK &&
                  zipWriteInFileInZip(out, bytes.constData(), unsigned(bytes.size())) == ZIP_OK &&
                  zipCloseFileInZipRaw64(out, info.uncompressed_size, info.crc) == ZIP_OK;
         }

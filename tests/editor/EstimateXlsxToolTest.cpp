@@ -37,8 +37,12 @@ class EstimateXlsxTool : public EditorTest {
 }  // namespace
 
 TEST_F(EstimateXlsxTool, WritesTheWorkbookTheEstimateWindowExports) {
-    TFrmMis* w = NewEstimate({{u"fNengo2"_s, u"令和"_s}, {u"fYY2"_s, 2026}, {u"fWa2"_s, 2018},
-                              {u"fMM2"_s, 12}, {u"fDD2"_s, 15}, {u"fTei1"_s, u"山田建設"_s},
+    TFrmMis* w = NewEstimate({{u"fNengo2"_s, u"令和"_s},
+                              {u"fYY2"_s, 2026},
+                              {u"fWa2"_s, 2018},
+                              {u"fMM2"_s, 12},
+                              {u"fDD2"_s, 15},
+                              {u"fTei1"_s, u"山田建設"_s},
                               {u"fKMei"_s, u"本社改修工事"_s}});
     const QString program = dir.filePath(u"program.xlsx"_s), tool = dir.filePath(u"tool.xlsx"_s);
     // The window's route: the dialog as its menu command opens it, with its default choices.

@@ -6,8 +6,8 @@
 #include <QTemporaryDir>
 
 #include "excel/XlsBook.h"
-#include "platform/Msg.h"
 #include "excel/XlsRead.h"
+#include "platform/Msg.h"
 #include "support/OutsideTools.h"
 #include "support/TestFiles.h"
 #include "support/XlsxReader.h"
@@ -177,7 +177,8 @@ TEST(XlsBook, OpenpyxlAndLibreOfficeSeeTheLockedStructure) {
     book.AddSheet(u"12"_s).SetNumber(1, 0, 12001);
     book.ProtectStructure(u"pordav"_s);
     book.Save(file);
-    const auto r = test::RunPython(uR"(import sys
+    const auto r = test::RunPython(
+        uR"(import sys
 try:
     import openpyxl
 except ImportError:
@@ -185,7 +186,7 @@ except ImportError:
 wb = openpyxl.load_workbook(sys.argv[1])
 print(wb.sheetnames, wb.security.lockStructure, wb.security.workbookAlgorithmName, wb["12"]["A2"].value)
 )"_s,
-                                   {file});
+        {file});
     if (r && r->status != 77) {
         ASSERT_EQ(r->status, 0) << r->output.toStdString();
         EXPECT_EQ(r->output, u"['分類登録', '12'] True SHA-512 12001\n"_s);

@@ -262,16 +262,16 @@ TEST(XlsRead, OnlyDateAndTimeTokensMakeAFormatADate) {
         bool date;
     };
     const Case cases[] = {
-        {u"General", false},                 // as LibreOffice names the built-in format
+        {u"General", false},  // as LibreOffice names the built-in format
         {u"GENERAL", false},
-        {u"0.00E+00", false},                // scientific
+        {u"0.00E+00", false},  // scientific
         {u"##0.0e-0", false},
         {u"#,##0;[Red]-#,##0", false},
         {u"0.0_);\\(0.0\\)", false},
-        {u"\"day \"0", false},               // letters inside quotes
-        {u"\\d0", false},                    // an escaped letter
-        {u"_m0", false},                     // a space as wide as m
-        {u"[$-411]#,##0", false},            // a locale
+        {u"\"day \"0", false},     // letters inside quotes
+        {u"\\d0", false},          // an escaped letter
+        {u"_m0", false},           // a space as wide as m
+        {u"[$-411]#,##0", false},  // a locale
         {u"[Blue]General;[Red]-General", false},
         {u"@", false},
         {u"0%", false},
@@ -280,17 +280,18 @@ TEST(XlsRead, OnlyDateAndTimeTokensMakeAFormatADate) {
         {u"yyyy\"年\"m\"月\"d\"日\"", true},
         {u"[$-411]ggge\"年\"m\"月\"d\"日\"", true},  // the Japanese era
         {u"ge.m.d", true},
-        {u"e/m/d", true},                    // a lone e is the era's year
+        {u"e/m/d", true},  // a lone e is the era's year
         {u"h:mm:ss", true},
-        {u"[h]:mm", true},                   // elapsed time
+        {u"[h]:mm", true},  // elapsed time
         {u"[ss]", true},
         {u"mmm-yy", true},
-        {u"General\" \"d", true},            // a date letter after the word
+        {u"General\" \"d", true},  // a date letter after the word
         {u"0.00E+00 dd", true},
-        {u"\"", false},                      // a quote never closed
+        {u"\"", false},  // a quote never closed
     };
     for (const Case& c : cases)
-        EXPECT_EQ(IsDateFormat(QString::fromUtf16(c.code)), c.date) << QString::fromUtf16(c.code).toStdString();
+        EXPECT_EQ(IsDateFormat(QString::fromUtf16(c.code)), c.date)
+            << QString::fromUtf16(c.code).toStdString();
     for (const int id : {14, 15, 17, 22, 27, 36, 45, 47, 50, 58})
         EXPECT_TRUE(IsBuiltInDateFormat(id)) << id;
     for (const int id : {0, 1, 2, 4, 9, 10, 11, 12, 13, 37, 40, 48, 49, 59})
@@ -310,7 +311,8 @@ TEST(XlsRead, ReadsWorkbooksOtherProgramsWrote) {
         R"(<c r="I1" t="s"><v>0</v></c><c r="J1" t="str"><f>""</f><v></v></c>)"));
     for (Part& p : parts) {
         if (QByteArray(p.name) == "xl/styles.xml")
-            p.bytes = R"(<?xml version="1.0" encoding="UTF-8"?><styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><numFmts count="3"><numFmt numFmtId="164" formatCode="General"/><numFmt numFmtId="165" formatCode="0.00E+00"/><numFmt numFmtId="166" formatCode="yyyy/mm/dd"/></numFmts><cellXfs count="5"><xf numFmtId="0"/><xf numFmtId="164"/><xf numFmtId="165"/><xf numFmtId="167"/><xf numFmtId="166"/></cellXfs><dxfs count="1"><dxf><numFmt numFmtId="167" formatCode="yyyy-mm-dd"/></dxf></dxfs></styleSheet>)";
+            p.bytes =
+                R"(<?xml version="1.0" encoding="UTF-8"?><styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><numFmts count="3"><numFmt numFmtId="164" formatCode="General"/><numFmt numFmtId="165" formatCode="0.00E+00"/><numFmt numFmtId="166" formatCode="yyyy/mm/dd"/></numFmts><cellXfs count="5"><xf numFmtId="0"/><xf numFmtId="164"/><xf numFmtId="165"/><xf numFmtId="167"/><xf numFmtId="166"/></cellXfs><dxfs count="1"><dxf><numFmt numFmtId="167" formatCode="yyyy-mm-dd"/></dxf></dxfs></styleSheet>)";
         if (QByteArray(p.name) == "xl/workbook.xml")
             p.bytes.replace("<sheets>", R"(<workbookPr date1904="true"/><sheets>)");
     }
@@ -319,16 +321,14 @@ TEST(XlsRead, ReadsWorkbooksOtherProgramsWrote) {
     ASSERT_EQ(book.size(), 2u);
     const ReadSheet& s = book[1];
     const Expect cells[] = {
-        {0, 0, CellKind::Number, "1001"},        // a custom format named "General"
-        {0, 1, CellKind::Number, "0.00015"},     // scientific
-        {0, 2, CellKind::Number, "1"},           // an id only a differential style defines
-        {0, 3, CellKind::Date, "1904/01/26"},    // counted from 1904
-        {0, 4, CellKind::Empty, ""},             // formulas without a value are blanks
-        {0, 5, CellKind::Empty, ""},
-        {0, 6, CellKind::Empty, ""},
-        {0, 7, CellKind::Date, "2026/12/15"},    // a written moment stays what it is
-        {0, 8, CellKind::Text, "鉄筋"},
-        {0, 9, CellKind::Text, ""},
+        {0, 0, CellKind::Number, "1001"},      // a custom format named "General"
+        {0, 1, CellKind::Number, "0.00015"},   // scientific
+        {0, 2, CellKind::Number, "1"},         // an id only a differential style defines
+        {0, 3, CellKind::Date, "1904/01/26"},  // counted from 1904
+        {0, 4, CellKind::Empty, ""},           // formulas without a value are blanks
+        {0, 5, CellKind::Empty, ""},          {0, 6, CellKind::Empty, ""},
+        {0, 7, CellKind::Date, "2026/12/15"},  // a written moment stays what it is
+        {0, 8, CellKind::Text, "鉄筋"},       {0, 9, CellKind::Text, ""},
     };
     for (const Expect& e : cells) {
         const ReadCell& c = s.at(e.row, e.col);
@@ -381,8 +381,10 @@ TEST(XlsRead, LibreOfficeWorkbooksGiveDatesOnlyUnderDateFormats) {
         int row = 0;
         for (const Case& c : cases) {
             const ReadCell& cell = book[0].at(row++, 0);
-            EXPECT_EQ(cell.kind, c.kind) << kind.toStdString() << " " << QString::fromUtf16(c.format).toStdString();
-            EXPECT_DOUBLE_EQ(cell.number, c.value) << kind.toStdString() << " " << QString::fromUtf16(c.format).toStdString();
+            EXPECT_EQ(cell.kind, c.kind)
+                << kind.toStdString() << " " << QString::fromUtf16(c.format).toStdString();
+            EXPECT_DOUBLE_EQ(cell.number, c.value)
+                << kind.toStdString() << " " << QString::fromUtf16(c.format).toStdString();
         }
     }
 }

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
-#include <QDir>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -201,8 +201,9 @@ TEST_F(CustomerExport, LibreOfficeReadsTheWorkbookAndTheCsvAlike) {
     const QString outDir = mDir.filePath(u"lo"_s);
     QDir().mkpath(outDir);
     ToolResult r;
-    const QString seen = SofficeConvert(mDir.filePath(u"book.xlsx"_s),
-                                        u"csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false"_s, outDir, &r);
+    const QString seen =
+        SofficeConvert(mDir.filePath(u"book.xlsx"_s),
+                       u"csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false"_s, outDir, &r);
     ASSERT_FALSE(seen.isEmpty()) << r.output.toStdString();
     QFile back(seen);
     ASSERT_TRUE(back.open(QIODevice::ReadOnly));

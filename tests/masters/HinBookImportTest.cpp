@@ -21,12 +21,12 @@
 #include "masters/QEHin.h"
 #include "masters/UFrmHinmeiExport.h"
 #include "platform/IniFile.h"
-#include "platform/ProgramFolder.h"
-#include "widgets/Choosers.h"
 #include "platform/Msg.h"
+#include "platform/ProgramFolder.h"
 #include "support/DataModuleFixture.h"
 #include "support/MessageScript.h"
 #include "support/OutsideTools.h"
+#include "widgets/Choosers.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -468,14 +468,15 @@ class HinBookFromOtherPrograms : public HinBookImportTest {
     // openpyxl loads the export, lets the script change it and saves it as out.
     QString edited(const QString& edit) {
         const QString out = dir.filePath(u"edited.xlsx"_s);
-        const auto r = RunPython(uR"(import sys
+        const auto r = RunPython(
+            uR"(import sys
 try:
     import openpyxl
 except ImportError:
     sys.exit(77)
 wb = openpyxl.load_workbook(sys.argv[1])
 )"_s + edit + u"\nwb.save(sys.argv[2])\n"_s,
-                                 {path, out});
+            {path, out});
         if (!r || r->status == 77) return {};
         EXPECT_EQ(r->status, 0) << r->output.toStdString();
         return out;
@@ -490,8 +491,9 @@ TEST_F(HinBookFromOtherPrograms, SavedByLibreOfficeWithoutAnEditItChangesNothing
     ToolResult r;
     const QString saved = SofficeConvert(path, u"xlsx"_s, outDir, &r);
     ASSERT_FALSE(saved.isEmpty()) << r.output.toStdString();
-    EXPECT_EQ(check(saved), u"変更内容がありません。\r\n分類登録：チェック 90 件 / エラー 0 件\r\n"
-                            u"品名マスタ：チェック 1998 件 / エラー 0 件"_s);
+    EXPECT_EQ(check(saved),
+              u"変更内容がありません。\r\n分類登録：チェック 90 件 / エラー 0 件\r\n"
+              u"品名マスタ：チェック 1998 件 / エラー 0 件"_s);
 }
 
 TEST_F(HinBookFromOtherPrograms, SavedByLibreOfficeAsXlsWithoutAnEditItChangesNothing) {
@@ -502,19 +504,22 @@ TEST_F(HinBookFromOtherPrograms, SavedByLibreOfficeAsXlsWithoutAnEditItChangesNo
     ToolResult r;
     const QString saved = SofficeConvert(path, u"xls"_s, outDir, &r);
     ASSERT_FALSE(saved.isEmpty()) << r.output.toStdString();
-    EXPECT_EQ(check(saved), u"変更内容がありません。\r\n分類登録：チェック 90 件 / エラー 0 件\r\n"
-                            u"品名マスタ：チェック 1998 件 / エラー 0 件"_s);
+    EXPECT_EQ(check(saved),
+              u"変更内容がありません。\r\n分類登録：チェック 90 件 / エラー 0 件\r\n"
+              u"品名マスタ：チェック 1998 件 / エラー 0 件"_s);
 }
 
 TEST_F(HinBookFromOtherPrograms, EditedByOpenpyxlTwoPricesAreTheOnlyChanges) {
     exportMaster();
-    const QString file = edited(uR"(ws = wb["1"]
+    const QString file = edited(
+        uR"(ws = wb["1"]
 ws["E2"] = 14
 ws["E4"] = 280.5
 )"_s);
     if (file.isEmpty()) GTEST_SKIP() << "no openpyxl";
-    EXPECT_EQ(check(file), u"正常登録可能です。\r\n分類登録：チェック 90 件 / エラー 0 件\r\n"
-                           u"品名マスタ：チェック 1998 件 / エラー 0 件\r\n変更 2 件"_s);
+    EXPECT_EQ(check(file),
+              u"正常登録可能です。\r\n分類登録：チェック 90 件 / エラー 0 件\r\n"
+              u"品名マスタ：チェック 1998 件 / エラー 0 件\r\n変更 2 件"_s);
     HinBookImport imp(dbm());
     imp.RunCheck(file);
     ASSERT_EQ(imp.FChangeCount, 2);
@@ -525,18 +530,20 @@ ws["E4"] = 280.5
         QVariant value;
     };
     const Expect after[] = {
-        {1001, u"fTanka", 14.0},  {1003, u"fTanka", 280.5}, {1002, u"fTanka", -500.0},
-        {1001, u"fGenka", 1000.0}, {1002, u"fHinsyu", 50},  {1002, u"fRi1", 10},
+        {1001, u"fTanka", 14.0},   {1003, u"fTanka", 280.5},       {1002, u"fTanka", -500.0},
+        {1001, u"fGenka", 1000.0}, {1002, u"fHinsyu", 50},         {1002, u"fRi1", 10},
         {2001, u"fTani", u"m"_s},  {2001, u"fHinsyu", QVariant()},
     };
     for (const Expect& e : after)
-        EXPECT_EQ(field(e.code, e.field), e.value) << e.code << " " << QString::fromUtf16(e.field).toStdString();
+        EXPECT_EQ(field(e.code, e.field), e.value)
+            << e.code << " " << QString::fromUtf16(e.field).toStdString();
     EXPECT_EQ(count(u"M10HINMEI.DB"), 4);
 }
 
 TEST_F(HinBookFromOtherPrograms, EditedByOpenpyxlANewRowAndABadValueAreReported) {
     exportMaster();
-    const QString file = edited(uR"(ws = wb["1"]
+    const QString file = edited(
+        uR"(ws = wb["1"]
 ws["E2"] = 14
 ws["E3"] = 480
 ws["E4"] = "abc"
@@ -545,8 +552,9 @@ ws2["B3"] = "追加品"
 ws2["E3"] = "1,200"
 )"_s);
     if (file.isEmpty()) GTEST_SKIP() << "no openpyxl";
-    EXPECT_EQ(check(file), u"入力チェックが完了しました。\r\n分類登録：チェック 90 件 / エラー 0 件\r\n"
-                           u"品名マスタ：チェック 1998 件 / エラー 1 件"_s);
+    EXPECT_EQ(check(file),
+              u"入力チェックが完了しました。\r\n分類登録：チェック 90 件 / エラー 0 件\r\n"
+              u"品名マスタ：チェック 1998 件 / エラー 1 件"_s);
     HinBookImport imp(dbm());
     imp.RunCheck(file);
     ASSERT_EQ(imp.Errors().size(), 1u);
@@ -557,7 +565,8 @@ ws2["E3"] = "1,200"
     EXPECT_EQ(imp.FChangeCount, 3);
     // Fixed, and with the sheets in another order, the file applies the three rows and
     // nothing else.
-    const QString fixed = edited(uR"(ws = wb["1"]
+    const QString fixed = edited(
+        uR"(ws = wb["1"]
 ws["E2"] = 14
 ws["E3"] = 480
 ws2 = wb["2"]

@@ -558,9 +558,9 @@ TEST_F(HinMasters, BackupAndRestoreTakeEveryFileOfTheMastersNames) {
         bool ours;
     };
     const Case cases[] = {
-        {u"hinload_SK.dat", true},  {u"hinメモ.txt", true},     {u"HINCOL_old.dat", true},
-        {u"M9HIMST_2024.bak", true}, {u"m10hinmei.csv", true},  {u"Machine.txt", false},
-        {u"M9HIMST.LCK", false},     {u"memo.txt", false},      {u"MHIN.txt", false},
+        {u"hinload_SK.dat", true},   {u"hinメモ.txt", true},   {u"HINCOL_old.dat", true},
+        {u"M9HIMST_2024.bak", true}, {u"m10hinmei.csv", true}, {u"Machine.txt", false},
+        {u"M9HIMST.LCK", false},     {u"memo.txt", false},     {u"MHIN.txt", false},
     };
     for (const Case& c : cases) writeText(first + u'/' + QString::fromUtf16(c.name), "current");
     BackupClock() = [] { return QDateTime(QDate(2025, 3, 1), QTime(7, 0, 0)); };

@@ -158,13 +158,14 @@ TEST_F(ReportPdfTool, TextsSetFromTheRightOrCentredCarryTheirFlag) {
         QEAlign align;
         int left;
     };
-    const Column columns[] = {{26, QEAlign::Left, 150}, {30, QEAlign::Right, 1000},
-                              {24, QEAlign::Center, 1900}};
+    const Column columns[] = {
+        {26, QEAlign::Left, 150}, {30, QEAlign::Right, 1000}, {24, QEAlign::Center, 1900}};
     for (const Column& c : columns)
-        for (const int page : {1, 2}) layout.dataLabel(2, page, c.code, c.left, 0, 600, 50, c.align);
+        for (const int page : {1, 2})
+            layout.dataLabel(2, page, c.code, c.left, 0, 600, 50, c.align);
     ASSERT_TRUE(layout.save(path(u"aligned.rp8"_s)));
-    const ToolRun r = run({u"--texts"_s, path(u"t.tsv"_s), path(u"a.tq9"_s),
-                           path(u"aligned.rp8"_s), path(u"a.pdf"_s)});
+    const ToolRun r = run({u"--texts"_s, path(u"t.tsv"_s), path(u"a.tq9"_s), path(u"aligned.rp8"_s),
+                           path(u"a.pdf"_s)});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     QFile tsv(path(u"t.tsv"_s));
     ASSERT_TRUE(tsv.open(QIODevice::ReadOnly));
@@ -174,11 +175,11 @@ TEST_F(ReportPdfTool, TextsSetFromTheRightOrCentredCarryTheirFlag) {
         ASSERT_EQ(f.size(), 9) << l.toStdString();
         bool number = false;
         const int n = f[8].toInt(&number);
-        const QString kind = f[8] == u"PLACED"_s     ? u"label"_s
-                             : f[8].startsWith(u"LINE"_s) ? u"name"_s
-                             : f[8] == u"100"_s         ? u"amount"_s
+        const QString kind = f[8] == u"PLACED"_s           ? u"label"_s
+                             : f[8].startsWith(u"LINE"_s)  ? u"name"_s
+                             : f[8] == u"100"_s            ? u"amount"_s
                              : number && n >= 1 && n <= 30 ? u"row"_s
-                                                            : f[8];
+                                                           : f[8];
         ++counts[kind + u' ' + f[7]];
     }
     EXPECT_EQ(counts, (std::map<QString, int>{{u"label -"_s, 2},  // a heading on both pages

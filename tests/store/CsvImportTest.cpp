@@ -263,7 +263,8 @@ TEST_F(CsvImportTest, FilesSavedBySpreadsheetProgramsGiveTheirRows) {
         book.Save(source);
     }
     // The script's rows are the workbook's.
-    const QString script = uR"(import csv, sys
+    const QString script =
+        uR"(import csv, sys
 rows = [[1001, "見積,項目", 2.5], [1002, "二行\nの名称", 3], [1003, 'say "hi"', 4]]
 with open(sys.argv[1], "w", encoding=sys.argv[2], newline="") as f:
     csv.writer(f, lineterminator=sys.argv[3].encode().decode("unicode_escape")).writerows(rows)
@@ -278,7 +279,8 @@ with open(sys.argv[1], "w", encoding=sys.argv[2], newline="") as f:
     const Case cases[] = {
         {"LibreOffice, Shift-JIS", u"soffice"_s, u"64"_s, {}, "Shift-JIS"},
         {"LibreOffice, UTF-8", u"soffice"_s, u"76"_s, {}, "UTF-8N"},
-        {"a script, UTF-8 with mark, CRLF", u"python"_s, u"utf-8-sig"_s, u"\\r\\n"_s, "UTF-8 BOM付き"},
+        {"a script, UTF-8 with mark, CRLF", u"python"_s, u"utf-8-sig"_s, u"\\r\\n"_s,
+         "UTF-8 BOM付き"},
         {"a script, UTF-8 with mark, LF", u"python"_s, u"utf-8-sig"_s, u"\\n"_s, "UTF-8 BOM付き"},
         {"a script, Shift-JIS, CRLF", u"python"_s, u"cp932"_s, u"\\r\\n"_s, "Shift-JIS"},
     };
@@ -299,7 +301,8 @@ with open(sys.argv[1], "w", encoding=sys.argv[2], newline="") as f:
             if (!r) continue;
             ASSERT_EQ(r->status, 0) << c.what << r->output.toStdString();
         }
-        EXPECT_EQ(CodePageName(PreviewCsvFile(file).codePage), QString::fromUtf8(c.codePage)) << c.what;
+        EXPECT_EQ(CodePageName(PreviewCsvFile(file).codePage), QString::fromUtf8(c.codePage))
+            << c.what;
         const QStringList lines = ReadCsvLines(file);
         ASSERT_EQ(lines.size(), 3) << c.what << lines.join(u'|').toStdString();
         EstimateFixture est(dbm(), u"Mis%1"_s.arg(n));
@@ -312,8 +315,10 @@ with open(sys.argv[1], "w", encoding=sys.argv[2], newline="") as f:
             {u"見積,項目", u"2.5"}, {u"二行 の名称", u"3"}, {u"say \"hi\"", u"4"}};
         for (int row = 1; row <= 3; ++row) {
             EXPECT_EQ(est.lineText(0, row, u"fHinCD"_s), QString::number(1000 + row)) << c.what;
-            EXPECT_EQ(est.lineText(0, row, u"fMei"_s), QString::fromUtf16(expected[row - 1].first)) << c.what;
-            EXPECT_EQ(est.lineText(0, row, u"fMSu"_s), QString::fromUtf16(expected[row - 1].second)) << c.what;
+            EXPECT_EQ(est.lineText(0, row, u"fMei"_s), QString::fromUtf16(expected[row - 1].first))
+                << c.what;
+            EXPECT_EQ(est.lineText(0, row, u"fMSu"_s), QString::fromUtf16(expected[row - 1].second))
+                << c.what;
         }
     }
     // Commas only: a quote is a character like any other, and every line a record.

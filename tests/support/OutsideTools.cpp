@@ -41,13 +41,14 @@ std::optional<ToolResult> RunPython(const QString& script, const QStringList& ar
 
 std::optional<QString> PythonPasswordHash(const QString& password, const QString& salt,
                                           const QString& spinCount) {
-    const auto r = RunPython(uR"(import base64, hashlib, sys
+    const auto r = RunPython(
+        uR"(import base64, hashlib, sys
 h = hashlib.sha512(base64.b64decode(sys.argv[2]) + sys.argv[1].encode("utf-16-le")).digest()
 for i in range(int(sys.argv[3])):
     h = hashlib.sha512(h + i.to_bytes(4, "little")).digest()
 print(base64.b64encode(h).decode())
 )"_s,
-                             {password, salt, spinCount});
+        {password, salt, spinCount});
     if (!r || r->status != 0) return std::nullopt;
     return r->output.trimmed();
 }

@@ -1,16 +1,20 @@
 // The item-master workbook of 90 classes of 999 items with every field set, written by the
 // export in each of its modes, against a bare program that reads the same rows with one raw
 // SQLite select per class and writes the same cells, formats, formulas with cached values,
-// highlights, AutoFilters, panes and protection through libxlsxwriter in the same mode.
+// highlights, AutoFilters, panes and protection through libxlsxwriter in the same mode, then
+// locks the workbook's structure as the export does.
 // Prints BENCH <name> <ours_ms> <baseline_ms> <ratio>, then
 // BENCH_MEM <name> <ours_MB> <baseline_MB>: the peak resident memory each run added.
 #include <malloc.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <unzip.h>
 #include <xlsxwriter.h>
+#include <zip.h>
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -105,6 +109,52 @@ sqlite3_stmt* prepare(sqlite3* db, const char* sql) {
     return st;
 }
 
+// The structure lock: the zip copied part by part, the workbook part with the element of the
+// password's salted SHA-512 spun 100000 times.
+void lockStructure(const QString& from, const QString& to) {
+    QByteArray salt(16, '\x5a');
+    QByteArray hash = QCryptographicHash::hash(salt + QByteArray("p\0o\0r\0d\0a\0v\0", 12),
+                                               QCryptographicHash::Sha512);
+    for (int i = 0; i < 100000; ++i)
+        hash = QCryptographicHash::hash(
+            hash + QByteArray(reinterpret_cast<const char*>(&i), 4), QCryptographicHash::Sha512);
+    const QByteArray element = "<workbookProtection workbookAlgorithmName=\"SHA-512\" "
+                               "workbookHashValue=\"" + hash.toBase64() +
+                               "\" workbookSaltValue=\"" + salt.toBase64() +
+                               "\" workbookSpinCount=\"100000\" lockStructure=\"1\"/>";
+    unzFile in = unzOpen64(QFile::encodeName(from).constData());
+    zipFile out = zipOpen64(QFile::encodeName(to).constData(), APPEND_STATUS_CREATE);
+    if (!in || !out) std::abort();
+    for (int r = unzGoToFirstFile(in); r == UNZ_OK; r = unzGoToNextFile(in)) {
+        char name[512];
+        unz_file_info64 info{};
+        unzGetCurrentFileInfo64(in, &info, name, sizeof name, nullptr, 0, nullptr, 0);
+        const bool workbook = std::string(name) == "xl/workbook.xml";
+        int method = 0, level = 0;
+        unzOpenCurrentFile2(in, &method, &level, workbook ? 0 : 1);
+        QByteArray bytes;
+        char buf[65536];
+        for (int n; (n = unzReadCurrentFile(in, buf, sizeof buf)) > 0;) bytes.append(buf, n);
+        unzCloseCurrentFile(in);
+        zip_fileinfo zi{};
+        if (workbook) {
+            bytes.insert(bytes.indexOf("<bookViews"), element);
+            zipOpenNewFileInZip64(out, name, &zi, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                  Z_DEFAULT_COMPRESSION, 0);
+            zipWriteInFileInZip(out, bytes.constData(), unsigned(bytes.size()));
+            zipCloseFileInZip(out);
+        } else {
+            zipOpenNewFileInZip2_64(out, name, &zi, nullptr, 0, nullptr, 0, nullptr, method, level,
+                                    1, 0);
+            zipWriteInFileInZip(out, bytes.constData(), unsigned(bytes.size()));
+            zipCloseFileInZipRaw64(out, info.uncompressed_size, info.crc);
+        }
+    }
+    unzClose(in);
+    zipClose(out, nullptr);
+    QFile::remove(from);
+}
+
 // The plainest route to the same workbook.
 void baseline(const QString& folder, const QString& fileName, bool constantMemory) {
     sqlite3* hinDb = openRaw(folder + u"M10HINMEI.DB"_s);
@@ -121,7 +171,8 @@ void baseline(const QString& folder, const QString& fileName, bool constantMemor
 
     lxw_workbook_options wo{};
     wo.constant_memory = constantMemory ? LXW_TRUE : LXW_FALSE;
-    lxw_workbook* wb = workbook_new_opt(QFile::encodeName(fileName).constData(), &wo);
+    const QString written = fileName + u".part"_s;
+    lxw_workbook* wb = workbook_new_opt(QFile::encodeName(written).constData(), &wo);
     lxw_format* open = workbook_add_format(wb);
     format_set_unlocked(open);
     lxw_format* bold = workbook_add_format(wb);
@@ -235,6 +286,7 @@ void baseline(const QString& folder, const QString& fileName, bool constantMemor
     sqlite3_close(hinDb);
     sqlite3_close(bunDb);
     if (workbook_close(wb) != LXW_NO_ERROR) std::abort();
+    lockStructure(written, fileName);
 }
 
 long statusKb(const char* key) {

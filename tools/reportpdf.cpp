@@ -81,8 +81,8 @@ QByteArray textLines(const qe::RecordingCanvas& canvas) {
         if (t.bold) flags += u'B';
         if (t.italic) flags += u'I';
         if (t.underline) flags += u'U';
-        if (t.inFrame && (t.flags & Qt::AlignRight)) flags += u'R';
-        if (t.inFrame && (t.flags & Qt::AlignHCenter)) flags += u'C';
+        if (t.flags & Qt::AlignRight) flags += u'R';
+        if (t.flags & Qt::AlignHCenter) flags += u'C';
         if (flags.isEmpty()) flags = u"-"_s;
         const double points = double(t.fontPixelSize) * 72 / std::max(d.dpiY, 1);
         const QStringList fields = {QString::number(t.page + 1),

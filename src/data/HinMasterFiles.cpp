@@ -118,6 +118,26 @@ const QStringList& HinMasterTables() {
     return tables;
 }
 
+bool IsHinMasterFileName(const QString& name) {
+    if (HinMasterFiles().contains(name, Qt::CaseInsensitive)) return true;
+    const QString n = name.toUpper();
+    for (const char* side : {"-JOURNAL", "-WAL", "-SHM", ".LCK"})
+        if (n.endsWith(QLatin1StringView(side))) return false;
+    if (n.startsWith(u"HIN"_s)) return true;
+    qsizetype i = 1;
+    while (i < n.size() && n[i].isDigit()) ++i;
+    return n.startsWith(u'M') && i > 1 && QStringView(n).mid(i).startsWith(u"HI"_s);
+}
+
+QStringList HinMasterFilesIn(const QString& folder) {
+    const QString dir = NormalizeFolder(folder);
+    QStringList out;
+    if (dir.isEmpty()) return out;
+    for (const QString& n : QDir(dir).entryList(QDir::Files | QDir::Hidden, QDir::Name))
+        if (IsHinMasterFileName(n)) out << n;
+    return out;
+}
+
 QString BuildBackupFolderName(const QDateTime& now) {
     return u"h"_s + now.toString(u"yyyyMMdd_HHmmss"_s);
 }
@@ -196,8 +216,9 @@ void CopyBackupFolder(const QString& from, const QString& to) {
     if (src.isEmpty() || dst.isEmpty() || !QFileInfo(src).isDir())
         throw AppError(u"Folder does not exist: "_s + src);
     if (!QDir().mkpath(dst)) throw AppError(u"Cannot make the folder: "_s + dst);
-    for (const QString& name : HinMasterFiles())
-        if (HasFile(src, name)) copySetFile(FileInFolder(src, name), FileInFolder(dst, name));
+    if (SameFolder(src, dst)) throw AppError(u"コピー元とコピー先が同じフォルダです。"_s);
+    for (const QString& name : HinMasterFilesIn(src))
+        copySetFile(QDir(src).filePath(name), FileInFolder(dst, name));
 }
 
 void CheckHinTables(const QString& folder) {
@@ -332,12 +353,11 @@ bool RestoreFromBackup(TFrmDbm& dbm, const QString& currentFolder, const QString
         return false;
     }
     try {
-        for (const QString& name : HinMasterFiles()) {
-            if (HasFile(source, name))
-                copySetFile(FileInFolder(source, name), FileInFolder(current, name));
-            else if (name == kSetTable)
-                db::Database({}, current + u'/').CreateTable(layoutOf(kSetTable));
-        }
+        const QStringList files = HinMasterFilesIn(source);
+        for (const QString& name : files)
+            copySetFile(QDir(source).filePath(name), FileInFolder(current, name));
+        if (!files.contains(kSetTable, Qt::CaseInsensitive))
+            db::Database({}, current + u'/').CreateTable(layoutOf(kSetTable));
     } catch (const db::TableBusy&) {
         addLine(message, u"現在使用中の品名マスタは他の利用者が使用中のため、リストアを停止しました。"_s);
         addLine(message, u"復元前の品名マスタ: "_s + before);

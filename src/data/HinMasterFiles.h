@@ -15,6 +15,12 @@ class TFrmDbm;
 // screen and the settings of the two price-data imports.
 const QStringList& HinMasterFiles();
 const QStringList& HinMasterTables();  // M10HINMEI.DB, M9HIMST.DB, M9HINSET.DB
+// Whether a file of an item-master folder goes with the master into backups and restores: the
+// names above and every file the user keeps under a name of the master ("hin...", "M9HI...",
+// "M10HI..."), but no lock or journal of the tables.
+bool IsHinMasterFileName(const QString& name);
+// The names of those files in the folder, sorted.
+QStringList HinMasterFilesIn(const QString& folder);
 
 // "h" + the local time as yyyymmdd_hhnnss.
 QString BuildBackupFolderName(const QDateTime& now);
@@ -41,9 +47,10 @@ bool IsHinBackupFolder(const QString& folder);
 // folder, or empty when it cannot be made.
 QString MakeBackupFolder(const QString& root);
 
-// Copies the files of the set that `from` holds into the folder `to`, flat, replacing files of
-// the same name: tables through the online backup, other files through a temporary file.
-// Raises AppError (TableBusy for a lock held elsewhere).
+// Copies the item-master files that `from` holds (HinMasterFilesIn) into the folder `to`, flat,
+// replacing files of the same name: tables through the online backup, other files through a
+// temporary file. Raises AppError (TableBusy for a lock held elsewhere), also for a copy of a
+// folder onto itself.
 void CopyBackupFolder(const QString& from, const QString& to);
 
 // Raises AppError when a table of the set in the folder is missing (the set table may be) or

@@ -185,7 +185,7 @@ void TFrInpMei::ImportLines() {
     }
     const InpMeiSettings s = Settings();
     WaitCursor wait;
-    const QStringList lines = ReadCsvLines(mFileName);
+    const QStringList lines = ReadCsvLines(mFileName, s.kind);
     if (s.start.toInt() > lines.size()) return;  // nothing to read: the dialog stays open
     if (!FrmDbm) throw AppError(u"データモジュールが起動していません。"_s);
     BulkChange change(mWindow);

@@ -14,6 +14,9 @@ namespace qe {
 
 class TFrmDbm;
 
+namespace db {
+class Table;
+}
 namespace xls {
 class Book;
 class Sheet;
@@ -196,10 +199,14 @@ struct PrintHeading {
     QString hinM, hin2M, suM, taniM, tanM, kinM, biM, hyoM, moji1, moji2;
 };
 
+// The header's date as the estimate window shows it: the era's name, the year in the era, the
+// month and the day ("令和8年12月15日"); a year of 0 or none is left out.
+QString CoverDateText(db::Table& ken);
+
 // One run of the writer over one estimate of the data module.
 class TExcelWriter {
   public:
-    // dateText: the estimate window's date as shown; empty: from the header's fields.
+    // dateText: the estimate window's date as shown; empty: CoverDateText of the header.
     TExcelWriter(TFrmDbm& dbm, const QString& misNo, const ExpExlOptions& options,
                  QString dateText = {});
 

@@ -185,6 +185,20 @@ struct TExcelWriter::Company {
     QString mei1, mei2, mei3, yubin, add1, add2, tel1, tel2;
 };
 
+QString CoverDateText(db::Table& ken) {
+    auto field = [&](const char16_t* name) {
+        return ken.FieldByName(QString::fromUtf16(name)).AsString();
+    };
+    // The header keeps the Gregorian year and the era's offset; the window shows their difference.
+    const db::Field& yy = ken.FieldByName(u"fYY2"_s);
+    QString year;
+    if (!yy.IsNull() && yy.AsInteger() != 0) {
+        year = QString::number(yy.AsInteger() - ken.FieldByName(u"fWa2"_s).AsInteger());
+        if (year == u"0"_s) year.clear();
+    }
+    return field(u"fNengo2") + year + u"年"_s + field(u"fMM2") + u"月"_s + field(u"fDD2") + u"日"_s;
+}
+
 TExcelWriter::TExcelWriter(TFrmDbm& dbm, const QString& misNo, const ExpExlOptions& options,
                            QString dateText)
     : mDbm(dbm),
@@ -238,10 +252,7 @@ void TExcelWriter::cover(xls::Sheet& s) {
         CalcHeaderTax(ReadHeaderAmounts(ken)).value_or(TaxAmounts{});
     const QString tei2 = field(u"fTei2");
     const bool fold = l.foldCustomer && tei2.isEmpty();
-    QString date = mDateText;
-    if (date.isEmpty())
-        date = field(u"fNengo2") + field(u"fYY2") + u"年"_s + field(u"fMM2") + u"月"_s +
-               field(u"fDD2") + u"日"_s;
+    const QString date = mDateText.isEmpty() ? CoverDateText(ken) : mDateText;
 
     xls::CellFormat yen;
     yen.numberFormat = u"¥#,##0;¥-#,##0"_s;

@@ -236,6 +236,12 @@ class Book {
     void Save(const QString& fileName) const { Save(fileName, SaveOptions{}); }
     void Save(const QString& fileName, const SaveOptions& options) const;
 
+    // Locks the workbook's structure (sheets cannot be added, removed, renamed or moved) under
+    // the password; empty: no password. The writer cannot do this, so Save adds it to the file
+    // it wrote.
+    void ProtectStructure(const QString& password) { mStructurePassword = password; }
+    const std::optional<QString>& StructurePassword() const { return mStructurePassword; }
+
     // The id of a format in the book-wide table (added when new); 0 is the empty format.
     int FormatId(const CellFormat& fmt) { return intern(fmt); }
     const CellFormat& FormatById(int id) const { return mFormats.at(size_t(id)); }
@@ -250,7 +256,13 @@ class Book {
     std::vector<CellFormat> mFormats;
     std::unordered_map<CellFormat, int, CellFormatHash> mFormatIds;
     std::unordered_map<uint64_t, int> mMergeCache;  // (base, applied) -> result
+    std::optional<QString> mStructurePassword;
 };
+
+// The attributes of a structure lock: the password's salted SHA-512 hash, spun as Excel spins
+// it ("workbookAlgorithmName" ... "lockStructure"), ready to go into <workbookProtection>.
+QByteArray StructureProtectionAttributes(const QString& password, const QByteArray& salt,
+                                         int spinCount = 100000);
 
 // The name a workbook is written under: always .xlsx, so a name without an extension gets
 // ".xlsx" and one ending in ".xls" (any case) has it replaced.

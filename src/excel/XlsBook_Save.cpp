@@ -1,9 +1,13 @@
 // The one way a workbook leaves the program: the in-memory book written through libxlsxwriter.
+#include <unzip.h>
 #include <xlsxwriter.h>
+#include <zip.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QTemporaryFile>
 #include <algorithm>
 #include <cerrno>
@@ -291,6 +295,73 @@ struct Writer {
     static bool empty(const CellValue* v) { return !v || std::holds_alternative<std::monostate>(*v); }
 };
 
+// Copies the zip `from` into `to`, every part as it is stored but the workbook part, which gets
+// a <workbookProtection> element with the attributes. False when either file fails.
+bool copyWithStructureLock(const QString& from, const QString& to, const QByteArray& attributes) {
+    unzFile in = unzOpen64(QFile::encodeName(from).constData());
+    if (!in) return false;
+    zipFile out = zipOpen64(QFile::encodeName(to).constData(), APPEND_STATUS_CREATE);
+    if (!out) {
+        unzClose(in);
+        return false;
+    }
+    bool ok = true, locked = false;
+    for (int r = unzGoToFirstFile(in); ok && r == UNZ_OK; r = unzGoToNextFile(in)) {
+        char name[512];
+        unz_file_info64 info{};
+        if (unzGetCurrentFileInfo64(in, &info, name, sizeof name, nullptr, 0, nullptr, 0) !=
+            UNZ_OK) {
+            ok = false;
+            break;
+        }
+        zip_fileinfo zi{};
+        zi.tmz_date.tm_sec = info.tmu_date.tm_sec;
+        zi.tmz_date.tm_min = info.tmu_date.tm_min;
+        zi.tmz_date.tm_hour = info.tmu_date.tm_hour;
+        zi.tmz_date.tm_mday = info.tmu_date.tm_mday;
+        zi.tmz_date.tm_mon = info.tmu_date.tm_mon;
+        zi.tmz_date.tm_year = info.tmu_date.tm_year;
+        zi.dosDate = info.dosDate;
+        const bool workbook = std::strcmp(name, "xl/workbook.xml") == 0;
+        int method = 0, level = 0;
+        // Other parts go over still compressed; the workbook part is read to be changed.
+        if (unzOpenCurrentFile2(in, &method, &level, workbook ? 0 : 1) != UNZ_OK) {
+            ok = false;
+            break;
+        }
+        QByteArray bytes;
+        char buf[65536];
+        int n = 0;
+        while ((n = unzReadCurrentFile(in, buf, sizeof buf)) > 0) bytes.append(buf, n);
+        ok = n == 0 && unzCloseCurrentFile(in) == UNZ_OK;
+        if (!ok) break;
+        if (workbook) {
+            // The element's place in the workbook part: after workbookPr, before bookViews.
+            qsizetype at = bytes.indexOf("<bookViews");
+            if (at < 0) at = bytes.indexOf("<sheets");
+            if (at < 0 || bytes.contains("<workbookProtection")) {
+                ok = false;
+                break;
+            }
+            bytes.insert(at, "<workbookProtection " + attributes + "/>");
+            locked = true;
+            ok = zipOpenNewFileInZip64(out, name, &zi, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                       Z_DEFAULT_COMPRESSION, 0) == ZIP_OK &&
+                 zipWriteInFileInZip(out, bytes.constData(), unsigned(bytes.size())) == ZIP_OK &&
+                 zipCloseFileInZip(out) == ZIP_OK;
+        } else {
+            ok = zipOpenNewFileInZip2_64(out, name, &zi, nullptr, 0, nullptr, 0, nullptr, method,
+                                         level, 1,
+                                         info.uncompressed_size >= 0xffffffffu) == ZIP_OK &&
+                 zipWriteInFileInZip(out, bytes.constData(), unsigned(bytes.size())) == ZIP_OK &&
+                 zipCloseFileInZipRaw64(out, info.uncompressed_size, info.crc) == ZIP_OK;
+        }
+    }
+    unzClose(in);
+    if (zipClose(out, nullptr) != ZIP_OK) ok = false;
+    return ok && locked;
+}
+
 [[noreturn]] void fail(const QString& fileName, const QString& why) {
     throw AppError(u"ファイル \"%1\" を作成できません。%2"_s.arg(QDir::toNativeSeparators(fileName), why));
 }
@@ -336,10 +407,48 @@ void Book::Save(const QString& fileName, const SaveOptions& options) const {
     const lxw_error closed = workbook_close(w.wb);  // also frees the workbook
     w.check(closed);
     if (w.failure != LXW_NO_ERROR) fail(fileName, QString::fromUtf8(lxw_strerror(w.failure)));
-    if (std::rename(QFile::encodeName(tmpName).constData(),
+    QString written = tmpName;
+    QTemporaryFile locked(target.absolutePath() + u"/~xls_XXXXXX.tmp"_s);
+    if (mStructurePassword) {
+        if (!locked.open()) fail(fileName, locked.errorString());
+        locked.close();
+        locked.setPermissions(QFile::permissions(tmpName));
+        QByteArray salt(16, Qt::Uninitialized);
+        for (char& c : salt) c = char(QRandomGenerator::system()->bounded(256));
+        if (!copyWithStructureLock(tmpName, locked.fileName(),
+                                   StructureProtectionAttributes(*mStructurePassword, salt)))
+            fail(fileName, u"The workbook's structure could not be protected."_s);
+        written = locked.fileName();
+    }
+    if (std::rename(QFile::encodeName(written).constData(),
                     QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
         fail(fileName, QString::fromLocal8Bit(std::strerror(errno)));
-    tmp.setAutoRemove(false);
+    (mStructurePassword ? locked : tmp).setAutoRemove(false);
+}
+
+QByteArray StructureProtectionAttributes(const QString& password, const QByteArray& salt,
+                                         int spinCount) {
+    if (password.isEmpty()) return QByteArrayLiteral("lockStructure=\"1\"");
+    QByteArray utf16le;
+    for (const QChar c : password) {
+        utf16le.append(char(c.unicode() & 0xFF));
+        utf16le.append(char(c.unicode() >> 8));
+    }
+    QCryptographicHash h(QCryptographicHash::Sha512);
+    h.addData(salt);
+    h.addData(utf16le);
+    QByteArray hash = h.result();
+    for (int i = 0; i < spinCount; ++i) {
+        const char iterator[4] = {char(i & 0xFF), char((i >> 8) & 0xFF), char((i >> 16) & 0xFF),
+                                  char((i >> 24) & 0xFF)};
+        h.reset();
+        h.addData(hash);
+        h.addData(QByteArrayView(iterator, 4));
+        hash = h.result();
+    }
+    return "workbookAlgorithmName=\"SHA-512\" workbookHashValue=\"" + hash.toBase64() +
+           "\" workbookSaltValue=\"" + salt.toBase64() + "\" workbookSpinCount=\"" +
+           QByteArray::number(spinCount) + "\" lockStructure=\"1\"";
 }
 
 }  // namespace qe::xls

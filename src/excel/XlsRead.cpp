@@ -144,16 +144,16 @@ bool isBuiltInDate(int id) {
 }
 
 // A number format shows a date or time when, outside quoted texts, escapes and bracketed
-// parts (colours, locales), it has a date or time letter.
+// parts (colours, locales), it has a date or time letter. "General" and the exponent of a
+// scientific format (E+, E-) hold such letters and are no dates; a lone e is the era's year.
 bool isDateFormat(const QString& code) {
-    bool quoted = false;
     int bracket = 0;
     for (qsizetype i = 0; i < code.size(); ++i) {
         const QChar c = code[i];
-        if (quoted) {
-            quoted = c != u'"';
-        } else if (c == u'"') {
-            quoted = true;
+        if (c == u'"') {
+            const qsizetype end = code.indexOf(u'"', i + 1);
+            if (end < 0) return false;
+            i = end;
         } else if (c == u'\\' || c == u'_' || c == u'*') {
             ++i;
         } else if (c == u'[') {
@@ -167,7 +167,15 @@ bool isDateFormat(const QString& code) {
         } else if (c == u']') {
             --bracket;
         } else if (bracket == 0) {
+            if (QStringView(code).mid(i, 7).compare(u"general", Qt::CaseInsensitive) == 0) {
+                i += 6;
+                continue;
+            }
             const QChar l = c.toLower();
+            if (l == u'e' && i + 1 < code.size() && (code[i + 1] == u'+' || code[i + 1] == u'-')) {
+                ++i;
+                continue;
+            }
             if (l == u'y' || l == u'm' || l == u'd' || l == u'h' || l == u's' || l == u'e' ||
                 l == u'g')
                 return true;
@@ -181,11 +189,14 @@ std::vector<bool> dateStyles(const QByteArray& xml) {
     std::unordered_map<int, bool> custom;
     std::vector<bool> out;
     QXmlStreamReader x(xml);
-    bool inXfs = false;
+    bool inXfs = false, inFormats = false;
     while (!x.atEnd()) {
         x.readNext();
         if (x.isStartElement()) {
-            if (x.name() == u"numFmt") {
+            // Differential formats (dxfs) carry number formats of their own under the same ids.
+            if (x.name() == u"numFmts") {
+                inFormats = true;
+            } else if (inFormats && x.name() == u"numFmt") {
                 custom[attr(x, "numFmtId").toInt()] = isDateFormat(attr(x, "formatCode"));
             } else if (x.name() == u"cellXfs") {
                 inXfs = true;
@@ -196,6 +207,8 @@ std::vector<bool> dateStyles(const QByteArray& xml) {
             }
         } else if (x.isEndElement() && x.name() == u"cellXfs") {
             inXfs = false;
+        } else if (x.isEndElement() && x.name() == u"numFmts") {
+            inFormats = false;
         }
     }
     if (x.hasError()) throw Refused{};
@@ -226,6 +239,7 @@ bool parseRef(QStringView ref, int& row, int& col) {
 struct SheetContext {
     const std::vector<QString>& shared;
     const std::vector<bool>& dates;
+    bool base1904 = false;
 };
 
 void putCell(ReadSheet& sheet, int row, int col, ReadCell&& cell) {
@@ -316,6 +330,8 @@ void readSheet(const QByteArray& xml, const SheetContext& ctx, ReadSheet& sheet)
                 cell.text = inlineText(x);
             } else if (x.name() == u"v") {
                 const QString v = x.readElementText();
+                // A formula whose value was never calculated (as scripts save it) is a blank.
+                if (type != u's' && type != u'S' && v.trimmed().isEmpty()) continue;
                 if (type == u's') {
                     bool ok = false;
                     const uint i = v.trimmed().toUInt(&ok);
@@ -339,6 +355,8 @@ void readSheet(const QByteArray& xml, const SheetContext& ctx, ReadSheet& sheet)
                 } else {
                     cell.number = parseNumber(v);
                     cell.kind = styled ? CellKind::Date : CellKind::Number;
+                    if (styled && ctx.base1904)
+                        cell.number = DateTimeToSerial(SerialToDateTime(cell.number, true));
                 }
             }
         }
@@ -425,23 +443,26 @@ void readXlsx(const QString& fileName, const std::function<void(ReadSheet&)>& vi
         }
         if (x.hasError()) throw Refused{};
     }
-    const SheetContext ctx{shared, dates};
+    const SheetContext ctx{shared, dates, base1904};
     for (const Entry& e : sheets) {
         const std::optional<QByteArray> xml = zip.part(e.path);
         if (!xml) throw Refused{};
         ReadSheet sheet;
         sheet.name = e.name;
         readSheet(*xml, ctx, sheet);
-        if (base1904)
-            for (ReadSheet::Row& r : sheet.rows)
-                for (auto& [c, cell] : r.cells)
-                    if (cell.kind == CellKind::Date)
-                        cell.number = DateTimeToSerial(SerialToDateTime(cell.number, true));
         visit(sheet);
     }
 }
 
 }  // namespace xlsxread
+
+bool IsDateFormat(const QString& code) {
+    return xlsxread::isDateFormat(code);
+}
+
+bool IsBuiltInDateFormat(int id) {
+    return xlsxread::isBuiltInDate(id);
+}
 
 QString UnreadableWorkbookMessage(const QString& fileName) {
     return u"エクセルファイルとして読み込めません。\r\n"_s + fileName;

@@ -49,6 +49,11 @@ QString UnreadableWorkbookMessage(const QString& fileName);
 void ForEachSheet(const QString& fileName, const std::function<void(ReadSheet&)>& visit);
 std::vector<ReadSheet> ReadWorkbook(const QString& fileName);
 
+// Whether cells under a number format show a date or time: a format code by its date and time
+// letters, a built-in format by its id.
+bool IsDateFormat(const QString& code);
+bool IsBuiltInDateFormat(int id);
+
 // Excel's day serial (1900 system, with its 29 February 1900) and the moment it stands for.
 QDateTime SerialToDateTime(double serial, bool base1904 = false);
 double DateTimeToSerial(const QDateTime& moment);

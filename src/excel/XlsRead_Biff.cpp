@@ -74,8 +74,8 @@ void ReadBiffSheets(const QString& fileName, const std::function<void(ReadSheet&
                                                Qt::UTC);
                         else if (v.type == FREEXL_CELL_DATETIME)
                             moment = QDateTime::fromString(t, u"yyyy-MM-dd HH:mm:ss"_s);
-                        else
-                            moment = QDateTime(QDate(1899, 12, 30),
+                        else  // a time alone is day 0, 31 December 1899 in the serials
+                            moment = QDateTime(QDate(1899, 12, 31),
                                                QTime::fromString(t, u"HH:mm:ss"_s), Qt::UTC);
                         if (!moment.isValid()) throw refuse();
                         cell.kind = CellKind::Date;

@@ -58,6 +58,8 @@ THinWorkbook::THinWorkbook(db::Table& bun, db::Table& hin, QString password)
     mBold = mBook->FormatId(bold);
     bold.locked = false;
     mBoldUnlocked = mBook->FormatId(bold);
+    // Sheet names carry the class numbers: none may be renamed, added or removed.
+    mBook->ProtectStructure(mPassword);
 }
 
 THinWorkbook::~THinWorkbook() = default;

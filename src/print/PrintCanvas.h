@@ -95,6 +95,10 @@ class PrintCanvas {
     const QBrush& brush() const { return mBrush; }
     const QColor& textColor() const { return mTextColor; }
     int characterExtra() const { return mCharExtra; }
+    // How the texts that follow are set in their labels (0, Qt::AlignRight or AlignHCenter):
+    // drawText gets the position already worked out, a recording keeps the intent.
+    void setTextAlignment(int flags) { mTextAlignment = flags; }
+    int textAlignment() const { return mTextAlignment; }
 
     // Text with its top-left corner at (x, y), clipped to clip; "\" becomes "¥".
     void drawText(const QRect& clip, int x, int y, const QString& text);
@@ -148,6 +152,7 @@ class PrintCanvas {
     QBrush mBrush{Qt::white};
     QColor mTextColor{Qt::black};
     int mCharExtra = 0;
+    int mTextAlignment = 0;
     bool mAborted = false;
     QRect mClip;
 };

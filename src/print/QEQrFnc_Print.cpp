@@ -103,7 +103,9 @@ void drawLabelText(PrintCanvas& canvas, const TQELabelEx& label, const QString& 
     if (label.Alignment() == QEAlign::Right) x = f.right - canvas.textSize(text).width();
     if (label.Alignment() == QEAlign::Center)
         x = (f.left + f.right - canvas.textSize(text).width()) / 2;
+    canvas.setTextAlignment(alignFlag(label.Alignment()));
     canvas.drawText(wholeSheet(d), x, f.top, text);
+    canvas.setTextAlignment(0);
 }
 
 QPen scaledPen(TFrmQr0& owner, PrintCanvas& canvas, const QEPen& p, bool horizontal) {

@@ -35,6 +35,7 @@ void RecordingCanvas::doDrawText(const QRect& clip, int x, int y, const QString&
     d.rect = clip;
     d.from = QPoint(x, y);
     d.text = text;
+    d.flags = textAlignment();
     mItems.append(d);
 }
 

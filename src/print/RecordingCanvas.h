@@ -27,7 +27,7 @@ struct DrawnItem {
     QSize imageSize;
     QRect clip;            // the canvas clip when drawn; null: none
     bool inFrame = false;  // text laid out in rect with flags (else put at from)
-    int flags = 0;
+    int flags = 0;         // in a frame: its flags; else the label's alignment
 };
 
 class RecordingCanvas : public PrintCanvas {

@@ -226,9 +226,42 @@ QString decodeFile(const QString& fileName, int* codePage) {
     return text;
 }
 
-QStringList splitLines(const QString& text) {
-    QStringList lines = text.split(QRegularExpression(u"\r\n|\n|\r"_s));
-    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+// The records of the text, one per line. With fields in quotes (kind 0) a line break inside
+// a quoted field, as spreadsheet programs save a cell of several lines, stays in its record
+// as a blank per character, as the CSV writer writes one.
+QStringList splitLines(const QString& text, int kind = 0) {
+    if (kind != 0 || !text.contains(u'"')) {
+        QStringList lines = text.split(QRegularExpression(u"\r\n|\n|\r"_s));
+        if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+        return lines;
+    }
+    QStringList lines;
+    QString cur;
+    bool quoted = false, fieldStart = true;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c == u'"') {
+                if (i + 1 < text.size() && text[i + 1] == u'"') {
+                    cur += u"\"\""_s;
+                    ++i;
+                    continue;
+                }
+                quoted = false;
+            }
+            cur += c == u'\r' || c == u'\n' ? QChar(u' ') : c;
+        } else if (c == u'\r' || c == u'\n') {
+            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+            lines << cur;
+            cur.clear();
+            fieldStart = true;
+        } else {
+            quoted = fieldStart && c == u'"';
+            fieldStart = c == u',';
+            cur += c;
+        }
+    }
+    if (!cur.isEmpty()) lines << cur;
     return lines;
 }
 
@@ -244,8 +277,8 @@ InpMeiPreview PreviewCsvFile(const QString& fileName) {
     return p;
 }
 
-QStringList ReadCsvLines(const QString& fileName) {
-    return splitLines(decodeFile(fileName, nullptr));
+QStringList ReadCsvLines(const QString& fileName, int kind) {
+    return splitLines(decodeFile(fileName, nullptr), kind);
 }
 
 bool CheckInpMeiSettings(InpMeiSettings& s) {

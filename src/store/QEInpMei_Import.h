@@ -50,9 +50,10 @@ struct InpMeiPreview {
     int fieldCount = 1;
 };
 InpMeiPreview PreviewCsvFile(const QString& fileName);
-// The whole file's lines in its code page (UTF-8 without mark read as UTF-8, nothing detected
-// as CP932).
-QStringList ReadCsvLines(const QString& fileName);
+// The whole file's records in its code page (UTF-8 without mark read as UTF-8, nothing detected
+// as CP932), one per line; with quoted fields (kind 0) a record goes on over the line breaks
+// inside a quoted field, each of them a blank.
+QStringList ReadCsvLines(const QString& fileName, int kind = 0);
 
 // The input checks of "入力" with their messages; false after a message.
 bool CheckInpMeiSettings(InpMeiSettings& s);

@@ -506,6 +506,28 @@ TEST_F(EstimateWorkbookTest, ACancelledSumStartsTheNextPageWithoutAPreviousPageR
 
 // ---- cover ----
 
+TEST_F(EstimateWorkbookTest, TheCoverDateGivesTheYearInTheEra) {
+    struct Case {
+        QVariant era, year, offset, month, day;
+        const char16_t* text;
+    };
+    const Case cases[] = {
+        {u"令和"_s, 2026, 2018, 12, 15, u"令和8年12月15日"},
+        {u"平成"_s, 1989, 1988, 1, 8, u"平成1年1月8日"},
+        {u""_s, 2026, 0, 4, 1, u"2026年4月1日"},         // no era: the Gregorian year
+        {u"令和"_s, 2018, 2018, 5, 1, u"令和年5月1日"},  // year 0 is shown as nothing
+        {u"令和"_s, QVariant(), 2018, QVariant(), QVariant(), u"令和年月日"},
+    };
+    for (const Case& c : cases) {
+        est->header({{u"fNengo2"_s, c.era},
+                     {u"fYY2"_s, c.year},
+                     {u"fWa2"_s, c.offset},
+                     {u"fMM2"_s, c.month},
+                     {u"fDD2"_s, c.day}});
+        EXPECT_EQ(CoverDateText(est->window().TblKen()), QString::fromUtf16(c.text));
+    }
+}
+
 TEST_F(EstimateWorkbookTest, CoverShowsAmountsCompanyAndStampBoxes) {
     company({{u"fTNo"_s, u"  T1234567890123 "_s}});
     est->header({{u"fZSyori"_s, u"2"_s}, {u"fKin"_s, 110000}, {u"fZei"_s, 10000},

@@ -2,10 +2,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include "excel/XlsBook.h"
+#include "excel/XlsRead.h"
 #include "platform/Msg.h"
+#include "support/OutsideTools.h"
 #include "support/TestFiles.h"
 #include "support/XlsxReader.h"
 
@@ -117,6 +120,90 @@ TEST(XlsBook, FailedSaveLeavesTheOldFileWhole) {
     EXPECT_THROW(book.Save(file), AppError);
     EXPECT_EQ(test::readAll(file), QByteArray("old contents"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{u"out.xlsx"_s});
+}
+
+TEST(XlsBook, ALockedStructureCarriesTheSaltedHashOfItsPassword) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"locked.xlsx"_s);
+    for (const QString& password : {u"pordav"_s, u"管理者99"_s}) {
+        Book book;
+        book.AddSheet(u"分類登録"_s).SetText(0, 0, u"分類コード"_s);
+        book.AddSheet(u"12"_s).SetNumber(1, 0, 12001);
+        book.ProtectStructure(password);
+        book.Save(file);
+        const auto p = test::ReadWorkbookProtection(file);
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->at(u"workbookAlgorithmName"_s), u"SHA-512"_s);
+        EXPECT_EQ(p->at(u"workbookSpinCount"_s), u"100000"_s);
+        EXPECT_EQ(p->at(u"lockStructure"_s), u"1"_s);
+        EXPECT_EQ(QByteArray::fromBase64(p->at(u"workbookSaltValue"_s).toLatin1()).size(), 16);
+        const auto expected =
+            test::PythonPasswordHash(password, p->at(u"workbookSaltValue"_s), u"100000"_s);
+        ASSERT_TRUE(expected) << "no python3";
+        EXPECT_EQ(p->at(u"workbookHashValue"_s), *expected) << password.toStdString();
+        // The rest of the file is as the writer left it.
+        const auto parts = test::PartsNotXml(file);
+        ASSERT_TRUE(parts);
+        EXPECT_TRUE(parts->isEmpty());
+        const std::vector<ReadSheet> back = ReadWorkbook(file);
+        ASSERT_EQ(back.size(), 2u);
+        EXPECT_EQ(back[0].at(0, 0).text, u"分類コード"_s);
+        EXPECT_EQ(back[1].name, u"12"_s);
+        EXPECT_EQ(back[1].at(1, 0).number, 12001);
+    }
+    // Each save salts anew; no password locks without a hash; an unlocked book has no element.
+    const QString first = test::ReadWorkbookProtection(file)->at(u"workbookSaltValue"_s);
+    Book book;
+    book.AddSheet(u"S"_s).SetNumber(0, 0, 1);
+    book.ProtectStructure(u"管理者99"_s);
+    book.Save(file);
+    EXPECT_NE(test::ReadWorkbookProtection(file)->at(u"workbookSaltValue"_s), first);
+    book.ProtectStructure(QString());
+    book.Save(file);
+    EXPECT_EQ(*test::ReadWorkbookProtection(file),
+              (std::map<QString, QString>{{u"lockStructure"_s, u"1"_s}}));
+    Book open;
+    open.AddSheet(u"S"_s).SetNumber(0, 0, 1);
+    open.Save(file);
+    EXPECT_FALSE(test::ReadWorkbookProtection(file));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{u"locked.xlsx"_s});
+}
+
+TEST(XlsBook, OpenpyxlAndLibreOfficeSeeTheLockedStructure) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"locked.xlsx"_s);
+    Book book;
+    book.AddSheet(u"分類登録"_s).SetText(0, 0, u"分類コード"_s);
+    book.AddSheet(u"12"_s).SetNumber(1, 0, 12001);
+    book.ProtectStructure(u"pordav"_s);
+    book.Save(file);
+    const auto r = test::RunPython(
+        uR"(import sys
+try:
+    import openpyxl
+except ImportError:
+    sys.exit(77)
+wb = openpyxl.load_workbook(sys.argv[1])
+print(wb.sheetnames, wb.security.lockStructure, wb.security.workbookAlgorithmName, wb["12"]["A2"].value)
+)"_s,
+        {file});
+    if (r && r->status != 77) {
+        ASSERT_EQ(r->status, 0) << r->output.toStdString();
+        EXPECT_EQ(r->output, u"['分類登録', '12'] True SHA-512 12001\n"_s);
+    }
+    if (QStandardPaths::findExecutable(u"soffice"_s).isEmpty()) GTEST_SKIP() << "no soffice";
+    // LibreOffice opens the locked file whole (the Debian 12 release keeps no structure lock
+    // it reads from .xlsx, so what it saves cannot show one).
+    const QString outDir = dir.filePath(u"lo"_s);
+    QDir().mkpath(outDir);
+    test::ToolResult result;
+    const QString saved = test::SofficeConvert(file, u"xlsx"_s, outDir, &result);
+    ASSERT_FALSE(saved.isEmpty()) << result.output.toStdString();
+    const std::vector<ReadSheet> back = ReadWorkbook(saved);
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_EQ(back[0].name, u"分類登録"_s);
+    EXPECT_EQ(back[0].at(0, 0).text, u"分類コード"_s);
+    EXPECT_EQ(back[1].at(1, 0).number, 12001);
 }
 
 TEST(XlsBook, SaveIntoAMissingFolderFailsWithoutAFile) {

@@ -2,13 +2,16 @@
 #include <zip.h>
 #include <zlib.h>
 
+#include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include "excel/XlsBook.h"
 #include "excel/XlsRead.h"
 #include "platform/Msg.h"
 #include "support/BiffWriter.h"
+#include "support/OutsideTools.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace qe;
@@ -251,6 +254,139 @@ TEST(XlsRead, DaySerialsCountExcelsLeapDayOf1900) {
         EXPECT_DOUBLE_EQ(DateTimeToSerial(c.moment), c.serial) << c.serial;
     }
     EXPECT_EQ(SerialToDateTime(0, true).date(), QDate(1904, 1, 1));
+}
+
+TEST(XlsRead, OnlyDateAndTimeTokensMakeAFormatADate) {
+    struct Case {
+        const char16_t* code;
+        bool date;
+    };
+    const Case cases[] = {
+        {u"General", false},  // as LibreOffice names the built-in format
+        {u"GENERAL", false},
+        {u"0.00E+00", false},  // scientific
+        {u"##0.0e-0", false},
+        {u"#,##0;[Red]-#,##0", false},
+        {u"0.0_);\\(0.0\\)", false},
+        {u"\"day \"0", false},     // letters inside quotes
+        {u"\\d0", false},          // an escaped letter
+        {u"_m0", false},           // a space as wide as m
+        {u"[$-411]#,##0", false},  // a locale
+        {u"[Blue]General;[Red]-General", false},
+        {u"@", false},
+        {u"0%", false},
+        {u"#,##0\"円\"", false},
+        {u"yyyy/mm/dd", true},
+        {u"yyyy\"年\"m\"月\"d\"日\"", true},
+        {u"[$-411]ggge\"年\"m\"月\"d\"日\"", true},  // the Japanese era
+        {u"ge.m.d", true},
+        {u"e/m/d", true},  // a lone e is the era's year
+        {u"h:mm:ss", true},
+        {u"[h]:mm", true},  // elapsed time
+        {u"[ss]", true},
+        {u"mmm-yy", true},
+        {u"General\" \"d", true},  // a date letter after the word
+        {u"0.00E+00 dd", true},
+        {u"\"", false},  // a quote never closed
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsDateFormat(QString::fromUtf16(c.code)), c.date)
+            << QString::fromUtf16(c.code).toStdString();
+    for (const int id : {14, 15, 17, 22, 27, 36, 45, 47, 50, 58})
+        EXPECT_TRUE(IsBuiltInDateFormat(id)) << id;
+    for (const int id : {0, 1, 2, 4, 9, 10, 11, 12, 13, 37, 40, 48, 49, 59})
+        EXPECT_FALSE(IsBuiltInDateFormat(id)) << id;
+}
+
+// The parts as LibreOffice and openpyxl write them: custom "General" and scientific formats,
+// number formats of differential styles, uncalculated formulas, the 1904 system.
+TEST(XlsRead, ReadsWorkbooksOtherProgramsWrote) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"saved.xlsx"_s);
+    std::vector<Part> parts = bookWithSheet(sheetWith(
+        R"(<c r="A1" s="1"><v>1001</v></c><c r="B1" s="2"><v>0.00015</v></c>)"
+        R"(<c r="C1" s="3"><v>1</v></c><c r="D1" s="4"><v>25</v></c>)"
+        R"(<c r="E1"><f>LENB(B1)</f><v></v></c><c r="F1" s="1"><f>A1*2</f><v/></c>)"
+        R"(<c r="G1" t="b"><f>TRUE()</f><v></v></c><c r="H1" t="d"><v>2026-12-15T00:00:00</v></c>)"
+        R"(<c r="I1" t="s"><v>0</v></c><c r="J1" t="str"><f>""</f><v></v></c>)"));
+    for (Part& p : parts) {
+        if (QByteArray(p.name) == "xl/styles.xml")
+            p.bytes =
+                R"(<?xml version="1.0" encoding="UTF-8"?><styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><numFmts count="3"><numFmt numFmtId="164" formatCode="General"/><numFmt numFmtId="165" formatCode="0.00E+00"/><numFmt numFmtId="166" formatCode="yyyy/mm/dd"/></numFmts><cellXfs count="5"><xf numFmtId="0"/><xf numFmtId="164"/><xf numFmtId="165"/><xf numFmtId="167"/><xf numFmtId="166"/></cellXfs><dxfs count="1"><dxf><numFmt numFmtId="167" formatCode="yyyy-mm-dd"/></dxf></dxfs></styleSheet>)";
+        if (QByteArray(p.name) == "xl/workbook.xml")
+            p.bytes.replace("<sheets>", R"(<workbookPr date1904="true"/><sheets>)");
+    }
+    writeZip(path, parts);
+    const std::vector<ReadSheet> book = ReadWorkbook(path);
+    ASSERT_EQ(book.size(), 2u);
+    const ReadSheet& s = book[1];
+    const Expect cells[] = {
+        {0, 0, CellKind::Number, "1001"},      // a custom format named "General"
+        {0, 1, CellKind::Number, "0.00015"},   // scientific
+        {0, 2, CellKind::Number, "1"},         // an id only a differential style defines
+        {0, 3, CellKind::Date, "1904/01/26"},  // counted from 1904
+        {0, 4, CellKind::Empty, ""},           // formulas without a value are blanks
+        {0, 5, CellKind::Empty, ""},          {0, 6, CellKind::Empty, ""},
+        {0, 7, CellKind::Date, "2026/12/15"},  // a written moment stays what it is
+        {0, 8, CellKind::Text, "鉄筋"},       {0, 9, CellKind::Text, ""},
+    };
+    for (const Expect& e : cells) {
+        const ReadCell& c = s.at(e.row, e.col);
+        EXPECT_EQ(c.kind, e.kind) << e.row << "," << e.col;
+        EXPECT_EQ(c.asText(), QString::fromUtf8(e.text)) << e.row << "," << e.col;
+    }
+}
+
+// Each number format as LibreOffice saves it, in both kinds: dates only under date formats.
+TEST(XlsRead, LibreOfficeWorkbooksGiveDatesOnlyUnderDateFormats) {
+    if (QStandardPaths::findExecutable(u"soffice"_s).isEmpty()) GTEST_SKIP() << "no soffice";
+    QTemporaryDir dir;
+    struct Case {
+        const char16_t* format;
+        double value;
+        CellKind kind;
+    };
+    const Case cases[] = {
+        {u"General", 1001, CellKind::Number},
+        {u"0.00E+00", 0.00015, CellKind::Number},
+        {u"#,##0", 1200, CellKind::Number},
+        {u"0.0%", 0.25, CellKind::Number},
+        {u"@", 42, CellKind::Number},
+        {u"yyyy/mm/dd", 46371, CellKind::Date},
+        {u"[$-411]ggge\"年\"m\"月\"d\"日\"", 46371, CellKind::Date},
+        {u"h:mm", 0.5, CellKind::Date},
+    };
+    const QString source = dir.filePath(u"formats.xlsx"_s);
+    {
+        Book book;
+        Sheet& s = book.AddSheet(u"分類登録"_s);
+        int row = 0;
+        for (const Case& c : cases) {
+            s.SetNumber(row, 0, c.value);
+            CellFormat f;
+            f.numberFormat = QString::fromUtf16(c.format);
+            s.Format({row, 0, row, 0}, f);
+            ++row;
+        }
+        book.Save(source);
+    }
+    for (const QString& kind : {u"xlsx"_s, u"xls"_s}) {
+        const QString outDir = dir.filePath(kind);
+        QDir().mkpath(outDir);
+        test::ToolResult r;
+        const QString saved = test::SofficeConvert(source, kind, outDir, &r);
+        ASSERT_FALSE(saved.isEmpty()) << r.output.toStdString();
+        const std::vector<ReadSheet> book = ReadWorkbook(saved);
+        ASSERT_EQ(book.size(), 1u);
+        int row = 0;
+        for (const Case& c : cases) {
+            const ReadCell& cell = book[0].at(row++, 0);
+            EXPECT_EQ(cell.kind, c.kind)
+                << kind.toStdString() << " " << QString::fromUtf16(c.format).toStdString();
+            EXPECT_DOUBLE_EQ(cell.number, c.value)
+                << kind.toStdString() << " " << QString::fromUtf16(c.format).toStdString();
+        }
+    }
 }
 
 // The legacy kind gives the same cells as the .xlsx of the same content.

@@ -3,16 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include "data/QETbl.h"
 #include "db/Table.h"
+#include "excel/XlsRead.h"
 #include "masters/TisOut.h"
 #include "platform/CodePage.h"
 #include "support/DataModuleFixture.h"
 #include "support/MessageScript.h"
+#include "support/OutsideTools.h"
 #include "support/XlsxReader.h"
 #include "widgets/Choosers.h"
 
@@ -180,6 +184,44 @@ TEST_F(CustomerExport, AFailureMidwayLeavesTheOldFileAsItWas) {
         old.close();
         EXPECT_EQ(dbm().TblTis.State(), db::DataSetState::Browse);
     }
+}
+
+// A spreadsheet program reads both files alike: the rows LibreOffice sees in the workbook are
+// the CSV file's, and the CSV file it opens as Shift-JIS gives the codes as numbers and the
+// names as texts.
+TEST_F(CustomerExport, LibreOfficeReadsTheWorkbookAndTheCsvAlike) {
+    if (QStandardPaths::findExecutable(u"soffice"_s).isEmpty()) GTEST_SKIP() << "no soffice";
+    MessageScript messages;
+    ASSERT_TRUE(run({}, {}, 1, false));
+    QFile csv(mFile + u".csv"_s);
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QString ours = fromCp932(csv.readAll());
+    mFile = mDir.filePath(u"book"_s);
+    ASSERT_TRUE(run({}, {}, 2, false));
+    const QString outDir = mDir.filePath(u"lo"_s);
+    QDir().mkpath(outDir);
+    ToolResult r;
+    const QString seen =
+        SofficeConvert(mDir.filePath(u"book.xlsx"_s),
+                       u"csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false"_s, outDir, &r);
+    ASSERT_FALSE(seen.isEmpty()) << r.output.toStdString();
+    QFile back(seen);
+    ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(back.readAll()).replace(u"\n"_s, u"\r\n"_s), ours);
+
+    // The CSV file opened as Shift-JIS and saved as a workbook.
+    const QString sheet = SofficeConvert(mDir.filePath(u"out.csv"_s), u"xlsx"_s, outDir, &r,
+                                         u"Text - txt - csv (StarCalc):44,34,64,1"_s);
+    ASSERT_FALSE(sheet.isEmpty()) << r.output.toStdString();
+    const std::vector<xls::ReadSheet> book = xls::ReadWorkbook(sheet);
+    ASSERT_EQ(book.size(), 1u);
+    const xls::ReadSheet& s = book[0];
+    EXPECT_EQ(s.at(0, 0).kind, xls::CellKind::Number);
+    EXPECT_EQ(s.at(0, 0).number, 3);
+    EXPECT_EQ(s.at(0, 1).text, u"山田建設"_s);
+    EXPECT_EQ(s.at(1, 1).text, u"A,\"B\""_s);
+    EXPECT_EQ(s.at(0, 10).text, u"切り捨て"_s);
+    EXPECT_EQ(s.at(0, 12).text, u"元請"_s);
 }
 
 }  // namespace qe::test

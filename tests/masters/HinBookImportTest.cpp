@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTableWidget>
 #include <QTemporaryDir>
 
@@ -20,11 +21,12 @@
 #include "masters/QEHin.h"
 #include "masters/UFrmHinmeiExport.h"
 #include "platform/IniFile.h"
-#include "platform/ProgramFolder.h"
-#include "widgets/Choosers.h"
 #include "platform/Msg.h"
+#include "platform/ProgramFolder.h"
 #include "support/DataModuleFixture.h"
 #include "support/MessageScript.h"
+#include "support/OutsideTools.h"
+#include "widgets/Choosers.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -441,6 +443,149 @@ TEST_F(HinBookImportTest, TheItemScreenImportsBacksUpAndShowsTheNewItem) {
     EXPECT_TRUE(QFileInfo::exists(root + u'/' + backups[0] + u"/M10HINMEI.DB"_s));
     // The screen's cursor reads the master again.
     EXPECT_TRUE(w.TblHin.Locate(u"fCD"_s, {1007}));
+}
+
+// ---- the export as other programs save it ----
+
+class HinBookFromOtherPrograms : public HinBookImportTest {
+  protected:
+    void exportMaster() {
+        legalMaster();
+        addItem(1003, {{u"fTanka", 300.0}, {u"fHinsyu", 100}});
+        db::Table bun(dbm().DbHin, u"M9HIMST.DB"_s), hin(dbm().DbHin, u"M10HINMEI.DB"_s);
+        bun.Open();
+        hin.Open();
+        masters::ExportHinWorkbook(bun, hin, path, {});
+    }
+    // The dialog's check of the file: its one message.
+    QString check(const QString& file) {
+        TFrmHinmeiImport dlg(dbm(), [] { return true; });
+        dlg.EdFile->setText(file);
+        MessageScript messages;
+        dlg.BtnPreviewClick();
+        return messages.texts().value(0);
+    }
+    // openpyxl loads the export, lets the script change it and saves it as out.
+    QString edited(const QString& edit) {
+        const QString out = dir.filePath(u"edited.xlsx"_s);
+        const auto r = RunPython(
+            uR"(import sys
+try:
+    import openpyxl
+except ImportError:
+    sys.exit(77)
+wb = openpyxl.load_workbook(sys.argv[1])
+)"_s + edit + u"\nwb.save(sys.argv[2])\n"_s,
+            {path, out});
+        if (!r || r->status == 77) return {};
+        EXPECT_EQ(r->status, 0) << r->output.toStdString();
+        return out;
+    }
+};
+
+TEST_F(HinBookFromOtherPrograms, SavedByLibreOfficeWithoutAnEditItChangesNothing) {
+    if (QStandardPaths::findExecutable(u"soffice"_s).isEmpty()) GTEST_SKIP() << "no soffice";
+    exportMaster();
+    const QString outDir = dir.filePath(u"lo"_s);
+    QDir().mkpath(outDir);
+    ToolResult r;
+    const QString saved = SofficeConvert(path, u"xlsx"_s, outDir, &r);
+    ASSERT_FALSE(saved.isEmpty()) << r.output.toStdString();
+    EXPECT_EQ(check(saved),
+              u"変更内容がありません。\r\n分類登録：チェック 90 件 / エラー 0 件\r\n"
+              u"品名マスタ：チェック 1998 件 / エラー 0 件"_s);
+}
+
+TEST_F(HinBookFromOtherPrograms, SavedByLibreOfficeAsXlsWithoutAnEditItChangesNothing) {
+    if (QStandardPaths::findExecutable(u"soffice"_s).isEmpty()) GTEST_SKIP() << "no soffice";
+    exportMaster();
+    const QString outDir = dir.filePath(u"lo"_s);
+    QDir().mkpath(outDir);
+    ToolResult r;
+    const QString saved = SofficeConvert(path, u"xls"_s, outDir, &r);
+    ASSERT_FALSE(saved.isEmpty()) << r.output.toStdString();
+    EXPECT_EQ(check(saved),
+              u"変更内容がありません。\r\n分類登録：チェック 90 件 / エラー 0 件\r\n"
+              u"品名マスタ：チェック 1998 件 / エラー 0 件"_s);
+}
+
+TEST_F(HinBookFromOtherPrograms, EditedByOpenpyxlTwoPricesAreTheOnlyChanges) {
+    exportMaster();
+    const QString file = edited(
+        uR"(ws = wb["1"]
+ws["E2"] = 14
+ws["E4"] = 280.5
+)"_s);
+    if (file.isEmpty()) GTEST_SKIP() << "no openpyxl";
+    EXPECT_EQ(check(file),
+              u"正常登録可能です。\r\n分類登録：チェック 90 件 / エラー 0 件\r\n"
+              u"品名マスタ：チェック 1998 件 / エラー 0 件\r\n変更 2 件"_s);
+    HinBookImport imp(dbm());
+    imp.RunCheck(file);
+    ASSERT_EQ(imp.FChangeCount, 2);
+    imp.ApplyWorkbook();
+    struct Expect {
+        int code;
+        const char16_t* field;
+        QVariant value;
+    };
+    const Expect after[] = {
+        {1001, u"fTanka", 14.0},   {1003, u"fTanka", 280.5},       {1002, u"fTanka", -500.0},
+        {1001, u"fGenka", 1000.0}, {1002, u"fHinsyu", 50},         {1002, u"fRi1", 10},
+        {2001, u"fTani", u"m"_s},  {2001, u"fHinsyu", QVariant()},
+    };
+    for (const Expect& e : after)
+        EXPECT_EQ(field(e.code, e.field), e.value)
+            << e.code << " " << QString::fromUtf16(e.field).toStdString();
+    EXPECT_EQ(count(u"M10HINMEI.DB"), 4);
+}
+
+TEST_F(HinBookFromOtherPrograms, EditedByOpenpyxlANewRowAndABadValueAreReported) {
+    exportMaster();
+    const QString file = edited(
+        uR"(ws = wb["1"]
+ws["E2"] = 14
+ws["E3"] = 480
+ws["E4"] = "abc"
+ws2 = wb["2"]
+ws2["B3"] = "追加品"
+ws2["E3"] = "1,200"
+)"_s);
+    if (file.isEmpty()) GTEST_SKIP() << "no openpyxl";
+    EXPECT_EQ(check(file),
+              u"入力チェックが完了しました。\r\n分類登録：チェック 90 件 / エラー 0 件\r\n"
+              u"品名マスタ：チェック 1998 件 / エラー 1 件"_s);
+    HinBookImport imp(dbm());
+    imp.RunCheck(file);
+    ASSERT_EQ(imp.Errors().size(), 1u);
+    const TImportItem& e = imp.Errors()[0];
+    EXPECT_EQ(e.HinCD, 1003);
+    EXPECT_EQ(e.ErrField, u"単価"_s);
+    EXPECT_EQ(e.MessageText, u"単価：数値として解釈できません"_s);
+    EXPECT_EQ(imp.FChangeCount, 3);
+    // Fixed, and with the sheets in another order, the file applies the three rows and
+    // nothing else.
+    const QString fixed = edited(
+        uR"(ws = wb["1"]
+ws["E2"] = 14
+ws["E3"] = 480
+ws2 = wb["2"]
+ws2["B3"] = "追加品"
+ws2["E3"] = "1,200"
+wb.move_sheet("2", offset=-2)
+)"_s);
+    HinBookImport again(dbm());
+    again.RunCheck(fixed);
+    EXPECT_TRUE(again.Errors().empty());
+    ASSERT_EQ(again.FChangeCount, 3);
+    again.ApplyWorkbook();
+    EXPECT_EQ(field(1001, u"fTanka").toDouble(), 14.0);
+    EXPECT_EQ(field(1002, u"fTanka").toDouble(), 480.0);
+    EXPECT_EQ(field(1003, u"fTanka").toDouble(), 300.0);
+    EXPECT_EQ(field(2002, u"fMei"), u"追加品"_s);
+    EXPECT_EQ(field(2002, u"fTanka").toDouble(), 1200.0);
+    EXPECT_EQ(field(2002, u"fHinsyu").toInt(), 9950);  // the class's kind
+    EXPECT_EQ(count(u"M10HINMEI.DB"), 5);
 }
 
 }  // namespace

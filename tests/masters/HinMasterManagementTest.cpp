@@ -548,5 +548,67 @@ TEST_F(HinMasters, AnotherProgramsWriteLockStopsTheRestoreBeforeAnyWrite) {
     EXPECT_TRUE(dbm().TblHin.Active());  // what was open is open again
 }
 
+// Files the user keeps under the master's names go with it into a backup and back.
+TEST_F(HinMasters, BackupAndRestoreTakeEveryFileOfTheMastersNames) {
+    const QString root = mHome + u"/bk"_s;
+    QDir().mkpath(root);
+    setBackupRoot(root);
+    struct Case {
+        const char16_t* name;
+        bool ours;
+    };
+    const Case cases[] = {
+        {u"hinload_SK.dat", true},   {u"hinメモ.txt", true},   {u"HINCOL_old.dat", true},
+        {u"M9HIMST_2024.bak", true}, {u"m10hinmei.csv", true}, {u"Machine.txt", false},
+        {u"M9HIMST.LCK", false},     {u"memo.txt", false},     {u"MHIN.txt", false},
+    };
+    for (const Case& c : cases) writeText(first + u'/' + QString::fromUtf16(c.name), "current");
+    BackupClock() = [] { return QDateTime(QDate(2025, 3, 1), QTime(7, 0, 0)); };
+    QString backup;
+    {
+        MessageScript messages;
+        ASSERT_TRUE(BackupHinMaster(dbm(), backup));
+    }
+    for (const Case& c : cases)
+        EXPECT_EQ(QFileInfo::exists(backup + u'/' + QString::fromUtf16(c.name)), c.ours)
+            << QString::fromUtf16(c.name).toStdString();
+    EXPECT_EQ(hinbans(backup), QStringList{u"A1"_s});
+
+    // The backup, changed, is put back over the master: its files come back, the others stay.
+    for (const Case& c : cases) writeText(backup + u'/' + QString::fromUtf16(c.name), "backup");
+    {
+        db::Database db({}, backup + u'/');
+        addItem(db, 1002, u"B2"_s);
+        db::Database::ReleaseIdleFiles();
+    }
+    BackupClock() = [] { return QDateTime(QDate(2025, 3, 1), QTime(8, 0, 0)); };
+    QString message;
+    ASSERT_TRUE(RestoreFromBackup(dbm(), first, backup, root, message)) << message.toStdString();
+    for (const Case& c : cases)
+        EXPECT_EQ(readText(first + u'/' + QString::fromUtf16(c.name)),
+                  c.ours ? QByteArray("backup") : QByteArray("current"))
+            << QString::fromUtf16(c.name).toStdString();
+    EXPECT_EQ(hinbans(first), (QStringList{u"A1"_s, u"B2"_s}));
+    // The master as it was before the restore, with its own files.
+    const QString before = root + u"/h20250301_080000"_s;
+    EXPECT_EQ(readText(before + u"/hinメモ.txt"_s), QByteArray("current"));
+    EXPECT_FALSE(QFileInfo::exists(before + u"/Machine.txt"_s));
+    EXPECT_EQ(hinbans(before), QStringList{u"A1"_s});
+}
+
+TEST_F(HinMasters, AFolderIsNeverCopiedOntoItself) {
+    writeText(first + u"/hinメモ.txt"_s, "memo");
+    EXPECT_THROW(CopyBackupFolder(first, first + u"/"_s), AppError);
+    EXPECT_THROW(CopyBackupFolder(first, first + u"/sub/.."_s), AppError);
+    EXPECT_EQ(readText(first + u"/hinメモ.txt"_s), QByteArray("memo"));
+    EXPECT_EQ(hinbans(first), QStringList{u"A1"_s});
+    QString message;
+    const QString root = mHome + u"/bk"_s;
+    QDir().mkpath(root);
+    EXPECT_FALSE(RestoreFromBackup(dbm(), first, first, root, message));
+    EXPECT_EQ(message, u"コピー元とコピー先が同じフォルダです。"_s);
+    EXPECT_EQ(hinbans(first), QStringList{u"A1"_s});
+}
+
 }  // namespace
 }  // namespace qe::test

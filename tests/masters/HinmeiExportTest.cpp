@@ -26,6 +26,7 @@
 #include "platform/ProgramFolder.h"
 #include "support/DataModuleFixture.h"
 #include "support/MessageScript.h"
+#include "support/OutsideTools.h"
 #include "support/XlsxReader.h"
 #include "widgets/Choosers.h"
 
@@ -343,6 +344,22 @@ TEST_F(HinmeiExport, ThePasswordIsASettingWithTheOldDefault) {
     EXPECT_NE(hash(HinmeiExcelPassword()), pordav);
     ini.WriteString(u"HinmeiExcel"_s, u"Password"_s, QString());
     EXPECT_EQ(hash(HinmeiExcelPassword()), pordav);
+}
+
+TEST_F(HinmeiExport, TheStructureIsLockedUnderTheSheetsPassword) {
+    addClass(12, 150, u"鉄筋"_s);
+    for (const bool constant : {false, true}) {
+        exportBook(u"kanri"_s, constant);
+        const auto p = ReadWorkbookProtection(file());
+        ASSERT_TRUE(p) << constant;
+        EXPECT_EQ(p->at(u"lockStructure"_s), u"1"_s);
+        EXPECT_EQ(p->at(u"workbookAlgorithmName"_s), u"SHA-512"_s);
+        // The hash is the password's: python's SHA-512 spun from the same salt agrees.
+        const auto hash = PythonPasswordHash(u"kanri"_s, p->at(u"workbookSaltValue"_s),
+                                             p->at(u"workbookSpinCount"_s));
+        ASSERT_TRUE(hash) << "no python3";
+        EXPECT_EQ(p->at(u"workbookHashValue"_s), *hash);
+    }
 }
 
 TEST_F(HinmeiExport, BothModesWriteTheSameCells) {

@@ -147,3 +147,43 @@ TEST_F(ReportPdfTool, EveryOtherKindWritesItsReport) {
         EXPECT_TRUE(found) << kind.toStdString() << lines.join(u'\n').toStdString();
     }
 }
+
+TEST_F(ReportPdfTool, TextsSetFromTheRightOrCentredCarryTheirFlag) {
+    ProLayout layout;
+    layout.header().u16(35, 20).u16(37, 20);
+    layout.label(1, 1, u"PLACED"_s, 100, 200, 500, 60, 0, u"ＭＳ ゴシック"_s, 12);
+    // The name from the left, the amount from the right, the row number centred.
+    struct Column {
+        int code;
+        QEAlign align;
+        int left;
+    };
+    const Column columns[] = {
+        {26, QEAlign::Left, 150}, {30, QEAlign::Right, 1000}, {24, QEAlign::Center, 1900}};
+    for (const Column& c : columns)
+        for (const int page : {1, 2})
+            layout.dataLabel(2, page, c.code, c.left, 0, 600, 50, c.align);
+    ASSERT_TRUE(layout.save(path(u"aligned.rp8"_s)));
+    const ToolRun r = run({u"--texts"_s, path(u"t.tsv"_s), path(u"a.tq9"_s), path(u"aligned.rp8"_s),
+                           path(u"a.pdf"_s)});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    QFile tsv(path(u"t.tsv"_s));
+    ASSERT_TRUE(tsv.open(QIODevice::ReadOnly));
+    std::map<QString, int> counts;  // "kind flags" -> texts
+    for (const QString& l : QString::fromUtf8(tsv.readAll()).split(u'\n', Qt::SkipEmptyParts)) {
+        const QStringList f = l.split(u'\t');
+        ASSERT_EQ(f.size(), 9) << l.toStdString();
+        bool number = false;
+        const int n = f[8].toInt(&number);
+        const QString kind = f[8] == u"PLACED"_s           ? u"label"_s
+                             : f[8].startsWith(u"LINE"_s)  ? u"name"_s
+                             : f[8] == u"100"_s            ? u"amount"_s
+                             : number && n >= 1 && n <= 30 ? u"row"_s
+                                                           : f[8];
+        ++counts[kind + u' ' + f[7]];
+    }
+    EXPECT_EQ(counts, (std::map<QString, int>{{u"label -"_s, 2},  // a heading on both pages
+                                              {u"name -"_s, 30},
+                                              {u"amount R"_s, 30},
+                                              {u"row C"_s, 30}}));
+}

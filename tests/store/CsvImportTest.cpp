@@ -2,9 +2,12 @@
 // the preview and the append loop over estimates built in the work tables.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include "data/QETbl.h"
+#include "excel/XlsBook.h"
 #include "platform/CodePage.h"
 #include "platform/CsvWriter.h"
 #include "platform/TextEncoding.h"
@@ -12,6 +15,7 @@
 #include "support/DataModuleFixture.h"
 #include "support/EstimateFixture.h"
 #include "support/MessageScript.h"
+#include "support/OutsideTools.h"
 #include "support/TestFiles.h"
 
 using namespace qe;
@@ -238,4 +242,87 @@ TEST_F(CsvImportTest, ShiftJisAndUtf8FilesGiveTheSameRows) {
 
     writeFile(sjis, toCp932(u"a,b,c,d,e\r\nf,g,h,i,j\r\n"_s));
     EXPECT_EQ(PreviewCsvFile(sjis).fieldCount, 5);
+}
+
+// Lines as spreadsheet programs and scripts save them: Shift-JIS or UTF-8 with or without a
+// mark, CRLF or LF, a cell of two lines in quotes.
+TEST_F(CsvImportTest, FilesSavedBySpreadsheetProgramsGiveTheirRows) {
+    const QString source = dir.filePath(u"rows.xlsx"_s);
+    {
+        xls::Book book;
+        xls::Sheet& s = book.AddSheet(u"Sheet1"_s);
+        s.SetNumber(0, 0, 1001);
+        s.SetText(0, 1, u"見積,項目"_s);
+        s.SetNumber(0, 2, 2.5);
+        s.SetNumber(1, 0, 1002);
+        s.SetText(1, 1, u"二行\nの名称"_s);
+        s.SetNumber(1, 2, 3);
+        s.SetNumber(2, 0, 1003);
+        s.SetText(2, 1, u"say \"hi\""_s);
+        s.SetNumber(2, 2, 4);
+        book.Save(source);
+    }
+    // The script's rows are the workbook's.
+    const QString script =
+        uR"(import csv, sys
+rows = [[1001, "見積,項目", 2.5], [1002, "二行\nの名称", 3], [1003, 'say "hi"', 4]]
+with open(sys.argv[1], "w", encoding=sys.argv[2], newline="") as f:
+    csv.writer(f, lineterminator=sys.argv[3].encode().decode("unicode_escape")).writerows(rows)
+)"_s;
+    struct Case {
+        const char* what;
+        QString program;  // "soffice" or "python"
+        QString option;   // the filter's character set, or python's encoding
+        QString ending;   // python's line end
+        const char* codePage;
+    };
+    const Case cases[] = {
+        {"LibreOffice, Shift-JIS", u"soffice"_s, u"64"_s, {}, "Shift-JIS"},
+        {"LibreOffice, UTF-8", u"soffice"_s, u"76"_s, {}, "UTF-8N"},
+        {"a script, UTF-8 with mark, CRLF", u"python"_s, u"utf-8-sig"_s, u"\\r\\n"_s,
+         "UTF-8 BOM付き"},
+        {"a script, UTF-8 with mark, LF", u"python"_s, u"utf-8-sig"_s, u"\\n"_s, "UTF-8 BOM付き"},
+        {"a script, Shift-JIS, CRLF", u"python"_s, u"cp932"_s, u"\\r\\n"_s, "Shift-JIS"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString out = dir.filePath(u"out%1"_s.arg(++n));
+        QDir().mkpath(out);
+        QString file;
+        if (c.program == u"soffice"_s) {
+            if (QStandardPaths::findExecutable(u"soffice"_s).isEmpty()) continue;
+            ToolResult r;
+            file = SofficeConvert(
+                source, u"csv:Text - txt - csv (StarCalc):44,34,"_s + c.option + u",1"_s, out, &r);
+            ASSERT_FALSE(file.isEmpty()) << c.what << r.output.toStdString();
+        } else {
+            file = out + u"/rows.csv"_s;
+            const auto r = RunPython(script, {file, c.option, c.ending});
+            if (!r) continue;
+            ASSERT_EQ(r->status, 0) << c.what << r->output.toStdString();
+        }
+        EXPECT_EQ(CodePageName(PreviewCsvFile(file).codePage), QString::fromUtf8(c.codePage))
+            << c.what;
+        const QStringList lines = ReadCsvLines(file);
+        ASSERT_EQ(lines.size(), 3) << c.what << lines.join(u'|').toStdString();
+        EstimateFixture est(dbm(), u"Mis%1"_s.arg(n));
+        est.header();
+        ASSERT_EQ(ImportCsvLines(dbm(), est.misNo(), 0, lines,
+                                 settings({{u"fHinCD", 1}, {u"fMei", 2}, {u"fMSu", 3}}), 0),
+                  3)
+            << c.what;
+        const std::pair<const char16_t*, const char16_t*> expected[] = {
+            {u"見積,項目", u"2.5"}, {u"二行 の名称", u"3"}, {u"say \"hi\"", u"4"}};
+        for (int row = 1; row <= 3; ++row) {
+            EXPECT_EQ(est.lineText(0, row, u"fHinCD"_s), QString::number(1000 + row)) << c.what;
+            EXPECT_EQ(est.lineText(0, row, u"fMei"_s), QString::fromUtf16(expected[row - 1].first))
+                << c.what;
+            EXPECT_EQ(est.lineText(0, row, u"fMSu"_s), QString::fromUtf16(expected[row - 1].second))
+                << c.what;
+        }
+    }
+    // Commas only: a quote is a character like any other, and every line a record.
+    writeFile(dir.filePath(u"plain.csv"_s), "1,\"a\n2,b\"\n");
+    EXPECT_EQ(ReadCsvLines(dir.filePath(u"plain.csv"_s), 1), (QStringList{u"1,\"a"_s, u"2,b\""_s}));
+    EXPECT_EQ(ReadCsvLines(dir.filePath(u"plain.csv"_s), 0), QStringList{u"1,\"a 2,b\""_s});
 }

@@ -346,6 +346,24 @@ QByteArray XlsxPart(const QString& fileName, const char* part) {
     return bytes.value_or(QByteArray());
 }
 
+std::optional<std::map<QString, QString>> ReadWorkbookProtection(const QString& fileName) {
+    unzFile zip = unzOpen64(QFile::encodeName(fileName).constData());
+    if (!zip) return std::nullopt;
+    const std::optional<QByteArray> xml = entry(zip, "xl/workbook.xml");
+    unzClose(zip);
+    if (!xml) return std::nullopt;
+    QXmlStreamReader x(*xml);
+    while (!x.atEnd()) {
+        x.readNext();
+        if (!x.isStartElement() || x.name() != u"workbookProtection") continue;
+        std::map<QString, QString> out;
+        for (const QXmlStreamAttribute& a : x.attributes())
+            out[a.name().toString()] = a.value().toString();
+        return out;
+    }
+    return std::nullopt;
+}
+
 std::optional<QStringList> PartsNotXml(const QString& fileName) {
     unzFile zip = unzOpen64(QFile::encodeName(fileName).constData());
     if (!zip) return std::nullopt;

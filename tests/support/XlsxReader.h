@@ -76,6 +76,10 @@ struct XlsxSheet {
 // nullopt when the file is no readable workbook.
 std::optional<std::vector<XlsxSheet>> ReadXlsx(const QString& fileName);
 
+// The attributes of the workbook's <workbookProtection>; nullopt when it has none or the file
+// is no readable workbook.
+std::optional<std::map<QString, QString>> ReadWorkbookProtection(const QString& fileName);
+
 // The parts of the zip file that are not well-formed XML (every part of an .xlsx but its
 // pictures must be); nullopt when the file is no zip.
 std::optional<QStringList> PartsNotXml(const QString& fileName);

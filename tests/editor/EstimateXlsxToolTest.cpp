@@ -1,0 +1,82 @@
+// tools/estimatexlsx against the program: the workbook the tool writes of a saved estimate is
+// the one the estimate window exports, cell by cell.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "EditorFixture.h"
+#include "editor/ExpExl.h"
+#include "editor/QE50Mis.h"
+#include "store/Qeio8.h"
+#include "support/XlsxReader.h"
+
+using namespace qe;
+using namespace qe::test;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+class EstimateXlsxTool : public EditorTest {
+  protected:
+    // The tool on a fresh program folder; its exit status, -1 when it did not end.
+    int runTool(const QStringList& args, QString* err = nullptr) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"QEVO_HOME"_s, dir.filePath(u"home"_s));
+        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(QE_ESTIMATEXLSX), args);
+        if (!p.waitForFinished(120000)) return -1;
+        if (err) *err = QString::fromUtf8(p.readAllStandardError());
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    }
+    QTemporaryDir dir;
+};
+
+}  // namespace
+
+TEST_F(EstimateXlsxTool, WritesTheWorkbookTheEstimateWindowExports) {
+    TFrmMis* w = NewEstimate({{u"fNengo2"_s, u"令和"_s},
+                              {u"fYY2"_s, 2026},
+                              {u"fWa2"_s, 2018},
+                              {u"fMM2"_s, 12},
+                              {u"fDD2"_s, 15},
+                              {u"fTei1"_s, u"山田建設"_s},
+                              {u"fKMei"_s, u"本社改修工事"_s}});
+    const QString program = dir.filePath(u"program.xlsx"_s), tool = dir.filePath(u"tool.xlsx"_s);
+    // The window's route: the dialog as its menu command opens it, with its default choices.
+    TFrExpExl d(w, *w, u"見積"_s, w->CoverTexts().value(u"fNengo2"_s));
+    d.ExportWorkbook(program);
+    const ExpExlOptions o = d.Options();
+    const QString estimate = dir.filePath(u"est.tq9"_s);
+    WriteEstimateFileV9(estimate, kWriteDetached, w->TblKen(), w->TblMei(), w->TblKbn());
+    QStringList args{u"--layout"_s, QString::number(o.paper)};
+    if (o.keisen) args << u"--borders"_s;
+    if (o.pageBreak) args << u"--breaks"_s;
+    if (o.sheet) args << u"--sheets"_s;
+    if (o.printMargin) args << u"--margins"_s;
+    QString err;
+    ASSERT_EQ(runTool(args + QStringList{estimate, tool}, &err), 0) << err.toStdString();
+
+    const auto a = ReadXlsx(program), b = ReadXlsx(tool);
+    ASSERT_TRUE(a && b);
+    ASSERT_EQ(a->size(), b->size());
+    bool dated = false;
+    for (size_t i = 0; i < a->size(); ++i) {
+        const XlsxSheet &x = (*a)[i], &y = (*b)[i];
+        EXPECT_EQ(x.name, y.name);
+        ASSERT_EQ(x.cells.size(), y.cells.size()) << x.name.toStdString();
+        for (const auto& [pos, cell] : x.cells) {
+            const XlsxCell* other = y.at(pos.first, pos.second);
+            ASSERT_TRUE(other) << pos.first << "," << pos.second;
+            EXPECT_EQ(cell.isNumber, other->isNumber) << pos.first << "," << pos.second;
+            EXPECT_EQ(cell.number, other->number) << pos.first << "," << pos.second;
+            EXPECT_EQ(cell.text, other->text) << pos.first << "," << pos.second;
+            EXPECT_EQ(cell.formula, other->formula) << pos.first << "," << pos.second;
+            EXPECT_EQ(cell.numberFormat, other->numberFormat) << pos.first << "," << pos.second;
+            dated |= cell.text == u"令和8年12月15日"_s;
+        }
+    }
+    EXPECT_TRUE(dated);  // the era's year, as the window shows it
+}

@@ -2,6 +2,7 @@
 
 #include "db/Field.h"
 #include "platform/Msg.h"
+#include "platform/NumberText.h"
 
 namespace qe {
 
@@ -81,10 +82,17 @@ QVariant FieldCurrencyValue(const db::Field& field, Currency value) {
     return text;
 }
 
+int LineCodeNumber(const QString& hinCD) {
+    return WholeNumber(hinCD).value_or(0);
+}
+
+int LineCodeNumber(const db::Field& fHinCD) {
+    return fHinCD.IsNull() ? 0 : LineCodeNumber(fHinCD.AsString());
+}
+
 int LinkCode(const QString& hinCD) {
-    bool ok = false;
-    const int code = hinCD.trimmed().toInt(&ok);
-    return ok && IsLinkNumber(code) ? code : 0;
+    const int code = LineCodeNumber(hinCD);
+    return IsLinkNumber(code) ? code : 0;
 }
 
 bool IsLinkLine(const db::Field& fHinCD) {

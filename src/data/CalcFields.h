@@ -78,6 +78,16 @@ inline bool IsSummedKind(int kind) {
     return IsAmountKind(kind) || kind == kGyoTanStr;
 }
 
+// The code of a line (fHinCD) as a number: 0 when it is empty or no whole number.
+int LineCodeNumber(const QString& hinCD);
+int LineCodeNumber(const db::Field& fHinCD);
+
+// A line of an item of the item master, priced and filled from it: a code above the link
+// numbers.
+constexpr bool IsItemLineNumber(qint64 code) {
+    return code > 999;
+}
+
 // A link line stands for the construction item of its code: a non-empty whole number from
 // 1 to 999. Anything else (empty, 0, negative, a fraction, text, an item code) is not a link,
 // so an empty code can never point at the estimate itself. Returns the item number or 0.

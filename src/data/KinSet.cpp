@@ -140,7 +140,7 @@ Currency KinSetCalc::NewPrice(Currency price, double factor) const {
 
 // Only an item line of a real kind can change; only such a line counts as held back.
 bool KinSetCalc::changeable(int hinCD, int hinsyu) const {
-    return hinCD >= 1000 && hinsyu > 0 && hinsyu < 9900;
+    return IsItemLineNumber(hinCD) && hinsyu > 0 && hinsyu < 9900;
 }
 
 Currency KinSetCalc::Excluded(const QString& misNo, int kouNo) {

@@ -10,12 +10,6 @@ namespace qe {
 
 namespace {
 
-int codeNumber(const db::Field& hinCD) {
-    bool ok = false;
-    const int code = hinCD.AsString().trimmed().toInt(&ok);
-    return ok ? code : 0;
-}
-
 // One line of the item as the sort sees it, in sort order.
 struct SortRow {
     db::Bookmark at;
@@ -113,7 +107,7 @@ SortResult SortLineRange(TFrmDbm& dbm, const QString& misNo, int kouNo, const Li
             r.gyoNo = gyo.AsInteger();
             if (!range.Contains(r.gyoNo)) continue;
             r.at = mei->GetBookmark();
-            r.countable = codeNumber(hinCD) > 999 && kind.AsInteger() < kGyoZei;
+            r.countable = IsItemLineNumber(LineCodeNumber(hinCD)) && kind.AsInteger() < kGyoZei;
             r.lump =
                 r.countable && mSu.AsString() == u"1"_s && tani.AsString().trimmed() == u"式"_s;
             r.hinsyu = hinsyu.AsInteger();

@@ -60,7 +60,7 @@ LabourTotals LabourTotalsOf(const std::vector<ToolLine>& lines) {
     LabourTotals t{};
     for (const ToolLine& l : lines) {
         if (l.kind > 3 && l.kind != 7) continue;
-        if (l.code > 999) {
+        if (IsItemLineNumber(l.code)) {
             if (!l.kake) continue;
             const double m = l.mSu * *l.kake, g = l.gSu * *l.kake;
             t[0] += m;

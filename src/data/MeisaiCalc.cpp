@@ -21,15 +21,6 @@ Currency numberOf(db::Table& t, const QString& name) {
     return GetFieldCurrency(t.FieldByName(name));
 }
 
-// The code of the line as a number: 0 for an empty or non-numeric code.
-int lineCodeOf(db::Table& mei) {
-    const db::Field& f = mei.FieldByName(u"fHinCD"_s);
-    if (f.IsNull()) return 0;
-    bool ok = false;
-    const int code = f.AsString().trimmed().toInt(&ok);
-    return ok ? code : 0;
-}
-
 void linkTotals(db::Table& mei, db::Table& kbn, const LineCalcRules& rules, int code, Currency q,
                 Currency g, Currency g0) {
     if (kbn.Editing()) return;       // never move a cursor with a pending record
@@ -77,7 +68,7 @@ void MeisaiKinCalc(db::Table& mei, db::Table& kbn, const LineCalcRules& rules, T
     const Currency g0 = numberOf(mei, u"fGSu"_s);
     const Currency t = numberOf(mei, u"fMTan"_s);
     const Currency c = numberOf(mei, u"fMGen"_s);
-    const int code = lineCodeOf(mei);
+    const int code = LineCodeNumber(mei.FieldByName(u"fHinCD"_s));
 
     Currency kin = LineAmount(rules.kinHa, q, t);
     Currency souKin = LineAmount(rules.kinHa, numberOf(mei, u"fSouTan"_s), q);
@@ -85,7 +76,8 @@ void MeisaiKinCalc(db::Table& mei, db::Table& kbn, const LineCalcRules& rules, T
     Currency gen =
         rules.gSyori == 1 ? LineAmount(rules.kinHa, c, g0) : LineAmount(rules.kinHa, q, c);
     // The per-cent rule rounds twice: the product, then the hundredth of it.
-    if (rules.taniPer == 1 && code > 999 && IsPercentUnit(mei.FieldByName(u"fTani"_s).AsString())) {
+    if (rules.taniPer == 1 && IsItemLineNumber(code) &&
+        IsPercentUnit(mei.FieldByName(u"fTani"_s).AsString())) {
         for (Currency* v : {&kin, &souKin, &teiKin, &gen})
             *v = rounded(rules.kinHa, MulDivCurrency(*v, 1, 100));
     }
@@ -96,13 +88,13 @@ void MeisaiKinCalc(db::Table& mei, db::Table& kbn, const LineCalcRules& rules, T
 
     if (IsLinkLine(mei.FieldByName(u"fHinCD"_s))) {
         linkTotals(mei, kbn, rules, code, q, g0, g0);
-    } else if (code > 999) {
+    } else if (IsItemLineNumber(code)) {
         dbm.KeihiSetMod(mei);
     }
 }
 
 void MeisaiBuKakeCalc(db::Table& mei) {
-    if (lineCodeOf(mei) <= 999) return;
+    if (!IsItemLineNumber(LineCodeNumber(mei.FieldByName(u"fHinCD"_s)))) return;
     const Currency kake = Currency::fromDouble(GetFieldFloat(mei.FieldByName(u"fKake"_s)));
     const db::Field& mSu = mei.FieldByName(u"fMSu"_s);
     const db::Field& gSu = mei.FieldByName(u"fGSu"_s);

@@ -404,16 +404,13 @@ class RecalcWalk {
         const Currency g0 = line.amount(cGSu);
         const Currency t = line.amount(cMTan);
         const Currency c = line.amount(cMGen);
-        // The code as a number: 0 for an empty or non-numeric code.
-        bool numeric = false;
-        int code = line.text(cHinCD).trimmed().toInt(&numeric);
-        if (!numeric) code = 0;
+        const int code = LineCodeNumber(line.text(cHinCD));
         const int kinHa = mRules.kinHa;
         Currency kin = LineAmount(kinHa, q, t);
         Currency souKin = LineAmount(kinHa, line.amount(cSouTan), q);
         Currency teiKin = LineAmount(kinHa, line.amount(cTeiTan), q);
         Currency gen = mRules.gSyori == 1 ? LineAmount(kinHa, c, g0) : LineAmount(kinHa, q, c);
-        if (mRules.taniPer == 1 && code > 999 && IsPercentUnit(line.text(cTani))) {
+        if (mRules.taniPer == 1 && IsItemLineNumber(code) && IsPercentUnit(line.text(cTani))) {
             for (Currency* v : {&kin, &souKin, &teiKin, &gen})
                 *v = Currency::fromDouble(RoundAmount(kinHa, 0, MulDivCurrency(*v, 1, 100)));
         }
@@ -421,7 +418,7 @@ class RecalcWalk {
         line.setAmount(cSouKin, souKin);
         line.setAmount(cTeiKin, teiKin);
         line.setAmount(cGen, gen);
-        if (code <= 999) return true;
+        if (!IsItemLineNumber(code)) return true;
 
         // The cost classes (KeihiSetMod): the amount goes to materials unless the goods kind
         // is an expense kind, whose class the settings' code ranges decide.

@@ -41,8 +41,7 @@ bool TFrmDbm::DeleteZeroLines(const QString& tMisNo, int tKouNo, bool zeroQuanti
             mei.Next();
             continue;
         }
-        bool itemCode = false;
-        const bool itemLine = hinCD.AsString().trimmed().toInt(&itemCode) > 999 && itemCode;
+        const bool itemLine = IsItemLineNumber(LineCodeNumber(hinCD.AsString()));
         const bool candidate =
             itemLine && (IsPricedKind(kind) || kind == kGyoTanStr || kind == kGyoNyukin);
         const bool zero =

@@ -9,6 +9,7 @@
 #include "db/FileConn.h"
 #include "db/ReadSnapshot.h"
 #include "platform/Msg.h"
+#include "platform/ScopeExit.h"
 
 namespace qe::db {
 
@@ -117,11 +118,7 @@ void TableModel::followState() {
     const bool inserting = mTable.State() == DataSetState::Insert;
     if (inserting == (mInsertAt >= 0)) return;
     const bool was = std::exchange(mReshaping, true);
-    struct Restore {
-        bool& flag;
-        bool value;
-        ~Restore() { flag = value; }
-    } restore{mReshaping, was};
+    const ScopeExit restore([this, was] { mReshaping = was; });
     if (inserting) {
         const int at = insertPosition();
         beginInsertRows({}, at, at);

@@ -500,5 +500,5 @@ bool TFrmMis::MnMEditClick() {
     // However the dialog went, no edit of the line stays pending behind it.
     if (mTblMei.Editing() && result != QDialog::Accepted) mTblMei.Cancel();
     // A link line's properties answer nothing: its callers only ask about item lines.
-    return result == QDialog::Accepted && code >= 1000;
+    return result == QDialog::Accepted && IsItemLineNumber(code);
 }

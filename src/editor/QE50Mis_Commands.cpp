@@ -84,8 +84,8 @@ void TFrmMis::K1Click() {
 
     // Line mode: the grid selects whole lines (wEditFLG 0), as the range tool bar does.
     const bool hani = hasLines && (wEditFLG == 0 || (tableForm() && browsing));
-    const bool price =
-        (field == u"fMTan"_s || field == u"fMGen"_s) && kind != 4 && kind != 5 && code > 999;
+    const bool price = (field == u"fMTan"_s || field == u"fMGen"_s) && kind != 4 && kind != 5 &&
+                       IsItemLineNumber(code);
     const std::pair<const char16_t*, bool> rules[] = {
         {u"MnToksyu", linesPage && field == u"fHinCD"_s},
         {u"MnKake", field == u"fKake"_s},
@@ -96,7 +96,7 @@ void TFrmMis::K1Click() {
         {u"MnHani1", hani},
         {u"MnURL1", hasLines},
         {u"MnMEdit", linePropsAllowed()},
-        {u"MnTou", hani && code >= 1000},
+        {u"MnTou", hani && IsItemLineNumber(code)},
         // Offered once the print-heading chooser exists.
         {u"MnHSet", linesPage && bool(misEngine().ChoosePrintHeader)},
         {u"MnLayout", linesPage && shownItem != 0},

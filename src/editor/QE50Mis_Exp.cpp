@@ -1,7 +1,7 @@
 // The estimate window's export and mail commands.
 #include <QTableWidget>
 
-#include "editor/ExpExl.h"
+#include "editor/ExpExlDialog.h"
 #include "editor/QE50Mis.h"
 #include "editor/QEExp.h"
 #include "editor/QEExpHat.h"

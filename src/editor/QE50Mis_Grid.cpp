@@ -875,7 +875,7 @@ void TFrmMis::DBGrd1ColEnter() {
         }
     }
 
-    const bool itemLine = lineCode() > 999 && !taxOrSum;
+    const bool itemLine = IsItemLineNumber(lineCode()) && !taxOrSum;
     const bool priceColumn = f == u"fMTan"_s || f == u"fMGen"_s;
     QAction* tan = mMenuItems.at(u"MnTan"_s);
     tan->setEnabled(priceColumn && itemLine);

@@ -136,7 +136,7 @@ bool TFrmMis::CodeColumnKey(int key) {
         // An item code typed over is checked and the line filled before the key moves on.
         const QLineEdit* editor = DBGrd1 ? DBGrd1->InplaceEditor() : nullptr;
         if (editor && mTblMei.State() == db::DataSetState::Edit && HinCDTag == 1 &&
-            myOldHinCD > 999 && editor->text().trimmed() != QString::number(myOldHinCD))
+            IsItemLineNumber(myOldHinCD) && editor->text().trimmed() != QString::number(myOldHinCD))
             DBGrd1->CommitEditor();
         return false;
     }

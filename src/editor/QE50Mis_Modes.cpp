@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QSignalBlocker>
 
+#include "data/CalcFields.h"
 #include "data/GridLayout.h"
 #include "data/QETbl.h"
 #include "editor/QE50Mis.h"
@@ -41,7 +42,8 @@ void TFrmMis::MnDEditClick() {
     } else {
         DBGrd1->SetEditing(false);
         wEditFLG = 0;
-        if (linesPage && !mTblMei.IsEmpty()) misHost().EnableAction(u"SpPEdit"_s, lineCode() > 999);
+        if (linesPage && !mTblMei.IsEmpty())
+            misHost().EnableAction(u"SpPEdit"_s, IsItemLineNumber(lineCode()));
     }
     PostCalcUpdate();
 }

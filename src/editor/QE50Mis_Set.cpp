@@ -15,6 +15,7 @@
 #include "editor/QE50Mis_p.h"
 #include "editor/SetSu.h"
 #include "platform/Msg.h"
+#include "platform/ScopeExit.h"
 #include "widgets/WaitCursor.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -133,14 +134,10 @@ void TFrmMis::ExpandSetItem(double setCount) {
     t.Cancel();
 
     const WaitCursor wait;
-    struct Restore {
-        TFrmMis& w;
-        int8_t mode;
-        ~Restore() {
-            w.mExpanding = false;
-            w.KouFLG = mode;
-        }
-    } restore{*this, KouFLG};
+    const ScopeExit restore([this, mode = KouFLG] {
+        mExpanding = false;
+        KouFLG = mode;
+    });
     mExpanding = true;
     KouFLG = 2;
 

@@ -1,6 +1,7 @@
 #include "editor/QE50Mis_p.h"
 
 #include "data/QETbl.h"
+#include "platform/NumberText.h"
 
 namespace qe::mis {
 
@@ -37,9 +38,7 @@ QString HyodaiName(int code) {
 }
 
 int TextToInt(const QString& text, int fallback) {
-    bool ok = false;
-    const int v = text.trimmed().toInt(&ok);
-    return ok ? v : fallback;
+    return WholeNumber(text).value_or(fallback);
 }
 
 }  // namespace qe::mis

@@ -59,12 +59,6 @@ bool passedOver(int kind) {
     return kind >= kGyoZei && kind != kGyoTanStr;
 }
 
-int codeNumber(const db::Field& hinCD) {
-    bool ok = false;
-    const int code = hinCD.AsString().trimmed().toInt(&ok);
-    return ok ? code : 0;
-}
-
 // The supplier into the item lines of rows first..last of the item and, with intoItems, of
 // every item a link line there carries. Each item is entered once.
 void setSupplier(const QString& misNo, int kouNo, int first, int last, const QString& code,
@@ -76,7 +70,7 @@ void setSupplier(const QString& misNo, int kouNo, int first, int last, const QSt
     db::Field& hatCD = mei->FieldByName(u"fHatCD"_s);
     for (; !mei->Eof(); mei->Next()) {
         if (passedOver(kind.AsInteger())) continue;
-        if (codeNumber(hinCD) > 999) {
+        if (IsItemLineNumber(LineCodeNumber(hinCD))) {
             mei->Edit();
             if (code.isEmpty())
                 hatCD.Clear();

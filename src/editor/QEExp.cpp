@@ -14,6 +14,7 @@
 #include "editor/SelMail.h"
 #include "platform/Mail.h"
 #include "platform/Msg.h"
+#include "platform/ScopeExit.h"
 #include "widgets/Choosers.h"
 #include "widgets/WaitCursor.h"
 
@@ -350,10 +351,7 @@ void TFrmExp::BtnOkClick() {
 void TFrmExp::BtnMailClick() {
     std::unique_ptr<TFrSelMail> own;
     TFrSelMail* sel = FrSelMail;
-    struct Restore {
-        TFrSelMail* saved;
-        ~Restore() { FrSelMail = saved; }
-    } restore{FrSelMail};
+    const ScopeExit restore([saved = FrSelMail] { FrSelMail = saved; });
     if (OwnerSW == MailOwner::Export) {
         own = std::make_unique<TFrSelMail>(this);
         sel = own.get();

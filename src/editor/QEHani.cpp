@@ -249,9 +249,7 @@ void TFrmHani5::Button1Click() {
         for (; !mei->Eof(); mei->Next()) {
             const int k = kind.AsInteger();
             if (gyo.AsInteger() == editedGyo || (k > kGyoJido && k != kGyoTanStr)) continue;
-            bool ok = false;
-            const int c = code.AsString().trimmed().toInt(&ok);
-            if (!ok || c < 1000) continue;
+            if (!IsItemLineNumber(LineCodeNumber(code))) continue;
             if (byUnit && tani.AsString().trimmed() != unit) continue;
             sum += GetFieldCurrency(mSu);
         }

@@ -40,9 +40,7 @@ int headerNumber(TFrmMis& window, const QString& field) {
 bool itemLine(db::Table& mei) {
     const int kind = mei.FieldByName(u"fGyoKu"_s).AsInteger();
     if (kind != kGyoNormal && kind != kGyoFuku) return false;
-    bool ok = false;
-    const int code = mei.FieldByName(u"fHinCD"_s).AsString().trimmed().toInt(&ok);
-    return ok && code > 999;
+    return IsItemLineNumber(LineCodeNumber(mei.FieldByName(u"fHinCD"_s)));
 }
 
 }  // namespace

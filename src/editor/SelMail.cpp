@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "editor/MisHost.h"
+#include "platform/ScopeExit.h"
 #include "widgets/Choosers.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -52,10 +53,7 @@ void TFrSelMail::SetRbMail(int item) {
 
 std::optional<int> AskMailChoice(QWidget* owner) {
     TFrSelMail sel(owner);
-    struct Restore {
-        TFrSelMail* saved;
-        ~Restore() { FrSelMail = saved; }
-    } restore{FrSelMail};
+    const qe::ScopeExit restore([saved = FrSelMail] { FrSelMail = saved; });
     FrSelMail = &sel;
     sel.OwnerSW = MailOwner::Export;
     if (qe::RunModal(sel) != QDialog::Accepted) return std::nullopt;

@@ -1,11 +1,9 @@
 // "M7expexl.dat", the export dialog's options, and the small shared helpers of the workbook.
-#include <QFile>
-
 #include "data/QETbl.h"
 #include "excel/ExpExl.h"
 #include "platform/CodePage.h"
 #include "platform/FloatFormat.h"
-#include "platform/SafeTextFile.h"
+#include "platform/SettingsFile.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -24,13 +22,9 @@ bool flagChar(QChar c) {
 }  // namespace
 
 ExpExlOptions LoadExpExlSettings(const QString& fileName, ExpExlOptions o) {
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly)) return o;
-    QStringList lines = fromCp932(f.readAll()).split(u"\r\n"_s);
-    // The last line's end makes an empty last part; a line without CR keeps its LF.
-    if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
-    for (QString& l : lines)
-        if (l.endsWith(u'\n')) l.chop(1);
+    const auto read = ReadSettingsLines(fileName);
+    if (!read) return o;
+    const QStringList& lines = *read;
     auto line = [&](int n) -> const QString* {
         return n <= lines.size() ? &lines[n - 1] : nullptr;
     };
@@ -61,8 +55,8 @@ void SaveExpExlSettings(const QString& fileName, const ExpExlOptions& o) {
     const bool flags[] = {o.keisen, o.pageBreak, o.sheet, o.siki, o.speed1};
     for (int i = 0; i < 5; ++i)
         if (flags[i]) first[i + 1] = u'1';
-    SaveTextLines(fileName, {first, o.mMoji[0], o.mMoji[1], o.mMoji[2], o.jiyo, o.kei, o.zenyo,
-                             QString::number(o.hyodai) + o.hyodaiText});
+    SaveSettingsLines(fileName, {first, o.mMoji[0], o.mMoji[1], o.mMoji[2], o.jiyo, o.kei, o.zenyo,
+                                 QString::number(o.hyodai) + o.hyodaiText});
 }
 
 QString TaxRateText(double rate) {

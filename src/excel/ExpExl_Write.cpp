@@ -248,8 +248,7 @@ void TExcelWriter::cover(xls::Sheet& s) {
                   f(u"fAdd1"), f(u"fAdd2"), f(u"fTel1"), f(u"fTel2")};
         }
     }
-    const TaxAmounts amounts =
-        CalcHeaderTax(ReadHeaderAmounts(ken)).value_or(TaxAmounts{});
+    const TaxAmounts amounts = HeaderTaxOf(ken);
     const QString tei2 = field(u"fTei2");
     const bool fold = l.foldCustomer && tei2.isEmpty();
     const QString date = mDateText.isEmpty() ? CoverDateText(ken) : mDateText;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "data/CalcFields.h"
 #include "data/IEstimateContext.h"
 #include "data/QETbl.h"
 #include "formats/EmbeddedReports.h"
@@ -355,13 +356,14 @@ void WriteLayoutFile(const LayoutFileFormat& format, const QString& fileName) {
 
 void KeepRateAbove999(const RecordLayout& layout, Values& values) {
     Value& kake = values[size_t(layout.indexOf("fKake"))];
-    if (IntegerOf(values[size_t(layout.indexOf("fHinCD"))]) <= 999) kake = Value::real(0);
+    if (!IsItemLineNumber(IntegerOf(values[size_t(layout.indexOf("fHinCD"))])))
+        kake = Value::real(0);
 }
 
 void LinkInOwnSlot(const RecordLayout& layout, Values& values) {
     const int code = layout.indexOf("fHinCD");
     const qint64 n = IntegerOf(values[size_t(code)]);
-    if (n > 999) return;
+    if (IsItemLineNumber(n)) return;
     values[size_t(code)] = Value{};
     values[size_t(layout.indexOf("fCKouNo"))] = Value::integer(n);
     put(layout, values, "fKake", Value{});

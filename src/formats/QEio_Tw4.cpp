@@ -223,7 +223,7 @@ class Tw4Reader {
             RowBinding(l, *mMei).set(decode(l, r,
                                             {"fRoumu", "fRGen", "fKeihi", "fKGen", "fEKei", "fEGen",
                                              "fEKei1", "fEGen1", "fEKei2", "fEGen2"}));
-            if (hinCD < 1000 || gyoKu == 5) {
+            if (!IsItemLineNumber(hinCD) || gyoKu == 5) {
                 set("fZai", roundCurrency(get("fKin") - get("fMKake1") - get("fRoumu") -
                                           get("fKeihi") - get("fEKei") - get("fEKei1")));
                 set("fZGen", roundCurrency(get("fGen") - get("fRGen") - get("fKGen") -

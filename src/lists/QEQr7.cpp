@@ -263,13 +263,11 @@ void TFrmQr7::SetEstimateLabels(int d) {
     const int bp = 20 + d;
     const auto value = [&](const QString& field) { return LineFieldValue(ken, field); };
     const HeaderAmounts h = ReadHeaderAmounts(ken);
-    Currency tax = h.zei, net, gross, sum = h.kin;
-    if (const auto t = CalcHeaderTax(h)) {
-        tax = t->tax;
-        net = t->net;
-        gross = t->gross;
-        if (h.zSyori == kZeiKomi) sum = h.souKin;
-    }
+    const TaxAmounts t = HeaderTax(h);
+    const Currency net = t.net, gross = t.gross;
+    // A row of an unknown tax processing lists the tax it stores.
+    const Currency tax = IsKnownTaxProcessing(h.zSyori) ? t.tax : h.zei;
+    const Currency sum = h.zSyori == kZeiKomi ? h.souKin : h.kin;
     const Currency cost = value(u"fGenka"_s);
     wgMKin += sum;
     wgGKin += cost;

@@ -2,16 +2,15 @@
 
 #include "db/Field.h"
 #include "platform/Msg.h"
+#include "platform/NumberText.h"
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace qe::masters {
 
 int TextToInt(const QString& text) {
-    bool ok = false;
-    const int v = text.trimmed().toInt(&ok);
-    if (!ok) throw AppError(u"'%1' は整数ではありません"_s.arg(text));
-    return v;
+    if (const auto v = WholeNumber(text)) return *v;
+    throw AppError(u"'%1' は整数ではありません"_s.arg(text));
 }
 
 void AttachChoices(db::Field& field, const QStringList& entries) {

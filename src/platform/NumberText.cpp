@@ -21,4 +21,10 @@ QString GeneralText15(double value) {
     return QString::fromLatin1(buf, end - buf);
 }
 
+std::optional<int> WholeNumber(QStringView text) {
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    return ok ? std::optional<int>(v) : std::nullopt;
+}
+
 }  // namespace qe

@@ -6,6 +6,7 @@
 #include <QSet>
 #include <algorithm>
 
+#include "platform/CodePage.h"
 #include "platform/Msg.h"
 #include "platform/SafeTextFile.h"
 
@@ -44,6 +45,30 @@ bool WriteSettingsFile(const QString& path, const QByteArray& bytes) {
         Msg::error(u"\r\nファイル \"%1\" を作成できません。%2"_s.arg(QDir::toNativeSeparators(path), why));
     }
     return false;
+}
+
+QStringList Cp932Lines(QByteArrayView bytes) {
+    QStringList lines;
+    qsizetype at = 0;
+    while (at < bytes.size()) {
+        qsizetype nl = bytes.indexOf('\n', at);
+        const qsizetype next = nl < 0 ? bytes.size() : nl + 1;
+        qsizetype end = nl < 0 ? bytes.size() : nl;
+        if (nl >= 0 && end > at && bytes[end - 1] == '\r') --end;
+        lines << fromCp932(bytes.sliced(at, end - at));
+        at = next;
+    }
+    return lines;
+}
+
+std::optional<QStringList> ReadSettingsLines(const QString& path, qint64 cap) {
+    const auto bytes = ReadSettingsFile(path, cap);
+    if (!bytes) return std::nullopt;
+    return Cp932Lines(*bytes);
+}
+
+void SaveSettingsLines(const QString& path, const QStringList& lines) {
+    SaveTextLines(path, lines);
 }
 
 int SettingNumber(QStringView text, int fallback, int lo, int hi) {

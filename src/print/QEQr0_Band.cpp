@@ -2,6 +2,7 @@
 // run's output canvas.
 #include <algorithm>
 
+#include "data/CalcFields.h"
 #include "data/QETbl.h"
 #include "print/PrintDevices.h"
 #include "print/QEQr0.h"
@@ -125,7 +126,8 @@ void TFrmQr0::drawBand(QrParent sender, int16_t bandType, int16_t sPage, int sPo
                                               (item == 30 && kin.raw() < 0);
                         colour = negative ? FuColor : clNone;
                     }
-                    if (SouBold && l.Name.startsWith(u"KPr2"_s) && kouNo == 0 && hinCD < 1000)
+                    if (SouBold && l.Name.startsWith(u"KPr2"_s) && kouNo == 0 &&
+                        !IsItemLineNumber(hinCD))
                         bold = true;
                 }
                 PrintMeisaiLabel(*this, canvas, l, colour, bold, ScaleFlg, 0, sPosY, X);

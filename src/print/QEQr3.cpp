@@ -238,7 +238,7 @@ void TFrmQr3::SetMeisaiLabels() {
     const int K = int(value(u"fGyoKu").toDouble());
     const bool priced = IsPricedKind(K);
     const bool link = IsLinkCode(text(u"fHinCD"));
-    const bool master = !link && int64_t(value(u"fHinCD").toDouble()) > 999;
+    const bool master = !link && IsItemLineNumber(int64_t(value(u"fHinCD").toDouble()));
     const Currency msu = value(u"fMSu"), gsu = value(u"fGSu");
     const Currency mtan = value(u"fMTan"), mgen = value(u"fMGen");
     const Currency masTan = value(u"fMasTan"), masGen = value(u"fMasGen");

@@ -55,11 +55,10 @@ void SetHeadLabels(TFrmQr0& Owner, int RepKind, int ZeroBlank, bool PrintDate, i
         h.kin = kin;
         h.zei = zei;
         h.souKin = souKin;
-        if (const auto t = CalcHeaderTax(h)) {
-            T = t->tax;
-            W = t->gross;
-            N = t->net;
-        }
+        const TaxAmounts t = HeaderTax(h);
+        T = t.tax;
+        W = t.gross;
+        N = t.net;
     }
     Currency before = kin;  // 011
     if (zSyori == 2) before = kin - zei;

@@ -28,6 +28,7 @@
 #include "data/QETbl.h"
 #include "db/Table.h"
 #include "platform/Msg.h"
+#include "platform/ScopeExit.h"
 #include "shell/DirIni.h"
 #include "shell/DirSelB.h"
 #include "widgets/WaitCursor.h"
@@ -461,14 +462,11 @@ void TFrmHyo4::finishPage() {
 }
 
 void TFrmHyo4::DisplayQEFiles2() {
-    struct Restore {
-        TFrmHyo4& w;
-        QString ext = w.List.filter.gExtStr;
-        ~Restore() {
-            w.List.filter.gExtStr = ext;
-            w.List.EndScan();
-        }
-    } restore{*this};
+    const QString ext = List.filter.gExtStr;
+    const ScopeExit restore([this, ext] {
+        List.filter.gExtStr = ext;
+        List.EndScan();
+    });
     if (BackUpFlg) List.filter.gExtStr = u".tq9"_s;
     const WaitCursor wait;
     fileCnt = 0;
@@ -497,7 +495,7 @@ void TFrmHyo4::DisplayQEFiles2() {
     setPanel0(u"表示準備中"_s);
     LoadNextPage();
     finishPage();
-    List.filter.gExtStr = restore.ext;
+    List.filter.gExtStr = ext;
     UpdateButtons();
     UpdateStatus();
 }
@@ -551,15 +549,11 @@ void TFrmHyo4::LoadPrevPage() {
 }
 
 void TFrmHyo4::btnPlayClick(bool next) {
-    struct Restore {
-        TFrmHyo4& w;
-        QString ext = w.List.filter.gExtStr;
-        ~Restore() {
-            w.List.filter.gExtStr = ext;
-            w.List.EndScan();
-            w.StrGrd1->setUpdatesEnabled(true);
-        }
-    } restore{*this};
+    const ScopeExit restore([this, ext = List.filter.gExtStr] {
+        List.filter.gExtStr = ext;
+        List.EndScan();
+        StrGrd1->setUpdatesEnabled(true);
+    });
     if (BackUpFlg) List.filter.gExtStr = u".tq9"_s;
     const WaitCursor wait;
     StrGrd1->setUpdatesEnabled(false);

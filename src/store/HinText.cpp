@@ -14,7 +14,7 @@
 #include "platform/DateTime.h"
 #include "platform/FloatFormat.h"
 #include "platform/Msg.h"
-#include "platform/SafeTextFile.h"
+#include "platform/SettingsFile.h"
 #include "platform/TextEncoding.h"
 #include "store/QEExp_Write.h"
 #include "store/QEInpMei_Import.h"
@@ -60,9 +60,7 @@ QString trimBoth(const QString& s) {
 }
 
 QStringList fileLines(const QString& fileName) {
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    QStringList lines = fromCp932(f.readAll()).split(QRegularExpression(u"\r\n|\n"_s));
+    QStringList lines = ReadSettingsLines(fileName).value_or(QStringList());
     while (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
     return lines;
 }
@@ -162,9 +160,10 @@ void WriteHOut(const QString& fileName, const HOutSettings& s) {
         widths << r.width;
         names << r.field;
     }
-    SaveTextLines(fileName, {toCommaText({s.start, s.end, QString::number(s.kind), s.recLen,
-                                          QString::number(s.gyoKu)}),
-                             toCommaText(labels), toCommaText(widths), toCommaText(names)});
+    SaveSettingsLines(
+        fileName,
+        {toCommaText({s.start, s.end, QString::number(s.kind), s.recLen, QString::number(s.gyoKu)}),
+         toCommaText(labels), toCommaText(widths), toCommaText(names)});
 }
 
 int HOutWidthSum(const HOutSettings& s) {
@@ -330,7 +329,7 @@ void WriteHLd(const QString& fileName, const HLdSettings& s, bool withWidths) {
                                    s.joinText})};
     lines << toCommaText(QStringList{u"位置"_s} + s.positions);
     if (withWidths) lines << toCommaText(QStringList{u"ﾊﾞｲﾄ数"_s} + s.widths);
-    SaveTextLines(fileName, lines);
+    SaveSettingsLines(fileName, lines);
 }
 
 int HLdKindOf(const QString& fileName) {

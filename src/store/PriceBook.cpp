@@ -19,6 +19,7 @@
 #include "platform/CommaText.h"
 #include "platform/Msg.h"
 #include "platform/SafeTextFile.h"
+#include "platform/SettingsFile.h"
 #include "platform/TextMatch.h"
 #include "store/QEInpMei_Import.h"
 
@@ -798,11 +799,7 @@ QString PriceBookSettingsFile(PriceBook book) {
 
 PriceBookSettings ReadPriceBookSettings(PriceBook book, const QString& fileName) {
     PriceBookSettings s;
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly)) return s;
-    QStringList lines = fromCp932(f.readAll()).split(u'\n');
-    for (QString& l : lines)
-        if (l.endsWith(u'\r')) l.chop(1);
+    QStringList lines = ReadSettingsLines(fileName).value_or(QStringList());
     while (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
     if (lines.isEmpty()) return s;
     const QStringList head = fromCommaText(lines[0]);
@@ -832,7 +829,7 @@ void WritePriceBookSettings(PriceBook book, const QString& fileName, const Price
                       QString::number(s.join) + u",\""_s + quoted + u'"'};
     for (size_t i = 0; i < s.rows.size(); ++i)
         lines << toCommaText(PriceMapCells(book, s.rows[i], int(i) + 1));
-    SaveTextLines(fileName, lines);
+    SaveSettingsLines(fileName, lines);
 }
 
 QString PriceBookLogFile(PriceBook book) {

@@ -12,7 +12,7 @@
 #include "platform/CodePage.h"
 #include "platform/CommaText.h"
 #include "platform/Msg.h"
-#include "platform/SafeTextFile.h"
+#include "platform/SettingsFile.h"
 #include "platform/TextEncoding.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -109,9 +109,7 @@ InpMeiSettings ReadMeiLoad(const QString& fileName) {
     const int n = int(InpMeiFields().size());
     for (int i = 0; i < n; ++i) s.positions << QString();
     const InpMeiSettings defaults = s;
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly)) return defaults;
-    const QStringList lines = fromCp932(f.readAll()).split(QRegularExpression(u"\r\n|\n"_s));
+    const QStringList lines = ReadSettingsLines(fileName).value_or(QStringList());
     if (lines.isEmpty()) return defaults;
     const QStringList pos = fromCommaText(lines[0]);
     for (int i = 0; i < n; ++i) {
@@ -136,7 +134,7 @@ InpMeiSettings ReadMeiLoad(const QString& fileName) {
 void WriteMeiLoad(const QString& fileName, const InpMeiSettings& s) {
     QStringList pos{u"位置"_s};
     pos += s.positions;
-    SaveTextLines(
+    SaveSettingsLines(
         fileName,
         {toCommaText(pos),
          QStringList{s.start, s.end, QString::number(s.kind), s.hinCD, s.hsyCD}.join(u',')});

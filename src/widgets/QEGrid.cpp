@@ -14,6 +14,7 @@
 
 #include "platform/Color.h"
 #include "platform/Msg.h"
+#include "platform/ScopeExit.h"
 
 namespace qe {
 
@@ -339,11 +340,7 @@ void TQEGrid::followCursor() {
     if (column >= model()->columnCount()) return;
     // The cursor is already there: the view only follows.
     const bool was = std::exchange(mFollowing, true);
-    struct Restore {
-        bool& flag;
-        bool value;
-        ~Restore() { flag = value; }
-    } restore{mFollowing, was};
+    const ScopeExit restore([this, was] { mFollowing = was; });
     selectionModel()->setCurrentIndex(
         model()->index(row, column),
         mEditing ? QItemSelectionModel::ClearAndSelect

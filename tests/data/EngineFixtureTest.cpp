@@ -44,6 +44,23 @@ TEST(IsLinkCode, AcceptsOnlyWholeNumbersFromOneTo999) {
         EXPECT_EQ(LinkCode(QString::fromUtf8(c.code)), c.link) << "'" << c.code << "'";
 }
 
+// The code of a line as every item-line test reads it: a line is an item's when its code,
+// read as a whole number, is above the link numbers.
+TEST(LineCodeNumber, ReadsWholeNumbersAndMarksItemLinesAboveTheLinkNumbers) {
+    const struct {
+        const char* code;
+        int number;
+        bool itemLine;
+    } cases[] = {{"", 0, false},          {"  ", 0, false},       {"abc", 0, false},
+                 {"999", 999, false},     {" 1000 ", 1000, true}, {"1001.5", 0, false},
+                 {"-1001", -1001, false}, {"91001", 91001, true}, {"99999999999", 0, false}};
+    for (const auto& c : cases) {
+        const int n = LineCodeNumber(QString::fromUtf8(c.code));
+        EXPECT_EQ(n, c.number) << "'" << c.code << "'";
+        EXPECT_EQ(IsItemLineNumber(n), c.itemLine) << "'" << c.code << "'";
+    }
+}
+
 TEST(IsItemCode, TakesClassesOneTo90AndNumbersOneTo999WithinThem) {
     const std::pair<int, bool> cases[] = {
         {1000, false}, {1001, true},   {1999, true},   {2000, false}, {2001, true},

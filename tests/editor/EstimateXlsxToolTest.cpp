@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 
 #include "EditorFixture.h"
-#include "editor/ExpExl.h"
+#include "editor/ExpExlDialog.h"
 #include "editor/QE50Mis.h"
 #include "store/Qeio8.h"
 #include "support/XlsxReader.h"

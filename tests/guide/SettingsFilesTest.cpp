@@ -8,11 +8,15 @@
 
 #include "data/GridLayout.h"
 #include "data/KinSet.h"
+#include "excel/ExpExl.h"
 #include "guide/ZaiColLayout.h"
 #include "platform/SettingsFile.h"
 #include "store/DirSel4List.h"
 #include "store/DirSel4Settings.h"
+#include "store/HinText.h"
+#include "store/PriceBook.h"
 #include "store/QEExp_Lists.h"
+#include "store/QEInpMei_Import.h"
 
 using namespace qe;
 using namespace Qt::Literals::StringLiterals;
@@ -113,4 +117,78 @@ TEST(SettingsFiles, NumbersOutOfRangeAreClamped) {
     ASSERT_TRUE(
         ReadGridPattern(put("M8DRV2B.DAT", EncodeGridPattern({{u"fMei"_s, -40}})), columns));
     EXPECT_EQ(columns[0].width, GridKinds()[size_t(GridKindIndex(u"fMei"_s))].width);
+}
+
+// The settings of the workbook export and of the item and line imports and exports read
+// nothing past the cap either: a file that reads as written reads as the defaults once it is
+// padded past the cap with blank lines.
+TEST(SettingsFiles, ExportAndImportSettingsPastTheCapReadAsTheirDefaults) {
+    struct Case {
+        const char* name;
+        const char* fileName;
+        std::function<void(const QString& path)> write;  // values other than the defaults
+        std::function<bool(const QString& path)> readsWritten;
+    };
+    const Case cases[] = {
+        {"workbook export", "M7expexl.dat",
+         [](const QString& p) {
+             ExpExlOptions o;
+             o.paper = 5;
+             o.jiyo = u"事由"_s;
+             SaveExpExlSettings(p, o);
+         },
+         [](const QString& p) {
+             const ExpExlOptions o = LoadExpExlSettings(p);
+             return o.paper == 5 && o.jiyo == u"事由"_s;
+         }},
+        {"price book", "hinload_KB.dat",
+         [](const QString& p) {
+             PriceBookSettings s;
+             s.kind = 1;
+             s.joinText = u"・"_s;
+             WritePriceBookSettings(PriceBook::Kensetsu, p, s);
+         },
+         [](const QString& p) {
+             const PriceBookSettings s = ReadPriceBookSettings(PriceBook::Kensetsu, p);
+             return s.kind == 1 && s.joinText == u"・"_s;
+         }},
+        {"item export", "hinstrV6.dat",
+         [](const QString& p) {
+             HOutSettings s = DefaultHOutSettings();
+             s.start = u"1001"_s;
+             WriteHOut(p, s);
+         },
+         [](const QString& p) { return ReadHOut(p).start == u"1001"_s; }},
+        {"item import", "hinload.dat",
+         [](const QString& p) {
+             HLdSettings s = DefaultHLdSettings();
+             s.join = 1;
+             s.joinText = u"・"_s;
+             WriteHLd(p, s, true);
+         },
+         [](const QString& p) { return ReadHLd(p).joinText == u"・"_s; }},
+        {"line import", "meiload.dat",
+         [](const QString& p) {
+             InpMeiSettings s;
+             for (size_t i = 0; i < InpMeiFields().size(); ++i) s.positions << QString();
+             s.positions[0] = u"3"_s;
+             s.start = u"2"_s;
+             WriteMeiLoad(p, s);
+         },
+         [](const QString& p) {
+             const InpMeiSettings s = ReadMeiLoad(p);
+             return s.positions.value(0) == u"3"_s && s.start == u"2"_s;
+         }},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QString::fromLatin1(c.fileName));
+        c.write(path);
+        ASSERT_TRUE(c.readsWritten(path)) << c.name;
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::Append)) << c.name;
+        f.write(QByteArray("\r\n").repeated(kSettingsFileCap / 2));
+        f.close();
+        EXPECT_FALSE(c.readsWritten(path)) << c.name;
+    }
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include "platform/NumberText.h"
 
@@ -60,4 +61,27 @@ TEST(GeneralText15, WritesWhatQStringNumberWrites) {
         same(bits);
     }
     EXPECT_EQ(differing, 0);
+}
+
+TEST(WholeNumber, ReadsOnlyAWholeDecimalNumberWithBlanksAround) {
+    const struct {
+        const char16_t* text;
+        std::optional<int> number;
+    } cases[] = {{u"", std::nullopt},
+                 {u"   ", std::nullopt},
+                 {u"12", 12},
+                 {u" -7 ", -7},
+                 {u"+3", 3},
+                 {u"007", 7},
+                 {u"1.0", std::nullopt},
+                 {u"1e3", std::nullopt},
+                 {u"0x10", std::nullopt},
+                 {u"12a", std::nullopt},
+                 {u"1 2", std::nullopt},
+                 {u"2147483647", 2147483647},
+                 {u"2147483648", std::nullopt},
+                 {u"\u30005\u3000", 5}};  // ideographic spaces around
+    for (const auto& c : cases)
+        EXPECT_EQ(WholeNumber(QStringView(c.text)), c.number)
+            << QString::fromUtf16(c.text).toStdString();
 }

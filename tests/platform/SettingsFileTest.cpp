@@ -2,9 +2,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <optional>
 
+#include "platform/Msg.h"
 #include "platform/SettingsFile.h"
 #include "support/MessageScript.h"
 
@@ -117,4 +119,50 @@ TEST(SettingsFile, AFailedWriteKeepsTheOldFile) {
     EXPECT_EQ(fileBytes(path), "old\r\n");
     EXPECT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+}
+
+TEST(SettingsFile, LinesEndAtLineFeedsWithOrWithoutCarriageReturns) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {"nothing", QByteArray(), {}},
+        {"one ended line", QByteArray("a\r\n"), {u"a"_s}},
+        {"last line without end", QByteArray("a\r\nb"), {u"a"_s, u"b"_s}},
+        {"bare line feeds", QByteArray("a\nb\n"), {u"a"_s, u"b"_s}},
+        {"mixed ends", QByteArray("a\nb\r\nc"), {u"a"_s, u"b"_s, u"c"_s}},
+        {"empty lines kept", QByteArray("\r\na\r\n\r\n"), {QString(), u"a"_s, QString()}},
+        {"lone carriage return stays", QByteArray("a\rb\r\n"), {u"a\rb"_s}},
+        {"CP932 text", QByteArray("\x8c\xa9\x90\xcf\r\n\xb6\xc5\r\n"), {u"見積"_s, u"ｶﾅ"_s}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Cp932Lines(c.bytes), c.lines) << c.name;
+}
+
+TEST(SettingsFile, SavedLinesReadBackAndEndInCarriageReturnLineFeed) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"lines.dat"_s);
+    const QStringList lines{u"1,2"_s, QString(), u"見積"_s};
+    SaveSettingsLines(path, lines);
+    EXPECT_EQ(fileBytes(path), QByteArray("1,2\r\n\r\n\x8c\xa9\x90\xcf\r\n"));
+    EXPECT_EQ(ReadSettingsLines(path), std::optional<QStringList>(lines));
+    writeRaw(dir.filePath(u"big.dat"_s), QByteArray(kSettingsFileCap + 1, '\n'));
+    EXPECT_FALSE(ReadSettingsLines(dir.filePath(u"big.dat"_s)));
+    EXPECT_FALSE(ReadSettingsLines(dir.filePath(u"none.dat"_s)));
+}
+
+// A save that a command depends on stops it: the reason is raised and the old file stays.
+TEST(SettingsFile, ASaveThatFailsRaisesAndKeepsTheOldFile) {
+    QTemporaryDir dir;
+    const QString blocked = dir.filePath(u"blocked.dat"_s);
+    QDir().mkdir(blocked);  // a folder where the file should be
+    EXPECT_THROW(SaveSettingsLines(blocked, {u"1"_s}), AppError);
+    EXPECT_TRUE(QFileInfo(blocked).isDir());
+
+    // As above: the temporary file of a name at the length limit is refused.
+    const QString kept = dir.filePath(QString(250, u'a') + u".dat"_s);
+    writeRaw(kept, "old\r\n");
+    EXPECT_THROW(SaveSettingsLines(kept, {u"new"_s}), AppError);
+    EXPECT_EQ(fileBytes(kept), "old\r\n");
 }

@@ -1,4 +1,4 @@
-#include "editor/ExpExl.h"
+#include "editor/ExpExlDialog.h"
 
 #include "widgets/Choosers.h"
 

@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 
 #include "data/QETbl.h"
-#include "editor/ExpExl.h"
+#include "editor/ExpExlDialog.h"
 #include "editor/QE50Mis.h"
 #include "platform/Msg.h"
 #include "EditorFixture.h"

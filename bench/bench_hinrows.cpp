@@ -18,7 +18,7 @@
 #include "data/QETbl.h"
 #include "db/Database.h"
 #include "db/Table.h"
-#include "masters/HinClip.h"
+#include "hin/HinClip.h"
 #include "masters/HinRowTools.h"
 #include "masters/QEHin.h"
 #include "platform/FixedSlot.h"

@@ -19,7 +19,7 @@
 #include "db/Projection.h"
 #include "db/TableModel.h"
 #include "db/TableScope.h"
-#include "masters/HinClip.h"
+#include "hin/HinClip.h"
 #include "masters/QEHin.h"
 #include "platform/DateTime.h"
 #include "platform/Msg.h"

@@ -23,7 +23,7 @@
 #include "db/Database.h"
 #include "db/TableModel.h"
 #include "db/TableScope.h"
-#include "masters/HinClip.h"
+#include "hin/HinClip.h"
 #include "masters/HinIni.h"
 #include "masters/HinPicture.h"
 #include "masters/HinRowCommands.h"

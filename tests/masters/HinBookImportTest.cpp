@@ -16,7 +16,7 @@
 #include "data/QETbl.h"
 #include "db/Table.h"
 #include "excel/XlsBook.h"
-#include "masters/HinBookImport.h"
+#include "hin/HinBookImport.h"
 #include "masters/HinmeiImport.h"
 #include "masters/QEHin.h"
 #include "masters/UFrmHinmeiExport.h"

@@ -4,7 +4,7 @@
 
 #include <QFile>
 
-#include "masters/HinClip.h"
+#include "hin/HinClip.h"
 #include "platform/CodePage.h"
 #include "platform/DateTime.h"
 #include "platform/FixedSlot.h"

@@ -10,7 +10,7 @@
 
 #include "data/QETbl.h"
 #include "db/Table.h"
-#include "masters/HinClip.h"
+#include "hin/HinClip.h"
 #include "masters/QEHin.h"
 #include "platform/DateTime.h"
 #include "support/DataModuleFixture.h"

@@ -21,7 +21,7 @@
 #include "db/Table.h"
 #include "masters/QEHin.h"
 #include "masters/UFrmHinmeiExport.h"
-#include "masters/UHinmeiExcelCommon.h"
+#include "hin/UHinmeiExcelCommon.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
 #include "support/DataModuleFixture.h"

@@ -1,4 +1,4 @@
-#include "masters/HinClip.h"
+#include "hin/HinClip.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -139,6 +139,10 @@ QString HinClipFolder() {
     return folder;
 }
 
+QString HinWorkFile(const QString& name) {
+    return HinClipFolder() + name;
+}
+
 void HinClipDamaged(const QString& path) {
     throw AppError(u"ファイル \"%1\" は壊れています。何も変更していません。"_s.arg(
         QDir::toNativeSeparators(path)));

@@ -44,10 +44,6 @@ namespace qe::masters {
 
 TFrmHin* FrmHin = nullptr;
 
-QString HinWorkFile(const QString& name) {
-    return HinClipFolder() + name;
-}
-
 namespace {
 
 const QString kHinColFile = u"M9hincol.dat"_s;
@@ -116,8 +112,7 @@ std::function<int()>& TFrmHin::ScreenDpi() {
 
 TFrmHin::TFrmHin(QWidget* owner, TFrmDbm& dbm)
     : QDialog(owner),
-      TblHin(dbm.DbHin, u"M10HINMEI.DB"_s),
-      TblHin2(dbm.DbHin, u"M10HINMEI.DB"_s),
+      Master(dbm, this),
       TblHme(dbm.DbHin, u"M9HIMST.DB"_s),
       TblSet8(dbm.DbHin, u"M9HINSET.DB"_s),
       TblHsy(dbm.DbTbl, u"M7HINCD.DB"_s),
@@ -169,7 +164,7 @@ TFrmHin::TFrmHin(QWidget* owner, TFrmDbm& dbm)
         });
     });
 
-    new HinRowCommands(*this, dbm);
+    new HinRowCommands(*this);
 
     connect(BtnView, &QToolButton::clicked, this, [this] { runGuarded([&] { ViewClick(); }); });
 
@@ -549,8 +544,8 @@ void TFrmHin::buildKindsPage() {
 
 // Opening, in the order the users know: rules, font, settings, layouts, lists, then items.
 void TFrmHin::openTables() {
-    mOldHinCD = 0;
-    mOldSetFlg.clear();
+    Master.OldHinCD = 0;
+    Master.OldSetFlg.clear();
     mOldBunCD = 0;
     FClearDate = false;
     UndoSw = 0;
@@ -582,7 +577,7 @@ void TFrmHin::openItemTables() {
         TblHin.Open();
         TblHin2.Open();
         if (TblSet8.Exists()) TblSet8.Open();
-        attachItemRules();
+        Master.AttachItemRules();
         attachClassRules();
         ModHin->Reload();
         ModHme->Reload();
@@ -879,6 +874,29 @@ void TFrmHin::setCodeRange(int lo, int hi) {
     db::Field& f = TblHin.FieldByName(u"fCD"_s);
     f.SetMinValue(lo);
     f.SetMaxValue(hi);
+}
+
+void TFrmHin::Busy(bool on) {
+    if (on)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+void TFrmHin::ItemsReloaded() {
+    if (ModHin) ModHin->Reload();
+}
+
+void TFrmHin::CountChanged() {
+    ShowCount();
+}
+
+void TFrmHin::SetRowsChanged() {
+    if (RefreshSetEditor) RefreshSetEditor();
+}
+
+void TFrmHin::SetCreated() {
+    if (ShowSetEditor) ShowSetEditor();
 }
 
 void TFrmHin::Combo1Change() {

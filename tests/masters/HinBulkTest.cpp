@@ -64,7 +64,7 @@ TEST_F(HinBulk, APriceChangeWritesTheTargetOfEverySelectedRowAndUndoRestoresThem
     setField(1001, u"fTeika"_s, u"12345"_s);
     setField(1002, u"fTeika"_s, u"800"_s);
     TFrmHin w(nullptr, dbm());
-    HinRowTools tools(w, dbm());
+    HinRowTools tools(w.Master);
     const QStringList before = itemDump();
     PriceChange change;
     change.source = 2;
@@ -100,7 +100,7 @@ TEST_F(HinBulk, APercentageThatIsNoWholeNumberStopsBeforeAnyRowChanges) {
     addClass(1);
     addItem(1001);
     TFrmHin w(nullptr, dbm());
-    HinRowTools tools(w, dbm());
+    HinRowTools tools(w.Master);
     tools.Copy({1001});
     const QStringList before = itemDump();
     TFrmTan5 dialog(&w, tools, {1001}, PriceTarget::Teika);
@@ -120,7 +120,7 @@ TEST_F(HinBulk, ALabourFactorGoesFromOneFactorToAnother) {
     addItem(1001);
     setField(1001, u"fKake2"_s, u"0.25"_s);
     TFrmHin w(nullptr, dbm());
-    HinRowTools tools(w, dbm());
+    HinRowTools tools(w.Master);
     FactorChange change;
     change.source = 1;
     change.target = 4;
@@ -139,7 +139,7 @@ TEST_F(HinBulk, ReplaceFoldsAsciiCaseUnlessAskedAndSkipsRowsWithoutTheText) {
     setField(1001, u"fMei"_s, u"ABCabc"_s);
     setField(1002, u"fHinban"_s, u"aaa"_s);
     TFrmHin w(nullptr, dbm());
-    HinRowTools tools(w, dbm());
+    HinRowTools tools(w.Master);
     struct Case {
         const char16_t *oldText, *newText;
         bool matchCase;
@@ -188,7 +188,7 @@ TEST_F(HinBulk, UndoOfAPriceChangeAfterAMoveLeavesTheSetRowsAlone) {
     addItem(5002, u"2"_s);
     addSet(5001, {5002});
     TFrmHin w(nullptr, dbm());
-    HinRowTools tools(w, dbm());
+    HinRowTools tools(w.Master);
     ASSERT_TRUE(tools.Move(5001, 5001, 7001, false));
     const QStringList sets = setDump();
     PriceChange change;
@@ -240,7 +240,7 @@ class HalfWay : public HinTools {
 TEST_F(HalfWay, EachToolFailingAtRow500LeavesMasterUndoFilesAndSwitchAsTheyWere) {
     MessageScript script;
     TFrmHin w(nullptr, dbm());
-    HinRowTools tools(w, dbm());
+    HinRowTools tools(w.Master);
     std::vector<int> class1(codes.begin(), codes.begin() + 600);
     struct Case {
         const char* what;
@@ -298,7 +298,7 @@ TEST_F(HinBulk, ADamagedUndoFileChangesNothing) {
     addClass(1);
     addItem(1001);
     TFrmHin w(nullptr, dbm());
-    HinRowTools tools(w, dbm());
+    HinRowTools tools(w.Master);
     PriceChange change;
     change.percent = u"200"_s;
     tools.ChangePrices({1001}, change);

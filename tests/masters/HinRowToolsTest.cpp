@@ -50,7 +50,7 @@ class CutWithSet : public HinRowToolsTest {
 TEST_F(CutWithSet, CutKeepsRowsByKindAndUndoBringsBackRowsFlagsAndSetRowsThenRedoes) {
     MessageScript script;
     TFrmHin w(nullptr, dbm());
-    HinRowTools tools(w, dbm());
+    HinRowTools tools(w.Master);
     const QStringList before = itemDump();
     const QStringList setsBefore = setDump();
     tools.Cut({1001, 1004, 1005});
@@ -84,7 +84,7 @@ TEST_F(HinRowToolsTest, CuttingTheMiddleChildClosesTheGapAndUndoReopensIt) {
     for (int c : {1002, 1003, 1004}) addItem(c, u"2"_s);
     addSet(1001, {1002, 1003, 1004});
     TFrmHin w(nullptr, dbm());
-    HinRowTools tools(w, dbm());
+    HinRowTools tools(w.Master);
     tools.Cut({1003});
     EXPECT_EQ(setRows(), (std::vector<SetRow>{{1001, 1, 1002}, {1001, 2, 1004}}));
     tools.Undo();
@@ -97,7 +97,7 @@ TEST_F(HinRowToolsTest, CuttingTheMiddleChildClosesTheGapAndUndoReopensIt) {
 TEST_F(CutWithSet, ACopyAfterACutLeavesTheCutUndoable) {
     MessageScript script;
     TFrmHin w(nullptr, dbm());
-    HinRowTools tools(w, dbm());
+    HinRowTools tools(w.Master);
     tools.Cut({1004});
     const QByteArray undo = fileBytes(u"temp001.dat"_s);
     tools.Copy({1005});
@@ -198,7 +198,7 @@ TEST_F(HinRowToolsTest, AMoveKeepsTheGapsOrRenumbersAndUndoPutsItBack) {
     addClass(7);
     for (int c : {5001, 5005, 5010}) addItem(c);
     TFrmHin w(nullptr, dbm());
-    HinRowTools tools(w, dbm());
+    HinRowTools tools(w.Master);
     const QStringList before = itemDump();
     struct Case {
         bool renumber;
@@ -223,7 +223,7 @@ TEST_F(HinRowToolsTest, AMoveWithinItsRangeChecksOnlyTheCodesItLandsOnOutsideIt)
     for (int c = 5001; c <= 5010; ++c) addItem(c);
     addItem(5013);
     TFrmHin w(nullptr, dbm());
-    HinRowTools tools(w, dbm());
+    HinRowTools tools(w.Master);
     ASSERT_TRUE(tools.Move(5001, 5010, 5003, false));
     QStringList expected;
     for (int c = 5003; c <= 5013; ++c) expected << QString::number(c) + u":"_s;
@@ -271,7 +271,7 @@ TEST_F(HinRowToolsTest, AMovedSetAndChildTakeTheirSetRowsAlongAndOthersStay) {
         s.Post();
     }
     TFrmHin w(nullptr, dbm());
-    HinRowTools tools(w, dbm());
+    HinRowTools tools(w.Master);
     ASSERT_TRUE(tools.Move(5001, 5002, 7001, false));
     EXPECT_EQ(setRows(), (std::vector<SetRow>{{6010, 1, 7002}, {6010, 2, 6002}, {7001, 1, 6001}, {7001, 2, 6002}}));
     EXPECT_EQ(setRecords(u"setundo1.dat"_s).size(), 3);
@@ -294,7 +294,7 @@ TEST_F(HinRowToolsTest, ASetRekeyedByHandAndThenMovedKeepsItsRows) {
     w.TblHin.Post();
     EXPECT_EQ(w.UndoSw, 0);
     EXPECT_EQ(setRows(), (std::vector<SetRow>{{3050, 1, 3100}}));
-    HinRowTools tools(w, dbm());
+    HinRowTools tools(w.Master);
     ASSERT_TRUE(tools.Move(3050, 3050, 4001, false));
     EXPECT_EQ(setRows(), (std::vector<SetRow>{{4001, 1, 3100}}));
     tools.Undo();
@@ -341,7 +341,7 @@ TEST_F(HinRowToolsTest, AMoveOntoCodesOfItsOwnRangeKeepsEverySetRowAndPicture) {
         const QStringList itemsBefore = itemDump();
         const QStringList setsBefore = setDump();
         TFrmHin w(nullptr, dbm());
-        HinRowTools tools(w, dbm());
+        HinRowTools tools(w.Master);
         ASSERT_TRUE(tools.Move(c.start, c.end, c.newCode, c.renumber));
         EXPECT_EQ(items(), c.items);
         EXPECT_EQ(setRows(), c.sets);
@@ -375,7 +375,7 @@ TEST_F(HinRowToolsTest, ClearingTheChangeDateLeavesItEmptyAndALaterEditStampsTod
     setDate(1001, QDate(2020, 1, 2));
     setDate(1002, QDate(2020, 1, 2));
     TFrmHin w(nullptr, dbm());
-    HinRowTools tools(w, dbm());
+    HinRowTools tools(w.Master);
     ClearFields none;
     EXPECT_FALSE(tools.Clear(1001, 1002, none));
     EXPECT_EQ(script.texts().last(), u"\r\n削除項目を選択してください"_s);
@@ -399,7 +399,7 @@ TEST_F(HinRowToolsTest, ClearingEmptiesOnlyTheTickedFieldsOfTheRange) {
     addItem(1001, {}, QByteArray("jpeg"));
     addItem(1002, {}, QByteArray("jpeg"));
     TFrmHin w(nullptr, dbm());
-    HinRowTools tools(w, dbm());
+    HinRowTools tools(w.Master);
     ClearFields f;
     f[size_t(ClearField::Mei)] = f[size_t(ClearField::Tan)] = f[size_t(ClearField::Image)] = true;
     ASSERT_TRUE(tools.Clear(1001, 1001, f));
@@ -420,7 +420,7 @@ TEST_F(HinRowToolsTest, PasteRefusesStartsOutsideTheCodesAndClassesThatAreMissin
     addClass(1);
     addItem(1001);
     TFrmHin w(nullptr, dbm());
-    HinRowTools tools(w, dbm());
+    HinRowTools tools(w.Master);
     tools.Copy({1001});
     const QStringList before = itemDump();
     struct Case {
@@ -447,7 +447,7 @@ TEST_F(HinRowToolsTest, PastePastTheClassEndAsksAndWritesWhatFits) {
     addClass(5);
     for (int c : {1001, 1002, 1003}) addItem(c);
     TFrmHin w(nullptr, dbm());
-    HinRowTools tools(w, dbm());
+    HinRowTools tools(w.Master);
     tools.Copy({1001, 1002, 1003});
     script.answer(MsgResult::Cancel);
     EXPECT_FALSE(tools.Paste(5998, allFields(), false));
@@ -466,7 +466,7 @@ TEST_F(HinRowToolsTest, PasteKeepsTheGapsOnlyWhenAsked) {
     addClass(7);
     for (int c : {3001, 3004, 3010}) addItem(c);
     TFrmHin w(nullptr, dbm());
-    HinRowTools tools(w, dbm());
+    HinRowTools tools(w.Master);
     tools.Copy({3001, 3004, 3010});
     const QStringList sources{u"3001:"_s, u"3004:"_s, u"3010:"_s};
     struct Case {
@@ -495,7 +495,7 @@ TEST_F(HinRowToolsTest, PastingOnlyThePriceKeepsAnExistingRowsNameAndPicture) {
     setField(1001, u"fGenka"_s, u"50"_s);
     setField(1002, u"fTanka"_s, u"456"_s);
     TFrmHin w(nullptr, dbm());
-    HinRowTools tools(w, dbm());
+    HinRowTools tools(w.Master);
     tools.Copy({1001, 1002});
     const QStringList before = itemDump();
     PasteFields price;
@@ -524,7 +524,7 @@ TEST_F(HinRowToolsTest, APastedChildLosesItsFlagAndAPastedSetTakesItsRows) {
     addItem(1003, u"2"_s);
     addSet(1001, {1002, 1003});
     TFrmHin w(nullptr, dbm());
-    HinRowTools tools(w, dbm());
+    HinRowTools tools(w.Master);
     tools.Copy({1001, 1002});
     ASSERT_TRUE(tools.Paste(2001, allFields(), false));
     EXPECT_EQ(field(2001, u"fSetFlg"_s), u"1"_s);
@@ -545,7 +545,7 @@ TEST_F(HinRowToolsTest, ACutSetPastedBackKeepsItsRowsAlsoOntoItsOwnCode) {
     addSet(1001, {1002, 1003});
     const QStringList setsBefore = setDump();
     TFrmHin w(nullptr, dbm());
-    HinRowTools tools(w, dbm());
+    HinRowTools tools(w.Master);
     tools.Cut({1001});
     EXPECT_TRUE(setRows().empty());
     ASSERT_TRUE(tools.Paste(1001, allFields(), false));
@@ -568,7 +568,7 @@ TEST_F(HinRowToolsTest, UndoOfASetOverwriteBringsBackItsRowsAndItsChildrensFlags
     addItem(2003, u"2"_s);
     addSet(2001, {2002, 2003});
     TFrmHin w(nullptr, dbm());
-    HinRowTools tools(w, dbm());
+    HinRowTools tools(w.Master);
     const QStringList before = itemDump();
     const QStringList setsBefore = setDump();
     tools.Copy({1001});

@@ -19,7 +19,7 @@
 #include "db/Database.h"
 #include "db/Table.h"
 #include "hin/HinClip.h"
-#include "masters/HinRowTools.h"
+#include "hin/HinRowTools.h"
 #include "masters/QEHin.h"
 #include "platform/FixedSlot.h"
 #include "platform/Msg.h"

@@ -4,7 +4,7 @@
 #include <QObject>
 #include <vector>
 
-#include "masters/HinRowTools.h"
+#include "hin/HinRowTools.h"
 
 namespace qe::masters {
 

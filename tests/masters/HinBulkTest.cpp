@@ -7,7 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "masters/HinRowTools.h"
+#include "hin/HinRowTools.h"
 #include "masters/TanHen5.h"
 #include "platform/DateTime.h"
 #include "support/MessageScript.h"

@@ -11,7 +11,7 @@
 
 #include "db/TableModel.h"
 #include "masters/HinRowCommands.h"
-#include "masters/HinRowTools.h"
+#include "hin/HinRowTools.h"
 #include "masters/Hinpst.h"
 #include "masters/QEHani.h"
 #include "masters/TanHen5.h"

@@ -1,4 +1,4 @@
-#include "masters/HinRowTools.h"
+#include "hin/HinRowTools.h"
 
 #include <QDate>
 #include <QDir>

@@ -11,7 +11,7 @@
 #include "masters/TanHen5.h"
 #include "platform/DateTime.h"
 #include "support/MessageScript.h"
-#include "HinToolsFixture.h"
+#include "support/HinMasterFixture.h"
 
 using namespace qe::masters;
 

@@ -10,7 +10,7 @@
 #include "platform/FixedSlot.h"
 #include "platform/Msg.h"
 #include "support/MessageScript.h"
-#include "HinToolsFixture.h"
+#include "support/HinMasterFixture.h"
 
 using namespace qe::masters;
 

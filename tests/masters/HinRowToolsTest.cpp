@@ -19,7 +19,7 @@
 #include "support/MessageScript.h"
 #include "widgets/Choosers.h"
 #include "widgets/QEGrid.h"
-#include "HinToolsFixture.h"
+#include "support/HinMasterFixture.h"
 
 using namespace qe::masters;
 

@@ -17,6 +17,7 @@
 #include "data/TableLayouts.h"
 #include "db/Database.h"
 #include "db/Table.h"
+#include "db/TableModel.h"
 #include "db/TableScope.h"
 #include "masters/QEFld3.h"
 #include "masters/QEHin.h"

@@ -29,6 +29,10 @@ HinRowCommands::HinRowCommands(TFrmHin& screen)
     mScreen.RefreshToolButtons();
 }
 
+void AttachRowCommands(TFrmHin& screen) {
+    new HinRowCommands(screen);
+}
+
 void HinRowCommands::Run(HinRowTool tool) {
     if (!mScreen.TblHin.Active()) return;
     TQEGrid* grid = mScreen.DBGrd5;

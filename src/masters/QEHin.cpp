@@ -26,7 +26,6 @@
 #include "hin/HinClip.h"
 #include "masters/HinIni.h"
 #include "masters/HinPicture.h"
-#include "masters/HinRowCommands.h"
 #include "masters/SetHin.h"
 #include "masters/TaniSel.h"
 #include "masters/UFrmHinmeiExport.h"
@@ -110,6 +109,10 @@ std::function<int()>& TFrmHin::ScreenDpi() {
     return dpi;
 }
 
+int TFrmHin::ScreenDotsPerInch() const {
+    return ScreenDpi() ? ScreenDpi()() : 96;
+}
+
 TFrmHin::TFrmHin(QWidget* owner, TFrmDbm& dbm)
     : QDialog(owner),
       Master(dbm, this),
@@ -154,7 +157,7 @@ TFrmHin::TFrmHin(QWidget* owner, TFrmDbm& dbm)
     }
     column->addWidget(StBar1);
 
-    ShowSetEditor = [this] { OpenSetEditor(*this, mDbm); };
+    ShowSetEditor = [this] { OpenSetEditor(this, Master, mDbm); };
     RefreshSetEditor = [] {
         if (FrmSet1) FrmSet1->RefreshTables();
     };
@@ -164,7 +167,7 @@ TFrmHin::TFrmHin(QWidget* owner, TFrmDbm& dbm)
         });
     });
 
-    new HinRowCommands(*this);
+    AttachRowCommands(*this);
 
     connect(BtnView, &QToolButton::clicked, this, [this] { runGuarded([&] { ViewClick(); }); });
 

@@ -11,6 +11,7 @@
 #include "data/GridColumnFile.h"
 #include "db/Table.h"
 #include "hin/HinMaster.h"
+#include "masters/HinIni.h"
 
 class QAction;
 class QComboBox;
@@ -45,7 +46,7 @@ enum class HinRowTool {
     CodeMove, Clear
 };
 
-class TFrmHin : public QDialog, public HinNotifier {
+class TFrmHin : public QDialog, public HinNotifier, public HinColumnsHost {
     Q_OBJECT
   public:
     TFrmHin(QWidget* owner, TFrmDbm& dbm);
@@ -169,9 +170,13 @@ class TFrmHin : public QDialog, public HinNotifier {
     // "表示を初期状態に戻す".
     void ResetLayoutClick();
     // The item grid's layout with hidden columns, as it will be saved.
-    const std::vector<GridColumnLayout>& HinLayout() const { return mHinLayout; }
+    const std::vector<GridColumnLayout>& HinLayout() const override { return mHinLayout; }
     // The item grid takes these columns: the shown ones in their order, the rest hidden.
-    void SetHinLayout(std::vector<GridColumnLayout> layout);
+    void SetHinLayout(std::vector<GridColumnLayout> layout) override;
+    // What the column dialog reads.
+    QWidget* ColumnsOwner() override { return this; }
+    TQEGrid& ItemGrid() override { return *DBGrd5; }
+    int ScreenDotsPerInch() const override;
     // "表示設定": the column dialog, modal.
     void ViewClick();
 
@@ -234,5 +239,8 @@ class TFrmHin : public QDialog, public HinNotifier {
 };
 
 extern TFrmHin* FrmHin;
+
+// The row commands that serve the screen's row tools from now on, as a child of the screen.
+void AttachRowCommands(TFrmHin& screen);
 
 }  // namespace qe::masters

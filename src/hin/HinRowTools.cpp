@@ -17,7 +17,6 @@
 #include "db/BulkWrite.h"
 #include "db/Database.h"
 #include "db/Projection.h"
-#include "db/TableModel.h"
 #include "db/TableScope.h"
 #include "hin/HinClip.h"
 #include "hin/HinMaster.h"

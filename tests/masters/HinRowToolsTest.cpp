@@ -332,8 +332,7 @@ TEST_F(HinRowToolsTest, AMoveOntoCodesOfItsOwnRangeKeepsEverySetRowAndPicture) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.newCode);
-        for (const char16_t* name : {u"M10HINMEI.DB", u"M9HIMST.DB", u"M9HINSET.DB"})
-            db::Table(dbm().DbHin, QString::fromUtf16(name)).EmptyTable();
+        emptyHinMaster();
         addClass(5);
         addItem(5003, u"1"_s, {{u"fImage", picture}});
         addItem(5005, u"1"_s);

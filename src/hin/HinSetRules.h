@@ -16,7 +16,8 @@ namespace qe::masters {
 void ShiftSetRows(TFrmDbm& dbm, int set, int from, int by);
 
 // A child no set row names any more loses its flag; the posted row's child (0 for none) gets
-// "2". items is a cursor on the item table; true when an item was written.
+// "2". items is a cursor on the item table; true when a flag may have changed, so that views
+// of the items read them again.
 bool FollowChildFlags(TFrmDbm& dbm, db::Table& items, int oldChild, int newChild);
 
 }  // namespace qe::masters

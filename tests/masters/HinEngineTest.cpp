@@ -7,6 +7,7 @@
 #include "db/Database.h"
 #include "hin/HinMaster.h"
 #include "hin/HinRowTools.h"
+#include "hin/HinSetRules.h"
 #include "platform/DateTime.h"
 #include "platform/Msg.h"
 #include "support/HinMasterFixture.h"
@@ -166,6 +167,61 @@ TEST_F(HinEngine, ACodeOutsideAnyClassIsRefusedOnlyWhenNoClassIsChosen) {
         m.TblHin.Cancel();
         EXPECT_EQ(taken, c.taken) << c.code;
         EXPECT_EQ(script.texts(), c.texts) << c.code;
+    }
+}
+
+TEST_F(HinEngine, SetRowsShiftWithoutEverSharingANumber) {
+    struct Case {
+        int from, by;
+        std::vector<SetRow> rows;
+    };
+    const Case cases[] = {
+        {2, +1, {{1001, 1, 1002}, {1001, 3, 1003}, {1001, 4, 1004}, {3001, 1, 1003}}},
+        {3, -1, {{1001, 1, 1002}, {1001, 2, 1004}, {3001, 1, 1003}}},
+        {9, +1, {{1001, 1, 1002}, {1001, 2, 1003}, {1001, 3, 1004}, {3001, 1, 1003}}},
+    };
+    for (const Case& c : cases) {
+        db::Table(dbm().DbHin, u"M9HINSET.DB"_s).EmptyTable();
+        addSet(1001, {1002, 1003, 1004});
+        addSet(3001, {1003});
+        if (c.by < 0) {
+            // The row at from - 1 has just gone.
+            db::Table s(dbm().DbHin, u"M9HINSET.DB"_s);
+            s.Open();
+            ASSERT_TRUE(s.FindKey({1001, c.from - 1}));
+            s.Delete();
+        }
+        ShiftSetRows(dbm(), 1001, c.from, c.by);
+        EXPECT_EQ(setRows(), c.rows) << c.from << " by " << c.by;
+    }
+}
+
+TEST_F(HinEngine, AChildKeepsItsFlagWhileASetStillNamesIt) {
+    struct Case {
+        const char* what;
+        int oldChild, newChild;
+        bool changed;
+        QStringList items;
+    };
+    // 1003 is named by 3001 as well; 1004 by no set row.
+    const Case cases[] = {
+        {"old still named", 1003, 0, false, {u"1001:1"_s, u"1003:2"_s, u"1004:2"_s, u"1005:"_s, u"3001:1"_s}},
+        {"old named by none", 1004, 0, true, {u"1001:1"_s, u"1003:2"_s, u"1004:"_s, u"1005:"_s, u"3001:1"_s}},
+        {"a new child", 0, 1005, true, {u"1001:1"_s, u"1003:2"_s, u"1004:2"_s, u"1005:2"_s, u"3001:1"_s}},
+        {"unchanged child", 1003, 1003, true, {u"1001:1"_s, u"1003:2"_s, u"1004:2"_s, u"1005:"_s, u"3001:1"_s}},
+    };
+    for (const Case& c : cases) {
+        emptyHinMaster();
+        addItem(1001, u"1"_s);
+        addItem(1003, u"2"_s);
+        addItem(1004, u"2"_s);
+        addItem(1005);
+        addItem(3001, u"1"_s);
+        addSet(1001, {1003});
+        addSet(3001, {1003});
+        db::Table items(dbm().DbHin, u"M10HINMEI.DB"_s);
+        EXPECT_EQ(FollowChildFlags(dbm(), items, c.oldChild, c.newChild), c.changed) << c.what;
+        EXPECT_EQ(this->items(), c.items) << c.what;
     }
 }
 

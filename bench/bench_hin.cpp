@@ -278,7 +278,7 @@ void setEditorBench(TFrmDbm& dbm) {
     report(
         "set_editor_open_89910",
         [&] {
-            OpenSetEditor(w, dbm);
+            OpenSetEditor(&w, w.Master, dbm);
             TFrmSet1& e = *FrmSet1;
             sink = sink + drawPage(*e.ModSet1, 0);
             seen = 0;

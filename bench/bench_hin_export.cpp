@@ -27,7 +27,7 @@
 #include "db/Database.h"
 #include "db/Table.h"
 #include "masters/UFrmHinmeiExport.h"
-#include "masters/UHinmeiExcelCommon.h"
+#include "hin/UHinmeiExcelCommon.h"
 #include "platform/CodePage.h"
 #include "support/BenchData.h"
 #include "support/BenchReport.h"

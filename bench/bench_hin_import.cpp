@@ -13,7 +13,7 @@
 #include "data/QETbl.h"
 #include "db/Table.h"
 #include "excel/XlsBook.h"
-#include "masters/HinBookImport.h"
+#include "hin/HinBookImport.h"
 #include "platform/Msg.h"
 #include "support/BenchData.h"
 #include "support/BenchReport.h"

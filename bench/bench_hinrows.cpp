@@ -18,8 +18,8 @@
 #include "data/QETbl.h"
 #include "db/Database.h"
 #include "db/Table.h"
-#include "masters/HinClip.h"
-#include "masters/HinRowTools.h"
+#include "hin/HinClip.h"
+#include "hin/HinRowTools.h"
 #include "masters/QEHin.h"
 #include "platform/FixedSlot.h"
 #include "platform/Msg.h"
@@ -87,7 +87,7 @@ void priceAndUndoBench(TFrmDbm& dbm) {
     const std::vector<int> codes = fillItems(dbm);
     TFrmHin w(nullptr, dbm);
     w.ResetFlg = true;
-    HinRowTools tools(w, dbm);
+    HinRowTools tools(w.Master);
     PriceChange change;
     change.percent = u"105"_s;
     change.digits = 1;
@@ -245,7 +245,7 @@ void moveBench(TFrmDbm& dbm) {
     raw.exec(attach.constData());
     TFrmHin w(nullptr, dbm);
     w.ResetFlg = true;
-    HinRowTools tools(w, dbm);
+    HinRowTools tools(w.Master);
     int state = 0;  // 0 in class 12; 1 moved by the tool; 2 moved by plain SQL
     report(
         "hin_move_999",

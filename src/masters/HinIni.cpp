@@ -11,7 +11,6 @@
 #include <QPushButton>
 #include <algorithm>
 
-#include "masters/QEHin.h"
 #include "platform/Msg.h"
 #include "widgets/BlockList.h"
 #include "widgets/QEGrid.h"
@@ -58,9 +57,9 @@ int TFrmHIni::DefaultWidth(int index, int dpi) {
     return kEntryTable[index].width * dpi / 96;
 }
 
-TFrmHIni::TFrmHIni(TFrmHin& screen) : QDialog(&screen), mScreen(screen) {
+TFrmHIni::TFrmHIni(HinColumnsHost& screen) : QDialog(screen.ColumnsOwner()), mScreen(screen) {
     setWindowTitle(u"表示中の品名項目設定"_s);
-    mDpi = TFrmHin::ScreenDpi() ? TFrmHin::ScreenDpi()() : 96;
+    mDpi = mScreen.ScreenDotsPerInch();
     if (mDpi <= 0) mDpi = 96;
     defaults();
 
@@ -131,7 +130,7 @@ void TFrmHIni::SetViewMod() {
     setWindowTitle(u"表示中の品名項目設定"_s);
     BtnViewOk->show();
     LDis1->clear();
-    TQEGrid& grid = *mScreen.DBGrd5;
+    TQEGrid& grid = mScreen.ItemGrid();
     const QHeaderView& header = *grid.horizontalHeader();
     for (int visual = 0; visual < grid.ColumnCount(); ++visual) {
         const int logical = header.logicalIndex(visual);

@@ -4,6 +4,9 @@
 #include <QDialog>
 #include <array>
 #include <cstdint>
+#include <vector>
+
+#include "data/GridColumnFile.h"
 
 class QLabel;
 class QLineEdit;
@@ -13,18 +16,31 @@ class QPushButton;
 
 namespace qe {
 class TBlockList;
-}
+class TQEGrid;
+}  // namespace qe
 
 namespace qe::masters {
 
-class TFrmHin;
+// The screen whose item grid the dialog sets: what it reads and what it hands back.
+class HinColumnsHost {
+  public:
+    virtual QWidget* ColumnsOwner() = 0;
+    virtual TQEGrid& ItemGrid() = 0;
+    // The item grid's layout with hidden columns, and the one to take instead.
+    virtual const std::vector<GridColumnLayout>& HinLayout() const = 0;
+    virtual void SetHinLayout(std::vector<GridColumnLayout> layout) = 0;
+    virtual int ScreenDotsPerInch() const = 0;
+
+  protected:
+    ~HinColumnsHost() = default;
+};
 
 class TFrmHIni : public QDialog {
     Q_OBJECT
   public:
     static constexpr int kEntries = 24;
 
-    explicit TFrmHIni(TFrmHin& screen);
+    explicit TFrmHIni(HinColumnsHost& screen);
 
     QListWidget* LSrc1 = nullptr;  // every entry that can be shown
     TBlockList* LDis1 = nullptr;   // the shown ones, in order
@@ -59,7 +75,7 @@ class TFrmHIni : public QDialog {
     void paintSource();
     void defaults();
 
-    TFrmHin& mScreen;
+    HinColumnsHost& mScreen;
     int mDpi = 96;
     QListWidgetItem* mWidthItem = nullptr;  // the entry eHaba belongs to
 };

@@ -7,6 +7,8 @@
 #include <algorithm>
 
 #include "db/TableModel.h"
+#include "db/TableScope.h"
+#include "hin/HinClip.h"
 #include "masters/Hinpst.h"
 #include "masters/QEHani.h"
 #include "masters/QEHin.h"
@@ -21,10 +23,14 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace qe::masters {
 
-HinRowCommands::HinRowCommands(TFrmHin& screen, TFrmDbm& dbm)
-    : QObject(&screen), mScreen(screen), mTools(screen, dbm) {
+HinRowCommands::HinRowCommands(TFrmHin& screen)
+    : QObject(&screen), mScreen(screen), mTools(screen.Master) {
     mScreen.OnRowTool = [this](HinRowTool tool) { Run(tool); };
     mScreen.RefreshToolButtons();
+}
+
+void AttachRowCommands(TFrmHin& screen) {
+    new HinRowCommands(screen);
 }
 
 void HinRowCommands::Run(HinRowTool tool) {

@@ -4,11 +4,7 @@
 #include <QObject>
 #include <vector>
 
-#include "masters/HinRowTools.h"
-
-namespace qe {
-class TFrmDbm;
-}
+#include "hin/HinRowTools.h"
 
 namespace qe::masters {
 
@@ -19,7 +15,7 @@ class HinRowCommands : public QObject {
     Q_OBJECT
   public:
     // Serves the screen's row tools from now on; a child of the screen.
-    HinRowCommands(TFrmHin& screen, TFrmDbm& dbm);
+    explicit HinRowCommands(TFrmHin& screen);
 
     void Run(HinRowTool tool);
     // "範囲指定": true when the range selected a row.

@@ -11,8 +11,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "masters/HinBookImport.h"
-#include "masters/UHinmeiExcelCommon.h"
+#include "hin/HinBookImport.h"
+#include "hin/UHinmeiExcelCommon.h"
 #include "platform/Msg.h"
 #include "widgets/Choosers.h"
 #include "widgets/WaitCursor.h"

@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "masters/DigitCells.h"
-#include "masters/HinRowTools.h"
+#include "hin/HinRowTools.h"
 #include "masters/QEHani.h"
 #include "platform/Msg.h"
 #include "widgets/ButtonRow.h"

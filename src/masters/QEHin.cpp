@@ -23,10 +23,9 @@
 #include "db/Database.h"
 #include "db/TableModel.h"
 #include "db/TableScope.h"
-#include "masters/HinClip.h"
+#include "hin/HinClip.h"
 #include "masters/HinIni.h"
 #include "masters/HinPicture.h"
-#include "masters/HinRowCommands.h"
 #include "masters/SetHin.h"
 #include "masters/TaniSel.h"
 #include "masters/UFrmHinmeiExport.h"
@@ -43,10 +42,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace qe::masters {
 
 TFrmHin* FrmHin = nullptr;
-
-QString HinWorkFile(const QString& name) {
-    return HinClipFolder() + name;
-}
 
 namespace {
 
@@ -114,10 +109,13 @@ std::function<int()>& TFrmHin::ScreenDpi() {
     return dpi;
 }
 
+int TFrmHin::ScreenDotsPerInch() const {
+    return ScreenDpi() ? ScreenDpi()() : 96;
+}
+
 TFrmHin::TFrmHin(QWidget* owner, TFrmDbm& dbm)
     : QDialog(owner),
-      TblHin(dbm.DbHin, u"M10HINMEI.DB"_s),
-      TblHin2(dbm.DbHin, u"M10HINMEI.DB"_s),
+      Master(dbm, this),
       TblHme(dbm.DbHin, u"M9HIMST.DB"_s),
       TblSet8(dbm.DbHin, u"M9HINSET.DB"_s),
       TblHsy(dbm.DbTbl, u"M7HINCD.DB"_s),
@@ -159,7 +157,7 @@ TFrmHin::TFrmHin(QWidget* owner, TFrmDbm& dbm)
     }
     column->addWidget(StBar1);
 
-    ShowSetEditor = [this] { OpenSetEditor(*this, mDbm); };
+    ShowSetEditor = [this] { OpenSetEditor(this, Master, mDbm); };
     RefreshSetEditor = [] {
         if (FrmSet1) FrmSet1->RefreshTables();
     };
@@ -169,7 +167,7 @@ TFrmHin::TFrmHin(QWidget* owner, TFrmDbm& dbm)
         });
     });
 
-    new HinRowCommands(*this, dbm);
+    AttachRowCommands(*this);
 
     connect(BtnView, &QToolButton::clicked, this, [this] { runGuarded([&] { ViewClick(); }); });
 
@@ -549,8 +547,8 @@ void TFrmHin::buildKindsPage() {
 
 // Opening, in the order the users know: rules, font, settings, layouts, lists, then items.
 void TFrmHin::openTables() {
-    mOldHinCD = 0;
-    mOldSetFlg.clear();
+    Master.OldHinCD = 0;
+    Master.OldSetFlg.clear();
     mOldBunCD = 0;
     FClearDate = false;
     UndoSw = 0;
@@ -582,7 +580,7 @@ void TFrmHin::openItemTables() {
         TblHin.Open();
         TblHin2.Open();
         if (TblSet8.Exists()) TblSet8.Open();
-        attachItemRules();
+        Master.AttachItemRules();
         attachClassRules();
         ModHin->Reload();
         ModHme->Reload();
@@ -879,6 +877,29 @@ void TFrmHin::setCodeRange(int lo, int hi) {
     db::Field& f = TblHin.FieldByName(u"fCD"_s);
     f.SetMinValue(lo);
     f.SetMaxValue(hi);
+}
+
+void TFrmHin::Busy(bool on) {
+    if (on)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+void TFrmHin::ItemsReloaded() {
+    if (ModHin) ModHin->Reload();
+}
+
+void TFrmHin::CountChanged() {
+    ShowCount();
+}
+
+void TFrmHin::SetRowsChanged() {
+    if (RefreshSetEditor) RefreshSetEditor();
+}
+
+void TFrmHin::SetCreated() {
+    if (ShowSetEditor) ShowSetEditor();
 }
 
 void TFrmHin::Combo1Change() {

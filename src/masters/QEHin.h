@@ -10,6 +10,8 @@
 
 #include "data/GridColumnFile.h"
 #include "db/Table.h"
+#include "hin/HinMaster.h"
+#include "masters/HinIni.h"
 
 class QAction;
 class QComboBox;
@@ -44,17 +46,18 @@ enum class HinRowTool {
     CodeMove, Clear
 };
 
-// A file of the item screen's clipboard and undo family, in the work-tables folder.
-QString HinWorkFile(const QString& name);
-
-class TFrmHin : public QDialog {
+class TFrmHin : public QDialog, public HinNotifier, public HinColumnsHost {
     Q_OBJECT
   public:
     TFrmHin(QWidget* owner, TFrmDbm& dbm);
     ~TFrmHin() override;
 
-    // The screen's own cursors; TblHin carries the item rules, TblHin2 none.
-    db::Table TblHin, TblHin2, TblHme, TblSet8, TblHsy, TblFuku, TblHik;
+    // The engine of the items; the screen shows its cursors and hears of its changes.
+    HinMaster Master;
+    db::Table& TblHin = Master.TblHin;
+    db::Table& TblHin2 = Master.TblHin2;
+    // The screen's own cursors.
+    db::Table TblHme, TblSet8, TblHsy, TblFuku, TblHik;
     db::TableModel* ModHin = nullptr;
     db::TableModel* ModHme = nullptr;
     db::TableModel* ModHsy = nullptr;
@@ -86,20 +89,15 @@ class TFrmHin : public QDialog {
     QPushButton *BtnNew = nullptr, *BtnCopyMaster = nullptr, *BtnPath = nullptr;
 
     // State of the window.
-    int16_t UndoSw = 0;
-    int32_t InsCD = 0;
-    int16_t LastKey = 0;
-    bool FClearDate = false;
-    // The change date a row tool stamps on every row it posts, taken once for the whole run
-    // (0: the rule reads today's date at each post).
-    double ToolDate = 0;
+    int16_t& UndoSw = Master.UndoSw;
+    int16_t& LastKey = Master.LastKey;
+    bool& FClearDate = Master.FClearDate;
+    double& ToolDate = Master.ToolDate;
     int16_t LoadSW = 0;
     bool ResetFlg = false;
     int16_t saveDPI = 96;
     int oldItemIndex = -1;
-    // The rows before the current edit or delete, and the class before its edit.
-    int32_t mOldHinCD = 0;
-    QString mOldSetFlg;
+    // The class before its edit.
     int16_t mOldBunCD = 0;
 
     // Seams for the tools of later work: the set editor, the row tools.
@@ -151,7 +149,7 @@ class TFrmHin : public QDialog {
     // Class choice: the entries, and applying the chosen one as the filter.
     void Combo1Fill();
     void Combo1Change();
-    int ChosenClass() const;
+    int ChosenClass() const override;
     void Combo2Fill();
     void LHikRefresh();
 
@@ -172,9 +170,13 @@ class TFrmHin : public QDialog {
     // "表示を初期状態に戻す".
     void ResetLayoutClick();
     // The item grid's layout with hidden columns, as it will be saved.
-    const std::vector<GridColumnLayout>& HinLayout() const { return mHinLayout; }
+    const std::vector<GridColumnLayout>& HinLayout() const override { return mHinLayout; }
     // The item grid takes these columns: the shown ones in their order, the rest hidden.
-    void SetHinLayout(std::vector<GridColumnLayout> layout);
+    void SetHinLayout(std::vector<GridColumnLayout> layout) override;
+    // What the column dialog reads.
+    QWidget* ColumnsOwner() override { return this; }
+    TQEGrid& ItemGrid() override { return *DBGrd5; }
+    int ScreenDotsPerInch() const override;
     // "表示設定": the column dialog, modal.
     void ViewClick();
 
@@ -184,6 +186,13 @@ class TFrmHin : public QDialog {
 
     // Whether the item tables could be opened.
     bool ItemsOpen() const { return TblHin.Active(); }
+
+    // What the engine tells the screen.
+    void Busy(bool on) override;
+    void ItemsReloaded() override;
+    void CountChanged() override;
+    void SetRowsChanged() override;
+    void SetCreated() override;
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -200,7 +209,6 @@ class TFrmHin : public QDialog {
     void saveLayouts();
     void applyHinLayout();
     void closeWindow();
-    void attachItemRules();
     void attachClassRules();
     void attachOtherRules();
     void wireMasterCommands();
@@ -208,10 +216,6 @@ class TFrmHin : public QDialog {
     void afterListChange();
     void closeItemTables();
     void postPendingItems();
-    void proposeCode();
-    void afterItemPost();
-    void afterItemDelete();
-    void classCodeChange(int oldClass, int newClass);
     void classDelete(int cls);
     void setCodeRange(int lo, int hi);
     bool itemKey(QKeyEvent& e);
@@ -235,5 +239,8 @@ class TFrmHin : public QDialog {
 };
 
 extern TFrmHin* FrmHin;
+
+// The row commands that serve the screen's row tools from now on, as a child of the screen.
+void AttachRowCommands(TFrmHin& screen);
 
 }  // namespace qe::masters

@@ -138,7 +138,7 @@ bool TFrmHin::OpenHinDatabase(const QString& folder) {
         TblHin.Open();
         TblHin2.Open();
         if (TblSet8.Exists()) TblSet8.Open();
-        attachItemRules();
+        Master.AttachItemRules();
         attachClassRules();
     } catch (...) {
         const QString text = engineMessages();

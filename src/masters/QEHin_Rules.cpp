@@ -1,22 +1,13 @@
-// The item-master screen's rules: what its cursors check and fill when a value is typed or a
-// row is posted, and how the set rows follow when items and classes change or go.
+// The item-master screen's rules on its class, kind and master-list cursors; the item rules
+// belong to the engine below the screen.
 #include <QApplication>
-#include <QDate>
-#include <algorithm>
-#include <vector>
 
-#include "data/HinSets.h"
 #include "data/QETbl.h"
-#include "db/BulkWrite.h"
 #include "db/Database.h"
-#include "db/Projection.h"
 #include "db/TableModel.h"
 #include "db/TableScope.h"
 #include "masters/QEHin.h"
-#include "platform/DateTime.h"
-#include "platform/FloatFormat.h"
 #include "platform/Msg.h"
-#include "widgets/QEGrid.h"
 #include "widgets/WaitCursor.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -25,12 +16,6 @@ namespace qe::masters {
 
 namespace {
 
-bool isNumber(db::FieldType t) {
-    using db::FieldType;
-    return t == FieldType::Number || t == FieldType::Short || t == FieldType::LongInt ||
-           t == FieldType::Money;
-}
-
 void setRange(db::Table& t, const QString& field, int lo, int hi, bool required) {
     db::Field& f = t.FieldByName(field);
     f.SetMinValue(lo);
@@ -38,167 +23,7 @@ void setRange(db::Table& t, const QString& field, int lo, int hi, bool required)
     f.SetRequired(required);
 }
 
-void maskNumber(db::Table& t, const QString& field, const QString& mask) {
-    t.FieldByName(field).OnGetText = [mask](db::Field& f, QString& text, bool display) {
-        if (f.IsNull())
-            text.clear();
-        else
-            text = display ? FormatFloat(mask, f.AsFloat()) : f.AsString();
-    };
-}
-
 }  // namespace
-
-void TFrmHin::attachItemRules() {
-    db::Table& t = TblHin;
-    db::Field& code = t.FieldByName(u"fCD"_s);
-    code.SetRequired(true);
-    code.SetDisplayLabel(u"コード"_s);
-    t.FieldByName(u"fHinsyu"_s).SetMinValue(0);
-    t.FieldByName(u"fHinsyu"_s).SetMaxValue(9999);
-    for (int i = 1; i <= 5; ++i) maskNumber(t, u"fKake"_s + QString::number(i), u"0.0000;;#"_s);
-    maskNumber(t, u"fHinsyu"_s, u"#"_s);
-    maskNumber(t, u"fRi1"_s, u"#"_s);
-    maskNumber(t, u"fRi2"_s, u"#"_s);
-    maskNumber(t, u"fHokyu"_s, u"0.00;;#"_s);
-    t.FieldByName(u"fImage"_s).OnGetText = [](db::Field& f, QString& text, bool) {
-        text = f.BlobSize() == 0 ? QString() : u"○"_s;
-    };
-
-    code.OnValidate = [this](db::Field& f) {
-        if (f.IsNull()) return;
-        const int value = f.AsInteger();
-        // Numbers ending in 000 are link-line numbers, never item codes.
-        if (value % 1000 == 0) {
-            Msg::warning(u"品ｺｰﾄﾞの下3桁は 1 ～ 999 の値が許されます。"_s);
-            throw SilentAbort{};
-        }
-        if (ChosenClass() != 0) return;  // the range keeps the code in the chosen class
-        const int cls = value / 1000;
-        if (cls <= 0) return;
-        db::Table& hme = mDbm.TblHme;
-        const db::TableScope scope(hme, {});
-        if (hme.FindKey({cls})) return;
-        const QString c = QString::number(cls);
-        Msg::warning(u"このコードが属する分類 '"_s + c + u"' がありません。分類 '"_s + c +
-                     u"' を先に登録してください"_s);
-        throw SilentAbort{};
-    };
-
-    db::Field& flag = t.FieldByName(u"fSetFlg"_s);
-    flag.OnGetText = [](db::Field& f, QString& text, bool) {
-        const QString v = f.AsString();
-        text = v == u"1"_s ? u"セット"_s : v == u"2"_s ? u"子品番"_s : QString();
-    };
-    flag.OnSetText = [this](db::Field& f, const QString& text) {
-        // The shown text handed back unchanged changes nothing.
-        if (text == f.Text()) return;
-        if (mOldSetFlg == u"2"_s && f.AsString() == u"2"_s &&
-            Msg::warning(u"この品コードは子品番として使用されています。子品番を解除しますか？"_s,
-                         MsgButtons::OkCancel) != MsgResult::Ok)
-            throw SilentAbort{};
-        const QString v = text.trimmed();
-        f.SetAsString(v == u"1"_s || v == u"1 セット"_s ? u"1"_s : QString());
-    };
-
-    t.BeforeInsert = [this](db::Table& tbl) {
-        InsCD = tbl.Eof() && tbl.Bof() ? 0 : tbl.FieldByName(u"fCD"_s).AsInteger();
-        mOldHinCD = 0;
-        mOldSetFlg.clear();
-    };
-    t.AfterInsert = [this](db::Table&) { proposeCode(); };
-    auto remember = [this](db::Table& tbl) {
-        mOldHinCD = tbl.FieldByName(u"fCD"_s).AsInteger();
-        mOldSetFlg = tbl.FieldByName(u"fSetFlg"_s).AsString();
-    };
-    t.BeforeEdit = remember;
-    t.BeforeDelete = remember;
-    t.BeforePost = [this](db::Table& tbl) {
-        for (int i = 0; i < tbl.FieldCount(); ++i) {
-            db::Field& f = tbl.Fields(i);
-            if (f.FieldName() == u"fCD"_s || f.FieldName() == u"fColor"_s) continue;
-            if (isNumber(f.DataType()) && f.IsNull()) f.SetAsFloat(0);
-        }
-        tbl.FieldByName(u"fColor"_s).Clear();
-        if (!FClearDate)
-            tbl.FieldByName(u"fDate1"_s).SetAsDateTime(ToolDate != 0 ? ToolDate : toTDateTime(QDate::currentDate()));
-    };
-    // A row the user posts or deletes would be overwritten by an undo of the tools.
-    t.AfterPost = [this](db::Table& tbl) {
-        UndoSw = 0;
-        afterItemPost();
-        // A tool of many rows keeps the grid quiet and counts once at its end.
-        if (!tbl.ControlsDisabled()) ShowCount();
-    };
-    t.AfterDelete = [this](db::Table&) {
-        UndoSw = 0;
-        afterItemDelete();
-        ShowCount();
-    };
-}
-
-// The code of a new row: the gap before the row the insert began at, within its class.
-void TFrmHin::proposeCode() {
-    if (InsCD == 0 || InsCD == 1001 || LastKey == 40) return;
-    const int cls = InsCD / 1000;
-    int candidate = 0;
-    {
-        const db::TableScope second(TblHin2, {});
-        if (!TblHin2.FindKey({InsCD})) return;
-        TblHin2.Prior();
-        candidate = TblHin2.Bof() ? cls * 1000 + 1 : TblHin2.FieldByName(u"fCD"_s).AsInteger() + 1;
-    }
-    if (candidate / 1000 != cls && ChosenClass() != 0) candidate = cls * 1000 + 1;
-    if (candidate % 1000 == 0) ++candidate;
-    if (candidate == InsCD) return;
-    try {
-        db::Field& code = TblHin.FieldByName(u"fCD"_s);
-        const db::HandlerGuard quiet(code.OnValidate);
-        code.SetAsInteger(candidate);
-    } catch (...) {
-        // A proposal outside the allowed codes is no proposal.
-    }
-}
-
-void TFrmHin::afterItemPost() {
-    const QString oldFlag = mOldSetFlg;
-    const QString newFlag = TblHin.FieldByName(u"fSetFlg"_s).AsString();
-    const int oldCode = mOldHinCD;
-    const int newCode = TblHin.FieldByName(u"fCD"_s).AsInteger();
-    // The next edit of this row starts from what was posted.
-    mOldHinCD = newCode;
-    mOldSetFlg = newFlag;
-    if (oldFlag.isEmpty() && newFlag.isEmpty()) return;
-    bool newSet = false;
-    if (newFlag == u"1"_s && (oldFlag.isEmpty() || oldFlag == u"2"_s)) {
-        // A child made a set leaves the sets it was in first.
-        if (oldFlag == u"2"_s) mDbm.KoHinDel(oldCode);
-        mDbm.SetHinDel(newCode);
-        newSet = true;
-    } else if (oldFlag == u"1"_s && newFlag.isEmpty()) {
-        mDbm.SetHinDel(oldCode);
-        mDbm.SetHinDel(newCode);
-        ModHin->Reload();
-    } else if (oldFlag == u"1"_s && newFlag == u"1"_s && oldCode != newCode) {
-        mDbm.SetHinDel(newCode);
-        MoveSetRows(mDbm, oldCode, newCode, false);
-    } else if (oldFlag == u"2"_s && newFlag.isEmpty()) {
-        mDbm.KoHinDel(oldCode);
-    } else if (oldFlag == u"2"_s && newFlag == u"2"_s && oldCode != newCode) {
-        MoveSetRows(mDbm, oldCode, newCode, true);
-    }
-    mDbm.TblSet.Close();
-    mDbm.TblSet.SetIndexName({});
-    if (RefreshSetEditor) RefreshSetEditor();
-    if (newSet && ShowSetEditor) ShowSetEditor();
-}
-
-void TFrmHin::afterItemDelete() {
-    KeepSetsAfterHinDel(mDbm, mOldHinCD, mOldSetFlg);
-    mDbm.TblSet.Close();
-    mDbm.TblSet.SetIndexName({});
-    if (RefreshSetEditor) RefreshSetEditor();
-}
 
 void TFrmHin::attachClassRules() {
     db::Table& t = TblHme;
@@ -225,7 +50,7 @@ void TFrmHin::attachClassRules() {
         }
         mClassTx = std::make_unique<db::Transaction>(mDbm.DbHin);
         try {
-            classCodeChange(mOldBunCD, newClass);
+            Master.ClassCodeChange(mOldBunCD, newClass);
         } catch (...) {
             mClassTx.reset();
             TblHin2.Refresh();
@@ -274,50 +99,6 @@ void TFrmHin::attachClassRules() {
         Combo1Change();
         ShowCount();
     };
-}
-
-// Every item of the old class takes the same number in the new class; an item already
-// holding a target code goes first, with its set rows.
-void TFrmHin::classCodeChange(int oldClass, int newClass) {
-    const WaitCursor wait;
-    db::Table& items = mDbm.TblHin;
-    const bool wasOpen = items.Active();
-    const db::TableScope dm(items, {});
-    const db::QuietControls quiet(items, wasOpen);
-    // The set table stays open for the whole move instead of opening once per set.
-    const db::TableScope sets(mDbm.TblSet, {});
-    const db::TableScope second(TblHin2, {});
-    // The item and set files are held from the first read: the rows read below cannot change
-    // before their own posts, which then skip the check against another program's write.
-    db::BulkWrite bulk(mDbm.DbHin, {u"M10HINMEI.DB"_s, u"M9HINSET.DB"_s});
-    // The codes first, from the code index alone, then each row by its key: a row that leaves
-    // a range makes the cursor look for its next row, which a bare key lookup does not.
-    const auto codesOf = [&](int cls) {
-        std::vector<int> found;
-        db::Projection scan(mDbm.DbHin, u"M10HINMEI.DB"_s, {}, {u"fCD"_s});
-        scan.Scan({cls * 1000}, {cls * 1000 + 999});
-        while (scan.Next()) found.push_back(scan.Integer(0));
-        return found;
-    };
-    const std::vector<int> codes = codesOf(oldClass);
-    // No item is added on the way and each target is only taken away in its own item's turn,
-    // so a target is there in that turn exactly when it was there before the first move.
-    const std::vector<int> taken = codesOf(newClass);
-    for (const int code : codes) {
-        if (!TblHin2.FindKey({code})) continue;
-        const int target = newClass * 1000 + code % 1000;
-        if (std::binary_search(taken.begin(), taken.end(), target) && items.FindKey({target}))
-            HinDelKeepSets(mDbm, items);
-        const QString flag = TblHin2.FieldByName(u"fSetFlg"_s).AsString();
-        if (flag == u"1"_s)
-            MoveSetRows(mDbm, code, target, false);
-        else if (flag == u"2"_s)
-            MoveSetRows(mDbm, code, target, true);
-        TblHin2.Edit();
-        TblHin2.FieldByName(u"fCD"_s).SetAsInteger(target);
-        TblHin2.Post();
-    }
-    bulk.Commit();
 }
 
 // Every item of the class goes through the screen's own delete, so the sets are cleaned.

@@ -6,6 +6,7 @@
 #include <QRegularExpressionValidator>
 
 #include "masters/DigitCells.h"
+#include "platform/Msg.h"
 
 using namespace Qt::Literals::StringLiterals;
 

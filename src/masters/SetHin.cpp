@@ -16,7 +16,8 @@
 #include "db/ReadSnapshot.h"
 #include "db/TableModel.h"
 #include "db/TableScope.h"
-#include "masters/QEHin.h"
+#include "hin/HinMaster.h"
+#include "hin/HinSetRules.h"
 #include "platform/FloatFormat.h"
 #include "platform/Msg.h"
 #include "widgets/DBNavigator.h"
@@ -50,11 +51,11 @@ std::function<void()>& TFrmSet1::AfterChangeHook() {
     return hook;
 }
 
-TFrmSet1::TFrmSet1(TFrmHin& screen, TFrmDbm& dbm)
-    : QDialog(&screen),
+TFrmSet1::TFrmSet1(QWidget* owner, HinMaster& master, TFrmDbm& dbm)
+    : QDialog(owner),
       TblSet1(dbm.DbHin, u"M10HINMEI.DB"_s),
       TblSet2(dbm.DbHin, u"M9HINSET.DB"_s),
-      mScreen(screen),
+      mMaster(master),
       mDbm(dbm),
       mItems(dbm.DbHin, u"M10HINMEI.DB"_s) {
     setWindowTitle(u"ｾｯﾄ品番登録"_s);
@@ -162,9 +163,9 @@ void TFrmSet1::ShowOnCurrentSet() {
         TblSet2.Open();
         followSet();
     }
-    if (mScreen.TblHin.Active() && !mScreen.TblHin.IsEmpty() &&
-        mScreen.TblHin.FieldByName(u"fSetFlg"_s).AsString() == u"1"_s) {
-        const int code = mScreen.TblHin.FieldByName(u"fCD"_s).AsInteger();
+    if (mMaster.TblHin.Active() && !mMaster.TblHin.IsEmpty() &&
+        mMaster.TblHin.FieldByName(u"fSetFlg"_s).AsString() == u"1"_s) {
+        const int code = mMaster.TblHin.FieldByName(u"fCD"_s).AsInteger();
         if (!TblSet2.Editing() && TblSet1.Locate(u"fCD"_s, {code})) followSet();
     }
     show();
@@ -310,7 +311,7 @@ void TFrmSet1::attachRules() {
     };
     t.BeforeEdit = [this](db::Table& s) { OldHinCD = s.FieldByName(u"fHinCD"_s).AsInteger(); };
     t.BeforePost = [this](db::Table& s) {
-        mScreen.UndoSw = 0;
+        mMaster.UndoSw = 0;
         if (!TblSet1.Active() || TblSet1.IsEmpty()) {
             Msg::warning(
                 u"ｾｯﾄ品番が設定されていません。ｾｯﾄ品番を設定してから子品番を登録してください。"_s);
@@ -403,58 +404,20 @@ void TFrmSet1::abandonChange() {
     mTx.reset();  // rolls back
 }
 
-// Renumbers the rows of a set numbered `from` and above by `by` (+1 or -1), walking so that
-// no two rows ever share a number.
 void TFrmSet1::shiftRows(int set, int from, int by) {
-    db::Table rows(mDbm.DbHin, u"M9HINSET.DB"_s);
-    rows.Open();
-    rows.SetRange({set}, {set});
-    std::vector<int> numbers;
-    for (rows.First(); !rows.Eof(); rows.Next()) {
-        const int g = rows.FieldByName(u"fGyo"_s).AsInteger();
-        if (g >= from) numbers.push_back(g);
-    }
-    if (by > 0) std::reverse(numbers.begin(), numbers.end());
-    for (int g : numbers) {
-        if (!rows.FindKey({set, g})) continue;
-        rows.Edit();
-        rows.FieldByName(u"fGyo"_s).SetAsInteger(g + by);
-        rows.Post();
-    }
+    ShiftSetRows(mDbm, set, from, by);
 }
 
-// A child no set row names any more loses its flag; the posted row's child gets "2".
 void TFrmSet1::childFlags(int oldChild, int newChild) {
-    auto setFlag = [&](int code, const QString& flag) {
-        if (!mItems.FindKey({code})) return;
-        if (mItems.FieldByName(u"fSetFlg"_s).AsString() == flag) return;
-        mItems.Edit();
-        mItems.FieldByName(u"fSetFlg"_s).SetAsString(flag);
-        mItems.Post();
-    };
-    if (!mItems.Active()) mItems.Open();
-    bool changed = false;
-    if (oldChild != 0 && oldChild != newChild) {
-        db::Table uses(mDbm.DbHin, u"M9HINSET.DB"_s);
-        uses.Open();
-        uses.SetIndexName(u"fHinCD"_s);
-        if (!uses.FindKey({oldChild})) {
-            setFlag(oldChild, QString());
-            changed = true;
-        }
-    }
-    if (newChild != 0) {
-        setFlag(newChild, u"2"_s);
-        changed = true;
-    }
-    if (changed && mScreen.TblHin.Active() && !mScreen.TblHin.Editing()) {
-        mScreen.TblHin.Refresh();
-        if (mScreen.ModHin) mScreen.ModHin->Reload();
+    const bool changed = FollowChildFlags(mDbm, mItems, oldChild, newChild);
+    if (changed && mMaster.TblHin.Active() && !mMaster.TblHin.Editing()) {
+        mMaster.TblHin.Refresh();
+        mMaster.Notifier().ItemsReloaded();
     }
 }
 
-void OpenSetEditor(TFrmHin& screen, TFrmDbm& dbm) {
-    if (!FrmSet1) FrmSet1 = new TFrmSet1(screen, dbm);
+void OpenSetEditor(QWidget* owner, HinMaster& master, TFrmDbm& dbm) {
+    if (!FrmSet1) FrmSet1 = new TFrmSet1(owner, master, dbm);
     FrmSet1->ShowOnCurrentSet();
 }
 

@@ -25,12 +25,13 @@ class Transaction;
 
 namespace qe::masters {
 
-class TFrmHin;
+class HinMaster;
 
 class TFrmSet1 : public QDialog {
     Q_OBJECT
   public:
-    TFrmSet1(TFrmHin& screen, TFrmDbm& dbm);
+    // Beside owner, on the items of master.
+    TFrmSet1(QWidget* owner, HinMaster& master, TFrmDbm& dbm);
     ~TFrmSet1() override;
 
     db::Table TblSet1, TblSet2;
@@ -70,7 +71,7 @@ class TFrmSet1 : public QDialog {
     int currentSet();
     bool readChild(const db::Field& key, QString* name, double* quantity);
 
-    TFrmHin& mScreen;
+    HinMaster& mMaster;
     TFrmDbm& mDbm;
     db::Table mItems;  // code checks and child flags, unfiltered
     std::unique_ptr<db::Projection> mChild;  // the grid's name and quantity of a child
@@ -89,6 +90,6 @@ class TFrmSet1 : public QDialog {
 extern TFrmSet1* FrmSet1;
 
 // "ｾｯﾄ品番": creates the editor beside the screen when there is none and shows it.
-void OpenSetEditor(TFrmHin& screen, TFrmDbm& dbm);
+void OpenSetEditor(QWidget* owner, HinMaster& master, TFrmDbm& dbm);
 
 }  // namespace qe::masters

@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <vector>
 
-#include "masters/HinRowTools.h"
+#include "hin/HinRowTools.h"
 
 class QComboBox;
 class QLabel;

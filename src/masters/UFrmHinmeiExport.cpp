@@ -16,7 +16,7 @@
 #include "db/ReadSnapshot.h"
 #include "db/TableScope.h"
 #include "excel/XlsBook.h"
-#include "masters/UHinmeiExcelCommon.h"
+#include "hin/UHinmeiExcelCommon.h"
 #include "platform/CodePage.h"
 #include "platform/IniFile.h"
 #include "platform/Msg.h"

@@ -16,7 +16,7 @@
 #include "data/QETbl.h"
 #include "db/Table.h"
 #include "excel/XlsBook.h"
-#include "masters/HinBookImport.h"
+#include "hin/HinBookImport.h"
 #include "masters/HinmeiImport.h"
 #include "masters/QEHin.h"
 #include "masters/UFrmHinmeiExport.h"
@@ -24,6 +24,7 @@
 #include "platform/Msg.h"
 #include "platform/ProgramFolder.h"
 #include "support/DataModuleFixture.h"
+#include "support/HinMasterFixture.h"
 #include "support/MessageScript.h"
 #include "support/OutsideTools.h"
 #include "widgets/Choosers.h"
@@ -39,35 +40,14 @@ const char16_t* const kItemFields[] = {
     u"fKake2", u"fKake3",  u"fKake4",  u"fKake5",  u"fHinsyu", u"fHinban", u"fRi1",
     u"fRi2",   u"fHokyu",  u"fURL",    u"fTiiki",  u"fExpCD1", u"fExpCD2"};
 
-class HinBookImportTest : public DataModuleTest {
+class HinBookImportTest : public HinMasterTest {
   protected:
     void SetUp() override {
-        DataModuleTest::SetUp();
-        for (const char16_t* name : {u"M10HINMEI.DB", u"M9HIMST.DB", u"M9HINSET.DB"}) {
-            db::Table t(dbm().DbHin, QString::fromUtf16(name));
-            t.EmptyTable();
-        }
+        HinMasterTest::SetUp();
+        emptyHinMaster();
         path = dir.filePath(u"品名マスタ保管.xlsx"_s);
     }
 
-    void addClass(int cls, int kind) {
-        db::Table t(dbm().DbHin, u"M9HIMST.DB"_s);
-        t.Open();
-        t.Append();
-        t.FieldByName(u"fCD"_s).SetAsInteger(cls);
-        t.FieldByName(u"fHinsyu"_s).SetAsInteger(kind);
-        t.FieldByName(u"fMei"_s).SetAsString(u"分類"_s + QString::number(cls));
-        t.Post();
-    }
-    void addItem(int code, std::initializer_list<std::pair<const char16_t*, QVariant>> fields) {
-        db::Table t(dbm().DbHin, u"M10HINMEI.DB"_s);
-        t.Open();
-        t.Append();
-        t.FieldByName(u"fCD"_s).SetAsInteger(code);
-        t.FieldByName(u"fMei"_s).SetAsString(u"品"_s + QString::number(code));
-        for (const auto& [name, value] : fields) t.FieldByName(QString::fromUtf16(name)).SetValue(value);
-        t.Post();
-    }
     QVariant field(int code, const char16_t* name) {
         db::Table t(dbm().DbHin, u"M10HINMEI.DB"_s);
         t.Open();
@@ -119,9 +99,9 @@ class HinBookImportTest : public DataModuleTest {
     void legalMaster() {
         addClass(1, 100);
         addClass(2, 9950);  // a kind the class table allows beyond the sheet's range
-        addItem(1001, {{u"fTanka", 12.25}, {u"fGenka", 1000.0}, {u"fHinsyu", 100}});
-        addItem(1002, {{u"fTanka", -500.0}, {u"fHinsyu", 50}, {u"fRi1", 10}});
-        addItem(2001, {{u"fTani", u"m"_s}});  // no kind: the class's
+        addItem(1001, {}, {{u"fTanka", 12.25}, {u"fGenka", 1000.0}, {u"fHinsyu", 100}});
+        addItem(1002, {}, {{u"fTanka", -500.0}, {u"fHinsyu", 50}, {u"fRi1", 10}});
+        addItem(2001, {}, {{u"fTani", u"m"_s}});  // no kind: the class's
     }
 
     QTemporaryDir dir;
@@ -182,7 +162,7 @@ TEST_F(HinBookImportTest, AnEditedPriceIsTheOnlyChangeAndIsWrittenRounded) {
 
 TEST_F(HinBookImportTest, NewItemsBlankRowsAndClassesAreAppliedTogether) {
     legalMaster();
-    addItem(1003, {{u"fSetFlg", u"1"_s}});
+    addItem(1003, u"1"_s);
     {
         db::Table s(dbm().DbHin, u"M9HINSET.DB"_s);
         s.Open();
@@ -451,7 +431,7 @@ class HinBookFromOtherPrograms : public HinBookImportTest {
   protected:
     void exportMaster() {
         legalMaster();
-        addItem(1003, {{u"fTanka", 300.0}, {u"fHinsyu", 100}});
+        addItem(1003, {}, {{u"fTanka", 300.0}, {u"fHinsyu", 100}});
         db::Table bun(dbm().DbHin, u"M9HIMST.DB"_s), hin(dbm().DbHin, u"M10HINMEI.DB"_s);
         bun.Open();
         hin.Open();

@@ -7,11 +7,11 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "masters/HinRowTools.h"
+#include "hin/HinRowTools.h"
 #include "masters/TanHen5.h"
 #include "platform/DateTime.h"
 #include "support/MessageScript.h"
-#include "HinToolsFixture.h"
+#include "support/HinMasterFixture.h"
 
 using namespace qe::masters;
 
@@ -55,7 +55,14 @@ TEST(HinBulkValues, LabourFactorsRoundToTheChosenDecimals) {
             << c.source << " x " << c.percent << "% digits " << c.digits << " mode " << c.mode;
 }
 
-class HinBulk : public HinTools {};
+class HinBulk : public HinMasterTest {
+  protected:
+    void SetUp() override {
+        HinMasterTest::SetUp();
+        emptyHinMaster();
+        pricedItems = true;
+    }
+};
 
 TEST_F(HinBulk, APriceChangeWritesTheTargetOfEverySelectedRowAndUndoRestoresThem) {
     MessageScript script;
@@ -63,8 +70,8 @@ TEST_F(HinBulk, APriceChangeWritesTheTargetOfEverySelectedRowAndUndoRestoresThem
     for (int c : {1001, 1002, 1003}) addItem(c);
     setField(1001, u"fTeika"_s, u"12345"_s);
     setField(1002, u"fTeika"_s, u"800"_s);
-    TFrmHin w(nullptr, dbm());
-    HinRowTools tools(w, dbm());
+    HinMaster& m = master();
+    HinRowTools tools(m);
     const QStringList before = itemDump();
     PriceChange change;
     change.source = 2;
@@ -84,10 +91,10 @@ TEST_F(HinBulk, APriceChangeWritesTheTargetOfEverySelectedRowAndUndoRestoresThem
             EXPECT_EQ(t.FieldByName(u"fDate1"_s).AsDateTime(), toTDateTime(QDate::currentDate())) << c;
         }
         EXPECT_EQ(field(1003, u"fDate1"_s), u"<null>"_s);
-        EXPECT_EQ(w.ToolDate, 0);
+        EXPECT_EQ(m.ToolDate, 0);
     }
     EXPECT_EQ(records(u"temp001.dat"_s), (QStringList{u"2:1001"_s, u"2:1002"_s}));
-    EXPECT_EQ(w.UndoSw, 1);
+    EXPECT_EQ(m.UndoSw, 1);
     change.percent.clear();
     tools.ChangePrices({1001}, change);
     EXPECT_EQ(field(1001, u"fGenka"_s), u"0"_s);
@@ -99,18 +106,18 @@ TEST_F(HinBulk, APercentageThatIsNoWholeNumberStopsBeforeAnyRowChanges) {
     MessageScript script;
     addClass(1);
     addItem(1001);
-    TFrmHin w(nullptr, dbm());
-    HinRowTools tools(w, dbm());
+    HinMaster& m = master();
+    HinRowTools tools(m);
     tools.Copy({1001});
     const QStringList before = itemDump();
-    TFrmTan5 dialog(&w, tools, {1001}, PriceTarget::Teika);
+    TFrmTan5 dialog(nullptr, tools, {1001}, PriceTarget::Teika);
     EXPECT_EQ(dialog.windowTitle(), u"定価一括変更"_s);
     EXPECT_EQ(dialog.Label2->text(), u"定価＝"_s);
     dialog.Edit1->setText(u"-"_s);
     EXPECT_FALSE(runGuarded([&] { dialog.Button1Click(); }));
     EXPECT_EQ(script.texts(), QStringList{u"\r\n'-' は整数ではありません"_s});
     EXPECT_EQ(itemDump(), before);
-    EXPECT_EQ(w.UndoSw, 0);
+    EXPECT_EQ(m.UndoSw, 0);
     EXPECT_EQ(fileBytes(u"temp001.dat"_s), QByteArray("<missing>"));
 }
 
@@ -119,8 +126,8 @@ TEST_F(HinBulk, ALabourFactorGoesFromOneFactorToAnother) {
     addClass(1);
     addItem(1001);
     setField(1001, u"fKake2"_s, u"0.25"_s);
-    TFrmHin w(nullptr, dbm());
-    HinRowTools tools(w, dbm());
+    HinMaster& m = master();
+    HinRowTools tools(m);
     FactorChange change;
     change.source = 1;
     change.target = 4;
@@ -138,8 +145,8 @@ TEST_F(HinBulk, ReplaceFoldsAsciiCaseUnlessAskedAndSkipsRowsWithoutTheText) {
     for (int c : {1001, 1002, 1003}) addItem(c);
     setField(1001, u"fMei"_s, u"ABCabc"_s);
     setField(1002, u"fHinban"_s, u"aaa"_s);
-    TFrmHin w(nullptr, dbm());
-    HinRowTools tools(w, dbm());
+    HinMaster& m = master();
+    HinRowTools tools(m);
     struct Case {
         const char16_t *oldText, *newText;
         bool matchCase;
@@ -187,8 +194,8 @@ TEST_F(HinBulk, UndoOfAPriceChangeAfterAMoveLeavesTheSetRowsAlone) {
     addItem(5001, u"1"_s);
     addItem(5002, u"2"_s);
     addSet(5001, {5002});
-    TFrmHin w(nullptr, dbm());
-    HinRowTools tools(w, dbm());
+    HinMaster& m = master();
+    HinRowTools tools(m);
     ASSERT_TRUE(tools.Move(5001, 5001, 7001, false));
     const QStringList sets = setDump();
     PriceChange change;
@@ -201,10 +208,10 @@ TEST_F(HinBulk, UndoOfAPriceChangeAfterAMoveLeavesTheSetRowsAlone) {
 
 // ---- a failure half-way ----
 
-class HalfWay : public HinTools {
+class HalfWay : public HinBulk {
   protected:
     void SetUp() override {
-        HinTools::SetUp();
+        HinBulk::SetUp();
         addClass(1);
         addClass(2);
         addClass(5);
@@ -239,8 +246,8 @@ class HalfWay : public HinTools {
 
 TEST_F(HalfWay, EachToolFailingAtRow500LeavesMasterUndoFilesAndSwitchAsTheyWere) {
     MessageScript script;
-    TFrmHin w(nullptr, dbm());
-    HinRowTools tools(w, dbm());
+    HinMaster& m = master();
+    HinRowTools tools(m);
     std::vector<int> class1(codes.begin(), codes.begin() + 600);
     struct Case {
         const char* what;
@@ -257,14 +264,14 @@ TEST_F(HalfWay, EachToolFailingAtRow500LeavesMasterUndoFilesAndSwitchAsTheyWere)
     ClearFields clear;
     clear[size_t(ClearField::Tan)] = true;
     const Case cases[] = {
-        {"cut", &w.TblHin2.BeforeDelete, [&] { tools.Cut(codes); }},
-        {"paste", &w.TblHin2.BeforePost, [&] { tools.Paste(5001, PasteFields().set(), false); }},
-        {"move", &w.TblHin2.BeforePost, [&] { tools.Move(1001, 1999, 5001, false); }},
-        {"clear", &w.TblHin.BeforePost, [&] { tools.Clear(1001, 2999, clear); }},
-        {"price", &w.TblHin.BeforePost, [&] { tools.ChangePrices(codes, price); }},
-        {"factor", &w.TblHin.BeforePost, [&] { tools.ChangeFactors(codes, factor); }},
-        {"replace", &w.TblHin.BeforePost, [&] { tools.Replace(codes, replace); }},
-        {"undo", &w.TblHin2.BeforePost, [&] { tools.Undo(); }},
+        {"cut", &m.TblHin2.BeforeDelete, [&] { tools.Cut(codes); }},
+        {"paste", &m.TblHin2.BeforePost, [&] { tools.Paste(5001, PasteFields().set(), false); }},
+        {"move", &m.TblHin2.BeforePost, [&] { tools.Move(1001, 1999, 5001, false); }},
+        {"clear", &m.TblHin.BeforePost, [&] { tools.Clear(1001, 2999, clear); }},
+        {"price", &m.TblHin.BeforePost, [&] { tools.ChangePrices(codes, price); }},
+        {"factor", &m.TblHin.BeforePost, [&] { tools.ChangeFactors(codes, factor); }},
+        {"replace", &m.TblHin.BeforePost, [&] { tools.Replace(codes, replace); }},
+        {"undo", &m.TblHin2.BeforePost, [&] { tools.Undo(); }},
     };
     // The clipboard for the paste, and an undo of 1,000 rows for the undo.
     tools.Copy(class1);
@@ -277,7 +284,7 @@ TEST_F(HalfWay, EachToolFailingAtRow500LeavesMasterUndoFilesAndSwitchAsTheyWere)
         SCOPED_TRACE(c.what);
         const db::Table::Event saved = *c.slot;
         failAt500(*c.slot);
-        w.UndoSw = 1;
+        m.UndoSw = 1;
         script.clear();
         EXPECT_FALSE(runGuarded(c.run));
         *c.slot = saved;
@@ -286,9 +293,9 @@ TEST_F(HalfWay, EachToolFailingAtRow500LeavesMasterUndoFilesAndSwitchAsTheyWere)
         EXPECT_EQ(setDump(), setsBefore);
         EXPECT_TRUE(fileBytes(u"temp001.dat"_s) == undo);
         EXPECT_EQ(fileBytes(u"setundo1.dat"_s), setUndo);
-        EXPECT_EQ(w.UndoSw, 1);
-        EXPECT_FALSE(w.FClearDate);
-        EXPECT_EQ(w.ToolDate, 0);  // the user's next post reads today's date again
+        EXPECT_EQ(m.UndoSw, 1);
+        EXPECT_FALSE(m.FClearDate);
+        EXPECT_EQ(m.ToolDate, 0);  // the user's next post reads today's date again
         EXPECT_TRUE(QDir(HinClipFolder()).entryList({u"*.tmp"_s}).isEmpty());
     }
 }
@@ -297,8 +304,8 @@ TEST_F(HinBulk, ADamagedUndoFileChangesNothing) {
     MessageScript script;
     addClass(1);
     addItem(1001);
-    TFrmHin w(nullptr, dbm());
-    HinRowTools tools(w, dbm());
+    HinMaster& m = master();
+    HinRowTools tools(m);
     PriceChange change;
     change.percent = u"200"_s;
     tools.ChangePrices({1001}, change);

@@ -4,13 +4,13 @@
 
 #include <QFile>
 
-#include "masters/HinClip.h"
+#include "hin/HinClip.h"
 #include "platform/CodePage.h"
 #include "platform/DateTime.h"
 #include "platform/FixedSlot.h"
 #include "platform/Msg.h"
 #include "support/MessageScript.h"
-#include "HinToolsFixture.h"
+#include "support/HinMasterFixture.h"
 
 using namespace qe::masters;
 
@@ -24,8 +24,13 @@ QByteArray pictureOf(int size) {
     return p;
 }
 
-class HinClipCodec : public HinTools {
+class HinClipCodec : public HinMasterTest {
   protected:
+    void SetUp() override {
+        HinMasterTest::SetUp();
+        emptyHinMaster();
+        pricedItems = true;
+    }
     HinClipRec recordOf(int code) {
         db::Table t(dbm().DbHin, u"M10HINMEI.DB"_s);
         t.Open();
@@ -47,7 +52,7 @@ TEST_F(HinClipCodec, FieldsLieAtTheirOffsetsWithZeroTerminatedTexts) {
     int code = 1001;
     addClass(1);
     for (const Case& c : cases) {
-        addItem(code, u"2"_s, c.picture);
+        addItem(code, u"2"_s, {{u"fImage", c.picture}});
         setField(code, u"fMei"_s, name80);
         setField(code, u"fKake3"_s, u"0.125"_s);
         setField(code, u"fRi2"_s, u"-7"_s);
@@ -109,9 +114,9 @@ TEST_F(HinClipCodec, ARecordWrittenBackAndTakenAgainGivesTheSameBytes) {
 
 TEST_F(HinClipCodec, PicturesFollowTheirRecordsAndAReaderSkipsThem) {
     addClass(1);
-    addItem(1001, {}, pictureOf(10000));
+    addItem(1001, {}, {{u"fImage", pictureOf(10000)}});
     addItem(1002);
-    addItem(1003, {}, pictureOf(3));
+    addItem(1003, {}, {{u"fImage", pictureOf(3)}});
     const QString path = HinWorkFile(u"check.dat"_s);
     {
         HinClipWriter w(path);
@@ -174,7 +179,7 @@ TEST_F(HinClipCodec, LargePicturesAndManyRecordsLeaveTheBytesInTheirOrder) {
 
 TEST_F(HinClipCodec, AFileThatEndsTooSoonOrClaimsTooMuchIsRefusedWhole) {
     addClass(1);
-    addItem(1001, {}, pictureOf(100));
+    addItem(1001, {}, {{u"fImage", pictureOf(100)}});
     const QString path = HinWorkFile(u"check.dat"_s);
     {
         HinClipWriter w(path);

@@ -17,6 +17,7 @@
 #include "data/TableLayouts.h"
 #include "db/Database.h"
 #include "db/Table.h"
+#include "db/TableModel.h"
 #include "db/TableScope.h"
 #include "masters/QEFld3.h"
 #include "masters/QEHin.h"
@@ -24,6 +25,7 @@
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
 #include "support/DataModuleFixture.h"
+#include "support/HinMasterFixture.h"
 #include "support/MessageScript.h"
 #include "widgets/Choosers.h"
 
@@ -45,17 +47,17 @@ QByteArray readText(const QString& file) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-class HinMasters : public DataModuleTest {
+class HinMasters : public HinMasterTest {
   protected:
     void SetUp() override {
         mData = std::make_unique<QTemporaryDir>();
         mOldData = qgetenv("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", (mData->path() + u"/share"_s).toUtf8());
-        DataModuleTest::SetUp();
+        HinMasterTest::SetUp();
         mHome = programFolder();
         first = NormalizeFolder(dbm().DbHin.Path());
-        addItem(dbm().DbHin, 1001, u"A1"_s);
-        addClass(dbm().DbHin, 1);
+        addItemTo(dbm().DbHin, 1001, {}, {{u"fHinban", u"A1"_s}, {u"fMei", u"品A1"_s}});
+        addClassTo(dbm().DbHin, 1);
         choosers().folder = [this](QWidget*, const QString& title, const QString&) {
             asked << title;
             if (folders.empty()) return QString();
@@ -68,27 +70,10 @@ class HinMasters : public DataModuleTest {
         screen.reset();
         BackupClock() = [] { return QDateTime::currentDateTime(); };
         db::Database::SetBusyTimeout(3000);
-        DataModuleTest::TearDown();
+        HinMasterTest::TearDown();
         qputenv("XDG_DATA_HOME", mOldData);
     }
 
-    static void addItem(db::Database& db, int code, const QString& hinban) {
-        db::Table t(db, u"M10HINMEI.DB"_s);
-        t.Open();
-        t.Append();
-        t.FieldByName(u"fCD"_s).SetAsInteger(code);
-        t.FieldByName(u"fHinban"_s).SetAsString(hinban);
-        t.FieldByName(u"fMei"_s).SetAsString(u"品"_s + hinban);
-        t.Post();
-    }
-    static void addClass(db::Database& db, int cls) {
-        db::Table t(db, u"M9HIMST.DB"_s);
-        t.Open();
-        t.Append();
-        t.FieldByName(u"fCD"_s).SetAsInteger(cls);
-        t.FieldByName(u"fHinsyu"_s).SetAsInteger(100);
-        t.Post();
-    }
     static void addSetRow(db::Database& db, int set, int child) {
         db::Table t(db, u"M9HINSET.DB"_s);
         t.Open();
@@ -116,8 +101,8 @@ class HinMasters : public DataModuleTest {
         QDir().mkpath(folder);
         CreateHinMaster(folder);
         db::Database db({}, folder + u'/');
-        addItem(db, 2001, hinban);
-        addClass(db, 2);
+        addItemTo(db, 2001, {}, {{u"fHinban", hinban}, {u"fMei", u"品"_s + hinban}});
+        addClassTo(db, 2);
         db::Database::ReleaseIdleFiles();
         return folder;
     }
@@ -497,7 +482,7 @@ TEST_F(HinMasters, RestorePutsTheMasterBackWithWorkingIndexes) {
     const QString backup = makeMaster(u"bk/h20250101_090000"_s, u"R1"_s);
     {
         db::Database db({}, backup + u'/');
-        addItem(db, 2002, u"r2"_s);
+        addItemTo(db, 2002, {}, {{u"fHinban", u"r2"_s}, {u"fMei", u"品r2"_s}});
         db::Database::ReleaseIdleFiles();
     }
     BackupClock() = [] { return QDateTime(QDate(2025, 6, 1), QTime(8, 0, 0)); };
@@ -578,7 +563,7 @@ TEST_F(HinMasters, BackupAndRestoreTakeEveryFileOfTheMastersNames) {
     for (const Case& c : cases) writeText(backup + u'/' + QString::fromUtf16(c.name), "backup");
     {
         db::Database db({}, backup + u'/');
-        addItem(db, 1002, u"B2"_s);
+        addItemTo(db, 1002, {}, {{u"fHinban", u"B2"_s}, {u"fMei", u"品B2"_s}});
         db::Database::ReleaseIdleFiles();
     }
     BackupClock() = [] { return QDateTime(QDate(2025, 3, 1), QTime(8, 0, 0)); };

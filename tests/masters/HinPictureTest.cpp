@@ -15,6 +15,7 @@
 #include "platform/Jpeg.h"
 #include "platform/RegistryStore.h"
 #include "support/DataModuleFixture.h"
+#include "support/HinMasterFixture.h"
 #include "support/MessageScript.h"
 #include "widgets/Choosers.h"
 #include "widgets/Image1.h"
@@ -32,27 +33,13 @@ QImage picture(int w, int h) {
     return image;
 }
 
-class HinPicture : public DataModuleTest {
+class HinPicture : public HinMasterTest {
   protected:
     void SetUp() override {
-        DataModuleTest::SetUp();
-        for (const char16_t* name : {u"M10HINMEI.DB", u"M9HIMST.DB", u"M9HINSET.DB"})
-            db::Table(dbm().DbHin, QString::fromUtf16(name)).EmptyTable();
-        db::Table c(dbm().DbHin, u"M9HIMST.DB"_s);
-        c.Open();
-        c.Append();
-        c.FieldByName(u"fCD"_s).SetAsInteger(3);
-        c.FieldByName(u"fHinsyu"_s).SetAsInteger(100);
-        c.FieldByName(u"fMei"_s).SetAsString(u"分類3"_s);
-        c.Post();
-        for (int code : {3001, 3002, 3003, 3004}) {
-            db::Table t(dbm().DbHin, u"M10HINMEI.DB"_s);
-            t.Open();
-            t.Append();
-            t.FieldByName(u"fCD"_s).SetAsInteger(code);
-            t.FieldByName(u"fMei"_s).SetAsString(u"品"_s + QString::number(code));
-            t.Post();
-        }
+        HinMasterTest::SetUp();
+        emptyHinMaster();
+        addClass(3);
+        for (int code : {3001, 3002, 3003, 3004}) addItem(code);
         RegistryStore().WriteInteger(u"HinPic"_s, 1);
     }
 

@@ -11,7 +11,7 @@
 
 #include "db/TableModel.h"
 #include "masters/HinRowCommands.h"
-#include "masters/HinRowTools.h"
+#include "hin/HinRowTools.h"
 #include "masters/Hinpst.h"
 #include "masters/QEHani.h"
 #include "masters/TanHen5.h"
@@ -19,7 +19,7 @@
 #include "support/MessageScript.h"
 #include "widgets/Choosers.h"
 #include "widgets/QEGrid.h"
-#include "HinToolsFixture.h"
+#include "support/HinMasterFixture.h"
 
 using namespace qe::masters;
 
@@ -27,8 +27,13 @@ namespace qe::test {
 
 namespace {
 
-class HinRowToolsTest : public HinTools {
+class HinRowToolsTest : public HinMasterTest {
   protected:
+    void SetUp() override {
+        HinMasterTest::SetUp();
+        emptyHinMaster();
+        pricedItems = true;
+    }
     PasteFields allFields() { return PasteFields().set(); }
 };
 
@@ -38,7 +43,7 @@ class CutWithSet : public HinRowToolsTest {
     void SetUp() override {
         HinRowToolsTest::SetUp();
         addClass(1);
-        addItem(1001, u"1"_s, QByteArray(10000, 'p'));
+        addItem(1001, u"1"_s, {{u"fImage", QByteArray(10000, 'p')}});
         addItem(1002, u"2"_s);
         addItem(1003, u"2"_s);
         addItem(1004);
@@ -49,8 +54,8 @@ class CutWithSet : public HinRowToolsTest {
 
 TEST_F(CutWithSet, CutKeepsRowsByKindAndUndoBringsBackRowsFlagsAndSetRowsThenRedoes) {
     MessageScript script;
-    TFrmHin w(nullptr, dbm());
-    HinRowTools tools(w, dbm());
+    HinMaster& m = master();
+    HinRowTools tools(m);
     const QStringList before = itemDump();
     const QStringList setsBefore = setDump();
     tools.Cut({1001, 1004, 1005});
@@ -60,7 +65,7 @@ TEST_F(CutWithSet, CutKeepsRowsByKindAndUndoBringsBackRowsFlagsAndSetRowsThenRed
     EXPECT_EQ(setRecords(u"setundo1.dat"_s), (QStringList{u"0:1001/1/1002"_s, u"0:1001/2/1003"_s}));
     EXPECT_EQ(items(), (QStringList{u"1002:"_s, u"1003:"_s}));
     EXPECT_TRUE(setRows().empty());
-    EXPECT_EQ(w.UndoSw, 1);
+    EXPECT_EQ(m.UndoSw, 1);
     // The record is followed by its 10,000 picture bytes in the undo file too.
     EXPECT_EQ(fileBytes(u"temp001.dat"_s).size(), 5 * 480 + 10000);
 
@@ -83,8 +88,8 @@ TEST_F(HinRowToolsTest, CuttingTheMiddleChildClosesTheGapAndUndoReopensIt) {
     addItem(1001, u"1"_s);
     for (int c : {1002, 1003, 1004}) addItem(c, u"2"_s);
     addSet(1001, {1002, 1003, 1004});
-    TFrmHin w(nullptr, dbm());
-    HinRowTools tools(w, dbm());
+    HinMaster& m = master();
+    HinRowTools tools(m);
     tools.Cut({1003});
     EXPECT_EQ(setRows(), (std::vector<SetRow>{{1001, 1, 1002}, {1001, 2, 1004}}));
     tools.Undo();
@@ -96,12 +101,12 @@ TEST_F(HinRowToolsTest, CuttingTheMiddleChildClosesTheGapAndUndoReopensIt) {
 
 TEST_F(CutWithSet, ACopyAfterACutLeavesTheCutUndoable) {
     MessageScript script;
-    TFrmHin w(nullptr, dbm());
-    HinRowTools tools(w, dbm());
+    HinMaster& m = master();
+    HinRowTools tools(m);
     tools.Cut({1004});
     const QByteArray undo = fileBytes(u"temp001.dat"_s);
     tools.Copy({1005});
-    EXPECT_EQ(w.UndoSw, 1);
+    EXPECT_EQ(m.UndoSw, 1);
     EXPECT_EQ(records(u"temphin.dat"_s), QStringList{u"0:1005"_s});
     EXPECT_EQ(fileBytes(u"temp001.dat"_s), undo);
     tools.Undo();
@@ -197,8 +202,8 @@ TEST_F(HinRowToolsTest, AMoveKeepsTheGapsOrRenumbersAndUndoPutsItBack) {
     addClass(5);
     addClass(7);
     for (int c : {5001, 5005, 5010}) addItem(c);
-    TFrmHin w(nullptr, dbm());
-    HinRowTools tools(w, dbm());
+    HinMaster& m = master();
+    HinRowTools tools(m);
     const QStringList before = itemDump();
     struct Case {
         bool renumber;
@@ -222,8 +227,8 @@ TEST_F(HinRowToolsTest, AMoveWithinItsRangeChecksOnlyTheCodesItLandsOnOutsideIt)
     addClass(5);
     for (int c = 5001; c <= 5010; ++c) addItem(c);
     addItem(5013);
-    TFrmHin w(nullptr, dbm());
-    HinRowTools tools(w, dbm());
+    HinMaster& m = master();
+    HinRowTools tools(m);
     ASSERT_TRUE(tools.Move(5001, 5010, 5003, false));
     QStringList expected;
     for (int c = 5003; c <= 5013; ++c) expected << QString::number(c) + u":"_s;
@@ -270,8 +275,8 @@ TEST_F(HinRowToolsTest, AMovedSetAndChildTakeTheirSetRowsAlongAndOthersStay) {
         s.FieldByName(u"foHinCD"_s).SetAsInteger(4001);
         s.Post();
     }
-    TFrmHin w(nullptr, dbm());
-    HinRowTools tools(w, dbm());
+    HinMaster& m = master();
+    HinRowTools tools(m);
     ASSERT_TRUE(tools.Move(5001, 5002, 7001, false));
     EXPECT_EQ(setRows(), (std::vector<SetRow>{{6010, 1, 7002}, {6010, 2, 6002}, {7001, 1, 6001}, {7001, 2, 6002}}));
     EXPECT_EQ(setRecords(u"setundo1.dat"_s).size(), 3);
@@ -287,14 +292,14 @@ TEST_F(HinRowToolsTest, ASetRekeyedByHandAndThenMovedKeepsItsRows) {
     addItem(3005, u"1"_s);
     addItem(3100, u"2"_s);
     addSet(3005, {3100});
-    TFrmHin w(nullptr, dbm());
-    ASSERT_TRUE(w.TblHin.FindKey({3005}));
-    w.TblHin.Edit();
-    w.TblHin.FieldByName(u"fCD"_s).SetAsInteger(3050);
-    w.TblHin.Post();
-    EXPECT_EQ(w.UndoSw, 0);
+    HinMaster& m = master();
+    ASSERT_TRUE(m.TblHin.FindKey({3005}));
+    m.TblHin.Edit();
+    m.TblHin.FieldByName(u"fCD"_s).SetAsInteger(3050);
+    m.TblHin.Post();
+    EXPECT_EQ(m.UndoSw, 0);
     EXPECT_EQ(setRows(), (std::vector<SetRow>{{3050, 1, 3100}}));
-    HinRowTools tools(w, dbm());
+    HinRowTools tools(m);
     ASSERT_TRUE(tools.Move(3050, 3050, 4001, false));
     EXPECT_EQ(setRows(), (std::vector<SetRow>{{4001, 1, 3100}}));
     tools.Undo();
@@ -327,21 +332,21 @@ TEST_F(HinRowToolsTest, AMoveOntoCodesOfItsOwnRangeKeepsEverySetRowAndPicture) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.newCode);
-        for (const char16_t* name : {u"M10HINMEI.DB", u"M9HIMST.DB", u"M9HINSET.DB"})
-            db::Table(dbm().DbHin, QString::fromUtf16(name)).EmptyTable();
+        emptyHinMaster();
         addClass(5);
-        addItem(5003, u"1"_s, picture);
+        addItem(5003, u"1"_s, {{u"fImage", picture}});
         addItem(5005, u"1"_s);
-        addItem(5007, u"2"_s, picture);
-        addItem(5010, {}, picture);
+        addItem(5007, u"2"_s, {{u"fImage", picture}});
+        addItem(5010, {}, {{u"fImage", picture}});
         for (int child : {5020, 5021, 5022}) addItem(child, u"2"_s);
         addSet(5003, {5020, 5021});
         addSet(5005, {5022, 5007});
         setField(5005, u"fHokyu"_s, QVariant());
         const QStringList itemsBefore = itemDump();
         const QStringList setsBefore = setDump();
-        TFrmHin w(nullptr, dbm());
-        HinRowTools tools(w, dbm());
+        HinMaster m(dbm());
+        m.Open();
+        HinRowTools tools(m);
         ASSERT_TRUE(tools.Move(c.start, c.end, c.newCode, c.renumber));
         EXPECT_EQ(items(), c.items);
         EXPECT_EQ(setRows(), c.sets);
@@ -374,8 +379,8 @@ TEST_F(HinRowToolsTest, ClearingTheChangeDateLeavesItEmptyAndALaterEditStampsTod
     addItem(1002);
     setDate(1001, QDate(2020, 1, 2));
     setDate(1002, QDate(2020, 1, 2));
-    TFrmHin w(nullptr, dbm());
-    HinRowTools tools(w, dbm());
+    HinMaster& m = master();
+    HinRowTools tools(m);
     ClearFields none;
     EXPECT_FALSE(tools.Clear(1001, 1002, none));
     EXPECT_EQ(script.texts().last(), u"\r\n削除項目を選択してください"_s);
@@ -384,22 +389,22 @@ TEST_F(HinRowToolsTest, ClearingTheChangeDateLeavesItEmptyAndALaterEditStampsTod
     ASSERT_TRUE(tools.Clear(1001, 1001, date));
     EXPECT_EQ(field(1001, u"fDate1"_s), u"<null>"_s);
     EXPECT_EQ(field(1002, u"fDate1"_s), formatDate(QDate(2020, 1, 2)));
-    EXPECT_FALSE(w.FClearDate);
+    EXPECT_FALSE(m.FClearDate);
     EXPECT_EQ(records(u"temp001.dat"_s), QStringList{u"2:1001"_s});
-    ASSERT_TRUE(w.TblHin.FindKey({1001}));
-    w.TblHin.Edit();
-    w.TblHin.FieldByName(u"fMei"_s).SetAsString(u"新"_s);
-    w.TblHin.Post();
+    ASSERT_TRUE(m.TblHin.FindKey({1001}));
+    m.TblHin.Edit();
+    m.TblHin.FieldByName(u"fMei"_s).SetAsString(u"新"_s);
+    m.TblHin.Post();
     EXPECT_EQ(field(1001, u"fDate1"_s), formatDate(QDate::currentDate()));
 }
 
 TEST_F(HinRowToolsTest, ClearingEmptiesOnlyTheTickedFieldsOfTheRange) {
     MessageScript script;
     addClass(1);
-    addItem(1001, {}, QByteArray("jpeg"));
-    addItem(1002, {}, QByteArray("jpeg"));
-    TFrmHin w(nullptr, dbm());
-    HinRowTools tools(w, dbm());
+    addItem(1001, {}, {{u"fImage", QByteArray("jpeg")}});
+    addItem(1002, {}, {{u"fImage", QByteArray("jpeg")}});
+    HinMaster& m = master();
+    HinRowTools tools(m);
     ClearFields f;
     f[size_t(ClearField::Mei)] = f[size_t(ClearField::Tan)] = f[size_t(ClearField::Image)] = true;
     ASSERT_TRUE(tools.Clear(1001, 1001, f));
@@ -419,8 +424,8 @@ TEST_F(HinRowToolsTest, PasteRefusesStartsOutsideTheCodesAndClassesThatAreMissin
     MessageScript script;
     addClass(1);
     addItem(1001);
-    TFrmHin w(nullptr, dbm());
-    HinRowTools tools(w, dbm());
+    HinMaster& m = master();
+    HinRowTools tools(m);
     tools.Copy({1001});
     const QStringList before = itemDump();
     struct Case {
@@ -446,8 +451,8 @@ TEST_F(HinRowToolsTest, PastePastTheClassEndAsksAndWritesWhatFits) {
     addClass(1);
     addClass(5);
     for (int c : {1001, 1002, 1003}) addItem(c);
-    TFrmHin w(nullptr, dbm());
-    HinRowTools tools(w, dbm());
+    HinMaster& m = master();
+    HinRowTools tools(m);
     tools.Copy({1001, 1002, 1003});
     script.answer(MsgResult::Cancel);
     EXPECT_FALSE(tools.Paste(5998, allFields(), false));
@@ -465,8 +470,8 @@ TEST_F(HinRowToolsTest, PasteKeepsTheGapsOnlyWhenAsked) {
     addClass(3);
     addClass(7);
     for (int c : {3001, 3004, 3010}) addItem(c);
-    TFrmHin w(nullptr, dbm());
-    HinRowTools tools(w, dbm());
+    HinMaster& m = master();
+    HinRowTools tools(m);
     tools.Copy({3001, 3004, 3010});
     const QStringList sources{u"3001:"_s, u"3004:"_s, u"3010:"_s};
     struct Case {
@@ -488,14 +493,14 @@ TEST_F(HinRowToolsTest, PastingOnlyThePriceKeepsAnExistingRowsNameAndPicture) {
     MessageScript script;
     addClass(1);
     addClass(2);
-    addItem(1001, {}, QByteArray("src"));
-    addItem(1002, {}, QByteArray("src"));
-    addItem(2001, {}, QByteArray("old"));
+    addItem(1001, {}, {{u"fImage", QByteArray("src")}});
+    addItem(1002, {}, {{u"fImage", QByteArray("src")}});
+    addItem(2001, {}, {{u"fImage", QByteArray("old")}});
     setField(1001, u"fTanka"_s, u"123"_s);
     setField(1001, u"fGenka"_s, u"50"_s);
     setField(1002, u"fTanka"_s, u"456"_s);
-    TFrmHin w(nullptr, dbm());
-    HinRowTools tools(w, dbm());
+    HinMaster& m = master();
+    HinRowTools tools(m);
     tools.Copy({1001, 1002});
     const QStringList before = itemDump();
     PasteFields price;
@@ -523,8 +528,8 @@ TEST_F(HinRowToolsTest, APastedChildLosesItsFlagAndAPastedSetTakesItsRows) {
     addItem(1002, u"2"_s);
     addItem(1003, u"2"_s);
     addSet(1001, {1002, 1003});
-    TFrmHin w(nullptr, dbm());
-    HinRowTools tools(w, dbm());
+    HinMaster& m = master();
+    HinRowTools tools(m);
     tools.Copy({1001, 1002});
     ASSERT_TRUE(tools.Paste(2001, allFields(), false));
     EXPECT_EQ(field(2001, u"fSetFlg"_s), u"1"_s);
@@ -544,8 +549,8 @@ TEST_F(HinRowToolsTest, ACutSetPastedBackKeepsItsRowsAlsoOntoItsOwnCode) {
     addItem(1003, u"2"_s);
     addSet(1001, {1002, 1003});
     const QStringList setsBefore = setDump();
-    TFrmHin w(nullptr, dbm());
-    HinRowTools tools(w, dbm());
+    HinMaster& m = master();
+    HinRowTools tools(m);
     tools.Cut({1001});
     EXPECT_TRUE(setRows().empty());
     ASSERT_TRUE(tools.Paste(1001, allFields(), false));
@@ -567,8 +572,8 @@ TEST_F(HinRowToolsTest, UndoOfASetOverwriteBringsBackItsRowsAndItsChildrensFlags
     addItem(2002, u"2"_s);
     addItem(2003, u"2"_s);
     addSet(2001, {2002, 2003});
-    TFrmHin w(nullptr, dbm());
-    HinRowTools tools(w, dbm());
+    HinMaster& m = master();
+    HinRowTools tools(m);
     const QStringList before = itemDump();
     const QStringList setsBefore = setDump();
     tools.Copy({1001});

@@ -23,6 +23,7 @@
 #include "masters/TaniSel.h"
 #include "platform/DateTime.h"
 #include "support/DataModuleFixture.h"
+#include "support/HinMasterFixture.h"
 #include "support/MessageScript.h"
 #include "widgets/Choosers.h"
 #include "widgets/DBNavigator.h"
@@ -35,72 +36,28 @@ namespace qe::test {
 
 namespace {
 
-using SetRow = std::tuple<int, int, int, int, int>;  // fCD, fGyo, fHinCD, foCD, foHinCD
+using ScreenSetRow = std::tuple<int, int, int, int, int>;  // fCD, fGyo, fHinCD, foCD, foHinCD
 
-class HinScreen : public DataModuleTest {
+class HinScreen : public HinMasterTest {
   protected:
     void SetUp() override {
-        DataModuleTest::SetUp();
+        HinMasterTest::SetUp();
         TFrmHin::ScreenDpi() = [this] { return dpi; };
     }
     void TearDown() override {
         TFrmHin::ScreenDpi() = [] { return 96; };
-        DataModuleTest::TearDown();
+        HinMasterTest::TearDown();
     }
 
-    void addClass(int cls) {
-        db::Table t(dbm().DbHin, u"M9HIMST.DB"_s);
-        t.Open();
-        t.Append();
-        t.FieldByName(u"fCD"_s).SetAsInteger(cls);
-        t.FieldByName(u"fHinsyu"_s).SetAsInteger(100);
-        t.FieldByName(u"fMei"_s).SetAsString(u"分類"_s + QString::number(cls));
-        t.Post();
-    }
-    void addItem(int code, const QString& flag = {}, const QString& hinban = {}) {
-        db::Table t(dbm().DbHin, u"M10HINMEI.DB"_s);
-        t.Open();
-        t.Append();
-        t.FieldByName(u"fCD"_s).SetAsInteger(code);
-        t.FieldByName(u"fSetFlg"_s).SetAsString(flag);
-        t.FieldByName(u"fHinban"_s).SetAsString(hinban.isEmpty() ? u"P"_s + QString::number(code) : hinban);
-        t.FieldByName(u"fMei"_s).SetAsString(u"品"_s + QString::number(code));
-        t.Post();
-    }
-    // A set with its children, flags included.
-    void addSet(int set, std::initializer_list<int> children) {
+    std::vector<ScreenSetRow> setRows() {
         db::Table s(dbm().DbHin, u"M9HINSET.DB"_s);
         s.Open();
-        int gyo = 0;
-        for (int child : children) {
-            s.Append();
-            s.FieldByName(u"fCD"_s).SetAsInteger(set);
-            s.FieldByName(u"fGyo"_s).SetAsInteger(++gyo);
-            s.FieldByName(u"fHinCD"_s).SetAsInteger(child);
-            s.FieldByName(u"fbai"_s).SetAsFloat(1);
-            s.FieldByName(u"foCD"_s).SetAsInteger(set);
-            s.FieldByName(u"foHinCD"_s).SetAsInteger(child);
-            s.Post();
-        }
-    }
-    std::vector<SetRow> setRows() {
-        db::Table s(dbm().DbHin, u"M9HINSET.DB"_s);
-        s.Open();
-        std::vector<SetRow> rows;
+        std::vector<ScreenSetRow> rows;
         for (s.First(); !s.Eof(); s.Next()) {
             auto i = [&](const char16_t* f) { return s.FieldByName(QString::fromUtf16(f)).AsInteger(); };
             rows.emplace_back(i(u"fCD"), i(u"fGyo"), i(u"fHinCD"), i(u"foCD"), i(u"foHinCD"));
         }
         return rows;
-    }
-    // Every item as "code:flag".
-    QStringList items() {
-        db::Table t(dbm().DbHin, u"M10HINMEI.DB"_s);
-        t.Open();
-        QStringList out;
-        for (t.First(); !t.Eof(); t.Next())
-            out << t.FieldByName(u"fCD"_s).AsString() + u":"_s + t.FieldByName(u"fSetFlg"_s).AsString();
-        return out;
     }
     QStringList classes() {
         db::Table t(dbm().DbHin, u"M9HIMST.DB"_s);
@@ -108,12 +65,6 @@ class HinScreen : public DataModuleTest {
         QStringList out;
         for (t.First(); !t.Eof(); t.Next()) out << t.FieldByName(u"fCD"_s).AsString();
         return out;
-    }
-    void clearItemMaster() {
-        for (const char16_t* name : {u"M10HINMEI.DB", u"M9HIMST.DB", u"M9HINSET.DB"}) {
-            db::Table t(dbm().DbHin, QString::fromUtf16(name));
-            t.EmptyTable();
-        }
     }
     static void chooseClass(TFrmHin& w, int cls) {
         for (int i = 0; i < w.Combo1->count(); ++i)
@@ -200,7 +151,7 @@ TEST_F(HinScreen, AnInsertProposesTheGapBeforeTheRowWithinItsClass) {
         {{3005}, 3005, 0, 3001},       {{3007, 3010}, 0, 0, 0},
     };
     for (const ProposalCase& c : cases) {
-        clearItemMaster();
+        emptyHinMaster();
         for (int cls : {1, 3, 4, 5}) addClass(cls);
         for (int code : c.codes) addItem(code);
         MessageScript script;
@@ -233,14 +184,14 @@ struct FlagCase {
     const char16_t* typed;  // the set column's text; nullptr: the flag is not touched
     int newCode;            // 0: the code stays
     MsgResult answer;
-    std::vector<SetRow> rows;
+    std::vector<ScreenSetRow> rows;
     QStringList flags;
     bool editorShown;
 };
 
 TEST_F(HinScreen, SetRowsFollowEveryFlagChange) {
     // Set 3005 holds 4001, 4002, 4003; set 3006 holds 4002 too.
-    const std::vector<SetRow> start = {{3005, 1, 4001, 3005, 4001}, {3005, 2, 4002, 3005, 4002},
+    const std::vector<ScreenSetRow> start = {{3005, 1, 4001, 3005, 4001}, {3005, 2, 4002, 3005, 4002},
                                        {3005, 3, 4003, 3005, 4003}, {3006, 1, 4002, 3006, 4002}};
     const QStringList startFlags = {u"3001:"_s,  u"3005:1"_s, u"3006:1"_s,
                                     u"4001:2"_s, u"4002:2"_s, u"4003:2"_s};
@@ -267,14 +218,14 @@ TEST_F(HinScreen, SetRowsFollowEveryFlagChange) {
         {"child made a set, cancelled", 4002, u"1", 0, MsgResult::Cancel, start, startFlags, false},
     };
     for (const FlagCase& c : cases) {
-        clearItemMaster();
+        emptyHinMaster();
         for (int cls : {3, 4}) addClass(cls);
         addItem(3001);
         addItem(3005, u"1"_s);
         addItem(3006, u"1"_s);
         for (int child : {4001, 4002, 4003}) addItem(child, u"2"_s);
-        addSet(3005, {4001, 4002, 4003});
-        addSet(3006, {4002});
+        addSet(3005, {4001, 4002, 4003}, 1, 1);
+        addSet(3006, {4002}, 1, 1);
         MessageScript script;
         script.answer(c.answer);
         TFrmHin w(nullptr, dbm());
@@ -316,8 +267,8 @@ class HinClasses : public HinScreen {
         addItem(12007);
         addItem(15005, u"1"_s);
         addItem(15009, u"2"_s);
-        addSet(12001, {12002, 12005});
-        addSet(15005, {15009});
+        addSet(12001, {12002, 12005}, 1, 1);
+        addSet(15005, {15009}, 1, 1);
     }
     void renumber(TFrmHin& w, int from, int to) {
         w.SetPage(HinPage::Classes);
@@ -372,7 +323,7 @@ TEST_F(HinClasses, ARenumberedClassTakesItsItemsAndSetsAlong) {
     EXPECT_EQ(classes(), QStringList{u"15"_s});
     // The old 15005 and its set row are gone; its child lost its mark.
     EXPECT_EQ(items(), (QStringList{u"15001:1"_s, u"15002:2"_s, u"15005:2"_s, u"15007:"_s, u"15009:"_s}));
-    EXPECT_EQ(setRows(), (std::vector<SetRow>{{15001, 1, 15002, 15001, 15002},
+    EXPECT_EQ(setRows(), (std::vector<ScreenSetRow>{{15001, 1, 15002, 15001, 15002},
                                                {15001, 2, 15005, 15001, 15005}}));
     EXPECT_TRUE(script.texts().isEmpty());
     EXPECT_EQ(w.Combo1->itemText(1), u"15 分類12"_s);
@@ -381,7 +332,7 @@ TEST_F(HinClasses, ARenumberedClassTakesItsItemsAndSetsAlong) {
 TEST_F(HinClasses, AFailedRenumberingLeavesClassItemsAndSetsAsTheyWere) {
     build();
     const QStringList before = items();
-    const std::vector<SetRow> rows = setRows();
+    const std::vector<ScreenSetRow> rows = setRows();
     MessageScript script;
     TFrmHin w(nullptr, dbm());
     int posts = 0;
@@ -399,7 +350,7 @@ TEST_F(HinClasses, AFailedRenumberingLeavesClassItemsAndSetsAsTheyWere) {
 TEST_F(HinClasses, ARenumberingWhileAnotherProgramWritesTheSetsIsRefusedWithNothingMoved) {
     build();
     const QStringList before = items();
-    const std::vector<SetRow> rows = setRows();
+    const std::vector<ScreenSetRow> rows = setRows();
     MessageScript script;
     TFrmHin w(nullptr, dbm());
     db::Database::ReleaseIdleFiles();
@@ -425,7 +376,7 @@ TEST_F(HinClasses, DeletingAClassAsksOnceAndTakesItsItemsAndSets) {
     addItem(7001, u"1"_s);
     addItem(7002, u"2"_s);
     addItem(7999);
-    addSet(7001, {7002, 3001});
+    addSet(7001, {7002, 3001}, 1, 1);
     const QString question = u"分類コード '7' の品名マスタを全て削除します。"_s;
     {
         MessageScript script;
@@ -607,12 +558,12 @@ TEST_F(HinScreen, APickerWritesAtOnceAndEveryWayOutButOkPutsTheOldValueBack) {
 TEST_F(HinScreen, TheSearchFindsACodeOrAPartNumber) {
     addClass(1);
     addClass(12);
-    addItem(1001, {}, u"ab0"_s);
-    addItem(1002, {}, u"AB1"_s);
-    addItem(1003, {}, u"ab2"_s);
-    addItem(1004, {}, u"123456x"_s);
-    addItem(12340, {}, u"z1"_s);
-    addItem(12350, {}, u"z2"_s);
+    addItem(1001, {}, {{u"fHinban", u"ab0"_s}});
+    addItem(1002, {}, {{u"fHinban", u"AB1"_s}});
+    addItem(1003, {}, {{u"fHinban", u"ab2"_s}});
+    addItem(1004, {}, {{u"fHinban", u"123456x"_s}});
+    addItem(12340, {}, {{u"fHinban", u"z1"_s}});
+    addItem(12350, {}, {{u"fHinban", u"z2"_s}});
     MessageScript script;
     TFrmHin w(nullptr, dbm());
     chooseClass(w, 1);
@@ -633,7 +584,7 @@ TEST_F(HinScreen, TheSearchFindsACodeOrAPartNumber) {
         EXPECT_EQ(w.PanelText(1), u"登録件数 6／6 件"_s);
     }
     // "ab1" and "AB1" lie side by side in part-number order.
-    addItem(1005, {}, u"ab1"_s);
+    addItem(1005, {}, {{u"fHinban", u"ab1"_s}});
     QStringList order;
     db::Table t(dbm().DbHin, u"M10HINMEI.DB"_s);
     t.SetIndexName(u"ix2"_s);

@@ -21,10 +21,11 @@
 #include "db/Table.h"
 #include "masters/QEHin.h"
 #include "masters/UFrmHinmeiExport.h"
-#include "masters/UHinmeiExcelCommon.h"
+#include "hin/UHinmeiExcelCommon.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
 #include "support/DataModuleFixture.h"
+#include "support/HinMasterFixture.h"
 #include "support/MessageScript.h"
 #include "support/OutsideTools.h"
 #include "support/XlsxReader.h"
@@ -50,23 +51,16 @@ void writeBytes(const QString& path, const QByteArray& bytes) {
     f.write(bytes);
 }
 
-class HinmeiExport : public DataModuleTest {
+class HinmeiExport : public HinMasterTest {
   protected:
     void SetUp() override {
-        DataModuleTest::SetUp();
+        HinMasterTest::SetUp();
         hin().Open();
         bun().Open();
     }
     db::Table& hin() { return dbm().TblHin; }
     db::Table& bun() { return dbm().TblHme; }
 
-    void addClass(int code, int kind, const QString& name) {
-        bun().Append();
-        bun().FieldByName(u"fCD"_s).SetAsInteger(code);
-        bun().FieldByName(u"fHinsyu"_s).SetAsInteger(kind);
-        bun().FieldByName(u"fMei"_s).SetAsString(name);
-        bun().Post();
-    }
     static void add(db::Table& t, const Values& values) {
         t.Append();
         for (const auto& [field, value] : values) {
@@ -131,8 +125,8 @@ TEST_F(HinmeiExport, WithoutClassesOnlyTheClassSheetListsTheNinetyCodes) {
 }
 
 TEST_F(HinmeiExport, AClassFillsItsRowAndGetsASheetOfNineHundredNinetyNineCodes) {
-    addClass(12, 150, u"鉄筋"_s);
-    addClass(3, 0, u"型枠"_s);
+    addClassTo(bun(), 12, 150, u"鉄筋"_s);
+    addClassTo(bun(), 3, 0, u"型枠"_s);
     const auto sheets = exportBook();
     EXPECT_EQ(names(sheets), (QStringList{u"分類登録"_s, u"3"_s, u"12"_s}));
     const XlsxSheet& c = sheets[0];
@@ -171,7 +165,7 @@ TEST_F(HinmeiExport, AClassFillsItsRowAndGetsASheetOfNineHundredNinetyNineCodes)
 }
 
 TEST_F(HinmeiExport, ItemFieldsGoOutAsTheTableHoldsThem) {
-    addClass(12, 150, u"鉄筋"_s);
+    addClassTo(bun(), 12, 150, u"鉄筋"_s);
     add(hin(), {{u"fCD"_s, 12005},
                 {u"fMei"_s, u"異形棒鋼ＳＤ３４５"_s},
                 {u"fHinSu1"_s, 1.5},
@@ -263,7 +257,7 @@ TEST_F(HinmeiExport, AnItemTableOfOtherFieldsGivesEmptyCellsAndLongTextsAreCut) 
 }
 
 TEST_F(HinmeiExport, HighlightsColourTheCellsThatTheImportWouldRefuse) {
-    addClass(12, 150, u"鉄筋"_s);
+    addClassTo(bun(), 12, 150, u"鉄筋"_s);
     const auto sheets = exportBook();
     struct Case {
         const char16_t* sheet;
@@ -298,7 +292,7 @@ TEST_F(HinmeiExport, HighlightsColourTheCellsThatTheImportWouldRefuse) {
 }
 
 TEST_F(HinmeiExport, CodesAreLockedEverythingElseOpenAndEverySheetProtected) {
-    addClass(12, 150, u"鉄筋"_s);
+    addClassTo(bun(), 12, 150, u"鉄筋"_s);
     add(hin(), {{u"fCD"_s, 12001}, {u"fMei"_s, u"丸鋼"_s}, {u"fTanka"_s, 5.0}});
     const auto sheets = exportBook();
     ASSERT_EQ(sheets.size(), 2u);
@@ -347,7 +341,7 @@ TEST_F(HinmeiExport, ThePasswordIsASettingWithTheOldDefault) {
 }
 
 TEST_F(HinmeiExport, TheStructureIsLockedUnderTheSheetsPassword) {
-    addClass(12, 150, u"鉄筋"_s);
+    addClassTo(bun(), 12, 150, u"鉄筋"_s);
     for (const bool constant : {false, true}) {
         exportBook(u"kanri"_s, constant);
         const auto p = ReadWorkbookProtection(file());
@@ -363,8 +357,8 @@ TEST_F(HinmeiExport, TheStructureIsLockedUnderTheSheetsPassword) {
 }
 
 TEST_F(HinmeiExport, BothModesWriteTheSameCells) {
-    addClass(12, 150, u"鉄筋"_s);
-    addClass(90, 9900, u"雑"_s);
+    addClassTo(bun(), 12, 150, u"鉄筋"_s);
+    addClassTo(bun(), 90, 9900, u"雑"_s);
     add(hin(), {{u"fCD"_s, 12001}, {u"fMei"_s, u"丸鋼"_s}, {u"fTanka"_s, 5.0}, {u"fRi1"_s, 3}});
     add(hin(), {{u"fCD"_s, 90999}, {u"fMei"_s, u"端"_s}, {u"fHinban"_s, u"Z"_s}});
     const auto plain = exportBook();
@@ -393,7 +387,7 @@ TEST_F(HinmeiExport, OpenpyxlSeesFormulasPanesAndProtection) {
     QString python = u"/usr/bin/python3"_s;
     if (!QFile::exists(python)) python = QStandardPaths::findExecutable(u"python3"_s);
     if (python.isEmpty()) GTEST_SKIP() << "no python3";
-    addClass(12, 150, u"鉄筋"_s);
+    addClassTo(bun(), 12, 150, u"鉄筋"_s);
     add(hin(), {{u"fCD"_s, 12001}, {u"fMei"_s, u"丸鋼"_s}});
     exportBook();
     const QString script = uR"(import sys
@@ -433,7 +427,7 @@ TEST_F(HinmeiExportDialog, StartsFromTheSettingsAndWritesThemAfterASuccess) {
         EXPECT_EQ(dlg->InitialFile(), u"品名マスタ保管.xlsx"_s);
         EXPECT_TRUE(dlg->EdFile->text().endsWith(u"/品名マスタ保管.xlsx"_s));
     }
-    addClass(12, 150, u"鉄筋"_s);
+    addClassTo(bun(), 12, 150, u"鉄筋"_s);
     MessageScript msgs;
     auto dlg = open();
     dlg->EdFile->setText(mDir.filePath(u"out"_s));
@@ -495,8 +489,8 @@ TEST_F(HinmeiExportDialog, RefusesWhatCannotBeWrittenBeforeAnythingStarts) {
 }
 
 TEST_F(HinmeiExportDialog, AFailureInTheMiddleLeavesTheOldWorkbookAndTheSettings) {
-    addClass(3, 100, u"土工"_s);
-    addClass(12, 150, u"鉄筋"_s);
+    addClassTo(bun(), 3, 100, u"土工"_s);
+    addClassTo(bun(), 12, 150, u"鉄筋"_s);
     add(hin(), {{u"fCD"_s, 3001}, {u"fMei"_s, u"掘削"_s}});
     add(hin(), {{u"fCD"_s, 12001}, {u"fMei"_s, u"丸鋼"_s}});
     const QString target = mDir.filePath(u"old.xlsx"_s);
@@ -526,7 +520,7 @@ TEST_F(HinmeiExportDialog, AFailureInTheMiddleLeavesTheOldWorkbookAndTheSettings
 }
 
 TEST_F(HinmeiExportDialog, AReadOnlyFolderIsRefusedAndASaveIntoItLeavesTheOldWorkbook) {
-    addClass(12, 150, u"鉄筋"_s);
+    addClassTo(bun(), 12, 150, u"鉄筋"_s);
     const QString target = mDir.filePath(u"old.xlsx"_s);
     writeBytes(target, "old workbook");
     const QString iniBefore = iniText();
@@ -551,7 +545,7 @@ TEST_F(HinmeiExportDialog, AReadOnlyFolderIsRefusedAndASaveIntoItLeavesTheOldWor
 }
 
 TEST_F(HinmeiExportDialog, TheItemScreenOpensItCentredOnTheScreen) {
-    addClass(12, 150, u"鉄筋"_s);
+    addClassTo(bun(), 12, 150, u"鉄筋"_s);
     MessageScript msgs;
     ChoosersScope scope;
     QPoint centre, screenCentre;

@@ -16,6 +16,7 @@
 #include "masters/SetHin.h"
 #include "platform/Msg.h"
 #include "support/DataModuleFixture.h"
+#include "support/HinMasterFixture.h"
 #include "support/MessageScript.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -27,41 +28,23 @@ namespace {
 
 using Row = std::pair<int, int>;  // fGyo, fHinCD
 
-class SetEditor : public DataModuleTest {
+class SetEditor : public HinMasterTest {
   protected:
     void SetUp() override {
-        DataModuleTest::SetUp();
-        for (const char16_t* name : {u"M10HINMEI.DB", u"M9HIMST.DB", u"M9HINSET.DB"})
-            db::Table(dbm().DbHin, QString::fromUtf16(name)).EmptyTable();
-        db::Table c(dbm().DbHin, u"M9HIMST.DB"_s);
-        c.Open();
-        for (int cls : {3, 4, 5}) {
-            c.Append();
-            c.FieldByName(u"fCD"_s).SetAsInteger(cls);
-            c.FieldByName(u"fHinsyu"_s).SetAsInteger(100);
-            c.FieldByName(u"fMei"_s).SetAsString(u"分類"_s + QString::number(cls));
-            c.Post();
-        }
+        HinMasterTest::SetUp();
+        emptyHinMaster();
+        for (int cls : {3, 4, 5}) addClass(cls);
+        itemQuantity = 2.5;
         addItem(3005, u"1"_s);
         addItem(3006, u"1"_s);
-        for (int child : {4001, 4002, 4003, 4004, 5001, 5002}) addItem(child, {}, child == 4004 ? 0 : 2.5);
+        for (int child : {4001, 4002, 4003, 4004, 5001, 5002})
+            addItem(child, {}, {{u"fHinSu1", child == 4004 ? QVariant() : QVariant(2.5)}});
     }
     void TearDown() override {
         TFrmSet1::AfterChangeHook() = nullptr;
-        DataModuleTest::TearDown();
+        HinMasterTest::TearDown();
     }
 
-    void addItem(int code, const QString& flag = {}, double qty = 2.5) {
-        db::Table t(dbm().DbHin, u"M10HINMEI.DB"_s);
-        t.Open();
-        t.Append();
-        t.FieldByName(u"fCD"_s).SetAsInteger(code);
-        t.FieldByName(u"fSetFlg"_s).SetAsString(flag);
-        t.FieldByName(u"fHinban"_s).SetAsString(u"P"_s + QString::number(code));
-        t.FieldByName(u"fMei"_s).SetAsString(u"品"_s + QString::number(code));
-        if (qty) t.FieldByName(u"fHinSu1"_s).SetAsFloat(qty);
-        t.Post();
-    }
     QString flag(int code) {
         db::Table t(dbm().DbHin, u"M10HINMEI.DB"_s);
         t.Open();

@@ -2,8 +2,8 @@
 // paste with field choice and the bulk changes of prices, labour factors and texts. Each
 // operation that changes items runs in one transaction of the item master and writes its
 // undo files afresh; the files take their names only after the commit, and only then does
-// the screen's undo become available. A failure leaves items, set rows and undo files as they
-// were. No widgets here: the dialogs gather the choices and call these.
+// undo become available. A failure leaves items, set rows and undo files as they were. No
+// widgets here: the dialogs gather the choices and call these.
 #pragma once
 #include <QString>
 #include <bitset>
@@ -16,7 +16,7 @@ class TFrmDbm;
 
 namespace qe::masters {
 
-class TFrmHin;
+class HinMaster;
 
 // The fields a clear can empty, in the order of its check boxes.
 enum class ClearField {
@@ -65,7 +65,8 @@ int PercentOf(const QString& text);
 
 class HinRowTools {
   public:
-    HinRowTools(TFrmHin& screen, TFrmDbm& dbm);
+    // Works on the master's cursors and tells its notifier what changed.
+    explicit HinRowTools(HinMaster& master);
 
     // The clipboard gets the rows (and the copied sets' rows); undo stays as it was.
     void Copy(const std::vector<int>& codes);
@@ -99,7 +100,7 @@ class HinRowTools {
     void setFromColumn(const std::vector<int>& codes, const QString& source, const QString& target,
                        const std::function<double(double)>& value);
 
-    TFrmHin& mScreen;
+    HinMaster& mMaster;
     TFrmDbm& mDbm;
     int mLastCode = 0;
 };

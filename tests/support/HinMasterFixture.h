@@ -1,17 +1,23 @@
-// An item master of a few classes, items, sets and pictures for the row tools, with readers of
+// One item master built by code for the tests of the item-master engine, its screen, its
+// dialogs and its workbooks: classes, items and set rows, the engine on them, and readers of
 // the master's state and of the clipboard and undo files.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QStringList>
+#include <QVariant>
+#include <initializer_list>
+#include <memory>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "data/QETbl.h"
+#include "db/Database.h"
 #include "db/Table.h"
-#include "masters/HinClip.h"
-#include "masters/QEHin.h"
+#include "hin/HinClip.h"
+#include "hin/HinMaster.h"
 #include "platform/DateTime.h"
 #include "support/DataModuleFixture.h"
 
@@ -19,38 +25,98 @@ namespace qe::test {
 
 using namespace Qt::Literals::StringLiterals;
 
-class HinTools : public DataModuleTest {
+class HinMasterTest : public DataModuleTest {
   protected:
     using SetRow = std::tuple<int, int, int>;  // fCD, fGyo, fHinCD
+    // Field values by name: a null value or no bytes empty the field, bytes go to a blob.
+    using Fields = std::initializer_list<std::pair<const char16_t*, QVariant>>;
 
-    void SetUp() override {
-        DataModuleTest::SetUp();
+    void TearDown() override {
+        mMaster.reset();
+        DataModuleTest::TearDown();
+    }
+
+    // Items, classes and set rows of the data module's item master emptied.
+    void emptyHinMaster() {
         for (const char16_t* name : {u"M10HINMEI.DB", u"M9HIMST.DB", u"M9HINSET.DB"})
             db::Table(dbm().DbHin, QString::fromUtf16(name)).EmptyTable();
     }
 
-    void addClass(int cls) {
-        db::Table t(dbm().DbHin, u"M9HIMST.DB"_s);
-        t.Open();
-        t.Append();
-        t.FieldByName(u"fCD"_s).SetAsInteger(cls);
-        t.FieldByName(u"fHinsyu"_s).SetAsInteger(100);
-        t.FieldByName(u"fMei"_s).SetAsString(u"分類"_s + QString::number(cls));
-        t.Post();
+    // The engine on the data module's item master, its cursors open with their rules.
+    masters::HinMaster& master() {
+        if (!mMaster) {
+            mMaster = std::make_unique<masters::HinMaster>(dbm(), &notes);
+            mMaster->Open();
+        }
+        return *mMaster;
     }
-    void addItem(int code, const QString& flag = {}, const QByteArray& picture = {}) {
-        db::Table t(dbm().DbHin, u"M10HINMEI.DB"_s);
-        t.Open();
-        t.Append();
-        t.FieldByName(u"fCD"_s).SetAsInteger(code);
-        t.FieldByName(u"fSetFlg"_s).SetAsString(flag);
-        t.FieldByName(u"fHinban"_s).SetAsString(u"P"_s + QString::number(code));
-        t.FieldByName(u"fMei"_s).SetAsString(u"品"_s + QString::number(code));
-        t.FieldByName(u"fTani"_s).SetAsString(u"個"_s);
-        t.FieldByName(u"fTanka"_s).SetAsFloat(code);
-        if (!picture.isEmpty()) t.FieldByName(u"fImage"_s).SetAsBytes(picture);
-        t.Post();
+    // What the engine told its screen, one word a call, in order.
+    struct Notes : masters::HinNotifier {
+        QStringList heard;
+        int chosenClass = 0;
+        int busy = 0;  // open busy scopes
+        void Busy(bool on) override { busy += on ? 1 : -1; }
+        void ItemsReloaded() override { heard << u"items"_s; }
+        void CountChanged() override { heard << u"count"_s; }
+        void SetRowsChanged() override { heard << u"sets"_s; }
+        void SetCreated() override { heard << u"newset"_s; }
+        int ChosenClass() const override { return chosenClass; }
+    } notes;
+
+    // Every item added from here on also gets the unit "個" and its code as unit price.
+    bool pricedItems = false;
+    // The master quantity of every item added from here on; 0 leaves it empty.
+    double itemQuantity = 0;
+
+    // A class of the kind, named "分類<cls>" unless named.
+    static void addClassTo(db::Table& classes, int cls, int kind = 100, const QString& name = {}) {
+        classes.Append();
+        classes.FieldByName(u"fCD"_s).SetAsInteger(cls);
+        classes.FieldByName(u"fHinsyu"_s).SetAsInteger(kind);
+        classes.FieldByName(u"fMei"_s).SetAsString(name.isEmpty() ? u"分類"_s + QString::number(cls) : name);
+        classes.Post();
     }
+    static void addClassTo(db::Database& db, int cls, int kind = 100, const QString& name = {}) {
+        db::Table t(db, u"M9HIMST.DB"_s);
+        t.Open();
+        addClassTo(t, cls, kind, name);
+    }
+    void addClass(int cls, int kind = 100, const QString& name = {}) {
+        addClassTo(dbm().DbHin, cls, kind, name);
+    }
+
+    // An item "品<code>" with the item number "P<code>" and the set flag, then the fields.
+    void addItemTo(db::Table& items, int code, const QString& flag = {}, Fields fields = {}) {
+        items.Append();
+        items.FieldByName(u"fCD"_s).SetAsInteger(code);
+        items.FieldByName(u"fSetFlg"_s).SetAsString(flag);
+        items.FieldByName(u"fHinban"_s).SetAsString(u"P"_s + QString::number(code));
+        items.FieldByName(u"fMei"_s).SetAsString(u"品"_s + QString::number(code));
+        if (pricedItems) {
+            items.FieldByName(u"fTani"_s).SetAsString(u"個"_s);
+            items.FieldByName(u"fTanka"_s).SetAsFloat(code);
+        }
+        if (itemQuantity != 0) items.FieldByName(u"fHinSu1"_s).SetAsFloat(itemQuantity);
+        for (const auto& [name, value] : fields) {
+            db::Field& f = items.FieldByName(QString::fromUtf16(name));
+            if (value.isNull() || (value.typeId() == QMetaType::QByteArray && value.toByteArray().isEmpty()))
+                f.Clear();
+            else if (value.typeId() == QMetaType::QByteArray)
+                f.SetAsBytes(value.toByteArray());
+            else
+                f.SetValue(value);
+        }
+        items.Post();
+    }
+    void addItemTo(db::Database& db, int code, const QString& flag = {}, Fields fields = {}) {
+        db::Table t(db, u"M10HINMEI.DB"_s);
+        t.Open();
+        addItemTo(t, code, flag, fields);
+    }
+    void addItem(int code, const QString& flag = {}, Fields fields = {}) {
+        addItemTo(dbm().DbHin, code, flag, fields);
+    }
+
     void setField(int code, const QString& field, const QVariant& value) {
         db::Table t(dbm().DbHin, u"M10HINMEI.DB"_s);
         t.Open();
@@ -77,7 +143,9 @@ class HinTools : public DataModuleTest {
         const db::Field& f = t.FieldByName(name);
         return f.IsNull() ? u"<null>"_s : f.AsString();
     }
-    void addSet(int set, std::initializer_list<int> children) {
+    // A set's rows numbered from 1, each carrying its codes as old codes too; the first row's
+    // quantity first, the others' rest.
+    void addSet(int set, std::initializer_list<int> children, double first = 0.5, double rest = 2) {
         db::Table s(dbm().DbHin, u"M9HINSET.DB"_s);
         s.Open();
         int gyo = 0;
@@ -86,7 +154,7 @@ class HinTools : public DataModuleTest {
             s.FieldByName(u"fCD"_s).SetAsInteger(set);
             s.FieldByName(u"fGyo"_s).SetAsInteger(++gyo);
             s.FieldByName(u"fHinCD"_s).SetAsInteger(child);
-            s.FieldByName(u"fbai"_s).SetAsFloat(gyo == 1 ? 0.5 : 2);
+            s.FieldByName(u"fbai"_s).SetAsFloat(gyo == 1 ? first : rest);
             s.FieldByName(u"foCD"_s).SetAsInteger(set);
             s.FieldByName(u"foHinCD"_s).SetAsInteger(child);
             s.Post();
@@ -182,6 +250,9 @@ class HinTools : public DataModuleTest {
         QFile f(masters::HinWorkFile(name));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
     }
+
+  private:
+    std::unique_ptr<masters::HinMaster> mMaster;
 };
 
 }  // namespace qe::test

@@ -1,4 +1,4 @@
-#include "masters/HinRowTools.h"
+#include "hin/HinRowTools.h"
 
 #include <QDate>
 #include <QDir>
@@ -17,15 +17,13 @@
 #include "db/BulkWrite.h"
 #include "db/Database.h"
 #include "db/Projection.h"
-#include "db/TableModel.h"
 #include "db/TableScope.h"
-#include "masters/HinClip.h"
-#include "masters/QEHin.h"
+#include "hin/HinClip.h"
+#include "hin/HinMaster.h"
 #include "platform/DateTime.h"
 #include "platform/Msg.h"
 #include "platform/SafeTextFile.h"
 #include "platform/TextMatch.h"
-#include "widgets/WaitCursor.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -228,53 +226,54 @@ double FactorValue(double source, int percent, int digits, int mode) {
     return RoundAmount(mode, decimals, MulDivCurrency(s, percent, 100));
 }
 
-HinRowTools::HinRowTools(TFrmHin& screen, TFrmDbm& dbm) : mScreen(screen), mDbm(dbm) {}
+HinRowTools::HinRowTools(HinMaster& master) : mMaster(master), mDbm(master.Dbm()) {}
 
-// The frame of every operation: pending edits posted, hourglass, quiet grid; afterwards, and
-// after a failure, every cursor reads the table again. A failure puts the undo switch back.
+// The frame of every operation: pending edits posted, busy, quiet grid; afterwards, and after a
+// failure, every cursor reads the table again. A failure puts the undo switch back.
 template <class Work>
 void HinRowTools::run(bool writesUndo, Work&& work) {
-    const WaitCursor wait;
-    db::Table& items = mScreen.TblHin;
+    const HinBusy busy(mMaster.Notifier());
+    db::Table& items = mMaster.TblHin;
     if (items.Editing()) items.Post();
-    const int16_t undoSw = mScreen.UndoSw;
+    const int16_t undoSw = mMaster.UndoSw;
     // Every row of the run gets the same change date, read once: the clock's time-zone look-up
     // would otherwise run on every post.
     const struct Today {
         double& day;
         explicit Today(double& d) : day(d) { day = toTDateTime(QDate::currentDate()); }
         ~Today() { day = 0; }
-    } today(mScreen.ToolDate);
+    } today(mMaster.ToolDate);
     auto reread = [&] {
         mDbm.TblSet.Close();
         mDbm.TblSet.SetIndexName({});
-        if (mScreen.TblHin2.Active()) mScreen.TblHin2.Refresh();
+        if (mMaster.TblHin2.Active()) mMaster.TblHin2.Refresh();
         if (mDbm.TblHin.Active()) mDbm.TblHin.Refresh();
         if (items.Active()) items.Refresh();
-        if (mScreen.ModHin) mScreen.ModHin->Reload();
-        mScreen.ShowCount();
-        if (mScreen.RefreshSetEditor) mScreen.RefreshSetEditor();
+        HinNotifier& n = mMaster.Notifier();
+        n.ItemsReloaded();
+        n.CountChanged();
+        n.SetRowsChanged();
     };
     try {
         const db::QuietControls quiet(items, items.Active());
         work();
     } catch (...) {
-        mScreen.UndoSw = undoSw;
+        mMaster.UndoSw = undoSw;
         try {
             // The row that failed keeps its edit in the cursor; it must never be posted later.
-            for (db::Table* t : {&items, &mScreen.TblHin2, &mDbm.TblHin, &mDbm.TblSet})
+            for (db::Table* t : {&items, &mMaster.TblHin2, &mDbm.TblHin, &mDbm.TblSet})
                 if (t->Editing()) t->Cancel();
             reread();
         } catch (...) {
         }
         throw;
     }
-    if (writesUndo) mScreen.UndoSw = 1;
+    if (writesUndo) mMaster.UndoSw = 1;
     reread();
 }
 
 void HinRowTools::writeClipboard(const std::vector<int>& codes, bool cut) {
-    db::Table& items = mScreen.TblHin2;
+    db::Table& items = mMaster.TblHin2;
     db::Table& sets = mDbm.TblSet;
     const db::TableScope itemScope(items, {});
     HinClipWriter clip(workFile(u"temphin.dat"));
@@ -343,7 +342,7 @@ void HinRowTools::Cut(const std::vector<int>& codes) {
 
 void HinRowTools::Undo() {
     run(false, [&] {
-        db::Table& items = mScreen.TblHin2;
+        db::Table& items = mMaster.TblHin2;
         db::Table& sets = mDbm.TblSet;
         const QString undoFile = workFile(u"temp001.dat");
         const QString redoFile = workFile(u"temp002.dat");
@@ -455,7 +454,7 @@ bool HinRowTools::Move(int start, int end, int newCode, bool renumber, int* focu
         return refuse(u"\r\n開始と終了の品名ﾏｽﾀは同じ分類でなければなりません"_s, 1, true);
     if (newCode < 1001 || newCode > 90999)
         return refuse(u"\r\n新ｺｰﾄﾞは 1001 から 90999 の範囲で入力して下さい"_s, 3, true);
-    if (!mScreen.TblHin.FindKey({start})) return refuse(u"\r\n開始品ｺｰﾄﾞが存在しません"_s, 1, true);
+    if (!mMaster.TblHin.FindKey({start})) return refuse(u"\r\n開始品ｺｰﾄﾞが存在しません"_s, 1, true);
     {
         const db::TableScope hme(mDbm.TblHme, {});
         if (!mDbm.TblHme.FindKey({newCode / 1000}))
@@ -464,7 +463,7 @@ bool HinRowTools::Move(int start, int end, int newCode, bool renumber, int* focu
     // The range and its targets are read under the lock that the move then writes under: what
     // was checked is what moves, and a thousand reads take no lock each. A pending edit is
     // posted by the move's own frame, not under this lock, where a refusal would undo it.
-    if (!mScreen.TblHin.Editing()) lock = std::make_unique<db::BulkWrite>(mDbm.DbHin, kItemFiles);
+    if (!mMaster.TblHin.Editing()) lock = std::make_unique<db::BulkWrite>(mDbm.DbHin, kItemFiles);
     // Only codes are checked here: the rows themselves (pictures and all) are read once, below.
     auto codesIn = [&](int from, int to) {
         std::vector<int> found;
@@ -490,10 +489,10 @@ bool HinRowTools::Move(int start, int end, int newCode, bool renumber, int* focu
                 return refuse(u"\r\n変更後の品ｺｰﾄﾞと同じ品名ﾏｽﾀが存在します"_s, 0, false);
         }
     }
-    db::Table& shown = mScreen.TblHin;
+    db::Table& shown = mMaster.TblHin;
     const int shownCode = shown.Active() && !shown.Eof() ? shown.FieldByName(u"fCD"_s).AsInteger() : 0;
     run(true, [&] {
-        db::Table& items = mScreen.TblHin2;
+        db::Table& items = mMaster.TblHin2;
         db::Table& sets = mDbm.TblSet;
         UndoJournal journal;
         HinClipWriter scratch(workFile(u"temphin2.dat"));
@@ -619,7 +618,7 @@ bool HinRowTools::Move(int start, int end, int newCode, bool renumber, int* focu
 }
 
 bool HinRowTools::Clear(int start, int end, const ClearFields& fields, int* focus) {
-    db::Table& items = mScreen.TblHin;
+    db::Table& items = mMaster.TblHin;
     if (!items.FindKey({start})) {
         Msg::error(u"\r\n開始品ｺｰﾄﾞが存在しません"_s);
         if (focus) *focus = 1;
@@ -651,15 +650,15 @@ bool HinRowTools::Clear(int start, int end, const ClearFields& fields, int* focu
             }
             // The change date stays empty only for this clear's own posts.
             const bool keepDate = fields[size_t(ClearField::Date1)];
-            const bool was = mScreen.FClearDate;
-            if (keepDate) mScreen.FClearDate = true;
+            const bool was = mMaster.FClearDate;
+            if (keepDate) mMaster.FClearDate = true;
             try {
                 items.Post();
             } catch (...) {
-                mScreen.FClearDate = was;
+                mMaster.FClearDate = was;
                 throw;
             }
-            mScreen.FClearDate = was;
+            mMaster.FClearDate = was;
         }
         journal.finish();
         tx.Commit();
@@ -710,7 +709,7 @@ bool HinRowTools::Paste(int d, const PasteFields& fields, bool keepGaps) {
         return false;
 
     run(true, [&] {
-        db::Table& items = mScreen.TblHin2;
+        db::Table& items = mMaster.TblHin2;
         db::Table& sets = mDbm.TblSet;
         db::Table& others = mDbm.TblHin;
         UndoJournal journal;
@@ -814,7 +813,7 @@ bool HinRowTools::Paste(int d, const PasteFields& fields, bool keepGaps) {
 void HinRowTools::setFromColumn(const std::vector<int>& codes, const QString& source,
                                 const QString& target, const std::function<double(double)>& value) {
     run(true, [&] {
-        db::Table& items = mScreen.TblHin;
+        db::Table& items = mMaster.TblHin;
         UndoJournal journal;
         db::BulkWrite tx(mDbm.DbHin, kItemFiles);
         for (const int code : codes) {
@@ -869,7 +868,7 @@ bool HinRowTools::Replace(const std::vector<int>& codes, const ReplaceChange& ch
     if (change.hinban) fields.push_back(u"fHinban"_s);
     if (change.unit) fields.push_back(u"fTani"_s);
     run(true, [&] {
-        db::Table& items = mScreen.TblHin;
+        db::Table& items = mMaster.TblHin;
         UndoJournal journal;
         db::BulkWrite tx(mDbm.DbHin, kItemFiles);
         for (const int code : codes) {

@@ -1,4 +1,4 @@
-#include "masters/HinClip.h"
+#include "hin/HinClip.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -137,6 +137,10 @@ QString HinClipFolder() {
     const QString folder = PrivateWorkFolder() + u"/hin/"_s;
     QDir().mkpath(folder);
     return folder;
+}
+
+QString HinWorkFile(const QString& name) {
+    return HinClipFolder() + name;
 }
 
 void HinClipDamaged(const QString& path) {

@@ -105,6 +105,8 @@ int PutHinRec(db::Table& items, const HinClipRec& rec, bool withCode);
 // The folder of the clipboard and undo family, apart from the estimate's undo snapshots;
 // created on demand.
 QString HinClipFolder();
+// A file of that family.
+QString HinWorkFile(const QString& name);
 
 // Writes records to "<name>.tmp" beside the target; Commit renames it over the target. Left
 // without Commit, the temporary file goes and the target stays as it was.

@@ -1,4 +1,4 @@
-#include "masters/HinBookImport.h"
+#include "hin/HinBookImport.h"
 
 #include <cmath>
 
@@ -7,7 +7,7 @@
 #include "db/Database.h"
 #include "db/Table.h"
 #include "excel/HinBookCells.h"
-#include "masters/UHinmeiExcelCommon.h"
+#include "hin/UHinmeiExcelCommon.h"
 #include "platform/CodePage.h"
 
 using namespace Qt::Literals::StringLiterals;

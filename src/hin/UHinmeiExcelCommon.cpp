@@ -1,4 +1,4 @@
-#include "masters/UHinmeiExcelCommon.h"
+#include "hin/UHinmeiExcelCommon.h"
 
 #include <QDir>
 #include <QFileInfo>

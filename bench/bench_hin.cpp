@@ -80,7 +80,7 @@ void screenBench(TFrmDbm& dbm) {
     const QString file = GetAliasPath(u"QEVOHIN8"_s) + u"M10HINMEI.DB"_s;
     volatile qsizetype sink = 0;
     std::vector<double> opens, switches;
-    report(
+    reportWithMem(
         "hin_screen_89910",
         [&] {
             double openMs = 0;

@@ -322,7 +322,7 @@ int main(int argc, char** argv) {
             pages = int(metaPos.size());
             return false;
         };
-        report(
+        reportWithMem(
             "item_list_preview_90k",
             [&] {
                 if (RunItemList(*dbm, nullptr, request, hooks) != RunState::Running)
@@ -362,7 +362,7 @@ int main(int argc, char** argv) {
             pages = int(metaPos.size());
             return false;
         };
-        report(
+        reportWithMem(
             "estimate_list_preview_1000",
             [&] {
                 if (RunEstimateList(*dbm, list, nullptr, request, hooks) != RunState::Running)

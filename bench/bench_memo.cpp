@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
             shown->hide();
             shown = nullptr;
         });
-    report(
+    reportWithMem(
         "open_memo_20000_whole",
         [&] {
             TFrmMis* w = open();

@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
     int pages = 0;
     PrintRunHooks count;
     count.printingPage = [&](int page) { pages = page; };
-    if (only.isEmpty() || only == u"estimate_report_pdf_1500p"_s) report(
+    if (only.isEmpty() || only == u"estimate_report_pdf_1500p"_s) reportWithMem(
         "estimate_report_pdf_1500p",
         [&] {
             if (RunEstimateReport(*dbm, kMis, nullptr, pdf, count) != RunState::Running)
@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
         spoolBytes = QFileInfo(spool).size();
         return false;
     };
-    if (only.isEmpty() || only == u"estimate_report_preview_1500p"_s) report(
+    if (only.isEmpty() || only == u"estimate_report_preview_1500p"_s) reportWithMem(
         "estimate_report_preview_1500p",
         [&] {
             if (RunEstimateReport(*dbm, kMis, nullptr, preview, shown) != RunState::Running)

@@ -122,7 +122,8 @@ void screenBench(TFrmDbm& dbm) {
             }
             sqlite3_finalize(page);
             sqlite3_finalize(count);
-        });
+        },
+        {}, true);
     printLine("hin_screen_open_89910", median(opens), 1000);
     printLine("hin_class_switch_89910", median(switches), 100);
 }

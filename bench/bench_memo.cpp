@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
             while (w->DBMemo1->Filling()) QApplication::processEvents();
             w->hide();
         },
-        baseline);
+        baseline, {}, true);
     if (qEnvironmentVariableIsSet("MEMO_STEPS")) {
         TFrmMis* w = nullptr;
         EstimateEditorState state;

@@ -127,16 +127,27 @@ inline double peakMb(const std::function<void()>& run) {
     return added < 0 ? -1 : added / 1024.0;
 }
 
+// The same in this process, for a run that needs the threads this process started (a forked
+// child has only the thread that forked): the free heap is handed back first, so that little of
+// an earlier run's memory is there for this one to reuse.
+inline double peakMbHere(const std::function<void()>& run) {
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const long before = statusKb("VmRSS");
+    run();
+    return (statusKb("VmHWM") - before) / 1024.0;
+}
+
 // Peak memory of ours beside the baseline's; a baseline under 1 MB counts as 1 MB, so that the
-// ratio of two tiny peaks is not noise.
+// ratio of two tiny peaks is not noise. `here`: measured in this process (peakMbHere).
 inline void reportMem(const char* name, const std::function<void()>& ours,
                       const std::function<void()>& baseline,
-                      const std::function<void()>& reset = {}) {
+                      const std::function<void()>& reset = {}, bool here = false) {
     guarded(name, [&] {
         if (reset) reset();
-        const double a = peakMb(ours);
+        const double a = here ? peakMbHere(ours) : peakMb(ours);
         if (reset) reset();
-        const double b = peakMb(baseline);
+        const double b = here ? peakMbHere(baseline) : peakMb(baseline);
         if (a < 0 || b < 0) {
             std::printf("BENCH_FAILED %s the memory run failed\n", name);
             ++failures();
@@ -150,9 +161,9 @@ inline void reportMem(const char* name, const std::function<void()>& ours,
 // The time, then the peak memory, of the same two runs.
 inline void reportWithMem(const char* name, const std::function<void()>& ours,
                           const std::function<void()>& baseline,
-                          const std::function<void()>& reset = {}) {
+                          const std::function<void()>& reset = {}, bool here = false) {
     report(name, ours, baseline, reset);
-    reportMem(name, ours, baseline, reset);
+    reportMem(name, ours, baseline, reset, here);
 }
 
 }  // namespace qe::bench

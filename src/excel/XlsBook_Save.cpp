@@ -454,6 +454,7 @@ void Book::close(Output& out) const {
 }
 
 void Book::Save(const QString& fileName, const SaveOptions& options) const {
+    if (mStream || mStreamed > 0) throw AppError(u"A streamed workbook ends with Finish"_s);
     for (const auto& s : mSheets) check(*s, fileName, options);
     auto out = open(fileName, options);
     for (size_t i = 0; i < mSheets.size(); ++i) write(*out, i, int(mSheets.size()));

@@ -128,9 +128,12 @@ TEST(XlsBookStream, ASheetIsLetGoOnceTheNextBegins) {
     EXPECT_TRUE(first.ConditionalFormats().empty());
     EXPECT_EQ(first.Name(), u"1"_s);
     second.SetNumber(0, 0, 2);
-    // The names of the sheets written stay taken.
+    // The names of the sheets written stay taken, and the book cannot be saved whole.
     EXPECT_THROW(book.AddSheet(u"1"_s), AppError);
+    EXPECT_THROW(book.Save(dir.filePath(u"b.xlsx"_s)), AppError);
     book.Finish();
+    EXPECT_THROW(book.Save(dir.filePath(u"b.xlsx"_s)), AppError);
+    EXPECT_FALSE(QFile::exists(dir.filePath(u"b.xlsx"_s)));
     const auto sheets = ReadXlsx(dir.filePath(u"a.xlsx"_s));
     ASSERT_TRUE(sheets);
     ASSERT_EQ(sheets->size(), 2u);

@@ -224,7 +224,8 @@ int main(int argc, char** argv) {
     list.SortList(hcTotal);
     for (size_t i = 0; i < order.size(); ++i)
         if (list.GetCellByLogical(hcTotal, int(i) + 1) != texts[size_t(order[i].second)]) {
-            std::printf("BENCH_FAILED browser_sort_amount_5000 the orders differ at row %zu\n", i + 1);
+            std::printf("BENCH_FAILED browser_sort_amount_5000 the orders differ at row %zu\n",
+                        i + 1);
             return 1;
         }
     return qe::bench::exitStatus();

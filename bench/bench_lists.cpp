@@ -327,7 +327,8 @@ int main(int argc, char** argv) {
             [&] {
                 if (RunItemList(*dbm, nullptr, request, hooks) != RunState::Running)
                     throw std::runtime_error("the run did not finish");
-                if (pages != kClasses * 25) throw std::runtime_error("pages: " + std::to_string(pages));
+                if (pages != kClasses * 25)
+                    throw std::runtime_error("pages: " + std::to_string(pages));
             },
             [&] {
                 PlainSpool spool(dir.filePath(u"plain-items.dat"_s));
@@ -367,7 +368,8 @@ int main(int argc, char** argv) {
             [&] {
                 if (RunEstimateList(*dbm, list, nullptr, request, hooks) != RunState::Running)
                     throw std::runtime_error("the run did not finish");
-                if (pages != kFiles / kRows) throw std::runtime_error("pages: " + std::to_string(pages));
+                if (pages != kFiles / kRows)
+                    throw std::runtime_error("pages: " + std::to_string(pages));
             },
             [&] {
                 PlainSpool spool(dir.filePath(u"plain-list.dat"_s));

@@ -376,7 +376,8 @@ bool copyWithStructureLock(const QString& from, const QString& to, const QByteAr
 // The file being written: the workbook on a temporary file beside the target.
 struct Book::Output {
     Output(const Book& book, const QString& fileName)
-        : target(fileName), tmp(QFileInfo(fileName).absolutePath() + u"/~xls_XXXXXX.tmp"_s),
+        : target(fileName),
+          tmp(QFileInfo(fileName).absolutePath() + u"/~xls_XXXXXX.tmp"_s),
           w(book) {}
     QString target;
     QTemporaryFile tmp;
@@ -392,8 +393,8 @@ void Book::OutputEnd::operator()(Output* out) const {
 void Book::check(const Sheet& s, const QString& fileName, const SaveOptions& options) {
     // The writer would keep the first breaks and drop the rest without a word.
     if (s.RowBreaks().size() > size_t(kMaxBreaks) || s.ColumnBreaks().size() > size_t(kMaxBreaks))
-        fail(fileName, u"The sheet \"%1\" has more than %2 page breaks."_s.arg(s.Name())
-                           .arg(kMaxBreaks));
+        fail(fileName,
+             u"The sheet \"%1\" has more than %2 page breaks."_s.arg(s.Name()).arg(kMaxBreaks));
     if (options.constantMemory && !s.Merges().empty())
         fail(fileName,
              u"The sheet \"%1\" has merged cells, which a constant-memory book cannot hold."_s.arg(
@@ -407,9 +408,10 @@ std::unique_ptr<Book::Output, Book::OutputEnd> Book::open(const QString& fileNam
     QTemporaryFile& tmp = out->tmp;
     if (!tmp.open()) fail(fileName, tmp.errorString());
     tmp.close();
-    tmp.setPermissions(QFileInfo::exists(fileName) ? QFile::permissions(fileName)
-                                                   : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                         QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    tmp.setPermissions(QFileInfo::exists(fileName)
+                           ? QFile::permissions(fileName)
+                           : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                 QFileDevice::ReadGroup | QFileDevice::ReadOther);
     lxw_workbook_options o{};
     o.constant_memory = options.constantMemory ? LXW_TRUE : LXW_FALSE;
     out->w.wb = workbook_new_opt(QFile::encodeName(tmp.fileName()).constData(), &o);

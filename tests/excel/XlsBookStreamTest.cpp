@@ -59,7 +59,8 @@ QStringList seen(const XlsxSheet& s) {
                    .arg(c.locked)
                    .arg(c.bold);
     for (const auto& [row, h] : s.rowHeights) out << u"row %1 %2"_s.arg(row).arg(h);
-    for (const auto& c : s.columns) out << u"col %1-%2 %3 %4"_s.arg(c.first).arg(c.last).arg(c.width).arg(c.locked);
+    for (const auto& c : s.columns)
+        out << u"col %1-%2 %3 %4"_s.arg(c.first).arg(c.last).arg(c.width).arg(c.locked);
     for (const auto& h : s.highlights) out << h.range + u' ' + h.formula + u' ' + h.fill;
     return out;
 }
@@ -149,7 +150,10 @@ TEST(XlsBookStream, AFailedOrDroppedStreamLeavesTheOldFileAndNoOther) {
     };
     const Case kCases[] = {
         {"dropped before the end", false,
-         [](Book& b) { b.AddSheet(u"a"_s).SetNumber(0, 0, 1); b.AddSheet(u"b"_s); }},
+         [](Book& b) {
+             b.AddSheet(u"a"_s).SetNumber(0, 0, 1);
+             b.AddSheet(u"b"_s);
+         }},
         {"a merge the mode cannot hold, found when the next sheet begins", true,
          [](Book& b) {
              b.AddSheet(u"a"_s).Merge({0, 0, 0, 2});

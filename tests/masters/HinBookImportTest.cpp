@@ -173,7 +173,8 @@ static void replaceWorkbookPart(const QString& path, const char* name, const QBy
     for (int r = unzGoToFirstFile(in); r == UNZ_OK; r = unzGoToNextFile(in)) {
         char part[256];
         unz_file_info64 info{};
-        ASSERT_EQ(unzGetCurrentFileInfo64(in, &info, part, sizeof part, nullptr, 0, nullptr, 0), UNZ_OK);
+        ASSERT_EQ(unzGetCurrentFileInfo64(in, &info, part, sizeof part, nullptr, 0, nullptr, 0),
+                  UNZ_OK);
         QByteArray data(qsizetype(info.uncompressed_size), Qt::Uninitialized);
         ASSERT_EQ(unzOpenCurrentFile(in), UNZ_OK);
         ASSERT_EQ(unzReadCurrentFile(in, data.data(), unsigned(data.size())), int(data.size()));
@@ -200,7 +201,7 @@ TEST_F(HinBookImportTest, AWorkbookRefusedPartWayLeavesNoHalfCheck) {
     xls::Book book;
     exported(book);
     book.SheetAt(0).SetText(1, 2, u"改名"_s);  // class 1's name: a change
-    book.SheetAt(1).SetText(1, 4, u"abc"_s);  // 1001: a price that is no number
+    book.SheetAt(1).SetText(1, 4, u"abc"_s);   // 1001: a price that is no number
     book.Save(path);
     {
         HinBookImport imp(dbm());

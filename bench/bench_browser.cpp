@@ -2,7 +2,8 @@
 // beside 1,000 other files, 200 persons in the person master and a fifth of the files
 // without a person code, scanned with sub-folders into the list and sorted by name, warm
 // cache; against the same directory walk that only reads each estimate file's times and
-// its first three records raw. Then the sort by amount beside std::sort of the amounts.
+// its first three records raw. Then the sort by amount beside reading the same amounts raw
+// and sorting them.
 // The browser window's scan of the same folders (file list in path order, rows sorted)
 // against the list's own scan in the file system's order.
 // Prints BENCH <name> <ours_ms> <baseline_ms> <ratio>, each the median of several runs.
@@ -174,7 +175,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "listed %d of %d files\n", list.allFileCnt(), n);
         return 1;
     }
-    report("browser_scan_5000", scan, rawWalk);
+    reportWithMem("browser_scan_5000", scan, rawWalk);
     reportGoal("browser_scan_5000_vs_1s", scan, 1000.0);
     {
         TFrmHyo4 window;
@@ -189,24 +190,43 @@ int main(int argc, char** argv) {
             "browser_window_scan_5000", [&] { window.DisplayQEFiles2(); }, scan);
     }
 
-    // Sort by amount from the order by name, against std::sort of the same amounts.
-    std::vector<int64_t> amounts, work;
-    for (int r = 1; r <= list.allFileCnt(); ++r) {
-        QString t = list.GetCellByLogical(hcTotal, r);
-        t.remove(u',');
-        amounts.push_back(t.toLongLong());
-    }
+    // Sort by amount from the order by name, against the plainest route to the same order:
+    // each row's amount read raw from the text the list shows, then the rows' numbers sorted
+    // by it, stably as the list sorts.
+    std::vector<QString> texts;
+    std::vector<std::pair<int64_t, int>> order;
     report(
         "browser_sort_amount_5000",
         [&] {
             list.layout.HyoSortDesc = false;
             list.SortList(hcTotal);
         },
-        [&] { std::sort(work.begin(), work.end()); },
+        [&] {
+            order.clear();
+            order.reserve(texts.size());
+            for (size_t i = 0; i < texts.size(); ++i) {
+                QString t = texts[i];
+                t.remove(u',');
+                order.emplace_back(t.toLongLong(), int(i));
+            }
+            std::stable_sort(order.begin(), order.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+        },
         [&] {
             list.layout.HyoSortDesc = false;
             list.SortList(hcFileName);
-            work = amounts;
+            texts.clear();
+            for (int r = 1; r <= list.allFileCnt(); ++r)
+                texts.push_back(list.GetCellByLogical(hcTotal, r));
         });
+    // Both orders agree.
+    list.layout.HyoSortDesc = false;
+    list.SortList(hcTotal);
+    for (size_t i = 0; i < order.size(); ++i)
+        if (list.GetCellByLogical(hcTotal, int(i) + 1) != texts[size_t(order[i].second)]) {
+            std::printf("BENCH_FAILED browser_sort_amount_5000 the orders differ at row %zu\n",
+                        i + 1);
+            return 1;
+        }
     return qe::bench::exitStatus();
 }

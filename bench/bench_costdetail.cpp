@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
     int pages = 0;
     PrintRunHooks count;
     count.printingPage = [&](int page) { pages = page; };
-    report(
+    reportWithMem(
         "cost_detail_pdf_1500p",
         [&] {
             if (RunEstimateReport(*dbm, kMis, nullptr, pdf, count) != RunState::Running)

@@ -176,11 +176,11 @@ int main(int argc, char** argv) {
     addEstimate();
 
     const QString ours = home.path() + u"/ours"_s, base = home.path() + u"/base"_s;
-    report(
+    reportWithMem(
         "export_text_50000",
         [&] { TEstimateExport(*dbm, kKey, settings(kExpText)).ExportFile(ours + u".txt"_s); },
         [&] { textBaseline(base + u".txt"_s); });
-    report(
+    reportWithMem(
         "export_xlsx_50000",
         [&] { TEstimateExport(*dbm, kKey, settings(kExpXls)).ExportFile(ours + u".xlsx"_s); },
         [&] { xlsBaseline(base + u".xlsx"_s); });

@@ -80,7 +80,7 @@ void screenBench(TFrmDbm& dbm) {
     const QString file = GetAliasPath(u"QEVOHIN8"_s) + u"M10HINMEI.DB"_s;
     volatile qsizetype sink = 0;
     std::vector<double> opens, switches;
-    report(
+    reportWithMem(
         "hin_screen_89910",
         [&] {
             double openMs = 0;
@@ -122,7 +122,8 @@ void screenBench(TFrmDbm& dbm) {
             }
             sqlite3_finalize(page);
             sqlite3_finalize(count);
-        });
+        },
+        {}, true);
     printLine("hin_screen_open_89910", median(opens), 1000);
     printLine("hin_class_switch_89910", median(switches), 100);
 }

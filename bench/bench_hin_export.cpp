@@ -4,11 +4,8 @@
 // highlights, AutoFilters, panes and protection through libxlsxwriter in the same mode, then
 // locks the workbook's structure as the export does.
 // Prints BENCH <name> <ours_ms> <baseline_ms> <ratio>, then
-// BENCH_MEM <name> <ours_MB> <baseline_MB>: the peak resident memory each run added.
-#include <malloc.h>
+// BENCH_MEM <name> <ours_MB> <baseline_MB> <ratio>: the peak resident memory each run added.
 #include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <unzip.h>
 #include <xlsxwriter.h>
 #include <zip.h>
@@ -18,7 +15,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -289,42 +285,6 @@ void baseline(const QString& folder, const QString& fileName, bool constantMemor
     lockStructure(written, fileName);
 }
 
-long statusKb(const char* key) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const std::string k = std::string(key) + ":";
-    while (std::getline(in, line))
-        if (line.rfind(k, 0) == 0) return std::stol(line.substr(k.size()));
-    return 0;
-}
-
-// The peak resident memory one run adds, in MB: the run goes in a child of this process, so
-// that neither run reuses memory the other freed.
-double peakMb(const std::function<void()>& run) {
-    int fds[2];
-    if (pipe(fds) != 0) return -1;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        // The child starts with the parent's free heap resident and the parent's peak: the
-        // heap is given back, and "5" sets the peak to what is resident now.
-        malloc_trim(0);
-        std::ofstream("/proc/self/clear_refs") << "5";
-        const long before = statusKb("VmRSS");
-        run();
-        const long added = statusKb("VmHWM") - before;
-        if (write(fds[1], &added, sizeof added) != sizeof added) _exit(1);
-        _exit(0);
-    }
-    close(fds[1]);
-    long added = -1;
-    if (read(fds[0], &added, sizeof added) != sizeof added) added = -1;
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return added / 1024.0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -347,8 +307,7 @@ int main(int argc, char** argv) {
         auto oursRun = [&] { ExportHinWorkbook(bun, hin, ours, o); };
         auto baseRun = [&] { baseline(folder, base, constant); };
         report(name, oursRun, baseRun);
-        std::printf("BENCH_MEM %s %.1f %.1f\n", name, peakMb(oursRun), peakMb(baseRun));
-        std::fflush(stdout);
+        reportMem(name, oursRun, baseRun);
     }
     FrmDbm = nullptr;
     return exitStatus();

@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
         writeWorkbook(*dbm, book);
         const QString items = GetAliasPath(u"QEVOHIN8"_s) + u"M10HINMEI.DB"_s;
         volatile qsizetype sink = 0;
-        report(
+        reportWithMem(
             "hin_import_check",
             [&] {
                 HinBookImport imp(*dbm);

@@ -322,12 +322,13 @@ int main(int argc, char** argv) {
             pages = int(metaPos.size());
             return false;
         };
-        report(
+        reportWithMem(
             "item_list_preview_90k",
             [&] {
                 if (RunItemList(*dbm, nullptr, request, hooks) != RunState::Running)
                     throw std::runtime_error("the run did not finish");
-                if (pages != kClasses * 25) throw std::runtime_error("pages: " + std::to_string(pages));
+                if (pages != kClasses * 25)
+                    throw std::runtime_error("pages: " + std::to_string(pages));
             },
             [&] {
                 PlainSpool spool(dir.filePath(u"plain-items.dat"_s));
@@ -362,12 +363,13 @@ int main(int argc, char** argv) {
             pages = int(metaPos.size());
             return false;
         };
-        report(
+        reportWithMem(
             "estimate_list_preview_1000",
             [&] {
                 if (RunEstimateList(*dbm, list, nullptr, request, hooks) != RunState::Running)
                     throw std::runtime_error("the run did not finish");
-                if (pages != kFiles / kRows) throw std::runtime_error("pages: " + std::to_string(pages));
+                if (pages != kFiles / kRows)
+                    throw std::runtime_error("pages: " + std::to_string(pages));
             },
             [&] {
                 PlainSpool spool(dir.filePath(u"plain-list.dat"_s));

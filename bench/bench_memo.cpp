@@ -84,14 +84,14 @@ int main(int argc, char** argv) {
             shown->hide();
             shown = nullptr;
         });
-    report(
+    reportWithMem(
         "open_memo_20000_whole",
         [&] {
             TFrmMis* w = open();
             while (w->DBMemo1->Filling()) QApplication::processEvents();
             w->hide();
         },
-        baseline);
+        baseline, {}, true);
     if (qEnvironmentVariableIsSet("MEMO_STEPS")) {
         TFrmMis* w = nullptr;
         EstimateEditorState state;

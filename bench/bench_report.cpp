@@ -89,22 +89,24 @@ int main(int argc, char** argv) {
     int pages = 0;
     PrintRunHooks count;
     count.printingPage = [&](int page) { pages = page; };
-    if (only.isEmpty() || only == u"estimate_report_pdf_1500p"_s) report(
-        "estimate_report_pdf_1500p",
-        [&] {
-            if (RunEstimateReport(*dbm, kMis, nullptr, pdf, count) != RunState::Running)
-                throw std::runtime_error("the run did not finish");
-            if (pages != kReportPages) throw std::runtime_error("pages: " + std::to_string(pages));
-        },
-        [&] {
-            const std::vector<PlainRow> rows = readPlain(lineFile);
-            QPdfWriter w(dir.filePath(u"plain.pdf"_s));
-            w.setResolution(600);
-            w.setPageSize(QPageSize(QPageSize::A4));
-            w.setPageMargins(QMarginsF(0, 0, 0, 0));
-            QPainter p(&w);
-            DrawPlainPages(p, rows, kTitle, kColumns, kPlainFoot, [&] { w.newPage(); });
-        });
+    if (only.isEmpty() || only == u"estimate_report_pdf_1500p"_s)
+        reportWithMem(
+            "estimate_report_pdf_1500p",
+            [&] {
+                if (RunEstimateReport(*dbm, kMis, nullptr, pdf, count) != RunState::Running)
+                    throw std::runtime_error("the run did not finish");
+                if (pages != kReportPages)
+                    throw std::runtime_error("pages: " + std::to_string(pages));
+            },
+            [&] {
+                const std::vector<PlainRow> rows = readPlain(lineFile);
+                QPdfWriter w(dir.filePath(u"plain.pdf"_s));
+                w.setResolution(600);
+                w.setPageSize(QPageSize(QPageSize::A4));
+                w.setPageMargins(QMarginsF(0, 0, 0, 0));
+                QPainter p(&w);
+                DrawPlainPages(p, rows, kTitle, kColumns, kPlainFoot, [&] { w.newPage(); });
+            });
 
     PrintRequest preview = pdf;
     preview.route = PrintRoute::Preview;
@@ -115,30 +117,31 @@ int main(int argc, char** argv) {
         spoolBytes = QFileInfo(spool).size();
         return false;
     };
-    if (only.isEmpty() || only == u"estimate_report_preview_1500p"_s) report(
-        "estimate_report_preview_1500p",
-        [&] {
-            if (RunEstimateReport(*dbm, kMis, nullptr, preview, shown) != RunState::Running)
-                throw std::runtime_error("the run did not finish");
-        },
-        [&] {
-            const std::vector<PlainRow> rows = readPlain(lineFile);
-            QFile spool(dir.filePath(u"plain.dat"_s));
-            if (!spool.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                throw std::runtime_error("spool");
-            auto picture = std::make_unique<QPicture>();
-            picture->setBoundingRect(QRect(0, 0, 4961, 7016));
-            auto painter = std::make_unique<QPainter>(picture.get());
-            DrawPlainPages(*painter, rows, kTitle, kColumns, kPlainFoot, [&] {
+    if (only.isEmpty() || only == u"estimate_report_preview_1500p"_s)
+        reportWithMem(
+            "estimate_report_preview_1500p",
+            [&] {
+                if (RunEstimateReport(*dbm, kMis, nullptr, preview, shown) != RunState::Running)
+                    throw std::runtime_error("the run did not finish");
+            },
+            [&] {
+                const std::vector<PlainRow> rows = readPlain(lineFile);
+                QFile spool(dir.filePath(u"plain.dat"_s));
+                if (!spool.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                    throw std::runtime_error("spool");
+                auto picture = std::make_unique<QPicture>();
+                picture->setBoundingRect(QRect(0, 0, 4961, 7016));
+                auto painter = std::make_unique<QPainter>(picture.get());
+                DrawPlainPages(*painter, rows, kTitle, kColumns, kPlainFoot, [&] {
+                    painter->end();
+                    picture->save(&spool);
+                    picture = std::make_unique<QPicture>();
+                    picture->setBoundingRect(QRect(0, 0, 4961, 7016));
+                    painter->begin(picture.get());
+                });
                 painter->end();
                 picture->save(&spool);
-                picture = std::make_unique<QPicture>();
-                picture->setBoundingRect(QRect(0, 0, 4961, 7016));
-                painter->begin(picture.get());
             });
-            painter->end();
-            picture->save(&spool);
-        });
     if (spoolBytes > 0) std::printf("spool of the preview: %.1f MB\n", double(spoolBytes) / 1e6);
     dbm.reset();
     return exitStatus();

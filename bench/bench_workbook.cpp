@@ -191,7 +191,7 @@ int main(int argc, char** argv) {
                                                 std::to_string(o.paper);
     const QString ours = home.path() + u"/ours.xlsx"_s, base = home.path() + u"/base.xlsx"_s;
     const QString dbFile = QDir(dbm->DbPrv.Path()).filePath(u"M9MEISAI.DB"_s);
-    report(
+    reportWithMem(
         name.c_str(), [&] { TExcelWriter(*dbm, kKey, o).ExportFile(ours); },
         [&] { baseline(dbFile, base); });
     FrmDbm = nullptr;

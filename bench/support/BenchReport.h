@@ -1,13 +1,21 @@
 // Timing and reporting shared by the benchmarks: each measurement prints one line,
 // BENCH <name> <ours_ms> <baseline_ms> <ratio>, from the medians of several runs. A benchmark
 // that fails prints BENCH_FAILED <name> <error> instead, the others still run, and the
-// executable ends with exitStatus(): not 0 when any failed.
+// executable ends with exitStatus(): not 0 when any failed. A benchmark whose work grows with
+// the data also prints BENCH_MEM <name> <ours_MB> <baseline_MB> <ratio>: the peak resident
+// memory each run added.
 #pragma once
+#include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <fstream>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace qe::bench {
@@ -76,6 +84,86 @@ inline void reportGoal(const char* name, const std::function<void()>& ours, doub
         for (int i = 0; i < runs; ++i) a.push_back(timeMs(ours));
         printLine(name, median(a), goalMs);
     });
+}
+
+inline long statusKb(const char* key) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const std::string k = std::string(key) + ":";
+    while (std::getline(in, line))
+        if (line.rfind(k, 0) == 0) return std::stol(line.substr(k.size()));
+    return 0;
+}
+
+// The peak resident memory one run adds, in MB: the run goes in a child of this process, so
+// that neither run reuses memory the other freed. -1 when the child failed.
+inline double peakMb(const std::function<void()>& run) {
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    std::fflush(stdout);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        // The child starts with the parent's free heap resident and the parent's peak: the
+        // heap is given back, and "5" sets the peak to what is resident now.
+        malloc_trim(0);
+        std::ofstream("/proc/self/clear_refs") << "5";
+        const long before = statusKb("VmRSS");
+        long added = -1;
+        try {
+            run();
+            added = statusKb("VmHWM") - before;
+        } catch (...) {
+        }
+        if (write(fds[1], &added, sizeof added) != sizeof added) _exit(1);
+        _exit(0);
+    }
+    close(fds[1]);
+    long added = -1;
+    if (read(fds[0], &added, sizeof added) != sizeof added) added = -1;
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return added < 0 ? -1 : added / 1024.0;
+}
+
+// The same in this process, for a run that needs the threads this process started (a forked
+// child has only the thread that forked): the free heap is handed back first, so that little of
+// an earlier run's memory is there for this one to reuse.
+inline double peakMbHere(const std::function<void()>& run) {
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const long before = statusKb("VmRSS");
+    run();
+    return (statusKb("VmHWM") - before) / 1024.0;
+}
+
+// Peak memory of ours beside the baseline's; a baseline under 1 MB counts as 1 MB, so that the
+// ratio of two tiny peaks is not noise. `here`: measured in this process (peakMbHere).
+inline void reportMem(const char* name, const std::function<void()>& ours,
+                      const std::function<void()>& baseline,
+                      const std::function<void()>& reset = {}, bool here = false) {
+    guarded(name, [&] {
+        if (reset) reset();
+        const double a = here ? peakMbHere(ours) : peakMb(ours);
+        if (reset) reset();
+        const double b = here ? peakMbHere(baseline) : peakMb(baseline);
+        if (a < 0 || b < 0) {
+            std::printf("BENCH_FAILED %s the memory run failed\n", name);
+            ++failures();
+            return;
+        }
+        std::printf("BENCH_MEM %s %.1f %.1f %.2f\n", name, a, b, a / std::max(b, 1.0));
+        std::fflush(stdout);
+    });
+}
+
+// The time, then the peak memory, of the same two runs.
+inline void reportWithMem(const char* name, const std::function<void()>& ours,
+                          const std::function<void()>& baseline,
+                          const std::function<void()>& reset = {}, bool here = false) {
+    report(name, ours, baseline, reset);
+    reportMem(name, ours, baseline, reset, here);
 }
 
 }  // namespace qe::bench

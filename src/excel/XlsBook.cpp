@@ -283,6 +283,15 @@ Book::Book() {
 
 Book::~Book() = default;
 
+void Sheet::release() {
+    std::vector<std::vector<Cell>>().swap(mRows);
+    std::vector<Range>().swap(mMerges);
+    mMergedSpans.clear();
+    mRowHeights.clear();
+    std::vector<Picture>().swap(mPictures);
+    std::vector<ConditionalFormat>().swap(mConditional);
+}
+
 Sheet& Book::AddSheet(const QString& name) {
     const QString n = name.left(31);
     if (n.isEmpty() || n.contains(QRegularExpression(u"[\\[\\]:*?/\\\\]"_s)))
@@ -290,6 +299,7 @@ Sheet& Book::AddSheet(const QString& name) {
     for (const auto& s : mSheets)
         if (s->Name().compare(n, Qt::CaseInsensitive) == 0)
             throw AppError(u"Duplicate worksheet name \"%1\""_s.arg(name));
+    if (mStream) drain();
     mSheets.push_back(std::unique_ptr<Sheet>(new Sheet(*this, n)));
     return *mSheets.back();
 }

@@ -175,6 +175,8 @@ class Sheet {
   private:
     friend class Book;
     Sheet(Book& book, QString name) : mBook(book), mName(std::move(name)) {}
+    // Lets go of everything but the name, once the sheet is in the file.
+    void release();
 
     struct Cell {
         CellValue value;
@@ -236,6 +238,14 @@ class Book {
     void Save(const QString& fileName) const { Save(fileName, SaveOptions{}); }
     void Save(const QString& fileName, const SaveOptions& options) const;
 
+    // A book too large to hold whole goes to the file sheet by sheet: after Stream, adding a
+    // sheet writes the one before it out and lets go of its cells, so a sheet must be whole
+    // before the next is added; Finish writes the last one and puts the file in place. A book
+    // dropped before Finish leaves no file and the old one as it was. The options' progress
+    // is called with the sheets written so far as the count.
+    void Stream(const QString& fileName, const SaveOptions& options);
+    void Finish();
+
     // Locks the workbook's structure (sheets cannot be added, removed, renamed or moved) under
     // the password; empty: no password. The writer cannot do this, so Save adds it to the file
     // it wrote.
@@ -252,11 +262,24 @@ class Book {
     int intern(const CellFormat& fmt);
     int merged(int base, int op);
 
+    struct Output;
+    struct OutputEnd {
+        void operator()(Output* out) const;
+    };
+    static void check(const Sheet& sheet, const QString& fileName, const SaveOptions& options);
+    std::unique_ptr<Output, OutputEnd> open(const QString& fileName,
+                                            const SaveOptions& options) const;
+    void write(Output& out, size_t index, int count) const;
+    void close(Output& out) const;
+    void drain();  // writes out the sheets not yet streamed
+
     std::vector<std::unique_ptr<Sheet>> mSheets;
     std::vector<CellFormat> mFormats;
     std::unordered_map<CellFormat, int, CellFormatHash> mFormatIds;
     std::unordered_map<uint64_t, int> mMergeCache;  // (base, applied) -> result
     std::optional<QString> mStructurePassword;
+    std::unique_ptr<Output, OutputEnd> mStream;
+    size_t mStreamed = 0;  // sheets already in the streamed file
 };
 
 // The attributes of a structure lock: the password's salted SHA-512 hash, spun as Excel spins

@@ -35,7 +35,10 @@ constexpr int kMaxText = 32767;  // characters Excel holds in a cell
 // out with.
 constexpr const char* kBookFont = "ＭＳ Ｐゴシック";
 
-struct Writer {
+}  // namespace
+
+// Named outside the anonymous namespace: the file being written holds one.
+struct BookEmitter {
     lxw_workbook* wb = nullptr;
     const Book& book;
     std::map<std::pair<int, double>, lxw_format*> formats;  // (id, sheet's default font size)
@@ -45,7 +48,7 @@ struct Writer {
     lxw_format* plain = nullptr;  // the face alone, for values of a sheet without a font size
     lxw_error failure = LXW_NO_ERROR;
 
-    explicit Writer(const Book& b) : book(b) {}
+    explicit BookEmitter(const Book& b) : book(b) {}
 
     void check(lxw_error e) {
         if (e != LXW_NO_ERROR && failure == LXW_NO_ERROR) failure = e;
@@ -295,6 +298,8 @@ struct Writer {
     static bool empty(const CellValue* v) { return !v || std::holds_alternative<std::monostate>(*v); }
 };
 
+namespace {
+
 // Copies the zip `from` into `to`, every part as it is stored but the workbook part, which gets
 // a <workbookProtection> element with the attributes. False when either file fails.
 bool copyWithStructureLock(const QString& from, const QString& to, const QByteArray& attributes) {
@@ -368,62 +373,114 @@ bool copyWithStructureLock(const QString& from, const QString& to, const QByteAr
 
 }  // namespace
 
-void Book::Save(const QString& fileName, const SaveOptions& options) const {
+// The file being written: the workbook on a temporary file beside the target.
+struct Book::Output {
+    Output(const Book& book, const QString& fileName)
+        : target(fileName),
+          tmp(QFileInfo(fileName).absolutePath() + u"/~xls_XXXXXX.tmp"_s),
+          w(book) {}
+    QString target;
+    QTemporaryFile tmp;
+    BookEmitter w;
+    SaveOptions options;
+};
+
+void Book::OutputEnd::operator()(Output* out) const {
+    if (out && out->w.wb) workbook_close(out->w.wb);  // frees it; the temporary file goes too
+    delete out;
+}
+
+void Book::check(const Sheet& s, const QString& fileName, const SaveOptions& options) {
     // The writer would keep the first breaks and drop the rest without a word.
-    for (const auto& s : mSheets)
-        if (s->RowBreaks().size() > size_t(kMaxBreaks) ||
-            s->ColumnBreaks().size() > size_t(kMaxBreaks))
-            fail(fileName, u"The sheet \"%1\" has more than %2 page breaks."_s.arg(s->Name())
-                               .arg(kMaxBreaks));
-    if (options.constantMemory)
-        for (const auto& s : mSheets)
-            if (!s->Merges().empty())
-                fail(fileName,
-                     u"The sheet \"%1\" has merged cells, which a constant-memory book cannot hold."_s
-                         .arg(s->Name()));
-    const QFileInfo target(fileName);
-    QTemporaryFile tmp(target.absolutePath() + u"/~xls_XXXXXX.tmp"_s);
+    if (s.RowBreaks().size() > size_t(kMaxBreaks) || s.ColumnBreaks().size() > size_t(kMaxBreaks))
+        fail(fileName,
+             u"The sheet \"%1\" has more than %2 page breaks."_s.arg(s.Name()).arg(kMaxBreaks));
+    if (options.constantMemory && !s.Merges().empty())
+        fail(fileName,
+             u"The sheet \"%1\" has merged cells, which a constant-memory book cannot hold."_s.arg(
+                 s.Name()));
+}
+
+std::unique_ptr<Book::Output, Book::OutputEnd> Book::open(const QString& fileName,
+                                                          const SaveOptions& options) const {
+    std::unique_ptr<Output, OutputEnd> out(new Output(*this, fileName));
+    out->options = options;
+    QTemporaryFile& tmp = out->tmp;
     if (!tmp.open()) fail(fileName, tmp.errorString());
     tmp.close();
-    tmp.setPermissions(target.exists() ? QFile::permissions(fileName)
-                                       : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                             QFileDevice::ReadGroup | QFileDevice::ReadOther);
-    const QString tmpName = tmp.fileName();
-
-    Writer w(*this);
+    tmp.setPermissions(QFileInfo::exists(fileName)
+                           ? QFile::permissions(fileName)
+                           : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                 QFileDevice::ReadGroup | QFileDevice::ReadOther);
     lxw_workbook_options o{};
     o.constant_memory = options.constantMemory ? LXW_TRUE : LXW_FALSE;
-    w.wb = workbook_new_opt(QFile::encodeName(tmpName).constData(), &o);
-    if (!w.wb) fail(fileName, u"The workbook could not be started."_s);
-    try {
-        for (size_t i = 0; i < mSheets.size(); ++i) {
-            w.sheet(*mSheets[i]);
-            if (options.progress) options.progress(int(i + 1), int(mSheets.size()));
-        }
-    } catch (...) {
-        workbook_close(w.wb);  // frees it; the temporary file goes with `tmp`
-        throw;
-    }
-    const lxw_error closed = workbook_close(w.wb);  // also frees the workbook
-    w.check(closed);
-    if (w.failure != LXW_NO_ERROR) fail(fileName, QString::fromUtf8(lxw_strerror(w.failure)));
+    out->w.wb = workbook_new_opt(QFile::encodeName(tmp.fileName()).constData(), &o);
+    if (!out->w.wb) fail(fileName, u"The workbook could not be started."_s);
+    return out;
+}
+
+void Book::write(Output& out, size_t index, int count) const {
+    const Sheet& s = *mSheets[index];
+    check(s, out.target, out.options);
+    out.w.sheet(s);
+    if (out.w.failure != LXW_NO_ERROR)
+        fail(out.target, QString::fromUtf8(lxw_strerror(out.w.failure)));
+    if (out.options.progress) out.options.progress(int(index + 1), count);
+}
+
+void Book::close(Output& out) const {
+    const lxw_error closed = workbook_close(out.w.wb);  // also frees the workbook
+    out.w.wb = nullptr;
+    out.w.check(closed);
+    if (out.w.failure != LXW_NO_ERROR)
+        fail(out.target, QString::fromUtf8(lxw_strerror(out.w.failure)));
+    const QFileInfo target(out.target);
+    const QString tmpName = out.tmp.fileName();
     QString written = tmpName;
     QTemporaryFile locked(target.absolutePath() + u"/~xls_XXXXXX.tmp"_s);
     if (mStructurePassword) {
-        if (!locked.open()) fail(fileName, locked.errorString());
+        if (!locked.open()) fail(out.target, locked.errorString());
         locked.close();
         locked.setPermissions(QFile::permissions(tmpName));
         QByteArray salt(16, Qt::Uninitialized);
         for (char& c : salt) c = char(QRandomGenerator::system()->bounded(256));
         if (!copyWithStructureLock(tmpName, locked.fileName(),
                                    StructureProtectionAttributes(*mStructurePassword, salt)))
-            fail(fileName, u"The workbook's structure could not be protected."_s);
+            fail(out.target, u"The workbook's structure could not be protected."_s);
         written = locked.fileName();
     }
     if (std::rename(QFile::encodeName(written).constData(),
                     QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
-        fail(fileName, QString::fromLocal8Bit(std::strerror(errno)));
-    (mStructurePassword ? locked : tmp).setAutoRemove(false);
+        fail(out.target, QString::fromLocal8Bit(std::strerror(errno)));
+    (mStructurePassword ? locked : out.tmp).setAutoRemove(false);
+}
+
+void Book::Save(const QString& fileName, const SaveOptions& options) const {
+    if (mStream || mStreamed > 0) throw AppError(u"A streamed workbook ends with Finish"_s);
+    for (const auto& s : mSheets) check(*s, fileName, options);
+    auto out = open(fileName, options);
+    for (size_t i = 0; i < mSheets.size(); ++i) write(*out, i, int(mSheets.size()));
+    close(*out);
+}
+
+void Book::Stream(const QString& fileName, const SaveOptions& options) {
+    if (!mSheets.empty()) throw AppError(u"A streamed workbook must begin without sheets"_s);
+    mStream = open(fileName, options);
+    mStreamed = 0;
+}
+
+void Book::drain() {
+    for (; mStreamed < mSheets.size(); ++mStreamed) {
+        write(*mStream, mStreamed, int(mStreamed + 1));
+        mSheets[mStreamed]->release();
+    }
+}
+
+void Book::Finish() {
+    if (!mStream) throw AppError(u"The workbook is not being streamed"_s);
+    drain();
+    close(*mStream);
+    mStream.reset();
 }
 
 QByteArray StructureProtectionAttributes(const QString& password, const QByteArray& salt,

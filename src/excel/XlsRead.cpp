@@ -16,7 +16,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace qe::xls {
 
-void ReadBiffSheets(const QString& fileName, const std::function<void(ReadSheet&)>& visit);
+void ReadBiffSheets(const QString& fileName, const std::function<void(ReadSheet&, int)>& visit);
 
 namespace xlsxread {
 
@@ -399,7 +399,7 @@ void readSheet(const QByteArray& xml, const SheetContext& ctx, ReadSheet& sheet)
     }
 }
 
-void readXlsx(const QString& fileName, const std::function<void(ReadSheet&)>& visit) {
+void readXlsx(const QString& fileName, const std::function<void(ReadSheet&, int)>& visit) {
     Zip zip(fileName);
     if (!zip.isOpen()) throw Refused{};
     QString workbook = u"xl/workbook.xml"_s;
@@ -450,7 +450,7 @@ void readXlsx(const QString& fileName, const std::function<void(ReadSheet&)>& vi
         ReadSheet sheet;
         sheet.name = e.name;
         readSheet(*xml, ctx, sheet);
-        visit(sheet);
+        visit(sheet, int(sheets.size()));
     }
 }
 
@@ -520,6 +520,11 @@ double DateTimeToSerial(const QDateTime& moment) {
 }
 
 void ForEachSheet(const QString& fileName, const std::function<void(ReadSheet&)>& visit) {
+    ForEachSheet(fileName, [&](ReadSheet& s, int) { visit(s); });
+}
+
+void ForEachSheet(const QString& fileName,
+                  const std::function<void(ReadSheet&, int count)>& visit) {
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly)) throw AppError(UnreadableWorkbookMessage(fileName));
     const QByteArray head = f.read(8);

@@ -47,6 +47,8 @@ QString UnreadableWorkbookMessage(const QString& fileName);
 // parses holds one sheet's cells at once. Raises AppError (UnreadableWorkbookMessage) for a
 // file that is not a workbook, an encrypted or damaged one, and one past the limits.
 void ForEachSheet(const QString& fileName, const std::function<void(ReadSheet&)>& visit);
+// The same with the number of sheets, known before the first is read.
+void ForEachSheet(const QString& fileName, const std::function<void(ReadSheet&, int count)>& visit);
 std::vector<ReadSheet> ReadWorkbook(const QString& fileName);
 
 // Whether cells under a number format show a date or time: a format code by its date and time

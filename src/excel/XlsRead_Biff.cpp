@@ -12,7 +12,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace qe::xls {
 
-void ReadBiffSheets(const QString& fileName, const std::function<void(ReadSheet&)>& visit) {
+void ReadBiffSheets(const QString& fileName, const std::function<void(ReadSheet&, int)>& visit) {
     constexpr qint64 kMaxFileBytes = 256ll << 20;
     const auto refuse = [&] { return AppError(UnreadableWorkbookMessage(fileName)); };
     if (QFileInfo(fileName).size() > kMaxFileBytes) throw refuse();
@@ -89,7 +89,7 @@ void ReadBiffSheets(const QString& fileName, const std::function<void(ReadSheet&
             }
             if (!row.cells.empty()) sheet.rows.push_back(std::move(row));
         }
-        visit(sheet);
+        visit(sheet, int(count));
     }
 }
 

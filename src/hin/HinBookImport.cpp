@@ -446,25 +446,34 @@ void HinBookImport::itemSheet(const xls::ReadSheet& sheet, int sheetClass) {
 }
 
 void HinBookImport::RunCheck(const QString& fileName, const std::function<void(int)>& progress) {
-    mErrors.clear();
-    mActions.clear();
-    FCheckedCount = FBunCheckedCount = FHinCheckedCount = FChangeCount = 0;
+    const auto forget = [this] {
+        mErrors.clear();
+        mActions.clear();
+        FCheckedCount = FBunCheckedCount = FHinCheckedCount = FChangeCount = 0;
+    };
+    forget();
     if (progress) progress(0);
-    // The sheets come one at a time; the count for the progress is known once all are read.
-    std::vector<xls::ReadSheet> sheets = xls::ReadWorkbook(fileName);
-    for (size_t i = 0; i < sheets.size(); ++i) {
-        const HinSheetName n = ParseClassSheetName(sheets[i].name);
-        if (n.kind == HinSheetName::Classes) {
-            classSheet(sheets[i]);
-        } else if (n.kind == HinSheetName::Items) {
-            if (n.classNo < 1 || n.classNo > 90)
-                addError(n.classNo, 0, 0, u"シート名"_s,
-                         u"シート名の分類は 1～90 の範囲で入力してください。"_s);
-            else
-                itemSheet(sheets[i], n.classNo);
-        }
-        sheets[i] = {};
-        if (progress) progress(int(std::lround(double(i + 1) * 100 / double(sheets.size()))));
+    // One sheet at a time: a sheet's cells are let go once it is checked. A file refused part
+    // way leaves no half check behind.
+    int done = 0;
+    try {
+        xls::ForEachSheet(fileName, [&](xls::ReadSheet& sheet, int count) {
+            const HinSheetName n = ParseClassSheetName(sheet.name);
+            if (n.kind == HinSheetName::Classes) {
+                classSheet(sheet);
+            } else if (n.kind == HinSheetName::Items) {
+                if (n.classNo < 1 || n.classNo > 90)
+                    addError(n.classNo, 0, 0, u"シート名"_s,
+                             u"シート名の分類は 1～90 の範囲で入力してください。"_s);
+                else
+                    itemSheet(sheet, n.classNo);
+            }
+            ++done;
+            if (progress) progress(int(std::lround(double(done) * 100 / double(count))));
+        });
+    } catch (...) {
+        forget();
+        throw;
     }
     if (progress) progress(100);
 }

@@ -202,6 +202,11 @@ void ExportHinWorkbook(db::Table& bun, db::Table& hin, const QString& fileName,
     QString step = u"(start)"_s;
     try {
         THinWorkbook w(bun, hin, o.password);
+        // Each sheet goes to the file once the next begins: the book is never held whole.
+        step = u"保存"_s;
+        xls::Book::SaveOptions so;
+        so.constantMemory = o.constantMemory;
+        w.Book().Stream(fileName, so);
         {
             // The workbook shows the master as of one moment, and each class is one scan of
             // its code range instead of a seek per batch of rows.
@@ -223,10 +228,7 @@ void ExportHinWorkbook(db::Table& bun, db::Table& hin, const QString& fileName,
         }
 
         step = u"保存"_s;
-        xls::Book::SaveOptions so;
-        so.constantMemory = o.constantMemory;
-        so.progress = [&](int emitted, int count) { progress(50 + emitted * 50 / count); };
-        w.Book().Save(fileName, so);
+        w.Book().Finish();
     } catch (const std::exception& e) {
         throw AppError(u"EXCEL操作エラー（"_s + step + u"）: "_s + causeOf(e));
     }

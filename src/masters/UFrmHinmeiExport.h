@@ -27,7 +27,7 @@ namespace qe::masters {
 struct HinExportOptions {
     QString password = QStringLiteral("pordav");
     bool constantMemory = false;  // see xls::Book::SaveOptions
-    // 0 to 100: the scan of the classes up to 50, the save the rest.
+    // 0 to 100: the classes up to 50, the finishing of the file the rest.
     std::function<void(int percent)> progress;
 };
 

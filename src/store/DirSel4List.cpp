@@ -221,11 +221,11 @@ int EstimateList::GridRowCount() const {
 }
 
 HyoRow* EstimateList::rowAt(int row) {
-    return row >= 1 && row <= int(mRows.size()) ? &mRows[size_t(row - 1)] : nullptr;
+    return row >= 1 && row <= int(mRows.size()) ? mRows[size_t(row - 1)].get() : nullptr;
 }
 
 const HyoRow* EstimateList::rowAt(int row) const {
-    return row >= 1 && row <= int(mRows.size()) ? &mRows[size_t(row - 1)] : nullptr;
+    return row >= 1 && row <= int(mRows.size()) ? mRows[size_t(row - 1)].get() : nullptr;
 }
 
 QString EstimateList::GetCellByLogical(int logCol, int row) const {
@@ -304,7 +304,7 @@ bool EstimateList::AddFileRow(const QFileInfo& info) {
 
     const int at = int(mRows.size());
     if (!mScanning) beginInsertRows({}, at, at);
-    mRows.push_back(std::move(mNew));
+    mRows.push_back(std::make_unique<HyoRow>(std::move(mNew)));
     if (!mScanning) endInsertRows();
     return true;
 }
@@ -317,45 +317,51 @@ void EstimateList::SortList(int col) {
     layout.HyoSortCol = col;
     if (mRows.size() < 2) return;
 
-    // Amounts and dates compare as numbers, everything else as upper-case text.
-    struct Key {
-        int64_t num;  // -1 when the key is the text
-        QString text;
-    };
-    std::vector<Key> keys(mRows.size());
-    for (size_t i = 0; i < mRows.size(); ++i) {
-        const HyoRow& r = mRows[i];
-        Key& k = keys[i];
-        k.num = -1;
-        if (IsHyoAmountColumn(col)) {
-            k.num = amountKey(r.cells[size_t(col)]);
-        } else if (col == hcTeiDate && r.ymd >= 0) {
-            k.num = r.ymd;  // the Western date: era years do not sort as years
-        } else if (IsHyoDateColumn(col)) {
-            k.text = r.cells[size_t(col)].trimmed().toUpper();
-            k.num = dateKey(k.text);
-        } else {
-            k.text = r.cells[size_t(col)].toUpper();
-        }
-    }
-    const bool numeric = IsHyoAmountColumn(col);
     std::vector<size_t> order(mRows.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        const Key& x = keys[a];
-        const Key& y = keys[b];
-        if (numeric) return x.num < y.num;
-        // Dates before texts that are no dates; an empty text before both.
-        const int gx = x.num >= 0 ? 1 : (x.text.isEmpty() ? 0 : 2);
-        const int gy = y.num >= 0 ? 1 : (y.text.isEmpty() ? 0 : 2);
-        if (gx != gy) return gx < gy;
-        if (gx == 1) return x.num < y.num;
-        return x.text < y.text;
-    });
+    if (IsHyoAmountColumn(col)) {
+        // Amounts compare as numbers: the keys sort beside their rows' places.
+        std::vector<std::pair<int64_t, size_t>> keyed(mRows.size());
+        for (size_t i = 0; i < mRows.size(); ++i)
+            keyed[i] = {amountKey(mRows[i]->cells[size_t(col)]), i};
+        std::stable_sort(keyed.begin(), keyed.end(),
+                         [](const auto& x, const auto& y) { return x.first < y.first; });
+        for (size_t i = 0; i < keyed.size(); ++i) order[i] = keyed[i].second;
+    } else {
+        // Dates compare as numbers, everything else as upper-case text.
+        struct Key {
+            int64_t num;  // -1 when the key is the text
+            QString text;
+        };
+        std::vector<Key> keys(mRows.size());
+        for (size_t i = 0; i < mRows.size(); ++i) {
+            const HyoRow& r = *mRows[i];
+            Key& k = keys[i];
+            k.num = -1;
+            if (col == hcTeiDate && r.ymd >= 0) {
+                k.num = r.ymd;  // the Western date: era years do not sort as years
+            } else if (IsHyoDateColumn(col)) {
+                k.text = r.cells[size_t(col)].trimmed().toUpper();
+                k.num = dateKey(k.text);
+            } else {
+                k.text = r.cells[size_t(col)].toUpper();
+            }
+        }
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+            const Key& x = keys[a];
+            const Key& y = keys[b];
+            // Dates before texts that are no dates; an empty text before both.
+            const int gx = x.num >= 0 ? 1 : (x.text.isEmpty() ? 0 : 2);
+            const int gy = y.num >= 0 ? 1 : (y.text.isEmpty() ? 0 : 2);
+            if (gx != gy) return gx < gy;
+            if (gx == 1) return x.num < y.num;
+            return x.text < y.text;
+        });
+    }
     if (reverse) std::reverse(order.begin(), order.end());
 
     if (!mScanning) beginResetModel();
-    std::vector<HyoRow> sorted;
+    std::vector<std::unique_ptr<HyoRow>> sorted;
     sorted.reserve(mRows.size());
     for (size_t i : order) sorted.push_back(std::move(mRows[i]));
     mRows = std::move(sorted);
@@ -397,7 +403,7 @@ void EstimateList::ClearMarks() {
 std::vector<int> EstimateList::MarkedRows() const {
     std::vector<int> rows;
     for (size_t i = 0; i < mRows.size(); ++i)
-        if (mRows[i].marked) rows.push_back(int(i) + 1);
+        if (mRows[i]->marked) rows.push_back(int(i) + 1);
     return rows;
 }
 
@@ -414,7 +420,7 @@ int EstimateList::columnCount(const QModelIndex& parent) const {
 QVariant EstimateList::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= int(mRows.size()) || index.column() >= mGridCols)
         return {};
-    const HyoRow& r = mRows[size_t(index.row())];
+    const HyoRow& r = *mRows[size_t(index.row())];
     const int col = GridToLog(index.column());
     const bool damaged = LogToGrid(hcDamaged) > 0 && r.cells[hcDamaged] == u"1"_s;
     switch (role) {

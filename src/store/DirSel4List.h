@@ -10,6 +10,7 @@
 #include <QStringView>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -237,7 +238,8 @@ class EstimateList : public QAbstractTableModel {
     HyoRow* rowAt(int row);
     const HyoRow* rowAt(int row) const;
 
-    std::vector<HyoRow> mRows;
+    // Each row on its own, so that a sort moves pointers instead of rows of 26 texts.
+    std::vector<std::unique_ptr<HyoRow>> mRows;
     HyoRow mNew;  // the row being read
     int mCode = 0;
     PersonNames mPersons;

@@ -466,9 +466,11 @@ void TEstimateExport::ExportFile(const QString& fileName) {
             return;
         }
         case kExpXls: {
+            // A sheet per item, each written out once the next begins.
             xls::Book book;
+            book.Stream(fileName, {});
             ExportXls(book);
-            book.Save(fileName);
+            book.Finish();
             return;
         }
         default: {

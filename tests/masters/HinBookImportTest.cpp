@@ -2,6 +2,8 @@
 // an edit changes only what was edited, row errors are listed, the apply pass is all or nothing.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <unzip.h>
+#include <zip.h>
 
 #include <QDir>
 #include <QFile>
@@ -141,6 +143,69 @@ TEST_F(HinBookImportTest, TheExportOfALegalMasterChecksWithoutAChange) {
         EXPECT_EQ(imp.FChangeCount, 0) << constantMemory;
         EXPECT_EQ(imp.FCheckedCount, 90 + 2 * 999) << constantMemory;
     }
+}
+
+// The workbook with one part replaced, every other part as it was.
+static void replaceWorkbookPart(const QString& path, const char* name, const QByteArray& bytes) {
+    std::vector<std::pair<std::string, QByteArray>> parts;
+    unzFile in = unzOpen64(QFile::encodeName(path).constData());
+    ASSERT_TRUE(in);
+    for (int r = unzGoToFirstFile(in); r == UNZ_OK; r = unzGoToNextFile(in)) {
+        char part[256];
+        unz_file_info64 info{};
+        ASSERT_EQ(unzGetCurrentFileInfo64(in, &info, part, sizeof part, nullptr, 0, nullptr, 0),
+                  UNZ_OK);
+        QByteArray data(qsizetype(info.uncompressed_size), Qt::Uninitialized);
+        ASSERT_EQ(unzOpenCurrentFile(in), UNZ_OK);
+        ASSERT_EQ(unzReadCurrentFile(in, data.data(), unsigned(data.size())), int(data.size()));
+        unzCloseCurrentFile(in);
+        parts.emplace_back(part, std::string(part) == name ? bytes : data);
+    }
+    unzClose(in);
+    zipFile out = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
+    ASSERT_TRUE(out);
+    for (const auto& [part, data] : parts) {
+        ASSERT_EQ(zipOpenNewFileInZip64(out, part.c_str(), nullptr, nullptr, 0, nullptr, 0, nullptr,
+                                        Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0),
+                  ZIP_OK);
+        zipWriteInFileInZip(out, data.constData(), unsigned(data.size()));
+        zipCloseFileInZip(out);
+    }
+    zipClose(out, nullptr);
+}
+
+// Sheet by sheet: the progress follows the sheets checked, and a workbook refused part way
+// (its last sheet damaged) leaves no half check that an apply could write.
+TEST_F(HinBookImportTest, AWorkbookRefusedPartWayLeavesNoHalfCheck) {
+    legalMaster();
+    xls::Book book;
+    exported(book);
+    book.SheetAt(0).SetText(1, 2, u"改名"_s);  // class 1's name: a change
+    book.SheetAt(1).SetText(1, 4, u"abc"_s);   // 1001: a price that is no number
+    book.Save(path);
+    {
+        HinBookImport imp(dbm());
+        std::vector<int> seen;
+        imp.RunCheck(path, [&](int percent) { seen.push_back(percent); });
+        EXPECT_EQ(seen, (std::vector<int>{0, 33, 67, 100, 100}));
+        EXPECT_EQ(imp.Errors().size(), 1u);
+        EXPECT_EQ(imp.FChangeCount, 1);
+    }
+    replaceWorkbookPart(path, "xl/worksheets/sheet3.xml", "<worksheet><sheetData><row");
+    HinBookImport imp(dbm());
+    std::vector<int> seen;
+    EXPECT_THROW(imp.RunCheck(path, [&](int percent) { seen.push_back(percent); }), AppError);
+    EXPECT_EQ(seen, (std::vector<int>{0, 33, 67}));
+    EXPECT_TRUE(imp.Errors().empty());
+    EXPECT_EQ(imp.FChangeCount, 0);
+    EXPECT_EQ(imp.FCheckedCount, 0);
+    EXPECT_EQ(imp.FBunCheckedCount, 0);
+    EXPECT_EQ(imp.FHinCheckedCount, 0);
+    imp.ApplyWorkbook();
+    db::Table bun(dbm().DbHin, u"M9HIMST.DB"_s);
+    bun.Open();
+    ASSERT_TRUE(bun.FindKey({1}));
+    EXPECT_EQ(bun.FieldByName(u"fMei"_s).AsString(), u"分類1"_s);
 }
 
 TEST_F(HinBookImportTest, AnEditedPriceIsTheOnlyChangeAndIsWrittenRounded) {

@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -193,6 +194,9 @@ TFrmHin::~TFrmHin() {
 
 void TFrmHin::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    // The screen opens with the keyboard in the grid of its page.
+    if (!event->spontaneous() && !focusWidget())
+        if (TQEGrid* grid = pageGrid(Page())) grid->setFocus();
     // A window that would start above the screen takes the work area's height less 50.
     if (const QScreen* s = screen()) {
         const QRect area = s->availableGeometry();
@@ -289,6 +293,7 @@ void TFrmHin::buildItemsPage() {
     ModHin = new db::TableModel(TblHin, DBGrd5);
     DBGrd5->SetModel(ModHin);
     DBGrd5->SetEditing(true);
+    DBGrd5->SetNewRowsAtStart(true);
     auto* gridRow = new QHBoxLayout;
     gridRow->setSpacing(2);
     gridRow->addWidget(DBGrd5, 1);
@@ -421,6 +426,7 @@ void TFrmHin::buildClassPage() {
     DBGrd3->SetModel(ModHme);
     DBGrd3->SetEditing(true);
     DBGrd3->SetStartColumn(0);  // a new row starts on its code
+    DBGrd3->SetNewRowsAtStart(true);
     DBGrd3->SetColumns({
         column(u"fCD"_s, u"コード"_s, u"コード（１～９０）入力"_s, 50, true),
         column(u"fHinsyu"_s, u"品種"_s, u"品種コード番号 入力"_s, 50, true),
@@ -476,6 +482,7 @@ void TFrmHin::buildMastersPage() {
     DBGrd6->SetModel(ModHik);
     DBGrd6->SetEditing(true);
     DBGrd6->SetStartColumn(0);  // a new row starts on its code
+    DBGrd6->SetNewRowsAtStart(true);
     DBGrd6->SetColumns({
         column(u"fCD"_s, u"コード"_s, u"品名マスタ番号（数字４桁以内 重複はできません。）"_s, 50, true),
         column(u"fMei"_s, u"名  称"_s, u"マスタ名称（全角１６文字以内）"_s, 200, false),
@@ -496,6 +503,7 @@ void TFrmHin::buildKindsPage() {
     DBGrd1->SetModel(ModHsy);
     DBGrd1->SetEditing(true);
     DBGrd1->SetStartColumn(0);  // a new row starts on its code
+    DBGrd1->SetNewRowsAtStart(true);
     mHsyColumns = {
         column(u"fCD"_s, u"コード"_s, u"品種コード番号（数字４桁以内 重複はできません。）"_s, 50, true),
         column(u"fMei"_s, u"名　称"_s, u"品種名称（１５文字以内）"_s, 150, false),
@@ -520,6 +528,8 @@ void TFrmHin::buildKindsPage() {
     mHsyColumns.push_back(column(u"fHokyu"_s, u"補給率"_s, u"補給率 入力"_s, 50, true));
     DBGrd1->SetColumns(mHsyColumns);
     DBGrd1->OnHint = [this](const QString& h) { ShowHint(h); };
+    TblHsy.AfterPost = [this](db::Table&) { ShowCount(); };
+    TblHsy.AfterDelete = [this](db::Table&) { ShowCount(); };
     DBGrd1->OnColEnter = [this] {
         const QString f = DBGrd1->SelectedField();
         DBGrd1->SetAlwaysShowEditor(f == u"fMei"_s || f.startsWith(u"fKakeMei"_s));
@@ -659,6 +669,8 @@ void TFrmHin::applyHinLayout() {
             }
     }
     DBGrd5->SetColumns(std::move(shown));
+    // A new row starts on its code, wherever the layout puts that column.
+    DBGrd5->SetStartColumn(std::max(DBGrd5->FindColumn(u"fCD"_s), 0));
     DBGrd5->horizontalHeader()->setFont(f);
 }
 
@@ -725,7 +737,10 @@ bool TFrmHin::FormCloseQuery() {
         db::Table* t = pageTable(p);
         TQEGrid* g = pageGrid(p);
         if (!t || !t->Active()) continue;
-        if (QLineEdit* e = g->InplaceEditor(); e && e->isModified()) g->CommitEditor();
+        if (QLineEdit* e = g->InplaceEditor(); e && e->isModified() && !g->CommitEditor()) {
+            SetPage(p);
+            return false;
+        }
         if (!t->Editing()) continue;
         if (t->State() == db::DataSetState::Insert && !t->Modified()) {
             t->Cancel();

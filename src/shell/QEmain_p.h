@@ -47,6 +47,16 @@ inline void ShowChild(QMdiArea* mdi, QMdiSubWindow* sub) {
     sub->show();
     if (sub->x() < 0 || sub->y() < 0) sub->move(std::max(0, sub->x()), std::max(0, sub->y()));
     mdi->setActiveSubWindow(sub);
+    // A window that comes up takes the keyboard at its first field, so that no key typed
+    // at once is lost.
+    QWidget* w = sub->widget();
+    if (!w || w->isAncestorOf(QApplication::focusWidget())) return;
+    for (QWidget* next = w->nextInFocusChain(); next && next != w; next = next->nextInFocusChain())
+        if (w->isAncestorOf(next) && next->isVisibleTo(w) && next->isEnabled() &&
+            (next->focusPolicy() & Qt::TabFocus)) {
+            next->setFocus(Qt::TabFocusReason);
+            return;
+        }
 }
 
 // The data module's header table on the estimate's row, opened when closed.

@@ -400,3 +400,60 @@ TEST_F(GridEditorTest, LaterCommandsAreVisibleButDisabled) {
 }
 
 }  // namespace qe::test
+
+#include <QImage>
+
+#include "data/CalcFields.h"
+
+namespace qe::test {
+
+// An amount of nine digits, on a line, a subtotal and a tax row, is drawn whole at the
+// default width of its column: narrower if need be, but never without its leading digits.
+TEST_F(GridEditorTest, AmountsWiderThanTheirColumnAreDrawnWhole) {
+    TFrmMis* w = NewEstimate();
+    ASSERT_TRUE(w->CreateMeiGrid(1));
+    const int kin = w->DBGrd1->FindColumn(u"fKin"_s);
+    ASSERT_GE(kin, 0);
+    addLine(*w, 1, 0, u"1001"_s);
+    addLine(*w, 2, kGyoSyoukei, u"91001"_s);
+    addLine(*w, 3, kGyoZei, u"91002"_s);
+    addLine(*w, 4, 0, u"1002"_s);
+    {
+        db::Table& mei = dbm().TblMei;
+        mei.Open();
+        for (mei.First(); !mei.Eof(); mei.Next()) {
+            if (mei.FieldByName(u"fGyoNo"_s).AsInteger() == 4) continue;
+            mei.Edit();
+            mei.FieldByName(u"fKin"_s).SetAsString(u"628636160"_s);
+            mei.Post();
+        }
+        mei.Close();
+    }
+    w->SetMeisai(0);
+    w->show();
+    w->DBGrd1->setCurrentIndex(w->DBGrd1->model()->index(3, 1));
+    QApplication::processEvents();
+    const QImage img = w->DBGrd1->viewport()->grab().toImage();
+    const QString amount = u"628,636,160"_s;
+    for (int row = 0; row < 3; ++row) {
+        const QModelIndex i = w->DBGrd1->model()->index(row, kin);
+        ASSERT_EQ(i.data().toString(), amount) << row;
+        const QRect cell = w->DBGrd1->visualRect(i);
+        int first = -1, last = -1;
+        for (int x = cell.left(); x <= cell.right(); ++x)
+            for (int y = cell.top() + 1; y < cell.bottom() - 1; ++y)
+                if (img.pixelColor(x, y).value() < 90) {
+                    if (first < 0) first = x - cell.left();
+                    last = x - cell.left();
+                    break;
+                }
+        ASSERT_GE(first, 0) << row;
+        // A cut amount runs into the cell's left edge; a whole one keeps its margin.
+        EXPECT_GE(first, 2) << row;
+        EXPECT_LE(last, cell.width() - 3) << row;
+        const int need = w->DBGrd1->fontMetrics().horizontalAdvance(amount);
+        EXPECT_GE(last - first + 1, std::min(cell.width() - 4, need) * 8 / 10) << row;
+    }
+}
+
+}  // namespace qe::test

@@ -286,8 +286,10 @@ TEST_F(FileCommandTest, EveryMenuGivesEachAccessKeyToOneItem) {
     std::map<QString, QStringList> clashes;
     for (QAction* a : main().menuBar()->actions())
         if (a->menu()) collectKeys(*a->menu(), clashes);
-    // "範囲処理(&C)" names two of its items with S as the system always did.
-    clashes.erase(u"範囲処理(&C) S"_s);
+    // Two pairs share their key in the system's own captions: "ソート(&S)..." and
+    // "単価・金額文字一括入力(&S)...", "明細の画像(&G)" and "コードガイド 表示(&G)".
+    for (const char16_t* kept : {u"範囲処理(&C) S", u"表示(&V) G"})
+        EXPECT_EQ(clashes.erase(QString::fromUtf16(kept)), 1u) << QString::fromUtf16(kept).toStdString();
     for (const auto& [where, texts] : clashes)
         ADD_FAILURE() << where.toStdString() << ": " << texts.join(u" | "_s).toStdString();
     // The copy and the carry-over are offered in the estimate's own menus.

@@ -249,6 +249,7 @@ TEST_F(FileCommandTest, TheSummaryExportsFollowThePageAndTheSupplierBox) {
 
 }  // namespace qe::test
 
+#include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -296,6 +297,28 @@ TEST_F(FileCommandTest, EveryMenuGivesEachAccessKeyToOneItem) {
     EXPECT_EQ(w->MenuItem(u"MnCopy2"_s)->text(), u"見積書を複製(&F)"_s);
     EXPECT_TRUE(w->MenuItemWired(u"MnCopy2"_s));
     EXPECT_TRUE(w->MenuItemWired(u"MnKuri"_s));
+}
+
+}  // namespace qe::test
+
+namespace qe::test {
+
+// A new estimate window has the keyboard at once, and Ctrl+F4 closes the one in front.
+TEST_F(FileCommandTest, ANewEstimateWindowTakesTheKeyboardAndCtrlF4ClosesIt) {
+    MessageScript script;
+    main().show();
+    main().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main()));
+    main().action(u"New1"_s)->trigger();
+    TFrmMis* w = FrmMis;
+    ASSERT_NE(w, nullptr);
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_TRUE(w->isAncestorOf(focus)) << focus->objectName().toStdString();
+    const size_t before = TFrmMis::Windows().size();
+    QTest::keyClick(focus, Qt::Key_F4, Qt::ControlModifier);
+    Flush();
+    EXPECT_EQ(TFrmMis::Windows().size(), before - 1);
 }
 
 }  // namespace qe::test

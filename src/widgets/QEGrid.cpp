@@ -558,6 +558,16 @@ bool TQEGrid::eventFilter(QObject* watched, QEvent* event) {
             mHookedEvent = nullptr;
             return true;
         }
+        // Ctrl+Tab belongs to the page control around the grid, not to the cell.
+        if (pageKey(*k)) {
+            mHookedEvent = nullptr;
+            if (!CommitEditor()) return true;
+            QKeyEvent again(QEvent::KeyPress, k->key(), k->modifiers(), k->text());
+            mHookedEvent = &again;
+            QCoreApplication::sendEvent(this, &again);
+            mHookedEvent = nullptr;
+            return true;
+        }
         // Else the delegate would take Tab on the last cell and wrap without posting the row.
         if (k->key() == Qt::Key_Tab && rowKey(*k)) {
             mHookedEvent = nullptr;
@@ -572,6 +582,10 @@ void TQEGrid::keyPressEvent(QKeyEvent* event) {
     mHookedEvent = nullptr;
     if (!hooked && runKeyHooks(*event)) {
         event->accept();
+        return;
+    }
+    if (pageKey(*event)) {
+        event->ignore();
         return;
     }
     if (rowKey(*event) || insertOrDeleteKey(*event) || firstRowKey(*event)) {
@@ -683,6 +697,11 @@ bool TQEGrid::insertOrDeleteKey(const QKeyEvent& event) {
         t.Delete();
     });
     return true;
+}
+
+bool TQEGrid::pageKey(const QKeyEvent& event) {
+    return (event.key() == Qt::Key_Tab || event.key() == Qt::Key_Backtab) &&
+           (event.modifiers() & Qt::ControlModifier);
 }
 
 // A character typed into an empty grid begins its first row with that character.

@@ -144,6 +144,7 @@ class TQEGrid : public QTableView {
     bool cancelRow();
     bool insertOrDeleteKey(const QKeyEvent& event);
     bool firstRowKey(QKeyEvent& event);
+    static bool pageKey(const QKeyEvent& event);
     void followCursor();
     void applyColumns();
     void keepRefused();

@@ -397,3 +397,42 @@ TEST_F(GridTest, ADraggedColumnWidthOutlivesAReloadOfTheRows) {
 }
 
 }  // namespace qe::test
+
+#include <QTabWidget>
+
+namespace qe::test {
+
+// Ctrl+Tab and Ctrl+Shift+Tab turn the pages around the grid, from the cell editor too, and
+// never move the cursor within the grid.
+TEST_F(GridTest, CtrlTabTurnsThePageAroundTheGridWithTheTypedTextHandedOver) {
+    QTabWidget pages;
+    auto* other = new QWidget;
+    mGrid->SetEditing(true);
+    pages.addTab(mGrid.get(), u"grid"_s);
+    pages.addTab(other, u"other"_s);
+    pages.show();
+    pages.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&pages));
+    for (bool editor : {false, true}) {
+        pages.setCurrentIndex(0);
+        goRow(2);
+        QWidget* at = mGrid.get();
+        if (editor) {
+            mGrid->edit(mGrid->currentIndex());
+            ASSERT_NE(mGrid->InplaceEditor(), nullptr);
+            mGrid->InplaceEditor()->setFocus();
+            QTest::keyClicks(mGrid->InplaceEditor(), u"x"_s);
+            at = mGrid->InplaceEditor();
+        } else {
+            mGrid->setFocus();
+        }
+        QTest::keyClick(at, Qt::Key_Tab, Qt::ControlModifier);
+        EXPECT_EQ(pages.currentIndex(), 1) << editor;
+        EXPECT_EQ(mGrid->currentIndex(), mModel->index(2, 1)) << editor;
+    }
+    EXPECT_EQ(mModel->data(mModel->index(2, 1)).toString(), u"x"_s);  // typed over the selection
+    pages.removeTab(0);
+    mGrid->setParent(nullptr);
+}
+
+}  // namespace qe::test

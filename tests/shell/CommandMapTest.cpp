@@ -314,7 +314,7 @@ TEST_F(FileCommandTest, ANewEstimateWindowTakesTheKeyboardAndCtrlF4ClosesIt) {
     ASSERT_NE(w, nullptr);
     QWidget* focus = QApplication::focusWidget();
     ASSERT_NE(focus, nullptr);
-    EXPECT_TRUE(w->isAncestorOf(focus)) << focus->objectName().toStdString();
+    EXPECT_EQ(focus, w->Edit(u"EditMisNo2"_s)) << focus->objectName().toStdString();
     const size_t before = TFrmMis::Windows().size();
     QTest::keyClick(focus, Qt::Key_F4, Qt::ControlModifier);
     Flush();

@@ -2,6 +2,8 @@
 // pending row, the era reload, deletion guards and the two choosers.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -435,6 +437,46 @@ TEST_F(MasterEditors, ConditionNamesOneToThreeKeepTheirCodes) {
         EXPECT_EQ(jmei.Tbl().FieldByName(u"fCD"_s).AsInteger(), c.taken ? c.typed : c.code);
         jmei.Tbl().Cancel();
     }
+}
+
+}  // namespace qe::test
+
+namespace qe::test {
+
+// The navigator acts on the grid's table and leaves the keyboard in the grid: "+" gives a
+// new row to type into, and "✔" posts a row whose cell is still being typed in, at once.
+TEST_F(MasterEditors, TheNavigatorLeavesTheKeyboardInTheGrid) {
+    MessageScript messages;
+    TFrmKom kom(nullptr, tbl());
+    addRows(kom.Tbl(), u"fCD"_s, u"項目"_s, u"fMei"_s, {1, 2});
+    kom.show();
+    kom.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&kom));
+    TQEGrid* g = kom.DBGrd1;
+    g->setFocus();
+    g->setCurrentIndex(kom.Model().index(1, 1));
+    ASSERT_NE(g->InplaceEditor(), nullptr);
+    g->InplaceEditor()->setFocus();
+    QTest::mouseClick(kom.DBNavigator1->Button(NavBtn::Insert), Qt::LeftButton);
+    EXPECT_EQ(kom.Tbl().State(), db::DataSetState::Insert);
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_TRUE(focus == g || g->isAncestorOf(focus))
+        << (focus ? focus->metaObject()->className() : "none");
+    QTest::keyClick(focus ? focus : g, Qt::Key_Escape);
+    ASSERT_EQ(kom.Tbl().State(), db::DataSetState::Browse);
+
+    // A name typed over and posted by one press of "✔".
+    g->setCurrentIndex(kom.Model().index(0, 1));
+    QLineEdit* e = g->InplaceEditor();
+    ASSERT_NE(e, nullptr);
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClicks(e, u"abc"_s);
+    QTest::mouseClick(kom.DBNavigator1->Button(NavBtn::Post), Qt::LeftButton);
+    EXPECT_EQ(kom.Tbl().State(), db::DataSetState::Browse);
+    ASSERT_TRUE(kom.Tbl().FindKey({1}));
+    EXPECT_EQ(kom.Tbl().FieldByName(u"fMei"_s).AsString(), u"abc"_s);
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
 }
 
 }  // namespace qe::test

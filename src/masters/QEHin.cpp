@@ -337,7 +337,7 @@ void TFrmHin::buildItemsPage() {
         DBGrd5->SetAlwaysShowEditor(atOnce && !mRowSelect);
     };
     DBGrd5->OnHint = [this](const QString& hint) {
-        if (!mRowSelect) ShowHint(hint);
+        if (!mRowSelect && Page() == HinPage::Items) ShowHint(hint);
     };
     DBGrd5->OnKeyDown = [this](QKeyEvent& e) { return itemKey(e); };
     DBGrd5->OnKeyPress = [this](QKeyEvent& e) {
@@ -432,7 +432,11 @@ void TFrmHin::buildClassPage() {
         column(u"fHinsyu"_s, u"品種"_s, u"品種コード番号 入力"_s, 50, true),
         column(u"fMei"_s, u"名  称"_s, u"分類名称 入力（５０文字以内）"_s, 300, false),
     });
-    DBGrd3->OnHint = [this](const QString& h) { ShowHint(h); };
+    // A page's grid also moves while another page is shown (a restore reloads them all):
+    // only the shown page's hint stands in the panel.
+    DBGrd3->OnHint = [this](const QString& h) {
+        if (Page() == HinPage::Classes) ShowHint(h);
+    };
     DBGrd3->OnColEnter = [this] { DBGrd3->SetAlwaysShowEditor(DBGrd3->SelectedField() == u"fMei"_s); };
     page->addWidget(DBGrd3, 3);
 
@@ -488,7 +492,9 @@ void TFrmHin::buildMastersPage() {
         column(u"fMei"_s, u"名  称"_s, u"マスタ名称（全角１６文字以内）"_s, 200, false),
         column(u"fPath"_s, u"パス情報"_s, u"品名マスタのパス情報（２５５文字以内）"_s, 400, true),
     });
-    DBGrd6->OnHint = [this](const QString& h) { ShowHint(h); };
+    DBGrd6->OnHint = [this](const QString& h) {
+        if (Page() == HinPage::Masters) ShowHint(h);
+    };
     DBGrd6->OnColEnter = [this] { DBGrd6->SetAlwaysShowEditor(DBGrd6->SelectedField() != u"fCD"_s); };
     page->addWidget(DBGrd6, 1);
 }
@@ -527,7 +533,9 @@ void TFrmHin::buildKindsPage() {
     }
     mHsyColumns.push_back(column(u"fHokyu"_s, u"補給率"_s, u"補給率 入力"_s, 50, true));
     DBGrd1->SetColumns(mHsyColumns);
-    DBGrd1->OnHint = [this](const QString& h) { ShowHint(h); };
+    DBGrd1->OnHint = [this](const QString& h) {
+        if (Page() == HinPage::Kinds) ShowHint(h);
+    };
     TblHsy.AfterPost = [this](db::Table&) { ShowCount(); };
     TblHsy.AfterDelete = [this](db::Table&) { ShowCount(); };
     DBGrd1->OnColEnter = [this] {

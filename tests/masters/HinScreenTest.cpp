@@ -925,3 +925,29 @@ TEST_F(HinScreen, TheScreenOpensWithTheKeyboardInThePagesGrid) {
 }
 
 }  // namespace qe::test
+
+namespace qe::test {
+
+// Reloading every page's rows, as a restore does, leaves the hint of the page shown.
+TEST_F(HinScreen, OnlyTheShownPagesGridSetsTheHint) {
+    MessageScript script;
+    for (int c : {1, 2}) addClass(c);
+    TFrmHin w(nullptr, dbm());
+    w.SetPage(HinPage::Items);
+    w.PgcHinChange();
+    w.show();
+    const QString items = w.PanelText(0);
+    ASSERT_FALSE(items.isEmpty());
+    w.ModHme->Reload();
+    w.DBGrd3->setCurrentIndex(w.ModHme->index(1, 1));
+    w.ModHsy->Reload();
+    EXPECT_EQ(w.PanelText(0), items);
+    // The class page shown, its grid's hint comes.
+    w.SetPage(HinPage::Classes);
+    w.PgcHinChange();
+    ASSERT_GE(w.DBGrd3->SelectedIndex(), 0);
+    EXPECT_EQ(w.PanelText(0), w.DBGrd3->Columns()[size_t(w.DBGrd3->SelectedIndex())].hint);
+    EXPECT_NE(w.PanelText(0), items);
+}
+
+}  // namespace qe::test

@@ -629,7 +629,7 @@ bool TQEGrid::rowKey(const QKeyEvent& event) {
         return false;
     db::Table& t = mModel->GetTable();
     bool taken = false;
-    const bool posted = runGuarded([&] {
+    const bool ok = runGuarded([&] {
         if (!CommitEditor()) {
             taken = true;
             return;
@@ -658,7 +658,7 @@ bool TQEGrid::rowKey(const QKeyEvent& event) {
             t.Append();
     });
     // A row its rules refused stays in editing, with the editor on the cell for correction.
-    if (!posted && t.Editing()) reopenEditor();
+    if (!ok && t.Editing()) reopenEditor();
     return taken;
 }
 

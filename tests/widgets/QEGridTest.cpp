@@ -436,3 +436,41 @@ TEST_F(GridTest, CtrlTabTurnsThePageAroundTheGridWithTheTypedTextHandedOver) {
 }
 
 }  // namespace qe::test
+
+namespace qe::test {
+
+namespace {
+QStringList* gWarnings = nullptr;
+void keepWarning(QtMsgType, const QMessageLogContext&, const QString& text) {
+    if (gWarnings) *gWarnings << text;
+}
+}  // namespace
+
+// Tab into a column whose enter handler sends the cursor on opens the editor where the cursor
+// went, and asks no edit of the cell it left behind: nothing is reported on the console.
+TEST_F(GridTest, TabPastASkippedColumnOpensTheNextCellQuietly) {
+    std::vector<GridColumn> cols(3);
+    cols[0].field = u"fGyoNo"_s;
+    cols[1].field = u"fMei"_s;
+    cols[2].field = u"fMei"_s;
+    mGrid->SetColumns(cols);
+    mGrid->SetEditing(true);
+    mGrid->SetAlwaysShowEditor(true);
+    mGrid->OnColEnter = [this] {
+        if (mGrid->SelectedIndex() == 1) mGrid->SetSelectedIndex(2);
+    };
+    goRow(3);
+    mGrid->setCurrentIndex(mModel->index(3, 0));
+    ASSERT_NE(mGrid->InplaceEditor(), nullptr);
+    QStringList warnings;
+    gWarnings = &warnings;
+    const QtMessageHandler previous = qInstallMessageHandler(keepWarning);
+    QTest::keyClick(mGrid->InplaceEditor(), Qt::Key_Tab);
+    qInstallMessageHandler(previous);
+    gWarnings = nullptr;
+    EXPECT_EQ(mGrid->currentIndex(), mModel->index(3, 2));
+    EXPECT_NE(mGrid->InplaceEditor(), nullptr);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'|').toStdString();
+}
+
+}  // namespace qe::test

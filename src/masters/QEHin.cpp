@@ -1078,7 +1078,8 @@ bool TFrmHin::itemKey(QKeyEvent& e) {
         PickerClick(field);
         return true;
     }
-    if (e.key() == Qt::Key_Down && e.modifiers() == Qt::NoModifier) {
+    // The keypad's Down appends a row as the arrow key does, and gets no proposal either.
+    if (e.key() == Qt::Key_Down && (e.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
         LastKey = 40;
         return false;
     }

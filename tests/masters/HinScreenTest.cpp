@@ -876,16 +876,20 @@ TEST_F(HinScreen, ANewItemRowStartsOnItsCode) {
     ASSERT_EQ(w.ModHin->rowCount(), 2);
     const int name = w.DBGrd5->FindColumn(u"fMei"_s);
     ASSERT_GT(name, w.DBGrd5->FindColumn(u"fCD"_s));
-    w.DBGrd5->setFocus();
-    w.DBGrd5->setCurrentIndex(w.ModHin->index(1, name));
-    QWidget* at = w.DBGrd5->InplaceEditor() ? static_cast<QWidget*>(w.DBGrd5->InplaceEditor())
-                                            : static_cast<QWidget*>(w.DBGrd5);
-    QTest::keyClick(at, Qt::Key_Down);
-    ASSERT_EQ(w.TblHin.State(), db::DataSetState::Insert);
-    EXPECT_EQ(w.DBGrd5->currentIndex().row(), 2);
-    EXPECT_EQ(w.DBGrd5->SelectedField(), u"fCD"_s);
-    EXPECT_TRUE(w.TblHin.FieldByName(u"fCD"_s).IsNull());
-    w.TblHin.Cancel();
+    // Down from the arrow keys and from the keypad alike.
+    for (const Qt::KeyboardModifiers mods : {Qt::KeyboardModifiers(Qt::NoModifier),
+                                             Qt::KeyboardModifiers(Qt::KeypadModifier)}) {
+        w.DBGrd5->setFocus();
+        w.DBGrd5->setCurrentIndex(w.ModHin->index(1, name));
+        QWidget* at = w.DBGrd5->InplaceEditor() ? static_cast<QWidget*>(w.DBGrd5->InplaceEditor())
+                                                : static_cast<QWidget*>(w.DBGrd5);
+        QTest::keyClick(at, Qt::Key_Down, mods);
+        ASSERT_EQ(w.TblHin.State(), db::DataSetState::Insert) << int(mods);
+        EXPECT_EQ(w.DBGrd5->currentIndex().row(), 2) << int(mods);
+        EXPECT_EQ(w.DBGrd5->SelectedField(), u"fCD"_s) << int(mods);
+        EXPECT_TRUE(w.TblHin.FieldByName(u"fCD"_s).IsNull()) << int(mods);
+        w.TblHin.Cancel();
+    }
     EXPECT_TRUE(script.texts().isEmpty()) << script.texts().join(u"|"_s).toStdString();
 }
 

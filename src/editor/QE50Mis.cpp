@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSplitter>
@@ -264,6 +265,20 @@ void TFrmMis::FormActivate() {
     misHost().SetMemoTitle(1, TabCtl1->tabText(1));
     FCalcStartupOff = false;
     PostCalcUpdate();
+}
+
+// Ctrl+F4 closes the window, as any document window of the desktop; no field takes it.
+void TFrmMis::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F4 &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
+        event->accept();
+        if (mSubWindow)
+            mSubWindow->close();
+        else
+            close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TFrmMis::ShowPage(int page) {

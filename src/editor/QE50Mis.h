@@ -423,6 +423,7 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:

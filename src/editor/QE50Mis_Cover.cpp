@@ -230,6 +230,7 @@ void TFrmMis::buildCustomerRows(CoverBuilder& b) {
     auto* grpMei = b.edit(u"EdGrpMei"_s, u"fGrpMei"_s, 30, KeyFilter::Any, 61);
     for (TDBEdit* e : {grpCD, grpMei}) {
         e->setReadOnly(true);
+        e->setFocusPolicy(Qt::ClickFocus);  // shown, never typed into: Tab passes them by
         e->setStyleSheet(QString::fromLatin1(kMoneyGreen));
     }
     b.addRow(u"3"_s, b.label(u"提出先No."_s),

@@ -8,7 +8,9 @@
 #include "editor/QEExpZai.h"
 #include "editor/QEInpMei.h"
 #include "editor/SelMail.h"
+#include "platform/Msg.h"
 #include "widgets/Choosers.h"
+#include "widgets/QEGrid.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace qe;
@@ -27,6 +29,10 @@ struct GlobalScope {
 }  // namespace
 
 void TFrmMis::postHeaderAndLine() {
+    // A text still in the line grid's cell belongs to the line before it is posted.
+    if (QLineEdit* e = DBGrd1 ? DBGrd1->InplaceEditor() : nullptr;
+        e && e->isModified() && !DBGrd1->CommitEditor())
+        throw SilentAbort{};
     if (mTblKen.Editing()) mTblKen.Post();
     if (mTblMei.Editing()) mTblMei.Post();
 }

@@ -245,6 +245,7 @@ void TFrmMis::buildMenus() {
     item(Edit1, u"SelectAll1"_s, u"すべて選択(&A)"_s, QKeySequence(u"Ctrl+A"_s));
     Edit1->addSeparator();
     item(Edit1, u"M1"_s, u"数量0の明細行を削除(&M)"_s);
+    item(Edit1, u"MnCopy2"_s, u"見積書を複製(&F)"_s);
     Edit1->addSeparator();
     item(Edit1, u"MnPrtOver"_s, u"印刷で枠に入りきらない項目を編集(&O)..."_s);
     item(Edit1, u"MnInHin"_s, u"品名マスター呼び出し時、上書き項目を制限"_s)->setCheckable(true);

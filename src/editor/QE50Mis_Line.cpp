@@ -135,9 +135,10 @@ bool TFrmMis::CodeColumnKey(int key) {
     if (key == Qt::Key_Down || key == Qt::Key_Up || key == Qt::Key_Return || key == Qt::Key_Enter) {
         // An item code typed over is checked and the line filled before the key moves on.
         const QLineEdit* editor = DBGrd1 ? DBGrd1->InplaceEditor() : nullptr;
+        // A refused code keeps its editor, and the key goes no further.
         if (editor && mTblMei.State() == db::DataSetState::Edit && HinCDTag == 1 &&
             IsItemLineNumber(myOldHinCD) && editor->text().trimmed() != QString::number(myOldHinCD))
-            DBGrd1->CommitEditor();
+            return !DBGrd1->CommitEditor();
         return false;
     }
     if (key != Qt::Key_Home && key != Qt::Key_F8) return false;

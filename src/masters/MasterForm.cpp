@@ -40,6 +40,7 @@ TFrmMaster::TFrmMaster(QWidget* owner, db::Database& db, const QString& tableNam
     DBGrd1->SetAlwaysShowEditor(true);
     // A new row starts on its code.
     DBGrd1->SetStartColumn(0);
+    DBGrd1->SetNewRowsAtStart(true);
     DBGrd1->OnHint = [this](const QString& hint) { ShowHint(hint); };
     DBGrd1->OnDblClick = [this] {
         if (mMode == MasterMode::Choose) BtnOk->click();
@@ -169,7 +170,8 @@ bool TFrmMaster::FormCloseQuery() {
     if (!mTable->Active()) return true;
     bool closing = true;
     // Only a typed text is handed over: an editor that merely stood open changes nothing.
-    if (QLineEdit* e = DBGrd1->InplaceEditor(); e && e->isModified()) DBGrd1->CommitEditor();
+    if (QLineEdit* e = DBGrd1->InplaceEditor(); e && e->isModified() && !DBGrd1->CommitEditor())
+        return false;
     if (!mTable->Editing()) return true;
     // A new row nobody typed into is no row.
     if (mTable->State() == db::DataSetState::Insert && !mTable->Modified()) {

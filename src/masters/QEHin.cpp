@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -193,6 +194,9 @@ TFrmHin::~TFrmHin() {
 
 void TFrmHin::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    // The screen opens with the keyboard in the grid of its page.
+    if (!event->spontaneous() && !focusWidget())
+        if (TQEGrid* grid = pageGrid(Page())) grid->setFocus();
     // A window that would start above the screen takes the work area's height less 50.
     if (const QScreen* s = screen()) {
         const QRect area = s->availableGeometry();
@@ -289,6 +293,7 @@ void TFrmHin::buildItemsPage() {
     ModHin = new db::TableModel(TblHin, DBGrd5);
     DBGrd5->SetModel(ModHin);
     DBGrd5->SetEditing(true);
+    DBGrd5->SetNewRowsAtStart(true);
     auto* gridRow = new QHBoxLayout;
     gridRow->setSpacing(2);
     gridRow->addWidget(DBGrd5, 1);
@@ -332,7 +337,7 @@ void TFrmHin::buildItemsPage() {
         DBGrd5->SetAlwaysShowEditor(atOnce && !mRowSelect);
     };
     DBGrd5->OnHint = [this](const QString& hint) {
-        if (!mRowSelect) ShowHint(hint);
+        if (!mRowSelect && Page() == HinPage::Items) ShowHint(hint);
     };
     DBGrd5->OnKeyDown = [this](QKeyEvent& e) { return itemKey(e); };
     DBGrd5->OnKeyPress = [this](QKeyEvent& e) {
@@ -421,12 +426,17 @@ void TFrmHin::buildClassPage() {
     DBGrd3->SetModel(ModHme);
     DBGrd3->SetEditing(true);
     DBGrd3->SetStartColumn(0);  // a new row starts on its code
+    DBGrd3->SetNewRowsAtStart(true);
     DBGrd3->SetColumns({
         column(u"fCD"_s, u"コード"_s, u"コード（１～９０）入力"_s, 50, true),
         column(u"fHinsyu"_s, u"品種"_s, u"品種コード番号 入力"_s, 50, true),
         column(u"fMei"_s, u"名  称"_s, u"分類名称 入力（５０文字以内）"_s, 300, false),
     });
-    DBGrd3->OnHint = [this](const QString& h) { ShowHint(h); };
+    // A page's grid also moves while another page is shown (a restore reloads them all):
+    // only the shown page's hint stands in the panel.
+    DBGrd3->OnHint = [this](const QString& h) {
+        if (Page() == HinPage::Classes) ShowHint(h);
+    };
     DBGrd3->OnColEnter = [this] { DBGrd3->SetAlwaysShowEditor(DBGrd3->SelectedField() == u"fMei"_s); };
     page->addWidget(DBGrd3, 3);
 
@@ -476,12 +486,15 @@ void TFrmHin::buildMastersPage() {
     DBGrd6->SetModel(ModHik);
     DBGrd6->SetEditing(true);
     DBGrd6->SetStartColumn(0);  // a new row starts on its code
+    DBGrd6->SetNewRowsAtStart(true);
     DBGrd6->SetColumns({
         column(u"fCD"_s, u"コード"_s, u"品名マスタ番号（数字４桁以内 重複はできません。）"_s, 50, true),
         column(u"fMei"_s, u"名  称"_s, u"マスタ名称（全角１６文字以内）"_s, 200, false),
         column(u"fPath"_s, u"パス情報"_s, u"品名マスタのパス情報（２５５文字以内）"_s, 400, true),
     });
-    DBGrd6->OnHint = [this](const QString& h) { ShowHint(h); };
+    DBGrd6->OnHint = [this](const QString& h) {
+        if (Page() == HinPage::Masters) ShowHint(h);
+    };
     DBGrd6->OnColEnter = [this] { DBGrd6->SetAlwaysShowEditor(DBGrd6->SelectedField() != u"fCD"_s); };
     page->addWidget(DBGrd6, 1);
 }
@@ -496,6 +509,7 @@ void TFrmHin::buildKindsPage() {
     DBGrd1->SetModel(ModHsy);
     DBGrd1->SetEditing(true);
     DBGrd1->SetStartColumn(0);  // a new row starts on its code
+    DBGrd1->SetNewRowsAtStart(true);
     mHsyColumns = {
         column(u"fCD"_s, u"コード"_s, u"品種コード番号（数字４桁以内 重複はできません。）"_s, 50, true),
         column(u"fMei"_s, u"名　称"_s, u"品種名称（１５文字以内）"_s, 150, false),
@@ -519,7 +533,11 @@ void TFrmHin::buildKindsPage() {
     }
     mHsyColumns.push_back(column(u"fHokyu"_s, u"補給率"_s, u"補給率 入力"_s, 50, true));
     DBGrd1->SetColumns(mHsyColumns);
-    DBGrd1->OnHint = [this](const QString& h) { ShowHint(h); };
+    DBGrd1->OnHint = [this](const QString& h) {
+        if (Page() == HinPage::Kinds) ShowHint(h);
+    };
+    TblHsy.AfterPost = [this](db::Table&) { ShowCount(); };
+    TblHsy.AfterDelete = [this](db::Table&) { ShowCount(); };
     DBGrd1->OnColEnter = [this] {
         const QString f = DBGrd1->SelectedField();
         DBGrd1->SetAlwaysShowEditor(f == u"fMei"_s || f.startsWith(u"fKakeMei"_s));
@@ -659,6 +677,8 @@ void TFrmHin::applyHinLayout() {
             }
     }
     DBGrd5->SetColumns(std::move(shown));
+    // A new row starts on its code, wherever the layout puts that column.
+    DBGrd5->SetStartColumn(std::max(DBGrd5->FindColumn(u"fCD"_s), 0));
     DBGrd5->horizontalHeader()->setFont(f);
 }
 
@@ -725,7 +745,10 @@ bool TFrmHin::FormCloseQuery() {
         db::Table* t = pageTable(p);
         TQEGrid* g = pageGrid(p);
         if (!t || !t->Active()) continue;
-        if (QLineEdit* e = g->InplaceEditor(); e && e->isModified()) g->CommitEditor();
+        if (QLineEdit* e = g->InplaceEditor(); e && e->isModified() && !g->CommitEditor()) {
+            SetPage(p);
+            return false;
+        }
         if (!t->Editing()) continue;
         if (t->State() == db::DataSetState::Insert && !t->Modified()) {
             t->Cancel();
@@ -1055,7 +1078,8 @@ bool TFrmHin::itemKey(QKeyEvent& e) {
         PickerClick(field);
         return true;
     }
-    if (e.key() == Qt::Key_Down && e.modifiers() == Qt::NoModifier) {
+    // The keypad's Down appends a row as the arrow key does, and gets no proposal either.
+    if (e.key() == Qt::Key_Down && (e.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
         LastKey = 40;
         return false;
     }

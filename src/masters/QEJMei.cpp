@@ -53,6 +53,15 @@ TFrmJMei::TFrmJMei(QWidget* owner, db::Database& db, MasterMode mode, db::Table*
             throw SilentAbort{};
         }
     };
+    // A new code for rows 1 to 3 would take them away as a deletion does.
+    Tbl().BeforeEdit = [this](db::Table& t) { mEditCode = t.FieldByName(u"fCD"_s).AsInteger(); };
+    Tbl().FieldByName(u"fCD"_s).OnValidate = [this](db::Field& f) {
+        if (f.DataSet().State() != db::DataSetState::Edit || mEditCode < 1 || mEditCode > 3) return;
+        if (f.IsNull() || f.AsInteger() != mEditCode) {
+            Msg::warning(u"このﾚｺｰﾄﾞは削除できません"_s);
+            throw SilentAbort{};
+        }
+    };
     if (mode == MasterMode::Choose) SetChoosing(u"条件名選択"_s);
 }
 

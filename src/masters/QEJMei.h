@@ -18,6 +18,7 @@ class TFrmJMei : public TFrmMaster {
 
   private:
     db::Table* mHeader;
+    int mEditCode = 0;  // the code of the row being edited, as it was
 };
 
 }  // namespace qe::masters

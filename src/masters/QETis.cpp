@@ -121,6 +121,8 @@ TFrmTis::TFrmTis(QWidget* owner, db::Database& db, const QString& layoutFolder)
     mGrpModel = new db::TableModel(*mGrp, DBGrd2);
     DBGrd2->SetModel(mGrpModel);
     DBGrd2->SetEditing(true);
+    DBGrd2->SetStartColumn(0);
+    DBGrd2->SetNewRowsAtStart(true);
     DBGrd2->SetAlwaysShowEditor(true);
     DBGrd2->SetColumns(gridColumns(grpColumns(), grpFile(), u"fCD"_s, ratio));
     Splitter1 = new QSplitter(Qt::Vertical, this);
@@ -158,9 +160,21 @@ TFrmTis::TFrmTis(QWidget* owner, db::Database& db, const QString& layoutFolder)
     connect(SpGrp1, &QPushButton::clicked, this, [this] { runGuarded([this] { SpGrp1Click(); }); });
     connect(Button2, &QPushButton::clicked, this, [this] { runGuarded([this] { Button2Click(); }); });
 
-    DBGrd1->OnEnter = [this] { DBNavigator1->SetDataSource(&Model().Source()); };
-    DBGrd2->OnEnter = [this] { DBNavigator1->SetDataSource(&mGrpModel->Source()); };
-    DBGrd2->OnHint = [this](const QString& hint) { ShowHint(hint); };
+    // The navigator and the hint follow the grid that has the focus.
+    auto enter = [this](TQEGrid* grid, db::TableModel* model) {
+        DBNavigator1->SetDataSource(&model->Source());
+        const int c = grid->SelectedIndex();
+        const int column = c >= 0 ? c : 0;
+        if (column < grid->ColumnCount()) ShowHint(grid->Columns()[size_t(column)].hint);
+    };
+    DBGrd1->OnEnter = [this, enter] { enter(DBGrd1, &Model()); };
+    DBGrd2->OnEnter = [this, enter] { enter(DBGrd2, mGrpModel); };
+    // The group grid moves with the customers' list too: its hint counts only while it is
+    // where the user types.
+    DBGrd2->OnHint = [this](const QString& hint) {
+        const QWidget* focus = QApplication::focusWidget();
+        if (focus && (focus == DBGrd2 || DBGrd2->isAncestorOf(focus))) ShowHint(hint);
+    };
 
     db::Table& tis = Tbl();
     mGrp->Open();
@@ -219,6 +233,12 @@ QString TFrmTis::grpFile() const {
 
 void TFrmTis::SetGrpMode() {
     db::Table& tis = Tbl();
+    // A cell editor hands its text over while its table is open; left open, it would hand it
+    // over to a closed table as the pane it stands in hides.
+    for (TQEGrid* g : {DBGrd1, DBGrd2})
+        if (!g->CommitEditor()) throw SilentAbort{};
+    if (!SpGrp1->isChecked() && Panel2->isAncestorOf(QApplication::focusWidget()))
+        DBGrd1->setFocus();
     if (tis.Editing()) tis.Post();
     if (mGrp->Editing()) mGrp->Post();
     tis.Close();
@@ -299,7 +319,8 @@ void TFrmTis::FormClose() {
 }
 
 void TFrmTis::done(int result) {
-    if (QLineEdit* e = DBGrd2->InplaceEditor(); e && e->isModified()) DBGrd2->CommitEditor();
+    if (QLineEdit* e = DBGrd2->InplaceEditor(); e && e->isModified() && !DBGrd2->CommitEditor())
+        return;
     if (mGrp->Editing()) {
         if (mGrp->State() == db::DataSetState::Insert && !mGrp->Modified()) {
             mGrp->Cancel();

@@ -77,6 +77,7 @@ TFrmSet1::TFrmSet1(QWidget* owner, HinMaster& master, TFrmDbm& dbm)
     ModSet2 = new db::TableModel(TblSet2, DBGrd7);
     DBGrd7->SetModel(ModSet2);
     DBGrd7->SetEditing(true);
+    DBGrd7->SetNewRowsAtStart(true);
     GridColumn name = column(u"fHinCD"_s, u"名  称"_s, 385, true);
     name.lookup = [this](const db::Field& key) -> QString {
         QString text;
@@ -144,7 +145,8 @@ void TFrmSet1::closeEvent(QCloseEvent* event) {
 bool TFrmSet1::FormCloseQuery() {
     if (!TblSet2.Active()) return true;
     if (QLineEdit* e = DBGrd7->InplaceEditor(); e && e->isModified()) {
-        if (!runGuarded([&] { DBGrd7->CommitEditor(); })) return false;
+        bool taken = false;
+        if (!runGuarded([&] { taken = DBGrd7->CommitEditor(); }) || !taken) return false;
     }
     if (!TblSet2.Editing()) return true;
     if (TblSet2.State() == db::DataSetState::Insert && !TblSet2.Modified()) {

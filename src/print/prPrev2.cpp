@@ -90,6 +90,10 @@ TFrmPrv2::TFrmPrv2(const QString& spool, const QStringList& metaPos, const Devic
     BtnNext = tool({}, u"次のﾍﾟｰｼﾞ"_s, QStyle::SP_MediaSeekForward);
     SpeedButton2 = tool({}, u"最後のﾍﾟｰｼﾞ"_s, QStyle::SP_MediaSkipForward);
     Label1 = new QLabel(mToolbar);
+    // As wide as the widest page number it will show, so that the buttons after it stay put.
+    const QString widest = QString(QString::number(mMetaPos.size()).size(), u'8');
+    Label1->setMinimumWidth(
+        Label1->fontMetrics().horizontalAdvance(u"ﾍﾟｰｼﾞ: "_s + widest + u"/"_s + widest) + 8);
     bar->addWidget(Label1);
     BtnPrt = tool({}, u"印刷"_s, QStyle::SP_DialogOkButton);
     Button1 = new QPushButton(u"閉じる"_s, mToolbar);
@@ -119,6 +123,8 @@ TFrmPrv2::TFrmPrv2(const QString& spool, const QStringList& metaPos, const Devic
     connect(SpeedButton2, &QToolButton::clicked, this, [this] { SpeedButton2Click(); });
     connect(BtnPrt, &QToolButton::clicked, this, [this] { BtnPrtClick(); });
     connect(Button1, &QPushButton::clicked, this, [this] { done(kCloseResult); });
+    // The page box would scroll by these keys: they turn the pages instead.
+    mScroll->installEventFilter(this);
 
     readPage(0);
     mPageNumber = 1;
@@ -253,6 +259,35 @@ void TFrmPrv2::resizeEvent(QResizeEvent* event) {
 void TFrmPrv2::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     layoutPage();
+}
+
+// PgDn and Right show the next page, PgUp and Left the previous one, wherever the focus is.
+bool TFrmPrv2::pageKey(const QKeyEvent& event) {
+    if ((event.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+    switch (event.key()) {
+        case Qt::Key_PageDown:
+        case Qt::Key_Right:
+            BtnNextClick();
+            return true;
+        case Qt::Key_PageUp:
+        case Qt::Key_Left:
+            BtnPrevClick();
+            return true;
+        default:
+            return false;
+    }
+}
+
+void TFrmPrv2::keyPressEvent(QKeyEvent* event) {
+    if (pageKey(*event)) return;
+    QDialog::keyPressEvent(event);
+}
+
+bool TFrmPrv2::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == mScroll && event->type() == QEvent::KeyPress &&
+        pageKey(*static_cast<QKeyEvent*>(event)))
+        return true;
+    return QDialog::eventFilter(watched, event);
 }
 
 void TFrmPrv2::wheelEvent(QWheelEvent* event) {

@@ -14,6 +14,7 @@ class QToolButton;
 class QPushButton;
 class QWidget;
 class QFrame;
+class QKeyEvent;
 
 namespace qe {
 
@@ -55,12 +56,15 @@ class TFrmPrv2 : public QDialog {
     void resizeEvent(QResizeEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     class Page;
     void readPage(int k);
     void layoutPage();
     void clickMode();
+    bool pageKey(const QKeyEvent& event);
 
     QString mSpool;
     QStringList mMetaPos;

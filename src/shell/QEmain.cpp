@@ -180,8 +180,12 @@ void TFrmMain::buildMenus() {
     addItem(file, u"N11"_s, u"見積書変換(&C)..."_s);
     // The estimate window's N15; this window's N15 is the price-book import.
     addItem(file, u"MisN15"_s, u"レポートファイルを展開(&R)..."_s);
-    addItem(file, u"MnCopy2"_s, u"見積書を複製(&F)"_s);
-    addItem(file, u"MnKuri"_s, u"請求繰越処理(&I)..."_s);
+    // The copy and the carry-over are the main window's commands, offered in the estimate
+    // window's edit and estimate menus; here they would share their access keys with
+    // "エクセルファイル出力(&F)..." and "一覧表で開く(&I)...".
+    for (QAction* a : {addItem(file, u"MnCopy2"_s, u"見積書を複製(&F)"_s),
+                       addItem(file, u"MnKuri"_s, u"請求繰越処理(&I)..."_s)})
+        file->removeAction(a);
     file->addSeparator();
     addItem(file, u"MnExp"_s, u"見積書テキスト出力(&E)..."_s);
     // The estimate window's N16; this window's N16 is the support page.

@@ -33,6 +33,14 @@ void TFrmMain::MergeMenus(TFrmMis* window) {
         if (a) menuBar()->removeAction(a);
     mMergedMenus.clear();
     if (!window) return;
+    // The main window's commands on the window's own menus; the window's menus die with it.
+    if (!window->MenuItemWired(u"MnCopy2"_s))
+        window->WireMenuItem(u"MnCopy2"_s, [this, window] { MnCopy2Click(*window); });
+    if (!window->MenuItemWired(u"MnKuri"_s))
+        window->WireMenuItem(u"MnKuri"_s, [this, window] {
+            if (window->TblKen().FieldByName(u"fPHyo"_s).AsString().trimmed() == u"2"_s)
+                MnKuriClick(*window);
+        });
     // After the file menu, as the window's groups 1 and 2 follow group 0.
     const QList<QAction*> bar = menuBar()->actions();
     QAction* before = bar.size() > 1 ? bar[1] : nullptr;

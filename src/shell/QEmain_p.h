@@ -6,13 +6,16 @@
 #include <QMdiSubWindow>
 #include <QSet>
 #include <QString>
+#include <QTabWidget>
 #include <QVariant>
 #include "widgets/WaitCursor.h"
 
 #include "data/DrvSettings.h"
 #include "data/QETbl.h"
 #include "db/Table.h"
+#include "editor/DBControls.h"
 #include "editor/QE50Mis.h"
+#include "widgets/QEGrid.h"
 
 namespace qe::shell {
 
@@ -47,6 +50,29 @@ inline void ShowChild(QMdiArea* mdi, QMdiSubWindow* sub) {
     sub->show();
     if (sub->x() < 0 || sub->y() < 0) sub->move(std::max(0, sub->x()), std::max(0, sub->y()));
     mdi->setActiveSubWindow(sub);
+    // A window that comes up takes the keyboard at its first field, so that no key typed
+    // at once is lost.
+    QWidget* w = sub->widget();
+    if (!w) return;
+    // An estimate starts at its number on the cover and in the grid on the lines page, not
+    // at the page tabs that the activation gives the focus.
+    if (auto* mis = dynamic_cast<TFrmMis*>(w); mis && mis->PgcMis) {
+        const int page = mis->PgcMis->currentIndex();
+        QWidget* start = page == 0   ? static_cast<QWidget*>(mis->Edit(u"EditMisNo2"_s))
+                         : page == 1 ? static_cast<QWidget*>(mis->DBGrd1)
+                                     : nullptr;
+        if (start && start->isVisibleTo(w) && start->isEnabled()) {
+            start->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    if (w->isAncestorOf(QApplication::focusWidget())) return;
+    for (QWidget* next = w->nextInFocusChain(); next && next != w; next = next->nextInFocusChain())
+        if (w->isAncestorOf(next) && next->isVisibleTo(w) && next->isEnabled() &&
+            (next->focusPolicy() & Qt::TabFocus)) {
+            next->setFocus(Qt::TabFocusReason);
+            return;
+        }
 }
 
 // The data module's header table on the estimate's row, opened when closed.

@@ -52,9 +52,25 @@ class TQEGrid::Delegate : public QStyledItemDelegate {
                 });
             }
         }
+        // The row is in editing from the first typed change, as in any data-aware grid, so
+        // that the navigator's post is ready at once.
+        connect(e, &QLineEdit::textEdited, e, [grid = mGrid] {
+            db::TableModel* m = grid->mModel;
+            if (!m || !m->GetTable().Active() || m->GetTable().Editing()) return;
+            if (grid->mEditorIndex.isValid() && grid->mEditorIndex.row() == m->CurrentRow())
+                runGuarded([m] { m->GetTable().Edit(); });
+        });
         mGrid->mEditor = e;
         mGrid->mEditorIndex = index;
         return e;
+    }
+
+    // The model refuses a text the field's rules refuse, after their message.
+    void setModelData(QWidget* editor, QAbstractItemModel* model,
+                      const QModelIndex& index) const override {
+        auto* e = qobject_cast<QLineEdit*>(editor);
+        if (!e) return QStyledItemDelegate::setModelData(editor, model, index);
+        if (!model->setData(index, e->text(), Qt::EditRole)) mGrid->mRefused = editor;
     }
 
     // The text as the data grids drew it: two pixels in from the cell's edge, clipped at the
@@ -78,8 +94,20 @@ class TQEGrid::Delegate : public QStyledItemDelegate {
         p->setPen(o.palette.color(group, (o.state & QStyle::State_Selected)
                                              ? QPalette::HighlightedText
                                              : QPalette::Text));
-        p->drawText(o.rect.adjusted(2, 0, -2, 0), int(o.displayAlignment) | Qt::TextSingleLine,
-                    text);
+        const QRect room = o.rect.adjusted(2, 0, -2, 0);
+        const int need = QFontMetrics(o.font).horizontalAdvance(text);
+        if ((o.displayAlignment & Qt::AlignRight) && need > room.width() && room.width() > 0) {
+            // A number is never cut: one that does not fit is drawn narrower, so that no
+            // leading digit of an amount is lost.
+            p->translate(room.left(), 0);
+            p->scale(double(room.width()) / need, 1);
+            p->drawText(QRect(0, room.top(), need, room.height()),
+                        int(o.displayAlignment & Qt::AlignVertical_Mask) | Qt::AlignLeft |
+                            Qt::TextSingleLine,
+                        text);
+        } else {
+            p->drawText(room, int(o.displayAlignment) | Qt::TextSingleLine, text);
+        }
         p->restore();
     }
 
@@ -184,6 +212,13 @@ TQEGrid::TQEGrid(QWidget* parent) : QTableView(parent) {
     horizontalHeader()->setMinimumSectionSize(1);
     setWordWrap(false);
     setTabKeyNavigation(true);
+    // A width the user dragged is the column's width from then on: a reset of the model (a
+    // post that re-reads the rows) lays the columns out again with it.
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int logical, int, int size) {
+                if (!mApplying && logical >= 0 && logical < ColumnCount())
+                    mColumns[size_t(logical)].width = size;
+            });
     SetEditing(false);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         const bool inside = now && (now == this || isAncestorOf(now));
@@ -216,15 +251,20 @@ void TQEGrid::SetModel(db::TableModel* model) {
         QLineEdit* e = InplaceEditor();
         if (!e || !e->isModified() || !mEditorIndex.isValid()) return;
         const QSignalBlocker once(itemDelegate());
-        if (!mModel->setData(mEditorIndex, e->text())) throw SilentAbort{};
+        if (!mModel->setData(mEditorIndex, e->text())) {
+            e->selectAll();
+            throw SilentAbort{};
+        }
         e->setModified(false);
     });
     // A reset drops the open editor. Had it kept the focus, the focus would pass on as by Tab
     // and take the cursor to the next cell: the first row, after the last.
     connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
         if (mEditor && mEditor->hasFocus()) setFocus();
+        mApplying = true;  // the header lays its sections out anew: no user's width
     });
     connect(model, &QAbstractItemModel::modelReset, this, [this] {
+        mApplying = false;
         applyColumns();
         followCursor();
     });
@@ -246,7 +286,9 @@ void TQEGrid::SetColumns(std::vector<GridColumn> columns) {
 }
 
 void TQEGrid::applyColumns() {
+    const bool was = std::exchange(mApplying, true);
     for (int i = 0; i < ColumnCount(); ++i) setColumnWidth(i, mColumns[size_t(i)].width);
+    mApplying = was;
     const int h = fontMetrics().height() + 4;
     verticalHeader()->setDefaultSectionSize(h);
 }
@@ -297,7 +339,7 @@ void TQEGrid::SetAlwaysShowEditor(bool on) {
     const QModelIndex i = currentIndex();
     if (on && mEditing && i.isValid() && state() != EditingState &&
         (model()->flags(i) & Qt::ItemIsEditable))
-        QTableView::edit(i);
+        openEditor(i);
 }
 
 int TQEGrid::SelectedIndex() const {
@@ -335,8 +377,9 @@ void TQEGrid::followCursor() {
     const int row = mModel->CurrentRow();
     const QModelIndex cur = currentIndex();
     if (row < 0 || (cur.isValid() && cur.row() == row)) return;
-    const int column =
-        cur.isValid() ? cur.column() : std::clamp(mStartColumn, 0, std::max(ColumnCount() - 1, 0));
+    const int start = std::clamp(mStartColumn, 0, std::max(ColumnCount() - 1, 0));
+    const bool newRow = mNewRowsAtStart && row == mModel->InsertRow();
+    const int column = cur.isValid() && !newRow ? cur.column() : start;
     if (column >= model()->columnCount()) return;
     // The cursor is already there: the view only follows.
     const bool was = std::exchange(mFollowing, true);
@@ -353,11 +396,64 @@ bool TQEGrid::EditorMode() const {
     return mEditing && state() == EditingState && mEditor;
 }
 
-void TQEGrid::CommitEditor() {
-    if (!EditorMode()) return;
+bool TQEGrid::CommitEditor() {
+    if (!EditorMode()) return true;
     QLineEdit* editor = mEditor;
+    mRefused = nullptr;
     commitData(editor);
+    const bool refused = mRefused == editor;
     closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return !refused;
+}
+
+// A message box shown by the field's rules takes the focus from the editor, and the editor's
+// losing it would hand the same text over once more and close it: one commit at a time.
+void TQEGrid::commitData(QWidget* editor) {
+    if (mCommitting) return;
+    mCommitting = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{mCommitting};
+    QTableView::commitData(editor);
+}
+
+// A refused text stays in its editor, on its cell, selected for correction; the cursor does
+// not move on.
+void TQEGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    if (mCommitting) return;
+    if (editor && editor == mRefused) {
+        mRefused = nullptr;
+        keepRefused();
+        return;
+    }
+    if (hint != QAbstractItemDelegate::EditNextItem &&
+        hint != QAbstractItemDelegate::EditPreviousItem) {
+        QTableView::closeEditor(editor, hint);
+        return;
+    }
+    // Tab and Backtab move on as the view does, and the next cell opens only when it is still
+    // the current one (a column handler may have sent the cursor on or back).
+    QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    const QModelIndex next = moveCursor(
+        hint == QAbstractItemDelegate::EditNextItem ? MoveNext : MovePrevious, Qt::NoModifier);
+    if (!next.isValid()) return;
+    const QPersistentModelIndex target(next);
+    selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect);
+    const QModelIndex now = currentIndex();
+    if (now == target && state() != EditingState && (model()->flags(now) & Qt::ItemIsEditable))
+        openEditor(now);
+}
+
+void TQEGrid::keepRefused() {
+    if (!mEditor) return;
+    if (mEditorIndex.isValid() && currentIndex() != mEditorIndex) {
+        const bool was = std::exchange(mFollowing, true);
+        selectionModel()->setCurrentIndex(mEditorIndex, QItemSelectionModel::ClearAndSelect);
+        mFollowing = was;
+    }
+    mEditor->selectAll();
+    if (isVisible()) mEditor->setFocus();
 }
 
 void TQEGrid::SetEditorColor(const QColor& color) {
@@ -394,6 +490,12 @@ void TQEGrid::SelectAll() {
 int TQEGrid::SelLength() const {
     const QLineEdit* e = InplaceEditor();
     return e ? int(e->selectedText().size()) : -1;
+}
+
+// The view's public edit would report a cell it may not edit as a failure on the console;
+// the grid's own openings ask this way, and a refused cell simply stays closed.
+bool TQEGrid::openEditor(const QModelIndex& index) {
+    return edit(index, AllEditTriggers, nullptr);
 }
 
 bool TQEGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
@@ -456,6 +558,16 @@ bool TQEGrid::eventFilter(QObject* watched, QEvent* event) {
             mHookedEvent = nullptr;
             return true;
         }
+        // Ctrl+Tab belongs to the page control around the grid, not to the cell.
+        if (pageKey(*k)) {
+            mHookedEvent = nullptr;
+            if (!CommitEditor()) return true;
+            QKeyEvent again(QEvent::KeyPress, k->key(), k->modifiers(), k->text());
+            mHookedEvent = &again;
+            QCoreApplication::sendEvent(this, &again);
+            mHookedEvent = nullptr;
+            return true;
+        }
         // Else the delegate would take Tab on the last cell and wrap without posting the row.
         if (k->key() == Qt::Key_Tab && rowKey(*k)) {
             mHookedEvent = nullptr;
@@ -472,11 +584,36 @@ void TQEGrid::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    if (rowKey(*event) || insertOrDeleteKey(*event)) {
+    if (pageKey(*event)) {
+        event->ignore();
+        return;
+    }
+    if (rowKey(*event) || insertOrDeleteKey(*event) || firstRowKey(*event)) {
         event->accept();
         return;
     }
+    // A key that moves the cursor hands the editor's text over first; a refused text keeps
+    // the cursor on its cell.
+    static constexpr int kMoves[] = {Qt::Key_Up,     Qt::Key_Down, Qt::Key_PageUp,
+                                     Qt::Key_PageDown, Qt::Key_Tab, Qt::Key_Backtab};
+    if (EditorMode() && std::find(std::begin(kMoves), std::end(kMoves), event->key()) !=
+                            std::end(kMoves)) {
+        if (!CommitEditor()) {
+            event->accept();
+            return;
+        }
+    }
     QTableView::keyPressEvent(event);
+}
+
+// A click on another cell hands a typed text over first; a refused one keeps the editor.
+void TQEGrid::mousePressEvent(QMouseEvent* event) {
+    if (EditorMode() && mEditor->isModified() &&
+        indexAt(event->position().toPoint()) != QModelIndex(mEditorIndex) && !CommitEditor()) {
+        event->accept();
+        return;
+    }
+    QTableView::mousePressEvent(event);
 }
 
 // The keys by which a data-aware grid adds and leaves rows while it edits. Keys it leaves to
@@ -492,8 +629,11 @@ bool TQEGrid::rowKey(const QKeyEvent& event) {
         return false;
     db::Table& t = mModel->GetTable();
     bool taken = false;
-    runGuarded([&] {
-        CommitEditor();
+    const bool ok = runGuarded([&] {
+        if (!CommitEditor()) {
+            taken = true;
+            return;
+        }
         const int row = mModel->CurrentRow();
         const int last = mModel->rowCount() - 1;
         const bool newRow = t.State() == db::DataSetState::Insert && row == mModel->InsertRow();
@@ -517,7 +657,17 @@ bool TQEGrid::rowKey(const QKeyEvent& event) {
             (t.IsEmpty() || mModel->CurrentRow() == mModel->rowCount() - 1))
             t.Append();
     });
+    // A row its rules refused stays in editing, with the editor on the cell for correction.
+    if (!ok && t.Editing()) reopenEditor();
     return taken;
+}
+
+void TQEGrid::reopenEditor() {
+    const QModelIndex i = currentIndex();
+    if (!mEditing || !i.isValid() || state() == EditingState ||
+        !(model()->flags(i) & Qt::ItemIsEditable))
+        return;
+    if (openEditor(i) && mEditor) mEditor->selectAll();
 }
 
 // Insert adds a row before the current one; Ctrl+Delete deletes the current row.
@@ -530,7 +680,7 @@ bool TQEGrid::insertOrDeleteKey(const QKeyEvent& event) {
     db::Table& t = mModel->GetTable();
     runGuarded([&] {
         if (insert) {
-            CommitEditor();
+            if (!CommitEditor()) return;
             if (t.Editing()) t.Post();
             t.Insert();
             return;
@@ -549,6 +699,31 @@ bool TQEGrid::insertOrDeleteKey(const QKeyEvent& event) {
     return true;
 }
 
+bool TQEGrid::pageKey(const QKeyEvent& event) {
+    return (event.key() == Qt::Key_Tab || event.key() == Qt::Key_Backtab) &&
+           (event.modifiers() & Qt::ControlModifier);
+}
+
+// A character typed into an empty grid begins its first row with that character.
+bool TQEGrid::firstRowKey(QKeyEvent& event) {
+    if (!mEditing || !mModel || !mModel->GetTable().Active() || mModel->rowCount() > 0)
+        return false;
+    const auto mods = event.modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    const QString text = event.text();
+    if (mods != Qt::NoModifier || text.isEmpty() || !text[0].isPrint()) return false;
+    if (!runGuarded([&] { mModel->GetTable().Append(); }) || mModel->rowCount() == 0)
+        return true;
+    const QModelIndex i = currentIndex();
+    if (!i.isValid() || !(model()->flags(i) & Qt::ItemIsEditable)) return true;
+    if (state() != EditingState) openEditor(i);
+    if (mEditor) {
+        mEditor->clear();
+        QKeyEvent typed(QEvent::KeyPress, event.key(), event.modifiers(), text);
+        QCoreApplication::sendEvent(mEditor, &typed);
+    }
+    return true;
+}
+
 bool TQEGrid::cancelRow() {
     if (!mModel || !mModel->GetTable().Editing()) return false;
     if (mEditor && state() == EditingState)
@@ -564,7 +739,12 @@ void TQEGrid::currentChanged(const QModelIndex& current, const QModelIndex& prev
         if (!runGuarded([&] { mModel->GotoRow(current.row()); })) {
             // The cursor could not leave its row: the view stays with it.
             QMetaObject::invokeMethod(
-                this, [this] { followCursor(); }, Qt::QueuedConnection);
+                this,
+                [this] {
+                    followCursor();
+                    if (mModel && mModel->GetTable().Editing()) reopenEditor();
+                },
+                Qt::QueuedConnection);
             return;
         }
     }
@@ -581,7 +761,7 @@ void TQEGrid::currentChanged(const QModelIndex& current, const QModelIndex& prev
     if (mAlwaysShowEditor && mEditing && !mFollowing && current.isValid() &&
         current == currentIndex() &&
         state() != EditingState && (model()->flags(current) & Qt::ItemIsEditable))
-        QTableView::edit(current);
+        openEditor(current);
 }
 
 void TQEGrid::mouseDoubleClickEvent(QMouseEvent* event) {

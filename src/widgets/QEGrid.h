@@ -78,6 +78,9 @@ class TQEGrid : public QTableView {
     // The column a row is entered on while no cell is current (a fresh grid, a reset model):
     // by default the second, since the line grid's first column numbers the lines.
     void SetStartColumn(int column) { mStartColumn = column; }
+    // Every new row (appended, inserted, begun in an empty grid) starts on the start column,
+    // as the master editors enter a row by its code.
+    void SetNewRowsAtStart(bool on) { mNewRowsAtStart = on; }
 
     // The current column (SelectedIndex) and its field; -1 and empty when none.
     int SelectedIndex() const;
@@ -92,8 +95,9 @@ class TQEGrid : public QTableView {
     void SetEditorColor(const QColor& color);
     bool EditorMode() const;
     // Hands the in-place editor's text to the field now and closes the editor, so that a key
-    // handler sees the field's rules run before the key moves the cursor.
-    void CommitEditor();
+    // handler sees the field's rules run before the key moves the cursor. A refused text keeps
+    // the editor open on its cell, selected for correction: false then.
+    bool CommitEditor();
     QLineEdit* InplaceEditor() const { return EditorMode() ? mEditor.data() : nullptr; }
     void CopyToClipBoard();
     void CutToClipBoard();
@@ -124,6 +128,11 @@ class TQEGrid : public QTableView {
     void mouseReleaseEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+  protected slots:
+    void commitData(QWidget* editor) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
   private:
     class Delegate;
@@ -134,8 +143,13 @@ class TQEGrid : public QTableView {
     bool rowKey(const QKeyEvent& event);
     bool cancelRow();
     bool insertOrDeleteKey(const QKeyEvent& event);
+    bool firstRowKey(QKeyEvent& event);
+    static bool pageKey(const QKeyEvent& event);
     void followCursor();
     void applyColumns();
+    void keepRefused();
+    void reopenEditor();
+    bool openEditor(const QModelIndex& index);
 
     db::TableModel* mModel = nullptr;
     std::vector<GridColumn> mColumns;
@@ -149,6 +163,11 @@ class TQEGrid : public QTableView {
     bool mFollowing = false;
     bool mConfirmDelete = true;
     int mStartColumn = 1;
+    bool mNewRowsAtStart = false;
+    // The field refused the text of this editor: it stays open instead of closing.
+    QPointer<QWidget> mRefused;
+    bool mCommitting = false;
+    bool mApplying = false;
 };
 
 }  // namespace qe

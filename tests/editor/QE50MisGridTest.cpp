@@ -400,3 +400,78 @@ TEST_F(GridEditorTest, LaterCommandsAreVisibleButDisabled) {
 }
 
 }  // namespace qe::test
+
+#include <QImage>
+#include <QPainter>
+
+#include "data/CalcFields.h"
+
+namespace qe::test {
+
+// An amount of nine digits, on a line, a subtotal and a tax row, is drawn whole at the
+// default width of its column: narrower if need be, but never without a digit.
+TEST_F(GridEditorTest, AmountsWiderThanTheirColumnAreDrawnWhole) {
+    TFrmMis* w = NewEstimate();  // the designed columns at their widths
+    const int kin = w->DBGrd1->FindColumn(u"fKin"_s);
+    ASSERT_GE(kin, 0);
+    addLine(*w, 1, 0, u"1001"_s);
+    addLine(*w, 2, kGyoSyoukei, u"91001"_s);
+    addLine(*w, 3, kGyoZei, u"91002"_s);
+    addLine(*w, 4, 0, u"1002"_s);
+    {
+        db::Table& mei = dbm().TblMei;
+        mei.Open();
+        for (mei.First(); !mei.Eof(); mei.Next()) {
+            if (mei.FieldByName(u"fGyoNo"_s).AsInteger() == 4) continue;
+            mei.Edit();
+            mei.FieldByName(u"fKin"_s).SetAsString(u"628636160"_s);
+            mei.Post();
+        }
+        mei.Close();
+    }
+    w->SetMeisai(0);
+    w->resize(1600, 600);
+    w->show();
+    w->DBGrd1->setCurrentIndex(w->DBGrd1->model()->index(3, 1));
+    w->DBGrd1->scrollTo(w->DBGrd1->model()->index(0, kin));
+    QApplication::processEvents();
+    const QImage img = w->DBGrd1->viewport()->grab().toImage();
+    const QString amount = u"628,636,160"_s;
+    // The glyphs of a text, counted as the runs of columns with ink between columns without.
+    auto glyphRuns = [](const QImage& image, const QRect& area) {
+        int runs = 0;
+        bool inInk = false;
+        for (int x = area.left(); x <= area.right(); ++x) {
+            bool ink = false;
+            for (int y = area.top(); y <= area.bottom() && !ink; ++y)
+                ink = image.pixelColor(x, y).value() < 128;
+            if (ink && !inInk) ++runs;
+            inInk = ink;
+        }
+        return runs;
+    };
+    const QFont font = w->DBGrd1->font();
+    const int need = QFontMetrics(font).horizontalAdvance(amount);
+    QImage whole(need + 20, QFontMetrics(font).height() + 4, QImage::Format_RGB32);
+    whole.fill(Qt::white);
+    {
+        QPainter p(&whole);
+        p.setFont(font);
+        p.setPen(Qt::black);
+        p.drawText(whole.rect().adjusted(10, 0, -10, 0), Qt::AlignCenter, amount);
+    }
+    const int glyphs = glyphRuns(whole, whole.rect());
+    ASSERT_GE(glyphs, 9);
+    for (int row = 0; row < 3; ++row) {
+        const QModelIndex i = w->DBGrd1->model()->index(row, kin);
+        ASSERT_EQ(i.data().toString(), amount) << row;
+        const QRect cell = w->DBGrd1->visualRect(i);
+        ASSERT_TRUE(img.rect().contains(cell)) << row;
+        // The default width is narrower than the amount: it is the case in question.
+        ASSERT_GT(need, cell.width() - 4) << row;
+        // Inside the grid lines, every glyph of the amount is there.
+        EXPECT_EQ(glyphRuns(img, cell.adjusted(1, 1, -1, -1)), glyphs) << row;
+    }
+}
+
+}  // namespace qe::test

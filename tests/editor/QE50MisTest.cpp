@@ -340,3 +340,22 @@ TEST_F(EditorTest, TreeShowsTheLinkLinesOfTheItems) {
 }
 
 }  // namespace qe::test
+
+namespace qe::test {
+
+// Tab walks the cover's edits past the group code and name, which are only shown.
+TEST_F(EditorTest, TabOnTheCoverPassesTheShownGroupFieldsBy) {
+    TFrmMis* w = NewEstimate();
+    QWidget* start = w->Edit(u"EditTeiCD"_s);
+    ASSERT_NE(start, nullptr);
+    const QWidget* shown[] = {w->Edit(u"EdGrpCD"_s), w->Edit(u"EdGrpMei"_s)};
+    int visited = 0;
+    for (QWidget* at = start->nextInFocusChain(); at != start; at = at->nextInFocusChain()) {
+        if (!(at->focusPolicy() & Qt::TabFocus)) continue;
+        ++visited;
+        for (const QWidget* s : shown) EXPECT_NE(at, s) << at->objectName().toStdString();
+    }
+    EXPECT_GT(visited, 10);
+}
+
+}  // namespace qe::test

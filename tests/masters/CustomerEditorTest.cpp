@@ -172,3 +172,48 @@ TEST_F(CustomerEditor, PaneStateAndLayoutsOutliveTheEditorUnlessReset) {
 }
 
 }  // namespace qe::test
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTest>
+
+namespace qe::test {
+
+TEST_F(CustomerEditor, TheGroupPaneClosesWithATextTypedInItsGridAndTheHintFollowsTheFocus) {
+    MessageScript messages;
+    auto f = open();
+    f->SpGrp1->click();
+    ASSERT_TRUE(f->Panel2->isVisible());
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+    f->DBGrd2->setFocus();
+    f->DBGrd2->setCurrentIndex(f->GrpModel().index(0, 1));
+    EXPECT_EQ(f->PanelText(0), u"グループ名 入力（全角３２文字以内）"_s);
+    QLineEdit* e = f->DBGrd2->InplaceEditor();
+    ASSERT_NE(e, nullptr);
+    e->setFocus();
+    e->selectAll();
+    QKeyEvent typed(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, u"新組"_s);
+    QApplication::sendEvent(e, &typed);
+    f->SpGrp1->click();
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+    EXPECT_FALSE(f->Panel2->isVisible());
+    db::Table grp(dbm().DbTbl, u"M8GRP.DB"_s);
+    grp.Open();
+    ASSERT_TRUE(grp.FindKey({1}));
+    EXPECT_EQ(grp.FieldByName(u"fMei"_s).AsString(), u"新組"_s);
+    // The customers' grid has the focus now, and its hint stands in the panel.
+    f->DBGrd1->setCurrentIndex(f->Model().index(0, 0));
+    EXPECT_EQ(f->PanelText(0), u"得意先 ｺｰﾄﾞ番号（数字４桁以内 重複はできません。）"_s);
+    // Back in the group grid, on the column it stood on, its hint comes back with the focus.
+    f->SpGrp1->click();
+    f->DBGrd1->setFocus();
+    f->DBGrd1->setCurrentIndex(f->Model().index(0, 0));
+    ASSERT_EQ(f->PanelText(0), u"得意先 ｺｰﾄﾞ番号（数字４桁以内 重複はできません。）"_s);
+    f->DBGrd2->setFocus();
+    EXPECT_EQ(f->PanelText(0), f->DBGrd2->Columns()[size_t(f->DBGrd2->SelectedIndex())].hint);
+    EXPECT_NE(f->PanelText(0), u"得意先 ｺｰﾄﾞ番号（数字４桁以内 重複はできません。）"_s);
+}
+
+}  // namespace qe::test

@@ -837,3 +837,121 @@ TEST_F(HinScreen, ANewRowOnAnEmptyClassOrKindPageStartsOnItsCode) {
 }
 
 }  // namespace qe::test
+
+namespace qe::test {
+
+// The item grid enters every new row by its code, wherever the layout puts that column: in an
+// empty master, in a newly chosen empty class and on a row appended by Down, which gets no
+// code proposal.
+TEST_F(HinScreen, ANewItemRowStartsOnItsCode) {
+    emptyHinMaster();
+    for (int cls : {1, 2}) addClass(cls);
+    MessageScript script;
+    {
+        TFrmHin w(nullptr, dbm());
+        w.SetPage(HinPage::Items);
+        w.PgcHinChange();
+        w.show();
+        ASSERT_TRUE(w.TblHin.Active());
+        ASSERT_EQ(w.ModHin->rowCount(), 0);
+        w.DBNav1->Button(NavBtn::Insert)->click();
+        EXPECT_EQ(w.TblHin.State(), db::DataSetState::Insert);
+        EXPECT_EQ(w.DBGrd5->SelectedField(), u"fCD"_s);
+        w.TblHin.Cancel();
+    }
+    addItem(1001);
+    addItem(1005);
+    TFrmHin w(nullptr, dbm());
+    w.SetPage(HinPage::Items);
+    w.PgcHinChange();
+    w.show();
+    chooseClass(w, 2);
+    ASSERT_EQ(w.ModHin->rowCount(), 0);
+    w.DBGrd5->setFocus();
+    w.DBNav1->Button(NavBtn::Insert)->click();
+    EXPECT_EQ(w.DBGrd5->SelectedField(), u"fCD"_s);
+    w.TblHin.Cancel();
+
+    chooseClass(w, 0);
+    ASSERT_EQ(w.ModHin->rowCount(), 2);
+    const int name = w.DBGrd5->FindColumn(u"fMei"_s);
+    ASSERT_GT(name, w.DBGrd5->FindColumn(u"fCD"_s));
+    // Down from the arrow keys and from the keypad alike.
+    for (const Qt::KeyboardModifiers mods : {Qt::KeyboardModifiers(Qt::NoModifier),
+                                             Qt::KeyboardModifiers(Qt::KeypadModifier)}) {
+        w.DBGrd5->setFocus();
+        w.DBGrd5->setCurrentIndex(w.ModHin->index(1, name));
+        QWidget* at = w.DBGrd5->InplaceEditor() ? static_cast<QWidget*>(w.DBGrd5->InplaceEditor())
+                                                : static_cast<QWidget*>(w.DBGrd5);
+        QTest::keyClick(at, Qt::Key_Down, mods);
+        ASSERT_EQ(w.TblHin.State(), db::DataSetState::Insert) << int(mods);
+        EXPECT_EQ(w.DBGrd5->currentIndex().row(), 2) << int(mods);
+        EXPECT_EQ(w.DBGrd5->SelectedField(), u"fCD"_s) << int(mods);
+        EXPECT_TRUE(w.TblHin.FieldByName(u"fCD"_s).IsNull()) << int(mods);
+        w.TblHin.Cancel();
+    }
+    EXPECT_TRUE(script.texts().isEmpty()) << script.texts().join(u"|"_s).toStdString();
+}
+
+TEST_F(HinScreen, TheKindCountFollowsAddedAndDeletedKinds) {
+    MessageScript script;
+    TFrmHin w(nullptr, dbm());
+    w.SetPage(HinPage::Kinds);
+    w.TblHsy.DeleteRange();
+    w.ShowCount();
+    ASSERT_EQ(w.PanelText(1), u"登録件数 0 件"_s);
+    for (int code : {1, 2}) {
+        w.TblHsy.Append();
+        w.TblHsy.FieldByName(u"fCD"_s).SetAsInteger(code);
+        w.TblHsy.Post();
+    }
+    EXPECT_EQ(w.PanelText(1), u"登録件数 2 件"_s);
+    w.TblHsy.Delete();
+    EXPECT_EQ(w.PanelText(1), u"登録件数 1 件"_s);
+}
+
+}  // namespace qe::test
+
+namespace qe::test {
+
+TEST_F(HinScreen, TheScreenOpensWithTheKeyboardInThePagesGrid) {
+    MessageScript script;
+    for (HinPage page : {HinPage::Classes, HinPage::Kinds}) {
+        TFrmHin w(nullptr, dbm());
+        w.SetPage(page);
+        w.PgcHinChange();
+        w.show();
+        QWidget* grid = page == HinPage::Classes ? static_cast<QWidget*>(w.DBGrd3)
+                                                 : static_cast<QWidget*>(w.DBGrd1);
+        QWidget* focus = w.focusWidget();
+        EXPECT_TRUE(focus == grid || grid->isAncestorOf(focus)) << int(page);
+    }
+}
+
+}  // namespace qe::test
+
+namespace qe::test {
+
+// Reloading every page's rows, as a restore does, leaves the hint of the page shown.
+TEST_F(HinScreen, OnlyTheShownPagesGridSetsTheHint) {
+    MessageScript script;
+    for (int c : {1, 2}) addClass(c);
+    TFrmHin w(nullptr, dbm());
+    w.SetPage(HinPage::Items);
+    w.PgcHinChange();
+    w.show();
+    const QString items = w.PanelText(0);
+    ASSERT_FALSE(items.isEmpty());
+    w.ModHme->Reload();
+    w.DBGrd3->setCurrentIndex(w.ModHme->index(1, 1));
+    w.ModHsy->Reload();
+    EXPECT_EQ(w.PanelText(0), items);
+    // The class page shown, its grid's hint comes.
+    w.SetPage(HinPage::Classes);
+    w.PgcHinChange();
+    ASSERT_GE(w.DBGrd3->SelectedIndex(), 0);
+    EXPECT_EQ(w.PanelText(0), w.DBGrd3->Columns()[size_t(w.DBGrd3->SelectedIndex())].hint);
+    EXPECT_NE(w.PanelText(0), items);
+}
+
+}  // namespace qe::test

@@ -2,7 +2,10 @@
 // pending row, the era reload, deletion guards and the two choosers.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include "db/Table.h"
 #include "db/TableModel.h"
@@ -14,6 +17,7 @@
 #include "masters/QERki.h"
 #include "masters/QESya.h"
 #include "masters/QETani.h"
+#include "masters/QETis.h"
 #include "masters/QETnt.h"
 #include "support/DataModuleFixture.h"
 #include "support/MessageScript.h"
@@ -341,6 +345,138 @@ TEST_F(MasterEditors, ThePrintHeadingChooserGivesTheCodeOrZeroForAutomatic) {
         EXPECT_EQ(chooser.result(), c.result) << c.button;
         EXPECT_EQ(chooser.Chosen(), c.chosen) << c.button;
     }
+}
+
+}  // namespace qe::test
+
+namespace qe::test {
+
+// Every master grid enters a new row by its code: a key typed into the empty grid, a row
+// appended by Down from the far end of the last row, a row inserted before another.
+TEST_F(MasterEditors, NewRowsStartOnTheCodeColumn) {
+    const char* const names[] = {"tani", "hat", "bco", "mbc", "kom", "tnt",
+                                 "sya",  "rki", "prh", "jmei", "tis"};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        MessageScript messages;
+        std::unique_ptr<TFrmMaster> form;
+        const QString n = QString::fromUtf8(name);
+        if (n == u"kom") form = std::make_unique<TFrmKom>(nullptr, tbl());
+        else if (n == u"tnt") form = std::make_unique<TFrmTnt>(nullptr, tbl());
+        else if (n == u"sya") form = std::make_unique<TFrmSya>(nullptr, tbl());
+        else if (n == u"rki") form = std::make_unique<TFrmRki>(nullptr, tbl());
+        else if (n == u"prh") form = std::make_unique<TFrmPrh>(nullptr, tbl());
+        else if (n == u"jmei") form = std::make_unique<TFrmJMei>(nullptr, tbl());
+        else if (n == u"tis")
+            form = std::make_unique<TFrmTis>(nullptr, tbl(), GetAliasPath(u"QEVOINI8"_s));
+        else form = makeEditor(name, tbl());
+        ASSERT_TRUE(form);
+        db::Table& t = form->Tbl();
+        t.DeleteRange();
+        form->Model().Reload();
+        form->show();
+        TQEGrid* g = form->DBGrd1;
+        g->setFocus();
+        ASSERT_EQ(form->Model().rowCount(), 0);
+
+        QTest::keyClick(g, Qt::Key_7);
+        ASSERT_EQ(t.State(), db::DataSetState::Insert);
+        EXPECT_EQ(g->currentIndex().column(), 0);
+        ASSERT_NE(g->InplaceEditor(), nullptr);
+        EXPECT_EQ(g->InplaceEditor()->text(), u"7"_s);
+        QTest::keyClick(g->InplaceEditor(), Qt::Key_Tab);
+        EXPECT_EQ(g->currentIndex().column(), 1);
+        for (int i = 0; i < t.FieldCount(); ++i)
+            if (t.Fields(i).Required() && t.Fields(i).IsNull()) t.Fields(i).SetAsString(u"1"_s);
+
+        const int last = g->ColumnCount() - 1;
+        g->setCurrentIndex(form->Model().index(0, last));
+        QWidget* focus = g->InplaceEditor() ? static_cast<QWidget*>(g->InplaceEditor()) : g;
+        QTest::keyClick(focus, Qt::Key_Down);
+        EXPECT_EQ(t.RecordCount(), 1);
+        EXPECT_EQ(t.State(), db::DataSetState::Insert);
+        EXPECT_EQ(g->currentIndex(), form->Model().index(1, 0));
+        QTest::keyClick(g->InplaceEditor() ? static_cast<QWidget*>(g->InplaceEditor()) : g,
+                        Qt::Key_Escape);
+        EXPECT_EQ(t.State(), db::DataSetState::Browse);
+
+        g->setCurrentIndex(form->Model().index(0, last));
+        focus = g->InplaceEditor() ? static_cast<QWidget*>(g->InplaceEditor()) : g;
+        QTest::keyClick(focus, Qt::Key_Insert);
+        EXPECT_EQ(t.State(), db::DataSetState::Insert);
+        EXPECT_EQ(g->currentIndex(), form->Model().index(0, 0));
+        t.Cancel();
+        EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+    }
+}
+
+}  // namespace qe::test
+
+namespace qe::test {
+
+TEST_F(MasterEditors, ConditionNamesOneToThreeKeepTheirCodes) {
+    MessageScript messages;
+    TFrmJMei jmei(nullptr, tbl());
+    jmei.Tbl().DeleteRange();
+    addRows(jmei.Tbl(), u"fCD"_s, u"条件"_s, u"fMei"_s, {1, 3, 4});
+    struct Case {
+        int code, typed;
+        bool taken;
+    };
+    const Case cases[] = {{1, 9, false}, {3, 2, false}, {3, 3, true}, {4, 8, true}};
+    for (const Case& c : cases) {
+        messages.clear();
+        ASSERT_TRUE(jmei.Tbl().FindKey({c.code})) << c.code;
+        jmei.Tbl().Edit();
+        const bool taken =
+            runGuarded([&] { jmei.Tbl().FieldByName(u"fCD"_s).SetAsInteger(c.typed); });
+        EXPECT_EQ(taken, c.taken) << c.code << "->" << c.typed;
+        EXPECT_EQ(messages.texts(),
+                  c.taken ? QStringList{} : QStringList{u"このﾚｺｰﾄﾞは削除できません"_s})
+            << c.code;
+        EXPECT_EQ(jmei.Tbl().FieldByName(u"fCD"_s).AsInteger(), c.taken ? c.typed : c.code);
+        jmei.Tbl().Cancel();
+    }
+}
+
+}  // namespace qe::test
+
+namespace qe::test {
+
+// The navigator acts on the grid's table and leaves the keyboard in the grid: "+" gives a
+// new row to type into, and "✔" posts a row whose cell is still being typed in, at once.
+TEST_F(MasterEditors, TheNavigatorLeavesTheKeyboardInTheGrid) {
+    MessageScript messages;
+    TFrmKom kom(nullptr, tbl());
+    addRows(kom.Tbl(), u"fCD"_s, u"項目"_s, u"fMei"_s, {1, 2});
+    kom.show();
+    kom.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&kom));
+    TQEGrid* g = kom.DBGrd1;
+    g->setFocus();
+    g->setCurrentIndex(kom.Model().index(1, 1));
+    ASSERT_NE(g->InplaceEditor(), nullptr);
+    g->InplaceEditor()->setFocus();
+    QTest::mouseClick(kom.DBNavigator1->Button(NavBtn::Insert), Qt::LeftButton);
+    EXPECT_EQ(kom.Tbl().State(), db::DataSetState::Insert);
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_TRUE(focus == g || g->isAncestorOf(focus))
+        << (focus ? focus->metaObject()->className() : "none");
+    QTest::keyClick(focus ? focus : g, Qt::Key_Escape);
+    ASSERT_EQ(kom.Tbl().State(), db::DataSetState::Browse);
+
+    // A name typed over and posted by one press of "✔".
+    g->setCurrentIndex(kom.Model().index(0, 1));
+    QLineEdit* e = g->InplaceEditor();
+    ASSERT_NE(e, nullptr);
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClicks(e, u"abc"_s);
+    QTest::mouseClick(kom.DBNavigator1->Button(NavBtn::Post), Qt::LeftButton);
+    EXPECT_EQ(kom.Tbl().State(), db::DataSetState::Browse);
+    ASSERT_TRUE(kom.Tbl().FindKey({1}));
+    EXPECT_EQ(kom.Tbl().FieldByName(u"fMei"_s).AsString(), u"abc"_s);
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
 }
 
 }  // namespace qe::test

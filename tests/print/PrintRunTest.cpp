@@ -12,7 +12,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
+#include <QTest>
 #include <QWheelEvent>
+#include <QApplication>
 
 #include "data/QETbl.h"
 #include "platform/ProgramFolder.h"
@@ -218,7 +220,7 @@ class Preview : public PrintRun {
   protected:
     // The spool of a preview run of n lines (20 per page).
     std::unique_ptr<TFrmPrv2> preview(int lines) {
-        if (lines < 50) {
+        if (lines != 50) {
             est = std::make_unique<EstimateFixture>(dbm(), u"P%1"_s.arg(lines));
             est->header();
             for (int i = 1; i <= lines; ++i) est->amountLine(0, u"100"_s);
@@ -293,3 +295,31 @@ TEST_F(Preview, ThePrintButtonClosesWithTheRetryResult) {
     q->Button1->click();
     EXPECT_EQ(q->result(), TFrmPrv2::kCloseResult);
 }
+
+namespace qe::test {
+
+TEST_F(Preview, PageKeysTurnThePagesAndTheButtonsStayWhereTheyAre) {
+    auto p = preview(200);  // ten pages
+    p->show();
+    ASSERT_EQ(p->PageText(), u"ﾍﾟｰｼﾞ: 1/10"_s);
+    const int printAt = p->BtnPrt->x();
+    const struct {
+        int key;
+        int page;
+    } steps[] = {{Qt::Key_PageDown, 2}, {Qt::Key_Right, 3}, {Qt::Key_PageUp, 2},
+                 {Qt::Key_Left, 1},     {Qt::Key_PageUp, 1}};
+    for (QWidget* focus : {static_cast<QWidget*>(p.get()), p->PagePanel()->parentWidget()
+                                                              ->parentWidget()
+                                                              ->parentWidget()}) {
+        for (const auto& s : steps) {
+            QTest::keyClick(focus, Qt::Key(s.key));
+            EXPECT_EQ(p->PageNumber(), s.page) << focus->metaObject()->className() << " " << s.key;
+        }
+    }
+    p->SpeedButton2->click();
+    QApplication::processEvents();
+    EXPECT_EQ(p->Label1->text(), u"ﾍﾟｰｼﾞ: 10/10"_s);
+    EXPECT_EQ(p->BtnPrt->x(), printAt);
+}
+
+}  // namespace qe::test

@@ -248,3 +248,77 @@ TEST_F(FileCommandTest, TheSummaryExportsFollowThePageAndTheSupplierBox) {
 }
 
 }  // namespace qe::test
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QTest>
+
+namespace qe::test {
+
+namespace {
+
+// The access keys of a menu's items ("&F" of "(&F)"), each with the captions that use it,
+// and the same for its submenus.
+void collectKeys(const QMenu& menu, std::map<QString, QStringList>& clashes) {
+    std::map<QChar, QStringList> byKey;
+    for (QAction* a : menu.actions()) {
+        if (a->isSeparator() || !a->isVisible()) continue;
+        const QString text = a->text();
+        for (qsizetype i = text.indexOf(u'&'); i >= 0 && i + 1 < text.size();
+             i = text.indexOf(u'&', i + 2)) {
+            if (text[i + 1] == u'&') continue;
+            byKey[text[i + 1].toUpper()] << text;
+            break;
+        }
+        if (a->menu()) collectKeys(*a->menu(), clashes);
+    }
+    for (const auto& [key, texts] : byKey)
+        if (texts.size() > 1) clashes[menu.title() + u" "_s + key] = texts;
+}
+
+}  // namespace
+
+TEST_F(FileCommandTest, EveryMenuGivesEachAccessKeyToOneItem) {
+    TFrmMis* w = Open(WriteEstimate(Path(u"keys.tq9"_s), {{u"fPHyo"_s, u"2"_s}}));
+    ASSERT_NE(w, nullptr);
+    main().MergeMenus(w);
+    std::map<QString, QStringList> clashes;
+    for (QAction* a : main().menuBar()->actions())
+        if (a->menu()) collectKeys(*a->menu(), clashes);
+    // Two pairs share their key in the system's own captions: "ソート(&S)..." and
+    // "単価・金額文字一括入力(&S)...", "明細の画像(&G)" and "コードガイド 表示(&G)".
+    for (const char16_t* kept : {u"範囲処理(&C) S", u"表示(&V) G"})
+        EXPECT_EQ(clashes.erase(QString::fromUtf16(kept)), 1u) << QString::fromUtf16(kept).toStdString();
+    for (const auto& [where, texts] : clashes)
+        ADD_FAILURE() << where.toStdString() << ": " << texts.join(u" | "_s).toStdString();
+    // The copy and the carry-over are offered in the estimate's own menus.
+    EXPECT_EQ(w->MenuItem(u"MnCopy2"_s)->text(), u"見積書を複製(&F)"_s);
+    EXPECT_TRUE(w->MenuItemWired(u"MnCopy2"_s));
+    EXPECT_TRUE(w->MenuItemWired(u"MnKuri"_s));
+}
+
+}  // namespace qe::test
+
+namespace qe::test {
+
+// A new estimate window has the keyboard at once, and Ctrl+F4 closes the one in front.
+TEST_F(FileCommandTest, ANewEstimateWindowTakesTheKeyboardAndCtrlF4ClosesIt) {
+    MessageScript script;
+    main().show();
+    main().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main()));
+    main().action(u"New1"_s)->trigger();
+    TFrmMis* w = FrmMis;
+    ASSERT_NE(w, nullptr);
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_EQ(focus, w->Edit(u"EditMisNo2"_s)) << focus->objectName().toStdString();
+    const size_t before = TFrmMis::Windows().size();
+    QTest::keyClick(focus, Qt::Key_F4, Qt::ControlModifier);
+    Flush();
+    EXPECT_EQ(TFrmMis::Windows().size(), before - 1);
+}
+
+}  // namespace qe::test

@@ -238,3 +238,239 @@ TEST_F(GridTest, ATitleWiderThanItsColumnIsDrawnNarrowerAndWhole) {
 }
 
 }  // namespace qe::test
+
+#include <QTest>
+
+#include "platform/Msg.h"
+#include "support/MessageScript.h"
+
+namespace qe::test {
+
+namespace {
+
+// An item master in a grid that edits as the master screens do: a new row with the code
+// last, so that Tab on its cell posts the row. Its rules: an item's class must exist, a
+// unit code must be one of the units, a kind lies within 0 to 9999.
+class RefusalGrid : public DataModuleTest {
+  protected:
+    void SetUp() override {
+        DataModuleTest::SetUp();
+        mItems = std::make_unique<db::Table>(dbm().DbHin, u"M10HINMEI.DB"_s);
+        mItems->Open();
+        mItems->Append();
+        mItems->FieldByName(u"fCD"_s).SetAsInteger(1001);
+        mItems->Post();
+        db::Field& code = mItems->FieldByName(u"fCD"_s);
+        code.SetRequired(true);
+        code.SetDisplayLabel(u"コード"_s);
+        code.OnValidate = [](db::Field& f) {
+            if (f.IsNull() || f.AsInteger() / 1000 == 1) return;
+            Msg::warning(u"分類 '"_s + QString::number(f.AsInteger() / 1000) +
+                         u"' を先に登録してください"_s);
+            throw SilentAbort{};
+        };
+        mItems->FieldByName(u"fTani"_s).OnValidate = [](db::Field& f) {
+            if (f.AsString().isEmpty() || f.AsString() == u"1"_s || f.AsString() == u"2"_s)
+                return;
+            Msg::warning(u"単位コード '"_s + f.AsString() + u"' は登録されていません"_s);
+            throw SilentAbort{};
+        };
+        db::Field& kind = mItems->FieldByName(u"fHinsyu"_s);
+        kind.SetDisplayLabel(u"品種"_s);
+        kind.SetMinValue(0);
+        kind.SetMaxValue(9999);
+        mModel = std::make_unique<db::TableModel>(*mItems);
+        mGrid = std::make_unique<TQEGrid>();
+        mGrid->SetModel(mModel.get());
+        std::vector<GridColumn> cols;
+        for (const char16_t* f : {u"fHinban", u"fTani", u"fTanka", u"fHinsyu", u"fRi1", u"fCD"}) {
+            GridColumn c;
+            c.field = QString::fromUtf16(f);
+            cols.push_back(c);
+        }
+        mGrid->SetColumns(cols);
+        mGrid->SetEditing(true);
+        mGrid->SetAlwaysShowEditor(true);
+        mGrid->resize(600, 200);
+        mGrid->show();
+        mGrid->activateWindow();
+    }
+    void TearDown() override {
+        mGrid.reset();
+        mModel.reset();
+        mItems.reset();
+        DataModuleTest::TearDown();
+    }
+    // Types into the open editor, replacing what is selected, then presses Tab.
+    void typeAndTab(const QString& text) {
+        QLineEdit* e = mGrid->InplaceEditor();
+        ASSERT_NE(e, nullptr);
+        if (e->hasSelectedText()) e->del();
+        QTest::keyClicks(e, text);
+        QTest::keyClick(e, Qt::Key_Tab);
+    }
+
+    std::unique_ptr<db::Table> mItems;
+    std::unique_ptr<db::TableModel> mModel;
+    std::unique_ptr<TQEGrid> mGrid;
+};
+
+}  // namespace
+
+TEST_F(RefusalGrid, ARefusedValueKeepsItsEditorOnTheCellAndTheNextValueLandsThere) {
+    struct Case {
+        const char* name;
+        const char16_t* field;
+        QString bad;
+        QString message;  // a part of the message shown
+        QString good;
+        QString stored;
+    };
+    const Case cases[] = {
+        {"number", u"fTanka", u"abc"_s, u"'abc' は浮動小数点数ではありません"_s, u"500"_s, u"500"_s},
+        {"integer", u"fRi1", u"x1"_s, u"'x1'"_s, u"3"_s, u"3"_s},
+        {"range", u"fHinsyu", u"10000"_s, u"有効な範囲は 0 から 9999 までです"_s, u"12"_s,
+         u"12"_s},
+        {"lookup", u"fTani", u"41"_s, u"単位コード '41'"_s, u"2"_s, u"2"_s},
+        {"class", u"fCD", u"5001"_s, u"分類 '5' を先に登録してください"_s, u"1002"_s, u"1002"_s},
+        {"required", u"fCD", u""_s, u"フィールド 'コード' の値が必要です"_s, u"1003"_s,
+         u"1003"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString field = QString::fromUtf16(c.field);
+        const int column = mGrid->FindColumn(field);
+        mItems->Last();
+        mItems->Append();
+        mItems->FieldByName(u"fHinban"_s).SetAsString(QString::fromUtf8(c.name));
+        const int count = mItems->RecordCount();
+        const int row = mModel->InsertRow();
+        ASSERT_GE(row, 0);
+        mGrid->setCurrentIndex(mModel->index(row, column));
+        ASSERT_NE(mGrid->InplaceEditor(), nullptr);
+        MessageScript messages;
+        typeAndTab(c.bad);
+        ASSERT_EQ(messages.shown().size(), 1u);
+        EXPECT_TRUE(messages.shown()[0].text.contains(c.message))
+            << messages.shown()[0].text.toStdString();
+        // The editor stays on the cell with the refused text selected; nothing was posted.
+        EXPECT_EQ(mGrid->currentIndex(), mModel->index(row, column));
+        QLineEdit* e = mGrid->InplaceEditor();
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->text(), c.bad);
+        EXPECT_EQ(e->selectedText(), c.bad);
+        EXPECT_EQ(mItems->RecordCount(), count);
+        EXPECT_EQ(mItems->State(), db::DataSetState::Insert);
+        messages.clear();
+        typeAndTab(c.good);
+        EXPECT_TRUE(messages.shown().empty()) << messages.texts().join(u'|').toStdString();
+        if (field == u"fCD"_s) {
+            // The code is the last cell: Tab posted the row with it and began the next.
+            if (mItems->Editing()) mItems->Cancel();
+            EXPECT_EQ(mItems->RecordCount(), count + 1);
+            ASSERT_TRUE(mItems->Locate(u"fHinban"_s, {QString::fromUtf8(c.name)}));
+        } else {
+            EXPECT_EQ(mGrid->currentIndex(), mModel->index(row, column + 1));
+        }
+        EXPECT_EQ(mItems->FieldByName(field).AsString(), c.stored);
+        if (mItems->Editing()) mItems->Cancel();
+    }
+}
+
+}  // namespace qe::test
+
+namespace qe::test {
+
+TEST_F(GridTest, ADraggedColumnWidthOutlivesAReloadOfTheRows) {
+    const int before = mGrid->ColumnWidth(1);
+    mGrid->horizontalHeader()->resizeSection(1, before + 57);  // as a drag of its edge does
+    mModel->Reload();
+    EXPECT_EQ(mGrid->ColumnWidth(1), before + 57);
+    EXPECT_EQ(mGrid->Columns()[1].width, before + 57);
+    // New columns bring their own widths.
+    std::vector<GridColumn> cols(2);
+    cols[0].field = u"fGyoNo"_s;
+    cols[1].field = u"fMei"_s;
+    cols[1].width = 90;
+    mGrid->SetColumns(cols);
+    EXPECT_EQ(mGrid->ColumnWidth(1), 90);
+}
+
+}  // namespace qe::test
+
+#include <QTabWidget>
+
+namespace qe::test {
+
+// Ctrl+Tab and Ctrl+Shift+Tab turn the pages around the grid, from the cell editor too, and
+// never move the cursor within the grid.
+TEST_F(GridTest, CtrlTabTurnsThePageAroundTheGridWithTheTypedTextHandedOver) {
+    QTabWidget pages;
+    auto* other = new QWidget;
+    mGrid->SetEditing(true);
+    pages.addTab(mGrid.get(), u"grid"_s);
+    pages.addTab(other, u"other"_s);
+    pages.show();
+    pages.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&pages));
+    for (bool editor : {false, true}) {
+        pages.setCurrentIndex(0);
+        goRow(2);
+        QWidget* at = mGrid.get();
+        if (editor) {
+            mGrid->edit(mGrid->currentIndex());
+            ASSERT_NE(mGrid->InplaceEditor(), nullptr);
+            mGrid->InplaceEditor()->setFocus();
+            QTest::keyClicks(mGrid->InplaceEditor(), u"x"_s);
+            at = mGrid->InplaceEditor();
+        } else {
+            mGrid->setFocus();
+        }
+        QTest::keyClick(at, Qt::Key_Tab, Qt::ControlModifier);
+        EXPECT_EQ(pages.currentIndex(), 1) << editor;
+        EXPECT_EQ(mGrid->currentIndex(), mModel->index(2, 1)) << editor;
+    }
+    EXPECT_EQ(mModel->data(mModel->index(2, 1)).toString(), u"x"_s);  // typed over the selection
+    pages.removeTab(0);
+    mGrid->setParent(nullptr);
+}
+
+}  // namespace qe::test
+
+namespace qe::test {
+
+namespace {
+QStringList* gWarnings = nullptr;
+void keepWarning(QtMsgType, const QMessageLogContext&, const QString& text) {
+    if (gWarnings) *gWarnings << text;
+}
+}  // namespace
+
+// Tab into a column whose enter handler sends the cursor on opens the editor where the cursor
+// went, and asks no edit of the cell it left behind: nothing is reported on the console.
+TEST_F(GridTest, TabPastASkippedColumnOpensTheNextCellQuietly) {
+    std::vector<GridColumn> cols(3);
+    cols[0].field = u"fGyoNo"_s;
+    cols[1].field = u"fMei"_s;
+    cols[2].field = u"fMei"_s;
+    mGrid->SetColumns(cols);
+    mGrid->SetEditing(true);
+    mGrid->SetAlwaysShowEditor(true);
+    mGrid->OnColEnter = [this] {
+        if (mGrid->SelectedIndex() == 1) mGrid->SetSelectedIndex(2);
+    };
+    goRow(3);
+    mGrid->setCurrentIndex(mModel->index(3, 0));
+    ASSERT_NE(mGrid->InplaceEditor(), nullptr);
+    QStringList warnings;
+    gWarnings = &warnings;
+    const QtMessageHandler previous = qInstallMessageHandler(keepWarning);
+    QTest::keyClick(mGrid->InplaceEditor(), Qt::Key_Tab);
+    qInstallMessageHandler(previous);
+    gWarnings = nullptr;
+    EXPECT_EQ(mGrid->currentIndex(), mModel->index(3, 2));
+    EXPECT_NE(mGrid->InplaceEditor(), nullptr);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'|').toStdString();
+}
+
+}  // namespace qe::test

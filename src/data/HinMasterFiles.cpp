@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 
 #include "data/QETbl.h"
@@ -17,6 +18,7 @@
 #include "platform/IniFile.h"
 #include "platform/Msg.h"
 #include "platform/ProgramFolder.h"
+#include "platform/ReadableFile.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -39,8 +41,7 @@ const db::TableDef& layoutOf(const QString& name) {
 // A plain file replaced whole or not at all.
 void copyPlainFile(const QString& from, const QString& to) {
     QFile in(from);
-    if (!in.open(QIODevice::ReadOnly))
-        throw AppError(in.errorString() + u"\r\nFile: "_s + from);
+    OpenToReadOrThrow(in, std::numeric_limits<qint64>::max());
     QSaveFile out(to);
     if (!out.open(QIODevice::WriteOnly))
         throw AppError(out.errorString() + u"\r\nFile: "_s + to);

@@ -7,6 +7,7 @@
 #include "platform/CodePage.h"
 #include "platform/FloatFormat.h"
 #include "platform/FolderFile.h"
+#include "platform/ReadableFile.h"
 #include "print/QEQrFnc.h"
 
 namespace qe {
@@ -110,7 +111,7 @@ bool IsPlainPictureName(const QString& name) {
 std::optional<ReportFileHeaderInfo> ReadReportFileHeader(const QString& fileName) {
     const ReportFormat format = ReportFormatOf(fileName);
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    if (!OpenToRead(file, kMaxLayoutFile)) return std::nullopt;
     const QByteArray rec = file.read(RecordSizeOf(format));
     if (rec.size() != RecordSizeOf(format)) return std::nullopt;
     const char* r = rec.constData();

@@ -15,6 +15,7 @@
 #include "db/Table.h"
 #include "platform/Jpeg.h"
 #include "platform/Msg.h"
+#include "platform/ReadableFile.h"
 #include "widgets/Choosers.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -42,7 +43,7 @@ LoadedPicture LoadPictureFile(const QString& path) {
     LoadedPicture p;
     if (ext == u"jpg"_s || ext == u"jpeg"_s || ext == u"jpe"_s) {
         QFile f(path);
-        if (!f.open(QIODevice::ReadOnly)) throw unreadable(path);
+        OpenToReadOrThrow(f, kMaxPictureBytes);
         p.jpeg = f.readAll();
         p.image = DecodeJpeg(p.jpeg);
         p.loadSW = 1;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "excel/XlsBiffReader.h"
 #include "excel/XlsRead.h"
 #include "platform/Msg.h"
 
@@ -22,6 +23,7 @@ struct Env {
     QCoreApplication app{argc, argv};
     QTemporaryDir dir;
     QString file = dir.filePath(u"input"_s);
+    Env() { qe::xls::SetBiffReaderProgram(QStringLiteral(QE_XLS_READER)); }
 };
 
 }  // namespace

@@ -170,17 +170,37 @@ void TFrmQr0::addControl(const QrControl& c, QrParent parent, const QString& bas
     children(parent).push_back(c);
 }
 
-void TFrmQr0::bringToFront(const QString& name) {
-    const QString key = name.toUpper();
-    auto it = mParentOf.constFind(key);
-    if (it == mParentOf.constEnd()) return;
-    std::vector<QrControl>& list = children(*it);
-    auto pos = std::find_if(list.begin(), list.end(),
-                            [&](const QrControl& c) { return c.name().toUpper() == key; });
-    if (pos == list.end()) return;
-    const QrControl c = *pos;
-    list.erase(pos);
-    list.push_back(c);
+void TFrmQr0::bringToFront(const QStringList& names) {
+    // Each component named is moved behind the others of its parent, in the order of the last
+    // time it is named, as moving them one at a time would leave them, in one pass per parent.
+    QHash<QString, qsizetype> lastCall;
+    lastCall.reserve(names.size());
+    std::vector<std::vector<QrControl>*> lists;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        QString key = names[i].toUpper();
+        auto parent = mParentOf.constFind(key);
+        if (parent == mParentOf.constEnd()) continue;
+        lists.push_back(&children(*parent));
+        lastCall.insert(std::move(key), i);
+    }
+    std::sort(lists.begin(), lists.end());
+    lists.erase(std::unique(lists.begin(), lists.end()), lists.end());
+    for (std::vector<QrControl>* list : lists) {
+        std::vector<QrControl> kept;
+        std::vector<std::pair<qsizetype, QrControl>> moved;
+        kept.reserve(list->size());
+        for (const QrControl& c : *list) {
+            auto at = lastCall.constFind(c.name().toUpper());
+            if (at == lastCall.constEnd())
+                kept.push_back(c);
+            else
+                moved.emplace_back(*at, c);
+        }
+        std::sort(moved.begin(), moved.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (auto& m : moved) kept.push_back(m.second);
+        *list = std::move(kept);
+    }
 }
 
 // ---- Loading ----
@@ -617,11 +637,10 @@ void TFrmQr0::complete(const ReportLayout& layout) {
     std::stable_sort(mKeys.begin(), mKeys.end(), [](const auto& a, const auto& b) {
         return QString::compare(a.first, b.first, Qt::CaseInsensitive) < 0;
     });
-    for (const auto& k : mKeys) {
-        bringToFront(k.second);
-        bringToFront(k.second + u'B');
-        bringToFront(k.second + u'C');
-    }
+    QStringList order;
+    order.reserve(qsizetype(mKeys.size()) * 3);
+    for (const auto& k : mKeys) order << k.second << k.second + u'B' << k.second + u'C';
+    bringToFront(order);
     mKeys.clear();
 
     if (!pro) Pg2HFlg = Pg2DFlg = Pg2FFlg = false;

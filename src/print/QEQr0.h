@@ -186,7 +186,7 @@ class TFrmQr0 : public QObject, public IReportLabels {
     void applyOrientation(int paperCode);
     void addControl(const QrControl& c, QrParent parent, const QString& baseName);
     void rename(const QString& from, const QString& to, const QString& baseName);
-    void bringToFront(const QString& name);
+    void bringToFront(const QStringList& names);
     bool gateClosed() const;
     void drawBand(QrParent sender, int16_t bandType, int16_t sPage, int sPosY, bool detailRules);
     void drawFormGrids(bool meisai);

@@ -154,7 +154,7 @@ TFrImage::TFrImage(QWidget* owner, ImageMode mode) : QDialog(owner), mMode(mode)
         {BtDelete, &TFrImage::BtDeleteClick},
     };
     for (const auto& [b, act] : actions)
-        connect(b, &QToolButton::clicked, this, [this, act] { runGuarded([&] { (this->*act)(); }); });
+        connect(b, &QToolButton::clicked, this, [this, act = act] { runGuarded([&] { (this->*act)(); }); });
 
     if (mMode == ImageMode::Viewer) {
         ToolBar1->hide();

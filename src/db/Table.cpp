@@ -1617,7 +1617,7 @@ int Table::AddToRange(const QString& fieldName, int64_t delta) {
             rows.push_back(sqlite3_column_int64(s->st, 0));
             const int64_t to = sqlite3_column_int64(s->st, 1) + delta;
             if (to < lo || to > hi)
-                throw AppError(u"%1 is not a valid value for field '%2'"_s.arg(to).arg(fieldName));
+                throw AppError(InvalidFieldValueText(QString::number(to), fieldName));
         }
     }
     if (!rows.empty() && delta != 0) {

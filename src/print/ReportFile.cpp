@@ -59,7 +59,7 @@ int digitOf(const char* r, int off) {
     if (c == 0) return 1;
     if (c >= '0' && c <= '9') return c - '0';
     throw ReportFileError(
-        u"'%1' is not a valid integer value"_s.arg(fromCp932(QByteArrayView(r + off, 1))));
+        InvalidIntegerText(fromCp932(QByteArrayView(r + off, 1))));
 }
 
 bool isItemPictureText(const QString& t, int band, int page) {
@@ -72,7 +72,7 @@ uint16_t pictureNumber(const QString& t) {
     const QString head = t.left(4);
     bool ok = !head.isEmpty();
     for (QChar c : head) ok = ok && c >= u'0' && c <= u'9';
-    if (!ok) throw ReportFileError(u"'%1' is not a valid integer value"_s.arg(head));
+    if (!ok) throw ReportFileError(InvalidIntegerText(head));
     return uint16_t(head.toUInt());
 }
 

@@ -114,7 +114,7 @@ void WriteItemsV9(RecordFile& out, const QString& key, db::Table& items) {
     while (rows.Next()) {
         // The numbering fields carry the item tree; the flags of an unfinished row go as 0.
         if (rows.IsNull(kouNo) || rows.IsNull(oKouNo))
-            throw AppError(u"'' is not a valid integer value"_s);
+            throw AppError(InvalidIntegerText(QString()));
         v.rewind();
         BindItem(v, itemSlots.emplace_back());
     }

@@ -94,7 +94,7 @@ struct Snapshot {
 };
 
 [[noreturn]] void throwDamaged(const QString& fileName) {
-    throw AppError(u"The undo data \"%1\" is damaged; nothing was changed"_s.arg(fileName));
+    throw AppError(u"元に戻すデータ \"%1\" が壊れています。何も変更していません。"_s.arg(fileName));
 }
 
 Snapshot ReadSnapshot(const QString& fileName) {

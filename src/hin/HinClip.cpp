@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <cstdio>
 #include <iterator>
 
 #include "data/QETbl.h"
@@ -222,8 +223,9 @@ void HinClipWriter::Finish() {
 
 void HinClipWriter::Commit() {
     Finish();
-    QFile::remove(mTarget);
-    if (!QFile::rename(mFile.fileName(), mTarget))
+    // The rename replaces the target in one step: it is never missing.
+    if (::rename(QFile::encodeName(mFile.fileName()).constData(),
+                 QFile::encodeName(mTarget).constData()) != 0)
         throw AppError(u"ファイル \"%1\" を作成できません。"_s.arg(QDir::toNativeSeparators(mTarget)));
 }
 

@@ -48,7 +48,7 @@ LoadedPicture LoadPictureFile(const QString& path) {
         p.image = DecodeJpeg(p.jpeg);
         p.loadSW = 1;
     } else if (ext == u"bmp"_s) {
-        p.image.load(path, "BMP");
+        p.image.loadFromData(ReadWholeFile(path, kMaxPictureBytes), "BMP");
         p.loadSW = 2;
     }
     if (p.image.isNull()) throw unreadable(path);

@@ -206,6 +206,33 @@ void writeSeeds(const QString& root, TFrmDbm& dbm) {
     oldItems.text(1, 1, u"足場"_s);
     corpus.add(u"fuzz_workbook"_s, u"book.xls"_s,
                file(u"book.xls"_s, [&](const QString& p) { biff.save(p); }));
+    // The parts of an .xlsx that the harness zips itself: every kind of cell, shared and
+    // inline strings, a date style, two sheets on one part.
+    const QByteArray parts[] = {
+        R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)"
+        R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="inlineStr"><is><t>足場</t></is></c>)"
+        R"(<c r="C1" t="b"><v>1</v></c><c r="D1" t="e"><v>#N/A</v></c><c r="E1" s="1"><v>45000.5</v></c></row>)"
+        R"(<row r="3"><c r="A3"><v>-1.25E+3</v></c><c r="C3" t="str"><v>式</v></c><c r="XFD3"><v>7</v></c></row>)"
+        R"(</sheetData></worksheet>)",
+        R"(<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" count="2" uniqueCount="2">)"
+        R"(<si><t>分類コード</t></si><si><r><t>仮設</t></r><r><t>工事</t></r></si></sst>)",
+        R"(<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><numFmts count="1">)"
+        R"(<numFmt numFmtId="164" formatCode="yyyy/mm/dd"/></numFmts><cellXfs count="2"><xf numFmtId="0"/>)"
+        R"(<xf numFmtId="164" applyNumberFormat="1"/></cellXfs></styleSheet>)",
+        R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" )"
+        R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
+        R"(<workbookPr date1904="0"/><sheets><sheet name="分類登録" sheetId="1" r:id="rId1"/>)"
+        R"(<sheet name="1" sheetId="2" r:id="rId1"/></sheets></workbook>)",
+        R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+        R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>)"
+        R"(<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings" Target="sharedStrings.xml"/>)"
+        R"(<Relationship Id="rId3" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/>)"
+        R"(</Relationships>)",
+    };
+    QByteArray joined;
+    for (const QByteArray& part : parts) joined += (joined.isEmpty() ? QByteArray() : QByteArray("\xFF\xFF")) + part;
+    corpus.add(u"fuzz_workbook"_s, u"parts.bin"_s, joined);
+    corpus.add(u"fuzz_workbook"_s, u"sheet_only.bin"_s, parts[0]);
 }
 
 }  // namespace

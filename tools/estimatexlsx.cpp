@@ -91,7 +91,8 @@ int main(int argc, char** argv) {
 
     // The program's start-up empties its work tables: never while the program runs here.
     qe::SingleInstance lock;
-    if (!lock.tryAcquire()) return refuse(u"The program is running on this program folder."_s);
+    if (!lock.tryAcquire())
+        return refuse(u"プログラムフォルダ \"%1\" でプログラムが実行中です。"_s.arg(qe::programFolder()));
     try {
         qe::EnsureInstallDefaults();
         const bool firstRun = qe::IniFile(qe::programFile(u"QE130.ini"_s))

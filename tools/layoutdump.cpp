@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "platform/DumpText.h"
+#include "platform/ReadableFile.h"
 #include "print/ReportFile.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -255,8 +256,8 @@ int main(int argc, char** argv) {
     }
     const QString fileName = args[1];
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        print(stderr, u"%1: %2\n"_s.arg(fileName, file.errorString()));
+    if (QString why; !qe::OpenToRead(file, qe::kMaxLayoutFile, &why)) {
+        print(stderr, why + u"\n"_s);
         return 1;
     }
     const QByteArray bytes = file.readAll();

@@ -32,6 +32,7 @@
 #include "platform/IniFile.h"
 #include "platform/Msg.h"
 #include "platform/ProgramFolder.h"
+#include "platform/ReadableFile.h"
 #include "store/Qeio8.h"
 #include "store/Qeio8Records.h"
 
@@ -113,8 +114,8 @@ int dump(const QString& fileName) {
         qe::formats::SiblingLayoutForExtension(extensionOf(fileName));  // Vantor and Korvel
     if (!older) older = olderLayoutOf(fileName);
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        print(stderr, u"%1: %2"_s.arg(fileName, file.errorString()));
+    if (QString why; !qe::OpenToRead(file, qe::kMaxEstimateFile, &why)) {
+        print(stderr, why);
         return 1;
     }
     const qint64 size = file.size();
@@ -244,8 +245,8 @@ int convert(const QString& in, const QString& out, Output output) {
     const bool vantor = format.extension.startsWith(u".vr"_s);
     try {
         QFile inFile(in);
-        if (!inFile.open(QIODevice::ReadOnly)) {
-            print(stderr, u"%1: %2"_s.arg(in, inFile.errorString()));
+        if (QString why; !qe::OpenToRead(inFile, qe::kMaxEstimateFile, &why)) {
+            print(stderr, why);
             return 1;
         }
         if (!extractLayouts(inFile.readAll(), format)) return 1;

@@ -32,7 +32,7 @@ Currency RequireCurrency(const db::Field& field) {
         return Currency::fromDouble(field.AsFloat());
     bool ok = false;
     const Currency v = Currency::parse(text, &ok);
-    if (!ok) throw AppError(u"'"_s + text + u"' is not a valid floating point value"_s);
+    if (!ok) throw AppError(InvalidFloatText(text));
     return v;
 }
 
@@ -41,7 +41,7 @@ int RequireInteger(const db::Field& field) {
     const QString text = field.IsNull() ? QString() : field.AsString().trimmed();
     bool ok = false;
     const int v = text.toInt(&ok);
-    if (!ok) throw AppError(u"'"_s + text + u"' is not a valid integer value"_s);
+    if (!ok) throw AppError(InvalidIntegerText(text));
     return v;
 }
 
@@ -53,7 +53,7 @@ int64_t divRound(__int128 n, __int128 d) {
     if (r < 0) r = -r;
     const __int128 twice = 2 * r;
     if (twice > d || (twice == d && (q & 1))) q += n < 0 ? -1 : 1;
-    if (q > INT64_MAX || q < INT64_MIN) throw AppError(u"Invalid floating point operation"_s);
+    if (q > INT64_MAX || q < INT64_MIN) throw AppError(InvalidFloatOperationText());
     return int64_t(q);
 }
 }  // namespace
@@ -78,7 +78,7 @@ QVariant FieldCurrencyValue(const db::Field& field, Currency value) {
     if (field.DataType() != db::FieldType::Alpha) return value.toDouble();
     const QString text = value.toString();
     if (field.Size() > 0 && text.size() > field.Size())
-        throw AppError(text + u" is not a valid value for field '"_s + field.FieldName() + u"'"_s);
+        throw AppError(InvalidFieldValueText(text, field.FieldName()));
     return text;
 }
 

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 
 #include "data/QETbl.h"
@@ -17,6 +18,7 @@
 #include "platform/IniFile.h"
 #include "platform/Msg.h"
 #include "platform/ProgramFolder.h"
+#include "platform/ReadableFile.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -33,25 +35,24 @@ bool isTableFile(const QString& name) {
 const db::TableDef& layoutOf(const QString& name) {
     for (const db::TableDef& def : ItemMasterLayouts())
         if (def.fileName.compare(name, Qt::CaseInsensitive) == 0) return def;
-    throw AppError(u"Unknown item-master table: "_s + name);
+    throw AppError(u"品目マスタのテーブルではありません: "_s + name);
 }
 
 // A plain file replaced whole or not at all.
 void copyPlainFile(const QString& from, const QString& to) {
     QFile in(from);
-    if (!in.open(QIODevice::ReadOnly))
-        throw AppError(in.errorString() + u"\r\nFile: "_s + from);
+    OpenToReadOrThrow(in, std::numeric_limits<qint64>::max());
     QSaveFile out(to);
     if (!out.open(QIODevice::WriteOnly))
-        throw AppError(out.errorString() + u"\r\nFile: "_s + to);
+        throw AppError(out.errorString() + u"\r\nファイル: "_s + to);
     while (!in.atEnd()) {
         const QByteArray chunk = in.read(1 << 16);
         if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
-            throw AppError(in.errorString() + u"\r\nFile: "_s + from);
+            throw AppError(in.errorString() + u"\r\nファイル: "_s + from);
         if (out.write(chunk) != chunk.size())
-            throw AppError(out.errorString() + u"\r\nFile: "_s + to);
+            throw AppError(out.errorString() + u"\r\nファイル: "_s + to);
     }
-    if (!out.commit()) throw AppError(out.errorString() + u"\r\nFile: "_s + to);
+    if (!out.commit()) throw AppError(out.errorString() + u"\r\nファイル: "_s + to);
 }
 
 void copySetFile(const QString& from, const QString& to) {
@@ -63,7 +64,7 @@ void copySetFile(const QString& from, const QString& to) {
 
 void removeOrFail(const QString& path) {
     if (!QFileInfo::exists(path)) return;
-    if (!QFile::remove(path)) throw AppError(u"Cannot delete the file.\r\nFile: "_s + path);
+    if (!QFile::remove(path)) throw AppError(u"ファイルを削除できません。\r\nファイル: "_s + path);
     QFile::remove(path + u"-journal"_s);
 }
 
@@ -214,8 +215,8 @@ QString MakeBackupFolder(const QString& root) {
 void CopyBackupFolder(const QString& from, const QString& to) {
     const QString src = NormalizeFolder(from), dst = NormalizeFolder(to);
     if (src.isEmpty() || dst.isEmpty() || !QFileInfo(src).isDir())
-        throw AppError(u"Folder does not exist: "_s + src);
-    if (!QDir().mkpath(dst)) throw AppError(u"Cannot make the folder: "_s + dst);
+        throw AppError(u"フォルダがありません: "_s + src);
+    if (!QDir().mkpath(dst)) throw AppError(u"フォルダを作成できません: "_s + dst);
     if (SameFolder(src, dst)) throw AppError(u"コピー元とコピー先が同じフォルダです。"_s);
     for (const QString& name : HinMasterFilesIn(src))
         copySetFile(QDir(src).filePath(name), FileInFolder(dst, name));
@@ -227,18 +228,18 @@ void CheckHinTables(const QString& folder) {
     for (const QString& name : HinMasterTables()) {
         if (!source.TableExists(name)) {
             if (name == kSetTable) continue;
-            throw AppError(u"Table does not exist.\r\nFile: "_s + FileInFolder(dir, name));
+            throw AppError(u"テーブルがありません。\r\nファイル: "_s + FileInFolder(dir, name));
         }
         db::TableDef stored;
         try {
             stored = source.ReadTableDef(name);
         } catch (const std::exception& e) {
-            throw AppError(errorText(e) + u"\r\nFile: "_s + FileInFolder(dir, name));
+            throw AppError(errorText(e) + u"\r\nファイル: "_s + FileInFolder(dir, name));
         }
         for (const db::FieldDef& f : layoutOf(name).fields) {
             const int i = stored.fieldIndex(f.name);
             if (i < 0 || stored.fields[size_t(i)].type != f.type)
-                throw AppError(u"The table lacks the field "_s + f.name + u".\r\nFile: "_s +
+                throw AppError(u"テーブルにフィールド "_s + f.name + u" がありません。\r\nファイル: "_s +
                                FileInFolder(dir, name));
         }
     }
@@ -262,7 +263,7 @@ void ReindexHinFolder(const QString& folder) {
 void CopyHinMaster(const QString& from, const QString& to) {
     const QString src = NormalizeFolder(from), dst = NormalizeFolder(to);
     CheckHinTables(src);
-    if (!QDir().mkpath(dst)) throw AppError(u"Cannot make the folder: "_s + dst);
+    if (!QDir().mkpath(dst)) throw AppError(u"フォルダを作成できません: "_s + dst);
     // Built inside the destination, so that the swap is a rename on one file system.
     QTemporaryDir work(QDir(dst).filePath(u".hincopy-XXXXXX"_s));
     if (!work.isValid()) throw AppError(work.errorString() + u"\r\nFolder: "_s + dst);
@@ -290,7 +291,7 @@ void CopyHinMaster(const QString& from, const QString& to) {
         std::filesystem::rename(QFile::encodeName(made).toStdString(),
                                 QFile::encodeName(target).toStdString(), ec);
         if (ec)
-            throw AppError(QString::fromLocal8Bit(ec.message().c_str()) + u"\r\nFile: "_s + target);
+            throw AppError(QString::fromLocal8Bit(ec.message().c_str()) + u"\r\nファイル: "_s + target);
         QFile::remove(target + u"-journal"_s);
     }
 }

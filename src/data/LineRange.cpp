@@ -11,7 +11,7 @@ int readNumber(QStringView text, int empty) {
     if (t.isEmpty()) return empty;
     bool ok = false;
     const int n = t.toInt(&ok);
-    if (!ok) throw AppError(u"'"_s + t.toString() + u"' is not a valid integer value"_s);
+    if (!ok) throw AppError(InvalidIntegerText(t.toString()));
     return n;
 }
 

@@ -15,7 +15,7 @@ namespace qe {
 namespace {
 
 [[noreturn]] void notAFloat(QStringView text) {
-    throw AppError(u"'"_s + text.toString() + u"' is not a valid floating point value"_s);
+    throw AppError(InvalidFloatText(text.toString()));
 }
 
 struct DivisionByZero {};

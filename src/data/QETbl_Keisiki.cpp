@@ -314,7 +314,7 @@ struct Letters {
 };
 
 [[noreturn]] void notANumber(QStringView text) {
-    throw AppError(u"'"_s + text.toString() + u"' is not a valid floating point value"_s);
+    throw AppError(InvalidFloatText(text.toString()));
 }
 
 double lineValue(const Letters& v, const QString& field) {

@@ -468,7 +468,7 @@ int TFrmDbm::CheckGoukei(const QString& myMisNo) {
         if (text.trimmed().isEmpty()) return Currency();
         bool ok = false;
         const Currency c = Currency::parse(text.trimmed(), &ok);
-        if (!ok) throw AppError(u"'"_s + text + u"' is not a valid floating point value"_s);
+        if (!ok) throw AppError(InvalidFloatText(text));
         return c;
     };
 

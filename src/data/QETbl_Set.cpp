@@ -103,7 +103,7 @@ void ReadSetRow(TSetRowRec& rec) {
     // An empty key field cannot be converted: the caller hears of it.
     auto whole = [&](const char* name) {
         db::Field& f = t.FieldByName(QString::fromLatin1(name));
-        if (f.IsNull()) throw AppError(u"'' is not a valid integer value"_s);
+        if (f.IsNull()) throw AppError(InvalidIntegerText(QString()));
         return f.AsInteger();
     };
     rec.fCD = whole("fCD");

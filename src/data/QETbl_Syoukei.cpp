@@ -120,7 +120,7 @@ std::vector<RangeJob> rangeJobs(db::Database& db, const QString& misNo, int kouN
             const QString t = p.Text(col).trimmed();
             bool ok = false;
             const int v = t.toInt(&ok);
-            if (!ok) throw AppError(u"'"_s + t + u"' is not a valid integer value"_s);
+            if (!ok) throw AppError(InvalidIntegerText(t));
             return v;
         };
         j.first = bound(25);

@@ -12,14 +12,14 @@ namespace {
 Currency checkedAdd(Currency a, Currency b) {
     int64_t r = 0;
     if (__builtin_add_overflow(a.raw(), b.raw(), &r))
-        throw AppError(u"Invalid floating point operation"_s);
+        throw AppError(InvalidFloatOperationText());
     return Currency::fromRaw(r);
 }
 
 Currency checkedSub(Currency a, Currency b) {
     int64_t r = 0;
     if (__builtin_sub_overflow(a.raw(), b.raw(), &r))
-        throw AppError(u"Invalid floating point operation"_s);
+        throw AppError(InvalidFloatOperationText());
     return Currency::fromRaw(r);
 }
 

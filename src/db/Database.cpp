@@ -320,11 +320,14 @@ TableBusy::TableBusy(const QString& tableFile)
                u"しばらく待ってからもう一度実行してください。"_s),
       mTableFile(tableFile) {}
 
-RowChanged::RowChanged(const QString& tableFile)
-    : AppError(
-          u"テーブル "_s + tableFile +
-          u" のこのレコードは、読み込んだ後に他のコンピュータで変更されています。\r\n"
-          u"入力した内容は残してあります。最新の内容を読み込んでからもう一度登録してください。"_s),
+RowChanged::RowChanged(const QString& tableFile, Refused refused)
+    : AppError(u"テーブル "_s + tableFile +
+               u" のこのレコードは、読み込んだ後に他のコンピュータで変更されています。\r\n"_s +
+               (refused == Refused::Post
+                    ? u"入力した内容は残してあります。最新の内容を読み込んでからもう一度登録してください。"_s
+                : refused == Refused::Delete
+                    ? u"削除していません。最新の内容を読み込んでからもう一度実行してください。"_s
+                    : u"変更していません。最新の内容を読み込んでからもう一度実行してください。"_s)),
       mTableFile(tableFile) {}
 
 void Database::ReleaseIdleFiles() {

@@ -27,10 +27,12 @@ class TableBusy : public AppError {
 };
 
 // A post refused because another program changed the row after this one read it; the edit
-// stays in the cursor.
+// stays in the cursor. A delete (or a change of many rows) refused the same way says that
+// nothing was deleted or changed, since nothing was typed.
 class RowChanged : public AppError {
   public:
-    explicit RowChanged(const QString& tableFile);
+    enum class Refused { Post, Delete, Change };
+    explicit RowChanged(const QString& tableFile, Refused refused = Refused::Post);
     const QString& TableFile() const { return mTableFile; }
 
   private:

@@ -91,7 +91,7 @@ QString dateText(FieldType type, double v) {
 }
 
 [[noreturn]] void outOfRange(const FieldDef& def, const QString& text) {
-    throw AppError(text + u" is not a valid value for field '"_s + def.name + u"'"_s);
+    throw AppError(InvalidFieldValueText(text, def.name));
 }
 
 // The text of a number for a text field of `def.size` characters: plain decimals, never an

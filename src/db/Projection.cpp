@@ -18,10 +18,10 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 [[noreturn]] void badFloat(const QString& s) {
-    throw AppError(u"'"_s + s + u"' is not a valid floating point value"_s);
+    throw AppError(InvalidFloatText(s));
 }
 [[noreturn]] void badInteger(const QString& s) {
-    throw AppError(u"'"_s + s + u"' is not a valid integer value"_s);
+    throw AppError(InvalidIntegerText(s));
 }
 
 }  // namespace

@@ -39,7 +39,8 @@ void ShownRow::Take(Table& table, bool found) {
 void ShownRow::Check(Table& table, bool found) const {
     if (!mTaken) return;
     const QString file = QFileInfo(table.TableName()).fileName();
-    if (mFound && !found) throw AppError(u"レコードまたはキーが削除されています。"_s);
+    if (mFound && !found)
+        throw AppError(u"テーブル %1 のレコードまたはキーが削除されています。"_s.arg(file));
     if (!mFound && found) throw RowChanged(file);
     if (!found) return;
     const QVariantList now = valuesOf(table);

@@ -27,7 +27,10 @@ bool isIntType(FieldType t) {
            t == FieldType::Logical;
 }
 
-const QString kRowDeleted = u"レコードまたはキーが削除されています。"_s;
+// A row another cursor or program deleted, named by its table.
+QString rowDeleted(const QString& path) {
+    return u"テーブル %1 のレコードまたはキーが削除されています。"_s.arg(QFileInfo(path).fileName());
+}
 
 // What the pager knows of the file's changes, as of the connection's last lock: another
 // program's commit moves it on.
@@ -1340,9 +1343,9 @@ void Table::Edit() {
     // starts from what is stored. Another program's change is not read in: the user typed
     // over what was shown, and the post is checked against that.
     if (mBuf.version != mConn->version()) {
-        if (!loadByRowId(mRowId)) throw AppError(kRowDeleted);
+        if (!loadByRowId(mRowId)) throw AppError(rowDeleted(mConn->path()));
     } else if (mConn->shared() && !held(mBuf) && !BookmarkValid({mRowId})) {
-        throw AppError(kRowDeleted);
+        throw AppError(rowDeleted(mConn->path()));
     }
     mOld = mBuf;
     mChanged.assign(mFields.size(), false);
@@ -1470,7 +1473,7 @@ void Table::Post() {
                 // Another cursor deleted the row meanwhile, or another program changed it.
                 if (checked && BookmarkValid({mRowId}))
                     throw RowChanged(QFileInfo(mConn->path()).fileName());
-                throw AppError(kRowDeleted);
+                throw AppError(rowDeleted(mConn->path()));
             }
         }
     }
@@ -1524,7 +1527,7 @@ void Table::Delete() {
     // since then is refused as a post would be. A change by this program is read first.
     const bool checked = mConn->shared() && !held(mBuf);
     if (checked && mBuf.version != mConn->version() && !loadByRowId(mRowId))
-        throw AppError(kRowDeleted);
+        throw AppError(rowDeleted(mConn->path()));
     {
         auto s = mConn->acquire("DELETE FROM " + mSqlTable + " WHERE rowid=?" +
                                 (checked ? mRowCheck : QByteArray()));
@@ -1539,8 +1542,8 @@ void Table::Delete() {
         mConn->step(s->st, "delete");
         if (sqlite3_changes(mConn->db()) == 0) {
             if (checked && BookmarkValid({mRowId}))
-                throw RowChanged(QFileInfo(mConn->path()).fileName());
-            throw AppError(kRowDeleted);
+                throw RowChanged(QFileInfo(mConn->path()).fileName(), RowChanged::Refused::Delete);
+            throw AppError(rowDeleted(mConn->path()));
         }
     }
     notice.armed = false;
@@ -1577,7 +1580,7 @@ int Table::DeleteRange() {
         if (own) mConn->exec("BEGIN IMMEDIATE");
         try {
             if (checked && dataVersion(mConn->db()) != mSeenData)
-                throw RowChanged(QFileInfo(mConn->path()).fileName());
+                throw RowChanged(QFileInfo(mConn->path()).fileName(), RowChanged::Refused::Delete);
             mConn->step(s->st, "delete");
             n = sqlite3_changes(mConn->db());
             if (own) mConn->exec("COMMIT");
@@ -1617,7 +1620,7 @@ int Table::AddToRange(const QString& fieldName, int64_t delta) {
             rows.push_back(sqlite3_column_int64(s->st, 0));
             const int64_t to = sqlite3_column_int64(s->st, 1) + delta;
             if (to < lo || to > hi)
-                throw AppError(u"%1 is not a valid value for field '%2'"_s.arg(to).arg(fieldName));
+                throw AppError(InvalidFieldValueText(QString::number(to), fieldName));
         }
     }
     if (!rows.empty() && delta != 0) {
@@ -1630,7 +1633,7 @@ int Table::AddToRange(const QString& fieldName, int64_t delta) {
         if (own) mConn->exec("BEGIN IMMEDIATE");
         try {
             if (checked && dataVersion(mConn->db()) != mSeenData)
-                throw RowChanged(QFileInfo(mConn->path()).fileName());
+                throw RowChanged(QFileInfo(mConn->path()).fileName(), RowChanged::Refused::Change);
             for (int64_t rowId : rows) {
                 sqlite3_bind_int64(move->st, 1, delta);
                 sqlite3_bind_int64(move->st, 2, rowId);

@@ -44,11 +44,10 @@ void checkRange(const db::Field& f, const QString& text, int lo, int hi) {
     if (t.isEmpty()) return;
     bool ok = false;
     const int v = t.toInt(&ok);
-    if (!ok) throw AppError(u"'"_s + t + u"' is not a valid integer value"_s);
+    if (!ok) throw AppError(InvalidIntegerText(t));
     if (v < lo || v > hi)
-        throw AppError(t + u" is not a valid value for field '"_s + f.FieldName() +
-                       u"'. The allowed range is "_s + QString::number(lo) + u" to "_s +
-                       QString::number(hi) + u"."_s);
+        throw AppError(InvalidFieldValueText(
+            t, f.FieldName(), u"。値の範囲は %1 から %2 です"_s.arg(lo).arg(hi)));
 }
 
 // A code typed on the cover page that its master lacked, registered when the header is posted.
@@ -450,7 +449,7 @@ void TFrmMis::attachDateRules() {
         if (!t.isEmpty()) {
             bool ok = false;
             year = t.toInt(&ok);
-            if (!ok) throw AppError(u"'"_s + t + u"' is not a valid integer value"_s);
+            if (!ok) throw AppError(InvalidIntegerText(t));
         }
         if (year != 0) {
             f.SetAsInteger(mTblKen.FieldByName(u"fWa2"_s).AsInteger() + year);

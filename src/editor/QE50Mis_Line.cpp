@@ -210,7 +210,7 @@ void TFrmMis::TblMeiBeforePost() {
         mTextOnlyEdit = false;
         // What the line added to its item's totals before: the post moves them by the change.
         mLineBefore.reset();
-        if (t.State() == db::DataSetState::Insert) mLineBefore.emplace();
+        if (t.State() == db::DataSetState::Insert) mLineBefore = qe::TFrmDbm::LineShare{};
         if (t.State() == db::DataSetState::Edit) {
             db::Table& stored = FrmDbm->TblMei;
             db::TableScope hold1(stored, {});

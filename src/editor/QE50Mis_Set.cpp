@@ -163,7 +163,7 @@ void TFrmMis::ExpandSetItem(double setCount) {
         for (const Child& c : children) {
             if (first && editState) {
                 if (!t.Locate(u"fMisNo;fKouNo;fGyoNo"_s, {Name(), kouNo, row}))
-                    throw AppError(u"The line to replace is gone"_s);
+                    throw AppError(u"置き換える明細行が見つかりません。"_s);
                 t.Edit();
             } else {
                 t.Append();

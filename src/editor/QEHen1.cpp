@@ -164,7 +164,7 @@ bool TFrmHen1::parseNumber(QLineEdit* edit, int& value) {
     bool ok = false;
     value = t.toInt(&ok);
     if (!ok) {
-        Msg::error(u"\r\n'"_s + t + u"' is not a valid integer value"_s);
+        Msg::error(u"\r\n"_s + InvalidIntegerText(t));
         edit->setFocus();
     }
     return ok;

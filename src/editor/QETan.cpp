@@ -28,7 +28,7 @@ namespace {
 int wholeNumber(const QString& text) {
     bool ok = false;
     const int n = text.trimmed().toInt(&ok);
-    if (!ok) throw AppError(u"'"_s + text.trimmed() + u"' is not a valid integer value"_s);
+    if (!ok) throw AppError(InvalidIntegerText(text.trimmed()));
     return n;
 }
 

@@ -60,7 +60,7 @@ void TFrmSetSu::Button2Click() {
     bool ok = false;
     const double v = text.trimmed().toDouble(&ok);
     if (!ok) {
-        qe::Msg::error(u"\r\n'"_s + text + u"' is not a valid floating point value"_s);
+        qe::Msg::error(u"\r\n"_s + qe::InvalidFloatText(text));
         return;
     }
     mSetCount = v;

@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "platform/Msg.h"
+#include "platform/ReadableFile.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -526,7 +527,7 @@ void ForEachSheet(const QString& fileName, const std::function<void(ReadSheet&)>
 void ForEachSheet(const QString& fileName,
                   const std::function<void(ReadSheet&, int count)>& visit) {
     QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly)) throw AppError(UnreadableWorkbookMessage(fileName));
+    if (!OpenToRead(f, kMaxImportFile)) throw AppError(UnreadableWorkbookMessage(fileName));
     const QByteArray head = f.read(8);
     f.close();
     static const char kCompound[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";

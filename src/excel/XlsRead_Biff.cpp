@@ -1,21 +1,48 @@
-// The legacy .xls kind, through FreeXL: it reads the whole file and lays out each sheet's
-// cells as a grid, so the file's size is checked first.
+// The legacy .xls kind, through FreeXL in a child process: FreeXL reads the whole file and
+// lays out each sheet's cells as a grid, so the file's size is checked first.
 #include <freexl.h>
+#include <signal.h>
 
+#include <QCoreApplication>
+#include <QDataStream>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
+#include "excel/XlsBiffReader.h"
 #include "excel/XlsRead.h"
 #include "platform/Msg.h"
+#include "platform/ReadableFile.h"
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace qe::xls {
 
-void ReadBiffSheets(const QString& fileName, const std::function<void(ReadSheet&, int)>& visit) {
-    constexpr qint64 kMaxFileBytes = 256ll << 20;
-    const auto refuse = [&] { return AppError(UnreadableWorkbookMessage(fileName)); };
-    if (QFileInfo(fileName).size() > kMaxFileBytes) throw refuse();
+namespace {
+
+constexpr qint64 kMaxBiffFileBytes = 256ll << 20;
+// Far more than the cells of the largest file read give.
+constexpr qsizetype kMaxBiffOutput = qsizetype(1) << 30;
+constexpr quint32 kBiffOutputMagic = 0x51455831;  // "QEX1"
+
+QString& biffReaderProgram() {
+    static QString path;
+    return path;
+}
+
+int& biffReaderTimeout() {
+    static int ms = 60000;
+    return ms;
+}
+
+struct BiffRefused {};
+
+void readBiffSheetsHere(const QString& fileName,
+                        const std::function<void(ReadSheet&, int)>& visit) {
+    const auto refuse = [] { return BiffRefused{}; };
+    if (QFileInfo(fileName).size() > kMaxBiffFileBytes) throw refuse();
     const void* handle = nullptr;
     if (freexl_open(QFile::encodeName(fileName).constData(), &handle) != FREEXL_OK) {
         if (handle) freexl_close(handle);
@@ -91,6 +118,125 @@ void ReadBiffSheets(const QString& fileName, const std::function<void(ReadSheet&
         }
         visit(sheet, int(count));
     }
+}
+
+
+void writeSheet(QDataStream& out, const ReadSheet& sheet, int count) {
+    out << quint8(1) << quint32(count) << sheet.name << quint32(sheet.rows.size());
+    for (const ReadSheet::Row& row : sheet.rows) {
+        out << qint32(row.index) << quint32(row.cells.size());
+        for (const auto& [col, cell] : row.cells)
+            out << qint32(col) << quint8(cell.kind) << cell.number << cell.text;
+    }
+}
+
+}  // namespace
+
+QString BiffReaderProgram() {
+    if (!biffReaderProgram().isEmpty()) return biffReaderProgram();
+    return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(u"qexlsread"_s);
+}
+
+void SetBiffReaderProgram(const QString& path) {
+    biffReaderProgram() = path;
+}
+
+void SetBiffReaderTimeout(int ms) {
+    biffReaderTimeout() = ms;
+}
+
+bool WriteBiffSheets(const QString& fileName, QIODevice& out) {
+    QDataStream stream(&out);
+    stream.setVersion(QDataStream::Qt_6_0);
+    stream << kBiffOutputMagic;
+    try {
+        readBiffSheetsHere(fileName,
+                           [&](ReadSheet& sheet, int count) { writeSheet(stream, sheet, count); });
+    } catch (const BiffRefused&) {
+        return false;
+    }
+    stream << quint8(0);
+    return stream.status() == QDataStream::Ok;
+}
+
+bool ReadBiffOutput(const QByteArray& output,
+                    const std::function<void(ReadSheet&, int)>& visit) {
+    QDataStream in(output);
+    in.setVersion(QDataStream::Qt_6_0);
+    quint32 magic = 0;
+    in >> magic;
+    if (magic != kBiffOutputMagic) return false;
+    // Every count is checked against what is left of the output before anything is kept.
+    const auto left = [&] { return quint64(output.size() - in.device()->pos()); };
+    for (;;) {
+        quint8 more = 0;
+        in >> more;
+        if (in.status() != QDataStream::Ok || more > 1) return false;
+        if (more == 0) return in.atEnd();
+        ReadSheet sheet;
+        quint32 count = 0, rows = 0;
+        in >> count >> sheet.name >> rows;
+        if (in.status() != QDataStream::Ok || count == 0 || count > 65535 || rows > left() / 8)
+            return false;
+        sheet.rows.reserve(rows);
+        int lastRow = -1;
+        for (quint32 r = 0; r < rows; ++r) {
+            ReadSheet::Row row;
+            quint32 cells = 0;
+            in >> row.index >> cells;
+            if (in.status() != QDataStream::Ok || row.index <= lastRow || row.index >= 1048576 ||
+                cells == 0 || cells > left() / 17)
+                return false;
+            lastRow = row.index;
+            row.cells.reserve(cells);
+            int lastCol = -1;
+            for (quint32 c = 0; c < cells; ++c) {
+                qint32 col = 0;
+                quint8 kind = 0;
+                ReadCell cell;
+                in >> col >> kind >> cell.number >> cell.text;
+                if (in.status() != QDataStream::Ok || col <= lastCol || col >= 16384 ||
+                    kind == quint8(CellKind::Empty) || kind > quint8(CellKind::Date))
+                    return false;
+                lastCol = col;
+                cell.kind = CellKind(kind);
+                row.cells.emplace_back(int(col), std::move(cell));
+            }
+            sheet.rows.push_back(std::move(row));
+        }
+        visit(sheet, int(count));
+    }
+}
+
+void ReadBiffSheets(const QString& fileName, const std::function<void(ReadSheet&, int)>& visit) {
+    const auto refuse = [&] { return AppError(UnreadableWorkbookMessage(fileName)); };
+    if (RefusalToRead(fileName, kMaxBiffFileBytes)) throw refuse();
+    QProcess reader;
+    reader.setProgram(BiffReaderProgram());
+    reader.setArguments({QFileInfo(fileName).absoluteFilePath()});
+    reader.setStandardInputFile(QProcess::nullDevice());
+    reader.setStandardErrorFile(QProcess::nullDevice());
+    reader.start(QIODevice::ReadOnly);
+    if (!reader.waitForStarted())
+        throw AppError(u"プログラムを起動できませんでした。\r\n"_s + reader.program());
+    QByteArray output;
+    QElapsedTimer clock;
+    clock.start();
+    bool whole = true;
+    while (reader.state() != QProcess::NotRunning) {
+        reader.waitForReadyRead(200);
+        output += reader.readAllStandardOutput();
+        if (output.size() > kMaxBiffOutput || clock.elapsed() > biffReaderTimeout()) {
+            whole = false;
+            reader.kill();
+            reader.waitForFinished();
+            break;
+        }
+    }
+    output += reader.readAllStandardOutput();
+    if (!whole || reader.exitStatus() != QProcess::NormalExit || reader.exitCode() != 0)
+        throw refuse();
+    if (!ReadBiffOutput(output, visit)) throw refuse();
 }
 
 }  // namespace qe::xls

@@ -8,6 +8,7 @@
 #include "platform/IniFile.h"
 #include "platform/Msg.h"
 #include "platform/ProgramFolder.h"
+#include "platform/ReadableFile.h"
 #include "store/Qeio8Records.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -32,8 +33,7 @@ void ForEachEmbeddedReport(
             const QByteArray fileName = toCp932(name + ext);
             if (fileName.size() > 255) break;  // its length byte cannot say so
             QFile file(path);
-            if (!file.open(QIODevice::ReadOnly))
-                throw AppError(u"ファイル \"%1\" を開けません。%2"_s.arg(path, file.errorString()));
+            OpenToReadOrThrow(file, kMaxLayoutFile);
             // The whole file at once: a short read is an error, never a loop.
             const QByteArray content = file.readAll();
             if (file.error() != QFileDevice::NoError || content.size() != file.size())

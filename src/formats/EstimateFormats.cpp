@@ -27,7 +27,7 @@ namespace {
 
 void writeCurrent(const QString& fileName) {
     IEstimateContext* window = CurrentEstimate();
-    if (!window) throw AppError(u"No estimate window is open"_s);
+    if (!window) throw AppError(u"見積書のウィンドウが開かれていません。"_s);
     WriteEstimateFileV9(fileName, kWriteFromWindow, window->TblKen(), window->TblMei(),
                         window->TblKbn());
 }

@@ -9,6 +9,7 @@
 #include "store/RecordWalker.h"
 #include "platform/CodePage.h"
 #include "platform/Msg.h"
+#include "platform/ReadableFile.h"
 #include "platform/SafeTextFile.h"
 #include "store/Qeio8Records.h"
 
@@ -38,9 +39,7 @@ std::vector<EmbeddedReportFile> ReadReportFiles(const QString& fileName) {
     const ReportSource source = ReportSourceFor(fileName);
     if (!source.format) return out;
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw AppError(u"ファイル \"%1\" を開けません。%2"_s.arg(QDir::toNativeSeparators(fileName),
-                                                            file.errorString()));
+    OpenToReadOrThrow(file, kMaxEstimateFile);
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw AppError(u"ファイル \"%1\" を読み込めません。%2"_s.arg(QDir::toNativeSeparators(fileName),

@@ -123,7 +123,7 @@ void checkRange(const LayoutField& f, qint64 v, const QString& text) {
         default:
             lo = INT32_MIN, hi = INT32_MAX;
     }
-    if (v < lo || v > hi) throw AppError(u"'%1' is not a valid integer value"_s.arg(text));
+    if (v < lo || v > hi) throw AppError(InvalidIntegerText(text));
 }
 
 void storeInt(Enc enc, char* p, qint64 v) {
@@ -168,7 +168,7 @@ qint64 integerOf(const LayoutField& f, const Value& v) {
             if (t.isEmpty()) return 0;
             bool ok = false;
             const qint64 n = t.toLongLong(&ok);
-            if (!ok) throw AppError(u"'%1' is not a valid integer value"_s.arg(v.s));
+            if (!ok) throw AppError(InvalidIntegerText(v.s));
             return n;
         }
         default:
@@ -187,7 +187,7 @@ double realOf(const Value& v) {
             if (t.isEmpty()) return 0;
             bool ok = false;
             const double d = t.toDouble(&ok);
-            if (!ok) throw AppError(u"'%1' is not a valid floating point value"_s.arg(v.s));
+            if (!ok) throw AppError(InvalidFloatText(v.s));
             return d;
         }
         default:

@@ -20,6 +20,7 @@
 #include "platform/CodePage.h"
 #include "platform/DumpText.h"
 #include "platform/Msg.h"
+#include "platform/ReadableFile.h"
 #include "store/Qeio8Records.h"
 #include "store/Qeio8_Fields.h"
 
@@ -416,8 +417,7 @@ int ReadLayoutFile(const LayoutFileFormat& format, const QString& fileName, cons
     if (!FrmDbm) throw AppError(u"データモジュールが起動していません。"_s);
     QFile file(fileName);
     // Read only: a write-protected file reads as well as any other.
-    if (!file.open(QIODevice::ReadOnly))
-        throw AppError(u"ファイル \"%1\" を開けません。%2"_s.arg(fileName, file.errorString()));
+    OpenToReadOrThrow(file, kMaxEstimateFile);
     const qint64 size = file.size();
     if (size % format.layout->recordSize != 0) {
         return RefuseFile(format.refusal, fileName);

@@ -312,7 +312,7 @@ class Writer {
     // A picture ("jpg") or a layout file ("rep", whose first piece begins with its name) in
     // pieces of kTaggedPiece bytes.
     void tagged(const char* tag, const QByteArray& name, const QByteArray& content) {
-        if (content.size() > INT32_MAX) throw AppError(u"Embedded file above 2 GB"_s);
+        if (content.size() > INT32_MAX) throw AppError(u"埋め込むファイルが 2 GB を超えています。"_s);
         const TaggedLayout t = mFormat.tagged();
         const auto size = qint32(content.size());
         for (qsizetype at = 0; at < content.size();) {
@@ -350,7 +350,7 @@ class Writer {
 void WriteLayoutFile(const LayoutFileFormat& format, const QString& fileName) {
     if (!FrmDbm) throw AppError(u"データモジュールが起動していません。"_s);
     IEstimateContext* window = CurrentEstimate();
-    if (!window) throw AppError(u"No estimate window is open"_s);
+    if (!window) throw AppError(u"見積書のウィンドウが開かれていません。"_s);
     Writer(format, fileName, *window).write();
 }
 

@@ -22,6 +22,7 @@
 #include "formats/ReadTransaction.h"
 #include "platform/FloatFormat.h"
 #include "platform/Msg.h"
+#include "platform/ReadableFile.h"
 #include "store/Qeio8_Fields.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -328,8 +329,7 @@ int ReadTw4File(const QString& fileName, const QString& key, EstimateEditorState
     if (!FrmDbm) throw AppError(u"データモジュールが起動していません。"_s);
     const QString refusal = u"Tivrelのファイルではありません"_s;
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw AppError(u"ファイル \"%1\" を開けません。%2"_s.arg(fileName, file.errorString()));
+    OpenToReadOrThrow(file, kMaxEstimateFile);
     const qint64 size = file.size();
     // A file without its three header records brings no estimate to show.
     if (size % kTw4RecordSize != 0 || size < 3 * kTw4RecordSize) {

@@ -182,7 +182,7 @@ void VantorImport::CopyStagingTables() {
     wKen.Open();
     if (!kKen.FindKey({key})) {
         kKen.First();
-        if (kKen.Eof()) throw AppError(u"The Vantor file holds no estimate header"_s);
+        if (kKen.Eof()) throw AppError(u"Vantorのファイルに見積書データがありません。"_s);
     }
     {
         const FieldMap map(kKen, wKen);
@@ -387,7 +387,7 @@ void VantorImport::SaveImportedFile() {
     db::Table wKen(dbm.DbPrv, u"M10WKEN.DB"_s), wMei(dbm.DbPrv, u"M9WMEI.DB"_s),
         wKbn(dbm.DbPrv, u"M10WKBN.DB"_s);
     for (db::Table* t : {&wKen, &wMei, &wKbn}) t->Open();
-    if (!wKen.FindKey({kVantorKey})) throw AppError(u"The imported estimate has no header"_s);
+    if (!wKen.FindKey({kVantorKey})) throw AppError(u"読み込んだ見積に見積書データがありません。"_s);
     if (myVerNo < 300) {
         SetRekiKubun(wKen);
         wKen.Edit();

@@ -71,13 +71,22 @@ TFrVtoT::TFrVtoT(QWidget* owner)
     column->addWidget(status);
 }
 
-TFrVtoT::~TFrVtoT() {
-    // A row left in edit is kept, as closing a data form posts it.
+void TFrVtoT::done(int result) {
+    // Closing posts a row left in edit; a row the table refuses keeps the form open, with the
+    // reason shown, so that it can be corrected or cancelled.
     try {
         if (mTable->Editing()) mTable->Post();
     } catch (...) {
         reportCurrentException();
+        return;
     }
+    mTable->Close();
+    QDialog::done(result);
+}
+
+TFrVtoT::~TFrVtoT() {
+    // Only a form that was never closed gets here with a row in edit: it is dropped.
+    if (mTable->Editing()) mTable->Cancel();
     mTable->Close();
 }
 

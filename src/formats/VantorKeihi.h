@@ -19,6 +19,7 @@ class TFrVtoT : public QDialog {
   public:
     explicit TFrVtoT(QWidget* owner);
     ~TFrVtoT() override;
+    void done(int result) override;
 
     db::Table& TblVtoT() { return *mTable; }
     TQEGrid* DBGrd1 = nullptr;

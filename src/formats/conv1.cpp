@@ -56,7 +56,7 @@ bool ConvertEstimate(const QString& fileName, int myVerNo) {
         return false;
     }
     const EstimateFormat* format = FindEstimateFormat(ext);
-    if (!format || !format->writer) throw AppError(u"No writer for \"%1\""_s.arg(ext));
+    if (!format || !format->writer) throw AppError(u"\"%1\" のファイルは書き込めません。"_s.arg(ext));
     format->writer(fileName);
     return true;
 }

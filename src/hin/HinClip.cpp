@@ -2,11 +2,13 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <cstdio>
 #include <iterator>
 
 #include "data/QETbl.h"
 #include "db/Table.h"
 #include "platform/Msg.h"
+#include "platform/ReadableFile.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -221,16 +223,15 @@ void HinClipWriter::Finish() {
 
 void HinClipWriter::Commit() {
     Finish();
-    QFile::remove(mTarget);
-    if (!QFile::rename(mFile.fileName(), mTarget))
+    // The rename replaces the target in one step: it is never missing.
+    if (::rename(QFile::encodeName(mFile.fileName()).constData(),
+                 QFile::encodeName(mTarget).constData()) != 0)
         throw AppError(u"ファイル \"%1\" を作成できません。"_s.arg(QDir::toNativeSeparators(mTarget)));
 }
 
 HinClipReader::HinClipReader(const QString& path) : mFile(path) {
     if (!mFile.exists()) return;
-    if (!mFile.open(QIODevice::ReadOnly))
-        throw AppError(u"ファイル \"%1\" を開けません。%2"_s.arg(QDir::toNativeSeparators(path),
-                                                                 mFile.errorString()));
+    OpenToReadOrThrow(mFile, kMaxImportFile);
     const qint64 size = mFile.size();
     qint64 at = 0;
     while (at < size) {
@@ -265,9 +266,7 @@ std::vector<TSetRowRec> ReadSetRowFile(const QString& path) {
     std::vector<TSetRowRec> rows;
     QFile file(path);
     if (!file.exists()) return rows;
-    if (!file.open(QIODevice::ReadOnly))
-        throw AppError(u"ファイル \"%1\" を開けません。%2"_s.arg(QDir::toNativeSeparators(path),
-                                                                 file.errorString()));
+    OpenToReadOrThrow(file, kMaxImportFile);
     const QByteArray all = file.readAll();
     if (all.size() % kSetRowRecSize != 0) HinClipDamaged(path);
     for (qsizetype at = 0; at < all.size(); at += kSetRowRecSize) {

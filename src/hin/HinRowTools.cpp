@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <map>
 #include <optional>
@@ -592,7 +593,8 @@ bool HinRowTools::Move(int start, int end, int newCode, bool renumber, int* focu
             [&](size_t k) {
                 const TSetRowRec& m = marked[k].rec;
                 if (!rekey(marked[k].row, {m.fCD, m.fHinCD, m.fCD, m.fHinCD}))
-                    throw AppError(u"レコードまたはキーが削除されています。"_s);
+                    throw AppError(u"テーブル %1 のレコードまたはキーが削除されています。"_s.arg(
+                        QFileInfo(sets.TableName()).fileName()));
             });
         for (size_t k = 0; k < taken.size(); ++k) {
             Taken& t = taken[k];

@@ -68,7 +68,7 @@ THinPicture::THinPicture(QWidget* parent, db::Table& items, int16_t& loadSW)
         {BtnDelete, &THinPicture::DeleteClick},
     };
     for (const auto& [b, act] : actions)
-        connect(b, &QToolButton::clicked, this, [this, act] { runGuarded([&] { (this->*act)(); }); });
+        connect(b, &QToolButton::clicked, this, [this, act = act] { runGuarded([&] { (this->*act)(); }); });
 
     connect(&mSource, &db::DataSource::dataChanged, this, [this](db::Field* field) {
         if (!field) currentMoved();

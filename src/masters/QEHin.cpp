@@ -286,7 +286,7 @@ void TFrmHin::buildItemsPage() {
         {BtnRpl, HinRowTool::Replace},   {BtnCode, HinRowTool::CodeMove},
     };
     for (const auto& [button, tool] : toolButtons)
-        connect(button, &QToolButton::clicked, this, [this, tool] { runGuarded([&] { rowTool(tool); }); });
+        connect(button, &QToolButton::clicked, this, [this, tool = tool] { runGuarded([&] { rowTool(tool); }); });
     RefreshToolButtons();
 
     DBGrd5 = new TQEGrid(Tbs1);

@@ -22,7 +22,7 @@ Currency Currency::fromDouble(double value) {
     const long double scaled = std::rintl(static_cast<long double>(value) * kScale);
     // NaN fails both comparisons; 2^63 itself does not fit.
     if (!(scaled >= -0x1p63L && scaled < 0x1p63L))
-        throw AppError(u"Invalid floating point operation"_s);
+        throw AppError(InvalidFloatOperationText());
     return Currency(int64_t(scaled));
 }
 

@@ -6,6 +6,7 @@
 #include <QSaveFile>
 
 #include "platform/Msg.h"
+#include "platform/ReadableFile.h"
 
 namespace qe {
 
@@ -33,7 +34,7 @@ IniFile::Content IniFile::load() const {
     Content c;
     QFile file(mFileName);
     if (!file.exists()) return c;
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!OpenToRead(file, kMaxSettingsFile)) {
         c.unreadable = true;
         return c;
     }

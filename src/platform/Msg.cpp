@@ -64,4 +64,20 @@ bool runGuarded(const std::function<void()>& command) {
     }
 }
 
+QString InvalidIntegerText(const QString& text) {
+    return QStringLiteral("'%1' は整数値ではありません").arg(text);
+}
+
+QString InvalidFloatText(const QString& text) {
+    return QStringLiteral("'%1' は数値ではありません").arg(text);
+}
+
+QString InvalidFloatOperationText() {
+    return QStringLiteral("不正な浮動小数点演算です");
+}
+
+QString InvalidFieldValueText(const QString& value, const QString& field, const QString& range) {
+    return QStringLiteral("%1 はフィールド '%2' の有効な値ではありません%3").arg(value, field, range);
+}
+
 }  // namespace qe

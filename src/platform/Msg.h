@@ -65,4 +65,12 @@ void reportCurrentException();
 // command did not finish.
 bool runGuarded(const std::function<void()>& command);
 
+// The texts of a value that does not convert, for every reader of typed or stored numbers.
+QString InvalidIntegerText(const QString& text);
+QString InvalidFloatText(const QString& text);
+QString InvalidFloatOperationText();
+// field: the field's name; range: " (lo から hi)" where the field has one, else empty.
+QString InvalidFieldValueText(const QString& value, const QString& field,
+                              const QString& range = QString());
+
 }  // namespace qe

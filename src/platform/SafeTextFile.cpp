@@ -4,6 +4,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/Msg.h"
+#include "platform/ReadableFile.h"
 
 namespace qe {
 
@@ -42,7 +43,11 @@ bool CopyFileOver(const QString& from, const QString& to, QString* error) {
         if (error) *error = u"ファイル \"%1\" を開けません。%2"_s.arg(from, in.errorString());
         return false;
     };
-    if (!in.open(QIODevice::ReadOnly)) return unreadable();
+    QString refused;
+    if (!OpenToRead(in, std::numeric_limits<qint64>::max(), &refused)) {
+        if (error) *error = refused;
+        return false;
+    }
     QSaveFile out(to);
     const auto unwritable = [&] {
         if (error) *error = u"ファイル \"%1\" を作成できません。%2"_s.arg(to, out.errorString());

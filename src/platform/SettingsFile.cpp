@@ -8,6 +8,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/Msg.h"
+#include "platform/ReadableFile.h"
 #include "platform/SafeTextFile.h"
 
 namespace qe {
@@ -24,7 +25,7 @@ QSet<QString>& reported() {
 
 std::optional<QByteArray> ReadSettingsFile(const QString& path, qint64 cap) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    if (!OpenToRead(file, cap)) return std::nullopt;
     if (file.size() <= 0 || file.size() > cap) return std::nullopt;
     QByteArray bytes = file.read(cap + 1);
     if (bytes.isEmpty() || bytes.size() > cap || file.error() != QFileDevice::NoError)

@@ -6,6 +6,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/Msg.h"
+#include "platform/ReadableFile.h"
 
 namespace qe {
 
@@ -100,8 +101,7 @@ int DetectTextCodePage(const char* bytes, int count) {
 
 QString LoadTextFileAutoEncoding(const QString& fileName) {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw AppError(u"ファイル \"%1\" を開けません。\r\n%2"_s.arg(fileName, file.errorString()));
+    OpenToReadOrThrow(file, kMaxImportFile);
     const QByteArray bytes = file.readAll();
     DetectedCodePage =
         DetectTextCodePage(bytes.constData(), int(std::min<qsizetype>(bytes.size(), kDetectBytes)));

@@ -170,17 +170,39 @@ void TFrmQr0::addControl(const QrControl& c, QrParent parent, const QString& bas
     children(parent).push_back(c);
 }
 
-void TFrmQr0::bringToFront(const QString& name) {
-    const QString key = name.toUpper();
-    auto it = mParentOf.constFind(key);
-    if (it == mParentOf.constEnd()) return;
-    std::vector<QrControl>& list = children(*it);
-    auto pos = std::find_if(list.begin(), list.end(),
-                            [&](const QrControl& c) { return c.name().toUpper() == key; });
-    if (pos == list.end()) return;
-    const QrControl c = *pos;
-    list.erase(pos);
-    list.push_back(c);
+void TFrmQr0::bringToFront(const QStringList& names) {
+    // Each name, then the same name with "B" and with "C", is brought to the front in turn: a
+    // component ends behind the others of its parent, in the order of the last time it is
+    // named. Its place is found from its own name, in one pass per parent.
+    QHash<QString, qsizetype> at;
+    at.reserve(names.size());
+    for (qsizetype i = 0; i < names.size(); ++i) at.insert(names[i].toUpper(), i);
+    const auto lastCall = [&](const QString& key) {
+        qsizetype last = -1;
+        if (auto it = at.constFind(key); it != at.constEnd()) last = 3 * *it;
+        if (key.size() > 1 && (key.back() == u'B' || key.back() == u'C'))
+            if (auto it = at.constFind(key.first(key.size() - 1)); it != at.constEnd())
+                last = std::max(last, 3 * *it + (key.back() == u'B' ? 1 : 2));
+        return last;
+    };
+    for (QrParent parent : {QrParent::None, QrParent::Band1, QrParent::Band2, QrParent::Form}) {
+        std::vector<QrControl>& list = children(parent);
+        std::vector<QrControl> kept;
+        std::vector<std::pair<qsizetype, QrControl>> moved;
+        kept.reserve(list.size());
+        for (const QrControl& c : list) {
+            const qsizetype last = lastCall(c.name().toUpper());
+            if (last < 0)
+                kept.push_back(c);
+            else
+                moved.emplace_back(last, c);
+        }
+        if (moved.empty()) continue;
+        std::sort(moved.begin(), moved.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (auto& m : moved) kept.push_back(m.second);
+        list = std::move(kept);
+    }
 }
 
 // ---- Loading ----
@@ -361,6 +383,9 @@ void TFrmQr0::build(const ReportLayout& layout, int fPixel, const QString& baseN
         keys.push_back({QString::number(int64_t(band) * 1000 + order) + sortName, name});
     };
 
+    mByName.reserve(mByName.size() + layout.order.size());
+    mParentOf.reserve(mParentOf.size() + layout.order.size());
+    keys.reserve(layout.order.size());
     for (const LayoutEntry& e : layout.order) {
         switch (e.kind) {
             case LayoutEntry::Header:
@@ -614,14 +639,16 @@ void TFrmQr0::complete(const ReportLayout& layout) {
             }
         }
     // Drawing order: a higher order is brought to the front later and prints over a lower one.
-    std::stable_sort(mKeys.begin(), mKeys.end(), [](const auto& a, const auto& b) {
-        return QString::compare(a.first, b.first, Qt::CaseInsensitive) < 0;
-    });
-    for (const auto& k : mKeys) {
-        bringToFront(k.second);
-        bringToFront(k.second + u'B');
-        bringToFront(k.second + u'C');
-    }
+    // Case-insensitive, as the keys compare: folded once each rather than in every compare.
+    std::vector<std::pair<QString, size_t>> folded;
+    folded.reserve(mKeys.size());
+    for (size_t i = 0; i < mKeys.size(); ++i) folded.emplace_back(mKeys[i].first.toCaseFolded(), i);
+    std::stable_sort(folded.begin(), folded.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    QStringList order;
+    order.reserve(qsizetype(mKeys.size()));
+    for (const auto& f : folded) order << mKeys[f.second].second;
+    bringToFront(order);
     mKeys.clear();
 
     if (!pro) Pg2HFlg = Pg2DFlg = Pg2FFlg = false;

@@ -186,7 +186,9 @@ class TFrmQr0 : public QObject, public IReportLabels {
     void applyOrientation(int paperCode);
     void addControl(const QrControl& c, QrParent parent, const QString& baseName);
     void rename(const QString& from, const QString& to, const QString& baseName);
-    void bringToFront(const QString& name);
+    // Brings each name and the same name with "B" and with "C" to the front of its parent, in
+    // the order given.
+    void bringToFront(const QStringList& names);
     bool gateClosed() const;
     void drawBand(QrParent sender, int16_t bandType, int16_t sPage, int sPosY, bool detailRules);
     void drawFormGrids(bool meisai);

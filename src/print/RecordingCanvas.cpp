@@ -91,11 +91,11 @@ bool RecordingCanvas::finish() {
     return true;
 }
 
-QList<DrawnItem> RecordingCanvas::texts() const {
-    QList<DrawnItem> out;
-    for (const DrawnItem& d : mItems)
-        if (d.kind == DrawnItem::Text) out.append(d);
-    return out;
+const QList<DrawnItem>& RecordingCanvas::texts() const {
+    // Items are only ever appended: the texts drawn since the last call are added.
+    for (; mTextsOf < mItems.size(); ++mTextsOf)
+        if (mItems[mTextsOf].kind == DrawnItem::Text) mTexts.append(mItems[mTextsOf]);
+    return mTexts;
 }
 
 }  // namespace qe

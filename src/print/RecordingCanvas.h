@@ -51,8 +51,9 @@ class RecordingCanvas : public PrintCanvas {
     const QList<DrawnItem>& items() const { return mItems; }
     int pageCount() const { return mPage + 1; }
     bool finished() const { return mFinished; }
-    // The texts drawn, in order.
-    QList<DrawnItem> texts() const;
+    // The texts drawn, in order. Kept by the canvas, so that an item taken from the list stays
+    // valid while nothing more is drawn.
+    const QList<DrawnItem>& texts() const;
 
   protected:
     void doDrawText(const QRect& clip, int x, int y, const QString& text) override;
@@ -62,6 +63,8 @@ class RecordingCanvas : public PrintCanvas {
     DrawnItem item(DrawnItem::Kind kind) const;
     DeviceValues mDevice;
     QList<DrawnItem> mItems;
+    mutable QList<DrawnItem> mTexts;  // the texts of mItems[0, mTextsOf)
+    mutable qsizetype mTextsOf = 0;
     int mPage = 0;
     bool mFinished = false;
 };

@@ -7,6 +7,7 @@
 #include "platform/CodePage.h"
 #include "platform/FloatFormat.h"
 #include "platform/FolderFile.h"
+#include "platform/ReadableFile.h"
 #include "print/QEQrFnc.h"
 
 namespace qe {
@@ -58,7 +59,7 @@ int digitOf(const char* r, int off) {
     if (c == 0) return 1;
     if (c >= '0' && c <= '9') return c - '0';
     throw ReportFileError(
-        u"'%1' is not a valid integer value"_s.arg(fromCp932(QByteArrayView(r + off, 1))));
+        InvalidIntegerText(fromCp932(QByteArrayView(r + off, 1))));
 }
 
 bool isItemPictureText(const QString& t, int band, int page) {
@@ -71,7 +72,7 @@ uint16_t pictureNumber(const QString& t) {
     const QString head = t.left(4);
     bool ok = !head.isEmpty();
     for (QChar c : head) ok = ok && c >= u'0' && c <= u'9';
-    if (!ok) throw ReportFileError(u"'%1' is not a valid integer value"_s.arg(head));
+    if (!ok) throw ReportFileError(InvalidIntegerText(head));
     return uint16_t(head.toUInt());
 }
 
@@ -110,7 +111,7 @@ bool IsPlainPictureName(const QString& name) {
 std::optional<ReportFileHeaderInfo> ReadReportFileHeader(const QString& fileName) {
     const ReportFormat format = ReportFormatOf(fileName);
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    if (!OpenToRead(file, kMaxLayoutFile)) return std::nullopt;
     const QByteArray rec = file.read(RecordSizeOf(format));
     if (rec.size() != RecordSizeOf(format)) return std::nullopt;
     const char* r = rec.constData();

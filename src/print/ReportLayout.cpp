@@ -8,6 +8,7 @@
 #include "data/IEstimateContext.h"
 #include "db/Table.h"
 #include "print/QEImageEx.h"
+#include "platform/ReadableFile.h"
 
 namespace qe {
 
@@ -32,9 +33,7 @@ Overloaded(F...) -> Overloaded<F...>;
 
 void load(ReportLayout& layout, const QString& fileName, int fPixel, ReportFormat format) {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw AppError(u"ファイル \"%1\" を開けません。%2"_s.arg(QDir::toNativeSeparators(fileName),
-                                                            file.errorString()));
+    OpenToReadOrThrow(file, kMaxLayoutFile);
     const QByteArray bytes = file.readAll();
     file.close();
     layout.format = format;

@@ -12,6 +12,7 @@
 #include "platform/DateTime.h"
 #include "platform/FloatFormat.h"
 #include "platform/Msg.h"
+#include "platform/ReadableFile.h"
 #include "store/DirSel4List.h"
 
 namespace qe {
@@ -394,7 +395,7 @@ bool EstimateList::readFileInfo(int layout, const QString& /*path*/, HeaderStrea
 void EstimateList::readFile(const QFileInfo& info, int code) {
     QFile file(info.filePath());
     // Unbuffered: the readers take a few records, and a buffered read would fetch more.
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+    if (!OpenToRead(file, kMaxEstimateFile, nullptr, QIODevice::Unbuffered)) {
         setCell(hcDamaged, u"1"_s);
         return;
     }

@@ -8,6 +8,7 @@
 #include "platform/CodePage.h"
 #include "platform/FixedSlot.h"
 #include "platform/Msg.h"
+#include "platform/ReadableFile.h"
 #include "platform/SettingsFile.h"
 #include "store/DirSel4List.h"
 
@@ -275,7 +276,7 @@ void HyoSettingsFiles::LoadFolderHistory() {
     // that a file grown by other means costs no more than one the writer wrote.
     constexpr qint64 kMostWritten = 3 + kFolderHistoryMax * (4096 * 3 + 2);
     QByteArray bytes;
-    if (QFile file(historyPath()); file.open(QIODevice::ReadOnly)) bytes = file.read(kMostWritten);
+    if (QFile file(historyPath()); OpenToRead(file, kMaxSettingsFile)) bytes = file.read(kMostWritten);
     if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
     // The writer keeps the newest folders only: what lies beyond them is never looked at.
     const QString text = QString::fromUtf8(bytes);

@@ -25,7 +25,7 @@ db::Table& headerOn(const QString& key) {
     db::Table& ken = FrmDbm->TblKen;
     ken.Open();
     if (!ken.IndexName().isEmpty()) ken.SetIndexName({});
-    if (!ken.FindKey({key})) throw AppError(u"The estimate "_s + key + u" has no header row"_s);
+    if (!ken.FindKey({key})) throw AppError(u"見積 "_s + key + u" の見積書データがありません。"_s);
     return ken;
 }
 

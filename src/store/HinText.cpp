@@ -14,6 +14,7 @@
 #include "platform/DateTime.h"
 #include "platform/FloatFormat.h"
 #include "platform/Msg.h"
+#include "platform/ReadableFile.h"
 #include "platform/SettingsFile.h"
 #include "platform/TextEncoding.h"
 #include "store/QEExp_Write.h"
@@ -363,7 +364,7 @@ HLdPreview PreviewHinText(const QString& fileName, int& sepCount) {
     if (p.kind == 0) {
         // Bytes of the last preview line as the file holds them, and its line end.
         QFile f(fileName);
-        if (f.open(QIODevice::ReadOnly)) {
+        if (OpenToRead(f, kMaxImportFile)) {
             const QByteArray all = f.readAll();
             const QList<QByteArray> raw = all.split('\n');
             const int last = int(std::min<qsizetype>(p.lines.size(), raw.size())) - 1;
@@ -449,7 +450,7 @@ HLdResult ImportHinText(TFrmDbm& dbm, const QString& fileName, int kind, int cod
     const QString sep = s.join == 0 ? u"_"_s : s.joinText;
 
     QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly)) throw AppError(f.errorString());
+    OpenToReadOrThrow(f, kMaxImportFile);
     const QByteArray all = f.readAll();
     f.close();
 

@@ -18,6 +18,7 @@
 #include "platform/CodePage.h"
 #include "platform/CommaText.h"
 #include "platform/Msg.h"
+#include "platform/ReadableFile.h"
 #include "platform/SafeTextFile.h"
 #include "platform/SettingsFile.h"
 #include "platform/TextMatch.h"
@@ -140,7 +141,7 @@ struct InputLines {
 InputLines readInput(const QString& fileName) {
     InputLines in;
     QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly)) throw AppError(fileName + u"\r\n"_s + f.errorString());
+    OpenToReadOrThrow(f, kMaxImportFile);
     in.all = f.readAll();
     const QByteArrayView all(in.all);
     qsizetype at = 0;

@@ -175,7 +175,8 @@ struct TPurchaseOrderExport::Source {
           ken(d.TblKen, QString()),
           sya(d.TblSya, QString()),
           hsy(d.TblHsy, QString()) {
-        if (!d.TblKen.FindKey({misNo})) throw AppError(u"Record not found"_s);
+        if (!d.TblKen.FindKey({misNo}))
+            throw AppError(u"テーブル M10KENMEI.DB に見積 \"%1\" のレコードが見つかりません。"_s.arg(misNo));
         const db::Field& syaCD = d.TblKen.FieldByName(u"fSyaCD"_s);
         company = !syaCD.IsNull() && d.TblSya.FindKey({syaCD.AsInteger()});
     }

@@ -137,7 +137,8 @@ struct TEstimateExport::Walk {
           kbn(d.TblKbn, QString()),
           mei(d.TblMei, QString()),
           hat(d.TblHat, QString()) {
-        if (!d.TblKen.FindKey({misNo})) throw AppError(u"Record not found"_s);
+        if (!d.TblKen.FindKey({misNo}))
+            throw AppError(u"テーブル M10KENMEI.DB に見積 \"%1\" のレコードが見つかりません。"_s.arg(misNo));
         for (const ItemInUse& i : ItemsInPrintOrder(d, misNo)) items.push_back(i.kouNo);
     }
 
@@ -194,7 +195,8 @@ TEstimateExport::TEstimateExport(TFrmDbm& dbm, const QString& misNo, const Expor
 
 TaxAmounts TEstimateExport::HeaderTax() {
     const db::TableScope ken(mDbm.TblKen, QString());
-    if (!mDbm.TblKen.FindKey({mMisNo})) throw AppError(u"Record not found"_s);
+    if (!mDbm.TblKen.FindKey({mMisNo}))
+        throw AppError(u"テーブル M10KENMEI.DB に見積 \"%1\" のレコードが見つかりません。"_s.arg(mMisNo));
     return HeaderTaxOf(mDbm.TblKen);
 }
 

@@ -12,6 +12,7 @@
 #include "platform/CodePage.h"
 #include "platform/CommaText.h"
 #include "platform/Msg.h"
+#include "platform/ReadableFile.h"
 #include "platform/SettingsFile.h"
 #include "platform/TextEncoding.h"
 
@@ -217,8 +218,7 @@ QString decodeFile(const QString& fileName, int* codePage) {
     if (cp == 65002) cp = 65001;
     if (cp == 0 || cp == 65001) {
         QFile f(fileName);
-        if (!f.open(QIODevice::ReadOnly))
-            throw AppError(u"ファイル \"%1\" を開けません。"_s.arg(fileName));
+        OpenToReadOrThrow(f, kMaxImportFile);
         text = DecodeWithCodePage(cp == 0 ? 932 : 65001, f.readAll());
     }
     return text;

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 
 #include "data/QETbl.h"
 #include "platform/Msg.h"
@@ -31,7 +32,37 @@ QString systemError() {
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
+// The work file is the one at its name only while no save renamed it over its target; a save
+// that locked a file renamed away in the meantime would otherwise write into the estimate.
+bool stillAt(int fd, const QByteArray& path) {
+    struct stat held {}, named {};
+    return ::fstat(fd, &held) == 0 && ::stat(path.constData(), &named) == 0 &&
+           held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
+// Work files of saves that were killed (no program holds their lock) beside fileName, of files
+// of the same kind, are removed; a work file being written is locked by its save.
+void removeStaleWorkFiles(const QString& fileName) {
+    const QFileInfo target(fileName);
+    const QString suffix = target.suffix();
+    if (suffix.isEmpty()) return;
+    const QDir folder = target.absoluteDir();
+    for (const QString& name :
+         folder.entryList({u"*."_s + suffix + u".tmp"_s}, QDir::Files | QDir::Hidden | QDir::System)) {
+        const QByteArray path = nativePath(folder.filePath(name));
+        const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            stillAt(fd, path))
+            ::unlink(path.constData());
+        ::close(fd);
+    }
+}
+
 }  // namespace
+
+std::function<void()> gWorkFileOpenedHook;
 
 RecordFile::RecordFile(const QString& fileName) : mTarget(fileName), mWork(fileName + u".tmp"_s) {
     // A read-only file is not replaced, as the system's file creation refused it; the check is
@@ -39,14 +70,25 @@ RecordFile::RecordFile(const QString& fileName) : mTarget(fileName), mWork(fileN
     const QFileInfo target(fileName);
     if (target.exists() && !(target.permissions() & QFileDevice::WriteOwner))
         throw AppError(u"ファイル \"%1\" を作成できません。アクセスが拒否されました。"_s.arg(fileName));
-    mFd = ::open(nativePath(mWork).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (mFd < 0) fail(u"ファイル \"%1\" を作成できません。%2"_s);
-    if (::flock(mFd, LOCK_EX | LOCK_NB) != 0) {
+    const QByteArray work = nativePath(mWork);
+    for (int attempt = 0; mFd < 0; ++attempt) {
+        mFd = ::open(work.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (mFd < 0) fail(u"ファイル \"%1\" を作成できません。%2"_s);
+        if (gWorkFileOpenedHook) gWorkFileOpenedHook();
+        if (::flock(mFd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(mFd);
+            mFd = -1;
+            throw AppError(
+                u"ファイル \"%1\" を作成できません。他のプログラムが保存中です。"_s.arg(
+                    fileName));
+        }
+        if (stillAt(mFd, work)) break;
         ::close(mFd);
         mFd = -1;
-        throw AppError(
-            u"ファイル \"%1\" を作成できません。他のプログラムが保存中です。"_s.arg(
-                fileName));
+        if (attempt == 8)
+            throw AppError(
+                u"ファイル \"%1\" を作成できません。他のプログラムが保存中です。"_s.arg(
+                    fileName));
     }
     // What a killed save left behind is written over; the saved file keeps its permissions.
     struct stat st {};
@@ -85,6 +127,7 @@ void RecordFile::commit() {
     if (::rename(nativePath(mWork).constData(), nativePath(mTarget).constData()) != 0)
         fail(u"ファイル \"%1\" に書き込めません。%2"_s);
     mCommitted = true;
+    removeStaleWorkFiles(mTarget);
     // The rename itself must reach the disk before the save is reported done.
     const int dir = ::open(nativePath(QFileInfo(mTarget).absolutePath()).constData(),
                            O_RDONLY | O_DIRECTORY | O_CLOEXEC);

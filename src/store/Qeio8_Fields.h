@@ -445,9 +445,16 @@ void BindSaveHistory(V& v, R& x) {
 
 // A file that replaces its target only when it is complete: records gather in a buffer that
 // goes to the work file target + ".tmp" beside the target; commit() renames it over the target
-// and syncs the folder. Dropped without commit(), it removes the work file and leaves the target
-// as it was. The work file's name is fixed, so a save killed half way leaves at most one, which
-// the next save of that target replaces; a lock keeps two saves of one target apart.
+// and syncs the folder, the only moment the target changes. Dropped without commit(), it removes
+// the work file and leaves the target as it was. A lock keeps two saves of one target apart; the
+// file locked is checked to be still the one at the work file's name (another save may have
+// renamed it over the target meanwhile), so a save never writes into the target itself. A save
+// killed half way leaves its work file, which the next save of that target replaces; a commit
+// removes the other unlocked work files of the same kind in its folder.
+class RecordFile;
+// Called between opening the work file and locking it; tests pin two saves' order with it.
+extern std::function<void()> gWorkFileOpenedHook;
+
 class RecordFile {
   public:
     explicit RecordFile(const QString& fileName);

@@ -20,6 +20,7 @@
 #include "db/Database.h"
 #include "platform/CodePage.h"
 #include "platform/Msg.h"
+#include "platform/ReadableFile.h"
 #include "store/Qeio8.h"
 #include "store/Qeio8_Fields.h"
 
@@ -363,8 +364,7 @@ int ReadEstimateFileV9(const QString& fileName, const QString& key,
                        EstimateEditorState* editorState) {
     if (!FrmDbm) throw AppError(u"データモジュールが起動していません。"_s);
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw AppError(u"ファイル \"%1\" を開けません。%2"_s.arg(fileName, file.errorString()));
+    OpenToReadOrThrow(file, kMaxEstimateFile);
     const QString refusal = fileName.endsWith(u".tq9"_s, Qt::CaseInsensitive)
                                 ? u"TivrelV9のファイルではありません"_s
                                 : u"TivrelV8のファイルではありません"_s;

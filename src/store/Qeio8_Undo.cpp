@@ -14,6 +14,7 @@
 #include "data/QETbl.h"
 #include "db/Database.h"
 #include "platform/Msg.h"
+#include "platform/ReadableFile.h"
 #include "platform/SafeTextFile.h"
 #include "store/Qeio8.h"
 #include "store/Qeio8_Fields.h"
@@ -93,13 +94,12 @@ struct Snapshot {
 };
 
 [[noreturn]] void throwDamaged(const QString& fileName) {
-    throw AppError(u"The undo data \"%1\" is damaged; nothing was changed"_s.arg(fileName));
+    throw AppError(u"元に戻すデータ \"%1\" が壊れています。何も変更していません。"_s.arg(fileName));
 }
 
 Snapshot ReadSnapshot(const QString& fileName) {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw AppError(u"ファイル \"%1\" を開けません。%2"_s.arg(fileName, file.errorString()));
+    OpenToReadOrThrow(file, kMaxEstimateFile);
     Snapshot s;
     s.bytes = file.readAll();
     if (s.bytes.size() != file.size() || !IsEstimateFileSize(s.bytes.size()))

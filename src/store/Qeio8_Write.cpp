@@ -10,6 +10,7 @@
 #include "platform/IniFile.h"
 #include "platform/Msg.h"
 #include "platform/ProgramFolder.h"
+#include "platform/ReadableFile.h"
 #include "store/Qeio8.h"
 #include "store/Qeio8_Fields.h"
 
@@ -113,7 +114,7 @@ void WriteItemsV9(RecordFile& out, const QString& key, db::Table& items) {
     while (rows.Next()) {
         // The numbering fields carry the item tree; the flags of an unfinished row go as 0.
         if (rows.IsNull(kouNo) || rows.IsNull(oKouNo))
-            throw AppError(u"'' is not a valid integer value"_s);
+            throw AppError(InvalidIntegerText(QString()));
         v.rewind();
         BindItem(v, itemSlots.emplace_back());
     }
@@ -182,8 +183,7 @@ void WriteReportFilesV9(RecordFile& out, const QString& key, db::Table& header) 
             const QByteArray fileName = toCp932(name + ext);
             if (fileName.size() > 255) break;  // its length byte cannot say so
             QFile file(path);
-            if (!file.open(QIODevice::ReadOnly))
-                throw AppError(u"ファイル \"%1\" を開けません。%2"_s.arg(path, file.errorString()));
+            OpenToReadOrThrow(file, kMaxLayoutFile);
             const QByteArray content = file.readAll();
             if (file.error() != QFileDevice::NoError)
                 throw AppError(u"ファイル \"%1\" を読み込めません。%2"_s.arg(path, file.errorString()));

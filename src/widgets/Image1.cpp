@@ -15,6 +15,7 @@
 #include "db/Table.h"
 #include "platform/Jpeg.h"
 #include "platform/Msg.h"
+#include "platform/ReadableFile.h"
 #include "widgets/Choosers.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -42,12 +43,12 @@ LoadedPicture LoadPictureFile(const QString& path) {
     LoadedPicture p;
     if (ext == u"jpg"_s || ext == u"jpeg"_s || ext == u"jpe"_s) {
         QFile f(path);
-        if (!f.open(QIODevice::ReadOnly)) throw unreadable(path);
+        OpenToReadOrThrow(f, kMaxPictureBytes);
         p.jpeg = f.readAll();
         p.image = DecodeJpeg(p.jpeg);
         p.loadSW = 1;
     } else if (ext == u"bmp"_s) {
-        p.image.load(path, "BMP");
+        p.image.loadFromData(ReadWholeFile(path, kMaxPictureBytes), "BMP");
         p.loadSW = 2;
     }
     if (p.image.isNull()) throw unreadable(path);
@@ -153,7 +154,7 @@ TFrImage::TFrImage(QWidget* owner, ImageMode mode) : QDialog(owner), mMode(mode)
         {BtDelete, &TFrImage::BtDeleteClick},
     };
     for (const auto& [b, act] : actions)
-        connect(b, &QToolButton::clicked, this, [this, act] { runGuarded([&] { (this->*act)(); }); });
+        connect(b, &QToolButton::clicked, this, [this, act = act] { runGuarded([&] { (this->*act)(); }); });
 
     if (mMode == ImageMode::Viewer) {
         ToolBar1->hide();

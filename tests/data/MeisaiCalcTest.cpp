@@ -150,7 +150,7 @@ TEST_F(MeisaiCalc, TheNumberWriterStoresWhatFitsAndRefusesTheRest) {
             EXPECT_TRUE(c.fits) << value.toStdString() << " was stored";
         } catch (const AppError& e) {
             EXPECT_FALSE(c.fits) << value.toStdString() << " was refused";
-            EXPECT_EQ(e.message(), value + u" is not a valid value for field 'fKin'"_s);
+            EXPECT_EQ(e.message(), value + u" はフィールド 'fKin' の有効な値ではありません"_s);
         }
         EXPECT_EQ(kin.AsString(), c.fits ? value : u"10"_s) << value.toStdString();
     }
@@ -172,7 +172,7 @@ TEST_F(MeisaiCalc, AProductBeyondTheFieldOrTheCurrencyRangeIsRefusedAndNothingIs
         MeisaiKinCalc(mei, est.window().TblKbn(), rules, dbm());
         FAIL() << "no range error";
     } catch (const AppError& e) {
-        EXPECT_EQ(e.message(), u"-899999999999910 is not a valid value for field 'fKin'"_s);
+        EXPECT_EQ(e.message(), u"-899999999999910 はフィールド 'fKin' の有効な値ではありません"_s);
     }
     EXPECT_EQ(mei.FieldByName(u"fKin"_s).AsString(), u"10"_s);
     // Beyond the 64-bit ten-thousandths.

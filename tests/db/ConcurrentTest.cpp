@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QThread>
@@ -396,7 +397,10 @@ TEST_F(TwoPrograms, ARowAnotherProgramDeletedIsSaidInJapanese) {
                 t.Delete();
             ADD_FAILURE() << what << " of a deleted row went through";
         } catch (const AppError& e) {
-            EXPECT_EQ(e.message(), u"レコードまたはキーが削除されています。"_s) << what;
+            EXPECT_EQ(e.message(),
+                      u"テーブル %1 のレコードまたはキーが削除されています。"_s.arg(
+                          QFileInfo(file()).fileName()))
+                << what;
         }
     }
 }

@@ -423,7 +423,7 @@ TEST_F(DbTest, ANumberTooWideForItsTextFieldIsRefusedNeverCut) {
             EXPECT_TRUE(c.stored) << int(c.writer) << " " << c.value << " was stored";
         } catch (const AppError& e) {
             EXPECT_FALSE(c.stored) << int(c.writer) << " " << c.value << " was refused";
-            EXPECT_TRUE(e.message().endsWith(u" is not a valid value for field 'fMSu'"_s))
+            EXPECT_TRUE(e.message().endsWith(u" はフィールド 'fMSu' の有効な値ではありません"_s))
                 << e.message().toStdString();
         }
         EXPECT_EQ(f.AsString(), expected) << int(c.writer) << " " << c.value;

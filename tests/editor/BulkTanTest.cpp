@@ -105,7 +105,7 @@ TEST_F(BulkTanTest, ChecksStopBeforeAnythingChanges) {
     };
     const Case cases[] = {
         {u"4", u"2", u"100", u"", u"\r\n行範囲指定の誤り"},
-        {u"1", u"5", u"12.5", u"", u"\r\n'12.5' is not a valid integer value"},
+        {u"1", u"5", u"12.5", u"", u"\r\n'12.5' は整数値ではありません"},
         {u"1", u"5", u"100", u"7", u"\r\n端数処理桁は 0 から 6 の範囲が許されます"},
     };
     std::unique_ptr<EstimateFixture> est;

@@ -246,7 +246,7 @@ TEST_F(MasterRegistrationTest, DialogRefusesBadRowsCodesAndClassesAndStaysOpen) 
         {u"1", u"5001",
          u"このコードが属する分類 '5' がありません。分類 '5' を先に登録してください"},
         {u"2", u"1001", u"\r\n工事項目及び特殊行の明細は品名マスターに登録できません"},
-        {u"1", u"", u"\r\n'' is not a valid integer value"},
+        {u"1", u"", u"\r\n'' は整数値ではありません"},
     };
     for (const Refusal& c : cases) {
         MessageScript msgs;

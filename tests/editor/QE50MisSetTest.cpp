@@ -266,7 +266,7 @@ TEST(SetSuDialog, TakesOnePointAndRefusesAnEmptyCount) {
     d.eSu->clear();
     d.Button2->click();
     EXPECT_EQ(d.result(), QDialog::Rejected);  // still open
-    EXPECT_EQ(messages.texts(), QStringList{u"\r\n'' is not a valid floating point value"_s});
+    EXPECT_EQ(messages.texts(), QStringList{u"\r\n'' は数値ではありません"_s});
     EXPECT_EQ(messages.shown()[0].kind, MsgKind::Error);
     d.eSu->setText(u"2.5"_s);
     d.Button2->click();

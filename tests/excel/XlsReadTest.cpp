@@ -7,11 +7,13 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "excel/XlsBiffReader.h"
 #include "excel/XlsBook.h"
 #include "excel/XlsRead.h"
 #include "platform/Msg.h"
 #include "support/BiffWriter.h"
 #include "support/OutsideTools.h"
+#include "support/TestFiles.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace qe;
@@ -417,6 +419,90 @@ TEST(XlsRead, ALegacyWorkbookGivesTheSameCells) {
     EXPECT_EQ(book[1].at(1, 4).number, 12500.5);
     EXPECT_EQ(book[1].at(2, 0).kind, CellKind::Empty);
     EXPECT_EQ(book[1].at(3, 0).number, 1003);
+}
+
+// A string in the shared-string table that claims more characters than its record holds, the
+// shape of the files that make FreeXL read past its buffers: refused by name, and the next
+// legacy workbook still reads.
+TEST(XlsRead, ALegacyWorkbookWithAStringLongerThanItsRecordIsRefused) {
+    QTemporaryDir dir;
+    test::BiffBook biff;
+    biff.addSheet(u"a"_s).text(0, 0, u"ab"_s);
+    const QByteArray good = biff.stream();
+    const QByteArray sst("\xFC\x00", 2);
+    const qsizetype at = good.indexOf(sst);
+    ASSERT_GT(at, 0);
+    struct Case {
+        const char* name;
+        quint16 characters;
+        char flags;
+    };
+    for (const Case& c : {Case{"UTF-16, longest", 0xFFFF, 1}, Case{"8-bit, longest", 0xFFFF, 0},
+                          Case{"UTF-16, one past", 3, 1}}) {
+        SCOPED_TRACE(c.name);
+        QByteArray bad = good;
+        const qsizetype cch = at + 4 + 8;  // after the record header and the two counts
+        bad[cch] = char(c.characters & 0xFF);
+        bad[cch + 1] = char(c.characters >> 8);
+        bad[cch + 2] = c.flags;
+        const QString path = dir.filePath(QString::fromLatin1(c.name) + u".xls"_s);
+        test::BiffBook::saveStream(bad, path);
+        try {
+            ReadWorkbook(path);
+            ADD_FAILURE() << "read";
+        } catch (const AppError& e) {
+            EXPECT_EQ(e.message(), UnreadableWorkbookMessage(path));
+        }
+    }
+    const QString fine = dir.filePath(u"fine.xls"_s);
+    biff.save(fine);
+    EXPECT_EQ(ReadWorkbook(fine).at(0).at(0, 0).text, u"ab"_s);
+}
+
+// Whatever the reader process does wrong ends in the refusal of the file, never in this process.
+TEST(XlsRead, AReaderThatCrashesHangsOrSaysNonsenseIsARefusal) {
+    QTemporaryDir dir;
+    const QString book = dir.filePath(u"book.xls"_s);
+    test::BiffBook biff;
+    biff.addSheet(u"a"_s).number(0, 0, 7);
+    biff.save(book);
+    const QString ours = BiffReaderProgram();
+    struct Case {
+        const char* name;
+        QByteArray script;  // empty: no such program
+    };
+    const Case cases[] = {
+        {"crashes", "#!/bin/sh\nkill -SEGV $$\n"},
+        {"hangs", "#!/bin/sh\nexec sleep 600\n"},
+        {"fails", "#!/bin/sh\nexit 3\n"},
+        {"writes what is no workbook", "#!/bin/sh\nprintf 'QEX1 not cells'\n"},
+        {"stops half way", "#!/bin/sh\nprintf 'QEX1'\n"},
+    };
+    SetBiffReaderTimeout(300);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString program = dir.filePath(QString::fromLatin1(c.name).replace(u' ', u'_'));
+        test::writeFile(program, c.script);
+        QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        SetBiffReaderProgram(program);
+        try {
+            ReadWorkbook(book);
+            ADD_FAILURE() << "read";
+        } catch (const AppError& e) {
+            EXPECT_EQ(e.message(), UnreadableWorkbookMessage(book));
+        }
+    }
+    SetBiffReaderProgram(dir.filePath(u"missing"_s));
+    try {
+        ReadWorkbook(book);
+        ADD_FAILURE() << "read";
+    } catch (const AppError& e) {
+        EXPECT_TRUE(e.message().startsWith(u"プログラムを起動できませんでした。"_s));
+        EXPECT_TRUE(e.message().endsWith(dir.filePath(u"missing"_s)));
+    }
+    SetBiffReaderTimeout(60000);
+    SetBiffReaderProgram(ours);
+    EXPECT_EQ(ReadWorkbook(book).at(0).at(0, 0).number, 7);
 }
 
 }  // namespace

@@ -350,4 +350,48 @@ TEST_F(VantorImportTest, TheMappingEditorNamesTheClasses) {
     EXPECT_EQ(mappedClass(80), 4);
 }
 
+// Closing the editor posts a row left in edit; a row it refuses keeps the editor open with the
+// reason, and nothing else is posted when it is never closed.
+TEST_F(VantorImportTest, TheMappingEditorPostsWhenClosedAndStaysOpenWhenThePostFails) {
+    struct Case {
+        const char* name;
+        int typed;
+        bool closes;
+        int mapped;  // what the table holds after the close; -1 for no row
+    };
+    const Case cases[] = {
+        {"a class in range", 5, true, 5},
+        {"a class above 7", 8, false, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::MessageScript messages;
+        TFrVtoT editor(nullptr);
+        editor.show();
+        db::Table& t = editor.TblVtoT();
+        t.Append();
+        t.FieldByName(u"fCD"_s).SetAsInteger(90);
+        t.FieldByName(u"fSubCD"_s).SetAsInteger(c.typed);
+        QPushButton* close = nullptr;
+        for (QPushButton* b : editor.findChildren<QPushButton*>())
+            if (b->text() == u"閉じる"_s) close = b;
+        ASSERT_NE(close, nullptr);
+        close->click();
+        EXPECT_EQ(editor.isVisible(), !c.closes);
+        EXPECT_EQ(messages.texts(), c.closes ? QStringList{}
+                                             : QStringList{u"\r\nTivrelの経費は 7 以下の値を入力してください"_s});
+        EXPECT_EQ(mappedClass(90), c.mapped);
+        if (!c.closes) {
+            // Corrected, the next close posts it.
+            t.FieldByName(u"fSubCD"_s).SetAsInteger(3);
+            close->click();
+            EXPECT_FALSE(editor.isVisible());
+            EXPECT_EQ(mappedClass(90), 3);
+        }
+        db::Table mapping(dbm().DbIni, u"M10VtoT.DB"_s);
+        mapping.Open();
+        if (mapping.FindKey({90})) mapping.Delete();
+    }
+}
+
 }  // namespace

@@ -133,8 +133,8 @@ TEST_F(GridReports, TheFollowingPagesDetailBandServesOnlyWhenTheLayoutHasOne) {
         auto c = run(ReportKind::Material, layout, items(3));
         ASSERT_TRUE(c);
         ASSERT_EQ(c->pageCount(), 2);
-        const DrawnItem* first = FindText(*c, 0, u"品1"_s);
-        const DrawnItem* third = FindText(*c, 1, u"品3"_s);
+        const auto first = FindText(*c, 0, u"品1"_s);
+        const auto third = FindText(*c, 1, u"品3"_s);
         ASSERT_TRUE(first && third);
         EXPECT_EQ(TextLeft(*third) > TextLeft(*first), own) << own;
     }
@@ -150,7 +150,7 @@ TEST_F(GridReports, NegativeColoursFollowEachSummaryRowsOwnCells) {
     ASSERT_TRUE(c);
     const char16_t* const names[] = {u"品1", u"品2", u"品3", u"-100"};
     for (const char16_t* n : names) {
-        const DrawnItem* d = FindText(*c, 0, QString::fromUtf16(n));
+        const auto d = FindText(*c, 0, QString::fromUtf16(n));
         ASSERT_TRUE(d) << QString::fromUtf16(n).toStdString();
         const bool negativeRow = n == names[1] || n == names[3];
         EXPECT_EQ(d->textColor == QColor(Qt::red), negativeRow) << QString::fromUtf16(n).toStdString();

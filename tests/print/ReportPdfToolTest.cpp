@@ -2,11 +2,13 @@
 // frames in dots, and the exit statuses of refusals and usage errors.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include "data/QETbl.h"
+#include "platform/SingleInstance.h"
 #include "store/Qeio8.h"
 #include "support/DataModuleFixture.h"
 #include "support/EstimateFixture.h"
@@ -111,6 +113,19 @@ TEST_F(ReportPdfTool, RefusalsExitOneWithTheMessageAndUsageErrorsTwo) {
     EXPECT_TRUE(r.err.endsWith(u"発注先が指定された明細がありません\n"_s + path(u"a.rp8"_s) + u"\n"_s))
         << r.err.toStdString();
     EXPECT_FALSE(QFile::exists(path(u"z.pdf"_s)));
+
+    // Never while the program runs on the same program folder.
+    {
+        QDir().mkpath(path(u"home"_s));
+        SingleInstance running(path(u"home"_s));
+        ASSERT_TRUE(running.tryAcquire());
+        r = run({path(u"a.tq9"_s), path(u"a.rp8"_s), path(u"z.pdf"_s)});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(r.err.contains(
+            u"プログラムフォルダ \"%1\" でプログラムが実行中です。"_s.arg(path(u"home"_s))))
+            << r.err.toStdString();
+        EXPECT_FALSE(QFile::exists(path(u"z.pdf"_s)));
+    }
 
     EXPECT_EQ(run({path(u"a.tq9"_s), path(u"a.rp8"_s)}).status, 2);
     EXPECT_EQ(run({u"--kind"_s, u"bill"_s, path(u"a.tq9"_s), path(u"a.rp8"_s), path(u"z.pdf"_s)})

@@ -3,6 +3,7 @@
 #pragma once
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 #include "platform/ProgramFolder.h"
 #include "print/PrintRun.h"
@@ -39,14 +40,20 @@ inline QStringList PageTexts(const RecordingCanvas& c, int page) {
 }
 
 // The first text drawn on the page that equals text; nullptr when there is none.
-inline const DrawnItem* FindText(const RecordingCanvas& c, int page, const QString& text) {
+// A copy: texts() gives a list of its own, gone after the call.
+inline std::optional<DrawnItem> FindText(const RecordingCanvas& c, int page, const QString& text) {
     for (const DrawnItem& d : c.texts())
-        if (d.page == page && d.text == text) return &d;
-    return nullptr;
+        if (d.page == page && d.text == text) return d;
+    return std::nullopt;
 }
 
 inline int TextLeft(const DrawnItem& d) {
     return d.inFrame ? d.rect.left() : d.from.x();
+}
+
+// A text not drawn fails the test (bad_optional_access) instead of reading nothing.
+inline int TextLeft(const std::optional<DrawnItem>& d) {
+    return TextLeft(d.value());
 }
 
 }  // namespace qe::test

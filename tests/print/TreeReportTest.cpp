@@ -65,10 +65,10 @@ TEST_F(TreeReport, ItemsWithSubItemsPrintInPlaceAndTheOthersOnTheirOwnPages) {
     QStringList own;
     for (int p = 1; p <= 3; ++p) own << PageTexts(*c, p);
     EXPECT_EQ(own, (QStringList{u"B行"_s, u"A1行"_s, u"A2行"_s}));
-    const int step = TextLeft(*FindText(*c, 0, u"A1"_s)) - TextLeft(*FindText(*c, 0, u"A"_s));
+    const int step = TextLeft(FindText(*c, 0, u"A1"_s)) - TextLeft(FindText(*c, 0, u"A"_s));
     EXPECT_NEAR(step, 118, 1);  // 5 mm at 600 dpi
-    EXPECT_EQ(TextLeft(*FindText(*c, 0, u"A行"_s)), TextLeft(*FindText(*c, 0, u"A1"_s)));
-    EXPECT_EQ(TextLeft(*FindText(*c, 0, u"B"_s)), TextLeft(*FindText(*c, 0, u"A"_s)));
+    EXPECT_EQ(TextLeft(FindText(*c, 0, u"A行"_s)), TextLeft(FindText(*c, 0, u"A1"_s)));
+    EXPECT_EQ(TextLeft(FindText(*c, 0, u"B"_s)), TextLeft(FindText(*c, 0, u"A"_s)));
     EXPECT_FALSE(ownPages(est, 1));
     for (int k : {2, 3, 4}) EXPECT_TRUE(ownPages(est, k)) << k;
 }
@@ -90,13 +90,13 @@ TEST_F(TreeReport, ThreeLevelsIndentTwoStepsAndStepBackAfterTheirLinkLines) {
     EXPECT_EQ(PageTexts(*c, 0),
               (QStringList{u"A"_s, u"A1"_s, u"A11"_s, u"A1後"_s, u"A後"_s, u"Z後"_s}));
     EXPECT_EQ(PageTexts(*c, 1), QStringList{u"深"_s});
-    const int x0 = TextLeft(*FindText(*c, 0, u"A"_s));
-    const int step = TextLeft(*FindText(*c, 0, u"A1"_s)) - x0;
+    const int x0 = TextLeft(FindText(*c, 0, u"A"_s));
+    const int step = TextLeft(FindText(*c, 0, u"A1"_s)) - x0;
     EXPECT_GT(step, 0);
-    EXPECT_EQ(TextLeft(*FindText(*c, 0, u"A11"_s)), x0 + 2 * step);
-    EXPECT_EQ(TextLeft(*FindText(*c, 0, u"A1後"_s)), x0 + 2 * step);
-    EXPECT_EQ(TextLeft(*FindText(*c, 0, u"A後"_s)), x0 + step);
-    EXPECT_EQ(TextLeft(*FindText(*c, 0, u"Z後"_s)), x0);
+    EXPECT_EQ(TextLeft(FindText(*c, 0, u"A11"_s)), x0 + 2 * step);
+    EXPECT_EQ(TextLeft(FindText(*c, 0, u"A1後"_s)), x0 + 2 * step);
+    EXPECT_EQ(TextLeft(FindText(*c, 0, u"A後"_s)), x0 + step);
+    EXPECT_EQ(TextLeft(FindText(*c, 0, u"Z後"_s)), x0);
 }
 
 TEST_F(TreeReport, ACycleEndsTheSummaryAfterItsLinkLine) {
@@ -123,7 +123,7 @@ TEST_F(TreeReport, AnEmptyIndentLeavesEveryNameAtItsPlace) {
     auto c = run(est, 0);
     ASSERT_TRUE(c);
     ASSERT_EQ(c->pageCount(), 2);
-    EXPECT_EQ(TextLeft(*FindText(*c, 0, u"A1"_s)), TextLeft(*FindText(*c, 0, u"A"_s)));
+    EXPECT_EQ(TextLeft(FindText(*c, 0, u"A1"_s)), TextLeft(FindText(*c, 0, u"A"_s)));
 }
 
 TEST_F(TreeReport, ASummaryEndingOnThePagesLastRowStartsTheItemPagesAtOnce) {

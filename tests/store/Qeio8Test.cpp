@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <limits>
+#include <utility>
 
 #include "data/IEstimateContext.h"
 #include "data/QETbl.h"
@@ -649,6 +650,55 @@ TEST_F(Qeio8Test, ASaveReplacesTheWorkFileAKilledSaveLeftAndWaitsForNoOtherSave)
     EXPECT_THROW(writeFrom(u"A"_s, target), AppError);
     EXPECT_EQ(readAll(target), saved);
     EXPECT_TRUE(QFileInfo::exists(target + u".tmp"_s));
+}
+
+// Two saves of one file, the second opening its work file before the first renames it over
+// the target: whatever the second does next, the target is one whole version at every moment.
+TEST_F(Qeio8Test, ASaveThatOpenedTheWorkFileBeforeAnotherSaveRenamedItNeverWritesTheTarget) {
+    const QString target = path(u"a.tq9"_s);
+    const QByteArray first(3 * kEstimateRecordSize, 'A'), second(2 * kEstimateRecordSize, 'B');
+    struct Case {
+        const char* name;
+        bool secondCommits;
+        QByteArray after;
+    };
+    for (const Case& c : {Case{"commits", true, second}, Case{"gives up", false, first}}) {
+        SCOPED_TRACE(c.name);
+        writeFile(target, "old");
+        bool ran = false;
+        store::gWorkFileOpenedHook = [&] {
+            if (std::exchange(ran, true)) return;
+            store::RecordFile a(target);
+            a.buf() = first;
+            a.commit();
+        };
+        {
+            store::RecordFile b(target);
+            store::gWorkFileOpenedHook = nullptr;
+            EXPECT_TRUE(ran);
+            EXPECT_EQ(readAll(target), first);
+            b.buf() = second;
+            if (c.secondCommits) b.commit();
+            EXPECT_EQ(readAll(target), c.secondCommits ? second : first);
+        }
+        EXPECT_EQ(readAll(target), c.after);
+        EXPECT_EQ(QDir(mDir.path()).entryList(QDir::Files), QStringList{u"a.tq9"_s});
+    }
+}
+
+TEST_F(Qeio8Test, ASaveRemovesTheWorkFilesOfKilledSavesOfItsKindButNotOnesBeingWritten) {
+    const QString target = path(u"a.tq9"_s);
+    for (const QString& name : {u"b.tq9.tmp"_s, u"c.tq9.tmp"_s, u"notes.txt.tmp"_s, u"d.tq9"_s})
+        writeFile(path(name), "left");
+    QFile busy(path(u"c.tq9.tmp"_s));  // another program's save in progress
+    ASSERT_TRUE(busy.open(QIODevice::ReadWrite));
+    ASSERT_EQ(::flock(busy.handle(), LOCK_EX | LOCK_NB), 0);
+    store::RecordFile out(target);
+    out.buf() = "new";
+    out.commit();
+    EXPECT_EQ(QDir(mDir.path()).entryList(QDir::Files),
+              (QStringList{u"a.tq9"_s, u"c.tq9.tmp"_s, u"d.tq9"_s, u"notes.txt.tmp"_s}));
+    EXPECT_EQ(readAll(target), QByteArray("new"));
 }
 
 class UndoTest : public Qeio8Test {

@@ -145,7 +145,10 @@ QByteArray BiffBook::stream() const {
 }
 
 void BiffBook::save(const QString& fileName) const {
-    const QByteArray wb = stream();
+    saveStream(stream(), fileName);
+}
+
+void BiffBook::saveStream(const QByteArray& wb, const QString& fileName) {
     constexpr quint32 kFree = 0xFFFFFFFF, kEnd = 0xFFFFFFFE, kFatSector = 0xFFFFFFFD;
     const int streamSectors = int((wb.size() + 511) / 512);
     if (streamSectors > 126) throw std::runtime_error("BiffBook: stream too long for one FAT sector");

@@ -33,6 +33,8 @@ class BiffBook {
     // The Workbook stream alone, and the whole file.
     QByteArray stream() const;
     void save(const QString& fileName) const;
+    // A Workbook stream, as stream() gave it or altered, in a compound file.
+    static void saveStream(const QByteArray& workbook, const QString& fileName);
 
   private:
     std::deque<BiffSheet> mSheets;

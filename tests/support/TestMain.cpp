@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include "excel/XlsBiffReader.h"
 #include "platform/Msg.h"
 #include "support/ChildProcess.h"
 
@@ -23,6 +24,8 @@ int main(int argc, char** argv) {
         ADD_FAILURE() << "unexpected message: " << text.toStdString();
         return qe::MsgResult::Cancel;
     });
+    // The .xls reader of this build, wherever the test program lies.
+    qe::xls::SetBiffReaderProgram(QStringLiteral(QE_XLS_READER));
     if (const int code = test::runChildIfAsked(argc, argv); code >= 0) return code;
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

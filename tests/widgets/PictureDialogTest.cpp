@@ -14,6 +14,7 @@
 #include "platform/Msg.h"
 #include "support/DataModuleFixture.h"
 #include "support/MessageScript.h"
+#include "support/SpecialFiles.h"
 #include "widgets/Choosers.h"
 #include "widgets/Image1.h"
 
@@ -79,6 +80,26 @@ TEST_F(PictureFiles, TheExtensionInAnyCaseDecidesHowAFileLoads) {
         const LoadedPicture p = LoadPictureFile(path(c.name));
         EXPECT_EQ(p.loadSW, c.loadSW);
         EXPECT_EQ(p.image.size(), QSize(30, 20));
+    }
+}
+
+// A picture a user names may be a pipe, a device or a folder: refused by name, without waiting.
+TEST_F(PictureFiles, AFileThatIsNoRegularFileIsRefusedByName) {
+    for (const QString& suffix : {u".jpg"_s, u".bmp"_s}) {
+        QTemporaryDir folder;
+        for (const SpecialFile& f : makeSpecialFiles(folder.path(), suffix)) {
+            if (!f.path.endsWith(suffix)) continue;  // the device itself has no picture's name
+            SCOPED_TRACE(std::string(f.kind) + " " + suffix.toStdString());
+            const bool isFolder = std::string_view(f.kind) == "a folder";
+            try {
+                LoadPictureFile(f.path);
+                ADD_FAILURE() << "loaded";
+            } catch (const AppError& e) {
+                EXPECT_EQ(e.message(),
+                          u"ファイル \"%1\" を開けません。%2"_s.arg(
+                              f.path, isFolder ? u"フォルダです。"_s : u"通常のファイルではありません。"_s));
+            }
+        }
     }
 }
 

@@ -1,0 +1,90 @@
+#include "platform/ReadableFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/Msg.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace qe {
+
+namespace {
+
+QString refusal(const QString& fileName, const QString& why) {
+    return u"ファイル \"%1\" を開けません。%2"_s.arg(QDir::toNativeSeparators(fileName), why);
+}
+
+std::optional<QString> refusalOf(const QString& fileName, const struct stat& st, qint64 maxBytes) {
+    if (S_ISDIR(st.st_mode)) return refusal(fileName, u"フォルダです。"_s);
+    if (!S_ISREG(st.st_mode)) return refusal(fileName, u"通常のファイルではありません。"_s);
+    if (st.st_size > maxBytes) return refusal(fileName, u"ファイルが大きすぎます。"_s);
+    return std::nullopt;
+}
+
+QString systemError() {
+    if (errno == ENOENT) return u"ファイルが見つかりません。"_s;
+    if (errno == EACCES || errno == EPERM) return u"アクセスが拒否されました。"_s;
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+}  // namespace
+
+std::optional<QString> RefusalToRead(const QString& fileName, qint64 maxBytes) {
+    struct stat st {};
+    if (fileName.isEmpty() || ::stat(QFile::encodeName(fileName).constData(), &st) != 0)
+        return refusal(fileName, systemError());
+    return refusalOf(fileName, st, maxBytes);
+}
+
+bool OpenToRead(QFile& file, qint64 maxBytes, QString* why, QIODevice::OpenMode extra) {
+    const QString name = file.fileName();
+    auto refuse = [&](const QString& text) {
+        if (why) *why = text;
+        return false;
+    };
+    if (name.isEmpty()) return refuse(refusal(name, u"ファイルが見つかりません。"_s));
+    // A pipe opened without O_NONBLOCK waits for a writer for ever: what the name stands for is
+    // looked at through a descriptor that cannot wait, and the file opened afterwards by name
+    // must be that same file.
+    const int fd = ::open(QFile::encodeName(name).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return refuse(refusal(name, systemError()));
+    struct stat seen {};
+    std::optional<QString> refused;
+    if (::fstat(fd, &seen) != 0)
+        refused = refusal(name, systemError());
+    else
+        refused = refusalOf(name, seen, maxBytes);
+    ::close(fd);
+    if (refused) return refuse(*refused);
+    if (!file.open(QIODevice::ReadOnly | extra))
+        return refuse(refusal(name, file.errorString()));
+    struct stat opened {};
+    if (::fstat(file.handle(), &opened) != 0 || opened.st_dev != seen.st_dev ||
+        opened.st_ino != seen.st_ino) {
+        file.close();
+        return refuse(refusal(name, u"読み込み中にファイルが変更されました。"_s));
+    }
+    return true;
+}
+
+void OpenToReadOrThrow(QFile& file, qint64 maxBytes) {
+    QString why;
+    if (!OpenToRead(file, maxBytes, &why)) throw AppError(why);
+}
+
+QByteArray ReadWholeFile(const QString& fileName, qint64 maxBytes) {
+    QFile file(fileName);
+    OpenToReadOrThrow(file, maxBytes);
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw AppError(refusal(fileName, file.errorString()));
+    return bytes;
+}
+
+}  // namespace qe

@@ -1,0 +1,34 @@
+// Opening a file that a user or another file named, for reading: only a regular file of at
+// most a given size, so that a pipe cannot hang the program, a device cannot feed it without
+// end and a folder is refused in the program's own words. Every reader of such a file opens it
+// here.
+#pragma once
+#include <QFile>
+#include <QString>
+#include <optional>
+
+namespace qe {
+
+// Bounds of the files the program reads, far above what the program writes.
+constexpr qint64 kMaxEstimateFile = qint64(2) << 30;
+constexpr qint64 kMaxLayoutFile = qint64(64) << 20;
+constexpr qint64 kMaxSettingsFile = qint64(16) << 20;
+constexpr qint64 kMaxImportFile = qint64(1) << 30;
+constexpr qint64 kMaxPictureBytes = qint64(64) << 20;
+
+// The refusal ("ファイル "name" を開けません。" and why) when fileName is missing, is no regular
+// file after links are followed, or holds more than maxBytes; nothing when it may be read. For
+// readers that open the file by name themselves; OpenToRead checks what it opened.
+std::optional<QString> RefusalToRead(const QString& fileName, qint64 maxBytes);
+
+// Opens file (by its fileName()) read-only when it is a regular file of at most maxBytes, without
+// waiting on a pipe. False with the refusal in *why (when given) otherwise; file stays closed.
+// extra: further open flags (Unbuffered).
+bool OpenToRead(QFile& file, qint64 maxBytes, QString* why = nullptr,
+                QIODevice::OpenMode extra = {});
+// The same, the refusal raised as AppError.
+void OpenToReadOrThrow(QFile& file, qint64 maxBytes);
+// The whole file through OpenToRead; AppError with the refusal.
+QByteArray ReadWholeFile(const QString& fileName, qint64 maxBytes);
+
+}  // namespace qe

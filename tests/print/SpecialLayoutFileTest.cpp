@@ -14,12 +14,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace qe {
 namespace {
 
-QString refusalOf(const test::SpecialFile& f) {
-    const bool folder = std::string_view(f.kind) == "a folder";
-    return u"ファイル \"%1\" を開けません。%2"_s.arg(
-        f.path, folder ? u"フォルダです。"_s : u"通常のファイルではありません。"_s);
-}
-
 TEST(SpecialLayoutFile, TheLayoutReaderAndTheDumpToolsRefuseByName) {
     QTemporaryDir dir;
     struct Tool {
@@ -40,7 +34,7 @@ TEST(SpecialLayoutFile, TheLayoutReaderAndTheDumpToolsRefuseByName) {
             LoadReportFile(layout, f.path, 96);
             ADD_FAILURE() << "read";
         } catch (const AppError& e) {
-            EXPECT_EQ(e.message(), refusalOf(f));
+            EXPECT_EQ(e.message(), test::refusalOf(f));
         }
     }
     for (const Tool& t : tools) {
@@ -54,7 +48,7 @@ TEST(SpecialLayoutFile, TheLayoutReaderAndTheDumpToolsRefuseByName) {
             p.start(t.program, args);
             ASSERT_TRUE(p.waitForFinished(60000));
             EXPECT_EQ(p.exitCode(), 1);
-            EXPECT_EQ(QString::fromUtf8(p.readAllStandardError()).trimmed(), refusalOf(f));
+            EXPECT_EQ(QString::fromUtf8(p.readAllStandardError()).trimmed(), test::refusalOf(f));
         }
     }
 }

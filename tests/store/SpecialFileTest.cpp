@@ -22,12 +22,6 @@ namespace {
 
 class SpecialFileTest : public test::DataModuleTest {};
 
-QString refusalOf(const test::SpecialFile& f) {
-    const bool folder = std::string_view(f.kind) == "a folder";
-    return u"ファイル \"%1\" を開けません。%2"_s.arg(
-        f.path, folder ? u"フォルダです。"_s : u"通常のファイルではありません。"_s);
-}
-
 TEST_F(SpecialFileTest, EveryReaderRefusesAFileThatIsNoRegularFileByName) {
     QTemporaryDir dir;
     struct Reader {
@@ -49,7 +43,7 @@ TEST_F(SpecialFileTest, EveryReaderRefusesAFileThatIsNoRegularFileByName) {
                 r.read(f.path);
                 ADD_FAILURE() << "read";
             } catch (const AppError& e) {
-                EXPECT_EQ(e.message(), refusalOf(f));
+                EXPECT_EQ(e.message(), test::refusalOf(f));
             }
         }
     }

@@ -32,4 +32,11 @@ inline std::vector<SpecialFile> makeSpecialFiles(const QString& folder, const QS
             {"a folder", sub}};
 }
 
+// What a reader says when it refuses f.
+inline QString refusalOf(const SpecialFile& f) {
+    const bool folder = QString::fromLatin1(f.kind) == QStringLiteral("a folder");
+    return QStringLiteral("ファイル \"%1\" を開けません。%2")
+        .arg(f.path, folder ? QStringLiteral("フォルダです。") : QStringLiteral("通常のファイルではありません。"));
+}
+
 }  // namespace qe::test

@@ -149,26 +149,19 @@ void TFrmPg2::BtnPreClick(bool printButton) {
     QListWidgetItem* chosen = ListBox1->currentItem();
     if (!chosen) return;
     request.layoutFile = LayoutFilePath(ReportFolder(), chosen->text());
-    const int dpi = ListScreenDpi(screenPixels());
-    request.fPixel = dpi;
-    if (CbFPixel->isEnabled() && CbFPixel->isChecked() && (dpi == 96 || dpi == 120))
-        request.fPixel = dpi == 96 ? 120 : 96;
+    request.fPixel = ListLayoutPixels(screenPixels(), *CbFPixel);
     if (printButton) {
         bool cancelled = false;
         request.imageFile = ListImageFile(this, *cbOut, kDocTitle, cancelled);
         if (cancelled) return;
     }
     TPrtDlg1& dlg = PrtDlg1();
-    request.copies = dlg.Copies;
-    if (!dlg.AllPages) {
-        request.fromPage = dlg.FromPage;
-        request.toPage = dlg.ToPage;
-    }
+    TakeCopiesAndRange(request, dlg);
 
     QPrinter* printer = dlg.Printer();
     RunState state = RunState::Running;
-    const std::exception_ptr failed = RunListWithProgress<TFrmQr4>(
-        this, printer, printButton, kJobName, state,
+    const std::exception_ptr failed = RunReportWithProgress<TFrmQr4>(
+        this, printer, ListProgressCaption(printButton), kJobName, state,
         [&](ItemListHooks& hooks) { return runner()(mDbm, printer, request, hooks); });
     LastState = state;
     if (failed) std::rethrow_exception(failed);

@@ -250,16 +250,12 @@ void TFrmPg3::BtnPreClick(bool printButton) {
         if (cancelled) return;
     }
     TPrtDlg1& dlg = PrtDlg1();
-    request.copies = dlg.Copies;
-    if (!dlg.AllPages) {
-        request.fromPage = dlg.FromPage;
-        request.toPage = dlg.ToPage;
-    }
+    TakeCopiesAndRange(request, dlg);
 
     QPrinter* printer = dlg.Printer();
     RunState state = RunState::Running;
-    const std::exception_ptr failed = RunListWithProgress<TFrmQrList>(
-        this, printer, printButton, request.jobTitle, state,
+    const std::exception_ptr failed = RunReportWithProgress<TFrmQrList>(
+        this, printer, ListProgressCaption(printButton), request.jobTitle, state,
         [&](ListRunHooks& hooks) { return runner()(mDbm, printer, request, hooks); });
     LastState = state;
     if (failed) std::rethrow_exception(failed);

@@ -17,7 +17,7 @@
 #include "data/QETbl.h"
 #include "db/TableScope.h"
 #include "lists/ListRun.h"
-#include "masters/DigitCells.h"
+#include "widgets/DigitCells.h"
 #include "platform/Msg.h"
 #include "platform/ProgramFolder.h"
 #include "print/PrintDevices.h"
@@ -81,7 +81,7 @@ TFrmPg2::TFrmPg2(TFrmDbm& dbm, QWidget* parent) : QDialog(parent), mDbm(dbm) {
     setObjectName(u"FrmPg2"_s);
     auto* box = new QVBoxLayout(this);
 
-    GroupBox1 = masters::DigitsRangeBox(u"範囲指定（品コード）"_s, this, 5, Edit1, Edit2);
+    GroupBox1 = DigitsRangeBox(u"範囲指定（品コード）"_s, this, 5, Edit1, Edit2);
     box->addWidget(GroupBox1);
 
     const LayoutChooserWidgets chooser = AddLayoutChooser(*this, *box, screenPixels());

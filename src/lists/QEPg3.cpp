@@ -17,7 +17,7 @@
 #include <memory>
 
 #include "lists/ListRun.h"
-#include "masters/DigitCells.h"
+#include "widgets/DigitCells.h"
 #include "platform/Msg.h"
 #include "platform/ProgramFolder.h"
 #include "print/PrintDevices.h"
@@ -149,7 +149,7 @@ TFrmPg3::TFrmPg3(TFrmDbm& dbm, int repKind, QWidget* parent)
     box->addWidget(GroupBox3);
 
     // Digits only, typed or pasted: the codes are whole numbers.
-    GroupBox1 = masters::DigitsRangeBox(u"範囲指定"_s, this, 3, Edit1, Edit2);
+    GroupBox1 = DigitsRangeBox(u"範囲指定"_s, this, 3, Edit1, Edit2);
     box->addWidget(GroupBox1);
 
     GroupBox2 = new QGroupBox(u"カラム"_s, this);

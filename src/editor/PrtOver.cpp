@@ -5,7 +5,6 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPainter>
-#include <QScreen>
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -19,6 +18,7 @@
 #include "platform/Color.h"
 #include "platform/Msg.h"
 #include "print/PrintCanvas.h"
+#include "widgets/ScreenDpi.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace qe;
@@ -203,9 +203,7 @@ QString TFrPrtOver::JoinName(const QString& mei, const QString& mei2, const QStr
 }
 
 double TFrPrtOver::Dpi() const {
-    if (mDpi > 0) return mDpi;
-    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-    return s ? s->logicalDotsPerInch() : 96.0;
+    return mDpi > 0 ? mDpi : ScreenDpi(this);
 }
 
 int TFrPrtOver::CellTextNumber(const QModelIndex& index) const {

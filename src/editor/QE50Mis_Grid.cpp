@@ -10,7 +10,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QScreen>
 #include <cmath>
 
 #include "data/CalcFields.h"
@@ -33,6 +32,7 @@
 #include "platform/Msg.h"
 #include "widgets/Choosers.h"
 #include "widgets/MeiIni2.h"
+#include "widgets/ScreenDpi.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace qe;
@@ -213,9 +213,7 @@ QString TFrmMis::FieldLabel(const QString& field) const {
 }
 
 double TFrmMis::GridDpi() const {
-    if (mGridDpi > 0) return mGridDpi;
-    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-    return s ? s->logicalDotsPerInch() : 96.0;
+    return mGridDpi > 0 ? mGridDpi : ScreenDpi(this);
 }
 
 // ---- menus ----

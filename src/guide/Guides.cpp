@@ -13,8 +13,8 @@
 #include "guide/QE50Gid.h"
 #include "guide/QE50Gid2.h"
 #include "platform/Color.h"
+#include "platform/FontNames.h"
 #include "platform/RegistryStore.h"
-#include "print/PrintCanvas.h"
 #include "shell/QEmain.h"
 
 using namespace Qt::Literals::StringLiterals;

@@ -26,6 +26,17 @@ int ListScreenDpi(int pixels) {
     return pixels > 0 ? pixels : ScreenPixelsPerInch();
 }
 
+int ListLayoutPixels(int screenPixels, const QCheckBox& fPixel) {
+    const int dpi = ListScreenDpi(screenPixels);
+    if (fPixel.isEnabled() && fPixel.isChecked() && (dpi == 96 || dpi == 120))
+        return dpi == 96 ? 120 : 96;
+    return dpi;
+}
+
+QString ListProgressCaption(bool printButton) {
+    return printButton ? u"印刷中..."_s : u"ﾌﾟﾚﾋﾞｭｰ準備中..."_s;
+}
+
 LayoutChooserWidgets AddLayoutChooser(QWidget& dialog, QVBoxLayout& box, int screenPixels) {
     LayoutChooserWidgets w;
     w.files = new QGroupBox(u"レポートファイル"_s, &dialog);

@@ -13,8 +13,7 @@
 #include "print/PrintDevices.h"
 #include "print/PrintRun.h"
 #include "print/PrtDlg1.h"
-#include "print/PrtMsg.h"
-#include "print/prPrev2.h"
+#include "print/ReportProgress.h"
 #include "widgets/Choosers.h"
 
 class QCheckBox;
@@ -30,18 +29,6 @@ class PrintCanvas;
 class TFrmQr0;
 enum class QrOrientation : uint8_t;
 struct DeviceValues;
-
-template <class Form>
-struct ListHooks {
-    std::function<void(Form& form)> started;
-    std::function<void(int page)> printingPage;
-    std::function<void()> processEvents;
-    // The pages of a finished preview; true when the preview asked for a real print.
-    std::function<bool(const QString& spool, const QStringList& metaPos, const DeviceValues& device)>
-        showPreview;
-    // Draws on this canvas (owned by the caller) instead of the printer or the spool.
-    std::function<PrintCanvas*(const DeviceValues& device)> canvas;
-};
 
 // The screen resolution a list dialog works with: pixels when above 0 (tests), else the
 // screen's own.
@@ -116,7 +103,7 @@ bool PrintListPages(Form& form, PrintCanvas& target, PrintCanvas* owned) {
 template <class Form>
 RunState PrintLayoutList(Form& form, QPrinter* printer, bool preview, int copies,
                          const QString& docName, const QString& imageFile,
-                         const ListHooks<Form>& hooks) {
+                         const ReportRunHooks<Form>& hooks) {
     using namespace Qt::Literals::StringLiterals;
     DeviceValues device = DefaultReportDevice(form.Qr0_Page_Orientation);
     if (printer) {
@@ -146,56 +133,21 @@ RunState PrintLayoutList(Form& form, QPrinter* printer, bool preview, int copies
     return RunState::Running;
 }
 
-// Runs `run` under the progress window; the dialog `owner` stays under it (hiding a dialog
-// that runs modally would end it). The shared printer's page range and copies are held for
-// this run only. The run's state goes to `state`; what it raised comes back, to be raised
-// once the caller has kept the state.
-template <class Form>
-std::exception_ptr RunListWithProgress(QWidget* owner, QPrinter* printer, bool printButton,
-                                       const QString& jobName, RunState& state,
-                                       const std::function<RunState(ListHooks<Form>&)>& run) {
-    using namespace Qt::Literals::StringLiterals;
-    std::exception_ptr failed;
-    auto progress = std::make_unique<TFrmPMsg2>(printer, owner);
-    progress->setWindowTitle(printButton ? u"印刷中..."_s : u"ﾌﾟﾚﾋﾞｭｰ準備中..."_s);
-    progress->SetJobName(jobName);
-    struct Global {
-        explicit Global(TFrmPMsg2* window) { FrmPMsg2 = window; }
-        ~Global() { FrmPMsg2 = nullptr; }
-        Global(const Global&) = delete;
-        Global& operator=(const Global&) = delete;
-    } global(progress.get());
-    progress->show();
-    progress->repaint();
-    Form* running = nullptr;
-    QObject::connect(progress->Button1, &QPushButton::clicked, progress.get(), [&running] {
-        if (running) running->Tag = RunState::Cancelled;
-    });
-    ListHooks<Form> hooks;
-    hooks.started = [&](Form& form) { running = &form; };
-    hooks.printingPage = [&](int page) {
-        if (progress) progress->SetPrintingPage(page);
-    };
-    hooks.processEvents = [&] {
-        if (progress) progress->ProcessEvents();
-    };
-    hooks.showPreview = [&](const QString& spool, const QStringList& metaPos,
-                            const DeviceValues& device) {
-        running = nullptr;
-        progress.reset();
-        FrmPMsg2 = nullptr;
-        TFrmPrv2 preview(spool, metaPos, device, owner);
-        return RunModal(preview) == TFrmPrv2::kPrintResult;
-    };
-    try {
-        state = run(hooks);
-    } catch (...) {
-        failed = std::current_exception();
+// The progress window's caption of a list's run.
+QString ListProgressCaption(bool printButton);
+
+// The print dialog's copies and page range (none for all pages) into a list's request.
+template <class Request>
+void TakeCopiesAndRange(Request& request, const TPrtDlg1& dlg) {
+    request.copies = dlg.Copies;
+    if (!dlg.AllPages) {
+        request.fromPage = dlg.FromPage;
+        request.toPage = dlg.ToPage;
     }
-    running = nullptr;
-    progress.reset();
-    PrtDlg1().Reset();
-    return failed;
 }
+
+// The screen resolution a list lays its layout out at: the screen's (pixels when above 0), or
+// the other of 96 and 120 when the offered pixel choice is checked.
+int ListLayoutPixels(int screenPixels, const QCheckBox& fPixel);
 
 }  // namespace qe

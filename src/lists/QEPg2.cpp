@@ -17,7 +17,7 @@
 #include "data/QETbl.h"
 #include "db/TableScope.h"
 #include "lists/ListRun.h"
-#include "masters/DigitCells.h"
+#include "widgets/DigitCells.h"
 #include "platform/Msg.h"
 #include "platform/ProgramFolder.h"
 #include "print/PrintDevices.h"
@@ -81,7 +81,7 @@ TFrmPg2::TFrmPg2(TFrmDbm& dbm, QWidget* parent) : QDialog(parent), mDbm(dbm) {
     setObjectName(u"FrmPg2"_s);
     auto* box = new QVBoxLayout(this);
 
-    GroupBox1 = masters::DigitsRangeBox(u"範囲指定（品コード）"_s, this, 5, Edit1, Edit2);
+    GroupBox1 = DigitsRangeBox(u"範囲指定（品コード）"_s, this, 5, Edit1, Edit2);
     box->addWidget(GroupBox1);
 
     const LayoutChooserWidgets chooser = AddLayoutChooser(*this, *box, screenPixels());
@@ -149,26 +149,19 @@ void TFrmPg2::BtnPreClick(bool printButton) {
     QListWidgetItem* chosen = ListBox1->currentItem();
     if (!chosen) return;
     request.layoutFile = LayoutFilePath(ReportFolder(), chosen->text());
-    const int dpi = ListScreenDpi(screenPixels());
-    request.fPixel = dpi;
-    if (CbFPixel->isEnabled() && CbFPixel->isChecked() && (dpi == 96 || dpi == 120))
-        request.fPixel = dpi == 96 ? 120 : 96;
+    request.fPixel = ListLayoutPixels(screenPixels(), *CbFPixel);
     if (printButton) {
         bool cancelled = false;
         request.imageFile = ListImageFile(this, *cbOut, kDocTitle, cancelled);
         if (cancelled) return;
     }
     TPrtDlg1& dlg = PrtDlg1();
-    request.copies = dlg.Copies;
-    if (!dlg.AllPages) {
-        request.fromPage = dlg.FromPage;
-        request.toPage = dlg.ToPage;
-    }
+    TakeCopiesAndRange(request, dlg);
 
     QPrinter* printer = dlg.Printer();
     RunState state = RunState::Running;
-    const std::exception_ptr failed = RunListWithProgress<TFrmQr4>(
-        this, printer, printButton, kJobName, state,
+    const std::exception_ptr failed = RunReportWithProgress<TFrmQr4>(
+        this, printer, ListProgressCaption(printButton), kJobName, state,
         [&](ItemListHooks& hooks) { return runner()(mDbm, printer, request, hooks); });
     LastState = state;
     if (failed) std::rethrow_exception(failed);

@@ -33,7 +33,7 @@ struct ItemListRequest {
     QString imageFile;  // a PDF to write in place of the printer; empty: the printer
 };
 
-using ItemListHooks = ListHooks<TFrmQr4>;
+using ItemListHooks = ReportRunHooks<TFrmQr4>;
 
 // One run. printer: the shared printer (nullptr: none; a print to it is then refused). The
 // printer's orientation is put back on every exit. Running when done, Cancelled, or

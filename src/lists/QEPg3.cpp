@@ -17,7 +17,7 @@
 #include <memory>
 
 #include "lists/ListRun.h"
-#include "masters/DigitCells.h"
+#include "widgets/DigitCells.h"
 #include "platform/Msg.h"
 #include "platform/ProgramFolder.h"
 #include "print/PrintDevices.h"
@@ -149,7 +149,7 @@ TFrmPg3::TFrmPg3(TFrmDbm& dbm, int repKind, QWidget* parent)
     box->addWidget(GroupBox3);
 
     // Digits only, typed or pasted: the codes are whole numbers.
-    GroupBox1 = masters::DigitsRangeBox(u"範囲指定"_s, this, 3, Edit1, Edit2);
+    GroupBox1 = DigitsRangeBox(u"範囲指定"_s, this, 3, Edit1, Edit2);
     box->addWidget(GroupBox1);
 
     GroupBox2 = new QGroupBox(u"カラム"_s, this);
@@ -250,16 +250,12 @@ void TFrmPg3::BtnPreClick(bool printButton) {
         if (cancelled) return;
     }
     TPrtDlg1& dlg = PrtDlg1();
-    request.copies = dlg.Copies;
-    if (!dlg.AllPages) {
-        request.fromPage = dlg.FromPage;
-        request.toPage = dlg.ToPage;
-    }
+    TakeCopiesAndRange(request, dlg);
 
     QPrinter* printer = dlg.Printer();
     RunState state = RunState::Running;
-    const std::exception_ptr failed = RunListWithProgress<TFrmQrList>(
-        this, printer, printButton, request.jobTitle, state,
+    const std::exception_ptr failed = RunReportWithProgress<TFrmQrList>(
+        this, printer, ListProgressCaption(printButton), request.jobTitle, state,
         [&](ListRunHooks& hooks) { return runner()(mDbm, printer, request, hooks); });
     LastState = state;
     if (failed) std::rethrow_exception(failed);

@@ -38,7 +38,7 @@ struct ListRequest {
 };
 
 // What the run asks of the windows around it; every hook may be empty.
-using ListRunHooks = ListHooks<TFrmQrList>;
+using ListRunHooks = ReportRunHooks<TFrmQrList>;
 
 // One list run. printer: the shared printer (nullptr: none; a print is then refused with the
 // message). The printer's orientation is put back on every exit. Running when done (also

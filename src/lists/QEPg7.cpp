@@ -168,26 +168,19 @@ void TFrmPg7::BtnPreClick(bool printButton) {
         Msg::warning(u"\r\nﾚﾎﾟｰﾄﾌｧｲﾙが見つかりません"_s);
         return;
     }
-    const int dpi = ListScreenDpi(screenPixels());
-    request.fPixel = dpi;
-    if (CbFPixel->isEnabled() && CbFPixel->isChecked() && (dpi == 96 || dpi == 120))
-        request.fPixel = dpi == 96 ? 120 : 96;
+    request.fPixel = ListLayoutPixels(screenPixels(), *CbFPixel);
     if (printButton) {
         bool cancelled = false;
         request.imageFile = ListImageFile(this, *cbOut, kListTitle, cancelled);
         if (cancelled) return;
     }
     TPrtDlg1& dlg = PrtDlg1();
-    request.copies = dlg.Copies;
-    if (!dlg.AllPages) {
-        request.fromPage = dlg.FromPage;
-        request.toPage = dlg.ToPage;
-    }
+    TakeCopiesAndRange(request, dlg);
 
     QPrinter* printer = dlg.Printer();
     RunState state = RunState::Running;
-    const std::exception_ptr failed = RunListWithProgress<TFrmQr7>(
-        this, printer, printButton, kListTitle, state,
+    const std::exception_ptr failed = RunReportWithProgress<TFrmQr7>(
+        this, printer, ListProgressCaption(printButton), kListTitle, state,
         [&](EstimateListHooks& hooks) {
             return runner()(mDbm, mList, printer, request, hooks);
         });

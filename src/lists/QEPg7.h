@@ -36,7 +36,7 @@ struct EstimateListRequest {
     QString imageFile;  // a PDF to write in place of the printer; empty: the printer
 };
 
-using EstimateListHooks = ListHooks<TFrmQr7>;
+using EstimateListHooks = ReportRunHooks<TFrmQr7>;
 
 // One run over the list's rows. printer: the shared printer (nullptr: none; a print is then
 // refused). The printer's orientation is put back on every exit. Running when done,

@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "masters/DigitCells.h"
+#include "widgets/DigitCells.h"
 #include "hin/HinRowTools.h"
 #include "masters/QEHani.h"
 #include "platform/Msg.h"

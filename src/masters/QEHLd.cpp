@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 #include "data/QETbl.h"
-#include "masters/DigitCells.h"
+#include "widgets/DigitCells.h"
 #include "db/TableScope.h"
 #include "platform/Msg.h"
 #include "platform/TextEncoding.h"
@@ -58,11 +58,11 @@ TFrmHLd::TFrmHLd(QWidget* parent, TFrmDbm& dbm) : QDialog(parent), mDbm(dbm) {
     ListBox1 = new QListWidget(this);
     left->addWidget(ListBox1, 1);
 
-    left->addWidget(masters::DigitsRangeBox(u"入力レコード範囲設定"_s, this, 6, eStrCD, eEndCD));
+    left->addWidget(DigitsRangeBox(u"入力レコード範囲設定"_s, this, 6, eStrCD, eEndCD));
 
     auto* rec = new QGroupBox(u"レコード長"_s, this);
     auto* rl = new QHBoxLayout(rec);
-    eRecLn = masters::DigitsEdit(rec, 3);
+    eRecLn = DigitsEdit(rec, 3);
     rl->addWidget(eRecLn);
     rl->addWidget(new QLabel(u"バイト"_s, rec));
     left->addWidget(rec);
@@ -77,8 +77,8 @@ TFrmHLd::TFrmHLd(QWidget* parent, TFrmDbm& dbm) : QDialog(parent), mDbm(dbm) {
     auto* ul = new QGridLayout(upd);
     RbHin1 = new QRadioButton(u"品名ファイル範囲設定"_s, upd);
     RbHin2 = new QRadioButton(u"入力ファイルの品名コードを使用"_s, upd);
-    eHinCD1 = masters::DigitsEdit(upd, 5);
-    eHinCD2 = masters::DigitsEdit(upd, 5);
+    eHinCD1 = DigitsEdit(upd, 5);
+    eHinCD2 = DigitsEdit(upd, 5);
     ul->addWidget(RbHin1, 0, 0);
     ul->addWidget(eHinCD1, 0, 1);
     ul->addWidget(new QLabel(u"～"_s, upd), 0, 2);
@@ -112,8 +112,8 @@ TFrmHLd::TFrmHLd(QWidget* parent, TFrmDbm& dbm) : QDialog(parent), mDbm(dbm) {
     StrGrd1 = new QTableWidget(int(HLdFields().size()), 4, this);
     StrGrd1->setHorizontalHeaderLabels({u"項目名"_s, u"位置"_s, u"ﾊﾞｲﾄ数"_s, QString()});
     StrGrd1->setColumnHidden(3, true);
-    StrGrd1->setItemDelegateForColumn(1, new masters::DigitCells(3, StrGrd1));
-    StrGrd1->setItemDelegateForColumn(2, new masters::DigitCells(3, StrGrd1));
+    StrGrd1->setItemDelegateForColumn(1, new DigitCells(3, StrGrd1));
+    StrGrd1->setItemDelegateForColumn(2, new DigitCells(3, StrGrd1));
     StrGrd1->verticalHeader()->hide();
     for (int r = 0; r < StrGrd1->rowCount(); ++r) {
         auto* label = new QTableWidgetItem(HLdFields()[size_t(r)].label);

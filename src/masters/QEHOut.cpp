@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "data/QETbl.h"
-#include "masters/DigitCells.h"
+#include "widgets/DigitCells.h"
 #include "platform/Msg.h"
 #include "widgets/Choosers.h"
 
@@ -21,7 +21,7 @@ TFrmHOut::TFrmHOut(QWidget* parent, TFrmDbm& dbm) : QDialog(parent), mDbm(dbm) {
     auto* left = new QVBoxLayout;
     top->addLayout(left, 1);
 
-    left->addWidget(masters::DigitsRangeBox(u"範囲設定 （品コード）"_s, this, 5, eStrCD, eEndCD));
+    left->addWidget(DigitsRangeBox(u"範囲設定 （品コード）"_s, this, 5, eStrCD, eEndCD));
 
     auto* kind = new QGroupBox(u"出力ファイルの種類"_s, this);
     auto* kl = new QVBoxLayout(kind);
@@ -46,7 +46,7 @@ TFrmHOut::TFrmHOut(QWidget* parent, TFrmDbm& dbm) : QDialog(parent), mDbm(dbm) {
 
     auto* rec = new QGroupBox(u"レコード長"_s, this);
     auto* recl = new QHBoxLayout(rec);
-    eRecLn = masters::DigitsEdit(rec, 3);
+    eRecLn = DigitsEdit(rec, 3);
     LSum = new QLabel(rec);
     recl->addWidget(eRecLn);
     recl->addWidget(new QLabel(u"バイト"_s, rec));
@@ -75,7 +75,7 @@ TFrmHOut::TFrmHOut(QWidget* parent, TFrmDbm& dbm) : QDialog(parent), mDbm(dbm) {
     StrGrd1 = new QTableWidget(0, 4, this);
     StrGrd1->setHorizontalHeaderLabels({u"出力順"_s, u"項目名"_s, u"ﾊﾞｲﾄ数"_s, QString()});
     StrGrd1->setColumnHidden(3, true);
-    StrGrd1->setItemDelegateForColumn(2, new masters::DigitCells(3, StrGrd1));
+    StrGrd1->setItemDelegateForColumn(2, new DigitCells(3, StrGrd1));
     StrGrd1->verticalHeader()->setSectionsMovable(true);
     StrGrd1->setSelectionBehavior(QAbstractItemView::SelectRows);
     connect(StrGrd1->verticalHeader(), &QHeaderView::sectionMoved, this, [this] { rowMoved(); });

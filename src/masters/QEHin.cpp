@@ -37,6 +37,7 @@
 #include "widgets/Choosers.h"
 #include "widgets/DBNavigator.h"
 #include "widgets/QEGrid.h"
+#include "widgets/ScreenDpi.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -104,8 +105,7 @@ GridColumn column(const QString& field, const QString& title, const QString& hin
 
 std::function<int()>& TFrmHin::ScreenDpi() {
     static std::function<int()> dpi = [] {
-        const QScreen* s = QGuiApplication::primaryScreen();
-        return s ? qRound(s->logicalDotsPerInch()) : 96;
+        return qRound(qe::ScreenDpi());
     };
     return dpi;
 }

@@ -5,7 +5,7 @@
 #include <QGroupBox>
 #include <QLabel>
 
-#include "masters/DigitCells.h"
+#include "widgets/DigitCells.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QRegularExpressionValidator>
 
-#include "masters/DigitCells.h"
+#include "widgets/DigitCells.h"
 #include "platform/Msg.h"
 
 using namespace Qt::Literals::StringLiterals;

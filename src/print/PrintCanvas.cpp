@@ -16,22 +16,6 @@ DeviceValues DeviceValues::normalised() const {
     return d;
 }
 
-QString MapFontName(const QString& layoutName) {
-    struct Face {
-        const char16_t* windows;
-        const char16_t* ipa;
-    };
-    static const Face kFaces[] = {
-        {u"ＭＳ 明朝", u"IPAMincho"},     {u"ＭＳ Ｐ明朝", u"IPAPMincho"},
-        {u"ＭＳ ゴシック", u"IPAGothic"}, {u"ＭＳ Ｐゴシック", u"IPAPGothic"},
-        {u"MS UI Gothic", u"IPAPGothic"},
-    };
-    const QString name = layoutName.trimmed();
-    for (const Face& f : kFaces)
-        if (name == QStringView(f.windows)) return QString::fromUtf16(f.ipa);
-    return u"IPAPGothic"_s;
-}
-
 QFont MakePrintFont(const QString& layoutName, int points, int styleBits, int dpiY) {
     // Every label asks for its font on every row, and a layout has only a few: the fonts made
     // last are kept and handed out again.

@@ -16,6 +16,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/FontNames.h"
+
 namespace qe {
 
 // What a report asks of its output device; all in device dots.
@@ -31,10 +33,6 @@ struct DeviceValues {
     // ever divided by 0.
     DeviceValues normalised() const;
 };
-
-// Layout font names are the Windows faces; each maps to the IPA face with the same metrics.
-// An unknown name falls back to IPAPGothic.
-QString MapFontName(const QString& layoutName);
 
 // A font of a layout (name, points, style bits: 1 bold, 2 italic, 4 underline, 8 strike-out)
 // for a device of dpiY dots per inch: the pixel size is set so that the same font object

@@ -63,10 +63,12 @@ struct PrintRequest {
     QString supplier;
 };
 
-// What the run asks of the windows around it; every hook may be empty (a headless run).
-struct PrintRunHooks {
+// What a report run asks of the windows around it, for any report form; every hook may be
+// empty (a headless run).
+template <class Form>
+struct ReportRunHooks {
     // The form is about to run: the progress window takes it for its cancel.
-    std::function<void(TFrmQr0& form)> started;
+    std::function<void(Form& form)> started;
     std::function<void(int page)> printingPage;
     std::function<void()> processEvents;
     // The pages of a finished preview run; true when the preview asked for a real print.
@@ -76,6 +78,7 @@ struct PrintRunHooks {
     // the device values the route would have: a list of what was drawn without pixels.
     std::function<PrintCanvas*(const DeviceValues& device)> canvas;
 };
+using PrintRunHooks = ReportRunHooks<TFrmQr0>;
 
 // The print options an estimate stores: fPrtOp's 15 characters ("1" set, a missing one "0")
 // and the two colours (null or clNone: red and navy).

@@ -2,7 +2,6 @@
 
 #include <QFontMetrics>
 #include <QGuiApplication>
-#include <QScreen>
 
 #include "platform/FloatFormat.h"
 #include "print/PrintCanvas.h"
@@ -11,11 +10,16 @@ namespace qe {
 
 using namespace Qt::Literals::StringLiterals;
 
+namespace {
+int gScreenPixelsPerInch = 96;
+}  // namespace
+
 int ScreenPixelsPerInch() {
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return 96;
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const int ppi = screen ? int(screen->logicalDotsPerInchX() + 0.5) : 0;
-    return ppi > 0 ? ppi : 96;
+    return gScreenPixelsPerInch;
+}
+
+void SetScreenPixelsPerInch(int pixels) {
+    gScreenPixelsPerInch = pixels > 0 ? pixels : 96;
 }
 
 void TQELabelEx::SetCaption(const QString& caption) {

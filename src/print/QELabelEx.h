@@ -81,7 +81,9 @@ class TQELabelEx {
     int16_t mFontSpace = 0;
 };
 
-// The pixels per inch of the screen that pixel bounds are measured on (96 without one).
+// The pixels per inch of the screen that pixel bounds are measured on, as the application told
+// it (96 until told, and for anything not above 0).
 int ScreenPixelsPerInch();
+void SetScreenPixelsPerInch(int pixels);
 
 }  // namespace qe

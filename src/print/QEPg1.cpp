@@ -31,6 +31,7 @@
 #include "platform/ProgramFolder.h"
 #include "print/PrtDlg1.h"
 #include "print/PrtMsg.h"
+#include "print/ReportProgress.h"
 #include "print/SelectRepFile.h"
 #include "print/prPrev2.h"
 #include "widgets/Choosers.h"
@@ -46,15 +47,6 @@ QString fieldText(db::Table& t, const QString& name) {
     db::Field* f = t.FindField(name);
     return f && !f->IsNull() ? f->AsString() : QString();
 }
-
-// The global progress window for the length of a run.
-class ProgressScope {
-  public:
-    explicit ProgressScope(TFrmPMsg2* window) { FrmPMsg2 = window; }
-    ~ProgressScope() { FrmPMsg2 = nullptr; }
-    ProgressScope(const ProgressScope&) = delete;
-    ProgressScope& operator=(const ProgressScope&) = delete;
-};
 
 }  // namespace
 
@@ -664,42 +656,17 @@ void TFrmPg1::BtnPreClick(bool printButton) {
 
     QPrinter* printer = PrtDlg1().Printer();
     RunState state = RunState::Running;
-    std::exception_ptr failed;
-    {
-        auto progress = std::make_unique<TFrmPMsg2>(printer);
-        progress->setWindowTitle(printButton ? u"印刷中..."_s : u"プレビュー準備中..."_s);
-        const ProgressScope global(progress.get());
-        // The dialog stays on screen under the modal progress window: hiding a dialog that
-        // runs modally would end it.
-        progress->show();
-        progress->repaint();
-        PrintRunHooks hooks;
-        hooks.started = [&](TFrmQr0& form) {
-            progress->SetJobName(request.jobTitle);
-            progress->PrtForm = &form;
-            progress->repaint();
-        };
-        hooks.printingPage = [&](int page) {
-            if (progress) progress->SetPrintingPage(page);
-        };
-        hooks.processEvents = [&] {
-            if (progress) progress->ProcessEvents();
-        };
-        hooks.showPreview = [&](const QString& spool, const QStringList& metaPos,
-                                const DeviceValues& device) {
-            progress.reset();
-            FrmPMsg2 = nullptr;
-            TFrmPrv2 preview(spool, metaPos, device, this);
-            return RunModal(preview) == TFrmPrv2::kPrintResult;
-        };
-        try {
-            state = RunEstimateReport(mDbm, mWindow.Estimate().misNo(), printer, request, hooks);
-        } catch (...) {
-            failed = std::current_exception();
-        }
-        progress.reset();
-        PrtDlg1().Reset();
-    }
+    std::exception_ptr failed = RunReportWithProgress<TFrmQr0>(
+        this, printer, printButton ? u"印刷中..."_s : u"プレビュー準備中..."_s, QString(), state,
+        [&](PrintRunHooks& hooks) {
+            // The job line appears once the form runs.
+            hooks.started = [&, take = hooks.started](TFrmQr0& form) {
+                take(form);
+                FrmPMsg2->SetJobName(request.jobTitle);
+                FrmPMsg2->repaint();
+            };
+            return RunEstimateReport(mDbm, mWindow.Estimate().misNo(), printer, request, hooks);
+        });
     if (!failed && state != RunState::Cancelled && printButton) {
         try {
             recordPrint(slot, QFileInfo(file).fileName(), imageFile);

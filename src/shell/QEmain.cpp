@@ -35,6 +35,7 @@
 #include "shell/QESpr.h"
 #include "shell/ShellFileOps.h"
 #include "shell/SiblingTools.h"
+#include "widgets/ScreenDpi.h"
 
 using namespace Qt::Literals::StringLiterals;
 using qe::Msg::confirm;
@@ -97,8 +98,7 @@ QString iniFileName() {
 }
 
 double screenDpi(const QWidget* w) {
-    const QScreen* s = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
-    return s ? s->logicalDotsPerInch() * s->devicePixelRatio() : 96.0;
+    return qe::ScreenDpi(w, true);
 }
 
 QByteArray rectBytes(const QRect& r) {

@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScreen>
 #include <QTemporaryFile>
 #include <QVBoxLayout>
 #include <cmath>
@@ -20,6 +19,7 @@
 #include "platform/ProgramFolder.h"
 #include "widgets/BlockList.h"
 #include "widgets/Choosers.h"
+#include "widgets/ScreenDpi.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace qe;
@@ -41,8 +41,7 @@ bool fixedColumn(const QString& name) {
 TFrmMIni::TFrmMIni(const QString& iniDir, QWidget* parent) : QDialog(parent), mIniDir(iniDir) {
     setObjectName(u"FrmMIni"_s);
     setWindowTitle(u"明細項目の初期設定"_s);
-    if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
-        mDpi = s->logicalDotsPerInch();
+    mDpi = ScreenDpi(this);
     defaultWidths();
 
     LstSource = new QListWidget(this);

@@ -176,3 +176,29 @@ TEST(TQEHiroiGrid, PairsKeepTheirWidthsAndFitTheControl) {
     EXPECT_NEAR(g.ColWidth(1), 60.0, 0.1);
     EXPECT_NEAR(g.ColWidth(2), g.ColWidth(0), 1e-9);
 }
+
+TEST(ScreenPixelsPerInch, TheEngineMeasuresAtTheResolutionItIsTold) {
+    struct Case {
+        int told, expected;
+    };
+    const Case cases[] = {{120, 120}, {144, 144}, {0, 96}, {-5, 96}, {96, 96}};
+    int width96 = 0;
+    {
+        TQELabelEx l;
+        l.SetCaption(u"1234567890"_s);
+        l.SetQEAuto(true);
+        width96 = l.Width;
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.told);
+        SetScreenPixelsPerInch(c.told);
+        EXPECT_EQ(ScreenPixelsPerInch(), c.expected);
+        TQELabelEx l;
+        l.SetCaption(u"1234567890"_s);
+        l.SetQEAuto(true);
+        // The label's font is sized for the told screen: wider text on a finer screen.
+        if (c.expected > 96) EXPECT_GT(l.Width, width96);
+        else EXPECT_EQ(l.Width, width96);
+    }
+    SetScreenPixelsPerInch(96);
+}

@@ -7,7 +7,7 @@
 #include <QRegularExpressionValidator>
 #include <QStyledItemDelegate>
 
-namespace qe::masters {
+namespace qe {
 
 inline void MakeDigitsOnly(QLineEdit* e, int maxLength) {
     e->setMaxLength(maxLength);
@@ -47,4 +47,4 @@ class DigitCells : public QStyledItemDelegate {
     int mMax;
 };
 
-}  // namespace qe::masters
+}  // namespace qe

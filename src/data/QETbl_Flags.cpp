@@ -59,7 +59,7 @@ void TFrmDbm::SetKouFlg(const QString& tMisNo, int tOyaKouNo, int tFlg) {
 void TFrmDbm::SetKouPrtFlg(const QString& tMisNo, int tOyaKouNo, int tFlg) {
     const db::TableScope kbn(TblKbn, u"KbnIX2"_s);
     QSet<int> visited;
-    IEstimateContext* window = CurrentEstimate();
+    IEstimateContext* window = EstimateWindow();
     setBelow(TblKbn, tMisNo, tOyaKouNo, u"fPrtFlg"_s, tFlg, visited, [window, tFlg](int kouNo) {
         if (window) window->SetTreeViewImage(kouNo, tFlg);
     });

@@ -51,7 +51,7 @@ void addNodes(TFrmDbm& dbm, db::Projection& lines, ITreeNode* node, const QStrin
 
 void TFrmDbm::SetViewMod2(ITreeNode* tNode, int KouNo) {
     if (!tNode) {
-        IEstimateContext* window = CurrentEstimate();
+        IEstimateContext* window = EstimateWindow();
         tNode = window ? window->TreeTopNode() : nullptr;
         if (!tNode) return;
     }
@@ -61,7 +61,7 @@ void TFrmDbm::SetViewMod2(ITreeNode* tNode, int KouNo) {
 }
 
 void TFrmDbm::SetChildViewMod(ITreeNode& tNode, int tKouNo) {
-    IEstimateContext* window = CurrentEstimate();
+    IEstimateContext* window = EstimateWindow();
     if (!window) return;
     const db::TableScope ken(TblKen, {}), mei(TblMei, {}), kbn(TblKbn);
     if (!TblKen.FindKey({window->misNo()})) return;

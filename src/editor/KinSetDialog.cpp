@@ -290,7 +290,7 @@ void TFrmKin::Button1Click() {
     {
         // The snapshot is taken only now that something will change.
         BulkChange change(mWindow);
-        const CurrentEstimateScope current(&mWindow);
+        const TFrmDbm::EstimateWindowScope current(*FrmDbm, &mWindow);
         adjust(calc, f);
         change.Finish();
     }
@@ -308,7 +308,7 @@ void TFrmKin::BtCalcClick(bool newWindow) {
         FrmDbm->DeleteMitsumoriFile(TrialKey());
         const QString file = programFile(u"~=temp000.tq9"_s);
         {
-            const CurrentEstimateScope current(&mWindow);
+            const TFrmDbm::EstimateWindowScope current(*FrmDbm, &mWindow);
             WriteEstimateFileV9(file, kWriteFromWindow, mWindow.TblKen(), mWindow.TblMei(),
                                 mWindow.TblKbn());
         }
@@ -321,7 +321,7 @@ void TFrmKin::BtCalcClick(bool newWindow) {
         if (f == 0) return;
         {
             KinSetCalc onCopy = calc;
-            const CurrentEstimateScope current(&mWindow);
+            const TFrmDbm::EstimateWindowScope current(*FrmDbm, &mWindow);
             onCopy.Adjust(TrialKey(), mKouNo, f, target());
             HasuKouNo = onCopy.HasuKouNo;
             HasuGyoNo = onCopy.HasuGyoNo;

@@ -101,7 +101,7 @@ TFrmMis* TFrmMis::Create(QMdiArea* mdi) {
         });
     }
     FrmMis = w;
-    SetCurrentEstimate(w);
+    if (FrmDbm) FrmDbm->SetEstimateWindow(w);
     return w;
 }
 
@@ -209,9 +209,9 @@ TFrmMis::~TFrmMis() {
     // FrmMis never points at a freed window: the window activated next takes over.
     if (FrmMis == this) {
         FrmMis = windows().empty() ? nullptr : windows().back();
-        SetCurrentEstimate(FrmMis);
-    } else if (CurrentEstimate() == this) {
-        SetCurrentEstimate(FrmMis);
+        if (FrmDbm) FrmDbm->SetEstimateWindow(FrmMis);
+    } else if (FrmDbm && FrmDbm->EstimateWindow() == this) {
+        FrmDbm->SetEstimateWindow(FrmMis);
     }
 }
 
@@ -253,7 +253,7 @@ void TFrmMis::FormActivate() {
     // Undo never reaches across windows.
     if (FrmMis != this) misHost().ClearUndo();
     FrmMis = this;
-    SetCurrentEstimate(this);
+    if (FrmDbm) FrmDbm->SetEstimateWindow(this);
     if (DBGrd1 && DBGrd1->hasFocus()) {
         DBGrd1ColEnter();
         DsrMeiStateChange();
@@ -400,7 +400,7 @@ bool TFrmMis::FormClose() {
         misHost().SetPanelText(0, {});
         misHost().SetPanelText(1, {});
         FrmMis = nullptr;
-        SetCurrentEstimate(nullptr);
+        if (FrmDbm) FrmDbm->SetEstimateWindow(nullptr);
     }
     return true;
 }

@@ -256,7 +256,7 @@ void TFrmMis::Paste1Click(bool popup) {
     const WaitCursor wait;
     BulkChange change(*this, BulkChange::KeepView);
     {
-        const CurrentEstimateScope current(this);
+        const TFrmDbm::EstimateWindowScope current(*FrmDbm, this);
         FrmDbm->MeisaiPaste(Name(), kouNo, InsGyoNo);
     }
     change.Touch(kouNo);
@@ -275,7 +275,7 @@ void TFrmMis::SelMeisaiCopy() {
     dbm.TblWMei.EmptyTable();
     dbm.TblWKbn.EmptyTable();
     const int kouNo = CurrentKouNo();
-    const CurrentEstimateScope current(this);
+    const TFrmDbm::EstimateWindowScope current(*FrmDbm, this);
     for (int gyoNo : selectedLineNumbers()) dbm.MeisaiCopy(Name(), kouNo, gyoNo);
     dbm.HaniGyoHenkoMod(Name(), kouNo);
     misHost().SetPasteReady();
@@ -290,7 +290,7 @@ void TFrmMis::SelMeisaiDelete(bool confirm) {
     const int kouNo = CurrentKouNo();
     BulkChange change(*this);
     {
-        const CurrentEstimateScope current(this);
+        const TFrmDbm::EstimateWindowScope current(*FrmDbm, this);
         // From the last row up, so that the numbers of the rows still to go hold.
         for (auto it = rows.rbegin(); it != rows.rend(); ++it)
             FrmDbm->MeisaiDelete(Name(), kouNo, *it);

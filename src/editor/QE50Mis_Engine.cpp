@@ -12,8 +12,8 @@ namespace qe {
 
 namespace {
 
-// The file writer of mode 0 reads the window through CurrentEstimate(): during a write it is
-// this window, whichever window is active (CurrentEstimateScope).
+// The file writer of mode 0 reads the data module's estimate window: during a write it is
+// this window, whichever window is active.
 
 MisEngine defaults() {
     MisEngine e;
@@ -27,7 +27,7 @@ MisEngine defaults() {
     };
     e.GridDataToFileMod = [](TFrmMis& window) { window.GridDataToFileMod(); };
     e.WriteEstimateFile = [](const QString& fileName, TFrmMis& window) {
-        CurrentEstimateScope scope(&window);
+        TFrmDbm::EstimateWindowScope scope(*FrmDbm, &window);
         WriteEstimateFileV9(fileName, kWriteFromWindow, window.TblKen(), window.TblMei(),
                             window.TblKbn());
     };
@@ -35,7 +35,7 @@ MisEngine defaults() {
         // The backup copy is the estimate of the window whose key was posted.
         for (TFrmMis* w : TFrmMis::Windows())
             if (w->Name() == misNo) {
-                CurrentEstimateScope scope(w);
+                TFrmDbm::EstimateWindowScope scope(*FrmDbm, w);
                 SaveBackupCopy(misNo);
                 return;
             }

@@ -171,7 +171,7 @@ void TFrmMis::BuildTree() {
     // The data module builds the nodes from its own cursors, on this estimate's header row.
     {
         const db::TableScope ken(FrmDbm->TblKen), mei(FrmDbm->TblMei), kbn(FrmDbm->TblKbn);
-        const CurrentEstimateScope current(this);
+        const TFrmDbm::EstimateWindowScope current(*FrmDbm, this);
         if (FrmDbm->TblKen.Locate(u"fMisNo"_s, {Name()})) {
             FrmDbm->TblMei.First();
             FrmDbm->SetViewMod2(nullptr, 0);
@@ -208,7 +208,7 @@ void TFrmMis::RefreshItemNode(int kouNo, int code) {
             return false;
         });
         TreeWidgetNode wrapper(node, mTreeNodes);
-        const CurrentEstimateScope current(this);
+        const TFrmDbm::EstimateWindowScope current(*FrmDbm, this);
         FrmDbm->SetChildViewMod(wrapper, kouNo);
         node->setExpanded(true);
     }
@@ -289,7 +289,7 @@ void TFrmMis::RebuildSelectedNode() {
             bool value;
             ~Reset() { flag = value; }
         } reset{TreeSetFlg, wasSet};
-        const CurrentEstimateScope current(this);
+        const TFrmDbm::EstimateWindowScope current(*FrmDbm, this);
         FrmDbm->SetChildViewMod(node, nodeKouNo(selected));
     }
     selected->setExpanded(true);
@@ -419,7 +419,7 @@ void TFrmMis::MnPrtYesClick(bool printNo) {
         SetTreeViewImage(kouNo, flag);
         {
             // Every item below follows, with its tree image.
-            const CurrentEstimateScope current(this);
+            const TFrmDbm::EstimateWindowScope current(*FrmDbm, this);
             FrmDbm->SetKouPrtFlg(Name(), kouNo, flag);
         }
         mTblKbn.Refresh();
@@ -433,7 +433,7 @@ void TFrmMis::MnPrtYesClick(bool printNo) {
 
 void TFrmMis::A1Click() {
     {
-        const CurrentEstimateScope current(this);
+        const TFrmDbm::EstimateWindowScope current(*FrmDbm, this);
         FrmDbm->SetKouPrtFlg(Name(), 0, 0);
     }
     mTblKbn.Refresh();

@@ -288,7 +288,7 @@ class TFrmDbm {
         int row = 0;                  // the posted line's row number
         bool linkPosted = false;      // a link line: its item has been made ready
         bool headingRow = false;      // that item has its heading: input goes on at row 2
-        bool treeChanged = false;     // link rows were attached, detached or taken over
+        bool treeChanged = false;     // an item was detached or taken over: the tree is rebuilt
         bool headerChanged = false;   // the estimate's totals moved
         bool takeOverUsed = false;    // the take-over answer was spent on this line
     };
@@ -303,7 +303,7 @@ class TFrmDbm {
         // After the row was written: the item, its ancestors and the header follow, and the
         // transaction commits.
         LinePostOutcome Finish();
-        // Link rows were attached, detached or taken over before the row was written.
+        // An item was detached or taken over before the row was written.
         bool treeChanged() const { return mTreeChanged; }
 
       private:

@@ -55,23 +55,6 @@ std::vector<int> deepestFirst(const QString& misNo, const std::set<int>& items) 
 
 }  // namespace
 
-// ---- the window's part ----
-
-}  // namespace qe
-
-void TFrmMis::MarkChanged(Changed what) {
-    mSaveFlg = true;
-    if (what == Changed::Header) mEditKenFlg = true;
-    if (what == Changed::Lines) mEditMeiFlg = true;
-}
-
-void TFrmMis::PostPendingEdits() {
-    if (mTblKen.Editing()) mTblKen.Post();
-    postPendingRows();
-}
-
-namespace qe {
-
 // ---- the scope ----
 
 BulkChange::BulkChange(TFrmMis& window, unsigned options) : mWindow(window), mOptions(options) {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -416,4 +417,29 @@ void TFrmMis::closeEvent(QCloseEvent* event) {
         event->accept();
     else
         event->ignore();
+}
+
+// The rows of a trial copy become a new window's estimate.
+TFrmMis* TFrmMis::AdoptRows(const QString& key, QMdiArea* mdi, const QString& caption) {
+    TFrmMis* w = Create(mdi);
+    try {
+        FrmDbm->RenameEstimateRows(key, w->Name());
+        db::Table ken(FrmDbm->DbPrv, u"M10KENMEI.DB"_s);
+        ken.Open();
+        if (ken.FindKey({w->Name()})) {
+            ken.Edit();
+            ken.FieldByName(u"fPass"_s).SetAsString(QString());
+            ken.Post();
+        }
+    } catch (...) {
+        w->close();
+        delete w;
+        throw;
+    }
+    w->SetCaption(caption);
+    w->SetBackUpFName(caption + u' ' + QDateTime::currentDateTime().toString(u"MMdd_hhmmss"_s));
+    w->ShowEstimate();
+    if (w->Tree1->topLevelItemCount() > 0) w->Tree1->topLevelItem(0)->setExpanded(true);
+    w->MarkChanged(TFrmMis::Changed::Unsaved);  // closing it asks whether to save
+    return w;
 }

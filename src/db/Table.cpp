@@ -11,6 +11,7 @@
 #include "db/Database.h"
 #include "db/FileConn.h"
 #include "db/Filter.h"
+#include "db/Table_p.h"
 #include "platform/DateTime.h"
 #include "platform/Msg.h"
 
@@ -20,24 +21,9 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-enum Notify { StateChange, DataChange, DataSetChange, UpdateData };
-
 bool isIntType(FieldType t) {
     return t == FieldType::Short || t == FieldType::LongInt || t == FieldType::AutoInc ||
            t == FieldType::Logical;
-}
-
-// A row another cursor or program deleted, named by its table.
-QString rowDeleted(const QString& path) {
-    return u"テーブル %1 のレコードまたはキーが削除されています。"_s.arg(QFileInfo(path).fileName());
-}
-
-// What the pager knows of the file's changes, as of the connection's last lock: another
-// program's commit moves it on.
-uint32_t dataVersion(sqlite3* db) {
-    unsigned int v = 0;
-    sqlite3_file_control(db, "main", SQLITE_FCNTL_DATA_VERSION, &v);
-    return v;
 }
 
 QString numberText(double d) {

@@ -31,15 +31,8 @@ MisEngine defaults() {
         WriteEstimateFileV9(fileName, kWriteFromWindow, window.TblKen(), window.TblMei(),
                             window.TblKbn());
     };
-    e.SaveBackupCopy = [](const QString& misNo) {
-        // The backup copy is the estimate of the window whose key was posted.
-        for (TFrmMis* w : TFrmMis::Windows())
-            if (w->Name() == misNo) {
-                TFrmDbm::EstimateWindowScope scope(*FrmDbm, w);
-                SaveBackupCopy(misNo);
-                return;
-            }
-    };
+    // The window that asks holds itself as the data module's estimate window for the copy.
+    e.SaveBackupCopy = [](const QString& misNo) { SaveBackupCopy(misNo); };
     e.AutoRegisterMaster = [](TFrmMis& window) { window.AutoRegisterMaster(); };
     e.RecalcFukuTanka = [](IEstimateContext& est, int16_t priceSwitch) {
         if (FrmDbm) RecalcFukuTanka(est, priceSwitch, *FrmDbm);

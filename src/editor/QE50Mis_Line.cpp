@@ -261,6 +261,7 @@ void TFrmMis::FlushBackupCopy() {
     if (mBackupTimer) mBackupTimer->stop();
     mBackupPending = false;
     try {
+        const TFrmDbm::EstimateWindowScope current(*FrmDbm, this);
         misEngine().SaveBackupCopy(Name());
     } catch (...) {
         mBackupPending = true;  // still owed: the next post or flush tries again

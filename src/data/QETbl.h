@@ -285,12 +285,12 @@ class TFrmDbm {
         std::function<void()> registerMaster;
     };
     struct LinePostOutcome {
-        int row = 0;                  // the posted line's row number
-        bool linkPosted = false;      // a link line: its item has been made ready
-        bool headingRow = false;      // that item has its heading: input goes on at row 2
-        bool treeChanged = false;     // an item was detached or taken over: the tree is rebuilt
-        bool headerChanged = false;   // the estimate's totals moved
-        bool takeOverUsed = false;    // the take-over answer was spent on this line
+        int row = 0;                 // the posted line's row number
+        bool linkPosted = false;     // a link line: its item has been made ready
+        bool headingRow = false;     // that item has its heading: input goes on at row 2
+        bool treeChanged = false;    // an item was detached or taken over: the tree is rebuilt
+        bool headerChanged = false;  // the estimate's totals moved
+        bool takeOverUsed = false;   // the take-over answer was spent on this line
     };
     class LinePosting {
       public:

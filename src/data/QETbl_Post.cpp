@@ -209,7 +209,8 @@ TFrmDbm::LinePosting::LinePosting(TFrmDbm& dbm, db::Table& line, db::Table& head
     t.FieldByName(u"fKouNo"_s).SetAsInteger(kouNo);
     t.FieldByName(u"fMisNo"_s).SetAsString(mis);
     ZeroNumericNulls(t);
-    for (const QString& name : {u"fMSu"_s, u"fGSu"_s, u"fMTan"_s, u"fMGen"_s, u"fKin"_s, u"fGen"_s}) {
+    for (const QString& name :
+         {u"fMSu"_s, u"fGSu"_s, u"fMTan"_s, u"fMGen"_s, u"fKin"_s, u"fGen"_s}) {
         db::Field& f = t.FieldByName(name);
         if (f.IsNull()) f.SetAsInteger(0);
     }
@@ -306,8 +307,7 @@ TFrmDbm::LinePostOutcome TFrmDbm::LinePosting::Finish() {
         post.mei = mLine.FieldByName(u"fMei"_s).AsString();
         post.amountsChanged = !mTextOnly;
         post.before = std::exchange(mBefore, std::nullopt);
-        if (mOld != mCode && mIn.takeOver && mIn.takeOverFrom == mOld &&
-            mIn.takeOverTo == mCode) {
+        if (mOld != mCode && mIn.takeOver && mIn.takeOverFrom == mOld && mIn.takeOverTo == mCode) {
             post.takeOver = *mIn.takeOver;
             post.takeOverFrom = mOld;
             post.takeOverTo = mCode;

@@ -56,8 +56,7 @@ std::vector<SetChild> ReadSetChildren(TFrmDbm& dbm, int setCode, double setCount
         Msg::warning(u"このｾｯﾄ品番には子品番が１件も登録されていません。"_s);
         throw SilentAbort{};
     }
-    if (!std::isfinite(setCount) || std::fabs(setCount) > kSetQuantityLimit)
-        quantityRefused(label);
+    if (!std::isfinite(setCount) || std::fabs(setCount) > kSetQuantityLimit) quantityRefused(label);
     return children;
 }
 
@@ -110,9 +109,9 @@ int WriteSetChildren(TFrmDbm& dbm, db::Table& t, const SetExpansion& e,
                                  u" は10桁以内（少数点以下最大1桁）で入力してください"_s);
                     throw SilentAbort{};
                 }
-                SetFieldCurrency(price, Currency::fromDouble(RoundAmount(
-                                            e.hasu, gTanSyo,
-                                            MulCurrency(GetFieldCurrency(price), times))));
+                SetFieldCurrency(
+                    price, Currency::fromDouble(RoundAmount(
+                               e.hasu, gTanSyo, MulCurrency(GetFieldCurrency(price), times))));
             }
         }
         // What the per-line post rule would complete, which a bulk change detaches.

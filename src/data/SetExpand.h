@@ -29,8 +29,8 @@ std::vector<SetChild> ReadSetChildren(TFrmDbm& dbm, int setCode, double setCount
 struct SetExpansion {
     QString misNo;
     int kouNo = 0;
-    bool replace = false;  // the first child replaces row `row`; else all are appended
-    int row = 0;           // the first child's row
+    bool replace = false;     // the first child replaces row `row`; else all are appended
+    int row = 0;              // the first child's row
     int from = 0, shift = 0;  // the rows from `from` move down by `shift`, with their ranges
     Currency count;           // the number of sets
     int hasu = 0;             // the estimate's unit-price rounding (fHasu)

@@ -100,10 +100,10 @@ TEST_F(EstimateRows, TheCarryOverDatesTheHeaderAndKeepsOnlyTheItemLinksWhenAsked
         EstimateFixture est(dbm(), u"C"_s + QString::number(c.deleteSW), false);
         est.header({{u"fJyuKu"_s, u"2"_s}, {u"fEdDate"_s, 45000.0}, {u"fPrDate"_s, 45000.0}});
         est.item(1, 0);
-        est.amountLine(0, u"100"_s);                              // 1: goes
-        est.linkLine(0, 1);                                       // 2: stays as row 1
+        est.amountLine(0, u"100"_s);                                 // 1: goes
+        est.linkLine(0, 1);                                          // 2: stays as row 1
         est.line(1, {{u"fHinCD"_s, u"91000"_s}, {u"fGyoKu"_s, 0}});  // 1: heading stays
-        est.amountLine(1, u"200"_s);                              // 2: goes
+        est.amountLine(1, u"200"_s);                                 // 2: goes
 
         ASSERT_TRUE(CarryOverEstimate(dbm().TblKen, dbm().TblMei, dbm().TblKbn, est.misNo(),
                                       c.deleteSW, now))

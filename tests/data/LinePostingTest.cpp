@@ -31,8 +31,8 @@ class LinePosting : public DataModuleTest {
         return posting.Finish();
     }
     // Changes the code of line (kouNo, gyoNo) the same way.
-    TFrmDbm::LinePostOutcome recode(EstimateFixture& est, int kouNo, int gyoNo,
-                                    const QString& code, TFrmDbm::LinePostInput in) {
+    TFrmDbm::LinePostOutcome recode(EstimateFixture& est, int kouNo, int gyoNo, const QString& code,
+                                    TFrmDbm::LinePostInput in) {
         db::Table& mei = est.window().TblMei();
         mei.Refresh();
         EXPECT_TRUE(est.window().GoToLine(kouNo, gyoNo));
@@ -59,13 +59,12 @@ TEST_F(LinePosting, ANewLineTakesItsRowAndMovesItsItemAndTheHeaderAsAFullCalcula
     est.linkLine(0, 1);
     dbm().KouKinCalc(est.misNo(), 1);
 
-    const TFrmDbm::LinePostOutcome done =
-        post(est, 1,
-             {{u"fHinCD"_s, u"1002"_s},
-              {u"fMSu"_s, u"1"_s},
-              {u"fGSu"_s, u"1"_s},
-              {u"fMTan"_s, u"500"_s},
-              {u"fKin"_s, u"500"_s}});
+    const TFrmDbm::LinePostOutcome done = post(est, 1,
+                                               {{u"fHinCD"_s, u"1002"_s},
+                                                {u"fMSu"_s, u"1"_s},
+                                                {u"fGSu"_s, u"1"_s},
+                                                {u"fMTan"_s, u"500"_s},
+                                                {u"fKin"_s, u"500"_s}});
     EXPECT_EQ(done.row, 2);
     EXPECT_TRUE(done.headerChanged);
     EXPECT_FALSE(done.linkPosted);

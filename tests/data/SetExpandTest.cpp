@@ -69,10 +69,10 @@ TEST_F(SetExpand, ASetWithoutChildrenOrAQuantityNoLineHoldsIsRefusedWithItsMessa
 TEST_F(SetExpand, TheChildrenReplaceTheLineAndTheRowsBelowMoveDown) {
     EstimateFixture est(dbm());
     est.header();
-    est.amountLine(0, u"100"_s);                                  // 1
+    est.amountLine(0, u"100"_s);                                // 1
     est.line(0, {{u"fHinCD"_s, u"5001"_s}, {u"fGyoKu"_s, 0}});  // 2: took the set's code
-    est.amountLine(0, u"300"_s);                                  // 3
-    est.subtotal(0, 1, 3);                                        // 4
+    est.amountLine(0, u"300"_s);                                // 3
+    est.subtotal(0, 1, 3);                                      // 4
 
     const std::vector<SetChild> children = ReadSetChildren(dbm(), 5001, 2, label);
     db::Table& mei = est.window().TblMei();

@@ -22,8 +22,8 @@
 #include "data/IEstimateContext.h"
 #include "data/KakeChooser.h"
 #include "data/QETbl.h"
-#include "support/CurrentEstimate.h"
 #include "db/Table.h"
+#include "support/CurrentEstimate.h"
 
 namespace qe::test {
 

@@ -215,7 +215,7 @@ void WriteEstimateFileV9(const QString& fileName, int mode, db::Table& header, d
     const QString key = header.FieldByName(u"fMisNo"_s).AsString();
     const int version = FormatVersion(fileName) == 801 ? 801 : 900;
     IEstimateContext* window =
-        mode == kWriteDetached ? nullptr : (FrmDbm ? FrmDbm->EstimateWindow() : nullptr);
+        mode == kWriteDetached ? nullptr : FrmDbm->EstimateWindow();
     EstimateEditorState state;
     if (window) state = window->editorState();
 

@@ -367,13 +367,18 @@ class TFrmDbm {
     void KouMeiPaste(const QString& nMisNo, int nKouNo, int oKouNo, int nGyoNo);
     void MeiGyoReNum(const QString& tMisNo, int tKouNo);
 
-    // The construction-item tree (TreeNode.h). A null tNode means the window's top node.
+    // The construction-item tree (TreeNode.h). A null tNode means the top node of the data
+    // module's estimate window; without misNo, tNode's estimate is that window's.
     void SetViewMod2(class ITreeNode* tNode, int KouNo);
     void SetChildViewMod(class ITreeNode& tNode, int tKouNo);
+    void SetChildViewMod(class ITreeNode& tNode, int tKouNo, const QString& misNo);
 
     // In-use and printed flags, print order, report names, removal of an estimate's rows.
     void SetKouFlg(const QString& tMisNo, int tOyaKouNo, int tFlg);  // walks TblKbn on KbnIX2
+    // The printed flag of item tOyaKouNo and every item below it; window (by default the data
+    // module's estimate window) shows each item's printed image.
     void SetKouPrtFlg(const QString& tMisNo, int tOyaKouNo, int tFlg);
+    void SetKouPrtFlg(const QString& tMisNo, int tOyaKouNo, int tFlg, IEstimateContext* window);
     void SetKouFlgAll(const QString& tMisNo);
     bool SetKouFlgAllSub(const QString& tMisNo, int tOyaKouNo);
     void SetKbnIndex(int tKouNo, int16_t& tNo);  // estimate: the current row of TblKen

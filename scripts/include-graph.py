@@ -18,7 +18,7 @@ RANKS = [
     ["db"],
     ["data"],
     ["excel"],
-    ["store", "widgets"],
+    ["store", "widgets", "hin"],
     ["formats", "print", "masters"],
     ["lists", "editor"],
     ["shell"],

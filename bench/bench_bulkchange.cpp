@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
     auto reset = [&] {
         fillLines(*dbm, misNo);
         {
-            const CurrentEstimateScope current(w);
+            const TFrmDbm::EstimateWindowScope current(*FrmDbm, w);
             dbm->KouKinCalc(misNo, 0);
         }
         w->SetMeisai(0);

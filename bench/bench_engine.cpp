@@ -276,7 +276,7 @@ int main(int argc, char** argv) {
     Reader reader(dbm);
     {
         BenchWindow window(dbm, u"Wide"_s);
-        SetCurrentEstimate(&window);
+        FrmDbm->SetEstimateWindow(&window);
         report(
             "KouKinCalc_depth5", [&] { dbm.KouKinCalc(u"Wide"_s, wide.deepest); },
             [&] { reader.kouKin(u"Wide"_s, wide.deepest, wide); });
@@ -288,23 +288,23 @@ int main(int argc, char** argv) {
             [&] {
                 for (int k = 999; k >= 0; --k) reader.kouKin(u"Wide"_s, k, wide);
             });
-        SetCurrentEstimate(nullptr);
+        FrmDbm->SetEstimateWindow(nullptr);
     }
     {
         BenchWindow window(dbm, u"Chain"_s);
-        SetCurrentEstimate(&window);
+        FrmDbm->SetEstimateWindow(&window);
         report(
             "KouKinCalc_chain_depth999", [&] { dbm.KouKinCalc(u"Chain"_s, 999); },
             [&] { reader.kouKin(u"Chain"_s, 999, line); });
-        SetCurrentEstimate(nullptr);
+        FrmDbm->SetEstimateWindow(nullptr);
     }
     {
         BenchWindow window(dbm, u"Big"_s);
-        SetCurrentEstimate(&window);
+        FrmDbm->SetEstimateWindow(&window);
         report(
             "SyoukeiPageCalc_999_lines", [&] { dbm.SyoukeiPageCalc(u"Big"_s, 1, 0, true); },
             [&] { reader.syoukei(u"Big"_s, 1); });
-        SetCurrentEstimate(nullptr);
+        FrmDbm->SetEstimateWindow(nullptr);
     }
     return reader.sink < 0 ? 1 : qe::bench::exitStatus();
 }

@@ -179,7 +179,7 @@ int main(int argc, char** argv) {
     if (!dbm) return 1;
     generate(*dbm);
     BenchWindow window(*dbm);
-    SetCurrentEstimate(&window);
+    FrmDbm->SetEstimateWindow(&window);
     volatile double sink = 0;
     const std::vector<int> all;
 
@@ -375,7 +375,7 @@ int main(int argc, char** argv) {
             generate(*dbm);
         });
     (void)sink;
-    SetCurrentEstimate(nullptr);
+    FrmDbm->SetEstimateWindow(nullptr);
     dbm.reset();
     FrmDbm = nullptr;
     return qe::bench::exitStatus();

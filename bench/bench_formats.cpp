@@ -125,7 +125,7 @@ int main(int argc, char** argv) {
 
     addEstimate(u"FrmMis"_s);
     Window window(u"FrmMis"_s);
-    SetCurrentEstimate(&window);
+    FrmDbm->SetEstimateWindow(&window);
     const QString tq7 = home.path() + u"/big.tq7"_s;
     const QString tq9 = home.path() + u"/big.tq9"_s;
     WriteEstimateFileV7(tq7);
@@ -146,6 +146,6 @@ int main(int argc, char** argv) {
             deleteKey(u"FrmMis_vtot"_s);
             deleteKey(u"FrmMis_1"_s);
         });
-    SetCurrentEstimate(nullptr);
+    FrmDbm->SetEstimateWindow(nullptr);
     return qe::bench::exitStatus();
 }

@@ -158,7 +158,7 @@ int main(int argc, char** argv) {
                 static_cast<long long>(snapshot.size()));
 
     if (qEnvironmentVariableIsSet("RECALC_STEPS")) {
-        const CurrentEstimateScope current(w);
+        const TFrmDbm::EstimateWindowScope current(*FrmDbm, w);
         std::printf("# snapshot written %.1f ms\n", timeMs([] { SaveUndoSnapshot2(1); }));
         std::printf("# backup copy %.1f ms\n",
                     timeMs([&] { misEngine().SaveBackupCopy(w->Name()); }));

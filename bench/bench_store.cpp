@@ -193,7 +193,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 4; ++i) pictures.push_back(picture(i));
     addEstimate(u"FrmMis"_s, pictures);
     Window window(u"FrmMis"_s);
-    SetCurrentEstimate(&window);
+    FrmDbm->SetEstimateWindow(&window);
 
     const QString file = home.path() + u"/big.tq9"_s;
     const QString raw = home.path() + u"/raw.bin"_s;
@@ -321,6 +321,6 @@ int main(int argc, char** argv) {
             for (const LineRec& rec : lines) AppendRecord(out, rec);
         },
         at200);
-    SetCurrentEstimate(nullptr);
+    FrmDbm->SetEstimateWindow(nullptr);
     return qe::bench::exitStatus();
 }

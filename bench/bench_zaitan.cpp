@@ -107,7 +107,7 @@ int summaryRow(TFrmMis& w) {
 void plain(TFrmMis& w, int row, Currency price, Currency cost) {
     TFrmDbm& dbm = *FrmDbm;
     const QString misNo = w.Name();
-    const CurrentEstimateScope current(&w);
+    const TFrmDbm::EstimateWindowScope current(*FrmDbm, &w);
     db::Transaction tx(dbm.DbPrv);
     db::Table pmei(dbm.DbPrv, u"M10PrtMei.DB"_s), mei(dbm.DbPrv, u"M9MEISAI.DB"_s),
         kbn(dbm.DbPrv, u"M10KBN.DB"_s);
@@ -150,7 +150,7 @@ int main(int argc, char** argv) {
     const QString misNo = w->Name();
     generate(*dbm, misNo);
     {
-        const CurrentEstimateScope current(w);
+        const TFrmDbm::EstimateWindowScope current(*FrmDbm, w);
         for (int k = kItems - 1; k >= 0; --k) dbm->KouKinCalc(misNo, k);
     }
     w->SetBackUpFName(u"bench 1214_000000"_s);

@@ -274,18 +274,18 @@ int convert(const QString& in, const QString& out, Output output) {
             qe::WriteEstimateFileV9(out, qe::kWriteDetached, window.TblKen(), window.TblMei(),
                                     window.TblKbn());
         } else {
-            qe::SetCurrentEstimate(&window);
+            qe::FrmDbm->SetEstimateWindow(&window);
             qe::WriteEstimateFileV7(out);
-            qe::SetCurrentEstimate(nullptr);
+            qe::FrmDbm->SetEstimateWindow(nullptr);
         }
         print(stderr, u"read %1 (version %2), wrote %3"_s.arg(in).arg(version).arg(out));
         return 0;
     } catch (const qe::AppError& e) {
-        qe::SetCurrentEstimate(nullptr);
+        qe::FrmDbm->SetEstimateWindow(nullptr);
         print(stderr, e.message());
         return 1;
     } catch (const std::exception& e) {
-        qe::SetCurrentEstimate(nullptr);
+        qe::FrmDbm->SetEstimateWindow(nullptr);
         print(stderr, QString::fromLocal8Bit(e.what()));
         return 1;
     }

@@ -1,8 +1,13 @@
 #include "data/EstimateRows.h"
 
+#include <map>
+#include <vector>
+
 #include "data/CalcFields.h"
 #include "data/TaxAmounts.h"
 #include "db/Table.h"
+#include "db/TableScope.h"
+#include "platform/DateTime.h"
 
 namespace qe {
 
@@ -50,6 +55,70 @@ void CarryOverBalance(db::Table& header) {
     SetFieldCurrency(zenSei,
                      GetFieldCurrency(zenSei) - GetFieldCurrency(nyukin) + BilledAmount(header));
     nyukin.SetAsInteger(0);
+}
+
+bool CarryOverEstimate(db::Table& ken, db::Table& mei, db::Table& kbn, const QString& key,
+                       int deleteSW, const QDateTime& now) {
+    const db::TableScope keepKen(ken, {});
+    if (!ken.Locate(u"fMisNo"_s, {key})) return false;
+    auto f = [&ken](const char16_t* name) -> db::Field& {
+        return ken.FieldByName(QString::fromUtf16(name));
+    };
+    const QDate today = now.date();
+    ken.Edit();
+    CarryOverBalance(ken);
+    f(u"fCrDate").SetAsDateTime(toTDateTime(now));
+    f(u"fEdDate").Clear();
+    f(u"fPrDate").Clear();
+    f(u"fJyuKu").SetAsString(u"4"_s);
+    f(u"fYY2").SetAsInteger(today.year());
+    f(u"fMM2").SetAsInteger(today.month());
+    f(u"fDD2").SetAsInteger(today.day());
+    ken.Post();
+
+    const db::TableScope keepMei(mei, {});
+    mei.SetRange({key}, {key});
+    if (deleteSW == 0) {
+        mei.DeleteRange();
+    } else {
+        // Item links (codes up to 999) and headings (91000) stay; the rest goes.
+        std::map<int, std::vector<db::Bookmark>> kept;
+        std::vector<db::Bookmark> dropped;
+        for (mei.First(); !mei.Eof(); mei.Next()) {
+            bool ok = false;
+            const int code = mei.FieldByName(u"fHinCD"_s).AsString().trimmed().toInt(&ok);
+            if (ok && (IsLinkNumber(code) || code == 91000))
+                kept[mei.FieldByName(u"fKouNo"_s).AsInteger()].push_back(mei.GetBookmark());
+            else
+                dropped.push_back(mei.GetBookmark());
+        }
+        for (const db::Bookmark& b : dropped) {
+            mei.GotoBookmark(b);
+            mei.Delete();
+        }
+        // In key order each kept line moves down to a number no remaining line holds.
+        for (const auto& [kouNo, lines] : kept) {
+            int gyoNo = 0;
+            for (const db::Bookmark& b : lines) {
+                mei.GotoBookmark(b);
+                mei.Edit();
+                mei.FieldByName(u"fGyoNo"_s).SetAsInteger(++gyoNo);
+                mei.Post();
+            }
+        }
+    }
+    if (deleteSW == 0) {
+        const db::TableScope keepKbn(kbn, {});
+        kbn.SetRange({key}, {key});
+        std::vector<db::Bookmark> items;
+        for (kbn.First(); !kbn.Eof(); kbn.Next())
+            if (kbn.FieldByName(u"fKouNo"_s).AsInteger() != 0) items.push_back(kbn.GetBookmark());
+        for (const db::Bookmark& b : items) {
+            kbn.GotoBookmark(b);
+            kbn.Delete();
+        }
+    }
+    return true;
 }
 
 }  // namespace qe

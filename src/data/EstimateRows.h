@@ -1,7 +1,8 @@
 // Rules on the rows every estimate has, shared by the new estimate, the open, the load repair
-// and the cover page: numeric nulls, the root construction item, and the balance an invoice
-// carries over to the next one.
+// and the cover page: numeric nulls, the root construction item, and the balance and rows an
+// invoice carries over to the next one.
 #pragma once
+#include <QDateTime>
 #include <QString>
 
 #include "platform/Currency.h"
@@ -29,5 +30,14 @@ Currency BilledAmount(db::Table& header);
 // The carry-over of the header row (in edit state) to the next invoice: the balance fZenSei
 // becomes the previous balance less the payments plus the billed amount; payments go to 0.
 void CarryOverBalance(db::Table& header);
+
+// The carry-over of estimate key (the rows of an opened copy of an invoice) into the next
+// one, on the header, line and item tables (each held and put back): the header carries the
+// balance over and starts as a new order made at now (status "4", second date today, no edit
+// or print date). deleteSW 0 removes every line and every item but the root; otherwise the
+// item links (codes up to 999) and headings (91000) stay, numbered from 1 in each item in
+// their order, and the other lines go. False, with nothing changed, when there is no header.
+bool CarryOverEstimate(db::Table& ken, db::Table& mei, db::Table& kbn, const QString& key,
+                       int deleteSW, const QDateTime& now);
 
 }  // namespace qe

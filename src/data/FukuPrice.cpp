@@ -63,7 +63,7 @@ QString WithFukuFactor(QString formula, int factor) {
 std::optional<double> ChgFukuValue(TFrmDbm& dbm, IEstimateContext& est, bool unitPrice,
                                    int16_t tankaSW) {
     // The labour-factor dialog and the formula letters read this estimate's line and header.
-    const CurrentEstimateScope current(&est);
+    const TFrmDbm::EstimateWindowScope current(dbm, &est);
     db::Table& mei = est.TblMei();
     const std::optional<FukuFormula> row =
         FukuFormulaOfKind(dbm, intTextOf(mei.FieldByName(u"fHinsyu"_s)));

@@ -75,26 +75,3 @@ class IEstimateContext {
 };
 
 }  // namespace qe
-
-namespace qe {
-
-// The active estimate window, as the code below the window reaches it; nullptr when no
-// estimate window is open. The window sets it on activation; tests set a fake.
-IEstimateContext* CurrentEstimate();
-void SetCurrentEstimate(IEstimateContext* context);
-
-// Makes context the current estimate for the scope, whichever window is active.
-class CurrentEstimateScope {
-  public:
-    explicit CurrentEstimateScope(IEstimateContext* context) : mSaved(CurrentEstimate()) {
-        SetCurrentEstimate(context);
-    }
-    ~CurrentEstimateScope() { SetCurrentEstimate(mSaved); }
-    CurrentEstimateScope(const CurrentEstimateScope&) = delete;
-    CurrentEstimateScope& operator=(const CurrentEstimateScope&) = delete;
-
-  private:
-    IEstimateContext* mSaved;
-};
-
-}  // namespace qe

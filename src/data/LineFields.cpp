@@ -487,7 +487,7 @@ void RecalcFukuTanka(IEstimateContext& est, int16_t priceSwitch, TFrmDbm& dbm) {
     const std::optional<FukuFormula> row =
         FukuFormulaOfKind(dbm, intOf(mei.FieldByName(u"fHinsyu"_s)));
     if (!row) return;
-    const CurrentEstimateScope current(&est);
+    const TFrmDbm::EstimateWindowScope current(dbm, &est);
     // A line without a chosen factor (typed, or from an older file) takes the first, as the
     // bulk price change does, rather than stopping the calculation at the "T".
     int n = intOf(mei.FieldByName(u"fKake1"_s));

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <vector>
@@ -20,6 +21,8 @@
 #include "platform/Msg.h"
 
 namespace qe {
+
+class IEstimateContext;
 
 class TFrmDbm {
   public:
@@ -91,6 +94,27 @@ class TFrmDbm {
     db::DataSource DsrDrv{&TblDrv};
     db::DataSource DsrGid;
 
+    // The estimate window the data module works for: the active one, which registers itself
+    // on activation (tests register a fake); nullptr when none is open. The engine reaches a
+    // window only through this link or through what a caller passes in.
+    IEstimateContext* EstimateWindow() const { return mEstimateWindow; }
+    void SetEstimateWindow(IEstimateContext* window) { mEstimateWindow = window; }
+    // Makes window the one the data module works for during the scope, whichever is active.
+    class EstimateWindowScope {
+      public:
+        EstimateWindowScope(TFrmDbm& dbm, IEstimateContext* window)
+            : mDbm(dbm), mSaved(dbm.EstimateWindow()) {
+            dbm.SetEstimateWindow(window);
+        }
+        ~EstimateWindowScope() { mDbm.SetEstimateWindow(mSaved); }
+        EstimateWindowScope(const EstimateWindowScope&) = delete;
+        EstimateWindowScope& operator=(const EstimateWindowScope&) = delete;
+
+      private:
+        TFrmDbm& mDbm;
+        IEstimateContext* mSaved;
+    };
+
     // Whether the item master could be found at start-up (or after it was switched).
     bool ItemMasterAvailable() const { return !DbHin.Path().isEmpty(); }
 
@@ -161,19 +185,21 @@ class TFrmDbm {
     void SumItemLines(const QString& tMisNo, int tKouNo);
 
     // Every tax row, then every subtotal row of the item. cGyoNo is not used; tZaiMei
-    // rewrites the tax rows' labels with the rate.
-    void SyoukeiPageCalc(const QString& tMisNo, int tKouNo, int cGyoNo, bool tZaiMei);
+    // rewrites the tax rows' labels with the rate. header: the estimate's header as its
+    // window holds it (see shownHeader).
+    void SyoukeiPageCalc(const QString& tMisNo, int tKouNo, int cGyoNo, bool tZaiMei,
+                         db::Table* header = nullptr);
     // Tax row tGyo over strGyo..endGyo into the current row of tTbl (in edit state; the caller
     // posts): fMasTan the base, fKin the tax.
     void ZeiMod(const QString& tMisNo, int tKouNo, int tGyo, int strGyo, int endGyo,
-                db::Table& tTbl);
+                db::Table& tTbl, db::Table* header = nullptr);
     // The same for a subtotal row: the 18 amounts, fSouKin, fTeiKin, fBuKin, fBuGen.
     void SyoukeiMod(const QString& tMisNo, int tKouNo, int tGyo, int strGyo, int endGyo,
                     db::Table& tTbl);
     // Row tGyoNo changed from OldKin to NewKin: every subtotal and tax row covering it follows;
     // the change of each tax row is added to positions 0 and 18 of both arrays.
     void Syoukei1Mod(const QString& tMisNo, int tKouNo, int tGyoNo, KinArray& OldKin,
-                     KinArray& NewKin);
+                     KinArray& NewKin, db::Table* header = nullptr);
     // Row tGyoNo is about to be deleted: records the pending range shifts (fMKake1/fMKake2).
     void SyouGyoNoDel(const QString& tMisNo, int tKouNo, int tGyoNo);
     // Applies and clears the pending shifts after a batch of deletions.
@@ -205,6 +231,8 @@ class TFrmDbm {
         // just computed them. The totals then move by what the formula, tax and subtotal rows
         // change instead of adding up every line again.
         const LineSums* lineSums = nullptr;
+        // The estimate's header as its window holds it (see shownHeader).
+        db::Table* header = nullptr;
     };
     void RecomputeItem(const QString& tMisNo, int tKouNo, const RecomputeOptions& options);
 
@@ -241,6 +269,56 @@ class TFrmDbm {
     };
     LinePostResult AfterLinePost(const LinePost& post);
 
+    // A line of an estimate window on its way into the work tables, driven by the window's
+    // post handlers: the constructor runs before the line's table writes the row, Finish after
+    // it. It owns the transaction that makes the row, its link rows, the item master's row and
+    // every total it moves one change: dropped unfinished, it undoes them all.
+    struct LinePostInput {
+        QString misNo;
+        int kouNo = 0;     // the item the window shows
+        int insGyoNo = 0;  // where a new line goes (0: after the last)
+        // The user's answer to taking over the old link item's lines, for the change from
+        // takeOverFrom to takeOverTo; none when no question was answered for this estimate.
+        std::optional<bool> takeOver;
+        int takeOverFrom = 0, takeOverTo = 0;
+        // Writes the line into the item master (the automatic master), inside the transaction.
+        std::function<void()> registerMaster;
+    };
+    struct LinePostOutcome {
+        int row = 0;                 // the posted line's row number
+        bool linkPosted = false;     // a link line: its item has been made ready
+        bool headingRow = false;     // that item has its heading: input goes on at row 2
+        bool treeChanged = false;    // an item was detached or taken over: the tree is rebuilt
+        bool headerChanged = false;  // the estimate's totals moved
+        bool takeOverUsed = false;   // the take-over answer was spent on this line
+    };
+    class LinePosting {
+      public:
+        // line: the window's line cursor in insert or edit state, completed here; header: the
+        // window's header cursor on the estimate, read for the totals' rates and roundings.
+        LinePosting(TFrmDbm& dbm, db::Table& line, db::Table& header, LinePostInput input);
+        ~LinePosting();
+        LinePosting(const LinePosting&) = delete;
+        LinePosting& operator=(const LinePosting&) = delete;
+        // After the row was written: the item, its ancestors and the header follow, and the
+        // transaction commits.
+        LinePostOutcome Finish();
+        // An item was detached or taken over before the row was written.
+        bool treeChanged() const { return mTreeChanged; }
+
+      private:
+        TFrmDbm& mDbm;
+        db::Table& mLine;
+        db::Table& mHeader;
+        LinePostInput mIn;
+        std::unique_ptr<db::Transaction> mTx;
+        int mOld = 0, mCode = 0;
+        bool mTextOnly = false;
+        bool mTreeChanged = false;
+        std::optional<LineShare> mBefore;
+        void linkRows();
+    };
+
     // The compound unit price of formula wShiki over the window's current line, rounded at
     // digit MKeta ('\0': by the unit-price bands); myKakeKu gets the labour factor used.
     double FukuTanCalc(QString& wShiki, QChar MKeta, int16_t TankaSW, int16_t& myKakeKu);
@@ -269,10 +347,12 @@ class TFrmDbm {
 
     // Formula lines (kinds 2 and 3) priced from the formulas of M9KIS.DB. SaiSW 1: the full
     // recalculation (kinds 2 and 3 with fKeiKu 2 or 3); otherwise kind 3 with fKeiKu 3 only.
-    void KeiSikiPageCalc(const QString& tMisNo, int tKouNo, int tGyoNo, int SaiSW);
+    void KeiSikiPageCalc(const QString& tMisNo, int tKouNo, int tGyoNo, int SaiSW,
+                         db::Table* header = nullptr);
     // fMTan, fMGen and fSouTan of the line tTbl stands on (in edit state; TblKis on its
     // master row); the caller posts.
-    void keiSikiCalc(const QString& tMisNo, int tKouNo, int tGyoNo, db::Table& tTbl);
+    void keiSikiCalc(const QString& tMisNo, int tKouNo, int tGyoNo, db::Table& tTbl,
+                     db::Table* header = nullptr);
     // Adds to HaniValue (K, L, M, N, O, P) the range sums of the item's lines above tGyoNo
     // under the master row TblKis stands on. tMsu and tGSu are not used.
     void KeiSikiHaniSub(const QString& tMisNo, int tKouNo, int tGyoNo, double (&HaniValue)[6],
@@ -287,13 +367,18 @@ class TFrmDbm {
     void KouMeiPaste(const QString& nMisNo, int nKouNo, int oKouNo, int nGyoNo);
     void MeiGyoReNum(const QString& tMisNo, int tKouNo);
 
-    // The construction-item tree (TreeNode.h). A null tNode means the window's top node.
+    // The construction-item tree (TreeNode.h). A null tNode means the top node of the data
+    // module's estimate window; without misNo, tNode's estimate is that window's.
     void SetViewMod2(class ITreeNode* tNode, int KouNo);
     void SetChildViewMod(class ITreeNode& tNode, int tKouNo);
+    void SetChildViewMod(class ITreeNode& tNode, int tKouNo, const QString& misNo);
 
     // In-use and printed flags, print order, report names, removal of an estimate's rows.
     void SetKouFlg(const QString& tMisNo, int tOyaKouNo, int tFlg);  // walks TblKbn on KbnIX2
+    // The printed flag of item tOyaKouNo and every item below it; window (by default the data
+    // module's estimate window) shows each item's printed image.
     void SetKouPrtFlg(const QString& tMisNo, int tOyaKouNo, int tFlg);
+    void SetKouPrtFlg(const QString& tMisNo, int tOyaKouNo, int tFlg, IEstimateContext* window);
     void SetKouFlgAll(const QString& tMisNo);
     bool SetKouFlgAllSub(const QString& tMisNo, int tOyaKouNo);
     void SetKbnIndex(int tKouNo, int16_t& tNo);  // estimate: the current row of TblKen
@@ -332,13 +417,16 @@ class TFrmDbm {
     void KoHinDel(int tHinCD);
 
   private:
+    IEstimateContext* mEstimateWindow = nullptr;
     // The amount rounding and the percent-unit rule of the estimate being calculated.
     int8_t mKinHa = 0;
     int8_t mTaniPer = 0;
     // While a post recomputes its item by changes: the change of the item's totals so far.
     class ItemDelta;
     ItemDelta* mItemDelta = nullptr;
-    void kouKinCalc(const QString& tMisNo, int tKouNo, const ItemDelta* delta);
+    LinePostResult afterLinePost(const LinePost& post, db::Table* header);
+    void kouKinCalc(const QString& tMisNo, int tKouNo, const ItemDelta* delta,
+                    db::Table* header = nullptr);
     void writeItemSums(const QString& tMisNo, int tKouNo, const LineSums& sums);
 
     // Calculation engine internals.
@@ -347,9 +435,13 @@ class TFrmDbm {
         int mode = 0;  // RoundAmount mode
         QString rateText;
     };
-    ZeiSettings zeiSettings(const QString& tMisNo);
+    ZeiSettings zeiSettings(const QString& tMisNo, db::Table* header);
     void SetOyaKouKin(const QString& tMisNo, int tKouNo, KinArray& OldKin, KinArray& NewKin,
-                      Currency rouTan, Currency rouGen);
+                      Currency rouTan, Currency rouGen, db::Table* header);
+    // The header a routine reads for estimate tMisNo: the one passed in when it stands on that
+    // estimate, else the header of the data module's window when that shows the estimate (with
+    // what the user may just have typed on the cover page); nullptr: the data module's row.
+    db::Table* shownHeader(const QString& tMisNo, db::Table* passed);
     double FukuTanFlat(const QString& text, int first, int last, int16_t TankaSW,
                        const std::array<double, 10>& groups, int16_t& kakeKu);
     void buKakeKeiSet(const QString& misNo, int tKouNo, std::vector<int>& visited);

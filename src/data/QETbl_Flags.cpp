@@ -57,9 +57,13 @@ void TFrmDbm::SetKouFlg(const QString& tMisNo, int tOyaKouNo, int tFlg) {
 }
 
 void TFrmDbm::SetKouPrtFlg(const QString& tMisNo, int tOyaKouNo, int tFlg) {
+    SetKouPrtFlg(tMisNo, tOyaKouNo, tFlg, EstimateWindow());
+}
+
+void TFrmDbm::SetKouPrtFlg(const QString& tMisNo, int tOyaKouNo, int tFlg,
+                           IEstimateContext* window) {
     const db::TableScope kbn(TblKbn, u"KbnIX2"_s);
     QSet<int> visited;
-    IEstimateContext* window = CurrentEstimate();
     setBelow(TblKbn, tMisNo, tOyaKouNo, u"fPrtFlg"_s, tFlg, visited, [window, tFlg](int kouNo) {
         if (window) window->SetTreeViewImage(kouNo, tFlg);
     });

@@ -23,8 +23,9 @@ struct DivisionByZero {};
 // What the letters of a formula read: the window's current line and header, the settings.
 class FormulaValues {
   public:
-    FormulaValues(db::Table& drv, int16_t tankaSW) : mDrv(drv), mTankaSW(tankaSW) {
-        if (IEstimateContext* ctx = CurrentEstimate()) {
+    FormulaValues(db::Table& drv, int16_t tankaSW, IEstimateContext* window)
+        : mDrv(drv), mTankaSW(tankaSW) {
+        if (IEstimateContext* ctx = window) {
             mLine = &ctx->TblMei();
             mHeader = &ctx->TblKen();
         }
@@ -156,7 +157,7 @@ double evalFlat(QStringView text, FormulaValues& values, const std::vector<doubl
 
 double TFrmDbm::FukuTanFlat(const QString& text, int first, int last, int16_t TankaSW,
                             const std::array<double, 10>& groups, int16_t& kakeKu) {
-    FormulaValues values(TblDrv, TankaSW);
+    FormulaValues values(TblDrv, TankaSW, EstimateWindow());
     const std::vector<double> s(groups.begin(), groups.end());
     const qsizetype begin = std::max(first, 1) - 1;
     const qsizetype end = std::min<qsizetype>(last, text.size());
@@ -171,7 +172,7 @@ double TFrmDbm::FukuTanFlat(const QString& text, int first, int last, int16_t Ta
 
 double TFrmDbm::FukuTanCalc(QString& wShiki, QChar MKeta, int16_t TankaSW, int16_t& myKakeKu) {
     if (wShiki.isEmpty()) return 0;
-    FormulaValues values(TblDrv, TankaSW);
+    FormulaValues values(TblDrv, TankaSW, EstimateWindow());
     int16_t kakeKu = 0;
     const auto flat = [&](QStringView part, const std::vector<double>& groups) {
         try {

@@ -422,7 +422,8 @@ void TFrmDbm::KeiSikiHaniSub(const QString& tMisNo, int tKouNo, int tGyoNo, doub
     for (size_t i = 0; i < sums.size(); ++i) HaniValue[i] += sums[i];
 }
 
-void TFrmDbm::keiSikiCalc(const QString& tMisNo, int tKouNo, int tGyoNo, db::Table& tTbl) {
+void TFrmDbm::keiSikiCalc(const QString& tMisNo, int tKouNo, int tGyoNo, db::Table& tTbl,
+                          db::Table* header) {
     const db::TableScope ken(TblKen);
     if (!TblKen.Locate(u"fMisNo"_s, {tMisNo})) return;
     const QString siki1 = TblKis.FieldByName(u"fSiki1"_s).AsString().trimmed();
@@ -446,10 +447,10 @@ void TFrmDbm::keiSikiCalc(const QString& tMisNo, int tKouNo, int tGyoNo, db::Tab
         std::copy(std::begin(hani), std::end(hani), v.hani.begin());
     }
 
-    // Header values come from the window's header when there is one, the data module's own
-    // header row otherwise; tax rate and rounding always from the data module's row.
-    IEstimateContext* window = CurrentEstimate();
-    db::Table& shown = window && window->misNo() == tMisNo ? window->TblKen() : TblKen;
+    // Header values come from the header as the window holds it when there is one, the data
+    // module's own header row otherwise; tax rate and rounding always from the data module's row.
+    db::Table* held = shownHeader(tMisNo, header);
+    db::Table& shown = held ? *held : TblKen;
     for (int i = 0; i < 5; ++i)
         v.roumu[size_t(i)] = headerNumber(shown, u"fRoumu"_s + QString::number(i + 1));
     v.rate = headerNumber(shown, u"fTRitsu"_s) / 100;
@@ -476,7 +477,8 @@ void TFrmDbm::keiSikiCalc(const QString& tMisNo, int tKouNo, int tGyoNo, db::Tab
     SetFieldCurrency(tTbl.FieldByName(u"fMGen"_s), Currency::fromDouble(cost));
 }
 
-void TFrmDbm::KeiSikiPageCalc(const QString& tMisNo, int tKouNo, int tGyoNo, int SaiSW) {
+void TFrmDbm::KeiSikiPageCalc(const QString& tMisNo, int tKouNo, int tGyoNo, int SaiSW,
+                              db::Table* header) {
     const db::TableScope ken(TblKen);
     SetKingakuHasu(tMisNo);
     const db::TableScope kis(TblKis, {}), mei4(TblMei4, u"MeiIX4"_s);
@@ -501,7 +503,7 @@ void TFrmDbm::KeiSikiPageCalc(const QString& tMisNo, int tKouNo, int tGyoNo, int
             mItemDelta && mItemDelta->isItem(tMisNo, tKouNo) ? mItemDelta : nullptr;
         const LineShare before = delta ? delta->shareAt(gyo) : LineShare{};
         TblMei4.Edit();
-        keiSikiCalc(tMisNo, tKouNo, gyo, TblMei4);
+        keiSikiCalc(tMisNo, tKouNo, gyo, TblMei4, header);
         db::Field& kin = TblMei4.FieldByName(u"fKin"_s);
         db::Field& souKin = TblMei4.FieldByName(u"fSouKin"_s);
         db::Field& teiKin = TblMei4.FieldByName(u"fTeiKin"_s);

@@ -187,9 +187,11 @@ std::optional<TFrmDbm::LineShare> TFrmDbm::LineShareOf(const QString& tMisNo, in
 
 void TFrmDbm::KouKinCalc(const QString& tMisNo, int tKouNo) {
     kouKinCalc(tMisNo, tKouNo, nullptr);
+    if (IEstimateContext* window = EstimateWindow()) window->RefreshHeader();
 }
 
-void TFrmDbm::kouKinCalc(const QString& tMisNo, int tKouNo, const ItemDelta* delta) {
+void TFrmDbm::kouKinCalc(const QString& tMisNo, int tKouNo, const ItemDelta* delta,
+                         db::Table* shown) {
     KinArray oldKin{}, newKin{};
     Currency rouTan, rouGen;
     const db::TableScope ken(TblKen, {}), mei(TblMei, {}), kbn(TblKbn, {}), mei4(TblMei4);
@@ -222,7 +224,7 @@ void TFrmDbm::kouKinCalc(const QString& tMisNo, int tKouNo, const ItemDelta* del
             SetFieldCurrency(TblKbn.FieldByName(u"fRouGen"_s), rouGen);
             TblKbn.Post();
         }
-        SetOyaKouKin(tMisNo, tKouNo, oldKin, newKin, rouTan, rouGen);
+        SetOyaKouKin(tMisNo, tKouNo, oldKin, newKin, rouTan, rouGen, shown);
     }
 
     // The header moves by the change of the top-level link line (item 0: takes the sums).
@@ -237,7 +239,6 @@ void TFrmDbm::kouKinCalc(const QString& tMisNo, int tKouNo, const ItemDelta* del
     }
     TblKen.Post();
     tx.Commit();
-    if (IEstimateContext* ctx = CurrentEstimate()) ctx->RefreshHeader();
 }
 
 void TFrmDbm::SumItemLines(const QString& tMisNo, int tKouNo) {
@@ -268,7 +269,7 @@ void TFrmDbm::writeItemSums(const QString& tMisNo, int tKouNo, const LineSums& s
 }
 
 void TFrmDbm::SetOyaKouKin(const QString& tMisNo, int tKouNo, KinArray& OldKin, KinArray& NewKin,
-                           Currency rouTan, Currency rouGen) {
+                           Currency rouTan, Currency rouGen, db::Table* header) {
     TblMei.SetIndexName(u"MeiIX2"_s);
     const RowFields link(TblMei, kLinkExtra);
     const RowFields item(TblKbn, kItemExtra);
@@ -305,7 +306,7 @@ void TFrmDbm::SetOyaKouKin(const QString& tMisNo, int tKouNo, KinArray& OldKin, 
             NewKin[2 * k] = round(mKinHa, MulCurrency(qM, NewKin[2 * k]));
             NewKin[2 * k + 1] = round(mKinHa, MulCurrency(qCost, NewKin[2 * k + 1]));
         }
-        NewKin[kTax] = round(zeiSettings(tMisNo).mode, MulCurrency(qM, NewKin[kTax]));
+        NewKin[kTax] = round(zeiSettings(tMisNo, header).mode, MulCurrency(qM, NewKin[kTax]));
         NewKin[kBuKin] = MulCurrency(qM, NewKin[kBuKin]);
         NewKin[kBuKinF] = MulCurrency(qM, NewKin[kBuKinF]);
         NewKin[kBuGen] = MulCurrency(qG, NewKin[kBuGen]);
@@ -319,7 +320,7 @@ void TFrmDbm::SetOyaKouKin(const QString& tMisNo, int tKouNo, KinArray& OldKin, 
         SetFieldCurrency(TblMei.FieldByName(cmp(u"fRouGen")), rouGen);
         const int gyoNo = TblMei.FieldByName(u"fGyoNo"_s).AsInteger();
         TblMei.Post();
-        Syoukei1Mod(tMisNo, parentOfLine, gyoNo, OldKin, NewKin);
+        Syoukei1Mod(tMisNo, parentOfLine, gyoNo, OldKin, NewKin, header);
         linked = parentOfLine == 0;
 
         if (!TblKbn.FindKey({tMisNo, cur})) break;

@@ -1,15 +1,48 @@
 // What the data module does after a line of the estimate window was posted, and the one order
 // in which an item is recomputed (formula lines, subtotal and tax rows, item totals up to the
 // header), shared by the post, the bulk changes and the full recalculation.
+#include <QSet>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "data/CalcFields.h"
+#include "data/EstimateRows.h"
 #include "data/QETbl.h"
 #include "data/QETbl_Delta.h"
 
 namespace qe {
+
+namespace {
+
+// Fields that no calculation reads: names, remarks, pictures, links, dates.
+bool isTextOnlyField(const QString& name) {
+    static const QSet<QString> names = {u"fMei"_s,    u"fBikou"_s, u"fBikou2"_s, u"fURL"_s,
+                                        u"fImage"_s,  u"fDate"_s,  u"fKaMei0"_s, u"fKaMei"_s,
+                                        u"fHinban"_s, u"fHatCD"_s};
+    return names.contains(name);
+}
+
+// The line about to be posted differs from its stored row in such fields only.
+bool onlyTextsDiffer(db::Table& line, db::Table& stored) {
+    if (line.FieldCount() != stored.FieldCount()) return false;
+    for (int i = 0; i < line.FieldCount(); ++i) {
+        const db::Field& a = line.Fields(i);
+        if (isTextOnlyField(a.FieldName())) continue;
+        const db::Field& b = stored.Fields(i);
+        if (a.IsNull() != b.IsNull() || a.AsString() != b.AsString()) return false;
+    }
+    return true;
+}
+
+int codeOf(const QString& text) {
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    return ok ? v : 0;
+}
+
+}  // namespace
 
 void TFrmDbm::RecomputeItem(const QString& tMisNo, int tKouNo, const RecomputeOptions& options) {
     std::optional<ItemDelta> delta;
@@ -26,11 +59,12 @@ void TFrmDbm::RecomputeItem(const QString& tMisNo, int tKouNo, const RecomputeOp
     }
     {
         const ItemDelta::Scope noted(mItemDelta, delta ? &*delta : nullptr);
-        if (formulas) KeiSikiPageCalc(tMisNo, tKouNo, options.fromRow, options.saiSW);
-        SyoukeiPageCalc(tMisNo, tKouNo, options.fromRow, options.relabel);
+        if (formulas)
+            KeiSikiPageCalc(tMisNo, tKouNo, options.fromRow, options.saiSW, options.header);
+        SyoukeiPageCalc(tMisNo, tKouNo, options.fromRow, options.relabel, options.header);
     }
     if (options.propagate) {
-        kouKinCalc(tMisNo, tKouNo, delta ? &*delta : nullptr);
+        kouKinCalc(tMisNo, tKouNo, delta ? &*delta : nullptr, options.header);
     } else if (options.lineSums && delta->exact()) {
         LineSums sums = *options.lineSums;
         for (size_t i = 0; i < sums.kin.size(); ++i) sums.kin[i] += delta->kin()[i];
@@ -41,6 +75,10 @@ void TFrmDbm::RecomputeItem(const QString& tMisNo, int tKouNo, const RecomputeOp
 }
 
 TFrmDbm::LinePostResult TFrmDbm::AfterLinePost(const LinePost& post) {
+    return afterLinePost(post, nullptr);
+}
+
+TFrmDbm::LinePostResult TFrmDbm::afterLinePost(const LinePost& post, db::Table* header) {
     LinePostResult result;
     const QString& mis = post.misNo;
     const int kouNo = post.kouNo;
@@ -109,7 +147,9 @@ TFrmDbm::LinePostResult TFrmDbm::AfterLinePost(const LinePost& post) {
         const LineShare* before = post.before && !post.takeOver ? &*post.before : nullptr;
         // The ranges moved with the rows (SyouGyoNoAdd): each still covers the lines it did,
         // and a new line only adds to those it falls in.
-        RecomputeItem(mis, kouNo, {r, 0, false, true, before, false});
+        RecomputeOptions options{r, 0, false, true, before, false};
+        options.header = header;
+        RecomputeItem(mis, kouNo, options);
     }
 
     if (const int code = LinkCode(post.hinCD)) {
@@ -150,6 +190,141 @@ TFrmDbm::LinePostResult TFrmDbm::AfterLinePost(const LinePost& post) {
         }
     }
     return result;
+}
+
+TFrmDbm::LinePosting::LinePosting(TFrmDbm& dbm, db::Table& line, db::Table& header,
+                                  LinePostInput input)
+    : mDbm(dbm), mLine(line), mHeader(header), mIn(std::move(input)) {
+    db::Table& t = mLine;
+    mCode = codeOf(t.FieldByName(u"fHinCD"_s).AsString());
+    // The price rules stay detached only while the line is completed; the guard puts them
+    // back on every way out.
+    db::HandlerGuard<std::function<void(db::Field&)>> tanGuard(
+        t.FieldByName(u"fMTan"_s).OnValidate);
+    db::HandlerGuard<std::function<void(db::Field&)>> genGuard(
+        t.FieldByName(u"fMGen"_s).OnValidate);
+    mTx = std::make_unique<db::Transaction>(dbm.DbPrv);
+    const QString& mis = mIn.misNo;
+    const int kouNo = mIn.kouNo;
+    t.FieldByName(u"fKouNo"_s).SetAsInteger(kouNo);
+    t.FieldByName(u"fMisNo"_s).SetAsString(mis);
+    ZeroNumericNulls(t);
+    for (const QString& name :
+         {u"fMSu"_s, u"fGSu"_s, u"fMTan"_s, u"fMGen"_s, u"fKin"_s, u"fGen"_s}) {
+        db::Field& f = t.FieldByName(name);
+        if (f.IsNull()) f.SetAsInteger(0);
+    }
+    t.FieldByName(u"fSHin"_s).SetAsInteger(mCode);
+
+    // What the line added to its item's totals before: the post moves them by the change.
+    if (t.State() == db::DataSetState::Insert) mBefore = LineShare{};
+    if (t.State() == db::DataSetState::Edit) {
+        db::Table& stored = dbm.TblMei;
+        db::TableScope hold(stored, {});
+        const int gyo = t.FieldByName(u"fGyoNo"_s).AsInteger();
+        if (stored.FindKey({mis, kouNo, gyo})) {
+            mOld = codeOf(stored.FieldByName(u"fHinCD"_s).AsString());
+            mTextOnly = onlyTextsDiffer(t, stored);
+            if (!mTextOnly) mBefore = dbm.LineShareOf(mis, kouNo, gyo);
+        }
+    }
+    if (mOld != mCode) linkRows();
+    if (mIn.registerMaster) mIn.registerMaster();
+}
+
+TFrmDbm::LinePosting::~LinePosting() = default;
+
+// The link rows follow a changed code: a take-over moves the old item's number to the new
+// one; otherwise the old item is detached and the new one attached (made when missing).
+void TFrmDbm::LinePosting::linkRows() {
+    const QString& mis = mIn.misNo;
+    const int old = mOld, code = mCode;
+    db::Table& kbn = mDbm.TblKbn;
+    db::TableScope hold(kbn, {});
+    const bool takeOver = mIn.takeOver.value_or(false) && mIn.takeOverFrom == old &&
+                          mIn.takeOverTo == code && IsLinkNumber(old);
+    if (takeOver) {
+        if (kbn.FindKey({mis, code})) kbn.Delete();
+        if (kbn.FindKey({mis, old})) {
+            kbn.Edit();
+            kbn.FieldByName(u"fKouNo"_s).SetAsInteger(code);
+            kbn.Post();
+        }
+        mTreeChanged = true;
+        return;
+    }
+    bool detached = false, existed = false;
+    if (IsLinkNumber(old) && kbn.FindKey({mis, old})) {
+        kbn.Edit();
+        kbn.FieldByName(u"fFLG"_s).SetAsInteger(0);
+        kbn.FieldByName(u"fOKouNo"_s).SetAsInteger(1000);
+        kbn.Post();
+        detached = true;
+        mTreeChanged = true;
+    }
+    if (IsLinkNumber(code)) {
+        existed = kbn.FindKey({mis, code});
+        if (existed) {
+            kbn.Edit();
+        } else {
+            kbn.Append();
+            kbn.FieldByName(u"fMisNo"_s).SetAsString(mis);
+            kbn.FieldByName(u"fKouNo"_s).SetAsInteger(code);
+        }
+        kbn.FieldByName(u"fFLG"_s).SetAsInteger(1);
+        kbn.FieldByName(u"fOKouNo"_s).SetAsInteger(mIn.kouNo);
+        if (!existed) {
+            for (int i = 0; i < kbn.FieldCount(); ++i) {
+                db::Field& f = kbn.Fields(i);
+                if (f.IsNull() && f.DataType() != db::FieldType::Alpha &&
+                    f.DataType() != db::FieldType::Logical)
+                    f.SetAsInteger(0);
+            }
+        }
+        kbn.Post();
+    }
+    if (existed || detached) {
+        kbn.SetIndexName(u"KbnIX2"_s);
+        if (existed)
+            mDbm.SetKouFlg(mis, code, 1);
+        else
+            mDbm.SetKouFlg(mis, old, 0);
+        kbn.SetIndexName({});
+    }
+}
+
+TFrmDbm::LinePostOutcome TFrmDbm::LinePosting::Finish() {
+    LinePostOutcome out;
+    out.treeChanged = mTreeChanged;
+    const QString codeText = mLine.FieldByName(u"fHinCD"_s).AsString().trimmed();
+    if (!codeText.isEmpty()) {
+        LinePost post;
+        post.misNo = mIn.misNo;
+        post.kouNo = mIn.kouNo;
+        post.gyoNo = mLine.FieldByName(u"fGyoNo"_s).AsInteger();
+        post.insGyoNo = mIn.insGyoNo;
+        post.hinCD = codeText;
+        post.mei = mLine.FieldByName(u"fMei"_s).AsString();
+        post.amountsChanged = !mTextOnly;
+        post.before = std::exchange(mBefore, std::nullopt);
+        if (mOld != mCode && mIn.takeOver && mIn.takeOverFrom == mOld && mIn.takeOverTo == mCode) {
+            post.takeOver = *mIn.takeOver;
+            post.takeOverFrom = mOld;
+            post.takeOverTo = mCode;
+            out.takeOverUsed = true;
+        }
+        const LinePostResult done = mDbm.afterLinePost(post, &mHeader);
+        out.row = done.row;
+        out.treeChanged = out.treeChanged || done.treeChanged;
+        out.headerChanged = post.amountsChanged;
+        if (IsLinkNumber(codeOf(codeText))) {
+            out.linkPosted = true;
+            out.headingRow = done.headingRow;
+        }
+    }
+    mTx->Commit();
+    mTx.reset();
+    return out;
 }
 
 }  // namespace qe

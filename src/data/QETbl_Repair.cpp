@@ -382,7 +382,7 @@ void TFrmDbm::SetZeroToNewField(const QString& tMisNo) {
 }
 
 void TFrmDbm::ZairyoSuCalc(const QString& tMisNo, int tKouNo, double& tMSu, double& tGSu) {
-    IEstimateContext* window = CurrentEstimate();
+    IEstimateContext* window = EstimateWindow();
     ZairyoSuCalc(tMisNo, tKouNo, window ? window->ZaiKNos() : QStringList(), tMSu, tGSu);
 }
 

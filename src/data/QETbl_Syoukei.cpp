@@ -337,7 +337,17 @@ bool rangesByChange(db::Database& db, const QString& misNo, int kouNo,
 
 }  // namespace
 
-TFrmDbm::ZeiSettings TFrmDbm::zeiSettings(const QString& tMisNo) {
+db::Table* TFrmDbm::shownHeader(const QString& tMisNo, db::Table* passed) {
+    const auto onRow = [&tMisNo](db::Table& ken) {
+        return ken.Active() && ken.FieldByName(u"fMisNo"_s).AsString() == tMisNo;
+    };
+    if (passed && onRow(*passed)) return passed;
+    if (IEstimateContext* window = EstimateWindow(); window && onRow(window->TblKen()))
+        return &window->TblKen();
+    return nullptr;
+}
+
+TFrmDbm::ZeiSettings TFrmDbm::zeiSettings(const QString& tMisNo, db::Table* header) {
     ZeiSettings z;
     const auto read = [&z](db::Table& ken) {
         db::Field& rate = ken.FieldByName(u"fZRitsu"_s);
@@ -350,8 +360,8 @@ TFrmDbm::ZeiSettings TFrmDbm::zeiSettings(const QString& tMisNo) {
     };
     // The open window's header, with what the user may just have typed on the cover page;
     // the estimate's own row when the window shows another estimate or there is none.
-    if (IEstimateContext* ctx = CurrentEstimate(); ctx && onRow(ctx->TblKen())) {
-        read(ctx->TblKen());
+    if (db::Table* shown = shownHeader(tMisNo, header)) {
+        read(*shown);
         return z;
     }
     if (onRow(TblKen)) {
@@ -364,7 +374,7 @@ TFrmDbm::ZeiSettings TFrmDbm::zeiSettings(const QString& tMisNo) {
 }
 
 void TFrmDbm::ZeiMod(const QString& tMisNo, int tKouNo, int tGyo, int strGyo, int endGyo,
-                     db::Table& tTbl) {
+                     db::Table& tTbl, db::Table* header) {
     Currency base;
     {
         const db::TableScope held(TblMei, {});
@@ -384,7 +394,7 @@ void TFrmDbm::ZeiMod(const QString& tMisNo, int tKouNo, int tGyo, int strGyo, in
             }
         }
     }
-    const ZeiSettings z = zeiSettings(tMisNo);
+    const ZeiSettings z = zeiSettings(tMisNo, header);
     SetFieldCurrency(tTbl.FieldByName(u"fMasTan"_s), base);
     SetFieldCurrency(tTbl.FieldByName(u"fKin"_s),
                      roundTax(z.mode, MulDivCurrency(base, z.rate, 100)));
@@ -431,7 +441,8 @@ void TFrmDbm::SyoukeiMod(const QString& tMisNo, int tKouNo, int tGyo, int strGyo
     SetFieldCurrency(tTbl.FieldByName(u"fBuGen"_s), sums[21]);
 }
 
-void TFrmDbm::SyoukeiPageCalc(const QString& tMisNo, int tKouNo, int /*cGyoNo*/, bool tZaiMei) {
+void TFrmDbm::SyoukeiPageCalc(const QString& tMisNo, int tKouNo, int /*cGyoNo*/, bool tZaiMei,
+                              db::Table* header) {
     // The range rows first: an item without any needs no walk over its lines.
     std::vector<RangeJob> jobs = rangeJobs(DbPrv, tMisNo, tKouNo);
     if (jobs.empty()) return;
@@ -441,7 +452,7 @@ void TFrmDbm::SyoukeiPageCalc(const QString& tMisNo, int tKouNo, int /*cGyoNo*/,
         !rangesByChange(DbPrv, tMisNo, tKouNo, jobs, delta->rangeChanges(),
                         delta->changedRangeRows()))
         sweepRanges(DbPrv, tMisNo, tKouNo, jobs);
-    const ZeiSettings z = zeiSettings(tMisNo);
+    const ZeiSettings z = zeiSettings(tMisNo, header);
     const QString label = u"消 費 税 ("_s + z.rateText + u"%)"_s;
 
     // Each tax from its base; then the subtotals, which hold the new taxes of their range.
@@ -496,7 +507,7 @@ void TFrmDbm::SyoukeiPageCalc(const QString& tMisNo, int tKouNo, int /*cGyoNo*/,
 }
 
 void TFrmDbm::Syoukei1Mod(const QString& tMisNo, int tKouNo, int tGyoNo, KinArray& OldKin,
-                          KinArray& NewKin) {
+                          KinArray& NewKin, db::Table* header) {
     const db::TableScope held(TblMei4, u"MeiIX4"_s);
     const std::vector<RangeRow> subtotals = rangeRows(TblMei4, tMisNo, tKouNo, kGyoSyoukei);
     const std::vector<RangeRow> taxes = rangeRows(TblMei4, tMisNo, tKouNo, kGyoZei);
@@ -530,7 +541,7 @@ void TFrmDbm::Syoukei1Mod(const QString& tMisNo, int tKouNo, int tGyoNo, KinArra
 
     // Every tax row over the line taxes the line's own change, never another tax row's.
     const Currency lineDelta = NewKin[0] - OldKin[0];
-    const ZeiSettings z = zeiSettings(tMisNo);
+    const ZeiSettings z = zeiSettings(tMisNo, header);
     for (const RangeRow& t : taxes) {
         if (!covers(t, tGyoNo)) continue;
         TblMei4.GotoBookmark(t.at);

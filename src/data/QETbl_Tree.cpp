@@ -51,7 +51,7 @@ void addNodes(TFrmDbm& dbm, db::Projection& lines, ITreeNode* node, const QStrin
 
 void TFrmDbm::SetViewMod2(ITreeNode* tNode, int KouNo) {
     if (!tNode) {
-        IEstimateContext* window = CurrentEstimate();
+        IEstimateContext* window = EstimateWindow();
         tNode = window ? window->TreeTopNode() : nullptr;
         if (!tNode) return;
     }
@@ -61,10 +61,13 @@ void TFrmDbm::SetViewMod2(ITreeNode* tNode, int KouNo) {
 }
 
 void TFrmDbm::SetChildViewMod(ITreeNode& tNode, int tKouNo) {
-    IEstimateContext* window = CurrentEstimate();
-    if (!window) return;
+    if (IEstimateContext* window = EstimateWindow())
+        SetChildViewMod(tNode, tKouNo, window->misNo());
+}
+
+void TFrmDbm::SetChildViewMod(ITreeNode& tNode, int tKouNo, const QString& misNo) {
     const db::TableScope ken(TblKen, {}), mei(TblMei, {}), kbn(TblKbn);
-    if (!TblKen.FindKey({window->misNo()})) return;
+    if (!TblKen.FindKey({misNo})) return;
     tNode.DeleteChildren();
     SetViewMod2(&tNode, tKouNo);
 }

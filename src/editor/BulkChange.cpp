@@ -55,30 +55,13 @@ std::vector<int> deepestFirst(const QString& misNo, const std::set<int>& items) 
 
 }  // namespace
 
-// ---- the window's part ----
-
-}  // namespace qe
-
-void TFrmMis::MarkChanged(Changed what) {
-    mSaveFlg = true;
-    if (what == Changed::Header) mEditKenFlg = true;
-    if (what == Changed::Lines) mEditMeiFlg = true;
-}
-
-void TFrmMis::PostPendingEdits() {
-    if (mTblKen.Editing()) mTblKen.Post();
-    postPendingRows();
-}
-
-namespace qe {
-
 // ---- the scope ----
 
 BulkChange::BulkChange(TFrmMis& window, unsigned options) : mWindow(window), mOptions(options) {
     if (!FrmDbm) throw AppError(u"データモジュールが起動していません。"_s);
     window.PostPendingEdits();
     {
-        const CurrentEstimateScope current(&window);
+        const TFrmDbm::EstimateWindowScope current(*FrmDbm, &window);
         SaveUndoSnapshot(1);
     }
     LinkOrCopyFile(UndoSnapshotFile(1), UndoSnapshotFile(2));
@@ -118,10 +101,9 @@ void BulkChange::reattach() {
 
 void BulkChange::recompute() {
     const QString misNo = mWindow.Name();
-    const CurrentEstimateScope current(&mWindow);
-    for (int kouNo : deepestFirst(misNo, mTouched)) {
-        FrmDbm->RecomputeItem(misNo, kouNo, {0, 0, mRelabel, true});
-    }
+    TFrmDbm::RecomputeOptions options{0, 0, mRelabel, true};
+    options.header = &mWindow.TblKen();
+    for (int kouNo : deepestFirst(misNo, mTouched)) FrmDbm->RecomputeItem(misNo, kouNo, options);
     mTouched.clear();
 }
 
@@ -168,7 +150,7 @@ bool UndoBulkChange(TFrmMis& window) {
     window.PostPendingEdits();
     window.FlushBackupCopy();  // the copy of the last post is on disk before the undo
     {
-        const CurrentEstimateScope current(&window);
+        const TFrmDbm::EstimateWindowScope current(*FrmDbm, &window);
         SaveUndoSnapshot(2);
         RestoreUndoSnapshot();
     }

@@ -290,7 +290,7 @@ void TFrmKin::Button1Click() {
     {
         // The snapshot is taken only now that something will change.
         BulkChange change(mWindow);
-        const CurrentEstimateScope current(&mWindow);
+        const TFrmDbm::EstimateWindowScope current(*FrmDbm, &mWindow);
         adjust(calc, f);
         change.Finish();
     }
@@ -308,7 +308,7 @@ void TFrmKin::BtCalcClick(bool newWindow) {
         FrmDbm->DeleteMitsumoriFile(TrialKey());
         const QString file = programFile(u"~=temp000.tq9"_s);
         {
-            const CurrentEstimateScope current(&mWindow);
+            const TFrmDbm::EstimateWindowScope current(*FrmDbm, &mWindow);
             WriteEstimateFileV9(file, kWriteFromWindow, mWindow.TblKen(), mWindow.TblMei(),
                                 mWindow.TblKbn());
         }
@@ -321,7 +321,7 @@ void TFrmKin::BtCalcClick(bool newWindow) {
         if (f == 0) return;
         {
             KinSetCalc onCopy = calc;
-            const CurrentEstimateScope current(&mWindow);
+            const TFrmDbm::EstimateWindowScope current(*FrmDbm, &mWindow);
             onCopy.Adjust(TrialKey(), mKouNo, f, target());
             HasuKouNo = onCopy.HasuKouNo;
             HasuGyoNo = onCopy.HasuGyoNo;
@@ -689,30 +689,6 @@ void TFrDelMei::CbSuClick() {
 }
 
 // ---- the trial copy as a new estimate ----
-
-TFrmMis* TFrmMis::AdoptRows(const QString& key, QMdiArea* mdi, const QString& caption) {
-    TFrmMis* w = Create(mdi);
-    try {
-        FrmDbm->RenameEstimateRows(key, w->Name());
-        db::Table ken(FrmDbm->DbPrv, u"M10KENMEI.DB"_s);
-        ken.Open();
-        if (ken.FindKey({w->Name()})) {
-            ken.Edit();
-            ken.FieldByName(u"fPass"_s).SetAsString(QString());
-            ken.Post();
-        }
-    } catch (...) {
-        w->close();
-        delete w;
-        throw;
-    }
-    w->SetCaption(caption);
-    w->SetBackUpFName(caption + u' ' + QDateTime::currentDateTime().toString(u"MMdd_hhmmss"_s));
-    w->ShowEstimate();
-    if (w->Tree1->topLevelItemCount() > 0) w->Tree1->topLevelItem(0)->setExpanded(true);
-    w->MarkChanged(TFrmMis::Changed::Unsaved);  // closing it asks whether to save
-    return w;
-}
 
 namespace qe {
 

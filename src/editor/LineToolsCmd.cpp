@@ -124,7 +124,7 @@ void MnKakeClick(TFrmMis& window) {
     int chosen = 0;
     {
         // The labour-factor dialog lists this window's line.
-        const CurrentEstimateScope current(&window);
+        const TFrmDbm::EstimateWindowScope current(*FrmDbm, &window);
         chosen = SelectLineKake(mei, *FrmDbm);
     }
     if (gKakeKu != kakeKu) misHost().DisplayKakeKu();

@@ -471,34 +471,3 @@ TFrMeiEd2::TFrMeiEd2(TFrmMis& window) : TLinePropsDialog(window, u"工事項目�
         setLocked(Edit(u"DbMGen"_s), true);
     }
 }
-
-// ---- the window's command ----
-
-bool TFrmMis::linePropsAllowed() {
-    const int code = lineCode();
-    return PgcMis->currentIndex() == 1 && mTblMei.Active() && !mTblMei.IsEmpty() && !tableForm() &&
-           code != 91001 && code != 91002;
-}
-
-bool TFrmMis::MnMEditClick() {
-    if (!mTblMei.Active() || mTblMei.IsEmpty()) return false;
-    // A text typed into the grid's cell belongs to the line the dialog shows.
-    if (DBGrd1 && DBGrd1->InplaceEditor()) DBGrd1->CommitEditor();
-    if (errIX != 999) return false;  // a refused entry waits for its correction first
-    const int code = lineCode();
-    std::unique_ptr<TLinePropsDialog> dialog;
-    if (IsLinkNumber(code)) {
-        dialog = std::make_unique<TFrMeiEd2>(*this);
-    } else {
-        const bool fuku = mMenuItems.at(u"MnFuEdit"_s)->isChecked();
-        dialog = std::make_unique<TFrMeiEd1>(
-            *this, fuku ? TFrMeiEd1::Mode::FukuBulk : TFrMeiEd1::Mode::Normal);
-    }
-    dialog->EdKomMei->setText(LKouName->text());
-    if (!mTblMei.Editing()) mTblMei.Edit();
-    const int result = qe::RunModal(*dialog);
-    // However the dialog went, no edit of the line stays pending behind it.
-    if (mTblMei.Editing() && result != QDialog::Accepted) mTblMei.Cancel();
-    // A link line's properties answer nothing: its callers only ask about item lines.
-    return result == QDialog::Accepted && IsItemLineNumber(code);
-}

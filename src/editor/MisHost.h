@@ -88,7 +88,8 @@ struct MisEngine {
     std::function<void(TFrmMis& window)> GridDataToFileMod;
     // Writes the window's estimate into fileName (writer mode 0).
     std::function<void(const QString& fileName, TFrmMis& window)> WriteEstimateFile;
-    // Rewrites the automatic backup copy of the estimate.
+    // Rewrites the automatic backup copy of the estimate, which the data module's estimate
+    // window shows while this runs.
     std::function<void(const QString& misNo)> SaveBackupCopy;
     // Writes the posted line into the item master while automatic registration is on.
     std::function<void(TFrmMis& window)> AutoRegisterMaster;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -101,7 +102,7 @@ TFrmMis* TFrmMis::Create(QMdiArea* mdi) {
         });
     }
     FrmMis = w;
-    SetCurrentEstimate(w);
+    if (FrmDbm) FrmDbm->SetEstimateWindow(w);
     return w;
 }
 
@@ -209,9 +210,9 @@ TFrmMis::~TFrmMis() {
     // FrmMis never points at a freed window: the window activated next takes over.
     if (FrmMis == this) {
         FrmMis = windows().empty() ? nullptr : windows().back();
-        SetCurrentEstimate(FrmMis);
-    } else if (CurrentEstimate() == this) {
-        SetCurrentEstimate(FrmMis);
+        if (FrmDbm) FrmDbm->SetEstimateWindow(FrmMis);
+    } else if (FrmDbm && FrmDbm->EstimateWindow() == this) {
+        FrmDbm->SetEstimateWindow(FrmMis);
     }
 }
 
@@ -253,7 +254,7 @@ void TFrmMis::FormActivate() {
     // Undo never reaches across windows.
     if (FrmMis != this) misHost().ClearUndo();
     FrmMis = this;
-    SetCurrentEstimate(this);
+    if (FrmDbm) FrmDbm->SetEstimateWindow(this);
     if (DBGrd1 && DBGrd1->hasFocus()) {
         DBGrd1ColEnter();
         DsrMeiStateChange();
@@ -400,7 +401,7 @@ bool TFrmMis::FormClose() {
         misHost().SetPanelText(0, {});
         misHost().SetPanelText(1, {});
         FrmMis = nullptr;
-        SetCurrentEstimate(nullptr);
+        if (FrmDbm) FrmDbm->SetEstimateWindow(nullptr);
     }
     return true;
 }
@@ -416,4 +417,29 @@ void TFrmMis::closeEvent(QCloseEvent* event) {
         event->accept();
     else
         event->ignore();
+}
+
+// The rows of a trial copy become a new window's estimate.
+TFrmMis* TFrmMis::AdoptRows(const QString& key, QMdiArea* mdi, const QString& caption) {
+    TFrmMis* w = Create(mdi);
+    try {
+        FrmDbm->RenameEstimateRows(key, w->Name());
+        db::Table ken(FrmDbm->DbPrv, u"M10KENMEI.DB"_s);
+        ken.Open();
+        if (ken.FindKey({w->Name()})) {
+            ken.Edit();
+            ken.FieldByName(u"fPass"_s).SetAsString(QString());
+            ken.Post();
+        }
+    } catch (...) {
+        w->close();
+        delete w;
+        throw;
+    }
+    w->SetCaption(caption);
+    w->SetBackUpFName(caption + u' ' + QDateTime::currentDateTime().toString(u"MMdd_hhmmss"_s));
+    w->ShowEstimate();
+    if (w->Tree1->topLevelItemCount() > 0) w->Tree1->topLevelItem(0)->setExpanded(true);
+    w->MarkChanged(TFrmMis::Changed::Unsaved);  // closing it asks whether to save
+    return w;
 }

@@ -371,7 +371,6 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     bool FCalcStartupOff = true;
     // The take-over answer (FTakeOverAns, FTakeOverFromKouNo, FTakeOverToKouNo, FTakeOverMisNo).
     qe::TakeOverState TakeOver;
-    int FTakeOverOldHinCD = 0, FTakeOverNewHinCD = 0;
     int8_t KouFLG = 0;
     int8_t wEditFLG = 0;
     int8_t Zai1FLG = 0, Zai2FLG = 0, ZaiMFlg = 0;
@@ -502,9 +501,8 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     int mPendingSetCode = 0;
     bool mInCodeText = false;  // the code column's text handler is running
     bool mExpanding = false;
-    std::unique_ptr<qe::db::Transaction> mPostTx;  // one post and the item-row changes it makes
-    bool mTextOnlyEdit = false;  // the line being posted changes names or remarks only
-    std::optional<qe::TFrmDbm::LineShare> mLineBefore;  // its share of the item's totals before
+    // The line being posted, from its table's before-post to its after-post.
+    std::unique_ptr<qe::TFrmDbm::LinePosting> mPosting;
     class QTimer* mBackupTimer = nullptr;
     bool mBackupPending = false;
 

@@ -1,5 +1,6 @@
 // The estimate window's command map: which menu items have a command, and the rules that
-// enable them each time "見積書" opens. An item without a command never becomes enabled.
+// enable them each time "見積書" opens, and the calculator command's state. An item without a
+// command never becomes enabled.
 #include <QAction>
 #include <QMenu>
 #include <QPushButton>
@@ -9,6 +10,7 @@
 #include "editor/MisHost.h"
 #include "editor/QE50Mis.h"
 #include "editor/QE50Mis_p.h"
+#include "editor/QECalc.h"
 #include "platform/Mail.h"
 #include "platform/Msg.h"
 
@@ -128,4 +130,25 @@ void TFrmMis::MnURL1Click() {
     OpenWebPage(
         text, u"\r\nこのURLは開けません。http または https のアドレスだけを開くことができます。"_s,
         u"\r\nページを開けませんでした。"_s);
+}
+
+void TFrmMis::PostCalcUpdate() {
+    if (mDestroying || mCalcUpdatePosted) return;
+    mCalcUpdatePosted = true;
+    // Queued: the focus and the grid's mode have settled by the time it runs. A window deleted
+    // first takes its pending call with it.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            mCalcUpdatePosted = false;
+            if (!mDestroying) qe::runGuarded([this] { UpdateCalcCommand(); });
+        },
+        Qt::QueuedConnection);
+}
+
+void TFrmMis::UpdateCalcCommand() {
+    const bool on = !FCalcStartupOff && qe::CanCalc(*this);
+    MenuItem(u"MnCalc"_s)->setEnabled(on);
+    // The main window's button belongs to the window in front.
+    if (FrmMis == this) qe::misHost().EnableAction(u"SpCalc"_s, on);
 }

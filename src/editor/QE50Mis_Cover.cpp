@@ -895,7 +895,9 @@ void TFrmMis::registerCodes() {
 
 void TFrmMis::TblKenAfterPost() {
     registerCodes();
-    if (misEngine().SaveBackupCopy) misEngine().SaveBackupCopy(Name());
+    if (!misEngine().SaveBackupCopy) return;
+    const TFrmDbm::EstimateWindowScope current(*FrmDbm, this);
+    misEngine().SaveBackupCopy(Name());
 }
 
 // ---- SetLabel ----

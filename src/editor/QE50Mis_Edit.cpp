@@ -1,7 +1,8 @@
 // The edit commands of the estimate window: cut, copy, paste, delete and select all by what
 // has the focus (a cover-page edit, the grid's cell editor, whole lines, the memo), undo of the
 // last bulk change, row insertion, the special rows and the compound-price entry mode; and the
-// enabled states of the edit menu and the grid's pop-up menu.
+// enabled states of the edit menu and the grid's pop-up menu; the line-properties command, and
+// the marks of a change.
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -10,14 +11,17 @@
 #include <QMimeData>
 #include <QScopeGuard>
 
+#include "data/CalcFields.h"
 #include "data/QETbl.h"
 #include "db/TableModel.h"
 #include "db/TableScope.h"
 #include "editor/BulkChange.h"
 #include "editor/EditQuestions.h"
+#include "editor/MisEdit.h"
 #include "editor/QE50Mis.h"
 #include "editor/QE50Mis_p.h"
 #include "platform/Msg.h"
+#include "widgets/Choosers.h"
 #include "widgets/WaitCursor.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -256,7 +260,7 @@ void TFrmMis::Paste1Click(bool popup) {
     const WaitCursor wait;
     BulkChange change(*this, BulkChange::KeepView);
     {
-        const CurrentEstimateScope current(this);
+        const TFrmDbm::EstimateWindowScope current(*FrmDbm, this);
         FrmDbm->MeisaiPaste(Name(), kouNo, InsGyoNo);
     }
     change.Touch(kouNo);
@@ -275,7 +279,7 @@ void TFrmMis::SelMeisaiCopy() {
     dbm.TblWMei.EmptyTable();
     dbm.TblWKbn.EmptyTable();
     const int kouNo = CurrentKouNo();
-    const CurrentEstimateScope current(this);
+    const TFrmDbm::EstimateWindowScope current(*FrmDbm, this);
     for (int gyoNo : selectedLineNumbers()) dbm.MeisaiCopy(Name(), kouNo, gyoNo);
     dbm.HaniGyoHenkoMod(Name(), kouNo);
     misHost().SetPasteReady();
@@ -290,7 +294,7 @@ void TFrmMis::SelMeisaiDelete(bool confirm) {
     const int kouNo = CurrentKouNo();
     BulkChange change(*this);
     {
-        const CurrentEstimateScope current(this);
+        const TFrmDbm::EstimateWindowScope current(*FrmDbm, this);
         // From the last row up, so that the numbers of the rows still to go hold.
         for (auto it = rows.rbegin(); it != rows.rend(); ++it)
             FrmDbm->MeisaiDelete(Name(), kouNo, *it);
@@ -440,4 +444,44 @@ void TFrmMis::SetFukuGridTitle() {
         changed = true;
     }
     if (changed) DBGrd1->SetColumns(std::move(columns));
+}
+
+void TFrmMis::MarkChanged(Changed what) {
+    mSaveFlg = true;
+    if (what == Changed::Header) mEditKenFlg = true;
+    if (what == Changed::Lines) mEditMeiFlg = true;
+}
+
+void TFrmMis::PostPendingEdits() {
+    if (mTblKen.Editing()) mTblKen.Post();
+    postPendingRows();
+}
+
+bool TFrmMis::linePropsAllowed() {
+    const int code = lineCode();
+    return PgcMis->currentIndex() == 1 && mTblMei.Active() && !mTblMei.IsEmpty() && !tableForm() &&
+           code != 91001 && code != 91002;
+}
+
+bool TFrmMis::MnMEditClick() {
+    if (!mTblMei.Active() || mTblMei.IsEmpty()) return false;
+    // A text typed into the grid's cell belongs to the line the dialog shows.
+    if (DBGrd1 && DBGrd1->InplaceEditor()) DBGrd1->CommitEditor();
+    if (errIX != 999) return false;  // a refused entry waits for its correction first
+    const int code = lineCode();
+    std::unique_ptr<TLinePropsDialog> dialog;
+    if (IsLinkNumber(code)) {
+        dialog = std::make_unique<TFrMeiEd2>(*this);
+    } else {
+        const bool fuku = mMenuItems.at(u"MnFuEdit"_s)->isChecked();
+        dialog = std::make_unique<TFrMeiEd1>(
+            *this, fuku ? TFrMeiEd1::Mode::FukuBulk : TFrMeiEd1::Mode::Normal);
+    }
+    dialog->EdKomMei->setText(LKouName->text());
+    if (!mTblMei.Editing()) mTblMei.Edit();
+    const int result = qe::RunModal(*dialog);
+    // However the dialog went, no edit of the line stays pending behind it.
+    if (mTblMei.Editing() && result != QDialog::Accepted) mTblMei.Cancel();
+    // A link line's properties answer nothing: its callers only ask about item lines.
+    return result == QDialog::Accepted && IsItemLineNumber(code);
 }

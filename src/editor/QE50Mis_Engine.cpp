@@ -12,8 +12,8 @@ namespace qe {
 
 namespace {
 
-// The file writer of mode 0 reads the window through CurrentEstimate(): during a write it is
-// this window, whichever window is active (CurrentEstimateScope).
+// The file writer of mode 0 reads the data module's estimate window: during a write it is
+// this window, whichever window is active.
 
 MisEngine defaults() {
     MisEngine e;
@@ -27,19 +27,12 @@ MisEngine defaults() {
     };
     e.GridDataToFileMod = [](TFrmMis& window) { window.GridDataToFileMod(); };
     e.WriteEstimateFile = [](const QString& fileName, TFrmMis& window) {
-        CurrentEstimateScope scope(&window);
+        TFrmDbm::EstimateWindowScope scope(*FrmDbm, &window);
         WriteEstimateFileV9(fileName, kWriteFromWindow, window.TblKen(), window.TblMei(),
                             window.TblKbn());
     };
-    e.SaveBackupCopy = [](const QString& misNo) {
-        // The backup copy is the estimate of the window whose key was posted.
-        for (TFrmMis* w : TFrmMis::Windows())
-            if (w->Name() == misNo) {
-                CurrentEstimateScope scope(w);
-                SaveBackupCopy(misNo);
-                return;
-            }
-    };
+    // The window that asks holds itself as the data module's estimate window for the copy.
+    e.SaveBackupCopy = [](const QString& misNo) { SaveBackupCopy(misNo); };
     e.AutoRegisterMaster = [](TFrmMis& window) { window.AutoRegisterMaster(); };
     e.RecalcFukuTanka = [](IEstimateContext& est, int16_t priceSwitch) {
         if (FrmDbm) RecalcFukuTanka(est, priceSwitch, *FrmDbm);

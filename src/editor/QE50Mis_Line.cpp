@@ -24,30 +24,6 @@
 using namespace Qt::Literals::StringLiterals;
 using namespace qe;
 
-namespace {
-
-// Fields that no calculation reads: names, remarks, pictures, links, dates.
-bool isTextOnlyField(const QString& name) {
-    static const QSet<QString> names = {u"fMei"_s,    u"fBikou"_s, u"fBikou2"_s, u"fURL"_s,
-                                        u"fImage"_s,  u"fDate"_s,  u"fKaMei0"_s, u"fKaMei"_s,
-                                        u"fHinban"_s, u"fHatCD"_s};
-    return names.contains(name);
-}
-
-// The line about to be posted differs from its stored row in such fields only.
-bool onlyTextsDiffer(db::Table& line, db::Table& stored) {
-    if (line.FieldCount() != stored.FieldCount()) return false;
-    for (int i = 0; i < line.FieldCount(); ++i) {
-        const db::Field& a = line.Fields(i);
-        if (isTextOnlyField(a.FieldName())) continue;
-        const db::Field& b = stored.Fields(i);
-        if (a.IsNull() != b.IsNull() || a.AsString() != b.AsString()) return false;
-    }
-    return true;
-}
-
-}  // namespace
-
 LineCalcRules TFrmMis::LineRules() const {
     return {Name(), mKinha, mTaniPer, gGSyori};
 }
@@ -61,7 +37,7 @@ void TFrmMis::attachLineRules() {
     hinCD.OnValidate = [this](db::Field&) { TblMeifHinCDValidate(); };
     mTblMei.BeforePost = [this](db::Table&) { TblMeiBeforePost(); };
     mTblMei.AfterPost = [this](db::Table&) { TblMeiAfterPost(); };
-    mTblMei.OnPostError = [this](db::Table&) { mPostTx.reset(); };
+    mTblMei.OnPostError = [this](db::Table&) { mPosting.reset(); };
     mTblMei.AfterInsert = [this](db::Table&) { TblMeiAfterInsert(); };
     mTblMei.AfterCancel = [this](db::Table&) { TblMeiAfterCancel(); };
     mTblKbn.BeforePost = [this](db::Table&) { TblKbnBeforePost(); };
@@ -113,7 +89,7 @@ void TFrmMis::TblMeifHinCDValidate() {
     const uint8_t kakeKu = gKakeKu;
     {
         // The composite formulas read this window's line and header.
-        const CurrentEstimateScope current(this);
+        const TFrmDbm::EstimateWindowScope current(*FrmDbm, this);
         FillLineFromCode(mTblMei, mTblKbn, mTblKen, ctx, *FrmDbm);
     }
     KouFLG = int8_t(ctx.mode);
@@ -168,8 +144,7 @@ void TFrmMis::TblMeiBeforePost() {
     db::Table& t = mTblMei;
     if (errIX != 999) throw SilentAbort{};
     const QString codeText = t.FieldByName(u"fHinCD"_s).AsString().trimmed();
-    const int code = mis::TextToInt(codeText);
-    if (code > 1000) TakeOver.clear();
+    if (mis::TextToInt(codeText) > 1000) TakeOver.clear();
     if (t.State() == db::DataSetState::Insert && codeText.isEmpty()) {
         if (!t.Modified()) {
             t.Cancel();
@@ -187,153 +162,35 @@ void TFrmMis::TblMeiBeforePost() {
         }
         throw SilentAbort{};
     }
-    // The price rules stay detached only while the line is completed; the guard puts them
-    // back on every way out.
-    db::HandlerGuard<std::function<void(db::Field&)>> tanGuard(
-        t.FieldByName(u"fMTan"_s).OnValidate);
-    db::HandlerGuard<std::function<void(db::Field&)>> genGuard(
-        t.FieldByName(u"fMGen"_s).OnValidate);
-    mPostTx = std::make_unique<db::Transaction>(FrmDbm->DbPrv);
-    try {
-        const int kouNo = CurrentKouNo();
-        t.FieldByName(u"fKouNo"_s).SetAsInteger(kouNo);
-        t.FieldByName(u"fMisNo"_s).SetAsString(Name());
-        ZeroNumericNulls(t);
-        for (const QString& name :
-             {u"fMSu"_s, u"fGSu"_s, u"fMTan"_s, u"fMGen"_s, u"fKin"_s, u"fGen"_s}) {
-            db::Field& f = t.FieldByName(name);
-            if (f.IsNull()) f.SetAsInteger(0);
-        }
-        t.FieldByName(u"fSHin"_s).SetAsInteger(code);
-
-        int old = 0;
-        mTextOnlyEdit = false;
-        // What the line added to its item's totals before: the post moves them by the change.
-        mLineBefore.reset();
-        if (t.State() == db::DataSetState::Insert) mLineBefore = qe::TFrmDbm::LineShare{};
-        if (t.State() == db::DataSetState::Edit) {
-            db::Table& stored = FrmDbm->TblMei;
-            db::TableScope hold1(stored, {});
-            const int gyo = t.FieldByName(u"fGyoNo"_s).AsInteger();
-            if (stored.FindKey({Name(), kouNo, gyo})) {
-                old = mis::TextToInt(stored.FieldByName(u"fHinCD"_s).AsString());
-                mTextOnlyEdit = onlyTextsDiffer(t, stored);
-                if (!mTextOnlyEdit) mLineBefore = FrmDbm->LineShareOf(Name(), kouNo, gyo);
-            }
-        }
-        if (old != code) {
-            FTakeOverOldHinCD = old;
-            FTakeOverNewHinCD = code;
-            db::Table& kbn = FrmDbm->TblKbn;
-            db::TableScope hold2(kbn, {});
-            const bool takeOver = TakeOver.ans == 1 && TakeOver.fromKouNo == old &&
-                                  TakeOver.toKouNo == code && TakeOver.misNo == Name() &&
-                                  IsLinkNumber(old);
-            if (takeOver) {
-                if (kbn.FindKey({Name(), code})) kbn.Delete();
-                if (kbn.FindKey({Name(), old})) {
-                    kbn.Edit();
-                    kbn.FieldByName(u"fKouNo"_s).SetAsInteger(code);
-                    kbn.Post();
-                }
-                TreeSetFlg = true;
-            } else {
-                bool detached = false, existed = false;
-                if (IsLinkNumber(old) && kbn.FindKey({Name(), old})) {
-                    kbn.Edit();
-                    kbn.FieldByName(u"fFLG"_s).SetAsInteger(0);
-                    kbn.FieldByName(u"fOKouNo"_s).SetAsInteger(1000);
-                    kbn.Post();
-                    detached = true;
-                    TreeSetFlg = true;
-                }
-                if (IsLinkNumber(code)) {
-                    existed = kbn.FindKey({Name(), code});
-                    if (existed) {
-                        kbn.Edit();
-                    } else {
-                        kbn.Append();
-                        kbn.FieldByName(u"fMisNo"_s).SetAsString(Name());
-                        kbn.FieldByName(u"fKouNo"_s).SetAsInteger(code);
-                    }
-                    kbn.FieldByName(u"fFLG"_s).SetAsInteger(1);
-                    kbn.FieldByName(u"fOKouNo"_s).SetAsInteger(kouNo);
-                    if (!existed) {
-                        for (int i = 0; i < kbn.FieldCount(); ++i) {
-                            db::Field& f = kbn.Fields(i);
-                            if (f.IsNull() && f.DataType() != db::FieldType::Alpha &&
-                                f.DataType() != db::FieldType::Logical)
-                                f.SetAsInteger(0);
-                        }
-                    }
-                    kbn.Post();
-                }
-                if (existed || detached) {
-                    kbn.SetIndexName(u"KbnIX2"_s);
-                    if (existed)
-                        FrmDbm->SetKouFlg(Name(), code, 1);
-                    else
-                        FrmDbm->SetKouFlg(Name(), old, 0);
-                    kbn.SetIndexName({});
-                }
-            }
-        }
-        if (misHost().AutoMasterOn() || mMenuItems.at(u"MnAuto"_s)->isChecked())
-            misEngine().AutoRegisterMaster(*this);
-    } catch (...) {
-        mPostTx.reset();
-        throw;
+    TFrmDbm::LinePostInput in;
+    in.misNo = Name();
+    in.kouNo = CurrentKouNo();
+    in.insGyoNo = InsGyoNo;
+    if (TakeOver.misNo == Name() && TakeOver.ans != -1) {
+        in.takeOver = TakeOver.ans == 1;
+        in.takeOverFrom = TakeOver.fromKouNo;
+        in.takeOverTo = TakeOver.toKouNo;
     }
+    if (misHost().AutoMasterOn() || mMenuItems.at(u"MnAuto"_s)->isChecked())
+        in.registerMaster = [this] { misEngine().AutoRegisterMaster(*this); };
+    mPosting.reset();
+    mPosting = std::make_unique<TFrmDbm::LinePosting>(*FrmDbm, t, mTblKen, std::move(in));
+    if (mPosting->treeChanged()) TreeSetFlg = true;
 }
 
 void TFrmMis::TblMeiAfterPost() {
     MarkChanged(Changed::Lines);
     myOldHinCD = 0;
     HinCDTag = 0;
-    const QString codeText = mTblMei.FieldByName(u"fHinCD"_s).AsString().trimmed();
-    const int code = mis::TextToInt(codeText);
+    const int code = mis::TextToInt(mTblMei.FieldByName(u"fHinCD"_s).AsString());
     const int kouNo = CurrentKouNo();
-    int r = 0;
-    bool linkPosted = false;
+    TFrmDbm::LinePostOutcome done;
     try {
-        if (codeText.isEmpty()) {
-            if (mPostTx) mPostTx->Commit();
-            mPostTx.reset();
-            return;
-        }
         const WaitCursor wait;
-        CurrentEstimateScope scope(this);
-        TFrmDbm& dbm = *FrmDbm;
-
-        TFrmDbm::LinePost post;
-        post.misNo = Name();
-        post.kouNo = kouNo;
-        post.gyoNo = mTblMei.FieldByName(u"fGyoNo"_s).AsInteger();
-        post.insGyoNo = InsGyoNo;
-        post.hinCD = codeText;
-        post.mei = mTblMei.FieldByName(u"fMei"_s).AsString();
-        post.amountsChanged = !mTextOnlyEdit;
-        post.before = std::exchange(mLineBefore, std::nullopt);
-        if (FTakeOverOldHinCD != FTakeOverNewHinCD && TakeOver.misNo == Name() &&
-            TakeOver.fromKouNo == FTakeOverOldHinCD && TakeOver.toKouNo == FTakeOverNewHinCD &&
-            TakeOver.ans != -1) {
-            post.takeOver = TakeOver.ans == 1;
-            post.takeOverFrom = FTakeOverOldHinCD;
-            post.takeOverTo = FTakeOverNewHinCD;
-            TakeOver.ans = -1;
-        }
-        FTakeOverOldHinCD = FTakeOverNewHinCD = 0;
-        const TFrmDbm::LinePostResult done = dbm.AfterLinePost(post);
-        r = done.row;
-        if (done.treeChanged) TreeSetFlg = true;
-        if (IsLinkNumber(code)) {
-            linkPosted = true;
-            if (done.headingRow) InsGyoNo = 2;
-        }
-        if (mPostTx) mPostTx->Commit();
-        mPostTx.reset();
+        std::unique_ptr<TFrmDbm::LinePosting> posting = std::move(mPosting);
+        if (posting) done = posting->Finish();
     } catch (...) {
-        mPostTx.reset();  // the post and every item-row change it made are undone
+        // The post and every item-row change it made are undone (the posting's transaction).
         try {
             mTblMei.Refresh();
             mTblKbn.Refresh();
@@ -341,8 +198,13 @@ void TFrmMis::TblMeiAfterPost() {
         }
         throw;
     }
+    if (done.takeOverUsed) TakeOver.ans = -1;
+    if (done.treeChanged) TreeSetFlg = true;
+    if (done.headerChanged) RefreshHeader();
+    const int r = done.row;
+    if (done.linkPosted && done.headingRow) InsGyoNo = 2;
 
-    if (linkPosted) {
+    if (done.linkPosted) {
         ScheduleBackupCopy();
         RefreshItemNode(kouNo, code);
         if (mTblMei.IsEmpty()) {
@@ -356,6 +218,7 @@ void TFrmMis::TblMeiAfterPost() {
         DBGrd1->setFocus();  // the tree's selection moved, the typing goes on in the grid
         return;
     }
+    if (mTblMei.FieldByName(u"fHinCD"_s).AsString().trimmed().isEmpty()) return;
     if (TreeSetFlg) {
         BuildTree();
         TreeSetFlg = false;
@@ -398,6 +261,7 @@ void TFrmMis::FlushBackupCopy() {
     if (mBackupTimer) mBackupTimer->stop();
     mBackupPending = false;
     try {
+        const TFrmDbm::EstimateWindowScope current(*FrmDbm, this);
         misEngine().SaveBackupCopy(Name());
     } catch (...) {
         mBackupPending = true;  // still owed: the next post or flush tries again

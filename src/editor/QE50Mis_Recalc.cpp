@@ -20,7 +20,7 @@ using namespace Qt::Literals::StringLiterals;
 using namespace qe;
 
 void TFrmMis::RecalcKouItem(int kouNo, int taxMode, int fukuOption, bool relabel) {
-    const CurrentEstimateScope current(this);
+    const TFrmDbm::EstimateWindowScope current(*FrmDbm, this);
     FrmDbm->RecalcKouItem(*this, LineRules(), kouNo, taxMode, fukuOption, relabel);
 }
 

@@ -171,10 +171,9 @@ void TFrmMis::BuildTree() {
     // The data module builds the nodes from its own cursors, on this estimate's header row.
     {
         const db::TableScope ken(FrmDbm->TblKen), mei(FrmDbm->TblMei), kbn(FrmDbm->TblKbn);
-        const CurrentEstimateScope current(this);
         if (FrmDbm->TblKen.Locate(u"fMisNo"_s, {Name()})) {
             FrmDbm->TblMei.First();
-            FrmDbm->SetViewMod2(nullptr, 0);
+            if (ITreeNode* top = TreeTopNode()) FrmDbm->SetViewMod2(top, 0);
         }
     }
     Tree1->topLevelItem(0)->setExpanded(true);
@@ -208,8 +207,7 @@ void TFrmMis::RefreshItemNode(int kouNo, int code) {
             return false;
         });
         TreeWidgetNode wrapper(node, mTreeNodes);
-        const CurrentEstimateScope current(this);
-        FrmDbm->SetChildViewMod(wrapper, kouNo);
+        FrmDbm->SetChildViewMod(wrapper, kouNo, Name());
         node->setExpanded(true);
     }
     for (int i = 0; i < node->childCount(); ++i)
@@ -289,8 +287,7 @@ void TFrmMis::RebuildSelectedNode() {
             bool value;
             ~Reset() { flag = value; }
         } reset{TreeSetFlg, wasSet};
-        const CurrentEstimateScope current(this);
-        FrmDbm->SetChildViewMod(node, nodeKouNo(selected));
+        FrmDbm->SetChildViewMod(node, nodeKouNo(selected), Name());
     }
     selected->setExpanded(true);
 }
@@ -419,8 +416,7 @@ void TFrmMis::MnPrtYesClick(bool printNo) {
         SetTreeViewImage(kouNo, flag);
         {
             // Every item below follows, with its tree image.
-            const CurrentEstimateScope current(this);
-            FrmDbm->SetKouPrtFlg(Name(), kouNo, flag);
+            FrmDbm->SetKouPrtFlg(Name(), kouNo, flag, this);
         }
         mTblKbn.Refresh();
         MarkChanged(Changed::Lines);
@@ -433,8 +429,7 @@ void TFrmMis::MnPrtYesClick(bool printNo) {
 
 void TFrmMis::A1Click() {
     {
-        const CurrentEstimateScope current(this);
-        FrmDbm->SetKouPrtFlg(Name(), 0, 0);
+        FrmDbm->SetKouPrtFlg(Name(), 0, 0, this);
     }
     mTblKbn.Refresh();
     MarkChanged(Changed::Lines);

@@ -208,26 +208,3 @@ void ExecCalcFromToolbar(TFrmMis& window) {
 }
 
 }  // namespace qe
-
-// ---- the window's calculator command ----
-
-void TFrmMis::PostCalcUpdate() {
-    if (mDestroying || mCalcUpdatePosted) return;
-    mCalcUpdatePosted = true;
-    // Queued: the focus and the grid's mode have settled by the time it runs. A window deleted
-    // first takes its pending call with it.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            mCalcUpdatePosted = false;
-            if (!mDestroying) qe::runGuarded([this] { UpdateCalcCommand(); });
-        },
-        Qt::QueuedConnection);
-}
-
-void TFrmMis::UpdateCalcCommand() {
-    const bool on = !FCalcStartupOff && qe::CanCalc(*this);
-    MenuItem(u"MnCalc"_s)->setEnabled(on);
-    // The main window's button belongs to the window in front.
-    if (FrmMis == this) qe::misHost().EnableAction(u"SpCalc"_s, on);
-}

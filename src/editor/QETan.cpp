@@ -181,7 +181,7 @@ void TFrmTan::run() {
     change.Touch(kouNo);
     {
         db::Transaction tx(FrmDbm->DbPrv);
-        const CurrentEstimateScope current(&mWindow);
+        const TFrmDbm::EstimateWindowScope current(*FrmDbm, &mWindow);
         const db::TableScope mei(mWindow.TblMei());
         mei->SetRange({misNo, kouNo, strGyo}, {misNo, kouNo, endGyo});
         for (; !mei->Eof(); mei->Next())

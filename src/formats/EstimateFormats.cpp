@@ -26,7 +26,7 @@ namespace qe::formats {
 namespace {
 
 void writeCurrent(const QString& fileName) {
-    IEstimateContext* window = CurrentEstimate();
+    IEstimateContext* window = FrmDbm ? FrmDbm->EstimateWindow() : nullptr;
     if (!window) throw AppError(u"見積書のウィンドウが開かれていません。"_s);
     WriteEstimateFileV9(fileName, kWriteFromWindow, window->TblKen(), window->TblMei(),
                         window->TblKbn());

@@ -349,7 +349,7 @@ class Writer {
 
 void WriteLayoutFile(const LayoutFileFormat& format, const QString& fileName) {
     if (!FrmDbm) throw AppError(u"データモジュールが起動していません。"_s);
-    IEstimateContext* window = CurrentEstimate();
+    IEstimateContext* window = FrmDbm ? FrmDbm->EstimateWindow() : nullptr;
     if (!window) throw AppError(u"見積書のウィンドウが開かれていません。"_s);
     Writer(format, fileName, *window).write();
 }

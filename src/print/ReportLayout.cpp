@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "data/IEstimateContext.h"
+#include "data/QETbl.h"
 #include "db/Table.h"
 #include "print/QEImageEx.h"
 #include "platform/ReadableFile.h"
@@ -18,7 +19,7 @@ namespace {
 
 // The print title of the open estimate (1 estimate, 2 invoice, 3 other); 0 without one.
 int openEstimatePrintTitle() {
-    IEstimateContext* est = CurrentEstimate();
+    IEstimateContext* est = (FrmDbm ? FrmDbm->EstimateWindow() : nullptr);
     if (!est) return 0;
     db::Field* f = est->TblKen().FindField(u"fPHyo"_s);
     return f ? f->AsString().trimmed().toInt() : 0;

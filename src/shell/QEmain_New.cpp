@@ -242,74 +242,9 @@ void TFrmMain::KurikosiQevoFile(const QString& myFileName, const QString& srcCap
     const QString key = w->Name();
     TFrmDbm& dbm = *FrmDbm;
     WaitCursor wait;
-    const db::TableScope keepKen(dbm.TblKen, {}), keepMei(dbm.TblMei, {}), keepKbn(dbm.TblKbn, {});
-    db::Table& ken = dbm.TblKen;
-    ken.Open();
-    if (!ken.Locate(u"fMisNo"_s, {key})) return;
-
-    auto f = [&ken](const char16_t* name) -> db::Field& {
-        return ken.FieldByName(QString::fromUtf16(name));
-    };
-    const QDate today = QDate::currentDate();
-    ken.Edit();
-    CarryOverBalance(ken);
-    f(u"fCrDate").SetAsDateTime(toTDateTime(QDateTime::currentDateTime()));
-    f(u"fEdDate").Clear();
-    f(u"fPrDate").Clear();
-    f(u"fJyuKu").SetAsString(u"4"_s);
-    f(u"fYY2").SetAsInteger(today.year());
-    f(u"fMM2").SetAsInteger(today.month());
-    f(u"fDD2").SetAsInteger(today.day());
-    ken.Post();
-
-    db::Table& mei = dbm.TblMei;
-    mei.Open();
-    mei.SetIndexName({});
-    mei.SetRange({key}, {key});
-    if (DeleteSW == 0) {
-        mei.DeleteRange();
-    } else {
-        // Item links (codes up to 999) and headings (91000) stay; the rest goes.
-        std::map<int, std::vector<db::Bookmark>> kept;
-        std::vector<db::Bookmark> dropped;
-        for (mei.First(); !mei.Eof(); mei.Next()) {
-            bool ok = false;
-            const int code = mei.FieldByName(u"fHinCD"_s).AsString().trimmed().toInt(&ok);
-            if (ok && (IsLinkNumber(code) || code == 91000))
-                kept[mei.FieldByName(u"fKouNo"_s).AsInteger()].push_back(mei.GetBookmark());
-            else
-                dropped.push_back(mei.GetBookmark());
-        }
-        for (const db::Bookmark& b : dropped) {
-            mei.GotoBookmark(b);
-            mei.Delete();
-        }
-        // In key order each kept line moves down to a number no remaining line holds.
-        for (const auto& [kouNo, lines] : kept) {
-            int gyoNo = 0;
-            for (const db::Bookmark& b : lines) {
-                mei.GotoBookmark(b);
-                mei.Edit();
-                mei.FieldByName(u"fGyoNo"_s).SetAsInteger(++gyoNo);
-                mei.Post();
-            }
-        }
-    }
-    mei.CancelRange();
-    if (DeleteSW == 0) {
-        db::Table& kbn = dbm.TblKbn;
-        kbn.Open();
-        kbn.SetIndexName({});
-        kbn.SetRange({key}, {key});
-        std::vector<db::Bookmark> items;
-        for (kbn.First(); !kbn.Eof(); kbn.Next())
-            if (kbn.FieldByName(u"fKouNo"_s).AsInteger() != 0) items.push_back(kbn.GetBookmark());
-        for (const db::Bookmark& b : items) {
-            kbn.GotoBookmark(b);
-            kbn.Delete();
-        }
-        kbn.CancelRange();
-    }
+    if (!CarryOverEstimate(dbm.TblKen, dbm.TblMei, dbm.TblKbn, key, DeleteSW,
+                           QDateTime::currentDateTime()))
+        return;
 
     w->TblKen().Refresh();
     w->TblKen().FindKey({key});

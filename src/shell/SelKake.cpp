@@ -125,7 +125,7 @@ void TFrSelKake::SetKakeValue(int16_t myHsyCD, int TblMeiSW, const QString& /*my
     db::Table* line = nullptr;
     if (TblMeiSW == 4 && FrmDbm)
         line = &FrmDbm->TblMei4;
-    else if (IEstimateContext* ctx = CurrentEstimate())
+    else if (IEstimateContext* ctx = FrmDbm ? FrmDbm->EstimateWindow() : nullptr)
         line = &ctx->TblMei();
     if (line && line->Active()) {
         EdKake1->setText(line->FieldByName(u"fHinCD"_s).AsString());

@@ -1,6 +1,6 @@
 // The estimate file store: the writer and reader of ".tq9"/".tq8" files, the undo snapshots of
 // bulk changes and the automatic backup copies. The window-side state goes through
-// IEstimateContext (CurrentEstimate()), so everything here runs without a window.
+// IEstimateContext (FrmDbm->EstimateWindow()), so everything here runs without a window.
 #pragma once
 #include <QString>
 
@@ -12,7 +12,7 @@ class Table;
 struct EstimateEditorState;
 
 // Writer modes: 0 the estimate of the active estimate window (editor state and save history
-// from CurrentEstimate()), 2 an estimate held in other tables (neither).
+// from FrmDbm->EstimateWindow()), 2 an estimate held in other tables (neither).
 constexpr int kWriteFromWindow = 0;
 constexpr int kWriteDetached = 2;
 

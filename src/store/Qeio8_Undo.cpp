@@ -27,7 +27,7 @@ namespace {
 using namespace store;
 
 IEstimateContext& ActiveWindow() {
-    IEstimateContext* window = CurrentEstimate();
+    IEstimateContext* window = (FrmDbm ? FrmDbm->EstimateWindow() : nullptr);
     if (!window || !FrmDbm) throw SilentAbort{};
     return *window;
 }
@@ -262,7 +262,7 @@ void LinkOrCopyFile(const QString& from, const QString& to) {
 
 void SaveBackupCopy(const QString& key) {
     lastCopy().valid = false;
-    IEstimateContext* window = CurrentEstimate();
+    IEstimateContext* window = (FrmDbm ? FrmDbm->EstimateWindow() : nullptr);
     if (!window || !FrmDbm || gBackupDir.isEmpty()) return;
     const QString name = window->BackUpFName();
     if (name.startsWith(u"~="_s)) return;  // work and transient files get no copy

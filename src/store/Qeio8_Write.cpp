@@ -214,7 +214,7 @@ void WriteEstimateFileV9(const QString& fileName, int mode, db::Table& header, d
     if (!FrmDbm) throw AppError(u"データモジュールが起動していません。"_s);
     const QString key = header.FieldByName(u"fMisNo"_s).AsString();
     const int version = FormatVersion(fileName) == 801 ? 801 : 900;
-    IEstimateContext* window = mode == kWriteDetached ? nullptr : CurrentEstimate();
+    IEstimateContext* window = mode == kWriteDetached ? nullptr : FrmDbm->EstimateWindow();
     EstimateEditorState state;
     if (window) state = window->editorState();
 

@@ -1,5 +1,5 @@
 // The rules on the rows every estimate has: numeric nulls, the root item and the carry-over of
-// an invoice's balance.
+// an invoice's balance and rows.
 #include <gtest/gtest.h>
 
 #include "data/EstimateRows.h"
@@ -81,6 +81,53 @@ TEST_F(EstimateRows, TheRootItemIsAddedOnceWithItsNumbersZeroAndTheColoursStayUn
     EXPECT_TRUE(ken.FieldByName(u"fPrtColor1"_s).IsNull());
     EXPECT_TRUE(ken.FieldByName(u"fPrtColor2"_s).IsNull());
     EXPECT_TRUE(ken.FieldByName(u"fTMei"_s).IsNull());  // text fields are not numbers
+}
+
+struct CarryCase {
+    int deleteSW;
+    // What stays of item 0 (code per row) and of item 1, and whether item 1's row stays.
+    std::vector<QString> item0, item1;
+    bool itemKept;
+};
+
+TEST_F(EstimateRows, TheCarryOverDatesTheHeaderAndKeepsOnlyTheItemLinksWhenAsked) {
+    const CarryCase cases[] = {
+        {0, {}, {}, false},
+        {1, {u"1"_s}, {u"91000"_s}, true},
+    };
+    const QDateTime now(QDate(2026, 4, 1), QTime(9, 30));
+    for (const CarryCase& c : cases) {
+        EstimateFixture est(dbm(), u"C"_s + QString::number(c.deleteSW), false);
+        est.header({{u"fJyuKu"_s, u"2"_s}, {u"fEdDate"_s, 45000.0}, {u"fPrDate"_s, 45000.0}});
+        est.item(1, 0);
+        est.amountLine(0, u"100"_s);                                 // 1: goes
+        est.linkLine(0, 1);                                          // 2: stays as row 1
+        est.line(1, {{u"fHinCD"_s, u"91000"_s}, {u"fGyoKu"_s, 0}});  // 1: heading stays
+        est.amountLine(1, u"200"_s);                                 // 2: goes
+
+        ASSERT_TRUE(CarryOverEstimate(dbm().TblKen, dbm().TblMei, dbm().TblKbn, est.misNo(),
+                                      c.deleteSW, now))
+            << c.deleteSW;
+        EXPECT_EQ(est.headerText(u"fJyuKu"_s), u"4"_s) << c.deleteSW;
+        EXPECT_EQ(est.headerFloat(u"fYY2"_s), 2026) << c.deleteSW;
+        EXPECT_EQ(est.headerFloat(u"fMM2"_s), 4) << c.deleteSW;
+        EXPECT_EQ(est.headerFloat(u"fDD2"_s), 1) << c.deleteSW;
+        EXPECT_TRUE(header(est).FieldByName(u"fEdDate"_s).IsNull()) << c.deleteSW;
+        EXPECT_TRUE(header(est).FieldByName(u"fPrDate"_s).IsNull()) << c.deleteSW;
+        const auto codes = [&](int kouNo) {
+            std::vector<QString> out;
+            for (int g = 1; g <= est.lineCount(kouNo); ++g)
+                out.push_back(est.lineText(kouNo, g, u"fHinCD"_s).trimmed());
+            return out;
+        };
+        EXPECT_EQ(codes(0), c.item0) << c.deleteSW;
+        EXPECT_EQ(codes(1), c.item1) << c.deleteSW;
+        db::Table kbn(dbm().DbPrv, u"M10KBN.DB"_s);
+        kbn.Open();
+        EXPECT_EQ(kbn.FindKey({est.misNo(), 1}), c.itemKept) << c.deleteSW;
+        EXPECT_TRUE(kbn.FindKey({est.misNo(), 0})) << c.deleteSW;
+    }
+    EXPECT_FALSE(CarryOverEstimate(dbm().TblKen, dbm().TblMei, dbm().TblKbn, u"none"_s, 0, now));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Builds estimates in the work tables for tests: header, construction items, lines of every
 // kind and subtotal/tax ranges, with readers for the assertions; and a stand-in for the estimate
-// window (FakeEstimate) that the engine reaches through CurrentEstimate().
+// window (FakeEstimate) that the engine reaches as the data module's estimate window.
 //
 //   EstimateFixture est(dbm());                 // "FrmMis", fake window registered
 //   est.header({{"fKinHa", 2}});
@@ -23,6 +23,7 @@
 #include "data/KakeChooser.h"
 #include "data/QETbl.h"
 #include "db/Table.h"
+#include "support/CurrentEstimate.h"
 
 namespace qe::test {
 

@@ -904,9 +904,9 @@ void TFrmHin::setCodeRange(int lo, int hi) {
 
 void TFrmHin::Busy(bool on) {
     if (on)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    else
-        QApplication::restoreOverrideCursor();
+        mBusy.push_back(std::make_unique<WaitCursor>());
+    else if (!mBusy.empty())
+        mBusy.pop_back();
 }
 
 void TFrmHin::ItemsReloaded() {

@@ -12,6 +12,7 @@
 #include "db/Table.h"
 #include "hin/HinMaster.h"
 #include "masters/HinIni.h"
+#include "widgets/WaitCursor.h"
 
 class QAction;
 class QComboBox;
@@ -198,6 +199,7 @@ class TFrmHin : public QDialog, public HinNotifier, public HinColumnsHost {
     void showEvent(QShowEvent* event) override;
 
   private:
+    std::vector<std::unique_ptr<WaitCursor>> mBusy;  // one per busy the engine has not ended
     void buildItemsPage();
     void buildClassPage();
     void buildMastersPage();

@@ -13,6 +13,7 @@
 #include "platform/Msg.h"
 #include "support/BiffWriter.h"
 #include "support/OutsideTools.h"
+#include "support/SpecialFiles.h"
 #include "support/TestFiles.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -236,6 +237,22 @@ TEST(XlsRead, RefusesWhatIsNoReadableWorkbookWithItsName) {
             ADD_FAILURE() << c.what << " was read";
         } catch (const AppError& e) {
             EXPECT_EQ(e.message(), u"エクセルファイルとして読み込めません。\r\n"_s + path) << c.what;
+        }
+    }
+}
+
+// A pipe must not hold the import up, nor the endless device fill the memory.
+TEST(XlsRead, AFileThatIsNoRegularFileIsRefusedWithItsName) {
+    for (const QString& suffix : {u".xlsx"_s, u".xls"_s}) {
+        QTemporaryDir folder;
+        for (const test::SpecialFile& f : test::makeSpecialFiles(folder.path(), suffix)) {
+            SCOPED_TRACE(f.kind);
+            try {
+                ReadWorkbook(f.path);
+                ADD_FAILURE() << "read";
+            } catch (const AppError& e) {
+                EXPECT_EQ(e.message(), u"エクセルファイルとして読み込めません。\r\n"_s + f.path);
+            }
         }
     }
 }

@@ -48,6 +48,7 @@ void fillMasters(TFrmDbm& dbm) {
             tis.Post();
         }
         db::Table& tan = dbm.TblTan;
+        tan.EmptyTable();  // a new data folder starts with the common units
         tan.Open();
         for (int i = 1; i <= 40; ++i) {
             tan.Append();

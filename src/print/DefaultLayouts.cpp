@@ -136,6 +136,16 @@ class Design {
         add(8, std::vector<RfLineGrid>{g});
     }
 
+    // Both page patterns alike: head, row and foot heights and the rows a page holds.
+    void pageBands(int head, int row, int foot, int rows) {
+        for (int p = 0; p < 2; ++p) {
+            h.PgHHeight[p] = head;
+            h.PgDHeight[p] = row;
+            h.PgFHeight[p] = foot;
+            h.PgGyo[p] = uint16_t(rows);
+        }
+    }
+
     // The texts of codes 007 to 009 for estimates of print title `title`: 1 estimate, 2
     // invoice, 3 other. The record of title 1 also carries the text of a repeated name.
     void titleTexts(int title, const QString& a = {}, const QString& b = {},
@@ -220,6 +230,14 @@ void rowLabels(Design& d, int page, int height, const std::vector<Column>& cols,
 // detail band's grids row by row).
 void rowGrid(Design& d, int page, int height, const std::vector<Column>& cols) {
     d.grid(Detail, page, 0, 0, widthsOf(cols), 1, height, -1, 1);
+}
+
+// The columns' headings at the foot of the head and the ruled, labelled rows under them.
+void rowTable(Design& d, int page, int headH, int rowH, const std::vector<Column>& cols,
+              int size = 10) {
+    headingRow(d, Head, page, headH - rowH, rowH, cols);
+    rowGrid(d, page, rowH, cols);
+    rowLabels(d, page, rowH, cols, size);
 }
 
 // Page numbers as "-n-", centred.
@@ -402,10 +420,7 @@ DefaultLayout estimate(const QString& name, int slot, int16_t paper) {
 DefaultLayout costDetail() {
     const int W = 2700, rowH = 75, headH = 340, footH = 100, rows = 19;
     Design d(3, A4Landscape);
-    d.h.PgHHeight[0] = d.h.PgHHeight[1] = headH;
-    d.h.PgDHeight[0] = d.h.PgDHeight[1] = rowH;
-    d.h.PgFHeight[0] = d.h.PgFHeight[1] = footH;
-    d.h.PgGyo[0] = d.h.PgGyo[1] = uint16_t(rows);
+    d.pageBands(headH, rowH, footH, rows);
     d.titleTexts(1);
     const std::vector<Column> cols = {{u"名　　称", 640, 26, L, Design::Plain},
                                       {u"規　　格", 380, 150, L, Design::Plain},
@@ -427,9 +442,7 @@ DefaultLayout costDetail() {
     d.text(Head, P, W - 560, 20, 120, 40, u"No."_s, 9);
     d.data(Head, P, W - 440, 20, 440, 40, 1, 9);
     todayEra(d, Head, P, W, 70);
-    headingRow(d, Head, P, headH - rowH, rowH, cols);
-    rowGrid(d, P, rowH, cols);
-    rowLabels(d, P, rowH, cols);
+    rowTable(d, P, headH, rowH, cols);
     d.grid(Foot, P, 0, 0, widthsOf(cols), 1, rowH, kHeading, 2);
     d.text(Foot, P, 0, 18, 1020, 40, u"合　　計"_s, 10, C);
     const int x30 = 640 + 380 + 180 + 100 + 240, x47 = x30 + 300 + 240;
@@ -445,10 +458,7 @@ DefaultLayout costDetail() {
 DefaultLayout materialSummary() {
     const int W = 1800, rowH = 70, headH = 360, footH = 160, rows = 31;
     Design d(2, A4);
-    d.h.PgHHeight[0] = d.h.PgHHeight[1] = headH;
-    d.h.PgDHeight[0] = d.h.PgDHeight[1] = rowH;
-    d.h.PgFHeight[0] = d.h.PgFHeight[1] = footH;
-    d.h.PgGyo[0] = d.h.PgGyo[1] = uint16_t(rows);
+    d.pageBands(headH, rowH, footH, rows);
     d.titleTexts(1);
     const std::vector<Column> cols = {{u"コード", 130, 68, R, Design::Plain},
                                       {u"名　　称", 400, 26, L, Design::Plain},
@@ -468,9 +478,7 @@ DefaultLayout materialSummary() {
     d.text(Head, P, 0, 245, 150, 40, u"集計範囲"_s, 10);
     d.data(Head, P, 150, 245, 1600, 40, 169, 10);
     todayEra(d, Head, P, W, 20);
-    headingRow(d, Head, P, headH - rowH, rowH, cols);
-    rowGrid(d, P, rowH, cols);
-    rowLabels(d, P, rowH, cols);
+    rowTable(d, P, headH, rowH, cols);
     d.grid(Foot, P, 0, 0, widthsOf(cols), 1, rowH, kHeading, 2);
     d.text(Foot, P, 130, 15, 400, 40, u"総　合　計"_s, 10, C);
     const int x30 = 130 + 400 + 260 + 150 + 80 + 190, x47 = x30 + 220 + 170;
@@ -484,10 +492,7 @@ DefaultLayout materialSummary() {
 DefaultLayout purchaseOrder() {
     const int W = 1800, rowH = 75, headH = 640, footH = 150, rows = 26;
     Design d(5, A4);
-    d.h.PgHHeight[0] = d.h.PgHHeight[1] = headH;
-    d.h.PgDHeight[0] = d.h.PgDHeight[1] = rowH;
-    d.h.PgFHeight[0] = d.h.PgFHeight[1] = footH;
-    d.h.PgGyo[0] = d.h.PgGyo[1] = uint16_t(rows);
+    d.pageBands(headH, rowH, footH, rows);
     d.titleTexts(1);
     const std::vector<Column> cols = {{u"No.", 80, 24, R, Design::Plain},
                                       {u"品　　名", 560, 26, L, Design::Plain},
@@ -511,9 +516,7 @@ DefaultLayout purchaseOrder() {
     d.data(Head, P, 150, 420, 830, 40, 16, 10);
     d.rule(Head, P, 0, 465, 980);
     ownCompany(d, Head, P, W - 700, 190);
-    headingRow(d, Head, P, headH - rowH, rowH, cols);
-    rowGrid(d, P, rowH, cols);
-    rowLabels(d, P, rowH, cols);
+    rowTable(d, P, headH, rowH, cols);
     d.grid(Foot, P, 0, 0, widthsOf(cols), 1, rowH, kHeading, 2);
     d.text(Foot, P, 80, 18, 940, 40, u"合　　計"_s, 10, C);
     const int x47 = W - 280;
@@ -526,10 +529,7 @@ DefaultLayout purchaseOrder() {
 DefaultLayout itemMasterList() {
     const int W = 1800, rowH = 70, headH = 300, footH = 100, rows = 34;
     Design d(4, A4);
-    d.h.PgHHeight[0] = d.h.PgHHeight[1] = headH;
-    d.h.PgDHeight[0] = d.h.PgDHeight[1] = rowH;
-    d.h.PgFHeight[0] = d.h.PgFHeight[1] = footH;
-    d.h.PgGyo[0] = d.h.PgGyo[1] = uint16_t(rows);
+    d.pageBands(headH, rowH, footH, rows);
     d.h.PgPat = 2;
     const std::vector<Column> cols = {{u"コード", 130, 68, R, Design::Plain},
                                       {u"品　　名", 520, 26, L, Design::Plain},
@@ -548,9 +548,7 @@ DefaultLayout itemMasterList() {
     d.text(Head, P, W - 500, 185, 150, 40, u"件数"_s, 10);
     d.data(Head, P, W - 350, 185, 350, 40, 131, 10, R);
     todayEra(d, Head, P, W, 130);
-    headingRow(d, Head, P, headH - rowH, rowH, cols);
-    rowGrid(d, P, rowH, cols);
-    rowLabels(d, P, rowH, cols);
+    rowTable(d, P, headH, rowH, cols);
     pageNumber(d, Foot, P, 30, W);
     return {u"品名マスターリスト"_s, u'4', 0, d.records()};
 }
@@ -559,10 +557,7 @@ DefaultLayout itemMasterList() {
 DefaultLayout estimateList() {
     const int W = 2700, rowH = 70, headH = 260, footH = 170, rows = 20;
     Design d(6, A4Landscape);
-    d.h.PgHHeight[0] = d.h.PgHHeight[1] = headH;
-    d.h.PgDHeight[0] = d.h.PgDHeight[1] = rowH;
-    d.h.PgFHeight[0] = d.h.PgFHeight[1] = footH;
-    d.h.PgGyo[0] = d.h.PgGyo[1] = uint16_t(rows);
+    d.pageBands(headH, rowH, footH, rows);
     const std::vector<Column> cols = {{u"ファイル名", 330, 161, L, Design::Plain},
                                       {u"見積番号", 200, 1, L, Design::Plain},
                                       {u"得　意　先", 450, 4, L, Design::Plain},
@@ -580,9 +575,7 @@ DefaultLayout estimateList() {
     d.text(Head, P, 1100, 130, 100, 40, u"状況"_s, 10);
     d.data(Head, P, 1200, 130, 200, 40, 154, 10);
     todayEra(d, Head, P, W, 20);
-    headingRow(d, Head, P, headH - rowH, rowH, cols);
-    rowGrid(d, P, rowH, cols);
-    rowLabels(d, P, rowH, cols, 9);
+    rowTable(d, P, headH, rowH, cols, 9);
     d.grid(Foot, P, 0, 0, widthsOf(cols), 1, rowH, kHeading, 2);
     d.text(Foot, P, 0, 15, 330, 40, u"合　計"_s, 10, C);
     d.data(Foot, P, 330 + 15, 15, 120, 40, 160, 10, R);

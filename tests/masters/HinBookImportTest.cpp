@@ -502,6 +502,18 @@ class HinBookFromOtherPrograms : public HinBookImportTest {
         hin.Open();
         masters::ExportHinWorkbook(bun, hin, path, {});
     }
+    // The export, saved by LibreOffice in format without an edit, checks as unchanged.
+    void checkSavedByLibreOfficeAs(const QString& format) {
+        exportMaster();
+        const QString outDir = dir.filePath(u"lo"_s);
+        QDir().mkpath(outDir);
+        ToolResult r;
+        const QString saved = SofficeConvert(path, format, outDir, &r);
+        ASSERT_FALSE(saved.isEmpty()) << r.output.toStdString();
+        EXPECT_EQ(check(saved),
+                  u"変更内容がありません。\r\n分類登録：チェック 90 件 / エラー 0 件\r\n"
+                  u"品名マスタ：チェック 1998 件 / エラー 0 件"_s);
+    }
     // The dialog's check of the file: its one message.
     QString check(const QString& file) {
         TFrmHinmeiImport dlg(dbm(), [] { return true; });
@@ -530,28 +542,12 @@ wb = openpyxl.load_workbook(sys.argv[1])
 
 TEST_F(HinBookFromOtherPrograms, SavedByLibreOfficeWithoutAnEditItChangesNothing) {
     if (QStandardPaths::findExecutable(u"soffice"_s).isEmpty()) GTEST_SKIP() << "no soffice";
-    exportMaster();
-    const QString outDir = dir.filePath(u"lo"_s);
-    QDir().mkpath(outDir);
-    ToolResult r;
-    const QString saved = SofficeConvert(path, u"xlsx"_s, outDir, &r);
-    ASSERT_FALSE(saved.isEmpty()) << r.output.toStdString();
-    EXPECT_EQ(check(saved),
-              u"変更内容がありません。\r\n分類登録：チェック 90 件 / エラー 0 件\r\n"
-              u"品名マスタ：チェック 1998 件 / エラー 0 件"_s);
+    checkSavedByLibreOfficeAs(u"xlsx"_s);
 }
 
 TEST_F(HinBookFromOtherPrograms, SavedByLibreOfficeAsXlsWithoutAnEditItChangesNothing) {
     if (QStandardPaths::findExecutable(u"soffice"_s).isEmpty()) GTEST_SKIP() << "no soffice";
-    exportMaster();
-    const QString outDir = dir.filePath(u"lo"_s);
-    QDir().mkpath(outDir);
-    ToolResult r;
-    const QString saved = SofficeConvert(path, u"xls"_s, outDir, &r);
-    ASSERT_FALSE(saved.isEmpty()) << r.output.toStdString();
-    EXPECT_EQ(check(saved),
-              u"変更内容がありません。\r\n分類登録：チェック 90 件 / エラー 0 件\r\n"
-              u"品名マスタ：チェック 1998 件 / エラー 0 件"_s);
+    checkSavedByLibreOfficeAs(u"xls"_s);
 }
 
 TEST_F(HinBookFromOtherPrograms, EditedByOpenpyxlTwoPricesAreTheOnlyChanges) {

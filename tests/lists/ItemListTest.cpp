@@ -240,13 +240,19 @@ TEST_F(ItemList, TheHeadNamesTheItemMasterAndToday) {
         EXPECT_TRUE(texts.contains(t)) << t.toStdString();
 }
 
-TEST_F(ItemList, AnItemsPictureShowsOnItsOwnRowOnly) {
+// A red picture of 40 x 30 as an item's JPEG bytes; empty when it could not be made.
+QByteArray redJpeg() {
     QImage red(40, 30, QImage::Format_RGB32);
     red.fill(Qt::red);
     QByteArray jpeg;
     QBuffer buffer(&jpeg);
     buffer.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(red.save(&buffer, "JPG"));
+    return red.save(&buffer, "JPG") ? jpeg : QByteArray();
+}
+
+TEST_F(ItemList, AnItemsPictureShowsOnItsOwnRowOnly) {
+    const QByteArray jpeg = redJpeg();
+    ASSERT_FALSE(jpeg.isEmpty());
     db::Table hin(dbm().DbHin, u"M10HINMEI.DB"_s);
     AddRow(hin, {{u"fCD", 1001}, {u"fMei", u"写真付き"_s}, {u"fImage", jpeg}});
     AddRow(hin, {{u"fCD", 1002}, {u"fMei", u"写真なし"_s}});
@@ -266,12 +272,8 @@ TEST_F(ItemList, AnItemsPictureShowsOnItsOwnRowOnly) {
 }
 
 TEST_F(ItemList, AnItemsPictureStandsInItsLabelsFrameByTheLabelsAlignment) {
-    QImage red(40, 30, QImage::Format_RGB32);  // 4:3
-    red.fill(Qt::red);
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(red.save(&buffer, "JPG"));
+    const QByteArray jpeg = redJpeg();  // 40 x 30, 4:3
+    ASSERT_FALSE(jpeg.isEmpty());
     db::Table hin(dbm().DbHin, u"M10HINMEI.DB"_s);
     AddRow(hin, {{u"fCD", 1001}, {u"fMei", u"写真付き"_s}, {u"fImage", jpeg}});
     // The label's frame: 400 wide, 120 high, from 1500; the picture component: 100 square at

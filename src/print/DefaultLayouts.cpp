@@ -7,6 +7,7 @@
 #include "platform/IniFile.h"
 #include "platform/Msg.h"
 #include "platform/ProgramFolder.h"
+#include "platform/SafeTextFile.h"
 #include "print/ReportFileWriter.h"
 
 namespace qe {
@@ -624,7 +625,7 @@ QStringList InstallDefaultLayouts(const QString& folder, IniFile& ini) {
         if (HasLayoutNamed(folder, l.baseName)) continue;
         QString error;
         const QString path = QDir(folder).filePath(l.fileName());
-        if (!SaveReportFile(path, l.bytes(), &error)) throw AppError(error);
+        if (!ReplaceFileBytes(path, l.bytes(), &error)) throw AppError(error);
         written << l.fileName();
     }
     // A slot is filled only while it is empty and no slot names the layout yet, so that a
@@ -664,7 +665,7 @@ QStringList RestoreDefaultLayouts(const QString& folder) {
                 MsgResult::Yes)
             continue;
         QString error;
-        if (!SaveReportFile(path, l.bytes(), &error)) throw AppError(error);
+        if (!ReplaceFileBytes(path, l.bytes(), &error)) throw AppError(error);
         written << l.fileName();
     }
     return written;

@@ -5,7 +5,6 @@
 
 #include "platform/CodePage.h"
 #include "platform/FixedSlot.h"
-#include "platform/SafeTextFile.h"
 
 namespace qe {
 
@@ -304,10 +303,6 @@ std::vector<ReportRecord> ReadReportRecords(QByteArrayView bytes) {
     ReportRecord rec;
     while (walker.next(rec)) out.push_back(std::move(rec));
     return out;
-}
-
-bool SaveReportFile(const QString& fileName, const QByteArray& bytes, QString* error) {
-    return ReplaceFileBytes(fileName, bytes, error);
 }
 
 }  // namespace qe

@@ -23,7 +23,4 @@ QByteArray WriteReportRecords(const std::vector<ReportRecord>& records);
 // walker does.
 std::vector<ReportRecord> ReadReportRecords(QByteArrayView bytes);
 
-// Replaces the file through a temporary file in its folder. False with the reason in *error.
-bool SaveReportFile(const QString& fileName, const QByteArray& bytes, QString* error = nullptr);
-
 }  // namespace qe

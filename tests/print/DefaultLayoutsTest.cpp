@@ -12,6 +12,7 @@
 #include "data/QETbl.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
+#include "platform/SafeTextFile.h"
 #include "print/DefaultLayouts.h"
 #include "print/PrintRun.h"
 #include "print/ReportFileWriter.h"
@@ -118,10 +119,10 @@ TEST(ReportFileWriter, ADefaultLayoutWrittenReadAndWrittenAgainKeepsItsBytes) {
 TEST(ReportFileWriter, AFileIsReplacedWholeOrNotAtAll) {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"a.rp8"_s);
-    ASSERT_TRUE(SaveReportFile(path, QByteArray(225, 'x')));
+    ASSERT_TRUE(ReplaceFileBytes(path, QByteArray(225, 'x')));
     EXPECT_EQ(savedBytes(path), QByteArray(225, 'x'));
     QString error;
-    EXPECT_FALSE(SaveReportFile(dir.filePath(u"no/such/a.rp8"_s), QByteArray(225, 'y'), &error));
+    EXPECT_FALSE(ReplaceFileBytes(dir.filePath(u"no/such/a.rp8"_s), QByteArray(225, 'y'), &error));
     EXPECT_FALSE(error.isEmpty());
 }
 

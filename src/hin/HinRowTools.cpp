@@ -67,11 +67,11 @@ void copyOver(const QString& from, const QString& to) {
     if (QString error; !CopyFileOver(from, to, &error)) throw AppError(error);
 }
 
-// The rows of a set in row order, as records of kind 0.
-std::vector<TSetRowRec> rowsOfSet(db::Table& sets, int code) {
+// The set rows whose first key on index is key, in that index's order, as records of kind 0.
+std::vector<TSetRowRec> setRowsKeyed(db::Table& sets, const QString& index, int key) {
     std::vector<TSetRowRec> rows;
-    const db::TableScope scope(sets, {});
-    sets.SetRange({code}, {code});
+    const db::TableScope scope(sets, index);
+    sets.SetRange({key}, {key});
     for (sets.First(); !sets.Eof(); sets.Next()) {
         TSetRowRec r;
         ReadSetRow(r);
@@ -80,17 +80,14 @@ std::vector<TSetRowRec> rowsOfSet(db::Table& sets, int code) {
     return rows;
 }
 
+// The rows of a set in row order.
+std::vector<TSetRowRec> rowsOfSet(db::Table& sets, int code) {
+    return setRowsKeyed(sets, {}, code);
+}
+
 // The set rows that name an item as child.
 std::vector<TSetRowRec> rowsWithChild(db::Table& sets, int child) {
-    std::vector<TSetRowRec> rows;
-    const db::TableScope scope(sets, kSetIndexByChild);
-    sets.SetRange({child}, {child});
-    for (sets.First(); !sets.Eof(); sets.Next()) {
-        TSetRowRec r;
-        ReadSetRow(r);
-        rows.push_back(r);
-    }
-    return rows;
+    return setRowsKeyed(sets, kSetIndexByChild, child);
 }
 
 void sortByKey(std::vector<TSetRowRec>& rows) {

@@ -20,6 +20,7 @@ RANKS = [
     ["excel"],
     ["store", "widgets", "hin"],
     ["formats", "print", "masters"],
+    ["formatsui", "printui"],
     ["lists", "editor"],
     ["shell"],
     ["guide"],

@@ -15,7 +15,7 @@
 #include "formats/ExpRep.h"
 #include "formats/FormatDialogs.h"
 #include "formats/ReadVantor.h"
-#include "formats/VantorKeihi.h"
+#include "formatsui/VantorKeihi.h"
 #include "formats/conv1.h"
 #include "platform/FloatFormat.h"
 #include "platform/Msg.h"

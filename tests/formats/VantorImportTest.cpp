@@ -18,7 +18,7 @@
 #include "formats/QEioT1.h"
 #include "formats/QEioT3.h"
 #include "formats/ReadVantor.h"
-#include "formats/VantorKeihi.h"
+#include "formatsui/VantorKeihi.h"
 #include "platform/CodePage.h"
 #include "platform/ProgramFolder.h"
 #include "store/Qeio8.h"

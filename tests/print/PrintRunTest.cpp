@@ -21,7 +21,7 @@
 #include "print/PrintDevices.h"
 #include "print/PrintRun.h"
 #include "print/QEQr1.h"
-#include "print/prPrev2.h"
+#include "printui/prPrev2.h"
 #include "support/DataModuleFixture.h"
 #include "support/EstimateFixture.h"
 #include "support/MessageScript.h"

@@ -43,6 +43,7 @@ TEST_F(VantorFileImportTest, AFileBecomesATemporaryEstimateFileWithItsMemo) {
     };
     dialog.BtOpenClick();
     TFrReadVantor::OpenVantorFile() = nullptr;
+    resetChoosers();
     EXPECT_FALSE(dialog.BtOpen->isEnabled());
     EXPECT_TRUE(called);
     EXPECT_TRUE(okGiven) << dialog.import.log.join(u'\n').toStdString();

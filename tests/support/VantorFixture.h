@@ -10,7 +10,6 @@
 #include "formats/ReadVantor.h"
 #include "support/DataModuleFixture.h"
 #include "support/EstimateFixture.h"
-#include "widgets/Choosers.h"
 
 namespace qe::test {
 
@@ -24,11 +23,6 @@ class VantorImportTest : public DataModuleTest {
         stage(u"P3KENMEI.DB"_s, {{u"fMisNo"_s, kVantorKey}});
         stage(u"P2KBN.DB"_s, {{u"fMisNo"_s, kVantorKey}, {u"fKouNo"_s, 0}});
     }
-    void TearDown() override {
-        resetChoosers();
-        DataModuleTest::TearDown();
-    }
-
     void setRanges(const std::vector<std::tuple<int, int, int>>& ranges) {
         db::Table& drv = dbm().TblDrv;
         drv.Open();

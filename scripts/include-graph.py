@@ -3,12 +3,17 @@
 
 Each folder may include only folders below it (the ranks below); folders of one rank may
 include each other only where a pair is listed as allowed, and no cycle between folders is
-allowed. Prints every offending include and exits 1 when there is one; with --graph prints
-the folder graph with include counts.
+allowed. The engines of WIDGET_FREE include no widget header: none of Qt Widgets (the names
+of its include folder), none of Qt's print dialogs and nothing of widgets/. Prints every
+offending include and exits 1 when there is one; with --graph prints the folder graph with
+include counts. --qt-widgets DIR names Qt's QtWidgets include folder (found under the usual
+places otherwise); --self-test plants violations in a scratch tree and checks they are caught.
 """
+import glob
 import os
 import re
 import sys
+import tempfile
 from collections import defaultdict
 
 # Lower ranks first, as the folders' libraries link. A folder may include its own rank only
@@ -20,6 +25,7 @@ RANKS = [
     ["excel"],
     ["store", "widgets", "hin"],
     ["formats", "print", "masters"],
+    ["formatsui", "printui"],
     ["lists", "editor"],
     ["shell"],
     ["guide"],
@@ -27,6 +33,44 @@ RANKS = [
 ]
 ALLOWED = set()
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z]+)/[^"]+"')
+SYSTEM_INCLUDE = re.compile(r'^\s*#\s*include\s+<([^>]+)>')
+
+# The engines whose dialogs live in the folders above them.
+WIDGET_FREE = ["print", "formats"]
+# Qt's print dialogs are widgets, though their headers sit with QPrinter in QtPrintSupport.
+PRINT_DIALOGS = {"QAbstractPrintDialog", "QPageSetupDialog", "QPrintDialog",
+                 "QPrintPreviewDialog", "QPrintPreviewWidget", "qabstractprintdialog.h",
+                 "qpagesetupdialog.h", "qprintdialog.h", "qprintpreviewdialog.h",
+                 "qprintpreviewwidget.h"}
+
+
+def find_qt_widgets(argv):
+    if "--qt-widgets" in argv:
+        return argv[argv.index("--qt-widgets") + 1]
+    for pattern in ("/usr/include/*/qt6/QtWidgets", "/usr/include/qt6/QtWidgets",
+                    "/usr/local/include/qt6/QtWidgets"):
+        found = sorted(glob.glob(pattern))
+        if found:
+            return found[0]
+    return None
+
+
+def widget_headers(qt_widgets):
+    """The header names that only Qt Widgets provides: a few of its lower-case headers
+    forward to Qt Gui (qaction.h ...) and do not count."""
+    names = set(os.listdir(qt_widgets))
+    gui = os.path.join(os.path.dirname(qt_widgets), "QtGui")
+    if os.path.isdir(gui):
+        names -= set(os.listdir(gui))
+    return names | PRINT_DIALOGS
+
+
+def is_widget_header(header, names):
+    if header == "QtWidgets" or header.startswith("QtWidgets/"):
+        return True
+    if header.startswith("QtPrintSupport/"):
+        return header.split("/", 1)[1] in PRINT_DIALOGS
+    return "/" not in header and header in names
 
 
 def rank_of(folder):
@@ -36,9 +80,9 @@ def rank_of(folder):
     return None
 
 
-def main(argv):
-    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src")
+def check(root, widget_names, graph_wanted=False):
     edges = defaultdict(list)  # (from, to) -> ["file:line"]
+    widget_includes = []  # "file:line: header"
     for folder in sorted(os.listdir(root)):
         path = os.path.join(root, folder)
         if not os.path.isdir(path):
@@ -51,6 +95,13 @@ def main(argv):
                     m = INCLUDE.match(line)
                     if m and m.group(1) != folder and os.path.isdir(os.path.join(root, m.group(1))):
                         edges[(folder, m.group(1))].append(f"src/{folder}/{name}:{n}")
+                    if folder not in WIDGET_FREE:
+                        continue
+                    s = SYSTEM_INCLUDE.match(line)
+                    if (s and is_widget_header(s.group(1), widget_names)) or (
+                            m and m.group(1) == "widgets"):
+                        header = s.group(1) if s else line.split('"')[1]
+                        widget_includes.append(f"src/{folder}/{name}:{n}: {header}")
 
     bad = []
     for (a, b), where in sorted(edges.items()):
@@ -82,14 +133,76 @@ def main(argv):
         if node not in state:
             visit(node, [])
 
-    if "--graph" in argv:
+    out = []
+    if graph_wanted:
         for (a, b), where in sorted(edges.items()):
-            print(f"{a} -> {b}: {len(where)}")
+            out.append(f"{a} -> {b}: {len(where)}")
     for a, b, where, why in bad:
-        print(f"{why}: {a} -> {b} ({len(where)}): " + ", ".join(where[:5]))
+        out.append(f"{why}: {a} -> {b} ({len(where)}): " + ", ".join(where[:5]))
     for c in cycles:
-        print("cycle: " + " -> ".join(c))
-    return 1 if bad or cycles else 0
+        out.append("cycle: " + " -> ".join(c))
+    for w in widget_includes:
+        out.append("widget header in an engine: " + w)
+    return (1 if bad or cycles or widget_includes else 0), out
+
+
+PLANTED = {
+    # path: (text, what the check must report for it, or None)
+    "widgets/QEGrid.h": ("#include <QTableView>\n", None),
+    "data/Calc.h": ("#include <QString>\n", None),
+    "print/Canvas.cpp": ("#include <QPainter>\n#include <QPrinter>\n#include <QAction>\n"
+                         "#include \"data/Calc.h\"\n", None),
+    "print/Dialog.h": ("#include <QDialog>\n", "src/print/Dialog.h:1: QDialog"),
+    "print/Setup.cpp": ("// a comment line\n#  include <QtPrintSupport/QPrintDialog>\n",
+                        "src/print/Setup.cpp:2: QtPrintSupport/QPrintDialog"),
+    "print/Preview.cpp": ("#include <QPrintPreviewWidget>\n",
+                          "src/print/Preview.cpp:1: QPrintPreviewWidget"),
+    "formats/Import.cpp": ("#include \"widgets/QEGrid.h\"\n",
+                           "src/formats/Import.cpp:1: widgets/QEGrid.h"),
+    "formats/Log.h": ("#include <QtWidgets/QPlainTextEdit>\n",
+                      "src/formats/Log.h:1: QtWidgets/QPlainTextEdit"),
+    "formats/All.h": ("#include <QtWidgets>\n", "src/formats/All.h:1: QtWidgets"),
+    "formats/Edit.cpp": ("#include <qlineedit.h>\n", "src/formats/Edit.cpp:1: qlineedit.h"),
+}
+
+
+def self_test(widget_names):
+    failures = []
+    with tempfile.TemporaryDirectory() as tmp:
+        root = os.path.join(tmp, "src")
+        for path, (text, _) in PLANTED.items():
+            os.makedirs(os.path.dirname(os.path.join(root, path)), exist_ok=True)
+            with open(os.path.join(root, path), "w", encoding="utf-8") as f:
+                f.write(text)
+        code, out = check(root, widget_names)
+        reported = sorted(o.split(": ", 1)[1] for o in out if o.startswith("widget header"))
+        expected = sorted(e for _, e in PLANTED.values() if e)
+        if code != 1 or reported != expected or len(out) != len(expected):
+            failures.append(f"planted: exit {code}, reported {out}, expected {expected}")
+        for path, (_, e) in PLANTED.items():
+            if e:
+                os.remove(os.path.join(root, path))
+        code, out = check(root, widget_names)
+        if code != 0 or out:
+            failures.append(f"clean: exit {code}, reported {out}")
+    for f in failures:
+        print(f)
+    return 1 if failures else 0
+
+
+def main(argv):
+    qt_widgets = find_qt_widgets(argv)
+    if not qt_widgets or not os.path.isdir(qt_widgets):
+        print("Qt's QtWidgets include folder not found; name it with --qt-widgets")
+        return 2
+    names = widget_headers(qt_widgets)
+    if "--self-test" in argv:
+        return self_test(names)
+    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src")
+    code, out = check(root, names, "--graph" in argv)
+    for line in out:
+        print(line)
+    return code
 
 
 if __name__ == "__main__":

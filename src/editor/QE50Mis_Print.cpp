@@ -6,7 +6,7 @@
 #include "data/QETbl.h"
 #include "editor/MisHost.h"
 #include "editor/QE50Mis.h"
-#include "print/QEPg1.h"
+#include "printui/QEPg1.h"
 #include "widgets/Choosers.h"
 
 using namespace Qt::Literals::StringLiterals;

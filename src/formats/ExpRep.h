@@ -1,15 +1,10 @@
 // The report layout files an estimate file carries: listed from the file on disk, and written
-// out into a folder or one by one. TFrExpRep is the dialog "レポートファイル展開".
+// out into a folder or one by one; the dialog is in formatsui/ExpRepDlg.h.
 #pragma once
 #include <QByteArray>
-#include <QDialog>
 #include <QString>
 #include <functional>
 #include <vector>
-
-class QLineEdit;
-class QListWidget;
-class QPushButton;
 
 namespace qe::formats {
 
@@ -47,30 +42,5 @@ int ExtractReportFiles(const std::vector<EmbeddedReportFile>& files, const QStri
 
 // The save dialog's filter for a report file of that name in a file of myVerNo.
 QString ReportSaveFilter(int myVerNo, const QString& name);
-
-class TFrExpRep : public QDialog {
-  public:
-    // fPass: the file the estimate was opened from (empty: never saved).
-    TFrExpRep(QWidget* owner, const QString& fPass);
-
-    qint16 myVerNo = 0;
-
-    void List1ClickCheck();
-    void Button1Click();
-    void BtOkClick();
-    void BtSaveAsClick();
-    // True when the first entry of that name is ticked.
-    bool IsFileChecked(const QString& name) const;
-
-    QLineEdit* EdFld = nullptr;
-    QListWidget* List1 = nullptr;
-    QPushButton* BtOk = nullptr;
-    QPushButton* BtSaveAs = nullptr;
-
-  private:
-    void FormCreate();
-    QString folder() const;
-    QString mPass;
-};
 
 }  // namespace qe::formats

@@ -1,10 +1,9 @@
 // The import of a Vantor file as a new estimate: the file is read into the staging tables,
 // copied under the work key into the copy buffers while Vantor's expense lines get this
 // system's expense item codes, and written as a temporary current-format file that the main
-// window opens. What the user should check is gathered in a log. TFrReadVantor is the dialog
-// "Vantorのファイルを開く".
+// window opens. What the user should check is gathered in a log; the dialog is in
+// formatsui/ReadVantorDlg.h.
 #pragma once
-#include <QDialog>
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -12,9 +11,6 @@
 #include <array>
 #include <functional>
 #include <vector>
-
-class QPlainTextEdit;
-class QPushButton;
 
 namespace qe::db {
 class Table;
@@ -68,30 +64,6 @@ class VantorImport {
     db::Table* mWVtoT = nullptr;  // M10WVtoT.DB while the lines are copied
     bool mLongNameHeading = false;
     bool mStopped = false;
-};
-
-class TFrReadVantor : public QDialog {
-  public:
-    explicit TFrReadVantor(QWidget* owner);
-
-    void BtOpenClick();
-    void BtKeihiClick();
-    void Button1Click() { close(); }
-    // Adds a line to the log memo (and to the import's log).
-    void AddLog(const QString& line);
-
-    VantorImport import;
-    QPlainTextEdit* MeLog1 = nullptr;
-    QPushButton* BtOpen = nullptr;
-    QString OpenDlg2InitialDir;
-
-    // The main window's part: open myTempName as a new estimate with ok = the import's result
-    // (TFrmMain.OpenVantorFile); the mapping editor (TFrmMain.MnVtoTClick).
-    static std::function<void(TFrReadVantor& dialog, bool ok)>& OpenVantorFile();
-    static std::function<void()>& ShowVtoT();
-
-  private:
-    void showLog();
 };
 
 }  // namespace qe::formats

@@ -1,12 +1,8 @@
 // The conversion of the open estimate into an older or sibling format: the ten kinds, the
-// writer a file name gets, and the dialog "見積書変換".
+// writer a file name gets; the dialog "見積書変換" is in formatsui/conv1Dlg.h.
 #pragma once
-#include <QDialog>
 #include <QString>
 #include <array>
-
-class QButtonGroup;
-class QRadioButton;
 
 namespace qe::formats {
 
@@ -29,26 +25,5 @@ bool ConvertEstimate(const QString& fileName, int myVerNo);
 
 // name with its extension replaced by ext (appended when it has none; ext alone when empty).
 QString WithExtension(const QString& name, const QString& ext);
-
-class TFrmCvt1 : public QDialog {
-  public:
-    explicit TFrmCvt1(QWidget* owner);
-
-    quint16 myVerNo = 0;
-    QString SaveDialog1FileName;  // the file name the save dialog proposes
-
-    int ItemIndex() const;
-    void SetItemIndex(int index);
-    bool ItemEnabled(int index) const;
-    void Button1Click();
-
-  protected:
-    void showEvent(QShowEvent* event) override;
-
-  private:
-    void FormShow();
-    QButtonGroup* RgFile1 = nullptr;
-    std::array<QRadioButton*, 10> mItems{};
-};
 
 }  // namespace qe::formats

@@ -14,7 +14,7 @@
 #include "platform/ProgramFolder.h"
 #include "print/PrintDevices.h"
 #include "print/PrintRun.h"
-#include "print/QEPg1.h"
+#include "printui/QEPg1.h"
 #include "print/QEQr0.h"
 #include "print/ReportSlots.h"
 

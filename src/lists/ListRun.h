@@ -12,8 +12,8 @@
 #include "platform/ProgramFolder.h"
 #include "print/PrintDevices.h"
 #include "print/PrintRun.h"
-#include "print/PrtDlg1.h"
-#include "print/ReportProgress.h"
+#include "printui/PrtDlg1.h"
+#include "printui/ReportProgress.h"
 #include "widgets/Choosers.h"
 
 class QCheckBox;

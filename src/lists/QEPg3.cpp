@@ -22,9 +22,9 @@
 #include "platform/ProgramFolder.h"
 #include "print/PrintDevices.h"
 #include "print/PrintRun.h"
-#include "print/PrtDlg1.h"
-#include "print/PrtMsg.h"
-#include "print/prPrev2.h"
+#include "printui/PrtDlg1.h"
+#include "printui/PrtMsg.h"
+#include "printui/prPrev2.h"
 #include "widgets/Choosers.h"
 
 namespace qe {

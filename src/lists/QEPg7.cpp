@@ -20,7 +20,7 @@
 #include "platform/ProgramFolder.h"
 #include "print/PrintDevices.h"
 #include "print/PrintRun.h"
-#include "print/PrtDlg1.h"
+#include "printui/PrtDlg1.h"
 #include "print/ReportSlots.h"
 #include "widgets/Choosers.h"
 

@@ -21,7 +21,7 @@
 #include "platform/Msg.h"
 #include "platform/ProgramFolder.h"
 #include "print/PrintRun.h"
-#include "print/PrtDlg1.h"
+#include "printui/PrtDlg1.h"
 #include "shell/FileCommands.h"
 #include "shell/FormatCommands.h"
 #include "shell/MisHostImpl.h"

@@ -1,32 +1,25 @@
 // The import of Vantor files: expense codes from the class ranges, items above 999 renumbered
-// with their children and links, over-long names logged, and the whole road from a file to the
-// temporary estimate file.
+// with their children and links, over-long names logged, and older versions and other files.
 #include <gtest/gtest.h>
 
-#include <QCompleter>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QTemporaryDir>
 
 #include "data/Globals.h"
 #include "data/QETbl.h"
 #include "db/Database.h"
-#include "formats/FormatDialogs.h"
 #include "formats/QEioT1.h"
 #include "formats/QEioT3.h"
 #include "formats/ReadVantor.h"
-#include "formats/VantorKeihi.h"
 #include "platform/CodePage.h"
 #include "platform/ProgramFolder.h"
 #include "store/Qeio8.h"
 #include "support/DataModuleFixture.h"
 #include "support/EstimateFixture.h"
 #include "support/MessageScript.h"
-#include "widgets/Choosers.h"
-#include "widgets/QEGrid.h"
+#include "support/VantorFixture.h"
 
 using namespace qe;
 using namespace qe::formats;
@@ -34,61 +27,8 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-class VantorImportTest : public test::DataModuleTest {
-  protected:
-    void SetUp() override {
-        DataModuleTest::SetUp();
-        stage(u"P3KENMEI.DB"_s, {{u"fMisNo"_s, kVantorKey}});
-        stage(u"P2KBN.DB"_s, {{u"fMisNo"_s, kVantorKey}, {u"fKouNo"_s, 0}});
-    }
-    void TearDown() override {
-        resetChoosers();
-        DataModuleTest::TearDown();
-    }
-
-    void setRanges(const std::vector<std::tuple<int, int, int>>& ranges) {
-        db::Table& drv = dbm().TblDrv;
-        drv.Open();
-        drv.First();
-        drv.Edit();
-        for (const auto& [n, s, e] : ranges) {
-            drv.FieldByName(u"fBunS"_s + QString::number(n)).SetAsInteger(s);
-            drv.FieldByName(u"fBunE"_s + QString::number(n)).SetAsInteger(e);
-        }
-        drv.Post();
-    }
-    void map(int vantorKind, int subCD) {
-        db::Table t(dbm().DbIni, u"M10VtoT.DB"_s);
-        test::AppendRow(t, {{u"fCD"_s, vantorKind}, {u"fSubCD"_s, subCD}});
-    }
-    void stage(const QString& table, const test::FieldValues& values) {
-        db::Table t(dbm().DbPrv, table);
-        test::AppendRow(t, values);
-    }
-    void stageLine(int kouNo, int gyoNo, const test::FieldValues& values) {
-        test::FieldValues all = {
-            {u"fMisNo"_s, kVantorKey}, {u"fKouNo"_s, kouNo}, {u"fGyoNo"_s, gyoNo}};
-        all.insert(all.end(), values.begin(), values.end());
-        stage(u"P3MEISAI.DB"_s, all);
-    }
-    void stageItem(int kouNo, int parent) {
-        stage(u"P2KBN.DB"_s,
-              {{u"fMisNo"_s, kVantorKey}, {u"fKouNo"_s, kouNo}, {u"fOKouNo"_s, parent}});
-    }
-    QString work(const QString& table, const QVariantList& key, const QString& field) {
-        db::Table t(dbm().DbPrv, table);
-        t.Open();
-        return t.FindKey(key) ? t.FieldByName(field).AsString() : u"<none>"_s;
-    }
-    int mappedClass(int vantorKind) {
-        db::Table t(dbm().DbIni, u"M10VtoT.DB"_s);
-        t.Open();
-        return t.FindKey({vantorKind}) ? t.FieldByName(u"fSubCD"_s).AsInteger() : -1;
-    }
-    QString line(int kouNo, int gyoNo, const QString& field) {
-        return work(u"M9WMEI.DB"_s, {kVantorKey, kouNo, gyoNo}, field);
-    }
-};
+using test::VantorFileImportTest;
+using test::VantorImportTest;
 
 const QString kOver =
     u"経費区分1で設定されている品名コードの範囲をこえました。範囲内の最大品名コードで出力します。"_s;
@@ -227,71 +167,6 @@ TEST_F(VantorImportTest, NamesLongerThanTheFieldInBytesAreLoggedOnce) {
     EXPECT_EQ(line(0, 5, u"fGyoKu"_s), u"0"_s);
 }
 
-class VantorFileImportTest : public VantorImportTest {
-  protected:
-    void SetUp() override {
-        test::DataModuleTest::SetUp();  // no staged rows: the file brings them
-    }
-
-    // An estimate with one expense line and a memo, written by the Vantor writer.
-    QString writeEstimate(void (*write)(const QString&), const QString& name) {
-        test::EstimateFixture est(dbm(), u"FrmMis"_s);
-        est.header({{u"fKinHa"_s, 2}, {u"fTaniPer"_s, 0}});
-        est.item(1, 0);
-        est.linkLine(0, 1, u"1"_s, {}, {{u"fMei"_s, u"建築工事"_s}});
-        est.amountLine(1, u"1000"_s, {}, {{u"fHinsyu"_s, 77}, {u"fHinCD"_s, u"1031"_s}});
-        db::Table memo(dbm().DbPrv, u"M9memo.db"_s);
-        test::AppendRow(memo,
-                        {{u"fMisNo"_s, u"FrmMis"_s}, {u"fPage"_s, 0}, {u"fMemo"_s, u"覚え書き"_s}});
-        est.window().Sync();
-        const QString file = mDir.filePath(name);
-        write(file);
-        return file;
-    }
-
-    QTemporaryDir mDir;
-};
-
-TEST_F(VantorFileImportTest, AFileBecomesATemporaryEstimateFileWithItsMemo) {
-    setRanges({{1, 5001, 5009}});
-    map(77, 1);
-    const QString file = writeEstimate(WriteVantorV3, u"a.vr3"_s);
-    gKinHa = 3;
-    TFrReadVantor dialog(nullptr);
-    dialog.setAttribute(Qt::WA_DeleteOnClose, false);
-    choosers().openFile = [&](const FileQuestion&) { return file; };
-    bool called = false, okGiven = false;
-    TFrReadVantor::OpenVantorFile() = [&](TFrReadVantor&, bool ok) {
-        called = true;
-        okGiven = ok;
-    };
-    dialog.BtOpenClick();
-    TFrReadVantor::OpenVantorFile() = nullptr;
-    EXPECT_FALSE(dialog.BtOpen->isEnabled());
-    EXPECT_TRUE(called);
-    EXPECT_TRUE(okGiven) << dialog.import.log.join(u'\n').toStdString();
-    const QString temp = dialog.import.myTempName;
-    ASSERT_TRUE(QFileInfo(temp).isFile());
-    EXPECT_EQ(QFileInfo(temp).absolutePath(), QFileInfo(programFolder()).absoluteFilePath());
-    EXPECT_TRUE(QFileInfo(temp).fileName().startsWith(u"~=a_"_s));
-
-    EXPECT_EQ(ReadEstimateFileV9(temp, u"FrmMis_5"_s), 900);
-    db::Table mei(dbm().DbPrv, u"M9MEISAI.DB"_s);
-    mei.Open();
-    ASSERT_TRUE(mei.FindKey({u"FrmMis_5"_s, 1, 1}));
-    EXPECT_EQ(mei.FieldByName(u"fHinCD"_s).AsString(), u"5001"_s);
-    EXPECT_EQ(mei.FieldByName(u"fHinsyu"_s).AsInteger(), 9900);
-    db::Table memo(dbm().DbPrv, u"M9memo.db"_s);
-    memo.Open();
-    ASSERT_TRUE(memo.FindKey({u"FrmMis_5"_s, 0}));
-    EXPECT_EQ(memo.FieldByName(u"fMemo"_s).AsString(), u"覚え書き"_s);
-    db::Table ken(dbm().DbPrv, u"M10KENMEI.DB"_s);
-    ken.Open();
-    ASSERT_TRUE(ken.FindKey({u"FrmMis_5"_s}));
-    EXPECT_EQ(ken.FieldByName(u"fKinHa"_s).AsInteger(), 2);  // version 3 keeps its own
-    QFile::remove(temp);
-}
-
 TEST_F(VantorFileImportTest, OlderVersionsTakeTheSettingsRoundingAndOtherFilesAreRefused) {
     const QString file = writeEstimate(WriteVantorV1, u"b.vr1"_s);
     gKinHa = 3;
@@ -317,81 +192,6 @@ TEST_F(VantorFileImportTest, OlderVersionsTakeTheSettingsRoundingAndOtherFilesAr
     EXPECT_TRUE(refused.myTempName.isEmpty());
     ASSERT_EQ(messages.texts().size(), 1);
     EXPECT_FALSE(ken.FindKey({kVantorKey}));
-}
-
-TEST_F(VantorImportTest, TheMappingEditorNamesTheClasses) {
-    map(77, 2);
-    map(78, 7);
-    map(79, 0);
-    TFrVtoT editor(nullptr);
-    QAbstractItemModel* model = editor.DBGrd1->model();
-    ASSERT_EQ(model->rowCount(), 3);
-    QStringList names;
-    for (int r = 0; r < 3; ++r) names << model->index(r, 2).data().toString();
-    EXPECT_EQ(names, (QStringList{u"諸経費"_s, u"その他"_s, QString()}));
-    // The class column offers its pick list in the grid's own editor.
-    editor.show();
-    const QModelIndex cell = model->index(0, 1);
-    editor.DBGrd1->setCurrentIndex(cell);
-    editor.DBGrd1->edit(cell);
-    QLineEdit* input = editor.DBGrd1->InplaceEditor();
-    ASSERT_NE(input, nullptr);
-    ASSERT_NE(input->completer(), nullptr);
-    EXPECT_EQ(input->completer()->model()->rowCount(), 7);
-    editor.DBGrd1->closePersistentEditor(cell);
-    // A class above 7 is refused when the row is posted.
-    db::Table& t = editor.TblVtoT();
-    t.Append();
-    t.FieldByName(u"fCD"_s).SetAsInteger(80);
-    t.FieldByName(u"fSubCD"_s).SetAsInteger(8);
-    EXPECT_THROW(t.Post(), AppError);
-    t.FieldByName(u"fSubCD"_s).SetAsInteger(4);
-    t.Post();
-    EXPECT_EQ(mappedClass(80), 4);
-}
-
-// Closing the editor posts a row left in edit; a row it refuses keeps the editor open with the
-// reason, and nothing else is posted when it is never closed.
-TEST_F(VantorImportTest, TheMappingEditorPostsWhenClosedAndStaysOpenWhenThePostFails) {
-    struct Case {
-        const char* name;
-        int typed;
-        bool closes;
-        int mapped;  // what the table holds after the close; -1 for no row
-    };
-    const Case cases[] = {
-        {"a class in range", 5, true, 5},
-        {"a class above 7", 8, false, -1},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        test::MessageScript messages;
-        TFrVtoT editor(nullptr);
-        editor.show();
-        db::Table& t = editor.TblVtoT();
-        t.Append();
-        t.FieldByName(u"fCD"_s).SetAsInteger(90);
-        t.FieldByName(u"fSubCD"_s).SetAsInteger(c.typed);
-        QPushButton* close = nullptr;
-        for (QPushButton* b : editor.findChildren<QPushButton*>())
-            if (b->text() == u"閉じる"_s) close = b;
-        ASSERT_NE(close, nullptr);
-        close->click();
-        EXPECT_EQ(editor.isVisible(), !c.closes);
-        EXPECT_EQ(messages.texts(), c.closes ? QStringList{}
-                                             : QStringList{u"\r\nTivrelの経費は 7 以下の値を入力してください"_s});
-        EXPECT_EQ(mappedClass(90), c.mapped);
-        if (!c.closes) {
-            // Corrected, the next close posts it.
-            t.FieldByName(u"fSubCD"_s).SetAsInteger(3);
-            close->click();
-            EXPECT_FALSE(editor.isVisible());
-            EXPECT_EQ(mappedClass(90), 3);
-        }
-        db::Table mapping(dbm().DbIni, u"M10VtoT.DB"_s);
-        mapping.Open();
-        if (mapping.FindKey({90})) mapping.Delete();
-    }
 }
 
 }  // namespace

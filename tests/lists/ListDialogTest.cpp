@@ -13,7 +13,7 @@
 
 #include "ListFixture.h"
 #include "lists/QEPg3.h"
-#include "print/PrtDlg1.h"
+#include "printui/PrtDlg1.h"
 #include "support/MessageScript.h"
 
 using namespace qe;

@@ -16,7 +16,7 @@
 #include "lists/QEPg7.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
-#include "print/PrtDlg1.h"
+#include "printui/PrtDlg1.h"
 #include "store/DirSel4List.h"
 #include "support/MessageScript.h"
 #include "support/ReportFormFixture.h"

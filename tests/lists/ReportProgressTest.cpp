@@ -9,8 +9,8 @@
 #include <stdexcept>
 
 #include "lists/ListRun.h"
-#include "print/PrtDlg1.h"
-#include "print/ReportProgress.h"
+#include "printui/PrtDlg1.h"
+#include "printui/ReportProgress.h"
 
 using namespace qe;
 using namespace Qt::Literals::StringLiterals;

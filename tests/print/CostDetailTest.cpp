@@ -10,7 +10,7 @@
 #include "data/CalcFields.h"
 #include "data/QETbl.h"
 #include "db/Table.h"
-#include "print/PrtMsg.h"
+#include "printui/PrtMsg.h"
 #include "print/QEQr3.h"
 #include "support/DataModuleFixture.h"
 #include "support/EstimateFixture.h"

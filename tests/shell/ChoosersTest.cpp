@@ -7,8 +7,11 @@
 
 #include "FileFixture.h"
 #include "formats/ExpRep.h"
+#include "formatsui/ExpRepDlg.h"
 #include "formats/ReadVantor.h"
+#include "formatsui/ReadVantorDlg.h"
 #include "formats/conv1.h"
+#include "formatsui/conv1Dlg.h"
 #include "shell/DirSel4.h"
 #include "shell/QE50drv.h"
 #include "support/MessageScript.h"

@@ -17,7 +17,7 @@
 #include "shell/QESpr.h"
 #include "support/QtPrint.h"
 #include "FileFixture.h"
-#include "print/QEPg1.h"
+#include "printui/QEPg1.h"
 #include "widgets/Choosers.h"
 
 #include <QListWidget>

@@ -11,9 +11,12 @@
 
 #include "FileFixture.h"
 #include "formats/ExpRep.h"
+#include "formatsui/ExpRepDlg.h"
 #include "formats/QEioT2.h"
 #include "formats/ReadVantor.h"
+#include "formatsui/ReadVantorDlg.h"
 #include "formats/conv1.h"
+#include "formatsui/conv1Dlg.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
 #include "support/TestFiles.h"

@@ -3,7 +3,7 @@
 #include <QAction>
 
 #include "FileFixture.h"
-#include "print/QEPg1.h"
+#include "printui/QEPg1.h"
 #include "widgets/Choosers.h"
 
 namespace qe::test {

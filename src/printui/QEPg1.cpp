@@ -1,4 +1,4 @@
-#include "print/QEPg1.h"
+#include "printui/QEPg1.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -29,11 +29,11 @@
 #include "platform/IniFile.h"
 #include "platform/Msg.h"
 #include "platform/ProgramFolder.h"
-#include "print/PrtDlg1.h"
-#include "print/PrtMsg.h"
-#include "print/ReportProgress.h"
-#include "print/SelectRepFile.h"
-#include "print/prPrev2.h"
+#include "printui/PrtDlg1.h"
+#include "printui/PrtMsg.h"
+#include "printui/ReportProgress.h"
+#include "printui/SelectRepFile.h"
+#include "printui/prPrev2.h"
 #include "widgets/Choosers.h"
 #include "widgets/SaNumEdit.h"
 

@@ -1,4 +1,4 @@
-#include "print/PrtMsg.h"
+#include "printui/PrtMsg.h"
 
 #include <QApplication>
 #include <QCloseEvent>

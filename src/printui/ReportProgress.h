@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "print/PrintRun.h"
-#include "print/PrtDlg1.h"
-#include "print/PrtMsg.h"
-#include "print/prPrev2.h"
+#include "printui/PrtDlg1.h"
+#include "printui/PrtMsg.h"
+#include "printui/prPrev2.h"
 #include "widgets/Choosers.h"
 
 class QPrinter;

@@ -1,4 +1,4 @@
-#include "formats/VantorKeihi.h"
+#include "formatsui/VantorKeihi.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

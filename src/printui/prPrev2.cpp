@@ -1,4 +1,4 @@
-#include "print/prPrev2.h"
+#include "printui/prPrev2.h"
 
 #include <QFrame>
 #include <QGuiApplication>

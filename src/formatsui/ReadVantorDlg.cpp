@@ -1,4 +1,4 @@
-#include "formats/ReadVantor.h"
+#include "formatsui/ReadVantorDlg.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -8,7 +8,7 @@
 #include <QScopeGuard>
 #include <QVBoxLayout>
 
-#include "formats/FormatDialogs.h"
+#include "formatsui/FormatDialogs.h"
 #include "platform/Msg.h"
 #include "widgets/Choosers.h"
 #include "widgets/WaitCursor.h"

@@ -1,4 +1,4 @@
-#include "print/PrtDlg1.h"
+#include "printui/PrtDlg1.h"
 
 #include <QComboBox>
 #include <QGridLayout>

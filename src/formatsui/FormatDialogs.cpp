@@ -1,4 +1,4 @@
-#include "formats/FormatDialogs.h"
+#include "formatsui/FormatDialogs.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "print/SelectRepFile.h"
+#include "printui/SelectRepFile.h"
 
 #include <QLabel>
 #include <QListWidget>

@@ -12,7 +12,8 @@
 #include <QtEndian>
 
 #include "formats/ExpRep.h"
-#include "formats/FormatDialogs.h"
+#include "formatsui/ExpRepDlg.h"
+#include "formatsui/FormatDialogs.h"
 #include "support/MessageScript.h"
 #include "support/TestFiles.h"
 #include "widgets/Choosers.h"

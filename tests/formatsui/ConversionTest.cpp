@@ -7,8 +7,9 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
-#include "formats/FormatDialogs.h"
+#include "formatsui/FormatDialogs.h"
 #include "formats/conv1.h"
+#include "formatsui/conv1Dlg.h"
 #include "support/DataModuleFixture.h"
 #include "support/EstimateFixture.h"
 #include "support/MessageScript.h"

@@ -1,4 +1,4 @@
-#include "formats/ExpRep.h"
+#include "formatsui/ExpRepDlg.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -7,7 +7,8 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include "formats/FormatDialogs.h"
+#include "formats/ExpRep.h"
+#include "formatsui/FormatDialogs.h"
 #include "platform/IniFile.h"
 #include "platform/Msg.h"
 #include "platform/ProgramFolder.h"

@@ -1,0 +1,33 @@
+// The dialog "見積書変換": the kind to convert the open estimate into, and the file.
+#pragma once
+#include <QDialog>
+#include <QString>
+#include <array>
+
+class QButtonGroup;
+class QRadioButton;
+
+namespace qe::formats {
+
+class TFrmCvt1 : public QDialog {
+  public:
+    explicit TFrmCvt1(QWidget* owner);
+
+    quint16 myVerNo = 0;
+    QString SaveDialog1FileName;  // the file name the save dialog proposes
+
+    int ItemIndex() const;
+    void SetItemIndex(int index);
+    bool ItemEnabled(int index) const;
+    void Button1Click();
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    void FormShow();
+    QButtonGroup* RgFile1 = nullptr;
+    std::array<QRadioButton*, 10> mItems{};
+};
+
+}  // namespace qe::formats

@@ -1,0 +1,147 @@
+// The dialogs of the Vantor import: the whole road from a chosen file to the temporary estimate
+// file, and the editor of the item-kind mapping.
+#include <gtest/gtest.h>
+
+#include <QCompleter>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "data/Globals.h"
+#include "formats/QEioT3.h"
+#include "formatsui/ReadVantorDlg.h"
+#include "formatsui/VantorKeihi.h"
+#include "platform/ProgramFolder.h"
+#include "store/Qeio8.h"
+#include "support/MessageScript.h"
+#include "support/VantorFixture.h"
+#include "widgets/Choosers.h"
+#include "widgets/QEGrid.h"
+
+using namespace qe;
+using namespace qe::formats;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+using test::VantorFileImportTest;
+using test::VantorImportTest;
+
+TEST_F(VantorFileImportTest, AFileBecomesATemporaryEstimateFileWithItsMemo) {
+    setRanges({{1, 5001, 5009}});
+    map(77, 1);
+    const QString file = writeEstimate(WriteVantorV3, u"a.vr3"_s);
+    gKinHa = 3;
+    TFrReadVantor dialog(nullptr);
+    dialog.setAttribute(Qt::WA_DeleteOnClose, false);
+    choosers().openFile = [&](const FileQuestion&) { return file; };
+    bool called = false, okGiven = false;
+    TFrReadVantor::OpenVantorFile() = [&](TFrReadVantor&, bool ok) {
+        called = true;
+        okGiven = ok;
+    };
+    dialog.BtOpenClick();
+    TFrReadVantor::OpenVantorFile() = nullptr;
+    resetChoosers();
+    EXPECT_FALSE(dialog.BtOpen->isEnabled());
+    EXPECT_TRUE(called);
+    EXPECT_TRUE(okGiven) << dialog.import.log.join(u'\n').toStdString();
+    const QString temp = dialog.import.myTempName;
+    ASSERT_TRUE(QFileInfo(temp).isFile());
+    EXPECT_EQ(QFileInfo(temp).absolutePath(), QFileInfo(programFolder()).absoluteFilePath());
+    EXPECT_TRUE(QFileInfo(temp).fileName().startsWith(u"~=a_"_s));
+
+    EXPECT_EQ(ReadEstimateFileV9(temp, u"FrmMis_5"_s), 900);
+    db::Table mei(dbm().DbPrv, u"M9MEISAI.DB"_s);
+    mei.Open();
+    ASSERT_TRUE(mei.FindKey({u"FrmMis_5"_s, 1, 1}));
+    EXPECT_EQ(mei.FieldByName(u"fHinCD"_s).AsString(), u"5001"_s);
+    EXPECT_EQ(mei.FieldByName(u"fHinsyu"_s).AsInteger(), 9900);
+    db::Table memo(dbm().DbPrv, u"M9memo.db"_s);
+    memo.Open();
+    ASSERT_TRUE(memo.FindKey({u"FrmMis_5"_s, 0}));
+    EXPECT_EQ(memo.FieldByName(u"fMemo"_s).AsString(), u"覚え書き"_s);
+    db::Table ken(dbm().DbPrv, u"M10KENMEI.DB"_s);
+    ken.Open();
+    ASSERT_TRUE(ken.FindKey({u"FrmMis_5"_s}));
+    EXPECT_EQ(ken.FieldByName(u"fKinHa"_s).AsInteger(), 2);  // version 3 keeps its own
+    QFile::remove(temp);
+}
+
+TEST_F(VantorImportTest, TheMappingEditorNamesTheClasses) {
+    map(77, 2);
+    map(78, 7);
+    map(79, 0);
+    TFrVtoT editor(nullptr);
+    QAbstractItemModel* model = editor.DBGrd1->model();
+    ASSERT_EQ(model->rowCount(), 3);
+    QStringList names;
+    for (int r = 0; r < 3; ++r) names << model->index(r, 2).data().toString();
+    EXPECT_EQ(names, (QStringList{u"諸経費"_s, u"その他"_s, QString()}));
+    // The class column offers its pick list in the grid's own editor.
+    editor.show();
+    const QModelIndex cell = model->index(0, 1);
+    editor.DBGrd1->setCurrentIndex(cell);
+    editor.DBGrd1->edit(cell);
+    QLineEdit* input = editor.DBGrd1->InplaceEditor();
+    ASSERT_NE(input, nullptr);
+    ASSERT_NE(input->completer(), nullptr);
+    EXPECT_EQ(input->completer()->model()->rowCount(), 7);
+    editor.DBGrd1->closePersistentEditor(cell);
+    // A class above 7 is refused when the row is posted.
+    db::Table& t = editor.TblVtoT();
+    t.Append();
+    t.FieldByName(u"fCD"_s).SetAsInteger(80);
+    t.FieldByName(u"fSubCD"_s).SetAsInteger(8);
+    EXPECT_THROW(t.Post(), AppError);
+    t.FieldByName(u"fSubCD"_s).SetAsInteger(4);
+    t.Post();
+    EXPECT_EQ(mappedClass(80), 4);
+}
+
+// Closing the editor posts a row left in edit; a row it refuses keeps the editor open with the
+// reason, and nothing else is posted when it is never closed.
+TEST_F(VantorImportTest, TheMappingEditorPostsWhenClosedAndStaysOpenWhenThePostFails) {
+    struct Case {
+        const char* name;
+        int typed;
+        bool closes;
+        int mapped;  // what the table holds after the close; -1 for no row
+    };
+    const Case cases[] = {
+        {"a class in range", 5, true, 5},
+        {"a class above 7", 8, false, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::MessageScript messages;
+        TFrVtoT editor(nullptr);
+        editor.show();
+        db::Table& t = editor.TblVtoT();
+        t.Append();
+        t.FieldByName(u"fCD"_s).SetAsInteger(90);
+        t.FieldByName(u"fSubCD"_s).SetAsInteger(c.typed);
+        QPushButton* close = nullptr;
+        for (QPushButton* b : editor.findChildren<QPushButton*>())
+            if (b->text() == u"閉じる"_s) close = b;
+        ASSERT_NE(close, nullptr);
+        close->click();
+        EXPECT_EQ(editor.isVisible(), !c.closes);
+        EXPECT_EQ(messages.texts(), c.closes ? QStringList{}
+                                             : QStringList{u"\r\nTivrelの経費は 7 以下の値を入力してください"_s});
+        EXPECT_EQ(mappedClass(90), c.mapped);
+        if (!c.closes) {
+            // Corrected, the next close posts it.
+            t.FieldByName(u"fSubCD"_s).SetAsInteger(3);
+            close->click();
+            EXPECT_FALSE(editor.isVisible());
+            EXPECT_EQ(mappedClass(90), 3);
+        }
+        db::Table mapping(dbm().DbIni, u"M10VtoT.DB"_s);
+        mapping.Open();
+        if (mapping.FindKey({90})) mapping.Delete();
+    }
+}
+
+}  // namespace

@@ -3,6 +3,8 @@
 #include "widgets/FocusReturn.h"
 
 #include <QApplication>
+#include <QColorDialog>
+#include <QDate>
 #include <QDialog>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -52,6 +54,10 @@ Choosers programChoosers() {
         const FocusReturn back;
         return dialog.exec();
     };
+    c.color = [](const QColor& current) {
+        return QColorDialog::getColor(current, QApplication::activeWindow());
+    };
+    c.today = [] { return QDate::currentDate(); };
     return c;
 }
 
@@ -91,6 +97,22 @@ int RunModal(QDialog& dialog) {
     auto& f = choosers().runModal;
     if (f) return f(dialog);
     return programChoosers().runModal(dialog);
+}
+
+QColor ChooseColor(const QColor& current) {
+    auto& f = choosers().color;
+    return f ? f(current) : programChoosers().color(current);
+}
+
+QDate CurrentDate() {
+    auto& f = choosers().today;
+    return f ? f() : QDate::currentDate();
+}
+
+int ScreenDotsPerInch(int otherwise) {
+    auto& f = choosers().screenDpi;
+    const int dpi = f ? f() : 0;
+    return dpi > 0 ? dpi : otherwise;
 }
 
 }  // namespace qe

@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QColorDialog>
-#include <QDate>
 #include <QDialog>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -57,20 +56,10 @@ Choosers programChoosers() {
     c.color = [](const QColor& current) {
         return QColorDialog::getColor(current, QApplication::activeWindow());
     };
-    c.today = [] { return QDate::currentDate(); };
     return c;
 }
 
 }  // namespace
-
-Choosers& choosers() {
-    static Choosers c = programChoosers();
-    return c;
-}
-
-void resetChoosers() {
-    choosers() = programChoosers();
-}
 
 QString ChooseOpenFile(const FileQuestion& q) {
     auto& f = choosers().openFile;
@@ -102,17 +91,6 @@ int RunModal(QDialog& dialog) {
 QColor ChooseColor(const QColor& current) {
     auto& f = choosers().color;
     return f ? f(current) : programChoosers().color(current);
-}
-
-QDate CurrentDate() {
-    auto& f = choosers().today;
-    return f ? f() : QDate::currentDate();
-}
-
-int ScreenDotsPerInch(int otherwise) {
-    auto& f = choosers().screenDpi;
-    const int dpi = f ? f() : 0;
-    return dpi > 0 ? dpi : otherwise;
 }
 
 }  // namespace qe

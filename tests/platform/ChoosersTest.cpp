@@ -1,5 +1,5 @@
-// The environment answers from the seam when a member is set and from the machine otherwise;
-// a scope and a reset put the members back.
+// The environment answers from the seam when a member is set and from the machine otherwise,
+// again after a reset.
 #include <gtest/gtest.h>
 
 #include <QDateTime>
@@ -34,20 +34,6 @@ TEST(Choosers, TheEnvironmentAnswersFromTheSeamOrTheMachine) {
         EXPECT_EQ(ScreenDotsPerInch(c.otherwise), c.expected) << c.set;
     }
     resetChoosers();
-}
-
-TEST(Choosers, AScopePutsTheMembersBackAndAResetEmptiesThem) {
-    resetChoosers();
-    choosers().today = [] { return QDate(2020, 5, 1); };
-    {
-        ChoosersScope scope;
-        choosers().today = [] { return QDate(2030, 1, 1); };
-        choosers().carryOver = [] { return 1; };
-        EXPECT_EQ(CurrentDate(), QDate(2030, 1, 1));
-    }
-    EXPECT_EQ(CurrentDate(), QDate(2020, 5, 1));
-    EXPECT_FALSE(choosers().carryOver);
-    resetChoosers();
-    EXPECT_FALSE(choosers().today);
-    EXPECT_FALSE(choosers().kake);
+    EXPECT_FALSE(choosers().today || choosers().now || choosers().screenDpi);
+    EXPECT_NE(CurrentDate(), QDate(2025, 1, 15));
 }

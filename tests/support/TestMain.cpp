@@ -8,9 +8,9 @@
 #include <QTemporaryDir>
 
 #include "excel/XlsBiffReader.h"
+#include "platform/Choosers.h"
 #include "platform/Msg.h"
 #include "support/ChildProcess.h"
-#include "widgets/Choosers.h"
 
 namespace {
 

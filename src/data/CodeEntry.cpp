@@ -6,6 +6,7 @@
 #include "db/ReadSnapshot.h"
 #include "db/Table.h"
 #include "db/TableScope.h"
+#include "platform/Choosers.h"
 #include "platform/Msg.h"
 
 #include <utility>
@@ -15,8 +16,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace qe {
 
 namespace {
-
-ITakeOverChooser* gTakeOverChooser = nullptr;
 
 void refuse(CodeEntryState& st, const QString& message, bool asError = false) {
     if (asError)
@@ -41,12 +40,8 @@ bool kouNoInUse(TFrmDbm& dbm, const QString& misNo, int kouNo) {
 
 }  // namespace
 
-ITakeOverChooser* SetTakeOverChooser(ITakeOverChooser* chooser) {
-    return std::exchange(gTakeOverChooser, chooser);
-}
-
 bool AskTakeOver(const QString& misNo, int fromKouNo, int toKouNo) {
-    if (gTakeOverChooser) return gTakeOverChooser->AskTakeOver(misNo, fromKouNo, toKouNo);
+    if (const auto& f = choosers().takeOver) return f(misNo, fromKouNo, toKouNo);
     return Msg::confirm(u"明細データを引き継ぎますか？"_s) == MsgResult::Yes;
 }
 

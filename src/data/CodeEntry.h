@@ -24,13 +24,8 @@ struct TakeOverState {
     void clear() { *this = TakeOverState{}; }
 };
 
-// Asks the take-over question; true for yes. The default asks with the confirmation box.
-class ITakeOverChooser {
-  public:
-    virtual ~ITakeOverChooser() = default;
-    virtual bool AskTakeOver(const QString& misNo, int fromKouNo, int toKouNo) = 0;
-};
-ITakeOverChooser* SetTakeOverChooser(ITakeOverChooser* chooser);  // returns the previous one
+// Asks the take-over question through choosers().takeOver; true for yes. Without one it asks
+// with the confirmation box.
 bool AskTakeOver(const QString& misNo, int fromKouNo, int toKouNo);
 
 // The material guide as code entry uses it; the guide itself comes later. Without one, a

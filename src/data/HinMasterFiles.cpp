@@ -15,6 +15,7 @@
 #include "db/Database.h"
 #include "db/Table.h"
 #include "db/TableCopy.h"
+#include "platform/Choosers.h"
 #include "platform/IniFile.h"
 #include "platform/Msg.h"
 #include "platform/ProgramFolder.h"
@@ -143,11 +144,6 @@ QString BuildBackupFolderName(const QDateTime& now) {
     return u"h"_s + now.toString(u"yyyyMMdd_HHmmss"_s);
 }
 
-std::function<QDateTime()>& BackupClock() {
-    static std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
-    return clock;
-}
-
 QString NormalizeFolder(const QString& folder) {
     QString f = folder.trimmed();
     f.replace(u'\\', u'/');
@@ -201,7 +197,7 @@ bool IsHinBackupFolder(const QString& folder) {
 QString MakeBackupFolder(const QString& root) {
     const QString r = NormalizeFolder(root);
     if (r.isEmpty()) return {};
-    const QString name = BuildBackupFolderName(BackupClock()());
+    const QString name = BuildBackupFolderName(CurrentDateTime());
     QDir dir(r);
     for (int n = 1; n < 1000; ++n) {
         const QString candidate = n == 1 ? name : name + u"_"_s + QString::number(n);
@@ -342,8 +338,8 @@ bool RestoreFromBackup(TFrmDbm& dbm, const QString& currentFolder, const QString
 
     const QString before = MakeBackupFolder(root);
     if (before.isEmpty()) {
-        addLine(message, u"事前バックアップ先の作成に失敗: "_s + QDir(root).filePath(
-                                                                  BuildBackupFolderName(BackupClock()())));
+        addLine(message, u"事前バックアップ先の作成に失敗: "_s +
+                             QDir(root).filePath(BuildBackupFolderName(CurrentDateTime())));
         return false;
     }
     try {

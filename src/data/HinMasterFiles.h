@@ -24,8 +24,6 @@ QStringList HinMasterFilesIn(const QString& folder);
 
 // "h" + the local time as yyyymmdd_hhnnss.
 QString BuildBackupFolderName(const QDateTime& now);
-// The clock backups are named by; tests set it.
-std::function<QDateTime()>& BackupClock();
 
 // Folder text as typed: blanks trimmed, "\" as "/", no trailing separator.
 QString NormalizeFolder(const QString& folder);

@@ -1,22 +1,12 @@
 #include "data/KakeChooser.h"
 
-#include <utility>
+#include "platform/Choosers.h"
 
 namespace qe {
-namespace {
-IKakeChooser* gChooser = nullptr;
-}
-
-IKakeChooser* KakeChooser() {
-    return gChooser;
-}
-
-IKakeChooser* SetKakeChooser(IKakeChooser* chooser) {
-    return std::exchange(gChooser, chooser);
-}
 
 KakeChoice ChooseKake(const KakeRequest& request) {
-    return gChooser ? gChooser->ChooseKake(request) : KakeChoice{};
+    const auto& f = choosers().kake;
+    return f ? f(request) : KakeChoice{};
 }
 
 }  // namespace qe

@@ -1,6 +1,6 @@
 // The labour-factor question that a calculation may have to ask. The engine and the editor ask
-// it through the installed chooser, so that they run in tests without a window; the main window
-// installs the dialog TFrSelKake, tests install a scripted answer.
+// it through choosers().kake, so that they run in tests without a window; the main window
+// puts the dialog TFrSelKake there, tests a scripted answer.
 #pragma once
 #include <QString>
 #include <cstdint>
@@ -29,17 +29,7 @@ struct KakeChoice {
     bool makeDefault = false;  // "ﾃﾞﾌｫﾙﾄにする" was checked
 };
 
-class IKakeChooser {
-  public:
-    virtual ~IKakeChooser() = default;
-    virtual KakeChoice ChooseKake(const KakeRequest& request) = 0;
-};
-
-// The installed chooser (nullptr when none); Set returns the previous one.
-IKakeChooser* KakeChooser();
-IKakeChooser* SetKakeChooser(IKakeChooser* chooser);
-
-// Asks the installed chooser; without one the question counts as cancelled.
+// Asks choosers().kake; without one the question counts as cancelled.
 KakeChoice ChooseKake(const KakeRequest& request);
 
 }  // namespace qe

@@ -4,7 +4,6 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
-#include <optional>
 
 class QDialog;
 class TFrmMis;
@@ -74,6 +73,7 @@ IMisHost* setMisHost(IMisHost* host);
 IMisHost& misHost();
 
 // Engine routines the window calls. Each has a default; tests and later units may replace one.
+// The window's master choosers are widgets/Choosers.h's.
 struct MisEngine {
     // -1 when every total of the estimate agrees, 0 the estimate's total differs, else the
     // construction item whose total differs.
@@ -96,14 +96,6 @@ struct MisEngine {
     // Recomputes the compound unit price of the current line of est (price switch 0 master
     // values, 1 master or input values, 2 input values).
     std::function<void(IEstimateContext& est, int16_t priceSwitch)> RecalcFukuTanka;
-    // The print-header master as a chooser for the shown item ("明細印刷ﾍｯﾀﾞ選択"): the chosen
-    // header code, 0 for "自動", nothing when cancelled.
-    std::function<std::optional<int>(TFrmMis& window)> ChoosePrintHeader;
-    // The condition-name master as a chooser ("条件名選択"): true after OK, when it has put
-    // the set's six labels and its non-empty defaults into the window's header (in editing).
-    std::function<bool(TFrmMis& window)> ChooseConditionNames;
-    // "印刷レイアウト選択" for the shown item; true after OK (the dialog wrote fLayout).
-    std::function<bool(TFrmMis& window)> ChooseLayout;
 };
 
 MisEngine& misEngine();

@@ -13,6 +13,7 @@
 #include "editor/QECalc.h"
 #include "platform/Mail.h"
 #include "platform/Msg.h"
+#include "widgets/Choosers.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace qe;
@@ -62,9 +63,9 @@ void TFrmMis::wireCommands() {
         for (const char16_t* n : {u"MnUeKai", u"MnSitaKai"})
             mMenuItems.at(QString::fromUtf16(n))->setEnabled(true);
     });
-    mMenuItems.at(u"MnHSet"_s)->setEnabled(bool(misEngine().ChoosePrintHeader));
+    mMenuItems.at(u"MnHSet"_s)->setEnabled(bool(choosers().printHeader));
     // The condition-name chooser comes with the condition-name master.
-    if (misEngine().ChooseConditionNames) {
+    if (choosers().conditionNames) {
         WireMenuItem(u"MnJyo"_s, [this] { MnJyoClick(); });
         if (BtJyo)
             connect(BtJyo, &QPushButton::clicked, this, [this] { runGuarded([this] { MnJyoClick(); }); });
@@ -100,7 +101,7 @@ void TFrmMis::K1Click() {
         {u"MnMEdit", linePropsAllowed()},
         {u"MnTou", hani && IsItemLineNumber(code)},
         // Offered once the print-heading chooser exists.
-        {u"MnHSet", linesPage && bool(misEngine().ChoosePrintHeader)},
+        {u"MnHSet", linesPage && bool(choosers().printHeader)},
         {u"MnLayout", linesPage && shownItem != 0},
         {u"MnUeKai", linesPage && browsing && shownItem > 0},
         // Outside table-form input as the tool button, which stands for row-select browsing.

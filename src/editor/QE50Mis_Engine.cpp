@@ -3,7 +3,6 @@
 #include "data/QETbl.h"
 #include "editor/MisHost.h"
 #include "editor/QE50Mis.h"
-#include "editor/SelLayout.h"
 #include "store/Qeio8.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -37,7 +36,6 @@ MisEngine defaults() {
     e.RecalcFukuTanka = [](IEstimateContext& est, int16_t priceSwitch) {
         if (FrmDbm) RecalcFukuTanka(est, priceSwitch, *FrmDbm);
     };
-    e.ChooseLayout = [](TFrmMis& window) { return RunSelLayout(window); };
     return e;
 }
 

@@ -11,8 +11,10 @@
 #include "data/QETbl.h"
 #include "editor/QE50Mis.h"
 #include "editor/QE50Mis_p.h"
+#include "editor/SelLayout.h"
 #include "platform/FloatFormat.h"
 #include "platform/Msg.h"
+#include "widgets/Choosers.h"
 #include "widgets/WaitCursor.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -438,8 +440,9 @@ void TFrmMis::A1Click() {
 
 void TFrmMis::MnHSetClick() {
     if (!mTblKbn.Locate(u"fMisNo;fKouNo"_s, {Name(), CurrentKouNo()})) return;
-    if (!misEngine().ChoosePrintHeader) return;
-    const std::optional<int> code = misEngine().ChoosePrintHeader(*this);
+    const auto& choose = choosers().printHeader;
+    if (!choose) return;
+    const std::optional<int> code = choose(*this);
     if (!code) return;
     mTblKbn.Edit();
     mTblKbn.FieldByName(u"fPNo"_s).SetAsInteger(*code);
@@ -449,12 +452,14 @@ void TFrmMis::MnHSetClick() {
 }
 
 void TFrmMis::MnJyoClick() {
-    if (!misEngine().ChooseConditionNames || !misEngine().ChooseConditionNames(*this)) return;
+    const auto& choose = choosers().conditionNames;
+    if (!choose || !choose(*this)) return;
     MarkChanged(Changed::Header);
 }
 
 void TFrmMis::MnLayoutClick() {
-    if (!misEngine().ChooseLayout || !misEngine().ChooseLayout(*this)) return;
+    const auto& choose = choosers().layout;
+    if (!(choose ? choose(*this) : RunSelLayout(*this))) return;
     MarkChanged(Changed::Lines);  // the item row holds the layout: saving keeps it
     mTblKbn.Refresh();
     DisplayKouPrtSettei();

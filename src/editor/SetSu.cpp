@@ -69,34 +69,13 @@ void TFrmSetSu::Button2Click() {
 
 namespace qe {
 
-namespace {
-
-class DialogChooser : public ISetCountChooser {
-  public:
-    bool AskSetCount(double& count) override {
-        QApplication::beep();
-        TFrmSetSu dialog;
-        if (qe::RunModal(dialog) != QDialog::Accepted) return false;
-        count = dialog.SetCount();
-        return true;
-    }
-};
-
-ISetCountChooser*& installed() {
-    static ISetCountChooser* chooser = nullptr;
-    return chooser;
-}
-
-}  // namespace
-
-ISetCountChooser* SetSetCountChooser(ISetCountChooser* chooser) {
-    return std::exchange(installed(), chooser);
-}
-
 bool AskSetCount(double& count) {
-    static DialogChooser dialog;
-    ISetCountChooser* c = installed() ? installed() : &dialog;
-    return c->AskSetCount(count);
+    if (const auto& f = choosers().setCount) return f(count);
+    QApplication::beep();
+    TFrmSetSu dialog;
+    if (RunModal(dialog) != QDialog::Accepted) return false;
+    count = dialog.SetCount();
+    return true;
 }
 
 }  // namespace qe

@@ -32,14 +32,7 @@ class TFrmSetSu : public QDialog {
 
 namespace qe {
 
-class ISetCountChooser {
-  public:
-    virtual ~ISetCountChooser() = default;
-    // False when cancelled.
-    virtual bool AskSetCount(double& count) = 0;
-};
-// Installs a chooser; the previous one is returned. nullptr puts back the dialog.
-ISetCountChooser* SetSetCountChooser(ISetCountChooser* chooser);
+// The set count, asked through choosers().setCount or with TFrmSetSu; false when cancelled.
 bool AskSetCount(double& count);
 
 }  // namespace qe

@@ -17,16 +17,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace qe::formats {
 
-std::function<void(TFrReadVantor&, bool)>& TFrReadVantor::OpenVantorFile() {
-    static std::function<void(TFrReadVantor&, bool)> open;
-    return open;
-}
-
-std::function<void()>& TFrReadVantor::ShowVtoT() {
-    static std::function<void()> show;
-    return show;
-}
-
 TFrReadVantor::TFrReadVantor(QWidget* owner)
     : QDialog(owner), OpenDlg2InitialDir(QDir::currentPath()) {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -84,11 +74,11 @@ void TFrReadVantor::BtOpenClick() {
         const WaitCursor wait;
         ok = import.ImportVantorFile(chosen);
     }
-    if (!import.Stopped() && OpenVantorFile()) OpenVantorFile()(*this, ok);
+    if (!import.Stopped() && OpenVantorFile) OpenVantorFile(*this, ok);
 }
 
 void TFrReadVantor::BtKeihiClick() {
-    if (ShowVtoT()) ShowVtoT()();
+    if (ShowVtoT) ShowVtoT();
 }
 
 void TFrReadVantor::AddLog(const QString& line) {

@@ -28,8 +28,8 @@ class TFrReadVantor : public QDialog {
 
     // The main window's part: open myTempName as a new estimate with ok = the import's result
     // (TFrmMain.OpenVantorFile); the mapping editor (TFrmMain.MnVtoTClick).
-    static std::function<void(TFrReadVantor& dialog, bool ok)>& OpenVantorFile();
-    static std::function<void()>& ShowVtoT();
+    std::function<void(TFrReadVantor& dialog, bool ok)> OpenVantorFile;
+    std::function<void()> ShowVtoT;
 
   private:
     void showLog();

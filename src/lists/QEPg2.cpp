@@ -64,19 +64,6 @@ RunState RunItemList(TFrmDbm& dbm, QPrinter* printer, const ItemListRequest& req
                            request.imageFile, hooks);
 }
 
-std::function<RunState(TFrmDbm&, QPrinter*, const ItemListRequest&, const ItemListHooks&)>&
-TFrmPg2::runner() {
-    static std::function<RunState(TFrmDbm&, QPrinter*, const ItemListRequest&,
-                                  const ItemListHooks&)>
-        run = RunItemList;
-    return run;
-}
-
-int& TFrmPg2::screenPixels() {
-    static int pixels = 0;  // 0: the screen's own
-    return pixels;
-}
-
 TFrmPg2::TFrmPg2(TFrmDbm& dbm, QWidget* parent) : QDialog(parent), mDbm(dbm) {
     setObjectName(u"FrmPg2"_s);
     auto* box = new QVBoxLayout(this);
@@ -84,7 +71,8 @@ TFrmPg2::TFrmPg2(TFrmDbm& dbm, QWidget* parent) : QDialog(parent), mDbm(dbm) {
     GroupBox1 = DigitsRangeBox(u"範囲指定（品コード）"_s, this, 5, Edit1, Edit2);
     box->addWidget(GroupBox1);
 
-    const LayoutChooserWidgets chooser = AddLayoutChooser(*this, *box, screenPixels());
+    const LayoutChooserWidgets chooser =
+        AddLayoutChooser(*this, *box, ScreenDotsPerInch(ScreenPixelsPerInch()));
     GroupBox2 = chooser.files;
     ListBox1 = chooser.list;
     LbKami = chooser.paper;
@@ -128,7 +116,8 @@ void TFrmPg2::FileListSet() {
 void TFrmPg2::ListBox1Click() {
     const int row = ListBox1->currentRow();
     if (row < 0 || row >= mInfo.size()) return;
-    ShowLayoutChoice(mInfo[row], screenPixels(), *BtnPrt, *BtnPre, *LbKami, *CbFPixel, cbOut);
+    ShowLayoutChoice(mInfo[row], ScreenDotsPerInch(ScreenPixelsPerInch()), *BtnPrt, *BtnPre,
+                     *LbKami, *CbFPixel, cbOut);
 }
 
 void TFrmPg2::BtnSetClick() {
@@ -149,7 +138,7 @@ void TFrmPg2::BtnPreClick(bool printButton) {
     QListWidgetItem* chosen = ListBox1->currentItem();
     if (!chosen) return;
     request.layoutFile = LayoutFilePath(ReportFolder(), chosen->text());
-    request.fPixel = ListLayoutPixels(screenPixels(), *CbFPixel);
+    request.fPixel = ListLayoutPixels(ScreenDotsPerInch(ScreenPixelsPerInch()), *CbFPixel);
     if (printButton) {
         bool cancelled = false;
         request.imageFile = ListImageFile(this, *cbOut, kDocTitle, cancelled);
@@ -160,9 +149,13 @@ void TFrmPg2::BtnPreClick(bool printButton) {
 
     QPrinter* printer = dlg.Printer();
     RunState state = RunState::Running;
-    const std::exception_ptr failed = RunReportWithProgress<TFrmQr4>(
-        this, printer, ListProgressCaption(printButton), kJobName, state,
-        [&](ItemListHooks& hooks) { return runner()(mDbm, printer, request, hooks); });
+    const std::exception_ptr failed =
+        RunReportWithProgress<TFrmQr4>(this, printer, ListProgressCaption(printButton), kJobName,
+                                       state, [&](ItemListHooks& hooks) {
+                                           const auto& run = choosers().runItemList;
+                                           return run ? run(mDbm, printer, request, hooks)
+                                                      : RunItemList(mDbm, printer, request, hooks);
+                                       });
     LastState = state;
     if (failed) std::rethrow_exception(failed);
     // The preview's print button: the same list on the printer.

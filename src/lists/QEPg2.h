@@ -55,13 +55,6 @@ class TFrmPg2 : public QDialog {
     // The info string of each entry of ListBox1, in its order.
     const QStringList& Info() const { return mInfo; }
 
-    // Runs in place of RunItemList (tests); the hooks are the dialog's own.
-    static std::function<RunState(TFrmDbm&, QPrinter*, const ItemListRequest&,
-                                  const ItemListHooks&)>&
-    runner();
-    // The screen resolution the dialog works with (tests set another).
-    static int& screenPixels();
-
     QGroupBox *GroupBox1 = nullptr, *GroupBox2 = nullptr, *GroupBox3 = nullptr,
               *GrLGrid = nullptr;
     QLineEdit *Edit1 = nullptr, *Edit2 = nullptr;

@@ -129,13 +129,6 @@ RunState RunMasterList(TFrmDbm& dbm, QPrinter* printer, const ListRequest& reque
     return RunState::Running;
 }
 
-std::function<RunState(TFrmDbm&, QPrinter*, const ListRequest&, const ListRunHooks&)>&
-TFrmPg3::runner() {
-    static std::function<RunState(TFrmDbm&, QPrinter*, const ListRequest&, const ListRunHooks&)>
-        run = RunMasterList;
-    return run;
-}
-
 TFrmPg3::TFrmPg3(TFrmDbm& dbm, int repKind, QWidget* parent)
     : QDialog(parent), RepKind(int16_t(repKind)), mDbm(dbm) {
     setObjectName(u"FrmPg3"_s);
@@ -256,7 +249,11 @@ void TFrmPg3::BtnPreClick(bool printButton) {
     RunState state = RunState::Running;
     const std::exception_ptr failed = RunReportWithProgress<TFrmQrList>(
         this, printer, ListProgressCaption(printButton), request.jobTitle, state,
-        [&](ListRunHooks& hooks) { return runner()(mDbm, printer, request, hooks); });
+        [&](ListRunHooks& hooks) {
+            const auto& run = choosers().runList;
+            return run ? run(mDbm, printer, request, hooks)
+                       : RunMasterList(mDbm, printer, request, hooks);
+        });
     LastState = state;
     if (failed) std::rethrow_exception(failed);
     // The preview's print button: the same list on the printer, all pages, one copy.

@@ -63,10 +63,6 @@ class TFrmPg3 : public QDialog {
     void BtnPreClick(bool printButton);
     void ShowPrinterPapers();
 
-    // Runs in place of RunMasterList (tests); the hooks are the dialog's own.
-    static std::function<RunState(TFrmDbm&, QPrinter*, const ListRequest&, const ListRunHooks&)>&
-    runner();
-
     QLabel *LPrtName = nullptr;
     QComboBox* cPName = nullptr;
     QGroupBox *GroupBox1 = nullptr, *GroupBox2 = nullptr, *GroupBox3 = nullptr,

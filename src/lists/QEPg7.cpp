@@ -62,16 +62,6 @@ RunState RunEstimateList(TFrmDbm& dbm, const EstimateList& list, QPrinter* print
                            request.imageFile, hooks);
 }
 
-TFrmPg7::Runner& TFrmPg7::runner() {
-    static Runner run = RunEstimateList;
-    return run;
-}
-
-int& TFrmPg7::screenPixels() {
-    static int pixels = 0;  // 0: the screen's own
-    return pixels;
-}
-
 TFrmPg7::TFrmPg7(TFrmDbm& dbm, const EstimateList& list, const QString& folderText,
                  QWidget* parent)
     : QDialog(parent), mDbm(dbm), mList(list), mFolderText(folderText) {
@@ -90,7 +80,8 @@ TFrmPg7::TFrmPg7(TFrmDbm& dbm, const EstimateList& list, const QString& folderTe
     g1->setColumnStretch(1, 1);
     box->addWidget(GroupBox1);
 
-    const LayoutChooserWidgets chooser = AddLayoutChooser(*this, *box, screenPixels());
+    const LayoutChooserWidgets chooser =
+        AddLayoutChooser(*this, *box, ScreenDotsPerInch(ScreenPixelsPerInch()));
     GroupBox2 = chooser.files;
     ListBox1 = chooser.list;
     LbKami = chooser.paper;
@@ -153,7 +144,8 @@ void TFrmPg7::FileListSet() {
 void TFrmPg7::ListBox1Click() {
     const int row = ListBox1->currentRow();
     if (row < 0 || row >= mInfo.size()) return;
-    ShowLayoutChoice(mInfo[row], screenPixels(), *BtnPrt, *BtnPre, *LbKami, *CbFPixel, cbOut);
+    ShowLayoutChoice(mInfo[row], ScreenDotsPerInch(ScreenPixelsPerInch()), *BtnPrt, *BtnPre,
+                     *LbKami, *CbFPixel, cbOut);
 }
 
 void TFrmPg7::BtnPreClick(bool printButton) {
@@ -168,7 +160,7 @@ void TFrmPg7::BtnPreClick(bool printButton) {
         Msg::warning(u"\r\nﾚﾎﾟｰﾄﾌｧｲﾙが見つかりません"_s);
         return;
     }
-    request.fPixel = ListLayoutPixels(screenPixels(), *CbFPixel);
+    request.fPixel = ListLayoutPixels(ScreenDotsPerInch(ScreenPixelsPerInch()), *CbFPixel);
     if (printButton) {
         bool cancelled = false;
         request.imageFile = ListImageFile(this, *cbOut, kListTitle, cancelled);
@@ -182,7 +174,9 @@ void TFrmPg7::BtnPreClick(bool printButton) {
     const std::exception_ptr failed = RunReportWithProgress<TFrmQr7>(
         this, printer, ListProgressCaption(printButton), kListTitle, state,
         [&](EstimateListHooks& hooks) {
-            return runner()(mDbm, mList, printer, request, hooks);
+            const auto& run = choosers().runEstimateList;
+            return run ? run(mDbm, mList, printer, request, hooks)
+                       : RunEstimateList(mDbm, mList, printer, request, hooks);
         });
     LastState = state;
     if (failed) std::rethrow_exception(failed);

@@ -63,13 +63,6 @@ class TFrmPg7 : public QDialog {
     // The info string of each entry of ListBox1, in its order.
     const QStringList& Info() const { return mInfo; }
 
-    // Runs in place of RunEstimateList (tests); the hooks are the dialog's own.
-    using Runner = std::function<RunState(TFrmDbm&, const EstimateList&, QPrinter*,
-                                          const EstimateListRequest&, const EstimateListHooks&)>;
-    static Runner& runner();
-    // The screen resolution the dialog works with (tests set another).
-    static int& screenPixels();
-
     QGroupBox *GroupBox1 = nullptr, *GroupBox2 = nullptr, *GroupBox3 = nullptr,
               *GrLGrid = nullptr;
     QLabel *LPrtName = nullptr, *LbKami = nullptr;

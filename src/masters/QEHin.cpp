@@ -103,15 +103,8 @@ GridColumn column(const QString& field, const QString& title, const QString& hin
 
 }  // namespace
 
-std::function<int()>& TFrmHin::ScreenDpi() {
-    static std::function<int()> dpi = [] {
-        return qRound(qe::ScreenDpi());
-    };
-    return dpi;
-}
-
 int TFrmHin::ScreenDotsPerInch() const {
-    return ScreenDpi() ? ScreenDpi()() : 96;
+    return qe::ScreenDotsPerInch(qRound(qe::ScreenDpi()));
 }
 
 TFrmHin::TFrmHin(QWidget* owner, TFrmDbm& dbm)
@@ -645,7 +638,7 @@ void TFrmHin::loadFont() {
 void TFrmHin::loadLayouts() {
     std::vector<GridColumnLayout> defaults;
     for (const GridColumn& c : mHinColumns) defaults.push_back({c.field, true, c.width});
-    const int dpi = ScreenDpi() ? ScreenDpi()() : 96;
+    const int dpi = ScreenDotsPerInch();
     const double ratio = double(dpi) / double(saveDPI > 0 ? saveDPI : 96);
     const QString hinFile = GetAliasPath(u"QEVOHIN8"_s) + kHinColFile;
     mHinLayout = QFile::exists(hinFile) ? ReadGridColumns(hinFile, defaults, u"fCD"_s, ratio)
@@ -727,7 +720,7 @@ void TFrmHin::closeWindow() {
     if (!ResetFlg) saveLayouts();
     RegistryStore reg;
     reg.WriteInteger(u"HinPic"_s, BtnPic->isChecked() ? 1 : 0);
-    reg.WriteInteger(u"HinDPI"_s, ScreenDpi() ? ScreenDpi()() : 96);
+    reg.WriteInteger(u"HinDPI"_s, ScreenDotsPerInch());
     mClassTx.reset();
     for (db::Table* t : {&TblHin, &TblHin2, &TblHme, &TblSet8, &TblHsy, &TblFuku, &TblHik}) {
         if (t->Editing()) t->Cancel();

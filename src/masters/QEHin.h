@@ -136,9 +136,6 @@ class TFrmHin : public QDialog, public HinNotifier, public HinColumnsHost {
     // date is on, all of them except cut and the ones that change no order are disabled.
     void RefreshToolButtons();
 
-    // The screen resolution in dots per inch; replaceable for tests.
-    static std::function<int()>& ScreenDpi();
-
     void SetPage(HinPage page);
     HinPage Page() const;
     void PgcHinChange();

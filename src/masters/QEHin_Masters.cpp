@@ -18,6 +18,7 @@
 #include "masters/QEHin.h"
 #include "masters/SetHin.h"
 #include "masters/UFrmHinmeiRestore.h"
+#include "platform/Choosers.h"
 #include "platform/Msg.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Trash.h"
@@ -312,7 +313,7 @@ void TFrmHin::BackupClick() {
             } catch (...) {
             }
         } else {
-            folder = QDir(root).filePath(BuildBackupFolderName(BackupClock()()));
+            folder = QDir(root).filePath(BuildBackupFolderName(CurrentDateTime()));
         }
     }
     if (copied)

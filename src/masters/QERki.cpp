@@ -8,16 +8,12 @@
 #include "db/TableModel.h"
 #include "db/TableScope.h"
 #include "platform/Msg.h"
+#include "widgets/Choosers.h"
 #include "widgets/QEGrid.h"
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace qe::masters {
-
-std::function<QList<Era>()>& TFrmRki::SystemEras() {
-    static std::function<QList<Era>()> source = [] { return builtInEras(); };
-    return source;
-}
 
 TFrmRki::TFrmRki(QWidget* owner, db::Database& db)
     : TFrmMaster(owner, db, u"M10Rki.db"_s, CountAt::Label) {
@@ -41,7 +37,8 @@ TFrmRki::TFrmRki(QWidget* owner, db::Database& db)
 }
 
 void TFrmRki::Button2Click() {
-    const QList<Era> list = SystemEras() ? SystemEras()() : QList<Era>{};
+    const auto& eras = choosers().eras;
+    const QList<Era> list = eras ? eras() : builtInEras();
     if (list.isEmpty()) return;
     if (Msg::confirm(u"元号の登録内容をシステムの設定で置き換えますか？"_s) != MsgResult::Yes) return;
     db::Table& t = Tbl();

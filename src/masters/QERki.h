@@ -22,9 +22,6 @@ class TFrmRki : public TFrmMaster {
     // A new row with the era name and the year offset already filled in; the user adds the
     // abbreviation and posts.
     void AppendEra(const QString& name, int sa1);
-
-    // The system's era list; replaceable, so that another source can be tried.
-    static std::function<QList<Era>()>& SystemEras();
 };
 
 }  // namespace qe::masters

@@ -20,6 +20,7 @@
 #include "hin/HinSetRules.h"
 #include "platform/FloatFormat.h"
 #include "platform/Msg.h"
+#include "widgets/Choosers.h"
 #include "widgets/DBNavigator.h"
 #include "widgets/QEGrid.h"
 
@@ -45,11 +46,6 @@ GridColumn column(const QString& field, const QString& title, int width, bool re
 }
 
 }  // namespace
-
-std::function<void()>& TFrmSet1::AfterChangeHook() {
-    static std::function<void()> hook;
-    return hook;
-}
 
 TFrmSet1::TFrmSet1(QWidget* owner, HinMaster& master, TFrmDbm& dbm)
     : QDialog(owner),
@@ -346,7 +342,7 @@ void TFrmSet1::attachRules() {
     t.AfterPost = [this](db::Table& s) {
         try {
             childFlags(OldHinCD, s.FieldByName(u"fHinCD"_s).AsInteger());
-            if (AfterChangeHook()) AfterChangeHook()();
+            if (const auto& after = choosers().afterSetChange) after();
             endChange();
         } catch (...) {
             abandonChange();
@@ -371,7 +367,7 @@ void TFrmSet1::attachRules() {
         try {
             childFlags(OldHinCD, 0);
             shiftRows(set, InsGyo + 1, -1);
-            if (AfterChangeHook()) AfterChangeHook()();
+            if (const auto& after = choosers().afterSetChange) after();
             endChange();
         } catch (...) {
             abandonChange();

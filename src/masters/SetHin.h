@@ -54,9 +54,6 @@ class TFrmSet1 : public QDialog {
     // Posts a pending row; false (the error shown) when it was refused.
     bool FormCloseQuery();
 
-    // Runs after a row's post or delete, before it is committed; tests make it fail.
-    static std::function<void()>& AfterChangeHook();
-
   protected:
     void closeEvent(QCloseEvent* event) override;
 

@@ -120,7 +120,7 @@ bool BackupHinMaster(TFrmDbm& dbm, QString& backupFolder) {
     const QString folder = MakeBackupFolder(root);
     if (folder.isEmpty()) {
         Msg::warning(u"バックアップ先フォルダを作成できませんでした。\r\n"_s +
-                     QDir(root).filePath(BuildBackupFolderName(BackupClock()())));
+                     QDir(root).filePath(BuildBackupFolderName(CurrentDateTime())));
         return false;
     }
     try {

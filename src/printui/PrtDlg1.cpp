@@ -34,14 +34,17 @@ void TPrtDlg1::SetPrinter(std::unique_ptr<QPrinter> printer) {
     mLooked = mPrinter != nullptr;
 }
 
-std::function<bool(QPrinter&, QWidget*)>& TPrtDlg1::dialog() {
-    static std::function<bool(QPrinter&, QWidget*)> run = [](QPrinter& printer, QWidget* parent) {
-        QPrintDialog d(&printer, parent);
-        d.setMinMax(1, 999);
-        return RunModal(d) == QDialog::Accepted;
-    };
-    return run;
+namespace {
+
+// The printer dialog unless the choosers answer it; true when confirmed.
+bool askPrinter(QPrinter& printer, QWidget* parent) {
+    if (const auto& f = choosers().printer) return f(printer, parent);
+    QPrintDialog d(&printer, parent);
+    d.setMinMax(1, 999);
+    return RunModal(d) == QDialog::Accepted;
 }
+
+}  // namespace
 
 bool TPrtDlg1::Execute(QWidget* parent) {
     QPrinter* p = Printer();
@@ -53,7 +56,7 @@ bool TPrtDlg1::Execute(QWidget* parent) {
     p->setFromTo(std::clamp(FromPage, 0, 999), std::clamp(ToPage, 0, 999));
     p->setCopyCount(std::clamp(Copies, 1, 999));
     p->setPrintRange(AllPages ? QPrinter::AllPages : QPrinter::PageRange);
-    if (!dialog()(*p, parent)) return false;
+    if (!askPrinter(*p, parent)) return false;
     AllPages = p->printRange() != QPrinter::PageRange;
     FromPage = std::clamp(p->fromPage(), 0, 999);
     ToPage = std::clamp(p->toPage(), 0, 999);

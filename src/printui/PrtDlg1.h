@@ -35,9 +35,6 @@ class TPrtDlg1 {
     bool Execute(QWidget* parent = nullptr);
     void Reset();
 
-    // The dialog itself, replaceable by tests: true when confirmed.
-    static std::function<bool(QPrinter& printer, QWidget* parent)>& dialog();
-
   private:
     std::unique_ptr<QPrinter> mPrinter;
     bool mLooked = false;

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QComboBox>
 #include <QDateTime>
 #include <QFileInfo>
@@ -48,25 +47,16 @@ QString fieldText(db::Table& t, const QString& name) {
     return f && !f->IsNull() ? f->AsString() : QString();
 }
 
+// The slot choice of TFrSelRep unless the choosers answer it; true after OK.
+bool selectReports(std::array<bool, 10>& checks, const QStringList& items) {
+    if (const auto& f = choosers().reports) return f(checks, items);
+    TFrSelRep d(items, checks);
+    if (RunModal(d) != QDialog::Accepted) return false;
+    checks = d.Checks();
+    return true;
+}
+
 }  // namespace
-
-std::function<bool(std::array<bool, 10>&, const QStringList&)>& TFrmPg1::selectRep() {
-    static std::function<bool(std::array<bool, 10>&, const QStringList&)> choose =
-        [](std::array<bool, 10>& checks, const QStringList& items) {
-            TFrSelRep d(items, checks);
-            if (RunModal(d) != QDialog::Accepted) return false;
-            checks = d.Checks();
-            return true;
-        };
-    return choose;
-}
-
-std::function<QColor(const QColor&)>& TFrmPg1::colorChooser() {
-    static std::function<QColor(const QColor&)> choose = [](const QColor& current) {
-        return QColorDialog::getColor(current, QApplication::activeWindow());
-    };
-    return choose;
-}
 
 TFrmPg1::TFrmPg1(TFrmDbm& dbm, IPrintWindow& window, std::optional<ReportKind> kind,
                  QWidget* parent)
@@ -483,7 +473,7 @@ void TFrmPg1::Button2Click() {
     QStringList items;
     for (int i = 0; i < 10; ++i) items << ListBox1->item(i)->text();
     std::array<bool, 10> checks = myPatS1;
-    if (selectRep()(checks, items)) myPatS1 = checks;
+    if (selectReports(checks, items)) myPatS1 = checks;
 }
 
 QString TFrmPg1::PrtOp() const {
@@ -554,7 +544,7 @@ void TFrmPg1::setSwatch(QToolButton* swatch, int32_t color) {
 
 void TFrmPg1::shFu1MouseUp(QToolButton* swatch) {
     int32_t& color = swatch == shFu1 ? mFuColor : mRemColor;
-    const QColor chosen = colorChooser()(TColorToQColor(color));
+    const QColor chosen = ChooseColor(TColorToQColor(color));
     if (!chosen.isValid()) return;
     color = QColorToTColor(chosen);
     setSwatch(swatch, color);

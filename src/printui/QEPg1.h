@@ -93,10 +93,6 @@ class TFrmPg1 : public QDialog {
     const ReportFileEntry& Slot(int slot) const { return mSlots[size_t(slot)]; }
     // The options as fPrtOp stores them (15 characters).
     QString PrtOp() const;
-    // The slot choice of TFrSelRep; replaceable by tests (true after OK).
-    static std::function<bool(std::array<bool, 10>& checks, const QStringList& items)>& selectRep();
-    // The colour chooser of the swatches (invalid: cancelled).
-    static std::function<QColor(const QColor&)>& colorChooser();
 
     // ---- Controls ----
     QCheckBox *cbDefault = nullptr, *cbOut = nullptr, *CbDate = nullptr, *CbGroup = nullptr,

@@ -21,6 +21,7 @@
 #include "db/Table.h"
 #include "db/TableModel.h"
 #include "platform/Msg.h"
+#include "widgets/Choosers.h"
 
 using namespace qe;
 using namespace Qt::Literals::StringLiterals;
@@ -71,11 +72,6 @@ int numberOf(const QLineEdit* e) {
 }
 
 }  // namespace
-
-std::function<QDate()>& TFrmSibo::Today() {
-    static std::function<QDate()> today = [] { return QDate::currentDate(); };
-    return today;
-}
 
 TFrmSibo::TFrmSibo(HyoFilter& filter, QWidget* parent) : QDialog(parent), mFilter(filter) {
     setWindowTitle(u"絞り込み設定"_s);
@@ -376,11 +372,11 @@ void TFrmSibo::setMonth(const QDate& day) {
 }
 
 void TFrmSibo::BtZenClick() {
-    setMonth(Today()().addMonths(-1));
+    setMonth(qe::CurrentDate().addMonths(-1));
 }
 
 void TFrmSibo::BtKonClick() {
-    setMonth(Today()());
+    setMonth(qe::CurrentDate());
 }
 
 void TFrmSibo::BtCleClick() {

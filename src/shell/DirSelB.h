@@ -27,9 +27,6 @@ class TFrmSibo : public QDialog {
     TFrmSibo(qe::HyoFilter& filter, QWidget* parent = nullptr);
     ~TFrmSibo() override;
 
-    // Today's date for "前月" and "当月"; tests set a fixed day.
-    static std::function<QDate()>& Today();
-
     QButtonGroup *rJyuKu = nullptr, *rMisKu = nullptr;
     QLineEdit *eStrYY = nullptr, *eStrMM = nullptr, *eStrDD = nullptr;
     QLineEdit *eEndYY = nullptr, *eEndMM = nullptr, *eEndDD = nullptr;

@@ -1,7 +1,6 @@
-// Seams of the main window's file commands: the questions of their own (carry-over, the era
-// editor; files go through widgets/Choosers.h), the command line, the readers of each estimate-file
-// extension and the full recalculation they run. The program uses the defaults; tests answer
-// without any dialog.
+// The main window's file commands: their own questions and the command line (asked through
+// widgets/Choosers.h, so that tests answer without any dialog) and the readers of each
+// estimate-file extension.
 #pragma once
 #include <QString>
 #include <QStringList>
@@ -11,18 +10,12 @@ namespace qe {
 
 struct EstimateEditorState;
 
-struct FileCommandHooks {
-    // TFrKuri1: the option's item index (0 or 1), or -1 when cancelled.
-    std::function<int()> chooseCarryOver;
-    // The era editor, modal, with a new row prefilled (fMei1, fSa1).
-    std::function<void(const QString& fMei1, int fSa1)> editEra;
-    // The program's command line, parameter 0 being the program.
-    std::function<QStringList()> commandLine;
-};
-
-FileCommandHooks& fileCommandHooks();
-// Puts every hook back to the program's own.
-void resetFileCommandHooks();
+// TFrKuri1: the option's item index (0 or 1), or -1 when cancelled.
+int ChooseCarryOver();
+// The era editor, modal, with a new row prefilled (fMei1, fSa1).
+void EditEra(const QString& fMei1, int fSa1);
+// The program's command line, parameter 0 being the program.
+QStringList CommandLine();
 
 // Reads an estimate file into the work tables under key. Returns 1 when the file could not be
 // read (after the reader's message), 2 when it belongs to another product version, else its

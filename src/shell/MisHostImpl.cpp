@@ -3,6 +3,7 @@
 #include <QAction>
 
 #include "editor/QE50Mis.h"
+#include "platform/Choosers.h"
 #include "shell/FileCommands.h"
 #include "shell/QEmain.h"
 #include "shell/QEmain_p.h"
@@ -16,11 +17,13 @@ MainMisHost::MainMisHost(TFrmMain& main)
       mMain(main),
       mPrevious(setMisHost(this)),
       mKakeChooser(&main),
-      mPreviousKake(SetKakeChooser(&mKakeChooser)) {}
+      mPreviousKake(std::exchange(choosers().kake, [this](const KakeRequest& request) {
+          return mKakeChooser.ChooseKake(request);
+      })) {}
 
 MainMisHost::~MainMisHost() {
     if (&misHost() == this) setMisHost(mPrevious);
-    if (KakeChooser() == &mKakeChooser) SetKakeChooser(mPreviousKake);
+    choosers().kake = std::move(mPreviousKake);
 }
 
 // The main window is gone once its destructor has run, while its children still are.

@@ -45,7 +45,7 @@ class MainMisHost : public QObject, public IMisHost {
     // The labour-factor question of the engine is asked by the dialog while the main
     // window lives.
     TFrSelKakeChooser mKakeChooser;
-    IKakeChooser* mPreviousKake;
+    std::function<KakeChoice(const KakeRequest&)> mPreviousKake;
 };
 
 }  // namespace qe

@@ -4,7 +4,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QColorDialog>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -150,20 +149,9 @@ struct TFrmDrv::Bound {
     bool fillWhenEmpty = true;  // OK writes the shown choice into an empty field
 };
 
-std::function<void()>& TFrmDrv::eraEditor() {
-    static std::function<void()> editor;
-    return editor;
-}
-
-std::function<QColor(const QColor&)>& TFrmDrv::colorChooser() {
-    static std::function<QColor(const QColor&)> chooser = [](const QColor& current) {
-        return QColorDialog::getColor(current, QApplication::activeWindow());
-    };
-    return chooser;
-}
-
-bool TFrmDrv::Execute(QWidget* owner, qe::TFrmDbm& dbm) {
+bool TFrmDrv::Execute(QWidget* owner, qe::TFrmDbm& dbm, std::function<void()> eraEditor) {
     TFrmDrv dialog(dbm, owner);
+    dialog.mEraEditor = std::move(eraEditor);
     FrmDrv = &dialog;
     struct Reset {
         ~Reset() { FrmDrv = nullptr; }
@@ -342,7 +330,7 @@ void TFrmDrv::buildSystemPage() {
             [this](int i) { qe::runGuarded([&] { CbGengoChange(i); }); });
     connect(BtnGengo, &QPushButton::clicked, this, [this] {
         qe::runGuarded([this] {
-            if (eraEditor()) eraEditor()();
+            if (mEraEditor) mEraEditor();
             FillEras();
         });
     });
@@ -884,7 +872,7 @@ void TFrmDrv::lookUpCompany() {
 }
 
 void TFrmDrv::pickColor(int32_t& color) {
-    const QColor chosen = colorChooser()(qe::TColorToQColor(color));
+    const QColor chosen = qe::ChooseColor(qe::TColorToQColor(color));
     if (!chosen.isValid()) return;
     color = qe::QColorToTColor(chosen);
     paintSwatches();

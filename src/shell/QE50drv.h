@@ -40,9 +40,8 @@ class TDrvChoice : public QWidget {
 class TFrmDrv : public QDialog {
   public:
     // Shows the dialog modally (through the shared choosers); true when it was confirmed.
-    static bool Execute(QWidget* owner, qe::TFrmDbm& dbm);
-    // The era editor of the main window; the era list is refilled after it.
-    static std::function<void()>& eraEditor();
+    // eraEditor is the main window's era editor; the era list is refilled after it.
+    static bool Execute(QWidget* owner, qe::TFrmDbm& dbm, std::function<void()> eraEditor = {});
 
     TFrmDrv(qe::TFrmDbm& dbm, QWidget* parent = nullptr);
     ~TFrmDrv() override;
@@ -118,13 +117,11 @@ class TFrmDrv : public QDialog {
     QString OldDir, SaveDir;
     bool Confirmed = false;
 
-    // The colour dialog; tests answer it. Returns an invalid colour when cancelled.
-    static std::function<QColor(const QColor& current)>& colorChooser();
-
   protected:
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    std::function<void()> mEraEditor;
     struct Bound;
     void buildDrivePage();
     void buildSystemPage();

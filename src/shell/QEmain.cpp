@@ -239,10 +239,9 @@ void TFrmMain::buildMenus() {
         guarded(u"Minit1"_s, [this] {
             if (!qe::FrmDbm) return;
             // The era editor of the masters menu, once it is there.
-            TFrmDrv::eraEditor() = [this] {
+            TFrmDrv::Execute(this, *qe::FrmDbm, [this] {
                 if (Wired(u"MnGengo"_s)) action(u"MnGengo"_s)->trigger();
-            };
-            TFrmDrv::Execute(this, *qe::FrmDbm);
+            });
         });
 
     QMenu* rep = menuBar()->addMenu(u"帳票(&R)"_s);

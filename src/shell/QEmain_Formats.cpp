@@ -79,6 +79,8 @@ void MnReadVantorClick(TFrmMain& main) {
     auto* dialog = new TFrReadVantor(&main);
     FrReadVantor = dialog;
     dialog->OpenDlg2InitialDir = QDir::currentPath();
+    dialog->OpenVantorFile = [&main](TFrReadVantor& d, bool ok) { OpenVantorFile(main, d, ok); };
+    dialog->ShowVtoT = [&main] { main.action(u"MnVtoT"_s)->trigger(); };
     dialog->show();
 }
 
@@ -119,10 +121,6 @@ void N15Click(TFrmMis& w) {
 }
 
 void WireFormatCommands(TFrmMain& main) {
-    TFrReadVantor::OpenVantorFile() = [&main](TFrReadVantor& d, bool ok) {
-        OpenVantorFile(main, d, ok);
-    };
-    TFrReadVantor::ShowVtoT() = [&main] { main.action(u"MnVtoT"_s)->trigger(); };
     main.Wire(u"MnReadVantor"_s, [&main] { MnReadVantorClick(main); });
     main.Wire(u"MnVtoT"_s, [&main] { MnVtoTClick(main); });
     main.Wire(u"N11"_s, [] {

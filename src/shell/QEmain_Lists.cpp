@@ -3,8 +3,8 @@
 #include "data/QETbl.h"
 #include "lists/QEPg2.h"
 #include "lists/QEPg3.h"
-#include "shell/MasterCommands.h"
 #include "shell/QEmain.h"
+#include "widgets/Choosers.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -19,11 +19,11 @@ void TFrmMain::K3Click() {
     qe::TFrmPg2 dialog(*qe::FrmDbm, this);
     dialog.RepKind = 4;
     dialog.FileListSet();
-    if (qe::masterDialogRunner()) qe::masterDialogRunner()(dialog);
+    qe::RunModal(dialog);
 }
 
 void TFrmMain::MnList9Click(int repKind) {
     if (!qe::FrmDbm) return;
     qe::TFrmPg3 dialog(*qe::FrmDbm, repKind, this);
-    if (qe::masterDialogRunner()) qe::masterDialogRunner()(dialog);
+    qe::RunModal(dialog);
 }

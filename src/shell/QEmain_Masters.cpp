@@ -27,29 +27,12 @@
 #include "masters/QETis.h"
 #include "masters/QETnt.h"
 #include "masters/TisOut.h"
-#include "shell/MasterCommands.h"
 #include "shell/QEmain.h"
+#include "widgets/Choosers.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace qe;
 using namespace qe::masters;
-
-namespace qe {
-
-MasterDialogRunner& masterDialogRunner() {
-    static MasterDialogRunner runner = [](QDialog& dialog) { return dialog.exec(); };
-    return runner;
-}
-
-}  // namespace qe
-
-namespace {
-
-int run(QDialog& dialog) {
-    return masterDialogRunner() ? masterDialogRunner()(dialog) : QDialog::Rejected;
-}
-
-}  // namespace
 
 void TFrmMain::WireMasterCommands() {
     // Editors whose master the code guide lists (by its list number) make it read again.
@@ -91,7 +74,7 @@ void TFrmMain::WireMasterCommands() {
         Wire(QString::fromUtf16(e.item), [this, list = e.list, make = e.make] {
             if (!FrmDbm) return;
             const std::unique_ptr<QDialog> editor = make(this, FrmDbm->DbTbl);
-            run(*editor);
+            RunModal(*editor);
             if (list >= 0) ReloadGuideList(list);
             // The customers' groups are a list of the code guide of their own.
             if (list == 0) ReloadGuideList(9);
@@ -100,7 +83,7 @@ void TFrmMain::WireMasterCommands() {
     Wire(u"N24"_s, [this] {
         if (!FrmDbm) return;
         TFrTisExp exporter(this, FrmDbm->TblTis, FrmDbm->TblGrp);
-        run(exporter);
+        RunModal(exporter);
     });
 
     // The item-master screen, on the page of the command.
@@ -124,39 +107,39 @@ void TFrmMain::WireMasterCommands() {
         if (!FrmDbm) return;
         KeepFolder keep;
         TFrmHOut dialog(this, *FrmDbm);
-        run(dialog);
+        RunModal(dialog);
     });
     Wire(u"KI1"_s, [this] {
         if (!FrmDbm) return;
         KeepFolder keep;
         TFrmHLd dialog(this, *FrmDbm);
         runGuarded([&] { dialog.Button3Click(); });
-        run(dialog);
+        RunModal(dialog);
     });
     Wire(u"N15"_s, [this] {
         if (!FrmDbm) return;
         KeepFolder keep;
         TFrLoadKB dialog(this, *FrmDbm);
-        run(dialog);
+        RunModal(dialog);
     });
     Wire(u"L1"_s, [this] {
         if (!FrmDbm) return;
         KeepFolder keep;
         TFrLoadSK dialog(this, *FrmDbm);
-        run(dialog);
+        RunModal(dialog);
     });
 
-    MisEngine& engine = misEngine();
-    engine.ChoosePrintHeader = [](TFrmMis& window) -> std::optional<int> {
+    Choosers& choose = choosers();
+    choose.printHeader = [](TFrmMis& window) -> std::optional<int> {
         if (!FrmDbm) return std::nullopt;
         TFrmPrh chooser(&window, FrmDbm->DbTbl, MasterMode::Choose);
-        if (run(chooser) != QDialog::Accepted) return std::nullopt;
+        if (RunModal(chooser) != QDialog::Accepted) return std::nullopt;
         return chooser.Chosen();
     };
-    engine.ChooseConditionNames = [](TFrmMis& window) {
+    choose.conditionNames = [](TFrmMis& window) {
         if (!FrmDbm) return false;
         TFrmJMei chooser(&window, FrmDbm->DbTbl, MasterMode::Choose, &window.TblKen());
-        return run(chooser) == QDialog::Accepted;
+        return RunModal(chooser) == QDialog::Accepted;
     };
 }
 
@@ -196,7 +179,7 @@ void TFrmMain::MnHinClick(int pageIndex) {
         };
         screen.SetPage(page);
         screen.PgcHinChange();
-        run(screen);
+        RunModal(screen);
         FrmHin = nullptr;
     }
     dbm.TblHme.Close();

@@ -267,7 +267,7 @@ void TFrmMain::MnCopy2Click(TFrmMis& window) {
 }
 
 void TFrmMain::MnKuriClick(TFrmMis& window) {
-    const int deleteSW = fileCommandHooks().chooseCarryOver();
+    const int deleteSW = ChooseCarryOver();
     if (deleteSW < 0) return;
     const TempEstimateFile temp(window);
     KurikosiQevoFile(temp.name(), window.Caption(), qint16(deleteSW));

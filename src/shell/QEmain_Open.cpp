@@ -23,7 +23,6 @@
 #include "platform/Msg.h"
 #include "shell/FileCommands.h"
 #include "shell/Kuri1.h"
-#include "shell/MasterCommands.h"
 #include "shell/QEmain.h"
 #include "shell/QEmain_p.h"
 #include "store/EstimateUpgrade.h"
@@ -42,22 +41,6 @@ const QString kOpenFilter =
     u"Tivrel ﾌｧｲﾙ (*.tq9 *.tq8 *.tq7 *.tq6 *.tq5 *.tq4 *.tq3 *.tqa *.tvl);;Tivrel 9 (*.tq9);;"
     u"Tivrel 8 (*.tq8);;Tivrel 7 (*.tq7);;Tivrel 6 (*.tq6);;"
     u"Tivrel 1-5 (*.tq5 *.tq4 *.tq3 *.tqa *.tvl);;TivrelDOSﾌｧｲﾙ(*.tw4)"_s;
-
-FileCommandHooks defaultHooks() {
-    FileCommandHooks h;
-    h.chooseCarryOver = [] {
-        TFrKuri1 dialog(FrmMain);
-        return dialog.exec() == QDialog::Accepted ? dialog.ItemIndex() : -1;
-    };
-    h.editEra = [](const QString& name, int sa1) {
-        if (!FrmDbm) return;
-        masters::TFrmRki editor(FrmMain, FrmDbm->DbTbl);
-        editor.AppendEra(name, sa1);
-        if (masterDialogRunner()) masterDialogRunner()(editor);
-    };
-    h.commandLine = [] { return QCoreApplication::arguments(); };
-    return h;
-}
 
 // Older and sibling formats are read by their own unit; until it is there they are refused.
 int refuseFormat(const QString& fileName, const QString&, EstimateEditorState*) {
@@ -97,13 +80,23 @@ void defaultReaders() {
 
 }  // namespace
 
-FileCommandHooks& fileCommandHooks() {
-    static FileCommandHooks hooks = defaultHooks();
-    return hooks;
+int ChooseCarryOver() {
+    if (const auto& f = choosers().carryOver) return f();
+    TFrKuri1 dialog(FrmMain);
+    return dialog.exec() == QDialog::Accepted ? dialog.ItemIndex() : -1;
 }
 
-void resetFileCommandHooks() {
-    fileCommandHooks() = defaultHooks();
+void EditEra(const QString& fMei1, int fSa1) {
+    if (const auto& f = choosers().editEra) return f(fMei1, fSa1);
+    if (!FrmDbm) return;
+    masters::TFrmRki editor(FrmMain, FrmDbm->DbTbl);
+    editor.AppendEra(fMei1, fSa1);
+    RunModal(editor);
+}
+
+QStringList CommandLine() {
+    if (const auto& f = choosers().commandLine) return f();
+    return QCoreApplication::arguments();
 }
 
 void SetEstimateReader(const QString& extension, EstimateReader reader) {
@@ -220,7 +213,7 @@ TFrmMis* TFrmMain::OpenEstimateFile(int mode) {
         title = TitleOf(fileName);
         w->SetBackUpFName(BackUpName(title));
         if (mode == 1) {
-            const QStringList args = fileCommandHooks().commandLine();
+            const QStringList args = CommandLine();
             const QString target = args.size() > 2 ? args[2] : QString();
             db::Table& h = HeaderOn(key);
             h.Edit();
@@ -300,8 +293,7 @@ TFrmMis* TFrmMain::OpenEstimateFile(int mode) {
                 u"元号ファイルに登録されていない元号が使用されています。この元号を登録しますか？"_s) ==
                 MsgResult::Yes) {
             db::Table& hh = HeaderOn(key);
-            fileCommandHooks().editEra(hh.FieldByName(u"fNengo2"_s).AsString(),
-                                       hh.FieldByName(u"fWa2"_s).AsInteger());
+            EditEra(hh.FieldByName(u"fNengo2"_s).AsString(), hh.FieldByName(u"fWa2"_s).AsInteger());
             w->SetRekiComboBox();
         }
     } catch (...) {

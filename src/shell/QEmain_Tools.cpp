@@ -6,6 +6,7 @@
 #include <QUrl>
 
 #include "data/HinMasterFiles.h"
+#include "platform/Choosers.h"
 #include "platform/IniFile.h"
 #include "platform/Mail.h"
 #include "platform/Msg.h"
@@ -119,7 +120,7 @@ void TFrmMain::C1Click() {
                 root,
             MsgButtons::OkCancel) != MsgResult::Ok)
         return;
-    const QString stamp = qe::BuildBackupFolderName(qe::BackupClock()()).mid(1);
+    const QString stamp = qe::BuildBackupFolderName(qe::CurrentDateTime()).mid(1);
     auto sources = [](const QString& folder, const QStringList& patterns) {
         QStringList out;
         for (const QString& p : patterns) out << QDir(folder).filePath(p);

@@ -62,10 +62,10 @@ class TFrSelKake : public QDialog {
 };
 
 // The chooser the main window installs: asks through TFrSelKake.
-class TFrSelKakeChooser : public IKakeChooser {
+class TFrSelKakeChooser {
   public:
     explicit TFrSelKakeChooser(QWidget* parent = nullptr) : mParent(parent) {}
-    KakeChoice ChooseKake(const KakeRequest& request) override;
+    KakeChoice ChooseKake(const KakeRequest& request);
 
   private:
     QWidget* mParent;

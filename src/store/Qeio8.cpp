@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "data/QETbl.h"
+#include "platform/Choosers.h"
 #include "platform/Msg.h"
 #include "store/Qeio8_Fields.h"
 
@@ -62,8 +63,6 @@ void removeStaleWorkFiles(const QString& fileName) {
 
 }  // namespace
 
-std::function<void()> gWorkFileOpenedHook;
-
 RecordFile::RecordFile(const QString& fileName) : mTarget(fileName), mWork(fileName + u".tmp"_s) {
     // A read-only file is not replaced, as the system's file creation refused it; the check is
     // on the permission bits so that it holds for every user.
@@ -74,7 +73,7 @@ RecordFile::RecordFile(const QString& fileName) : mTarget(fileName), mWork(fileN
     for (int attempt = 0; mFd < 0; ++attempt) {
         mFd = ::open(work.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (mFd < 0) fail(u"ファイル \"%1\" を作成できません。%2"_s);
-        if (gWorkFileOpenedHook) gWorkFileOpenedHook();
+        if (const auto& opened = choosers().workFileOpened) opened();
         if (::flock(mFd, LOCK_EX | LOCK_NB) != 0) {
             ::close(mFd);
             mFd = -1;

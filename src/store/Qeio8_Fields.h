@@ -452,8 +452,6 @@ void BindSaveHistory(V& v, R& x) {
 // killed half way leaves its work file, which the next save of that target replaces; a commit
 // removes the other unlocked work files of the same kind in its folder.
 class RecordFile;
-// Called between opening the work file and locking it; tests pin two saves' order with it.
-extern std::function<void()> gWorkFileOpenedHook;
 
 class RecordFile {
   public:
@@ -540,8 +538,5 @@ class MemoReader {
     QString mKey;
     std::map<int, QByteArray> mPages;
 };
-
-// Called by the file reader after each block it has stored: tests change the file there.
-extern std::function<void(const EstimateBlock&)> gReaderStepHook;
 
 }  // namespace qe::store

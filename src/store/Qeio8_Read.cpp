@@ -18,6 +18,7 @@
 #include "data/IEstimateContext.h"
 #include "data/QETbl.h"
 #include "db/Database.h"
+#include "platform/Choosers.h"
 #include "platform/CodePage.h"
 #include "platform/Msg.h"
 #include "platform/ReadableFile.h"
@@ -28,8 +29,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace qe {
 namespace store {
-
-std::function<void(const EstimateBlock&)> gReaderStepHook;
 
 namespace {
 
@@ -121,7 +120,7 @@ class FileReader {
                 damaged(b,
                         u"'%1' はフィールド '%2' の金額として正しくありません"_s.arg(bad->value, bad->name));
             store(b, state);
-            if (gReaderStepHook) gReaderStepHook(b);
+            if (const auto& step = choosers().readerStep) step(b);
         }
         mMemo.flush();
         return mVersion;

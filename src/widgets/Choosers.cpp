@@ -3,6 +3,7 @@
 #include "widgets/FocusReturn.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QDialog>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -52,19 +53,13 @@ Choosers programChoosers() {
         const FocusReturn back;
         return dialog.exec();
     };
+    c.color = [](const QColor& current) {
+        return QColorDialog::getColor(current, QApplication::activeWindow());
+    };
     return c;
 }
 
 }  // namespace
-
-Choosers& choosers() {
-    static Choosers c = programChoosers();
-    return c;
-}
-
-void resetChoosers() {
-    choosers() = programChoosers();
-}
 
 QString ChooseOpenFile(const FileQuestion& q) {
     auto& f = choosers().openFile;
@@ -91,6 +86,11 @@ int RunModal(QDialog& dialog) {
     auto& f = choosers().runModal;
     if (f) return f(dialog);
     return programChoosers().runModal(dialog);
+}
+
+QColor ChooseColor(const QColor& current) {
+    auto& f = choosers().color;
+    return f ? f(current) : programChoosers().color(current);
 }
 
 }  // namespace qe

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "data/CodeEntry.h"
+#include "platform/Choosers.h"
 #include "support/DataModuleFixture.h"
 #include "support/EstimateFixture.h"
 #include "support/MessageScript.h"
@@ -164,19 +165,19 @@ TEST_F(CodeEntry, APartNumberTypedIsSearchedAndASingleExactHitIsTaken) {
     EXPECT_EQ(prevIX, 1);
 }
 
-class ScriptedTakeOver : public ITakeOverChooser {
+class ScriptedTakeOver {
   public:
-    ScriptedTakeOver() { mPrevious = SetTakeOverChooser(this); }
-    ~ScriptedTakeOver() override { SetTakeOverChooser(mPrevious); }
-    bool AskTakeOver(const QString&, int from, int to) override {
-        asked.push_back({from, to});
-        return yes;
+    ScriptedTakeOver() {
+        choosers().takeOver = [this](const QString&, int from, int to) {
+            asked.push_back({from, to});
+            return yes;
+        };
     }
     std::vector<std::pair<int, int>> asked;
     bool yes = true;
 
   private:
-    ITakeOverChooser* mPrevious = nullptr;
+    ChoosersScope mSaved;
 };
 
 TEST_F(CodeEntry, ChangingALinkAsksTheTakeOverOncePerPair) {

@@ -9,6 +9,7 @@
 #include "data/QETbl.h"
 #include "platform/Color.h"
 #include "platform/ProgramFolder.h"
+#include "widgets/Choosers.h"
 #include "widgets/MeiIni2.h"
 
 namespace qe::test {
@@ -126,7 +127,7 @@ TEST_F(GridEditorTest, ThePrintHeadingChoiceIsOfferedOnlyOnceItsChooserExists) {
     QAction* hSet = w->MenuItem(u"MnHSet"_s);
     w->K1Click();
     EXPECT_FALSE(hSet->isEnabled());
-    misEngine().ChoosePrintHeader = [](TFrmMis&) -> std::optional<int> { return 98; };
+    choosers().printHeader = [](TFrmMis&) -> std::optional<int> { return 98; };
     w->K1Click();
     EXPECT_TRUE(hSet->isEnabled());
 }

@@ -10,16 +10,15 @@
 #include "editor/BulkChange.h"
 #include "editor/MisHost.h"
 #include "editor/SetSu.h"
+#include "widgets/Choosers.h"
 
 namespace qe::test {
 
 namespace {
 
-class ScriptedSetCount : public ISetCountChooser {
-  public:
-    ScriptedSetCount() : mPrevious(SetSetCountChooser(this)) {}
-    ~ScriptedSetCount() override { SetSetCountChooser(mPrevious); }
-    bool AskSetCount(double& count) override {
+// The set-count question's answers, counted.
+struct ScriptedSetCount {
+    bool AskSetCount(double& count) {
         ++asked;
         if (!answer) return false;
         count = *answer;
@@ -27,15 +26,13 @@ class ScriptedSetCount : public ISetCountChooser {
     }
     std::optional<double> answer;
     int asked = 0;
-
-  private:
-    ISetCountChooser* mPrevious;
 };
 
 class SetEditorTest : public EditorTest {
   protected:
     void SetUp() override {
         EditorTest::SetUp();
+        choosers().setCount = [this](double& count) { return chooser.AskSetCount(count); };
         mSaved = {gSuSyo, gSuHa, gTanSyo, gKakeKu};
         gSuSyo = 1;
         gSuHa = 1;

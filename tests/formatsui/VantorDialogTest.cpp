@@ -37,12 +37,11 @@ TEST_F(VantorFileImportTest, AFileBecomesATemporaryEstimateFileWithItsMemo) {
     dialog.setAttribute(Qt::WA_DeleteOnClose, false);
     choosers().openFile = [&](const FileQuestion&) { return file; };
     bool called = false, okGiven = false;
-    TFrReadVantor::OpenVantorFile() = [&](TFrReadVantor&, bool ok) {
+    dialog.OpenVantorFile = [&](TFrReadVantor&, bool ok) {
         called = true;
         okGiven = ok;
     };
     dialog.BtOpenClick();
-    TFrReadVantor::OpenVantorFile() = nullptr;
     resetChoosers();
     EXPECT_FALSE(dialog.BtOpen->isEnabled());
     EXPECT_TRUE(called);

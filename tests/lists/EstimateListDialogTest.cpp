@@ -17,6 +17,7 @@
 #include "store/DirSel4List.h"
 #include "support/MessageScript.h"
 #include "support/ReportFormFixture.h"
+#include "widgets/Choosers.h"
 
 using namespace qe;
 using namespace qe::test;
@@ -40,17 +41,16 @@ class EstimateListDialog : public DataModuleTest {
         listLayout(mDir.filePath(u"item.rp8"_s), '4');
         listLayout(mDir.filePath(u"list.rp8"_s));
         listLayout(mDir.filePath(u"wide.rp6"_s));
-        mSavedRunner = TFrmPg7::runner();
-        TFrmPg7::runner() = [this](TFrmDbm&, const EstimateList&, QPrinter*,
-                                   const EstimateListRequest& r, const EstimateListHooks&) {
+        choosers().runEstimateList = [this](TFrmDbm&, const EstimateList&, QPrinter*,
+                                            const EstimateListRequest& r,
+                                            const EstimateListHooks&) {
             requests.push_back(r);
             return r.preview && previewAsksToPrint ? RunState::PrintAgain : RunState::Running;
         };
-        TFrmPg7::screenPixels() = 96;
+        choosers().screenDpi = [] { return 96; };
     }
     void TearDown() override {
-        TFrmPg7::runner() = mSavedRunner;
-        TFrmPg7::screenPixels() = 0;
+        resetChoosers();
         DataModuleTest::TearDown();
     }
 
@@ -58,9 +58,6 @@ class EstimateListDialog : public DataModuleTest {
     EstimateList list;
     std::vector<EstimateListRequest> requests;
     bool previewAsksToPrint = false;
-
-  private:
-    TFrmPg7::Runner mSavedRunner;
 };
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "platform/ProgramFolder.h"
 #include "support/MessageScript.h"
 #include "support/ReportFormFixture.h"
+#include "widgets/Choosers.h"
 
 using namespace qe;
 using namespace qe::test;
@@ -105,17 +106,15 @@ class ItemListDialog : public DataModuleTest {
     void SetUp() override {
         DataModuleTest::SetUp();
         IniFile(programFile(u"QE130.ini"_s)).WriteString(u"Path"_s, u"RepDir"_s, mFolder.folder());
-        mSavedRunner = TFrmPg2::runner();
-        TFrmPg2::runner() = [this](TFrmDbm&, QPrinter*, const ItemListRequest& r,
-                                   const ItemListHooks&) {
+        choosers().runItemList = [this](TFrmDbm&, QPrinter*, const ItemListRequest& r,
+                                        const ItemListHooks&) {
             requests.push_back(r);
             return r.preview && previewAsksToPrint ? RunState::PrintAgain : RunState::Running;
         };
-        TFrmPg2::screenPixels() = 96;
+        choosers().screenDpi = [] { return 96; };
     }
     void TearDown() override {
-        TFrmPg2::runner() = mSavedRunner;
-        TFrmPg2::screenPixels() = 0;
+        resetChoosers();
         DataModuleTest::TearDown();
     }
     void choose(TFrmPg2& d, const QString& name) {
@@ -126,10 +125,6 @@ class ItemListDialog : public DataModuleTest {
     LayoutFolder mFolder;
     std::vector<ItemListRequest> requests;
     bool previewAsksToPrint = false;
-
-  private:
-    std::function<RunState(TFrmDbm&, QPrinter*, const ItemListRequest&, const ItemListHooks&)>
-        mSavedRunner;
 };
 
 }  // namespace
@@ -203,7 +198,7 @@ TEST_F(ItemListDialog, TheRunTakesTheFileTheRangeAndTheDesignResolution) {
                           {u"c.tqp", 96, false, 96},  {u"d.tqp", 96, true, 96},
                           {u"c.tqp", 144, true, 144}};
     for (const Case& k : cases) {
-        TFrmPg2::screenPixels() = k.screen;
+        choosers().screenDpi = [screen = k.screen] { return screen; };
         requests.clear();
         TFrmPg2 d(dbm());
         d.FileListSet();

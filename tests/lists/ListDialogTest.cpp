@@ -15,6 +15,7 @@
 #include "lists/QEPg3.h"
 #include "printui/PrtDlg1.h"
 #include "support/MessageScript.h"
+#include "widgets/Choosers.h"
 
 using namespace qe;
 using namespace qe::test;
@@ -37,8 +38,8 @@ class ListDialog : public DataModuleTest {
         PrtDlg1().SetPrinter(std::move(printer));
         PrtDlg1().Reset();
         // Every run lands on a recording canvas; the requests and forms are kept.
-        TFrmPg3::runner() = [this](TFrmDbm& d, QPrinter* p, const ListRequest& req,
-                                   const ListRunHooks& hooks) {
+        choosers().runList = [this](TFrmDbm& d, QPrinter* p, const ListRequest& req,
+                                    const ListRunHooks& hooks) {
             requests.push_back(req);
             ListRunHooks h = hooks;
             h.started = [this, hooks](TFrmQrList& form) {
@@ -54,7 +55,7 @@ class ListDialog : public DataModuleTest {
         };
     }
     void TearDown() override {
-        TFrmPg3::runner() = RunMasterList;
+        resetChoosers();
         PrtDlg1().SetPrinter(nullptr);
         DataModuleTest::TearDown();
     }
@@ -142,15 +143,14 @@ TEST_F(ListDialog, CustomersChooseThePaperOtherKindsTheColumns) {
 
 TEST_F(ListDialog, PageRangeAndCopiesFromThePrinterSetupApplyToOneRunOnly) {
     TFrmPg3 dlg(dbm(), 9);
-    const auto saved = PrtDlg1().dialog();
-    PrtDlg1().dialog() = [](QPrinter& p, QWidget*) {
+    choosers().printer = [](QPrinter& p, QWidget*) {
         p.setPrintRange(QPrinter::PageRange);
         p.setFromTo(2, 3);
         p.setCopyCount(2);
         return true;
     };
     dlg.BtnSet->click();
-    PrtDlg1().dialog() = saved;
+    choosers().printer = nullptr;
     dlg.BtnPrt->click();
     dlg.BtnPrt->click();
     ASSERT_EQ(requests.size(), 2u);

@@ -27,10 +27,10 @@ class HinColumns : public DataModuleTest {
   protected:
     void SetUp() override {
         DataModuleTest::SetUp();
-        TFrmHin::ScreenDpi() = [] { return 120; };
+        choosers().screenDpi = [] { return 120; };
     }
     void TearDown() override {
-        TFrmHin::ScreenDpi() = [] { return 96; };
+        resetChoosers();
         DataModuleTest::TearDown();
     }
     static QStringList chosen(const TFrmHIni& d) {

@@ -68,7 +68,7 @@ class HinMasters : public HinMasterTest {
     }
     void TearDown() override {
         screen.reset();
-        BackupClock() = [] { return QDateTime::currentDateTime(); };
+        choosers().now = nullptr;
         db::Database::SetBusyTimeout(3000);
         HinMasterTest::TearDown();
         qputenv("XDG_DATA_HOME", mOldData);
@@ -386,7 +386,7 @@ TEST_F(HinMasters, BackupsAreNamedByTheClockAndHoldTheFileSet) {
     setBackupRoot(root);
     writeText(first + u"/hinload_SK.dat"_s, "sk");
     writeText(first + u"/Machine.txt"_s, "not ours");
-    BackupClock() = [] { return QDateTime(QDate(2024, 1, 15), QTime(9, 30, 0)); };
+    choosers().now = [] { return QDateTime(QDate(2024, 1, 15), QTime(9, 30, 0)); };
     TFrmHin& w = openScreen();
     for (const QString& name : {u"h20240115_093000"_s, u"h20240115_093000_2"_s}) {
         MessageScript messages;
@@ -485,7 +485,7 @@ TEST_F(HinMasters, RestorePutsTheMasterBackWithWorkingIndexes) {
         addItemTo(db, 2002, {}, {{u"fHinban", u"r2"_s}, {u"fMei", u"品r2"_s}});
         db::Database::ReleaseIdleFiles();
     }
-    BackupClock() = [] { return QDateTime(QDate(2025, 6, 1), QTime(8, 0, 0)); };
+    choosers().now = [] { return QDateTime(QDate(2025, 6, 1), QTime(8, 0, 0)); };
     TFrmHin& w = openScreen();
     bool guidesRemade = false;
     w.MasterRestored = [&] { guidesRemade = true; };
@@ -548,7 +548,7 @@ TEST_F(HinMasters, BackupAndRestoreTakeEveryFileOfTheMastersNames) {
         {u"M9HIMST.LCK", false},     {u"memo.txt", false},     {u"MHIN.txt", false},
     };
     for (const Case& c : cases) writeText(first + u'/' + QString::fromUtf16(c.name), "current");
-    BackupClock() = [] { return QDateTime(QDate(2025, 3, 1), QTime(7, 0, 0)); };
+    choosers().now = [] { return QDateTime(QDate(2025, 3, 1), QTime(7, 0, 0)); };
     QString backup;
     {
         MessageScript messages;
@@ -566,7 +566,7 @@ TEST_F(HinMasters, BackupAndRestoreTakeEveryFileOfTheMastersNames) {
         addItemTo(db, 1002, {}, {{u"fHinban", u"B2"_s}, {u"fMei", u"品B2"_s}});
         db::Database::ReleaseIdleFiles();
     }
-    BackupClock() = [] { return QDateTime(QDate(2025, 3, 1), QTime(8, 0, 0)); };
+    choosers().now = [] { return QDateTime(QDate(2025, 3, 1), QTime(8, 0, 0)); };
     QString message;
     ASSERT_TRUE(RestoreFromBackup(dbm(), first, backup, root, message)) << message.toStdString();
     for (const Case& c : cases)

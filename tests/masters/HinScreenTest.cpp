@@ -42,10 +42,10 @@ class HinScreen : public HinMasterTest {
   protected:
     void SetUp() override {
         HinMasterTest::SetUp();
-        TFrmHin::ScreenDpi() = [this] { return dpi; };
+        choosers().screenDpi = [this] { return dpi; };
     }
     void TearDown() override {
-        TFrmHin::ScreenDpi() = [] { return 96; };
+        resetChoosers();
         HinMasterTest::TearDown();
     }
 

@@ -21,6 +21,7 @@
 #include "masters/QETnt.h"
 #include "support/DataModuleFixture.h"
 #include "support/MessageScript.h"
+#include "widgets/Choosers.h"
 #include "widgets/DBNavigator.h"
 #include "widgets/QEGrid.h"
 
@@ -210,8 +211,7 @@ TEST_F(MasterEditors, TheEraReloadReplacesTheTableInOneStep) {
     EXPECT_EQ(rows(), QStringList{u"X2100"_s});
 
     // A repeated abbreviation leaves the table as it was.
-    const auto keep = TFrmRki::SystemEras();
-    TFrmRki::SystemEras() = [] {
+    choosers().eras = [] {
         return QList<Era>{{u"甲"_s, u"K"_s, QDate(2000, 1, 1)}, {u"乙"_s, u"K"_s, QDate(2010, 1, 1)}};
     };
     messages.clear();
@@ -219,7 +219,7 @@ TEST_F(MasterEditors, TheEraReloadReplacesTheTableInOneStep) {
     EXPECT_FALSE(runGuarded([&] { rki.Button2Click(); }));
     EXPECT_EQ(messages.texts().last(), u"\r\nｺｰﾄﾞ番号が重複しています"_s);
     EXPECT_EQ(rows(), QStringList{u"X2100"_s});
-    TFrmRki::SystemEras() = keep;
+    choosers().eras = nullptr;
 
     messages.answer(MsgResult::Yes);
     rki.Button2Click();

@@ -18,6 +18,7 @@
 #include "support/DataModuleFixture.h"
 #include "support/HinMasterFixture.h"
 #include "support/MessageScript.h"
+#include "widgets/Choosers.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace qe::masters;
@@ -41,7 +42,7 @@ class SetEditor : public HinMasterTest {
             addItem(child, {}, {{u"fHinSu1", child == 4004 ? QVariant() : QVariant(2.5)}});
     }
     void TearDown() override {
-        TFrmSet1::AfterChangeHook() = nullptr;
+        choosers().afterSetChange = nullptr;
         HinMasterTest::TearDown();
     }
 
@@ -244,7 +245,7 @@ TEST_F(SetEditor, AFailureAfterAChangeLeavesTheSetAsItWas) {
     TFrmSet1& e = open(w, 3005);
     for (int child : {4001, 4002, 4003}) ASSERT_TRUE(add(e, child));
     const std::vector<Row> before = rows(3005);
-    TFrmSet1::AfterChangeHook() = [] { throw AppError(u"injected"_s); };
+    choosers().afterSetChange = [] { throw AppError(u"injected"_s); };
     MessageScript script;
     EXPECT_FALSE(add(e, 4004, 2));
     EXPECT_EQ(rows(3005), before);
@@ -253,7 +254,7 @@ TEST_F(SetEditor, AFailureAfterAChangeLeavesTheSetAsItWas) {
     EXPECT_EQ(rows(3005), before);
     EXPECT_EQ(flag(4001), u"2"_s);
     EXPECT_EQ(e.ModSet2->rowCount(), 3);
-    TFrmSet1::AfterChangeHook() = nullptr;
+    choosers().afterSetChange = nullptr;
     ASSERT_TRUE(add(e, 4004, 2));
     EXPECT_EQ(rows(3005), (std::vector<Row>{{1, 4001}, {2, 4004}, {3, 4002}, {4, 4003}}));
 }

@@ -104,7 +104,6 @@ class Browser : public DataModuleTest {
     }
     void TearDown() override {
         resetChoosers();
-        TFrmSibo::Today() = [] { return QDate::currentDate(); };
         DataModuleTest::TearDown();
     }
     QString path(const QString& name) const { return mDir.filePath(name); }
@@ -486,7 +485,7 @@ TEST_F(Browser, AllFileKindsClearedListNothing) {
 class FilterDialog : public DataModuleTest {
   protected:
     void TearDown() override {
-        TFrmSibo::Today() = [] { return QDate::currentDate(); };
+        resetChoosers();
         DataModuleTest::TearDown();
     }
     HyoFilter filter;
@@ -531,7 +530,7 @@ TEST_F(FilterDialog, AWholeYearAndThePreviousMonthInJanuary) {
         EXPECT_EQ(filter.gStrYMD, 20240000);
         EXPECT_EQ(filter.gEndYMD, 20241231);
     }
-    TFrmSibo::Today() = [] { return QDate(2025, 1, 15); };
+    choosers().today = [] { return QDate(2025, 1, 15); };
     TFrmSibo d(filter);
     EXPECT_EQ(d.eStrYY->text(), u"2024"_s);  // the filter as it stands
     d.BtZenClick();

@@ -138,9 +138,9 @@ TEST_F(FileCommandTest, TheEstimateMenuFollowsPageColumnAndHeader) {
          {u"MnSyou", u"MnZei", u"MnNyu", u"MnSuSum", u"MnKuri", u"MnZaiTan", u"MnHSet"})
         w->WireMenuItem(QString::fromUtf16(n), [] {});
     // "明細ヘッダ選択" is offered once its chooser exists.
-    misEngine().ChoosePrintHeader = [](TFrmMis&) -> std::optional<int> { return std::nullopt; };
+    choosers().printHeader = [](TFrmMis&) -> std::optional<int> { return std::nullopt; };
     struct ResetEngine {
-        ~ResetEngine() { resetMisEngine(); }
+        ~ResetEngine() { choosers().printHeader = nullptr; }
     } resetEngine;
     for (const MenuCase& c : kMenu) {
         db::Table& ken = w->TblKen();

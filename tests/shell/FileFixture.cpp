@@ -14,7 +14,6 @@ void FileCommandTest::SetUp() {
     DataModuleTest::SetUp();
     resetMisEngine();
     ResetEstimateReaders();
-    resetFileCommandHooks();
     resetChoosers();
     Choosers& c = choosers();
     c.openFile = [this](const FileQuestion&) { return mOpenAnswer; };
@@ -23,10 +22,9 @@ void FileCommandTest::SetUp() {
         return mSaveAnswer;
     };
     c.inputText = [](QWidget*, const QString&, const QString&, QString&) { return false; };
-    FileCommandHooks& h = fileCommandHooks();
-    h.chooseCarryOver = [this] { return mCarryOverAnswer; };
-    h.editEra = [this](const QString& mei, int sa) { mEraEdits.emplace_back(mei, sa); };
-    h.commandLine = [this] { return mCommandLine; };
+    c.carryOver = [this] { return mCarryOverAnswer; };
+    c.editEra = [this](const QString& mei, int sa) { mEraEdits.emplace_back(mei, sa); };
+    c.commandLine = [this] { return mCommandLine; };
     gNewCount = 0;
     mMain = std::make_unique<TFrmMain>();
     mMain->WireFileCommands();
@@ -38,7 +36,6 @@ void FileCommandTest::TearDown() {
     Flush();
     resetMisEngine();
     ResetEstimateReaders();
-    resetFileCommandHooks();
     resetChoosers();
     DataModuleTest::TearDown();
 }

@@ -12,7 +12,7 @@
 #include "masters/QEJMei.h"
 #include "masters/QEPrh.h"
 #include "masters/QERki.h"
-#include "shell/MasterCommands.h"
+#include "widgets/Choosers.h"
 
 namespace qe::test {
 
@@ -21,12 +21,12 @@ namespace {
 // Runs the shown dialog through the given answer instead of a modal loop.
 class RunnerScope {
   public:
-    explicit RunnerScope(MasterDialogRunner runner)
-        : mSaved(std::exchange(masterDialogRunner(), std::move(runner))) {}
-    ~RunnerScope() { masterDialogRunner() = std::move(mSaved); }
+    explicit RunnerScope(std::function<int(QDialog&)> runner) {
+        choosers().runModal = std::move(runner);
+    }
 
   private:
-    MasterDialogRunner mSaved;
+    ChoosersScope mSaved;
 };
 
 TFrmMis* openNewEstimate(TFrmMain& main) {
@@ -217,13 +217,13 @@ TEST_F(FileCommandTest, TheEstimateWindowTakesConditionNamesAndPrintHeadingsFrom
             (b == u"ok" ? prh.BtnOk : b == u"auto" ? prh.BtnAuto : prh.BtnCan)->click();
             return d.result();
         });
-        EXPECT_EQ(misEngine().ChoosePrintHeader(*w), c.chosen) << c.button;
+        EXPECT_EQ(choosers().printHeader(*w), c.chosen) << c.button;
     }
     w->MarkSaved();
 }
 
 TEST_F(FileCommandTest, TheEraQuestionOpensTheEditorWithTheRowPrefilled) {
-    resetFileCommandHooks();
+    choosers().editEra = nullptr;
     QString shown;
     RunnerScope runner([&](QDialog& d) {
         auto& rki = static_cast<masters::TFrmRki&>(d);
@@ -233,7 +233,7 @@ TEST_F(FileCommandTest, TheEraQuestionOpensTheEditorWithTheRowPrefilled) {
         d.reject();
         return d.result();
     });
-    fileCommandHooks().editEra(u"新元"_s, 2030);
+    EditEra(u"新元"_s, 2030);
     EXPECT_EQ(shown, u"新元/2030"_s);
     db::Table eras(FrmDbm->DbTbl, u"M10Rki.db"_s);
     eras.Open();

@@ -323,7 +323,7 @@ TEST_F(FileCommandTest, TheEstimateWindowReachesTheMainWindowThroughItsHost) {
     misHost().New1Click();
     EXPECT_EQ(TFrmMis::Windows().back()->Caption(), u"無題2"_s);
     // The engine asks its labour-factor question through the main window's dialog.
-    EXPECT_NE(dynamic_cast<TFrSelKakeChooser*>(KakeChooser()), nullptr);
+    EXPECT_TRUE(bool(choosers().kake));
     // The last window closing resets the tool buttons.
     for (TFrmMis* x : std::vector<TFrmMis*>(TFrmMis::Windows())) CloseWindow(x);
     EXPECT_FALSE(main().action(u"SpSave"_s)->isEnabled());

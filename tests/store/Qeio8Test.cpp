@@ -14,6 +14,7 @@
 #include "data/IEstimateContext.h"
 #include "data/QETbl.h"
 #include "db/Projection.h"
+#include "platform/Choosers.h"
 #include "platform/CodePage.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
@@ -516,16 +517,16 @@ TEST_F(Qeio8Test, AFileChangedDuringTheReadIsRefusedAndLeavesNoRow) {
         QFile::remove(path(u"b.tq9"_s));
         QFile::copy(path(u"a.tq9"_s), path(u"b.tq9"_s));
         // Another computer resizes the file after the first line has been stored.
-        store::gReaderStepHook = [&](const EstimateBlock& b) {
+        choosers().readerStep = [&](const EstimateBlock& b) {
             if (b.kind != rkLine) return;
             QFile other(path(u"b.tq9"_s));
             ASSERT_TRUE(other.open(QIODevice::ReadWrite));
             other.resize(c.newSize);
-            store::gReaderStepHook = nullptr;
+            choosers().readerStep = nullptr;
         };
         test::MessageScript messages;
         EXPECT_EQ(ReadEstimateFileV9(path(u"b.tq9"_s), u"FrmMis_2"_s), 1) << c.what;
-        store::gReaderStepHook = nullptr;
+        choosers().readerStep = nullptr;
         ASSERT_EQ(messages.shown().size(), 1u) << c.what;
         EXPECT_EQ(messages.shown()[0].text, u"TivrelV9のファイルではありません\r\n"_s +
                                                 path(u"b.tq9"_s) +
@@ -666,7 +667,7 @@ TEST_F(Qeio8Test, ASaveThatOpenedTheWorkFileBeforeAnotherSaveRenamedItNeverWrite
         SCOPED_TRACE(c.name);
         writeFile(target, "old");
         bool ran = false;
-        store::gWorkFileOpenedHook = [&] {
+        choosers().workFileOpened = [&] {
             if (std::exchange(ran, true)) return;
             store::RecordFile a(target);
             a.buf() = first;
@@ -674,7 +675,7 @@ TEST_F(Qeio8Test, ASaveThatOpenedTheWorkFileBeforeAnotherSaveRenamedItNeverWrite
         };
         {
             store::RecordFile b(target);
-            store::gWorkFileOpenedHook = nullptr;
+            choosers().workFileOpened = nullptr;
             EXPECT_TRUE(ran);
             EXPECT_EQ(readAll(target), first);
             b.buf() = second;

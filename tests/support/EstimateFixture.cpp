@@ -4,6 +4,7 @@
 
 #include "data/CalcFields.h"
 #include "data/TableLayouts.h"
+#include "platform/Choosers.h"
 
 namespace qe::test {
 
@@ -78,10 +79,12 @@ bool FakeEstimate::GoToLine(int kouNo, int gyoNo) {
 
 // ---- ScriptedKakeChooser ----
 
-ScriptedKakeChooser::ScriptedKakeChooser() : mPrevious(SetKakeChooser(this)) {}
+ScriptedKakeChooser::ScriptedKakeChooser()
+    : mPrevious(std::exchange(
+          choosers().kake, [this](const KakeRequest& request) { return ChooseKake(request); })) {}
 
 ScriptedKakeChooser::~ScriptedKakeChooser() {
-    if (KakeChooser() == this) SetKakeChooser(mPrevious);
+    choosers().kake = std::move(mPrevious);
 }
 
 ScriptedKakeChooser& ScriptedKakeChooser::answerRow(int row, const QString& value) {

@@ -77,10 +77,10 @@ class FakeEstimate : public IEstimateContext {
 
 // Answers the labour-factor questions from a script (cancel when it runs out) and records
 // the requests; installed for its lifetime.
-class ScriptedKakeChooser : public IKakeChooser {
+class ScriptedKakeChooser {
   public:
     ScriptedKakeChooser();
-    ~ScriptedKakeChooser() override;
+    ~ScriptedKakeChooser();
     ScriptedKakeChooser(const ScriptedKakeChooser&) = delete;
     ScriptedKakeChooser& operator=(const ScriptedKakeChooser&) = delete;
 
@@ -91,13 +91,13 @@ class ScriptedKakeChooser : public IKakeChooser {
     // OK on row (1 to 5): SelCD = row, SelValue = value.
     ScriptedKakeChooser& answerRow(int row, const QString& value = QStringLiteral("1"));
     ScriptedKakeChooser& answerCancel() { return answer(KakeChoice{}); }
-    KakeChoice ChooseKake(const KakeRequest& request) override;
+    KakeChoice ChooseKake(const KakeRequest& request);
     const std::vector<KakeRequest>& asked() const { return mAsked; }
 
   private:
     std::deque<KakeChoice> mAnswers;
     std::vector<KakeRequest> mAsked;
-    IKakeChooser* mPrevious;
+    std::function<KakeChoice(const KakeRequest&)> mPrevious;
 };
 
 class EstimateFixture {

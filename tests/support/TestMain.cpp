@@ -1,5 +1,6 @@
 // Every test process gets a fresh program folder and an application object; a message box
-// that no script expected fails the test instead of waiting for a click.
+// that no script expected fails the test instead of waiting for a click, and every test
+// starts with the program's own choosers whatever the one before put in.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -7,8 +8,17 @@
 #include <QTemporaryDir>
 
 #include "excel/XlsBiffReader.h"
+#include "platform/Choosers.h"
 #include "platform/Msg.h"
 #include "support/ChildProcess.h"
+
+namespace {
+
+class ChoosersReset : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override { qe::resetChoosers(); }
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
@@ -28,5 +38,6 @@ int main(int argc, char** argv) {
     qe::xls::SetBiffReaderProgram(QStringLiteral(QE_XLS_READER));
     if (const int code = test::runChildIfAsked(argc, argv); code >= 0) return code;
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ChoosersReset);
     return RUN_ALL_TESTS();
 }

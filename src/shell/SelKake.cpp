@@ -15,6 +15,7 @@
 #include "data/IEstimateContext.h"
 #include "data/QETbl.h"
 #include "db/Table.h"
+#include "widgets/Choosers.h"
 
 namespace qe {
 
@@ -199,7 +200,7 @@ KakeChoice TFrSelKakeChooser::ChooseKake(const KakeRequest& request) {
     if (!request.msg2.isEmpty()) dlg.LbMsg2->setText(request.msg2);
     dlg.SetCancelVisible(request.cancelVisible);
     KakeChoice c;
-    if (dlg.exec() != QDialog::Accepted) return c;
+    if (RunModal(dlg) != QDialog::Accepted) return c;
     c.accepted = true;
     c.row = dlg.StrSelGrd1->currentRow();
     c.SelCD = dlg.SelCD;

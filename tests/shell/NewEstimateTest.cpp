@@ -13,6 +13,7 @@
 #include "shell/Kuri1.h"
 #include "shell/SelKake.h"
 #include "store/Qeio8.h"
+#include "widgets/Choosers.h"
 
 namespace qe::test {
 
@@ -323,7 +324,17 @@ TEST_F(FileCommandTest, TheEstimateWindowReachesTheMainWindowThroughItsHost) {
     misHost().New1Click();
     EXPECT_EQ(TFrmMis::Windows().back()->Caption(), u"無題2"_s);
     // The engine asks its labour-factor question through the main window's dialog.
-    EXPECT_TRUE(bool(choosers().kake));
+    ASSERT_TRUE(bool(choosers().kake));
+    {
+        bool shown = false;
+        choosers().runModal = AnswerDialogs<TFrSelKake>([&](TFrSelKake&) {
+            shown = true;
+            return QDialog::Rejected;
+        });
+        EXPECT_FALSE(choosers().kake(KakeRequest{}).accepted);
+        choosers().runModal = nullptr;
+        EXPECT_TRUE(shown);
+    }
     // The last window closing resets the tool buttons.
     for (TFrmMis* x : std::vector<TFrmMis*>(TFrmMis::Windows())) CloseWindow(x);
     EXPECT_FALSE(main().action(u"SpSave"_s)->isEnabled());

@@ -32,6 +32,15 @@ class MeisaiCalc : public DataModuleTest {
     double num(EstimateFixture& est, const QString& field) {
         return est.window().TblMei().FieldByName(field).AsFloat();
     }
+    // A header and one amount line of 10 on item 0, the line in edit state.
+    db::Table& editedAmountLine(EstimateFixture& est) {
+        est.header();
+        est.amountLine(0, u"10"_s);
+        db::Table& mei = est.window().TblMei();
+        EXPECT_TRUE(est.window().GoToLine(0, 1)) << "the line is missing";
+        mei.Edit();
+        return mei;
+    }
 };
 
 struct KinCase {
@@ -147,11 +156,7 @@ TEST_F(MeisaiCalc, TheNumberWriterStoresWhatFitsRoundsDecimalsAndRefusesWholeDig
         {u"-0.5", u"-0.5"},
     };
     EstimateFixture est(dbm());
-    est.header();
-    est.amountLine(0, u"10"_s);
-    db::Table& mei = est.window().TblMei();
-    ASSERT_TRUE(est.window().GoToLine(0, 1));
-    mei.Edit();
+    db::Table& mei = editedAmountLine(est);
     db::Field& kin = mei.FieldByName(u"fKin"_s);
     for (const Case& c : cases) {
         const QString value = QString::fromUtf16(c.value);
@@ -183,11 +188,7 @@ TEST_F(MeisaiCalc, TheNumberWriterStoresWhatFitsRoundsDecimalsAndRefusesWholeDig
 TEST_F(MeisaiCalc, EveryLineNumberFieldFitsNumbersByTheSameRule) {
     enum class Writer { Integer, Float, Currency };
     EstimateFixture est(dbm());
-    est.header();
-    est.amountLine(0, u"10"_s);
-    db::Table& t = est.window().TblMei();
-    ASSERT_TRUE(est.window().GoToLine(0, 1));
-    t.Edit();
+    db::Table& t = editedAmountLine(est);
     const auto digits = [](int n) { return u"1234567890123456789"_s.left(n); };
     struct Width {
         const char16_t* field;
@@ -257,11 +258,7 @@ TEST_F(MeisaiCalc, EveryLineNumberFieldFitsNumbersByTheSameRule) {
 
 TEST_F(MeisaiCalc, AProductBeyondTheFieldOrTheCurrencyRangeIsRefusedAndNothingIsCut) {
     EstimateFixture est(dbm());
-    est.header();
-    est.amountLine(0, u"10"_s);
-    db::Table& mei = est.window().TblMei();
-    ASSERT_TRUE(est.window().GoToLine(0, 1));
-    mei.Edit();
+    db::Table& mei = editedAmountLine(est);
     // 16 characters: beyond the 15 of fKin.
     mei.FieldByName(u"fMSu"_s).SetAsString(u"-90"_s);
     mei.FieldByName(u"fMTan"_s).SetAsString(u"9999999999999"_s);

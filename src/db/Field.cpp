@@ -366,6 +366,24 @@ QString Field::NumberText(Currency value) const {
     return fittedText(mDef, value.toString());
 }
 
+std::optional<QString> Field::NumberTextOf(const QVariant& value) const {
+    switch (value.metaType().id()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+            return fittedText(mDef, QString::number(value.toLongLong()));
+        case QMetaType::ULongLong:
+            return fittedText(mDef, QString::number(value.toULongLong()));
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return numberTextFor(mDef, value.toDouble());
+        default:
+            return std::nullopt;
+    }
+}
+
 void Field::SetAsCurrency(Currency value) {
     if (isTextType(mDef.type)) {
         SetAsString(NumberText(value));

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <optional>
 
 #include "db/TableDef.h"
 #include "platform/Currency.h"
@@ -81,6 +82,9 @@ class Field {
     // The text SetAsCurrency stores in a text field, refused the same way, for a write that
     // has no row buffer.
     QString NumberText(Currency value) const;
+    // The same for a number held in a variant (integers as SetAsLargeInt, floating values as
+    // SetAsFloat); nothing for a variant that holds no number.
+    std::optional<QString> NumberTextOf(const QVariant& value) const;
 
     // The text a control shows and the text a control stores: through OnGetText and
     // OnSetText when attached, else AsString / SetAsString.

@@ -69,17 +69,14 @@ Currency MulDivCurrency(Currency value, int64_t numerator, int64_t denominator) 
 
 void SetFieldCurrency(db::Field& field, Currency value) {
     if (field.DataType() == db::FieldType::Alpha)
-        field.SetAsCurrency(value);  // refuses a text that does not fit, never cuts it
+        field.SetAsCurrency(value);
     else
         field.SetAsFloat(value.toDouble());
 }
 
 QVariant FieldCurrencyValue(const db::Field& field, Currency value) {
     if (field.DataType() != db::FieldType::Alpha) return value.toDouble();
-    const QString text = value.toString();
-    if (field.Size() > 0 && text.size() > field.Size())
-        throw AppError(InvalidFieldValueText(text, field.FieldName()));
-    return text;
+    return field.NumberText(value);
 }
 
 int LineCodeNumber(const QString& hinCD) {

@@ -35,8 +35,9 @@ Currency MulCurrency(Currency a, Currency b);
 Currency MulDivCurrency(Currency value, int64_t numerator, int64_t denominator);
 
 // The one writer of numbers into fields: a text field gets its plain decimal text ("2001",
-// "333.3": '.', no grouping, no exponent), a number field the value. A text that does not fit
-// the field raises the range message (AppError) and the field keeps its value; it is never cut.
+// "333.3": '.', no grouping, no exponent), a number field the value. Decimals that do not fit
+// a text field are rounded half away from zero to the ones that do; whole digits that do not
+// fit raise the range message (AppError) and the field keeps its value: a number is never cut.
 void SetFieldCurrency(db::Field& field, Currency value);
 // The value that writer would store, refused the same way, for a write bound without a row
 // buffer (db::BulkUpdate).

@@ -344,7 +344,7 @@ void Filler::specialRow(int code) {
             f(u"fMei"_s).SetAsString(label.isEmpty() ? u"小      計"_s : label);
             f(u"fGyoKu"_s).SetAsInteger(kGyoSyoukei);
             f(u"fMSu"_s).SetAsString(u"1"_s);
-            f(u"fGSu"_s).SetAsString(QString::number(e));
+            f(u"fGSu"_s).SetAsInteger(e);
             dbm.SyoukeiMod(ctx.misNo, ctx.kouNo, ctx.row, 1, e, mei);
             break;
         }
@@ -353,7 +353,7 @@ void Filler::specialRow(int code) {
                                      u"%)"_s);
             f(u"fGyoKu"_s).SetAsInteger(kGyoZei);
             f(u"fMSu"_s).SetAsString(u"1"_s);
-            f(u"fGSu"_s).SetAsString(QString::number(e));
+            f(u"fGSu"_s).SetAsInteger(e);
             dbm.ZeiMod(ctx.misNo, ctx.kouNo, ctx.row, 1, e, mei);
             break;
         case 91003:

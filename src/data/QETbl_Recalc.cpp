@@ -29,6 +29,7 @@
 #include "db/Projection.h"
 #include "db/TableScope.h"
 #include "platform/CurrencyAscii.h"
+#include "platform/NumberText.h"
 
 namespace qe {
 
@@ -156,9 +157,10 @@ class LineInMemory {
         Written& w = mOut[size_t(col)];
         w.text = l.alpha[col];
         if (w.text) {
-            w.bytes = v.toString().toLatin1();
-            // Too long for the field: the cursor raises the range message.
-            if (l.size[col] > 0 && w.bytes.size() > l.size[col]) throw NeedsCursor{};
+            // Whole digits that do not fit: the cursor raises the range message.
+            const std::optional<QString> fitted = FitNumberText(v.toString(), l.size[col]);
+            if (!fitted) throw NeedsCursor{};
+            w.bytes = fitted->toLatin1();
         } else {
             w.d = v.toDouble();
         }

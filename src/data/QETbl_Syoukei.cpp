@@ -595,8 +595,8 @@ void TFrmDbm::SyouGyoNoSet(const QString& tMisNo, int tKouNo) {
         const int d1 = int(GetFieldFloat(shift1)), d2 = int(GetFieldFloat(shift2));
         if (d1 == 0 && d2 == 0) continue;
         TblMei4.Edit();
-        mSu.SetAsString(QString::number(std::max(0, RequireInteger(mSu) + d1)));
-        gSu.SetAsString(QString::number(std::max(0, RequireInteger(gSu) + d2)));
+        mSu.SetAsInteger(std::max(0, RequireInteger(mSu) + d1));
+        gSu.SetAsInteger(std::max(0, RequireInteger(gSu) + d2));
         shift1.SetAsFloat(0);
         shift2.SetAsFloat(0);
         TblMei4.Post();
@@ -618,8 +618,8 @@ void TFrmDbm::SyouGyoNoAdd(const QString& tMisNo, int tKouNo, int tGyoNo, int dG
         if (g == last + 1) ++last;
         if (last < tGyoNo) continue;
         TblMei4.Edit();
-        gSu.SetAsString(QString::number(RequireInteger(gSu) + dGyoNo));
-        if (first > tGyoNo) mSu.SetAsString(QString::number(first + dGyoNo));
+        gSu.SetAsInteger(RequireInteger(gSu) + dGyoNo);
+        if (first > tGyoNo) mSu.SetAsInteger(first + dGyoNo);
         TblMei4.Post();
     }
 }
@@ -643,8 +643,8 @@ void TFrmDbm::HaniGyoHenkoMod(const QString& tMisNo, int tKouNo) {
         if (last < 0) last = 1;
         if (last < first) last = first;
         TblWMei.Edit();
-        mSu.SetAsString(QString::number(first));
-        gSu.SetAsString(QString::number(last));
+        mSu.SetAsInteger(first);
+        gSu.SetAsInteger(last);
         TblWMei.Post();
     }
 }

@@ -37,6 +37,14 @@ void bindText(sqlite3_stmt* st, int pos, const FieldDef& d, const QString& text,
     sqlite3_bind_text(st, pos, bytes.constData(), int(bytes.size()), SQLITE_STATIC);
 }
 
+// A number bound to a text field is written as the field's number setters write it: whole
+// digits that do not fit are refused, decimals rounded to the room left.
+std::optional<QString> boundNumberText(Table& table, const FieldDef& d, int field,
+                                       const QVariant& v) {
+    if (d.type != FieldType::Alpha) return std::nullopt;
+    return table.Fields(field).NumberTextOf(v);
+}
+
 }  // namespace
 
 BulkWrite::BulkWrite(Database& db, const QStringList& tableFiles) : mDb(db) {
@@ -113,6 +121,9 @@ void BulkUpdate::bind(sqlite3_stmt* st, int pos, size_t field, QByteArray& text,
     const FieldDef& d = mTable.mDef.fields[size_t(mFields[field])];
     if (isTextType(d.type) && v.metaType().id() == QMetaType::QString) {
         bindText(st, pos, d, *static_cast<const QString*>(v.constData()), text);
+    } else if (const std::optional<QString> number =
+                   boundNumberText(mTable, d, mFields[field], v)) {
+        bindText(st, pos, d, *number, text);
     } else {
         mArena.resize(0);
         Table::bindCell(st, pos, mTable.toCell(mFields[field], v, mArena), mArena);
@@ -220,6 +231,10 @@ void BulkInsert::bindAt(sqlite3_stmt* st, int pos, QByteArray& bytes, int field,
     if (isTextType(d.type) && v.metaType().id() == QMetaType::QString) {
         // The common case, without a cell.
         bindText(st, pos, d, *static_cast<const QString*>(v.constData()), bytes);
+        return;
+    }
+    if (const std::optional<QString> number = boundNumberText(mTable, d, field, v)) {
+        bindText(st, pos, d, *number, bytes);
         return;
     }
     QByteArray arena;

@@ -8,7 +8,9 @@
 #include "db/Table.h"
 #include "platform/CodePage.h"
 #include "platform/DateTime.h"
+#include "platform/FloatFormat.h"
 #include "platform/Msg.h"
+#include "platform/NumberText.h"
 
 namespace qe::db {
 
@@ -94,26 +96,19 @@ QString dateText(FieldType type, double v) {
     throw AppError(InvalidFieldValueText(text, def.name));
 }
 
-// The text of a number for a text field of `def.size` characters: plain decimals, never an
-// exponent. The digits before the point must fit, or the range error is raised: a number is
-// never cut. Decimals that do not fit are rounded to the ones that do (15 at most), as the
-// field can hold no more.
+// The text a text field stores for a number in plain decimals: an alpha field keeps what fits
+// its size (decimals rounded to the room left) and refuses whole digits that do not fit.
+QString fittedText(const FieldDef& def, const QString& plain) {
+    if (def.type != FieldType::Alpha) return plain;
+    std::optional<QString> fitted = FitNumberText(plain, def.size);
+    if (!fitted) outOfRange(def, plain);
+    return *std::move(fitted);
+}
+
 QString numberTextFor(const FieldDef& def, double value) {
-    const QString text = floatText(value);
-    if (def.type != FieldType::Alpha || def.size <= 0) return text;
-    if (!text.contains(u'e') && text.size() <= def.size) return text;
-    if (!std::isfinite(value)) outOfRange(def, text);
-    const int whole = int(QString::number(std::trunc(std::fabs(value)), 'f', 0).size()) +
-                      (value < 0 ? 1 : 0);
-    if (whole > def.size) outOfRange(def, text);
-    QString rounded = QString::number(value, 'f', std::clamp(def.size - whole - 1, 0, 15));
-    if (rounded.contains(u'.')) {
-        while (rounded.endsWith(u'0')) rounded.chop(1);
-        if (rounded.endsWith(u'.')) rounded.chop(1);
-    }
-    if (rounded == u"-0"_s) rounded = u"0"_s;
-    if (rounded.size() > def.size) outOfRange(def, text);
-    return rounded;
+    if (def.type != FieldType::Alpha || def.size <= 0) return floatText(value);
+    if (!std::isfinite(value)) outOfRange(def, floatText(value));
+    return fittedText(def, PlainFloatText(value));
 }
 
 // The conversion errors of a value read or converted outside a field's own setting.
@@ -331,10 +326,7 @@ void Field::SetAsString(const QString& value) {
 
 void Field::SetAsLargeInt(qint64 value) {
     if (isTextType(mDef.type)) {
-        const QString text = QString::number(value);
-        if (mDef.type == FieldType::Alpha && mDef.size > 0 && text.size() > mDef.size)
-            outOfRange(mDef, text);
-        SetAsString(text);
+        SetAsString(fittedText(mDef, QString::number(value)));
         return;
     }
     Table::Cell c;
@@ -370,13 +362,31 @@ void Field::SetAsFloat(double value) {
     mTable.setCell(mIndex, c, {});
 }
 
+QString Field::NumberText(Currency value) const {
+    return fittedText(mDef, value.toString());
+}
+
+std::optional<QString> Field::NumberTextOf(const QVariant& value) const {
+    switch (value.metaType().id()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+            return fittedText(mDef, QString::number(value.toLongLong()));
+        case QMetaType::ULongLong:
+            return fittedText(mDef, QString::number(value.toULongLong()));
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return numberTextFor(mDef, value.toDouble());
+        default:
+            return std::nullopt;
+    }
+}
+
 void Field::SetAsCurrency(Currency value) {
     if (isTextType(mDef.type)) {
-        // Exact amounts: a text that does not fit is refused whole, decimals included.
-        const QString text = value.toString();
-        if (mDef.type == FieldType::Alpha && mDef.size > 0 && text.size() > mDef.size)
-            outOfRange(mDef, text);
-        SetAsString(text);
+        SetAsString(NumberText(value));
         return;
     }
     SetAsFloat(value.toDouble());

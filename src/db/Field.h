@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <optional>
 
 #include "db/TableDef.h"
 #include "platform/Currency.h"
@@ -64,8 +65,11 @@ class Field {
     QVariant Value() const;      // null: an invalid QVariant
 
     // Setters need the edit or insert state. An alpha text is cut to the field's CP932 size
-    // at a character boundary. OnValidate runs with the new value in place; a throw from it
-    // (SilentAbort or any error) puts the old value back and passes on.
+    // at a character boundary. A number is never cut: the number setters write it into an
+    // alpha field in plain decimals, round decimals that do not fit half away from zero and
+    // refuse whole digits that do not fit with the range message, the field unchanged.
+    // OnValidate runs with the new value in place; a throw from it (SilentAbort or any error)
+    // puts the old value back and passes on.
     void SetAsString(const QString& value);
     void SetAsInteger(int value) { SetAsLargeInt(value); }
     void SetAsLargeInt(qint64 value);
@@ -75,6 +79,12 @@ class Field {
     void SetAsBoolean(bool value);
     void SetAsBytes(const QByteArray& value);
     void SetValue(const QVariant& value);  // by the variant's type; invalid/null clears
+    // The text SetAsCurrency stores in a text field, refused the same way, for a write that
+    // has no row buffer.
+    QString NumberText(Currency value) const;
+    // The same for a number held in a variant (integers as SetAsLargeInt, floating values as
+    // SetAsFloat); nothing for a variant that holds no number.
+    std::optional<QString> NumberTextOf(const QVariant& value) const;
 
     // The text a control shows and the text a control stores: through OnGetText and
     // OnSetText when attached, else AsString / SetAsString.

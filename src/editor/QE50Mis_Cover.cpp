@@ -694,7 +694,7 @@ void TFrmMis::attachLabourRules() {
             const QChar c = text[0];
             const bool relative = c == u'*' || c == u'+' || c == u'-' || c == u'/';
             const QString expr = relative ? fld.AsString().trimmed() + text : text;
-            fld.SetAsString(FloatToStr(CalcShiki(expr)));
+            fld.SetAsFloat(CalcShiki(expr));
             errIX = 999;
         };
         f.OnGetText = [](db::Field& fld, QString& text, bool) {

@@ -235,7 +235,9 @@ QString applyFormat(QStringView mask, const Layout& l, const Decimal& d) {
 
 }  // namespace
 
-QString FloatToStr(double value) {
+namespace {
+
+QString generalText(double value, bool exponentForm) {
     if (std::isnan(value)) return u"NAN"_s;
     if (std::isinf(value)) return value < 0 ? u"-INF"_s : u"INF"_s;
     constexpr int kPrecision = 15;
@@ -244,7 +246,7 @@ QString FloatToStr(double value) {
     if (d.digits.empty()) return u"0"_s;
     QString out = d.negative ? u"-"_s : QString();
     const QString digits = QString::fromLatin1(d.digits.data(), qsizetype(d.digits.size()));
-    if (d.exponent > kPrecision || d.exponent < -3) {
+    if (exponentForm && (d.exponent > kPrecision || d.exponent < -3)) {
         out += digits.left(1);
         if (digits.size() > 1) out += u'.' + digits.mid(1);
         out += u'E' + QString::number(d.exponent - 1);
@@ -255,6 +257,16 @@ QString FloatToStr(double value) {
         if (digits.size() > d.exponent) out += u'.' + digits.mid(d.exponent);
     }
     return out;
+}
+
+}  // namespace
+
+QString FloatToStr(double value) {
+    return generalText(value, true);
+}
+
+QString PlainFloatText(double value) {
+    return generalText(value, false);
 }
 
 QString FormatFloat(QStringView mask, double value) {

@@ -16,5 +16,9 @@ QString FormatFloat(QStringView mask, double value);
 // Fifteen significant digits, no trailing zeros; exponent form ("1E20", "1.5E-5") when the
 // decimal exponent is above 15 or the value is below 0.0001.
 QString FloatToStr(double value);
+// The same fifteen significant digits, always written out in plain decimals ("0.0000001",
+// "1000000000000000000000"): the text of a number bound for a numeric text field. Infinities
+// and NaN as FloatToStr writes them.
+QString PlainFloatText(double value);
 
 }  // namespace qe

@@ -1,5 +1,6 @@
 #include "platform/NumberText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -25,6 +26,40 @@ std::optional<int> WholeNumber(QStringView text) {
     bool ok = false;
     const int v = text.trimmed().toInt(&ok);
     return ok ? std::optional<int>(v) : std::nullopt;
+}
+
+std::optional<QString> FitNumberText(QStringView plain, int width) {
+    if (width <= 0 || plain.size() <= width) return plain.toString();
+    const bool negative = plain.startsWith(u'-');
+    const QStringView magnitude = plain.mid(negative ? 1 : 0);
+    const qsizetype point = magnitude.indexOf(u'.');
+    const QStringView whole = point < 0 ? magnitude : magnitude.left(point);
+    const QStringView decimals = point < 0 ? QStringView() : magnitude.mid(point + 1);
+    const qsizetype wholeWidth = whole.size() + (negative ? 1 : 0);
+    if (wholeWidth > width) return std::nullopt;
+    // Room for the decimals after the point; none when only the whole digits fit.
+    const qsizetype room = std::max<qsizetype>(width - wholeWidth - 1, 0);
+    QString digits = whole.toString() + decimals.left(room).toString();
+    if (decimals.size() > room && decimals[room] >= u'5') {
+        qsizetype i = digits.size() - 1;
+        for (; i >= 0 && digits[i] == u'9'; --i) digits[i] = u'0';
+        if (i >= 0)
+            digits[i] = QChar(digits[i].unicode() + 1);
+        else
+            digits.prepend(u'1');  // all nines carried over
+    }
+    const qsizetype wholeDigits = digits.size() - std::min(room, decimals.size());
+    QString out = digits.left(wholeDigits);
+    QString fraction = digits.mid(wholeDigits);
+    while (fraction.endsWith(u'0')) fraction.chop(1);
+    if (!fraction.isEmpty()) out += u'.' + fraction;
+    if (out.isEmpty()) out = u"0"_s;
+    // A value rounded to zero carries no sign.
+    const bool zero =
+        std::all_of(out.cbegin(), out.cend(), [](QChar c) { return c == u'0' || c == u'.'; });
+    if (negative && !zero) out.prepend(u'-');
+    if (out.size() > width) return std::nullopt;
+    return out;
 }
 
 }  // namespace qe

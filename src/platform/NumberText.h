@@ -14,4 +14,12 @@ QString GeneralText15(double value);
 // and choices typed into fields. Nothing for other text (empty, a fraction, beyond int).
 std::optional<int> WholeNumber(QStringView text);
 
+// The one rule for a number going into a numeric text field of `width` characters. `plain` is
+// the number's plain decimal text (an optional '-', digits, an optional '.' and decimals). A
+// text that fits is kept; otherwise the decimals are rounded to the ones that fit, half away
+// from zero as the number formats round, without trailing zeros. Nothing when the whole digits
+// and the sign do not fit, also after a round up ("99.5" in 2): such a number is refused,
+// never cut. A width of 0 or less has no limit.
+std::optional<QString> FitNumberText(QStringView plain, int width);
+
 }  // namespace qe

@@ -170,7 +170,7 @@ void TFrmMain::New1Click() {
         for (int i = 1; i <= 5; ++i) {
             const QVariant rou = Drv(u"fRou"_s + QString::number(i));
             ken.FieldByName(u"fRoumu"_s + QString::number(i))
-                .SetAsString(FloatToStr(rou.isValid() ? rou.toDouble() : 0));
+                .SetAsFloat(rou.isValid() ? rou.toDouble() : 0);
         }
         setFrom(f(u"fSyaCD"), Drv(u"fSyaCD"_s));
         setFrom(f(u"fYusen"), Drv(u"fYusen"_s));

@@ -32,6 +32,15 @@ class MeisaiCalc : public DataModuleTest {
     double num(EstimateFixture& est, const QString& field) {
         return est.window().TblMei().FieldByName(field).AsFloat();
     }
+    // A header and one amount line of 10 on item 0, the line in edit state.
+    db::Table& editedAmountLine(EstimateFixture& est) {
+        est.header();
+        est.amountLine(0, u"10"_s);
+        db::Table& mei = est.window().TblMei();
+        EXPECT_TRUE(est.window().GoToLine(0, 1)) << "the line is missing";
+        mei.Edit();
+        return mei;
+    }
 };
 
 struct KinCase {
@@ -123,47 +132,133 @@ TEST_F(MeisaiCalc, LinkToAMissingItemGetsOnlyItsOwnAmounts) {
     est.window().TblMei().Cancel();
 }
 
-// fKin holds 15 characters: the one number writer stores what fits and refuses the rest whole,
-// decimals included. (Sixteen whole digits are beyond the currency range itself.)
-TEST_F(MeisaiCalc, TheNumberWriterStoresWhatFitsAndRefusesTheRest) {
+// fKin holds 15 characters: the one number writer stores what fits, rounds decimals beyond the
+// room left half away from zero, and refuses whole digits that do not fit, with the field's
+// name. (Sixteen whole digits are beyond the currency range itself.) A write bound without a
+// row buffer gets the same text or the same refusal.
+TEST_F(MeisaiCalc, TheNumberWriterStoresWhatFitsRoundsDecimalsAndRefusesWholeDigits) {
     struct Case {
         const char16_t* value;
-        bool fits;
+        const char16_t* stored;  // nullptr: refused
     };
     const Case cases[] = {
-        {u"12345678901234", true},    {u"123456789012345", true},  {u"123456789012345.5", false},
-        {u"-12345678901234", true},   {u"-123456789012345", false}, {u"1234567890.1234", true},
-        {u"12345678901.1234", false}, {u"0.0001", true},           {u"-0.5", true},
+        {u"12345678901234", u"12345678901234"},
+        {u"123456789012345", u"123456789012345"},
+        {u"123456789012345.5", u"123456789012346"},
+        {u"-12345678901234", u"-12345678901234"},
+        {u"-12345678901234.5", u"-12345678901235"},
+        {u"-123456789012345", nullptr},
+        {u"-99999999999999.5", nullptr},  // rounded up it needs a sixteenth place
+        {u"1234567890.1234", u"1234567890.1234"},
+        {u"12345678901.1234", u"12345678901.123"},
+        {u"12345678901.1235", u"12345678901.124"},
+        {u"0.0001", u"0.0001"},
+        {u"-0.5", u"-0.5"},
     };
     EstimateFixture est(dbm());
-    est.header();
-    est.amountLine(0, u"10"_s);
-    db::Table& mei = est.window().TblMei();
-    ASSERT_TRUE(est.window().GoToLine(0, 1));
-    mei.Edit();
+    db::Table& mei = editedAmountLine(est);
     db::Field& kin = mei.FieldByName(u"fKin"_s);
     for (const Case& c : cases) {
         const QString value = QString::fromUtf16(c.value);
+        const QString refusal = value + u" はフィールド 'fKin' の有効な値ではありません"_s;
         kin.SetAsString(u"10"_s);
         try {
             SetFieldCurrency(kin, Currency::parse(value));
-            EXPECT_TRUE(c.fits) << value.toStdString() << " was stored";
+            EXPECT_TRUE(c.stored) << value.toStdString() << " was stored";
         } catch (const AppError& e) {
-            EXPECT_FALSE(c.fits) << value.toStdString() << " was refused";
-            EXPECT_EQ(e.message(), value + u" はフィールド 'fKin' の有効な値ではありません"_s);
+            EXPECT_FALSE(c.stored) << value.toStdString() << " was refused";
+            EXPECT_EQ(e.message(), refusal);
         }
-        EXPECT_EQ(kin.AsString(), c.fits ? value : u"10"_s) << value.toStdString();
+        EXPECT_EQ(kin.AsString(), c.stored ? QString::fromUtf16(c.stored) : u"10"_s)
+            << value.toStdString();
+        try {
+            EXPECT_EQ(FieldCurrencyValue(kin, Currency::parse(value)).toString(),
+                      QString::fromUtf16(c.stored))
+                << value.toStdString();
+        } catch (const AppError& e) {
+            EXPECT_FALSE(c.stored) << value.toStdString() << " was refused unbuffered";
+            EXPECT_EQ(e.message(), refusal);
+        }
     }
     mei.Cancel();
 }
 
+// Every numeric text field of a line follows the same rule through every number setter, at
+// its own width: fMSu and fGSu 11, fMTan and fMGen 13, fKin 15 characters.
+TEST_F(MeisaiCalc, EveryLineNumberFieldFitsNumbersByTheSameRule) {
+    enum class Writer { Integer, Float, Currency };
+    EstimateFixture est(dbm());
+    db::Table& t = editedAmountLine(est);
+    const auto digits = [](int n) { return u"1234567890123456789"_s.left(n); };
+    struct Width {
+        const char16_t* field;
+        int width;
+    };
+    for (const Width& w : {Width{u"fMSu", 11}, Width{u"fGSu", 11}, Width{u"fMTan", 13},
+                           Width{u"fMGen", 13}, Width{u"fKin", 15}}) {
+        db::Field& f = t.FieldByName(QString::fromUtf16(w.field));
+        const int n = w.width;
+        struct Case {
+            Writer writer;
+            QString value;
+            QString stored;  // empty: refused
+        };
+        const Case cases[] = {
+            {Writer::Integer, digits(n), digits(n)},
+            {Writer::Integer, u"-"_s + digits(n - 1), u"-"_s + digits(n - 1)},
+            {Writer::Integer, digits(n + 1), {}},
+            {Writer::Integer, u"-"_s + digits(n), {}},
+            {Writer::Float, digits(n), digits(n)},
+            {Writer::Float, digits(n) + u"0"_s, {}},  // 16 digits would be cut to 15 as a float
+            {Writer::Float, u"-"_s + digits(n), {}},
+            {Writer::Float, digits(n - 3) + u".25"_s, digits(n - 3) + u".25"_s},
+            {Writer::Float, digits(n - 2) + u".25"_s, digits(n - 2) + u".3"_s},  // a tie goes up
+            {Writer::Float, u"-"_s + digits(n - 3) + u".25"_s, u"-"_s + digits(n - 3) + u".3"_s},
+            {Writer::Currency, digits(n), digits(n)},
+            {Writer::Currency, u"-"_s + digits(n - 1), u"-"_s + digits(n - 1)},
+            {Writer::Currency, u"-"_s + digits(n), {}},
+            {Writer::Currency, digits(n - 2) + u".125"_s, digits(n - 2) + u".1"_s},
+            {Writer::Currency, digits(n - 3) + u".125"_s, digits(n - 3) + u".13"_s},
+            {Writer::Currency, u"-"_s + digits(n - 2) + u".15"_s, u"-"_s + digits(n - 2)},
+            {Writer::Currency, u"-"_s + digits(n - 3) + u".15"_s, u"-"_s + digits(n - 3) + u".2"_s},
+            {Writer::Currency, u"0.0001"_s, u"0.0001"_s},
+        };
+        for (const Case& c : cases) {
+            const std::string what = QString::fromUtf16(w.field).toStdString() + " " +
+                                     std::to_string(int(c.writer)) + " " + c.value.toStdString();
+            f.SetAsString(u"7"_s);
+            try {
+                switch (c.writer) {
+                    case Writer::Integer:
+                        f.SetAsLargeInt(c.value.toLongLong());
+                        break;
+                    case Writer::Float:
+                        f.SetAsFloat(c.value.toDouble());
+                        break;
+                    case Writer::Currency:
+                        f.SetAsCurrency(Currency::parse(c.value));
+                        break;
+                }
+                EXPECT_FALSE(c.stored.isEmpty()) << what << " was stored";
+            } catch (const AppError& e) {
+                EXPECT_TRUE(c.stored.isEmpty()) << what << " was refused";
+                EXPECT_EQ(e.message(), c.value + u" はフィールド '"_s +
+                                           QString::fromUtf16(w.field) +
+                                           u"' の有効な値ではありません"_s)
+                    << what;
+            }
+            EXPECT_EQ(f.AsString(), c.stored.isEmpty() ? u"7"_s : c.stored) << what;
+            if (c.writer == Writer::Currency && !c.stored.isEmpty()) {
+                EXPECT_EQ(f.NumberText(Currency::parse(c.value)), c.stored) << what;
+            }
+        }
+    }
+    t.Cancel();
+}
+
 TEST_F(MeisaiCalc, AProductBeyondTheFieldOrTheCurrencyRangeIsRefusedAndNothingIsCut) {
     EstimateFixture est(dbm());
-    est.header();
-    est.amountLine(0, u"10"_s);
-    db::Table& mei = est.window().TblMei();
-    ASSERT_TRUE(est.window().GoToLine(0, 1));
-    mei.Edit();
+    db::Table& mei = editedAmountLine(est);
     // 16 characters: beyond the 15 of fKin.
     mei.FieldByName(u"fMSu"_s).SetAsString(u"-90"_s);
     mei.FieldByName(u"fMTan"_s).SetAsString(u"9999999999999"_s);

@@ -194,6 +194,8 @@ class RecalcWalkTest : public DataModuleTest {
         {{u"fHinCD"_s, u"1008"_s}, {u"fGyoKu"_s, int(kGyoTanStr)}, {u"fSouKin"_s, QVariant()}},
         {{u"fHinCD"_s, u"1009"_s}, {u"fGyoKu"_s, -1}},
         {{u"fHinCD"_s, u"1010"_s}, {u"fMSu"_s, u"12345.6789"_s}, {u"fMTan"_s, u"-99.995"_s}},
+        // An amount with more decimals than fKin holds: rounded to the ones it does.
+        {{u"fHinCD"_s, u"1011"_s}, {u"fMSu"_s, u"1.0001"_s}, {u"fMTan"_s, u"99999999999.1"_s}},
     };
 };
 

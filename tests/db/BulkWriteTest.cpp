@@ -317,6 +317,62 @@ TEST_F(BulkWriteTest, ABulkInsertWritesRowsAsAPostWouldAndOnlyInsideTheScope) {
     EXPECT_EQ(sumOfCounts(), kSum + 5 + 5 + 5 + 10);
 }
 
+// A number bound to a text field is written as the field's number setters write it: decimals
+// rounded to the room left, whole digits that do not fit refused with the range message.
+TEST_F(BulkWriteTest, ANumberBoundToATextFieldIsWrittenAsItsSettersWriteIt) {
+    const struct {
+        QVariant value;
+        const char16_t* stored;  // nullptr: refused
+    } cases[] = {
+        {1234.5678, u"1234.568"}, {-12345.675, u"-12345.7"},       {12345678.4, u"12345678"},
+        {-1234567, u"-1234567"},  {qint64(12345678), u"12345678"}, {123456789, nullptr},
+        {99999999.5, nullptr},    {-12345678.0, nullptr},
+    };
+    Table t(*db, u"M9BULK.DB"_s);
+    t.Open();
+    int cd = 2100;
+    for (const auto& c : cases) {
+        const std::string what = c.value.toString().toStdString();
+        const QString refusal =
+            c.value.toString() + u" はフィールド 'fMei' の有効な値ではありません"_s;
+        // Through the field's setter, for comparison.
+        t.Append();
+        t.FieldByName(u"fCD"_s).SetAsInteger(++cd);
+        try {
+            t.FieldByName(u"fMei"_s).SetValue(c.value);
+            EXPECT_EQ(t.FieldByName(u"fMei"_s).AsString(), QString::fromUtf16(c.stored)) << what;
+        } catch (const AppError& e) {
+            EXPECT_FALSE(c.stored) << what << " was refused by the setter";
+            EXPECT_EQ(e.message(), refusal) << what;
+        }
+        t.Cancel();
+        BulkWrite bulk(*db, {u"M9BULK.DB"_s});
+        try {
+            BulkInsert(t, {u"fCD"_s, u"fMei"_s})({cd, c.value});
+            EXPECT_TRUE(c.stored) << what << " was inserted";
+        } catch (const AppError& e) {
+            EXPECT_FALSE(c.stored) << what << " was refused by the insert";
+            EXPECT_EQ(e.message(), refusal) << what;
+        }
+        ASSERT_TRUE(t.FindKey({3}));
+        const Bookmark three = t.GetBookmark();
+        try {
+            BulkUpdate(t, {u"fMei"_s})(three, {c.value});
+            EXPECT_TRUE(c.stored) << what << " was updated";
+        } catch (const AppError& e) {
+            EXPECT_FALSE(c.stored) << what << " was refused by the update";
+            EXPECT_EQ(e.message(), refusal) << what;
+        }
+        bulk.Commit();
+        EXPECT_EQ(nameOf(cd), c.stored ? QString::fromUtf16(c.stored) : u"(none)"_s) << what;
+        EXPECT_EQ(nameOf(3), c.stored ? QString::fromUtf16(c.stored) : u"row"_s) << what;
+        if (!c.stored) continue;
+        BulkWrite undo(*db, {u"M9BULK.DB"_s});
+        BulkUpdate(t, {u"fMei"_s})(three, {u"row"_s});
+        undo.Commit();
+    }
+}
+
 }  // namespace
 
 namespace {

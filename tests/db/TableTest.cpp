@@ -369,8 +369,9 @@ TEST_F(DbTest, AlphaTextIsCutToItsCp932Size) {
     }
 }
 
-// fMSu holds 11 characters. A number that does not fit is refused with the range error and
-// the field keeps what it held; a SetAsFloat fraction is rounded to the room left.
+// fMSu holds 11 characters. A number whose whole digits do not fit is refused with the range
+// error and the field keeps what it held; decimals beyond the room left are rounded, by every
+// number setter alike.
 enum class Writer { Integer, Float, Currency };
 struct NumberCase {
     Writer writer;
@@ -403,7 +404,9 @@ const NumberCase kNumbers[] = {
     {Writer::Currency, -1234567890, u"-1234567890"},
     {Writer::Currency, -12345678901, nullptr},
     {Writer::Currency, 123456.7891, u"123456.7891"},
-    {Writer::Currency, 1234567890.5, nullptr},
+    {Writer::Currency, 1234567890.5, u"1234567891"},
+    {Writer::Currency, -123456.7851, u"-123456.785"},
+    {Writer::Currency, 99999999999.5, nullptr},
 };
 
 TEST_F(DbTest, ANumberTooWideForItsTextFieldIsRefusedNeverCut) {

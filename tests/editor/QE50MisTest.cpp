@@ -73,6 +73,10 @@ TEST_F(EditorTest, CoverPageShowsTheHeaderAndPostsEdits) {
     EXPECT_EQ(headerField(dbm(), w->Name(), u"fTei1"_s).toString(), u"鈴木工務店"_s);
     EXPECT_EQ(headerField(dbm(), w->Name(), u"fRoumu1"_s).toString(), u"1700"_s);
     EXPECT_EQ(headerField(dbm(), w->Name(), u"fYY1"_s).toInt(), QDate::currentDate().year());
+    // A result with more decimals than the six places hold is rounded to them, not cut.
+    ASSERT_TRUE(Type(w->Edit(u"EditRou1"_s), u"/3"_s));
+    w->TblKen().Post();
+    EXPECT_EQ(headerField(dbm(), w->Name(), u"fRoumu1"_s).toString(), u"566.67"_s);
 }
 
 struct Refusal {
@@ -90,6 +94,9 @@ const Refusal kRefusals[] = {
     {u"EditSyoSyori", u"0", u"\r\n消費税処理区分の誤り", u"fZSyori"},
     {u"EditSyoHasu", u"9", u"\r\n端数入力の誤り", u"fZHasu"},
     {u"EditRou2", u"5++3", u"\r\n労務単価入力の誤り", u"fRoumu2"},
+    // A price whose whole digits do not fit the six places is refused, never cut.
+    {u"EditRou2", u"*10000", u"\r\n3000000 はフィールド 'fRoumu2' の有効な値ではありません",
+     u"fRoumu2"},
 };
 
 TEST_F(EditorTest, RefusedTextsKeepTheFieldAndTheTypedText) {

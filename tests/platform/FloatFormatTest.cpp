@@ -174,3 +174,24 @@ TEST(FloatToStr, FifteenSignificantDigitsInGeneralForm) {
         EXPECT_EQ(FloatToStr(c.value), QString::fromUtf16(c.expected))
             << QString::number(c.value, 'g', 17).toStdString();
 }
+
+TEST(PlainFloatText, FifteenSignificantDigitsNeverInExponentForm) {
+    struct PlainCase {
+        double value;
+        const char16_t* expected;
+    };
+    const PlainCase cases[] = {
+        {0, u"0"},
+        {-0.0, u"0"},
+        {-1234.5, u"-1234.5"},
+        {0.30000000000000004, u"0.3"},
+        {-1.0 / 3, u"-0.333333333333333"},
+        {999999999999999.9, u"1000000000000000"},
+        {1e20, u"100000000000000000000"},
+        {1e-7, u"0.0000001"},
+        {-1.25e-10, u"-0.000000000125"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PlainFloatText(c.value), QString::fromUtf16(c.expected))
+            << QString::number(c.value, 'g', 17).toStdString();
+}

@@ -85,3 +85,40 @@ TEST(WholeNumber, ReadsOnlyAWholeDecimalNumberWithBlanksAround) {
         EXPECT_EQ(WholeNumber(QStringView(c.text)), c.number)
             << QString::fromUtf16(c.text).toStdString();
 }
+
+// A number for a text field of a given width: kept when it fits, decimals rounded half away
+// from zero to the room left, refused when the whole digits (and the sign) do not fit.
+TEST(FitNumberText, KeepsWhatFitsRoundsDecimalsAndRefusesWholeDigits) {
+    const struct {
+        const char16_t* plain;
+        int width;
+        const char16_t* fitted;  // nullptr: refused
+    } cases[] = {
+        {u"12345", 5, u"12345"},  // exactly at the width
+        {u"-1234", 5, u"-1234"},
+        {u"123456", 5, nullptr},    // one whole digit too many
+        {u"-12345", 5, nullptr},    // the sign takes a place
+        {u"12.3456", 5, u"12.35"},  // half away from zero
+        {u"-12.345", 5, u"-12.3"},
+        {u"-1.255", 5, u"-1.26"},
+        {u"1.25", 3, u"1.3"},      // a tie rounds up, not to even
+        {u"123.5", 3, u"124"},     // no room for a decimal: whole
+        {u"123.4999", 4, u"123"},  // "123." has no decimal left: no point
+        {u"999.5", 3, nullptr},    // the round up adds a whole digit
+        {u"99.95", 4, u"100"},     // carried into the whole digits, trailing zeros gone
+        {u"1.2001", 4, u"1.2"},
+        {u"-0.0004", 5, u"0"},  // rounded to zero: no sign
+        {u"0.00049", 5, u"0"},
+        {u"1234567890.75", 11, u"1234567891"},
+        {u"12345678901.1234", 15, u"12345678901.123"},
+        {u"123456789012345.5", 15, u"123456789012346"},
+        {u"1234567", 0, u"1234567"},  // no width: no limit
+    };
+    for (const auto& c : cases) {
+        const std::optional<QString> fitted = FitNumberText(QStringView(c.plain), c.width);
+        const std::optional<QString> expected =
+            c.fitted ? std::optional<QString>(QString::fromUtf16(c.fitted)) : std::nullopt;
+        EXPECT_EQ(fitted, expected)
+            << QString::fromUtf16(c.plain).toStdString() << " in " << c.width;
+    }
+}

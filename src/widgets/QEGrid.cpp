@@ -41,6 +41,11 @@ class TQEGrid::Delegate : public QStyledItemDelegate {
                 auto* choices = new QCompleter(c->pickList, e);
                 choices->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
                 e->setCompleter(choices);
+                // An entry taken from the list is typed as much as a keyed one; the line edit
+                // clears its changed mark as it puts the entry in.
+                for (auto signal : {qOverload<const QString&>(&QCompleter::activated),
+                                    qOverload<const QString&>(&QCompleter::highlighted)})
+                    connect(choices, signal, e, [e] { e->setModified(true); });
                 QMetaObject::invokeMethod(
                     choices, [choices] { choices->complete(); }, Qt::QueuedConnection);
             }
@@ -65,11 +70,14 @@ class TQEGrid::Delegate : public QStyledItemDelegate {
         return e;
     }
 
-    // The model refuses a text the field's rules refuse, after their message.
+    // The model refuses a text the field's rules refuse, after their message. A text nobody
+    // changed is not handed over: passing a cell by Tab or Enter leaves its field as it was
+    // (an empty choice would otherwise become the list's first entry).
     void setModelData(QWidget* editor, QAbstractItemModel* model,
                       const QModelIndex& index) const override {
         auto* e = qobject_cast<QLineEdit*>(editor);
         if (!e) return QStyledItemDelegate::setModelData(editor, model, index);
+        if (!e->isModified()) return;
         if (!model->setData(index, e->text(), Qt::EditRole)) mGrid->mRefused = editor;
     }
 

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QAbstractItemView>
 #include <QCompleter>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -24,9 +25,51 @@ GridColumn::GridColumn()
       titleColor(clBtnFace),
       titleFontColor(clWindowText) {}
 
+// The list of choices beside a cell is only offered, as a closed drop-down is: the keys that
+// move the cursor go on to the grid until Alt+Down or Alt+Up enters the list, so that Down
+// moves to the next row rather than putting the first entry in the cell. A shown list takes
+// the keyboard, so its keys are caught on the list.
+class ChoiceKeys : public QObject {
+  public:
+    ChoiceKeys(QCompleter* choices, QLineEdit* editor)
+        : QObject(choices), mChoices(choices), mEditor(editor) {}
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || !mEditor) return false;
+        auto* k = static_cast<QKeyEvent*>(event);
+        QAbstractItemView* list = mChoices->popup();
+        const auto mods = k->modifiers() & ~Qt::KeypadModifier;
+        const bool vertical = k->key() == Qt::Key_Down || k->key() == Qt::Key_Up;
+        if (vertical && mods == Qt::AltModifier) {
+            QModelIndex at = list->currentIndex();
+            if (!at.isValid()) at = list->model()->index(0, 0);
+            list->selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect);
+            return true;
+        }
+        if (list->selectionModel()->hasSelection()) return false;  // the user is in the list
+        static constexpr int kMoves[] = {Qt::Key_Up,     Qt::Key_Down,  Qt::Key_PageUp,
+                                         Qt::Key_PageDown, Qt::Key_Tab, Qt::Key_Backtab,
+                                         Qt::Key_Return, Qt::Key_Enter};
+        if (std::find(std::begin(kMoves), std::end(kMoves), k->key()) == std::end(kMoves) ||
+            (mods & ~Qt::ShiftModifier) != Qt::NoModifier)
+            return false;
+        list->hide();
+        QKeyEvent again(QEvent::KeyPress, k->key(), k->modifiers(), k->text());
+        QCoreApplication::sendEvent(mEditor, &again);
+        return true;
+    }
+
+  private:
+    QCompleter* mChoices;
+    QPointer<QLineEdit> mEditor;
+};
+
 // Column colours and the window's drawing handler apply before the default drawing; every
 // editor the grid opens is its own QLineEdit, so that the edit commands can reach it.
 class TQEGrid::Delegate : public QStyledItemDelegate {
+    static constexpr const char* kShown = "qeShown";
+
   public:
     explicit Delegate(TQEGrid* grid) : QStyledItemDelegate(grid), mGrid(grid) {}
 
@@ -41,11 +84,7 @@ class TQEGrid::Delegate : public QStyledItemDelegate {
                 auto* choices = new QCompleter(c->pickList, e);
                 choices->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
                 e->setCompleter(choices);
-                // An entry taken from the list is typed as much as a keyed one; the line edit
-                // clears its changed mark as it puts the entry in.
-                for (auto signal : {qOverload<const QString&>(&QCompleter::activated),
-                                    qOverload<const QString&>(&QCompleter::highlighted)})
-                    connect(choices, signal, e, [e] { e->setModified(true); });
+                choices->popup()->installEventFilter(new ChoiceKeys(choices, e));
                 QMetaObject::invokeMethod(
                     choices, [choices] { choices->complete(); }, Qt::QueuedConnection);
             }
@@ -77,8 +116,22 @@ class TQEGrid::Delegate : public QStyledItemDelegate {
                       const QModelIndex& index) const override {
         auto* e = qobject_cast<QLineEdit*>(editor);
         if (!e) return QStyledItemDelegate::setModelData(editor, model, index);
-        if (!e->isModified()) return;
+        if (!Changed(e)) return;
         if (!model->setData(index, e->text(), Qt::EditRole)) mGrid->mRefused = editor;
+    }
+
+    // What the cell showed as its editor opened, to tell a changed text from a passed one (an
+    // entry taken from a list of choices is put in without the line edit's changed mark).
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        QStyledItemDelegate::setEditorData(editor, index);
+        if (auto* e = qobject_cast<QLineEdit*>(editor)) e->setProperty(kShown, e->text());
+    }
+    static bool Changed(const QLineEdit* e) {
+        return e->isModified() || e->text() != e->property(kShown).toString();
+    }
+    static void Settled(QLineEdit* e) {
+        e->setModified(false);
+        e->setProperty(kShown, e->text());
     }
 
     // The text as the data grids drew it: two pixels in from the cell's edge, clipped at the
@@ -257,13 +310,13 @@ void TQEGrid::SetModel(db::TableModel* model) {
     // its message box takes the focus, which must not hand the same text over a second time.
     connect(&model->Source(), &db::DataSource::updateData, this, [this] {
         QLineEdit* e = InplaceEditor();
-        if (!e || !e->isModified() || !mEditorIndex.isValid()) return;
+        if (!e || !Delegate::Changed(e) || !mEditorIndex.isValid()) return;
         const QSignalBlocker once(itemDelegate());
         if (!mModel->setData(mEditorIndex, e->text())) {
             e->selectAll();
             throw SilentAbort{};
         }
-        e->setModified(false);
+        Delegate::Settled(e);
     });
     // A reset drops the open editor. Had it kept the focus, the focus would pass on as by Tab
     // and take the cursor to the next cell: the first row, after the last.
@@ -616,7 +669,7 @@ void TQEGrid::keyPressEvent(QKeyEvent* event) {
 
 // A click on another cell hands a typed text over first; a refused one keeps the editor.
 void TQEGrid::mousePressEvent(QMouseEvent* event) {
-    if (EditorMode() && mEditor->isModified() &&
+    if (EditorMode() && Delegate::Changed(mEditor) &&
         indexAt(event->position().toPoint()) != QModelIndex(mEditorIndex) && !CommitEditor()) {
         event->accept();
         return;

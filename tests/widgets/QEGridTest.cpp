@@ -474,3 +474,55 @@ TEST_F(GridTest, TabPastASkippedColumnOpensTheNextCellQuietly) {
 }
 
 }  // namespace qe::test
+
+#include "platform/ScopeExit.h"
+
+namespace qe::test {
+
+// The list of choices beside a cell is only offered: Up and Down move the cursor between rows
+// as in any other cell, leaving the field alone, until Alt+Down enters the list. The keys go
+// first to the shown list, as a popup takes the keyboard on a screen.
+TEST_F(GridTest, UpAndDownPassAnOfferedListOfChoicesAndAltDownEntersIt) {
+    QWidget window;
+    mGrid->setParent(&window);
+    const ScopeExit release([this] { mGrid->setParent(nullptr); });
+    window.resize(400, 300);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    std::vector<GridColumn> cols(2);
+    cols[0].field = u"fGyoNo"_s;
+    cols[1].field = u"fMei"_s;
+    cols[1].pickList = {u"1 甲"_s, u"2 乙"_s};
+    mGrid->SetColumns(cols);
+    mGrid->SetEditing(true);
+    mGrid->SetAlwaysShowEditor(true);
+    auto key = [](Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QApplication::processEvents();  // the list opens beside the new editor
+        QWidget* to = QApplication::activePopupWidget();
+        ASSERT_NE(to, nullptr) << "no list shown";
+        QTest::keyClick(to, k, mods);
+    };
+    struct Case {
+        Qt::Key key;
+        int rowAfter;
+    };
+    for (const Case& c : {Case{Qt::Key_Down, 6}, Case{Qt::Key_Up, 4}}) {
+        mGrid->setCurrentIndex(mModel->index(5, 0));
+        goRow(5);
+        key(c.key);
+        EXPECT_EQ(mGrid->currentIndex(), mModel->index(c.rowAfter, 1)) << c.key;
+        EXPECT_EQ(mModel->data(mModel->index(5, 1)).toString(), u"名称6"_s) << c.key;
+    }
+    mGrid->setCurrentIndex(mModel->index(5, 0));
+    goRow(5);
+    key(Qt::Key_Down, Qt::AltModifier);
+    key(Qt::Key_Down);
+    key(Qt::Key_Return);
+    ASSERT_NE(mGrid->InplaceEditor(), nullptr);
+    EXPECT_EQ(mGrid->InplaceEditor()->text(), u"2 乙"_s);
+    ASSERT_TRUE(mGrid->CommitEditor());
+    EXPECT_EQ(mModel->data(mModel->index(5, 1)).toString(), u"2 乙"_s);
+}
+
+}  // namespace qe::test

@@ -468,9 +468,10 @@ bool TQEGrid::CommitEditor() {
 }
 
 // A message box shown by the field's rules takes the focus from the editor, and the editor's
-// losing it would hand the same text over once more and close it: one commit at a time.
+// losing it would hand the same text over once more and close it: one commit at a time. A
+// table closed under the editor (its model reset hands the focus to the grid) takes nothing.
 void TQEGrid::commitData(QWidget* editor) {
-    if (mCommitting) return;
+    if (mCommitting || (mModel && !mModel->GetTable().Active())) return;
     mCommitting = true;
     struct Done {
         bool& flag;

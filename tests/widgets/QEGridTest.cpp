@@ -526,3 +526,34 @@ TEST_F(GridTest, UpAndDownPassAnOfferedListOfChoicesAndAltDownEntersIt) {
 }
 
 }  // namespace qe::test
+
+namespace qe::test {
+
+// A table closed under an open cell editor (a pane switched off, a screen put back) takes no
+// text any more: the editor goes with what was typed in it, and nothing is handed to the
+// closed table, which would answer in the engine's own English words.
+TEST_F(GridTest, AnEditorWhoseTableClosesHandsNothingOver) {
+    QWidget window;
+    mGrid->setParent(&window);
+    const ScopeExit release([this] { mGrid->setParent(nullptr); });
+    window.resize(400, 300);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    mGrid->SetEditing(true);
+    mGrid->SetAlwaysShowEditor(true);
+    mGrid->setCurrentIndex(mModel->index(2, 0));
+    goRow(2);
+    QLineEdit* e = mGrid->InplaceEditor();
+    ASSERT_NE(e, nullptr);
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClicks(e, u"x"_s);
+    MessageScript messages;
+    mLines->Close();
+    QApplication::processEvents();
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+    EXPECT_EQ(mGrid->InplaceEditor(), nullptr);
+}
+
+}  // namespace qe::test

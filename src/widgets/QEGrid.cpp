@@ -614,6 +614,14 @@ bool TQEGrid::eventFilter(QObject* watched, QEvent* event) {
             mHookedEvent = nullptr;
             return true;
         }
+        // Alt with a character is an access key: one that nothing took (the main menu's,
+        // while a modal screen is up) is not typed into the cell.
+        const auto mods = k->modifiers();
+        if ((mods & Qt::AltModifier) && !(mods & Qt::ControlModifier) && !k->text().isEmpty() &&
+            k->text()[0].isPrint()) {
+            mHookedEvent = nullptr;
+            return true;
+        }
         // Esc in an editor whose text was not touched cancels the row at once; a typed text
         // is only taken back, by the editor's own Esc.
         if (k->key() == Qt::Key_Escape && !mEditor->isModified() && cancelRow()) {

@@ -557,3 +557,26 @@ TEST_F(GridTest, AnEditorWhoseTableClosesHandsNothingOver) {
 }
 
 }  // namespace qe::test
+
+namespace qe::test {
+
+// An access key nothing takes (Alt+N for the main menu while a modal master is up) is not
+// typed into the cell as a letter.
+TEST_F(GridTest, AnAltKeyIsNotTypedIntoTheCell) {
+    mGrid->SetEditing(true);
+    goRow(2);
+    mGrid->edit(mGrid->currentIndex());
+    QLineEdit* e = mGrid->InplaceEditor();
+    ASSERT_NE(e, nullptr);
+    e->setText(u"名称3"_s);
+    e->end(false);
+    for (const auto& [key, text] : {std::pair{Qt::Key_N, u"n"_s}, {Qt::Key_S, u"s"_s}}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::AltModifier, text);
+        QApplication::sendEvent(e, &press);
+    }
+    EXPECT_EQ(e->text(), u"名称3"_s);
+    QTest::keyClicks(e, u"x"_s);
+    EXPECT_EQ(e->text(), u"名称3x"_s);
+}
+
+}  // namespace qe::test

@@ -492,6 +492,11 @@ void TQEGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hi
     if (hint != QAbstractItemDelegate::EditNextItem &&
         hint != QAbstractItemDelegate::EditPreviousItem) {
         QTableView::closeEditor(editor, hint);
+        // The row went into editing with the first typed change; with the text taken back
+        // (Esc) and nothing else changed, it is browsed again, so that Down still appends.
+        if (hint == QAbstractItemDelegate::RevertModelCache && mModel &&
+            mModel->GetTable().State() == db::DataSetState::Edit && !mModel->GetTable().Modified())
+            runGuarded([this] { mModel->GetTable().Cancel(); });
         return;
     }
     // Tab and Backtab move on as the view does, and the next cell opens only when it is still

@@ -580,3 +580,32 @@ TEST_F(GridTest, AnAltKeyIsNotTypedIntoTheCell) {
 }
 
 }  // namespace qe::test
+
+namespace qe::test {
+
+// A text typed on the last row and taken back by Esc leaves the row untouched: Down still
+// appends a new row there, and what is typed next goes into it rather than over the last one.
+TEST_F(GridTest, DownAfterATextTakenBackOnTheLastRowStillAppends) {
+    mGrid->SetEditing(true);
+    mGrid->SetAlwaysShowEditor(true);
+    mLines->BeforePost = [](db::Table& t) {
+        t.FieldByName(u"fMisNo"_s).SetAsString(u"FrmMis"_s);
+        t.FieldByName(u"fKouNo"_s).SetAsInteger(0);
+    };
+    mGrid->setCurrentIndex(mModel->index(49, 0));
+    goRow(49);
+    QLineEdit* e = mGrid->InplaceEditor();
+    ASSERT_NE(e, nullptr);
+    e->selectAll();
+    QTest::keyClicks(e, u"xyz"_s);
+    ASSERT_EQ(mLines->State(), db::DataSetState::Edit);
+    QTest::keyClick(e, Qt::Key_Escape);  // the typed text is taken back with its editor
+    ASSERT_EQ(mGrid->InplaceEditor(), nullptr);
+    QTest::keyClick(mGrid.get(), Qt::Key_Down);
+    EXPECT_EQ(mLines->State(), db::DataSetState::Insert);
+    EXPECT_EQ(mModel->rowCount(), 51);
+    EXPECT_EQ(row(), 50);
+    EXPECT_EQ(mModel->data(mModel->index(49, 1)).toString(), u"名称50"_s);
+}
+
+}  // namespace qe::test

@@ -726,10 +726,13 @@ bool TQEGrid::rowKey(const QKeyEvent& event) {
         // A line whose typed text was refused stays as it is, and so does an untouched one.
         if (t.State() == db::DataSetState::Edit && !t.Modified()) return;
         taken = true;
+        // A new row posted in its place among the others (a list kept latest first) was
+        // still the last the user stood on: the next one begins all the same.
+        const bool wasNew = newRow;
         if (t.Editing()) t.Post();
         // The handlers of the post or cancel may have ended editing or moved elsewhere.
         if (mEditing && t.State() == db::DataSetState::Browse &&
-            (t.IsEmpty() || mModel->CurrentRow() == mModel->rowCount() - 1))
+            (t.IsEmpty() || wasNew || mModel->CurrentRow() == mModel->rowCount() - 1))
             t.Append();
     });
     // A row its rules refused stays in editing, with the editor on the cell for correction.

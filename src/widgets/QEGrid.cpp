@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QAbstractItemView>
 #include <QCompleter>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -24,9 +25,51 @@ GridColumn::GridColumn()
       titleColor(clBtnFace),
       titleFontColor(clWindowText) {}
 
+// The list of choices beside a cell is only offered, as a closed drop-down is: the keys that
+// move the cursor go on to the grid until Alt+Down or Alt+Up enters the list, so that Down
+// moves to the next row rather than putting the first entry in the cell. A shown list takes
+// the keyboard, so its keys are caught on the list.
+class ChoiceKeys : public QObject {
+  public:
+    ChoiceKeys(QCompleter* choices, QLineEdit* editor)
+        : QObject(choices), mChoices(choices), mEditor(editor) {}
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || !mEditor) return false;
+        auto* k = static_cast<QKeyEvent*>(event);
+        QAbstractItemView* list = mChoices->popup();
+        const auto mods = k->modifiers() & ~Qt::KeypadModifier;
+        const bool vertical = k->key() == Qt::Key_Down || k->key() == Qt::Key_Up;
+        if (vertical && mods == Qt::AltModifier) {
+            QModelIndex at = list->currentIndex();
+            if (!at.isValid()) at = list->model()->index(0, 0);
+            list->selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect);
+            return true;
+        }
+        if (list->selectionModel()->hasSelection()) return false;  // the user is in the list
+        static constexpr int kMoves[] = {Qt::Key_Up,     Qt::Key_Down,  Qt::Key_PageUp,
+                                         Qt::Key_PageDown, Qt::Key_Tab, Qt::Key_Backtab,
+                                         Qt::Key_Return, Qt::Key_Enter};
+        if (std::find(std::begin(kMoves), std::end(kMoves), k->key()) == std::end(kMoves) ||
+            (mods & ~Qt::ShiftModifier) != Qt::NoModifier)
+            return false;
+        list->hide();
+        QKeyEvent again(QEvent::KeyPress, k->key(), k->modifiers(), k->text());
+        QCoreApplication::sendEvent(mEditor, &again);
+        return true;
+    }
+
+  private:
+    QCompleter* mChoices;
+    QPointer<QLineEdit> mEditor;
+};
+
 // Column colours and the window's drawing handler apply before the default drawing; every
 // editor the grid opens is its own QLineEdit, so that the edit commands can reach it.
 class TQEGrid::Delegate : public QStyledItemDelegate {
+    static constexpr const char* kShown = "qeShown";
+
   public:
     explicit Delegate(TQEGrid* grid) : QStyledItemDelegate(grid), mGrid(grid) {}
 
@@ -41,6 +84,7 @@ class TQEGrid::Delegate : public QStyledItemDelegate {
                 auto* choices = new QCompleter(c->pickList, e);
                 choices->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
                 e->setCompleter(choices);
+                choices->popup()->installEventFilter(new ChoiceKeys(choices, e));
                 QMetaObject::invokeMethod(
                     choices, [choices] { choices->complete(); }, Qt::QueuedConnection);
             }
@@ -65,12 +109,29 @@ class TQEGrid::Delegate : public QStyledItemDelegate {
         return e;
     }
 
-    // The model refuses a text the field's rules refuse, after their message.
+    // The model refuses a text the field's rules refuse, after their message. A text nobody
+    // changed is not handed over: passing a cell by Tab or Enter leaves its field as it was
+    // (an empty choice would otherwise become the list's first entry).
     void setModelData(QWidget* editor, QAbstractItemModel* model,
                       const QModelIndex& index) const override {
         auto* e = qobject_cast<QLineEdit*>(editor);
         if (!e) return QStyledItemDelegate::setModelData(editor, model, index);
+        if (!Changed(e)) return;
         if (!model->setData(index, e->text(), Qt::EditRole)) mGrid->mRefused = editor;
+    }
+
+    // What the cell showed as its editor opened, to tell a changed text from a passed one (an
+    // entry taken from a list of choices is put in without the line edit's changed mark).
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        QStyledItemDelegate::setEditorData(editor, index);
+        if (auto* e = qobject_cast<QLineEdit*>(editor)) e->setProperty(kShown, e->text());
+    }
+    static bool Changed(const QLineEdit* e) {
+        return e->isModified() || e->text() != e->property(kShown).toString();
+    }
+    static void Settled(QLineEdit* e) {
+        e->setModified(false);
+        e->setProperty(kShown, e->text());
     }
 
     // The text as the data grids drew it: two pixels in from the cell's edge, clipped at the
@@ -249,13 +310,13 @@ void TQEGrid::SetModel(db::TableModel* model) {
     // its message box takes the focus, which must not hand the same text over a second time.
     connect(&model->Source(), &db::DataSource::updateData, this, [this] {
         QLineEdit* e = InplaceEditor();
-        if (!e || !e->isModified() || !mEditorIndex.isValid()) return;
+        if (!e || !Delegate::Changed(e) || !mEditorIndex.isValid()) return;
         const QSignalBlocker once(itemDelegate());
         if (!mModel->setData(mEditorIndex, e->text())) {
             e->selectAll();
             throw SilentAbort{};
         }
-        e->setModified(false);
+        Delegate::Settled(e);
     });
     // A reset drops the open editor. Had it kept the focus, the focus would pass on as by Tab
     // and take the cursor to the next cell: the first row, after the last.
@@ -407,9 +468,10 @@ bool TQEGrid::CommitEditor() {
 }
 
 // A message box shown by the field's rules takes the focus from the editor, and the editor's
-// losing it would hand the same text over once more and close it: one commit at a time.
+// losing it would hand the same text over once more and close it: one commit at a time. A
+// table closed under the editor (its model reset hands the focus to the grid) takes nothing.
 void TQEGrid::commitData(QWidget* editor) {
-    if (mCommitting) return;
+    if (mCommitting || (mModel && !mModel->GetTable().Active())) return;
     mCommitting = true;
     struct Done {
         bool& flag;
@@ -430,6 +492,11 @@ void TQEGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hi
     if (hint != QAbstractItemDelegate::EditNextItem &&
         hint != QAbstractItemDelegate::EditPreviousItem) {
         QTableView::closeEditor(editor, hint);
+        // The row went into editing with the first typed change; with the text taken back
+        // (Esc) and nothing else changed, it is browsed again, so that Down still appends.
+        if (hint == QAbstractItemDelegate::RevertModelCache && mModel &&
+            mModel->GetTable().State() == db::DataSetState::Edit && !mModel->GetTable().Modified())
+            runGuarded([this] { mModel->GetTable().Cancel(); });
         return;
     }
     // Tab and Backtab move on as the view does, and the next cell opens only when it is still
@@ -552,6 +619,14 @@ bool TQEGrid::eventFilter(QObject* watched, QEvent* event) {
             mHookedEvent = nullptr;
             return true;
         }
+        // Alt with a character is an access key: one that nothing took (the main menu's,
+        // while a modal screen is up) is not typed into the cell.
+        const auto mods = k->modifiers();
+        if ((mods & Qt::AltModifier) && !(mods & Qt::ControlModifier) && !k->text().isEmpty() &&
+            k->text()[0].isPrint()) {
+            mHookedEvent = nullptr;
+            return true;
+        }
         // Esc in an editor whose text was not touched cancels the row at once; a typed text
         // is only taken back, by the editor's own Esc.
         if (k->key() == Qt::Key_Escape && !mEditor->isModified() && cancelRow()) {
@@ -608,7 +683,7 @@ void TQEGrid::keyPressEvent(QKeyEvent* event) {
 
 // A click on another cell hands a typed text over first; a refused one keeps the editor.
 void TQEGrid::mousePressEvent(QMouseEvent* event) {
-    if (EditorMode() && mEditor->isModified() &&
+    if (EditorMode() && Delegate::Changed(mEditor) &&
         indexAt(event->position().toPoint()) != QModelIndex(mEditorIndex) && !CommitEditor()) {
         event->accept();
         return;
@@ -651,10 +726,13 @@ bool TQEGrid::rowKey(const QKeyEvent& event) {
         // A line whose typed text was refused stays as it is, and so does an untouched one.
         if (t.State() == db::DataSetState::Edit && !t.Modified()) return;
         taken = true;
+        // A new row posted in its place among the others (a list kept latest first) was
+        // still the last the user stood on: the next one begins all the same.
+        const bool wasNew = newRow;
         if (t.Editing()) t.Post();
         // The handlers of the post or cancel may have ended editing or moved elsewhere.
         if (mEditing && t.State() == db::DataSetState::Browse &&
-            (t.IsEmpty() || mModel->CurrentRow() == mModel->rowCount() - 1))
+            (t.IsEmpty() || wasNew || mModel->CurrentRow() == mModel->rowCount() - 1))
             t.Append();
     });
     // A row its rules refused stays in editing, with the editor on the cell for correction.

@@ -217,3 +217,39 @@ TEST_F(CustomerEditor, TheGroupPaneClosesWithATextTypedInItsGridAndTheHintFollow
 }
 
 }  // namespace qe::test
+
+namespace qe::test {
+
+// A customer typed by keyboard, the cells without a value passed by Tab: the rounding left
+// empty stays empty, though its list of choices stood open beside the cell; the rate keeps
+// its own default. Keys go where a shown list sends them on a screen: to the list first.
+TEST_F(CustomerEditor, CellsPassedByTabKeepTheirFieldsAsTheyWere) {
+    MessageScript messages;
+    auto f = open();
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+    TQEGrid* g = f->DBGrd1;
+    g->setFocus();
+    g->setCurrentIndex(f->Model().index(f->Model().rowCount() - 1, 0));
+    auto key = [](Qt::Key k) {
+        QWidget* to = QApplication::activePopupWidget();
+        if (!to) to = QApplication::focusWidget();
+        ASSERT_NE(to, nullptr);
+        QTest::keyClick(to, k);
+        QApplication::processEvents();
+    };
+    key(Qt::Key_Down);
+    ASSERT_EQ(f->Tbl().State(), db::DataSetState::Insert);
+    QTest::keyClicks(QApplication::focusWidget(), u"5"_s);
+    for (int column = 0; column < g->ColumnCount(); ++column) key(Qt::Key_Tab);
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+    db::Table tis(dbm().DbTbl, u"M8TIS.DB"_s);
+    tis.Open();
+    ASSERT_TRUE(tis.FindKey({5}));
+    EXPECT_TRUE(tis.FieldByName(u"fHasu"_s).IsNull())
+        << tis.FieldByName(u"fHasu"_s).AsString().toStdString();
+    EXPECT_EQ(tis.FieldByName(u"fTRitsu"_s).AsInteger(), 100);
+    EXPECT_EQ(tis.FieldByName(u"fTei1"_s).AsString(), QString());
+}
+
+}  // namespace qe::test

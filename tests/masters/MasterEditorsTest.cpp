@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -477,6 +478,55 @@ TEST_F(MasterEditors, TheNavigatorLeavesTheKeyboardInTheGrid) {
     ASSERT_TRUE(kom.Tbl().FindKey({1}));
     EXPECT_EQ(kom.Tbl().FieldByName(u"fMei"_s).AsString(), u"abc"_s);
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+}
+
+}  // namespace qe::test
+
+namespace qe::test {
+
+// Two eras typed one after the other by keyboard: Down on the new last row posts it, though
+// the era list shows the latest first and the posted row moves to the top, and begins the
+// next row, so that the second era does not go over the first.
+TEST_F(MasterEditors, DownOnANewRowThatSortsElsewhereStillBeginsTheNextRow) {
+    MessageScript messages;
+    TFrmRki rki(nullptr, tbl());
+    rki.show();
+    rki.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&rki));
+    TQEGrid* g = rki.DBGrd1;
+    g->setFocus();
+    const int last = rki.Model().rowCount() - 1;
+    g->setCurrentIndex(rki.Model().index(last, 0));
+    auto key = [](Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); };
+    auto type = [](const QString& text) {
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(QApplication::focusWidget(), &press);
+        }
+    };
+    auto row = [&](const QString& name, const QString& abbr, const QString& value) {
+        type(name);
+        key(Qt::Key_Tab);
+        type(abbr);
+        key(Qt::Key_Tab);
+        type(value);
+    };
+    key(Qt::Key_Down);
+    ASSERT_EQ(rki.Tbl().State(), db::DataSetState::Insert);
+    row(u"新元"_s, u"N"_s, u"2040"_s);
+    key(Qt::Key_Down);
+    EXPECT_EQ(rki.Tbl().State(), db::DataSetState::Insert);
+    row(u"次元"_s, u"J"_s, u"2060"_s);
+    key(Qt::Key_Up);
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+    db::Table eras(tbl(), u"M10Rki.DB"_s);
+    eras.Open();
+    ASSERT_TRUE(eras.Locate(u"fMei2"_s, {u"N"_s}));
+    EXPECT_EQ(eras.FieldByName(u"fMei1"_s).AsString(), u"新元"_s);
+    EXPECT_EQ(eras.FieldByName(u"fSa1"_s).AsInteger(), 2040);
+    ASSERT_TRUE(eras.Locate(u"fMei2"_s, {u"J"_s}));
+    EXPECT_EQ(eras.FieldByName(u"fMei1"_s).AsString(), u"次元"_s);
+    EXPECT_EQ(eras.RecordCount(), last + 3);
 }
 
 }  // namespace qe::test

@@ -474,3 +474,138 @@ TEST_F(GridTest, TabPastASkippedColumnOpensTheNextCellQuietly) {
 }
 
 }  // namespace qe::test
+
+#include "platform/ScopeExit.h"
+
+namespace qe::test {
+
+// The list of choices beside a cell is only offered: Up and Down move the cursor between rows
+// as in any other cell, leaving the field alone, until Alt+Down enters the list. The keys go
+// first to the shown list, as a popup takes the keyboard on a screen.
+TEST_F(GridTest, UpAndDownPassAnOfferedListOfChoicesAndAltDownEntersIt) {
+    QWidget window;
+    mGrid->setParent(&window);
+    const ScopeExit release([this] { mGrid->setParent(nullptr); });
+    window.resize(400, 300);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    std::vector<GridColumn> cols(2);
+    cols[0].field = u"fGyoNo"_s;
+    cols[1].field = u"fMei"_s;
+    cols[1].pickList = {u"1 甲"_s, u"2 乙"_s};
+    mGrid->SetColumns(cols);
+    mGrid->SetEditing(true);
+    mGrid->SetAlwaysShowEditor(true);
+    auto key = [](Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QApplication::processEvents();  // the list opens beside the new editor
+        QWidget* to = QApplication::activePopupWidget();
+        ASSERT_NE(to, nullptr) << "no list shown";
+        QTest::keyClick(to, k, mods);
+    };
+    struct Case {
+        Qt::Key key;
+        int rowAfter;
+    };
+    for (const Case& c : {Case{Qt::Key_Down, 6}, Case{Qt::Key_Up, 4}}) {
+        mGrid->setCurrentIndex(mModel->index(5, 0));
+        goRow(5);
+        key(c.key);
+        EXPECT_EQ(mGrid->currentIndex(), mModel->index(c.rowAfter, 1)) << c.key;
+        EXPECT_EQ(mModel->data(mModel->index(5, 1)).toString(), u"名称6"_s) << c.key;
+    }
+    mGrid->setCurrentIndex(mModel->index(5, 0));
+    goRow(5);
+    key(Qt::Key_Down, Qt::AltModifier);
+    key(Qt::Key_Down);
+    key(Qt::Key_Return);
+    ASSERT_NE(mGrid->InplaceEditor(), nullptr);
+    EXPECT_EQ(mGrid->InplaceEditor()->text(), u"2 乙"_s);
+    ASSERT_TRUE(mGrid->CommitEditor());
+    EXPECT_EQ(mModel->data(mModel->index(5, 1)).toString(), u"2 乙"_s);
+}
+
+}  // namespace qe::test
+
+namespace qe::test {
+
+// A table closed under an open cell editor (a pane switched off, a screen put back) takes no
+// text any more: the editor goes with what was typed in it, and nothing is handed to the
+// closed table, which would answer in the engine's own English words.
+TEST_F(GridTest, AnEditorWhoseTableClosesHandsNothingOver) {
+    QWidget window;
+    mGrid->setParent(&window);
+    const ScopeExit release([this] { mGrid->setParent(nullptr); });
+    window.resize(400, 300);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    mGrid->SetEditing(true);
+    mGrid->SetAlwaysShowEditor(true);
+    mGrid->setCurrentIndex(mModel->index(2, 0));
+    goRow(2);
+    QLineEdit* e = mGrid->InplaceEditor();
+    ASSERT_NE(e, nullptr);
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClicks(e, u"x"_s);
+    MessageScript messages;
+    mLines->Close();
+    QApplication::processEvents();
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+    EXPECT_EQ(mGrid->InplaceEditor(), nullptr);
+}
+
+}  // namespace qe::test
+
+namespace qe::test {
+
+// An access key nothing takes (Alt+N for the main menu while a modal master is up) is not
+// typed into the cell as a letter.
+TEST_F(GridTest, AnAltKeyIsNotTypedIntoTheCell) {
+    mGrid->SetEditing(true);
+    goRow(2);
+    mGrid->edit(mGrid->currentIndex());
+    QLineEdit* e = mGrid->InplaceEditor();
+    ASSERT_NE(e, nullptr);
+    e->setText(u"名称3"_s);
+    e->end(false);
+    for (const auto& [key, text] : {std::pair{Qt::Key_N, u"n"_s}, {Qt::Key_S, u"s"_s}}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::AltModifier, text);
+        QApplication::sendEvent(e, &press);
+    }
+    EXPECT_EQ(e->text(), u"名称3"_s);
+    QTest::keyClicks(e, u"x"_s);
+    EXPECT_EQ(e->text(), u"名称3x"_s);
+}
+
+}  // namespace qe::test
+
+namespace qe::test {
+
+// A text typed on the last row and taken back by Esc leaves the row untouched: Down still
+// appends a new row there, and what is typed next goes into it rather than over the last one.
+TEST_F(GridTest, DownAfterATextTakenBackOnTheLastRowStillAppends) {
+    mGrid->SetEditing(true);
+    mGrid->SetAlwaysShowEditor(true);
+    mLines->BeforePost = [](db::Table& t) {
+        t.FieldByName(u"fMisNo"_s).SetAsString(u"FrmMis"_s);
+        t.FieldByName(u"fKouNo"_s).SetAsInteger(0);
+    };
+    mGrid->setCurrentIndex(mModel->index(49, 0));
+    goRow(49);
+    QLineEdit* e = mGrid->InplaceEditor();
+    ASSERT_NE(e, nullptr);
+    e->selectAll();
+    QTest::keyClicks(e, u"xyz"_s);
+    ASSERT_EQ(mLines->State(), db::DataSetState::Edit);
+    QTest::keyClick(e, Qt::Key_Escape);  // the typed text is taken back with its editor
+    ASSERT_EQ(mGrid->InplaceEditor(), nullptr);
+    QTest::keyClick(mGrid.get(), Qt::Key_Down);
+    EXPECT_EQ(mLines->State(), db::DataSetState::Insert);
+    EXPECT_EQ(mModel->rowCount(), 51);
+    EXPECT_EQ(row(), 50);
+    EXPECT_EQ(mModel->data(mModel->index(49, 1)).toString(), u"名称50"_s);
+}
+
+}  // namespace qe::test

@@ -311,6 +311,7 @@ const FileConn::SqlNames& FileConn::sqlNames() {
         marks += i ? ",?" : "?";
         if (mDef.fields[i].type == FieldType::AutoInc && n.autoIncField < 0)
             n.autoIncField = int(i);
+        n.fieldIndex.insert(mDef.fields[i].name, int(i));
     }
     n.selectHead += " FROM " + n.table;
     n.insertSql = "INSERT INTO " + n.table + '(' + cols + ") VALUES(" + marks + ')';

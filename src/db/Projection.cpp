@@ -33,15 +33,21 @@ Projection::Projection(Database& db, const QString& tableFile, const QString& in
     if (!mConn->hasDef()) throw AppError(notTableFileText(mConn->path()));
     mDef = mConn->def();
     const FileConn::SqlNames& names = mConn->sqlNames();
+    // Built in place: a scan is set up for every item a recalculation visits.
+    mHead.reserve(names.selectHead.size());
     mHead = "SELECT rowid";
+    mCols.reserve(size_t(columns.size()));
+    mValues.reserve(size_t(columns.size()));
     for (const QString& c : columns) {
-        const int f = mDef.fieldIndex(c);
+        const int f = mConn->fieldIndex(c);
         if (f < 0) throw AppError(noFieldText(tableFile, c));
         mCols.push_back({f, mDef.fields[size_t(f)].type});
         mValues.push_back(nullptr);
-        mHead += ',' + names.quoted[size_t(f)];
+        mHead += ',';
+        mHead += names.quoted[size_t(f)];
     }
-    mHead += " FROM " + names.table;
+    mHead += " FROM ";
+    mHead += names.table;
 
     QStringList keys;
     QStringList desc;
@@ -63,7 +69,7 @@ Projection::Projection(Database& db, const QString& tableFile, const QString& in
     }
     mOrderSql = " ORDER BY ";
     for (const QString& k : keys) {
-        const int f = mDef.fieldIndex(k);
+        const int f = mConn->fieldIndex(k);
         if (f < 0) throw AppError(noFieldText(tableFile, k));
         const Order o{f, desc.contains(k), noCase && isTextType(mDef.fields[size_t(f)].type)};
         mOrder.push_back(o);

@@ -109,9 +109,13 @@ void Table::makeFields() {
     if (same) return;
     mFields.clear();
     mFieldIndex.clear();
-    for (size_t i = 0; i < mDef.fields.size(); ++i) {
+    for (size_t i = 0; i < mDef.fields.size(); ++i)
         mFields.push_back(std::make_unique<Field>(*this, int(i), mDef.fields[i]));
-        mFieldIndex.insert(mDef.fields[i].name, int(i));
+    if (mConn) {
+        mFieldIndex = mConn->sqlNames().fieldIndex;
+    } else {
+        for (size_t i = 0; i < mDef.fields.size(); ++i)
+            mFieldIndex.insert(mDef.fields[i].name, int(i));
     }
     mBuf.clear(mFields.size());
     mChanged.assign(mFields.size(), false);
@@ -200,7 +204,8 @@ void Table::buildOrder() {
     mOrder.clear();
     endScan();
     auto add = [&](const QString& name, bool desc, bool noCase) {
-        const int f = mDef.fieldIndex(name);
+        const auto known = mFieldIndex.constFind(name);
+        const int f = known != mFieldIndex.constEnd() ? *known : mDef.fieldIndex(name);
         if (f < 0) throw AppError(noFieldText(mTableName, name));
         mOrder.push_back({f, desc, noCase && isTextType(mDef.fields[size_t(f)].type)});
     };

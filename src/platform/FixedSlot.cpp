@@ -147,7 +147,11 @@ QByteArray FixedRecord::bytes(int off, int width) const {
 }
 
 QString FixedRecord::text(int off, int width) const {
-    return fromCp932(bytes(off, width));
+    // Decoded from the record itself: a copy of the bytes first cost as much as the decoding.
+    check(off, width);
+    const char* p = mData + off;
+    const void* zero = std::memchr(p, 0, size_t(width));
+    return fromCp932(QByteArrayView(p, zero ? static_cast<const char*>(zero) - p : width));
 }
 
 void FixedRecord::putText(int off, int width, const QString& text) {

@@ -45,7 +45,7 @@ inline QString keyViolationText(const QString& table) {
 
 // What went wrong with a table file, by the engine's result code; the code itself stays in
 // the text for whoever has to find the cause.
-inline QString engineErrorText(int rc, const QString& path, const char* step) {
+inline QString engineErrorText(int rc, const QString& path) {
     const QString name = tableFileName(path);
     QString why;
     switch (rc & 0xff) {
@@ -73,10 +73,8 @@ inline QString engineErrorText(int rc, const QString& path, const char* step) {
         default:
             why = QStringLiteral("テーブル %1 の処理に失敗しました。");
     }
-    return why.arg(name) + QStringLiteral("\r\nファイル: %1\r\n(%2 %3)")
-                               .arg(QDir::toNativeSeparators(path))
-                               .arg(rc)
-                               .arg(QString::fromUtf8(step));
+    return why.arg(name) + QStringLiteral("\r\nファイル: %1\r\n(エラー番号 %2)")
+                               .arg(QDir::toNativeSeparators(path), QString::number(rc));
 }
 
 }  // namespace qe::db

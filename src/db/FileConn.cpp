@@ -262,11 +262,12 @@ bool FileConn::step(sqlite3_stmt* st, const char* what) {
     fail(rc, what);
 }
 
-void FileConn::fail(int rc, const char* what) const {
+// The step (what) is left out of the message: the user reads the cause and the code.
+void FileConn::fail(int rc, const char* /*what*/) const {
     if ((rc & 0xff) == SQLITE_CONSTRAINT) throw KeyViolation(keyViolationText(mPath));
     if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
         throw TableBusy(QFileInfo(mPath).fileName());
-    throw AppError(engineErrorText(rc, mPath, what));
+    throw AppError(engineErrorText(rc, mPath));
 }
 
 void FileConn::beforeWrite(Stmt* keep) {

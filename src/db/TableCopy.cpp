@@ -23,7 +23,7 @@ using SqliteHandle = std::unique_ptr<sqlite3, SqliteCloser>;
 
 [[noreturn]] void copyFailOn(int rc, const QString& file) {
     if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) throw TableBusy(file);
-    throw AppError(engineErrorText(rc, file, "copy"));
+    throw AppError(engineErrorText(rc, file));
 }
 
 SqliteHandle openForCopy(const QString& file, int flags) {

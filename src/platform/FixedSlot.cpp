@@ -36,11 +36,9 @@ void storeBe(char* p, U v) {
 
 }  // namespace
 
-void FixedRecord::check(int off, int width) const {
-    // 64-bit sum: off + width must not overflow before it is compared.
-    if (off < 0 || width < 0 || int64_t(off) + width > mSize)
-        throw std::out_of_range("fixed record access at " + std::to_string(off) + "+" +
-                                std::to_string(width) + " outside " + std::to_string(mSize));
+void FixedRecord::outOfRange(int off, int width) const {
+    throw std::out_of_range("fixed record access at " + std::to_string(off) + "+" +
+                            std::to_string(width) + " outside " + std::to_string(mSize));
 }
 
 void FixedRecord::clear() {

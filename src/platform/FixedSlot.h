@@ -57,7 +57,12 @@ class FixedRecord {
     void putBytes(int off, int width, QByteArrayView bytes);
 
   private:
-    void check(int off, int width) const;
+    // Every read and write passes here: the test stays inline, the throw out of line.
+    void check(int off, int width) const {
+        // 64-bit sum: off + width must not overflow before it is compared.
+        if (off < 0 || width < 0 || int64_t(off) + width > mSize) outOfRange(off, width);
+    }
+    [[noreturn]] void outOfRange(int off, int width) const;
     char* mData;
     int mSize;
 };

@@ -207,10 +207,14 @@ QString Projection::scanText(const QString& rest) const {
     return u"テーブル "_s + tableFileName(mConn->path()) + u" "_s + rest;
 }
 
+// Every value read passes here: the test stays small, the messages are built out of line.
 void Projection::checkRow(int col) const {
+    if (!mOnRow || col < 0 || size_t(col) >= mCols.size()) refuseRead(col);
+}
+
+void Projection::refuseRead(int col) const {
     if (!mOnRow) throw AppError(scanText(u"の読み取り位置にレコードがありません。"_s));
-    if (col < 0 || size_t(col) >= mCols.size())
-        throw AppError(scanText(u"の読み取りにない列 %1 が指定されました。"_s.arg(col)));
+    throw AppError(scanText(u"の読み取りにない列 %1 が指定されました。"_s.arg(col)));
 }
 
 sqlite3_value* Projection::value(int col) const {
@@ -222,7 +226,7 @@ sqlite3_value* Projection::value(int col) const {
 }
 
 int64_t Projection::RowId() const {
-    if (!mOnRow) throw AppError(scanText(u"の読み取り位置にレコードがありません。"_s));
+    if (!mOnRow) refuseRead(0);
     return sqlite3_column_int64(mStmt->st, 0);
 }
 

@@ -211,20 +211,20 @@ int main() {
             rawFloorRun(db, raw);
         }
         // A batch of each in turn, so that the load of other work falls on both alike.
-        std::vector<double> ours, floor;
+        std::vector<double> oursMs, floorMs;
         constexpr int kBatch = 50;
         for (int r = 0; r < runs; ++r) {
             const double t0 = cpuMs();
             for (int i = 0; i < kBatch; ++i) run(input);
-            ours.push_back((cpuMs() - t0) / kBatch);
+            oursMs.push_back((cpuMs() - t0) / kBatch);
             double total = 0;
             for (int i = 0; i < kBatch; ++i) total += rawFloorRun(db, raw);
-            floor.push_back(total / kBatch);
+            floorMs.push_back(total / kBatch);
         }
         sqlite3_close(db);
-        printLine("fuzz_open_path_run_vs_350_per_s", median(ours), 1000.0 / 350);
-        printLine("fuzz_open_path_raw_sqlite_floor_vs_350_per_s", median(floor), 1000.0 / 350);
-        printLine("fuzz_open_path_vs_raw_floor", median(ours), median(floor));
+        printLine("fuzz_open_path_run_vs_350_per_s", median(oursMs), 1000.0 / 350);
+        printLine("fuzz_open_path_raw_sqlite_floor_vs_350_per_s", median(floorMs), 1000.0 / 350);
+        printLine("fuzz_open_path_vs_raw_floor", median(oursMs), median(floorMs));
     });
     return exitStatus();
 }

@@ -11,13 +11,6 @@ namespace qe {
 namespace {
 
 template <typename U>
-U loadLe(const char* p) {
-    U v = 0;
-    for (size_t i = 0; i < sizeof(U); ++i) v |= U(uint8_t(p[i])) << (8 * i);
-    return v;
-}
-
-template <typename U>
 void storeLe(char* p, U v) {
     for (size_t i = 0; i < sizeof(U); ++i) p[i] = char(uint8_t(v >> (8 * i)));
 }
@@ -43,44 +36,6 @@ void FixedRecord::outOfRange(int off, int width) const {
 
 void FixedRecord::clear() {
     if (mSize > 0) std::memset(mData, 0, size_t(mSize));
-}
-
-int8_t FixedRecord::i8(int off) const {
-    return int8_t(u8(off));
-}
-uint8_t FixedRecord::u8(int off) const {
-    check(off, 1);
-    return uint8_t(mData[off]);
-}
-int16_t FixedRecord::i16(int off) const {
-    return int16_t(u16(off));
-}
-uint16_t FixedRecord::u16(int off) const {
-    check(off, 2);
-    return loadLe<uint16_t>(mData + off);
-}
-int32_t FixedRecord::i32(int off) const {
-    return int32_t(u32(off));
-}
-uint32_t FixedRecord::u32(int off) const {
-    check(off, 4);
-    return loadLe<uint32_t>(mData + off);
-}
-double FixedRecord::f64(int off) const {
-    check(off, 8);
-    const uint64_t bits = loadLe<uint64_t>(mData + off);
-    double v;
-    std::memcpy(&v, &bits, sizeof v);
-    return v;
-}
-float FixedRecord::f32(int off) const {
-    const uint32_t bits = u32(off);
-    float v;
-    std::memcpy(&v, &bits, sizeof v);
-    return v;
-}
-bool FixedRecord::boolean(int off) const {
-    return u8(off) != 0;
 }
 
 void FixedRecord::putI8(int off, int8_t v) {

@@ -5,7 +5,8 @@
 // measures the floor of the storage work alone on raw SQLite: the same line rows inserted in one
 // transaction, read back by key, each updated once by rowid (the recalculation's posts), read
 // again (the tree) and deleted, on the same memory file system with the same locking, beside
-// the same goal.
+// the same goal. The two run in turn, batch by batch; a third line sets them side by side:
+// BENCH fuzz_open_path_vs_raw_floor <ours_ms> <floor_ms> <ratio>, the ratio to stay at most 1.5.
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -193,20 +194,8 @@ int main() {
     using namespace qe::bench;
     run({});  // starts the harness's program folder and data module
     guarded("fuzz_open_path_run_vs_350_per_s", [] {
-        const QByteArray input = twoHundredLines();
-        for (int i = 0; i < 3; ++i) run(input);  // warm
-        std::vector<double> perRun;
-        constexpr int kBatch = 50;
-        for (int r = 0; r < runs; ++r) {
-            const double t0 = cpuMs();
-            for (int i = 0; i < kBatch; ++i) run(input);
-            perRun.push_back((cpuMs() - t0) / kBatch);
-        }
-        printLine("fuzz_open_path_run_vs_350_per_s", median(perRun), 1000.0 / 350);
-    });
-    guarded("fuzz_open_path_raw_sqlite_floor_vs_350_per_s", [] {
         RawRows raw;
-        twoHundredLines(&raw);
+        const QByteArray input = twoHundredLines(&raw);
         if (raw.rows.empty()) throw qe::AppError(u"no line rows"_s);
         QTemporaryDir dir(QFileInfo(u"/dev/shm"_s).isWritable() ? u"/dev/shm/qevo-floor-XXXXXX"_s
                                                                  : QDir::tempPath() + u"/qevo-floor-XXXXXX"_s);
@@ -217,16 +206,25 @@ int main() {
         sqlite3_exec(db, "PRAGMA journal_mode=MEMORY; PRAGMA synchronous=OFF; PRAGMA locking_mode=EXCLUSIVE",
                      nullptr, nullptr, nullptr);
         check(sqlite3_exec(db, raw.createSql.constData(), nullptr, nullptr, nullptr), db);
-        for (int i = 0; i < 3; ++i) rawFloorRun(db, raw);
-        std::vector<double> perRun;
+        for (int i = 0; i < 3; ++i) {  // warm
+            run(input);
+            rawFloorRun(db, raw);
+        }
+        // A batch of each in turn, so that the load of other work falls on both alike.
+        std::vector<double> oursMs, floorMs;
+        constexpr int kBatch = 50;
         for (int r = 0; r < runs; ++r) {
+            const double t0 = cpuMs();
+            for (int i = 0; i < kBatch; ++i) run(input);
+            oursMs.push_back((cpuMs() - t0) / kBatch);
             double total = 0;
-            constexpr int kBatch = 50;
             for (int i = 0; i < kBatch; ++i) total += rawFloorRun(db, raw);
-            perRun.push_back(total / kBatch);
+            floorMs.push_back(total / kBatch);
         }
         sqlite3_close(db);
-        printLine("fuzz_open_path_raw_sqlite_floor_vs_350_per_s", median(perRun), 1000.0 / 350);
+        printLine("fuzz_open_path_run_vs_350_per_s", median(oursMs), 1000.0 / 350);
+        printLine("fuzz_open_path_raw_sqlite_floor_vs_350_per_s", median(floorMs), 1000.0 / 350);
+        printLine("fuzz_open_path_vs_raw_floor", median(oursMs), median(floorMs));
     });
     return exitStatus();
 }

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include "db/Database.h"
+#include "db/EngineText.h"
 #include "db/FileConn.h"
 #include "db/Table.h"
 #include "platform/CodePage.h"
@@ -22,10 +23,12 @@ uint64_t gLastHold = 0;
 void checkBulkScope(const FileConn& c, const QString& table, const char16_t* what, qsizetype values,
                     size_t fields) {
     if (c.hold == 0 || c.txDepth == 0)
-        throw AppError(QString::fromUtf16(what) + u" needs a bulk write on the file: "_s + table);
+        throw AppError(u"テーブル "_s + table + u" の"_s + QString::fromUtf16(what) +
+                       u"は一括書き込みの中でしか実行できません。"_s);
     if (values != qsizetype(fields))
-        throw AppError(QString::fromUtf16(what) + u" with "_s + QString::number(values) +
-                       u" values for "_s + QString::number(fields) + u" fields"_s);
+        throw AppError(u"テーブル "_s + table + u" の"_s + QString::fromUtf16(what) +
+                       u"で、フィールド "_s + QString::number(fields) + u" 個に値が "_s +
+                       QString::number(values) + u" 個指定されました。"_s);
 }
 
 // A text bound from its UTF-8 bytes, cut to the field as its setter cuts it; the bytes stay in
@@ -53,7 +56,7 @@ BulkWrite::BulkWrite(Database& db, const QStringList& tableFiles) : mDb(db) {
     try {
         for (const QString& file : tableFiles) {
             std::shared_ptr<FileConn> c = mDb.connect(file);
-            if (!c->hasDef()) throw AppError(u"Not a table file: "_s + c->path());
+            if (!c->hasDef()) throw AppError(notTableFileText(c->path()));
             // A read snapshot on the file ends for the lock: its walks seek again. Otherwise
             // nothing was written, and rows that cursors show stay as read (and are checked).
             if (c->txDepth == 0 && !sqlite3_get_autocommit(c->db())) c->beforeWrite();
@@ -97,7 +100,8 @@ void BulkWrite::release() {
 BulkUpdate::BulkUpdate(Table& table, const QStringList& fields) : mTable(table) {
     mTable.checkActive();
     if (mTable.mConn->hold == 0)
-        throw AppError(u"A keyed update needs a bulk write on the file: "_s + mTable.TableName());
+        throw AppError(u"テーブル "_s + mTable.TableName() +
+                       u" のキーによる一括更新は一括書き込みの中でしか実行できません。"_s);
     QByteArray sql = "UPDATE " + mTable.mSqlTable + " SET ";
     for (const QString& name : fields) {
         const int f = mTable.FieldByName(name).Index();
@@ -105,7 +109,9 @@ BulkUpdate::BulkUpdate(Table& table, const QStringList& fields) : mTable(table) 
         sql += mTable.mQuoted[size_t(f)] + "=?";
         mFields.push_back(f);
     }
-    if (mFields.empty()) throw AppError(u"A keyed update without fields"_s);
+    if (mFields.empty())
+        throw AppError(u"テーブル "_s + mTable.TableName() +
+                       u" のキーによる一括更新にフィールドが指定されていません。"_s);
     mText.resize(mFields.size());
     mStmt = mTable.mConn->acquire(sql + " WHERE rowid=?");
 }
@@ -113,7 +119,8 @@ BulkUpdate::BulkUpdate(Table& table, const QStringList& fields) : mTable(table) 
 BulkUpdate::~BulkUpdate() = default;
 
 void BulkUpdate::checkScope(qsizetype values) const {
-    checkBulkScope(*mTable.mConn, mTable.TableName(), u"A keyed update", values, mFields.size());
+    checkBulkScope(*mTable.mConn, mTable.TableName(), u"キーによる一括更新", values,
+                   mFields.size());
 }
 
 void BulkUpdate::bind(sqlite3_stmt* st, int pos, size_t field, QByteArray& text,
@@ -255,7 +262,8 @@ void BulkInsert::bindAt(sqlite3_stmt* st, int pos, QByteArray& bytes, int field,
 BulkInsert::BulkInsert(Table& table, const QStringList& fields) : mTable(table) {
     mTable.checkActive();
     if (mTable.mConn->hold == 0)
-        throw AppError(u"A bulk insert needs a bulk write on the file: "_s + mTable.TableName());
+        throw AppError(u"テーブル "_s + mTable.TableName() +
+                       u" の一括追加は一括書き込みの中でしか実行できません。"_s);
     mGiven.assign(size_t(mTable.FieldCount()), false);
     mText.resize(size_t(mTable.FieldCount()));
     mShared.resize(size_t(mTable.FieldCount()));
@@ -277,7 +285,8 @@ BulkInsert::~BulkInsert() {
 void BulkInsert::Same(const QString& field, const QVariant& value) {
     const int f = mTable.FieldByName(field).Index();
     if (mGiven[size_t(f)] && std::find(mFields.begin(), mFields.end(), f) != mFields.end())
-        throw AppError(u"A bulk insert's field given twice: "_s + field);
+        throw AppError(u"テーブル "_s + mTable.TableName() + u" の一括追加でフィールド '"_s +
+                       field + u"' が二度指定されました。"_s);
     // Bindings outlast the statement's resets: bound once, kept for every row.
     bind(f, value);
     mGiven[size_t(f)] = value.isValid() && !value.isNull();
@@ -290,7 +299,7 @@ void BulkInsert::Same(const QString& field, const QVariant& value) {
 }
 
 void BulkInsert::checkScope(qsizetype values) const {
-    checkBulkScope(*mTable.mConn, mTable.TableName(), u"A bulk insert", values, mFields.size());
+    checkBulkScope(*mTable.mConn, mTable.TableName(), u"一括追加", values, mFields.size());
 }
 
 Bookmark BulkInsert::operator()(const QVariantList& values) {
@@ -360,7 +369,8 @@ void BulkInsert::writeGroup(const std::vector<QVariantList>& rows) {
         row += ')';
         const QByteArray head = "INSERT INTO ", tail = " VALUES" + row;
         if (!one.startsWith(head) || !one.endsWith(tail))
-            throw AppError(u"A bulk insert cannot group the rows of "_s + mTable.TableName());
+            throw AppError(u"テーブル "_s + mTable.TableName() +
+                           u" の行はまとめて追加できません。"_s);
         QByteArray sql = "INSERT OR FAIL INTO " +
                          one.sliced(head.size(), one.size() - head.size() - tail.size()) + tail;
         for (int r = 1; r < kGroup; ++r) sql += ',' + row;

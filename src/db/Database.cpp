@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <algorithm>
 
+#include "db/EngineText.h"
 #include "db/FileConn.h"
 #include "db/Table.h"
 #include "platform/Msg.h"
@@ -33,12 +34,14 @@ const char* sqlType(FieldType t) {
 }
 
 QByteArray indexSql(const TableDef& def, const QString& table, const IndexDef& idx, bool primary) {
-    if (idx.fields.isEmpty()) throw AppError(u"Index without fields: "_s + idx.name);
+    if (idx.fields.isEmpty())
+        throw AppError(u"テーブル "_s + table + u" のインデックス '"_s + idx.name +
+                       u"' にフィールドがありません。"_s);
     QByteArray sql = primary || idx.unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ";
     sql += quoteId(table + u'$' + (primary ? u"pk"_s : idx.name)) + " ON " + quoteId(table) + '(';
     for (qsizetype i = 0; i < idx.fields.size(); ++i) {
         const int f = def.fieldIndex(idx.fields[i]);
-        if (f < 0) throw AppError(u"Unknown field in index: "_s + idx.fields[i]);
+        if (f < 0) throw AppError(noFieldText(table, idx.fields[i]));
         if (i) sql += ',';
         sql += quoteId(def.fields[size_t(f)].name);
         if (idx.caseInsensitive && isTextType(def.fields[size_t(f)].type))
@@ -55,7 +58,8 @@ void createIndexes(FileConn& c, const TableDef& def, const QString& table) {
         c.exec(indexSql(def, table, pk, true).constData());
     }
     for (const IndexDef& idx : def.indexes) {
-        if (idx.name.isEmpty()) throw AppError(u"Secondary index without a name"_s);
+        if (idx.name.isEmpty())
+            throw AppError(u"テーブル "_s + table + u" に名前のないインデックスがあります。"_s);
         c.exec(indexSql(def, table, idx, false).constData());
     }
 }
@@ -64,7 +68,9 @@ void removeFile(const QString& path) {
     FileConn::forget(path);
     for (const QString& p : {path, path + u"-journal"_s})
         if (QFileInfo::exists(p) && !QFile::remove(p))
-            throw AppError(u"Cannot delete the table file.\r\nFile: "_s + p);
+            throw AppError(u"テーブル "_s + tableFileName(p) +
+                           u" のファイルを削除できません。\r\nファイル: "_s +
+                           QDir::toNativeSeparators(p));
 }
 
 }  // namespace
@@ -109,7 +115,7 @@ void Database::SetPath(const QString& path) {
 // A database without a folder never falls back to the current folder.
 void Database::refuseNoPath(const QString& tableFile) const {
     if (!mNoPathMessage.isEmpty()) throw AppError(mNoPathMessage);
-    throw AppError(u"Table does not exist.\r\nFile: "_s + tableFile);
+    throw AppError(noTableText(tableFile));
 }
 
 QString Database::FilePath(const QString& tableFile) const {
@@ -138,10 +144,11 @@ std::shared_ptr<FileConn> Database::connect(const QString& tableFile, bool creat
 
 void Database::CreateTable(const TableDef& def) {
     const QString file = def.fileName.isEmpty() ? def.name + u".DB"_s : def.fileName;
-    if (def.fields.empty()) throw AppError(u"Table definition without fields: "_s + file);
+    if (def.fields.empty())
+        throw AppError(u"テーブル "_s + file + u" の定義にフィールドがありません。"_s);
     const QString old = FilePath(file);
     if (QFileInfo::exists(old)) {
-        if (FileConn::users(old) > 0) throw AppError(u"Table is busy.\r\nFile: "_s + old);
+        if (FileConn::users(old) > 0) throw AppError(tableInUseText(old));
         removeFile(old);
     }
     TableDef stored = def;
@@ -158,7 +165,8 @@ void Database::CreateTable(const TableDef& def) {
         for (size_t i = 0; i < stored.fields.size(); ++i) {
             const FieldDef& f = stored.fields[i];
             if (stored.fieldIndex(f.name) != int(i))
-                throw AppError(u"Duplicate field name: "_s + f.name);
+                throw AppError(u"テーブル "_s + file + u" の定義でフィールド名 '"_s + f.name +
+                               u"' が重複しています。"_s);
             if (i) sql += ',';
             sql += quoteId(f.name) + ' ';
             if (f.type == FieldType::AutoInc && !rowIdTaken) {
@@ -185,13 +193,13 @@ void Database::CreateTable(const TableDef& def) {
 void Database::DropTable(const QString& tableFile) {
     const QString path = FilePath(tableFile);
     if (!QFileInfo::exists(path)) return;
-    if (FileConn::users(path) > 0) throw AppError(u"Table is busy.\r\nFile: "_s + path);
+    if (FileConn::users(path) > 0) throw AppError(tableInUseText(path));
     removeFile(path);
 }
 
 void Database::EmptyTable(const QString& tableFile) {
     auto c = connect(tableFile);
-    if (!c->hasDef()) throw AppError(u"Not a table file: "_s + c->path());
+    if (!c->hasDef()) throw AppError(notTableFileText(c->path()));
     c->beforeWrite();
     if (InTransaction()) enlist(c);
     c->exec(("DELETE FROM " + quoteId(c->def().name)).constData());
@@ -199,13 +207,13 @@ void Database::EmptyTable(const QString& tableFile) {
 
 void Database::RebuildIndexes(const QString& tableFile) {
     auto c = connect(tableFile);
-    if (!c->hasDef()) throw AppError(u"Not a table file: "_s + c->path());
+    if (!c->hasDef()) throw AppError(notTableFileText(c->path()));
     RebuildIndexes(tableFile, c->def());
 }
 
 void Database::RebuildIndexes(const QString& tableFile, const TableDef& def) {
     auto c = connect(tableFile);
-    if (!c->hasDef()) throw AppError(u"Not a table file: "_s + c->path());
+    if (!c->hasDef()) throw AppError(notTableFileText(c->path()));
     TableDef stored = c->def();
     stored.primaryKey = def.primaryKey;
     stored.indexes = def.indexes;
@@ -233,7 +241,7 @@ void Database::RebuildIndexes(const QString& tableFile, const TableDef& def) {
 
 TableDef Database::ReadTableDef(const QString& tableFile) const {
     auto c = connect(tableFile);
-    if (!c->hasDef()) throw AppError(u"Not a table file: "_s + c->path());
+    if (!c->hasDef()) throw AppError(notTableFileText(c->path()));
     return c->def();
 }
 
@@ -264,7 +272,7 @@ void Database::Commit() {
         // stand alone, and its commit must not look like success.
         mAborted = false;
         rollbackFiles();
-        throw AppError(u"Transaction rolled back: an inner step failed."_s);
+        throw AppError(u"途中の処理が失敗したため、変更をすべて取り消しました。"_s);
     }
     auto files = std::move(mTxFiles);
     mTxFiles.clear();

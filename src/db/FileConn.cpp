@@ -1,6 +1,7 @@
 #include "db/FileConn.h"
 
 #include "db/Database.h"
+#include "db/EngineText.h"
 
 #include <sys/stat.h>
 
@@ -78,7 +79,7 @@ FieldType typeFromName(const QString& n) {
                                     FieldType::Memo,    FieldType::Blob,   FieldType::AutoInc};
     for (FieldType t : all)
         if (n == QLatin1StringView(typeName(t))) return t;
-    throw AppError(u"Unknown field type in table definition: "_s + n);
+    throw AppError(u"テーブルの定義に不明なフィールド型 '"_s + n + u"' があります。"_s);
 }
 
 }  // namespace
@@ -108,7 +109,7 @@ std::shared_ptr<FileConn> FileConn::get(const QString& path, bool create, bool s
         }
         files.erase(it);
     }
-    if (!exists && !create) throw AppError(u"Table does not exist.\r\nFile: "_s + path);
+    if (!exists && !create) throw AppError(noTableText(path));
 
     std::shared_ptr<FileConn> c(new FileConn);
     c->mPath = path;
@@ -261,12 +262,12 @@ bool FileConn::step(sqlite3_stmt* st, const char* what) {
     fail(rc, what);
 }
 
-void FileConn::fail(int rc, const char* what) const {
-    const QString msg = QString::fromUtf8(mDb ? sqlite3_errmsg(mDb) : sqlite3_errstr(rc));
-    if ((rc & 0xff) == SQLITE_CONSTRAINT) throw KeyViolation(u"Key violation.\r\n"_s + msg);
+// The step (what) is left out of the message: the user reads the cause and the code.
+void FileConn::fail(int rc, const char* /*what*/) const {
+    if ((rc & 0xff) == SQLITE_CONSTRAINT) throw KeyViolation(keyViolationText(mPath));
     if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
         throw TableBusy(QFileInfo(mPath).fileName());
-    throw AppError(msg + u"\r\nFile: "_s + mPath + u"\r\n("_s + QString::fromUtf8(what) + u")"_s);
+    throw AppError(engineErrorText(rc, mPath));
 }
 
 void FileConn::beforeWrite(Stmt* keep) {
@@ -311,6 +312,7 @@ const FileConn::SqlNames& FileConn::sqlNames() {
         marks += i ? ",?" : "?";
         if (mDef.fields[i].type == FieldType::AutoInc && n.autoIncField < 0)
             n.autoIncField = int(i);
+        n.fieldIndex.insert(mDef.fields[i].name, int(i));
     }
     n.selectHead += " FROM " + n.table;
     n.insertSql = "INSERT INTO " + n.table + '(' + cols + ") VALUES(" + marks + ')';

@@ -89,8 +89,17 @@ class FileConn {
         QByteArray rowCheck;  // " AND f IS ?" for every field, in bytes: the row is as read
         std::vector<QByteArray> quoted;
         int autoIncField = -1;
+        // Each field's position by its name as the definition spells it; shared by every
+        // cursor, since building it was a good part of opening one.
+        QHash<QString, int> fieldIndex;
     };
     const SqlNames& sqlNames();
+    // The position of a field, by its exact name first, or -1.
+    int fieldIndex(const QString& name) {
+        const QHash<QString, int>& byName = sqlNames().fieldIndex;
+        const auto it = byName.constFind(name);
+        return it != byName.constEnd() ? *it : mDef.fieldIndex(name);
+    }
 
     bool hasDef() const { return mHasDef; }
     const TableDef& def() const { return mDef; }

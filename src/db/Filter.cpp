@@ -19,7 +19,8 @@ struct Parser {
     qsizetype pos = 0;
 
     [[noreturn]] void fail(const QString& why) const {
-        throw AppError(u"Filter expression error: "_s + why + u"\r\n"_s + s);
+        throw AppError(u"テーブル "_s + def.name + u" のフィルタ式に誤りがあります: "_s + why +
+                       u"\r\n"_s + s);
     }
     void skipWs() {
         while (pos < s.size() && s[pos].isSpace()) ++pos;
@@ -64,7 +65,7 @@ struct Parser {
             ++pos;
             const int n = orExpr();
             skipWs();
-            if (pos >= s.size() || s[pos] != u')') fail(u"missing )"_s);
+            if (pos >= s.size() || s[pos] != u')') fail(u") がありません"_s);
             ++pos;
             return n;
         }
@@ -75,10 +76,10 @@ struct Parser {
         const qsizetype start = pos;
         while (pos < s.size() && (s[pos].isLetterOrNumber() || s[pos] == u'_')) ++pos;
         const QString name = s.mid(start, pos - start);
-        if (name.isEmpty()) fail(u"field name expected"_s);
+        if (name.isEmpty()) fail(u"フィールド名がありません"_s);
         FilterExpr::Node n;
         n.field = def.fieldIndex(name);
-        if (n.field < 0) fail(u"unknown field "_s + name);
+        if (n.field < 0) fail(u"フィールド '"_s + name + u"' が見つかりません"_s);
         skipWs();
         static const struct {
             const char16_t* text;
@@ -96,13 +97,13 @@ struct Parser {
                 break;
             }
         }
-        if (!found) fail(u"operator expected after "_s + name);
+        if (!found) fail(name + u" の後に演算子がありません"_s);
         skipWs();
         QString literal;
         if (pos < s.size() && (s[pos] == u'\'' || s[pos] == u'"')) {
             const QChar q = s[pos++];
             for (;;) {
-                if (pos >= s.size()) fail(u"unterminated text"_s);
+                if (pos >= s.size()) fail(u"文字列が閉じられていません"_s);
                 if (s[pos] == q) {
                     if (pos + 1 < s.size() && s[pos + 1] == q) {
                         literal += q;
@@ -120,13 +121,13 @@ struct Parser {
                                       s[pos] == u'-' || s[pos] == u'+'))
                 ++pos;
             literal = s.mid(b, pos - b);
-            if (literal.isEmpty()) fail(u"value expected after "_s + name);
+            if (literal.isEmpty()) fail(name + u" の後に値がありません"_s);
         }
         const FieldDef& fd = def.fields[size_t(n.field)];
         if (isTextType(fd.type)) {
             n.text = literal;
         } else if (fd.type == FieldType::Blob) {
-            fail(u"a blob field cannot be compared: "_s + name);
+            fail(u"バイナリのフィールド '"_s + name + u"' は比較できません"_s);
         } else {
             n.numeric = true;
             bool ok = false;
@@ -138,7 +139,7 @@ struct Parser {
             } else {
                 n.number = literal.toDouble(&ok);
             }
-            if (!ok) fail(u"not a number for "_s + name + u": "_s + literal);
+            if (!ok) fail(name + u" の値 "_s + literal + u" は数値ではありません"_s);
         }
         return add(n);
     }
@@ -170,7 +171,7 @@ std::unique_ptr<FilterExpr> FilterExpr::parse(const QString& text, const TableDe
     Parser p{text, def, e->mNodes};
     e->mRoot = p.orExpr();
     p.skipWs();
-    if (p.pos != text.size()) p.fail(u"unexpected text at "_s + text.mid(p.pos));
+    if (p.pos != text.size()) p.fail(u"余分な文字があります: "_s + text.mid(p.pos));
     return e;
 }
 

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "db/Database.h"
+#include "db/EngineText.h"
 #include "db/FileConn.h"
 #include "platform/CurrencyAscii.h"
 #include "platform/Msg.h"
@@ -29,18 +30,24 @@ namespace {
 Projection::Projection(Database& db, const QString& tableFile, const QString& indexName,
                        const QStringList& columns) {
     mConn = db.connect(tableFile);
-    if (!mConn->hasDef()) throw AppError(u"Not a table file: "_s + mConn->path());
+    if (!mConn->hasDef()) throw AppError(notTableFileText(mConn->path()));
     mDef = mConn->def();
     const FileConn::SqlNames& names = mConn->sqlNames();
+    // Built in place: a scan is set up for every item a recalculation visits.
+    mHead.reserve(names.selectHead.size());
     mHead = "SELECT rowid";
+    mCols.reserve(size_t(columns.size()));
+    mValues.reserve(size_t(columns.size()));
     for (const QString& c : columns) {
-        const int f = mDef.fieldIndex(c);
-        if (f < 0) throw AppError(tableFile + u": Field '"_s + c + u"' not found"_s);
+        const int f = mConn->fieldIndex(c);
+        if (f < 0) throw AppError(noFieldText(tableFile, c));
         mCols.push_back({f, mDef.fields[size_t(f)].type});
         mValues.push_back(nullptr);
-        mHead += ',' + names.quoted[size_t(f)];
+        mHead += ',';
+        mHead += names.quoted[size_t(f)];
     }
-    mHead += " FROM " + names.table;
+    mHead += " FROM ";
+    mHead += names.table;
 
     QStringList keys;
     QStringList desc;
@@ -58,12 +65,12 @@ Projection::Projection(Database& db, const QString& tableFile, const QString& in
                 found = true;
                 break;
             }
-        if (!found) throw AppError(u"Index does not exist: "_s + indexName);
+        if (!found) throw AppError(noIndexText(tableFile, indexName));
     }
     mOrderSql = " ORDER BY ";
     for (const QString& k : keys) {
-        const int f = mDef.fieldIndex(k);
-        if (f < 0) throw AppError(u"Unknown index field: "_s + k);
+        const int f = mConn->fieldIndex(k);
+        if (f < 0) throw AppError(noFieldText(tableFile, k));
         const Order o{f, desc.contains(k), noCase && isTextType(mDef.fields[size_t(f)].type)};
         mOrder.push_back(o);
         mOrderSql += names.quoted[size_t(f)];
@@ -79,7 +86,7 @@ void Projection::Scan(const QVariantList& start, const QVariantList& end) {
     mOnRow = false;
     mStmt.reset();
     if (start.size() != end.size() || size_t(start.size()) > mOrder.size())
-        throw AppError(u"Scan: the range does not fit the index"_s);
+        throw AppError(scanText(u"の範囲の指定がインデックスと合いません。"_s));
     const FileConn::SqlNames& names = mConn->sqlNames();
     const auto col = [&](size_t j) {
         QByteArray r = names.quoted[size_t(mOrder[j].field)];
@@ -95,7 +102,7 @@ void Projection::Scan(const QVariantList& start, const QVariantList& end) {
     };
     const auto valueOf = [&](size_t j, const QVariant& v) {
         Value out;
-        if (!v.isValid() || v.isNull()) throw AppError(u"Scan: a null range value"_s);
+        if (!v.isValid() || v.isNull()) throw AppError(scanText(u"の範囲に空の値があります。"_s));
         const FieldType t = mDef.fields[size_t(mOrder[j].field)].type;
         bool ok = true;
         if (isTextType(t)) {
@@ -119,7 +126,9 @@ void Projection::Scan(const QVariantList& start, const QVariantList& end) {
             out.d = v.metaType().id() == QMetaType::QString ? v.toString().trimmed().toDouble(&ok)
                                                             : v.toDouble(&ok);
         }
-        if (!ok) throw AppError(u"Scan: '"_s + v.toString() + u"' does not fit the index"_s);
+        if (!ok)
+            throw AppError(
+                scanText(u"の範囲の値 '"_s + v.toString() + u"' がインデックスに合いません。"_s));
         return out;
     };
     std::vector<Value> binds;
@@ -141,7 +150,8 @@ void Projection::Scan(const QVariantList& start, const QVariantList& end) {
         bool plain = true;
         for (size_t j = p; j < n; ++j) plain = plain && !mOrder[j].desc && !mOrder[j].noCase;
         if (!plain && n - p > 1)
-            throw AppError(u"Scan: a range over several descending or folded fields"_s);
+            throw AppError(
+                scanText(u"の範囲に降順または大小文字を区別しないフィールドが複数あります。"_s));
         if (!same) {
             QByteArray tuple = "(";
             for (size_t j = p; j < n; ++j) tuple += (j > p ? "," : "") + col(j);
@@ -181,7 +191,7 @@ void Projection::Scan(const QVariantList& start, const QVariantList& end) {
 bool Projection::Next() {
     if (!mStmt) return false;
     if (mConn->version() != mVersion)
-        throw AppError(u"The table changed during a read-only scan: "_s + mConn->path());
+        throw AppError(scanText(u"が読み取りの途中で変更されました。"_s));
     mOnRow = mConn->step(mStmt->st, "scan");
     std::fill(mValues.begin(), mValues.end(), nullptr);
     if (!mOnRow) mStmt.reset();  // back to the pool: no read is left pending
@@ -193,9 +203,18 @@ void Projection::Close() {
     mStmt.reset();
 }
 
+QString Projection::scanText(const QString& rest) const {
+    return u"テーブル "_s + tableFileName(mConn->path()) + u" "_s + rest;
+}
+
+// Every value read passes here: the test stays small, the messages are built out of line.
 void Projection::checkRow(int col) const {
-    if (!mOnRow) throw AppError(u"The scan stands on no row"_s);
-    if (col < 0 || size_t(col) >= mCols.size()) throw AppError(u"No such scan column"_s);
+    if (!mOnRow || col < 0 || size_t(col) >= mCols.size()) refuseRead(col);
+}
+
+void Projection::refuseRead(int col) const {
+    if (!mOnRow) throw AppError(scanText(u"の読み取り位置にレコードがありません。"_s));
+    throw AppError(scanText(u"の読み取りにない列 %1 が指定されました。"_s.arg(col)));
 }
 
 sqlite3_value* Projection::value(int col) const {
@@ -207,7 +226,7 @@ sqlite3_value* Projection::value(int col) const {
 }
 
 int64_t Projection::RowId() const {
-    if (!mOnRow) throw AppError(u"The scan stands on no row"_s);
+    if (!mOnRow) refuseRead(0);
     return sqlite3_column_int64(mStmt->st, 0);
 }
 

@@ -76,6 +76,8 @@ class Projection {
         FieldType type;
     };
     void checkRow(int col) const;
+    [[noreturn]] void refuseRead(int col) const;
+    QString scanText(const QString& rest) const;  // a refusal that names the table
     sqlite3_value* value(int col) const;
 
     std::shared_ptr<FileConn> mConn;

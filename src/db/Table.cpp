@@ -57,11 +57,14 @@ Table::~Table() {
 }
 
 void Table::needDb() const {
-    if (!mDb) throw AppError(u"The table has no database: "_s + mTableName);
+    if (!mDb)
+        throw AppError(u"テーブル "_s + mTableName + u" のデータベースが指定されていません。"_s);
 }
 
 void Table::SetTableName(const QString& tableName) {
-    if (Active()) throw AppError(u"Cannot perform this operation on an open dataset"_s);
+    if (Active())
+        throw AppError(u"テーブル "_s + mTableName +
+                       u" が開いているため、この操作は実行できません。"_s);
     if (tableName.compare(mTableName, Qt::CaseInsensitive) == 0) return;
     mTableName = tableName;
     mHasDef = false;
@@ -74,8 +77,10 @@ bool Table::Exists() const {
 
 void Table::CreateTable() {
     needDb();
-    if (Active()) throw AppError(u"Cannot perform this operation on an open dataset"_s);
-    if (!mHasDef) throw AppError(u"No table definition for "_s + mTableName);
+    if (Active())
+        throw AppError(u"テーブル "_s + mTableName +
+                       u" が開いているため、この操作は実行できません。"_s);
+    if (!mHasDef) throw AppError(u"テーブル "_s + mTableName + u" の定義がありません。"_s);
     TableDef def = mDef;
     def.fileName = mTableName;
     mDb->CreateTable(def);
@@ -104,9 +109,13 @@ void Table::makeFields() {
     if (same) return;
     mFields.clear();
     mFieldIndex.clear();
-    for (size_t i = 0; i < mDef.fields.size(); ++i) {
+    for (size_t i = 0; i < mDef.fields.size(); ++i)
         mFields.push_back(std::make_unique<Field>(*this, int(i), mDef.fields[i]));
-        mFieldIndex.insert(mDef.fields[i].name, int(i));
+    if (mConn) {
+        mFieldIndex = mConn->sqlNames().fieldIndex;
+    } else {
+        for (size_t i = 0; i < mDef.fields.size(); ++i)
+            mFieldIndex.insert(mDef.fields[i].name, int(i));
     }
     mBuf.clear(mFields.size());
     mChanged.assign(mFields.size(), false);
@@ -118,7 +127,7 @@ void Table::Open() {
     if (Active()) return;
     needDb();
     auto conn = mDb->connect(mTableName);
-    if (!conn->hasDef()) throw AppError(u"Not a table file: "_s + conn->path());
+    if (!conn->hasDef()) throw AppError(notTableFileText(conn->path()));
     mConn = conn;
     mRowList = {};
     mDef = mConn->def();
@@ -126,7 +135,7 @@ void Table::Open() {
     makeFields();
     if (!hasIndex(mIndexName)) {
         mConn.reset();
-        throw AppError(u"Index does not exist: "_s + mIndexName);
+        throw AppError(noIndexText(mTableName, mIndexName));
     }
     const FileConn::SqlNames& names = mConn->sqlNames();
     mSqlTable = names.table;
@@ -174,7 +183,9 @@ void Table::Close() {
 }
 
 void Table::checkActive() const {
-    if (!Active()) throw AppError(u"Cannot perform this operation on a closed dataset"_s);
+    if (!Active())
+        throw AppError(u"テーブル "_s + mTableName +
+                       u" が閉じているため、この操作は実行できません。"_s);
 }
 
 void Table::checkBrowse() {
@@ -193,8 +204,9 @@ void Table::buildOrder() {
     mOrder.clear();
     endScan();
     auto add = [&](const QString& name, bool desc, bool noCase) {
-        const int f = mDef.fieldIndex(name);
-        if (f < 0) throw AppError(u"Unknown index field: "_s + name);
+        const auto known = mFieldIndex.constFind(name);
+        const int f = known != mFieldIndex.constEnd() ? *known : mDef.fieldIndex(name);
+        if (f < 0) throw AppError(noFieldText(mTableName, name));
         mOrder.push_back({f, desc, noCase && isTextType(mDef.fields[size_t(f)].type)});
     };
     if (mIndexName.isEmpty()) {
@@ -476,7 +488,8 @@ Table::Cell Table::toCell(int field, const QVariant& v, QByteArray& arena) const
 
 void Table::keyOf(const QVariantList& values, Row& holder, std::vector<Bind>& out) const {
     if (size_t(values.size()) > mOrder.size())
-        throw AppError(u"Too many key values for the index of "_s + mTableName);
+        throw AppError(u"テーブル "_s + mTableName +
+                       u" のインデックスのフィールドより多くのキー値が指定されました。"_s);
     holder.clear(0);
     holder.arena.reserve(64);
     holder.cells.reserve(size_t(values.size()));
@@ -1107,7 +1120,7 @@ void Table::SetIndexName(const QString& indexName) {
         return;
     }
     checkBrowse();
-    if (!hasIndex(indexName)) throw AppError(u"Index does not exist: "_s + indexName);
+    if (!hasIndex(indexName)) throw AppError(noIndexText(mTableName, indexName));
     mIndexName = indexName;
     mRangeActive = false;
     buildOrder();  // the current row stays; the next move seeks from its key in the new order
@@ -1171,7 +1184,8 @@ bool Table::Locate(const QString& fields, const QVariantList& values, LocateOpti
     checkBrowse();
     const QStringList names = fields.split(u';', Qt::SkipEmptyParts);
     if (names.size() != values.size() || names.isEmpty())
-        throw AppError(u"Locate: the fields and values do not match: "_s + fields);
+        throw AppError(u"テーブル "_s + mTableName +
+                       u" の検索でフィールドと値の数が合いません: "_s + fields);
     Row holder;
     holder.clear(0);
     std::vector<Bind> binds;
@@ -1179,7 +1193,7 @@ bool Table::Locate(const QString& fields, const QVariantList& values, LocateOpti
     std::vector<Cell> cells;
     for (qsizetype i = 0; i < names.size(); ++i) {
         const int f = mDef.fieldIndex(names[i].trimmed());
-        if (f < 0) throw AppError(u"Field '"_s + names[i] + u"' not found"_s);
+        if (f < 0) throw AppError(noFieldText(mTableName, names[i]));
         cells.push_back(toCell(f, values[i], holder.arena));
     }
     for (qsizetype i = 0; i < names.size(); ++i) {
@@ -1275,7 +1289,8 @@ bool Table::BookmarkValid(const Bookmark& b) {
 void Table::GotoBookmark(const Bookmark& b) {
     checkBrowse();
     fire(BeforeScroll);
-    if (!b.isValid() || !loadByRowId(b.rowId)) throw AppError(u"Record not found"_s);
+    if (!b.isValid() || !loadByRowId(b.rowId))
+        throw AppError(u"テーブル "_s + mTableName + u" にレコードが見つかりません。"_s);
     endScan();
     landOn(false, false);
     fire(AfterScroll);
@@ -1315,7 +1330,7 @@ Field* Table::FindField(const QString& name) {
 
 Field& Table::FieldByName(const QString& name) {
     Field* f = FindField(name);
-    if (!f) throw AppError(mTableName + u": Field '"_s + name + u"' not found"_s);
+    if (!f) throw AppError(noFieldText(mTableName, name));
     return *f;
 }
 
@@ -1327,7 +1342,7 @@ QStringList Table::FieldNames() const {
 
 void Table::setCell(int i, Cell c, const QByteArray& bytes) {
     if (mState != DataSetState::Edit && mState != DataSetState::Insert)
-        throw AppError(u"Dataset not in edit or insert mode"_s);
+        throw AppError(u"テーブル "_s + mTableName + u" は編集中でも挿入中でもありません。"_s);
     const size_t k = size_t(i);
     const Cell old = mBuf.cells[k];
     const bool oldChanged = mChanged[k];

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "db/Database.h"
+#include "db/EngineText.h"
 #include "db/FileConn.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -20,10 +21,9 @@ struct SqliteCloser {
 };
 using SqliteHandle = std::unique_ptr<sqlite3, SqliteCloser>;
 
-[[noreturn]] void copyFailOn(sqlite3* db, int rc, const QString& file) {
+[[noreturn]] void copyFailOn(int rc, const QString& file) {
     if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) throw TableBusy(file);
-    const QString why = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
-    throw AppError(why + u"\r\nFile: "_s + file);
+    throw AppError(engineErrorText(rc, file));
 }
 
 SqliteHandle openForCopy(const QString& file, int flags) {
@@ -31,7 +31,7 @@ SqliteHandle openForCopy(const QString& file, int flags) {
     const int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &raw,
                                    flags | SQLITE_OPEN_NOMUTEX, nullptr);
     SqliteHandle h(raw);
-    if (rc != SQLITE_OK) copyFailOn(raw, rc, file);
+    if (rc != SQLITE_OK) copyFailOn(rc, file);
     sqlite3_extended_result_codes(raw, 1);
     sqlite3_busy_timeout(raw, FileConn::busyTimeout());
     return h;
@@ -42,8 +42,8 @@ SqliteHandle openForCopy(const QString& file, int flags) {
 static void copyInto(const QString& from, const QString& to);
 
 void CopyTableFile(const QString& from, const QString& to) {
-    if (!QFileInfo(from).isFile()) throw AppError(u"Table does not exist.\r\nFile: "_s + from);
-    if (FileConn::users(to) > 0) throw AppError(u"Table is busy.\r\nFile: "_s + to);
+    if (!QFileInfo(from).isFile()) throw AppError(noTableText(from));
+    if (FileConn::users(to) > 0) throw AppError(tableInUseText(to));
     FileConn::forget(to);
     const bool existed = QFileInfo::exists(to);
     try {
@@ -64,7 +64,7 @@ static void copyInto(const QString& from, const QString& to) {
     // The target keeps the rollback journal the program's own connections use.
     sqlite3_exec(dst.get(), "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
     sqlite3_backup* b = sqlite3_backup_init(dst.get(), "main", src.get(), "main");
-    if (!b) copyFailOn(dst.get(), sqlite3_errcode(dst.get()), to);
+    if (!b) copyFailOn(sqlite3_errcode(dst.get()), to);
     const int rc = sqlite3_backup_step(b, -1);
     const int fin = sqlite3_backup_finish(b);
     if (rc != SQLITE_DONE) {
@@ -75,21 +75,21 @@ static void copyInto(const QString& from, const QString& to) {
                 SQLITE_OK;
             throw TableBusy(targetFree ? from : to);
         }
-        copyFailOn(dst.get(), rc, to);
+        copyFailOn(rc, to);
     }
-    if (fin != SQLITE_OK) copyFailOn(dst.get(), fin, to);
+    if (fin != SQLITE_OK) copyFailOn(fin, to);
 }
 
 void CheckTableWritable(const QString& file) {
     if (!QFileInfo(file).isFile()) return;
     SqliteHandle h = openForCopy(file, SQLITE_OPEN_READWRITE);
     const int rc = sqlite3_exec(h.get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) copyFailOn(h.get(), rc, file);
+    if (rc != SQLITE_OK) copyFailOn(rc, file);
     sqlite3_exec(h.get(), "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 void ReleaseTableFile(const QString& file) {
-    if (FileConn::users(file) > 0) throw AppError(u"Table is busy.\r\nFile: "_s + file);
+    if (FileConn::users(file) > 0) throw AppError(tableInUseText(file));
     FileConn::forget(file);
 }
 

@@ -63,12 +63,14 @@ int Table::DeleteRange() {
 
 int Table::AddToRange(const QString& fieldName, int64_t delta) {
     checkBrowse();
-    if (filtering()) throw AppError(u"AddToRange: no filter is supported"_s);
+    if (filtering())
+        throw AppError(u"テーブル "_s + mTableName + u" はフィルタ中のため一括加算できません。"_s);
     const int field = mDef.fieldIndex(fieldName);
-    if (field < 0) throw AppError(mTableName + u": Field '"_s + fieldName + u"' not found"_s);
+    if (field < 0) throw AppError(noFieldText(mTableName, fieldName));
     const FieldType type = mDef.fields[size_t(field)].type;
     if (type != FieldType::Short && type != FieldType::LongInt)
-        throw AppError(mTableName + u": AddToRange needs a whole-number field"_s);
+        throw AppError(u"テーブル "_s + mTableName + u" のフィールド '"_s + fieldName +
+                       u"' は整数のフィールドではないため一括加算できません。"_s);
     const int64_t lo = type == FieldType::Short ? INT16_MIN : INT32_MIN;
     const int64_t hi = type == FieldType::Short ? INT16_MAX : INT32_MAX;
     std::vector<Bind> binds;

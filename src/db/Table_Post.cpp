@@ -228,7 +228,9 @@ void Table::Delete() {
         return;
     }
     if (mState == DataSetState::Edit) Cancel();
-    if (mRowId == 0) throw AppError(u"Cannot perform this operation on an empty dataset"_s);
+    if (mRowId == 0)
+        throw AppError(u"テーブル "_s + mTableName +
+                       u" にレコードがないため、この操作は実行できません。"_s);
     fire(BeforeDelete);
     ErrorNotice notice{*this, OnDeleteError};
     // On a shared file only the row as it was shown is deleted: another program's change

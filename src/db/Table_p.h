@@ -6,6 +6,8 @@
 #include <QString>
 #include <cstdint>
 
+#include "db/EngineText.h"
+
 namespace qe::db {
 
 enum Notify { StateChange, DataChange, DataSetChange, UpdateData };

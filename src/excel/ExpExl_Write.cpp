@@ -638,7 +638,9 @@ void TExcelWriter::Build(xls::Book& book) {
     mHeading = {};
     {
         const db::TableScope ken(mDbm.TblKen, QString());
-        if (!mDbm.TblKen.FindKey({mMisNo})) throw AppError(u"Record not found"_s);
+        if (!mDbm.TblKen.FindKey({mMisNo}))
+            throw AppError(u"テーブル "_s + mDbm.TblKen.TableName() +
+                           u" にレコードが見つかりません。"_s);
         mZSyori = mDbm.TblKen.FieldByName(u"fZSyori"_s).AsString().trimmed().toInt();
         {
             // The headings start as the table's first record, as an opened table stands.

@@ -20,15 +20,17 @@ constexpr int kMaxCols = 16384;
 constexpr uint8_t kBorderThin = 1, kBorderMedium = 2, kBorderDashed = 3,
                   kBorderHair = 7, kBorderMediumDashed = 8;
 
-void checkCell(int row, int col) {
+void checkCell(const QString& sheet, int row, int col) {
     if (row < 0 || row >= kMaxRows || col < 0 || col >= kMaxCols)
-        throw AppError(u"Cell %1,%2 lies outside a worksheet"_s.arg(row).arg(col));
+        throw AppError(u"シート \"%1\" のセル (%2, %3) はワークシートの範囲外です。"_s.arg(
+            sheet, QString::number(row), QString::number(col)));
 }
 
-void checkRange(const Range& r) {
-    checkCell(r.firstRow, r.firstCol);
-    checkCell(r.lastRow, r.lastCol);
-    if (r.lastRow < r.firstRow || r.lastCol < r.firstCol) throw AppError(u"Empty cell range"_s);
+void checkRange(const QString& sheet, const Range& r) {
+    checkCell(sheet, r.firstRow, r.firstCol);
+    checkCell(sheet, r.lastRow, r.lastCol);
+    if (r.lastRow < r.firstRow || r.lastCol < r.firstCol)
+        throw AppError(u"シート \"%1\" のセル範囲が空です。"_s.arg(sheet));
 }
 
 template <class T>
@@ -104,7 +106,7 @@ QString WorkbookFileName(const QString& chosen) {
 // ---- Sheet ----
 
 Sheet::Cell& Sheet::cell(int row, int col) {
-    checkCell(row, col);
+    checkCell(mName, row, col);
     if (size_t(row) >= mRows.size()) mRows.resize(size_t(row) + 1);
     auto& r = mRows[size_t(row)];
     if (size_t(col) >= r.size()) r.resize(size_t(col) + 1);
@@ -135,7 +137,9 @@ void Sheet::SetValue(int row, int col, CellValue value) {
 }
 
 void Sheet::SetCell(int row, int col, CellValue value, int formatId) {
-    if (formatId < 0 || formatId >= mBook.FormatCount()) throw AppError(u"Unknown cell format"_s);
+    if (formatId < 0 || formatId >= mBook.FormatCount())
+        throw AppError(u"シート \"%1\" に不明なセルの書式 %2 が指定されました。"_s.arg(
+            mName, QString::number(formatId)));
     Cell& c = cell(row, col);
     c.value = std::move(value);
     c.format = formatId;
@@ -150,7 +154,7 @@ void Sheet::Clear(int row, int col) {
 }
 
 void Sheet::Format(const Range& range, const CellFormat& fmt) {
-    checkRange(range);
+    checkRange(mName, range);
     const int op = mBook.intern(fmt);
     for (int r = range.firstRow; r <= range.lastRow; ++r)
         for (int c = range.firstCol; c <= range.lastCol; ++c) {
@@ -160,7 +164,7 @@ void Sheet::Format(const Range& range, const CellFormat& fmt) {
 }
 
 void Sheet::BorderAround(const Range& range, uint8_t style) {
-    checkRange(range);
+    checkRange(mName, range);
     CellFormat f;
     f.borderTop = style;
     Format({range.firstRow, range.firstCol, range.firstRow, range.lastCol}, f);
@@ -176,7 +180,7 @@ void Sheet::BorderAround(const Range& range, uint8_t style) {
 }
 
 void Sheet::Merge(const Range& range) {
-    checkRange(range);
+    checkRange(mName, range);
     for (int r = range.firstRow; r <= range.lastRow; ++r) {
         const auto row = mMergedSpans.find(r);
         if (row == mMergedSpans.end()) continue;
@@ -184,7 +188,7 @@ void Sheet::Merge(const Range& range) {
         // reach into it.
         auto it = row->second.upper_bound(range.lastCol);
         if (it != row->second.begin() && std::prev(it)->second >= range.firstCol)
-            throw AppError(u"Merged cell ranges overlap"_s);
+            throw AppError(u"シート \"%1\" の結合するセル範囲が重なっています。"_s.arg(mName));
     }
     for (int r = range.firstRow; r <= range.lastRow; ++r)
         mMergedSpans[r][range.firstCol] = range.lastCol;
@@ -192,17 +196,17 @@ void Sheet::Merge(const Range& range) {
 }
 
 void Sheet::SetRowHeight(int row, double points) {
-    checkCell(row, 0);
+    checkCell(mName, row, 0);
     mRowHeights[row] = points;
 }
 
 void Sheet::SetColumnWidth(int firstCol, int lastCol, double characters) {
-    checkRange({0, firstCol, 0, lastCol});
+    checkRange(mName, {0, firstCol, 0, lastCol});
     mColWidths.push_back({firstCol, lastCol, characters});
 }
 
 void Sheet::SetColumnFormat(int firstCol, int lastCol, const CellFormat& fmt) {
-    checkRange({0, firstCol, 0, lastCol});
+    checkRange(mName, {0, firstCol, 0, lastCol});
     const int op = mBook.intern(fmt);
     if (size_t(lastCol) >= mColFormats.size()) mColFormats.resize(size_t(lastCol) + 1, 0);
     for (int c = firstCol; c <= lastCol; ++c)
@@ -215,35 +219,36 @@ int Sheet::ColumnFormatId(int col) const {
 
 void Sheet::AddConditionalFormat(const Range& range, const QString& formula,
                                  const CellFormat& fmt) {
-    checkRange(range);
-    if (formula.isEmpty()) throw AppError(u"Empty conditional format"_s);
+    checkRange(mName, range);
+    if (formula.isEmpty())
+        throw AppError(u"シート \"%1\" の条件付き書式に式がありません。"_s.arg(mName));
     mConditional.push_back({range, formula, fmt});
 }
 
 void Sheet::SetAutoFilter(const Range& range) {
-    checkRange(range);
+    checkRange(mName, range);
     mAutoFilter = range;
 }
 
 void Sheet::FreezePanes(int row, int col) {
-    checkCell(row, col);
+    checkCell(mName, row, col);
     mPanes = {row, col};
 }
 
 void Sheet::AddRowBreak(int row) {
-    checkCell(row, 0);
+    checkCell(mName, row, 0);
     if (row > 0 && std::find(mRowBreaks.begin(), mRowBreaks.end(), row) == mRowBreaks.end())
         mRowBreaks.push_back(row);
 }
 
 void Sheet::AddColumnBreak(int col) {
-    checkCell(0, col);
+    checkCell(mName, 0, col);
     if (col > 0 && std::find(mColBreaks.begin(), mColBreaks.end(), col) == mColBreaks.end())
         mColBreaks.push_back(col);
 }
 
 void Sheet::AddPicture(Picture picture) {
-    checkCell(picture.row, picture.col);
+    checkCell(mName, picture.row, picture.col);
     mPictures.push_back(std::move(picture));
 }
 
@@ -295,10 +300,10 @@ void Sheet::release() {
 Sheet& Book::AddSheet(const QString& name) {
     const QString n = name.left(31);
     if (n.isEmpty() || n.contains(QRegularExpression(u"[\\[\\]:*?/\\\\]"_s)))
-        throw AppError(u"Invalid worksheet name \"%1\""_s.arg(name));
+        throw AppError(u"ワークシート名 \"%1\" は使用できません。"_s.arg(name));
     for (const auto& s : mSheets)
         if (s->Name().compare(n, Qt::CaseInsensitive) == 0)
-            throw AppError(u"Duplicate worksheet name \"%1\""_s.arg(name));
+            throw AppError(u"ワークシート名 \"%1\" が重複しています。"_s.arg(name));
     if (mStream) drain();
     mSheets.push_back(std::unique_ptr<Sheet>(new Sheet(*this, n)));
     return *mSheets.back();

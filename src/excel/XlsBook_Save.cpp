@@ -371,6 +371,35 @@ bool copyWithStructureLock(const QString& from, const QString& to, const QByteAr
     throw AppError(u"ファイル \"%1\" を作成できません。%2"_s.arg(QDir::toNativeSeparators(fileName), why));
 }
 
+// Why the workbook could not be put at fileName, as far as its folder and the error tell.
+QString whyNotWritten(const QString& fileName, int err) {
+    const QFileInfo target(fileName);
+    const QFileInfo folder(target.absolutePath());
+    if (target.isDir()) return u"同じ名前のフォルダがあります。"_s;
+    if (!folder.isDir()) return u"保存先のフォルダが見つかりません。"_s;
+    if (!folder.isWritable() || err == EACCES || err == EPERM || err == EROFS)
+        return u"保存先のフォルダに書き込めません。"_s;
+    if (err == ENOSPC || err == EDQUOT) return u"ディスクの空きが足りません。"_s;
+    return u"書き込みに失敗しました。"_s;
+}
+
+// The writer's own error: the file's ones by their cause, the others by their number.
+QString whyNotWritten(const QString& fileName, lxw_error e) {
+    switch (e) {
+        case LXW_ERROR_MEMORY_MALLOC_FAILED:
+            return u"メモリが足りません。"_s;
+        case LXW_ERROR_CREATING_XLSX_FILE:
+        case LXW_ERROR_CREATING_TMPFILE:
+        case LXW_ERROR_READING_TMPFILE:
+        case LXW_ERROR_ZIP_FILE_OPERATION:
+        case LXW_ERROR_ZIP_FILE_ADD:
+        case LXW_ERROR_ZIP_CLOSE:
+            return whyNotWritten(fileName, errno);
+        default:
+            return u"ブックの内容を書き出せません（エラー %1）。"_s.arg(int(e));
+    }
+}
+
 }  // namespace
 
 // The file being written: the workbook on a temporary file beside the target.
@@ -393,11 +422,11 @@ void Book::OutputEnd::operator()(Output* out) const {
 void Book::check(const Sheet& s, const QString& fileName, const SaveOptions& options) {
     // The writer would keep the first breaks and drop the rest without a word.
     if (s.RowBreaks().size() > size_t(kMaxBreaks) || s.ColumnBreaks().size() > size_t(kMaxBreaks))
-        fail(fileName,
-             u"The sheet \"%1\" has more than %2 page breaks."_s.arg(s.Name()).arg(kMaxBreaks));
+        fail(fileName, u"シート \"%1\" の改ページが %2 個を超えています。"_s.arg(
+                           s.Name(), QString::number(kMaxBreaks)));
     if (options.constantMemory && !s.Merges().empty())
         fail(fileName,
-             u"The sheet \"%1\" has merged cells, which a constant-memory book cannot hold."_s.arg(
+             u"シート \"%1\" に結合したセルがあるため、省メモリの書き出しができません。"_s.arg(
                  s.Name()));
 }
 
@@ -406,7 +435,7 @@ std::unique_ptr<Book::Output, Book::OutputEnd> Book::open(const QString& fileNam
     std::unique_ptr<Output, OutputEnd> out(new Output(*this, fileName));
     out->options = options;
     QTemporaryFile& tmp = out->tmp;
-    if (!tmp.open()) fail(fileName, tmp.errorString());
+    if (!tmp.open()) fail(fileName, whyNotWritten(fileName, errno));
     tmp.close();
     tmp.setPermissions(QFileInfo::exists(fileName)
                            ? QFile::permissions(fileName)
@@ -415,7 +444,7 @@ std::unique_ptr<Book::Output, Book::OutputEnd> Book::open(const QString& fileNam
     lxw_workbook_options o{};
     o.constant_memory = options.constantMemory ? LXW_TRUE : LXW_FALSE;
     out->w.wb = workbook_new_opt(QFile::encodeName(tmp.fileName()).constData(), &o);
-    if (!out->w.wb) fail(fileName, u"The workbook could not be started."_s);
+    if (!out->w.wb) fail(fileName, whyNotWritten(fileName, errno));
     return out;
 }
 
@@ -423,8 +452,7 @@ void Book::write(Output& out, size_t index, int count) const {
     const Sheet& s = *mSheets[index];
     check(s, out.target, out.options);
     out.w.sheet(s);
-    if (out.w.failure != LXW_NO_ERROR)
-        fail(out.target, QString::fromUtf8(lxw_strerror(out.w.failure)));
+    if (out.w.failure != LXW_NO_ERROR) fail(out.target, whyNotWritten(out.target, out.w.failure));
     if (out.options.progress) out.options.progress(int(index + 1), count);
 }
 
@@ -432,31 +460,31 @@ void Book::close(Output& out) const {
     const lxw_error closed = workbook_close(out.w.wb);  // also frees the workbook
     out.w.wb = nullptr;
     out.w.check(closed);
-    if (out.w.failure != LXW_NO_ERROR)
-        fail(out.target, QString::fromUtf8(lxw_strerror(out.w.failure)));
+    if (out.w.failure != LXW_NO_ERROR) fail(out.target, whyNotWritten(out.target, out.w.failure));
     const QFileInfo target(out.target);
     const QString tmpName = out.tmp.fileName();
     QString written = tmpName;
     QTemporaryFile locked(target.absolutePath() + u"/~xls_XXXXXX.tmp"_s);
     if (mStructurePassword) {
-        if (!locked.open()) fail(out.target, locked.errorString());
+        if (!locked.open()) fail(out.target, whyNotWritten(out.target, errno));
         locked.close();
         locked.setPermissions(QFile::permissions(tmpName));
         QByteArray salt(16, Qt::Uninitialized);
         for (char& c : salt) c = char(QRandomGenerator::system()->bounded(256));
         if (!copyWithStructureLock(tmpName, locked.fileName(),
                                    StructureProtectionAttributes(*mStructurePassword, salt)))
-            fail(out.target, u"The workbook's structure could not be protected."_s);
+            fail(out.target, u"ブックの構成を保護できませんでした。"_s);
         written = locked.fileName();
     }
     if (std::rename(QFile::encodeName(written).constData(),
                     QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
-        fail(out.target, QString::fromLocal8Bit(std::strerror(errno)));
+        fail(out.target, whyNotWritten(out.target, errno));
     (mStructurePassword ? locked : out.tmp).setAutoRemove(false);
 }
 
 void Book::Save(const QString& fileName, const SaveOptions& options) const {
-    if (mStream || mStreamed > 0) throw AppError(u"A streamed workbook ends with Finish"_s);
+    if (mStream || mStreamed > 0)
+        throw AppError(u"順に書き出すブックは Finish で終えてください。"_s);
     for (const auto& s : mSheets) check(*s, fileName, options);
     auto out = open(fileName, options);
     for (size_t i = 0; i < mSheets.size(); ++i) write(*out, i, int(mSheets.size()));
@@ -464,7 +492,8 @@ void Book::Save(const QString& fileName, const SaveOptions& options) const {
 }
 
 void Book::Stream(const QString& fileName, const SaveOptions& options) {
-    if (!mSheets.empty()) throw AppError(u"A streamed workbook must begin without sheets"_s);
+    if (!mSheets.empty())
+        throw AppError(u"順に書き出すブックはシートのない状態から始めてください。"_s);
     mStream = open(fileName, options);
     mStreamed = 0;
 }
@@ -477,7 +506,7 @@ void Book::drain() {
 }
 
 void Book::Finish() {
-    if (!mStream) throw AppError(u"The workbook is not being streamed"_s);
+    if (!mStream) throw AppError(u"このブックは順に書き出されていません。"_s);
     drain();
     close(*mStream);
     mStream.reset();

@@ -131,11 +131,8 @@ QByteArray toCp932(QStringView text) {
 QString fromCp932(QByteArrayView bytes) {
     const Tables& t = tables();
     const qsizetype n = bytes.size();
-    if (n == 0) {
-        QString empty;
-        empty.reserve(0);  // empty, not null
-        return empty;
-    }
+    // Empty, not null; a literal allocates nothing, and most slots of a record are empty.
+    if (n == 0) return QStringLiteral("");
     // Never more characters than bytes: written in place, then cut to what was written.
     QString out(n, Qt::Uninitialized);
     char16_t* d = reinterpret_cast<char16_t*>(out.data());

@@ -11,13 +11,6 @@ namespace qe {
 namespace {
 
 template <typename U>
-U loadLe(const char* p) {
-    U v = 0;
-    for (size_t i = 0; i < sizeof(U); ++i) v |= U(uint8_t(p[i])) << (8 * i);
-    return v;
-}
-
-template <typename U>
 void storeLe(char* p, U v) {
     for (size_t i = 0; i < sizeof(U); ++i) p[i] = char(uint8_t(v >> (8 * i)));
 }
@@ -36,53 +29,13 @@ void storeBe(char* p, U v) {
 
 }  // namespace
 
-void FixedRecord::check(int off, int width) const {
-    // 64-bit sum: off + width must not overflow before it is compared.
-    if (off < 0 || width < 0 || int64_t(off) + width > mSize)
-        throw std::out_of_range("fixed record access at " + std::to_string(off) + "+" +
-                                std::to_string(width) + " outside " + std::to_string(mSize));
+void FixedRecord::outOfRange(int off, int width) const {
+    throw std::out_of_range("fixed record access at " + std::to_string(off) + "+" +
+                            std::to_string(width) + " outside " + std::to_string(mSize));
 }
 
 void FixedRecord::clear() {
     if (mSize > 0) std::memset(mData, 0, size_t(mSize));
-}
-
-int8_t FixedRecord::i8(int off) const {
-    return int8_t(u8(off));
-}
-uint8_t FixedRecord::u8(int off) const {
-    check(off, 1);
-    return uint8_t(mData[off]);
-}
-int16_t FixedRecord::i16(int off) const {
-    return int16_t(u16(off));
-}
-uint16_t FixedRecord::u16(int off) const {
-    check(off, 2);
-    return loadLe<uint16_t>(mData + off);
-}
-int32_t FixedRecord::i32(int off) const {
-    return int32_t(u32(off));
-}
-uint32_t FixedRecord::u32(int off) const {
-    check(off, 4);
-    return loadLe<uint32_t>(mData + off);
-}
-double FixedRecord::f64(int off) const {
-    check(off, 8);
-    const uint64_t bits = loadLe<uint64_t>(mData + off);
-    double v;
-    std::memcpy(&v, &bits, sizeof v);
-    return v;
-}
-float FixedRecord::f32(int off) const {
-    const uint32_t bits = u32(off);
-    float v;
-    std::memcpy(&v, &bits, sizeof v);
-    return v;
-}
-bool FixedRecord::boolean(int off) const {
-    return u8(off) != 0;
 }
 
 void FixedRecord::putI8(int off, int8_t v) {
@@ -147,7 +100,11 @@ QByteArray FixedRecord::bytes(int off, int width) const {
 }
 
 QString FixedRecord::text(int off, int width) const {
-    return fromCp932(bytes(off, width));
+    // Decoded from the record itself: a copy of the bytes first cost as much as the decoding.
+    check(off, width);
+    const char* p = mData + off;
+    const void* zero = std::memchr(p, 0, size_t(width));
+    return fromCp932(QByteArrayView(p, zero ? static_cast<const char*>(zero) - p : width));
 }
 
 void FixedRecord::putText(int off, int width, const QString& text) {

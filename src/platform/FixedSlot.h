@@ -5,7 +5,9 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace qe {
 
@@ -19,16 +21,19 @@ class FixedRecord {
     const char* data() const { return mData; }
     void clear();  // every byte 0
 
-    // Little-endian.
-    int8_t i8(int off) const;
-    uint8_t u8(int off) const;
-    int16_t i16(int off) const;
-    uint16_t u16(int off) const;
-    int32_t i32(int off) const;
-    uint32_t u32(int off) const;
-    double f64(int off) const;
-    float f32(int off) const;
-    bool boolean(int off) const;  // one byte, non-zero is true
+    // Little-endian. The reads are inline: a record decode makes tens of thousands of them.
+    int8_t i8(int off) const { return int8_t(u8(off)); }
+    uint8_t u8(int off) const {
+        check(off, 1);
+        return uint8_t(mData[off]);
+    }
+    int16_t i16(int off) const { return int16_t(u16(off)); }
+    uint16_t u16(int off) const { return load<uint16_t>(off); }
+    int32_t i32(int off) const { return int32_t(u32(off)); }
+    uint32_t u32(int off) const { return load<uint32_t>(off); }
+    double f64(int off) const { return std::bit_cast<double>(load<uint64_t>(off)); }
+    float f32(int off) const { return std::bit_cast<float>(load<uint32_t>(off)); }
+    bool boolean(int off) const { return u8(off) != 0; }  // one byte, non-zero is true
     void putI8(int off, int8_t v);
     void putU8(int off, uint8_t v);
     void putI16(int off, int16_t v);
@@ -57,7 +62,22 @@ class FixedRecord {
     void putBytes(int off, int width, QByteArrayView bytes);
 
   private:
-    void check(int off, int width) const;
+    // Every read and write passes here: the test stays inline, the throw out of line.
+    void check(int off, int width) const {
+        // 64-bit sum: off + width must not overflow before it is compared.
+        if (off < 0 || width < 0 || int64_t(off) + width > mSize) outOfRange(off, width);
+    }
+    [[noreturn]] void outOfRange(int off, int width) const;
+    template <typename U>
+    U load(int off) const {
+        check(off, int(sizeof(U)));
+        U v = 0;
+        if constexpr (std::endian::native == std::endian::little)
+            std::memcpy(&v, mData + off, sizeof v);
+        else
+            for (size_t i = 0; i < sizeof(U); ++i) v |= U(uint8_t(mData[off + int(i)])) << (8 * i);
+        return v;
+    }
     char* mData;
     int mSize;
 };

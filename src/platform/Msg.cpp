@@ -50,7 +50,7 @@ void reportCurrentException() {
     } catch (const std::exception& e) {
         Msg::error(u"\r\n"_s + QString::fromUtf8(e.what()));
     } catch (...) {
-        Msg::error(u"\r\n"_s + u"Unknown error"_s);
+        Msg::error(u"\r\n"_s + u"不明なエラーが発生しました。"_s);
     }
 }
 

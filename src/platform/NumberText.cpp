@@ -14,7 +14,13 @@ QString GeneralText15(double value) {
     // to even. Such a value has "50" as its 16th and 17th digits; Qt decides those (about one
     // value in a hundred), and NaN and the infinities, whose signs the two write differently.
     if (!std::isfinite(value)) return QString::number(value, 'g', 15);
-    char buf[32];  // "-d.dddddddddddddddde-308"
+    char buf[32];
+    // Whole numbers below 15 digits, most of what files hold, are their digits in either
+    // rounding.
+    if (std::abs(value) < 1e15 && value == std::trunc(value)) {
+        const auto end = std::to_chars(buf, buf + sizeof buf, int64_t(value)).ptr;
+        return QString::fromLatin1(buf, end - buf);
+    }  // "-d.dddddddddddddddde-308"
     std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 16);
     const char* digits = buf + (value < 0);  // the 16th digit at [16], the 17th at [17]
     if (digits[16] == '5' && digits[17] == '0') return QString::number(value, 'g', 15);

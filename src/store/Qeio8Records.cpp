@@ -3,6 +3,7 @@
 #include "store/Qeio8Records.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -126,9 +127,18 @@ QString printable(T v) {
 // The field lists name their fields with literals: each name is converted once per thread and
 // then shared, since converting it for every field of every record was most of a dump's cost.
 const QString& fieldName(const char* literal) {
-    thread_local std::unordered_map<const char*, QString> names;
+    // A direct-mapped cache before the map: a dump asks for the same names record after record.
+    struct Recent {
+        const char* literal = nullptr;
+        const QString* name = nullptr;
+    };
+    thread_local std::array<Recent, 256> recent;
+    Recent& r = recent[(reinterpret_cast<uintptr_t>(literal) >> 2) % recent.size()];
+    if (r.literal == literal) return *r.name;
+    thread_local std::unordered_map<const char*, QString> names;  // its nodes never move
     QString& name = names[literal];
     if (name.isNull()) name = QString::fromLatin1(literal);
+    r = {literal, &name};
     return name;
 }
 

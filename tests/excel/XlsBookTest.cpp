@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -120,6 +121,32 @@ TEST(XlsBook, FailedSaveLeavesTheOldFileWhole) {
     EXPECT_THROW(book.Save(file), AppError);
     EXPECT_EQ(test::readAll(file), QByteArray("old contents"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{u"out.xlsx"_s});
+}
+
+TEST(XlsBook, AFailedSaveSaysWhyInJapaneseWithTheFileName) {
+    QTemporaryDir dir;
+    QDir(dir.path()).mkdir(u"taken.xlsx"_s);
+    struct Case {
+        QString file;
+        QString why;
+    };
+    const Case cases[] = {
+        {dir.filePath(u"taken.xlsx"_s), u"同じ名前のフォルダがあります。"_s},
+        {dir.filePath(u"none/out.xlsx"_s), u"保存先のフォルダが見つかりません。"_s},
+    };
+    for (const Case& c : cases) {
+        Book book;
+        book.AddSheet(u"S"_s).SetText(0, 0, u"x"_s);
+        try {
+            book.Save(c.file);
+            ADD_FAILURE() << c.file.toStdString() << ": saved";
+        } catch (const AppError& e) {
+            EXPECT_EQ(e.message(), u"ファイル \"%1\" を作成できません。"_s.arg(
+                                       QDir::toNativeSeparators(c.file)) + c.why);
+        }
+        EXPECT_TRUE(QFileInfo(dir.filePath(u"taken.xlsx"_s)).isDir());
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList());
 }
 
 TEST(XlsBook, ALockedStructureCarriesTheSaltedHashOfItsPassword) {

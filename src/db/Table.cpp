@@ -122,7 +122,6 @@ void Table::EmptyTable() {
 }
 
 void Table::makeFields() {
-    gFieldLayouts.fetch_add(1, std::memory_order_relaxed);  // absent fields are asked again
     // Handlers attached to fields survive a close and reopen as long as the layout is the same.
     bool same = mFields.size() == mDef.fields.size();
     for (size_t i = 0; same && i < mFields.size(); ++i)
@@ -130,6 +129,7 @@ void Table::makeFields() {
                mFields[i]->DataType() == mDef.fields[i].type &&
                mFields[i]->Size() == mDef.fields[i].size;
     if (same) return;
+    gFieldLayouts.fetch_add(1, std::memory_order_relaxed);  // absent fields are asked again
     mFields.clear();
     mFieldIndex.clear();
     for (size_t i = 0; i < mDef.fields.size(); ++i) {

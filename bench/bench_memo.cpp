@@ -103,6 +103,7 @@ int main(int argc, char** argv) {
                         w->show();
                         QApplication::processEvents();
                     }));
+        std::printf("# lay in the rest %.1f ms\n", timeMs([&] { w->DBMemo1->FillAll(); }));
         std::printf("# hide %.1f ms\n", timeMs([&] { w->hide(); }));
     }
     return exitStatus();

@@ -209,9 +209,16 @@ void FileConn::endWait() {
 }
 
 FileConn::~FileConn() {
-    for (const auto& list : std::as_const(mPool))
+    for (const auto& [sql, list] : mPool)
         for (sqlite3_stmt* s : list) sqlite3_finalize(s);
     sqlite3_close_v2(mDb);
+}
+
+size_t FileConn::SqlHash::operator()(const QByteArray& sql) const noexcept {
+    if (sql.size() >= 16) return qHash(sql, size_t(0x9e3779b97f4a7c15ull));
+    uint64_t h = 14695981039346656037ull;
+    for (const char c : sql) h = (h ^ uint8_t(c)) * 1099511628211ull;
+    return size_t(h ^ (h >> 32));
 }
 
 std::unique_ptr<Stmt> FileConn::acquire(const QByteArray& sql) {
@@ -219,9 +226,9 @@ std::unique_ptr<Stmt> FileConn::acquire(const QByteArray& sql) {
     s->conn = this;
     s->sql = sql;
     auto it = mPool.find(sql);
-    if (it != mPool.end() && !it->empty()) {
-        s->st = it->back();
-        it->pop_back();
+    if (it != mPool.end() && !it->second.empty()) {
+        s->st = it->second.back();
+        it->second.pop_back();
         return s;
     }
     int rc = sqlite3_prepare_v3(mDb, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT,

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "db/TableDef.h"
@@ -133,7 +134,11 @@ class FileConn {
     ino_t mIno = 0;
     static uint64_t nextVersion();
     uint64_t mVersion = nextVersion();
-    QHash<QByteArray, std::vector<sqlite3_stmt*>> mPool;
+    // Qt hashes a text under sixteen bytes slowly, and "BEGIN" and the like are asked for often.
+    struct SqlHash {
+        size_t operator()(const QByteArray& sql) const noexcept;
+    };
+    std::unordered_map<QByteArray, std::vector<sqlite3_stmt*>, SqlHash> mPool;
     std::vector<Stmt*> mSteppers;
     TableDef mDef;
     bool mHasDef = false;

@@ -4,7 +4,9 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "db/DataSource.h"
@@ -33,6 +35,31 @@ QString numberText(double d) {
 }  // namespace
 
 // construction
+
+namespace {
+
+// Qt hashes a text under eight characters slowly, and nearly every field name is that short and
+// asked for once per row by reports, exports and posts, some of them for fields a table lacks.
+// What a name last gave in a table is kept in a small table of hints: a found field counts when
+// it has that very name, an absent one until any table lays out its fields again.
+struct FieldHint {
+    const void* table = nullptr;
+    int index = -1;         // -1: the table has no such field
+    quint64 generation = 0;  // for an absent field: the layout count it was asked at
+    QString name;           // for an absent field: the name asked for
+};
+constexpr size_t kFieldHints = 1024;
+thread_local FieldHint tFieldHints[kFieldHints];
+std::atomic<quint64> gFieldLayouts{1};
+
+// Two places a name's hint may be in, so that two names of one table rarely push each other out.
+std::pair<size_t, size_t> fieldHintSlots(const void* table, const QString& name) {
+    quint64 h = 14695981039346656037ull ^ (reinterpret_cast<uintptr_t>(table) >> 4);
+    for (const QChar c : name) h = (h ^ c.unicode()) * 1099511628211ull;
+    return {size_t(h) % kFieldHints, size_t(h >> 32) % kFieldHints};
+}
+
+}  // namespace
 
 Table::Table(Database& db, const QString& tableName) : mDb(&db), mTableName(tableName) {
     mDb->attach(this);
@@ -107,6 +134,7 @@ void Table::makeFields() {
                mFields[i]->DataType() == mDef.fields[i].type &&
                mFields[i]->Size() == mDef.fields[i].size;
     if (same) return;
+    gFieldLayouts.fetch_add(1, std::memory_order_relaxed);  // absent fields are asked again
     mFields.clear();
     mFieldIndex.clear();
     for (size_t i = 0; i < mDef.fields.size(); ++i)
@@ -1322,10 +1350,37 @@ Field* Table::FindField(const QString& name) {
         mHasDef = true;
         makeFields();
     }
+    const auto [first, second] = fieldHintSlots(this, name);
+    for (const size_t slot : {first, second}) {
+        const FieldHint& hint = tFieldHints[slot];
+        if (hint.table != this) continue;
+        if (hint.index >= 0) {
+            if (size_t(hint.index) < mFields.size() &&
+                mFields[size_t(hint.index)]->FieldName() == name)
+                return mFields[size_t(hint.index)].get();
+        } else if (hint.generation == gFieldLayouts.load(std::memory_order_relaxed) &&
+                   hint.name == name) {
+            return nullptr;
+        }
+    }
+    // Another name of this table keeps its place.
+    FieldHint& hint = tFieldHints[tFieldHints[first].table == this ? second : first];
     auto it = mFieldIndex.constFind(name);
-    if (it != mFieldIndex.constEnd()) return mFields[size_t(*it)].get();
+    if (it != mFieldIndex.constEnd()) {
+        hint.table = this;
+        hint.index = *it;
+        hint.name.clear();
+        return mFields[size_t(*it)].get();
+    }
     const int i = mDef.fieldIndex(name);
-    return i < 0 || size_t(i) >= mFields.size() ? nullptr : mFields[size_t(i)].get();
+    if (i < 0 || size_t(i) >= mFields.size()) {
+        hint.table = this;
+        hint.index = -1;
+        hint.generation = gFieldLayouts.load(std::memory_order_relaxed);
+        hint.name = QString(name.constData(), name.size());  // the caller's text may be borrowed
+        return nullptr;
+    }
+    return mFields[size_t(i)].get();
 }
 
 Field& Table::FieldByName(const QString& name) {

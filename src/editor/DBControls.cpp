@@ -244,7 +244,9 @@ void TDBMemo::fillStep(qsizetype chars) {
     doc->setUndoRedoEnabled(false);  // laying in the shown text is nothing the user can undo
     QTextCursor at(doc);
     at.movePosition(QTextCursor::End);
-    at.insertText(mFillText.sliced(mFillAt, end - mFillAt));
+    // The piece is read in place: the document copies what it is given, and the shown text
+    // outlives the call.
+    at.insertText(QString::fromRawData(mFillText.constData() + mFillAt, end - mFillAt));
     doc->setUndoRedoEnabled(undo);
     doc->setModified(modified);
     mRefreshing = false;

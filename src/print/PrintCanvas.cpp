@@ -70,7 +70,7 @@ QSize PrintCanvas::textSize(const QString& text) const {
     TextMeasures::Face& face = mMeasures.of(mFont, nullptr);
     const QString shown = YenText(text);
     return QSize(TextMeasures::advance(face, shown) + mCharExtra * int(shown.size()),
-                 face.metrics.height());
+                 face.height);
 }
 
 int PrintCanvas::textWidthBound(const QString& text) const {
@@ -99,6 +99,10 @@ TextMeasures::Face& TextMeasures::of(const QFont& font, const QPaintDevice* devi
     const QFont resolved = device ? QFont(font, device) : font;
     auto face = std::unique_ptr<Face>(new Face{
         resolved, device ? QFontMetrics(resolved, device) : QFontMetrics(resolved), {}, {}});
+    face->ascent = face->metrics.ascent();
+    face->descent = face->metrics.descent();
+    face->height = face->metrics.height();
+    face->maxWidth = face->metrics.maxWidth();
     mFaces.insert(mFaces.begin(), std::move(face));
     mKeys.insert(mKeys.begin(), font);
     return *mFaces.front();
@@ -109,26 +113,32 @@ namespace {
 constexpr qsizetype kTexts = 4096;
 }  // namespace
 
+size_t TextMeasures::TextHash::operator()(const QString& text) const noexcept {
+    if (text.size() >= 8) return qHash(text, size_t(0x9e3779b97f4a7c15ull));
+    uint64_t h = 14695981039346656037ull;
+    for (const QChar c : text) h = (h ^ c.unicode()) * 1099511628211ull;
+    return size_t(h ^ (h >> 32));
+}
+
 int TextMeasures::advance(Face& face, const QString& text) {
-    if (const auto it = face.advances.constFind(text); it != face.advances.constEnd())
-        return *it;
-    if (face.advances.size() >= kTexts) face.advances.clear();
+    if (const auto it = face.advances.find(text); it != face.advances.end()) return it->second;
+    if (qsizetype(face.advances.size()) >= kTexts) face.advances.clear();
     const int w = face.metrics.horizontalAdvance(text);
-    face.advances.insert(text, w);
+    face.advances.emplace(text, w);
     return w;
 }
 
 int TextMeasures::widthBound(const Face& face, qsizetype characters, int extra) {
-    const int64_t bound = (face.metrics.maxWidth() + int64_t(extra)) * characters +
-                          2 * int64_t(face.metrics.height());
+    const int64_t bound =
+        (face.maxWidth + int64_t(extra)) * characters + 2 * int64_t(face.height);
     return int(std::clamp<int64_t>(bound, INT_MIN, INT_MAX));
 }
 
 QRect TextMeasures::boundingRect(Face& face, const QString& text) {
-    if (const auto it = face.boxes.constFind(text); it != face.boxes.constEnd()) return *it;
-    if (face.boxes.size() >= kTexts) face.boxes.clear();
+    if (const auto it = face.boxes.find(text); it != face.boxes.end()) return it->second;
+    if (qsizetype(face.boxes.size()) >= kTexts) face.boxes.clear();
     const QRect box = face.metrics.boundingRect(text);
-    face.boxes.insert(text, box);
+    face.boxes.emplace(text, box);
     return box;
 }
 

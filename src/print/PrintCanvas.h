@@ -14,6 +14,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/FontNames.h"
@@ -47,11 +48,17 @@ QString YenText(const QString& text);
 // metrics of the fonts in use and of the texts measured in them are kept for one device.
 class TextMeasures {
   public:
+    // Qt hashes a text under eight characters slowly, and most texts of a report are that short.
+    struct TextHash {
+        size_t operator()(const QString& text) const noexcept;
+    };
     struct Face {
         QFont font;  // resolved for the device
         QFontMetrics metrics;
-        QHash<QString, int> advances;
-        QHash<QString, QRect> boxes;
+        std::unordered_map<QString, int, TextHash> advances;
+        std::unordered_map<QString, QRect, TextHash> boxes;
+        // The metrics asked for every text, read once.
+        int ascent = 0, descent = 0, height = 0, maxWidth = 0;
     };
     // The font on the device (nullptr: as the font is), with its metrics.
     Face& of(const QFont& font, const QPaintDevice* device);

@@ -18,7 +18,7 @@ QFont PainterCanvas::deviceFont() const {
 QSize PainterCanvas::textSize(const QString& text) const {
     if (!mPainter.isActive()) return PrintCanvas::textSize(text);
     TextMeasures::Face& face = mMeasures.of(deviceFont(), mPainter.device());
-    return QSize(TextMeasures::advance(face, YenText(text)), face.metrics.height());
+    return QSize(TextMeasures::advance(face, YenText(text)), face.height);
 }
 
 // A preview records every painter state change as a command of its page, so a text that
@@ -38,13 +38,12 @@ void PainterCanvas::useTextState(const QFont& font) {
 // height all round: a text inside that needs no measuring to be known inside its clip.
 bool PainterCanvas::surelyInside(const QRect& clip, QPoint origin, const TextMeasures::Face& face,
                                  const QString& text) {
-    const QFontMetrics& fm = face.metrics;
-    const int64_t margin = 2 * int64_t(fm.height());
-    const int64_t step = fm.maxWidth() + std::max(0, int(std::ceil(face.font.letterSpacing())));
+    const int64_t margin = 2 * int64_t(face.height);
+    const int64_t step = face.maxWidth + std::max(0, int(std::ceil(face.font.letterSpacing())));
     const int64_t left = origin.x() - margin;
     const int64_t right = origin.x() + step * text.size() + margin;
-    const int64_t top = origin.y() - fm.ascent() - margin;
-    const int64_t bottom = origin.y() + fm.descent() + margin;
+    const int64_t top = origin.y() - face.ascent - margin;
+    const int64_t bottom = origin.y() + face.descent + margin;
     return left >= clip.left() && right <= clip.right() && top >= clip.top() &&
            bottom <= clip.bottom();
 }
@@ -53,7 +52,7 @@ void PainterCanvas::doDrawText(const QRect& clip, int x, int y, const QString& t
     if (!mPainter.isActive()) return;
     sync();
     TextMeasures::Face& face = mMeasures.of(deviceFont(), mPainter.device());
-    const QPoint origin(x, y + face.metrics.ascent());
+    const QPoint origin(x, y + face.ascent);
     // Texts lie well inside the sheet that clips them: measuring each one's box only to learn
     // that would shape it a second time.
     if (surelyInside(clip, origin, face, text) ||

@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 
 #include "data/QETbl.h"
 #include "db/BulkWrite.h"
@@ -691,13 +692,13 @@ class Run {
     // The unit name of a code; the codes of a book are few, so each is looked up once.
     QString unit(const Item& code) {
         if (code.decoded) return KensetsuUnit(code.text, [this](int n) { return mUnits.value(n); });
-        auto it = mUnitOf.constFind(code.bytes);
-        if (it == mUnitOf.constEnd())
-            it = mUnitOf.insert(QByteArray(code.bytes.constData(), code.bytes.size()),
-                                KensetsuUnit(code.str(), [this](int n) {
-                                    return mUnits.value(n);
-                                }));
-        return it.value();
+        auto it = mUnitOf.find(code.bytes);
+        if (it == mUnitOf.end())
+            it = mUnitOf
+                     .emplace(QByteArray(code.bytes.constData(), code.bytes.size()),
+                              KensetsuUnit(code.str(), [this](int n) { return mUnits.value(n); }))
+                     .first;
+        return it->second;
     }
 
     // The joined name; 積算資料 converts it to half-width as chosen and lists one that stays
@@ -752,7 +753,15 @@ class Run {
     QString mSep;
     bool mLong = false;
     QHash<int, QString> mUnits;
-    QHash<QByteArray, QString> mUnitOf;
+    // Qt hashes the short unit codes slowly; this is asked once per record.
+    struct UnitCodeHash {
+        size_t operator()(const QByteArray& code) const noexcept {
+            uint64_t h = 14695981039346656037ull;
+            for (const char c : code) h = (h ^ uint8_t(c)) * 1099511628211ull;
+            return size_t(h ^ (h >> 32));
+        }
+    };
+    std::unordered_map<QByteArray, QString, UnitCodeHash> mUnitOf;
     std::vector<QByteArray> mItems;
     QStringList mLog, mOver;
 };

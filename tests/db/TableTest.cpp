@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <tuple>
 
 #include <QDir>
@@ -787,6 +788,58 @@ TEST_F(DbTest, CreateTableReplacesAndEmptyTableEmpties) {
     EXPECT_FALSE(db->TableExists(u"M9MEISAI.DB"_s));
     Table gone(*db, u"M9MEISAI.DB"_s);
     EXPECT_THROW(gone.Open(), AppError);
+}
+
+// Names are asked for again and again, by literals and by texts whose characters change
+// under the same address; each answer is the field of that name in that table, and a field
+// a table lacked is found once the table has it.
+TEST_F(DbTest, FieldsByNameAreThoseOfTheirTableAndName) {
+    TableDef other;
+    other.name = u"M9OTHER"_s;
+    other.fields = {{u"fKin"_s, FieldType::Money}, {u"fMSu"_s, FieldType::Alpha, 11},
+                    {u"fGen"_s, FieldType::Number}};
+    db->CreateTable(other);
+    Table lines(*db, u"M9MEISAI.DB"_s), second(*db, u"M9OTHER.DB"_s);
+    lines.Open();
+    second.Open();
+    char16_t chars[] = u"fMSu";
+    const QString borrowed = QString::fromRawData(reinterpret_cast<const QChar*>(chars), 4);
+    const struct {
+        const char16_t* text;  // what the borrowed name reads
+        Table* table;
+        const char* field;  // expected field; nullptr: none
+        int index;
+    } cases[] = {
+        {u"fMSu", &lines, "fMSu", 6}, {u"fMSu", &second, "fMSu", 1},
+        {u"fKin", &lines, "fKin", 7}, {u"fKin", &second, "fKin", 0},
+        {u"fGen", &lines, "fGen", 8}, {u"fGen", &second, "fGen", 2},
+        {u"fOK_", &lines, nullptr, 0}, {u"FMSU", &lines, "fMSu", 6},
+        {u"fFLG", &lines, "fFLG", 9}, {u"fFLG", &second, nullptr, 0},
+    };
+    for (int round = 0; round < 3; ++round) {
+        for (const auto& c : cases) {
+            std::copy_n(c.text, 4, chars);
+            SCOPED_TRACE(QString::fromUtf16(c.text).toStdString());
+            const Field* f = c.table->FindField(borrowed);
+            if (!c.field) {
+                EXPECT_EQ(f, nullptr);
+                continue;
+            }
+            ASSERT_NE(f, nullptr);
+            EXPECT_EQ(f->FieldName(), QString::fromLatin1(c.field));
+            EXPECT_EQ(f->Index(), c.index);
+            EXPECT_EQ(&f->DataSet(), c.table);
+        }
+    }
+
+    EXPECT_EQ(second.FindField(u"fNew"_s), nullptr);
+    second.Close();
+    other.fields.push_back({u"fNew"_s, FieldType::Short});
+    db->CreateTable(other);
+    second.Open();
+    const Field* added = second.FindField(u"fNew"_s);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->Index(), 3);
 }
 
 }  // namespace

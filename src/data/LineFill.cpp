@@ -249,8 +249,7 @@ void Filler::itemLine(int code) {
     ctx.mode = 2;
 }
 
-// The composite unit price of the line's item kind. The formulas read the line through the
-// current estimate, which is the window whose line this is.
+// The composite unit price of the line's item kind. The formulas read this line and header.
 void Filler::compositePrice(int chosen) {
     const std::optional<FukuFormula> row = FukuFormulaOfKind(dbm, filledIntOf(f(u"fHinsyu"_s)));
     if (!row) return;
@@ -265,7 +264,8 @@ void Filler::compositePrice(int chosen) {
     const auto evaluate = [&](const QString& siki, const QString& maru, const QString& field) {
         QString text = WithFukuFactor(siki.isEmpty() ? f(field).AsString().trimmed() : siki, k);
         int16_t used = 0;
-        const double v = dbm.FukuTanCalc(text, maru.isEmpty() ? QChar() : maru.front(), 0, used);
+        const double v =
+            dbm.FukuTanCalc({&mei, &ken}, text, maru.isEmpty() ? QChar() : maru.front(), 0, used);
         if (used > 0) {
             const QString n = QString::number(used);
             f(u"fKake1"_s).SetAsInteger(used);
@@ -380,6 +380,7 @@ int SelectLineKake(db::Table& mei, TFrmDbm& dbm) {
     KakeRequest request;
     request.myHsyCD = int16_t(filledIntOf(mei.FieldByName(u"fHinsyu"_s)));
     request.myHinCD = mei.FieldByName(u"fHinCD"_s).AsString();
+    request.line = &mei;
     const KakeChoice choice = ChooseKake(request);
     if (!choice.accepted) return 0;
     SetFieldCurrency(mei.FieldByName(u"fKake"_s), choice.SelValue);

@@ -251,7 +251,7 @@ TEST_F(LineEditorTest, PostingTheLastLineWithDownKeepsEditingForTheNextLine) {
 TEST_F(LineEditorTest, TheBackupCopyFollowsThePostAndIsNeverTwoPostsBehind) {
     TFrmMis* w = NewEstimate();
     int copies = 0;
-    misEngine().SaveBackupCopy = [&](const QString&) { ++copies; };
+    misEngine().SaveBackupCopy = [&](TFrmMis&) { ++copies; };
     w->SetMeisai(0);
     typeLine(*w, 0, 2, u"1001"_s, u"1"_s, u"10"_s);
     w->TblMei().Post();

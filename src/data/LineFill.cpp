@@ -231,7 +231,7 @@ void Filler::itemLine(int code) {
         const db::TableScope heldKis(dbm.TblKis, {});
         if (heldKis->FindKey({filledIntOf(f(u"fHinsyu"_s)), code})) {
             formula = true;
-            dbm.keiSikiCalc(ctx.misNo, ctx.kouNo, ctx.row, mei);
+            dbm.keiSikiCalc(ctx.misNo, ctx.kouNo, ctx.row, mei, &ken);
             const int keiKu = filledIntOf(dbm.TblKis.FieldByName(u"fKeiKu"_s));
             if (keiKu == 3) f(u"fGyoKu"_s).SetAsInteger(kGyoJido);
             if (keiKu == 2) f(u"fGyoKu"_s).SetAsInteger(kGyoKeisiki);
@@ -354,7 +354,7 @@ void Filler::specialRow(int code) {
             f(u"fGyoKu"_s).SetAsInteger(kGyoZei);
             f(u"fMSu"_s).SetAsString(u"1"_s);
             f(u"fGSu"_s).SetAsInteger(e);
-            dbm.ZeiMod(ctx.misNo, ctx.kouNo, ctx.row, 1, e, mei);
+            dbm.ZeiMod(ctx.misNo, ctx.kouNo, ctx.row, 1, e, mei, &ken);
             break;
         case 91003:
             f(u"fGyoKu"_s).SetAsInteger(kGyoChuki);

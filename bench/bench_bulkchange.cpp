@@ -121,15 +121,12 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     auto dbm = StartDataModule(dir);
     if (!dbm) return 1;
-    misEngine().SaveBackupCopy = [](const QString&) {};
+    misEngine().SaveBackupCopy = [](TFrmMis&) {};
     TFrmMis* w = newWindow(*dbm);
     const QString misNo = w->Name();
     auto reset = [&] {
         fillLines(*dbm, misNo);
-        {
-            const TFrmDbm::EstimateWindowScope current(*FrmDbm, w);
-            dbm->KouKinCalc(misNo, 0);
-        }
+        if (dbm->KouKinCalc(misNo, 0, &w->TblKen())) w->RefreshHeader();
         w->SetMeisai(0);
     };
 

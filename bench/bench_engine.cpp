@@ -276,35 +276,37 @@ int main(int argc, char** argv) {
     Reader reader(dbm);
     {
         BenchWindow window(dbm, u"Wide"_s);
-        FrmDbm->SetEstimateWindow(&window);
+        // The engine's work and the window's re-read of its header, as the editor does both.
+        const auto koukin = [&](const QString& misNo, int kouNo) {
+            if (dbm.KouKinCalc(misNo, kouNo, &window.TblKen())) window.RefreshHeader();
+        };
         report(
-            "KouKinCalc_depth5", [&] { dbm.KouKinCalc(u"Wide"_s, wide.deepest); },
+            "KouKinCalc_depth5", [&] { koukin(u"Wide"_s, wide.deepest); },
             [&] { reader.kouKin(u"Wide"_s, wide.deepest, wide); });
         report(
             "KouKinCalc_every_item_wide",
             [&] {
-                for (int k = 999; k >= 0; --k) dbm.KouKinCalc(u"Wide"_s, k);
+                for (int k = 999; k >= 0; --k) koukin(u"Wide"_s, k);
             },
             [&] {
                 for (int k = 999; k >= 0; --k) reader.kouKin(u"Wide"_s, k, wide);
             });
-        FrmDbm->SetEstimateWindow(nullptr);
     }
     {
         BenchWindow window(dbm, u"Chain"_s);
-        FrmDbm->SetEstimateWindow(&window);
+        const auto koukin = [&](const QString& misNo, int kouNo) {
+            if (dbm.KouKinCalc(misNo, kouNo, &window.TblKen())) window.RefreshHeader();
+        };
         report(
-            "KouKinCalc_chain_depth999", [&] { dbm.KouKinCalc(u"Chain"_s, 999); },
+            "KouKinCalc_chain_depth999", [&] { koukin(u"Chain"_s, 999); },
             [&] { reader.kouKin(u"Chain"_s, 999, line); });
-        FrmDbm->SetEstimateWindow(nullptr);
     }
     {
         BenchWindow window(dbm, u"Big"_s);
-        FrmDbm->SetEstimateWindow(&window);
         report(
-            "SyoukeiPageCalc_999_lines", [&] { dbm.SyoukeiPageCalc(u"Big"_s, 1, 0, true); },
+            "SyoukeiPageCalc_999_lines",
+            [&] { dbm.SyoukeiPageCalc(u"Big"_s, 1, 0, true, &window.TblKen()); },
             [&] { reader.syoukei(u"Big"_s, 1); });
-        FrmDbm->SetEstimateWindow(nullptr);
     }
     return reader.sink < 0 ? 1 : qe::bench::exitStatus();
 }

@@ -179,7 +179,6 @@ int main(int argc, char** argv) {
     if (!dbm) return 1;
     generate(*dbm);
     BenchWindow window(*dbm);
-    FrmDbm->SetEstimateWindow(&window);
     volatile double sink = 0;
     const std::vector<int> all;
 
@@ -215,7 +214,8 @@ int main(int argc, char** argv) {
         }
     }
     report(
-        "KeiSikiPageCalc_3_lines_whole_estimate", [&] { dbm->KeiSikiPageCalc(kMis, 0, 0, 0); },
+        "KeiSikiPageCalc_3_lines_whole_estimate",
+        [&] { dbm->KeiSikiPageCalc(kMis, 0, 0, 0, &window.TblKen()); },
         [&] { sink = readLines(*dbm, kMis); });
 
     // Copy and paste of item 1's subtree (101 items) into a second estimate.
@@ -375,7 +375,6 @@ int main(int argc, char** argv) {
             generate(*dbm);
         });
     (void)sink;
-    FrmDbm->SetEstimateWindow(nullptr);
     dbm.reset();
     FrmDbm = nullptr;
     return qe::bench::exitStatus();

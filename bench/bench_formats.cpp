@@ -125,13 +125,12 @@ int main(int argc, char** argv) {
 
     addEstimate(u"FrmMis"_s);
     Window window(u"FrmMis"_s);
-    FrmDbm->SetEstimateWindow(&window);
     const QString tq7 = home.path() + u"/big.tq7"_s;
     const QString tq9 = home.path() + u"/big.tq9"_s;
-    WriteEstimateFileV7(tq7);
+    WriteEstimateFileV7(tq7, window);
     const QString vr3 = home.path() + u"/big.vr3"_s;
-    WriteVantorV3(vr3);
-    WriteEstimateFileV9(tq9, kWriteDetached, window.TblKen(), window.TblMei(), window.TblKbn());
+    WriteVantorV3(vr3, window);
+    WriteEstimateFileV9(tq9, nullptr, window.TblKen(), window.TblMei(), window.TblKbn());
     std::printf("# %d lines in %d items\n", kLines, kItems);
 
     bench::runs = 7;
@@ -146,6 +145,5 @@ int main(int argc, char** argv) {
             deleteKey(u"FrmMis_vtot"_s);
             deleteKey(u"FrmMis_1"_s);
         });
-    FrmDbm->SetEstimateWindow(nullptr);
     return qe::bench::exitStatus();
 }

@@ -182,7 +182,7 @@ QByteArray twoHundredLines(RawRows* raw = nullptr) {
     if (!ken.FindKey({key})) throw qe::AppError(u"no header"_s);
     QTemporaryDir dir;
     const QString path = dir.filePath(u"bench.tq9"_s);
-    qe::WriteEstimateFileV9(path, qe::kWriteDetached, ken, mei, kbn);
+    qe::WriteEstimateFileV9(path, nullptr, ken, mei, kbn);
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) throw qe::AppError(u"cannot read "_s + path);
     return f.readAll();

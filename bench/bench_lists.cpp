@@ -241,7 +241,7 @@ QStringList writeEstimateFiles(TFrmDbm& dbm, const QString& folder) {
     for (db::Table* t : {&ken, &mei, &kbn}) t->Open();
     if (!ken.FindKey({key})) throw std::runtime_error("no header");
     const QString first = folder + u"/見積0000.tq9"_s;
-    WriteEstimateFileV9(first, kWriteDetached, ken, mei, kbn);
+    WriteEstimateFileV9(first, nullptr, ken, mei, kbn);
     QStringList paths{first};
     for (int n = 1; n < kFiles; ++n) {
         const QString sub = folder + (n % 2 ? u"/現場A"_s : u"/現場B"_s);

@@ -34,7 +34,7 @@ QString writeMemoEstimate(TFrmDbm& dbm, const QString& folder) {
     for (db::Table* t : {&ken, &mei, &kbn}) t->Open();
     if (!ken.FindKey({key})) throw AppError(u"no header"_s);
     const QString path = QDir(folder).filePath(u"memo.tq9"_s);
-    WriteEstimateFileV9(path, kWriteDetached, ken, mei, kbn);
+    WriteEstimateFileV9(path, nullptr, ken, mei, kbn);
     QFile f(path);
     if (!f.open(QIODevice::Append)) throw AppError(u"cannot write "_s + path);
     const QByteArray piece =

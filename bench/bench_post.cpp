@@ -340,7 +340,7 @@ void open(Setup& st, TFrmDbm& dbm, const QString& folder, int bigLines) {
     w->DBGrd1->SetEditing(true);
 
     // The backup copy's size, and copies of the table files for the baseline.
-    misEngine().SaveBackupCopy(w->Name());
+    misEngine().SaveBackupCopy(*w);
     const QString copyFile = BackupCopyFile(w->BackUpFName());
     const qint64 backupSize = QFileInfo(copyFile).size();
     const QString rawDir = folder + u"/raw"_s + QString::number(bigLines);

@@ -158,17 +158,17 @@ int main(int argc, char** argv) {
                 static_cast<long long>(snapshot.size()));
 
     if (qEnvironmentVariableIsSet("RECALC_STEPS")) {
-        const TFrmDbm::EstimateWindowScope current(*FrmDbm, w);
-        std::printf("# snapshot written %.1f ms\n", timeMs([] { SaveUndoSnapshot2(1); }));
-        std::printf("# backup copy %.1f ms\n",
-                    timeMs([&] { misEngine().SaveBackupCopy(w->Name()); }));
+        std::printf("# snapshot written %.1f ms\n", timeMs([&] { SaveUndoSnapshot2(*w, 1); }));
+        std::printf("# backup copy %.1f ms\n", timeMs([&] { misEngine().SaveBackupCopy(*w); }));
         std::printf("# snapshot from the backup copy %.1f ms\n",
-                    timeMs([] { SaveUndoSnapshot(1); }));
+                    timeMs([&] { SaveUndoSnapshot(*w, 1); }));
         std::printf("# formula lines %.1f ms\n", timeMs([&] {
-                        for (int k = 0; k <= 13; ++k) dbm->KeiSikiPageCalc(w->Name(), k, 0, 1);
+                        for (int k = 0; k <= 13; ++k)
+                            dbm->KeiSikiPageCalc(w->Name(), k, 0, 1, &w->TblKen());
                     }));
         std::printf("# subtotal and tax rows %.1f ms\n", timeMs([&] {
-                        for (int k = 0; k <= 13; ++k) dbm->SyoukeiPageCalc(w->Name(), k, 0, false);
+                        for (int k = 0; k <= 13; ++k)
+                            dbm->SyoukeiPageCalc(w->Name(), k, 0, false, &w->TblKen());
                     }));
         std::printf("# item sums %.1f ms\n", timeMs([&] {
                         for (int k = 0; k <= 13; ++k) dbm->SumItemLines(w->Name(), k);

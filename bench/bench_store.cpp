@@ -193,21 +193,16 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 4; ++i) pictures.push_back(picture(i));
     addEstimate(u"FrmMis"_s, pictures);
     Window window(u"FrmMis"_s);
-    FrmDbm->SetEstimateWindow(&window);
 
     const QString file = home.path() + u"/big.tq9"_s;
     const QString raw = home.path() + u"/raw.bin"_s;
-    WriteEstimateFileV9(file, kWriteFromWindow, window.TblKen(), window.TblMei(), window.TblKbn());
+    WriteEstimateFileV9(file, window);
     const QByteArray bytes = rawRead(file);
     std::printf("# file %lld bytes, %d lines, %d items, %d pictures of %d bytes\n",
                 static_cast<long long>(bytes.size()), kLines, kItems, kPictures, kPictureSize);
 
     report(
-        "write_tq9",
-        [&] {
-            WriteEstimateFileV9(file, kWriteFromWindow, window.TblKen(), window.TblMei(),
-                                window.TblKbn());
-        },
+        "write_tq9", [&] { WriteEstimateFileV9(file, window); },
         [&] {
             scan(u"FrmMis"_s);
             rawWrite(raw, bytes);
@@ -224,7 +219,7 @@ int main(int argc, char** argv) {
         });
     deleteKey(u"FrmMis_1"_s);
     report(
-        "backup_copy", [&] { SaveBackupCopy(u"FrmMis"_s); },
+        "backup_copy", [&] { SaveBackupCopy(window, u"FrmMis"_s); },
         [&] {
             scan(u"FrmMis"_s);
             rawWrite(raw, bytes);
@@ -232,13 +227,13 @@ int main(int argc, char** argv) {
     // Right after the backup copy nothing has changed: the snapshot is that copy under a second
     // name. The written one is what a snapshot costs after an edit.
     report(
-        "undo_snapshot", [&] { SaveUndoSnapshot(1); },
+        "undo_snapshot", [&] { SaveUndoSnapshot(window, 1); },
         [&] {
             scan(u"FrmMis"_s);
             rawWrite(raw, bytes);
         });
     report(
-        "undo_snapshot_written", [&] { SaveUndoSnapshot2(1); },
+        "undo_snapshot_written", [&] { SaveUndoSnapshot2(window, 1); },
         [&] {
             scan(u"FrmMis"_s);
             rawWrite(raw, bytes);
@@ -246,7 +241,7 @@ int main(int argc, char** argv) {
     // A restore replaces the estimate's rows: the baseline deletes as many rows in one
     // statement before it appends them again.
     report(
-        "undo_restore_vs_delete_append_read", [&] { RestoreUndoSnapshot(); },
+        "undo_restore_vs_delete_append_read", [&] { RestoreUndoSnapshot(window); },
         [&] {
             db::Table t(FrmDbm->DbPrv, u"M9WMEI.DB"_s);
             t.Open();
@@ -321,6 +316,5 @@ int main(int argc, char** argv) {
             for (const LineRec& rec : lines) AppendRecord(out, rec);
         },
         at200);
-    FrmDbm->SetEstimateWindow(nullptr);
     return qe::bench::exitStatus();
 }

@@ -107,7 +107,7 @@ int summaryRow(TFrmMis& w) {
 void plain(TFrmMis& w, int row, Currency price, Currency cost) {
     TFrmDbm& dbm = *FrmDbm;
     const QString misNo = w.Name();
-    const TFrmDbm::EstimateWindowScope current(*FrmDbm, &w);
+    db::Table* header = &w.TblKen();
     db::Transaction tx(dbm.DbPrv);
     db::Table pmei(dbm.DbPrv, u"M10PrtMei.DB"_s), mei(dbm.DbPrv, u"M9MEISAI.DB"_s),
         kbn(dbm.DbPrv, u"M10KBN.DB"_s);
@@ -130,12 +130,12 @@ void plain(TFrmMis& w, int row, Currency price, Currency cost) {
         touched.insert(kouNo);
     }
     for (auto it = touched.rbegin(); it != touched.rend(); ++it) {
-        dbm.KeiSikiPageCalc(misNo, *it, 0, 0);
-        dbm.SyoukeiPageCalc(misNo, *it, 0, false);
-        dbm.KouKinCalc(misNo, *it);
+        dbm.KeiSikiPageCalc(misNo, *it, 0, 0, header);
+        dbm.SyoukeiPageCalc(misNo, *it, 0, false, header);
+        if (dbm.KouKinCalc(misNo, *it, header)) w.RefreshHeader();
     }
     tx.Commit();
-    SaveBackupCopy(misNo);
+    SaveBackupCopy(w, misNo);
 }
 
 }  // namespace
@@ -149,10 +149,8 @@ int main(int argc, char** argv) {
     TFrmMis* w = newWindow(*dbm);
     const QString misNo = w->Name();
     generate(*dbm, misNo);
-    {
-        const TFrmDbm::EstimateWindowScope current(*FrmDbm, w);
-        for (int k = kItems - 1; k >= 0; --k) dbm->KouKinCalc(misNo, k);
-    }
+    for (int k = kItems - 1; k >= 0; --k)
+        if (dbm->KouKinCalc(misNo, k, &w->TblKen())) w->RefreshHeader();
     w->SetBackUpFName(u"bench 1214_000000"_s);
     w->ShowEstimate();
     w->SetMeisai(0);

@@ -90,18 +90,23 @@ void writeSeeds(const QString& root, TFrmDbm& dbm) {
     buildEstimate(est);
     test::FakeEstimate& w = est.window();
     w.Sync();
+    // The older formats write the estimate of a window.
+    using WindowWriter = void (*)(const QString&, IEstimateContext&);
+    auto fromWindow = [&](const QString& name, WindowWriter write) {
+        return file(name, [&](const QString& p) { write(p, w); });
+    };
     const QByteArray tq9 = file(u"a.tq9"_s, [&](const QString& p) {
-        WriteEstimateFileV9(p, kWriteDetached, w.TblKen(), w.TblMei(), w.TblKbn());
+        WriteEstimateFileV9(p, nullptr, w.TblKen(), w.TblMei(), w.TblKbn());
     });
     const std::map<QString, QByteArray> older = {
-        {u"fuzz_tq7"_s, file(u"a.tq7"_s, WriteEstimateFileV7)},
-        {u"fuzz_tq6"_s, file(u"a.tq6"_s, WriteEstimateFileV6)},
-        {u"fuzz_tq5"_s, file(u"a.tq5"_s, WriteEstimateFileV5)},
-        {u"fuzz_tq4"_s, file(u"a.tq4"_s, WriteEstimateFileV4)},
-        {u"fuzz_tq3"_s, file(u"a.tq3"_s, WriteEstimateFileV3)},
-        {u"fuzz_vr1"_s, file(u"a.vr1"_s, WriteVantorV1)},
-        {u"fuzz_vr2"_s, file(u"a.vr2"_s, WriteVantorV2)},
-        {u"fuzz_vr3"_s, file(u"a.vr3"_s, WriteVantorV3)},
+        {u"fuzz_tq7"_s, fromWindow(u"a.tq7"_s, WriteEstimateFileV7)},
+        {u"fuzz_tq6"_s, fromWindow(u"a.tq6"_s, WriteEstimateFileV6)},
+        {u"fuzz_tq5"_s, fromWindow(u"a.tq5"_s, WriteEstimateFileV5)},
+        {u"fuzz_tq4"_s, fromWindow(u"a.tq4"_s, WriteEstimateFileV4)},
+        {u"fuzz_tq3"_s, fromWindow(u"a.tq3"_s, WriteEstimateFileV3)},
+        {u"fuzz_vr1"_s, fromWindow(u"a.vr1"_s, WriteVantorV1)},
+        {u"fuzz_vr2"_s, fromWindow(u"a.vr2"_s, WriteVantorV2)},
+        {u"fuzz_vr3"_s, fromWindow(u"a.vr3"_s, WriteVantorV3)},
     };
 
     corpus.add(u"fuzz_tq9"_s, u"estimate"_s, tq9);

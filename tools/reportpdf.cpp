@@ -256,7 +256,7 @@ int main(int argc, char** argv) {
         request.outputFile = out;
         request.options = options;
         SummaryWindow window(*dbm, key, request.grid);
-        const qe::TFrmDbm::EstimateWindowScope current(*qe::FrmDbm, &window);
+        request.estimate = &window;
         if (qe::RunEstimateReport(*dbm, key, nullptr, request) != qe::RunState::Running)
             return refuse({});
         if (!texts.isEmpty()) {

@@ -271,21 +271,17 @@ int convert(const QString& in, const QString& out, Output output) {
         qe::formats::StoreFileGridColumns(key, state.gridColumns);
         ReadEstimate window(key, state);
         if (output == Output::Tq9) {
-            qe::WriteEstimateFileV9(out, qe::kWriteDetached, window.TblKen(), window.TblMei(),
+            qe::WriteEstimateFileV9(out, nullptr, window.TblKen(), window.TblMei(),
                                     window.TblKbn());
         } else {
-            qe::FrmDbm->SetEstimateWindow(&window);
-            qe::WriteEstimateFileV7(out);
-            qe::FrmDbm->SetEstimateWindow(nullptr);
+            qe::WriteEstimateFileV7(out, window);
         }
         print(stderr, u"read %1 (version %2), wrote %3"_s.arg(in).arg(version).arg(out));
         return 0;
     } catch (const qe::AppError& e) {
-        qe::FrmDbm->SetEstimateWindow(nullptr);
         print(stderr, e.message());
         return 1;
     } catch (const std::exception& e) {
-        qe::FrmDbm->SetEstimateWindow(nullptr);
         print(stderr, QString::fromLocal8Bit(e.what()));
         return 1;
     }

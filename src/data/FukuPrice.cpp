@@ -46,6 +46,7 @@ std::optional<int> FukuFactorOf(db::Table& line, const QString& formula, int tbl
     KakeRequest request;
     request.myHsyCD = int16_t(intTextOf(line.FieldByName(u"fHinsyu"_s)));
     request.TblMeiSW = tblMeiSW;
+    request.line = &line;
     request.myHinCD = line.FieldByName(u"fHinCD"_s).AsString();
     request.msg1 = u"設定された式に選択歩掛があります。歩掛を選択してください。"_s;
     request.msg2 = u"式："_s + formula;
@@ -62,8 +63,6 @@ QString WithFukuFactor(QString formula, int factor) {
 
 std::optional<double> ChgFukuValue(TFrmDbm& dbm, IEstimateContext& est, bool unitPrice,
                                    int16_t tankaSW) {
-    // The labour-factor dialog and the formula letters read this estimate's line and header.
-    const TFrmDbm::EstimateWindowScope current(dbm, &est);
     db::Table& mei = est.TblMei();
     const std::optional<FukuFormula> row =
         FukuFormulaOfKind(dbm, intTextOf(mei.FieldByName(u"fHinsyu"_s)));
@@ -77,7 +76,8 @@ std::optional<double> ChgFukuValue(TFrmDbm& dbm, IEstimateContext& est, bool uni
     }
     const db::TableScope drv(dbm.TblDrv);
     int16_t used = 0;
-    return dbm.FukuTanCalc(formula, maru.isEmpty() ? QChar() : maru.front(), tankaSW, used);
+    return dbm.FukuTanCalc({&mei, &est.TblKen()}, formula, maru.isEmpty() ? QChar() : maru.front(),
+                           tankaSW, used);
 }
 
 }  // namespace qe

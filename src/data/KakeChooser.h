@@ -9,10 +9,14 @@
 
 namespace qe {
 
+namespace db {
+class Table;
+}
+
 struct KakeRequest {
     int16_t myHsyCD = 0;  // item kind whose factor names are listed
-    int TblMeiSW = 0;     // 4: the line is the current row of FrmDbm->TblMei4, else the
-                          // current line of the active estimate window
+    int TblMeiSW = 0;     // 4: the line is the current row of FrmDbm->TblMei4, else line's
+    db::Table* line = nullptr;  // the line whose code, name and factors the dialog shows
     QString myHinCD;      // not used by the dialog; kept for callers
     QString msg1;         // LbMsg1 and LbMsg2; empty leaves the dialog's own text
     QString msg2;

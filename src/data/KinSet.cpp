@@ -267,7 +267,7 @@ std::optional<Currency> readBack(const QVariant& stored) {
 
 }  // namespace
 
-void KinSetCalc::Adjust(const QString& key, int kouNo, double factor, Currency target) {
+bool KinSetCalc::Adjust(const QString& key, int kouNo, double factor, Currency target) {
     // All of it or nothing: a failure halfway must not leave some prices scaled. The lines'
     // file is held for the whole run, so each changed line is written by its row without a
     // cursor's read and check.
@@ -278,9 +278,10 @@ void KinSetCalc::Adjust(const QString& key, int kouNo, double factor, Currency t
         ChangeTanka(writer, key, kouNo, kouNo, factor, visited);
     }
     if (HasuGyoNo > 0) Remainder(key, kouNo, target);
-    mDbm.SyoukeiPageCalc(key, kouNo, 0, false);
-    mDbm.KouKinCalc(key, kouNo);
+    mDbm.SyoukeiPageCalc(key, kouNo, 0, false, Header);
+    const bool headerChanged = mDbm.KouKinCalc(key, kouNo, Header);
     bulk.Commit();
+    return headerChanged;
 }
 
 void KinSetCalc::ChangeTanka(PriceWriter& w, const QString& key, int kouNo, int shownKouNo,
@@ -422,7 +423,7 @@ void KinSetCalc::ChangeTanka(PriceWriter& w, const QString& key, int kouNo, int 
 // tax rows has any); its sums are summed over its lines unless known.
 void KinSetCalc::WriteItemTotals(PriceWriter& w, const QString& key, int kouNo, bool rangeRows,
                                  const Parts* known) {
-    if (rangeRows) mDbm.SyoukeiPageCalc(key, kouNo, 0, false);
+    if (rangeRows) mDbm.SyoukeiPageCalc(key, kouNo, 0, false, Header);
     const bool cost = mChoice.mode == 1;
     const int kinHa = mRules.kinHa;
     Currency a, s, m, x;
@@ -536,8 +537,8 @@ void KinSetCalc::Remainder(const QString& key, int kouNo, Currency target) {
         c.t.Post();
     }
     if (HasuKouNo != kouNo) {
-        mDbm.SyoukeiPageCalc(key, HasuKouNo, 0, false);
-        mDbm.KouKinCalc(key, HasuKouNo);
+        mDbm.SyoukeiPageCalc(key, HasuKouNo, 0, false, Header);
+        mDbm.KouKinCalc(key, HasuKouNo, Header);
     }
 }
 

@@ -16,6 +16,9 @@
 namespace qe {
 
 class TFrmDbm;
+namespace db {
+class Table;
+}
 
 // One "金額変更しない" row: 0 stands for an empty edit.
 struct KinSetRow {
@@ -70,7 +73,12 @@ class KinSetCalc {
 
     // Scales item kouNo of the estimate with key, and every item below it, by factor; the
     // remainder line takes up what rounding left; the totals are carried up to the header.
-    void Adjust(const QString& key, int kouNo, double factor, Currency target);
+    // True when the header's totals were rewritten: a window showing them re-reads its header.
+    bool Adjust(const QString& key, int kouNo, double factor, Currency target);
+
+    // The estimate's header as its window holds it (the tax rate and rounding of the
+    // subtotals); none: the data module's row.
+    db::Table* Header = nullptr;
 
     // Why the last CalcRitsu gave no factor.
     enum class Stop { None, NothingToChange, BelowFixed };

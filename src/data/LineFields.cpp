@@ -487,7 +487,6 @@ void RecalcFukuTanka(IEstimateContext& est, int16_t priceSwitch, TFrmDbm& dbm) {
     const std::optional<FukuFormula> row =
         FukuFormulaOfKind(dbm, intOf(mei.FieldByName(u"fHinsyu"_s)));
     if (!row) return;
-    const TFrmDbm::EstimateWindowScope current(dbm, &est);
     // A line without a chosen factor (typed, or from an older file) takes the first, as the
     // bulk price change does, rather than stopping the calculation at the "T".
     int n = intOf(mei.FieldByName(u"fKake1"_s));
@@ -500,9 +499,11 @@ void RecalcFukuTanka(IEstimateContext& est, int16_t priceSwitch, TFrmDbm& dbm) {
     QString s1 = prepared(row->siki1, u"fMTan"_s), s2 = prepared(row->siki2, u"fMGen"_s);
     const QChar m1 = digit(row->maru1), m2 = digit(row->maru2);
     int16_t used = 0;
-    const Currency tan = Currency::fromDouble(dbm.FukuTanCalc(s1, m1, priceSwitch, used));
-    const Currency gen = Currency::fromDouble(dbm.FukuTanCalc(s2, m2, priceSwitch, used));
     db::Table& ken = est.TblKen();
+    const Currency tan =
+        Currency::fromDouble(dbm.FukuTanCalc({&mei, &ken}, s1, m1, priceSwitch, used));
+    const Currency gen =
+        Currency::fromDouble(dbm.FukuTanCalc({&mei, &ken}, s2, m2, priceSwitch, used));
     mei.FieldByName(u"fSouTan"_s)
         .SetAsFloat(RoundWithRate(intOf(ken.FieldByName(u"fZHasu"_s)), gTanSyo,
                                   intOf(ken.FieldByName(u"fZRitsu"_s)), tan));

@@ -231,7 +231,7 @@ void Filler::itemLine(int code) {
         const db::TableScope heldKis(dbm.TblKis, {});
         if (heldKis->FindKey({filledIntOf(f(u"fHinsyu"_s)), code})) {
             formula = true;
-            dbm.keiSikiCalc(ctx.misNo, ctx.kouNo, ctx.row, mei);
+            dbm.keiSikiCalc(ctx.misNo, ctx.kouNo, ctx.row, mei, &ken);
             const int keiKu = filledIntOf(dbm.TblKis.FieldByName(u"fKeiKu"_s));
             if (keiKu == 3) f(u"fGyoKu"_s).SetAsInteger(kGyoJido);
             if (keiKu == 2) f(u"fGyoKu"_s).SetAsInteger(kGyoKeisiki);
@@ -249,8 +249,7 @@ void Filler::itemLine(int code) {
     ctx.mode = 2;
 }
 
-// The composite unit price of the line's item kind. The formulas read the line through the
-// current estimate, which is the window whose line this is.
+// The composite unit price of the line's item kind. The formulas read this line and header.
 void Filler::compositePrice(int chosen) {
     const std::optional<FukuFormula> row = FukuFormulaOfKind(dbm, filledIntOf(f(u"fHinsyu"_s)));
     if (!row) return;
@@ -265,7 +264,8 @@ void Filler::compositePrice(int chosen) {
     const auto evaluate = [&](const QString& siki, const QString& maru, const QString& field) {
         QString text = WithFukuFactor(siki.isEmpty() ? f(field).AsString().trimmed() : siki, k);
         int16_t used = 0;
-        const double v = dbm.FukuTanCalc(text, maru.isEmpty() ? QChar() : maru.front(), 0, used);
+        const double v =
+            dbm.FukuTanCalc({&mei, &ken}, text, maru.isEmpty() ? QChar() : maru.front(), 0, used);
         if (used > 0) {
             const QString n = QString::number(used);
             f(u"fKake1"_s).SetAsInteger(used);
@@ -354,7 +354,7 @@ void Filler::specialRow(int code) {
             f(u"fGyoKu"_s).SetAsInteger(kGyoZei);
             f(u"fMSu"_s).SetAsString(u"1"_s);
             f(u"fGSu"_s).SetAsInteger(e);
-            dbm.ZeiMod(ctx.misNo, ctx.kouNo, ctx.row, 1, e, mei);
+            dbm.ZeiMod(ctx.misNo, ctx.kouNo, ctx.row, 1, e, mei, &ken);
             break;
         case 91003:
             f(u"fGyoKu"_s).SetAsInteger(kGyoChuki);
@@ -380,6 +380,7 @@ int SelectLineKake(db::Table& mei, TFrmDbm& dbm) {
     KakeRequest request;
     request.myHsyCD = int16_t(filledIntOf(mei.FieldByName(u"fHinsyu"_s)));
     request.myHinCD = mei.FieldByName(u"fHinCD"_s).AsString();
+    request.line = &mei;
     const KakeChoice choice = ChooseKake(request);
     if (!choice.accepted) return 0;
     SetFieldCurrency(mei.FieldByName(u"fKake"_s), choice.SelValue);

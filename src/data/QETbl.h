@@ -94,27 +94,6 @@ class TFrmDbm {
     db::DataSource DsrDrv{&TblDrv};
     db::DataSource DsrGid;
 
-    // The estimate window the data module works for: the active one, which registers itself
-    // on activation (tests register a fake); nullptr when none is open. The engine reaches a
-    // window only through this link or through what a caller passes in.
-    IEstimateContext* EstimateWindow() const { return mEstimateWindow; }
-    void SetEstimateWindow(IEstimateContext* window) { mEstimateWindow = window; }
-    // Makes window the one the data module works for during the scope, whichever is active.
-    class EstimateWindowScope {
-      public:
-        EstimateWindowScope(TFrmDbm& dbm, IEstimateContext* window)
-            : mDbm(dbm), mSaved(dbm.EstimateWindow()) {
-            dbm.SetEstimateWindow(window);
-        }
-        ~EstimateWindowScope() { mDbm.SetEstimateWindow(mSaved); }
-        EstimateWindowScope(const EstimateWindowScope&) = delete;
-        EstimateWindowScope& operator=(const EstimateWindowScope&) = delete;
-
-      private:
-        TFrmDbm& mDbm;
-        IEstimateContext* mSaved;
-    };
-
     // Whether the item master could be found at start-up (or after it was switched).
     bool ItemMasterAvailable() const { return !DbHin.Path().isEmpty(); }
 
@@ -149,9 +128,11 @@ class TFrmDbm {
     static constexpr int kTax = 18, kBuKin = 19, kBuGen = 20, kSouKin = 21, kNyukin = 22,
                          kBuKinF = 23, kBuGenF = 24, kTeiKin = 25;
 
-    // Recomputes item tKouNo (0: the estimate's own lines) from its lines, rewrites its link
-    // line and every ancestor up to the header by the change, and refreshes the window's header.
-    void KouKinCalc(const QString& tMisNo, int tKouNo);
+    // Recomputes item tKouNo (0: the estimate's own lines) from its lines and rewrites its link
+    // line and every ancestor up to the header by the change. header: the estimate's header as
+    // its window holds it (see shownHeader). True when the header's totals were rewritten: a
+    // window showing them re-reads its header.
+    bool KouKinCalc(const QString& tMisNo, int tKouNo, db::Table* header = nullptr);
 
     // One line's share of its item's totals, as KouKinCalc adds the lines up: its labour unit
     // prices only where the line is summed and they are not 0 (zero for a missing line). A
@@ -319,9 +300,16 @@ class TFrmDbm {
         void linkRows();
     };
 
-    // The compound unit price of formula wShiki over the window's current line, rounded at
-    // digit MKeta ('\0': by the unit-price bands); myKakeKu gets the labour factor used.
-    double FukuTanCalc(QString& wShiki, QChar MKeta, int16_t TankaSW, int16_t& myKakeKu);
+    // What a compound-price formula's letters read: the line on its current row and the
+    // estimate's header (either may be absent: its letters read 0).
+    struct FormulaRow {
+        db::Table* line = nullptr;
+        db::Table* header = nullptr;
+    };
+    // The compound unit price of formula wShiki over row, rounded at digit MKeta ('\0': by the
+    // unit-price bands); myKakeKu gets the labour factor used.
+    double FukuTanCalc(const FormulaRow& row, QString& wShiki, QChar MKeta, int16_t TankaSW,
+                       int16_t& myKakeKu);
     // The rounding position of a computed unit price by the bands of the settings: -1 at the
     // unit-price decimals, p >= 0 to a multiple of 10^p.
     int GetTankaHasu(double myKin);
@@ -363,21 +351,20 @@ class TFrmDbm {
     void KouMeiDelete(int DelKouNo);  // estimate: the current row of TblKen
     void MeisaiCopy(const QString& tMisNo, int tKouNo, int tGyoNo);
     void KouMeiCopy(const QString& tMisNo, int tKouNo);
-    void MeisaiPaste(const QString& tMisNo, int tKouNo, int tGyoNo);
+    // header: the estimate's header as its window holds it (see shownHeader).
+    void MeisaiPaste(const QString& tMisNo, int tKouNo, int tGyoNo, db::Table* header = nullptr);
     void KouMeiPaste(const QString& nMisNo, int nKouNo, int oKouNo, int nGyoNo);
     void MeiGyoReNum(const QString& tMisNo, int tKouNo);
 
-    // The construction-item tree (TreeNode.h). A null tNode means the top node of the data
-    // module's estimate window; without misNo, tNode's estimate is that window's.
+    // The construction-item tree (TreeNode.h) of the estimate the data module's header stands
+    // on, below tNode (none: nothing to do).
     void SetViewMod2(class ITreeNode* tNode, int KouNo);
-    void SetChildViewMod(class ITreeNode& tNode, int tKouNo);
     void SetChildViewMod(class ITreeNode& tNode, int tKouNo, const QString& misNo);
 
     // In-use and printed flags, print order, report names, removal of an estimate's rows.
     void SetKouFlg(const QString& tMisNo, int tOyaKouNo, int tFlg);  // walks TblKbn on KbnIX2
-    // The printed flag of item tOyaKouNo and every item below it; window (by default the data
-    // module's estimate window) shows each item's printed image.
-    void SetKouPrtFlg(const QString& tMisNo, int tOyaKouNo, int tFlg);
+    // The printed flag of item tOyaKouNo and every item below it; window (when given) shows
+    // each item's printed image.
     void SetKouPrtFlg(const QString& tMisNo, int tOyaKouNo, int tFlg, IEstimateContext* window);
     void SetKouFlgAll(const QString& tMisNo);
     bool SetKouFlgAllSub(const QString& tMisNo, int tOyaKouNo);
@@ -393,8 +380,8 @@ class TFrmDbm {
     // Load repair and the totals check.
     void RecordChk(int tKouNo);  // estimate: the current row of TblKen
     void SetZeroToNewField(const QString& tMisNo);
-    void ZairyoSuCalc(const QString& tMisNo, int tKouNo, double& tMSu, double& tGSu);
-    // The same walk over the items chosen (empty: all) rather than the window's choice.
+    // The quantities of item tKouNo multiplied by its link lines, over the items chosen for
+    // the material summary (empty: all).
     void ZairyoSuCalc(const QString& tMisNo, int tKouNo, const QStringList& chosen, double& tMSu,
                       double& tGSu);
     int CheckGoukei(const QString& myMisNo);  // -1: all agree; else the first item that differs
@@ -417,7 +404,6 @@ class TFrmDbm {
     void KoHinDel(int tHinCD);
 
   private:
-    IEstimateContext* mEstimateWindow = nullptr;
     // The amount rounding and the percent-unit rule of the estimate being calculated.
     int8_t mKinHa = 0;
     int8_t mTaniPer = 0;
@@ -425,7 +411,7 @@ class TFrmDbm {
     class ItemDelta;
     ItemDelta* mItemDelta = nullptr;
     LinePostResult afterLinePost(const LinePost& post, db::Table* header);
-    void kouKinCalc(const QString& tMisNo, int tKouNo, const ItemDelta* delta,
+    bool kouKinCalc(const QString& tMisNo, int tKouNo, const ItemDelta* delta,
                     db::Table* header = nullptr);
     void writeItemSums(const QString& tMisNo, int tKouNo, const LineSums& sums);
 
@@ -438,12 +424,12 @@ class TFrmDbm {
     ZeiSettings zeiSettings(const QString& tMisNo, db::Table* header);
     void SetOyaKouKin(const QString& tMisNo, int tKouNo, KinArray& OldKin, KinArray& NewKin,
                       Currency rouTan, Currency rouGen, db::Table* header);
-    // The header a routine reads for estimate tMisNo: the one passed in when it stands on that
-    // estimate, else the header of the data module's window when that shows the estimate (with
-    // what the user may just have typed on the cover page); nullptr: the data module's row.
+    // The header a routine reads for estimate tMisNo: the one passed in (the window's, with
+    // what the user may just have typed on the cover page) when it stands on that estimate;
+    // nullptr: the data module's row.
     db::Table* shownHeader(const QString& tMisNo, db::Table* passed);
-    double FukuTanFlat(const QString& text, int first, int last, int16_t TankaSW,
-                       const std::array<double, 10>& groups, int16_t& kakeKu);
+    double FukuTanFlat(const FormulaRow& row, const QString& text, int first, int last,
+                       int16_t TankaSW, const std::array<double, 10>& groups, int16_t& kakeKu);
     void buKakeKeiSet(const QString& misNo, int tKouNo, std::vector<int>& visited);
     void prepareTables();
 };

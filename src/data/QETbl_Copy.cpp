@@ -254,7 +254,7 @@ void TFrmDbm::KouMeiCopy(const QString& tMisNo, int tKouNo) {
     copySubtree(*this, tMisNo, tKouNo, visited);
 }
 
-void TFrmDbm::MeisaiPaste(const QString& tMisNo, int tKouNo, int tGyoNo) {
+void TFrmDbm::MeisaiPaste(const QString& tMisNo, int tKouNo, int tGyoNo, db::Table* header) {
     const db::TableScope ken(TblKen);
     SetKingakuHasu(tMisNo);
     {
@@ -303,7 +303,9 @@ void TFrmDbm::MeisaiPaste(const QString& tMisNo, int tKouNo, int tGyoNo) {
         }
         tx.Commit();
     }
-    RecomputeItem(tMisNo, tKouNo, {});
+    RecomputeOptions options;
+    options.header = header;
+    RecomputeItem(tMisNo, tKouNo, options);
 }
 
 void TFrmDbm::KouMeiPaste(const QString& nMisNo, int nKouNo, int oKouNo, int nGyoNo) {

@@ -56,10 +56,6 @@ void TFrmDbm::SetKouFlg(const QString& tMisNo, int tOyaKouNo, int tFlg) {
     setBelow(TblKbn, tMisNo, tOyaKouNo, kFLG, tFlg, visited, {});
 }
 
-void TFrmDbm::SetKouPrtFlg(const QString& tMisNo, int tOyaKouNo, int tFlg) {
-    SetKouPrtFlg(tMisNo, tOyaKouNo, tFlg, EstimateWindow());
-}
-
 void TFrmDbm::SetKouPrtFlg(const QString& tMisNo, int tOyaKouNo, int tFlg,
                            IEstimateContext* window) {
     const db::TableScope kbn(TblKbn, u"KbnIX2"_s);

@@ -23,13 +23,8 @@ struct DivisionByZero {};
 // What the letters of a formula read: the window's current line and header, the settings.
 class FormulaValues {
   public:
-    FormulaValues(db::Table& drv, int16_t tankaSW, IEstimateContext* window)
-        : mDrv(drv), mTankaSW(tankaSW) {
-        if (IEstimateContext* ctx = window) {
-            mLine = &ctx->TblMei();
-            mHeader = &ctx->TblKen();
-        }
-    }
+    FormulaValues(db::Table& drv, int16_t tankaSW, const TFrmDbm::FormulaRow& row)
+        : mDrv(drv), mTankaSW(tankaSW), mLine(row.line), mHeader(row.header) {}
 
     double letter(QChar c, int16_t& kakeKu) {
         switch (c.unicode()) {
@@ -155,9 +150,10 @@ double evalFlat(QStringView text, FormulaValues& values, const std::vector<doubl
 
 }  // namespace
 
-double TFrmDbm::FukuTanFlat(const QString& text, int first, int last, int16_t TankaSW,
-                            const std::array<double, 10>& groups, int16_t& kakeKu) {
-    FormulaValues values(TblDrv, TankaSW, EstimateWindow());
+double TFrmDbm::FukuTanFlat(const FormulaRow& row, const QString& text, int first, int last,
+                            int16_t TankaSW, const std::array<double, 10>& groups,
+                            int16_t& kakeKu) {
+    FormulaValues values(TblDrv, TankaSW, row);
     const std::vector<double> s(groups.begin(), groups.end());
     const qsizetype begin = std::max(first, 1) - 1;
     const qsizetype end = std::min<qsizetype>(last, text.size());
@@ -170,9 +166,10 @@ double TFrmDbm::FukuTanFlat(const QString& text, int first, int last, int16_t Ta
     }
 }
 
-double TFrmDbm::FukuTanCalc(QString& wShiki, QChar MKeta, int16_t TankaSW, int16_t& myKakeKu) {
+double TFrmDbm::FukuTanCalc(const FormulaRow& row, QString& wShiki, QChar MKeta, int16_t TankaSW,
+                            int16_t& myKakeKu) {
     if (wShiki.isEmpty()) return 0;
-    FormulaValues values(TblDrv, TankaSW, EstimateWindow());
+    FormulaValues values(TblDrv, TankaSW, row);
     int16_t kakeKu = 0;
     const auto flat = [&](QStringView part, const std::vector<double>& groups) {
         try {

@@ -185,12 +185,11 @@ std::optional<TFrmDbm::LineShare> TFrmDbm::LineShareOf(const QString& tMisNo, in
     return share::Reader(DbPrv).at(tMisNo, tKouNo, tGyoNo);
 }
 
-void TFrmDbm::KouKinCalc(const QString& tMisNo, int tKouNo) {
-    kouKinCalc(tMisNo, tKouNo, nullptr);
-    if (IEstimateContext* window = EstimateWindow()) window->RefreshHeader();
+bool TFrmDbm::KouKinCalc(const QString& tMisNo, int tKouNo, db::Table* header) {
+    return kouKinCalc(tMisNo, tKouNo, nullptr, header);
 }
 
-void TFrmDbm::kouKinCalc(const QString& tMisNo, int tKouNo, const ItemDelta* delta,
+bool TFrmDbm::kouKinCalc(const QString& tMisNo, int tKouNo, const ItemDelta* delta,
                          db::Table* shown) {
     KinArray oldKin{}, newKin{};
     Currency rouTan, rouGen;
@@ -199,7 +198,7 @@ void TFrmDbm::kouKinCalc(const QString& tMisNo, int tKouNo, const ItemDelta* del
     // ancestor changed without the rest.
     db::Transaction tx(DbPrv);
 
-    if (!TblKen.FindKey({tMisNo})) return;
+    if (!TblKen.FindKey({tMisNo})) return false;
     mKinHa = int8_t(GetFieldFloat(TblKen.FieldByName(u"fKinHa"_s)));
 
     // A post that knows how its item changed moves the item's stored totals by that change.
@@ -239,6 +238,7 @@ void TFrmDbm::kouKinCalc(const QString& tMisNo, int tKouNo, const ItemDelta* del
     }
     TblKen.Post();
     tx.Commit();
+    return true;
 }
 
 void TFrmDbm::SumItemLines(const QString& tMisNo, int tKouNo) {

@@ -344,7 +344,8 @@ class RecalcWalk {
                            {.saiSW = 1,
                             .relabel = mRelabel,
                             .propagate = false,
-                            .lineSums = totals.ok ? &totals.sums : nullptr});
+                            .lineSums = totals.ok ? &totals.sums : nullptr,
+                            .header = &mContext.TblKen()});
         mPath.remove(kouNo);
         mDone.insert(kouNo);
     }

@@ -381,11 +381,6 @@ void TFrmDbm::SetZeroToNewField(const QString& tMisNo) {
     }
 }
 
-void TFrmDbm::ZairyoSuCalc(const QString& tMisNo, int tKouNo, double& tMSu, double& tGSu) {
-    IEstimateContext* window = EstimateWindow();
-    ZairyoSuCalc(tMisNo, tKouNo, window ? window->ZaiKNos() : QStringList(), tMSu, tGSu);
-}
-
 void TFrmDbm::ZairyoSuCalc(const QString& tMisNo, int tKouNo, const QStringList& chosen,
                            double& tMSu, double& tGSu) {
     QSet<int> chosenNos;

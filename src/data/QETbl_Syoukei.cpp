@@ -341,10 +341,7 @@ db::Table* TFrmDbm::shownHeader(const QString& tMisNo, db::Table* passed) {
     const auto onRow = [&tMisNo](db::Table& ken) {
         return ken.Active() && ken.FieldByName(u"fMisNo"_s).AsString() == tMisNo;
     };
-    if (passed && onRow(*passed)) return passed;
-    if (IEstimateContext* window = EstimateWindow(); window && onRow(window->TblKen()))
-        return &window->TblKen();
-    return nullptr;
+    return passed && onRow(*passed) ? passed : nullptr;
 }
 
 TFrmDbm::ZeiSettings TFrmDbm::zeiSettings(const QString& tMisNo, db::Table* header) {

@@ -50,19 +50,10 @@ void addNodes(TFrmDbm& dbm, db::Projection& lines, ITreeNode* node, const QStrin
 }  // namespace
 
 void TFrmDbm::SetViewMod2(ITreeNode* tNode, int KouNo) {
-    if (!tNode) {
-        IEstimateContext* window = EstimateWindow();
-        tNode = window ? window->TreeTopNode() : nullptr;
-        if (!tNode) return;
-    }
+    if (!tNode) return;
     QSet<int> visited;
     db::Projection lines(TblMei.GetDatabase(), TblMei.TableName(), {}, {u"fHinCD"_s, u"fMei"_s});
     addNodes(*this, lines, tNode, misOf(TblKen), KouNo, visited);
-}
-
-void TFrmDbm::SetChildViewMod(ITreeNode& tNode, int tKouNo) {
-    if (IEstimateContext* window = EstimateWindow())
-        SetChildViewMod(tNode, tKouNo, window->misNo());
 }
 
 void TFrmDbm::SetChildViewMod(ITreeNode& tNode, int tKouNo, const QString& misNo) {

@@ -60,10 +60,7 @@ std::vector<int> deepestFirst(const QString& misNo, const std::set<int>& items) 
 BulkChange::BulkChange(TFrmMis& window, unsigned options) : mWindow(window), mOptions(options) {
     if (!FrmDbm) throw AppError(u"データモジュールが起動していません。"_s);
     window.PostPendingEdits();
-    {
-        const TFrmDbm::EstimateWindowScope current(*FrmDbm, &window);
-        SaveUndoSnapshot(1);
-    }
+    SaveUndoSnapshot(window, 1);
     LinkOrCopyFile(UndoSnapshotFile(1), UndoSnapshotFile(2));
 
     db::Table& mei = window.TblMei();
@@ -149,11 +146,8 @@ bool UndoBulkChange(TFrmMis& window) {
     if (!UndoAvailable(window)) return false;
     window.PostPendingEdits();
     window.FlushBackupCopy();  // the copy of the last post is on disk before the undo
-    {
-        const TFrmDbm::EstimateWindowScope current(*FrmDbm, &window);
-        SaveUndoSnapshot(2);
-        RestoreUndoSnapshot();
-    }
+    SaveUndoSnapshot(window, 2);
+    RestoreUndoSnapshot(window);
     LinkOrCopyFile(UndoSnapshotFile(2), UndoSnapshotFile(1));
     window.MarkChanged(TFrmMis::Changed::Lines);
     window.TblKen().Refresh();

@@ -259,6 +259,7 @@ KinSetCalc TFrmKin::makeCalc() {
                     KinSetRulesOf(*FrmDbm, mMisNo, mWindow.mKinha, mWindow.mTaniPer));
     calc.HasuKouNo = HasuKouNo;
     calc.HasuGyoNo = HasuGyoNo;
+    calc.Header = &mWindow.TblKen();
     return calc;
 }
 
@@ -274,7 +275,7 @@ double TFrmKin::factor(KinSetCalc& calc) {
 }
 
 void TFrmKin::adjust(KinSetCalc& calc, double f) {
-    calc.Adjust(mMisNo, mKouNo, f, target());
+    if (calc.Adjust(mMisNo, mKouNo, f, target())) mWindow.RefreshHeader();
     HasuKouNo = calc.HasuKouNo;
     HasuGyoNo = calc.HasuGyoNo;
 }
@@ -290,7 +291,6 @@ void TFrmKin::Button1Click() {
     {
         // The snapshot is taken only now that something will change.
         BulkChange change(mWindow);
-        const TFrmDbm::EstimateWindowScope current(*FrmDbm, &mWindow);
         adjust(calc, f);
         change.Finish();
     }
@@ -307,11 +307,7 @@ void TFrmKin::BtCalcClick(bool newWindow) {
         WaitCursor wait;
         FrmDbm->DeleteMitsumoriFile(TrialKey());
         const QString file = programFile(u"~=temp000.tq9"_s);
-        {
-            const TFrmDbm::EstimateWindowScope current(*FrmDbm, &mWindow);
-            WriteEstimateFileV9(file, kWriteFromWindow, mWindow.TblKen(), mWindow.TblMei(),
-                                mWindow.TblKbn());
-        }
+        WriteEstimateFileV9(file, mWindow);
         const int version = ReadEstimateFileV9(file, TrialKey());
         QFile::remove(file);
         if (version == 1) return;
@@ -321,7 +317,6 @@ void TFrmKin::BtCalcClick(bool newWindow) {
         if (f == 0) return;
         {
             KinSetCalc onCopy = calc;
-            const TFrmDbm::EstimateWindowScope current(*FrmDbm, &mWindow);
             onCopy.Adjust(TrialKey(), mKouNo, f, target());
             HasuKouNo = onCopy.HasuKouNo;
             HasuGyoNo = onCopy.HasuGyoNo;

@@ -121,12 +121,8 @@ void MnKakeClick(TFrmMis& window) {
     if (mei.IsEmpty()) return;
     if (mei.State() == db::DataSetState::Browse) mei.Edit();
     const uint8_t kakeKu = gKakeKu;
-    int chosen = 0;
-    {
-        // The labour-factor dialog lists this window's line.
-        const TFrmDbm::EstimateWindowScope current(*FrmDbm, &window);
-        chosen = SelectLineKake(mei, *FrmDbm);
-    }
+    // The labour-factor dialog lists this window's line.
+    const int chosen = SelectLineKake(mei, *FrmDbm);
     if (gKakeKu != kakeKu) misHost().DisplayKakeKu();
     if (chosen == 0) return;
     if (window.MenuItem(u"MnFuEdit"_s)->isChecked() &&

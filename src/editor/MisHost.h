@@ -86,11 +86,10 @@ struct MisEngine {
     std::function<void(const QString& misNo)> DeleteMitsumoriFile;
     // Stores the line grid's layout of the current display pattern.
     std::function<void(TFrmMis& window)> GridDataToFileMod;
-    // Writes the window's estimate into fileName (writer mode 0).
+    // Writes the window's estimate into fileName, with its editor state and save history.
     std::function<void(const QString& fileName, TFrmMis& window)> WriteEstimateFile;
-    // Rewrites the automatic backup copy of the estimate, which the data module's estimate
-    // window shows while this runs.
-    std::function<void(const QString& misNo)> SaveBackupCopy;
+    // Rewrites the automatic backup copy of the window's estimate.
+    std::function<void(TFrmMis& window)> SaveBackupCopy;
     // Writes the posted line into the item master while automatic registration is on.
     std::function<void(TFrmMis& window)> AutoRegisterMaster;
     // Recomputes the compound unit price of the current line of est (price switch 0 master

@@ -102,7 +102,6 @@ TFrmMis* TFrmMis::Create(QMdiArea* mdi) {
         });
     }
     FrmMis = w;
-    if (FrmDbm) FrmDbm->SetEstimateWindow(w);
     return w;
 }
 
@@ -208,12 +207,7 @@ TFrmMis::~TFrmMis() {
         reportCurrentException();
     }
     // FrmMis never points at a freed window: the window activated next takes over.
-    if (FrmMis == this) {
-        FrmMis = windows().empty() ? nullptr : windows().back();
-        if (FrmDbm) FrmDbm->SetEstimateWindow(FrmMis);
-    } else if (FrmDbm && FrmDbm->EstimateWindow() == this) {
-        FrmDbm->SetEstimateWindow(FrmMis);
-    }
+    if (FrmMis == this) FrmMis = windows().empty() ? nullptr : windows().back();
 }
 
 void TFrmMis::ShowEstimate() {
@@ -254,7 +248,6 @@ void TFrmMis::FormActivate() {
     // Undo never reaches across windows.
     if (FrmMis != this) misHost().ClearUndo();
     FrmMis = this;
-    if (FrmDbm) FrmDbm->SetEstimateWindow(this);
     if (DBGrd1 && DBGrd1->hasFocus()) {
         DBGrd1ColEnter();
         DsrMeiStateChange();
@@ -401,7 +394,6 @@ bool TFrmMis::FormClose() {
         misHost().SetPanelText(0, {});
         misHost().SetPanelText(1, {});
         FrmMis = nullptr;
-        if (FrmDbm) FrmDbm->SetEstimateWindow(nullptr);
     }
     return true;
 }

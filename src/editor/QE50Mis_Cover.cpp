@@ -896,8 +896,7 @@ void TFrmMis::registerCodes() {
 void TFrmMis::TblKenAfterPost() {
     registerCodes();
     if (!misEngine().SaveBackupCopy) return;
-    const TFrmDbm::EstimateWindowScope current(*FrmDbm, this);
-    misEngine().SaveBackupCopy(Name());
+    misEngine().SaveBackupCopy(*this);
 }
 
 // ---- SetLabel ----

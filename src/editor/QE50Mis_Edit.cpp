@@ -259,10 +259,7 @@ void TFrmMis::Paste1Click(bool popup) {
         InsGyoNo = int16_t(count + 1);
     const WaitCursor wait;
     BulkChange change(*this, BulkChange::KeepView);
-    {
-        const TFrmDbm::EstimateWindowScope current(*FrmDbm, this);
-        FrmDbm->MeisaiPaste(Name(), kouNo, InsGyoNo);
-    }
+    FrmDbm->MeisaiPaste(Name(), kouNo, InsGyoNo, &mTblKen);
     change.Touch(kouNo);
     change.Finish();
     mTblKbn.Refresh();
@@ -279,7 +276,6 @@ void TFrmMis::SelMeisaiCopy() {
     dbm.TblWMei.EmptyTable();
     dbm.TblWKbn.EmptyTable();
     const int kouNo = CurrentKouNo();
-    const TFrmDbm::EstimateWindowScope current(*FrmDbm, this);
     for (int gyoNo : selectedLineNumbers()) dbm.MeisaiCopy(Name(), kouNo, gyoNo);
     dbm.HaniGyoHenkoMod(Name(), kouNo);
     misHost().SetPasteReady();
@@ -294,7 +290,6 @@ void TFrmMis::SelMeisaiDelete(bool confirm) {
     const int kouNo = CurrentKouNo();
     BulkChange change(*this);
     {
-        const TFrmDbm::EstimateWindowScope current(*FrmDbm, this);
         // From the last row up, so that the numbers of the rows still to go hold.
         for (auto it = rows.rbegin(); it != rows.rend(); ++it)
             FrmDbm->MeisaiDelete(Name(), kouNo, *it);

@@ -11,9 +11,6 @@ namespace qe {
 
 namespace {
 
-// The file writer of mode 0 reads the data module's estimate window: during a write it is
-// this window, whichever window is active.
-
 MisEngine defaults() {
     MisEngine e;
     e.CheckGoukei = [](const QString& misNo) { return FrmDbm ? FrmDbm->CheckGoukei(misNo) : -1; };
@@ -26,12 +23,9 @@ MisEngine defaults() {
     };
     e.GridDataToFileMod = [](TFrmMis& window) { window.GridDataToFileMod(); };
     e.WriteEstimateFile = [](const QString& fileName, TFrmMis& window) {
-        TFrmDbm::EstimateWindowScope scope(*FrmDbm, &window);
-        WriteEstimateFileV9(fileName, kWriteFromWindow, window.TblKen(), window.TblMei(),
-                            window.TblKbn());
+        WriteEstimateFileV9(fileName, window);
     };
-    // The window that asks holds itself as the data module's estimate window for the copy.
-    e.SaveBackupCopy = [](const QString& misNo) { SaveBackupCopy(misNo); };
+    e.SaveBackupCopy = [](TFrmMis& window) { SaveBackupCopy(window, window.Name()); };
     e.AutoRegisterMaster = [](TFrmMis& window) { window.AutoRegisterMaster(); };
     e.RecalcFukuTanka = [](IEstimateContext& est, int16_t priceSwitch) {
         if (FrmDbm) RecalcFukuTanka(est, priceSwitch, *FrmDbm);

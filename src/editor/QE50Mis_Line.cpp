@@ -87,11 +87,7 @@ void TFrmMis::TblMeifHinCDValidate() {
     ctx.expandSetItem = [this] { askSetCount(); };
     ctx.fukuBulk = mMenuItems.at(u"MnFuEdit"_s)->isChecked();
     const uint8_t kakeKu = gKakeKu;
-    {
-        // The composite formulas read this window's line and header.
-        const TFrmDbm::EstimateWindowScope current(*FrmDbm, this);
-        FillLineFromCode(mTblMei, mTblKbn, mTblKen, ctx, *FrmDbm);
-    }
+    FillLineFromCode(mTblMei, mTblKbn, mTblKen, ctx, *FrmDbm);
     KouFLG = int8_t(ctx.mode);
     // A labour factor made the default shows in the main window's status bar.
     if (gKakeKu != kakeKu) misHost().DisplayKakeKu();
@@ -261,8 +257,7 @@ void TFrmMis::FlushBackupCopy() {
     if (mBackupTimer) mBackupTimer->stop();
     mBackupPending = false;
     try {
-        const TFrmDbm::EstimateWindowScope current(*FrmDbm, this);
-        misEngine().SaveBackupCopy(Name());
+        misEngine().SaveBackupCopy(*this);
     } catch (...) {
         mBackupPending = true;  // still owed: the next post or flush tries again
         throw;

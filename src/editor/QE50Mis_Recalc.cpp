@@ -20,7 +20,6 @@ using namespace Qt::Literals::StringLiterals;
 using namespace qe;
 
 void TFrmMis::RecalcKouItem(int kouNo, int taxMode, int fukuOption, bool relabel) {
-    const TFrmDbm::EstimateWindowScope current(*FrmDbm, this);
     FrmDbm->RecalcKouItem(*this, LineRules(), kouNo, taxMode, fukuOption, relabel);
 }
 

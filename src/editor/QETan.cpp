@@ -181,7 +181,6 @@ void TFrmTan::run() {
     change.Touch(kouNo);
     {
         db::Transaction tx(FrmDbm->DbPrv);
-        const TFrmDbm::EstimateWindowScope current(*FrmDbm, &mWindow);
         const db::TableScope mei(mWindow.TblMei());
         mei->SetRange({misNo, kouNo, strGyo}, {misNo, kouNo, endGyo});
         for (; !mei->Eof(); mei->Next())
@@ -269,7 +268,8 @@ Currency TFrmTan1::compound(db::Table& mei, int16_t& kakeKu) {
     if (chosen < 1 || chosen > 5) chosen = 1;
     formula.replace(u'T', QStringView(u"CDQRS")[chosen - 1]);
     const db::TableScope drv(FrmDbm->TblDrv);
-    return Currency::fromDouble(FrmDbm->FukuTanCalc(formula, maru.isEmpty() ? QChar() : maru[0],
+    return Currency::fromDouble(FrmDbm->FukuTanCalc({&mei, &mWindow.TblKen()}, formula,
+                                                    maru.isEmpty() ? QChar() : maru[0],
                                                     int16_t(fukuIndex()), kakeKu));
 }
 

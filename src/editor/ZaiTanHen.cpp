@@ -55,7 +55,6 @@ int ChangeZaiRowLines(TFrmMis& window, const ZaiRowChange& c) {
     {
         // All lines or none: a price that overflows a line's amount stops the whole change.
         db::Transaction tx(FrmDbm->DbPrv);
-        const TFrmDbm::EstimateWindowScope current(*FrmDbm, &window);
         db::Table& mei = window.TblMei();
         db::Field &hinCD = mei.FieldByName(u"fHinCD"_s), &gyoKu = mei.FieldByName(u"fGyoKu"_s),
                   &mTan = mei.FieldByName(u"fMTan"_s), &mGen = mei.FieldByName(u"fMGen"_s),

@@ -25,11 +25,8 @@ namespace qe::formats {
 
 namespace {
 
-void writeCurrent(const QString& fileName) {
-    IEstimateContext* window = FrmDbm ? FrmDbm->EstimateWindow() : nullptr;
-    if (!window) throw AppError(u"見積書のウィンドウが開かれていません。"_s);
-    WriteEstimateFileV9(fileName, kWriteFromWindow, window->TblKen(), window->TblMei(),
-                        window->TblKbn());
+void writeEstimate(const QString& fileName, IEstimateContext& window) {
+    WriteEstimateFileV9(fileName, window);
 }
 
 // Vantor files go to the import's staging tables, never to the open routine's.
@@ -43,9 +40,9 @@ ReaderFn readVantor(int (*read)(const QString&, const QString&, EstimateEditorSt
 
 const std::vector<EstimateFormat>& EstimateFormats() {
     static const std::vector<EstimateFormat> table = {
-        {u".tq9"_s, 859, 900, ReadEstimateFileV9, writeCurrent,
+        {u".tq9"_s, 859, 900, ReadEstimateFileV9, writeEstimate,
          u"TivrelV9のファイルではありません"_s, 8, 5, 6, 10},
-        {u".tq8"_s, 859, 801, ReadEstimateFileV9, writeCurrent,
+        {u".tq8"_s, 859, 801, ReadEstimateFileV9, writeEstimate,
          u"TivrelV8のファイルではありません"_s, 8, 5, 6, 10},
         {u".tq7"_s, 844, 703, ReadEstimateFileV7, WriteEstimateFileV7,
          u"TivrelV7のファイルではありません"_s, 8, 4, 5, 9},

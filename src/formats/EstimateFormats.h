@@ -11,6 +11,7 @@
 
 namespace qe {
 
+class IEstimateContext;
 struct EstimateEditorState;
 struct GridColumnState;
 
@@ -18,7 +19,8 @@ namespace formats {
 
 using ReaderFn = std::function<int(const QString& fileName, const QString& key,
                                    EstimateEditorState* editorState)>;
-using WriterFn = std::function<void(const QString& fileName)>;  // the current estimate window
+// Writes the estimate of window.
+using WriterFn = std::function<void(const QString& fileName, IEstimateContext& window)>;
 
 struct EstimateFormat {
     QString extension;  // lower case, with the dot

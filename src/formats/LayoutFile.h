@@ -110,9 +110,10 @@ qint64 IntegerOf(const Value& value);
 int ReadLayoutFile(const LayoutFileFormat& format, const QString& fileName, const QString& key,
                    EstimateEditorState* editorState, bool skip = false);
 
-// Writes the estimate of the current estimate window (FrmDbm->EstimateWindow()) through cursors of
-// its own; the file replaces the target only when it is whole.
-void WriteLayoutFile(const LayoutFileFormat& format, const QString& fileName);
+// Writes the estimate of window through cursors of its own; the file replaces the target only
+// when it is whole.
+void WriteLayoutFile(const LayoutFileFormat& format, const QString& fileName,
+                     IEstimateContext& window);
 
 }  // namespace formats
 }  // namespace qe

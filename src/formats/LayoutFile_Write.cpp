@@ -1,4 +1,4 @@
-// Writing the current estimate window's estimate in a layout-table format, through cursors of
+// Writing an estimate window's estimate in a layout-table format, through cursors of
 // our own, into a file that replaces its target only when whole.
 #include <QFile>
 #include <QFileInfo>
@@ -347,11 +347,10 @@ class Writer {
 
 }  // namespace
 
-void WriteLayoutFile(const LayoutFileFormat& format, const QString& fileName) {
+void WriteLayoutFile(const LayoutFileFormat& format, const QString& fileName,
+                     IEstimateContext& window) {
     if (!FrmDbm) throw AppError(u"データモジュールが起動していません。"_s);
-    IEstimateContext* window = FrmDbm ? FrmDbm->EstimateWindow() : nullptr;
-    if (!window) throw AppError(u"見積書のウィンドウが開かれていません。"_s);
-    Writer(format, fileName, *window).write();
+    Writer(format, fileName, window).write();
 }
 
 void KeepRateAbove999(const RecordLayout& layout, Values& values) {

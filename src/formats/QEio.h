@@ -5,14 +5,16 @@
 
 namespace qe {
 
+class IEstimateContext;
+
 struct EstimateEditorState;
 
 // 1 for a refused file, else the FormatVersion of its last header-totals record (0: none).
 // The file's grid columns come back in editorState->gridColumns; no window is touched.
 int ReadEstimateFileV3(const QString& fileName, const QString& key,
                        EstimateEditorState* editorState = nullptr);
-// Writes the estimate of the current estimate window, with the window's line grid.
-void WriteEstimateFileV3(const QString& fileName);
+// Writes the estimate of window, with the window's line grid.
+void WriteEstimateFileV3(const QString& fileName, IEstimateContext& window);
 
 // The DOS edition's file (read only): 1 when refused (its size, fewer than three header
 // records, a damaged number: the warning is shown and nothing is kept), else 0. Every row goes

@@ -49,8 +49,8 @@ const LayoutFileFormat& FormatKV1() {
 
 }  // namespace formats
 
-void WriteKorvelFile(const QString& fileName) {
-    formats::WriteLayoutFile(formats::FormatKV1(), fileName);
+void WriteKorvelFile(const QString& fileName, IEstimateContext& window) {
+    formats::WriteLayoutFile(formats::FormatKV1(), fileName, window);
 }
 
 }  // namespace qe

@@ -4,8 +4,10 @@
 
 namespace qe {
 
-// Writes the estimate of the current estimate window.
-void WriteKorvelFile(const QString& fileName);
+class IEstimateContext;
+
+// Writes the estimate of window.
+void WriteKorvelFile(const QString& fileName, IEstimateContext& window);
 
 namespace formats {
 struct LayoutFileFormat;

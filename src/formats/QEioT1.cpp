@@ -38,8 +38,8 @@ int ReadVantorV1(const QString& fileName, const QString& key, EstimateEditorStat
     return formats::ReadLayoutFile(formats::FormatVR1(), fileName, key, editorState, skip);
 }
 
-void WriteVantorV1(const QString& fileName) {
-    formats::WriteLayoutFile(formats::FormatVR1(), fileName);
+void WriteVantorV1(const QString& fileName, IEstimateContext& window) {
+    formats::WriteLayoutFile(formats::FormatVR1(), fileName, window);
 }
 
 }  // namespace qe

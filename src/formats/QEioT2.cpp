@@ -43,8 +43,8 @@ int ReadVantorV2(const QString& fileName, const QString& key, EstimateEditorStat
     return formats::ReadLayoutFile(formats::FormatVR2(), fileName, key, editorState, skip);
 }
 
-void WriteVantorV2(const QString& fileName) {
-    formats::WriteLayoutFile(formats::FormatVR2(), fileName);
+void WriteVantorV2(const QString& fileName, IEstimateContext& window) {
+    formats::WriteLayoutFile(formats::FormatVR2(), fileName, window);
 }
 
 }  // namespace qe

@@ -49,8 +49,8 @@ int ReadVantorV3(const QString& fileName, const QString& key, EstimateEditorStat
     return formats::ReadLayoutFile(formats::FormatVR3(), fileName, key, editorState, skip);
 }
 
-void WriteVantorV3(const QString& fileName) {
-    formats::WriteLayoutFile(formats::FormatVR3(), fileName);
+void WriteVantorV3(const QString& fileName, IEstimateContext& window) {
+    formats::WriteLayoutFile(formats::FormatVR3(), fileName, window);
 }
 
 }  // namespace qe

@@ -69,8 +69,8 @@ int ReadEstimateFileV3(const QString& fileName, const QString& key,
     return formats::ReadLayoutFile(formats::FormatV3(), fileName, key, editorState);
 }
 
-void WriteEstimateFileV3(const QString& fileName) {
-    formats::WriteLayoutFile(formats::FormatV3(), fileName);
+void WriteEstimateFileV3(const QString& fileName, IEstimateContext& window) {
+    formats::WriteLayoutFile(formats::FormatV3(), fileName, window);
 }
 
 }  // namespace qe

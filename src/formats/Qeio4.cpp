@@ -55,8 +55,8 @@ int ReadEstimateFileV4(const QString& fileName, const QString& key,
     return formats::ReadLayoutFile(formats::FormatV4(), fileName, key, editorState);
 }
 
-void WriteEstimateFileV4(const QString& fileName) {
-    formats::WriteLayoutFile(formats::FormatV4(), fileName);
+void WriteEstimateFileV4(const QString& fileName, IEstimateContext& window) {
+    formats::WriteLayoutFile(formats::FormatV4(), fileName, window);
 }
 
 }  // namespace qe

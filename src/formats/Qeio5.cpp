@@ -55,8 +55,8 @@ int ReadEstimateFileV5(const QString& fileName, const QString& key,
     return formats::ReadLayoutFile(formats::FormatV5(), fileName, key, editorState);
 }
 
-void WriteEstimateFileV5(const QString& fileName) {
-    formats::WriteLayoutFile(formats::FormatV5(), fileName);
+void WriteEstimateFileV5(const QString& fileName, IEstimateContext& window) {
+    formats::WriteLayoutFile(formats::FormatV5(), fileName, window);
 }
 
 }  // namespace qe

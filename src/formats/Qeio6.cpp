@@ -45,8 +45,8 @@ int ReadEstimateFileV6(const QString& fileName, const QString& key,
     return formats::ReadLayoutFile(formats::FormatV6(), fileName, key, editorState);
 }
 
-void WriteEstimateFileV6(const QString& fileName) {
-    formats::WriteLayoutFile(formats::FormatV6(), fileName);
+void WriteEstimateFileV6(const QString& fileName, IEstimateContext& window) {
+    formats::WriteLayoutFile(formats::FormatV6(), fileName, window);
 }
 
 }  // namespace qe

@@ -4,11 +4,13 @@
 
 namespace qe {
 
+class IEstimateContext;
+
 struct EstimateEditorState;
 
 int ReadEstimateFileV6(const QString& fileName, const QString& key,
                        EstimateEditorState* editorState = nullptr);
-void WriteEstimateFileV6(const QString& fileName);
+void WriteEstimateFileV6(const QString& fileName, IEstimateContext& window);
 
 namespace formats {
 struct LayoutFileFormat;

@@ -30,8 +30,8 @@ int ReadEstimateFileV7(const QString& fileName, const QString& key,
     return formats::ReadLayoutFile(formats::FormatV7(), fileName, key, editorState);
 }
 
-void WriteEstimateFileV7(const QString& fileName) {
-    formats::WriteLayoutFile(formats::FormatV7(), fileName);
+void WriteEstimateFileV7(const QString& fileName, IEstimateContext& window) {
+    formats::WriteLayoutFile(formats::FormatV7(), fileName, window);
 }
 
 }  // namespace qe

@@ -4,13 +4,15 @@
 
 namespace qe {
 
+class IEstimateContext;
+
 struct EstimateEditorState;
 
 // 1 for a refused file, else the FormatVersion of its last header-totals record (0: none).
 int ReadEstimateFileV7(const QString& fileName, const QString& key,
                        EstimateEditorState* editorState = nullptr);
-// Writes the estimate of the current estimate window.
-void WriteEstimateFileV7(const QString& fileName);
+// Writes the estimate of window.
+void WriteEstimateFileV7(const QString& fileName, IEstimateContext& window);
 
 namespace formats {
 struct LayoutFileFormat;

@@ -407,7 +407,7 @@ void VantorImport::SaveImportedFile() {
     myTempName = temp.fileName();
     temp.close();
     try {
-        WriteEstimateFileV9(myTempName, kWriteDetached, wKen, wMei, wKbn);
+        WriteEstimateFileV9(myTempName, nullptr, wKen, wMei, wKbn);
     } catch (...) {
         QFile::remove(myTempName);
         myTempName.clear();

@@ -30,7 +30,7 @@ bool ConversionKindAllowed(int kind, int myVerNo) {
     return myVerNo != kOnlyV8V7 || kind <= 1;
 }
 
-bool ConvertEstimate(const QString& fileName, int myVerNo) {
+bool ConvertEstimate(const QString& fileName, int myVerNo, IEstimateContext& window) {
     const QString suffix = QFileInfo(fileName).suffix();
     const QString ext = suffix.isEmpty() ? QString() : u'.' + suffix.toLower();
     int kind = -1;
@@ -48,7 +48,7 @@ bool ConvertEstimate(const QString& fileName, int myVerNo) {
     }
     const EstimateFormat* format = FindEstimateFormat(ext);
     if (!format || !format->writer) throw AppError(u"\"%1\" のファイルは書き込めません。"_s.arg(ext));
-    format->writer(fileName);
+    format->writer(fileName, window);
     return true;
 }
 

@@ -4,6 +4,10 @@
 #include <QString>
 #include <array>
 
+namespace qe {
+class IEstimateContext;
+}
+
 namespace qe::formats {
 
 struct ConversionKind {
@@ -18,10 +22,10 @@ const std::array<ConversionKind, 10>& ConversionKinds();
 constexpr int kOnlyV8V7 = 6;
 bool ConversionKindAllowed(int kind, int myVerNo);
 
-// Writes the estimate of the current estimate window as fileName, in the kind its extension
-// names (compared without regard to case). An extension of no kind, or of a kind myVerNo
-// does not allow, is refused with a warning and nothing is written: false.
-bool ConvertEstimate(const QString& fileName, int myVerNo);
+// Writes the estimate of window as fileName, in the kind its extension names (compared without
+// regard to case). An extension of no kind, or of a kind myVerNo does not allow, is refused
+// with a warning and nothing is written: false.
+bool ConvertEstimate(const QString& fileName, int myVerNo, IEstimateContext& window);
 
 // name with its extension replaced by ext (appended when it has none; ext alone when empty).
 QString WithExtension(const QString& name, const QString& ext);

@@ -79,7 +79,8 @@ void TFrmCvt1::Button1Click() {
     // The default extension, also where a platform dialog leaves it to the caller.
     if (QFileInfo(chosen).suffix().isEmpty()) chosen += k.extension;
     SaveDialog1FileName = chosen;
-    if (ConvertEstimate(chosen, myVerNo)) accept();
+    if (!Estimate) throw AppError(u"見積書のウィンドウが開かれていません。"_s);
+    if (ConvertEstimate(chosen, myVerNo, *Estimate)) accept();
 }
 
 }  // namespace qe::formats

@@ -7,6 +7,10 @@
 class QButtonGroup;
 class QRadioButton;
 
+namespace qe {
+class IEstimateContext;
+}
+
 namespace qe::formats {
 
 class TFrmCvt1 : public QDialog {
@@ -15,6 +19,7 @@ class TFrmCvt1 : public QDialog {
 
     quint16 myVerNo = 0;
     QString SaveDialog1FileName;  // the file name the save dialog proposes
+    IEstimateContext* Estimate = nullptr;  // the estimate window converted
 
     int ItemIndex() const;
     void SetItemIndex(int index);

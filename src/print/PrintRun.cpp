@@ -241,6 +241,7 @@ RunState RunEstimateReport(TFrmDbm& d, const QString& misNo, QPrinter* printer,
     form.Qr0_PrinterSettings_FirstPage = uint16_t(std::clamp(request.fromPage, 0, 999));
     form.Qr0_PrinterSettings_LastPage = uint16_t(std::clamp(request.toPage, 0, 999));
     TakePrinterState(form, printer);
+    form.Estimate = request.estimate;
     LoadReportLayout(form, request.layoutFile, ScreenPixelsPerInch());
     check(QFileInfo(request.layoutFile).fileName());
 

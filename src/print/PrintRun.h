@@ -61,6 +61,9 @@ struct PrintRequest {
     // the supplier choice's text (code, a blank, the name).
     ZaiGridView grid;
     QString supplier;
+    // The estimate window printed (its print title and material-summary choice); none for a
+    // run without a window.
+    IEstimateContext* estimate = nullptr;
 };
 
 // What a report run asks of the windows around it, for any report form; every hook may be

@@ -7,6 +7,7 @@
 
 #include "data/DrvSettings.h"
 #include "data/Globals.h"
+#include "data/IEstimateContext.h"
 #include "data/QETbl.h"
 #include "db/TableScope.h"
 #include "platform/RegistryStore.h"
@@ -218,6 +219,9 @@ void TFrmQr0::FileLoad(const QString& tFName, int FPixel) {
 void TFrmQr0::load(const QString& fileName, int fPixel, ReportFormat format) {
     mFormat = format;
     ReportLayout layout;
+    if (Estimate)
+        if (db::Field* f = Estimate->TblKen().FindField(u"fPHyo"_s))
+            layout.printTitle = f->AsString().trimmed().toInt();
     std::exception_ptr stopped;
     try {
         if (format == ReportFormat::Pro)

@@ -28,6 +28,7 @@
 
 namespace qe {
 
+class IEstimateContext;
 class TFrmDbm;
 struct ReportLayout;
 
@@ -85,6 +86,10 @@ class TFrmQr0 : public QObject, public IReportLabels {
     // errors, a duplicate name and failed conversions propagate; what was built stays.
     void FileLoadPro(const QString& tFName, int FPixel);
     void FileLoad(const QString& tFName, int FPixel);
+    // The estimate window printed, set before loading: its header's print title chooses the
+    // layout's texts, its material summary and chosen items fill the head labels. None: a
+    // run without a window.
+    IEstimateContext* Estimate = nullptr;
 
     // ---- Drawing (positions in 0.1 mm) ----
     void DrawMyBand(QrParent Sender, int16_t BandType, int16_t sPage, int sPosY);

@@ -86,7 +86,7 @@ void SetHeadLabels(TFrmQr0& Owner, int RepKind, int ZeroBlank, bool PrintDate, i
     const QString memo1 = mem1 ? str(dbm.TblMem, u"fMemo"_s) : QString();
 
     const db::TableScope drv(dbm.TblDrv);
-    IEstimateContext* window = (FrmDbm ? FrmDbm->EstimateWindow() : nullptr);
+    IEstimateContext* window = Owner.Estimate;
 
     // The material-summary totals and the chosen construction items (kinds 2 and 5).
     QString zaiKin, zaiGen, zaiKou;

@@ -5,9 +5,6 @@
 #include <QFileInfo>
 #include <algorithm>
 
-#include "data/IEstimateContext.h"
-#include "data/QETbl.h"
-#include "db/Table.h"
 #include "print/QEImageEx.h"
 #include "platform/ReadableFile.h"
 
@@ -16,14 +13,6 @@ namespace qe {
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-// The print title of the open estimate (1 estimate, 2 invoice, 3 other); 0 without one.
-int openEstimatePrintTitle() {
-    IEstimateContext* est = (FrmDbm ? FrmDbm->EstimateWindow() : nullptr);
-    if (!est) return 0;
-    db::Field* f = est->TblKen().FindField(u"fPHyo"_s);
-    return f ? f->AsString().trimmed().toInt() : 0;
-}
 
 template <class... F>
 struct Overloaded : F... {
@@ -38,7 +27,7 @@ void load(ReportLayout& layout, const QString& fileName, int fPixel, ReportForma
     const QByteArray bytes = file.readAll();
     file.close();
     layout.format = format;
-    const int printTitle = openEstimatePrintTitle();
+    const int printTitle = layout.printTitle;
     ReportFileWalker walker(bytes, format, QFileInfo(fileName).absolutePath(), fPixel);
     auto note = [&](LayoutEntry::Kind kind, size_t index, int record) {
         layout.order.push_back({kind, index, record});

@@ -34,8 +34,11 @@ struct LayoutEntry {
 struct ReportLayout {
     ReportFormat format = ReportFormat::Pro;
     std::optional<RfHeader> header;  // the last header read
-    // The texts of codes 007 to 009: taken from the record whose kind is the open estimate's
-    // print title, when the report kind is not 4 or 6.
+    // Set before loading: the print title of the estimate printed (1 estimate, 2 invoice,
+    // 3 other); 0 without one.
+    int printTitle = 0;
+    // The texts of codes 007 to 009: taken from the record whose kind is printTitle, when the
+    // report kind is not 4 or 6.
     std::optional<RfTexts> texts;
     QString rRepStr;
     uint8_t rRuiKu = 0;

@@ -643,6 +643,7 @@ void TFrmPg1::BtnPreClick(bool printButton) {
     if (mKind == ReportKind::Material || mKind == ReportKind::Order)
         request.grid = mWindow.Estimate().ZaiGridShown();
     if (mKind == ReportKind::Order) request.supplier = mWindow.SupplierChoice();
+    request.estimate = &mWindow.Estimate();
 
     QPrinter* printer = PrtDlg1().Printer();
     RunState state = RunState::Running;

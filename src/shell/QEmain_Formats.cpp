@@ -110,6 +110,7 @@ void N11Click(TFrmMis& w) {
     FrmDbm->SetKouFlgAll(w.Name());
     w.TblKbn().Refresh();
     TFrmCvt1 dialog(&w);
+    dialog.Estimate = &w;
     dialog.SaveDialog1FileName = QFileInfo(ken.FieldByName(u"fPass"_s).AsString()).fileName();
     dialog.myVerNo = quint16(restriction);
     RunModal(dialog);

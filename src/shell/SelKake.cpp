@@ -12,7 +12,6 @@
 #include <cmath>
 
 #include "data/CalcFields.h"
-#include "data/IEstimateContext.h"
 #include "data/QETbl.h"
 #include "db/Table.h"
 #include "widgets/Choosers.h"
@@ -112,7 +111,7 @@ void TFrSelKake::SetCellText(int row, int col, const QString& text) {
     }
 }
 
-void TFrSelKake::SetKakeValue(int16_t myHsyCD, int TblMeiSW, const QString& /*myHinCD*/) {
+void TFrSelKake::SetKakeValue(int16_t myHsyCD, db::Table* line, const QString& /*myHinCD*/) {
     StrSelGrd1->item(0, 2)->setText(u"歩掛"_s);
     LbMsg1->setText(u"歩掛を選択してください。"_s);
     FmtStr = u"0.0000"_s;
@@ -123,11 +122,6 @@ void TFrSelKake::SetKakeValue(int16_t myHsyCD, int TblMeiSW, const QString& /*my
             for (int i = 1; i <= 5; ++i)
                 SetCellText(i, 1, hsy.FieldByName(u"fKakeMei"_s + QString::number(i)).AsString());
     }
-    db::Table* line = nullptr;
-    if (TblMeiSW == 4 && FrmDbm)
-        line = &FrmDbm->TblMei4;
-    else if (IEstimateContext* ctx = FrmDbm ? FrmDbm->EstimateWindow() : nullptr)
-        line = &ctx->TblMei();
     if (line && line->Active()) {
         EdKake1->setText(line->FieldByName(u"fHinCD"_s).AsString());
         EdKake2->setText(line->FieldByName(u"fMei"_s).AsString());
@@ -195,7 +189,8 @@ void TFrSelKake::BtOKClick() {
 KakeChoice TFrSelKakeChooser::ChooseKake(const KakeRequest& request) {
     TFrSelKake dlg(mParent);
     dlg.FormKind = TFrSelKake::Kind::Factors;
-    dlg.SetKakeValue(request.myHsyCD, request.TblMeiSW, request.myHinCD);
+    db::Table* line = request.TblMeiSW == 4 && FrmDbm ? &FrmDbm->TblMei4 : request.line;
+    dlg.SetKakeValue(request.myHsyCD, line, request.myHinCD);
     if (!request.msg1.isEmpty()) dlg.LbMsg1->setText(request.msg1);
     if (!request.msg2.isEmpty()) dlg.LbMsg2->setText(request.msg2);
     dlg.SetCancelVisible(request.cancelVisible);

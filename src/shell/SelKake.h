@@ -22,8 +22,8 @@ class TFrSelKake : public QDialog {
     explicit TFrSelKake(QWidget* parent = nullptr);
 
     // Fills kind 1: names from the item-kind table, code, name and master factors of the line
-    // (TblMeiSW 4: the data module's TblMei4, else the active estimate window's line).
-    void SetKakeValue(int16_t myHsyCD, int TblMeiSW, const QString& myHinCD);
+    // (line: the line shown, none for no line values).
+    void SetKakeValue(int16_t myHsyCD, db::Table* line, const QString& myHinCD);
     // Hides "ｷｬﾝｾﾙ"; the dialog then closes only by OK.
     void SetCancelVisible(bool visible);
 

@@ -26,10 +26,8 @@ namespace {
 
 using namespace store;
 
-IEstimateContext& ActiveWindow() {
-    IEstimateContext* window = (FrmDbm ? FrmDbm->EstimateWindow() : nullptr);
-    if (!window || !FrmDbm) throw SilentAbort{};
-    return *window;
+void needDataModule() {
+    if (!FrmDbm) throw SilentAbort{};
 }
 
 // The write stamps of the estimate's table files, through the window's cursors (open while it
@@ -169,15 +167,15 @@ void DeleteRows(db::Table& source, const QString& key) {
 
 }  // namespace
 
-void SaveUndoSnapshot(int n) {
-    IEstimateContext& window = ActiveWindow();
+void SaveUndoSnapshot(IEstimateContext& window, int n) {
+    needDataModule();
     // The window's header row with edits not posted is not what the copy holds.
     if (!window.TblKen().Editing() && takeBackupCopy(n, window)) return;
     WriteSnapshot(n, window.TblKen(), window);
 }
 
-void SaveUndoSnapshot2(int n) {
-    IEstimateContext& window = ActiveWindow();
+void SaveUndoSnapshot2(IEstimateContext& window, int n) {
+    needDataModule();
     // The posted header row, not the window's row with its pending edits.
     auto header = OwnCursor(FrmDbm->TblKen);
     const QString key = window.TblKen().FieldByName(u"fMisNo"_s).AsString();
@@ -185,8 +183,8 @@ void SaveUndoSnapshot2(int n) {
     WriteSnapshot(n, *header, window);
 }
 
-void RestoreUndoSnapshot() {
-    IEstimateContext& window = ActiveWindow();
+void RestoreUndoSnapshot(IEstimateContext& window) {
+    needDataModule();
     const Snapshot s = ReadSnapshot(UndoSnapshotFile(1));
     const QString key = window.misNo();
     auto header = OwnCursor(FrmDbm->TblKen);
@@ -260,11 +258,10 @@ void LinkOrCopyFile(const QString& from, const QString& to) {
     if (QString error; !CopyFileOver(from, to, &error)) throw AppError(error);
 }
 
-void SaveBackupCopy(const QString& key) {
+void SaveBackupCopy(IEstimateContext& window, const QString& key) {
     lastCopy().valid = false;
-    IEstimateContext* window = (FrmDbm ? FrmDbm->EstimateWindow() : nullptr);
-    if (!window || !FrmDbm || gBackupDir.isEmpty()) return;
-    const QString name = window->BackUpFName();
+    if (!FrmDbm || gBackupDir.isEmpty()) return;
+    const QString name = window.BackUpFName();
     if (name.startsWith(u"~="_s)) return;  // work and transient files get no copy
     if (!IsPlainFileBaseName(u"~="_s + name + u".tq9"_s))
         throw AppError(u"ファイル \"%1\" を作成できません。"_s.arg(BackupCopyFile(name)));
@@ -275,16 +272,16 @@ void SaveBackupCopy(const QString& key) {
         out.commit();  // no such estimate: an empty copy
         return;
     }
-    const TableStamps stamps = estimateStamps(*window);
-    const EstimateEditorState state = window->editorState();
+    const TableStamps stamps = estimateStamps(window);
+    const EstimateEditorState state = window.editorState();
     WriteHeader1V9(out.buf(), *header, &state);
     WriteHeader2V9(out.buf(), *header);
     WriteHeaderTotalsV9(out.buf(), *header, 900);
     WriteLinesV9(out, key, FrmDbm->TblMei);
     WriteItemsV9(out, key, FrmDbm->TblKbn);
     const db::Field& pattern = header->FieldByName(u"fPHyo"_s);
-    WriteGridColumns(out.buf(), HasValue(pattern) ? pattern.AsInteger() : 0, window->gridColumns());
-    WriteMemoV9(out, window->misNo());
+    WriteGridColumns(out.buf(), HasValue(pattern) ? pattern.AsInteger() : 0, window.gridColumns());
+    WriteMemoV9(out, window.misNo());
     out.commit();
     LastBackupCopy& c = lastCopy();
     c.file = BackupCopyFile(name);

@@ -208,13 +208,12 @@ void WriteSaveHistoryV9(RecordFile& out, const QString& key, db::Table& logTable
 
 }  // namespace store
 
-void WriteEstimateFileV9(const QString& fileName, int mode, db::Table& header, db::Table& lines,
-                         db::Table& items) {
+void WriteEstimateFileV9(const QString& fileName, IEstimateContext* window, db::Table& header,
+                         db::Table& lines, db::Table& items) {
     using namespace store;
     if (!FrmDbm) throw AppError(u"データモジュールが起動していません。"_s);
     const QString key = header.FieldByName(u"fMisNo"_s).AsString();
     const int version = FormatVersion(fileName) == 801 ? 801 : 900;
-    IEstimateContext* window = mode == kWriteDetached ? nullptr : FrmDbm->EstimateWindow();
     EstimateEditorState state;
     if (window) state = window->editorState();
 
@@ -230,6 +229,10 @@ void WriteEstimateFileV9(const QString& fileName, int mode, db::Table& header, d
     WriteReportFilesV9(out, key, header);
     if (window) WriteSaveHistoryV9(out, key, window->TblMLog());
     out.commit();
+}
+
+void WriteEstimateFileV9(const QString& fileName, IEstimateContext& window) {
+    WriteEstimateFileV9(fileName, &window, window.TblKen(), window.TblMei(), window.TblKbn());
 }
 
 }  // namespace qe

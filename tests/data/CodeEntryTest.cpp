@@ -6,6 +6,7 @@
 #include "platform/Choosers.h"
 #include "support/DataModuleFixture.h"
 #include "support/EstimateFixture.h"
+#include "support/HinMasterFixture.h"
 #include "support/MessageScript.h"
 
 using namespace qe;
@@ -19,8 +20,8 @@ class CodeEntry : public DataModuleTest {
         DataModuleTest::SetUp();
         est = std::make_unique<EstimateFixture>(dbm());
         est->header();
-        addClass(1);
-        addClass(2);
+        AddHinClass(dbm().DbHin, 1, 0);
+        AddHinClass(dbm().DbHin, 2, 0);
     }
     void TearDown() override {
         if (mei().Editing()) mei().Cancel();
@@ -28,15 +29,6 @@ class CodeEntry : public DataModuleTest {
         DataModuleTest::TearDown();
     }
     db::Table& mei() { return est->window().TblMei(); }
-    void addClass(int cd) {
-        db::Table& t = dbm().TblHme;
-        t.Open();
-        if (t.FindKey({cd})) return;
-        t.Append();
-        t.FieldByName(u"fCD"_s).SetAsInteger(cd);
-        t.FieldByName(u"fHinsyu"_s).SetAsInteger(0);
-        t.Post();
-    }
     // Types text into the code of a new line; returns what the field holds.
     QString type(const QString& text, bool keepRecord = false) {
         if (!mei().Editing()) {

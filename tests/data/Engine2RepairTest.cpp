@@ -103,7 +103,7 @@ TEST_F(LoadRepair, ZairyoSuCalcMultipliesByTheLinkLinesUpToTheFirstItemNotChosen
     for (const auto& c : kQuantities) {
         est.window().zaiKNos = c.chosen;
         double msu = 1, gsu = 1;
-        dbm().ZairyoSuCalc(est.misNo(), 7, msu, gsu);
+        dbm().ZairyoSuCalc(est.misNo(), 7, est.window().ZaiKNos(), msu, gsu);
         EXPECT_EQ(msu, c.msu) << c.chosen.join(u',').toStdString();
         EXPECT_EQ(gsu, c.gsu) << c.chosen.join(u',').toStdString();
     }

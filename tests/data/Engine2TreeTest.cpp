@@ -56,7 +56,7 @@ TEST_F(ItemTree, NodesFollowTheLinkLinesInRowOrderWithTheirNamesAndPrintedMarks)
 
     Node root;
     root.AddChild(u"stale"_s);
-    dbm().SetChildViewMod(root, 0);
+    dbm().SetChildViewMod(root, 0, window.misNo());
 
     ASSERT_EQ(root.children.size(), 2u);
     const Node& five = *root.children[0];
@@ -74,12 +74,12 @@ TEST_F(ItemTree, NodesFollowTheLinkLinesInRowOrderWithTheirNamesAndPrintedMarks)
     EXPECT_TRUE(seven.children[0]->children.empty());
     EXPECT_FALSE(dbm().TblMei.Active());
 
-    // Without a node: the window's top node; the estimate is the one TblKen stands on.
+    // On the window's top node: the estimate is the one TblKen stands on.
     dbm().TblKen.Open();
     ASSERT_TRUE(dbm().TblKen.FindKey({est.misNo()}));
     dbm().TblMei.Open();
     dbm().TblKbn.Open();
-    dbm().SetViewMod2(nullptr, 0);
+    dbm().SetViewMod2(window.TreeTopNode(), 0);
     ASSERT_EQ(window.top.children.size(), 2u);
     EXPECT_EQ(window.top.children[1]->text, u"2  "_s);
 }
@@ -110,7 +110,7 @@ TEST_F(ItemTree, SetKouFlgAndSetKouPrtFlgMarkEveryItemBelowTheParent) {
     dbm().TblKbn.Open();
     dbm().TblKbn.SetIndexName(u"KbnIX2"_s);
     dbm().SetKouFlg(est.misNo(), 1, 0);
-    dbm().SetKouPrtFlg(est.misNo(), 0, 1);
+    dbm().SetKouPrtFlg(est.misNo(), 0, 1, &window);
     dbm().TblKbn.Close();
     EXPECT_EQ(est.itemValue(1, u"fFLG"_s).toInt(), 1);
     EXPECT_EQ(est.itemValue(2, u"fFLG"_s).toInt(), 0);

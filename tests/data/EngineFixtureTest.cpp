@@ -25,7 +25,6 @@ TEST_F(EngineFixture, BuildsAnEstimateThatTheReadersAndTheFakeWindowSee) {
     EXPECT_EQ(est.itemValue(1, u"fOKouNo"_s).toInt(), 0);
     EXPECT_EQ(est.headerFloat(u"fZRitsu"_s), 8);
     EXPECT_EQ(est.headerFloat(u"fKinHa"_s), 1);
-    ASSERT_EQ(CurrentEstimate(), &est.window());
     EXPECT_EQ(est.window().TblKen().FieldByName(u"fZRitsu"_s).AsInteger(), 8);
     ASSERT_TRUE(est.window().GoToLine(0, 1));
     EXPECT_EQ(est.window().TblMei().FieldByName(u"fHinCD"_s).AsString(), u"1"_s);

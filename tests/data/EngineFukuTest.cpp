@@ -45,10 +45,11 @@ class EngineFuku : public DataModuleTest {
     }
     double calc(const QString& formula, QChar keta, int16_t sw, int16_t& kakeKu) {
         QString f = formula;
-        const double v = dbm().FukuTanCalc(f, keta, sw, kakeKu);
+        const double v = dbm().FukuTanCalc(row(), f, keta, sw, kakeKu);
         EXPECT_EQ(f, formula);
         return v;
     }
+    TFrmDbm::FormulaRow row() { return {&mEst->window().TblMei(), &mEst->window().TblKen()}; }
     std::unique_ptr<EstimateFixture> mEst;
 
   private:
@@ -118,7 +119,7 @@ TEST_F(EngineFuku, UnknownLettersAndMalformedFormulasAreConversionErrors) {
     for (const char* f : {"A+X", "A+", "2)", "1a*3", "A*(2"}) {
         int16_t kakeKu = 0;
         QString formula = QString::fromUtf8(f);
-        EXPECT_THROW(dbm().FukuTanCalc(formula, u'0', 0, kakeKu), AppError) << f;
+        EXPECT_THROW(dbm().FukuTanCalc(row(), formula, u'0', 0, kakeKu), AppError) << f;
     }
 }
 

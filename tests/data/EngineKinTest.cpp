@@ -191,8 +191,11 @@ TEST_F(EngineKin, AChangeDeepInTheTreeMovesEveryAncestorByExactlyTheLinkLineChan
     const auto headerAfter = est.headerAmounts();
     recalcAll(dbm(), est.misNo());
     EXPECT_EQ(est.headerAmounts(), headerAfter);
-    EXPECT_EQ(est.window().TblKen().FieldByName(u"fKin"_s).AsFloat(), header + 4);
-    EXPECT_GT(est.window().headerRefreshes, 0);
+    // The header's totals were rewritten: the caller's window re-reads its header. An
+    // estimate without a header has none to rewrite.
+    EXPECT_TRUE(dbm().KouKinCalc(est.misNo(), 5));
+    EXPECT_FALSE(dbm().KouKinCalc(u"nobody"_s, 5));
+    EXPECT_EQ(est.window().headerRefreshes, 0);  // the engine never calls back into a window
 }
 
 TEST_F(EngineKin, ACyclicParentChainEndsTheWalkAndLeavesTheHeader) {

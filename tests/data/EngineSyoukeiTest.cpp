@@ -64,7 +64,7 @@ TEST_F(EngineSyoukei, TaxFollowsWhatTheUserTypedInTheWindowsHeader) {
     est.tax(1, 1, 1);
     est.window().TblKen().Edit();
     est.window().TblKen().FieldByName(u"fZRitsu"_s).SetAsInteger(8);
-    dbm().SyoukeiPageCalc(est.misNo(), 1, 0, false);
+    dbm().SyoukeiPageCalc(est.misNo(), 1, 0, false, &est.window().TblKen());
     EXPECT_EQ(est.lineText(1, 2, u"fKin"_s), u"80"_s);
 }
 

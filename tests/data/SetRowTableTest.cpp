@@ -3,6 +3,7 @@
 #include "data/QETbl.h"
 #include "data/SetRow.h"
 #include "support/DataModuleFixture.h"
+#include "support/HinMasterFixture.h"
 
 using namespace qe;
 
@@ -10,15 +11,6 @@ namespace {
 
 class SetRows : public test::DataModuleTest {
   protected:
-    void addItem(int code, const QString& setFlg) {
-        db::Table& t = dbm().TblHin;
-        t.Open();
-        t.Append();
-        t.FieldByName(u"fCD"_s).SetAsInteger(code);
-        t.FieldByName(u"fSetFlg"_s).SetAsString(setFlg);
-        t.Post();
-        t.Close();
-    }
     void addRow(int set, int gyo, int child, QVariant bai = 1) {
         db::Table& t = dbm().TblSet;
         t.Open();
@@ -58,9 +50,9 @@ class SetRows : public test::DataModuleTest {
 }  // namespace
 
 TEST_F(SetRows, DeletingASetClearsTheMarkOfChildrenInNoOtherSet) {
-    for (int c : {5, 6, 7}) addItem(c, u"2"_s);
-    addItem(100, u"1"_s);
-    addItem(200, u"1"_s);
+    for (int c : {5, 6, 7}) test::AddHinItem(dbm().DbHin, c, u"2"_s);
+    test::AddHinItem(dbm().DbHin, 100, u"1"_s);
+    test::AddHinItem(dbm().DbHin, 200, u"1"_s);
     addRow(100, 1, 5);
     addRow(100, 2, 6);
     addRow(100, 3, 7);
@@ -75,7 +67,7 @@ TEST_F(SetRows, DeletingASetClearsTheMarkOfChildrenInNoOtherSet) {
 }
 
 TEST_F(SetRows, DeletingASetKeepsTheCallersItemRange) {
-    for (int c : {5, 6, 1000, 1001}) addItem(c, u"2"_s);
+    for (int c : {5, 6, 1000, 1001}) test::AddHinItem(dbm().DbHin, c, u"2"_s);
     addRow(100, 1, 5);
     addRow(100, 2, 5);  // twice in the same set and nowhere else
     db::Table& hin = dbm().TblHin;

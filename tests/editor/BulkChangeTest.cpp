@@ -19,7 +19,7 @@ class BulkChangeTest : public EditorTest {
   protected:
     void SetUp() override {
         EditorTest::SetUp();
-        misEngine().SaveBackupCopy = [this](const QString& misNo) { backups << misNo; };
+        misEngine().SaveBackupCopy = [this](TFrmMis& w) { backups << w.Name(); };
     }
     // Item 1 under item 0: link line 0/1 (quantity 2) to item 1 with one line of 100, and a
     // line of 50 in item 0, totals consistent.
@@ -31,9 +31,8 @@ class BulkChangeTest : public EditorTest {
         est->amountLine(0, u"50"_s);
         est->amountLine(1, u"100"_s);
         {
-            const CurrentEstimateScope current(w);
-            dbm().KouKinCalc(w->Name(), 1);
-            dbm().KouKinCalc(w->Name(), 0);
+            dbm().KouKinCalc(w->Name(), 1, &w->TblKen());
+            dbm().KouKinCalc(w->Name(), 0, &w->TblKen());
         }
         w->TblKen().Refresh();
         w->BuildTree();
@@ -156,7 +155,6 @@ TEST_F(BulkChangeTest, UndoTogglesBetweenTheTwoStatesAndMarksTheChange) {
     TFrmMis* w = twoLevels(est);
     {
         BulkChange change(*w);
-        const CurrentEstimateScope current(w);
         dbm().MeisaiDelete(w->Name(), 0, 2);
         change.Touch(0);
         change.Finish();
@@ -188,10 +186,7 @@ TEST_F(BulkChangeTest, RewritingOneUndoFileLeavesTheOtherAsItWas) {
     }
     const QByteArray first = ReadAll(UndoSnapshotFile(1));
     ASSERT_EQ(ReadAll(UndoSnapshotFile(2)), first);
-    {
-        const CurrentEstimateScope current(w);
-        SaveUndoSnapshot(1);
-    }
+    { SaveUndoSnapshot(*w, 1); }
     const QByteArray rewritten = ReadAll(UndoSnapshotFile(1));
     ASSERT_NE(rewritten, first);
     EXPECT_EQ(ReadAll(UndoSnapshotFile(2)), first);
@@ -201,10 +196,7 @@ TEST_F(BulkChangeTest, RewritingOneUndoFileLeavesTheOtherAsItWas) {
     const QByteArray undone = ReadAll(UndoSnapshotFile(1));
     ASSERT_EQ(ReadAll(UndoSnapshotFile(2)), undone);
     est->setLine(1, 1, {{u"fMTan"_s, u"400"_s}, {u"fKin"_s, u"400"_s}});
-    {
-        const CurrentEstimateScope current(w);
-        SaveUndoSnapshot(2);
-    }
+    { SaveUndoSnapshot(*w, 2); }
     ASSERT_NE(ReadAll(UndoSnapshotFile(2)), undone);
     EXPECT_EQ(ReadAll(UndoSnapshotFile(1)), undone);
     EXPECT_TRUE(QDir(QFileInfo(UndoSnapshotFile(1)).path())

@@ -53,10 +53,9 @@ class BulkTanTest : public EditorTest {
                       {u"fMTan"_s, u"0"_s},
                       {u"fKin"_s, u"0"_s}});
         {
-            const CurrentEstimateScope current(w);
             dbm().SyoukeiPageCalc(w->Name(), 1, 0, false);
-            dbm().KouKinCalc(w->Name(), 2);
-            dbm().KouKinCalc(w->Name(), 1);
+            dbm().KouKinCalc(w->Name(), 2, &w->TblKen());
+            dbm().KouKinCalc(w->Name(), 1, &w->TblKen());
         }
         w->TblKen().Refresh();
         w->BuildTree();

@@ -49,7 +49,7 @@ void EditorTest::SetUp() {
         WriteAll(fileName,
                  "estimate " + window.Name().toUtf8() + " " + QByteArray::number(mWrites));
     };
-    misEngine().SaveBackupCopy = [](const QString&) {};
+    misEngine().SaveBackupCopy = [](TFrmMis&) {};
 }
 
 void EditorTest::TearDown() {

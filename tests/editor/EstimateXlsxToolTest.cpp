@@ -50,7 +50,7 @@ TEST_F(EstimateXlsxTool, WritesTheWorkbookTheEstimateWindowExports) {
     d.ExportWorkbook(program);
     const ExpExlOptions o = d.Options();
     const QString estimate = dir.filePath(u"est.tq9"_s);
-    WriteEstimateFileV9(estimate, kWriteDetached, w->TblKen(), w->TblMei(), w->TblKbn());
+    WriteEstimateFileV9(estimate, nullptr, w->TblKen(), w->TblMei(), w->TblKbn());
     QStringList args{u"--layout"_s, QString::number(o.paper)};
     if (o.keisen) args << u"--borders"_s;
     if (o.pageBreak) args << u"--breaks"_s;

@@ -19,7 +19,7 @@ class KinSetDialogTest : public EditorTest {
   protected:
     void SetUp() override {
         EditorTest::SetUp();
-        misEngine().SaveBackupCopy = [this](const QString& misNo) { backups << misNo; };
+        misEngine().SaveBackupCopy = [this](TFrmMis& w) { backups << w.Name(); };
         QFile::remove(UndoSnapshotFile(1));
     }
     // Item 1 under item 0: 100 at 80 (material) and an expense line of 2,000 (code 1002);
@@ -47,10 +47,7 @@ class KinSetDialogTest : public EditorTest {
                       {u"fKin"_s, u"2000"_s},
                       {u"fRoumu"_s, 2000},
                       {u"fMei"_s, u"運搬費"_s}});
-        {
-            const CurrentEstimateScope current(w);
-            dbm().KouKinCalc(w->Name(), 1);
-        }
+        { dbm().KouKinCalc(w->Name(), 1, &w->TblKen()); }
         w->TblKen().Refresh();
         w->BuildTree();
         w->SetMeisai(1);
@@ -84,6 +81,9 @@ TEST_F(KinSetDialogTest, OkReachesTheTargetAsOneUndoableChange) {
     EXPECT_EQ(est->lineText(1, 2, u"fMTan"_s), u"2000"_s);
     EXPECT_EQ(est->itemFloat(1, u"fTKin"_s), 12000);
     EXPECT_EQ(est->lineText(0, 1, u"fKin"_s), u"12000"_s);
+    // The window shows the header's new totals.
+    EXPECT_GE(est->headerFloat(u"fKin"_s), 12000);
+    EXPECT_EQ(w->TblKen().FieldByName(u"fKin"_s).AsFloat(), est->headerFloat(u"fKin"_s));
     EXPECT_TRUE(w->SaveFlg());
     EXPECT_TRUE(w->EditMeiFlg());
     EXPECT_TRUE(UndoAvailable(*w));

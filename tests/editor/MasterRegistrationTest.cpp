@@ -8,6 +8,7 @@
 #include "data/QETbl.h"
 #include "editor/QEHen1.h"
 #include "support/EstimateFixture.h"
+#include "support/HinMasterFixture.h"
 
 namespace qe::test {
 
@@ -17,12 +18,9 @@ class MasterRegistrationTest : public EditorTest {
   protected:
     void SetUp() override {
         EditorTest::SetUp();
-        for (int cls : {1, 90}) addClass(cls);
+        for (int cls : {1, 90}) AddHinClass(dbm().DbHin, cls, 0, u"分類"_s);
         setDrv(u"fHikCD"_s, 1);
         setDrv(u"fAColor"_s, 255);
-    }
-    void addClass(int cls) {
-        AppendRow(dbm().TblHme, {{u"fCD"_s, cls}, {u"fHinsyu"_s, 0}, {u"fMei"_s, u"分類"_s}});
     }
     void setDrv(const QString& field, const QVariant& value) {
         db::Table& drv = dbm().TblDrv;

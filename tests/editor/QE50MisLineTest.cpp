@@ -9,6 +9,7 @@
 #include "data/QETbl.h"
 #include "editor/MisHost.h"
 #include "support/EstimateFixture.h"
+#include "support/HinMasterFixture.h"
 
 namespace qe::test {
 
@@ -76,17 +77,11 @@ class LineEditorTest : public EditorTest {
         drv.FieldByName(u"fKouRen"_s).SetAsString(value);
         drv.Post();
     }
-    void addItem(TFrmMis& w, int kouNo, int parent) {
+    void addConstructionItem(TFrmMis& w, int kouNo, int parent) {
         AppendRow(dbm().TblKbn, {{u"fMisNo"_s, w.Name()},
                                  {u"fKouNo"_s, kouNo},
                                  {u"fFLG"_s, 1},
                                  {u"fOKouNo"_s, parent}});
-    }
-    void addClass(int cls) {
-        db::Table& hme = dbm().TblHme;
-        hme.Open();
-        hme.SetIndexName({});
-        if (!hme.FindKey({cls})) AppendRow(hme, {{u"fCD"_s, cls}, {u"fHinsyu"_s, 0}});
     }
     // The grid in edit mode on the code column of the current line, its editor open.
     QLineEdit* editCode(TFrmMis& w) {
@@ -251,7 +246,7 @@ TEST_F(LineEditorTest, PostingTheLastLineWithDownKeepsEditingForTheNextLine) {
 TEST_F(LineEditorTest, TheBackupCopyFollowsThePostAndIsNeverTwoPostsBehind) {
     TFrmMis* w = NewEstimate();
     int copies = 0;
-    misEngine().SaveBackupCopy = [&](const QString&) { ++copies; };
+    misEngine().SaveBackupCopy = [&](TFrmMis&) { ++copies; };
     w->SetMeisai(0);
     typeLine(*w, 0, 2, u"1001"_s, u"1"_s, u"10"_s);
     w->TblMei().Post();
@@ -386,8 +381,8 @@ TEST_F(LineEditorTest, TableFormInputStaysInEditModeAfterAPostAndACancel) {
 
 TEST_F(LineEditorTest, ALinkPostRebuildsOnlyTheChildrenOfItsItemsNode) {
     TFrmMis* w = NewEstimate();
-    addItem(*w, 3, 0);
-    addItem(*w, 5, 0);
+    addConstructionItem(*w, 3, 0);
+    addConstructionItem(*w, 5, 0);
     addLine(*w, 0, 1, u"3"_s, u"0"_s);
     addLine(*w, 0, 2, u"5"_s, u"0"_s);
     w->BuildTree();
@@ -411,8 +406,8 @@ TEST_F(LineEditorTest, ALinkPostRebuildsOnlyTheChildrenOfItsItemsNode) {
 }
 
 TEST_F(LineEditorTest, ATypedOverItemCodeIsCheckedBeforeDownMovesOn) {
-    addClass(1);
-    addClass(2);
+    AddHinClass(dbm().DbHin, 1, 0);
+    AddHinClass(dbm().DbHin, 2, 0);
     AppendRow(dbm().TblHin, {{u"fCD"_s, 2001}, {u"fMei"_s, u"乙"_s}, {u"fTanka"_s, 300}});
     struct Case {
         const char16_t* typed;
@@ -463,7 +458,7 @@ TEST_F(LineEditorTest, ATypedOverItemCodeIsCheckedBeforeDownMovesOn) {
 }
 
 TEST_F(LineEditorTest, ALineTypedIntoANewEstimateIsShownWhileTypedAndStoredWhenPosted) {
-    addClass(1);
+    AddHinClass(dbm().DbHin, 1, 0);
     AppendRow(dbm().TblHin, {{u"fCD"_s, 1001}, {u"fMei"_s, u"砂"_s}, {u"fTanka"_s, 250}});
     TFrmMis* w = NewEstimate({{u"fYusen"_s, u"1"_s}});
     grid::WriteRows(

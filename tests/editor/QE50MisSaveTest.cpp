@@ -224,7 +224,7 @@ TEST_F(EditorTest, SaveAsNamesTheEstimateAfterTheFile) {
 
 TEST_F(EditorTest, SaveWritesARealEstimateFile) {
     resetMisEngine();
-    misEngine().SaveBackupCopy = [](const QString&) {};
+    misEngine().SaveBackupCopy = [](TFrmMis&) {};
     TFrmMis* w = NewEstimate({{u"fMisNo2"_s, u"R-9"_s}});
     mHost.chosen = path(u"real.tq9"_s);
     MessageScript script;

@@ -32,7 +32,6 @@ TEST_F(EditorTest, WindowKeysTakeTheSmallestFreeNumber) {
     EXPECT_EQ(b->Name(), u"FrmMis_1"_s);
     EXPECT_EQ(c->Name(), u"FrmMis_2"_s);
     EXPECT_EQ(FrmMis, c);
-    EXPECT_EQ(CurrentEstimate(), c);
     EXPECT_EQ(HeaderRows(u"FrmMis_1"_s), 1);
 
     ASSERT_TRUE(b->close());
@@ -43,7 +42,6 @@ TEST_F(EditorTest, WindowKeysTakeTheSmallestFreeNumber) {
 
     a->FormActivate();
     EXPECT_EQ(FrmMis, a);
-    EXPECT_EQ(CurrentEstimate(), a);
 }
 
 TEST_F(EditorTest, CoverPageShowsTheHeaderAndPostsEdits) {
@@ -281,7 +279,6 @@ TEST_F(EditorTest, CloseAsksAndKeepsTheWindowUnlessSavedOrDiscarded) {
         QFile::remove(file);
     }
     EXPECT_EQ(FrmMis, nullptr);
-    EXPECT_EQ(CurrentEstimate(), nullptr);
 }
 
 TEST_F(EditorTest, ClosingTheLastWindowResetsTheMainWindow) {

@@ -23,7 +23,7 @@ class InpMeiDialogTest : public EditorTest {
   protected:
     void SetUp() override {
         EditorTest::SetUp();
-        misEngine().SaveBackupCopy = [this](const QString& misNo) { backups << misNo; };
+        misEngine().SaveBackupCopy = [this](TFrmMis& w) { backups << w.Name(); };
     }
     static void setPosition(TFrInpMei& d, const QString& field, int p) {
         for (int r = 0; r < d.InGrd1->rowCount(); ++r)

@@ -47,10 +47,7 @@ class RangeSortTest : public EditorTest {
                           {u"fKin"_s, QString::number(kin)},
                           {u"fZai"_s, kin}});
         }
-        {
-            const CurrentEstimateScope current(w);
-            dbm().KouKinCalc(w->Name(), 1);
-        }
+        { dbm().KouKinCalc(w->Name(), 1, &w->TblKen()); }
         w->TblKen().Refresh();
         w->BuildTree();
         w->SetMeisai(1);

@@ -41,7 +41,7 @@ class ZaiRowChangeTest : public EditorTest {
   protected:
     void SetUp() override {
         EditorTest::SetUp();
-        misEngine().SaveBackupCopy = [this](const QString&) { ++backups; };
+        misEngine().SaveBackupCopy = [this](TFrmMis&) { ++backups; };
     }
 
     // Item 1 under the root through a link of quantity 2. Code 1001 at 1,200 in both items
@@ -61,9 +61,8 @@ class ZaiRowChangeTest : public EditorTest {
         gyoB = material(1, u"1001"_s, 100, u"5"_s, u"1500"_s);  // row B
         material(0, u"2001"_s, 200, u"2"_s, u"100"_s);
         {
-            const CurrentEstimateScope current(w);
-            dbm().KouKinCalc(w->Name(), 1);
-            dbm().KouKinCalc(w->Name(), 0);
+            dbm().KouKinCalc(w->Name(), 1, &w->TblKen());
+            dbm().KouKinCalc(w->Name(), 0, &w->TblKen());
         }
         w->TblKen().Refresh();
         w->BuildTree();

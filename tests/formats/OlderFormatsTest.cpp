@@ -221,7 +221,7 @@ class OlderFormatsTest : public test::DataModuleTest {
 TEST_F(OlderFormatsTest, Version7FileReadsBackEveryFieldItCarries) {
     test::EstimateFixture est(dbm(), kSource);
     buildFixture(est);
-    WriteEstimateFileV7(path(u"a.tq7"_s));
+    WriteEstimateFileV7(path(u"a.tq7"_s), est.window());
     const QByteArray file = readAll(path(u"a.tq7"_s));
     ASSERT_EQ(file.size() % 844, 0);
 
@@ -264,7 +264,7 @@ QStringList kindsOf(const QByteArray& file, const EstimateFormat& format) {
 TEST_F(OlderFormatsTest, WriterPutsRecordsInTheirOrder) {
     test::EstimateFixture est(dbm(), kSource);
     buildFixture(est);
-    WriteEstimateFileV7(path(u"a.tq7"_s));
+    WriteEstimateFileV7(path(u"a.tq7"_s), est.window());
     // Pictures follow their line, a pair of link texts follows the second line's pictures, a
     // text left over follows the last line; memo page 0 in three pieces, page 1 in one; the
     // layout files of slots 1 and 2.
@@ -286,7 +286,7 @@ TEST_F(OlderFormatsTest, AnEmptyEstimateIsThreeRecordsAndTheListKeySkipsGrids) {
                                {u"fFldName"_s, u"fMei"_s},
                                {u"fWidth"_s, 100}});
     est.window().Sync();
-    WriteEstimateFileV7(path(u"a.tq7"_s));
+    WriteEstimateFileV7(path(u"a.tq7"_s), est.window());
     EXPECT_EQ(readAll(path(u"a.tq7"_s)).size(), 4 * 844);
     EXPECT_EQ(ReadEstimateFileV7(path(u"a.tq7"_s), u"zzz"_s), 703);
     EXPECT_EQ(rowCount(u"M10KENMEI.DB"_s, u"zzz"_s), 1);
@@ -299,7 +299,7 @@ TEST_F(OlderFormatsTest, AnEmptyEstimateIsThreeRecordsAndTheListKeySkipsGrids) {
 TEST_F(OlderFormatsTest, Version6FileReadsBackWhatVersion6Carries) {
     test::EstimateFixture est(dbm(), kSource);
     buildFixture(est);
-    WriteEstimateFileV6(path(u"a.tq6"_s));
+    WriteEstimateFileV6(path(u"a.tq6"_s), est.window());
     ASSERT_EQ(readAll(path(u"a.tq6"_s)).size() % 788, 0);
     EXPECT_EQ(ReadEstimateFileV6(path(u"a.tq6"_s), kRead), 600);
     expectSameRows(LayoutV6());
@@ -330,8 +330,8 @@ TEST_F(OlderFormatsTest, Version6CutsReportNamesAndKeepsRatesOnlyAbove999) {
     est.amountLine(1, u"10"_s, {}, {{u"fHinCD"_s, u"500"_s}, {u"fKake"_s, 1.2}});
     est.amountLine(1, u"10"_s, {}, {{u"fHinCD"_s, u"1500"_s}, {u"fKake"_s, 1.2}});
     est.window().Sync();
-    WriteEstimateFileV6(path(u"a.tq6"_s));
-    WriteEstimateFileV7(path(u"a.tq7"_s));
+    WriteEstimateFileV6(path(u"a.tq6"_s), est.window());
+    WriteEstimateFileV7(path(u"a.tq7"_s), est.window());
 
     const QByteArray v6 = readAll(path(u"a.tq6"_s));
     double kake[2];
@@ -534,7 +534,7 @@ std::vector<GridColumnState> windowColumns() {
 TEST_F(OlderFormatsTest, Version5FileReadsBackWhatVersion5Carries) {
     test::EstimateFixture est(dbm(), kSource);
     buildFixture(est);
-    WriteEstimateFileV5(path(u"a.tq5"_s));
+    WriteEstimateFileV5(path(u"a.tq5"_s), est.window());
     const QByteArray file = readAll(path(u"a.tq5"_s));
     ASSERT_EQ(file.size() % 586, 0);
     EXPECT_EQ(ReadEstimateFileV5(path(u"a.tq5"_s), kRead), 500);
@@ -551,9 +551,9 @@ TEST_F(OlderFormatsTest, Version5FileReadsBackWhatVersion5Carries) {
     EXPECT_EQ(test::EstimateFixture(dbm(), kRead, false).lineFloat(0, 1, u"fKake"_s), 0.0);
 
     // Another extension is the reduced sub-version: no memo, no supplier codes.
-    WriteEstimateFileV5(path(u"b.TQ5"_s));
+    WriteEstimateFileV5(path(u"b.TQ5"_s), est.window());
     EXPECT_EQ(readAll(path(u"b.TQ5"_s)), file);
-    WriteEstimateFileV5(path(u"c.dat"_s));
+    WriteEstimateFileV5(path(u"c.dat"_s), est.window());
     const QStringList kinds = kindsOf(readAll(path(u"c.dat"_s)), *FindEstimateFormat(u".tq5"_s));
     EXPECT_FALSE(kinds.contains(u"6"_s));
     EXPECT_TRUE(kindsOf(file, *FindEstimateFormat(u".tq5"_s)).contains(u"6"_s));
@@ -581,7 +581,7 @@ TEST_F(OlderFormatsTest, Version5WritesPatternOneAgainForPrintTitleThreeAndDrops
                                    {u"fFldName"_s, u"fKin"_s},
                                    {u"fWidth"_s, 9}});
     est.window().Sync();
-    WriteEstimateFileV5(path(u"a.tq5"_s));
+    WriteEstimateFileV5(path(u"a.tq5"_s), est.window());
     EXPECT_EQ(kindsOf(readAll(path(u"a.tq5"_s)), *FindEstimateFormat(u".tq5"_s)),
               u"0 1 2 4 5 5"_s.split(u' '));
     ReadEstimateFileV5(path(u"a.tq5"_s), kRead);
@@ -599,7 +599,7 @@ TEST_F(OlderFormatsTest, Version4FileReadsBackWithTheWindowsGrid) {
     test::EstimateFixture est(dbm(), kSource);
     buildFixture(est);
     est.window().columns = windowColumns();
-    WriteEstimateFileV4(path(u"a.tq4"_s));
+    WriteEstimateFileV4(path(u"a.tq4"_s), est.window());
     const QByteArray file = readAll(path(u"a.tq4"_s));
     ASSERT_EQ(file.size() % 586, 0);
     // 17 kept columns: one grid record; no payment line.
@@ -651,7 +651,7 @@ TEST_F(OlderFormatsTest, Version4WindowGridOf18ColumnsTakesTwoRecords) {
     columns.push_back(columns[0]);
     est.window().columns = columns;
     est.window().Sync();
-    WriteEstimateFileV4(path(u"a.tq4"_s));
+    WriteEstimateFileV4(path(u"a.tq4"_s), est.window());
     const QByteArray file = readAll(path(u"a.tq4"_s));
     EXPECT_EQ(kindsOf(file, *FindEstimateFormat(u".tq4"_s)).count(u"5"_s), 2);
     EstimateEditorState state;
@@ -672,7 +672,7 @@ TEST_F(OlderFormatsTest, Version3FileReadsBackWhatVersion3Carries) {
     mem.FieldByName(u"fMemo"_s).SetAsString(memo1);
     mem.Post();
     est.window().columns = windowColumns();
-    WriteEstimateFileV3(path(u"a.tq3"_s));
+    WriteEstimateFileV3(path(u"a.tq3"_s), est.window());
     const QByteArray file = readAll(path(u"a.tq3"_s));
     ASSERT_EQ(file.size() % 346, 0);
     EXPECT_EQ(kindsOf(file, *FindEstimateFormat(u".tq3"_s)),
@@ -692,7 +692,7 @@ TEST_F(OlderFormatsTest, Version3FileReadsBackWhatVersion3Carries) {
     est.window().Sync();
     for (const char* name : {"b.tq3", "b.tvl", "b.TVL"}) {
         const QString f = path(QString::fromLatin1(name));
-        WriteEstimateFileV3(f);
+        WriteEstimateFileV3(f, est.window());
         const QByteArray b = readAll(f);
         const bool reduced = QLatin1StringView(name) == "b.tvl";
         EXPECT_EQ(b[346 + 16], 1) << name;

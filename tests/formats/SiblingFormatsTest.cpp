@@ -232,7 +232,7 @@ TEST_F(SiblingFormatsTest, VersionOneFileReadsBackWhatItCarries) {
     buildFixture(est);
     est.setHeader({{u"fZSyori"_s, u"3"_s}});
     est.window().Sync();
-    WriteVantorV1(path(u"a.vr1"_s));
+    WriteVantorV1(path(u"a.vr1"_s), est.window());
     const QByteArray file = readAll(path(u"a.vr1"_s));
     ASSERT_EQ(file.size() % 514, 0);
     EXPECT_EQ(qFromLittleEndian<quint16>(file.constData() + 328), 100);
@@ -277,7 +277,7 @@ TEST_F(SiblingFormatsTest, VersionOneFileReadsBackWhatItCarries) {
 TEST_F(SiblingFormatsTest, VersionTwoCarriesPicturesTextsAndReportFiles) {
     test::EstimateFixture est(dbm(), kSiblingSource);
     buildFixture(est);
-    WriteVantorV2(path(u"a.vr2"_s));
+    WriteVantorV2(path(u"a.vr2"_s), est.window());
     const QByteArray file = readAll(path(u"a.vr2"_s));
     ASSERT_EQ(file.size() % 539, 0);
     QStringList kinds;
@@ -316,7 +316,7 @@ TEST_F(SiblingFormatsTest, VersionTwoCarriesPicturesTextsAndReportFiles) {
 TEST_F(SiblingFormatsTest, VersionThreeStagesBothMemoPagesAndTheCaptions) {
     test::EstimateFixture est(dbm(), kSiblingSource);
     buildFixture(est);
-    WriteVantorV3(path(u"a.vr3"_s));
+    WriteVantorV3(path(u"a.vr3"_s), est.window());
     const QByteArray file = readAll(path(u"a.vr3"_s));
     ASSERT_EQ(file.size() % 729, 0);
     const QByteArray h1 = ofKind(file, 729, 0).value(0);
@@ -438,7 +438,7 @@ TEST_F(SiblingFormatsTest, KorvelFileHoldsItsRecordsAndCutsMemoBetweenCharacters
     mem.FieldByName(u"fMemo"_s).SetAsString(QString(449, u'a') + u"あ"_s);  // 451 bytes
     mem.Post();
     est.window().Sync();
-    WriteKorvelFile(path(u"a.kv1"_s));
+    WriteKorvelFile(path(u"a.kv1"_s), est.window());
     const QByteArray file = readAll(path(u"a.kv1"_s));
     ASSERT_EQ(file.size() % 546, 0);
     EXPECT_EQ(ofKind(file, 546, 1).value(0)[16], 1);
@@ -471,8 +471,8 @@ TEST_F(SiblingFormatsTest, AFailedWriteLeavesTheTargetUnchanged) {
     est.window().Sync();
     writeFile(path(u"a.kv1"_s), "old");
     writeFile(path(u"a.vr1"_s), "old");
-    EXPECT_THROW(WriteKorvelFile(path(u"a.kv1"_s)), AppError);
-    EXPECT_THROW(WriteVantorV1(path(u"a.vr1"_s)), AppError);
+    EXPECT_THROW(WriteKorvelFile(path(u"a.kv1"_s), est.window()), AppError);
+    EXPECT_THROW(WriteVantorV1(path(u"a.vr1"_s), est.window()), AppError);
     EXPECT_EQ(readAll(path(u"a.kv1"_s)), "old");
     EXPECT_EQ(readAll(path(u"a.vr1"_s)), "old");
 }

@@ -66,6 +66,7 @@ TEST(ConversionNames, TheKindsExtensionReplacesOrCompletesTheName) {
 
 TEST_F(ConversionTest, TheKindProposesTheNameAndANameWithoutExtensionGetsIt) {
     TFrmCvt1 dialog(nullptr);
+    dialog.Estimate = &mEst->window();
     dialog.SaveDialog1FileName = u"a.tq9"_s;
     dialog.SetItemIndex(9);
     mAnswer = u"b"_s;
@@ -79,6 +80,7 @@ TEST_F(ConversionTest, TheKindProposesTheNameAndANameWithoutExtensionGetsIt) {
 
 TEST_F(ConversionTest, TheExtensionDecidesWithoutRegardToCase) {
     TFrmCvt1 dialog(nullptr);
+    dialog.Estimate = &mEst->window();
     mAnswer = u"X.TQ7"_s;  // typed while kind 0 is selected
     dialog.Button1Click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
@@ -102,6 +104,7 @@ TEST_F(ConversionTest, AnUnknownOrDisabledKindWritesNothingAndStaysOpen) {
          {Case{0, u"x.txt"}, Case{0, u"y.tq9"}, Case{6, u"y.tq6"}, Case{6, u"z.VR3"}}) {
         test::MessageScript messages;
         TFrmCvt1 dialog(nullptr);
+        dialog.Estimate = &mEst->window();
         dialog.myVerNo = c.verNo;
         mAnswer = QString::fromUtf16(c.answer);
         dialog.Button1Click();
@@ -113,6 +116,7 @@ TEST_F(ConversionTest, AnUnknownOrDisabledKindWritesNothingAndStaysOpen) {
 
 TEST_F(ConversionTest, OnlyVersionsEightAndSevenRemainForLargeItemNumbers) {
     TFrmCvt1 dialog(nullptr);
+    dialog.Estimate = &mEst->window();
     dialog.myVerNo = kOnlyV8V7;
     dialog.show();
     for (int k = 0; k < 10; ++k) EXPECT_EQ(dialog.ItemEnabled(k), k <= 1) << k;
@@ -126,6 +130,7 @@ TEST_F(ConversionTest, OnlyVersionsEightAndSevenRemainForLargeItemNumbers) {
 
 TEST_F(ConversionTest, CancellingTheSaveDialogKeepsTheDialogAndItsChoice) {
     TFrmCvt1 dialog(nullptr);
+    dialog.Estimate = &mEst->window();
     dialog.SetItemIndex(3);
     dialog.Button1Click();
     EXPECT_EQ(mAsked.size(), 1);

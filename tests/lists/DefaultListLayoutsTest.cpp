@@ -100,8 +100,7 @@ TEST_F(DefaultListLayouts, TheEstimateListPrintsARowPerFileAndTheTotalsAtTheFoot
     QStringList files;
     for (const QString& name : {u"a.tq9"_s, u"b.tq9"_s}) {
         files << dir.filePath(name);
-        WriteEstimateFileV9(files.back(), kWriteFromWindow, est.window().TblKen(),
-                            est.window().TblMei(), est.window().TblKbn());
+        WriteEstimateFileV9(files.back(), est.window());
     }
     list.BeginScan(PersonNames{});
     for (const QString& f : files) ASSERT_TRUE(list.AddFileRow(f));

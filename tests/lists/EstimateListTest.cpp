@@ -102,8 +102,7 @@ class EstimateListRun : public DataModuleTest {
         est->window().Sync();
         const QString path = mDir.filePath(name);
         QDir().mkpath(QFileInfo(path).absolutePath());
-        WriteEstimateFileV9(path, kWriteFromWindow, est->window().TblKen(), est->window().TblMei(),
-                            est->window().TblKbn());
+        WriteEstimateFileV9(path, est->window());
         return path;
     }
     void listFiles(const QStringList& paths) {
@@ -248,7 +247,7 @@ TEST_F(EstimateListRun, AnOlderFilesMissingAmountsPrintAsZero) {
     est->header({{u"fKin"_s, 500}, {u"fTa3Kin"_s, 77}});
     est->window().Sync();
     const QString v6 = mDir.filePath(u"old.tq6"_s);
-    WriteEstimateFileV6(v6);
+    WriteEstimateFileV6(v6, est->window());
     listFiles({v6});
     auto c = run(estimateListLayout(3));
     EXPECT_EQ(textOf(*c, 0, 161), u"old.tq6"_s);

@@ -77,6 +77,7 @@ class CostDetail : public DataModuleTest {
                                            const PrintRunHooks& hooks = {}) {
         PrintRequest r;
         r.kind = ReportKind::Cost;
+        r.estimate = &est.window();
         return RunToCanvas(dbm(), est.misNo(), layout, r, state, hooks);
     }
 };
@@ -258,6 +259,7 @@ TEST_F(CostDetail, SpaceInAPreviewCancelsAndNothingIsShown) {
     ASSERT_TRUE(costLayout().save(file));
     PrintRequest r;
     r.kind = ReportKind::Cost;
+    r.estimate = &est.window();
     r.route = PrintRoute::Preview;
     r.layoutFile = file;
     const RunState state = RunEstimateReport(dbm(), est.misNo(), nullptr, r, hooks);

@@ -186,6 +186,7 @@ class DefaultLayoutPrint : public DataModuleTest {
         r.layoutFile = QDir(folder).filePath(baseName + u".rp8"_s);
         r.outputFile = programFile(baseName + u".pdf"_s);
         r.grid = grid;
+        r.estimate = &est->window();
         EXPECT_EQ(RunEstimateReport(dbm(), est->misNo(), nullptr, r), RunState::Running);
         return r.outputFile;
     }
@@ -257,6 +258,7 @@ TEST_F(DefaultLayoutPrint, EachConstructionItemGetsPagesUnderItsOwnName) {
     items.amountLine(2, u"120000"_s, {}, {{u"fMei"_s, u"給水管_HIVP25"_s}, {u"fTani"_s, u"式"_s}});
     PrintRequest r;
     r.route = PrintRoute::ImageFile;
+    r.estimate = &items.window();
     const DefaultLayout& l = DefaultNamed(u"見積書A4縦"_s);
     const RfHeader& h = HeaderOf(l);
     r.layoutFile = QDir(folder).filePath(l.fileName());
@@ -359,6 +361,7 @@ TEST_F(DefaultLayoutPrint, TheSummaryAndTheOrderPrintTheirRowsWhereTheDesignPuts
         r.outputFile = programFile(l.baseName + u".pdf"_s);
         r.grid = est->window().zaiGrid = summaryGrid(40);
         r.supplier = u"12 山田管材"_s;
+        r.estimate = &est->window();
         ASSERT_EQ(RunEstimateReport(dbm(), est->misNo(), nullptr, r), RunState::Running);
         const std::vector<PdfWord> words = PdfWords(r.outputFile);
         ASSERT_FALSE(words.empty());

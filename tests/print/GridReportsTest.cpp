@@ -68,6 +68,7 @@ class GridReports : public DataModuleTest {
         r.options = options;
         r.grid.rows = rows;
         r.supplier = supplier;
+        r.estimate = &est->window();
         return RunToCanvas(dbm(), est->misNo(), layout, r);
     }
     std::unique_ptr<EstimateFixture> est;

@@ -83,6 +83,7 @@ class PrintRun : public DataModuleTest {
         r.layoutFile = u"pdf.rp8"_s;
         r.outputFile = out();
         r.jobTitle = u"見積：見積書"_s;
+        r.estimate = &est->window();
         return r;
     }
     // The image file, in the test's own program folder.

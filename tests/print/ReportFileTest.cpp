@@ -422,15 +422,13 @@ TEST(ReportLayout, WhatWasReadBeforeAStoppingRecordStays) {
 class ReportLayoutTexts : public DataModuleTest {};
 
 TEST_F(ReportLayoutTexts, TheRecordOfTheEstimatesPrintTitleIsTaken) {
-    EstimateFixture est(dbm());
-    est.header({{u"fPHyo"_s, u"2"_s}});
-    est.window().Sync();
     LayoutFile f(kProRecordSize);
     proHeader(f);
     f.add(1).text(1, 64, u"見積A"_s).text(193, 32, u"報告"_s);
     f.add(2).text(1, 64, u"請求A"_s).text(65, 64, u"請求B"_s);
     f.add(3).text(1, 64, u"他A"_s);
     ReportLayout layout;
+    layout.printTitle = 2;  // the estimate's fPHyo: an invoice
     FileLoadPro(layout, writeFile(u"t.rp8"_s, f.bytes()), 96);
     ASSERT_TRUE(layout.texts);
     EXPECT_EQ(layout.texts->TextA, u"請求A"_s);

@@ -36,8 +36,8 @@ class ReportPdfTool : public DataModuleTest {
         for (int i = 1; i <= 30; ++i)
             est.amountLine(0, u"100"_s, {},
                            {{u"fMei"_s, u"LINE%1\tX"_s.arg(i)}, {u"fHinsyu"_s, 101}});
-        WriteEstimateFileV9(path(u"a.tq9"_s), kWriteDetached, est.window().TblKen(),
-                            est.window().TblMei(), est.window().TblKbn());
+        WriteEstimateFileV9(path(u"a.tq9"_s), nullptr, est.window().TblKen(), est.window().TblMei(),
+                            est.window().TblKbn());
         ProLayout layout;
         layout.header().u16(35, 20).u16(37, 20);
         layout.label(1, 1, u"PLACED"_s, 100, 200, 500, 60, 0, u"ＭＳ ゴシック"_s, 12);

@@ -29,6 +29,7 @@ class TreeReport : public DataModuleTest {
         PrintRequest r;
         r.kind = ReportKind::Estimate;
         r.options.Tree = true;
+        r.estimate = &est.window();
         r.options.Indent = Currency::fromDouble(indentMm);
         return RunToCanvas(dbm(), est.misNo(), treeLayout(), r);
     }

@@ -32,9 +32,8 @@ class Form : public IReportLabels {
     }
     QString Name() const override { return mName; }
     // The tests put the window's cursor on the line they print.
-    db::Table* LineCursor() override {
-        return CurrentEstimate() ? &CurrentEstimate()->TblMei() : nullptr;
-    }
+    db::Table* LineCursor() override { return line; }
+    db::Table* line = nullptr;
     TQELabelEx* FindLabel(const QString& name) override {
         auto it = mLabels.find(name);
         return it == mLabels.end() ? nullptr : &it->second;
@@ -166,6 +165,7 @@ TEST_F(LineLabels, QuantityAndPriceComeFromTheCurrentLine) {
     gSuSyo = 1;
     gTanSyo = 0;
     Form form;
+    form.line = &est.window().TblMei();
     for (const char16_t* n : {u"KPr21027", u"KPr21069", u"KPr21029", u"KPr21071"})
         form.add(QString::fromUtf16(n));
     SetQuantityLabel(form, 21, 27, false, 0, 0);
@@ -199,6 +199,7 @@ TEST_F(LineLabels, TheSuppressRuleDependsOnTheReport) {
     };
     for (const Case& c : cases) {
         Form form{QString::fromUtf16(c.form)};
+        form.line = &est.window().TblMei();
         form.add(u"KPr21029"_s);
         SetPriceLabel(form, 21, 29, false, 1, 0, c.rule, 0);
         EXPECT_EQ(form.text(u"KPr21029"_s) != u" "_s, c.printed)
@@ -208,6 +209,7 @@ TEST_F(LineLabels, TheSuppressRuleDependsOnTheReport) {
     est.setLine(1, row, {{u"fGSu"_s, u"1"_s}});
     ASSERT_TRUE(est.window().GoToLine(1, row));
     Form cost{u"FrmQr3"_s};
+    cost.line = &est.window().TblMei();
     cost.add(u"KPr21029"_s);
     SetPriceLabel(cost, 21, 29, false, 1, 0, 2, 0);
     EXPECT_EQ(cost.text(u"KPr21029"_s), u" "_s);

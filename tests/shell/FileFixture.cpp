@@ -81,8 +81,7 @@ QString FileCommandTest::WriteEstimate(const QString& fileName, const FieldValue
         est.window().Sync();
         est.window().state.gMem1Str = u"打合せ"_s;
         est.window().state.gMem2Str = u"メモ2"_s;
-        WriteEstimateFileV9(path, kWriteFromWindow, est.window().TblKen(), est.window().TblMei(),
-                            est.window().TblKbn());
+        WriteEstimateFileV9(path, est.window());
     }
     dbm().DeleteMitsumoriFile(u"GEN"_s);
     return path;

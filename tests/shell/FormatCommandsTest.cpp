@@ -39,7 +39,7 @@ class FormatCommandTest : public FileCommandTest {
             dbm().KouKinCalc(u"GEN"_s, 1);
             if (storedTotal != 0) est.setHeader({{u"fKin"_s, storedTotal}});
             est.window().Sync();
-            WriteVantorV2(path);
+            WriteVantorV2(path, est.window());
         }
         dbm().DeleteMitsumoriFile(u"GEN"_s);
         return path;

@@ -242,7 +242,7 @@ TEST_F(FileCommandTest, CarryOverOptionsStripTheLines) {
         est.linkLine(1, 2, u"1"_s, {}, {{u"fMei"_s, u"内装"_s}});
         est.amountLine(0, u"7"_s);
         est.window().Sync();
-        WriteEstimateFileV9(file, kWriteDetached, est.window().TblKen(), est.window().TblMei(),
+        WriteEstimateFileV9(file, nullptr, est.window().TblKen(), est.window().TblMei(),
                             est.window().TblKbn());
     }
     dbm().DeleteMitsumoriFile(u"EDIT"_s);

@@ -245,10 +245,12 @@ class Qeio8Test : public test::DataModuleTest {
         return all;
     }
 
-    void writeFrom(const QString& key, const QString& fileName, int mode = kWriteFromWindow) {
+    // withWindow false: an estimate held in other tables, without a window's state.
+    void writeFrom(const QString& key, const QString& fileName, bool withWindow = true) {
         FakeEstimate window(*FrmDbm, key);
         window.state = {1, 2, u"メモ１"_s, u"メモ２"_s, {}};
-        WriteEstimateFileV9(fileName, mode, window.TblKen(), window.TblMei(), window.TblKbn());
+        WriteEstimateFileV9(fileName, withWindow ? &window : nullptr, window.TblKen(),
+                            window.TblMei(), window.TblKbn());
     }
 
     QTemporaryDir mDir;
@@ -265,8 +267,7 @@ TEST_F(Qeio8Test, WriteReadWriteGivesTheSameBytes) {
     {
         FakeEstimate window(*FrmDbm, u"FrmMis_1"_s);
         window.state = state;
-        WriteEstimateFileV9(path(u"b.tq9"_s), kWriteFromWindow, window.TblKen(), window.TblMei(),
-                            window.TblKbn());
+        WriteEstimateFileV9(path(u"b.tq9"_s), window);
     }
     const QByteArray a = readAll(path(u"a.tq9"_s));
     EXPECT_EQ(a.size() % kEstimateRecordSize, 0);
@@ -379,7 +380,7 @@ TEST_F(Qeio8Test, ReadSetsTheHeaderAsWritten) {
 
 TEST_F(Qeio8Test, DetachedModeWritesNoEditorStateAndNoHistory) {
     addRichEstimate(u"FrmMis"_s);
-    writeFrom(u"FrmMis"_s, path(u"a.TQ8"_s), kWriteDetached);
+    writeFrom(u"FrmMis"_s, path(u"a.TQ8"_s), false);
     const QByteArray a = readAll(path(u"a.TQ8"_s));
     ASSERT_GE(a.size(), 3 * kEstimateRecordSize);
     EXPECT_EQ(a.mid(592, 3), QByteArray(3, '\0'));    // tree switch, display pattern
@@ -745,8 +746,8 @@ class UndoTest : public Qeio8Test {
     }
     void undo() {
         FakeEstimate window(*FrmDbm, u"FrmMis"_s);
-        SaveUndoSnapshot(2);
-        RestoreUndoSnapshot();
+        SaveUndoSnapshot(window, 2);
+        RestoreUndoSnapshot(window);
         QFile::remove(UndoSnapshotFile(1));
         ASSERT_TRUE(QFile::copy(UndoSnapshotFile(2), UndoSnapshotFile(1)));
     }
@@ -756,7 +757,7 @@ TEST_F(UndoTest, TwoUndosActAsARedo) {
     const QStringList before = state();
     {
         FakeEstimate window(*FrmDbm, u"FrmMis"_s);
-        SaveUndoSnapshot(1);
+        SaveUndoSnapshot(window, 1);
     }
     bulkChange();
     const QStringList after = state();
@@ -779,7 +780,7 @@ TEST_F(UndoTest, AnUndoLeavesTheOtherEstimatesInTheTablesAlone) {
     const QStringList before = state();
     {
         FakeEstimate window(*FrmDbm, u"FrmMis"_s);
-        SaveUndoSnapshot(1);
+        SaveUndoSnapshot(window, 1);
     }
     bulkChange();
     undo();
@@ -792,8 +793,8 @@ TEST_F(UndoTest, AnUndoLeavesTheOtherEstimatesInTheTablesAlone) {
 TEST_F(UndoTest, SnapshotFromThePostedHeaderHoldsTheSameEstimate) {
     {
         FakeEstimate window(*FrmDbm, u"FrmMis"_s);
-        SaveUndoSnapshot(1);
-        SaveUndoSnapshot2(2);
+        SaveUndoSnapshot(window, 1);
+        SaveUndoSnapshot2(window, 2);
     }
     const QByteArray a = readAll(UndoSnapshotFile(1));
     EXPECT_TRUE(a == readAll(UndoSnapshotFile(2)));
@@ -804,7 +805,7 @@ TEST_F(UndoTest, SnapshotFromThePostedHeaderHoldsTheSameEstimate) {
 TEST_F(UndoTest, ADamagedOrMissingSnapshotChangesNothing) {
     {
         FakeEstimate window(*FrmDbm, u"FrmMis"_s);
-        SaveUndoSnapshot(1);
+        SaveUndoSnapshot(window, 1);
     }
     const QByteArray good = readAll(UndoSnapshotFile(1));
     bulkChange();
@@ -822,12 +823,12 @@ TEST_F(UndoTest, ADamagedOrMissingSnapshotChangesNothing) {
     for (const QByteArray& bytes : damaged) {
         writeFile(UndoSnapshotFile(1), bytes);
         FakeEstimate window(*FrmDbm, u"FrmMis"_s);
-        EXPECT_THROW(RestoreUndoSnapshot(), AppError) << bytes.size();
+        EXPECT_THROW(RestoreUndoSnapshot(window), AppError) << bytes.size();
         EXPECT_EQ(state(), after);
     }
     QFile::remove(UndoSnapshotFile(1));
     FakeEstimate window(*FrmDbm, u"FrmMis"_s);
-    EXPECT_THROW(RestoreUndoSnapshot(), AppError);
+    EXPECT_THROW(RestoreUndoSnapshot(window), AppError);
     EXPECT_EQ(state(), after);
 }
 
@@ -840,7 +841,7 @@ TEST_F(UndoTest, ASnapshotTakesTheBackupCopyOnlyWhileItHoldsTheEstimate) {
     };
     const auto snapshot = [] {
         FakeEstimate window(*FrmDbm, u"FrmMis"_s);
-        SaveUndoSnapshot(1);
+        SaveUndoSnapshot(window, 1);
     };
     FakeEstimate window(*FrmDbm, u"FrmMis"_s);
     window.backUpFName = u"見積A 0102_030405"_s;
@@ -850,7 +851,7 @@ TEST_F(UndoTest, ASnapshotTakesTheBackupCopyOnlyWhileItHoldsTheEstimate) {
     const QStringList before = state();
     // As in the program, only the window's cursors are open.
     for (db::Table* t : {&FrmDbm->TblKen, &FrmDbm->TblMei, &FrmDbm->TblKbn}) t->Close();
-    SaveBackupCopy(u"FrmMis"_s);
+    SaveBackupCopy(window, u"FrmMis"_s);
     snapshot();
     EXPECT_EQ(inode(UndoSnapshotFile(1)), inode(copy));
     bulkChange();
@@ -858,7 +859,7 @@ TEST_F(UndoTest, ASnapshotTakesTheBackupCopyOnlyWhileItHoldsTheEstimate) {
     EXPECT_EQ(state(), before);
 
     // A line written after the copy: the snapshot holds the line as it is now.
-    SaveBackupCopy(u"FrmMis"_s);
+    SaveBackupCopy(window, u"FrmMis"_s);
     setLineText(u"FrmMis"_s, 1, 1, u"fMTan"_s, u"4321"_s);
     const QStringList edited = state();
     snapshot();
@@ -869,21 +870,21 @@ TEST_F(UndoTest, ASnapshotTakesTheBackupCopyOnlyWhileItHoldsTheEstimate) {
     EXPECT_EQ(state(), edited);
 
     // A copy replaced on disk, a copy of another estimate, a header being edited: not taken.
-    SaveBackupCopy(u"FrmMis"_s);
+    SaveBackupCopy(window, u"FrmMis"_s);
     const QByteArray bytes = readAll(copy);
     QFile::remove(copy);
     writeFile(copy, bytes);
     snapshot();
     EXPECT_NE(inode(UndoSnapshotFile(1)), inode(copy));
-    SaveBackupCopy(u"FrmMis"_s);
+    SaveBackupCopy(window, u"FrmMis"_s);
     window.TblKen().Edit();
-    SaveUndoSnapshot(1);
+    SaveUndoSnapshot(window, 1);
     window.TblKen().Cancel();
     EXPECT_NE(inode(UndoSnapshotFile(1)), inode(copy));
     addItem(u"Z"_s, 0, 0);
     FakeEstimate other(*FrmDbm, u"Z"_s);
     other.backUpFName = u"見積Z 0102_030405"_s;
-    SaveBackupCopy(u"Z"_s);
+    SaveBackupCopy(other, u"Z"_s);
     snapshot();
     EXPECT_NE(inode(UndoSnapshotFile(1)), inode(BackupCopyFile(other.backUpFName)));
 }
@@ -893,7 +894,7 @@ TEST_F(UndoTest, BackupCopyHoldsTheWindowsGridAndNoReportsOrHistory) {
     window.backUpFName = u"見積A 0102_030405"_s;
     window.columns = {{u"fMei"_s, 120, false, 0x00FFEEDD, 0x000000FF, 2},
                       {u"fKin"_s, 80, true, 0, 0, 1}};
-    SaveBackupCopy(u"FrmMis"_s);
+    SaveBackupCopy(window, u"FrmMis"_s);
     const QByteArray copy = readAll(BackupCopyFile(window.backUpFName));
     EXPECT_TRUE(BackupCopyFile(window.backUpFName).endsWith(u"/~=見積A 0102_030405.tq9"_s));
     EXPECT_EQ(kindsOf(copy),
@@ -911,10 +912,10 @@ TEST_F(UndoTest, BackupCopyHoldsTheWindowsGridAndNoReportsOrHistory) {
             EXPECT_TRUE(grid.entries[1].fRead);
         }
 
-    SaveBackupCopy(u"nobody"_s);
+    SaveBackupCopy(window, u"nobody"_s);
     EXPECT_TRUE(readAll(BackupCopyFile(window.backUpFName)).isEmpty());
     window.backUpFName = u"~=work 0102_030405"_s;
-    SaveBackupCopy(u"FrmMis"_s);
+    SaveBackupCopy(window, u"FrmMis"_s);
     EXPECT_FALSE(QFileInfo::exists(BackupCopyFile(window.backUpFName)));
 }
 

@@ -7,7 +7,6 @@
 #include <memory>
 
 #include "data/QETbl.h"
-#include "support/CurrentEstimate.h"
 #include "support/QtPrint.h"
 
 namespace qe::test {

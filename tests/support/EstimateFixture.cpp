@@ -29,38 +29,20 @@ void AppendRow(db::Table& t, const FieldValues& values) {
 
 // ---- FakeEstimate ----
 
-namespace {
-// Fixtures need not end in the order they began: one that ends hands its predecessor on to
-// the fixtures that named it, so none restores a window that is gone.
-std::vector<FakeEstimate*>& liveEstimates() {
-    static std::vector<FakeEstimate*> live;
-    return live;
-}
-}  // namespace
-
 FakeEstimate::FakeEstimate(TFrmDbm& dbm, const QString& misNo)
     : mMisNo(misNo),
       mKen(dbm.DbPrv, u"M10KENMEI.DB"_s),
       mMei(dbm.DbPrv, u"M9MEISAI.DB"_s),
       mKbn(dbm.DbPrv, u"M10KBN.DB"_s),
-      mMLog(dbm.DbPrv, u"M10MisLog.db"_s),
-      mPrevious(CurrentEstimate()) {
+      mMLog(dbm.DbPrv, u"M10MisLog.db"_s) {
     mKen.Open();
     mMei.Open();
     mKbn.Open();
     mMLog.Open();
     Sync();
-    SetCurrentEstimate(this);
-    liveEstimates().push_back(this);
 }
 
-FakeEstimate::~FakeEstimate() {
-    auto& live = liveEstimates();
-    std::erase(live, this);
-    for (FakeEstimate* other : live)
-        if (other->mPrevious == this) other->mPrevious = mPrevious;
-    if (CurrentEstimate() == this) SetCurrentEstimate(mPrevious);
-}
+FakeEstimate::~FakeEstimate() = default;
 
 void FakeEstimate::RefreshHeader() {
     ++headerRefreshes;

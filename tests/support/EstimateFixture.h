@@ -1,8 +1,8 @@
 // Builds estimates in the work tables for tests: header, construction items, lines of every
 // kind and subtotal/tax ranges, with readers for the assertions; and a stand-in for the estimate
-// window (FakeEstimate) that the engine reaches as the data module's estimate window.
+// window (FakeEstimate) that tests hand to the engine where it takes the open estimate.
 //
-//   EstimateFixture est(dbm());                 // "FrmMis", fake window registered
+//   EstimateFixture est(dbm());                 // "FrmMis", with a fake window
 //   est.header({{"fKinHa", 2}});
 //   est.item(1, 0);
 //   est.amountLine(1, "1000");                  // row 1
@@ -23,7 +23,6 @@
 #include "data/KakeChooser.h"
 #include "data/QETbl.h"
 #include "db/Table.h"
-#include "support/CurrentEstimate.h"
 
 namespace qe::test {
 
@@ -36,8 +35,7 @@ void SetFields(db::Table& t, const FieldValues& values);
 void AppendRow(db::Table& t, const FieldValues& values);
 
 // The open estimate window as the engine sees it: its own cursors on the work tables of
-// estimate misNo, TblKen on the header row, TblMei on the primary index. Registers itself as
-// the current estimate for its lifetime.
+// estimate misNo, TblKen on the header row, TblMei on the primary index.
 class FakeEstimate : public IEstimateContext {
   public:
     explicit FakeEstimate(TFrmDbm& dbm, const QString& misNo = QStringLiteral("FrmMis"));
@@ -72,7 +70,6 @@ class FakeEstimate : public IEstimateContext {
   private:
     QString mMisNo;
     db::Table mKen, mMei, mKbn, mMLog;
-    IEstimateContext* mPrevious;
 };
 
 // Answers the labour-factor questions from a script (cancel when it runs out) and records
@@ -102,7 +99,7 @@ class ScriptedKakeChooser {
 
 class EstimateFixture {
   public:
-    // withWindow: also create a FakeEstimate on the estimate and register it.
+    // withWindow: also create a FakeEstimate on the estimate.
     explicit EstimateFixture(TFrmDbm& dbm, const QString& misNo = QStringLiteral("FrmMis"),
                              bool withWindow = true);
     ~EstimateFixture();

@@ -25,11 +25,60 @@ namespace qe::test {
 
 using namespace Qt::Literals::StringLiterals;
 
+// Field values by name: a null value or no bytes empty the field, bytes go to a blob.
+using HinFields = std::initializer_list<std::pair<const char16_t*, QVariant>>;
+
+inline void SetHinFields(db::Table& t, HinFields fields) {
+    for (const auto& [name, value] : fields) {
+        db::Field& f = t.FieldByName(QString::fromUtf16(name));
+        if (value.isNull() ||
+            (value.typeId() == QMetaType::QByteArray && value.toByteArray().isEmpty()))
+            f.Clear();
+        else if (value.typeId() == QMetaType::QByteArray)
+            f.SetAsBytes(value.toByteArray());
+        else
+            f.SetValue(value);
+    }
+}
+
+// A class of the kind, named "分類<cls>" unless named.
+inline void AddHinClass(db::Table& classes, int cls, int kind = 100, const QString& name = {}) {
+    classes.Append();
+    classes.FieldByName(u"fCD"_s).SetAsInteger(cls);
+    classes.FieldByName(u"fHinsyu"_s).SetAsInteger(kind);
+    classes.FieldByName(u"fMei"_s).SetAsString(name.isEmpty() ? u"分類"_s + QString::number(cls)
+                                                              : name);
+    classes.Post();
+}
+// The same in the item master of the database hin; a class already there stays as it is.
+inline void AddHinClass(db::Database& hin, int cls, int kind = 100, const QString& name = {}) {
+    db::Table t(hin, u"M9HIMST.DB"_s);
+    t.Open();
+    if (!t.FindKey({cls})) AddHinClass(t, cls, kind, name);
+}
+
+// A new item row "品<code>" with the item number "P<code>" and the set flag, not yet posted.
+inline void AppendHinItem(db::Table& items, int code, const QString& flag) {
+    items.Append();
+    items.FieldByName(u"fCD"_s).SetAsInteger(code);
+    items.FieldByName(u"fSetFlg"_s).SetAsString(flag);
+    items.FieldByName(u"fHinban"_s).SetAsString(u"P"_s + QString::number(code));
+    items.FieldByName(u"fMei"_s).SetAsString(u"品"_s + QString::number(code));
+}
+// The item, then the fields, posted into the item master of the database hin.
+inline void AddHinItem(db::Database& hin, int code, const QString& flag = {},
+                       HinFields fields = {}) {
+    db::Table t(hin, u"M10HINMEI.DB"_s);
+    t.Open();
+    AppendHinItem(t, code, flag);
+    SetHinFields(t, fields);
+    t.Post();
+}
+
 class HinMasterTest : public DataModuleTest {
   protected:
     using SetRow = std::tuple<int, int, int>;  // fCD, fGyo, fHinCD
-    // Field values by name: a null value or no bytes empty the field, bytes go to a blob.
-    using Fields = std::initializer_list<std::pair<const char16_t*, QVariant>>;
+    using Fields = HinFields;
 
     void TearDown() override {
         mMaster.reset();
@@ -70,16 +119,10 @@ class HinMasterTest : public DataModuleTest {
 
     // A class of the kind, named "分類<cls>" unless named.
     static void addClassTo(db::Table& classes, int cls, int kind = 100, const QString& name = {}) {
-        classes.Append();
-        classes.FieldByName(u"fCD"_s).SetAsInteger(cls);
-        classes.FieldByName(u"fHinsyu"_s).SetAsInteger(kind);
-        classes.FieldByName(u"fMei"_s).SetAsString(name.isEmpty() ? u"分類"_s + QString::number(cls) : name);
-        classes.Post();
+        AddHinClass(classes, cls, kind, name);
     }
     static void addClassTo(db::Database& db, int cls, int kind = 100, const QString& name = {}) {
-        db::Table t(db, u"M9HIMST.DB"_s);
-        t.Open();
-        addClassTo(t, cls, kind, name);
+        AddHinClass(db, cls, kind, name);
     }
     void addClass(int cls, int kind = 100, const QString& name = {}) {
         addClassTo(dbm().DbHin, cls, kind, name);
@@ -87,25 +130,13 @@ class HinMasterTest : public DataModuleTest {
 
     // An item "品<code>" with the item number "P<code>" and the set flag, then the fields.
     void addItemTo(db::Table& items, int code, const QString& flag = {}, Fields fields = {}) {
-        items.Append();
-        items.FieldByName(u"fCD"_s).SetAsInteger(code);
-        items.FieldByName(u"fSetFlg"_s).SetAsString(flag);
-        items.FieldByName(u"fHinban"_s).SetAsString(u"P"_s + QString::number(code));
-        items.FieldByName(u"fMei"_s).SetAsString(u"品"_s + QString::number(code));
+        AppendHinItem(items, code, flag);
         if (pricedItems) {
             items.FieldByName(u"fTani"_s).SetAsString(u"個"_s);
             items.FieldByName(u"fTanka"_s).SetAsFloat(code);
         }
         if (itemQuantity != 0) items.FieldByName(u"fHinSu1"_s).SetAsFloat(itemQuantity);
-        for (const auto& [name, value] : fields) {
-            db::Field& f = items.FieldByName(QString::fromUtf16(name));
-            if (value.isNull() || (value.typeId() == QMetaType::QByteArray && value.toByteArray().isEmpty()))
-                f.Clear();
-            else if (value.typeId() == QMetaType::QByteArray)
-                f.SetAsBytes(value.toByteArray());
-            else
-                f.SetValue(value);
-        }
+        SetHinFields(items, fields);
         items.Post();
     }
     void addItemTo(db::Database& db, int code, const QString& flag = {}, Fields fields = {}) {

@@ -74,7 +74,7 @@ class VantorFileImportTest : public VantorImportTest {
     }
 
     // An estimate with one expense line and a memo, written by the Vantor writer.
-    QString writeEstimate(void (*write)(const QString&), const QString& name) {
+    QString writeEstimate(void (*write)(const QString&, IEstimateContext&), const QString& name) {
         EstimateFixture est(dbm(), u"FrmMis"_s);
         est.header({{u"fKinHa"_s, 2}, {u"fTaniPer"_s, 0}});
         est.item(1, 0);
@@ -85,7 +85,7 @@ class VantorFileImportTest : public VantorImportTest {
                         {{u"fMisNo"_s, u"FrmMis"_s}, {u"fPage"_s, 0}, {u"fMemo"_s, u"覚え書き"_s}});
         est.window().Sync();
         const QString file = mDir.filePath(name);
-        write(file);
+        write(file, est.window());
         return file;
     }
 

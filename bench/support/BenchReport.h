@@ -3,9 +3,10 @@
 // that fails prints BENCH_FAILED <name> <error> instead, the others still run, and the
 // executable ends with exitStatus(): not 0 when any failed. A benchmark whose work grows with
 // the data also prints BENCH_MEM <name> <ours_MB> <baseline_MB> <ratio>: the peak resident
-// memory each run added.
+// memory each run added (library pages already in memory are not counted as added).
 #pragma once
 #include <malloc.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -95,6 +96,34 @@ inline long statusKb(const char* key) {
     return 0;
 }
 
+// Puts the pages of the process's files that are in memory into this process's page tables.
+// A forked child starts without them: the code and read-only data a run is the first in the
+// child to touch would count as memory it added, some MB of shared library pages that no
+// run holds and that grow with how much code it runs, not with its data.
+inline void mapResidentFilePages() {
+    std::ifstream maps("/proc/self/maps");
+    const unsigned long page = static_cast<unsigned long>(sysconf(_SC_PAGESIZE));
+    std::string line;
+    std::vector<unsigned char> resident;
+    while (std::getline(maps, line)) {
+        unsigned long from = 0, to = 0, offset = 0, inode = 0;
+        char perms[5] = {}, device[16] = {};
+        int path = 0;
+        if (std::sscanf(line.c_str(), "%lx-%lx %4s %lx %15s %lu %n", &from, &to, perms, &offset,
+                        device, &inode, &path) < 6)
+            continue;
+        // Readable mappings of files only: no anonymous memory, no devices.
+        if (inode == 0 || perms[0] != 'r' || path <= 0 || line.compare(size_t(path), 1, "/") != 0 ||
+            line.compare(size_t(path), 5, "/dev/") == 0)
+            continue;
+        resident.resize((to - from) / page);
+        if (mincore(reinterpret_cast<void*>(from), to - from, resident.data()) != 0) continue;
+        // A page in the page cache lies within its file: reading it cannot fault.
+        for (size_t i = 0; i < resident.size(); ++i)
+            if (resident[i] & 1) (void)*reinterpret_cast<const volatile char*>(from + i * page);
+    }
+}
+
 // The peak resident memory one run adds, in MB: the run goes in a child of this process, so
 // that neither run reuses memory the other freed. -1 when the child failed.
 inline double peakMb(const std::function<void()>& run) {
@@ -107,6 +136,7 @@ inline double peakMb(const std::function<void()>& run) {
         // The child starts with the parent's free heap resident and the parent's peak: the
         // heap is given back, and "5" sets the peak to what is resident now.
         malloc_trim(0);
+        mapResidentFilePages();
         std::ofstream("/proc/self/clear_refs") << "5";
         const long before = statusKb("VmRSS");
         long added = -1;

@@ -1038,28 +1038,37 @@ int Table::RecordCount() {
 }
 
 std::vector<Bookmark> Table::RowBookmarks() {
+    return *SharedRowBookmarks();
+}
+
+std::shared_ptr<const std::vector<Bookmark>> Table::SharedRowBookmarks() {
     checkActive();
     std::vector<Bookmark> out;
     std::vector<Bind> binds;
     const QByteArray where = rangeWhere(binds);
     if (filtering()) {
         scanAccepted(where, binds, true, [&out](int64_t rowId) { out.push_back({rowId}); });
-        return out;
+        return std::make_shared<const std::vector<Bookmark>>(std::move(out));
     }
-    if (const std::vector<Bookmark>* rows = sameRows(where, binds, true)) return *rows;
+    if (sameRows(where, binds, true)) return mRowList.rows;
     // Taken before the scan: a commit of another connection meanwhile reads again next time.
     mRowList.valid = false;
     const int64_t others = otherCommits();
     const uint64_t version = mConn->version();
+    // The list read last is let go of before the scan, and its length is room for the new
+    // one: a large list is not grown through a copy of twice its size.
+    out.reserve(mRowList.rows ? mRowList.rows->size() : 0);
+    mRowList.rows.reset();
     scanAccepted(where, binds, true, [&out](int64_t rowId) { out.push_back({rowId}); });
+    if (out.capacity() > out.size() + out.size() / 4) out.shrink_to_fit();
     mRowList.data = dataVersion(mConn->db());
     mRowList.key = rowListKey(where, binds);
     mRowList.order = mOrderSql[0];
     mRowList.version = version;
     mRowList.others = others;
-    mRowList.rows = out;
+    mRowList.rows = std::make_shared<const std::vector<Bookmark>>(std::move(out));
     mRowList.valid = true;
-    return out;
+    return mRowList.rows;
 }
 
 const std::vector<Bookmark>* Table::listedRows(const QByteArray& where,
@@ -1068,7 +1077,7 @@ const std::vector<Bookmark>* Table::listedRows(const QByteArray& where,
     if (!mRowList.valid || mRowList.version != mConn->version() ||
         (withOrder && mRowList.order != mOrderSql[0]) || mRowList.key != rowListKey(where, binds))
         return nullptr;
-    return &mRowList.rows;
+    return mRowList.rows.get();
 }
 
 const std::vector<Bookmark>* Table::sameRows(const QByteArray& where,
@@ -1078,7 +1087,7 @@ const std::vector<Bookmark>* Table::sameRows(const QByteArray& where,
         mRowList.valid = false;
         return nullptr;
     }
-    return &mRowList.rows;
+    return mRowList.rows.get();
 }
 
 QByteArray Table::rowListKey(const QByteArray& where, const std::vector<Bind>& binds) const {

@@ -194,6 +194,9 @@ class Table {
 
     // Rows of the current order (range and filter applied) as bookmarks; for grids.
     std::vector<Bookmark> RowBookmarks();
+    // The same rows, shared with the table's own list of them: a grid of many rows holds
+    // them once.
+    std::shared_ptr<const std::vector<Bookmark>> SharedRowBookmarks();
 
   private:
     friend class Field;
@@ -405,7 +408,7 @@ class Table {
         uint64_t version = 0;
         int64_t others = -1;
         uint32_t data = 0;  // the pager's count of other programs' commits after the read
-        std::vector<Bookmark> rows;
+        std::shared_ptr<const std::vector<Bookmark>> rows;  // set while valid
         size_t at = 0;  // where the cursor last stepped to in it
     };
     RowList mRowList;

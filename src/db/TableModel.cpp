@@ -35,6 +35,11 @@ class BriefWait {
     int mSaved;
 };
 
+const std::shared_ptr<const std::vector<Bookmark>>& noRows() {
+    static const auto none = std::make_shared<const std::vector<Bookmark>>();
+    return none;
+}
+
 }  // namespace
 
 void TableModel::SetBusyNotice(BusyNotice notice) {
@@ -42,7 +47,7 @@ void TableModel::SetBusyNotice(BusyNotice notice) {
 }
 
 TableModel::TableModel(Table& table, QObject* parent)
-    : QAbstractTableModel(parent), mTable(table), mSource(&table) {
+    : QAbstractTableModel(parent), mTable(table), mSource(&table), mRows(noRows()) {
     // The row list is replaced on the next read; until then (another program holding the
     // file) the grid keeps what it showed.
     connect(&mSource, &DataSource::dataSetChanged, this, [this] { Reload(); });
@@ -51,7 +56,7 @@ TableModel::TableModel(Table& table, QObject* parent)
         if (!mTable.Active()) {
             beginResetModel();
             mRowsValid = false;
-            mRows.clear();
+            mRows = noRows();
             mInsertAt = -1;
             endResetModel();
             return;
@@ -89,7 +94,7 @@ void TableModel::ensureRows() const {
     if (mRowsValid || mBusy) return;
     try {
         const BriefWait brief;
-        mRows = mTable.Active() ? mTable.RowBookmarks() : std::vector<Bookmark>{};
+        mRows = mTable.Active() ? mTable.SharedRowBookmarks() : noRows();
         mRowsValid = true;
         if (std::exchange(mTextsStale, false)) dropCache();
         mInsertAt = mTable.State() == DataSetState::Insert ? insertPosition() : -1;
@@ -104,10 +109,10 @@ void TableModel::ensureRows() const {
 // which the cursor keeps while inserting.
 int TableModel::insertPosition() const {
     const int64_t id = mTable.GetBookmark().rowId;
-    if (mTable.Appending() || id == 0) return int(mRows.size());
+    if (mTable.Appending() || id == 0) return int(mRows->size());
     const auto it =
-        std::find_if(mRows.begin(), mRows.end(), [id](const Bookmark& b) { return b.rowId == id; });
-    return int(it - mRows.begin());
+        std::find_if(mRows->begin(), mRows->end(), [id](const Bookmark& b) { return b.rowId == id; });
+    return int(it - mRows->begin());
 }
 
 // The row being inserted comes and goes with the cursor's insert state. A post also changes
@@ -169,12 +174,12 @@ int TableModel::CurrentRow() const {
     const int64_t id = mTable.GetBookmark().rowId;
     if (id == 0) return -1;
     // The view asks for every cell it draws: the answer of last time is checked first.
-    if (mLastCurrent >= 0 && size_t(mLastCurrent) < mRows.size() &&
-        mRows[size_t(mLastCurrent)].rowId == id)
+    if (mLastCurrent >= 0 && size_t(mLastCurrent) < mRows->size() &&
+        (*mRows)[size_t(mLastCurrent)].rowId == id)
         return shown(mLastCurrent);
     auto it =
-        std::find_if(mRows.begin(), mRows.end(), [id](const Bookmark& b) { return b.rowId == id; });
-    mLastCurrent = it == mRows.end() ? -1 : int(it - mRows.begin());
+        std::find_if(mRows->begin(), mRows->end(), [id](const Bookmark& b) { return b.rowId == id; });
+    mLastCurrent = it == mRows->end() ? -1 : int(it - mRows->begin());
     return mLastCurrent < 0 ? -1 : shown(mLastCurrent);
 }
 
@@ -184,7 +189,7 @@ bool TableModel::GotoRow(int row) {
     const int at = stored(row);
     if (at < 0) return mTable.State() == DataSetState::Insert;
     // A copy: posting the row being left resets the row list.
-    const Bookmark target = mRows[size_t(at)];
+    const Bookmark target = (*mRows)[size_t(at)];
     // While inserting, the cursor still names the row it stood on; going there leaves the
     // new row, posting or cancelling it.
     if (mTable.State() != DataSetState::Insert && mTable.GetBookmark().rowId == target.rowId)
@@ -196,7 +201,7 @@ bool TableModel::GotoRow(int row) {
 int TableModel::rowCount(const QModelIndex& parent) const {
     if (parent.isValid()) return 0;
     ensureRows();
-    return int(mRows.size()) + (mInsertAt >= 0 ? 1 : 0);
+    return int(mRows->size()) + (mInsertAt >= 0 ? 1 : 0);
 }
 
 int TableModel::columnCount(const QModelIndex& parent) const {
@@ -215,7 +220,7 @@ QVariant TableModel::data(const QModelIndex& index, int role) const {
     ensureRows();
     if (index.row() >= rowCount()) return {};
     const int at = stored(index.row());
-    const bool current = at >= 0 && mRows[size_t(at)].rowId == mTable.GetBookmark().rowId;
+    const bool current = at >= 0 && (*mRows)[size_t(at)].rowId == mTable.GetBookmark().rowId;
     if ((mBusy || mTextsStale) && at >= 0 && !current) {
         // Another program holds the file: the texts shown before stay until it lets go.
         if (role != Qt::DisplayRole) return {};
@@ -228,7 +233,7 @@ QVariant TableModel::data(const QModelIndex& index, int role) const {
         mTable.unpeek();
         return cellText(index.column(), role == Qt::DisplayRole);
     }
-    const int64_t rowId = mRows[size_t(at)].rowId;
+    const int64_t rowId = (*mRows)[size_t(at)].rowId;
     QString text;
     try {
         const BriefWait brief;
@@ -261,7 +266,7 @@ QVariant TableModel::Value(int row, const QString& field) const {
         return f->IsNull() ? QVariant() : f->Value();
     }
     QVariant v;
-    if (mTable.peek(mRows[size_t(at)].rowId)) v = f->IsNull() ? QVariant() : f->Value();
+    if (mTable.peek((*mRows)[size_t(at)].rowId)) v = f->IsNull() ? QVariant() : f->Value();
     mTable.unpeek();
     return v;
 }
@@ -278,7 +283,7 @@ void TableModel::ReadPageFrom(int row, const std::function<void()>& alongside) {
         const int64_t current = mTable.GetBookmark().rowId;
         for (int r = std::max(row, 0); r < rowCount(); ++r) {
             const int at = stored(r);
-            if (at < 0 || mRows[size_t(at)].rowId == current) continue;
+            if (at < 0 || (*mRows)[size_t(at)].rowId == current) continue;
             if (!shownTexts(size_t(at))) readPage(at);
             break;
         }
@@ -289,8 +294,8 @@ void TableModel::ReadPageFrom(int row, const std::function<void()>& alongside) {
 }
 
 void TableModel::fitSlots() const {
-    if (mSlotOf.size() == mRows.size()) return;
-    mSlotOf.assign(mRows.size(), -1);
+    if (mSlotOf.size() == mRows->size()) return;
+    mSlotOf.assign(mRows->size(), -1);
     mSlotRow.clear();
     mNextSlot = 0;
 }
@@ -303,9 +308,9 @@ void TableModel::readPage(int row) const {
     std::vector<size_t> rows;  // by position in ids
     ids.reserve(kPage);
     rows.reserve(kPage);
-    for (size_t r = size_t(row); r < mRows.size() && ids.size() < kPage; ++r) {
-        if (mSlotOf[r] >= 0 || mRows[r].rowId == current) continue;
-        ids.push_back(mRows[r].rowId);
+    for (size_t r = size_t(row); r < mRows->size() && ids.size() < kPage; ++r) {
+        if (mSlotOf[r] >= 0 || (*mRows)[r].rowId == current) continue;
+        ids.push_back((*mRows)[r].rowId);
         rows.push_back(r);
     }
     const int n = columnCount();

@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "db/DataSource.h"
@@ -117,7 +118,8 @@ class TableModel : public QAbstractTableModel {
     DataSource mSource;
     std::vector<ColumnDef> mColumns;
     std::vector<Table*> mReadTogether;
-    mutable std::vector<Bookmark> mRows;
+    // Shared with the table's list of them: never null.
+    mutable std::shared_ptr<const std::vector<Bookmark>> mRows;
     mutable bool mRowsValid = false;
     mutable bool mBusy = false;     // another program holds the file: read again shortly
     mutable bool mSaidBusy = false;  // the busy notice was given and not yet taken back

@@ -15,8 +15,9 @@ namespace qe {
 class TFrmDbm;
 
 namespace db {
+class Projection;
 class Table;
-}
+}  // namespace db
 namespace xls {
 class Book;
 class Sheet;
@@ -234,7 +235,7 @@ class TExcelWriter {
     void setup(xls::Sheet& sheet);
     void cover(xls::Sheet& sheet);
     void items(xls::Book& book, xls::Sheet* sheet);
-    std::vector<Line> readLines(int kouNo);
+    std::vector<Line> readLines(db::Projection& lines, int kouNo);
     void writeLine(xls::Sheet& sheet, int row, const Line& line, Currency& sum);
     void writeRegistrationNo(xls::Sheet& first);
 

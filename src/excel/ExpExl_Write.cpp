@@ -11,6 +11,7 @@
 #include "data/DrvSettings.h"
 #include "data/QETbl.h"
 #include "data/TaxAmounts.h"
+#include "db/Projection.h"
 #include "db/TableScope.h"
 #include "excel/ExpExl.h"
 #include "excel/NumberMask.h"
@@ -349,43 +350,33 @@ void TExcelWriter::cover(xls::Sheet& s) {
     if (l.coverOnOwnPage) s.AddRowBreak(l.coverRows);
 }
 
-std::vector<TExcelWriter::Line> TExcelWriter::readLines(int kouNo) {
-    db::Table& t = mDbm.TblMei;
-    t.SetRange({mMisNo, kouNo}, {mMisNo, kouNo});
-    db::Field& gyoNo = t.FieldByName(u"fGyoNo"_s);
-    db::Field& gyoKu = t.FieldByName(u"fGyoKu"_s);
-    db::Field& hinCD = t.FieldByName(u"fHinCD"_s);
-    db::Field& mei = t.FieldByName(u"fMei"_s);
-    db::Field& bikou = t.FieldByName(u"fBikou"_s);
-    db::Field& tani = t.FieldByName(u"fTani"_s);
-    db::Field& tanStr = t.FieldByName(u"fTanStr"_s);
-    db::Field& kinStr = t.FieldByName(u"fKinStr"_s);
-    const bool komi = mZSyori == kZeiKomi;
-    db::Field& kin = t.FieldByName(komi ? u"fSouKin"_s : u"fKin"_s);
-    db::Field& tan = t.FieldByName(komi ? u"fSouTan"_s : u"fMTan"_s);
-    db::Field& su = t.FieldByName(u"fMSu"_s);
+std::vector<TExcelWriter::Line> TExcelWriter::readLines(db::Projection& t, int kouNo) {
+    // The columns of lineColumns(), by position.
+    enum { cGyoNo, cGyoKu, cHinCD, cMei, cBikou, cTani, cTanStr, cKinStr, cKin, cTan, cSu };
+    t.Scan({mMisNo, kouNo}, {mMisNo, kouNo});
     std::vector<Line> lines;
-    for (t.First(); !t.Eof(); t.Next()) {
+    while (t.Next()) {
         Line l;
-        l.gyoNo = gyoNo.IsNull() ? 0 : gyoNo.AsInteger();
-        l.kind = gyoKu.IsNull() ? 0 : gyoKu.AsInteger();
-        l.hinCD = hinCD.AsString();
-        l.mei = mei.AsString();
+        l.gyoNo = t.IsNull(cGyoNo) ? 0 : t.Integer(cGyoNo);
+        l.kind = t.IsNull(cGyoKu) ? 0 : t.Integer(cGyoKu);
+        l.hinCD = t.Text(cHinCD);
+        l.mei = t.Text(cMei);
         try {
             if (l.kind < kGyoKouMei) {
-                l.bikou = bikou.AsString();
-                l.amount = GetFieldCurrency(kin);
+                l.bikou = t.Text(cBikou);
+                l.amount = t.Amount(cKin);
                 if (l.kind != kGyoZei && l.kind != kGyoSyoukei) {
-                    l.tani = tani.AsString();
-                    l.quantity = GetFieldCurrency(su);
-                    l.price = GetFieldCurrency(tan);
+                    l.tani = t.Text(cTani);
+                    l.quantity = t.Amount(cSu);
+                    l.price = t.Amount(cTan);
                 }
                 if (l.kind == kGyoTanStr) {
-                    l.tanStr = tanStr.AsString();
-                    l.kinStr = kinStr.AsString();
+                    l.tanStr = t.Text(cTanStr);
+                    l.kinStr = t.Text(cKinStr);
                 }
             }
         } catch (const AppError&) {
+            t.Close();
             Msg::warning(u"\r\n工事項目 %1 の %2 行目の数値が読めません。"_s.arg(kouNo).arg(l.gyoNo));
             throw SilentAbort{};
         }
@@ -472,16 +463,21 @@ void TExcelWriter::items(xls::Book& book, xls::Sheet* sheet) {
     const db::TableScope kbn(mDbm.TblKbn, QString()), mei(mDbm.TblMei, QString());
     const std::vector<ItemInUse> order = ItemsInPrintOrder(mDbm, mMisNo);
 
+    // The lines are only read, and only the columns written: a walk of those columns alone.
+    const bool komi = mZSyori == kZeiKomi;
+    db::Projection t(mDbm.DbPrv, mDbm.TblMei.TableName(), {},
+                     {u"fGyoNo"_s, u"fGyoKu"_s, u"fHinCD"_s, u"fMei"_s, u"fBikou"_s, u"fTani"_s,
+                      u"fTanStr"_s, u"fKinStr"_s, komi ? u"fSouKin"_s : u"fKin"_s,
+                      komi ? u"fSouTan"_s : u"fMTan"_s, u"fMSu"_s});
+
     // The name of each item is that of the first line linking to it.
     QHash<int, QString> sections;
     {
-        db::Table& t = mDbm.TblMei;
-        t.SetRange({mMisNo}, {mMisNo});
-        db::Field& code = t.FieldByName(u"fHinCD"_s);
-        db::Field& name = t.FieldByName(u"fMei"_s);
-        for (t.First(); !t.Eof(); t.Next())
-            if (const int k = LinkCode(code.AsString()); k && !sections.contains(k))
-                sections.insert(k, name.AsString());
+        enum { cHinCD = 2, cMei = 3 };
+        t.Scan({mMisNo}, {mMisNo});
+        while (t.Next())
+            if (const int k = LinkCode(t.Text(cHinCD)); k && !sections.contains(k))
+                sections.insert(k, t.Text(cMei));
     }
 
     int row = l.firstDetailRow;
@@ -500,7 +496,7 @@ void TExcelWriter::items(xls::Book& book, xls::Sheet* sheet) {
         }
         xls::Sheet& s = *sheet;
         if (item.kouNo != 0) section = sections.value(item.kouNo);
-        const std::vector<Line> lines = readLines(item.kouNo);
+        const std::vector<Line> lines = readLines(t, item.kouNo);
         FindPrintHeading(item, lines.empty() ? std::nullopt
                                              : std::optional<QString>(lines.front().hinCD));
         size_t next = 0;
@@ -668,7 +664,7 @@ void TExcelWriter::Build(xls::Book& book) {
 void TExcelWriter::ExportFile(const QString& fileName) {
     xls::Book book;
     Build(book);
-    book.Save(fileName);
+    book.SaveAndRelease(fileName);
 }
 
 }  // namespace qe

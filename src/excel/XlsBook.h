@@ -174,9 +174,11 @@ class Sheet {
 
   private:
     friend class Book;
+    friend struct BookEmitter;
     Sheet(Book& book, QString name) : mBook(book), mName(std::move(name)) {}
     // Lets go of everything but the name, once the sheet is in the file.
     void release();
+    void releaseRow(int row) { std::vector<Cell>().swap(mRows[size_t(row)]); }
 
     struct Cell {
         CellValue value;
@@ -237,6 +239,11 @@ class Book {
     // also for a sheet of more manual row or column breaks than the file format holds.
     void Save(const QString& fileName) const { Save(fileName, SaveOptions{}); }
     void Save(const QString& fileName, const SaveOptions& options) const;
+    // Save for a book that is done with: each row's cells are let go once the writer holds
+    // them, so that the book and the writer's copy are never both whole. Afterwards the
+    // sheets keep their names only.
+    void SaveAndRelease(const QString& fileName) { SaveAndRelease(fileName, SaveOptions{}); }
+    void SaveAndRelease(const QString& fileName, const SaveOptions& options);
 
     // A book too large to hold whole goes to the file sheet by sheet: after Stream, adding a
     // sheet writes the one before it out and lets go of its cells, so a sheet must be whole
@@ -269,7 +276,10 @@ class Book {
     static void check(const Sheet& sheet, const QString& fileName, const SaveOptions& options);
     std::unique_ptr<Output, OutputEnd> open(const QString& fileName,
                                             const SaveOptions& options) const;
-    void write(Output& out, size_t index, int count) const;
+    // release (from SaveAndRelease and the stream only): each sheet is let go of row by row
+    // as it is written, and whole after.
+    void save(const QString& fileName, const SaveOptions& options, bool release) const;
+    void write(Output& out, size_t index, int count, bool release) const;
     void close(Output& out) const;
     void drain();  // writes out the sheets not yet streamed
 

@@ -131,7 +131,8 @@ struct BookEmitter {
         }
     }
 
-    void sheet(const Sheet& s) {
+    // releasing: the same sheet, whose rows go once written and which is needed no more.
+    void sheet(const Sheet& s, Sheet* releasing = nullptr) {
         lxw_worksheet* ws = workbook_add_worksheet(wb, s.Name().toUtf8().constData());
         if (!ws) {
             check(LXW_ERROR_MEMORY_MALLOC_FAILED);
@@ -154,22 +155,14 @@ struct BookEmitter {
                     if (formatId(s, r, c) == 0 && empty(s.Value(r, c)))
                         check(worksheet_write_blank(ws, lxw_row_t(r), lxw_col_t(c), top));
         }
-        // Row by row, each row's height before its cells: the order a constant-memory book
-        // needs, since it writes a row out as soon as a later one begins.
-        const auto& heights = s.RowHeights();
-        auto height = heights.begin();
-        for (int r = 0; r < s.RowCount(); ++r) {
-            for (; height != heights.end() && height->first <= r; ++height)
-                check(worksheet_set_row(ws, lxw_row_t(height->first), height->second, nullptr));
-            for (int c = 0; c < s.ColumnCount(r); ++c) {
-                const CellValue* v = s.Value(r, c);
-                cell(ws, r, c, *v, formatId(s, r, c));
-            }
-        }
-        for (; height != heights.end(); ++height)
-            check(worksheet_set_row(ws, lxw_row_t(height->first), height->second, nullptr));
         // A merge shows only its top-left cell: one value written elsewhere in it is shown
-        // there too, in its own cell's format over the top-left's.
+        // there too, in its own cell's format over the top-left's. Found before the rows go.
+        struct Shown {
+            int row, col;
+            CellValue value;
+            int topFormat, from;
+        };
+        std::vector<Shown> shownValues;
         for (const Range& m : s.Merges()) {
             if (!empty(s.Value(m.firstRow, m.firstCol))) continue;
             const CellValue* shown = nullptr;
@@ -181,10 +174,30 @@ struct BookEmitter {
                         from = s.FormatIdAt(r, c);
                         ++count;
                     }
-            if (count != 1) continue;
-            CellFormat f = s.FormatAt(m.firstRow, m.firstCol);
-            f.MergeFrom(book.FormatById(from));
-            cell(ws, m.firstRow, m.firstCol, *shown, build(f));
+            if (count == 1)
+                shownValues.push_back(
+                    {m.firstRow, m.firstCol, *shown, s.FormatIdAt(m.firstRow, m.firstCol), from});
+        }
+        if (releasing) releasing->mMergedSpans.clear();
+        // Row by row, each row's height before its cells: the order a constant-memory book
+        // needs, since it writes a row out as soon as a later one begins.
+        const auto& heights = s.RowHeights();
+        auto height = heights.begin();
+        for (int r = 0; r < s.RowCount(); ++r) {
+            for (; height != heights.end() && height->first <= r; ++height)
+                check(worksheet_set_row(ws, lxw_row_t(height->first), height->second, nullptr));
+            for (int c = 0; c < s.ColumnCount(r); ++c) {
+                const CellValue* v = s.Value(r, c);
+                cell(ws, r, c, *v, formatId(s, r, c));
+            }
+            if (releasing) releasing->releaseRow(r);
+        }
+        for (; height != heights.end(); ++height)
+            check(worksheet_set_row(ws, lxw_row_t(height->first), height->second, nullptr));
+        for (const Shown& v : shownValues) {
+            CellFormat f = book.FormatById(v.topFormat);
+            f.MergeFrom(book.FormatById(v.from));
+            cell(ws, v.row, v.col, v.value, build(f));
         }
         page(ws, s);
         for (const Picture& p : s.Pictures()) {
@@ -448,10 +461,11 @@ std::unique_ptr<Book::Output, Book::OutputEnd> Book::open(const QString& fileNam
     return out;
 }
 
-void Book::write(Output& out, size_t index, int count) const {
-    const Sheet& s = *mSheets[index];
+void Book::write(Output& out, size_t index, int count, bool release) const {
+    Sheet& s = *mSheets[index];
     check(s, out.target, out.options);
-    out.w.sheet(s);
+    out.w.sheet(s, release ? &s : nullptr);
+    if (release) s.release();
     if (out.w.failure != LXW_NO_ERROR) fail(out.target, whyNotWritten(out.target, out.w.failure));
     if (out.options.progress) out.options.progress(int(index + 1), count);
 }
@@ -483,11 +497,19 @@ void Book::close(Output& out) const {
 }
 
 void Book::Save(const QString& fileName, const SaveOptions& options) const {
+    save(fileName, options, false);
+}
+
+void Book::SaveAndRelease(const QString& fileName, const SaveOptions& options) {
+    save(fileName, options, true);
+}
+
+void Book::save(const QString& fileName, const SaveOptions& options, bool release) const {
     if (mStream || mStreamed > 0)
         throw AppError(u"順に書き出すブックは Finish で終えてください。"_s);
     for (const auto& s : mSheets) check(*s, fileName, options);
     auto out = open(fileName, options);
-    for (size_t i = 0; i < mSheets.size(); ++i) write(*out, i, int(mSheets.size()));
+    for (size_t i = 0; i < mSheets.size(); ++i) write(*out, i, int(mSheets.size()), release);
     close(*out);
 }
 
@@ -500,8 +522,7 @@ void Book::Stream(const QString& fileName, const SaveOptions& options) {
 
 void Book::drain() {
     for (; mStreamed < mSheets.size(); ++mStreamed) {
-        write(*mStream, mStreamed, int(mStreamed + 1));
-        mSheets[mStreamed]->release();
+        write(*mStream, mStreamed, int(mStreamed + 1), true);
     }
 }
 

@@ -57,7 +57,15 @@ QTime timeFromTDateTime(double value) {
 
 QString formatDate(const QDate& date) {
     if (!date.isValid()) return {};
-    return QString::asprintf("%04d/%02d/%02d", date.year(), date.month(), date.day());
+    int y = 0, m = 0, d = 0;
+    date.getDate(&y, &m, &d);
+    if (y < 0 || y > 9999) return QString::asprintf("%04d/%02d/%02d", y, m, d);
+    // Digit by digit: a list formats dates for each of thousands of rows.
+    const auto digit = [](int v) { return QChar(char16_t(u'0' + v % 10)); };
+    const QChar text[10] = {digit(y / 1000), digit(y / 100), digit(y / 10), digit(y),
+                            u'/',            digit(m / 10),  digit(m),      u'/',
+                            digit(d / 10),   digit(d)};
+    return QString(text, 10);
 }
 
 QString formatDate(double value) {

@@ -173,6 +173,31 @@ TEST(RowList, ARowListReadAgainIsWhatAFreshCursorFinds) {
     }
 }
 
+TEST(RowList, AGridSharesTheTablesListAndKeepsWhatItReadAfterAChange) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    {
+        TwoCursors files(dir.path());
+        for (int g = 1; g <= 3; ++g) addLine(files.other, u"A"_s, 1, g, u"a"_s);
+        const auto held = files.grid.SharedRowBookmarks();
+        ASSERT_EQ(held->size(), 3u);
+        // Read again with nothing changed: the same list, not a copy of it.
+        EXPECT_EQ(files.grid.SharedRowBookmarks(), held);
+        EXPECT_EQ(rowIdsOf(files.grid.RowBookmarks()), rowIdsOf(*held));
+        addLine(files.other, u"A"_s, 1, 4, u"a"_s);
+        const auto after = files.grid.SharedRowBookmarks();
+        EXPECT_NE(after, held);
+        EXPECT_EQ(after->size(), 4u);
+        EXPECT_EQ(held->size(), 3u);
+        // A list under a filter in code is the caller's own.
+        files.grid.OnFilterRecord = [](Table& t) { return t.FieldByName(u"fGyoNo"_s).AsInteger() != 2; };
+        files.grid.SetFiltered(true);
+        EXPECT_EQ(files.grid.SharedRowBookmarks()->size(), 3u);
+        EXPECT_NE(files.grid.SharedRowBookmarks(), files.grid.SharedRowBookmarks());
+    }
+    Database::ReleaseIdleFiles();
+}
+
 // Another program adds two rows that the filter keeps, near either end of item 1.
 QE_CHILD(addkeptline) {
     Database db(u"QEVOTBL8"_s, args.value(0));

@@ -201,3 +201,63 @@ TEST(XlsBookStream, AStreamBeginsOnAnEmptyBookInAFolderThatExists) {
     EXPECT_THROW(book.Stream(dir.filePath(u"a.xlsx"_s), {}), AppError);
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
+
+namespace {
+
+// Merged blocks of every kind the writer shows: a value in the top-left cell, one value
+// elsewhere in the block (shown at the top-left in its own format), two values, none.
+void fillMerged(Book& book) {
+    CellFormat boxed;
+    boxed.borderLeft = 1;
+    CellFormat yen;
+    yen.numberFormat = u"#,##0"_s;
+    for (const double fontSize : {0.0, 10.0}) {
+        Sheet& s = book.AddSheet(u"Sheet%1"_s.arg(fontSize));
+        s.SetDefaultFontSize(fontSize);
+        for (int page = 0; page < 3; ++page) {
+            const int top = page * 6;
+            s.SetText(top, 1, u"見出し%1"_s.arg(page));
+            s.Merge({top, 1, top, 3});
+            s.SetNumber(top + 2, 2, 1200 + page);
+            s.Format({top + 2, 2, top + 2, 2}, yen);
+            s.Format({top + 1, 1, top + 1, 2}, boxed);
+            s.Merge({top + 1, 1, top + 2, 3});
+            s.SetText(top + 3, 1, u"左"_s);
+            s.SetText(top + 3, 3, u"右"_s);
+            s.Merge({top + 3, 1, top + 3, 3});
+            s.Merge({top + 4, 1, top + 4, 3});
+            s.SetRowHeight(top, 28.5);
+            s.AddRowBreak(top + 6);
+        }
+    }
+}
+
+}  // namespace
+
+TEST(XlsBookStream, ABookSavedAndLetGoIsTheSameFileAsOneSavedWhole) {
+    QTemporaryDir dir;
+    const QString whole = dir.filePath(u"whole.xlsx"_s), released = dir.filePath(u"released.xlsx"_s);
+    Book kept;
+    fillMerged(kept);
+    kept.Save(whole);
+    EXPECT_EQ(kept.SheetAt(0).RowCount(), 16);
+    Book book;
+    fillMerged(book);
+    book.SaveAndRelease(released);
+    for (const char* part : {"xl/worksheets/sheet1.xml", "xl/worksheets/sheet2.xml",
+                             "xl/styles.xml", "xl/sharedStrings.xml", "xl/workbook.xml"}) {
+        SCOPED_TRACE(part);
+        const QByteArray expected = XlsxPart(whole, part);
+        EXPECT_FALSE(expected.isEmpty());
+        EXPECT_EQ(XlsxPart(released, part), expected);
+    }
+    // The shown value of a block whose top-left cell is empty.
+    const auto sheets = ReadXlsx(released);
+    ASSERT_TRUE(sheets);
+    EXPECT_EQ((*sheets)[0].text(u"B8"_s), u"1201"_s);
+    EXPECT_EQ((*sheets)[0].merges.size(), 12u);
+    for (int i = 0; i < book.SheetCount(); ++i) {
+        EXPECT_EQ(book.SheetAt(i).RowCount(), 0);
+        EXPECT_TRUE(book.SheetAt(i).Merges().empty());
+    }
+}

@@ -60,6 +60,9 @@ TEST(DateTime, ValuesOutsideTheCalendarAreInvalid) {
 TEST(DateTime, ShowsDatesInTheJapaneseShortForm) {
     EXPECT_EQ(formatDate(QDate(2024, 2, 9)), u"2024/02/09"_s);
     EXPECT_EQ(formatDate(QDate(987, 12, 1)), u"0987/12/01"_s);
+    EXPECT_EQ(formatDate(QDate(5, 10, 31)), u"0005/10/31"_s);
+    EXPECT_EQ(formatDate(QDate(9999, 12, 31)), u"9999/12/31"_s);
+    EXPECT_EQ(formatDate(QDate(10000, 1, 2)), u"10000/01/02"_s);
     EXPECT_EQ(formatDate(45000.99), u"2023/03/15"_s);
     EXPECT_EQ(formatDate(-1.25), u"1899/12/29"_s);
     EXPECT_EQ(formatDate(QDate()), QString());

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -157,6 +158,17 @@ void TFrmMis::FormCreate() {
         mCurrentPage = page;
         runGuarded([this] { PgcMisChange(); });
     });
+    // The document area takes Ctrl+Tab for itself before any field sees the key, so the page
+    // keys are this window's shortcuts: they turn the pages wherever the focus is.
+    const std::pair<QKeySequence, int> pageKeys[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_Tab), 1},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), -1}};
+    for (const auto& [keys, step] : pageKeys) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, step] { turnPage(step); });
+    }
 
     StBar5 = new QStatusBar(this);
     StBar5->setSizeGripEnabled(false);
@@ -273,6 +285,18 @@ void TFrmMis::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void TFrmMis::turnPage(int step) {
+    // A typed cell goes to its line first; a refused one keeps the page.
+    if (DBGrd1 && DBGrd1->EditorMode() && !DBGrd1->CommitEditor()) return;
+    const int count = PgcMis->count();
+    int page = PgcMis->currentIndex();
+    for (int i = 1; i < count; ++i) {
+        page = (page + step + count) % count;
+        if (PgcMis->isTabEnabled(page)) break;
+    }
+    PgcMis->setCurrentIndex(page);
 }
 
 void TFrmMis::ShowPage(int page) {

@@ -508,6 +508,7 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
 
     // Pages and memo tabs.
     void PgcMisChanging(int leaving);
+    void turnPage(int step);
     void PgcMisChange();
     void TabCtl1Changing();
     void TabCtl1Change();

@@ -826,12 +826,20 @@ void TQEGrid::currentChanged(const QModelIndex& current, const QModelIndex& prev
             return;
         }
     }
-    if (!previous.isValid() || current.column() != previous.column()) {
-        if (previous.isValid() && OnColExit) runGuarded(OnColExit);
-        if (current.isValid() && OnHint && current.column() < ColumnCount() &&
+    const auto showHint = [&] {
+        if (!current.isValid()) return;
+        mHintColumn = current.column();
+        if (OnHint && current.column() < ColumnCount() &&
             !mColumns[size_t(current.column())].hint.isEmpty())
             OnHint(mColumns[size_t(current.column())].hint);
+    };
+    if (!previous.isValid() || current.column() != previous.column()) {
+        if (previous.isValid() && OnColExit) runGuarded(OnColExit);
+        showHint();
         if (current.isValid() && OnColEnter) runGuarded(OnColEnter);
+    } else if (current.isValid() && current.column() != mHintColumn) {
+        // A refused row move that sent the cursor to another column never showed its hint.
+        showHint();
     }
     // A column-enter handler may have sent the cursor on: the editor opens only where it is.
     // Nor does it open on a row the view only follows: code that walks the lines (a subtotal

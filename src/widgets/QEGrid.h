@@ -161,6 +161,7 @@ class TQEGrid : public QTableView {
     const QEvent* mHookedEvent = nullptr;
     bool mInFocus = false;
     bool mFollowing = false;
+    int mHintColumn = -1;  // the column whose hint was shown last
     bool mConfirmDelete = true;
     int mStartColumn = 1;
     bool mNewRowsAtStart = false;

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMdiArea>
 #include <QMessageBox>
 #include <QTimer>
 #include <QTest>
@@ -416,3 +417,40 @@ TEST_F(LineKeysTest, AfterASubtotalPostedWithDownTheNextCodeIsTyped) {
 }
 
 }  // namespace qe::test
+
+// Ctrl+Tab turns the pages from wherever the focus is, also in the document area, which takes
+// Ctrl+Tab for itself before any field sees it.
+TEST_F(LineKeysTest, CtrlTabTurnsThePagesFromACoverFieldAndTheGrid) {
+    TFrmMis* w = open();
+    QMdiArea area;
+    area.addSubWindow(w);
+    area.resize(1300, 700);
+    area.show();
+    QApplication::setActiveWindow(&area);
+    struct Case {
+        int from;
+        const char16_t* edit;  // the cover field with the focus, or none: the grid
+        int key;
+        Qt::KeyboardModifiers mods;
+        int page;
+    };
+    const Case cases[] = {
+        {0, u"EditMisNo2", Qt::Key_Tab, Qt::ControlModifier, 1},
+        {0, u"EditMisNo2", Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 2},
+        {1, nullptr, Qt::Key_Tab, Qt::ControlModifier, 2},
+        {1, nullptr, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 0},
+    };
+    for (const Case& c : cases) {
+        w->ShowPage(c.from);
+        QWidget* target = c.edit ? static_cast<QWidget*>(w->Edit(QString::fromUtf16(c.edit)))
+                                 : static_cast<QWidget*>(w->DBGrd1);
+        ASSERT_TRUE(target);
+        target->setFocus();
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), target);
+        QTest::keyClick(target, Qt::Key(c.key), c.mods);
+        QApplication::processEvents();
+        EXPECT_EQ(w->PgcMis->currentIndex(), c.page) << c.from << " " << c.key;
+    }
+    area.removeSubWindow(w);
+}

@@ -609,3 +609,37 @@ TEST_F(GridTest, DownAfterATextTakenBackOnTheLastRowStillAppends) {
 }
 
 }  // namespace qe::test
+
+namespace qe::test {
+
+// A post refused by a rule that sends the cursor to the column to correct: the status hint is
+// that column's, not the one of the column the user left.
+TEST_F(GridTest, ARefusedPostThatMovesTheCursorShowsTheHintOfTheColumnItMovedTo) {
+    std::vector<GridColumn> cols = mGrid->Columns();
+    cols[0].hint = u"行番号の入力"_s;
+    cols[1].hint = u"名称の入力"_s;
+    mGrid->SetColumns(cols);
+    QString hint;
+    mGrid->OnHint = [&](const QString& h) { hint = h; };
+    mGrid->SetEditing(true);
+    mLines->BeforePost = [this](db::Table&) {
+        mGrid->SetSelectedIndex(0);
+        throw SilentAbort{};
+    };
+    for (int key : {Qt::Key_Down, Qt::Key_Up}) {
+        mGrid->setCurrentIndex(mModel->index(3, 0));
+        mGrid->setCurrentIndex(mModel->index(3, 1));
+        ASSERT_EQ(hint, u"名称の入力"_s);
+        mLines->Edit();
+        mLines->FieldByName(u"fMei"_s).SetAsString(u"直し"_s);
+        QTest::keyClick(mGrid.get(), Qt::Key(key));
+        QApplication::processEvents();
+        EXPECT_EQ(mLines->State(), db::DataSetState::Edit) << key;
+        EXPECT_EQ(mGrid->currentIndex().row(), 3) << key;
+        EXPECT_EQ(mGrid->SelectedIndex(), 0) << key;
+        EXPECT_EQ(hint, u"行番号の入力"_s) << key;
+        mLines->Cancel();
+    }
+}
+
+}  // namespace qe::test

@@ -42,6 +42,7 @@ class SetEditor : public HinMasterTest {
             addItem(child, {}, {{u"fHinSu1", child == 4004 ? QVariant() : QVariant(2.5)}});
     }
     void TearDown() override {
+        delete FrmSet1;  // an editor opened without the screen has no owner to take it
         choosers().afterSetChange = nullptr;
         HinMasterTest::TearDown();
     }
@@ -66,6 +67,13 @@ class SetEditor : public HinMasterTest {
         return out;
     }
 
+    // The editor on the item master's `item`, as the screen opens it, without the screen.
+    TFrmSet1& open(int item) {
+        EXPECT_TRUE(master().TblHin.Locate(u"fCD"_s, {item}));
+        OpenSetEditor(nullptr, master(), dbm());
+        EXPECT_NE(FrmSet1, nullptr);
+        return *FrmSet1;
+    }
     // The screen on `item`, the editor opened by its button.
     TFrmSet1& open(TFrmHin& w, int item) {
         EXPECT_TRUE(w.TblHin.Locate(u"fCD"_s, {item}));
@@ -100,8 +108,7 @@ class SetEditor : public HinMasterTest {
 
 TEST_F(SetEditor, RowsStayNumberedThroughAppendInsertAndDelete) {
     MessageScript script;
-    TFrmHin w(nullptr, dbm());
-    TFrmSet1& e = open(w, 3005);
+    TFrmSet1& e = open(3005);
     for (int child : {4001, 4002, 4003}) ASSERT_TRUE(add(e, child));
     EXPECT_EQ(rows(3005), (std::vector<Row>{{1, 4001}, {2, 4002}, {3, 4003}}));
 
@@ -127,8 +134,7 @@ TEST_F(SetEditor, RowsStayNumberedThroughAppendInsertAndDelete) {
 }
 
 TEST_F(SetEditor, AChildKeepsItsFlagUntilNoSetUsesIt) {
-    TFrmHin w(nullptr, dbm());
-    TFrmSet1& e = open(w, 3005);
+    TFrmSet1& e = open(3005);
     ASSERT_TRUE(add(e, 5001));
     ASSERT_TRUE(e.TblSet1.Locate(u"fCD"_s, {3006}));
     ASSERT_TRUE(add(e, 5001));
@@ -151,12 +157,11 @@ TEST_F(SetEditor, AChildKeepsItsFlagUntilNoSetUsesIt) {
     EXPECT_EQ(flag(5001), u""_s);
     EXPECT_EQ(flag(5002), u"2"_s);
     EXPECT_EQ(rows(3005), (std::vector<Row>{{1, 5002}}));
-    EXPECT_EQ(w.UndoSw, 0);
+    EXPECT_EQ(master().UndoSw, 0);
 }
 
 TEST_F(SetEditor, TheMasterQuantityKindStoresZeroAndShowsTheItemsQuantity) {
-    TFrmHin w(nullptr, dbm());
-    TFrmSet1& e = open(w, 3005);
+    TFrmSet1& e = open(3005);
     ASSERT_TRUE(add(e, 4001, 0, u"1 ﾏｽﾀ数量"_s));
     ASSERT_TRUE(add(e, 4004));  // no quantity in the master: 1
     db::Table s(dbm().DbHin, u"M9HINSET.DB"_s);
@@ -190,8 +195,7 @@ TEST_F(SetEditor, AnUnknownCodeOrASetIsRefusedAsAChild) {
         {u"4999", u"品名ﾏｽﾀ ｺｰﾄﾞ '4999' は存在しません。"},
         {u"3006", u"品名ﾏｽﾀ ｺｰﾄﾞ '3006' はｾｯﾄ品番です。ｾｯﾄ品番は子品番として指定できません。"},
     };
-    TFrmHin w(nullptr, dbm());
-    TFrmSet1& e = open(w, 3005);
+    TFrmSet1& e = open(3005);
     for (const Case& c : cases) {
         MessageScript script;
         e.TblSet2.Append();
@@ -213,8 +217,7 @@ TEST_F(SetEditor, WithoutAnySetARowIsRefused) {
         t.Post();
     }
     MessageScript script;
-    TFrmHin w(nullptr, dbm());
-    TFrmSet1& e = open(w, 3005);
+    TFrmSet1& e = open(3005);
     EXPECT_FALSE(add(e, 4001));
     EXPECT_EQ(script.texts(),
               QStringList{u"ｾｯﾄ品番が設定されていません。ｾｯﾄ品番を設定してから子品番を登録してください。"_s});
@@ -241,8 +244,7 @@ TEST_F(SetEditor, OpensOnTheScreensSetAndClosesWithTheScreenPostingItsRow) {
 }
 
 TEST_F(SetEditor, AFailureAfterAChangeLeavesTheSetAsItWas) {
-    TFrmHin w(nullptr, dbm());
-    TFrmSet1& e = open(w, 3005);
+    TFrmSet1& e = open(3005);
     for (int child : {4001, 4002, 4003}) ASSERT_TRUE(add(e, child));
     const std::vector<Row> before = rows(3005);
     choosers().afterSetChange = [] { throw AppError(u"injected"_s); };
@@ -262,8 +264,7 @@ TEST_F(SetEditor, AFailureAfterAChangeLeavesTheSetAsItWas) {
 // A move to a set and the drawing of its rows leave no lock behind: another program writes at
 // once, and its change shows at the next move. A row left pending is posted before the move.
 TEST_F(SetEditor, AnotherProgramsChangeShowsAtTheNextMove) {
-    TFrmHin w(nullptr, dbm());
-    TFrmSet1& e = open(w, 3005);
+    TFrmSet1& e = open(3005);
     ASSERT_TRUE(add(e, 4001));
     ASSERT_TRUE(add(e, 4002, 0, u"1 ﾏｽﾀ数量"_s));
     ASSERT_TRUE(e.TblSet1.Locate(u"fCD"_s, {3006}));
@@ -303,8 +304,7 @@ TEST_F(SetEditor, AnotherProgramsChangeShowsAtTheNextMove) {
 
 // After the screen changed many items, both lists are read again and the editor stays on its set.
 TEST_F(SetEditor, ARefreshReadsTheSetListAgainAndKeepsTheSet) {
-    TFrmHin w(nullptr, dbm());
-    TFrmSet1& e = open(w, 3006);
+    TFrmSet1& e = open(3006);
     ASSERT_TRUE(add(e, 4001));
     ASSERT_EQ(e.ModSet1->rowCount(), 2);
     addItem(3001, u"1"_s);
@@ -329,8 +329,7 @@ TEST_F(SetEditor, ARefreshReadsTheSetListAgainAndKeepsTheSet) {
 // files: another program's commit that renames two children shows in neither row until the
 // next move of either grid, and then in both.
 TEST_F(SetEditor, TheChildrenShowAsOfTheLastMove) {
-    TFrmHin w(nullptr, dbm());
-    TFrmSet1& e = open(w, 3005);
+    TFrmSet1& e = open(3005);
     ASSERT_TRUE(add(e, 4001));
     ASSERT_TRUE(add(e, 4002, 0, u"1 ﾏｽﾀ数量"_s));
     ASSERT_TRUE(e.TblSet1.Locate(u"fCD"_s, {3006}));

@@ -10,20 +10,7 @@ using namespace qe::test;
 
 namespace {
 
-class EngineKeihi : public DataModuleTest {
-  protected:
-    void setRanges(const std::vector<std::tuple<int, int, int>>& ranges) {
-        db::Table& drv = dbm().TblDrv;
-        drv.Open();
-        drv.First();
-        drv.Edit();
-        for (const auto& [n, s, e] : ranges) {
-            drv.FieldByName(u"fBunS"_s + QString::number(n)).SetAsInteger(s);
-            drv.FieldByName(u"fBunE"_s + QString::number(n)).SetAsInteger(e);
-        }
-        drv.Post();
-    }
-};
+using EngineKeihi = DataModuleTest;
 
 const char16_t* const kClassFields[] = {
     u"fZai",   u"fZGen",  u"fRoumu", u"fRGen",  u"fKeihi", u"fKGen",  u"fEKei",  u"fEGen",
@@ -42,7 +29,7 @@ const ClassCase kClasses[] = {
 
 TEST_F(EngineKeihi, SplitsTheAmountIntoTheClassOfTheItemKindAndCode) {
     // range 9 (other) overlaps range 11 (class 3): classes 3 and 4 are tested first
-    setRanges({{1, 95000, 95099},
+    SetCostClassRanges(dbm(), {{1, 95000, 95099},
                {3, 95500, 95599},
                {5, 96000, 96099},
                {9, 96000, 96999},

@@ -44,20 +44,6 @@ class ZaiSummaryTest : public DataModuleTest {
         v.insert(v.end(), extra.begin(), extra.end());
         return est->line(kouNo, v);
     }
-    void setRanges(const std::vector<std::tuple<int, int, int>>& ranges,
-                   const QStringList& names = {}) {
-        db::Table& drv = dbm().TblDrv;
-        drv.Open();
-        drv.First();
-        drv.Edit();
-        for (const auto& [n, s, e] : ranges) {
-            drv.FieldByName(u"fBunS"_s + QString::number(n)).SetAsInteger(s);
-            drv.FieldByName(u"fBunE"_s + QString::number(n)).SetAsInteger(e);
-        }
-        for (int i = 0; i < names.size(); ++i)
-            drv.FieldByName(u"fBunMei"_s + QString::number(i + 1)).SetAsString(names[i]);
-        drv.Post();
-    }
     ZaiSummaryResult run(ZaiMode mode = ZaiMode::Meisai, const ZaiConditions& cond = {},
                          int hatCD = 0, int taniPer = 0) {
         ZaiRequest r;
@@ -189,7 +175,7 @@ TEST_F(ZaiSummaryTest, APercentRowIsDividedByOneHundred) {
 }
 
 TEST_F(ZaiSummaryTest, ItemModeGroupsKindsWithTheirTotals) {
-    setRanges({{1, 95000, 95099}, {3, 95500, 95599}});
+    SetCostClassRanges(dbm(), {{1, 95000, 95099}, {3, 95500, 95599}});
     material(0, u"1001"_s, 101, u"2"_s, u"100"_s);
     material(0, u"2001"_s, 201, u"1"_s, u"50"_s);
     material(0, u"95010"_s, 9901, u"1"_s, u"300"_s);
@@ -228,7 +214,7 @@ TEST_F(ZaiSummaryTest, ItemModeGroupsKindsWithTheirTotals) {
 }
 
 TEST_F(ZaiSummaryTest, KindAndGroupModesPutTheTotalsIntoTheirRows) {
-    setRanges({{1, 95000, 95099}});
+    SetCostClassRanges(dbm(), {{1, 95000, 95099}});
     material(0, u"1001"_s, 101, u"2"_s, u"100"_s);
     material(0, u"1002"_s, 101, u"1"_s, u"30"_s);
     material(0, u"95010"_s, 9901, u"1"_s, u"300"_s);

@@ -34,7 +34,7 @@ const QString kOver =
     u"経費区分1で設定されている品名コードの範囲をこえました。範囲内の最大品名コードで出力します。"_s;
 
 TEST_F(VantorImportTest, ExpenseLinesTakeCodesFromTheirClassRangesInTurn) {
-    setRanges({{1, 5001, 5003}, {2, 5101, 5102}});
+    test::SetCostClassRanges(dbm(), {{1, 5001, 5003}, {2, 5101, 5102}});
     map(77, 1);
     map(88, 3);  // a class without ranges
     map(99, 9);  // no class at all
@@ -73,7 +73,7 @@ TEST_F(VantorImportTest, ExpenseLinesTakeCodesFromTheirClassRangesInTurn) {
 }
 
 TEST_F(VantorImportTest, AClassWhoseSecondRangeHasNoStartStopsGivingCodes) {
-    setRanges({{3, 6001, 6001}, {4, 0, 0}, {11, 0, 0}, {12, 7001, 7001}});
+    test::SetCostClassRanges(dbm(), {{3, 6001, 6001}, {4, 0, 0}, {11, 0, 0}, {12, 7001, 7001}});
     map(77, 2);  // ranges 3 and 4
     map(66, 5);  // "その他３": ranges 11 and 12
     VantorImport import;

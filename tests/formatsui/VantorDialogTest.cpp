@@ -29,7 +29,7 @@ using test::VantorFileImportTest;
 using test::VantorImportTest;
 
 TEST_F(VantorFileImportTest, AFileBecomesATemporaryEstimateFileWithItsMemo) {
-    setRanges({{1, 5001, 5009}});
+    test::SetCostClassRanges(dbm(), {{1, 5001, 5009}});
     map(77, 1);
     const QString file = writeEstimate(WriteVantorV3, u"a.vr3"_s);
     gKinHa = 3;

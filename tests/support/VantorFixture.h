@@ -23,17 +23,6 @@ class VantorImportTest : public DataModuleTest {
         stage(u"P3KENMEI.DB"_s, {{u"fMisNo"_s, kVantorKey}});
         stage(u"P2KBN.DB"_s, {{u"fMisNo"_s, kVantorKey}, {u"fKouNo"_s, 0}});
     }
-    void setRanges(const std::vector<std::tuple<int, int, int>>& ranges) {
-        db::Table& drv = dbm().TblDrv;
-        drv.Open();
-        drv.First();
-        drv.Edit();
-        for (const auto& [n, s, e] : ranges) {
-            drv.FieldByName(u"fBunS"_s + QString::number(n)).SetAsInteger(s);
-            drv.FieldByName(u"fBunE"_s + QString::number(n)).SetAsInteger(e);
-        }
-        drv.Post();
-    }
     void map(int vantorKind, int subCD) {
         db::Table t(dbm().DbIni, u"M10VtoT.DB"_s);
         AppendRow(t, {{u"fCD"_s, vantorKind}, {u"fSubCD"_s, subCD}});

@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QTest>
 #include <QWheelEvent>
 
 #include "support/DataModuleFixture.h"
@@ -41,8 +42,18 @@ class GridTest : public DataModuleTest {
         mGrid->show();
         mLines->First();
     }
+    // The grid in a shown, active window, where the keyboard and popups reach it as on a screen.
+    void showInActiveWindow() {
+        mWindow = std::make_unique<QWidget>();
+        mGrid->setParent(mWindow.get());
+        mWindow->resize(400, 300);
+        mWindow->show();
+        mWindow->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(mWindow.get()));
+    }
     void TearDown() override {
         mGrid.reset();
+        mWindow.reset();
         mModel.reset();
         mLines.reset();
         DataModuleTest::TearDown();
@@ -58,6 +69,7 @@ class GridTest : public DataModuleTest {
 
     std::unique_ptr<db::Table> mLines;
     std::unique_ptr<db::TableModel> mModel;
+    std::unique_ptr<QWidget> mWindow;  // set by showInActiveWindow
     std::unique_ptr<TQEGrid> mGrid;
 };
 
@@ -473,23 +485,12 @@ TEST_F(GridTest, TabPastASkippedColumnOpensTheNextCellQuietly) {
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'|').toStdString();
 }
 
-}  // namespace qe::test
-
-#include "platform/ScopeExit.h"
-
-namespace qe::test {
 
 // The list of choices beside a cell is only offered: Up and Down move the cursor between rows
 // as in any other cell, leaving the field alone, until Alt+Down enters the list. The keys go
 // first to the shown list, as a popup takes the keyboard on a screen.
 TEST_F(GridTest, UpAndDownPassAnOfferedListOfChoicesAndAltDownEntersIt) {
-    QWidget window;
-    mGrid->setParent(&window);
-    const ScopeExit release([this] { mGrid->setParent(nullptr); });
-    window.resize(400, 300);
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_NO_FATAL_FAILURE(showInActiveWindow());
     std::vector<GridColumn> cols(2);
     cols[0].field = u"fGyoNo"_s;
     cols[1].field = u"fMei"_s;
@@ -533,13 +534,7 @@ namespace qe::test {
 // text any more: the editor goes with what was typed in it, and nothing is handed to the
 // closed table, which would answer in the engine's own English words.
 TEST_F(GridTest, AnEditorWhoseTableClosesHandsNothingOver) {
-    QWidget window;
-    mGrid->setParent(&window);
-    const ScopeExit release([this] { mGrid->setParent(nullptr); });
-    window.resize(400, 300);
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_NO_FATAL_FAILURE(showInActiveWindow());
     mGrid->SetEditing(true);
     mGrid->SetAlwaysShowEditor(true);
     mGrid->setCurrentIndex(mModel->index(2, 0));

@@ -214,13 +214,6 @@ FileConn::~FileConn() {
     sqlite3_close_v2(mDb);
 }
 
-size_t FileConn::SqlHash::operator()(const QByteArray& sql) const noexcept {
-    if (sql.size() >= 16) return qHash(sql, size_t(0x9e3779b97f4a7c15ull));
-    uint64_t h = 14695981039346656037ull;
-    for (const char c : sql) h = (h ^ uint8_t(c)) * 1099511628211ull;
-    return size_t(h ^ (h >> 32));
-}
-
 std::unique_ptr<Stmt> FileConn::acquire(const QByteArray& sql) {
     auto s = std::make_unique<Stmt>();
     s->conn = this;

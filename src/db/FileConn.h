@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "db/ShortKeyHash.h"
 #include "db/TableDef.h"
 
 namespace qe::db {
@@ -134,11 +135,7 @@ class FileConn {
     ino_t mIno = 0;
     static uint64_t nextVersion();
     uint64_t mVersion = nextVersion();
-    // Qt hashes a text under sixteen bytes slowly, and "BEGIN" and the like are asked for often.
-    struct SqlHash {
-        size_t operator()(const QByteArray& sql) const noexcept;
-    };
-    std::unordered_map<QByteArray, std::vector<sqlite3_stmt*>, SqlHash> mPool;
+    std::unordered_map<QByteArray, std::vector<sqlite3_stmt*>, ShortKeyHash> mPool;
     std::vector<Stmt*> mSteppers;
     TableDef mDef;
     bool mHasDef = false;

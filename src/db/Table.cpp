@@ -13,6 +13,7 @@
 #include "db/Database.h"
 #include "db/FileConn.h"
 #include "db/Filter.h"
+#include "db/ShortKeyHash.h"
 #include "db/Table_p.h"
 #include "platform/DateTime.h"
 #include "platform/Msg.h"
@@ -54,8 +55,8 @@ std::atomic<quint64> gFieldLayouts{1};
 
 // Two places a name's hint may be in, so that two names of one table rarely push each other out.
 std::pair<size_t, size_t> fieldHintSlots(const void* table, const QString& name) {
-    quint64 h = 14695981039346656037ull ^ (reinterpret_cast<uintptr_t>(table) >> 4);
-    for (const QChar c : name) h = (h ^ c.unicode()) * 1099511628211ull;
+    const quint64 h =
+        (ShortKeyHash{}(name) ^ (reinterpret_cast<uintptr_t>(table) >> 4)) * 1099511628211ull;
     return {size_t(h) % kFieldHints, size_t(h >> 32) % kFieldHints};
 }
 

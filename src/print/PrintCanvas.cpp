@@ -113,13 +113,6 @@ namespace {
 constexpr qsizetype kTexts = 4096;
 }  // namespace
 
-size_t TextMeasures::TextHash::operator()(const QString& text) const noexcept {
-    if (text.size() >= 8) return qHash(text, size_t(0x9e3779b97f4a7c15ull));
-    uint64_t h = 14695981039346656037ull;
-    for (const QChar c : text) h = (h ^ c.unicode()) * 1099511628211ull;
-    return size_t(h ^ (h >> 32));
-}
-
 int TextMeasures::advance(Face& face, const QString& text) {
     if (const auto it = face.advances.find(text); it != face.advances.end()) return it->second;
     if (qsizetype(face.advances.size()) >= kTexts) face.advances.clear();

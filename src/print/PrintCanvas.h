@@ -17,6 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "db/ShortKeyHash.h"
 #include "platform/FontNames.h"
 
 namespace qe {
@@ -48,15 +49,11 @@ QString YenText(const QString& text);
 // metrics of the fonts in use and of the texts measured in them are kept for one device.
 class TextMeasures {
   public:
-    // Qt hashes a text under eight characters slowly, and most texts of a report are that short.
-    struct TextHash {
-        size_t operator()(const QString& text) const noexcept;
-    };
     struct Face {
         QFont font;  // resolved for the device
         QFontMetrics metrics;
-        std::unordered_map<QString, int, TextHash> advances;
-        std::unordered_map<QString, QRect, TextHash> boxes;
+        std::unordered_map<QString, int, db::ShortKeyHash> advances;
+        std::unordered_map<QString, QRect, db::ShortKeyHash> boxes;
         // The metrics asked for every text, read once.
         int ascent = 0, descent = 0, height = 0, maxWidth = 0;
     };

@@ -15,6 +15,7 @@
 #include "db/BulkWrite.h"
 #include "db/Database.h"
 #include "db/Projection.h"
+#include "db/ShortKeyHash.h"
 #include "db/TableScope.h"
 #include "platform/CodePage.h"
 #include "platform/CommaText.h"
@@ -753,15 +754,7 @@ class Run {
     QString mSep;
     bool mLong = false;
     QHash<int, QString> mUnits;
-    // Qt hashes the short unit codes slowly; this is asked once per record.
-    struct UnitCodeHash {
-        size_t operator()(const QByteArray& code) const noexcept {
-            uint64_t h = 14695981039346656037ull;
-            for (const char c : code) h = (h ^ uint8_t(c)) * 1099511628211ull;
-            return size_t(h ^ (h >> 32));
-        }
-    };
-    std::unordered_map<QByteArray, QString, UnitCodeHash> mUnitOf;
+    std::unordered_map<QByteArray, QString, db::ShortKeyHash> mUnitOf;  // asked once per record
     std::vector<QByteArray> mItems;
     QStringList mLog, mOver;
 };

@@ -428,8 +428,6 @@ class TFrmDbm {
     // what the user may just have typed on the cover page) when it stands on that estimate;
     // nullptr: the data module's row.
     db::Table* shownHeader(const QString& tMisNo, db::Table* passed);
-    double FukuTanFlat(const FormulaRow& row, const QString& text, int first, int last,
-                       int16_t TankaSW, const std::array<double, 10>& groups, int16_t& kakeKu);
     void buKakeKeiSet(const QString& misNo, int tKouNo, std::vector<int>& visited);
     void prepareTables();
 };

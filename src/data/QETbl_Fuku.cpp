@@ -150,22 +150,6 @@ double evalFlat(QStringView text, FormulaValues& values, const std::vector<doubl
 
 }  // namespace
 
-double TFrmDbm::FukuTanFlat(const FormulaRow& row, const QString& text, int first, int last,
-                            int16_t TankaSW, const std::array<double, 10>& groups,
-                            int16_t& kakeKu) {
-    FormulaValues values(TblDrv, TankaSW, row);
-    const std::vector<double> s(groups.begin(), groups.end());
-    const qsizetype begin = std::max(first, 1) - 1;
-    const qsizetype end = std::min<qsizetype>(last, text.size());
-    if (begin >= end) return 0;
-    try {
-        return evalFlat(QStringView(text).sliced(begin, end - begin), values, s, kakeKu);
-    } catch (const DivisionByZero&) {
-        Msg::warning(u"ぜろで割ろうとした"_s);
-        return 0;
-    }
-}
-
 double TFrmDbm::FukuTanCalc(const FormulaRow& row, QString& wShiki, QChar MKeta, int16_t TankaSW,
                             int16_t& myKakeKu) {
     if (wShiki.isEmpty()) return 0;

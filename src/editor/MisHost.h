@@ -14,7 +14,7 @@ class IEstimateContext;
 
 // The main window as the estimate windows see it. The shell installs its own; without one a
 // plain default runs (status texts dropped). File, folder and text questions and modal runs
-// go through widgets/Choosers.h.
+// go through platform/Choosers.h.
 class IMisHost {
   public:
     virtual ~IMisHost() = default;
@@ -73,7 +73,7 @@ IMisHost* setMisHost(IMisHost* host);
 IMisHost& misHost();
 
 // Engine routines the window calls. Each has a default; tests and later units may replace one.
-// The window's master choosers are widgets/Choosers.h's.
+// The window's master choosers are platform/Choosers.h's.
 struct MisEngine {
     // -1 when every total of the estimate agrees, 0 the estimate's total differs, else the
     // construction item whose total differs.

@@ -460,7 +460,7 @@ void TExcelWriter::writeLine(xls::Sheet& s, int row, const Line& line, Currency&
 void TExcelWriter::items(xls::Book& book, xls::Sheet* sheet) {
     const TExcelLayout& l = *mLayout;
     const ExpExlOptions& o = mOptions;
-    const db::TableScope kbn(mDbm.TblKbn, QString()), mei(mDbm.TblMei, QString());
+    const db::TableScope kbn(mDbm.TblKbn, QString());
     const std::vector<ItemInUse> order = ItemsInPrintOrder(mDbm, mMisNo);
 
     // The lines are only read, and only the columns written: a walk of those columns alone.

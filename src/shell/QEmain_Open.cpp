@@ -83,7 +83,7 @@ void defaultReaders() {
 int ChooseCarryOver() {
     if (const auto& f = choosers().carryOver) return f();
     TFrKuri1 dialog(FrmMain);
-    return dialog.exec() == QDialog::Accepted ? dialog.ItemIndex() : -1;
+    return RunModal(dialog) == QDialog::Accepted ? dialog.ItemIndex() : -1;
 }
 
 void EditEra(const QString& fMei1, int fSa1) {

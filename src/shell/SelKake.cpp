@@ -189,8 +189,7 @@ void TFrSelKake::BtOKClick() {
 KakeChoice TFrSelKakeChooser::ChooseKake(const KakeRequest& request) {
     TFrSelKake dlg(mParent);
     dlg.FormKind = TFrSelKake::Kind::Factors;
-    db::Table* line = request.TblMeiSW == 4 && FrmDbm ? &FrmDbm->TblMei4 : request.line;
-    dlg.SetKakeValue(request.myHsyCD, line, request.myHinCD);
+    dlg.SetKakeValue(request.myHsyCD, request.line, request.myHinCD);
     if (!request.msg1.isEmpty()) dlg.LbMsg1->setText(request.msg1);
     if (!request.msg2.isEmpty()) dlg.LbMsg2->setText(request.msg2);
     dlg.SetCancelVisible(request.cancelVisible);

@@ -27,8 +27,7 @@ void AppendRow(db::Table& t, const FieldValues& values) {
     t.Post();
 }
 
-void SetCostClassRanges(TFrmDbm& dbm, const std::vector<std::tuple<int, int, int>>& ranges,
-                        const QStringList& names) {
+void SetCostClassRanges(TFrmDbm& dbm, const std::vector<std::tuple<int, int, int>>& ranges) {
     db::Table& drv = dbm.TblDrv;
     drv.Open();
     drv.First();
@@ -37,8 +36,6 @@ void SetCostClassRanges(TFrmDbm& dbm, const std::vector<std::tuple<int, int, int
         drv.FieldByName(u"fBunS"_s + QString::number(n)).SetAsInteger(s);
         drv.FieldByName(u"fBunE"_s + QString::number(n)).SetAsInteger(e);
     }
-    for (int i = 0; i < names.size(); ++i)
-        drv.FieldByName(u"fBunMei"_s + QString::number(i + 1)).SetAsString(names[i]);
     drv.Post();
 }
 

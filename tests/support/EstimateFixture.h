@@ -34,10 +34,8 @@ using FieldValues = std::vector<std::pair<QString, QVariant>>;
 void SetFields(db::Table& t, const FieldValues& values);
 // Opens the table when closed, appends a row with the values and posts it.
 void AppendRow(db::Table& t, const FieldValues& values);
-// Sets the settings' cost-class code ranges (class, first code, last code) and, when given,
-// the names of classes 1, 2 ...
-void SetCostClassRanges(TFrmDbm& dbm, const std::vector<std::tuple<int, int, int>>& ranges,
-                        const QStringList& names = {});
+// Sets the settings' cost-class code ranges (class, first code, last code).
+void SetCostClassRanges(TFrmDbm& dbm, const std::vector<std::tuple<int, int, int>>& ranges);
 
 // The open estimate window as the engine sees it: its own cursors on the work tables of
 // estimate misNo, TblKen on the header row, TblMei on the primary index.

@@ -30,6 +30,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/RegistryStore.h"
 #include "shell/EnterKeyHook.h"
+#include "shell/FileCommands.h"
 #include "shell/IconTable.h"
 #include "shell/QE50drv.h"
 #include "shell/QESpr.h"
@@ -469,7 +470,7 @@ void TFrmMain::showEvent(QShowEvent* event) {
 
 void TFrmMain::FormShow() {
     if (CreateSW == 1) {
-        const QStringList args = QCoreApplication::arguments();
+        const QStringList args = qe::CommandLine();
         if (args.size() >= 2) {
             static const QStringList kinds = {u".tq9"_s, u".tq8"_s, u".tq7"_s, u".tq6"_s,
                                               u".tq5"_s, u".tq4"_s, u".tq3"_s, u".tqa"_s,

@@ -25,6 +25,21 @@ GridColumn::GridColumn()
       titleColor(clBtnFace),
       titleFontColor(clWindowText) {}
 
+// The keys that move the grid's cursor from a cell.
+static bool isMoveKey(int key) {
+    switch (key) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            return true;
+        default:
+            return false;
+    }
+}
+
 // The list of choices beside a cell is only offered, as a closed drop-down is: the keys that
 // move the cursor go on to the grid until Alt+Down or Alt+Up enters the list, so that Down
 // moves to the next row rather than putting the first entry in the cell. A shown list takes
@@ -48,11 +63,8 @@ class ChoiceKeys : public QObject {
             return true;
         }
         if (list->selectionModel()->hasSelection()) return false;  // the user is in the list
-        static constexpr int kMoves[] = {Qt::Key_Up,     Qt::Key_Down,  Qt::Key_PageUp,
-                                         Qt::Key_PageDown, Qt::Key_Tab, Qt::Key_Backtab,
-                                         Qt::Key_Return, Qt::Key_Enter};
-        if (std::find(std::begin(kMoves), std::end(kMoves), k->key()) == std::end(kMoves) ||
-            (mods & ~Qt::ShiftModifier) != Qt::NoModifier)
+        const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+        if (!(isMoveKey(k->key()) || enter) || (mods & ~Qt::ShiftModifier) != Qt::NoModifier)
             return false;
         list->hide();
         QKeyEvent again(QEvent::KeyPress, k->key(), k->modifiers(), k->text());
@@ -669,10 +681,7 @@ void TQEGrid::keyPressEvent(QKeyEvent* event) {
     }
     // A key that moves the cursor hands the editor's text over first; a refused text keeps
     // the cursor on its cell.
-    static constexpr int kMoves[] = {Qt::Key_Up,     Qt::Key_Down, Qt::Key_PageUp,
-                                     Qt::Key_PageDown, Qt::Key_Tab, Qt::Key_Backtab};
-    if (EditorMode() && std::find(std::begin(kMoves), std::end(kMoves), event->key()) !=
-                            std::end(kMoves)) {
+    if (EditorMode() && isMoveKey(event->key())) {
         if (!CommitEditor()) {
             event->accept();
             return;

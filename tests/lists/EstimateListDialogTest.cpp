@@ -49,10 +49,6 @@ class EstimateListDialog : public DataModuleTest {
         };
         choosers().screenDpi = [] { return 96; };
     }
-    void TearDown() override {
-        resetChoosers();
-        DataModuleTest::TearDown();
-    }
 
     QTemporaryDir mDir;
     EstimateList list;

@@ -113,10 +113,6 @@ class ItemListDialog : public DataModuleTest {
         };
         choosers().screenDpi = [] { return 96; };
     }
-    void TearDown() override {
-        resetChoosers();
-        DataModuleTest::TearDown();
-    }
     void choose(TFrmPg2& d, const QString& name) {
         const auto found = d.ListBox1->findItems(name, Qt::MatchExactly);
         ASSERT_EQ(found.size(), 1) << name.toStdString();

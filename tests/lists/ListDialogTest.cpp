@@ -55,7 +55,6 @@ class ListDialog : public DataModuleTest {
         };
     }
     void TearDown() override {
-        resetChoosers();
         PrtDlg1().SetPrinter(nullptr);
         DataModuleTest::TearDown();
     }

@@ -29,10 +29,6 @@ class HinColumns : public DataModuleTest {
         DataModuleTest::SetUp();
         choosers().screenDpi = [] { return 120; };
     }
-    void TearDown() override {
-        resetChoosers();
-        DataModuleTest::TearDown();
-    }
     static QStringList chosen(const TFrmHIni& d) {
         QStringList out;
         for (int i = 0; i < d.LDis1->count(); ++i) out << d.LDis1->item(i)->text();

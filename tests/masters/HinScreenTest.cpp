@@ -44,10 +44,6 @@ class HinScreen : public HinMasterTest {
         HinMasterTest::SetUp();
         choosers().screenDpi = [this] { return dpi; };
     }
-    void TearDown() override {
-        resetChoosers();
-        HinMasterTest::TearDown();
-    }
 
     std::vector<ScreenSetRow> setRows() {
         db::Table s(dbm().DbHin, u"M9HINSET.DB"_s);

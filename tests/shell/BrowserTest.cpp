@@ -97,14 +97,9 @@ class Browser : public DataModuleTest {
   protected:
     void SetUp() override {
         DataModuleTest::SetUp();
-        resetChoosers();
         ASSERT_TRUE(mDir.isValid());
         // Readable by the ordinary user the permission tests switch to.
         ::chmod(QFile::encodeName(mDir.path()).constData(), 0755);
-    }
-    void TearDown() override {
-        resetChoosers();
-        DataModuleTest::TearDown();
     }
     QString path(const QString& name) const { return mDir.filePath(name); }
     std::unique_ptr<TFrmHyo4> open(int maxCnt = 0, bool backup = false) {
@@ -484,10 +479,6 @@ TEST_F(Browser, AllFileKindsClearedListNothing) {
 
 class FilterDialog : public DataModuleTest {
   protected:
-    void TearDown() override {
-        resetChoosers();
-        DataModuleTest::TearDown();
-    }
     HyoFilter filter;
 };
 

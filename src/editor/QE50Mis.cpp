@@ -167,7 +167,7 @@ void TFrmMis::FormCreate() {
     for (const auto& [keys, step] : pageKeys) {
         auto* shortcut = new QShortcut(keys, this);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, [this, step] { turnPage(step); });
+        connect(shortcut, &QShortcut::activated, this, [this, by = step] { turnPage(by); });
     }
 
     StBar5 = new QStatusBar(this);

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "lists/LayoutList.h"
+#include "platform/Choosers.h"
 #include "platform/Msg.h"
 #include "platform/ProgramFolder.h"
 #include "print/PrintDevices.h"
@@ -23,7 +24,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace qe {
 
 int ListScreenDpi(int pixels) {
-    return pixels > 0 ? pixels : ScreenPixelsPerInch();
+    return pixels > 0 ? pixels : ScreenDotsPerInch(ScreenPixelsPerInch());
 }
 
 int ListLayoutPixels(int screenPixels, const QCheckBox& fPixel) {

@@ -31,8 +31,8 @@ enum class QrOrientation : uint8_t;
 struct DeviceValues;
 
 // The screen resolution a list dialog works with: pixels when above 0 (tests), else the
-// screen's own.
-int ListScreenDpi(int pixels);
+// screen's own as the environment reports it.
+int ListScreenDpi(int pixels = 0);
 QPageLayout::Orientation ListPageOrientation(QrOrientation orientation);
 
 // The widgets a list dialog shows its layouts with, added to box: the report-file box with its

@@ -72,7 +72,7 @@ TFrmPg2::TFrmPg2(TFrmDbm& dbm, QWidget* parent) : QDialog(parent), mDbm(dbm) {
     box->addWidget(GroupBox1);
 
     const LayoutChooserWidgets chooser =
-        AddLayoutChooser(*this, *box, ScreenDotsPerInch(ScreenPixelsPerInch()));
+        AddLayoutChooser(*this, *box, ListScreenDpi());
     GroupBox2 = chooser.files;
     ListBox1 = chooser.list;
     LbKami = chooser.paper;
@@ -116,7 +116,7 @@ void TFrmPg2::FileListSet() {
 void TFrmPg2::ListBox1Click() {
     const int row = ListBox1->currentRow();
     if (row < 0 || row >= mInfo.size()) return;
-    ShowLayoutChoice(mInfo[row], ScreenDotsPerInch(ScreenPixelsPerInch()), *BtnPrt, *BtnPre,
+    ShowLayoutChoice(mInfo[row], ListScreenDpi(), *BtnPrt, *BtnPre,
                      *LbKami, *CbFPixel, cbOut);
 }
 
@@ -138,7 +138,7 @@ void TFrmPg2::BtnPreClick(bool printButton) {
     QListWidgetItem* chosen = ListBox1->currentItem();
     if (!chosen) return;
     request.layoutFile = LayoutFilePath(ReportFolder(), chosen->text());
-    request.fPixel = ListLayoutPixels(ScreenDotsPerInch(ScreenPixelsPerInch()), *CbFPixel);
+    request.fPixel = ListLayoutPixels(ListScreenDpi(), *CbFPixel);
     if (printButton) {
         bool cancelled = false;
         request.imageFile = ListImageFile(this, *cbOut, kDocTitle, cancelled);

@@ -81,7 +81,7 @@ TFrmPg7::TFrmPg7(TFrmDbm& dbm, const EstimateList& list, const QString& folderTe
     box->addWidget(GroupBox1);
 
     const LayoutChooserWidgets chooser =
-        AddLayoutChooser(*this, *box, ScreenDotsPerInch(ScreenPixelsPerInch()));
+        AddLayoutChooser(*this, *box, ListScreenDpi());
     GroupBox2 = chooser.files;
     ListBox1 = chooser.list;
     LbKami = chooser.paper;
@@ -144,7 +144,7 @@ void TFrmPg7::FileListSet() {
 void TFrmPg7::ListBox1Click() {
     const int row = ListBox1->currentRow();
     if (row < 0 || row >= mInfo.size()) return;
-    ShowLayoutChoice(mInfo[row], ScreenDotsPerInch(ScreenPixelsPerInch()), *BtnPrt, *BtnPre,
+    ShowLayoutChoice(mInfo[row], ListScreenDpi(), *BtnPrt, *BtnPre,
                      *LbKami, *CbFPixel, cbOut);
 }
 
@@ -160,7 +160,7 @@ void TFrmPg7::BtnPreClick(bool printButton) {
         Msg::warning(u"\r\nﾚﾎﾟｰﾄﾌｧｲﾙが見つかりません"_s);
         return;
     }
-    request.fPixel = ListLayoutPixels(ScreenDotsPerInch(ScreenPixelsPerInch()), *CbFPixel);
+    request.fPixel = ListLayoutPixels(ListScreenDpi(), *CbFPixel);
     if (printButton) {
         bool cancelled = false;
         request.imageFile = ListImageFile(this, *cbOut, kListTitle, cancelled);

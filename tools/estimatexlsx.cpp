@@ -6,42 +6,23 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QString>
-#include <cstdio>
-#include <memory>
 
 #include "data/DrvSettings.h"
-#include "data/EstimateRows.h"
-#include "data/IEstimateContext.h"
 #include "data/QETbl.h"
-#include "db/Table.h"
 #include "excel/ExpExl.h"
-#include "formats/EstimateFormats.h"
-#include "platform/IniFile.h"
 #include "platform/Msg.h"
-#include "platform/ProgramFolder.h"
-#include "platform/SingleInstance.h"
-#include "store/EstimateUpgrade.h"
+#include "ToolSession.h"
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-void say(const QString& line) {
-    const QByteArray utf8 = (line + u'\n').toUtf8();
-    std::fwrite(utf8.constData(), 1, size_t(utf8.size()), stderr);
-}
+using qe::tools::Say;
 
 int usage() {
-    say(u"usage: estimatexlsx [--layout N] [--borders] [--breaks] [--margins] [--sheets] "
+    Say(u"usage: estimatexlsx [--layout N] [--borders] [--breaks] [--margins] [--sheets] "
         u"ESTIMATE OUT.xlsx"_s);
     return 2;
-}
-
-// The message as the program shows it, without the line break it starts with.
-QString shown(const QString& text) {
-    QString t = text;
-    while (t.startsWith(u"\r\n"_s)) t = t.mid(2);
-    return t;
 }
 
 }  // namespace
@@ -78,53 +59,19 @@ int main(int argc, char** argv) {
     const QString estimate = QFileInfo(files[0]).absoluteFilePath();
     const QString out = QFileInfo(files[1]).absoluteFilePath();
 
-    qe::setMessagePresenter([](qe::MsgKind, const QString& text, qe::MsgButtons b) {
-        say(shown(text));
-        return b == qe::MsgButtons::YesNo || b == qe::MsgButtons::YesNoCancel ? qe::MsgResult::Yes
-                                                                              : qe::MsgResult::Ok;
-    });
+    qe::tools::SayMessages();
     auto refuse = [&](const QString& why) {
-        if (!why.isEmpty()) say(shown(why));
-        say(estimate);
+        if (!why.isEmpty()) Say(qe::tools::Shown(why));
+        qe::tools::SayFileName(estimate);
         return 1;
     };
 
-    // The program's start-up empties its work tables: never while the program runs here.
-    qe::SingleInstance lock;
-    if (!lock.tryAcquire())
-        return refuse(u"プログラムフォルダ \"%1\" でプログラムが実行中です。"_s.arg(qe::programFolder()));
     try {
-        qe::EnsureInstallDefaults();
-        const bool firstRun = qe::IniFile(qe::programFile(u"QE130.ini"_s))
-                                  .ReadString(u"Path"_s, u"AliasIni"_s, {})
-                                  .isEmpty();
-        auto dbm = std::make_unique<qe::TFrmDbm>();
-        qe::FrmDbm = dbm.get();
-        dbm->DataModuleCreate([firstRun] { return firstRun ? 5 : 0; });
-        if (dbm->Tag != 0) return refuse(u"The data module did not start."_s);
-
-        const QString key = u"FrmMis"_s;
-        const qe::formats::EstimateFormat& format = qe::formats::ReaderFormatFor(estimate);
-        if (!format.reader) return refuse(u"This file format is not read."_s);
-        qe::EstimateEditorState state;
-        const int version = format.reader(estimate, key, &state);
-        if (version == 1) return refuse({});
-        if (version == 2)
-            return refuse(
-                u"選択したTivrelのﾌｧｲﾙはﾊﾞｰｼﾞｮﾝが違います。このｱﾌﾟﾘｹｰｼｮﾝでは使用できません。"_s);
-        {
-            qe::db::Table ken(dbm->DbPrv, u"M10KENMEI.DB"_s);
-            ken.Open();
-            if (!ken.FindKey({key})) return refuse(format.refusal);
-        }
-        qe::EnsureRootItem(dbm->TblKbn, key);
-        qe::UpgradeEstimate(key, version);
-        dbm->SetKouFlgAll(key);
-
-        o.hinUBFlg = qe::DrvValueWritten(dbm->TblDrv, u"fHinUBFlg"_s).toBool();
-        qe::TExcelWriter(*dbm, key, o).ExportFile(out);
-        dbm.reset();
-        qe::FrmDbm = nullptr;
+        qe::tools::EstimateSession session;
+        if (const auto refused = session.Open(estimate, u"FrmMis"_s)) return refuse(*refused);
+        qe::TFrmDbm& dbm = session.dbm();
+        o.hinUBFlg = qe::DrvValueWritten(dbm.TblDrv, u"fHinUBFlg"_s).toBool();
+        qe::TExcelWriter(dbm, u"FrmMis"_s, o).ExportFile(out);
     } catch (const qe::SilentAbort&) {
         return refuse({});
     } catch (const qe::AppError& e) {

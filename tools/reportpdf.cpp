@@ -11,39 +11,25 @@
 #include <cstdio>
 #include <memory>
 
-#include "data/EstimateRows.h"
 #include "data/Globals.h"
 #include "data/ZaiSummary.h"
 #include "data/IEstimateContext.h"
 #include "data/QETbl.h"
 #include "db/Table.h"
-#include "formats/EstimateFormats.h"
-#include "platform/IniFile.h"
 #include "platform/Msg.h"
-#include "platform/ProgramFolder.h"
-#include "platform/SingleInstance.h"
 #include "print/PrintRun.h"
 #include "print/RecordingCanvas.h"
-#include "store/EstimateUpgrade.h"
+#include "ToolSession.h"
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-void say(const QString& line) {
-    const QByteArray utf8 = (line + u'\n').toUtf8();
-    std::fwrite(utf8.constData(), 1, size_t(utf8.size()), stderr);
-}
+using qe::tools::Say;
 
 int usage() {
-    say(u"usage: reportpdf [--kind KIND] [--texts OUT.tsv] ESTIMATE LAYOUT OUT.pdf"_s);
+    Say(u"usage: reportpdf [--kind KIND] [--texts OUT.tsv] ESTIMATE LAYOUT OUT.pdf"_s);
     return 2;
-}
-
-QString shown(const QString& text) {
-    QString t = text;
-    while (t.startsWith(u"\r\n"_s)) t = t.mid(2);
-    return t;
 }
 
 QString escaped(const QString& text) {
@@ -180,46 +166,24 @@ int main(int argc, char** argv) {
     const QString out = QFileInfo(files[2]).absoluteFilePath();
 
     QString refusedFile = estimate;
-    qe::setMessagePresenter([](qe::MsgKind, const QString& text, qe::MsgButtons b) {
-        say(shown(text));
-        return b == qe::MsgButtons::YesNo || b == qe::MsgButtons::YesNoCancel ? qe::MsgResult::Yes
-                                                                              : qe::MsgResult::Ok;
-    });
+    qe::tools::SayMessages();
     auto refuse = [&](const QString& why) {
-        if (!why.isEmpty()) say(shown(why));
-        say(refusedFile);
+        if (!why.isEmpty()) Say(qe::tools::Shown(why));
+        qe::tools::SayFileName(refusedFile);
         return 1;
     };
 
-    // The program's start-up empties its work tables: never while the program runs here.
-    qe::SingleInstance lock;
-    if (!lock.tryAcquire())
-        return refuse(u"プログラムフォルダ \"%1\" でプログラムが実行中です。"_s.arg(qe::programFolder()));
     try {
-        qe::EnsureInstallDefaults();
-        const bool firstRun = qe::IniFile(qe::programFile(u"QE130.ini"_s))
-                                  .ReadString(u"Path"_s, u"AliasIni"_s, {})
-                                  .isEmpty();
-        auto dbm = std::make_unique<qe::TFrmDbm>();
-        qe::FrmDbm = dbm.get();
-        dbm->DataModuleCreate([firstRun] { return firstRun ? 5 : 0; });
-        if (dbm->Tag != 0) return refuse(u"The data module did not start."_s);
-
+        qe::tools::EstimateSession session;
         const QString key = u"FrmMis"_s;
-        const qe::formats::EstimateFormat& format = qe::formats::ReaderFormatFor(estimate);
-        if (!format.reader) return refuse(u"This file format is not read."_s);
-        qe::EstimateEditorState state;
-        const int version = format.reader(estimate, key, &state);
-        if (version == 1) return refuse({});
-        if (version == 2)
-            return refuse(
-                u"選択したTivrelのﾌｧｲﾙはﾊﾞｰｼﾞｮﾝが違います。このｱﾌﾟﾘｹｰｼｮﾝでは使用できません。"_s);
+        if (const auto refused = session.Open(estimate, key)) return refuse(*refused);
+        qe::TFrmDbm* dbm = &session.dbm();
         qe::ReportOptions options;
         int kinHa = 1;
         {
             qe::db::Table ken(dbm->DbPrv, u"M10KENMEI.DB"_s);
             ken.Open();
-            if (!ken.FindKey({key})) return refuse(format.refusal);
+            if (!ken.FindKey({key})) return refuse({});
             options = qe::ReportOptionsOf(ken.FieldByName(u"fPrtOp"_s).AsString(),
                                           ken.FieldByName(u"fPrtColor1"_s).Value(),
                                           ken.FieldByName(u"fPrtColor2"_s).Value());
@@ -227,8 +191,6 @@ int main(int argc, char** argv) {
             if (!indent.IsNull()) options.Indent = qe::Currency::fromRaw(indent.AsInteger() * 1000);
             kinHa = ken.FieldByName(u"fKinHa"_s).AsInteger();
         }
-        qe::EnsureRootItem(dbm->TblKbn, key);
-        qe::UpgradeEstimate(key, version);
 
         refusedFile = layout;
         qe::PrintRequest request;
@@ -275,8 +237,6 @@ int main(int argc, char** argv) {
                 return refuse(u"\"%1\" に書き込めません。"_s.arg(texts));
             }
         }
-        dbm.reset();
-        qe::FrmDbm = nullptr;
     } catch (const qe::SilentAbort&) {
         return refuse({});
     } catch (const qe::AppError& e) {

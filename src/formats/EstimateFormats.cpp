@@ -2,10 +2,12 @@
 
 #include <QFileInfo>
 #include <QStringList>
+#include <algorithm>
 
 #include "data/GridLayout.h"
 #include "data/IEstimateContext.h"
 #include "data/QETbl.h"
+#include "db/Table.h"
 #include "formats/QEio.h"
 #include "formats/Qeio4.h"
 #include "formats/Qeio5.h"
@@ -15,6 +17,7 @@
 #include "formats/QEioT3.h"
 #include "formats/Qeio6.h"
 #include "formats/Qeio7.h"
+#include "formats/ReadTransaction.h"
 #include "platform/Msg.h"
 #include "store/Qeio8.h"
 #include "store/Qeio8_Fields.h"
@@ -93,6 +96,22 @@ const EstimateFormat& ReaderFormatFor(const QString& fileName) {
                                            u".tq6"_s, u".tq5"_s, u".tq4"_s};
     const EstimateFormat* own = kOwnReader.contains(ext) ? FindEstimateFormat(ext) : nullptr;
     return own ? *own : *FindEstimateFormat(u".tq3"_s);
+}
+
+int ReadAsOpened(const EstimateFormat& format, const QString& fileName, const QString& key,
+                 EstimateEditorState* editorState) {
+    if (!format.reader) {
+        const qsizetype cut = std::max(fileName.lastIndexOf(u'/'), fileName.lastIndexOf(u'\\'));
+        Msg::warning(u"\r\n"_s + fileName.mid(cut + 1) +
+                     u" は読み込めません。この形式のﾌｧｲﾙにはまだ対応していません"_s);
+        return 1;
+    }
+    const int version = format.reader(fileName, key, editorState);
+    if (version == 1) return 1;
+    db::Table ken(FrmDbm->DbPrv, u"M10KENMEI.DB"_s);
+    ken.Open();
+    if (ken.FindKey({key})) return version;
+    return RefuseFile(format.refusal, fileName);
 }
 
 }  // namespace qe::formats

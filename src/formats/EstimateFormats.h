@@ -44,6 +44,11 @@ const EstimateFormat* FindEstimateFormat(const QString& extension);
 // The row the open routine reads a file with: by the file's lower-case extension, any
 // extension without a row of its own as version 3.
 const EstimateFormat& ReaderFormatFor(const QString& fileName);
+// Reads fileName with format into the work tables under key, as the open command does: a
+// format without a reader, and a file that brought no estimate header, are refused by name.
+// The reader's version, or 1 when the file was refused.
+int ReadAsOpened(const EstimateFormat& format, const QString& fileName, const QString& key,
+                 EstimateEditorState* editorState);
 
 // Shows the line grid a file of version 4 or 3 carried in the window of key: the columns
 // become, whole, the stored layout of the display pattern the window opens with (2 for a

@@ -42,29 +42,14 @@ const QString kOpenFilter =
     u"Tivrel 8 (*.tq8);;Tivrel 7 (*.tq7);;Tivrel 6 (*.tq6);;"
     u"Tivrel 1-5 (*.tq5 *.tq4 *.tq3 *.tqa *.tvl);;TivrelDOSﾌｧｲﾙ(*.tw4)"_s;
 
-// Older and sibling formats are read by their own unit; until it is there they are refused.
-int refuseFormat(const QString& fileName, const QString&, EstimateEditorState*) {
-    Msg::warning(u"\r\n"_s + FileNameOf(fileName) +
-                 u" は読み込めません。この形式のﾌｧｲﾙにはまだ対応していません"_s);
-    return 1;
-}
-
 std::map<QString, EstimateReader>& readers() {
     static std::map<QString, EstimateReader> table;
     return table;
 }
 
-// A file that brought no estimate header (an empty file of an older format) is no estimate
-// to open: it is refused with its format's text.
 EstimateReader readerOf(const formats::EstimateFormat& format) {
-    if (!format.reader) return refuseFormat;
     return [&format](const QString& fileName, const QString& key, EstimateEditorState* state) {
-        const int version = format.reader(fileName, key, state);
-        if (version == 1) return 1;
-        db::Table ken(FrmDbm->DbPrv, u"M10KENMEI.DB"_s);
-        ken.Open();
-        if (ken.FindKey({key})) return version;
-        return formats::RefuseFile(format.refusal, fileName);
+        return formats::ReadAsOpened(format, fileName, key, state);
     };
 }
 

@@ -2,12 +2,14 @@
 // the one the estimate window exports, cell by cell.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include "EditorFixture.h"
 #include "editor/ExpExlDialog.h"
 #include "editor/QE50Mis.h"
+#include "formats/EstimateFormats.h"
 #include "store/Qeio8.h"
 #include "support/XlsxReader.h"
 
@@ -79,4 +81,32 @@ TEST_F(EstimateXlsxTool, WritesTheWorkbookTheEstimateWindowExports) {
         }
     }
     EXPECT_TRUE(dated);  // the era's year, as the window shows it
+}
+
+// A file that is no estimate is refused as the open command refuses it: the program's Japanese
+// text, the file's name once and last, exit status 1 and no workbook.
+TEST_F(EstimateXlsxTool, AFileThatIsNoEstimateIsRefusedInTheProgramsWords) {
+    struct Case {
+        QString name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {u"empty.tq4"_s, {}},             // an older format's file that brings no header
+        {u"short.tq9"_s, "not an estimate"},  // no whole number of records
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const QString estimate = dir.filePath(c.name), out = dir.filePath(u"out.xlsx"_s);
+        QFile f(estimate);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.bytes);
+        f.close();
+        QString err;
+        EXPECT_EQ(runTool({estimate, out}, &err), 1);
+        const QString refusal = formats::ReaderFormatFor(estimate).refusal;
+        EXPECT_TRUE(err.contains(refusal)) << err.toStdString();
+        EXPECT_TRUE(err.endsWith(estimate + u"\n"_s)) << err.toStdString();
+        EXPECT_EQ(err.count(estimate), 1) << err.toStdString();
+        EXPECT_FALSE(QFile::exists(out));
+    }
 }

@@ -1,0 +1,75 @@
+#include "ToolSession.h"
+
+#include <cstdio>
+
+#include "data/EstimateRows.h"
+#include "data/IEstimateContext.h"
+#include "data/QETbl.h"
+#include "formats/EstimateFormats.h"
+#include "platform/IniFile.h"
+#include "platform/Msg.h"
+#include "platform/ProgramFolder.h"
+#include "store/EstimateUpgrade.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace qe::tools {
+
+namespace {
+QString gLastLine;
+}
+
+void Say(const QString& line) {
+    const QByteArray utf8 = (line + u'\n').toUtf8();
+    std::fwrite(utf8.constData(), 1, size_t(utf8.size()), stderr);
+    gLastLine = line.section(u'\n', -1).section(u'\r', 0, 0);
+}
+
+void SayFileName(const QString& fileName) {
+    if (gLastLine != fileName) Say(fileName);
+}
+
+QString Shown(const QString& text) {
+    QString t = text;
+    while (t.startsWith(u"\r\n"_s)) t = t.mid(2);
+    return t;
+}
+
+void SayMessages() {
+    setMessagePresenter([](MsgKind, const QString& text, MsgButtons b) {
+        Say(Shown(text));
+        return b == MsgButtons::YesNo || b == MsgButtons::YesNoCancel ? MsgResult::Yes
+                                                                      : MsgResult::Ok;
+    });
+}
+
+EstimateSession::~EstimateSession() {
+    mDbm.reset();
+    FrmDbm = nullptr;
+}
+
+std::optional<QString> EstimateSession::Open(const QString& estimate, const QString& key) {
+    // The program's start-up empties its work tables: never while the program runs here.
+    if (!mLock.tryAcquire())
+        return u"プログラムフォルダ \"%1\" でプログラムが実行中です。"_s.arg(programFolder());
+    EnsureInstallDefaults();
+    const bool firstRun =
+        IniFile(programFile(u"QE130.ini"_s)).ReadString(u"Path"_s, u"AliasIni"_s, {}).isEmpty();
+    mDbm = std::make_unique<TFrmDbm>();
+    FrmDbm = mDbm.get();
+    // A data module that does not start has said why.
+    mDbm->DataModuleCreate([firstRun] { return firstRun ? 5 : 0; });
+    if (mDbm->Tag != 0) return QString();
+
+    EstimateEditorState state;
+    const int version = formats::ReadAsOpened(formats::ReaderFormatFor(estimate), estimate, key, &state);
+    if (version == 1) return QString();
+    if (version == 2)
+        return u"選択したTivrelのﾌｧｲﾙはﾊﾞｰｼﾞｮﾝが違います。このｱﾌﾟﾘｹｰｼｮﾝでは使用できません。"_s;
+    EnsureRootItem(mDbm->TblKbn, key);
+    UpgradeEstimate(key, version);
+    mDbm->SetKouFlgAll(key);
+    return std::nullopt;
+}
+
+}  // namespace qe::tools

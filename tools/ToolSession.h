@@ -1,0 +1,42 @@
+// What the tools that read one estimate file share: the program's messages on standard error,
+// the program folder's data module, and the estimate read as the open command reads it.
+#pragma once
+#include <QString>
+#include <memory>
+#include <optional>
+
+#include "platform/SingleInstance.h"
+
+namespace qe {
+class TFrmDbm;
+}
+
+namespace qe::tools {
+
+void Say(const QString& line);
+// The file a refusal is about, unless the program's message has just named it.
+void SayFileName(const QString& fileName);
+// The message as the program shows it, without the line breaks it starts with.
+QString Shown(const QString& text);
+// Every message of the program goes to standard error; a question is answered yes.
+void SayMessages();
+
+class EstimateSession {
+  public:
+    EstimateSession() = default;
+    EstimateSession(const EstimateSession&) = delete;
+    EstimateSession& operator=(const EstimateSession&) = delete;
+    ~EstimateSession();
+
+    // Starts the data module and reads estimate into the work tables under key, with the
+    // open command's upgrades. nullopt when it is there; else what to say before the file's
+    // name (empty when the program has said it already).
+    std::optional<QString> Open(const QString& estimate, const QString& key);
+    TFrmDbm& dbm() { return *mDbm; }
+
+  private:
+    SingleInstance mLock;
+    std::unique_ptr<TFrmDbm> mDbm;
+};
+
+}  // namespace qe::tools

@@ -3,23 +3,18 @@
 // crash or read outside the input; a refused or failed read leaves no row under its key; no
 // read touches another estimate; grids, stored or handed back, hold only the line grid's column
 // kinds, report names only plain base names, memo pages only 0 and 1.
-#include <QCoreApplication>
-#include <QFile>
-#include <QTemporaryDir>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
 
 #include "data/GridLayout.h"
 #include "data/IEstimateContext.h"
-#include "data/QETbl.h"
+#include "EstimateReadHarness.h"
 #include "db/Table.h"
 #include "formats/EstimateFormats.h"
 #include "formats/EstimateLayouts.h"
 #include "formats/LayoutCodec.h"
 #include "store/RecordWalker.h"
-#include "platform/Msg.h"
 #include "platform/ProgramFolder.h"
 #include "store/Qeio8Records.h"
 
@@ -41,60 +36,14 @@ const QString kExtension = u".tw4"_s;  // the DOS edition
 const QString kExtension = u".tq7"_s;
 #endif
 const QString kKey = u"FrmMis"_s;
-const QString kOther = u"FrmMis_9"_s;
-const char16_t* const kWorkTables[] = {u"M10KENMEI.DB", u"M9MEISAI.DB", u"M10KBN.DB",
-                                       u"M9memo.db",    u"M7Grid.DB",   u"M10RepName.DB"};
 
 struct Reader {
-    int argc = 1;
-    char arg0[8] = "fuzz";
-    char* argv[2] = {arg0, nullptr};
-    QTemporaryDir home;
-    std::unique_ptr<QCoreApplication> app;
-    std::unique_ptr<qe::TFrmDbm> dbm;
-    QString file;
-    int otherRows = 0;
-
-    Reader() {
-        qputenv("QEVO_HOME", home.path().toUtf8());
-        qputenv("XDG_CONFIG_HOME", (home.path() + u"/config"_s).toUtf8());
-        app = std::make_unique<QCoreApplication>(argc, argv);
-        qe::setMessagePresenter(
-            [](qe::MsgKind, const QString&, qe::MsgButtons) { return qe::MsgResult::Yes; });
-        qe::EnsureInstallDefaults();
-        dbm = std::make_unique<qe::TFrmDbm>();
-        qe::FrmDbm = dbm.get();
-        dbm->DataModuleCreate([] { return 5; });
-        file = home.path() + u"/input"_s + kExtension;
-        // Another estimate whose rows no read may touch.
-        for (const char16_t* name : kWorkTables) {
-            qe::db::Table t(dbm->DbPrv, QString::fromUtf16(name));
-            t.Open();
-            t.Append();
-            t.FieldByName(u"fMisNo"_s).SetAsString(kOther);
-            t.Post();
-        }
-        otherRows = rowsNotUnder(kKey);
-    }
-
-    int rowsUnder(const QString& key, const char16_t* table) {
-        qe::db::Table t(dbm->DbPrv, QString::fromUtf16(table));
-        t.Open();
-        t.SetRange({key}, {key});
-        return t.RecordCount();
-    }
-
-    int rowsNotUnder(const QString& key) {
-        int n = 0;
-        for (const char16_t* name : kWorkTables) {
-            qe::db::Table t(dbm->DbPrv, QString::fromUtf16(name));
-            t.Open();
-            n += t.RecordCount() - rowsUnder(key, name);
-        }
-        return n;
-    }
+    qe::fuzz::EstimateReadHarness harness{kExtension, kKey,
+                                          {u"M10KENMEI.DB", u"M9MEISAI.DB", u"M10KBN.DB",
+                                           u"M9memo.db", u"M7Grid.DB", u"M10RepName.DB"}};
 
     void checkRows() {
+        qe::TFrmDbm* dbm = &harness.dbm();
         qe::db::Table grd(dbm->DbPrv, u"M7Grid.DB"_s);
         grd.Open();
         grd.SetRange({kKey}, {kKey});
@@ -115,26 +64,8 @@ struct Reader {
     }
 
     void read(QByteArrayView bytes) {
-        {
-            QFile f(file);
-            if (!f.open(QIODevice::WriteOnly)) std::abort();
-            f.write(bytes.data(), bytes.size());
-        }
-        int result = 0;
         qe::EstimateEditorState state;
-        try {
-            result = qe::formats::FindEstimateFormat(kExtension)->reader(file, kKey, &state);
-        } catch (const std::exception&) {
-            result = -1;  // an error of the data layer: allowed, but it must take its rows back
-        } catch (const qe::SilentAbort&) {
-            result = -1;
-        }
-        if (rowsNotUnder(kKey) != otherRows) std::abort();
-        if (result == 1 || result == -1) {
-            for (const char16_t* name : kWorkTables)
-                if (rowsUnder(kKey, name) != 0) std::abort();
-            return;
-        }
+        if (!harness.read(bytes, &state)) return;
         checkRows();
         // A grid handed back to the window holds line columns only, widths and alignments
         // within bounds.
@@ -142,12 +73,7 @@ struct Reader {
             if (qe::GridKindIndex(c.fieldName) < 0 || c.width <= 0 || c.width > 2000 ||
                 c.titleAlign < 0 || c.titleAlign > 2)
                 std::abort();
-        for (const char16_t* name : kWorkTables) {
-            qe::db::Table t(dbm->DbPrv, QString::fromUtf16(name));
-            t.Open();
-            t.SetRange({kKey}, {kKey});
-            t.DeleteRange();
-        }
+        harness.clear();
     }
 };
 

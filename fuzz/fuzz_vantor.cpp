@@ -3,22 +3,17 @@
 // refused or failed read stages nothing under its key; no read touches another estimate;
 // every staged link names a staged item; grids hold only line columns, report names only
 // plain base names, memo pages only 0 and 1.
-#include <QCoreApplication>
-#include <QFile>
 #include <QSet>
-#include <QTemporaryDir>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
 
-#include "data/QETbl.h"
+#include "EstimateReadHarness.h"
 #include "db/Table.h"
 #include "formats/EstimateFormats.h"
 #include "formats/LayoutCodec.h"
 #include "store/RecordWalker.h"
 #include "formats/SiblingLayouts.h"
-#include "platform/Msg.h"
 #include "platform/ProgramFolder.h"
 #include "store/Qeio8Records.h"
 
@@ -34,65 +29,23 @@ const QString kExtension = u".vr2"_s;
 const QString kExtension = u".vr3"_s;
 #endif
 const QString kKey = u"FrmMis_vtot"_s;
-const QString kOther = u"FrmMis_9"_s;
-const char16_t* const kTables[] = {u"P3KENMEI.DB", u"P3MEISAI.DB", u"P2KBN.DB", u"P2RepName.DB",
-                                   u"P3Memo.DB",   u"M9memo.db",   u"M7Grid.DB"};
 
 struct Reader {
-    int argc = 1;
-    char arg0[8] = "fuzz";
-    char* argv[2] = {arg0, nullptr};
-    QTemporaryDir home;
-    std::unique_ptr<QCoreApplication> app;
-    std::unique_ptr<qe::TFrmDbm> dbm;
-    QString file;
+    qe::fuzz::EstimateReadHarness harness{kExtension, kKey,
+                                          {u"P3KENMEI.DB", u"P3MEISAI.DB", u"P2KBN.DB",
+                                           u"P2RepName.DB", u"P3Memo.DB", u"M9memo.db",
+                                           u"M7Grid.DB"}};
     QSet<QString> lineFields;
-    int otherRows = 0;
 
     Reader() {
-        qputenv("QEVO_HOME", home.path().toUtf8());
-        qputenv("XDG_CONFIG_HOME", (home.path() + u"/config"_s).toUtf8());
-        app = std::make_unique<QCoreApplication>(argc, argv);
-        qe::setMessagePresenter(
-            [](qe::MsgKind, const QString&, qe::MsgButtons) { return qe::MsgResult::Yes; });
-        qe::EnsureInstallDefaults();
-        dbm = std::make_unique<qe::TFrmDbm>();
-        qe::FrmDbm = dbm.get();
-        dbm->DataModuleCreate([] { return 5; });
-        file = home.path() + u"/input"_s + kExtension;
-        qe::db::Table mei(dbm->DbPrv, u"M9MEISAI.DB"_s);
+        qe::db::Table mei(harness.dbm().DbPrv, u"M9MEISAI.DB"_s);
         mei.Open();
         for (const QString& n : mei.FieldNames()) lineFields.insert(n);
         lineFields.remove(u"fMisNo"_s);
-        // Another estimate whose rows no read may touch.
-        for (const char16_t* name : kTables) {
-            qe::db::Table t(dbm->DbPrv, QString::fromUtf16(name));
-            t.Open();
-            t.Append();
-            t.FieldByName(u"fMisNo"_s).SetAsString(kOther);
-            t.Post();
-        }
-        otherRows = rowsNotUnder(kKey);
-    }
-
-    int rowsUnder(const QString& key, const char16_t* table) {
-        qe::db::Table t(dbm->DbPrv, QString::fromUtf16(table));
-        t.Open();
-        t.SetRange({key}, {key});
-        return t.RecordCount();
-    }
-
-    int rowsNotUnder(const QString& key) {
-        int n = 0;
-        for (const char16_t* name : kTables) {
-            qe::db::Table t(dbm->DbPrv, QString::fromUtf16(name));
-            t.Open();
-            n += t.RecordCount() - rowsUnder(key, name);
-        }
-        return n;
     }
 
     void checkRows() {
+        qe::TFrmDbm* dbm = &harness.dbm();
         qe::db::Table grd(dbm->DbPrv, u"M7Grid.DB"_s);
         grd.Open();
         grd.SetRange({kKey}, {kKey});
@@ -129,32 +82,9 @@ struct Reader {
     }
 
     void read(QByteArrayView bytes) {
-        {
-            QFile f(file);
-            if (!f.open(QIODevice::WriteOnly)) std::abort();
-            f.write(bytes.data(), bytes.size());
-        }
-        int result = 0;
-        try {
-            result = qe::formats::FindEstimateFormat(kExtension)->reader(file, kKey, nullptr);
-        } catch (const std::exception&) {
-            result = -1;  // an error of the data layer: allowed, but it must take its rows back
-        } catch (const qe::SilentAbort&) {
-            result = -1;
-        }
-        if (rowsNotUnder(kKey) != otherRows) std::abort();
-        if (result == 1 || result == -1) {
-            for (const char16_t* name : kTables)
-                if (rowsUnder(kKey, name) != 0) std::abort();
-            return;
-        }
+        if (!harness.read(bytes, nullptr)) return;
         checkRows();
-        for (const char16_t* name : kTables) {
-            qe::db::Table t(dbm->DbPrv, QString::fromUtf16(name));
-            t.Open();
-            t.SetRange({kKey}, {kKey});
-            t.DeleteRange();
-        }
+        harness.clear();
     }
 };
 

@@ -15,8 +15,7 @@
 #include "data/TableLayouts.h"
 #include "db/Database.h"
 #include "db/Table.h"
-#include "platform/IniFile.h"
-#include "platform/ProgramFolder.h"
+#include "support/BenchData.h"
 #include "support/BenchReport.h"
 
 using namespace qe;
@@ -247,18 +246,11 @@ struct Reader {
 int main(int argc, char** argv) {
     qe::bench::runs = 7;
     QTemporaryDir home;
-    qputenv("QEVO_HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + u"/config"_s).toLocal8Bit());
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QCoreApplication app(argc, argv);
-    EnsureInstallDefaults();
-    TFrmDbm dbm;
-    FrmDbm = &dbm;
-    dbm.DataModuleCreate([] { return 5; });
-    if (dbm.Tag != 0) {
-        std::fprintf(stderr, "data module start failed: %d\n", dbm.Tag);
-        return 1;
-    }
+    const auto started = bench::StartDataModule(home);
+    if (!started) return 1;
+    TFrmDbm& dbm = *started;
 
     Generator gen(dbm);
     const Tree wide = wideTree();

@@ -9,16 +9,14 @@
 #include <QTemporaryDir>
 #include <cmath>
 #include <cstdio>
-#include <memory>
 
 #include "data/QETbl.h"
 #include "db/Database.h"
 #include "db/Table.h"
 #include "platform/CodePage.h"
-#include "platform/IniFile.h"
-#include "platform/ProgramFolder.h"
 #include "store/QEExp_Lists.h"
 #include "store/QEExp_Write.h"
+#include "support/BenchData.h"
 #include "support/BenchReport.h"
 
 using namespace qe;
@@ -156,15 +154,9 @@ void xlsBaseline(const QString& fileName) {
 
 int main(int argc, char** argv) {
     QTemporaryDir home;
-    qputenv("QEVO_HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + u"/config"_s).toUtf8());
     QCoreApplication app(argc, argv);
-    EnsureInstallDefaults();
-    const bool firstRun =
-        IniFile(programFile(u"QE130.ini"_s)).ReadString(u"Path"_s, u"AliasIni"_s, {}).isEmpty();
-    auto dbm = std::make_unique<TFrmDbm>();
-    FrmDbm = dbm.get();
-    dbm->DataModuleCreate([firstRun] { return firstRun ? 5 : 0; });
+    auto dbm = bench::StartDataModule(home);
+    if (!dbm) return 1;
     db::Table hat(dbm->DbTbl, u"M6HAT.db"_s);
     hat.Open();
     for (int i = 1; i < 10; ++i) {

@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <cstdio>
-#include <memory>
 
 #include "data/IEstimateContext.h"
 #include "data/QETbl.h"
@@ -13,10 +12,9 @@
 #include "db/Table.h"
 #include "formats/QEioT3.h"
 #include "formats/Qeio7.h"
-#include "platform/IniFile.h"
 #include "platform/Msg.h"
-#include "platform/ProgramFolder.h"
 #include "store/Qeio8.h"
+#include "support/BenchData.h"
 #include "support/BenchReport.h"
 
 using namespace qe;
@@ -113,15 +111,9 @@ void deleteKey(const QString& key) {
 
 int main(int argc, char** argv) {
     QTemporaryDir home;
-    qputenv("QEVO_HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + u"/config"_s).toUtf8());
     QCoreApplication app(argc, argv);
-    EnsureInstallDefaults();
-    const bool firstRun =
-        IniFile(programFile(u"QE130.ini"_s)).ReadString(u"Path"_s, u"AliasIni"_s, {}).isEmpty();
-    auto dbm = std::make_unique<TFrmDbm>();
-    FrmDbm = dbm.get();
-    dbm->DataModuleCreate([firstRun] { return firstRun ? 5 : 0; });
+    auto dbm = bench::StartDataModule(home);
+    if (!dbm) return 1;
 
     addEstimate(u"FrmMis"_s);
     Window window(u"FrmMis"_s);

@@ -8,7 +8,6 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
-#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -17,8 +16,7 @@
 #include "guide/GuideGrids.h"
 #include "guide/QE50Gid.h"
 #include "guide/QE50Gid2.h"
-#include "platform/IniFile.h"
-#include "platform/ProgramFolder.h"
+#include "support/BenchData.h"
 #include "support/BenchReport.h"
 
 using namespace qe;
@@ -93,16 +91,10 @@ void fillMasters(TFrmDbm& dbm) {
 
 int main(int argc, char** argv) {
     QTemporaryDir home;
-    qputenv("QEVO_HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + u"/config"_s).toUtf8());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    EnsureInstallDefaults();
-    const bool firstRun =
-        IniFile(programFile(u"QE130.ini"_s)).ReadString(u"Path"_s, u"AliasIni"_s, {}).isEmpty();
-    auto dbm = std::make_unique<TFrmDbm>();
-    FrmDbm = dbm.get();
-    dbm->DataModuleCreate([firstRun] { return firstRun ? 5 : 0; });
+    auto dbm = bench::StartDataModule(home);
+    if (!dbm) return 1;
     fillMasters(*dbm);
     std::printf("# %d customers; %d items in %d classes\n", kCustomers, kItems, kClasses);
 

@@ -9,18 +9,16 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
-#include <memory>
 #include <vector>
 
 #include "data/IEstimateContext.h"
 #include "data/QETbl.h"
 #include "db/Database.h"
 #include "db/Table.h"
-#include "platform/IniFile.h"
 #include "platform/Msg.h"
-#include "platform/ProgramFolder.h"
 #include "store/Qeio8.h"
 #include "store/Qeio8Records.h"
+#include "support/BenchData.h"
 #include "support/BenchReport.h"
 
 using namespace qe;
@@ -179,15 +177,9 @@ QByteArray rawRead(const QString& fileName) {
 
 int main(int argc, char** argv) {
     QTemporaryDir home;
-    qputenv("QEVO_HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + u"/config"_s).toUtf8());
     QCoreApplication app(argc, argv);
-    EnsureInstallDefaults();
-    const bool firstRun =
-        IniFile(programFile(u"QE130.ini"_s)).ReadString(u"Path"_s, u"AliasIni"_s, {}).isEmpty();
-    auto dbm = std::make_unique<TFrmDbm>();
-    FrmDbm = dbm.get();
-    dbm->DataModuleCreate([firstRun] { return firstRun ? 5 : 0; });
+    auto dbm = bench::StartDataModule(home);
+    if (!dbm) return 1;
 
     std::vector<QByteArray> pictures;
     for (int i = 0; i < 4; ++i) pictures.push_back(picture(i));

@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
-#include <memory>
 #include <string>
 
 #include "data/QETbl.h"
@@ -18,8 +17,7 @@
 #include "db/Table.h"
 #include "excel/ExpExl.h"
 #include "platform/CodePage.h"
-#include "platform/IniFile.h"
-#include "platform/ProgramFolder.h"
+#include "support/BenchData.h"
 #include "support/BenchReport.h"
 
 using namespace qe;
@@ -169,16 +167,10 @@ void baseline(const QString& dbFile, const QString& fileName) {
 
 int main(int argc, char** argv) {
     QTemporaryDir home;
-    qputenv("QEVO_HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + u"/config"_s).toUtf8());
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    EnsureInstallDefaults();
-    const bool firstRun =
-        IniFile(programFile(u"QE130.ini"_s)).ReadString(u"Path"_s, u"AliasIni"_s, {}).isEmpty();
-    auto dbm = std::make_unique<TFrmDbm>();
-    FrmDbm = dbm.get();
-    dbm->DataModuleCreate([firstRun] { return firstRun ? 5 : 0; });
+    auto dbm = bench::StartDataModule(home);
+    if (!dbm) return 1;
     addEstimate();
 
     ExpExlOptions o;

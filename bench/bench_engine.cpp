@@ -16,6 +16,7 @@
 #include "db/Database.h"
 #include "db/Table.h"
 #include "support/BenchData.h"
+#include "support/BenchWindow.h"
 #include "support/BenchReport.h"
 
 using namespace qe;
@@ -26,34 +27,6 @@ using namespace qe::bench;
 namespace {
 
 // The estimate window as the engine sees it.
-class BenchWindow : public IEstimateContext {
-  public:
-    BenchWindow(TFrmDbm& dbm, const QString& misNo)
-        : mMisNo(misNo),
-          mKen(dbm.DbPrv, u"M10KENMEI.DB"_s),
-          mMei(dbm.DbPrv, u"M9MEISAI.DB"_s),
-          mKbn(dbm.DbPrv, u"M10KBN.DB"_s),
-          mLog(dbm.DbPrv, u"M10MisLog.db"_s) {
-        mKen.Open();
-        mKen.FindKey({misNo});
-        mMei.Open();
-        mKbn.Open();
-    }
-    QString misNo() const override { return mMisNo; }
-    db::Table& TblKen() override { return mKen; }
-    db::Table& TblMei() override { return mMei; }
-    db::Table& TblKbn() override { return mKbn; }
-    db::Table& TblMLog() override { return mLog; }
-    QStringList ZaiKNos() const override { return {}; }
-    EstimateEditorState editorState() const override { return {}; }
-    std::vector<GridColumnState> gridColumns() const override { return {}; }
-    QString BackUpFName() const override { return {}; }
-
-  private:
-    QString mMisNo;
-    db::Table mKen, mMei, mKbn, mLog;
-};
-
 // Writes estimates: header, items under their parents, 50 lines per item with link lines to
 // the children, formula rows, subtotals and tax rows.
 class Generator {

@@ -15,6 +15,7 @@
 #include "platform/Msg.h"
 #include "store/Qeio8.h"
 #include "support/BenchData.h"
+#include "support/BenchWindow.h"
 #include "support/BenchReport.h"
 
 using namespace qe;
@@ -24,32 +25,6 @@ namespace {
 
 constexpr int kLines = 3000;
 constexpr int kItems = 30;
-
-class Window : public IEstimateContext {
-  public:
-    explicit Window(const QString& key)
-        : mKey(key),
-          mKen(FrmDbm->DbPrv, u"M10KENMEI.DB"_s),
-          mMei(FrmDbm->DbPrv, u"M9MEISAI.DB"_s),
-          mKbn(FrmDbm->DbPrv, u"M10KBN.DB"_s),
-          mLog(FrmDbm->DbPrv, u"M10MisLog.db"_s) {
-        for (db::Table* t : {&mKen, &mMei, &mKbn, &mLog}) t->Open();
-        mKen.FindKey({key});
-    }
-    QString misNo() const override { return mKey; }
-    db::Table& TblKen() override { return mKen; }
-    db::Table& TblMei() override { return mMei; }
-    db::Table& TblKbn() override { return mKbn; }
-    db::Table& TblMLog() override { return mLog; }
-    QStringList ZaiKNos() const override { return {}; }
-    EstimateEditorState editorState() const override { return {0, 1, u"メモ1"_s, u"メモ2"_s, {}}; }
-    std::vector<GridColumnState> gridColumns() const override { return {}; }
-    QString BackUpFName() const override { return u"bench 0101_000000"_s; }
-
-  private:
-    QString mKey;
-    db::Table mKen, mMei, mKbn, mLog;
-};
 
 void addEstimate(const QString& key) {
     db::Transaction tx(FrmDbm->DbPrv);
@@ -116,7 +91,8 @@ int main(int argc, char** argv) {
     if (!dbm) return 1;
 
     addEstimate(u"FrmMis"_s);
-    Window window(u"FrmMis"_s);
+    bench::BenchWindow window(*dbm, u"FrmMis"_s, {0, 1, u"メモ1"_s, u"メモ2"_s, {}}, {},
+                             u"bench 0101_000000"_s);
     const QString tq7 = home.path() + u"/big.tq7"_s;
     const QString tq9 = home.path() + u"/big.tq9"_s;
     WriteEstimateFileV7(tq7, window);

@@ -19,6 +19,7 @@
 #include "store/Qeio8.h"
 #include "store/Qeio8Records.h"
 #include "support/BenchData.h"
+#include "support/BenchWindow.h"
 #include "support/BenchReport.h"
 
 using namespace qe;
@@ -32,34 +33,6 @@ constexpr int kLines = 50000;
 constexpr int kItems = 999;
 constexpr int kPictures = 100;
 constexpr int kPictureSize = 200 * 1024;
-
-class Window : public IEstimateContext {
-  public:
-    explicit Window(const QString& key)
-        : mKey(key),
-          mKen(FrmDbm->DbPrv, u"M10KENMEI.DB"_s),
-          mMei(FrmDbm->DbPrv, u"M9MEISAI.DB"_s),
-          mKbn(FrmDbm->DbPrv, u"M10KBN.DB"_s),
-          mLog(FrmDbm->DbPrv, u"M10MisLog.db"_s) {
-        for (db::Table* t : {&mKen, &mMei, &mKbn, &mLog}) t->Open();
-        mKen.FindKey({key});
-    }
-    QString misNo() const override { return mKey; }
-    db::Table& TblKen() override { return mKen; }
-    db::Table& TblMei() override { return mMei; }
-    db::Table& TblKbn() override { return mKbn; }
-    db::Table& TblMLog() override { return mLog; }
-    QStringList ZaiKNos() const override { return {}; }
-    EstimateEditorState editorState() const override { return {0, 1, u"メモ1"_s, u"メモ2"_s, {}}; }
-    std::vector<GridColumnState> gridColumns() const override {
-        return {{u"fMei"_s, 200, false, 0, 0, 0}, {u"fKin"_s, 90, true, 0, 0, 1}};
-    }
-    QString BackUpFName() const override { return u"bench 0101_000000"_s; }
-
-  private:
-    QString mKey;
-    db::Table mKen, mMei, mKbn, mLog;
-};
 
 QByteArray picture(int seed) {
     QByteArray b(kPictureSize, Qt::Uninitialized);
@@ -184,7 +157,9 @@ int main(int argc, char** argv) {
     std::vector<QByteArray> pictures;
     for (int i = 0; i < 4; ++i) pictures.push_back(picture(i));
     addEstimate(u"FrmMis"_s, pictures);
-    Window window(u"FrmMis"_s);
+    BenchWindow window(*dbm, u"FrmMis"_s, {0, 1, u"メモ1"_s, u"メモ2"_s, {}},
+                       {{u"fMei"_s, 200, false, 0, 0, 0}, {u"fKin"_s, 90, true, 0, 0, 1}},
+                       u"bench 0101_000000"_s);
 
     const QString file = home.path() + u"/big.tq9"_s;
     const QString raw = home.path() + u"/raw.bin"_s;

@@ -16,8 +16,8 @@
 #include "db/Database.h"
 #include "db/Table.h"
 #include "support/BenchData.h"
-#include "support/BenchWindow.h"
 #include "support/BenchReport.h"
+#include "support/BenchWindow.h"
 
 using namespace qe;
 using namespace Qt::Literals::StringLiterals;

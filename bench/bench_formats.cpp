@@ -15,8 +15,8 @@
 #include "platform/Msg.h"
 #include "store/Qeio8.h"
 #include "support/BenchData.h"
-#include "support/BenchWindow.h"
 #include "support/BenchReport.h"
+#include "support/BenchWindow.h"
 
 using namespace qe;
 using namespace Qt::Literals::StringLiterals;
@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
 
     addEstimate(u"FrmMis"_s);
     bench::BenchWindow window(*dbm, u"FrmMis"_s, {0, 1, u"メモ1"_s, u"メモ2"_s, {}}, {},
-                             u"bench 0101_000000"_s);
+                              u"bench 0101_000000"_s);
     const QString tq7 = home.path() + u"/big.tq7"_s;
     const QString tq9 = home.path() + u"/big.tq9"_s;
     WriteEstimateFileV7(tq7, window);

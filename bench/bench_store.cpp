@@ -19,8 +19,8 @@
 #include "store/Qeio8.h"
 #include "store/Qeio8Records.h"
 #include "support/BenchData.h"
-#include "support/BenchWindow.h"
 #include "support/BenchReport.h"
+#include "support/BenchWindow.h"
 
 using namespace qe;
 using namespace Qt::Literals::StringLiterals;

@@ -69,10 +69,12 @@ void addEstimate() {
         mei.FieldByName(u"fBikou"_s).SetAsString(u"備考"_s + QString::number(n % 7));
         mei.Post();
     };
-    for (int k = 1; k <= kItems; ++k) line(0, k, QString::number(k), u"工事"_s + QString::number(k));
+    for (int k = 1; k <= kItems; ++k)
+        line(0, k, QString::number(k), u"工事"_s + QString::number(k));
     for (int k = 1; k <= kItems; ++k)
         for (int n = 1; n <= kLines; ++n)
-            line(k, n, QString::number(1001 + n), u"鉄筋コンクリート打設_工事"_s + QString::number(n));
+            line(k, n, QString::number(1001 + n),
+                 u"鉄筋コンクリート打設_工事"_s + QString::number(n));
     tx.Commit();
 }
 
@@ -83,11 +85,11 @@ void baseline(const QString& dbFile, const QString& fileName) {
     if (sqlite3_open_v2(QFile::encodeName(dbFile).constData(), &db, SQLITE_OPEN_READONLY,
                         nullptr) != SQLITE_OK)
         std::abort();
-    sqlite3_create_collation(
-        db, "CP932", SQLITE_UTF8, nullptr, [](void*, int la, const void* a, int lb, const void* b) {
-            return compareCp932Utf8(static_cast<const char*>(a), la, static_cast<const char*>(b),
-                                    lb, false);
-        });
+    sqlite3_create_collation(db, "CP932", SQLITE_UTF8, nullptr,
+                             [](void*, int la, const void* a, int lb, const void* b) {
+                                 return compareCp932Utf8(static_cast<const char*>(a), la,
+                                                         static_cast<const char*>(b), lb, false);
+                             });
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db,
                            "SELECT fMei, fMSu, fTani, fMTan, fKin, fBikou FROM M9MEISAI "
@@ -138,7 +140,9 @@ void baseline(const QString& dbFile, const QString& fileName) {
                 pageEnd();
                 pageHead();
             }
-            auto col = [&](int i) { return reinterpret_cast<const char*>(sqlite3_column_text(st, i)); };
+            auto col = [&](int i) {
+                return reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+            };
             worksheet_merge_range(ws, row, 1, row, 3, col(0), text);
             const double q = sqlite3_column_double(st, 1);
             worksheet_write_number(ws, row, 4, q, q == int(q) ? qty0 : qty);
@@ -178,9 +182,9 @@ int main(int argc, char** argv) {
     // QE_WORKBOOK_LAYOUT=N writes layout N instead, for a comparison against the same baseline.
     const QByteArray other = qgetenv("QE_WORKBOOK_LAYOUT");
     if (!other.isEmpty()) o.paper = other.toInt();
-    const std::string name = o.paper == 1 ? std::string("estimate_workbook_xlsx_10k")
-                                          : "estimate_workbook_xlsx_10k_layout" +
-                                                std::to_string(o.paper);
+    const std::string name = o.paper == 1
+                                 ? std::string("estimate_workbook_xlsx_10k")
+                                 : "estimate_workbook_xlsx_10k_layout" + std::to_string(o.paper);
     const QString ours = home.path() + u"/ours.xlsx"_s, base = home.path() + u"/base.xlsx"_s;
     const QString dbFile = QDir(dbm->DbPrv.Path()).filePath(u"M9MEISAI.DB"_s);
     reportWithMem(

@@ -7,16 +7,16 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "EstimateReadHarness.h"
 #include "data/GridLayout.h"
 #include "data/IEstimateContext.h"
-#include "EstimateReadHarness.h"
 #include "db/Table.h"
 #include "formats/EstimateFormats.h"
 #include "formats/EstimateLayouts.h"
 #include "formats/LayoutCodec.h"
-#include "store/RecordWalker.h"
 #include "platform/ProgramFolder.h"
 #include "store/Qeio8Records.h"
+#include "store/RecordWalker.h"
 
 namespace {
 
@@ -38,7 +38,8 @@ const QString kExtension = u".tq7"_s;
 const QString kKey = u"FrmMis"_s;
 
 struct Reader {
-    qe::fuzz::EstimateReadHarness harness{kExtension, kKey,
+    qe::fuzz::EstimateReadHarness harness{kExtension,
+                                          kKey,
                                           {u"M10KENMEI.DB", u"M9MEISAI.DB", u"M10KBN.DB",
                                            u"M9memo.db", u"M7Grid.DB", u"M10RepName.DB"}};
 

@@ -12,10 +12,10 @@
 #include "db/Table.h"
 #include "formats/EstimateFormats.h"
 #include "formats/LayoutCodec.h"
-#include "store/RecordWalker.h"
 #include "formats/SiblingLayouts.h"
 #include "platform/ProgramFolder.h"
 #include "store/Qeio8Records.h"
+#include "store/RecordWalker.h"
 
 namespace {
 
@@ -31,10 +31,11 @@ const QString kExtension = u".vr3"_s;
 const QString kKey = u"FrmMis_vtot"_s;
 
 struct Reader {
-    qe::fuzz::EstimateReadHarness harness{kExtension, kKey,
-                                          {u"P3KENMEI.DB", u"P3MEISAI.DB", u"P2KBN.DB",
-                                           u"P2RepName.DB", u"P3Memo.DB", u"M9memo.db",
-                                           u"M7Grid.DB"}};
+    qe::fuzz::EstimateReadHarness harness{
+        kExtension,
+        kKey,
+        {u"P3KENMEI.DB", u"P3MEISAI.DB", u"P2KBN.DB", u"P2RepName.DB", u"P3Memo.DB", u"M9memo.db",
+         u"M7Grid.DB"}};
     QSet<QString> lineFields;
 
     Reader() {

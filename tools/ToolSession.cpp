@@ -62,7 +62,8 @@ std::optional<QString> EstimateSession::Open(const QString& estimate, const QStr
     if (mDbm->Tag != 0) return QString();
 
     EstimateEditorState state;
-    const int version = formats::ReadAsOpened(formats::ReaderFormatFor(estimate), estimate, key, &state);
+    const int version =
+        formats::ReadAsOpened(formats::ReaderFormatFor(estimate), estimate, key, &state);
     if (version == 1) return QString();
     if (version == 2)
         return u"選択したTivrelのﾌｧｲﾙはﾊﾞｰｼﾞｮﾝが違います。このｱﾌﾟﾘｹｰｼｮﾝでは使用できません。"_s;

@@ -7,11 +7,11 @@
 #include <QFileInfo>
 #include <QString>
 
+#include "ToolSession.h"
 #include "data/DrvSettings.h"
 #include "data/QETbl.h"
 #include "excel/ExpExl.h"
 #include "platform/Msg.h"
-#include "ToolSession.h"
 
 using namespace Qt::Literals::StringLiterals;
 

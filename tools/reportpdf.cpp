@@ -11,15 +11,15 @@
 #include <cstdio>
 #include <memory>
 
+#include "ToolSession.h"
 #include "data/Globals.h"
-#include "data/ZaiSummary.h"
 #include "data/IEstimateContext.h"
 #include "data/QETbl.h"
+#include "data/ZaiSummary.h"
 #include "db/Table.h"
 #include "platform/Msg.h"
 #include "print/PrintRun.h"
 #include "print/RecordingCanvas.h"
-#include "ToolSession.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -35,11 +35,16 @@ int usage() {
 QString escaped(const QString& text) {
     QString out;
     for (QChar c : text) {
-        if (c == u'\t') out += u"\\t"_s;
-        else if (c == u'\r') out += u"\\r"_s;
-        else if (c == u'\n') out += u"\\n"_s;
-        else if (c == u'\\') out += u"\\\\"_s;
-        else out += c;
+        if (c == u'\t')
+            out += u"\\t"_s;
+        else if (c == u'\r')
+            out += u"\\r"_s;
+        else if (c == u'\n')
+            out += u"\\n"_s;
+        else if (c == u'\\')
+            out += u"\\\\"_s;
+        else
+            out += c;
     }
     return out;
 }
@@ -57,10 +62,11 @@ QByteArray textLines(const qe::RecordingCanvas& canvas) {
             f.setBold(t.bold);
             f.setItalic(t.italic);
             const QFontMetrics fm(f);
-            frame = QRect(t.from, QSize(fm.horizontalAdvance(t.text) +
-                                            t.characterExtra * int(t.text.size()),
-                                        fm.height()))
-                        .intersected(t.rect.isNull() ? QRect(t.from, QSize(1 << 20, 1 << 20)) : t.rect);
+            frame =
+                QRect(t.from,
+                      QSize(fm.horizontalAdvance(t.text) + t.characterExtra * int(t.text.size()),
+                            fm.height()))
+                    .intersected(t.rect.isNull() ? QRect(t.from, QSize(1 << 20, 1 << 20)) : t.rect);
         }
         const QPoint at = frame.topLeft();
         QString flags;

@@ -15,9 +15,9 @@
 #include "platform/ProgramFolder.h"
 #include "print/PrintDevices.h"
 #include "print/PrintRun.h"
-#include "printui/QEPg1.h"
 #include "print/QEQr0.h"
 #include "print/ReportSlots.h"
+#include "printui/QEPg1.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -63,9 +63,12 @@ LayoutChooserWidgets AddLayoutChooser(QWidget& dialog, QVBoxLayout& box, int scr
     grid->addWidget(w.fPixel);
     box.addWidget(w.grid);
     const int dpi = ListScreenDpi(screenPixels);
-    if (dpi == 96) w.fPixel->setText(u"大きいﾌｫﾝﾄ(120dpi)で設計したﾚﾎﾟｰﾄ"_s);
-    else if (dpi == 120) w.fPixel->setText(u"小さいﾌｫﾝﾄ(96dpi)で設計したﾚﾎﾟｰﾄ"_s);
-    else w.fPixel->setEnabled(false);
+    if (dpi == 96)
+        w.fPixel->setText(u"大きいﾌｫﾝﾄ(120dpi)で設計したﾚﾎﾟｰﾄ"_s);
+    else if (dpi == 120)
+        w.fPixel->setText(u"小さいﾌｫﾝﾄ(96dpi)で設計したﾚﾎﾟｰﾄ"_s);
+    else
+        w.fPixel->setEnabled(false);
     return w;
 }
 
@@ -93,7 +96,8 @@ QStringList FillLayoutList(QListWidget& list, int kind, QPushButton& print, QPus
     QStringList info;
     for (const LayoutListEntry& e : ListLayoutFiles(ReportFolder(), kind)) {
         auto* item = new QListWidgetItem(e.fileName, &list);
-        if (!e.usable) item->setForeground(list.palette().color(QPalette::Disabled, QPalette::Text));
+        if (!e.usable)
+            item->setForeground(list.palette().color(QPalette::Disabled, QPalette::Text));
         info << e.info();
     }
     if (list.count() == 0) {
@@ -119,8 +123,7 @@ void ShowLayoutChoice(const QString& info, int screenPixels, QPushButton& print,
 }
 
 QPageLayout::Orientation ListPageOrientation(QrOrientation orientation) {
-    return orientation == QrOrientation::Landscape ? QPageLayout::Landscape
-                                                   : QPageLayout::Portrait;
+    return orientation == QrOrientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
 }
 
 void CheckListPatternRows(const TFrmQr0& form, const QString& fileName) {

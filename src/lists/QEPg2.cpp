@@ -17,16 +17,16 @@
 #include "data/QETbl.h"
 #include "db/TableScope.h"
 #include "lists/ListRun.h"
-#include "widgets/DigitCells.h"
 #include "platform/Msg.h"
 #include "platform/ProgramFolder.h"
 #include "print/PrintDevices.h"
 #include "print/PrintRun.h"
+#include "print/ReportSlots.h"
 #include "printui/PrtDlg1.h"
 #include "printui/PrtMsg.h"
-#include "print/ReportSlots.h"
 #include "printui/prPrev2.h"
 #include "widgets/Choosers.h"
+#include "widgets/DigitCells.h"
 
 namespace qe {
 
@@ -71,8 +71,7 @@ TFrmPg2::TFrmPg2(TFrmDbm& dbm, QWidget* parent) : QDialog(parent), mDbm(dbm) {
     GroupBox1 = DigitsRangeBox(u"範囲指定（品コード）"_s, this, 5, Edit1, Edit2);
     box->addWidget(GroupBox1);
 
-    const LayoutChooserWidgets chooser =
-        AddLayoutChooser(*this, *box, ListScreenDpi());
+    const LayoutChooserWidgets chooser = AddLayoutChooser(*this, *box, ListScreenDpi());
     GroupBox2 = chooser.files;
     ListBox1 = chooser.list;
     LbKami = chooser.paper;
@@ -116,8 +115,7 @@ void TFrmPg2::FileListSet() {
 void TFrmPg2::ListBox1Click() {
     const int row = ListBox1->currentRow();
     if (row < 0 || row >= mInfo.size()) return;
-    ShowLayoutChoice(mInfo[row], ListScreenDpi(), *BtnPrt, *BtnPre,
-                     *LbKami, *CbFPixel, cbOut);
+    ShowLayoutChoice(mInfo[row], ListScreenDpi(), *BtnPrt, *BtnPre, *LbKami, *CbFPixel, cbOut);
 }
 
 void TFrmPg2::BtnSetClick() {

@@ -20,8 +20,8 @@
 #include "platform/ProgramFolder.h"
 #include "print/PrintDevices.h"
 #include "print/PrintRun.h"
-#include "printui/PrtDlg1.h"
 #include "print/ReportSlots.h"
+#include "printui/PrtDlg1.h"
 #include "widgets/Choosers.h"
 
 namespace qe {
@@ -31,7 +31,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 const QString kListTitle = u"件名一覧表"_s;
-
 
 }  // namespace
 
@@ -62,8 +61,7 @@ RunState RunEstimateList(TFrmDbm& dbm, const EstimateList& list, QPrinter* print
                            request.imageFile, hooks);
 }
 
-TFrmPg7::TFrmPg7(TFrmDbm& dbm, const EstimateList& list, const QString& folderText,
-                 QWidget* parent)
+TFrmPg7::TFrmPg7(TFrmDbm& dbm, const EstimateList& list, const QString& folderText, QWidget* parent)
     : QDialog(parent), mDbm(dbm), mList(list), mFolderText(folderText) {
     setObjectName(u"FrmPg7"_s);
     setWindowTitle(u"件名一覧表　印刷"_s);
@@ -80,8 +78,7 @@ TFrmPg7::TFrmPg7(TFrmDbm& dbm, const EstimateList& list, const QString& folderTe
     g1->setColumnStretch(1, 1);
     box->addWidget(GroupBox1);
 
-    const LayoutChooserWidgets chooser =
-        AddLayoutChooser(*this, *box, ListScreenDpi());
+    const LayoutChooserWidgets chooser = AddLayoutChooser(*this, *box, ListScreenDpi());
     GroupBox2 = chooser.files;
     ListBox1 = chooser.list;
     LbKami = chooser.paper;
@@ -144,8 +141,7 @@ void TFrmPg7::FileListSet() {
 void TFrmPg7::ListBox1Click() {
     const int row = ListBox1->currentRow();
     if (row < 0 || row >= mInfo.size()) return;
-    ShowLayoutChoice(mInfo[row], ListScreenDpi(), *BtnPrt, *BtnPre,
-                     *LbKami, *CbFPixel, cbOut);
+    ShowLayoutChoice(mInfo[row], ListScreenDpi(), *BtnPrt, *BtnPre, *LbKami, *CbFPixel, cbOut);
 }
 
 void TFrmPg7::BtnPreClick(bool printButton) {

@@ -91,7 +91,7 @@ TEST_F(EstimateXlsxTool, AFileThatIsNoEstimateIsRefusedInTheProgramsWords) {
         QByteArray bytes;
     };
     const Case cases[] = {
-        {u"empty.tq4"_s, {}},             // an older format's file that brings no header
+        {u"empty.tq4"_s, {}},                 // an older format's file that brings no header
         {u"short.tq9"_s, "not an estimate"},  // no whole number of records
     };
     for (const Case& c : cases) {

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 #include "db/Database.h"
 #include "db/EngineText.h"
 #include "db/FileConn.h"
@@ -35,6 +37,15 @@ void checkBulkScope(const FileConn& c, const QString& table, const char16_t* wha
 // their place until the statement has run.
 void bindText(sqlite3_stmt* st, int pos, const FieldDef& d, const QString& text,
               QByteArray& bytes) {
+    // ASCII that fits (numbers, codes) is its own bytes, copied into the slot's buffer.
+    const bool cut = d.type == FieldType::Alpha && d.size > 0 && text.size() > d.size;
+    if (!cut && std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; })) {
+        bytes.resize(text.size());
+        char* out = bytes.data();
+        for (const QChar c : text) *out++ = char(c.unicode());
+        sqlite3_bind_text(st, pos, bytes.constData(), int(bytes.size()), SQLITE_STATIC);
+        return;
+    }
     bytes =
         (d.type == FieldType::Alpha && d.size > 0 ? cutToCp932Bytes(text, d.size) : text).toUtf8();
     sqlite3_bind_text(st, pos, bytes.constData(), int(bytes.size()), SQLITE_STATIC);

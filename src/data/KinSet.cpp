@@ -264,8 +264,9 @@ std::optional<Currency> readBack(const QVariant& stored) {
     // without a copy on the heap.
     const QString& text = *static_cast<const QString*>(stored.constData());
     char bytes[32];
-    const bool ascii = text.size() <= qsizetype(sizeof bytes) &&
-                       std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    const bool ascii =
+        text.size() <= qsizetype(sizeof bytes) &&
+        std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
     if (ascii)
         for (qsizetype i = 0; i < text.size(); ++i) bytes[i] = char(text[i].unicode());
     bool ok = false;

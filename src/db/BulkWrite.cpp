@@ -39,7 +39,8 @@ void bindText(sqlite3_stmt* st, int pos, const FieldDef& d, const QString& text,
               QByteArray& bytes) {
     // ASCII that fits (numbers, codes) is its own bytes, copied into the slot's buffer.
     const bool cut = d.type == FieldType::Alpha && d.size > 0 && text.size() > d.size;
-    if (!cut && std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; })) {
+    if (!cut &&
+        std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; })) {
         bytes.resize(text.size());
         char* out = bytes.data();
         for (const QChar c : text) *out++ = char(c.unicode());

@@ -272,9 +272,8 @@ TEST_F(BulkWriteTest, AKeyedUpdateStoresTextsAsAPostStoresThem) {
         QString value, stored;
     };
     const Case cases[] = {
-        {u"abc"_s, u"abc"_s},           {u"12345678"_s, u"12345678"_s},
-        {u"123456789"_s, u"12345678"_s}, {u""_s, u""_s},
-        {u"あいう123"_s, u"あいう12"_s}, {u"ab¥c"_s, u"ab¥c"_s},
+        {u"abc"_s, u"abc"_s}, {u"12345678"_s, u"12345678"_s},  {u"123456789"_s, u"12345678"_s},
+        {u""_s, u""_s},       {u"あいう123"_s, u"あいう12"_s}, {u"ab¥c"_s, u"ab¥c"_s},
     };
     for (const Case& c : cases) {
         Table t(*db, u"M9BULK.DB"_s);

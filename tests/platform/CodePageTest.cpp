@@ -127,18 +127,18 @@ TEST(CodePage, TextsOfAnyLengthCompareEqualOnlyWhenTheSame) {
             EXPECT_EQ(compareCp932Utf8(b.data(), int(b.size()), b.data(), int(b.size()), fold), 0)
                 << n;
             const QByteArray copy = QByteArray(b.data(), b.size());
-            EXPECT_EQ(compareCp932Utf8(b.data(), int(b.size()), copy.data(), int(copy.size()), fold),
-                      0)
+            EXPECT_EQ(
+                compareCp932Utf8(b.data(), int(b.size()), copy.data(), int(copy.size()), fold), 0)
                 << n;
             for (const QString& other : others) {
                 const QByteArray o = other.toUtf8();
-                EXPECT_EQ(sign(compareCp932Utf8(b.data(), int(b.size()), o.data(), int(o.size()),
-                                                fold)),
-                          byteOrder(toCp932(base), toCp932(other)))
+                EXPECT_EQ(
+                    sign(compareCp932Utf8(b.data(), int(b.size()), o.data(), int(o.size()), fold)),
+                    byteOrder(toCp932(base), toCp932(other)))
                     << n << " " << o.constData();
-                EXPECT_EQ(sign(compareCp932Utf8(o.data(), int(o.size()), b.data(), int(b.size()),
-                                                fold)),
-                          byteOrder(toCp932(other), toCp932(base)))
+                EXPECT_EQ(
+                    sign(compareCp932Utf8(o.data(), int(o.size()), b.data(), int(b.size()), fold)),
+                    byteOrder(toCp932(other), toCp932(base)))
                     << n << " " << o.constData();
             }
         }

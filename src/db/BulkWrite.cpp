@@ -138,8 +138,13 @@ void BulkUpdate::checkScope(qsizetype values) const {
 void BulkUpdate::bind(sqlite3_stmt* st, int pos, size_t field, QByteArray& text,
                       const QVariant& v) {
     const FieldDef& d = mTable.mDef.fields[size_t(mFields[field])];
-    if (isTextType(d.type) && v.metaType().id() == QMetaType::QString) {
+    const int type = v.metaType().id();
+    if (isTextType(d.type) && type == QMetaType::QString) {
         bindText(st, pos, d, *static_cast<const QString*>(v.constData()), text);
+    } else if (type == QMetaType::Double &&
+               (d.type == FieldType::Number || d.type == FieldType::Money)) {
+        // An amount into a number field: the double as the cell would carry it.
+        sqlite3_bind_double(st, pos, *static_cast<const double*>(v.constData()));
     } else if (const std::optional<QString> number =
                    boundNumberText(mTable, d, mFields[field], v)) {
         bindText(st, pos, d, *number, text);

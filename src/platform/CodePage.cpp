@@ -251,10 +251,6 @@ namespace {
     }
 }
 
-}  // namespace
-
-namespace {
-
 // Short keys are the rule (estimate numbers, codes, prices): compared in a few words, the
 // last one overlapping, without a call.
 bool sameBytes(const char* a, const char* b, int n) {

@@ -1,5 +1,6 @@
 #include "data/KinSet.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -259,8 +260,18 @@ namespace {
 std::optional<Currency> readBack(const QVariant& stored) {
     if (stored.metaType().id() != QMetaType::QString)
         return Currency::fromDouble(stored.toDouble());
+    // The texts written here are short numbers: their bytes go through the same parse
+    // without a copy on the heap.
+    const QString& text = *static_cast<const QString*>(stored.constData());
+    char bytes[32];
+    const bool ascii =
+        text.size() <= qsizetype(sizeof bytes) &&
+        std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    if (ascii)
+        for (qsizetype i = 0; i < text.size(); ++i) bytes[i] = char(text[i].unicode());
     bool ok = false;
-    const Currency v = ParseAsciiCurrency(stored.toString().toStdString(), &ok);
+    const Currency v = ascii ? ParseAsciiCurrency({bytes, size_t(text.size())}, &ok)
+                             : ParseAsciiCurrency(text.toStdString(), &ok);
     if (!ok) return std::nullopt;
     return v;
 }

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 #include "db/Database.h"
 #include "db/EngineText.h"
 #include "db/FileConn.h"
@@ -35,6 +37,16 @@ void checkBulkScope(const FileConn& c, const QString& table, const char16_t* wha
 // their place until the statement has run.
 void bindText(sqlite3_stmt* st, int pos, const FieldDef& d, const QString& text,
               QByteArray& bytes) {
+    // ASCII that fits (numbers, codes) is its own bytes, copied into the slot's buffer.
+    const bool cut = d.type == FieldType::Alpha && d.size > 0 && text.size() > d.size;
+    if (!cut &&
+        std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; })) {
+        bytes.resize(text.size());
+        char* out = bytes.data();
+        for (const QChar c : text) *out++ = char(c.unicode());
+        sqlite3_bind_text(st, pos, bytes.constData(), int(bytes.size()), SQLITE_STATIC);
+        return;
+    }
     bytes =
         (d.type == FieldType::Alpha && d.size > 0 ? cutToCp932Bytes(text, d.size) : text).toUtf8();
     sqlite3_bind_text(st, pos, bytes.constData(), int(bytes.size()), SQLITE_STATIC);
@@ -126,8 +138,13 @@ void BulkUpdate::checkScope(qsizetype values) const {
 void BulkUpdate::bind(sqlite3_stmt* st, int pos, size_t field, QByteArray& text,
                       const QVariant& v) {
     const FieldDef& d = mTable.mDef.fields[size_t(mFields[field])];
-    if (isTextType(d.type) && v.metaType().id() == QMetaType::QString) {
+    const int type = v.metaType().id();
+    if (isTextType(d.type) && type == QMetaType::QString) {
         bindText(st, pos, d, *static_cast<const QString*>(v.constData()), text);
+    } else if (type == QMetaType::Double &&
+               (d.type == FieldType::Number || d.type == FieldType::Money)) {
+        // An amount into a number field: the double as the cell would carry it.
+        sqlite3_bind_double(st, pos, *static_cast<const double*>(v.constData()));
     } else if (const std::optional<QString> number =
                    boundNumberText(mTable, d, mFields[field], v)) {
         bindText(st, pos, d, *number, text);

@@ -99,7 +99,8 @@ QString dateText(FieldType type, double v) {
 // The text a text field stores for a number in plain decimals: an alpha field keeps what fits
 // its size (decimals rounded to the room left) and refuses whole digits that do not fit.
 QString fittedText(const FieldDef& def, const QString& plain) {
-    if (def.type != FieldType::Alpha) return plain;
+    // What fits is kept as it is, without a copy.
+    if (def.type != FieldType::Alpha || def.size <= 0 || plain.size() <= def.size) return plain;
     std::optional<QString> fitted = FitNumberText(plain, def.size);
     if (!fitted) outOfRange(def, plain);
     return *std::move(fitted);

@@ -7,6 +7,7 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -250,9 +251,36 @@ namespace {
     }
 }
 
+// Short keys are the rule (estimate numbers, codes, prices): compared in a few words, the
+// last one overlapping, without a call.
+bool sameBytes(const char* a, const char* b, int n) {
+    const auto word8 = [](const char* p) {
+        uint64_t v;
+        std::memcpy(&v, p, 8);
+        return v;
+    };
+    const auto word4 = [](const char* p) {
+        uint32_t v;
+        std::memcpy(&v, p, 4);
+        return v;
+    };
+    if (n >= 8) {
+        for (int i = 0; i + 8 <= n; i += 8)
+            if (word8(a + i) != word8(b + i)) return false;
+        return word8(a + n - 8) == word8(b + n - 8);
+    }
+    if (n >= 4) return word4(a) == word4(b) && word4(a + n - 4) == word4(b + n - 4);
+    for (int i = 0; i < n; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
 }  // namespace
 
 int compareCp932Utf8(const char* a, int lenA, const char* b, int lenB, bool foldCase) {
+    // Identical bytes are the same text however it is ordered: what an index seek meets
+    // most, on every leading column that its key shares with the entries it passes.
+    if (lenA == lenB && sameBytes(a, b, lenA)) return 0;
     const auto* pa = reinterpret_cast<const unsigned char*>(a);
     const auto* pb = reinterpret_cast<const unsigned char*>(b);
     const auto* ea = pa + lenA;

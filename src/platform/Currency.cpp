@@ -89,16 +89,26 @@ Currency ParseAsciiCurrency(std::string_view text, bool* ok) {
 }
 
 QString Currency::toString() const {
+    // Written from the end of one buffer: the digits of the fraction without trailing zeros,
+    // the point, the whole digits, the sign; one string made at the end.
     const bool neg = mRaw < 0;
     const uint64_t a = neg ? uint64_t(0) - uint64_t(mRaw) : uint64_t(mRaw);
-    QString s = QString::number(a / kScale);
+    char16_t buf[32];
+    char16_t* p = buf + sizeof buf / sizeof buf[0];
     uint64_t f = a % kScale;
     if (f) {
-        QString fs = QString::number(f).rightJustified(4, u'0');
-        while (fs.endsWith(u'0')) fs.chop(1);
-        s += u'.' + fs;
+        int places = 4;
+        while (f % 10 == 0) f /= 10, --places;
+        for (; places > 0; --places, f /= 10) *--p = char16_t(u'0' + f % 10);
+        *--p = u'.';
     }
-    return neg ? u'-' + s : s;
+    uint64_t w = a / kScale;
+    do {
+        *--p = char16_t(u'0' + w % 10);
+        w /= 10;
+    } while (w);
+    if (neg) *--p = u'-';
+    return QString(reinterpret_cast<const QChar*>(p), buf + sizeof buf / sizeof buf[0] - p);
 }
 
 }  // namespace qe

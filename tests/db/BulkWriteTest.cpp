@@ -265,6 +265,32 @@ TEST_F(BulkWriteTest, AKeyedUpdateWritesOnlyItsFieldsAndOnlyInsideTheScope) {
     EXPECT_EQ(countOf(4), -1);
 }
 
+// Texts of every kind are stored as a post stores them: ASCII that fits as it is, longer ASCII
+// and Japanese cut at the field's bytes, an empty text as empty (not null).
+TEST_F(BulkWriteTest, AKeyedUpdateStoresTextsAsAPostStoresThem) {
+    struct Case {
+        QString value, stored;
+    };
+    const Case cases[] = {
+        {u"abc"_s, u"abc"_s}, {u"12345678"_s, u"12345678"_s},  {u"123456789"_s, u"12345678"_s},
+        {u""_s, u""_s},       {u"あいう123"_s, u"あいう12"_s}, {u"ab¥c"_s, u"ab¥c"_s},
+    };
+    for (const Case& c : cases) {
+        Table t(*db, u"M9BULK.DB"_s);
+        t.Open();
+        ASSERT_TRUE(t.FindKey({3}));
+        const Bookmark three = t.GetBookmark();
+        {
+            BulkWrite bulk(*db, {u"M9BULK.DB"_s});
+            EXPECT_TRUE(BulkUpdate(t, {u"fMei"_s})(three, {c.value}));
+            bulk.Commit();
+        }
+        EXPECT_EQ(nameOf(3), c.stored) << c.value.toStdString();
+        t.FindKey({3});
+        EXPECT_FALSE(t.FieldByName(u"fMei"_s).IsNull()) << c.value.toStdString();
+    }
+}
+
 // New rows through the table's own insert: values converted and checked as the fields'
 // setters and a post would, the shared values bound once, nothing outside the scope.
 TEST_F(BulkWriteTest, ABulkInsertWritesRowsAsAPostWouldAndOnlyInsideTheScope) {

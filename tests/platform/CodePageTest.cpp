@@ -108,6 +108,42 @@ TEST(CodePage, AsciiTextsCompareAsTheirCp932Bytes) {
         }
 }
 
+// Texts of every length up to a few words: the same text is equal, and a text that differs in
+// one byte anywhere (or in its last character, non-ASCII) orders as its CP932 bytes.
+TEST(CodePage, TextsOfAnyLengthCompareEqualOnlyWhenTheSame) {
+    for (const bool fold : {false, true})
+        for (int n = 0; n <= 20; ++n) {
+            QString base;
+            for (int i = 0; i < n; ++i) base += QChar(u'0' + i % 10);
+            std::vector<QString> others;
+            for (int p = 0; p < n; ++p) {
+                QString s = base;
+                s[p] = QChar(s[p].unicode() + 1);
+                others.push_back(s);
+            }
+            others.push_back(base + u"亜"_s);
+            if (n > 0) others.push_back(base.left(n - 1) + u"ｱ"_s);
+            const QByteArray b = base.toUtf8();
+            EXPECT_EQ(compareCp932Utf8(b.data(), int(b.size()), b.data(), int(b.size()), fold), 0)
+                << n;
+            const QByteArray copy = QByteArray(b.data(), b.size());
+            EXPECT_EQ(
+                compareCp932Utf8(b.data(), int(b.size()), copy.data(), int(copy.size()), fold), 0)
+                << n;
+            for (const QString& other : others) {
+                const QByteArray o = other.toUtf8();
+                EXPECT_EQ(
+                    sign(compareCp932Utf8(b.data(), int(b.size()), o.data(), int(o.size()), fold)),
+                    byteOrder(toCp932(base), toCp932(other)))
+                    << n << " " << o.constData();
+                EXPECT_EQ(
+                    sign(compareCp932Utf8(o.data(), int(o.size()), b.data(), int(b.size()), fold)),
+                    byteOrder(toCp932(other), toCp932(base)))
+                    << n << " " << o.constData();
+            }
+        }
+}
+
 TEST(CodePage, DecodesOtherJapaneseEncodings) {
     const QString s = u"見積ABC"_s;
     for (const char* enc : {"EUC-JP", "ISO-2022-JP", "UTF-16LE", "UTF-16BE", "UTF-8"})

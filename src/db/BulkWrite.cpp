@@ -351,6 +351,57 @@ Bookmark BulkInsert::operator()(const QVariantList& values) {
     return {sqlite3_last_insert_rowid(c.db())};
 }
 
+void BulkInsert::BindDouble(int i, double value) {
+    const int field = mFields.at(size_t(i));
+    const FieldDef& d = mTable.mDef.fields[size_t(field)];
+    if (d.type == FieldType::Alpha || isTextType(d.type) || d.type == FieldType::Blob ||
+        isWholeNumberType(d.type) || d.type == FieldType::Logical) {
+        bind(field, value);
+        return;
+    }
+    if (!isDateType(d.type)) mTable.Fields(field).checkRange(value);
+    sqlite3_bind_double(mStmt->st, field + 1, value);
+}
+
+void BulkInsert::BindInt(int i, qint64 value) {
+    const int field = mFields.at(size_t(i));
+    const FieldDef& d = mTable.mDef.fields[size_t(field)];
+    if (d.type == FieldType::Logical) {
+        sqlite3_bind_int64(mStmt->st, field + 1, value != 0);
+    } else if (isWholeNumberType(d.type)) {
+        mTable.Fields(field).checkRange(value);
+        sqlite3_bind_int64(mStmt->st, field + 1, value);
+    } else {
+        bind(field, value);
+    }
+}
+
+void BulkInsert::BindText(int i, const QString& value) {
+    const int field = mFields.at(size_t(i));
+    const FieldDef& d = mTable.mDef.fields[size_t(field)];
+    if (isTextType(d.type))
+        bindText(mStmt->st, field + 1, d, value, mText[size_t(field)]);
+    else
+        bind(field, value);
+}
+
+void BulkInsert::BindNull(int i) {
+    const int field = mFields.at(size_t(i));
+    mTable.Fields(field).checkRequired(true);
+    sqlite3_bind_null(mStmt->st, field + 1);
+}
+
+Bookmark BulkInsert::Insert() {
+    FileConn& c = *mTable.mConn;
+    checkScope(qsizetype(mFields.size()));
+    for (int f = 0; f < mTable.FieldCount(); ++f)
+        if (!mGiven[size_t(f)] && f != mTable.mAutoIncField) mTable.Fields(f).checkRequired(true);
+    const ResetOnExit reset{mStmt->st};
+    c.beforeWrite();
+    c.step(mStmt->st, "insert");
+    return {sqlite3_last_insert_rowid(c.db())};
+}
+
 qsizetype BulkInsert::Rows(const std::function<bool(QVariantList&)>& next) {
     qsizetype written = 0;
     std::vector<QVariantList> group;

@@ -195,27 +195,33 @@ struct ToFields {
     void flag(const char16_t* name, bool x) { f(name).SetAsBoolean(x); }
 };
 
-// Record -> the values of a new row, in the binding's order (ColumnNames), for an insert
-// without a cursor: a value not stored is null, as the field of an appended row stays.
-struct ToValues {
-    QVariantList& out;
+// Record -> a new row bound straight into a bulk insert whose fields are the binding's
+// (ColumnNames): a value not stored is null, as the field of an appended row stays.
+struct ToBulk {
+    db::BulkInsert& row;
+    int at = 0;
     template <class T>
     void num(const char16_t*, const T& x) {
         if constexpr (std::is_floating_point_v<T>)
-            out << double(x);
+            row.BindDouble(at++, double(x));
         else
-            out << qint64(x);
+            row.BindInt(at++, qint64(x));
     }
     template <class T>
     void opt(const char16_t* name, const std::optional<T>& x) {
         if (x)
             num(name, *x);
         else
-            out << QVariant();
+            row.BindNull(at++);
     }
-    void text(const char16_t*, const QString& x) { out << x; }
-    void chr(const char16_t*, const QString& x) { out << (x.isEmpty() ? QVariant() : QVariant(x)); }
-    void flag(const char16_t*, bool x) { out << qint64(x); }
+    void text(const char16_t*, const QString& x) { row.BindText(at++, x); }
+    void chr(const char16_t*, const QString& x) {
+        if (x.isEmpty())
+            row.BindNull(at++);
+        else
+            row.BindText(at++, x);
+    }
+    void flag(const char16_t*, bool x) { row.BindInt(at++, x); }
 };
 
 // The table fields of each record kind, in one order. The editor state of the first header
@@ -531,7 +537,6 @@ struct LineReader {
     db::Bookmark last;
     std::unique_ptr<db::BulkInsert> bulk;
     QString bulkKey;
-    QVariantList values;
 };
 void ReadItemV9(FieldCache& items, const QString& key, const ItemRec& rec);
 

@@ -54,11 +54,10 @@ void LineReader::read(const QString& key, const LineRec& stored) {
             *d = 0;
     }
     if (bulk && key == bulkKey) {
-        values.clear();
-        ToValues v{values};
+        ToBulk v{*bulk};
         BindLine(v, rec);
-        values << qint64(rec.fHinCD);
-        last = (*bulk)(values);
+        bulk->BindInt(v.at, rec.fHinCD);  // fSHin
+        last = bulk->Insert();
         return;
     }
     table.Append();

@@ -354,8 +354,8 @@ Bookmark BulkInsert::operator()(const QVariantList& values) {
 void BulkInsert::BindDouble(int i, double value) {
     const int field = mFields.at(size_t(i));
     const FieldDef& d = mTable.mDef.fields[size_t(field)];
-    if (d.type == FieldType::Alpha || isTextType(d.type) || d.type == FieldType::Blob ||
-        isWholeNumberType(d.type) || d.type == FieldType::Logical) {
+    if (isTextType(d.type) || d.type == FieldType::Blob || isWholeNumberType(d.type) ||
+        d.type == FieldType::Logical) {
         bind(field, value);
         return;
     }

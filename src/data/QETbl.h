@@ -214,6 +214,10 @@ class TFrmDbm {
         const LineSums* lineSums = nullptr;
         // The estimate's header as its window holds it (see shownHeader).
         db::Table* header = nullptr;
+        // False when the full recalculation's walk saw every line of the item and none is a
+        // formula row (or none a tax or subtotal row): that pass would find nothing to do.
+        bool formulaRows = true;
+        bool rangeRows = true;
     };
     void RecomputeItem(const QString& tMisNo, int tKouNo, const RecomputeOptions& options);
 

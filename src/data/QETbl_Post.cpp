@@ -59,9 +59,10 @@ void TFrmDbm::RecomputeItem(const QString& tMisNo, int tKouNo, const RecomputeOp
     }
     {
         const ItemDelta::Scope noted(mItemDelta, delta ? &*delta : nullptr);
-        if (formulas)
+        if (formulas && options.formulaRows)
             KeiSikiPageCalc(tMisNo, tKouNo, options.fromRow, options.saiSW, options.header);
-        SyoukeiPageCalc(tMisNo, tKouNo, options.fromRow, options.relabel, options.header);
+        if (options.rangeRows)
+            SyoukeiPageCalc(tMisNo, tKouNo, options.fromRow, options.relabel, options.header);
     }
     if (options.propagate) {
         kouKinCalc(tMisNo, tKouNo, delta ? &*delta : nullptr, options.header);

@@ -307,9 +307,12 @@ class RecalcWalk {
     void item(int kouNo) {
         mPath.insert(kouNo);
         ItemTotals totals;
+        bool formulaRows = false, rangeRows = false;
         db::Projection p(mDbm.DbPrv, u"M9MEISAI.DB"_s, {}, lineLayout().names);
         p.Scan({mMisNo, kouNo}, {mMisNo, kouNo});
         while (p.Next()) {
+            formulaRows = formulaRows || kindIn(p, kGyoKeisiki, kGyoJido);
+            rangeRows = rangeRows || kindIn(p, kGyoZei, kGyoSyoukei);
             const int link = LinkCode(p.IsNull(cHinCD) ? QString() : p.Text(cHinCD));
             // A link back into the items being walked counts as a link to a missing item.
             const bool missing = link && mPath.contains(link);
@@ -318,6 +321,9 @@ class RecalcWalk {
             // What was computed so far is written (the scan stops for it), then the cursor
             // takes the line that needs it, and the scan goes on after the line.
             const int64_t rowId = p.RowId();
+            // The scan goes on after the line's number: a line without one could hide others
+            // from the walk, which then no longer knows every line's kind.
+            if (p.IsNull(cGyoNo)) formulaRows = rangeRows = true;
             const int gyo = p.Integer(cGyoNo);
             p.Scan({mMisNo, kouNo, INT16_MAX}, {mMisNo, kouNo, INT16_MIN});  // no read pending
             flush();
@@ -345,12 +351,29 @@ class RecalcWalk {
                             .relabel = mRelabel,
                             .propagate = false,
                             .lineSums = totals.ok ? &totals.sums : nullptr,
-                            .header = &mContext.TblKen()});
+                            .header = &mContext.TblKen(),
+                            .formulaRows = formulaRows,
+                            .rangeRows = rangeRows});
         mPath.remove(kouNo);
         mDone.insert(kouNo);
     }
 
   private:
+    // Whether the line's kind falls in [lo, hi] as the kind's index orders it: a number by its
+    // value, a null before and a text after every number.
+    static bool kindIn(const db::Projection& p, int lo, int hi) {
+        const QVariant v = p.Value(cGyoKu);
+        switch (v.typeId()) {
+            case QMetaType::LongLong:
+            case QMetaType::Double: {
+                const double d = v.toDouble();
+                return d >= lo && d <= hi;
+            }
+            default:
+                return false;
+        }
+    }
+
     // A line that is no link line, computed from the projection's row; false when it needs
     // the cursor. What differs is kept for the next flush.
     bool inMemory(const db::Projection& p, ItemTotals& totals) {
@@ -523,6 +546,12 @@ void TFrmDbm::RecalcKouItem(IEstimateContext& window, const LineCalcRules& rules
     db::BulkWrite bulk(DbPrv, {u"M9MEISAI.DB"_s});
     // The tables every item's recompute holds stay open for the whole walk.
     const db::TableScope ken(TblKen), mei(TblMei), kbn(TblKbn), mei4(TblMei4), kis(TblKis);
+    // The rounding the formula rows take, read once: items without formula rows skip the
+    // pass that would read it again.
+    {
+        const db::TableScope header(TblKen);
+        SetKingakuHasu(window.misNo());
+    }
     RecalcWalk(*this, window, rules, taxMode, fukuOption, relabel).item(kouNo);
     bulk.Commit();
 }

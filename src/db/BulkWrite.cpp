@@ -261,6 +261,24 @@ void BulkInsert::bindAt(sqlite3_stmt* st, int pos, QByteArray& bytes, int field,
         bindText(st, pos, d, *number, bytes);
         return;
     }
+    // Plain numbers into number fields, as toCell converts them, without a cell.
+    const int mt = v.metaType().id();
+    if (mt == QMetaType::Double && !isTextType(d.type) && d.type != FieldType::Blob &&
+        !isWholeNumberType(d.type) && d.type != FieldType::Logical) {
+        const double x = *static_cast<const double*>(v.constData());
+        if (!isDateType(d.type)) f.checkRange(x);
+        sqlite3_bind_double(st, pos, x);
+        return;
+    }
+    if (mt == QMetaType::LongLong && (isWholeNumberType(d.type) || d.type == FieldType::Logical)) {
+        qint64 x = *static_cast<const qint64*>(v.constData());
+        if (d.type == FieldType::Logical)
+            x = x != 0;
+        else if (isWholeNumberType(d.type))
+            f.checkRange(x);
+        sqlite3_bind_int64(st, pos, x);
+        return;
+    }
     QByteArray arena;
     Table::Cell c = mTable.toCell(field, v, arena);
     if (c.kind == Table::Cell::Int) {
@@ -325,18 +343,62 @@ Bookmark BulkInsert::operator()(const QVariantList& values) {
     for (int f = 0; f < mTable.FieldCount(); ++f)
         if (!mGiven[size_t(f)] && f != mTable.mAutoIncField) mTable.Fields(f).checkRequired(true);
     sqlite3_stmt* st = mStmt->st;
-    struct Reset {
-        sqlite3_stmt* st;
-        const std::vector<int>& fields;
-        ~Reset() {
-            sqlite3_reset(st);
-            // Only this row's values go; the ones every row shares stay bound.
-            for (int f : fields) sqlite3_bind_null(st, f + 1);
-        }
-    } reset{st, mFields};
+    // Every row binds all of its own fields again; the ones every row shares stay bound.
+    const ResetOnExit reset{st};
     for (size_t i = 0; i < mFields.size(); ++i) bind(mFields[i], values[qsizetype(i)]);
     c.beforeWrite();
     c.step(st, "insert");
+    return {sqlite3_last_insert_rowid(c.db())};
+}
+
+void BulkInsert::BindDouble(int i, double value) {
+    const int field = mFields.at(size_t(i));
+    const FieldDef& d = mTable.mDef.fields[size_t(field)];
+    if (isTextType(d.type) || d.type == FieldType::Blob || isWholeNumberType(d.type) ||
+        d.type == FieldType::Logical) {
+        bind(field, value);
+        return;
+    }
+    if (!isDateType(d.type)) mTable.Fields(field).checkRange(value);
+    sqlite3_bind_double(mStmt->st, field + 1, value);
+}
+
+void BulkInsert::BindInt(int i, qint64 value) {
+    const int field = mFields.at(size_t(i));
+    const FieldDef& d = mTable.mDef.fields[size_t(field)];
+    if (d.type == FieldType::Logical) {
+        sqlite3_bind_int64(mStmt->st, field + 1, value != 0);
+    } else if (isWholeNumberType(d.type)) {
+        mTable.Fields(field).checkRange(value);
+        sqlite3_bind_int64(mStmt->st, field + 1, value);
+    } else {
+        bind(field, value);
+    }
+}
+
+void BulkInsert::BindText(int i, const QString& value) {
+    const int field = mFields.at(size_t(i));
+    const FieldDef& d = mTable.mDef.fields[size_t(field)];
+    if (isTextType(d.type))
+        bindText(mStmt->st, field + 1, d, value, mText[size_t(field)]);
+    else
+        bind(field, value);
+}
+
+void BulkInsert::BindNull(int i) {
+    const int field = mFields.at(size_t(i));
+    mTable.Fields(field).checkRequired(true);
+    sqlite3_bind_null(mStmt->st, field + 1);
+}
+
+Bookmark BulkInsert::Insert() {
+    FileConn& c = *mTable.mConn;
+    checkScope(qsizetype(mFields.size()));
+    for (int f = 0; f < mTable.FieldCount(); ++f)
+        if (!mGiven[size_t(f)] && f != mTable.mAutoIncField) mTable.Fields(f).checkRequired(true);
+    const ResetOnExit reset{mStmt->st};
+    c.beforeWrite();
+    c.step(mStmt->st, "insert");
     return {sqlite3_last_insert_rowid(c.db())};
 }
 

@@ -104,6 +104,14 @@ class BulkInsert {
     void Same(const QString& field, const QVariant& value);
     // The values in the order of the constructor's fields; the new row.
     Bookmark operator()(const QVariantList& values);
+    // The same row bound value by value without QVariants, the i-th of the constructor's
+    // fields each, converted and checked as operator() converts and checks the value of that
+    // type; then Insert writes it. A field left unbound keeps the value of the row before.
+    void BindDouble(int i, double value);
+    void BindInt(int i, qint64 value);
+    void BindText(int i, const QString& value);
+    void BindNull(int i);
+    Bookmark Insert();
     // Rows taken from `next` until it gives none (returns false), written several to a
     // statement; how many were written. Each row is converted and checked as operator() does
     // it, and the rows before a refused one are written, none after it. A duplicate key is

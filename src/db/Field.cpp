@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -109,6 +110,13 @@ QString fittedText(const FieldDef& def, const QString& plain) {
 QString numberTextFor(const FieldDef& def, double value) {
     if (def.type != FieldType::Alpha || def.size <= 0) return floatText(value);
     if (!std::isfinite(value)) outOfRange(def, floatText(value));
+    // A whole number of fewer than 15 digits, as most quantities and amounts are, is its
+    // digits in the general text too.
+    if (value != 0 && std::abs(value) < 1e15 && value == std::trunc(value)) {
+        char buf[24];
+        const auto end = std::to_chars(buf, buf + sizeof buf, int64_t(value)).ptr;
+        if (end - buf <= def.size) return QString::fromLatin1(buf, end - buf);
+    }
     return fittedText(def, PlainFloatText(value));
 }
 

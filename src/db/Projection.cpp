@@ -31,7 +31,8 @@ Projection::Projection(Database& db, const QString& tableFile, const QString& in
                        const QStringList& columns) {
     mConn = db.connect(tableFile);
     if (!mConn->hasDef()) throw AppError(notTableFileText(mConn->path()));
-    mDef = mConn->def();
+    // The definition is read here only: copying it for every scan costs more than the scan.
+    const TableDef& def = mConn->def();
     const FileConn::SqlNames& names = mConn->sqlNames();
     // Built in place: a scan is set up for every item a recalculation visits.
     mHead.reserve(names.selectHead.size());
@@ -41,7 +42,7 @@ Projection::Projection(Database& db, const QString& tableFile, const QString& in
     for (const QString& c : columns) {
         const int f = mConn->fieldIndex(c);
         if (f < 0) throw AppError(noFieldText(tableFile, c));
-        mCols.push_back({f, mDef.fields[size_t(f)].type});
+        mCols.push_back({f, def.fields[size_t(f)].type});
         mValues.push_back(nullptr);
         mHead += ',';
         mHead += names.quoted[size_t(f)];
@@ -53,10 +54,10 @@ Projection::Projection(Database& db, const QString& tableFile, const QString& in
     QStringList desc;
     bool noCase = false;
     if (indexName.isEmpty()) {
-        keys = mDef.primaryKey;
+        keys = def.primaryKey;
     } else {
         bool found = false;
-        for (const IndexDef& i : mDef.indexes)
+        for (const IndexDef& i : def.indexes)
             if (i.name.compare(indexName, Qt::CaseInsensitive) == 0) {
                 keys = i.fields;
                 noCase = i.caseInsensitive;
@@ -71,7 +72,8 @@ Projection::Projection(Database& db, const QString& tableFile, const QString& in
     for (const QString& k : keys) {
         const int f = mConn->fieldIndex(k);
         if (f < 0) throw AppError(noFieldText(tableFile, k));
-        const Order o{f, desc.contains(k), noCase && isTextType(mDef.fields[size_t(f)].type)};
+        const FieldType type = def.fields[size_t(f)].type;
+        const Order o{f, type, desc.contains(k), noCase && isTextType(type)};
         mOrder.push_back(o);
         mOrderSql += names.quoted[size_t(f)];
         if (o.noCase) mOrderSql += " COLLATE CP932NC";
@@ -103,7 +105,7 @@ void Projection::Scan(const QVariantList& start, const QVariantList& end) {
     const auto valueOf = [&](size_t j, const QVariant& v) {
         Value out;
         if (!v.isValid() || v.isNull()) throw AppError(scanText(u"の範囲に空の値があります。"_s));
-        const FieldType t = mDef.fields[size_t(mOrder[j].field)].type;
+        const FieldType t = mOrder[j].type;
         bool ok = true;
         if (isTextType(t)) {
             const int mt = v.metaType().id();

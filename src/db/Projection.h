@@ -81,11 +81,11 @@ class Projection {
     sqlite3_value* value(int col) const;
 
     std::shared_ptr<FileConn> mConn;
-    TableDef mDef;
     std::vector<Col> mCols;
     mutable std::vector<sqlite3_value*> mValues;  // of the current row, fetched when first read
     struct Order {
         int field;
+        FieldType type;
         bool desc, noCase;
     };
     std::vector<Order> mOrder;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "data/IEstimateContext.h"
+#include "db/BulkWrite.h"
 #include "db/Field.h"
 #include "db/Projection.h"
 #include "db/Table.h"
@@ -192,6 +193,35 @@ struct ToFields {
         if (!x.isEmpty()) field.SetAsString(x);
     }
     void flag(const char16_t* name, bool x) { f(name).SetAsBoolean(x); }
+};
+
+// Record -> a new row bound straight into a bulk insert whose fields are the binding's
+// (ColumnNames): a value not stored is null, as the field of an appended row stays.
+struct ToBulk {
+    db::BulkInsert& row;
+    int at = 0;
+    template <class T>
+    void num(const char16_t*, const T& x) {
+        if constexpr (std::is_floating_point_v<T>)
+            row.BindDouble(at++, double(x));
+        else
+            row.BindInt(at++, qint64(x));
+    }
+    template <class T>
+    void opt(const char16_t* name, const std::optional<T>& x) {
+        if (x)
+            num(name, *x);
+        else
+            row.BindNull(at++);
+    }
+    void text(const char16_t*, const QString& x) { row.BindText(at++, x); }
+    void chr(const char16_t*, const QString& x) {
+        if (x.isEmpty())
+            row.BindNull(at++);
+        else
+            row.BindText(at++, x);
+    }
+    void flag(const char16_t*, bool x) { row.BindInt(at++, x); }
 };
 
 // The table fields of each record kind, in one order. The editor state of the first header
@@ -496,12 +526,17 @@ void WriteSaveHistoryV9(RecordFile& out, const QString& key, db::Table& logTable
 // The reader's handlers shared with the undo restore.
 struct LineReader {
     explicit LineReader(db::Table& lines) : table(lines), fields(lines) {}
+    // New lines go in without the cursor, under key; only inside a bulk write that holds the
+    // lines' file. The rows are the same as the cursor's appends.
+    void insertInBulk(const QString& key);
     void read(const QString& key, const LineRec& rec);
     void readImage(const QByteArray& picture);  // onto the line read last
     void readText(const QString& key, const LineTextEntry& entry);
     db::Table& table;
     FieldCache fields;
     db::Bookmark last;
+    std::unique_ptr<db::BulkInsert> bulk;
+    QString bulkKey;
 };
 void ReadItemV9(FieldCache& items, const QString& key, const ItemRec& rec);
 

@@ -53,6 +53,13 @@ void LineReader::read(const QString& key, const LineRec& stored) {
               &rec.fEGen, &rec.fEKei1, &rec.fEGen1, &rec.fEKei2, &rec.fEGen2})
             *d = 0;
     }
+    if (bulk && key == bulkKey) {
+        ToBulk v{*bulk};
+        BindLine(v, rec);
+        bulk->BindInt(v.at, rec.fHinCD);  // fSHin
+        last = bulk->Insert();
+        return;
+    }
     table.Append();
     fields.rewind();
     fields(u"fMisNo").SetAsString(key);
@@ -61,6 +68,19 @@ void LineReader::read(const QString& key, const LineRec& stored) {
     fields(u"fSHin").SetAsLargeInt(rec.fHinCD);
     table.Post();
     last = table.GetBookmark();
+}
+
+void LineReader::insertInBulk(const QString& key) {
+    static const QStringList names = [] {
+        ColumnNames n;
+        LineRec rec;
+        BindLine(n, rec);
+        n.names << u"fSHin"_s;
+        return n.names;
+    }();
+    bulk = std::make_unique<db::BulkInsert>(table, names);
+    bulk->Same(u"fMisNo"_s, key);
+    bulkKey = key;
 }
 
 void LineReader::readImage(const QByteArray& picture) {
@@ -99,6 +119,7 @@ class FileReader {
     FileReader(const QString& fileName, const QString& key)
         : mFileName(fileName),
           mKey(key),
+          mLineHold(FrmDbm->TblMei.GetDatabase(), {FrmDbm->TblMei.TableName()}),
           mKen(OwnCursor(FrmDbm->TblKen)),
           mMei(OwnCursor(FrmDbm->TblMei)),
           mKbn(OwnCursor(FrmDbm->TblKbn)),
@@ -109,7 +130,9 @@ class FileReader {
           mKbnFields(*mKbn),
           mLogFields(*mLog),
           mLines(*mMei),
-          mMemo(*mMem, key) {}
+          mMemo(*mMem, key) {
+        mLines.insertInBulk(key);
+    }
 
     // The format version, or 1 when the file holds no whole header.
     int read(QByteArrayView file, EstimateEditorState& state) {
@@ -129,6 +152,9 @@ class FileReader {
     void cancel() {
         if (mKen->State() != db::DataSetState::Browse) mKen->Cancel();
     }
+
+    // The rows take part in the caller's transaction, which keeps them or takes them back.
+    void commit() { mLineHold.Commit(); }
 
   private:
     void store(const EstimateBlock& b, EstimateEditorState& state) {
@@ -292,6 +318,8 @@ class FileReader {
 
     const QString mFileName;
     const QString mKey;
+    // The lines' file held for their inserts, which take no cursor.
+    db::BulkWrite mLineHold;
     std::unique_ptr<db::Table> mKen, mMei, mKbn, mMem, mRep, mLog;
     FieldCache mKenFields, mKbnFields, mLogFields;
     LineReader mLines;
@@ -409,6 +437,7 @@ int ReadEstimateFileV9(const QString& fileName, const QString& key,
             reader.cancel();
             return refuse();  // no whole header: nothing is kept
         }
+        reader.commit();
         tx.Commit();
     } catch (const store::Damaged& e) {
         detail = e.detail;

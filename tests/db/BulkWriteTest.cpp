@@ -343,6 +343,79 @@ TEST_F(BulkWriteTest, ABulkInsertWritesRowsAsAPostWouldAndOnlyInsideTheScope) {
     EXPECT_EQ(sumOfCounts(), kSum + 5 + 5 + 5 + 10);
 }
 
+// A row bound value by value is the row the list of values writes, refusals included.
+TEST_F(BulkWriteTest, ARowBoundValueByValueIsTheRowOfTheValueList) {
+    Table t(*db, u"M9BULK.DB"_s);
+    t.Open();
+    t.FieldByName(u"fCount"_s).SetMaxValue(100);
+    const QVariant null;
+    const std::vector<std::pair<QVariant, QVariant>> cases = {
+        // fCount, fMei
+        {7, u"あいう123"_s},  // cut at 8 bytes on a character boundary
+        {7.6, 1234.5678},     // a double rounded into a whole number and into the text
+        {qint64(0), qint64(-1234567)},
+        {null, null},
+        {-3.0, u""_s},      // below the range (0 to 100) a screen gave the field
+        {101, u"x"_s},      // and above it
+        {1, 123456789.0},   // whole digits too wide for the text
+        {1, qint64(123456789)},
+        {u"12"_s, u"a"_s},  // a text into a number field
+    };
+    const auto bindOne = [](BulkInsert& add, int i, const QVariant& v) {
+        switch (v.typeId()) {
+            case QMetaType::Double:
+                add.BindDouble(i, v.toDouble());
+                break;
+            case QMetaType::Int:
+            case QMetaType::LongLong:
+                add.BindInt(i, v.toLongLong());
+                break;
+            case QMetaType::QString:
+                add.BindText(i, v.toString());
+                break;
+            default:
+                add.BindNull(i);
+        }
+    };
+    BulkWrite bulk(*db, {u"M9BULK.DB"_s});
+    BulkInsert add(t, {u"fCD"_s, u"fCount"_s, u"fMei"_s});
+    int cd = 5000, refused = 0;
+    for (const auto& [count, name] : cases) {
+        SCOPED_TRACE(count.toString().toStdString() + " " + name.toString().toStdString());
+        const int listed = ++cd, bound = ++cd;
+        QString listedError = u"<written>"_s, boundError = u"<written>"_s;
+        try {
+            add({listed, count, name});
+        } catch (const AppError& e) {
+            listedError = e.message();
+        }
+        try {
+            add.BindInt(0, bound);
+            bindOne(add, 1, count);
+            bindOne(add, 2, name);
+            add.Insert();
+        } catch (const AppError& e) {
+            boundError = e.message();
+        }
+        EXPECT_EQ(boundError, listedError);
+        Table check(*db, u"M9BULK.DB"_s);
+        check.Open();
+        const bool written = check.FindKey({listed});
+        EXPECT_EQ(check.FindKey({bound}), written);
+        if (!written) {
+            ++refused;
+            continue;
+        }
+        const QVariant listedCount = check.FieldByName(u"fCount"_s).Value(),
+                       listedName = check.FieldByName(u"fMei"_s).Value();
+        ASSERT_TRUE(check.FindKey({bound}));
+        EXPECT_EQ(check.FieldByName(u"fCount"_s).Value(), listedCount);
+        EXPECT_EQ(check.FieldByName(u"fMei"_s).Value(), listedName);
+    }
+    EXPECT_EQ(refused, 4);
+    bulk.Commit();
+}
+
 // A number bound to a text field is written as the field's number setters write it: decimals
 // rounded to the room left, whole digits that do not fit refused with the range message.
 TEST_F(BulkWriteTest, ANumberBoundToATextFieldIsWrittenAsItsSettersWriteIt) {

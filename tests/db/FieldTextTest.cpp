@@ -6,9 +6,14 @@
 #include <QTemporaryDir>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <vector>
 
 #include "db/Database.h"
 #include "db/Table.h"
+#include "platform/FloatFormat.h"
+#include "platform/Msg.h"
+#include "platform/NumberText.h"
 
 using namespace qe::db;
 using namespace Qt::Literals::StringLiterals;
@@ -27,7 +32,9 @@ class FieldText : public ::testing::Test {
                     {u"fNum"_s, FieldType::Number},
                     {u"fDay"_s, FieldType::Date},
                     {u"fTime"_s, FieldType::Time},
-                    {u"fStamp"_s, FieldType::Timestamp}};
+                    {u"fStamp"_s, FieldType::Timestamp},
+                    {u"fText"_s, FieldType::Alpha, 20},
+                    {u"fNarrow"_s, FieldType::Alpha, 8}};
         d.primaryKey = {u"fCD"_s};
         db->CreateTable(d);
         t = std::make_unique<Table>(*db, u"T.DB"_s);
@@ -79,6 +86,37 @@ TEST_F(FieldText, NumbersReadAsTheirShortestGeneralText) {
         double v = std::trunc((rng->generateDouble() - 0.5) * scale);
         if (i % 2) v /= 1 << rng->bounded(8);
         EXPECT_EQ(text(u"fNum"_s, v), QString::number(v, 'g', 15)) << v;
+    }
+}
+
+// A number put into a text field is its plain general text, fitted to the field: whole
+// numbers (written without that conversion) included, and refused where their digits do not fit.
+TEST_F(FieldText, NumbersIntoTextFieldsAreTheirPlainTextFitted) {
+    const auto expected = [](double v, int width) -> QString {
+        const std::optional<QString> fitted = qe::FitNumberText(qe::PlainFloatText(v), width);
+        return fitted ? *fitted : u"<refused>"_s;
+    };
+    const auto stored = [&](const QString& field, double v) -> QString {
+        try {
+            t->FieldByName(field).SetAsFloat(v);
+        } catch (const qe::AppError&) {
+            return u"<refused>"_s;
+        }
+        return t->FieldByName(field).AsString();
+    };
+    std::vector<double> values = {0,    -0.0,       1,         -1,    12345678, -1234567,
+                                  -12345678, 123456789, 99999999.5, 1e14,  999999999999999,
+                                  -999999999999999, 1e15, 2.5e15, 1234.5678, -0.001};
+    auto* rng = QRandomGenerator::global();
+    for (int i = 0; i < 5000; ++i) {
+        const double scale = std::pow(10.0, rng->bounded(16));
+        double v = std::trunc((rng->generateDouble() - 0.5) * scale);
+        if (i % 4 == 0) v /= 8;
+        values.push_back(v);
+    }
+    for (double v : values) {
+        EXPECT_EQ(stored(u"fText"_s, v), expected(v, 20)) << v;
+        EXPECT_EQ(stored(u"fNarrow"_s, v), expected(v, 8)) << v;
     }
 }
 

@@ -8,11 +8,15 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <functional>
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include "data/IEstimateContext.h"
 #include "data/QETbl.h"
+#include "db/BulkWrite.h"
+#include "db/Database.h"
 #include "db/Projection.h"
 #include "platform/Choosers.h"
 #include "platform/CodePage.h"
@@ -354,6 +358,87 @@ TEST_F(Qeio8Test, RecordsReadThroughAScanAreTheRecordsOfTheFullRow) {
         EXPECT_TRUE(lines[i].first == lines[i].second) << "line " << i;
     for (size_t i = 0; i < items.size(); ++i)
         EXPECT_TRUE(items[i].first == items[i].second) << "item " << i;
+}
+
+// The reader inserts lines without the cursor; the undo restore appends them through it. Both
+// must give the same rows and refuse the same values with the same message.
+TEST_F(Qeio8Test, LinesInsertedInBulkAreTheRowsTheCursorAppends) {
+    const auto rec = [](int gyo, const std::function<void(LineRec&)>& set) {
+        LineRec r;
+        r.fKouNo = 1;
+        r.fGyoNo = int16_t(gyo);
+        set(r);
+        return r;
+    };
+    const std::vector<LineRec> lines = {
+        rec(1, [](LineRec&) {}),  // every optional value missing, every text empty
+        rec(2,
+            [](LineRec& r) {
+                r.fHinCD = 1001;
+                r.fGyoKu = 1;
+                r.fHinsyu = 9901;
+                r.fHinban = u"ABC-1"_s;
+                r.fMei = QString(60, u'漢');  // cut to the field at a character boundary
+                r.fMSu = 3.5;
+                r.fGSu = -0.0001;
+                r.fKake = 0.333333333333333;
+                r.fMTan = 12345.6789;
+                r.fMGen = 0.0;
+                r.fKin = 1e9;
+                r.fGen = -2.5;
+                r.fZai = 1e15;
+                r.fEGen4 = 123456789.125;
+                r.fTani = u"㎡"_s;
+                r.fTanStr = u"㎡当り"_s;
+                r.fRitsu1 = -32768;
+                r.fKake1 = 127;
+                r.fDate = 45000.5;
+                r.fKaMei[5] = u"ｶﾅ"_s;
+                r.fHinSu = 7;
+            }),
+        rec(3,
+            [](LineRec& r) {
+                r.fHinCD = -5;
+                r.fMSu = 0.1 + 0.2;
+                r.fKin = 1e-12;
+            }),
+    };
+    const auto readAll = [&](const QString& key, bool bulk) {
+        db::Transaction tx(FrmDbm->DbPrv);
+        std::optional<db::BulkWrite> hold;
+        if (bulk) hold.emplace(FrmDbm->DbPrv, QStringList{u"M9MEISAI.DB"_s});
+        auto cursor = store::OwnCursor(FrmDbm->TblMei);
+        store::LineReader reader(*cursor);
+        if (bulk) reader.insertInBulk(key);
+        for (const LineRec& r : lines) reader.read(key, r);
+        if (hold) hold->Commit();
+        tx.Commit();
+    };
+    readAll(u"C"_s, false);
+    readAll(u"B"_s, true);
+    const QStringList appended = rowsOf(FrmDbm->TblMei, u"C"_s);
+    ASSERT_EQ(appended.size(), 3);
+    EXPECT_EQ(rowsOf(FrmDbm->TblMei, u"B"_s), appended);
+
+    // A number too wide for its text field: the same refusal, and no row stays.
+    const auto refusal = [&](const QString& key, bool bulk) {
+        try {
+            db::Transaction tx(FrmDbm->DbPrv);
+            std::optional<db::BulkWrite> hold;
+            if (bulk) hold.emplace(FrmDbm->DbPrv, QStringList{u"M9MEISAI.DB"_s});
+            auto cursor = store::OwnCursor(FrmDbm->TblMei);
+            store::LineReader reader(*cursor);
+            if (bulk) reader.insertInBulk(key);
+            reader.read(key, rec(1, [](LineRec& r) { r.fKin = 1e30; }));
+        } catch (const AppError& e) {
+            return e.message();
+        }
+        return u"<accepted>"_s;
+    };
+    const QString message = refusal(u"D"_s, false);
+    EXPECT_NE(message, u"<accepted>"_s);
+    EXPECT_EQ(refusal(u"E"_s, true), message);
+    EXPECT_TRUE(rowsOf(FrmDbm->TblMei, u"E"_s).isEmpty());
 }
 
 TEST_F(Qeio8Test, ReadSetsTheHeaderAsWritten) {

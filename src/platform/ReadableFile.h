@@ -26,7 +26,11 @@ std::optional<QString> RefusalToRead(const QString& fileName, qint64 maxBytes);
 // extra: further open flags (Unbuffered).
 bool OpenToRead(QFile& file, qint64 maxBytes, QString* why = nullptr,
                 QIODevice::OpenMode extra = {});
-// The same, the refusal raised as AppError.
+// The same for a reader that keeps the name beside the file: fileName is opened once, checked
+// through that descriptor and handed to file, which carries no name of its own afterwards.
+bool OpenToReadOnce(const QString& fileName, QFile& file, qint64 maxBytes, QString* why = nullptr,
+                    QIODevice::OpenMode extra = {});
+// OpenToRead, the refusal raised as AppError.
 void OpenToReadOrThrow(QFile& file, qint64 maxBytes);
 // The whole file through OpenToRead; AppError with the refusal.
 QByteArray ReadWholeFile(const QString& fileName, qint64 maxBytes);

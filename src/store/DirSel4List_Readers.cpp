@@ -219,7 +219,8 @@ PersonNames PersonNames::Read(TFrmDbm& dbm) {
 HeaderStream::HeaderStream(QIODevice& device, qint64 fileSize, int recordSize)
     : mDevice(device), mSize(fileSize), mRecordSize(recordSize) {
     const qint64 want = std::min<qint64>(fileSize, 3 * qint64(recordSize));
-    if (want > 0 && mDevice.seek(0)) {
+    // A device just opened is at its start already.
+    if (want > 0 && (mDevice.pos() == 0 || mDevice.seek(0))) {
         mAhead.resize(want);
         const qint64 got = mDevice.read(mAhead.data(), want);
         mAhead.resize(got < 0 ? 0 : got);
@@ -393,13 +394,13 @@ bool EstimateList::readFileInfo(int layout, const QString& /*path*/, HeaderStrea
 // ---- one file, one row
 
 void EstimateList::readFile(const QFileInfo& info, int code) {
-    QFile file(info.filePath());
+    const QString path = info.filePath();
+    QFile file;
     // Unbuffered: the readers take a few records, and a buffered read would fetch more.
-    if (!OpenToRead(file, kMaxEstimateFile, nullptr, QIODevice::Unbuffered)) {
+    if (!OpenToReadOnce(path, file, kMaxEstimateFile, nullptr, QIODevice::Unbuffered)) {
         setCell(hcDamaged, u"1"_s);
         return;
     }
-    const QString path = info.filePath();
     HeaderStream stream(file, info.size(), HyoRecordSize(code));
     InfoReader reader = nullptr;
     switch (code) {

@@ -45,6 +45,13 @@ TEST(ReadableFile, RefusesEverythingButARegularFileOfBoundedSizeByName) {
         EXPECT_EQ(OpenToRead(file, c.bound, &why), c.why.isEmpty());
         EXPECT_EQ(why, refusal);
         EXPECT_EQ(file.isOpen(), c.why.isEmpty());
+        // Opened once and handed over: the same refusals, the same bytes.
+        QFile once;
+        QString whyOnce;
+        EXPECT_EQ(OpenToReadOnce(c.path, once, c.bound, &whyOnce), c.why.isEmpty());
+        EXPECT_EQ(whyOnce, refusal);
+        EXPECT_EQ(once.isOpen(), c.why.isEmpty());
+        if (once.isOpen()) EXPECT_EQ(once.readAll(), QByteArray("12345"));
         if (file.isOpen()) {
             EXPECT_EQ(file.fileName(), c.path);
             EXPECT_EQ(file.readAll(), QByteArray("12345"));

@@ -91,21 +91,34 @@ bool OpenToRead(QFile& file, qint64 maxBytes, QString* why, QIODevice::OpenMode 
     return true;
 }
 
-bool OpenToReadOnce(const QString& fileName, QFile& file, qint64 maxBytes, QString* why,
-                    QIODevice::OpenMode extra) {
+ReadableDescriptor::ReadableDescriptor(const QString& fileName, qint64 maxBytes, QString* why) {
     struct stat seen {};
     QString refused;
-    const int fd = openChecked(fileName, maxBytes, seen, refused);
-    if (fd < 0) {
+    mFd = openChecked(fileName, maxBytes, seen, refused);
+    if (mFd < 0) {
         if (why) *why = refused;
-        return false;
+        return;
     }
-    if (!file.open(fd, QIODevice::ReadOnly | extra, QFileDevice::AutoCloseHandle)) {
-        if (why) *why = refusal(fileName, file.errorString());
-        ::close(fd);
-        return false;
+    mSize = seen.st_size;
+}
+
+ReadableDescriptor::~ReadableDescriptor() {
+    if (mFd >= 0) ::close(mFd);
+}
+
+qint64 ReadableDescriptor::readAt(qint64 offset, char* data, qint64 size) const {
+    if (mFd < 0 || offset < 0 || size < 0) return -1;
+    qint64 done = 0;
+    while (done < size) {
+        const ssize_t got = ::pread(mFd, data + done, size_t(size - done), off_t(offset + done));
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        if (got == 0) break;
+        done += got;
     }
-    return true;
+    return done;
 }
 
 void OpenToReadOrThrow(QFile& file, qint64 maxBytes) {

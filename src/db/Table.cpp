@@ -153,6 +153,17 @@ void Table::makeFields() {
 // open / close
 
 void Table::Open() {
+    openIn(nullptr, nullptr);
+}
+
+void Table::OpenRange(const QVariantList& startValues, const QVariantList& endValues) {
+    if (Active())
+        SetRange(startValues, endValues);
+    else
+        openIn(&startValues, &endValues);
+}
+
+void Table::openIn(const QVariantList* rangeStart, const QVariantList* rangeEnd) {
     if (Active()) return;
     needDb();
     auto conn = mDb->connect(mTableName);
@@ -176,6 +187,20 @@ void Table::Open() {
     mAutoIncField = names.autoIncField;
     buildOrder();
     mRangeActive = false;
+    if (rangeStart && rangeEnd) {
+        std::vector<Bind> dummy;
+        try {
+            keyOf(*rangeStart, mRangeStart, dummy);
+            keyOf(*rangeEnd, mRangeEnd, dummy);
+        } catch (...) {
+            mConn.reset();
+            throw;
+        }
+        rangeChanged();
+        mRangeStartValues = *rangeStart;
+        mRangeEndValues = *rangeEnd;
+        mRangeActive = true;
+    }
     mState = DataSetState::Browse;
     mModified = false;
     notify(StateChange);

@@ -94,6 +94,9 @@ class Table {
 
     // Open / close. Open on an open table does nothing.
     void Open();
+    // Open with a range already set (as SetRange gives), so that no row outside it is read on
+    // the way; an open table only takes the range.
+    void OpenRange(const QVariantList& startValues, const QVariantList& endValues);
     void Close();
     bool Active() const { return mState != DataSetState::Inactive; }
     // Changes with every write, commit and rollback of this program on the table's file and
@@ -314,6 +317,7 @@ class Table {
                             const char* op, std::vector<Bind>& binds) const;
     Cell toCell(int field, const QVariant& v, QByteArray& arena) const;
     void keyOf(const QVariantList& values, Row& holder, std::vector<Bind>& out) const;
+    void openIn(const QVariantList* rangeStart, const QVariantList* rangeEnd);
 
     void notify(int what, Field* field = nullptr);
     void fire(const Event& e) {

@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -171,10 +172,12 @@ bool TDBEdit::event(QEvent* event) {
 
 namespace {
 
-// What is shown at once: more than a maximised memo shows. The rest goes in steps short enough
-// to keep the window answering.
+// What is shown at once: more than a maximised memo shows. The rest goes in pieces, as many in
+// one turn of the event loop as fit in a time short enough to keep the window answering: every
+// turn repaints the window, so a turn per piece would spend a third of the fill on painting.
 constexpr qsizetype kMemoHeadChars = 64 * 1024;
 constexpr qsizetype kMemoStepChars = 1024 * 1024;
+constexpr qint64 kMemoTurnMs = 25;
 
 // The end of a piece of at least `chars` from `from`: just after a line feed, so no CR LF pair
 // or surrogate pair is split and each piece goes on the line where the last one stopped.
@@ -204,7 +207,18 @@ TDBMemo::TDBMemo(db::DataSource* source, const QString& fieldName, QWidget* pare
     mFillTimer = new QTimer(this);
     mFillTimer->setSingleShot(true);
     mFillTimer->setInterval(0);
-    connect(mFillTimer, &QTimer::timeout, this, [this] { fillStep(kMemoStepChars); });
+    connect(mFillTimer, &QTimer::timeout, this, [this] {
+        // The first turn lays in nothing: a window just shown paints before the fill begins.
+        if (std::exchange(mFillWaits, false)) {
+            mFillTimer->start();
+            return;
+        }
+        QElapsedTimer turn;
+        turn.start();
+        do fillStep(kMemoStepChars);
+        while (mFillAt >= 0 && turn.elapsed() < kMemoTurnMs);
+        if (mFillAt >= 0) mFillTimer->start();
+    });
     followSource(this, source, fieldName);
     Refresh();
 }
@@ -225,6 +239,7 @@ void TDBMemo::Refresh() {
         setPlainText(text.first(head));
         mFillText = text;
         mFillAt = head;
+        mFillWaits = true;
         mFillTimer->start();
     } else {
         setPlainText(text);
@@ -252,7 +267,6 @@ void TDBMemo::fillStep(qsizetype chars) {
     mRefreshing = false;
     if (end < mFillText.size()) {
         mFillAt = end;
-        mFillTimer->start();
     } else {
         mFillText.clear();
         mFillAt = -1;

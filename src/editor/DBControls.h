@@ -95,8 +95,9 @@ class TDBMemo : public QPlainTextEdit {
   private:
     void fillStep(qsizetype chars);
 
-    QString mFillText;       // the shown text while it is laid in
-    qsizetype mFillAt = -1;  // where the rest starts; -1: all of it is in
+    QString mFillText;        // the shown text while it is laid in
+    qsizetype mFillAt = -1;   // where the rest starts; -1: all of it is in
+    bool mFillWaits = false;  // the next turn of the event loop only lets the window paint
     QTimer* mFillTimer = nullptr;
     QPointer<db::DataSource> mSource;
     QString mFieldName;

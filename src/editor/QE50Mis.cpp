@@ -113,11 +113,12 @@ const std::vector<TFrmMis*>& TFrmMis::Windows() {
 void TFrmMis::FormCreate() {
     // The window's cursors see only its own estimate.
     const QString key = Name();
-    for (db::Table* t : {&mTblKen, &mTblKbn, &mTblMei, &mTblMem}) t->Open();
-    mTblKen.SetRange({key}, {key});
-    mTblKbn.SetRange({key}, {key});
-    mTblMem.SetRange({key}, {key});
-    mTblMei.SetRange({key, 0}, {key, 0});
+    // Opened in their ranges: the first row of another estimate (a memo of megabytes) is
+    // never read.
+    mTblKen.OpenRange({key}, {key});
+    mTblKbn.OpenRange({key}, {key});
+    mTblMem.OpenRange({key}, {key});
+    mTblMei.OpenRange({key, 0}, {key, 0});
     DsrKen.SetDataSet(&mTblKen);
     DsrMei.SetDataSet(&mTblMei);
     DsrMem.SetDataSet(&mTblMem);

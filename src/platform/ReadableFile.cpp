@@ -33,6 +33,32 @@ QString systemError() {
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
+// A pipe opened without O_NONBLOCK waits for a writer for ever: what the name stands for is
+// looked at through a descriptor that cannot wait. The descriptor of a file that may be read,
+// with what fstat saw, or -1 with the refusal. O_NONBLOCK changes nothing for a regular file.
+int openChecked(const QString& name, qint64 maxBytes, struct stat& seen, QString& why) {
+    if (name.isEmpty()) {
+        why = refusal(name, u"ファイルが見つかりません。"_s);
+        return -1;
+    }
+    const int fd = ::open(QFile::encodeName(name).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        why = refusal(name, systemError());
+        return -1;
+    }
+    std::optional<QString> refused;
+    if (::fstat(fd, &seen) != 0)
+        refused = refusal(name, systemError());
+    else
+        refused = refusalOf(name, seen, maxBytes);
+    if (refused) {
+        ::close(fd);
+        why = *refused;
+        return -1;
+    }
+    return fd;
+}
+
 }  // namespace
 
 std::optional<QString> RefusalToRead(const QString& fileName, qint64 maxBytes) {
@@ -48,20 +74,12 @@ bool OpenToRead(QFile& file, qint64 maxBytes, QString* why, QIODevice::OpenMode 
         if (why) *why = text;
         return false;
     };
-    if (name.isEmpty()) return refuse(refusal(name, u"ファイルが見つかりません。"_s));
-    // A pipe opened without O_NONBLOCK waits for a writer for ever: what the name stands for is
-    // looked at through a descriptor that cannot wait, and the file opened afterwards by name
-    // must be that same file.
-    const int fd = ::open(QFile::encodeName(name).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return refuse(refusal(name, systemError()));
     struct stat seen {};
-    std::optional<QString> refused;
-    if (::fstat(fd, &seen) != 0)
-        refused = refusal(name, systemError());
-    else
-        refused = refusalOf(name, seen, maxBytes);
+    QString refused;
+    const int fd = openChecked(name, maxBytes, seen, refused);
+    if (fd < 0) return refuse(refused);
     ::close(fd);
-    if (refused) return refuse(*refused);
+    // The file keeps its name, so it is opened again by name and must be the same file.
     if (!file.open(QIODevice::ReadOnly | extra))
         return refuse(refusal(name, file.errorString()));
     struct stat opened {};
@@ -71,6 +89,36 @@ bool OpenToRead(QFile& file, qint64 maxBytes, QString* why, QIODevice::OpenMode 
         return refuse(refusal(name, u"読み込み中にファイルが変更されました。"_s));
     }
     return true;
+}
+
+ReadableDescriptor::ReadableDescriptor(const QString& fileName, qint64 maxBytes, QString* why) {
+    struct stat seen {};
+    QString refused;
+    mFd = openChecked(fileName, maxBytes, seen, refused);
+    if (mFd < 0) {
+        if (why) *why = refused;
+        return;
+    }
+    mSize = seen.st_size;
+}
+
+ReadableDescriptor::~ReadableDescriptor() {
+    if (mFd >= 0) ::close(mFd);
+}
+
+qint64 ReadableDescriptor::readAt(qint64 offset, char* data, qint64 size) const {
+    if (mFd < 0 || offset < 0 || size < 0) return -1;
+    qint64 done = 0;
+    while (done < size) {
+        const ssize_t got = ::pread(mFd, data + done, size_t(size - done), off_t(offset + done));
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        if (got == 0) break;
+        done += got;
+    }
+    return done;
 }
 
 void OpenToReadOrThrow(QFile& file, qint64 maxBytes) {

@@ -26,7 +26,27 @@ std::optional<QString> RefusalToRead(const QString& fileName, qint64 maxBytes);
 // extra: further open flags (Unbuffered).
 bool OpenToRead(QFile& file, qint64 maxBytes, QString* why = nullptr,
                 QIODevice::OpenMode extra = {});
-// The same, the refusal raised as AppError.
+// The same rule for a reader of a few records at known places (the estimate list's scan of
+// thousands of files): the file is opened once and read through its descriptor, which closes
+// with the object.
+class ReadableDescriptor {
+  public:
+    // Not open, with the refusal in *why (when given), unless fileName may be read.
+    ReadableDescriptor(const QString& fileName, qint64 maxBytes, QString* why = nullptr);
+    ~ReadableDescriptor();
+    ReadableDescriptor(const ReadableDescriptor&) = delete;
+    ReadableDescriptor& operator=(const ReadableDescriptor&) = delete;
+
+    bool isOpen() const { return mFd >= 0; }
+    qint64 size() const { return mSize; }  // as the check saw it
+    // Up to size bytes from offset; fewer only at the file's end, -1 on an error.
+    qint64 readAt(qint64 offset, char* data, qint64 size) const;
+
+  private:
+    int mFd = -1;
+    qint64 mSize = 0;
+};
+// OpenToRead, the refusal raised as AppError.
 void OpenToReadOrThrow(QFile& file, qint64 maxBytes);
 // The whole file through OpenToRead; AppError with the refusal.
 QByteArray ReadWholeFile(const QString& fileName, qint64 maxBytes);

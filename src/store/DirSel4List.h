@@ -17,10 +17,10 @@
 #include "platform/Currency.h"
 
 class QFileInfo;
-class QIODevice;
 
 namespace qe {
 
+class ReadableDescriptor;
 class TFrmDbm;
 
 constexpr int kHyoColCount = 25;  // logical columns 1..25; column 0 is the row number
@@ -131,14 +131,14 @@ class PersonNames {
 // one read, later ones on demand. A record that the file does not hold whole is empty.
 class HeaderStream {
   public:
-    HeaderStream(QIODevice& device, qint64 fileSize, int recordSize);
+    HeaderStream(const ReadableDescriptor& file, qint64 fileSize, int recordSize);
     qint64 size() const { return mSize; }
     int recordSize() const { return mRecordSize; }
     int wholeRecords() const { return int(mSize / mRecordSize); }
     QByteArrayView record(int index);
 
   private:
-    QIODevice& mDevice;
+    const ReadableDescriptor& mFile;
     qint64 mSize;
     int mRecordSize;
     QByteArray mAhead;

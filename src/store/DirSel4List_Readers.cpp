@@ -216,12 +216,12 @@ PersonNames PersonNames::Read(TFrmDbm& dbm) {
 
 // ---- stream
 
-HeaderStream::HeaderStream(QIODevice& device, qint64 fileSize, int recordSize)
-    : mDevice(device), mSize(fileSize), mRecordSize(recordSize) {
+HeaderStream::HeaderStream(const ReadableDescriptor& file, qint64 fileSize, int recordSize)
+    : mFile(file), mSize(fileSize), mRecordSize(recordSize) {
     const qint64 want = std::min<qint64>(fileSize, 3 * qint64(recordSize));
-    if (want > 0 && mDevice.seek(0)) {
+    if (want > 0) {
         mAhead.resize(want);
-        const qint64 got = mDevice.read(mAhead.data(), want);
+        const qint64 got = mFile.readAt(0, mAhead.data(), want);
         mAhead.resize(got < 0 ? 0 : got);
     }
 }
@@ -231,7 +231,7 @@ QByteArrayView HeaderStream::record(int index) {
     if (index < 0 || at + mRecordSize > mSize) return {};
     if (at + mRecordSize <= mAhead.size()) return QByteArrayView(mAhead).sliced(at, mRecordSize);
     mOther.resize(mRecordSize);
-    if (!mDevice.seek(at) || mDevice.read(mOther.data(), mRecordSize) != mRecordSize) return {};
+    if (mFile.readAt(at, mOther.data(), mRecordSize) != mRecordSize) return {};
     return mOther;
 }
 
@@ -393,13 +393,14 @@ bool EstimateList::readFileInfo(int layout, const QString& /*path*/, HeaderStrea
 // ---- one file, one row
 
 void EstimateList::readFile(const QFileInfo& info, int code) {
-    QFile file(info.filePath());
-    // Unbuffered: the readers take a few records, and a buffered read would fetch more.
-    if (!OpenToRead(file, kMaxEstimateFile, nullptr, QIODevice::Unbuffered)) {
+    const QString path = info.filePath();
+    // Read where the records lie: the readers take a few records, and a buffered read would
+    // fetch more.
+    const ReadableDescriptor file(path, kMaxEstimateFile);
+    if (!file.isOpen()) {
         setCell(hcDamaged, u"1"_s);
         return;
     }
-    const QString path = info.filePath();
     HeaderStream stream(file, info.size(), HyoRecordSize(code));
     InfoReader reader = nullptr;
     switch (code) {

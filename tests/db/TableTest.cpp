@@ -131,6 +131,38 @@ TEST_F(DbTest, RangeOnCompositeKeyAndInsertLandsInIndexOrder) {
     EXPECT_EQ(t.RecordCount(), 6);
 }
 
+TEST_F(DbTest, ATableOpenedInARangeStandsOnItsFirstRowAsOpenAndSetRangeLeaveIt) {
+    {
+        Table t(*db, u"M9MEISAI.DB"_s);
+        t.Open();
+        add(t, u"A"_s, 0, 1);  // first of the table, outside the range
+        add(t, u"A"_s, 1, 2);
+        add(t, u"A"_s, 1, 1);
+        add(t, u"B"_s, 1, 1);
+    }
+    Table t(*db, u"M9MEISAI.DB"_s);
+    t.OpenRange({u"A"_s, 1}, {u"A"_s, 1});
+    ASSERT_TRUE(t.Active());
+    EXPECT_TRUE(t.HasRange());
+    EXPECT_EQ(t.RangeStart(), (QVariantList{u"A"_s, 1}));
+    EXPECT_EQ(t.FieldByName(u"fKouNo"_s).AsInteger(), 1);
+    EXPECT_EQ(t.FieldByName(u"fGyoNo"_s).AsInteger(), 1);
+    EXPECT_TRUE(t.Bof());
+    EXPECT_EQ(keys(t), (QStringList{u"1/1"_s, u"1/2"_s}));
+    // Open already: the range is taken as SetRange takes it.
+    t.OpenRange({u"B"_s}, {u"B"_s});
+    EXPECT_EQ(t.FieldByName(u"fMisNo"_s).AsString(), u"B"_s);
+    EXPECT_EQ(t.RecordCount(), 1);
+    t.CancelRange();
+    EXPECT_EQ(t.RecordCount(), 4);
+    // A range without rows opens an empty table.
+    Table none(*db, u"M9MEISAI.DB"_s);
+    none.OpenRange({u"Z"_s}, {u"Z"_s});
+    EXPECT_TRUE(none.Active());
+    EXPECT_TRUE(none.IsEmpty());
+    EXPECT_TRUE(none.Eof());
+}
+
 TEST_F(DbTest, CaseInsensitiveAndDescendingIndexes) {
     Table t(*db, u"M9MEISAI.DB"_s);
     t.Open();

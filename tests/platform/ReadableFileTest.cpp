@@ -45,6 +45,24 @@ TEST(ReadableFile, RefusesEverythingButARegularFileOfBoundedSizeByName) {
         EXPECT_EQ(OpenToRead(file, c.bound, &why), c.why.isEmpty());
         EXPECT_EQ(why, refusal);
         EXPECT_EQ(file.isOpen(), c.why.isEmpty());
+        // Read through its descriptor: the same refusals, the same bytes wherever they are read.
+        QString whyOnce;
+        const ReadableDescriptor once(c.path, c.bound, &whyOnce);
+        EXPECT_EQ(once.isOpen(), c.why.isEmpty());
+        EXPECT_EQ(whyOnce, refusal);
+        if (once.isOpen()) {
+            EXPECT_EQ(once.size(), 5);
+            char bytes[8] = {};
+            EXPECT_EQ(once.readAt(0, bytes, 5), 5);
+            EXPECT_EQ(QByteArray(bytes, 5), QByteArray("12345"));
+            EXPECT_EQ(once.readAt(3, bytes, 8), 2);  // up to the end
+            EXPECT_EQ(QByteArray(bytes, 2), QByteArray("45"));
+            EXPECT_EQ(once.readAt(5, bytes, 8), 0);
+            EXPECT_EQ(once.readAt(-1, bytes, 1), -1);
+        } else {
+            char byte = 0;
+            EXPECT_EQ(once.readAt(0, &byte, 1), -1);
+        }
         if (file.isOpen()) {
             EXPECT_EQ(file.fileName(), c.path);
             EXPECT_EQ(file.readAll(), QByteArray("12345"));

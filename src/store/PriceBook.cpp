@@ -341,10 +341,13 @@ void splitBytes(QByteArrayView line, std::vector<QByteArray>& out) {
             while (i < n && p[i] != ',') cur += p[i++];
             out.push_back(trimBlankBytes(cur).toByteArray());
         } else {
-            const qsizetype from = i;
-            while (i < n && p[i] != ',') ++i;
-            const QByteArrayView item = trimBlankBytes(line.sliced(from, i - from));
-            out.push_back(QByteArray::fromRawData(item.data(), item.size()));
+            const void* comma = i < n ? std::memchr(p + i, ',', size_t(n - i)) : nullptr;
+            const qsizetype end = comma ? static_cast<const char*>(comma) - p : n;
+            qsizetype b = i, e = end;
+            while (b < e && isBlankByte(p[b])) ++b;
+            while (e > b && isBlankByte(p[e - 1])) --e;
+            out.push_back(QByteArray::fromRawData(p + b, e - b));
+            i = end;
         }
         if (i >= n) break;
         ++i;  // the comma

@@ -360,7 +360,7 @@ void TQEGrid::SetColumns(std::vector<GridColumn> columns) {
 
 void TQEGrid::applyColumns() {
     const int h = fontMetrics().height() + 4;
-    if (std::exchange(mRowHeight, h) != h) verticalHeader()->setDefaultSectionSize(h);
+    if (verticalHeader()->defaultSectionSize() != h) verticalHeader()->setDefaultSectionSize(h);
     // The header keeps its sections through a reset that leaves the columns as they were: a
     // grid that follows a moving range is reset at every move.
     std::vector<int> widths;

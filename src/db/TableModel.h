@@ -98,10 +98,11 @@ class TableModel : public QAbstractTableModel {
     void waitForOthers() const;
     Field* fieldOf(int column) const;
     QString cellText(int column, bool display) const;
+    // The slots' strings stay allocated, to be written over: a grid that follows a moving
+    // range drops its cache at every move.
     void dropCache() const {
         mSlotOf.clear();
         mSlotRow.clear();
-        mSlotTexts.clear();
         mNextSlot = 0;
         mFieldIndex.clear();
     }

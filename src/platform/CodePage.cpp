@@ -129,14 +129,12 @@ QByteArray toCp932(QStringView text) {
     return out;
 }
 
-QString fromCp932(QByteArrayView bytes) {
+namespace {
+
+// Writes the characters of the bytes from d on, never more than there are bytes; their count.
+qsizetype decodeCp932(QByteArrayView bytes, char16_t* d) {
     const Tables& t = tables();
     const qsizetype n = bytes.size();
-    // Empty, not null; a literal allocates nothing, and most slots of a record are empty.
-    if (n == 0) return QStringLiteral("");
-    // Never more characters than bytes: written in place, then cut to what was written.
-    QString out(n, Qt::Uninitialized);
-    char16_t* d = reinterpret_cast<char16_t*>(out.data());
     char16_t* const start = d;
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     for (qsizetype i = 0; i < n; ++i) {
@@ -150,8 +148,26 @@ QString fromCp932(QByteArrayView bytes) {
         }
         *d++ = u == kNoChar ? char16_t(0xFFFD) : u;
     }
-    out.truncate(d - start);
+    return d - start;
+}
+
+}  // namespace
+
+QString fromCp932(QByteArrayView bytes) {
+    const qsizetype n = bytes.size();
+    // Empty, not null; a literal allocates nothing, and most slots of a record are empty.
+    if (n == 0) return QStringLiteral("");
+    // Never more characters than bytes: written in place, then cut to what was written.
+    QString out(n, Qt::Uninitialized);
+    out.truncate(decodeCp932(bytes, reinterpret_cast<char16_t*>(out.data())));
     return out;
+}
+
+void appendCp932(QString& out, QByteArrayView bytes) {
+    if (bytes.isEmpty()) return;
+    const qsizetype at = out.size();
+    out.resize(at + bytes.size());
+    out.truncate(at + decodeCp932(bytes, reinterpret_cast<char16_t*>(out.data()) + at));
 }
 
 int cp932Length(QStringView text) {

@@ -12,6 +12,8 @@ namespace qe {
 // Unicode -> CP932. A character that CP932 cannot hold becomes '?'.
 QByteArray toCp932(QStringView text);
 QString fromCp932(QByteArrayView bytes);
+// fromCp932, written at the end of out.
+void appendCp932(QString& out, QByteArrayView bytes);
 
 // Byte length of the text once written in CP932.
 int cp932Length(QStringView text);

@@ -298,10 +298,18 @@ struct Record {
 bool splitsAsBytes(QByteArrayView line) {
     const auto* p = reinterpret_cast<const uchar*>(line.data());
     const qsizetype n = line.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (!isCp932Lead(p[i]) || i + 1 == n) continue;
-        if (p[i + 1] < 0x40) return false;
-        ++i;
+    for (qsizetype i = 0; i < n;) {
+        // ASCII bytes lead no character: eight of them at a time.
+        uint64_t word = 0;
+        if (i + 8 <= n) std::memcpy(&word, p + i, 8);
+        if (i + 8 <= n && (word & 0x8080808080808080ULL) == 0) {
+            i += 8;
+        } else if (isCp932Lead(p[i]) && i + 1 < n) {
+            if (p[i + 1] < 0x40) return false;
+            i += 2;
+        } else {
+            ++i;
+        }
     }
     return true;
 }
@@ -333,10 +341,13 @@ void splitBytes(QByteArrayView line, std::vector<QByteArray>& out) {
             while (i < n && p[i] != ',') cur += p[i++];
             out.push_back(trimBlankBytes(cur).toByteArray());
         } else {
-            const qsizetype from = i;
-            while (i < n && p[i] != ',') ++i;
-            const QByteArrayView item = trimBlankBytes(line.sliced(from, i - from));
-            out.push_back(QByteArray::fromRawData(item.data(), item.size()));
+            const void* comma = i < n ? std::memchr(p + i, ',', size_t(n - i)) : nullptr;
+            const qsizetype end = comma ? static_cast<const char*>(comma) - p : n;
+            qsizetype b = i, e = end;
+            while (b < e && isBlankByte(p[b])) ++b;
+            while (e > b && isBlankByte(p[e - 1])) --e;
+            out.push_back(QByteArray::fromRawData(p + b, e - b));
+            i = end;
         }
         if (i >= n) break;
         ++i;  // the comma
@@ -547,22 +558,32 @@ class Run {
                                             : QStringList{u"fTanka"_s});
         // The records that wait: read again in pass 2 rather than kept.
         std::vector<size_t> work;
-        for (size_t i = first; i < in.lines.size(); ++i) {
-            ++mCounts.read;
-            const Record r = record(in.lines[i]);
-            const Target* found = byCode.find(r.code);
-            QVariantList values;
-            if (found) {
+        size_t next = first;
+        qsizetype given = 0;
+        const qsizetype written = reprice.Rows([&](db::Bookmark& row, QVariantList& values) {
+            while (next < in.lines.size()) {
+                const size_t i = next++;
+                ++mCounts.read;
+                if (mProgress) mProgress(in.ends[i], total);
+                const Record r = record(in.lines[i]);
+                const Target* found = byCode.find(r.code);
+                if (!found) {
+                    work.push_back(i);
+                    continue;
+                }
+                values.reserve(2);
                 values << price(r);
                 if (rename) values << name(r, found->code, in.lines[i]);
+                row = found->row;
+                ++given;
+                return true;
             }
-            if (!found || !reprice(found->row, values)) {
-                work.push_back(i);
-            } else {
-                ++mCounts.updated;
-            }
-            if (mProgress) mProgress(in.ends[i], total);
-        }
+            return false;
+        });
+        // The rows were found inside the bulk write, which keeps every other writer out.
+        if (written != given)
+            throw AppError(u"テーブル M10HINMEI の品目が取込み中に見つからなくなりました。"_s);
+        mCounts.updated += int(written);
 
         // Pass 2: new items in the mapped classes, or the log. A new item's other number
         // fields hold 0, its other texts nothing.
@@ -585,7 +606,8 @@ class Run {
                     ++mCounts.unprocessed;
                     continue;
                 }
-                values = {code, r.code.str(), price(r)};
+                values.reserve(fields.size());
+                values << code << r.code.str() << price(r);
                 if (mBook == PriceBook::Kensetsu) {
                     values << unit(r.unit);
                 } else {
@@ -705,7 +727,16 @@ class Run {
     // The joined name; 積算資料 converts it to half-width as chosen and lists one that stays
     // too long for the item master.
     QString name(const Record& r, int code, QByteArrayView line) {
-        QString n = r.name1.str() + mSep + r.name2.str();
+        QString n;
+        if (r.name1.decoded || r.name2.decoded) {
+            n = r.name1.str() + mSep + r.name2.str();
+        } else {
+            // Decoded in place: one string a record rather than three.
+            n.reserve(r.name1.bytes.size() + mSep.size() + r.name2.bytes.size());
+            appendCp932(n, r.name1.bytes);
+            n += mSep;
+            appendCp932(n, r.name2.bytes);
+        }
         if (mBook == PriceBook::Kensetsu) return n;
         if (mS.kind == 0 || (mS.kind == 1 && cp932Length(n) > kMeiBytes)) n = ToHalfWidth(n);
         if (cp932Length(n) > kMeiBytes) {

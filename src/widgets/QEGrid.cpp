@@ -359,11 +359,18 @@ void TQEGrid::SetColumns(std::vector<GridColumn> columns) {
 }
 
 void TQEGrid::applyColumns() {
-    const bool was = std::exchange(mApplying, true);
-    for (int i = 0; i < ColumnCount(); ++i) setColumnWidth(i, mColumns[size_t(i)].width);
-    mApplying = was;
     const int h = fontMetrics().height() + 4;
-    verticalHeader()->setDefaultSectionSize(h);
+    if (verticalHeader()->defaultSectionSize() != h) verticalHeader()->setDefaultSectionSize(h);
+    // The header keeps its sections through a reset that leaves the columns as they were: a
+    // grid that follows a moving range is reset at every move.
+    std::vector<int> widths;
+    widths.reserve(mColumns.size());
+    for (const GridColumn& c : mColumns) widths.push_back(c.width);
+    if (horizontalHeader()->count() == ColumnCount() && widths == mAppliedWidths) return;
+    const bool was = std::exchange(mApplying, true);
+    for (int i = 0; i < ColumnCount(); ++i) setColumnWidth(i, widths[size_t(i)]);
+    mApplying = was;
+    mAppliedWidths = std::move(widths);
 }
 
 int TQEGrid::FindColumn(const QString& field) const {

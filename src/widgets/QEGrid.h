@@ -169,6 +169,7 @@ class TQEGrid : public QTableView {
     QPointer<QWidget> mRefused;
     bool mCommitting = false;
     bool mApplying = false;
+    std::vector<int> mAppliedWidths;  // the column widths applied last
 };
 
 }  // namespace qe

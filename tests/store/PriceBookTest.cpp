@@ -178,6 +178,34 @@ TEST_F(PriceBookTest, AnExistingCodeIsOnlyRepricedAndRenamedInTheLongLayout) {
               (QStringList{u"5001|品目_規格|m|1234|S1"_s, u"6001|後|m|1|S1"_s}));
 }
 
+// Many records reprice many items, some items twice: each item ends with the last record that
+// carries its code, whether the two records stand side by side or far apart in the file.
+TEST_F(PriceBookTest, AnItemRepricedTwiceKeepsItsLastRecord) {
+    constexpr int kItems = 40;
+    auto code = [](int k) { return u"02000000%1"_s.arg(k, 2, 10, QChar(u'0')); };
+    for (int k = 1; k <= kItems; ++k) add({1000 + k, u"元"_s, code(k), {}, u"本"_s, 1});
+    QByteArray book = kBookHeader;
+    auto line = [&](int k, int price, const QString& name) {
+        book += toCp932(code(k) + u","_s + name + u",x,,,,01,,,"_s + QString::number(price) +
+                        u",,\r\n"_s);
+    };
+    for (int k = 1; k <= kItems; ++k) line(k, 100 * k, u"初"_s);
+    // Items 3 and 4 again at once, the even items again after every other record.
+    line(3, 7, u"次"_s);
+    line(4, 8, u"次"_s);
+    for (int k = 2; k <= kItems; k += 2) line(k, 9, u"後"_s);
+    PriceBookSettings s = mapping({});
+    const int again = 2 + kItems / 2;
+    EXPECT_EQ(countsOf(run(PriceBook::Kensetsu, book, s)),
+              std::make_tuple(kItems + again, kItems + again, 0, 0, 0));
+    for (int k = 1; k <= kItems; ++k) {
+        const QString expected = k % 2 == 0 ? u"後_x|本|0.09"_s
+                                 : k == 3   ? u"次_x|本|0.07"_s
+                                            : u"初_x|本|"_s + QString::number(k);
+        EXPECT_EQ(row(1000 + k).section(u'|', 1, 3), expected) << k;
+    }
+}
+
 TEST_F(PriceBookTest, NewRecordsFillTheMappedClassesInOrderThenGoToTheLog) {
     fill(5001, 5997);
     fill(6001, 6998);

@@ -406,6 +406,13 @@ TEST_F(GridTest, ADraggedColumnWidthOutlivesAReloadOfTheRows) {
     cols[1].width = 90;
     mGrid->SetColumns(cols);
     EXPECT_EQ(mGrid->ColumnWidth(1), 90);
+    // The same columns again with another width: the width changes, the others stay.
+    cols[0].width = 33;
+    mGrid->SetColumns(cols);
+    EXPECT_EQ(mGrid->ColumnWidth(0), 33);
+    EXPECT_EQ(mGrid->ColumnWidth(1), 90);
+    mModel->Reload();
+    EXPECT_EQ(mGrid->ColumnWidth(0), 33);
 }
 
 }  // namespace qe::test

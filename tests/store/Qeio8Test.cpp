@@ -403,19 +403,19 @@ TEST_F(Qeio8Test, LinesInsertedInBulkAreTheRowsTheCursorAppends) {
                 r.fKin = 1e-12;
             }),
     };
-    const auto readAll = [&](const QString& key, bool bulk) {
+    const auto readAll = [&](const QString& key, bool bulk, const std::vector<LineRec>& recs) {
         db::Transaction tx(FrmDbm->DbPrv);
         std::optional<db::BulkWrite> hold;
         if (bulk) hold.emplace(FrmDbm->DbPrv, QStringList{u"M9MEISAI.DB"_s});
         auto cursor = store::OwnCursor(FrmDbm->TblMei);
         store::LineReader reader(*cursor);
         if (bulk) reader.insertInBulk(key);
-        for (const LineRec& r : lines) reader.read(key, r);
+        for (const LineRec& r : recs) reader.read(key, r);
         if (hold) hold->Commit();
         tx.Commit();
     };
-    readAll(u"C"_s, false);
-    readAll(u"B"_s, true);
+    readAll(u"C"_s, false, lines);
+    readAll(u"B"_s, true, lines);
     const QStringList appended = rowsOf(FrmDbm->TblMei, u"C"_s);
     ASSERT_EQ(appended.size(), 3);
     EXPECT_EQ(rowsOf(FrmDbm->TblMei, u"B"_s), appended);
@@ -423,13 +423,7 @@ TEST_F(Qeio8Test, LinesInsertedInBulkAreTheRowsTheCursorAppends) {
     // A number too wide for its text field: the same refusal, and no row stays.
     const auto refusal = [&](const QString& key, bool bulk) {
         try {
-            db::Transaction tx(FrmDbm->DbPrv);
-            std::optional<db::BulkWrite> hold;
-            if (bulk) hold.emplace(FrmDbm->DbPrv, QStringList{u"M9MEISAI.DB"_s});
-            auto cursor = store::OwnCursor(FrmDbm->TblMei);
-            store::LineReader reader(*cursor);
-            if (bulk) reader.insertInBulk(key);
-            reader.read(key, rec(1, [](LineRec& r) { r.fKin = 1e30; }));
+            readAll(key, bulk, {rec(1, [](LineRec& r) { r.fKin = 1e30; })});
         } catch (const AppError& e) {
             return e.message();
         }

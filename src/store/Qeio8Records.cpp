@@ -250,6 +250,7 @@ struct NumberCheck {
     void check(const char* name, int off) {
         if (bad) return;
         const double v = load<double>(r, off);
+        if (std::abs(v) < 9e14) return;  // far inside the range: no wide arithmetic needed
         // Scaled as the currency conversion scales it; NaN fails both comparisons.
         const long double scaled = static_cast<long double>(v) * 10000.0L;
         if (!(scaled > -0x1p63L && scaled < 0x1p63L))

@@ -893,6 +893,41 @@ TEST(EstimateFile, TheDumpLinesAreTheFieldsOneByOne) {
     EXPECT_EQ(blocks, 14);
 }
 
+// An amount fits when the currency conversion can hold it, ten-thousandths included.
+TEST(EstimateFile, AnAmountBeyondTheCurrencyRangeIsFoundUnfit) {
+    struct Case {
+        double value;
+        bool fits;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {{0.0, true},
+                          {-12.5, true},
+                          {9e14, true},
+                          {922337203685477.5, true},
+                          {-922337203685477.5, true},
+                          {922337203685477.625, false},
+                          {-922337203685477.625, false},
+                          {1e15, false},
+                          {nan, false},
+                          {inf, false},
+                          {-inf, false}};
+    for (const Case& c : cases) {
+        QByteArray file;
+        AppendRecord(file, LineRec{});
+        const double v = qToLittleEndian(c.value);
+        std::memcpy(file.data() + 235, &v, sizeof v);  // fKin
+        EstimateFileWalker w(file);
+        EstimateBlock b;
+        ASSERT_TRUE(w.next(b));
+        const std::optional<DumpField> bad = UnfitNumber(b);
+        EXPECT_EQ(!bad, c.fits) << c.value;
+        if (bad) {
+            EXPECT_EQ(bad->name, u"fKin"_s);
+        }
+    }
+}
+
 namespace {
 
 template <class Rec>

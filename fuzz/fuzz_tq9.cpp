@@ -226,8 +226,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
         EstimateFileWalker walker(file.first(whole));
         EstimateBlock b;
+        QString dump;  // one text for every record's dump, as the dump tool prints them
         while (walker.next(b)) {
-            DumpRecord(b);
+            dump.resize(0);
+            DumpRecordLines(b, dump);
             switch (b.kind) {
                 case rkHeader1:
                     Header1Rec{}.decode(b.rec, kEstimateRecordSize);

@@ -153,8 +153,7 @@ int dump(const QString& fileName) {
     QString out;
     while (walker.next(block)) {
         out = u"record %1 kind %2\n"_s.arg(block.index).arg(block.kind);
-        for (const qe::DumpField& f : qe::DumpRecord(block))
-            out += u"  "_s + f.name + u" = "_s + f.value + u'\n';
+        qe::DumpRecordLines(block, out);
         out.chop(1);
         print(stdout, out);
     }

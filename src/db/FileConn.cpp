@@ -92,10 +92,14 @@ std::shared_ptr<FileConn> FileConn::get(const QString& path, bool create, bool s
                                         bool exclusive) {
     exclusive = exclusive && !(shared && !scratch);
     auto& files = registry();
+    auto it = files.find(path);
+    // A file no other program opens is replaced only by our own code, which forgets it first:
+    // a held connection needs no look at the folder (every cursor and scan connects).
+    if (it != files.end() && exclusive && it->second->mExclusive && it->second->mScratch == scratch)
+        return it->second;
     struct stat sb {};
     const QByteArray native = QFile::encodeName(path);
     const bool exists = ::stat(native.constData(), &sb) == 0;
-    auto it = files.find(path);
     if (it != files.end()) {
         // The open descriptor pins the inode, so another inode means a replaced file.
         if (exists && it->second->mDev == sb.st_dev && it->second->mIno == sb.st_ino) {

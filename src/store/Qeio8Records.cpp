@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
@@ -142,22 +143,90 @@ const QString& fieldName(const char* literal) {
     return name;
 }
 
-// Reads the stored bytes, not the struct: the dump shows the file as it is.
-struct Dumper {
-    const FixedRecord r;
+// The dump's two forms: the fields one by one, or the lines the dump tool prints, appended to
+// one text without a string of their own.
+struct FieldList {
     std::vector<DumpField>& out;
-    QString prefix;  // "[s]" of a slot or entry, appended to the names
-
-    void add(const char* name, QString value) {
+    void add(const char* name, const QString& prefix, QString value) {
         out.push_back({prefix.isEmpty() ? fieldName(name) : fieldName(name) + prefix, std::move(value)});
     }
     template <class T>
+    void number(const char* name, const QString& prefix, T v) {
+        add(name, prefix, printable(v));
+    }
+};
+
+// Writes the characters in place: QString's appends cost more than the dump's own work.
+class DumpLines {
+  public:
+    explicit DumpLines(QString& out) : mOut(out), mAt(out.size()), mBase(chars(out)) {}
+    DumpLines(const DumpLines&) = delete;
+    ~DumpLines() { mOut.resize(mAt); }
+
+    void add(const char* name, const QString& prefix, const QString& value) {
+        char16_t* p = start(name, prefix, value.size() + 1);
+        std::copy_n(value.constData(), value.size(), reinterpret_cast<QChar*>(p));
+        p[value.size()] = u'\n';
+        mAt = p + value.size() + 1 - mBase;
+    }
+    template <class T>
+    void number(const char* name, const QString& prefix, T v) {
+        char buf[24];
+        const char* end = nullptr;
+        if constexpr (std::is_same_v<T, double>) {
+            // Whole numbers below 15 digits print as their digits (as printable() prints them).
+            if (!(std::abs(v) < 1e15 && v == std::trunc(v))) return add(name, prefix, printable(v));
+            end = std::to_chars(buf, buf + sizeof buf, int64_t(v)).ptr;
+        } else {
+            end = std::to_chars(buf, buf + sizeof buf, v).ptr;
+        }
+        char16_t* p = start(name, prefix, end - buf + 1);
+        p = std::copy(static_cast<const char*>(buf), end, p);
+        *p++ = u'\n';
+        mAt = p - mBase;
+    }
+
+  private:
+    static char16_t* chars(QString& s) { return reinterpret_cast<char16_t*>(s.data()); }
+    // "  name[prefix] = ", with room for `more` characters after it.
+    char16_t* start(const char* name, const QString& prefix, qsizetype more) {
+        const qsizetype nameSize = qsizetype(std::strlen(name));
+        const qsizetype need = mAt + 2 + nameSize + prefix.size() + 3 + more;
+        if (need > mOut.size()) {
+            mOut.resize(std::max(need, 2 * mOut.size() + 1024));
+            mBase = chars(mOut);
+        }
+        char16_t* p = mBase + mAt;
+        *p++ = u' ';
+        *p++ = u' ';
+        p = std::copy_n(name, nameSize, p);
+        p = std::copy_n(reinterpret_cast<const char16_t*>(prefix.constData()), prefix.size(), p);
+        *p++ = u' ';
+        *p++ = u'=';
+        *p++ = u' ';
+        return p;
+    }
+
+    QString& mOut;
+    qsizetype mAt;  // the end of what is written; the text beyond is room
+    char16_t* mBase;
+};
+
+// Reads the stored bytes, not the struct: the dump shows the file as it is.
+template <class Sink>
+struct Dumper {
+    const FixedRecord r;
+    Sink& out;
+    QString prefix;  // "[s]" of a slot or entry, appended to the names
+
+    void add(const char* name, QString value) { out.add(name, prefix, std::move(value)); }
+    template <class T>
     void num(const char* name, int off, const T&) {
-        add(name, printable(load<T>(r, off)));
+        out.number(name, prefix, load<T>(r, off));
     }
     template <class T>
     void opt(const char* name, int off, const std::optional<T>&, Rule<T>) {
-        add(name, printable(load<T>(r, off)));
+        out.number(name, prefix, load<T>(r, off));
     }
     void flag(const char* name, int off, bool) { add(name, r.boolean(off) ? u"1"_s : u"0"_s); }
     void text(const char* name, int off, int width, const QString&) {
@@ -181,6 +250,7 @@ struct NumberCheck {
     void check(const char* name, int off) {
         if (bad) return;
         const double v = load<double>(r, off);
+        if (std::abs(v) < 9e14) return;  // far inside the range: no wide arithmetic needed
         // Scaled as the currency conversion scales it; NaN fails both comparisons.
         const long double scaled = static_cast<long double>(v) * 10000.0L;
         if (!(scaled > -0x1p63L && scaled < 0x1p63L))
@@ -717,11 +787,11 @@ std::optional<ReportNameEntry> ParseReportNameLine(QByteArrayView line) {
     return ReportNameEntry{int16_t(slot), fromCp932(line.sliced(3))};
 }
 
-std::vector<DumpField> DumpRecord(const EstimateBlock& b) {
-    std::vector<DumpField> out;
-    if (!b.rec) return out;
-    out.reserve(128);  // a line record has about a hundred fields
-    Dumper d{FixedRecord(const_cast<char*>(b.rec), kEstimateRecordSize), out, {}};
+namespace {
+
+template <class Sink>
+void dumpInto(const EstimateBlock& b, Sink& sink) {
+    Dumper<Sink> d{FixedRecord(const_cast<char*>(b.rec), kEstimateRecordSize), sink, {}};
     auto flat = [&](auto* type) {
         using Rec = std::remove_pointer_t<decltype(type)>;
         const Rec none{};
@@ -786,7 +856,23 @@ std::vector<DumpField> DumpRecord(const EstimateBlock& b) {
         default:
             break;  // a kind no reader knows: skipped
     }
+}
+
+}  // namespace
+
+std::vector<DumpField> DumpRecord(const EstimateBlock& b) {
+    std::vector<DumpField> out;
+    if (!b.rec) return out;
+    out.reserve(128);  // a line record has about a hundred fields
+    FieldList fields{out};
+    dumpInto(b, fields);
     return out;
+}
+
+void DumpRecordLines(const EstimateBlock& b, QString& out) {
+    if (!b.rec) return;
+    DumpLines lines(out);
+    dumpInto(b, lines);
 }
 
 std::optional<DumpField> UnfitNumber(const EstimateBlock& b) {

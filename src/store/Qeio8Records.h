@@ -394,6 +394,8 @@ struct DumpField {
     QString value;
 };
 std::vector<DumpField> DumpRecord(const EstimateBlock& block);
+// The same fields as the dump tool prints them, "  name = value\n" each, appended to out.
+void DumpRecordLines(const EstimateBlock& block, QString& out);
 // The first double of a block that cannot be an amount (NaN, infinite, or beyond the range of a
 // currency value), with its stored value; std::nullopt when every one fits. Only the stored
 // bytes are looked at, before any read rule.

@@ -92,6 +92,29 @@ TEST_F(ExclusiveTest, SwitchedOffTheFileIsFreeAfterTheNextRead) {
     EXPECT_EQ(countFromOutside(file()), 1);
 }
 
+// A held file is handed out again without a look at the folder; our own replacement of it
+// (a table created anew) is still the file the next cursor reads.
+TEST_F(ExclusiveTest, ATableCreatedAnewIsReadFromItsNewFile) {
+    append(1);
+    append(2);
+    items->Close();
+    Table again(*db, u"M10KBN.DB"_s);
+    again.Open();
+    EXPECT_EQ(again.RecordCount(), 2);
+    again.Close();
+    db->CreateTable(itemTableDef());
+    Table fresh(*db, u"M10KBN.DB"_s);
+    fresh.Open();
+    EXPECT_EQ(fresh.RecordCount(), 0);
+    fresh.Append();
+    fresh.FieldByName(u"fMisNo"_s).SetAsString(u"B"_s);
+    fresh.FieldByName(u"fKouNo"_s).SetAsInteger(1);
+    fresh.Post();
+    fresh.Close();
+    items->Open();
+    EXPECT_EQ(items->RecordCount(), 1);
+}
+
 // Other programs use a shared database: it is never held, whatever is asked.
 TEST(Exclusive, OnlyFilesOfThisProgramAloneAreHeld) {
     for (const bool shared : {true, false}) {

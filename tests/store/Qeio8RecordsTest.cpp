@@ -2,8 +2,10 @@
 // the codec, and compared whole: any shifted, missing or extra byte fails.
 #include <gtest/gtest.h>
 
+#include <QtEndian>
 #include <cstring>
 #include <functional>
+#include <limits>
 
 #include "platform/CodePage.h"
 #include "store/Qeio8Records.h"
@@ -834,6 +836,96 @@ TEST(EstimateFile, TheDumpNamesEveryFieldAndPrintsStoredValues) {
     EXPECT_EQ(value(2, u"size"_s), u"452"_s);
     EXPECT_EQ(value(2, u"records"_s), u"2"_s);
     EXPECT_TRUE(dumps[3].empty());
+}
+
+// The dump tool prints the lines, which are built without a string per field: each record's
+// lines are its fields as the field list gives them.
+TEST(EstimateFile, TheDumpLinesAreTheFieldsOneByOne) {
+    QByteArray file;
+    Header1Rec h1;
+    h1.fMisNo2 = u"No.1\r\n\t\\見積"_s;
+    h1.fYY1 = -32768;
+    AppendRecord(file, h1);
+    AppendRecord(file, Header2Rec{});
+    AppendRecord(file, HeaderTotalsRec{});
+    LineRec line;
+    line.fHinCD = -2147483647 - 1;
+    AppendRecord(file, line);
+    // Every kind of double the file can hold, whole or not, at the line's amount slots.
+    const double values[] = {0.0, -0.0, 1e15, -999999999999999.0, 0.1 + 0.2, -12.5, 1.5e-300,
+                             2.5e15, 0.125, std::numeric_limits<double>::quiet_NaN(),
+                             std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity()};
+    const int offsets[] = {158, 166, 179, 187, 195, 203, 211, 219, 227, 235, 243, 251};
+    char* rec = file.data() + file.size() - kEstimateRecordSize;
+    for (size_t i = 0; i < std::size(values); ++i) {
+        const double v = qToLittleEndian(values[i]);
+        std::memcpy(rec + offsets[i], &v, sizeof v);
+    }
+    std::vector<ItemSlot> items(4);
+    items[3].fKouNo = 3;
+    items[3].fTKin = 1234.5;
+    AppendItemRecords(file, items);
+    std::vector<GridEntry> cols(2);
+    cols[1].fFldName = u"fKin"_s;
+    AppendGridLayoutRecords(file, cols);
+    AppendMemoRecords(file, 1, "memo\x01");
+    LineTextRec texts;
+    texts.entries = {{1, 2, u"fURL"_s, u"https://example.jp/a"_s}};
+    AppendRecord(file, texts);
+    AppendRecord(file, SaveHistoryRec{});
+    AppendJpgBlock(file, QByteArray(452, 'j'));
+    AppendRepBlock(file, "a.tqp", "layout");
+    AppendRenBlocks(file, {{1, u"見積書"_s}, {2, u"内訳"_s}});
+    file += QByteArray(kEstimateRecordSize, char(42));  // a kind no reader knows
+
+    EstimateFileWalker w(file);
+    EstimateBlock b;
+    int blocks = 0;
+    while (w.next(b)) {
+        QString fields = u"record\n"_s;
+        for (const DumpField& f : DumpRecord(b)) fields += u"  "_s + f.name + u" = "_s + f.value + u'\n';
+        QString lines = u"record\n"_s;
+        DumpRecordLines(b, lines);
+        EXPECT_EQ(lines, fields) << "record " << b.index;
+        ++blocks;
+    }
+    EXPECT_EQ(blocks, 14);
+}
+
+// An amount fits when the currency conversion can hold it, ten-thousandths included.
+TEST(EstimateFile, AnAmountBeyondTheCurrencyRangeIsFoundUnfit) {
+    struct Case {
+        double value;
+        bool fits;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {{0.0, true},
+                          {-12.5, true},
+                          {9e14, true},
+                          {922337203685477.5, true},
+                          {-922337203685477.5, true},
+                          {922337203685477.625, false},
+                          {-922337203685477.625, false},
+                          {1e15, false},
+                          {nan, false},
+                          {inf, false},
+                          {-inf, false}};
+    for (const Case& c : cases) {
+        QByteArray file;
+        AppendRecord(file, LineRec{});
+        const double v = qToLittleEndian(c.value);
+        std::memcpy(file.data() + 235, &v, sizeof v);  // fKin
+        EstimateFileWalker w(file);
+        EstimateBlock b;
+        ASSERT_TRUE(w.next(b));
+        const std::optional<DumpField> bad = UnfitNumber(b);
+        EXPECT_EQ(!bad, c.fits) << c.value;
+        if (bad) {
+            EXPECT_EQ(bad->name, u"fKin"_s);
+        }
+    }
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -35,6 +36,20 @@ int hinCodeOf(const QString& hinCD) {
     bool ok = false;
     const int code = hinCD.trimmed().toInt(&ok);
     return ok ? code : 0;
+}
+
+// The code of a line as hinCodeOf reads its text. Codes are mostly plain digits, read from their
+// stored bytes (as a blob, so that no stored value is turned into a text) without a QString;
+// anything else goes the way of the text.
+int hinCodeAt(const db::Projection& c, int col) {
+    const std::string_view b = c.Blob(col);
+    if (b.empty() || b.size() > 9) return hinCodeOf(c.Text(col));
+    int code = 0;
+    for (const char ch : b) {
+        if (ch < '0' || ch > '9') return hinCodeOf(c.Text(col));
+        code = code * 10 + (ch - '0');
+    }
+    return code;
 }
 
 // The estimate's line cursor of its own: the walk must not move the window's or the data
@@ -321,14 +336,14 @@ void KinSetCalc::ChangeTanka(PriceWriter& w, const QString& key, int kouNo, int 
             const int gyoKu = c.Integer(W::cGyoKu);
             if (gyoKu == kGyoZei || gyoKu == kGyoSyoukei) rangeRows = true;
             if (!IsPricedKind(gyoKu)) continue;
-            const QString codeText = c.Text(W::cHinCD);
             Line l{};
             l.row = c.RowId();
             l.kouNo = c.Integer(W::cKouNo);
             l.gyoNo = c.Integer(W::cGyoNo);
             l.kind = c.Integer(W::cHinsyu);
-            l.code = hinCodeOf(codeText);
-            l.link = LinkCode(codeText);
+            l.code = hinCodeAt(c, W::cHinCD);
+            // LinkCode reads the text as hinCodeOf does.
+            l.link = IsLinkNumber(l.code) ? l.code : 0;
             l.change = !l.link && changeable(l.code, l.kind) && IsChangeHin(l.kind, l.code);
             if (l.change) {
                 l.percent = mRules.taniPer == 1 && IsPercentUnit(c.Text(W::cTani));

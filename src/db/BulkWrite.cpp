@@ -201,12 +201,20 @@ qsizetype BulkUpdate::Rows(const std::function<bool(Bookmark&, QVariantList&)>& 
 }
 
 // One statement for the rows, of distinct rowids: each field takes the value given with the
-// row's rowid from a CASE over them.
+// row's rowid from a CASE over them. Rows whose rowids run without a gap (lines written in
+// order) are found by their range; a list of rowids costs SQLite a temporary table per run.
 qsizetype BulkUpdate::writeGroup(const std::vector<std::pair<Bookmark, QVariantList>>& rows) {
     if (rows.size() == 1) return (*this)(rows[0].first, rows[0].second) ? 1 : 0;
     FileConn& c = *mTable.mConn;
     const size_t n = mFields.size(), stride = n + 1, count = rows.size();
-    std::unique_ptr<Stmt>& stmt = mGroupStmts[count];
+    int64_t low = rows[0].first.rowId, high = low;
+    for (const auto& row : rows) {
+        low = std::min(low, row.first.rowId);
+        high = std::max(high, row.first.rowId);
+    }
+    // Distinct rowids as many as the span holds are every rowid of it.
+    const bool span = uint64_t(high) - uint64_t(low) == count - 1;
+    std::unique_ptr<Stmt>& stmt = (span ? mSpanStmts : mGroupStmts)[count];
     if (!stmt) {
         QByteArray sql = "UPDATE " + mTable.mSqlTable + " SET ";
         for (size_t i = 0; i < n; ++i) {
@@ -217,14 +225,24 @@ qsizetype BulkUpdate::writeGroup(const std::vector<std::pair<Bookmark, QVariantL
                        QByteArray::number(qulonglong(r * stride + i + 2));
             sql += " END";
         }
-        sql += " WHERE rowid IN(";
-        for (size_t r = 0; r < count; ++r)
-            sql += (r ? ",?" : "?") + QByteArray::number(qulonglong(r * stride + 1));
-        stmt = c.acquire(sql + ')');
+        if (span) {
+            sql += " WHERE rowid BETWEEN ?" + QByteArray::number(qulonglong(count * stride + 1)) +
+                   " AND ?" + QByteArray::number(qulonglong(count * stride + 2));
+        } else {
+            sql += " WHERE rowid IN(";
+            for (size_t r = 0; r < count; ++r)
+                sql += (r ? ",?" : "?") + QByteArray::number(qulonglong(r * stride + 1));
+            sql += ')';
+        }
+        stmt = c.acquire(sql);
         mGroupText.resize(size_t(kGroup) * n);
     }
     sqlite3_stmt* st = stmt->st;
     const ClearedOnExit reset{st};
+    if (span) {
+        sqlite3_bind_int64(st, int(count * stride) + 1, low);
+        sqlite3_bind_int64(st, int(count * stride) + 2, high);
+    }
     size_t r = 0;
     try {
         for (; r < count; ++r) {

@@ -81,6 +81,8 @@ class BulkUpdate {
     // its values.
     std::vector<QByteArray> mGroupText;
     std::array<std::unique_ptr<Stmt>, kGroup + 1> mGroupStmts;
+    // The same for rows whose rowids make a range without gaps, found by it.
+    std::array<std::unique_ptr<Stmt>, kGroup + 1> mSpanStmts;
 };
 
 // New rows written with the table's own insert, one prepared statement kept for the run,

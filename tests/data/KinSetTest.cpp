@@ -316,6 +316,36 @@ TEST_F(KinSet, TheItemsBelowTheShownOneGetTheTotalsOfTheirNewLines) {
         }
 }
 
+// A line's code is read as its text says, however it is written: only item codes change.
+TEST_F(KinSet, ALinesCodeIsReadAsItsTextWhateverItsForm) {
+    struct Case {
+        const char16_t* code;
+        const char16_t* price;  // after doubling
+    };
+    const Case cases[] = {
+        {u"1001", u"200"},   {u" 1002 ", u"200"}, {u"01003", u"200"}, {u"+1004", u"200"},
+        {u"１００５", u"100"}, {u"1006x", u"100"},  {u"1007.5", u"100"}, {u"", u"100"},
+    };
+    EstimateFixture est(dbm());
+    est.header();
+    est.item(1, 0);
+    est.linkLine(0, 1);
+    for (const Case& c : cases)
+        est.line(1, {{u"fHinCD"_s, QString::fromUtf16(c.code)},
+                     {u"fHinsyu"_s, 100},
+                     {u"fGyoKu"_s, 0},
+                     {u"fMSu"_s, u"1"_s},
+                     {u"fGSu"_s, u"1"_s},
+                     {u"fMTan"_s, u"100"_s},
+                     {u"fKin"_s, u"100"_s},
+                     {u"fZai"_s, 100}});
+    calc(est).Adjust(est.misNo(), 1, 2, {});
+    int gyo = 0;
+    for (const Case& c : cases)
+        EXPECT_EQ(est.lineText(1, ++gyo, u"fMTan"_s), QString::fromUtf16(c.price))
+            << QString::fromUtf16(c.code).toStdString();
+}
+
 TEST_F(KinSet, ACycleOfLinksEnds) {
     EstimateFixture est(dbm());
     est.header();

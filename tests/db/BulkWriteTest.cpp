@@ -624,11 +624,14 @@ TEST_F(BulkWriteTest, KeyedRowsFromASourceAreWrittenAsOneUpdateEachWouldWriteThe
         {"two groups and a short one", run(1, 2 * g + 5), 0},
         {"a row twice in a group", {{5, 1}, {6, 2}, {5, 3}, {7, 4}}, 0},
         {"a row that is gone", run(100, g + 3), 105},
+        {"rows out of order without a gap", {{42, 1}, {40, 2}, {43, 3}, {41, 4}}, 0},
+        {"rows with a row between them left alone", {{30, 1}, {32, 2}, {34, 3}}, 0},
+        {"rows out of order and apart", {{9, 1}, {3, 2}, {60, 3}, {4, 4}}, 0},
         {"a refused value in a group", run(200, 2 * g), 0},
         {"a failing source", run(300, 2 * g), 0},
     };
-    cases[3].changes[size_t(g + 3)].count = u"x"_s;
-    cases[4].changes[size_t(g + 7)].count = QVariant();
+    cases[6].changes[size_t(g + 3)].count = u"x"_s;
+    cases[7].changes[size_t(g + 7)].count = QVariant();
     // Each row's count and name, in key order.
     const auto table = [this] {
         Table t(*db, u"M9BULK.DB"_s);

@@ -3,6 +3,7 @@
 // BENCH <name> <ours_ms> <baseline_ms> <ratio>; the ratio is to stay at most 2.
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -73,8 +74,9 @@ int main(int argc, char** argv) {
         QApplication::processEvents();
         return w;
     };
-    // Until the window is shown and painted, the memo from its beginning; the rest of the memo
-    // is laid in while the window is idle, which the second figure includes.
+    // Until the window is shown and painted, the memo from its beginning; the whole memo is
+    // built beside it and put in when it is done, which the second figure includes (waiting
+    // for events, as the application's event loop does, so the wait takes no processor).
     TFrmMis* shown = nullptr;
     report(
         "open_memo_20000", [&] { shown = open(); }, baseline,
@@ -88,7 +90,8 @@ int main(int argc, char** argv) {
         "open_memo_20000_whole",
         [&] {
             TFrmMis* w = open();
-            while (w->DBMemo1->Filling()) QApplication::processEvents();
+            while (w->DBMemo1->Filling())
+                QApplication::processEvents(QEventLoop::WaitForMoreEvents);
             w->hide();
         },
         baseline, {}, true);

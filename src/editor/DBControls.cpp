@@ -2,14 +2,16 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QThread>
 #include <QTimer>
+#include <atomic>
 
 #include "db/Field.h"
 #include "db/Table.h"
@@ -172,22 +174,61 @@ bool TDBEdit::event(QEvent* event) {
 
 namespace {
 
-// What is shown at once: more than a maximised memo shows. The rest goes in pieces, as many in
-// one turn of the event loop as fit in a time short enough to keep the window answering: every
-// turn repaints the window, so a turn per piece would spend a third of the fill on painting.
-constexpr qsizetype kMemoHeadChars = 64 * 1024;
-constexpr qsizetype kMemoStepChars = 1024 * 1024;
-constexpr qint64 kMemoTurnMs = 25;
+// What is shown at once: more than a maximised memo shows. A longer text is built whole by a
+// worker in pieces, so that a newer text stops it after a piece.
+constexpr qsizetype kMemoHeadBytes = 128 * 1024;
+constexpr qsizetype kMemoStepBytes = 256 * 1024;
 
-// The end of a piece of at least `chars` from `from`: just after a line feed, so no CR LF pair
-// or surrogate pair is split and each piece goes on the line where the last one stopped.
-qsizetype memoPieceEnd(const QString& text, qsizetype from, qsizetype chars) {
-    if (text.size() - from <= chars) return text.size();
-    const qsizetype lf = text.indexOf(u'\n', from + chars - 1);
+// The end of a piece of at least `bytes` from `from`: just after a line feed, so no CR LF pair
+// or UTF-8 sequence is split and each piece goes on the line where the last one stopped.
+qsizetype memoPieceEnd(QByteArrayView text, qsizetype from, qsizetype bytes) {
+    if (text.size() - from <= bytes) return text.size();
+    const qsizetype lf = text.indexOf('\n', from + bytes - 1);
     return lf < 0 ? text.size() : lf + 1;
 }
 
+// What the memo's own document is set up with, for a document built elsewhere.
+struct MemoSetup {
+    QFont font;
+    QTextOption option;
+    qreal margin = 0;
+    int maximumBlockCount = 0;
+    bool undo = true;
+};
+
+// The whole text in a document of its own, in the blocks setPlainText makes, not modified, with
+// no undo step, under a plain-text layout. Null when `stop` was set on the way.
+std::unique_ptr<QTextDocument> buildMemoDocument(const QByteArray& text, const MemoSetup& setup,
+                                                 const std::atomic<bool>& stop) {
+    auto doc = std::make_unique<QTextDocument>();
+    doc->setUndoRedoEnabled(false);
+    doc->setDefaultFont(setup.font);
+    doc->setDefaultTextOption(setup.option);
+    doc->setDocumentMargin(setup.margin);
+    doc->setMaximumBlockCount(setup.maximumBlockCount);
+    {
+        QTextCursor end(doc.get());
+        for (qsizetype at = 0; at < text.size();) {
+            if (stop.load(std::memory_order_relaxed)) return nullptr;
+            const qsizetype to = memoPieceEnd(text, at, kMemoStepBytes);
+            end.insertText(QString::fromUtf8(QByteArrayView(text).sliced(at, to - at)));
+            at = to;
+        }
+    }
+    doc->setUndoRedoEnabled(setup.undo);
+    doc->setModified(false);
+    doc->setDocumentLayout(new QPlainTextDocumentLayout(doc.get()));
+    return doc;
+}
+
 }  // namespace
+
+// A worker's document; it belongs to the worker until the worker has ended.
+struct TDBMemo::Build {
+    std::unique_ptr<QThread> thread;
+    std::atomic<bool> stop{false};
+    std::unique_ptr<QTextDocument> doc;  // handed to the memo's thread by the worker
+};
 
 TDBMemo::TDBMemo(db::DataSource* source, const QString& fieldName, QWidget* parent)
     : QPlainTextEdit(parent), mSource(source), mFieldName(fieldName) {
@@ -204,79 +245,100 @@ TDBMemo::TDBMemo(db::DataSource* source, const QString& fieldName, QWidget* pare
             }
         }
     });
-    mFillTimer = new QTimer(this);
-    mFillTimer->setSingleShot(true);
-    mFillTimer->setInterval(0);
-    connect(mFillTimer, &QTimer::timeout, this, [this] {
-        // The first turn lays in nothing: a window just shown paints before the fill begins.
-        if (std::exchange(mFillWaits, false)) {
-            mFillTimer->start();
-            return;
-        }
-        QElapsedTimer turn;
-        turn.start();
-        do fillStep(kMemoStepChars);
-        while (mFillAt >= 0 && turn.elapsed() < kMemoTurnMs);
-        if (mFillAt >= 0) mFillTimer->start();
-    });
     followSource(this, source, fieldName);
     Refresh();
+}
+
+TDBMemo::~TDBMemo() {
+    stopBuild();
 }
 
 void TDBMemo::Refresh() {
     if (mPending) return;
     const db::Field* f = fieldOf(mSource, mFieldName);
-    const QString text = f ? f->AsString() : QString();
-    // Every move of the memo table asks again; a long memo is laid out again only when its
-    // text is another.
-    if (mShownValid && text == mShown) return;
-    mRefreshing = true;
-    mFillTimer->stop();
-    mFillText.clear();
-    mFillAt = -1;
-    const qsizetype head = memoPieceEnd(text, 0, kMemoHeadChars);
-    if (head < text.size()) {
-        setPlainText(text.first(head));
-        mFillText = text;
-        mFillAt = head;
-        mFillWaits = true;
-        mFillTimer->start();
-    } else {
-        setPlainText(text);
+    // Read where the row holds it: every move of the memo table asks again, and a long memo
+    // is built again only when its text is another.
+    QByteArray copy;
+    QByteArrayView text;
+    if (f) {
+        text = f->BytesView();
+        if (text.isNull() && !f->IsNull()) {
+            copy = f->AsBytes();
+            text = copy;
+        }
     }
-    mShown = text;
+    if (mShownValid && text == QByteArrayView(mShown)) return;
+    stopBuild();
+    mShown = copy.isNull() ? text.toByteArray() : copy;
     mShownValid = true;
+    const qsizetype head = memoPieceEnd(mShown, 0, kMemoHeadBytes);
+    // The worker first: it has the longer way to go.
+    if (head < mShown.size()) startBuild();
+    mRefreshing = true;
+    setPlainText(QString::fromUtf8(QByteArrayView(mShown).first(head)));
     mRefreshing = false;
 }
 
-void TDBMemo::fillStep(qsizetype chars) {
-    if (mFillAt < 0) return;
-    const qsizetype end = memoPieceEnd(mFillText, mFillAt, chars);
-    QTextDocument* doc = document();
-    const bool modified = doc->isModified();
-    const bool undo = doc->isUndoRedoEnabled();
+void TDBMemo::startBuild() {
+    const QTextDocument* shown = document();
+    MemoSetup setup{shown->defaultFont(), shown->defaultTextOption(), shown->documentMargin(),
+                    shown->maximumBlockCount(), shown->isUndoRedoEnabled()};
+    auto build = std::make_unique<Build>();
+    build->thread.reset(QThread::create(
+        [b = build.get(), text = mShown, setup = std::move(setup), to = thread()] {
+            try {
+                b->doc = buildMemoDocument(text, setup, b->stop);
+                if (b->doc) b->doc->moveToThread(to);
+            } catch (...) {
+                b->doc.reset();  // the memo lays the text in itself
+            }
+        }));
+    const quint64 no = ++mBuildNo;
+    connect(build->thread.get(), &QThread::finished, this, [this, no] {
+        if (mBuild && mBuildNo == no) takeBuild();
+    });
+    build->thread->start();
+    mBuild = std::move(build);
+}
+
+void TDBMemo::stopBuild() {
+    if (!mBuild) return;
+    mBuild->stop = true;
+    mBuild->thread->wait();
+    mBuild.reset();
+}
+
+void TDBMemo::takeBuild() {
+    const std::unique_ptr<Build> build = std::move(mBuild);
+    build->thread->wait();
     mRefreshing = true;
-    doc->setUndoRedoEnabled(false);  // laying in the shown text is nothing the user can undo
-    QTextCursor at(doc);
-    at.movePosition(QTextCursor::End);
-    // The piece is read in place: the document copies what it is given, and the shown text
-    // outlives the call.
-    at.insertText(QString::fromRawData(mFillText.constData() + mFillAt, end - mFillAt));
-    doc->setUndoRedoEnabled(undo);
-    doc->setModified(modified);
-    mRefreshing = false;
-    if (end < mFillText.size()) {
-        mFillAt = end;
-    } else {
-        mFillText.clear();
-        mFillAt = -1;
+    if (!build->doc) {
+        setPlainText(QString::fromUtf8(mShown));
+        mRefreshing = false;
+        return;
     }
+    // Where the user was in the beginning stays: the cursor and the scrolled position.
+    const QTextCursor was = textCursor();
+    const int anchor = was.anchor(), position = was.position();
+    const int across = horizontalScrollBar()->value(), down = verticalScrollBar()->value();
+    // A document built before is the memo's to delete; the first goes with setDocument.
+    std::unique_ptr<QTextDocument> old(document()->parent() == this ? document() : nullptr);
+    QTextDocument* doc = build->doc.release();
+    doc->setParent(this);
+    setDocument(doc);
+    if (anchor != 0 || position != 0) {
+        QTextCursor at(doc);
+        at.setPosition(anchor);
+        at.setPosition(position, QTextCursor::KeepAnchor);
+        setTextCursor(at);
+    }
+    horizontalScrollBar()->setValue(across);
+    verticalScrollBar()->setValue(down);
+    mRefreshing = false;
 }
 
 void TDBMemo::FillAll() {
-    if (mFillAt < 0) return;
-    mFillTimer->stop();
-    fillStep(mFillText.size());
+    if (mBuild) takeBuild();
 }
 
 namespace {

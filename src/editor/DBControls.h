@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <functional>
+#include <memory>
 
 #include "db/DataSource.h"
 
@@ -74,18 +75,20 @@ class TDBEdit : public QLineEdit {
     bool mShownValid = false;
 };
 
-// A long text is shown from its beginning at once and laid in to its end while the window is
-// idle, so a memo of megabytes does not hold up the opening; whatever reads or changes the text
-// lays in the rest first.
+// A long text is shown from its beginning at once while a worker thread builds the whole of it
+// in a document of its own, which takes the beginning's place when it is done; so a memo of
+// megabytes does not hold up the opening. Whatever reads or changes the text waits for the
+// whole first.
 class TDBMemo : public QPlainTextEdit {
     Q_OBJECT
   public:
     TDBMemo(db::DataSource* source, const QString& fieldName, QWidget* parent = nullptr);
+    ~TDBMemo() override;
     bool UpdateRecord();
     void Refresh();
-    // Lays in at once what is still to come of the shown text.
+    // Puts in at once the whole of the shown text, when only its beginning is in.
     void FillAll();
-    bool Filling() const { return mFillAt >= 0; }
+    bool Filling() const { return mBuild != nullptr; }
 
   protected:
     bool event(QEvent* event) override;
@@ -93,19 +96,20 @@ class TDBMemo : public QPlainTextEdit {
     void focusOutEvent(QFocusEvent* event) override;
 
   private:
-    void fillStep(qsizetype chars);
+    struct Build;
+    void startBuild();
+    void stopBuild();
+    void takeBuild();
 
-    QString mFillText;        // the shown text while it is laid in
-    qsizetype mFillAt = -1;   // where the rest starts; -1: all of it is in
-    bool mFillWaits = false;  // the next turn of the event loop only lets the window paint
-    QTimer* mFillTimer = nullptr;
+    std::unique_ptr<Build> mBuild;  // the whole text being built; null: all of it is in
+    quint64 mBuildNo = 0;           // which build a finished worker reports
     QPointer<db::DataSource> mSource;
     QString mFieldName;
     bool mPending = false;
     template <class Control>
     friend void followSource(Control*, db::DataSource*, const QString&);
     bool mRefreshing = false;
-    QString mShown;  // the field's text as last shown
+    QByteArray mShown;  // the field's text (UTF-8, as stored) as last shown
     bool mShownValid = false;
 };
 

@@ -1,6 +1,8 @@
-// A long memo is shown from its beginning and laid in to its end while the window is idle; the
+// A long memo is shown from its beginning while the whole of it is built beside the window; the
 // text it ends with is the one a plain setting gives, and nothing the user types goes astray.
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QScrollBar>
 #include <QTest>
 
 #include "EditorFixture.h"
@@ -109,6 +111,63 @@ TEST_F(EditorTest, WhatIsTypedIntoAMemoStillBeingLaidInGoesWhereTheUserPutIt) {
     EXPECT_FALSE(memo->Filling());
     QTest::qWait(50);
     EXPECT_EQ(memo->toPlainText(), u"短いメモ"_s);
+}
+
+TEST_F(EditorTest, AMemoBuiltWholeBesideTheWindowKeepsWhatWasSetOnItsBeginning) {
+    TFrmMis* w = NewEstimate();
+    TDBMemo* memo = w->DBMemo1;
+    QFont font(u"IPAGothic"_s);
+    font.setPointSize(13);
+    memo->setFont(font);
+    memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    const QString text = lines(6000, u"打合せ "_s, u"\r\n"_s);
+    storeMemo(w, text);
+    w->MarkSaved();
+    w->ClearEditFlags();
+    ASSERT_TRUE(memo->Filling());
+    const QTextDocument* beginning = memo->document();
+    const QFont shownFont = beginning->defaultFont();
+    // A part of the beginning chosen by the program, then scrolled, before the whole is in.
+    QTextCursor part(memo->document());
+    part.setPosition(120);
+    part.setPosition(150, QTextCursor::KeepAnchor);
+    memo->setTextCursor(part);
+    memo->verticalScrollBar()->setValue(40);
+    memo->horizontalScrollBar()->setValue(30);
+
+    ASSERT_TRUE(waitFilled(memo));
+    QPlainTextEdit plain;
+    plain.setPlainText(text);
+    EXPECT_NE(memo->document(), beginning);
+    EXPECT_EQ(memo->toPlainText(), plain.toPlainText());
+    EXPECT_EQ(memo->blockCount(), plain.blockCount());
+    EXPECT_EQ(memo->document()->defaultFont(), shownFont);
+    EXPECT_EQ(memo->document()->defaultTextOption().wrapMode(), QTextOption::NoWrap);
+    EXPECT_EQ(memo->textCursor().anchor(), 120);
+    EXPECT_EQ(memo->textCursor().position(), 150);
+    EXPECT_EQ(memo->verticalScrollBar()->value(), 40);
+    EXPECT_EQ(memo->horizontalScrollBar()->value(), 30);
+    EXPECT_FALSE(memo->document()->isModified());
+    EXPECT_FALSE(memo->document()->isUndoAvailable());
+    EXPECT_FALSE(w->TblMem().Editing());
+    EXPECT_FALSE(w->SaveFlg());
+
+    // The whole text is the user's to change and take back.
+    QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(memo, u"Z"_s);
+    EXPECT_EQ(memo->toPlainText(), plain.toPlainText() + u"Z"_s);
+    memo->undo();
+    EXPECT_EQ(memo->toPlainText(), plain.toPlainText());
+
+    // A window closed while its memo is built takes the build with it.
+    TFrmMis* other = NewEstimate();
+    QPointer<TDBMemo> building = other->DBMemo1;
+    storeMemo(other, text);
+    ASSERT_TRUE(building->Filling());
+    delete other;
+    EXPECT_TRUE(building.isNull());
+    QTest::qWait(50);
+    EXPECT_EQ(memo->toPlainText(), plain.toPlainText());
 }
 
 }  // namespace qe::test

@@ -22,8 +22,6 @@
 #include "data/QETbl.h"
 #include "db/Table.h"
 #include "platform/DateTime.h"
-#include "platform/IniFile.h"
-#include "platform/ProgramFolder.h"
 #include "shell/DirSel4.h"
 #include "store/DirSel4List.h"
 #include "store/Qeio8Records.h"
@@ -110,12 +108,7 @@ int main(int argc, char** argv) {
     qputenv("XDG_CONFIG_HOME", (home.path() + u"/config"_s).toUtf8());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    EnsureInstallDefaults();
-    const bool firstRun =
-        IniFile(programFile(u"QE130.ini"_s)).ReadString(u"Path"_s, u"AliasIni"_s, {}).isEmpty();
-    auto dbm = std::make_unique<TFrmDbm>();
-    FrmDbm = dbm.get();
-    dbm->DataModuleCreate([firstRun] { return firstRun ? 5 : 0; });
+    auto dbm = StartDataModuleWithoutWindow();
     {
         db::Table& tnt = dbm->TblTnt;
         tnt.Open();

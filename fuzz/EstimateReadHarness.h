@@ -15,7 +15,6 @@
 #include "db/Table.h"
 #include "formats/EstimateFormats.h"
 #include "platform/Msg.h"
-#include "platform/ProgramFolder.h"
 
 namespace qe::fuzz {
 
@@ -30,10 +29,7 @@ class EstimateReadHarness {
         qputenv("XDG_CONFIG_HOME", (mHome.path() + u"/config"_s).toUtf8());
         mApp = std::make_unique<QCoreApplication>(mArgc, mArgv);
         setMessagePresenter([](MsgKind, const QString&, MsgButtons) { return MsgResult::Yes; });
-        EnsureInstallDefaults();
-        mDbm = std::make_unique<TFrmDbm>();
-        FrmDbm = mDbm.get();
-        mDbm->DataModuleCreate([] { return 5; });
+        mDbm = StartDataModuleWithoutWindow();
         mFile = mHome.path() + u"/input"_s + extension;
         for (const QString& name : mTables) {
             db::Table t(mDbm->DbPrv, name);

@@ -1,9 +1,9 @@
 // Arbitrary bytes through the estimate-file walk, every record decoder and dump, the reader into
 // the work tables of a running data module and the rest of the open path (the version upgrades,
-// the data module's recalculation on opening, the construction-item tree): nothing may crash, hang or read
-// outside the input, and a refused read leaves no row under its key. The program folder lies on
-// a memory file system when there is one, and the work tables keep their file locks, so that a
-// run costs no disk and few system calls.
+// the data module's recalculation on opening, the construction-item tree): nothing may crash, hang
+// or read outside the input, and a refused read leaves no row under its key. The program folder
+// lies on a memory file system when there is one, and the work tables keep their file locks, so
+// that a run costs no disk and few system calls.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -22,9 +22,7 @@
 #include "data/TreeNode.h"
 #include "db/Database.h"
 #include "db/Table.h"
-#include "platform/IniFile.h"
 #include "platform/Msg.h"
-#include "platform/ProgramFolder.h"
 #include "store/EstimateUpgrade.h"
 #include "store/Qeio8.h"
 #include "store/Qeio8Records.h"
@@ -103,10 +101,7 @@ struct Reader {
         app = std::make_unique<QCoreApplication>(argc, argv);
         qe::setMessagePresenter(
             [](qe::MsgKind, const QString&, qe::MsgButtons) { return qe::MsgResult::Yes; });
-        qe::EnsureInstallDefaults();
-        dbm = std::make_unique<qe::TFrmDbm>();
-        qe::FrmDbm = dbm.get();
-        dbm->DataModuleCreate([] { return 5; });
+        dbm = qe::StartDataModuleWithoutWindow();
         // No other program ever opens the harness's program folder: each table file keeps
         // its lock.
         for (qe::db::Database* db : {&dbm->DbPrv, &dbm->DbIni, &dbm->DbTbl, &dbm->DbHin}) {

@@ -6,7 +6,6 @@
 #include "data/IEstimateContext.h"
 #include "data/QETbl.h"
 #include "formats/EstimateFormats.h"
-#include "platform/IniFile.h"
 #include "platform/Msg.h"
 #include "platform/ProgramFolder.h"
 #include "store/EstimateUpgrade.h"
@@ -52,13 +51,8 @@ std::optional<QString> EstimateSession::Open(const QString& estimate, const QStr
     // The program's start-up empties its work tables: never while the program runs here.
     if (!mLock.tryAcquire())
         return u"プログラムフォルダ \"%1\" でプログラムが実行中です。"_s.arg(programFolder());
-    EnsureInstallDefaults();
-    const bool firstRun =
-        IniFile(programFile(u"QE130.ini"_s)).ReadString(u"Path"_s, u"AliasIni"_s, {}).isEmpty();
-    mDbm = std::make_unique<TFrmDbm>();
-    FrmDbm = mDbm.get();
     // A data module that does not start has said why.
-    mDbm->DataModuleCreate([firstRun] { return firstRun ? 5 : 0; });
+    mDbm = StartDataModuleWithoutWindow();
     if (mDbm->Tag != 0) return QString();
 
     EstimateEditorState state;

@@ -25,7 +25,6 @@
 #include "formats/LayoutCodec.h"
 #include "formats/Qeio7.h"
 #include "formats/ReadVantor.h"
-#include "store/RecordWalker.h"
 #include "formats/SiblingLayouts.h"
 #include "platform/CodePage.h"
 #include "platform/DumpText.h"
@@ -35,6 +34,7 @@
 #include "platform/ReadableFile.h"
 #include "store/Qeio8.h"
 #include "store/Qeio8Records.h"
+#include "store/RecordWalker.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -224,13 +224,7 @@ int convert(const QString& in, const QString& out, Output output) {
         print(stderr, text);
         return qe::MsgResult::Yes;
     });
-    qe::EnsureInstallDefaults();
-    const bool firstRun = qe::IniFile(qe::programFile(u"QE130.ini"_s))
-                              .ReadString(u"Path"_s, u"AliasIni"_s, {})
-                              .isEmpty();
-    auto dbm = std::make_unique<qe::TFrmDbm>();
-    qe::FrmDbm = dbm.get();
-    dbm->DataModuleCreate([firstRun] { return firstRun ? 5 : 0; });
+    auto dbm = qe::StartDataModuleWithoutWindow();
     if (dbm->Tag != 0) return 1;
     // The extension table's own row where it has a reader (the Vantor files too), else the
     // row the open routine would read the file with.

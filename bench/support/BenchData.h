@@ -21,10 +21,7 @@ inline void PrintMessages() {
 inline std::unique_ptr<TFrmDbm> StartDataModule(const QTemporaryDir& dir) {
     qputenv("QEVO_HOME", dir.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", (dir.path() + QStringLiteral("/config")).toUtf8());
-    EnsureInstallDefaults();
-    auto dbm = std::make_unique<TFrmDbm>();
-    FrmDbm = dbm.get();
-    dbm->DataModuleCreate([] { return 5; });
+    auto dbm = StartDataModuleWithoutWindow();
     if (dbm->Tag != 0) {
         std::fprintf(stderr, "data module start failed: %d\n", dbm->Tag);
         FrmDbm = nullptr;

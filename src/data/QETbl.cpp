@@ -77,6 +77,16 @@ void EnsureInstallDefaults() {
     }
 }
 
+std::unique_ptr<TFrmDbm> StartDataModuleWithoutWindow() {
+    EnsureInstallDefaults();
+    const bool firstRun =
+        IniFile(programFile(u"QE130.ini"_s)).ReadString(kPath, u"AliasIni"_s, {}).isEmpty();
+    auto dbm = std::make_unique<TFrmDbm>();
+    FrmDbm = dbm.get();
+    dbm->DataModuleCreate([firstRun] { return firstRun ? 5 : 0; });
+    return dbm;
+}
+
 QString GetAliasPath(const QString& alias) {
     if (!FrmDbm) return {};
     if (alias == u"QEVOINI8"_s) return withSlash(FrmDbm->DbIni.Path());

@@ -456,6 +456,10 @@ QString GetAliasPath(const QString& alias);
 // What an installer would have left: the alias list and the per-user folder values, with
 // default folders under the program folder, created. Values already there stay.
 void EnsureInstallDefaults();
+// The data module as a program without a window starts it on the program folder: the
+// installer's defaults first, a folder without its settings taken as a first run. FrmDbm
+// points at it; its Tag says whether it started.
+std::unique_ptr<TFrmDbm> StartDataModuleWithoutWindow();
 
 // The message of a missing item-master folder.
 QString ItemMasterMissingMessage(const QString& folder);

@@ -1,17 +1,9 @@
 #include "support/DataModuleFixture.h"
 
-#include "platform/IniFile.h"
-#include "platform/ProgramFolder.h"
-
 namespace qe::test {
 
 std::unique_ptr<TFrmDbm> StartDataModule() {
-    EnsureInstallDefaults();
-    const bool firstRun =
-        IniFile(programFile(u"QE130.ini"_s)).ReadString(u"Path"_s, u"AliasIni"_s, {}).isEmpty();
-    auto dbm = std::make_unique<TFrmDbm>();
-    FrmDbm = dbm.get();
-    dbm->DataModuleCreate([firstRun] { return firstRun ? 5 : 0; });
+    auto dbm = StartDataModuleWithoutWindow();
     if (dbm->Tag != 0) ADD_FAILURE() << "data module start failed: " << dbm->Tag;
     return dbm;
 }

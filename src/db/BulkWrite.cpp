@@ -355,69 +355,51 @@ void BulkInsert::checkScope(qsizetype values) const {
     checkBulkScope(*mTable.mConn, mTable.TableName(), u"一括追加", values, mFields.size());
 }
 
-Bookmark BulkInsert::operator()(const QVariantList& values) {
-    FileConn& c = *mTable.mConn;
-    checkScope(values.size());
+// A row may be written: the values match the fields, and every required field not given has
+// a value every row shares.
+void BulkInsert::checkRow(qsizetype values) const {
+    checkScope(values);
     for (int f = 0; f < mTable.FieldCount(); ++f)
         if (!mGiven[size_t(f)] && f != mTable.mAutoIncField) mTable.Fields(f).checkRequired(true);
-    sqlite3_stmt* st = mStmt->st;
-    // Every row binds all of its own fields again; the ones every row shares stay bound.
-    const ResetOnExit reset{st};
-    for (size_t i = 0; i < mFields.size(); ++i) bind(mFields[i], values[qsizetype(i)]);
-    c.beforeWrite();
-    c.step(st, "insert");
-    return {sqlite3_last_insert_rowid(c.db())};
 }
 
-void BulkInsert::BindDouble(int i, double value) {
-    const int field = mFields.at(size_t(i));
-    const FieldDef& d = mTable.mDef.fields[size_t(field)];
-    if (isTextType(d.type) || d.type == FieldType::Blob || isWholeNumberType(d.type) ||
-        d.type == FieldType::Logical) {
-        bind(field, value);
-        return;
-    }
-    if (!isDateType(d.type)) mTable.Fields(field).checkRange(value);
-    sqlite3_bind_double(mStmt->st, field + 1, value);
-}
-
-void BulkInsert::BindInt(int i, qint64 value) {
-    const int field = mFields.at(size_t(i));
-    const FieldDef& d = mTable.mDef.fields[size_t(field)];
-    if (d.type == FieldType::Logical) {
-        sqlite3_bind_int64(mStmt->st, field + 1, value != 0);
-    } else if (isWholeNumberType(d.type)) {
-        mTable.Fields(field).checkRange(value);
-        sqlite3_bind_int64(mStmt->st, field + 1, value);
-    } else {
-        bind(field, value);
-    }
-}
-
-void BulkInsert::BindText(int i, const QString& value) {
-    const int field = mFields.at(size_t(i));
-    const FieldDef& d = mTable.mDef.fields[size_t(field)];
-    if (isTextType(d.type))
-        bindText(mStmt->st, field + 1, d, value, mText[size_t(field)]);
-    else
-        bind(field, value);
-}
-
-void BulkInsert::BindNull(int i) {
-    const int field = mFields.at(size_t(i));
-    mTable.Fields(field).checkRequired(true);
-    sqlite3_bind_null(mStmt->st, field + 1);
-}
-
-Bookmark BulkInsert::Insert() {
+// Writes the row bound; the statement is reset whatever happens.
+Bookmark BulkInsert::stepRow() {
     FileConn& c = *mTable.mConn;
-    checkScope(qsizetype(mFields.size()));
-    for (int f = 0; f < mTable.FieldCount(); ++f)
-        if (!mGiven[size_t(f)] && f != mTable.mAutoIncField) mTable.Fields(f).checkRequired(true);
     const ResetOnExit reset{mStmt->st};
     c.beforeWrite();
     c.step(mStmt->st, "insert");
     return {sqlite3_last_insert_rowid(c.db())};
+}
+
+Bookmark BulkInsert::operator()(const QVariantList& values) {
+    checkRow(values.size());
+    // Every row binds all of its own fields again; the ones every row shares stay bound.
+    for (size_t i = 0; i < mFields.size(); ++i) bind(mFields[i], values[qsizetype(i)]);
+    return stepRow();
+}
+
+// Each the path operator() takes for a value of that type: a plain value in a QVariant needs
+// no allocation.
+void BulkInsert::BindDouble(int i, double value) {
+    bind(mFields.at(size_t(i)), value);
+}
+
+void BulkInsert::BindInt(int i, qint64 value) {
+    bind(mFields.at(size_t(i)), value);
+}
+
+void BulkInsert::BindText(int i, const QString& value) {
+    bind(mFields.at(size_t(i)), value);
+}
+
+void BulkInsert::BindNull(int i) {
+    bind(mFields.at(size_t(i)), QVariant());
+}
+
+Bookmark BulkInsert::Insert() {
+    checkRow(qsizetype(mFields.size()));
+    return stepRow();
 }
 
 qsizetype BulkInsert::Rows(const std::function<bool(QVariantList&)>& next) {

@@ -126,6 +126,8 @@ class BulkInsert {
     void bind(int field, const QVariant& value);
     void bindAt(sqlite3_stmt* st, int pos, QByteArray& text, int field, const QVariant& value);
     void checkScope(qsizetype values) const;
+    void checkRow(qsizetype values) const;
+    Bookmark stepRow();
     void writeGroup(const std::vector<QVariantList>& rows);
 
     Table& mTable;

@@ -246,6 +246,13 @@ QByteArrayView Field::BytesView() const {
     return mTable.cellView(c);
 }
 
+QByteArrayView Field::BytesView(QByteArray& holder) const {
+    const QByteArrayView held = BytesView();
+    if (!held.isNull() || IsNull()) return held;
+    holder = AsBytes();
+    return holder;
+}
+
 int Field::BlobSize() const {
     const Table::Cell& c = mTable.cell(mIndex);
     return c.kind == Table::Cell::Text || c.kind == Table::Cell::Blob ? c.len : 0;
@@ -299,8 +306,8 @@ void Field::SetAsString(const QString& value) {
                  s.startsWith(u'N', Qt::CaseInsensitive) || s == u"0"_s)
             SetAsBoolean(false);
         else
-            throw AppError(u"'%1' はフィールド '%2' の値として有効な論理値ではありません"_s.arg(
-                s, mLabel));
+            throw AppError(
+                u"'%1' はフィールド '%2' の値として有効な論理値ではありません"_s.arg(s, mLabel));
         return;
     }
     if (isWholeNumberType(mDef.type)) {
@@ -470,7 +477,8 @@ void Field::checkRequired(bool isNull) const {
 }
 
 [[noreturn]] void Field::notFieldInteger(const QString& text) const {
-    throw AppError(u"'%1' はフィールド '%2' の値として有効な整数値ではありません"_s.arg(text, mLabel));
+    throw AppError(
+        u"'%1' はフィールド '%2' の値として有効な整数値ではありません"_s.arg(text, mLabel));
 }
 
 // An integer field without a range of its own keeps to what its type can hold.
@@ -489,16 +497,17 @@ void Field::checkRange(qint64 value) const {
         return;
     }
     if (value >= lo && value <= hi) return;
-    throw AppError(u"%1 はフィールド '%2' の値として有効ではありません。有効な範囲は %3 から %4 までです"_s
-                       .arg(QString::number(value), mLabel, QString::number(lo),
-                            QString::number(hi)));
+    throw AppError(
+        u"%1 はフィールド '%2' の値として有効ではありません。有効な範囲は %3 から %4 までです"_s
+            .arg(QString::number(value), mLabel, QString::number(lo), QString::number(hi)));
 }
 
 void Field::checkRange(double value) const {
     if (mMin == 0 && mMax == 0) return;
     if (value >= mMin && value <= mMax) return;
-    throw AppError(u"%1 はフィールド '%2' の値として有効ではありません。有効な範囲は %3 から %4 までです"_s
-                       .arg(floatText(value), mLabel, floatText(mMin), floatText(mMax)));
+    throw AppError(
+        u"%1 はフィールド '%2' の値として有効ではありません。有効な範囲は %3 から %4 までです"_s
+            .arg(floatText(value), mLabel, floatText(mMin), floatText(mMax)));
 }
 
 QString Field::textFor(bool display) const {

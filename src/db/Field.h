@@ -60,9 +60,11 @@ class Field {
     // A blob's or text's bytes where the row holds them, valid until the row changes or the
     // cursor moves; a null view for null and numbers.
     QByteArrayView BytesView() const;
+    // The same, or for a number its AsBytes() kept in holder; a null view for null.
+    QByteArrayView BytesView(QByteArray& holder) const;
     // The size of a blob or text value as stored, without reading it out; 0 for null and numbers.
     int BlobSize() const;
-    QVariant Value() const;      // null: an invalid QVariant
+    QVariant Value() const;  // null: an invalid QVariant
 
     // Setters need the edit or insert state. An alpha text is cut to the field's CP932 size
     // at a character boundary. A number is never cut: the number setters write it into an

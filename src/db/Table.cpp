@@ -45,9 +45,9 @@ namespace {
 // it has that very name, an absent one until any table lays out its fields again.
 struct FieldHint {
     const void* table = nullptr;
-    int index = -1;         // -1: the table has no such field
+    int index = -1;          // -1: the table has no such field
     quint64 generation = 0;  // for an absent field: the layout count it was asked at
-    QString name;           // for an absent field: the name asked for
+    QString name;            // for an absent field: the name asked for
 };
 constexpr size_t kFieldHints = 1024;
 thread_local FieldHint tFieldHints[kFieldHints];
@@ -153,17 +153,18 @@ void Table::makeFields() {
 // open / close
 
 void Table::Open() {
-    openIn(nullptr, nullptr);
+    openIn(nullptr);
 }
 
 void Table::OpenRange(const QVariantList& startValues, const QVariantList& endValues) {
+    const Range range{startValues, endValues};
     if (Active())
         SetRange(startValues, endValues);
     else
-        openIn(&startValues, &endValues);
+        openIn(&range);
 }
 
-void Table::openIn(const QVariantList* rangeStart, const QVariantList* rangeEnd) {
+void Table::openIn(const Range* range) {
     if (Active()) return;
     needDb();
     auto conn = mDb->connect(mTableName);
@@ -187,19 +188,13 @@ void Table::openIn(const QVariantList* rangeStart, const QVariantList* rangeEnd)
     mAutoIncField = names.autoIncField;
     buildOrder();
     mRangeActive = false;
-    if (rangeStart && rangeEnd) {
-        std::vector<Bind> dummy;
+    if (range) {
         try {
-            keyOf(*rangeStart, mRangeStart, dummy);
-            keyOf(*rangeEnd, mRangeEnd, dummy);
+            takeRange(range->start, range->end);
         } catch (...) {
             mConn.reset();
             throw;
         }
-        rangeChanged();
-        mRangeStartValues = *rangeStart;
-        mRangeEndValues = *rangeEnd;
-        mRangeActive = true;
     }
     mState = DataSetState::Browse;
     mModified = false;
@@ -1195,8 +1190,7 @@ void Table::SetIndexName(const QString& indexName) {
     notify(DataSetChange);
 }
 
-void Table::SetRange(const QVariantList& startValues, const QVariantList& endValues) {
-    checkBrowse();
+void Table::takeRange(const QVariantList& startValues, const QVariantList& endValues) {
     std::vector<Bind> dummy;
     keyOf(startValues, mRangeStart, dummy);
     keyOf(endValues, mRangeEnd, dummy);
@@ -1204,6 +1198,11 @@ void Table::SetRange(const QVariantList& startValues, const QVariantList& endVal
     mRangeStartValues = startValues;
     mRangeEndValues = endValues;
     mRangeActive = true;
+}
+
+void Table::SetRange(const QVariantList& startValues, const QVariantList& endValues) {
+    checkBrowse();
+    takeRange(startValues, endValues);
     First();
     notify(DataSetChange);
 }

@@ -317,7 +317,13 @@ class Table {
                             const char* op, std::vector<Bind>& binds) const;
     Cell toCell(int field, const QVariant& v, QByteArray& arena) const;
     void keyOf(const QVariantList& values, Row& holder, std::vector<Bind>& out) const;
-    void openIn(const QVariantList* rangeStart, const QVariantList* rangeEnd);
+    struct Range {
+        const QVariantList& start;
+        const QVariantList& end;
+    };
+    void openIn(const Range* range);  // null: the whole table
+    // The range's keys and values taken, without a move.
+    void takeRange(const QVariantList& startValues, const QVariantList& endValues);
 
     void notify(int what, Field* field = nullptr);
     void fire(const Event& e) {

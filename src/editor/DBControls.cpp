@@ -259,14 +259,7 @@ void TDBMemo::Refresh() {
     // Read where the row holds it: every move of the memo table asks again, and a long memo
     // is built again only when its text is another.
     QByteArray copy;
-    QByteArrayView text;
-    if (f) {
-        text = f->BytesView();
-        if (text.isNull() && !f->IsNull()) {
-            copy = f->AsBytes();
-            text = copy;
-        }
-    }
+    const QByteArrayView text = f ? f->BytesView(copy) : QByteArrayView();
     if (mShownValid && text == QByteArrayView(mShown)) return;
     stopBuild();
     mShown = copy.isNull() ? text.toByteArray() : copy;
@@ -284,8 +277,8 @@ void TDBMemo::startBuild() {
     MemoSetup setup{shown->defaultFont(), shown->defaultTextOption(), shown->documentMargin(),
                     shown->maximumBlockCount(), shown->isUndoRedoEnabled()};
     auto build = std::make_unique<Build>();
-    build->thread.reset(QThread::create(
-        [b = build.get(), text = mShown, setup = std::move(setup), to = thread()] {
+    build->thread.reset(
+        QThread::create([b = build.get(), text = mShown, setup = std::move(setup), to = thread()] {
             try {
                 b->doc = buildMemoDocument(text, setup, b->stop);
                 if (b->doc) b->doc->moveToThread(to);

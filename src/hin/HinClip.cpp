@@ -22,15 +22,15 @@ struct ClipTextSlot {
     int width;  // the slot, one byte longer than the field
 };
 const ClipTextSlot kClipTexts[] = {
-    {u"fMei", 6, 81},      {u"fTani", 87, 5},     {u"fHinban", 150, 65}, {u"fTiiki", 215, 21},
-    {u"fSymbol", 249, 9},  {u"fURL", 259, 129},   {u"fExpCD1", 392, 33}, {u"fExpCD2", 425, 19},
+    {u"fMei", 6, 81},     {u"fTani", 87, 5},   {u"fHinban", 150, 65}, {u"fTiiki", 215, 21},
+    {u"fSymbol", 249, 9}, {u"fURL", 259, 129}, {u"fExpCD1", 392, 33}, {u"fExpCD2", 425, 19},
 };
 struct ClipNumberSlot {
     const char16_t* field;
     int off;
 };
 const ClipNumberSlot kClipDoubles[] = {
-    {u"fTanka", 92},  {u"fGenka", 100}, {u"fKake1", 108}, {u"fKake2", 116},  {u"fKake3", 124},
+    {u"fTanka", 92},  {u"fGenka", 100}, {u"fKake1", 108}, {u"fKake2", 116}, {u"fKake3", 124},
     {u"fKake4", 132}, {u"fKake5", 140}, {u"fHokyu", 448}, {u"fTeika", 456}, {u"fHinSu1", 464},
 };
 const ClipNumberSlot kClipShorts[] = {
@@ -56,10 +56,11 @@ HinRecFields::HinRecFields(db::Table& items)
       mImage(&items.FieldByName(u"fImage"_s)),
       mDate(&items.FieldByName(u"fDate1"_s)) {
     auto find = [&](const auto& names, auto& fields) {
-        for (size_t i = 0; i < fields.size(); ++i) fields[i] = &items.FieldByName(clipField(names[i].field));
+        for (size_t i = 0; i < fields.size(); ++i)
+            fields[i] = &items.FieldByName(clipField(names[i].field));
     };
-    static_assert(std::size(kClipTexts) == 8 && std::size(kClipDoubles) == 10 && std::size(kClipShorts) == 7 &&
-                  std::size(kClipChars) == 2);
+    static_assert(std::size(kClipTexts) == 8 && std::size(kClipDoubles) == 10 &&
+                  std::size(kClipShorts) == 7 && std::size(kClipChars) == 2);
     find(kClipTexts, mTexts);
     find(kClipDoubles, mDoubles);
     find(kClipShorts, mShorts);
@@ -78,14 +79,7 @@ void GetHinRec(const HinRecFields& items, HinClipRec& out, QByteArray* picture) 
 
 QByteArrayView GetHinRecPicture(const HinRecFields& items, HinClipRec& out, QByteArray& holder) {
     const db::Field& image = *items.mImage;
-    QByteArrayView bytes;
-    if (!image.IsNull()) {
-        bytes = image.BytesView();
-        if (bytes.isNull()) {
-            holder = image.AsBytes();
-            bytes = holder;
-        }
-    }
+    const QByteArrayView bytes = image.BytesView(holder);
     fillHinRec(items, out, bytes.size());
     return bytes;
 }
@@ -121,10 +115,14 @@ void fillHinRec(const HinRecFields& items, HinClipRec& out, qsizetype pictureSiz
 int PutHinRec(db::Table& items, const HinClipRec& in, bool withCode) {
     const FixedRecord r = in.rec();
     if (withCode) items.FieldByName(u"fCD"_s).SetAsInteger(r.i32(2));
-    for (const ClipTextSlot& s : kClipTexts) items.FieldByName(clipField(s.field)).SetAsString(r.text(s.off, s.width));
-    for (const ClipNumberSlot& s : kClipDoubles) items.FieldByName(clipField(s.field)).SetAsFloat(r.f64(s.off));
-    for (const ClipNumberSlot& s : kClipShorts) items.FieldByName(clipField(s.field)).SetAsInteger(r.i16(s.off));
-    for (const ClipNumberSlot& s : kClipChars) items.FieldByName(clipField(s.field)).SetAsString(r.text(s.off, 1));
+    for (const ClipTextSlot& s : kClipTexts)
+        items.FieldByName(clipField(s.field)).SetAsString(r.text(s.off, s.width));
+    for (const ClipNumberSlot& s : kClipDoubles)
+        items.FieldByName(clipField(s.field)).SetAsFloat(r.f64(s.off));
+    for (const ClipNumberSlot& s : kClipShorts)
+        items.FieldByName(clipField(s.field)).SetAsInteger(r.i16(s.off));
+    for (const ClipNumberSlot& s : kClipChars)
+        items.FieldByName(clipField(s.field)).SetAsString(r.text(s.off, 1));
     if (const int32_t color = r.i32(kClipColorOff); color != 0)
         items.FieldByName(u"fColor"_s).SetAsInteger(color);
     db::Field& date = items.FieldByName(u"fDate1"_s);
@@ -226,7 +224,8 @@ void HinClipWriter::Commit() {
     // The rename replaces the target in one step: it is never missing.
     if (::rename(QFile::encodeName(mFile.fileName()).constData(),
                  QFile::encodeName(mTarget).constData()) != 0)
-        throw AppError(u"ファイル \"%1\" を作成できません。"_s.arg(QDir::toNativeSeparators(mTarget)));
+        throw AppError(
+            u"ファイル \"%1\" を作成できません。"_s.arg(QDir::toNativeSeparators(mTarget)));
 }
 
 HinClipReader::HinClipReader(const QString& path) : mFile(path) {
@@ -248,7 +247,8 @@ HinClipReader::HinClipReader(const QString& path) : mFile(path) {
 
 HinClipRec HinClipReader::record(int i) {
     HinClipRec rec;
-    if (!mFile.seek(mOffsets.at(size_t(i))) || mFile.read(rec.data(), kHinClipRecSize) != kHinClipRecSize)
+    if (!mFile.seek(mOffsets.at(size_t(i))) ||
+        mFile.read(rec.data(), kHinClipRecSize) != kHinClipRecSize)
         HinClipDamaged(mFile.fileName());
     return rec;
 }

@@ -401,7 +401,7 @@ void EstimateList::readFile(const QFileInfo& info, int code) {
         setCell(hcDamaged, u"1"_s);
         return;
     }
-    HeaderStream stream(file, info.size(), HyoRecordSize(code));
+    HeaderStream stream(file, file.size(), HyoRecordSize(code));  // the size the check saw
     InfoReader reader = nullptr;
     switch (code) {
         case 9:

@@ -1,9 +1,9 @@
 #include "widgets/QEGrid.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QAbstractItemView>
 #include <QCompleter>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -103,9 +103,8 @@ class TQEGrid::Delegate : public QStyledItemDelegate {
             if (c->onEllipsis) {
                 QAction* more = e->addAction(ellipsisIcon(), QLineEdit::TrailingPosition);
                 more->setToolTip(u"..."_s);
-                connect(more, &QAction::triggered, e, [handler = c->onEllipsis] {
-                    runGuarded(handler);
-                });
+                connect(more, &QAction::triggered, e,
+                        [handler = c->onEllipsis] { runGuarded(handler); });
             }
         }
         // The row is in editing from the first typed change, as in any data-aware grid, so
@@ -362,15 +361,12 @@ void TQEGrid::applyColumns() {
     const int h = fontMetrics().height() + 4;
     if (verticalHeader()->defaultSectionSize() != h) verticalHeader()->setDefaultSectionSize(h);
     // The header keeps its sections through a reset that leaves the columns as they were: a
-    // grid that follows a moving range is reset at every move.
-    std::vector<int> widths;
-    widths.reserve(mColumns.size());
-    for (const GridColumn& c : mColumns) widths.push_back(c.width);
-    if (horizontalHeader()->count() == ColumnCount() && widths == mAppliedWidths) return;
+    // grid that follows a moving range is reset at every move, so only a width that differs
+    // from the header's own is set.
     const bool was = std::exchange(mApplying, true);
-    for (int i = 0; i < ColumnCount(); ++i) setColumnWidth(i, widths[size_t(i)]);
+    for (int i = 0; i < ColumnCount(); ++i)
+        if (const int w = mColumns[size_t(i)].width; columnWidth(i) != w) setColumnWidth(i, w);
     mApplying = was;
-    mAppliedWidths = std::move(widths);
 }
 
 int TQEGrid::FindColumn(const QString& field) const {
@@ -805,8 +801,7 @@ bool TQEGrid::firstRowKey(QKeyEvent& event) {
     const auto mods = event.modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
     const QString text = event.text();
     if (mods != Qt::NoModifier || text.isEmpty() || !text[0].isPrint()) return false;
-    if (!runGuarded([&] { mModel->GetTable().Append(); }) || mModel->rowCount() == 0)
-        return true;
+    if (!runGuarded([&] { mModel->GetTable().Append(); }) || mModel->rowCount() == 0) return true;
     const QModelIndex i = currentIndex();
     if (!i.isValid() || !(model()->flags(i) & Qt::ItemIsEditable)) return true;
     if (state() != EditingState) openEditor(i);
@@ -861,8 +856,8 @@ void TQEGrid::currentChanged(const QModelIndex& current, const QModelIndex& prev
     // Nor does it open on a row the view only follows: code that walks the lines (a subtotal
     // summing the rows above it) would leave an editor there holding the keyboard.
     if (mAlwaysShowEditor && mEditing && !mFollowing && current.isValid() &&
-        current == currentIndex() &&
-        state() != EditingState && (model()->flags(current) & Qt::ItemIsEditable))
+        current == currentIndex() && state() != EditingState &&
+        (model()->flags(current) & Qt::ItemIsEditable))
         openEditor(current);
 }
 

@@ -169,7 +169,6 @@ class TQEGrid : public QTableView {
     QPointer<QWidget> mRefused;
     bool mCommitting = false;
     bool mApplying = false;
-    std::vector<int> mAppliedWidths;  // the column widths applied last
 };
 
 }  // namespace qe

@@ -15,8 +15,17 @@ using namespace Qt::Literals::StringLiterals;
 namespace qe::tools {
 
 namespace {
+
 QString gLastLine;
+
+// The message as the program shows it, without the line breaks it starts with.
+QString Shown(const QString& text) {
+    QString t = text;
+    while (t.startsWith(u"\r\n"_s)) t = t.mid(2);
+    return t;
 }
+
+}  // namespace
 
 void Say(const QString& line) {
     const QByteArray utf8 = (line + u'\n').toUtf8();
@@ -24,14 +33,10 @@ void Say(const QString& line) {
     gLastLine = line.section(u'\n', -1).section(u'\r', 0, 0);
 }
 
-void SayFileName(const QString& fileName) {
+int Refuse(const QString& why, const QString& fileName) {
+    if (!why.isEmpty()) Say(Shown(why));
     if (gLastLine != fileName) Say(fileName);
-}
-
-QString Shown(const QString& text) {
-    QString t = text;
-    while (t.startsWith(u"\r\n"_s)) t = t.mid(2);
-    return t;
+    return 1;
 }
 
 void SayMessages() {
@@ -59,8 +64,7 @@ std::optional<QString> EstimateSession::Open(const QString& estimate, const QStr
     const int version =
         formats::ReadAsOpened(formats::ReaderFormatFor(estimate), estimate, key, &state);
     if (version == 1) return QString();
-    if (version == 2)
-        return u"選択したTivrelのﾌｧｲﾙはﾊﾞｰｼﾞｮﾝが違います。このｱﾌﾟﾘｹｰｼｮﾝでは使用できません。"_s;
+    if (version == 2) return formats::OtherVersionText();
     EnsureRootItem(mDbm->TblKbn, key);
     UpgradeEstimate(key, version);
     mDbm->SetKouFlgAll(key);

@@ -14,10 +14,9 @@ class TFrmDbm;
 namespace qe::tools {
 
 void Say(const QString& line);
-// The file a refusal is about, unless the program's message has just named it.
-void SayFileName(const QString& fileName);
-// The message as the program shows it, without the line breaks it starts with.
-QString Shown(const QString& text);
+// A refusal as the tools give it: why, then the file's name unless the program's message has
+// just named it; exit status 1.
+int Refuse(const QString& why, const QString& fileName);
 // Every message of the program goes to standard error; a question is answered yes.
 void SayMessages();
 

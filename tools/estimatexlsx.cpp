@@ -60,11 +60,7 @@ int main(int argc, char** argv) {
     const QString out = QFileInfo(files[1]).absoluteFilePath();
 
     qe::tools::SayMessages();
-    auto refuse = [&](const QString& why) {
-        if (!why.isEmpty()) Say(qe::tools::Shown(why));
-        qe::tools::SayFileName(estimate);
-        return 1;
-    };
+    auto refuse = [&](const QString& why) { return qe::tools::Refuse(why, estimate); };
 
     try {
         qe::tools::EstimateSession session;

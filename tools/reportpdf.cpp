@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QString>
-#include <cstdio>
 #include <memory>
 
 #include "ToolSession.h"
@@ -173,11 +172,7 @@ int main(int argc, char** argv) {
 
     QString refusedFile = estimate;
     qe::tools::SayMessages();
-    auto refuse = [&](const QString& why) {
-        if (!why.isEmpty()) Say(qe::tools::Shown(why));
-        qe::tools::SayFileName(refusedFile);
-        return 1;
-    };
+    auto refuse = [&](const QString& why) { return qe::tools::Refuse(why, refusedFile); };
 
     try {
         qe::tools::EstimateSession session;

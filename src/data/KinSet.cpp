@@ -32,21 +32,15 @@ int wholeOf(const db::Field* f) {
     return f ? int(GetFieldFloat(f)) : 0;
 }
 
-int hinCodeOf(const QString& hinCD) {
-    bool ok = false;
-    const int code = hinCD.trimmed().toInt(&ok);
-    return ok ? code : 0;
-}
-
-// The code of a line as hinCodeOf reads its text. Codes are mostly plain digits, read from their
-// stored bytes (as a blob, so that no stored value is turned into a text) without a QString;
+// The code of a line as LineCodeNumber reads its text. Codes are mostly plain digits, read from
+// their stored bytes (as a blob, so that no stored value is turned into a text) without a QString;
 // anything else goes the way of the text.
 int hinCodeAt(const db::Projection& c, int col) {
     const std::string_view b = c.Blob(col);
-    if (b.empty() || b.size() > 9) return hinCodeOf(c.Text(col));
+    if (b.empty() || b.size() > 9) return LineCodeNumber(c.Text(col));
     int code = 0;
     for (const char ch : b) {
-        if (ch < '0' || ch > '9') return hinCodeOf(c.Text(col));
+        if (ch < '0' || ch > '9') return LineCodeNumber(c.Text(col));
         code = code * 10 + (ch - '0');
     }
     return code;
@@ -179,7 +173,7 @@ Currency KinSetCalc::excluded(const QString& misNo, int kouNo, std::set<int>& vi
             sum += amount(mRules.kinHa, c.Amount(cMSu), inner);
             continue;
         }
-        const int code = hinCodeOf(hinCD);
+        const int code = LineCodeNumber(hinCD);
         const int kind = c.Integer(cHinsyu);
         if (changeable(code, kind) && !IsChangeHin(kind, code)) sum += c.Amount(cAmount);
     }
@@ -342,7 +336,7 @@ void KinSetCalc::ChangeTanka(PriceWriter& w, const QString& key, int kouNo, int 
             l.gyoNo = c.Integer(W::cGyoNo);
             l.kind = c.Integer(W::cHinsyu);
             l.code = hinCodeAt(c, W::cHinCD);
-            // LinkCode reads the text as hinCodeOf does.
+            // LinkCode of the same text: a link is a line code of 1 to 999.
             l.link = IsLinkNumber(l.code) ? l.code : 0;
             l.change = !l.link && changeable(l.code, l.kind) && IsChangeHin(l.kind, l.code);
             if (l.change) {

@@ -15,6 +15,7 @@
 #include "editor/QE50Mis.h"
 #include "editor/QE50Mis_p.h"
 #include "platform/DateTime.h"
+#include "platform/FileNames.h"
 #include "platform/Msg.h"
 #include "platform/Trash.h"
 #include "widgets/Choosers.h"
@@ -26,11 +27,6 @@ namespace {
 
 bool isTq9(const QString& fileName) {
     return fileName.toLower().endsWith(u".tq9"_s);
-}
-
-QString fileNameOf(const QString& path) {
-    const qsizetype cut = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
-    return path.mid(cut + 1);
 }
 
 // The extension (from the last dot of the name part) replaced by ".tq9".
@@ -159,7 +155,7 @@ TFrmMis::SaveLogEntry TFrmMis::WriteSaveLog() {
     mTblMLog.FieldByName(u"fSaveDate"_s).SetAsDateTime(saveDate);
     mTblMLog.FieldByName(u"fPCName"_s).SetAsString(QSysInfo::machineHostName().left(64));
     mTblMLog.FieldByName(u"fNewMisKu"_s).SetAsString(mTblKen.FieldByName(u"fPHyo"_s).AsString());
-    if (!fPass.isEmpty()) mTblMLog.FieldByName(u"fOldFName"_s).SetAsString(fileNameOf(fPass));
+    if (!fPass.isEmpty()) mTblMLog.FieldByName(u"fOldFName"_s).SetAsString(FileNameOf(fPass));
     mTblMLog.FieldByName(u"fKenEdit"_s).SetAsBoolean(mEditKenFlg);
     mTblMLog.FieldByName(u"fMeiEdit"_s).SetAsBoolean(mEditMeiFlg);
     mTblMLog.FieldByName(u"fPrtMis"_s).SetAsString(PrtRepName);
@@ -248,12 +244,12 @@ QString TFrmMis::ProposedSaveName() {
             name = QDate::currentDate().toString(u"yyyyMMdd"_s);
             break;
         case 4:
-            name = fPass.isEmpty() ? Caption() : fileNameOf(fPass);
+            name = fPass.isEmpty() ? Caption() : FileNameOf(fPass);
             break;
         default:
             break;
     }
-    if (!fPass.isEmpty() && !isTq9(fPass)) name = fileNameOf(fPass);
+    if (!fPass.isEmpty() && !isTq9(fPass)) name = FileNameOf(fPass);
     if (!validFileName(name)) {
         Msg::warning(name + u" にはファイル名として使用できない文字が含まれています"_s + u"\r\n"_s +
                      u"ファイル名には次の文字は使用できません"_s + u"\r\n"_s +

@@ -2,7 +2,6 @@
 
 #include <QFileInfo>
 #include <QStringList>
-#include <algorithm>
 
 #include "data/GridLayout.h"
 #include "data/IEstimateContext.h"
@@ -18,6 +17,7 @@
 #include "formats/Qeio6.h"
 #include "formats/Qeio7.h"
 #include "formats/ReadTransaction.h"
+#include "platform/FileNames.h"
 #include "platform/Msg.h"
 #include "store/Qeio8.h"
 #include "store/Qeio8_Fields.h"
@@ -98,11 +98,14 @@ const EstimateFormat& ReaderFormatFor(const QString& fileName) {
     return own ? *own : *FindEstimateFormat(u".tq3"_s);
 }
 
+QString OtherVersionText() {
+    return u"選択したTivrelのﾌｧｲﾙはﾊﾞｰｼﾞｮﾝが違います。このｱﾌﾟﾘｹｰｼｮﾝでは使用できません。"_s;
+}
+
 int ReadAsOpened(const EstimateFormat& format, const QString& fileName, const QString& key,
                  EstimateEditorState* editorState) {
     if (!format.reader) {
-        const qsizetype cut = std::max(fileName.lastIndexOf(u'/'), fileName.lastIndexOf(u'\\'));
-        Msg::warning(u"\r\n"_s + fileName.mid(cut + 1) +
+        Msg::warning(u"\r\n"_s + FileNameOf(fileName) +
                      u" は読み込めません。この形式のﾌｧｲﾙにはまだ対応していません"_s);
         return 1;
     }

@@ -47,6 +47,8 @@ const EstimateFormat& ReaderFormatFor(const QString& fileName);
 // Reads fileName with format into the work tables under key, as the open command does: a
 // format without a reader, and a file that brought no estimate header, are refused by name.
 // The reader's version, or 1 when the file was refused.
+// What the open routine says of a file a reader gave version 2: one of another version.
+QString OtherVersionText();
 int ReadAsOpened(const EstimateFormat& format, const QString& fileName, const QString& key,
                  EstimateEditorState* editorState);
 

@@ -1,5 +1,7 @@
 #include "platform/FileNames.h"
 
+#include <algorithm>
+
 namespace qe {
 
 using namespace Qt::Literals::StringLiterals;
@@ -10,6 +12,11 @@ bool IsPlainFileBaseName(const QString& name) {
     for (QChar c : name)
         if (c == u'/' || c == u'\\' || c == u':' || c.unicode() < 0x20) return false;
     return true;
+}
+
+QString FileNameOf(const QString& path) {
+    const qsizetype cut = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
+    return path.mid(cut + 1);
 }
 
 }  // namespace qe

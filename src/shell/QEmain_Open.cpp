@@ -17,7 +17,6 @@
 #include "data/QETbl.h"
 #include "editor/QE50Mis.h"
 #include "formats/EstimateFormats.h"
-#include "formats/ReadTransaction.h"
 #include "masters/QERki.h"
 #include "platform/DateTime.h"
 #include "platform/Msg.h"
@@ -172,9 +171,8 @@ TFrmMis* TFrmMain::OpenEstimateFile(int mode) {
             return nullptr;
         }
         if (version == 2) {
-            Msg::warning(
-                u"選択したTivrelのﾌｧｲﾙはﾊﾞｰｼﾞｮﾝが違います。このｱﾌﾟﾘｹｰｼｮﾝでは使用できません。"_s +
-                u"\r\n"_s + QDir::toNativeSeparators(fileName));
+            Msg::warning(formats::OtherVersionText() + u"\r\n"_s +
+                         QDir::toNativeSeparators(fileName));
             closeWindow(w);
             return nullptr;
         }

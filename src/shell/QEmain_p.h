@@ -8,6 +8,7 @@
 #include <QString>
 #include <QTabWidget>
 #include <QVariant>
+#include "platform/FileNames.h"
 #include "widgets/WaitCursor.h"
 
 #include "data/DrvSettings.h"
@@ -96,9 +97,6 @@ inline QString TitleOf(const QString& fileName) {
     return name.left(std::max<qsizetype>(0, name.size() - 4));
 }
 
-inline QString FileNameOf(const QString& path) {
-    const qsizetype cut = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
-    return path.mid(cut + 1);
-}
+using qe::FileNameOf;
 
 }  // namespace qe::shell

@@ -311,8 +311,11 @@ class RecalcWalk {
         db::Projection p(mDbm.DbPrv, u"M9MEISAI.DB"_s, {}, lineLayout().names);
         p.Scan({mMisNo, kouNo}, {mMisNo, kouNo});
         while (p.Next()) {
-            formulaRows = formulaRows || kindIn(p, kGyoKeisiki, kGyoJido);
-            rangeRows = rangeRows || kindIn(p, kGyoZei, kGyoSyoukei);
+            if (!formulaRows || !rangeRows) {
+                const QVariant kind = p.Value(cGyoKu);
+                formulaRows = formulaRows || kindIn(kind, kGyoKeisiki, kGyoJido);
+                rangeRows = rangeRows || kindIn(kind, kGyoZei, kGyoSyoukei);
+            }
             const int link = LinkCode(p.IsNull(cHinCD) ? QString() : p.Text(cHinCD));
             // A link back into the items being walked counts as a link to a missing item.
             const bool missing = link && mPath.contains(link);
@@ -361,8 +364,7 @@ class RecalcWalk {
   private:
     // Whether the line's kind falls in [lo, hi] as the kind's index orders it: a number by its
     // value, a null before and a text after every number.
-    static bool kindIn(const db::Projection& p, int lo, int hi) {
-        const QVariant v = p.Value(cGyoKu);
+    static bool kindIn(const QVariant& v, int lo, int hi) {
         switch (v.typeId()) {
             case QMetaType::LongLong:
             case QMetaType::Double: {
@@ -546,8 +548,8 @@ void TFrmDbm::RecalcKouItem(IEstimateContext& window, const LineCalcRules& rules
     db::BulkWrite bulk(DbPrv, {u"M9MEISAI.DB"_s});
     // The tables every item's recompute holds stay open for the whole walk.
     const db::TableScope ken(TblKen), mei(TblMei), kbn(TblKbn), mei4(TblMei4), kis(TblKis);
-    // The rounding the formula rows take, read once: items without formula rows skip the
-    // pass that would read it again.
+    // The rounding the formula rows take is set for the whole walk: an item that skips the
+    // formula pass no longer sets it on the way.
     {
         const db::TableScope header(TblKen);
         SetKingakuHasu(window.misNo());

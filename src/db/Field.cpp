@@ -2,7 +2,6 @@
 
 #include <QDateTime>
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -111,12 +110,9 @@ QString numberTextFor(const FieldDef& def, double value) {
     if (def.type != FieldType::Alpha || def.size <= 0) return floatText(value);
     if (!std::isfinite(value)) outOfRange(def, floatText(value));
     // A whole number of fewer than 15 digits, as most quantities and amounts are, is its
-    // digits in the general text too.
-    if (value != 0 && std::abs(value) < 1e15 && value == std::trunc(value)) {
-        char buf[24];
-        const auto end = std::to_chars(buf, buf + sizeof buf, int64_t(value)).ptr;
-        if (end - buf <= def.size) return QString::fromLatin1(buf, end - buf);
-    }
+    // digits in the general text too, which floatText writes without the general conversion.
+    if (value != 0 && std::abs(value) < 1e15 && value == std::trunc(value))
+        return fittedText(def, floatText(value));
     return fittedText(def, PlainFloatText(value));
 }
 

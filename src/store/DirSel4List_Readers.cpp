@@ -1,7 +1,6 @@
 // The browser's readers of estimate file headers: one routine over a table of offsets per
 // record size, the summary of texts and amounts, and the read-ahead stream they share.
 #include <QDate>
-#include <QFile>
 #include <QFileInfo>
 #include <cstring>
 

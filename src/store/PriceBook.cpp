@@ -31,9 +31,9 @@ namespace qe {
 // File-local helpers under a name of their own, since units of a target share batches.
 namespace pricebook {
 
-constexpr int kMeiBytes = 80;   // fMei
-constexpr int kTaniBytes = 4;   // fTani
-constexpr int kClasses = 100;   // item classes 1..99 hold the codes C * 1000 + 1 .. 999
+constexpr int kMeiBytes = 80;  // fMei
+constexpr int kTaniBytes = 4;  // fTani
+constexpr int kClasses = 100;  // item classes 1..99 hold the codes C * 1000 + 1 .. 999
 
 bool isBlank(QChar c) {
     return c.unicode() <= 0x20;
@@ -206,7 +206,7 @@ struct RunRow {
     PriceMapRow* row = nullptr;
     bool empty = false;
     bool rangeBad = false;  // a classification range that is no number
-    QString fault;  // shown once, when a record first reaches the entry
+    QString fault;          // shown once, when a record first reaches the entry
     bool shown = false;
     int startK = 0, endK = 0;
     int s = 0, e = 0;
@@ -343,10 +343,8 @@ void splitBytes(QByteArrayView line, std::vector<QByteArray>& out) {
         } else {
             const void* comma = i < n ? std::memchr(p + i, ',', size_t(n - i)) : nullptr;
             const qsizetype end = comma ? static_cast<const char*>(comma) - p : n;
-            qsizetype b = i, e = end;
-            while (b < e && isBlankByte(p[b])) ++b;
-            while (e > b && isBlankByte(p[e - 1])) --e;
-            out.push_back(QByteArray::fromRawData(p + b, e - b));
+            const QByteArrayView item = trimBlankBytes(QByteArrayView(p + i, end - i));
+            out.push_back(QByteArray::fromRawData(item.data(), item.size()));
             i = end;
         }
         if (i >= n) break;
@@ -492,7 +490,11 @@ class Run {
   public:
     Run(PriceBook book, TFrmDbm& dbm, PriceBookSettings& s, PriceBookCounts& counts,
         const PriceBookProgress& progress)
-        : mBook(book), mDbm(dbm), mS(s), mCounts(counts), mProgress(progress),
+        : mBook(book),
+          mDbm(dbm),
+          mS(s),
+          mCounts(counts),
+          mProgress(progress),
           mSep(s.join == 0 ? u"_"_s : s.joinText) {}
 
     void go(const QString& fileName) {
@@ -523,8 +525,8 @@ class Run {
         size_t first = 0;
         if (mBook == PriceBook::Kensetsu) {
             const QByteArrayView head = in.lines[0];
-            mLong = mS.kind == 0 ? SplitCsvRecord(fromCp932(head), 0).size() >= 12
-                                 : head.size() > 60;
+            mLong =
+                mS.kind == 0 ? SplitCsvRecord(fromCp932(head), 0).size() >= 12 : head.size() > 60;
             first = 1;
         }
 
@@ -554,8 +556,8 @@ class Run {
 
         // Pass 1: reprice the items that carry a record's code; the rest wait for pass 2.
         const bool rename = mS.hinmei == 0 && (mBook == PriceBook::Sekisan || mLong);
-        db::BulkUpdate reprice(*hin, rename ? QStringList{u"fTanka"_s, u"fMei"_s}
-                                            : QStringList{u"fTanka"_s});
+        db::BulkUpdate reprice(
+            *hin, rename ? QStringList{u"fTanka"_s, u"fMei"_s} : QStringList{u"fTanka"_s});
         // The records that wait: read again in pass 2 rather than kept.
         std::vector<size_t> work;
         size_t next = first;
@@ -630,7 +632,8 @@ class Run {
         if (mBook == PriceBook::Kensetsu && mS.kind == 1) {
             auto at = [&](int pos, int len) {
                 if (pos - 1 >= line.size()) return QString();
-                return fromCp932(line.sliced(pos - 1, std::min<qsizetype>(len, line.size() - pos + 1)));
+                return fromCp932(
+                    line.sliced(pos - 1, std::min<qsizetype>(len, line.size() - pos + 1)));
             };
             auto name = [&](int pos) {
                 QString s = at(pos, 30);
@@ -697,7 +700,8 @@ class Run {
     // The large, middle and small class of a 建設物価 code: its first six characters.
     static int bookClass(const Item& code) {
         if (!code.decoded) {
-            const QByteArrayView six = QByteArrayView(code.bytes).first(std::min<qsizetype>(6, code.bytes.size()));
+            const QByteArrayView six =
+                QByteArrayView(code.bytes).first(std::min<qsizetype>(6, code.bytes.size()));
             int k = 0;
             bool digits = !six.isEmpty();
             for (char c : six) {
@@ -792,15 +796,26 @@ class Run {
 
 }  // namespace pricebook
 
-
 QStringList PriceMapCells(PriceBook book, const PriceMapRow& row, int number) {
     const QString classes = row.hmeS + u" ～ "_s + row.hmeE;
     if (book == PriceBook::Kensetsu)
-        return {QString::number(number), pricebook::sixDigits(row.start) + u" ～ "_s + pricebook::sixDigits(row.end),
-                u"→"_s, classes, row.start, row.end, row.hmeS, row.hmeE};
+        return {QString::number(number),
+                pricebook::sixDigits(row.start) + u" ～ "_s + pricebook::sixDigits(row.end),
+                u"→"_s,
+                classes,
+                row.start,
+                row.end,
+                row.hmeS,
+                row.hmeE};
     auto shown = [](const QString& key) { return key.left(4) + u'-' + key.mid(4, 5); };
-    return {QString::number(number), shown(row.start) + u" ～ "_s + shown(row.end), u"→"_s,
-            classes, row.start, row.end, row.hmeS, row.hmeE,
+    return {QString::number(number),
+            shown(row.start) + u" ～ "_s + shown(row.end),
+            u"→"_s,
+            classes,
+            row.start,
+            row.end,
+            row.hmeS,
+            row.hmeE,
             row.last > 0 ? QString::number(row.last) : QString()};
 }
 
@@ -819,7 +834,8 @@ QString SekisanKey(const QString& class2, const QString& tableCode) {
 }
 
 QString PriceMapClassError(const QString& hmeS, const QString& hmeE) {
-    const auto s = pricebook::wholeNumber(hmeS.trimmed()), e = pricebook::wholeNumber(hmeE.trimmed());
+    const auto s = pricebook::wholeNumber(hmeS.trimmed()),
+               e = pricebook::wholeNumber(hmeE.trimmed());
     if (!s || *s < 1 || *s > 99) return u"start Hme error"_s;
     if (!e || *e < 1 || *e > 99) return u"end Hme error"_s;
     if (*s > *e) return u"start Hme > end Hme error"_s;
@@ -879,15 +895,15 @@ QString SekisanOverFile() {
 QString KensetsuUnit(const QString& code, const std::function<QString(int)>& units) {
     if (const auto n = pricebook::wholeNumber(code)) return units(*n);
     static const QHash<QString, QString> kLetters = {
-        {u"A5"_s, u"柱"_s},   {u"A6"_s, u"穴"_s},     {u"BQ"_s, u"10ha"_s}, {u"BR"_s, u"20ha"_s},
-        {u"BS"_s, u"30ha"_s}, {u"BT"_s, u"40ha"_s},   {u"BU"_s, u"50ha"_s}, {u"BV"_s, u"台分"_s},
-        {u"K5"_s, u"往復"_s}, {u"K7"_s, u"ｼｰﾄ"_s},    {u"K9"_s, u"冊"_s},   {u"L7"_s, u"部"_s},
-        {u"P3"_s, u"cm2"_s},  {u"P6"_s, u"mm"_s},     {u"P7"_s, u"層"_s},   {u"W5"_s, u"測線"_s},
-        {u"W6"_s, u"行"_s},   {u"W7"_s, u"梱"_s},     {u"W8"_s, u"柾判"_s}, {u"W9"_s, u"A0"_s},
-        {u"X1"_s, u"辺"_s},   {u"X2"_s, u"実面"_s},   {u"X3"_s, u"検体"_s}, {u"X4"_s, u"成分"_s},
-        {u"X5"_s, u"包"_s},   {u"X6"_s, u"灯"_s},     {u"X7"_s, u"100ｺ"_s}, {u"X8"_s, u"系統"_s},
-        {u"Y2"_s, u"1km2"_s}, {u"Y4"_s, u"車"_s},     {u"Y5"_s, u"継手"_s}, {u"Y7"_s, u"ﾎﾟｯﾄ"_s},
-        {u"Y8"_s, u"缶"_s},   {u"Y9"_s, u"段日"_s},   {u"Z1"_s, u"組月"_s}, {u"Z2"_s, u"ct"_s},
+        {u"A5"_s, u"柱"_s},   {u"A6"_s, u"穴"_s},   {u"BQ"_s, u"10ha"_s}, {u"BR"_s, u"20ha"_s},
+        {u"BS"_s, u"30ha"_s}, {u"BT"_s, u"40ha"_s}, {u"BU"_s, u"50ha"_s}, {u"BV"_s, u"台分"_s},
+        {u"K5"_s, u"往復"_s}, {u"K7"_s, u"ｼｰﾄ"_s},  {u"K9"_s, u"冊"_s},   {u"L7"_s, u"部"_s},
+        {u"P3"_s, u"cm2"_s},  {u"P6"_s, u"mm"_s},   {u"P7"_s, u"層"_s},   {u"W5"_s, u"測線"_s},
+        {u"W6"_s, u"行"_s},   {u"W7"_s, u"梱"_s},   {u"W8"_s, u"柾判"_s}, {u"W9"_s, u"A0"_s},
+        {u"X1"_s, u"辺"_s},   {u"X2"_s, u"実面"_s}, {u"X3"_s, u"検体"_s}, {u"X4"_s, u"成分"_s},
+        {u"X5"_s, u"包"_s},   {u"X6"_s, u"灯"_s},   {u"X7"_s, u"100ｺ"_s}, {u"X8"_s, u"系統"_s},
+        {u"Y2"_s, u"1km2"_s}, {u"Y4"_s, u"車"_s},   {u"Y5"_s, u"継手"_s}, {u"Y7"_s, u"ﾎﾟｯﾄ"_s},
+        {u"Y8"_s, u"缶"_s},   {u"Y9"_s, u"段日"_s}, {u"Z1"_s, u"組月"_s}, {u"Z2"_s, u"ct"_s},
         {u"Z3"_s, u"ｶｯﾄ"_s},
     };
     return kLetters.value(code, code);

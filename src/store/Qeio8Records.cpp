@@ -89,7 +89,13 @@ struct Decoder {
             x = v;
     }
     void flag(const char*, int off, bool& x) { x = r.boolean(off); }
-    void text(const char*, int off, int width, QString& x) { x = r.text(off, width); }
+    void text(const char*, int off, int width, QString& x) {
+        // Most slots are empty: empty, not null, as the decoding gives it.
+        if (width > 0 && r.u8(off) == 0)
+            x = QStringLiteral("");
+        else
+            x = r.text(off, width);
+    }
     void chr(const char*, int off, QString& x) { x = charText(r.u8(off)); }
     void raw(const char*, int off, int width, QByteArray& x) { x = r.bytes(off, width); }
 };
@@ -156,6 +162,33 @@ struct FieldList {
     }
 };
 
+// "  name = " of a field name widened once per thread, in a block copied whole: a dump writes
+// the same names record after record. Nothing for a name too long for the block.
+struct NameHead {
+    static constexpr int kChars = 24;
+    const char* literal = nullptr;
+    qsizetype size = 0;
+    std::array<char16_t, kChars> text{};
+};
+
+const NameHead* nameHead(const char* literal) {
+    thread_local std::array<NameHead, 256> heads;
+    NameHead& h = heads[(reinterpret_cast<uintptr_t>(literal) >> 2) % heads.size()];
+    if (h.literal == literal) return &h;
+    const size_t n = std::strlen(literal);
+    if (n + 5 > size_t(NameHead::kChars)) return nullptr;
+    char16_t* p = h.text.data();
+    *p++ = u' ';
+    *p++ = u' ';
+    p = std::copy_n(literal, n, p);
+    *p++ = u' ';
+    *p++ = u'=';
+    *p++ = u' ';
+    h.size = qsizetype(n + 5);
+    h.literal = literal;
+    return &h;
+}
+
 // Writes the characters in place: QString's appends cost more than the dump's own work.
 class DumpLines {
   public:
@@ -173,7 +206,11 @@ class DumpLines {
     void number(const char* name, const QString& prefix, T v) {
         char buf[24];
         const char* end = nullptr;
-        if constexpr (std::is_same_v<T, double>) {
+        if (v == 0) {
+            // Either zero of a double prints as "0", as printable() prints it.
+            buf[0] = '0';
+            end = buf + 1;
+        } else if constexpr (std::is_same_v<T, double>) {
             // Whole numbers below 15 digits print as their digits (as printable() prints them).
             if (!(std::abs(v) < 1e15 && v == std::trunc(v))) return add(name, prefix, printable(v));
             end = std::to_chars(buf, buf + sizeof buf, int64_t(v)).ptr;
@@ -188,14 +225,23 @@ class DumpLines {
 
   private:
     static char16_t* chars(QString& s) { return reinterpret_cast<char16_t*>(s.data()); }
-    // "  name[prefix] = ", with room for `more` characters after it.
-    char16_t* start(const char* name, const QString& prefix, qsizetype more) {
-        const qsizetype nameSize = qsizetype(std::strlen(name));
-        const qsizetype need = mAt + 2 + nameSize + prefix.size() + 3 + more;
+    void reserve(qsizetype need) {
         if (need > mOut.size()) {
             mOut.resize(std::max(need, 2 * mOut.size() + 1024));
             mBase = chars(mOut);
         }
+    }
+    // "  name[prefix] = ", with room for `more` characters after it.
+    char16_t* start(const char* name, const QString& prefix, qsizetype more) {
+        if (prefix.isEmpty()) {
+            if (const NameHead* head = nameHead(name)) {
+                reserve(mAt + NameHead::kChars + more);
+                std::memcpy(mBase + mAt, head->text.data(), sizeof head->text);
+                return mBase + mAt + head->size;
+            }
+        }
+        const qsizetype nameSize = qsizetype(std::strlen(name));
+        reserve(mAt + 2 + nameSize + prefix.size() + 3 + more);
         char16_t* p = mBase + mAt;
         *p++ = u' ';
         *p++ = u' ';
@@ -230,7 +276,10 @@ struct Dumper {
     }
     void flag(const char* name, int off, bool) { add(name, r.boolean(off) ? u"1"_s : u"0"_s); }
     void text(const char* name, int off, int width, const QString&) {
-        add(name, EscapedText(r.text(off, width)));
+        if (width > 0 && r.u8(off) == 0)
+            out.add(name, prefix, u""_s);  // an empty slot, as most are
+        else
+            add(name, EscapedText(r.text(off, width)));
     }
     void chr(const char* name, int off, const QString&) {
         add(name, EscapedText(charText(r.u8(off))));

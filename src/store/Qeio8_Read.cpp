@@ -44,15 +44,16 @@ struct Damaged {
 }  // namespace
 
 void LineReader::read(const QString& key, const LineRec& stored) {
-    LineRec rec = stored;
-    if (rec.fGyoKu == 4) {
+    std::optional<LineRec> taxLine;
+    if (stored.fGyoKu == 4) {
         // A tax line carries no cost shares, whatever the file says.
-        rec.fGen = 0.0;
-        for (double* d :
-             {&rec.fZai, &rec.fZGen, &rec.fRoumu, &rec.fRGen, &rec.fKeihi, &rec.fKGen, &rec.fEKei,
-              &rec.fEGen, &rec.fEKei1, &rec.fEGen1, &rec.fEKei2, &rec.fEGen2})
+        LineRec& t = taxLine.emplace(stored);
+        t.fGen = 0.0;
+        for (double* d : {&t.fZai, &t.fZGen, &t.fRoumu, &t.fRGen, &t.fKeihi, &t.fKGen, &t.fEKei,
+                          &t.fEGen, &t.fEKei1, &t.fEGen1, &t.fEKei2, &t.fEGen2})
             *d = 0;
     }
+    const LineRec& rec = taxLine ? *taxLine : stored;
     if (bulk && key == bulkKey) {
         ToBulk v{*bulk};
         BindLine(v, rec);

@@ -62,6 +62,11 @@ void bindText(sqlite3_stmt* st, int pos, const FieldDef& d, const QString& text,
               QByteArray& bytes) {
     // A text that cannot need a cut (at most two CP932 bytes a character) is its UTF-8 bytes,
     // written into the slot's buffer.
+    if (text.isEmpty()) {
+        // Empty, not null: nothing to keep in place.
+        sqlite3_bind_text(st, pos, "", 0, SQLITE_STATIC);
+        return;
+    }
     const bool mayCut = d.type == FieldType::Alpha && d.size > 0 && text.size() > d.size / 2;
     const bool ascii = mayCut && text.size() <= d.size &&
                        std::all_of(text.cbegin(), text.cend(),
@@ -358,6 +363,7 @@ BulkInsert::BulkInsert(Table& table, const QStringList& fields) : mTable(table) 
         mFields.push_back(f);
         mGiven[size_t(f)] = true;
     }
+    listUngiven();
     // The cursor's own insert: every column, unbound ones null.
     mStmt = mTable.mConn->acquire(mTable.mInsertSql);
 }
@@ -376,6 +382,7 @@ void BulkInsert::Same(const QString& field, const QVariant& value) {
     // Bindings outlast the statement's resets: bound once, kept for every row.
     bind(f, value);
     mGiven[size_t(f)] = value.isValid() && !value.isNull();
+    listUngiven();
     mShared[size_t(f)] = value;
     if (mGroupStmt) {
         const size_t n = size_t(mTable.FieldCount());
@@ -388,12 +395,17 @@ void BulkInsert::checkScope(qsizetype values) const {
     checkBulkScope(*mTable.mConn, mTable.TableName(), u"一括追加", values, mFields.size());
 }
 
+void BulkInsert::listUngiven() {
+    mUngiven.clear();
+    for (int f = 0; f < mTable.FieldCount(); ++f)
+        if (!mGiven[size_t(f)] && f != mTable.mAutoIncField) mUngiven.push_back(f);
+}
+
 // A row may be written: the values match the fields, and every required field not given has
-// a value every row shares.
+// a value every row shares. A field may be made required at any time: asked row by row.
 void BulkInsert::checkRow(qsizetype values) const {
     checkScope(values);
-    for (int f = 0; f < mTable.FieldCount(); ++f)
-        if (!mGiven[size_t(f)] && f != mTable.mAutoIncField) mTable.Fields(f).checkRequired(true);
+    for (const int f : mUngiven) mTable.Fields(f).checkRequired(true);
 }
 
 // Writes the row bound; the statement is reset whatever happens.
@@ -532,10 +544,7 @@ void BulkInsert::writeGroup(const std::vector<QVariantList>& rows) {
     size_t r = 0;
     try {
         for (; r < rows.size(); ++r) {
-            checkScope(rows[r].size());
-            for (size_t f = 0; f < n; ++f)
-                if (!mGiven[f] && int(f) != mTable.mAutoIncField)
-                    mTable.Fields(int(f)).checkRequired(true);
+            checkRow(rows[r].size());
             for (size_t i = 0; i < mFields.size(); ++i) {
                 const size_t at = r * n + size_t(mFields[i]);
                 bindAt(st, int(at) + 1, mGroupText[at], mFields[i], rows[r][qsizetype(i)]);

@@ -431,7 +431,9 @@ void BulkInsert::BindDouble(int i, double value) {
     const int field = mFields.at(size_t(i));
     const FieldDef& d = mTable.mDef.fields[size_t(field)];
     if (takesDouble(d.type)) {
-        if (!isDateType(d.type)) mTable.Fields(field).checkRange(value);
+        // Most fields have no range of their own: no call for those.
+        const Field& f = mTable.Fields(field);
+        if (!isDateType(d.type) && (f.mMin != 0 || f.mMax != 0)) f.checkRange(value);
         sqlite3_bind_double(mStmt->st, field + 1, value);
         return;
     }

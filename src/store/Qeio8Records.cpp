@@ -162,37 +162,43 @@ struct FieldList {
     }
 };
 
-// "  name = " of a field name widened once per thread, in a block copied whole: a dump writes
-// the same names record after record. Nothing for a name too long for the block.
+// "  name = " of a field name widened once, in a block copied whole: a dump writes the same
+// names record after record. A name too long for the block is written the general way.
 struct NameHead {
     static constexpr int kChars = 24;
     const char* literal = nullptr;
     qsizetype size = 0;
+    bool fits = false;
     std::array<char16_t, kChars> text{};
+
+    void set(const char* name) {
+        literal = name;
+        const size_t n = std::strlen(name);
+        fits = n + 5 <= size_t(kChars);
+        if (!fits) return;
+        char16_t* p = text.data();
+        *p++ = u' ';
+        *p++ = u' ';
+        p = std::copy_n(name, n, p);
+        *p++ = u' ';
+        *p++ = u'=';
+        *p++ = u' ';
+        size = qsizetype(n + 5);
+    }
 };
 
-const NameHead* nameHead(const char* literal) {
-    thread_local std::array<NameHead, 256> heads;
-    NameHead& h = heads[(reinterpret_cast<uintptr_t>(literal) >> 2) % heads.size()];
-    if (h.literal == literal) return &h;
-    const size_t n = std::strlen(literal);
-    if (n + 5 > size_t(NameHead::kChars)) return nullptr;
-    char16_t* p = h.text.data();
-    *p++ = u' ';
-    *p++ = u' ';
-    p = std::copy_n(literal, n, p);
-    *p++ = u' ';
-    *p++ = u'=';
-    *p++ = u' ';
-    h.size = qsizetype(n + 5);
-    h.literal = literal;
-    return &h;
+// The heads of a record kind's names, in the order its fields are dumped, per thread: the
+// n-th name of a dump is the n-th head of its kind, checked by its literal.
+std::vector<NameHead>& nameHeadsOf(uint8_t kind) {
+    thread_local std::array<std::vector<NameHead>, 256> heads;
+    return heads[kind];
 }
 
 // Writes the characters in place: QString's appends cost more than the dump's own work.
 class DumpLines {
   public:
-    explicit DumpLines(QString& out) : mOut(out), mAt(out.size()), mBase(chars(out)) {}
+    DumpLines(QString& out, uint8_t kind)
+        : mOut(out), mAt(out.size()), mBase(chars(out)), mHeads(nameHeadsOf(kind)) {}
     DumpLines(const DumpLines&) = delete;
     ~DumpLines() { mOut.resize(mAt); }
 
@@ -231,13 +237,31 @@ class DumpLines {
             mBase = chars(mOut);
         }
     }
-    // "  name[prefix] = ", with room for `more` characters after it.
-    char16_t* start(const char* name, const QString& prefix, qsizetype more) {
+    // "  name[prefix] = ", with room for `more` characters after it. The name where the last
+    // dump of the kind had it, with room for its head, is the common case and kept small
+    // enough to be inlined.
+    [[gnu::always_inline]] char16_t* start(const char* name, const QString& prefix,
+                                           qsizetype more) {
+        if (prefix.isEmpty() && mNext < mHeads.size()) {
+            const NameHead& h = mHeads[mNext];
+            if (h.literal == name && h.fits && mAt + NameHead::kChars + more <= mOut.size()) {
+                ++mNext;
+                std::memcpy(mBase + mAt, h.text.data(), sizeof h.text);
+                return mBase + mAt + h.size;
+            }
+        }
+        return startSlowly(name, prefix, more);
+    }
+    [[gnu::noinline]] char16_t* startSlowly(const char* name, const QString& prefix,
+                                            qsizetype more) {
         if (prefix.isEmpty()) {
-            if (const NameHead* head = nameHead(name)) {
+            if (mNext == mHeads.size()) mHeads.emplace_back();
+            NameHead& h = mHeads[mNext++];
+            if (h.literal != name) h.set(name);
+            if (h.fits) {
                 reserve(mAt + NameHead::kChars + more);
-                std::memcpy(mBase + mAt, head->text.data(), sizeof head->text);
-                return mBase + mAt + head->size;
+                std::memcpy(mBase + mAt, h.text.data(), sizeof h.text);
+                return mBase + mAt + h.size;
             }
         }
         const qsizetype nameSize = qsizetype(std::strlen(name));
@@ -256,6 +280,8 @@ class DumpLines {
     QString& mOut;
     qsizetype mAt;  // the end of what is written; the text beyond is room
     char16_t* mBase;
+    std::vector<NameHead>& mHeads;
+    size_t mNext = 0;  // the head of the next name without a prefix
 };
 
 // Reads the stored bytes, not the struct: the dump shows the file as it is.
@@ -296,10 +322,13 @@ struct NumberCheck {
     std::optional<DumpField> bad;
     QString prefix;
 
-    void check(const char* name, int off) {
+    [[gnu::always_inline]] void check(const char* name, int off) {
         if (bad) return;
         const double v = load<double>(r, off);
         if (std::abs(v) < 9e14) return;  // far inside the range: no wide arithmetic needed
+        checkWide(name, v);
+    }
+    [[gnu::noinline]] void checkWide(const char* name, double v) {
         // Scaled as the currency conversion scales it; NaN fails both comparisons.
         const long double scaled = static_cast<long double>(v) * 10000.0L;
         if (!(scaled > -0x1p63L && scaled < 0x1p63L))
@@ -920,7 +949,7 @@ std::vector<DumpField> DumpRecord(const EstimateBlock& b) {
 
 void DumpRecordLines(const EstimateBlock& b, QString& out) {
     if (!b.rec) return;
-    DumpLines lines(out);
+    DumpLines lines(out, b.kind);
     dumpInto(b, lines);
 }
 

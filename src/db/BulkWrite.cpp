@@ -60,13 +60,13 @@ bool utf8Into(const QString& text, QByteArray& bytes) {
 // their place until the statement has run.
 void bindText(sqlite3_stmt* st, int pos, const FieldDef& d, const QString& text,
               QByteArray& bytes) {
-    // A text that cannot need a cut (at most two CP932 bytes a character) is its UTF-8 bytes,
-    // written into the slot's buffer.
     if (text.isEmpty()) {
         // Empty, not null: nothing to keep in place.
         sqlite3_bind_text(st, pos, "", 0, SQLITE_STATIC);
         return;
     }
+    // A text that cannot need a cut (at most two CP932 bytes a character), or ASCII that fits,
+    // is its UTF-8 bytes, written into the slot's buffer.
     const bool mayCut = d.type == FieldType::Alpha && d.size > 0 && text.size() > d.size / 2;
     const bool ascii = mayCut && text.size() <= d.size &&
                        std::all_of(text.cbegin(), text.cend(),

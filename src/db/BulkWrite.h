@@ -134,7 +134,7 @@ class BulkInsert {
     Table& mTable;
     std::vector<int> mFields;
     std::vector<bool> mGiven;       // per field of the table: bound by every row
-    std::vector<int> mUngiven;      // the fields not, but the auto-increment field
+    std::vector<int> mUngiven;      // the fields no row gives, but the auto-increment one
     std::vector<QByteArray> mText;  // per field: the bound text's bytes
     std::unique_ptr<Stmt> mStmt;
     // kGroup rows to a statement; the shared values are bound in every row's place.

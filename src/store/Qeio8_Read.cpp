@@ -11,6 +11,7 @@
 #include <QSet>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <utility>
 

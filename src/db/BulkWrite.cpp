@@ -33,23 +33,62 @@ void checkBulkScope(const FileConn& c, const QString& table, const char16_t* wha
                        QString::number(values) + u" 個指定されました。"_s);
 }
 
+// The UTF-8 form of a text without surrogates, written into bytes; false for one with them.
+bool utf8Into(const QString& text, QByteArray& bytes) {
+    bytes.resize(text.size() * 3);
+    char* out = bytes.data();
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if (c < 0x80) {
+            *out++ = char(c);
+        } else if (c < 0x800) {
+            *out++ = char(0xC0 | (c >> 6));
+            *out++ = char(0x80 | (c & 0x3F));
+        } else if (QChar::isSurrogate(c)) {
+            return false;
+        } else {
+            *out++ = char(0xE0 | (c >> 12));
+            *out++ = char(0x80 | ((c >> 6) & 0x3F));
+            *out++ = char(0x80 | (c & 0x3F));
+        }
+    }
+    bytes.resize(out - bytes.constData());
+    return true;
+}
+
 // A text bound from its UTF-8 bytes, cut to the field as its setter cuts it; the bytes stay in
 // their place until the statement has run.
 void bindText(sqlite3_stmt* st, int pos, const FieldDef& d, const QString& text,
               QByteArray& bytes) {
-    // ASCII that fits (numbers, codes) is its own bytes, copied into the slot's buffer.
-    const bool cut = d.type == FieldType::Alpha && d.size > 0 && text.size() > d.size;
-    if (!cut &&
-        std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; })) {
-        bytes.resize(text.size());
-        char* out = bytes.data();
-        for (const QChar c : text) *out++ = char(c.unicode());
+    if (text.isEmpty()) {
+        // Empty, not null: nothing to keep in place.
+        sqlite3_bind_text(st, pos, "", 0, SQLITE_STATIC);
+        return;
+    }
+    // A text that cannot need a cut (at most two CP932 bytes a character), or ASCII that fits,
+    // is its UTF-8 bytes, written into the slot's buffer.
+    const bool mayCut = d.type == FieldType::Alpha && d.size > 0 && text.size() > d.size / 2;
+    const bool ascii = mayCut && text.size() <= d.size &&
+                       std::all_of(text.cbegin(), text.cend(),
+                                   [](QChar c) { return c.unicode() < 0x80; });
+    if ((!mayCut || ascii) && utf8Into(text, bytes)) {
         sqlite3_bind_text(st, pos, bytes.constData(), int(bytes.size()), SQLITE_STATIC);
         return;
     }
     bytes =
         (d.type == FieldType::Alpha && d.size > 0 ? cutToCp932Bytes(text, d.size) : text).toUtf8();
     sqlite3_bind_text(st, pos, bytes.constData(), int(bytes.size()), SQLITE_STATIC);
+}
+
+// Bytes already in their place, bound without a copy.
+void bindBytes(sqlite3_stmt* st, int pos, const QByteArray& bytes) {
+    sqlite3_bind_text(st, pos, bytes.constData(), int(bytes.size()), SQLITE_STATIC);
+}
+
+// Fields that take a double as it is (amounts, dates); whole-number and flag fields round it.
+bool takesDouble(FieldType t) {
+    return !isTextType(t) && t != FieldType::Blob && !isWholeNumberType(t) &&
+           t != FieldType::Logical;
 }
 
 // A number bound to a text field is written as the field's number setters write it: whole
@@ -281,8 +320,7 @@ void BulkInsert::bindAt(sqlite3_stmt* st, int pos, QByteArray& bytes, int field,
     }
     // Plain numbers into number fields, as toCell converts them, without a cell.
     const int mt = v.metaType().id();
-    if (mt == QMetaType::Double && !isTextType(d.type) && d.type != FieldType::Blob &&
-        !isWholeNumberType(d.type) && d.type != FieldType::Logical) {
+    if (mt == QMetaType::Double && takesDouble(d.type)) {
         const double x = *static_cast<const double*>(v.constData());
         if (!isDateType(d.type)) f.checkRange(x);
         sqlite3_bind_double(st, pos, x);
@@ -325,6 +363,7 @@ BulkInsert::BulkInsert(Table& table, const QStringList& fields) : mTable(table) 
         mFields.push_back(f);
         mGiven[size_t(f)] = true;
     }
+    listUngiven();
     // The cursor's own insert: every column, unbound ones null.
     mStmt = mTable.mConn->acquire(mTable.mInsertSql);
 }
@@ -343,6 +382,7 @@ void BulkInsert::Same(const QString& field, const QVariant& value) {
     // Bindings outlast the statement's resets: bound once, kept for every row.
     bind(f, value);
     mGiven[size_t(f)] = value.isValid() && !value.isNull();
+    listUngiven();
     mShared[size_t(f)] = value;
     if (mGroupStmt) {
         const size_t n = size_t(mTable.FieldCount());
@@ -355,12 +395,17 @@ void BulkInsert::checkScope(qsizetype values) const {
     checkBulkScope(*mTable.mConn, mTable.TableName(), u"一括追加", values, mFields.size());
 }
 
+void BulkInsert::listUngiven() {
+    mUngiven.clear();
+    for (int f = 0; f < mTable.FieldCount(); ++f)
+        if (!mGiven[size_t(f)] && f != mTable.mAutoIncField) mUngiven.push_back(f);
+}
+
 // A row may be written: the values match the fields, and every required field not given has
-// a value every row shares.
+// a value every row shares. A field may be made required at any time: asked row by row.
 void BulkInsert::checkRow(qsizetype values) const {
     checkScope(values);
-    for (int f = 0; f < mTable.FieldCount(); ++f)
-        if (!mGiven[size_t(f)] && f != mTable.mAutoIncField) mTable.Fields(f).checkRequired(true);
+    for (const int f : mUngiven) mTable.Fields(f).checkRequired(true);
 }
 
 // Writes the row bound; the statement is reset whatever happens.
@@ -379,22 +424,57 @@ Bookmark BulkInsert::operator()(const QVariantList& values) {
     return stepRow();
 }
 
-// Each the path operator() takes for a value of that type: a plain value in a QVariant needs
-// no allocation.
+// Each converts and checks as the path operator() takes for a value of that type, without a
+// QVariant; values that take that path's general conversion (a number rounded to its text
+// field, a refusal, a type the field converts) are handed to it.
 void BulkInsert::BindDouble(int i, double value) {
-    bind(mFields.at(size_t(i)), value);
+    const int field = mFields.at(size_t(i));
+    const FieldDef& d = mTable.mDef.fields[size_t(field)];
+    if (takesDouble(d.type)) {
+        // Most fields have no range of their own: no call for those.
+        const Field& f = mTable.Fields(field);
+        if (!isDateType(d.type) && (f.mMin != 0 || f.mMax != 0)) f.checkRange(value);
+        sqlite3_bind_double(mStmt->st, field + 1, value);
+        return;
+    }
+    QByteArray& bytes = mText[size_t(field)];
+    if (mTable.Fields(field).plainNumberBytes(value, bytes))
+        bindBytes(mStmt->st, field + 1, bytes);
+    else
+        bind(field, value);
 }
 
 void BulkInsert::BindInt(int i, qint64 value) {
-    bind(mFields.at(size_t(i)), value);
+    const int field = mFields.at(size_t(i));
+    const FieldDef& d = mTable.mDef.fields[size_t(field)];
+    if (isWholeNumberType(d.type) || d.type == FieldType::Logical) {
+        if (d.type == FieldType::Logical)
+            value = value != 0;
+        else
+            mTable.Fields(field).checkRange(value);
+        sqlite3_bind_int64(mStmt->st, field + 1, value);
+        return;
+    }
+    QByteArray& bytes = mText[size_t(field)];
+    if (mTable.Fields(field).plainNumberBytes(value, bytes))
+        bindBytes(mStmt->st, field + 1, bytes);
+    else
+        bind(field, value);
 }
 
 void BulkInsert::BindText(int i, const QString& value) {
-    bind(mFields.at(size_t(i)), value);
+    const int field = mFields.at(size_t(i));
+    const FieldDef& d = mTable.mDef.fields[size_t(field)];
+    if (isTextType(d.type))
+        bindText(mStmt->st, field + 1, d, value, mText[size_t(field)]);
+    else
+        bind(field, value);
 }
 
 void BulkInsert::BindNull(int i) {
-    bind(mFields.at(size_t(i)), QVariant());
+    const int field = mFields.at(size_t(i));
+    mTable.Fields(field).checkRequired(true);
+    sqlite3_bind_null(mStmt->st, field + 1);
 }
 
 Bookmark BulkInsert::Insert() {
@@ -466,10 +546,7 @@ void BulkInsert::writeGroup(const std::vector<QVariantList>& rows) {
     size_t r = 0;
     try {
         for (; r < rows.size(); ++r) {
-            checkScope(rows[r].size());
-            for (size_t f = 0; f < n; ++f)
-                if (!mGiven[f] && int(f) != mTable.mAutoIncField)
-                    mTable.Fields(int(f)).checkRequired(true);
+            checkRow(rows[r].size());
             for (size_t i = 0; i < mFields.size(); ++i) {
                 const size_t at = r * n + size_t(mFields[i]);
                 bindAt(st, int(at) + 1, mGroupText[at], mFields[i], rows[r][qsizetype(i)]);

@@ -126,6 +126,7 @@ class BulkInsert {
     void bind(int field, const QVariant& value);
     void bindAt(sqlite3_stmt* st, int pos, QByteArray& text, int field, const QVariant& value);
     void checkScope(qsizetype values) const;
+    void listUngiven();
     void checkRow(qsizetype values) const;
     Bookmark stepRow();
     void writeGroup(const std::vector<QVariantList>& rows);
@@ -133,6 +134,7 @@ class BulkInsert {
     Table& mTable;
     std::vector<int> mFields;
     std::vector<bool> mGiven;       // per field of the table: bound by every row
+    std::vector<int> mUngiven;      // the fields no row gives, but the auto-increment one
     std::vector<QByteArray> mText;  // per field: the bound text's bytes
     std::unique_ptr<Stmt> mStmt;
     // kGroup rows to a statement; the shared values are bound in every row's place.

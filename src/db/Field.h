@@ -108,6 +108,11 @@ class Field {
     QString textFor(bool display) const;
     void checkRange(qint64 value) const;
     void checkRange(double value) const;
+    // The text the number setters store in this alpha field, as its ASCII bytes, when it is
+    // the number's plain text and fits as it is; false for every other case (decimals rounded
+    // to the room, a refusal, a field without a size), which NumberTextOf decides.
+    bool plainNumberBytes(qint64 value, QByteArray& out) const;
+    bool plainNumberBytes(double value, QByteArray& out) const;
     [[noreturn]] void notFieldInteger(const QString& text) const;
 
     Table& mTable;

@@ -89,7 +89,13 @@ struct Decoder {
             x = v;
     }
     void flag(const char*, int off, bool& x) { x = r.boolean(off); }
-    void text(const char*, int off, int width, QString& x) { x = r.text(off, width); }
+    void text(const char*, int off, int width, QString& x) {
+        // Most slots are empty: empty, not null, as the decoding gives it.
+        if (width > 0 && r.u8(off) == 0)
+            x = QStringLiteral("");
+        else
+            x = r.text(off, width);
+    }
     void chr(const char*, int off, QString& x) { x = charText(r.u8(off)); }
     void raw(const char*, int off, int width, QByteArray& x) { x = r.bytes(off, width); }
 };
@@ -156,10 +162,43 @@ struct FieldList {
     }
 };
 
+// "  name = " of a field name widened once, in a block copied whole: a dump writes the same
+// names record after record. A name too long for the block is written the general way.
+struct NameHead {
+    static constexpr int kChars = 24;
+    const char* literal = nullptr;
+    qsizetype size = 0;
+    bool fits = false;
+    std::array<char16_t, kChars> text{};
+
+    void set(const char* name) {
+        literal = name;
+        const size_t n = std::strlen(name);
+        fits = n + 5 <= size_t(kChars);
+        if (!fits) return;
+        char16_t* p = text.data();
+        *p++ = u' ';
+        *p++ = u' ';
+        p = std::copy_n(name, n, p);
+        *p++ = u' ';
+        *p++ = u'=';
+        *p++ = u' ';
+        size = qsizetype(n + 5);
+    }
+};
+
+// The heads of a record kind's names, in the order its fields are dumped, per thread: the
+// n-th name of a dump is the n-th head of its kind, checked by its literal.
+std::vector<NameHead>& nameHeadsOf(uint8_t kind) {
+    thread_local std::array<std::vector<NameHead>, 256> heads;
+    return heads[kind];
+}
+
 // Writes the characters in place: QString's appends cost more than the dump's own work.
 class DumpLines {
   public:
-    explicit DumpLines(QString& out) : mOut(out), mAt(out.size()), mBase(chars(out)) {}
+    DumpLines(QString& out, uint8_t kind)
+        : mOut(out), mAt(out.size()), mBase(chars(out)), mHeads(nameHeadsOf(kind)) {}
     DumpLines(const DumpLines&) = delete;
     ~DumpLines() { mOut.resize(mAt); }
 
@@ -173,7 +212,11 @@ class DumpLines {
     void number(const char* name, const QString& prefix, T v) {
         char buf[24];
         const char* end = nullptr;
-        if constexpr (std::is_same_v<T, double>) {
+        if (v == 0) {
+            // Either zero of a double prints as "0", as printable() prints it.
+            buf[0] = '0';
+            end = buf + 1;
+        } else if constexpr (std::is_same_v<T, double>) {
             // Whole numbers below 15 digits print as their digits (as printable() prints them).
             if (!(std::abs(v) < 1e15 && v == std::trunc(v))) return add(name, prefix, printable(v));
             end = std::to_chars(buf, buf + sizeof buf, int64_t(v)).ptr;
@@ -188,14 +231,41 @@ class DumpLines {
 
   private:
     static char16_t* chars(QString& s) { return reinterpret_cast<char16_t*>(s.data()); }
-    // "  name[prefix] = ", with room for `more` characters after it.
-    char16_t* start(const char* name, const QString& prefix, qsizetype more) {
-        const qsizetype nameSize = qsizetype(std::strlen(name));
-        const qsizetype need = mAt + 2 + nameSize + prefix.size() + 3 + more;
+    void reserve(qsizetype need) {
         if (need > mOut.size()) {
             mOut.resize(std::max(need, 2 * mOut.size() + 1024));
             mBase = chars(mOut);
         }
+    }
+    // "  name[prefix] = ", with room for `more` characters after it. The name where the last
+    // dump of the kind had it, with room for its head, is the common case and kept small
+    // enough to be inlined.
+    [[gnu::always_inline]] char16_t* start(const char* name, const QString& prefix,
+                                           qsizetype more) {
+        if (prefix.isEmpty() && mNext < mHeads.size()) {
+            const NameHead& h = mHeads[mNext];
+            if (h.literal == name && h.fits && mAt + NameHead::kChars + more <= mOut.size()) {
+                ++mNext;
+                std::memcpy(mBase + mAt, h.text.data(), sizeof h.text);
+                return mBase + mAt + h.size;
+            }
+        }
+        return startSlowly(name, prefix, more);
+    }
+    [[gnu::noinline]] char16_t* startSlowly(const char* name, const QString& prefix,
+                                            qsizetype more) {
+        if (prefix.isEmpty()) {
+            if (mNext == mHeads.size()) mHeads.emplace_back();
+            NameHead& h = mHeads[mNext++];
+            if (h.literal != name) h.set(name);
+            if (h.fits) {
+                reserve(mAt + NameHead::kChars + more);
+                std::memcpy(mBase + mAt, h.text.data(), sizeof h.text);
+                return mBase + mAt + h.size;
+            }
+        }
+        const qsizetype nameSize = qsizetype(std::strlen(name));
+        reserve(mAt + 2 + nameSize + prefix.size() + 3 + more);
         char16_t* p = mBase + mAt;
         *p++ = u' ';
         *p++ = u' ';
@@ -210,6 +280,8 @@ class DumpLines {
     QString& mOut;
     qsizetype mAt;  // the end of what is written; the text beyond is room
     char16_t* mBase;
+    std::vector<NameHead>& mHeads;
+    size_t mNext = 0;  // the head of the next name without a prefix
 };
 
 // Reads the stored bytes, not the struct: the dump shows the file as it is.
@@ -230,7 +302,10 @@ struct Dumper {
     }
     void flag(const char* name, int off, bool) { add(name, r.boolean(off) ? u"1"_s : u"0"_s); }
     void text(const char* name, int off, int width, const QString&) {
-        add(name, EscapedText(r.text(off, width)));
+        if (width > 0 && r.u8(off) == 0)
+            out.add(name, prefix, u""_s);  // an empty slot, as most are
+        else
+            add(name, EscapedText(r.text(off, width)));
     }
     void chr(const char* name, int off, const QString&) {
         add(name, EscapedText(charText(r.u8(off))));
@@ -247,10 +322,13 @@ struct NumberCheck {
     std::optional<DumpField> bad;
     QString prefix;
 
-    void check(const char* name, int off) {
+    [[gnu::always_inline]] void check(const char* name, int off) {
         if (bad) return;
         const double v = load<double>(r, off);
         if (std::abs(v) < 9e14) return;  // far inside the range: no wide arithmetic needed
+        checkWide(name, v);
+    }
+    [[gnu::noinline]] void checkWide(const char* name, double v) {
         // Scaled as the currency conversion scales it; NaN fails both comparisons.
         const long double scaled = static_cast<long double>(v) * 10000.0L;
         if (!(scaled > -0x1p63L && scaled < 0x1p63L))
@@ -871,7 +949,7 @@ std::vector<DumpField> DumpRecord(const EstimateBlock& b) {
 
 void DumpRecordLines(const EstimateBlock& b, QString& out) {
     if (!b.rec) return;
-    DumpLines lines(out);
+    DumpLines lines(out, b.kind);
     dumpInto(b, lines);
 }
 

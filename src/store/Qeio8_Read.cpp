@@ -11,6 +11,7 @@
 #include <QSet>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -44,15 +45,16 @@ struct Damaged {
 }  // namespace
 
 void LineReader::read(const QString& key, const LineRec& stored) {
-    LineRec rec = stored;
-    if (rec.fGyoKu == 4) {
+    std::optional<LineRec> taxLine;
+    if (stored.fGyoKu == 4) {
         // A tax line carries no cost shares, whatever the file says.
-        rec.fGen = 0.0;
-        for (double* d :
-             {&rec.fZai, &rec.fZGen, &rec.fRoumu, &rec.fRGen, &rec.fKeihi, &rec.fKGen, &rec.fEKei,
-              &rec.fEGen, &rec.fEKei1, &rec.fEGen1, &rec.fEKei2, &rec.fEGen2})
+        LineRec& t = taxLine.emplace(stored);
+        t.fGen = 0.0;
+        for (double* d : {&t.fZai, &t.fZGen, &t.fRoumu, &t.fRGen, &t.fKeihi, &t.fKGen, &t.fEKei,
+                          &t.fEGen, &t.fEKei1, &t.fEGen1, &t.fEKei2, &t.fEGen2})
             *d = 0;
     }
+    const LineRec& rec = taxLine ? *taxLine : stored;
     if (bulk && key == bulkKey) {
         ToBulk v{*bulk};
         BindLine(v, rec);
@@ -119,7 +121,8 @@ class FileReader {
     FileReader(const QString& fileName, const QString& key)
         : mFileName(fileName),
           mKey(key),
-          mLineHold(FrmDbm->TblMei.GetDatabase(), {FrmDbm->TblMei.TableName()}),
+          mLineHold(FrmDbm->TblMei.GetDatabase(),
+                    {FrmDbm->TblMei.TableName(), FrmDbm->TblKbn.TableName()}),
           mKen(OwnCursor(FrmDbm->TblKen)),
           mMei(OwnCursor(FrmDbm->TblMei)),
           mKbn(OwnCursor(FrmDbm->TblKbn)),
@@ -127,7 +130,6 @@ class FileReader {
           mRep(OwnCursor(FrmDbm->TblRep)),
           mLog(OwnCursor(FrmDbm->TblMLog)),
           mKenFields(*mKen),
-          mKbnFields(*mKbn),
           mLogFields(*mLog),
           mLines(*mMei),
           mMemo(*mMem, key) {
@@ -179,7 +181,7 @@ class FileReader {
                 ItemRec rec;
                 rec.decode(b.rec, kEstimateRecordSize);
                 for (const ItemSlot& slot : rec.items) checkItem(b, slot);
-                ReadItemV9(mKbnFields, mKey, rec);
+                items(rec);
                 break;
             }
             case rkGridLayout:
@@ -230,6 +232,22 @@ class FileReader {
                            .arg(slot.fOKouNo));
         if (!mItemKeys.insert(slot.fKouNo).second)
             damaged(b, u"工事項目 %1 が重複しています"_s.arg(slot.fKouNo));
+    }
+
+    // The items go in as the lines do, without the cursor: the rows its appends would make.
+    void items(const ItemRec& rec) {
+        if (!mItems) {
+            ColumnNames names;
+            ItemSlot none;
+            BindItem(names, none);
+            mItems = std::make_unique<db::BulkInsert>(*mKbn, names.names);
+            mItems->Same(u"fMisNo"_s, mKey);
+        }
+        for (const ItemSlot& slot : rec.items) {
+            ToBulk v{*mItems};
+            BindItem(v, slot);
+            mItems->Insert();
+        }
     }
 
     bool buildingHeader() const { return mKen->State() == db::DataSetState::Insert; }
@@ -318,11 +336,12 @@ class FileReader {
 
     const QString mFileName;
     const QString mKey;
-    // The lines' file held for their inserts, which take no cursor.
+    // The lines' and items' files held for their inserts, which take no cursor.
     db::BulkWrite mLineHold;
     std::unique_ptr<db::Table> mKen, mMei, mKbn, mMem, mRep, mLog;
-    FieldCache mKenFields, mKbnFields, mLogFields;
+    FieldCache mKenFields, mLogFields;
     LineReader mLines;
+    std::unique_ptr<db::BulkInsert> mItems;
     MemoReader mMemo;
     std::unique_ptr<GridLayoutReader> mGrid;
     std::set<std::pair<int, int>> mLineKeys;

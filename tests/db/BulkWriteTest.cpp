@@ -6,8 +6,11 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -470,6 +473,126 @@ TEST_F(BulkWriteTest, ANumberBoundToATextFieldIsWrittenAsItsSettersWriteIt) {
         BulkUpdate(t, {u"fMei"_s})(three, {u"row"_s});
         undo.Commit();
     }
+}
+
+// A value bound by itself into any kind of field is stored, to the byte, as the list of values
+// stores it, and refused with the same message; into a text field also as the field's setter
+// and a post store it. Awkward values: either zero, halves, shortest digits past fifteen, widths
+// at and past the field's, the ends of the integer ranges, infinities and NaN, texts of
+// double-byte, half-width, unmapped and surrogate characters, the empty text and null.
+TEST_F(BulkWriteTest, AValueBoundByItselfIsStoredAsTheListAndTheSetterStoreIt) {
+    TableDef def;
+    def.name = u"M9BULKV"_s;
+    def.fileName = u"M9BULKV.DB"_s;
+    def.fields = {{u"fCD"_s, FieldType::LongInt},      {u"fAlpha15"_s, FieldType::Alpha, 15},
+                  {u"fAlpha8"_s, FieldType::Alpha, 8}, {u"fAlpha"_s, FieldType::Alpha, 0},
+                  {u"fMemo"_s, FieldType::Memo},       {u"fNum"_s, FieldType::Number},
+                  {u"fRanged"_s, FieldType::Money},    {u"fShort"_s, FieldType::Short},
+                  {u"fFlag"_s, FieldType::Logical},    {u"fDate"_s, FieldType::Timestamp}};
+    def.primaryKey = {u"fCD"_s};
+    db->CreateTable(def);
+    Table t(*db, u"M9BULKV.DB"_s);
+    t.Open();
+    t.FieldByName(u"fRanged"_s).SetMinValue(-1000);
+    t.FieldByName(u"fRanged"_s).SetMaxValue(1000);
+    const double inf = std::numeric_limits<double>::infinity();
+    const QVariant values[] = {
+        0.0, -0.0, 1.5, -0.25, 0.1, 0.05, 2.675, 1e-5, 1e-7, 0.1 + 0.2, 1.0 / 3, 123.45, -999.5,
+        1000.0, 1000.5, 1234.5678, 12345678.0, -1234567.0, -12345678.0, 99999999.5, 9999999.95,
+        123456789012.5, 99999999999999.9, 999999999999999.0, 1e15, -1e15, 9007199254740993.0,
+        1e21, 1.5e-300, inf, -inf, std::nan(""),
+        qint64(0), qint64(-1), qint64(32767), qint64(32768), qint64(-32769), qint64(12345678),
+        qint64(-1234567), qint64(-12345678), qint64(123456789012345), qint64(1234567890123456),
+        std::numeric_limits<qint64>::min(),
+        u""_s, u"abc"_s, u"12"_s, u"1234567890123456"_s, u"あいう123"_s, u"あいうえおか"_s,
+        u"ｱｲｳｴｵｶｷｸｹｺ"_s, u"表\U0001F004x"_s, u"é\u00a9ab"_s, u"a\r\n\tb"_s, u"1.5"_s, u"T"_s,
+        QVariant(),
+    };
+    const auto bindOne = [](BulkInsert& add, int i, const QVariant& v) {
+        switch (v.typeId()) {
+            case QMetaType::Double:
+                add.BindDouble(i, v.toDouble());
+                break;
+            case QMetaType::LongLong:
+                add.BindInt(i, v.toLongLong());
+                break;
+            case QMetaType::QString:
+                add.BindText(i, v.toString());
+                break;
+            default:
+                add.BindNull(i);
+        }
+    };
+    const auto describe = [](const QString& field, const QVariant& v) {
+        return (field + u" "_s + v.typeName() + u" "_s + v.toString()).toStdString();
+    };
+    const int kinds = int(def.fields.size()) - 1;
+    const int n = int(std::size(values));
+    std::map<int, QString> setterError, listedError, boundError;
+    // Through each text field's setter and a post, for comparison.
+    for (int f = 1; f <= kinds; ++f) {
+        if (!isTextType(def.fields[size_t(f)].type)) continue;
+        for (int k = 0; k < n; ++k) {
+            const int cd = f * 1000 + k;
+            t.Append();
+            t.FieldByName(u"fCD"_s).SetAsInteger(cd);
+            try {
+                t.Fields(f).SetValue(values[k]);
+                t.Post();
+            } catch (const AppError& e) {
+                setterError[cd] = e.message();
+                t.Cancel();
+            }
+        }
+    }
+    {
+        BulkWrite bulk(*db, {u"M9BULKV.DB"_s});
+        for (int f = 1; f <= kinds; ++f) {
+            BulkInsert add(t, {u"fCD"_s, def.fields[size_t(f)].name});
+            for (int k = 0; k < n; ++k) {
+                const int cd = f * 1000 + k;
+                try {
+                    add({100000 + cd, values[k]});
+                } catch (const AppError& e) {
+                    listedError[cd] = e.message();
+                }
+                try {
+                    add.BindInt(0, 200000 + cd);
+                    bindOne(add, 1, values[k]);
+                    add.Insert();
+                } catch (const AppError& e) {
+                    boundError[cd] = e.message();
+                }
+            }
+        }
+        bulk.Commit();
+    }
+    Table check(*db, u"M9BULKV.DB"_s);
+    check.Open();
+    int written = 0;
+    for (int f = 1; f <= kinds; ++f) {
+        const bool text = isTextType(def.fields[size_t(f)].type);
+        for (int k = 0; k < n; ++k) {
+            const int cd = f * 1000 + k;
+            SCOPED_TRACE(describe(def.fields[size_t(f)].name, values[k]));
+            EXPECT_EQ(boundError[cd], listedError[cd]);
+            if (text) {
+                EXPECT_EQ(boundError[cd], setterError[cd]);
+            }
+            const auto stored = [&](int code) -> std::optional<std::pair<QVariant, QByteArray>> {
+                if (!check.FindKey({code})) return std::nullopt;
+                return std::pair{check.Fields(f).Value(), check.Fields(f).AsBytes()};
+            };
+            const auto bound = stored(200000 + cd);
+            EXPECT_EQ(bound.has_value(), boundError[cd].isEmpty());
+            EXPECT_EQ(bound, stored(100000 + cd));
+            if (text) {
+                EXPECT_EQ(bound, stored(cd));
+            }
+            written += bound.has_value();
+        }
+    }
+    EXPECT_GT(written, n * kinds / 2);
 }
 
 }  // namespace

@@ -7,13 +7,17 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <set>
 #include <utility>
+#include <vector>
 
+#include "data/EstimateRows.h"
 #include "data/GridLayout.h"
 #include "data/IEstimateContext.h"
 #include "data/QETbl.h"
+#include "db/BulkWrite.h"
 #include "db/Database.h"
 #include "formats/LayoutFile.h"
 #include "formats/ReadTransaction.h"
@@ -47,6 +51,150 @@ qint64 ownItemKind(qint64 h) {
     if (z % 100 == 0) z += 100;
     return z;
 }
+
+QString wontFit(const db::Field& field, const QString& value) {
+    return u"'%1' はフィールド '%2' に収まりません"_s.arg(value, field.FieldName());
+}
+
+// New rows of one record kind written without a cursor: every field of the table but the key
+// is bound on each row, converted and refused as RowBinding::set converts and refuses a record's
+// values on an appended row, so the rows equal the cursor's. A field the row leaves without a
+// value is null, or, with zeroNulls, 0 where ZeroNumericNulls would make it 0.
+class BulkRows {
+  public:
+    BulkRows(const RecordLayout& layout, db::Table& table, const QString& key, bool zeroNulls)
+        : mTable(table) {
+        QStringList names;
+        std::vector<int> columnOf(size_t(table.FieldCount()), -1);
+        for (int f = 0; f < table.FieldCount(); ++f) {
+            const db::Field& field = table.Fields(f);
+            if (field.DataType() == db::FieldType::AutoInc || field.FieldName() == u"fMisNo"_s)
+                continue;
+            columnOf[size_t(f)] = int(mFields.size());
+            mFields.push_back(&table.Fields(f));
+            names << field.FieldName();
+            mZero.push_back(zeroNulls && zeroedWhenNull(field));
+        }
+        for (const LayoutField& f : layout.fields) {
+            const db::Field* field = f.has(kNotField) || f.has(kReadOnly) ? nullptr
+                                     : f.has(kImport)
+                                         ? table.FindField(QString::fromLatin1(f.name))
+                                         : &table.FieldByName(QString::fromLatin1(f.name));
+            mLayoutColumn.push_back(field ? columnOf[size_t(field->Index())] : -1);
+        }
+        mBound.assign(mFields.size(), false);
+        mInsert = std::make_unique<db::BulkInsert>(table, names);
+        mInsert->Same(u"fMisNo"_s, key);
+    }
+
+    // The formats whose rows can go this way: a row hook other than the zeroing one, or a raw
+    // value for a table field, needs the cursor.
+    static bool fits(const RecordLayout& layout, void (*hook)(db::Table&)) {
+        if (hook && hook != &ZeroNumericNulls) return false;
+        return std::none_of(layout.fields.begin(), layout.fields.end(), [](const LayoutField& f) {
+            return f.enc == Enc::Bytes && !f.has(kNotField) && !f.has(kReadOnly);
+        });
+    }
+
+    int column(const QString& name) const {
+        const db::Field& field = mTable.FieldByName(name);
+        for (size_t c = 0; c < mFields.size(); ++c)
+            if (mFields[c] == &field) return int(c);
+        throw AppError(u"フィールド '%1' は一括追加できません"_s.arg(name));
+    }
+
+    // A record's values, as RowBinding::set gives them to a new row: null leaves a field as it is.
+    void set(const Values& in) {
+        for (size_t i = 0; i < mLayoutColumn.size(); ++i) {
+            const int c = mLayoutColumn[i];
+            if (c >= 0 && !in[i].isNull()) value(c, in[i]);
+        }
+    }
+    void setInt(int c, qint64 v) {
+        mInsert->BindInt(c, v);
+        mBound[size_t(c)] = true;
+    }
+    void setDouble(int c, double v) {
+        mInsert->BindDouble(c, v);
+        mBound[size_t(c)] = true;
+    }
+    db::Bookmark insert() {
+        for (size_t c = 0; c < mFields.size(); ++c) {
+            if (std::exchange(mBound[c], false)) continue;
+            if (mZero[c])
+                mInsert->BindInt(int(c), 0);
+            else
+                mInsert->BindNull(int(c));
+        }
+        return mInsert->Insert();
+    }
+
+  private:
+    static bool zeroedWhenNull(const db::Field& f) {
+        switch (f.DataType()) {
+            case db::FieldType::Short:
+            case db::FieldType::LongInt:
+            case db::FieldType::Number:
+            case db::FieldType::Money:
+                return f.FieldName() != u"fPrtColor1"_s && f.FieldName() != u"fPrtColor2"_s;
+            default:
+                return false;
+        }
+    }
+
+    void text(int c, const QString& s) {
+        mInsert->BindText(c, s);
+        mBound[size_t(c)] = true;
+    }
+
+    void value(int c, const Value& v) {
+        const db::Field& field = *mFields[size_t(c)];
+        const db::FieldType type = field.DataType();
+        switch (v.kind) {
+            case Value::Text:
+                if (v.numeric && isTextType(type) && field.Size() > 0 &&
+                    cp932Length(v.s) > field.Size())
+                    throw Refusal{wontFit(field, v.s)};
+                if (v.numeric && !isTextType(type)) {
+                    bool ok = false;
+                    const qint64 n = v.s.toLongLong(&ok);
+                    if (!ok || (type == db::FieldType::Short && (n < -32768 || n > 32767)))
+                        throw Refusal{wontFit(field, v.s)};
+                    setInt(c, n);
+                } else {
+                    text(c, v.s);
+                }
+                break;
+            case Value::Int:
+                if (type == db::FieldType::Logical) {
+                    setInt(c, v.i != 0);
+                } else if (isTextType(type)) {
+                    const QString s = QString::number(v.i);
+                    if (field.Size() > 0 && s.size() > field.Size())
+                        throw Refusal{wontFit(field, s)};
+                    text(c, s);
+                } else {
+                    if (type == db::FieldType::Short && (v.i < -32768 || v.i > 32767))
+                        throw Refusal{wontFit(field, QString::number(v.i))};
+                    setInt(c, v.i);
+                }
+                break;
+            case Value::Real:
+                setDouble(c, v.d);  // a date is the double SetAsDateTime stores
+                break;
+            case Value::Raw:  // kept off this path by fits()
+            case Value::Null:
+                break;
+        }
+    }
+
+    db::Table& mTable;
+    std::vector<db::Field*> mFields;  // per column
+    std::vector<bool> mZero;
+    std::vector<char> mBound;        // per column: given a value by the row being built
+    std::vector<int> mLayoutColumn;  // per field of the layout; -1: not bound
+    std::unique_ptr<db::BulkInsert> mInsert;
+};
 
 class Reader {
   public:
@@ -88,6 +236,8 @@ class Reader {
             mLink = line.indexOf("fCKouNo");
             mMeiKind = &mMei->FieldByName(u"fZHsyCD"_s);
         }
+        mBulkLines = !skip && BulkRows::fits(line, format.beforeLinePost);
+        mBulkItems = !skip && BulkRows::fits(*mLayout.kind(kItem), format.beforeItemPost);
     }
 
     int read(QByteArrayView file, EstimateEditorState& state) {
@@ -110,6 +260,7 @@ class Reader {
                                   .arg(item)};
         if (building()) post();  // a header without its totals record is kept
         mMemo.flush();
+        if (mHold) mHold->Commit();  // the rows stay in the caller's transaction
         return mVersion;
     }
 
@@ -269,16 +420,26 @@ class Reader {
             throw Refusal{u"明細 %1 の工事項目 %2 が 0～999 の範囲外です"_s.arg(gyoNo).arg(kouNo)};
         if (!mLineKeys.insert({int(kouNo), int(gyoNo)}).second)
             throw Refusal{u"工事項目 %2 の明細 %1 が重複しています"_s.arg(gyoNo).arg(kouNo)};
-        mMei->Append();
-        mMeiKey.SetAsString(mKey);
-        mLine.set(mValues);
-        mMeiSHin.SetAsLargeInt(textOf(mValues[size_t(mHinCD)]).toLongLong());
-        if (!mTaxFields.empty() && mValues[size_t(mGyoKu)].i == 4)  // no cost shares
-            for (db::Field* f : mTaxFields) f->SetAsFloat(0);
-        if (mMeiKind) mMeiKind->SetAsLargeInt(ownItemKind(mValues[size_t(mHinsyu)].i));
-        if (mFormat.beforeLinePost) mFormat.beforeLinePost(*mMei);
-        mMei->Post();
-        mLines.last = mMei->GetBookmark();
+        const bool taxLine = !mTaxFields.empty() && mValues[size_t(mGyoKu)].i == 4;
+        if (BulkRows* rows = lineRows()) {
+            rows->set(mValues);
+            rows->setInt(mSHinColumn, textOf(mValues[size_t(mHinCD)]).toLongLong());
+            if (taxLine)
+                for (const int c : mTaxColumns) rows->setDouble(c, 0);
+            if (mMeiKind) rows->setInt(mKindColumn, ownItemKind(mValues[size_t(mHinsyu)].i));
+            mLines.last = rows->insert();
+        } else {
+            mMei->Append();
+            mMeiKey.SetAsString(mKey);
+            mLine.set(mValues);
+            mMeiSHin.SetAsLargeInt(textOf(mValues[size_t(mHinCD)]).toLongLong());
+            if (taxLine)  // no cost shares
+                for (db::Field* f : mTaxFields) f->SetAsFloat(0);
+            if (mMeiKind) mMeiKind->SetAsLargeInt(ownItemKind(mValues[size_t(mHinsyu)].i));
+            if (mFormat.beforeLinePost) mFormat.beforeLinePost(*mMei);
+            mMei->Post();
+            mLines.last = mMei->GetBookmark();
+        }
         if (mFormat.importsLinks)
             if (const qint64 item = mValues[size_t(mLink)].i; item != 0)
                 mLinks.push_back({{int(kouNo), int(gyoNo)}, item});
@@ -298,12 +459,48 @@ class Reader {
                     u"工事項目 %1 の親項目 %2 が 0～1000 の範囲外です"_s.arg(kouNo).arg(parent)};
             if (!mItemKeys.insert(int(kouNo)).second)
                 throw Refusal{u"工事項目 %1 が重複しています"_s.arg(kouNo)};
+            if (BulkRows* rows = itemRows()) {
+                rows->set(mValues);
+                rows->insert();
+                continue;
+            }
             mKbn->Append();
             mKbnKey.SetAsString(mKey);
             mItem.set(mValues);
             if (mFormat.beforeItemPost) mFormat.beforeItemPost(*mKbn);
             mKbn->Post();
         }
+    }
+
+    // The lines' and items' files are held from the first of their rows on, so that their
+    // inserts need no cursor; the caller's transaction keeps or takes back what they write.
+    void hold() {
+        if (!mHold)
+            mHold.emplace(mMei->GetDatabase(), QStringList{mMei->TableName(), mKbn->TableName()});
+    }
+
+    BulkRows* lineRows() {
+        if (!mBulkLines) return nullptr;
+        if (!mLineRows) {
+            hold();
+            mLineRows = std::make_unique<BulkRows>(*mLayout.kind(kLine), *mMei, mKey,
+                                                   mFormat.beforeLinePost != nullptr);
+            mSHinColumn = mLineRows->column(u"fSHin"_s);
+            for (const db::Field* f : mTaxFields)
+                mTaxColumns.push_back(mLineRows->column(f->FieldName()));
+            if (mMeiKind) mKindColumn = mLineRows->column(mMeiKind->FieldName());
+        }
+        return mLineRows.get();
+    }
+
+    BulkRows* itemRows() {
+        if (!mBulkItems) return nullptr;
+        if (!mItemRows) {
+            hold();
+            mItemRows = std::make_unique<BulkRows>(*mLayout.kind(kItem), *mKbn, mKey,
+                                                   mFormat.beforeItemPost != nullptr);
+        }
+        return mItemRows.get();
     }
 
     void grid(const char* rec) {
@@ -392,6 +589,11 @@ class Reader {
     const QString mFileName;
     const QString mKey;
     std::unique_ptr<db::Table> mKen, mMei, mKbn, mMem, mRep;
+    std::optional<db::BulkWrite> mHold;
+    std::unique_ptr<BulkRows> mLineRows, mItemRows;
+    bool mBulkLines = false, mBulkItems = false;
+    int mSHinColumn = -1, mKindColumn = -1;
+    std::vector<int> mTaxColumns;
     RowBinding mH1, mH2, mTot, mLine, mItem;
     store::LineReader mLines;
     store::MemoReader mMemo;

@@ -11,11 +11,14 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <utility>
 
+#include "data/EstimateRows.h"
 #include "data/IEstimateContext.h"
 #include "data/QETbl.h"
 #include "formats/EstimateFormats.h"
 #include "formats/EstimateLayouts.h"
+#include "formats/LayoutFile.h"
 #include "formats/OlderEstimate.h"
 #include "formats/QEio.h"
 #include "formats/Qeio4.h"
@@ -921,6 +924,92 @@ TEST_F(OlderFormatsTest, ExtensionTableChoosesReadersAsTheOpenRoutineDoes) {
             << c.file;
     EXPECT_EQ(FindEstimateFormat(u".TQ7"_s), nullptr);  // the extraction compares exactly
     EXPECT_EQ(FindEstimateFormat(u".tq6"_s)->recordSize, 788);
+}
+
+// Every field of every row of key but the key, a null told apart from 0 and from an empty text.
+QStringList wholeRowsOf(const QString& table, const QString& key) {
+    db::Table t(FrmDbm->DbPrv, table);
+    t.Open();
+    t.SetRange({key}, {key});
+    QStringList rows;
+    for (; !t.Eof(); t.Next()) {
+        QStringList cells;
+        for (int i = 0; i < t.FieldCount(); ++i) {
+            db::Field& f = t.Fields(i);
+            if (f.FieldName() == u"fMisNo"_s) continue;
+            const QString value = f.IsNull() ? u"<null>"_s
+                                  : f.DataType() == db::FieldType::Blob
+                                      ? QString::fromLatin1(f.AsBytes().toHex())
+                                      : f.AsString();
+            cells << f.FieldName() + u'=' + value;
+        }
+        rows << cells.join(u'|');
+    }
+    return rows;
+}
+
+// Lines and items go in without a cursor where the format's row hook allows it; a format whose
+// hook does the same through another function takes the cursor, and both store the same rows.
+TEST_F(OlderFormatsTest, LinesAndItemsReadWithoutACursorEqualTheCursorsRows) {
+    test::EstimateFixture est(dbm(), kSource);
+    buildFixture(est);
+    est.line(3, {{u"fMei"_s, QString(40, u'漢')},
+                 {u"fMSu"_s, -0.5},
+                 {u"fZai"_s, 123456789.25},
+                 {u"fTani"_s, u"ｍ"_s},
+                 {u"fHinSu"_s, 0.0}});
+    est.tax(3, 1, 1, {{u"fHinCD"_s, u"9004"_s}, {u"fKin"_s, u"-7"_s}, {u"fZai"_s, 5.0}});
+    est.window().columns = windowColumns();
+    est.window().Sync();
+    const auto zeroing = +[](db::Table& row) { ZeroNumericNulls(row); };
+    const auto nothing = +[](db::Table&) {};
+    struct Case {
+        const char* file;
+        const LayoutFileFormat& format;
+    };
+    const Case cases[] = {{"a.tq7", FormatV7()},
+                          {"a.tq6", FormatV6()},
+                          {"a.tq5", FormatV5()},
+                          {"a.tq4", FormatV4()},
+                          {"a.tq3", FormatV3()}};
+    int n = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString file = path(QString::fromLatin1(c.file));
+        WriteLayoutFile(c.format, file, est.window());
+        LayoutFileFormat byCursor = c.format;
+        byCursor.beforeLinePost = c.format.beforeLinePost ? zeroing : nothing;
+        byCursor.beforeItemPost = c.format.beforeItemPost ? zeroing : nothing;
+        const QString bulkKey = u"FrmMis_%1"_s.arg(n++), cursorKey = u"FrmMis_%1"_s.arg(n++);
+        EXPECT_EQ(ReadLayoutFile(c.format, file, bulkKey, nullptr), c.format.version);
+        EXPECT_EQ(ReadLayoutFile(byCursor, file, cursorKey, nullptr), c.format.version);
+        for (const QString& table : {u"M9MEISAI.DB"_s, u"M10KBN.DB"_s}) {
+            const QStringList bulk = wholeRowsOf(table, bulkKey);
+            EXPECT_GE(bulk.size(), 4) << table.toStdString();
+            EXPECT_EQ(bulk, wholeRowsOf(table, cursorKey)) << table.toStdString();
+        }
+        // A row already under the key that the file has too: only the table finds it, and
+        // both ways refuse the file alike, keeping nothing of it.
+        for (const auto& [table, row] :
+             {std::pair{u"M9MEISAI.DB"_s, test::FieldValues{{u"fKouNo"_s, 0}, {u"fGyoNo"_s, 1}}},
+              std::pair{u"M10KBN.DB"_s, test::FieldValues{{u"fKouNo"_s, 1}}}}) {
+            QStringList shown;
+            for (const LayoutFileFormat* format : {&c.format, &std::as_const(byCursor)}) {
+                const QString key = u"FrmMis_%1"_s.arg(n++);
+                test::FieldValues values = row;
+                values.push_back({u"fMisNo"_s, key});
+                appendRow(table, values);
+                test::MessageScript messages;
+                EXPECT_EQ(ReadLayoutFile(*format, file, key, nullptr), 1);
+                shown << messages.texts();
+                EXPECT_EQ(rowCount(u"M10KENMEI.DB"_s, key), 0);
+                EXPECT_EQ(rowCount(u"M9MEISAI.DB"_s, key) + rowCount(u"M10KBN.DB"_s, key), 1);
+            }
+            ASSERT_EQ(shown.size(), 2);
+            EXPECT_TRUE(shown[0].contains(table)) << shown[0].toStdString();
+            EXPECT_EQ(shown[0], shown[1]);
+        }
+    }
 }
 
 }  // namespace

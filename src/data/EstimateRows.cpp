@@ -13,21 +13,22 @@ namespace qe {
 
 using namespace Qt::Literals::StringLiterals;
 
+bool ZeroedWhenNull(const db::Field& f) {
+    switch (f.DataType()) {
+        case db::FieldType::Short:
+        case db::FieldType::LongInt:
+        case db::FieldType::Number:
+        case db::FieldType::Money:
+            return f.FieldName() != u"fPrtColor1"_s && f.FieldName() != u"fPrtColor2"_s;
+        default:
+            return false;
+    }
+}
+
 void ZeroNumericNulls(db::Table& t) {
     for (int i = 0; i < t.FieldCount(); ++i) {
         db::Field& f = t.Fields(i);
-        switch (f.DataType()) {
-            case db::FieldType::Short:
-            case db::FieldType::LongInt:
-            case db::FieldType::Number:
-            case db::FieldType::Money:
-                break;
-            default:
-                continue;
-        }
-        if (!f.IsNull() || f.FieldName() == u"fPrtColor1"_s || f.FieldName() == u"fPrtColor2"_s)
-            continue;
-        f.SetAsInteger(0);
+        if (f.IsNull() && ZeroedWhenNull(f)) f.SetAsInteger(0);
     }
 }
 

@@ -10,13 +10,16 @@
 namespace qe {
 
 namespace db {
+class Field;
 class Table;
-}
+}  // namespace db
 
 // Every null field of the current row (in edit or insert state) of the kinds small integer,
 // integer, float and currency becomes 0; the print colours fPrtColor1 and fPrtColor2 stay
 // null ("no colour chosen").
 void ZeroNumericNulls(db::Table& t);
+// Whether ZeroNumericNulls makes the field 0 when it is null.
+bool ZeroedWhenNull(const db::Field& f);
 
 // Appends the root construction item (item 0, in use, its own parent, numeric fields 0) of
 // estimate misNo to the item table unless it is there. kbn is opened when closed and left on

@@ -348,55 +348,78 @@ void RowBinding::get(Values& out) const {
     }
 }
 
+void ConvertValue(const db::Field& field, const Value& v, ValueSink& sink) {
+    const db::FieldType type = field.DataType();
+    switch (v.kind) {
+        case Value::Text:
+            // A number must arrive whole; a plain text is cut to its field as the table cuts
+            // every assigned text.
+            if (v.numeric && isTextType(type) && field.Size() > 0 &&
+                cp932Length(v.s) > field.Size())
+                throw Refusal{tooLarge(field, v.s)};
+            if (v.numeric && !isTextType(type)) {
+                bool ok = false;
+                const qint64 n = v.s.toLongLong(&ok);
+                if (!ok || (type == db::FieldType::Short && (n < -32768 || n > 32767)))
+                    throw Refusal{tooLarge(field, v.s)};
+                sink.integer(n);
+            } else {
+                sink.text(v.s);
+            }
+            break;
+        case Value::Int:
+            if (type == db::FieldType::Logical) {
+                sink.flag(v.i != 0);
+            } else if (isTextType(type)) {
+                const QString s = QString::number(v.i);
+                if (field.Size() > 0 && s.size() > field.Size()) throw Refusal{tooLarge(field, s)};
+                sink.text(s);
+            } else {
+                if (type == db::FieldType::Short && (v.i < -32768 || v.i > 32767))
+                    throw Refusal{tooLarge(field, QString::number(v.i))};
+                sink.integer(v.i);
+            }
+            break;
+        case Value::Real:
+            sink.real(v.d);
+            break;
+        case Value::Raw:
+            sink.bytes(v.b);
+            break;
+        case Value::Null:
+            break;
+    }
+}
+
+namespace {
+
+class FieldSink : public ValueSink {
+  public:
+    explicit FieldSink(db::Field& field) : mField(field) {}
+    void integer(qint64 v) override { mField.SetAsLargeInt(v); }
+    void flag(bool v) override { mField.SetAsBoolean(v); }
+    void text(const QString& v) override { mField.SetAsString(v); }
+    void real(double v) override {
+        const db::FieldType type = mField.DataType();
+        if (type == db::FieldType::Timestamp || type == db::FieldType::Date)
+            mField.SetAsDateTime(v);
+        else
+            mField.SetAsFloat(v);
+    }
+    void bytes(const QByteArray& v) override { mField.SetAsBytes(v); }
+
+  private:
+    db::Field& mField;
+};
+
+}  // namespace
+
 void RowBinding::set(const Values& in) const {
     for (size_t i = 0; i < mFields.size(); ++i) {
         db::Field* field = mFields[i];
-        const Value& v = in[i];
-        if (!field || v.isNull() || mLayout.fields[i].has(kReadOnly)) continue;
-        const db::FieldType type = field->DataType();
-        switch (v.kind) {
-            case Value::Text:
-                // A number must arrive whole; a plain text is cut to its field as the table
-                // cuts every assigned text.
-                if (v.numeric && isTextType(type) && field->Size() > 0 &&
-                    cp932Length(v.s) > field->Size())
-                    throw Refusal{tooLarge(*field, v.s)};
-                if (v.numeric && !isTextType(type)) {
-                    bool ok = false;
-                    const qint64 n = v.s.toLongLong(&ok);
-                    if (!ok || (type == db::FieldType::Short && (n < -32768 || n > 32767)))
-                        throw Refusal{tooLarge(*field, v.s)};
-                    field->SetAsLargeInt(n);
-                } else {
-                    field->SetAsString(v.s);
-                }
-                break;
-            case Value::Int:
-                if (type == db::FieldType::Logical) {
-                    field->SetAsBoolean(v.i != 0);
-                } else if (isTextType(type)) {
-                    const QString s = QString::number(v.i);
-                    if (field->Size() > 0 && s.size() > field->Size())
-                        throw Refusal{tooLarge(*field, s)};
-                    field->SetAsString(s);
-                } else {
-                    if (type == db::FieldType::Short && (v.i < -32768 || v.i > 32767))
-                        throw Refusal{tooLarge(*field, QString::number(v.i))};
-                    field->SetAsLargeInt(v.i);
-                }
-                break;
-            case Value::Real:
-                if (type == db::FieldType::Timestamp || type == db::FieldType::Date)
-                    field->SetAsDateTime(v.d);
-                else
-                    field->SetAsFloat(v.d);
-                break;
-            case Value::Raw:
-                field->SetAsBytes(v.b);
-                break;
-            case Value::Null:
-                break;
-        }
+        if (!field || in[i].isNull() || mLayout.fields[i].has(kReadOnly)) continue;
+        FieldSink sink(*field);
+        ConvertValue(*field, in[i], sink);
     }
 }
 

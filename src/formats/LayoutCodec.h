@@ -136,6 +136,20 @@ void EncodeRecord(const RecordLayout& layout, const Values& values, char* rec, i
 // Entries a stored record holds.
 int EntryCount(const RecordLayout& layout, const char* rec);
 
+// Where a record's value goes: a cursor's field or a bulk insert's column.
+class ValueSink {
+  public:
+    virtual ~ValueSink() = default;
+    virtual void integer(qint64 v) = 0;
+    virtual void flag(bool v) = 0;
+    virtual void text(const QString& v) = 0;
+    virtual void real(double v) = 0;  // a date field's is the double SetAsDateTime stores
+    virtual void bytes(const QByteArray& v) = 0;
+};
+// A record's value as the field takes it; Null gives nothing. A number whose text is longer
+// than its field throws Refusal.
+void ConvertValue(const db::Field& field, const Value& v, ValueSink& sink);
+
 // The fields of a table cursor that a layout names, looked up once.
 class RowBinding {
   public:

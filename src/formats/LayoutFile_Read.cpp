@@ -52,10 +52,6 @@ qint64 ownItemKind(qint64 h) {
     return z;
 }
 
-QString wontFit(const db::Field& field, const QString& value) {
-    return u"'%1' はフィールド '%2' に収まりません"_s.arg(value, field.FieldName());
-}
-
 // New rows of one record kind written without a cursor: every field of the table but the key
 // is bound on each row, converted and refused as RowBinding::set converts and refuses a record's
 // values on an appended row, so the rows equal the cursor's. A field the row leaves without a
@@ -73,7 +69,7 @@ class BulkRows {
             columnOf[size_t(f)] = int(mFields.size());
             mFields.push_back(&table.Fields(f));
             names << field.FieldName();
-            mZero.push_back(zeroNulls && zeroedWhenNull(field));
+            mZero.push_back(zeroNulls && ZeroedWhenNull(field));
         }
         for (const LayoutField& f : layout.fields) {
             const db::Field* field = f.has(kNotField) || f.has(kReadOnly) ? nullptr
@@ -100,14 +96,16 @@ class BulkRows {
         const db::Field& field = mTable.FieldByName(name);
         for (size_t c = 0; c < mFields.size(); ++c)
             if (mFields[c] == &field) return int(c);
-        throw AppError(u"フィールド '%1' は一括追加できません"_s.arg(name));
+        throw AppError(notBulk(field));
     }
 
     // A record's values, as RowBinding::set gives them to a new row: null leaves a field as it is.
     void set(const Values& in) {
         for (size_t i = 0; i < mLayoutColumn.size(); ++i) {
             const int c = mLayoutColumn[i];
-            if (c >= 0 && !in[i].isNull()) value(c, in[i]);
+            if (c < 0 || in[i].isNull()) continue;
+            ColumnSink sink(*this, c);
+            ConvertValue(*mFields[size_t(c)], in[i], sink);
         }
     }
     void setInt(int c, qint64 v) {
@@ -116,6 +114,10 @@ class BulkRows {
     }
     void setDouble(int c, double v) {
         mInsert->BindDouble(c, v);
+        mBound[size_t(c)] = true;
+    }
+    void setText(int c, const QString& v) {
+        mInsert->BindText(c, v);
         mBound[size_t(c)] = true;
     }
     db::Bookmark insert() {
@@ -130,62 +132,25 @@ class BulkRows {
     }
 
   private:
-    static bool zeroedWhenNull(const db::Field& f) {
-        switch (f.DataType()) {
-            case db::FieldType::Short:
-            case db::FieldType::LongInt:
-            case db::FieldType::Number:
-            case db::FieldType::Money:
-                return f.FieldName() != u"fPrtColor1"_s && f.FieldName() != u"fPrtColor2"_s;
-            default:
-                return false;
+    // A record's value bound to its column, as the cursor's field would take it.
+    class ColumnSink : public ValueSink {
+      public:
+        ColumnSink(BulkRows& rows, int column) : mRows(rows), mColumn(column) {}
+        void integer(qint64 v) override { mRows.setInt(mColumn, v); }
+        void flag(bool v) override { mRows.setInt(mColumn, v); }
+        void text(const QString& v) override { mRows.setText(mColumn, v); }
+        void real(double v) override { mRows.setDouble(mColumn, v); }
+        void bytes(const QByteArray&) override {  // kept off this path by fits()
+            throw AppError(notBulk(*mRows.mFields[size_t(mColumn)]));
         }
-    }
 
-    void text(int c, const QString& s) {
-        mInsert->BindText(c, s);
-        mBound[size_t(c)] = true;
-    }
+      private:
+        BulkRows& mRows;
+        const int mColumn;
+    };
 
-    void value(int c, const Value& v) {
-        const db::Field& field = *mFields[size_t(c)];
-        const db::FieldType type = field.DataType();
-        switch (v.kind) {
-            case Value::Text:
-                if (v.numeric && isTextType(type) && field.Size() > 0 &&
-                    cp932Length(v.s) > field.Size())
-                    throw Refusal{wontFit(field, v.s)};
-                if (v.numeric && !isTextType(type)) {
-                    bool ok = false;
-                    const qint64 n = v.s.toLongLong(&ok);
-                    if (!ok || (type == db::FieldType::Short && (n < -32768 || n > 32767)))
-                        throw Refusal{wontFit(field, v.s)};
-                    setInt(c, n);
-                } else {
-                    text(c, v.s);
-                }
-                break;
-            case Value::Int:
-                if (type == db::FieldType::Logical) {
-                    setInt(c, v.i != 0);
-                } else if (isTextType(type)) {
-                    const QString s = QString::number(v.i);
-                    if (field.Size() > 0 && s.size() > field.Size())
-                        throw Refusal{wontFit(field, s)};
-                    text(c, s);
-                } else {
-                    if (type == db::FieldType::Short && (v.i < -32768 || v.i > 32767))
-                        throw Refusal{wontFit(field, QString::number(v.i))};
-                    setInt(c, v.i);
-                }
-                break;
-            case Value::Real:
-                setDouble(c, v.d);  // a date is the double SetAsDateTime stores
-                break;
-            case Value::Raw:  // kept off this path by fits()
-            case Value::Null:
-                break;
-        }
+    static QString notBulk(const db::Field& field) {
+        return u"フィールド '%1' は一括追加できません"_s.arg(field.FieldName());
     }
 
     db::Table& mTable;

@@ -427,6 +427,17 @@ Bookmark BulkInsert::operator()(const QVariantList& values) {
 // Each converts and checks as the path operator() takes for a value of that type, without a
 // QVariant; values that take that path's general conversion (a number rounded to its text
 // field, a refusal, a type the field converts) are handed to it.
+// A number into a text field: its plain digits where they fit as they are, else the general
+// conversion.
+template <typename T>
+void BulkInsert::bindNumberText(int field, T value) {
+    QByteArray& bytes = mText[size_t(field)];
+    if (mTable.Fields(field).plainNumberBytes(value, bytes))
+        bindBytes(mStmt->st, field + 1, bytes);
+    else
+        bind(field, value);
+}
+
 void BulkInsert::BindDouble(int i, double value) {
     const int field = mFields.at(size_t(i));
     const FieldDef& d = mTable.mDef.fields[size_t(field)];
@@ -437,11 +448,7 @@ void BulkInsert::BindDouble(int i, double value) {
         sqlite3_bind_double(mStmt->st, field + 1, value);
         return;
     }
-    QByteArray& bytes = mText[size_t(field)];
-    if (mTable.Fields(field).plainNumberBytes(value, bytes))
-        bindBytes(mStmt->st, field + 1, bytes);
-    else
-        bind(field, value);
+    bindNumberText(field, value);
 }
 
 void BulkInsert::BindInt(int i, qint64 value) {
@@ -455,11 +462,7 @@ void BulkInsert::BindInt(int i, qint64 value) {
         sqlite3_bind_int64(mStmt->st, field + 1, value);
         return;
     }
-    QByteArray& bytes = mText[size_t(field)];
-    if (mTable.Fields(field).plainNumberBytes(value, bytes))
-        bindBytes(mStmt->st, field + 1, bytes);
-    else
-        bind(field, value);
+    bindNumberText(field, value);
 }
 
 void BulkInsert::BindText(int i, const QString& value) {

@@ -125,6 +125,8 @@ class BulkInsert {
     // Converts the value as the field's setter would and binds it at the field's place.
     void bind(int field, const QVariant& value);
     void bindAt(sqlite3_stmt* st, int pos, QByteArray& text, int field, const QVariant& value);
+    template <typename T>
+    void bindNumberText(int field, T value);
     void checkScope(qsizetype values) const;
     void listUngiven();
     void checkRow(qsizetype values) const;

@@ -129,6 +129,24 @@ class BulkWriteTest : public ::testing::Test {
     std::unique_ptr<Database> db;
 };
 
+// A value bound to the i-th field of the insert by the bind of its type.
+void BindOne(BulkInsert& add, int i, const QVariant& v) {
+    switch (v.typeId()) {
+        case QMetaType::Double:
+            add.BindDouble(i, v.toDouble());
+            break;
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+            add.BindInt(i, v.toLongLong());
+            break;
+        case QMetaType::QString:
+            add.BindText(i, v.toString());
+            break;
+        default:
+            add.BindNull(i);
+    }
+}
+
 // Every row's count raised by 1 through a cursor (and row 7's also by key), with a failure
 // where the case says.
 TEST_F(BulkWriteTest, CommitsEveryRowOrNone) {
@@ -364,22 +382,6 @@ TEST_F(BulkWriteTest, ARowBoundValueByValueIsTheRowOfTheValueList) {
         {1, qint64(123456789)},
         {u"12"_s, u"a"_s},  // a text into a number field
     };
-    const auto bindOne = [](BulkInsert& add, int i, const QVariant& v) {
-        switch (v.typeId()) {
-            case QMetaType::Double:
-                add.BindDouble(i, v.toDouble());
-                break;
-            case QMetaType::Int:
-            case QMetaType::LongLong:
-                add.BindInt(i, v.toLongLong());
-                break;
-            case QMetaType::QString:
-                add.BindText(i, v.toString());
-                break;
-            default:
-                add.BindNull(i);
-        }
-    };
     BulkWrite bulk(*db, {u"M9BULK.DB"_s});
     BulkInsert add(t, {u"fCD"_s, u"fCount"_s, u"fMei"_s});
     int cd = 5000, refused = 0;
@@ -394,8 +396,8 @@ TEST_F(BulkWriteTest, ARowBoundValueByValueIsTheRowOfTheValueList) {
         }
         try {
             add.BindInt(0, bound);
-            bindOne(add, 1, count);
-            bindOne(add, 2, name);
+            BindOne(add, 1, count);
+            BindOne(add, 2, name);
             add.Insert();
         } catch (const AppError& e) {
             boundError = e.message();
@@ -508,21 +510,6 @@ TEST_F(BulkWriteTest, AValueBoundByItselfIsStoredAsTheListAndTheSetterStoreIt) {
         u"ｱｲｳｴｵｶｷｸｹｺ"_s, u"表\U0001F004x"_s, u"é\u00a9ab"_s, u"a\r\n\tb"_s, u"1.5"_s, u"T"_s,
         QVariant(),
     };
-    const auto bindOne = [](BulkInsert& add, int i, const QVariant& v) {
-        switch (v.typeId()) {
-            case QMetaType::Double:
-                add.BindDouble(i, v.toDouble());
-                break;
-            case QMetaType::LongLong:
-                add.BindInt(i, v.toLongLong());
-                break;
-            case QMetaType::QString:
-                add.BindText(i, v.toString());
-                break;
-            default:
-                add.BindNull(i);
-        }
-    };
     const auto describe = [](const QString& field, const QVariant& v) {
         return (field + u" "_s + v.typeName() + u" "_s + v.toString()).toStdString();
     };
@@ -558,7 +545,7 @@ TEST_F(BulkWriteTest, AValueBoundByItselfIsStoredAsTheListAndTheSetterStoreIt) {
                 }
                 try {
                     add.BindInt(0, 200000 + cd);
-                    bindOne(add, 1, values[k]);
+                    BindOne(add, 1, values[k]);
                     add.Insert();
                 } catch (const AppError& e) {
                     boundError[cd] = e.message();

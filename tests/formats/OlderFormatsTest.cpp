@@ -926,28 +926,6 @@ TEST_F(OlderFormatsTest, ExtensionTableChoosesReadersAsTheOpenRoutineDoes) {
     EXPECT_EQ(FindEstimateFormat(u".tq6"_s)->recordSize, 788);
 }
 
-// Every field of every row of key but the key, a null told apart from 0 and from an empty text.
-QStringList wholeRowsOf(const QString& table, const QString& key) {
-    db::Table t(FrmDbm->DbPrv, table);
-    t.Open();
-    t.SetRange({key}, {key});
-    QStringList rows;
-    for (; !t.Eof(); t.Next()) {
-        QStringList cells;
-        for (int i = 0; i < t.FieldCount(); ++i) {
-            db::Field& f = t.Fields(i);
-            if (f.FieldName() == u"fMisNo"_s) continue;
-            const QString value = f.IsNull() ? u"<null>"_s
-                                  : f.DataType() == db::FieldType::Blob
-                                      ? QString::fromLatin1(f.AsBytes().toHex())
-                                      : f.AsString();
-            cells << f.FieldName() + u'=' + value;
-        }
-        rows << cells.join(u'|');
-    }
-    return rows;
-}
-
 // Lines and items go in without a cursor where the format's row hook allows it; a format whose
 // hook does the same through another function takes the cursor, and both store the same rows.
 TEST_F(OlderFormatsTest, LinesAndItemsReadWithoutACursorEqualTheCursorsRows) {
@@ -983,10 +961,10 @@ TEST_F(OlderFormatsTest, LinesAndItemsReadWithoutACursorEqualTheCursorsRows) {
         const QString bulkKey = u"FrmMis_%1"_s.arg(n++), cursorKey = u"FrmMis_%1"_s.arg(n++);
         EXPECT_EQ(ReadLayoutFile(c.format, file, bulkKey, nullptr), c.format.version);
         EXPECT_EQ(ReadLayoutFile(byCursor, file, cursorKey, nullptr), c.format.version);
-        for (const QString& table : {u"M9MEISAI.DB"_s, u"M10KBN.DB"_s}) {
-            const QStringList bulk = wholeRowsOf(table, bulkKey);
-            EXPECT_GE(bulk.size(), 4) << table.toStdString();
-            EXPECT_EQ(bulk, wholeRowsOf(table, cursorKey)) << table.toStdString();
+        for (db::Table* table : {&FrmDbm->TblMei, &FrmDbm->TblKbn}) {
+            const QStringList bulk = test::RowsOf(*table, bulkKey);
+            EXPECT_GE(bulk.size(), 4) << table->TableName().toStdString();
+            EXPECT_EQ(bulk, test::RowsOf(*table, cursorKey)) << table->TableName().toStdString();
         }
         // A row already under the key that the file has too: only the table finds it, and
         // both ways refuse the file alike, keeping nothing of it.

@@ -44,29 +44,9 @@ using test::AppendRow;
 using test::FakeEstimate;
 using Values = test::FieldValues;
 
-// Every row of key in a work table, one text a row, the key field left out: what a test
-// compares before and after.
+// Pictures are compared by their head.
 QStringList rowsOf(db::Table& source, const QString& key, bool emptyAsNull = false) {
-    db::Table t(source.GetDatabase(), source.TableName());
-    t.Open();
-    t.SetRange({key}, {key});
-    QStringList rows;
-    for (; !t.Eof(); t.Next()) {
-        QStringList cells;
-        for (int i = 0; i < t.FieldCount(); ++i) {
-            db::Field& f = t.Fields(i);
-            if (f.FieldName() == u"fMisNo"_s) continue;
-            cells << f.FieldName() + u'=' +
-                         (f.IsNull() ? u"<null>"_s
-                          : f.DataType() == db::FieldType::Blob
-                              ? QString::fromLatin1(f.AsBytes().toHex().left(40))
-                              : f.AsString());
-        }
-        rows << cells.join(u'|');
-        if (emptyAsNull)  // an unset field and one read back as 0 or "" look alike
-            rows.last().replace(QRegularExpression(u"=(0|<null>)?(?=\\||$)"_s), u"="_s);
-    }
-    return rows;
+    return test::RowsOf(source, key, emptyAsNull, 40);
 }
 
 // The kinds (and tags) of a file's records in order, runs of one kind counted once.

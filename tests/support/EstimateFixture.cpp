@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include "data/CalcFields.h"
 #include "data/TableLayouts.h"
 #include "platform/Choosers.h"
@@ -25,6 +27,34 @@ void AppendRow(db::Table& t, const FieldValues& values) {
     t.Append();
     SetFields(t, values);
     t.Post();
+}
+
+QStringList RowsOf(db::Table& source, const QString& key, bool emptyAsNull,
+                   qsizetype blobHexChars) {
+    db::Table t(source.GetDatabase(), source.TableName());
+    t.Open();
+    t.SetRange({key}, {key});
+    QStringList rows;
+    for (; !t.Eof(); t.Next()) {
+        QStringList cells;
+        for (int i = 0; i < t.FieldCount(); ++i) {
+            db::Field& f = t.Fields(i);
+            if (f.FieldName() == u"fMisNo"_s) continue;
+            QString value = u"<null>"_s;
+            if (f.IsNull()) {
+            } else if (f.DataType() == db::FieldType::Blob) {
+                const QByteArray hex = f.AsBytes().toHex();
+                value = QString::fromLatin1(blobHexChars < 0 ? hex : hex.left(blobHexChars));
+            } else {
+                value = f.AsString();
+            }
+            cells << f.FieldName() + u'=' + value;
+        }
+        rows << cells.join(u'|');
+        if (emptyAsNull)  // an unset field and one read back as 0 or "" look alike
+            rows.last().replace(QRegularExpression(u"=(0|<null>)?(?=\\||$)"_s), u"="_s);
+    }
+    return rows;
 }
 
 void SetCostClassRanges(TFrmDbm& dbm, const std::vector<std::tuple<int, int, int>>& ranges) {

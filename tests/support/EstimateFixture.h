@@ -34,6 +34,11 @@ using FieldValues = std::vector<std::pair<QString, QVariant>>;
 void SetFields(db::Table& t, const FieldValues& values);
 // Opens the table when closed, appends a row with the values and posts it.
 void AppendRow(db::Table& t, const FieldValues& values);
+// Every row of key in a work table, one text a row, the key field left out: what a test
+// compares before and after. A null is told apart from 0 and from an empty text unless
+// emptyAsNull; a blob shows as its hex, cut to blobHexChars when that is not negative.
+QStringList RowsOf(db::Table& source, const QString& key, bool emptyAsNull = false,
+                   qsizetype blobHexChars = -1);
 // Sets the settings' cost-class code ranges (class, first code, last code).
 void SetCostClassRanges(TFrmDbm& dbm, const std::vector<std::tuple<int, int, int>>& ranges);
 

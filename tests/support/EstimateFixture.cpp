@@ -40,15 +40,13 @@ QStringList RowsOf(db::Table& source, const QString& key, bool emptyAsNull,
         for (int i = 0; i < t.FieldCount(); ++i) {
             db::Field& f = t.Fields(i);
             if (f.FieldName() == u"fMisNo"_s) continue;
-            QString value = u"<null>"_s;
-            if (f.IsNull()) {
-            } else if (f.DataType() == db::FieldType::Blob) {
-                const QByteArray hex = f.AsBytes().toHex();
-                value = QString::fromLatin1(blobHexChars < 0 ? hex : hex.left(blobHexChars));
-            } else {
-                value = f.AsString();
-            }
-            cells << f.FieldName() + u'=' + value;
+            const QByteArray hex =
+                f.DataType() == db::FieldType::Blob ? f.AsBytes().toHex() : QByteArray();
+            cells << f.FieldName() + u'=' +
+                         (f.IsNull() ? u"<null>"_s
+                          : f.DataType() == db::FieldType::Blob
+                              ? QString::fromLatin1(blobHexChars < 0 ? hex : hex.left(blobHexChars))
+                              : f.AsString());
         }
         rows << cells.join(u'|');
         if (emptyAsNull)  // an unset field and one read back as 0 or "" look alike

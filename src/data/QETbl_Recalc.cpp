@@ -12,6 +12,7 @@
 #include <array>
 #include <bit>
 #include <climits>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <optional>
@@ -61,7 +62,8 @@ int truncatedOf(const db::Field& f) {
 }
 
 // The columns of a line the in-memory calculation reads. The first kWritable are those it
-// may write: the amount run (fKin, fGen, then the cost classes), then the rest.
+// may write: the amount run (fKin, fGen, then the cost classes), then the rest (a link line
+// also takes its item's totals).
 enum LineColumn : int {
     cRun = 0,  // .. cRun + kAmountFieldCount - 1
     cMTan = kAmountFieldCount,
@@ -70,6 +72,15 @@ enum LineColumn : int {
     cTeiKin,
     cBuKin,
     cBuGen,
+    cMGen,
+    cTeiTan,
+    cKake,
+    cMasTan,
+    cMasGen,
+    cMKake1,
+    cTanStr,
+    cMKake4,
+    cMKake5,
     kWritable,
     cHinCD = kWritable,
     cGyoNo,
@@ -78,15 +89,13 @@ enum LineColumn : int {
     cMSu,
     cGSu,
     cTani,
-    cKake,
-    cMGen,
-    cTeiTan,
     cRouTan,
     cRouGen,
     kLineColumns
 };
 constexpr int cKin = cRun, cGen = cRun + 1;
-static_assert(kWritable <= 32, "one bit per written column");
+static_assert(kWritable <= 64, "one bit per written column");
+using ColumnMask = uint64_t;
 
 struct LineLayout {
     QStringList names;
@@ -101,9 +110,11 @@ const LineLayout& lineLayout() {
         const int start = AmountRunStart(def);
         for (int i = 0; i < kAmountFieldCount; ++i) l.names << def.fields[size_t(start + i)].name;
         l.names << u"fMTan"_s << u"fSouTan"_s << u"fSouKin"_s << u"fTeiKin"_s << u"fBuKin"_s
-                << u"fBuGen"_s << u"fHinCD"_s << u"fGyoNo"_s << u"fGyoKu"_s << u"fHinsyu"_s
-                << u"fMSu"_s << u"fGSu"_s << u"fTani"_s << u"fKake"_s << u"fMGen"_s << u"fTeiTan"_s
-                << u"fRouTan"_s << u"fRouGen"_s;
+                << u"fBuGen"_s << u"fMGen"_s << u"fTeiTan"_s << u"fKake"_s << u"fMasTan"_s
+                << u"fMasGen"_s << u"fMKake1"_s << u"fTanStr"_s << u"fMKake4"_s << u"fMKake5"_s
+                << u"fHinCD"_s << u"fGyoNo"_s << u"fGyoKu"_s << u"fHinsyu"_s << u"fMSu"_s
+                << u"fGSu"_s << u"fTani"_s << u"fRouTan"_s << u"fRouGen"_s;
+        Q_ASSERT(l.names.size() == kLineColumns);
         for (int i = 0; i < kWritable; ++i) {
             const db::FieldDef& f = def.fields[size_t(def.fieldIndex(l.names[i]))];
             l.alpha[i] = f.type == db::FieldType::Alpha;
@@ -144,8 +155,13 @@ class LineInMemory {
         if (!ok) throw NeedsCursor{};
         return v;
     }
-    // A column the calculation never writes, as its text.
-    QString text(int col) const { return mP.IsNull(col) ? QString() : mP.Text(col); }
+    // A column as its text; of those the calculation writes, only text fields.
+    QString text(int col) const {
+        if (!isSet(col)) return mP.IsNull(col) ? QString() : mP.Text(col);
+        const Written& w = mOut[size_t(col)];
+        if (!w.text) throw NeedsCursor{};
+        return QString::fromLatin1(w.bytes);
+    }
     // Number fields only (a text field's reading differs).
     double number(int col) const {
         if (!isSet(col)) return mP.IsNull(col) ? 0 : mP.Float(col);
@@ -164,17 +180,18 @@ class LineInMemory {
         } else {
             w.d = v.toDouble();
         }
-        mSet |= 1u << col;
+        mSet |= ColumnMask(1) << col;
     }
     void setNumber(int col, double v) {
-        if (lineLayout().alpha[col]) throw NeedsCursor{};
+        // A text field, or a value a field's range could refuse: the cursor's own rules.
+        if (lineLayout().alpha[col] || !std::isfinite(v)) throw NeedsCursor{};
         mOut[size_t(col)] = {false, v, {}};
-        mSet |= 1u << col;
+        mSet |= ColumnMask(1) << col;
     }
 
     // The written columns whose value differs from what the row holds.
-    uint32_t changed() const {
-        uint32_t mask = 0;
+    ColumnMask changed() const {
+        ColumnMask mask = 0;
         for (int col = 0; col < kWritable; ++col) {
             if (!isSet(col)) continue;
             const Written& w = mOut[size_t(col)];
@@ -191,7 +208,7 @@ class LineInMemory {
                     }
                 }
             }
-            if (!same) mask |= 1u << col;
+            if (!same) mask |= ColumnMask(1) << col;
         }
         return mask;
     }
@@ -204,7 +221,7 @@ class LineInMemory {
     bool isSet(int col) const { return col < kWritable && (mSet >> col) & 1u; }
     const db::Projection& mP;
     std::array<Written, kWritable> mOut{};
-    uint32_t mSet = 0;
+    ColumnMask mSet = 0;
 };
 
 // A line computed in memory as its share of the item's totals reads it (share::AddLine).
@@ -237,8 +254,20 @@ class ShareView {
                 return cRouTan;
             case share::cRouGen:
                 return cRouGen;
+            case share::cMKake1:
+                return cMKake1;
+            case share::cMasTan:
+                return cMasTan;
+            case share::cMasGen:
+                return cMasGen;
+            case share::cTanStr:
+                return cTanStr;
+            case share::cMKake4:
+                return cMKake4;
+            case share::cMKake5:
+                return cMKake5;
             default:
-                throw NeedsCursor{};  // a link line's columns: links take the cursor
+                throw NeedsCursor{};
         }
     }
     const LineInMemory& mLine;
@@ -264,9 +293,37 @@ constexpr size_t kPendingLimit = 2000;
 // The values of one line that differ, to be written by row.
 struct PendingWrite {
     int64_t rowId;
-    uint32_t mask;
+    ColumnMask mask;
     QVariantList values;
 };
+
+// The totals of an item as a link line to it takes them, in the order of itemColumns().
+enum ItemColumn : int {
+    iRun = 0,  // .. iRun + kAmountFieldCount - 1: fTKin, fTGen, then the cost classes
+    iSouKin = kAmountFieldCount,
+    iTeiKin,
+    iKakeF1,
+    iKakeF2,
+    iKake1,
+    iKake2,
+    iZei,
+    iNyukin,
+    kItemColumns
+};
+
+const QStringList& itemColumns() {
+    static const QStringList names = [] {
+        const db::TableDef& def = *Layout(u"M10KBN.DB"_s);
+        const int start = AmountRunStart(def);
+        QStringList n;
+        for (int i = 0; i < kAmountFieldCount; ++i) n << def.fields[size_t(start + i)].name;
+        n << u"fTSouKin"_s << u"fTTeiKin"_s << u"fTKakeF1"_s << u"fTKakeF2"_s << u"fTKake1"_s
+          << u"fTKake2"_s << u"fTZei"_s << u"fTNyukin"_s;
+        Q_ASSERT(n.size() == kItemColumns);
+        return n;
+    }();
+    return names;
+}
 
 // One walk over an item and everything below it. Each item is visited once; a link back into
 // the items being walked is treated as a link to a missing item, so a damaged file that chains
@@ -281,6 +338,7 @@ class RecalcWalk {
           mKbn(dbm.DbPrv, u"M10KBN.DB"_s),
           mNoItems(dbm.DbPrv, u"M10KBN.DB"_s),
           mShares(dbm.DbPrv),
+          mItems(dbm.DbPrv, u"M10KBN.DB"_s, {}, itemColumns()),
           mContext(window, mMei),
           mTaxMode(taxMode),
           mFuku(fukuOption),
@@ -319,22 +377,30 @@ class RecalcWalk {
             const int link = LinkCode(p.IsNull(cHinCD) ? QString() : p.Text(cHinCD));
             // A link back into the items being walked counts as a link to a missing item.
             const bool missing = link && mPath.contains(link);
-            const bool done = !link && inMemory(p, totals);
+            // The child is finished before its link line is touched.
+            const bool child = link && !missing && !mDone.contains(link);
+            const bool done = !child && inMemory(p, totals, link, missing);
             if (done && mPending.size() < kPendingLimit) continue;
-            // What was computed so far is written (the scan stops for it), then the cursor
-            // takes the line that needs it, and the scan goes on after the line.
+            // What was computed so far is written (the scan stops for it), then the child is
+            // walked or the cursor takes the line that needs it, and the scan goes on after
+            // the line.
             const int64_t rowId = p.RowId();
             // The scan goes on after the line's number: a line without one could hide others
             // from the walk, which then no longer knows every line's kind.
-            if (p.IsNull(cGyoNo)) formulaRows = rangeRows = true;
+            const bool numbered = !p.IsNull(cGyoNo);
+            if (!numbered) formulaRows = rangeRows = true;
             const int gyo = p.Integer(cGyoNo);
             p.Scan({mMisNo, kouNo, INT16_MAX}, {mMisNo, kouNo, INT16_MIN});  // no read pending
             flush();
-            if (!done) {
-                if (link && !missing && !mDone.contains(link)) {
-                    // The child is finished before its link line is touched.
-                    item(link);
+            if (child) {
+                item(link);
+                // The link line read again, now that its item holds its totals.
+                if (numbered) {
+                    p.Scan({mMisNo, kouNo, gyo}, {mMisNo, kouNo, INT16_MAX});
+                    continue;
                 }
+            }
+            if (!done) {
                 mMei.SetRange({mMisNo, kouNo}, {mMisNo, kouNo});
                 mMei.GotoBookmark({rowId});
                 throughCursor(link, missing);
@@ -376,13 +442,13 @@ class RecalcWalk {
         }
     }
 
-    // A line that is no link line, computed from the projection's row; false when it needs
-    // the cursor. What differs is kept for the next flush.
-    bool inMemory(const db::Projection& p, ItemTotals& totals) {
+    // A line computed from the projection's row (a link line from its item's totals, its
+    // item finished); false when it needs the cursor. What differs is kept for the next flush.
+    bool inMemory(const db::Projection& p, ItemTotals& totals, int link, bool missing) {
         try {
             LineInMemory line(p);
-            if (!compute(line)) return false;
-            if (const uint32_t mask = line.changed()) {
+            if (!(link ? computeLink(line, link, missing) : compute(line))) return false;
+            if (const ColumnMask mask = line.changed()) {
                 PendingWrite w{p.RowId(), mask, {}};
                 for (int col = 0; col < kWritable; ++col)
                     if ((mask >> col) & 1u) w.values << line.value(col);
@@ -466,17 +532,102 @@ class RecalcWalk {
         return true;
     }
 
+    // The lines that differ in the same columns go to one statement several at a time.
+    // The cursor path's arithmetic for a link line (throughCursor, MeisaiKinCalc with its link
+    // totals): the item's totals, then the amounts from them. A link line is no item line:
+    // no per-cent rule, cost classes or labour-factor quantities of its own.
+    bool computeLink(LineInMemory& line, int link, bool missing) {
+        const int kind = int(line.number(cGyoKu));
+        const bool priced = kind == kGyoNormal || kind == kGyoFuku;
+        const std::optional<std::array<double, kItemColumns>> item =
+            missing ? std::nullopt : itemTotals(link);
+        const auto amount = [&item](int col) {
+            return Currency::fromDouble((*item)[size_t(col)]);
+        };
+        if (item) {
+            line.setAmount(cMTan, amount(iRun));
+            line.setAmount(cMGen, amount(iRun + 1));
+            line.setAmount(cSouTan, amount(iSouKin));
+            line.setAmount(cTeiTan, amount(iTeiKin));
+            line.setAmount(cKake, amount(iKakeF1));
+        }
+        if (!priced) return true;
+        const Currency q = line.amount(cMSu);
+        const Currency g0 = line.amount(cGSu);
+        const int kinHa = mRules.kinHa;
+        line.setAmount(cKin, LineAmount(kinHa, q, line.amount(cMTan)));
+        line.setAmount(cSouKin, LineAmount(kinHa, line.amount(cSouTan), q));
+        line.setAmount(cTeiKin, LineAmount(kinHa, line.amount(cTeiTan), q));
+        const Currency c = line.amount(cMGen);
+        line.setAmount(cGen, mRules.gSyori == 1 ? LineAmount(kinHa, c, g0) : LineAmount(kinHa, q, c));
+        if (!item) return true;
+        const Currency g = mRules.gSyori == 1 ? g0 : q;
+        for (int i = 2; i < kAmountFieldCount; ++i)
+            line.setAmount(cRun + i, Currency::fromDouble(RoundAmount(
+                                         kinHa, 0, MulCurrency(i % 2 == 0 ? q : g, amount(iRun + i)))));
+        const double kake4 = q.toDouble() * (*item)[iKakeF1];
+        const double kake5 = g0.toDouble() * (*item)[iKakeF2];
+        line.setNumber(cMasTan, q.toDouble() * (*item)[iKake1]);
+        line.setNumber(cMasGen, g0.toDouble() * (*item)[iKake2]);
+        line.setAmount(cMKake1,
+                       Currency::fromDouble(RoundAmount(kinHa, 0, MulCurrency(q, amount(iZei)))));
+        line.setAmount(cTanStr, MulCurrency(q, amount(iNyukin)));
+        line.setNumber(cMKake4, kake4);
+        line.setNumber(cMKake5, kake5);
+        line.setNumber(cBuKin, kake4);
+        line.setNumber(cBuGen, kake5);
+        return true;
+    }
+
+    // The totals of item kouNo as its row holds them (null reads as 0); none when the
+    // estimate has no such item. A value that is no number takes the cursor.
+    std::optional<std::array<double, kItemColumns>> itemTotals(int kouNo) {
+        mItems.Scan({mMisNo, kouNo}, {mMisNo, kouNo});
+        if (!mItems.Next()) return std::nullopt;
+        std::array<double, kItemColumns> v{};
+        for (int i = 0; i < kItemColumns; ++i) {
+            const QVariant value = mItems.Value(i);
+            switch (value.typeId()) {
+                case QMetaType::UnknownType:
+                    break;
+                case QMetaType::LongLong:
+                case QMetaType::Double:
+                    v[size_t(i)] = value.toDouble();
+                    break;
+                default:
+                    mItems.Close();
+                    throw NeedsCursor{};
+            }
+        }
+        mItems.Close();
+        return v;
+    }
+
     void flush() {
         if (mPending.empty()) return;
-        for (const PendingWrite& w : mPending) {
-            std::unique_ptr<db::BulkUpdate>& update = mUpdates[w.mask];
+        std::vector<bool> written(mPending.size());
+        for (size_t first = 0; first < mPending.size(); ++first) {
+            if (written[first]) continue;
+            const ColumnMask mask = mPending[first].mask;
+            std::unique_ptr<db::BulkUpdate>& update = mUpdates[mask];
             if (!update) {
                 QStringList fields;
                 for (int col = 0; col < kWritable; ++col)
-                    if ((w.mask >> col) & 1u) fields << lineLayout().names[col];
+                    if ((mask >> col) & 1u) fields << lineLayout().names[col];
                 update = std::make_unique<db::BulkUpdate>(mMei, fields);
             }
-            (*update)({w.rowId}, w.values);
+            size_t at = first;
+            update->Rows([&](db::Bookmark& row, QVariantList& values) {
+                for (; at < mPending.size(); ++at) {
+                    if (written[at] || mPending[at].mask != mask) continue;
+                    written[at] = true;
+                    row.rowId = mPending[at].rowId;
+                    values = std::move(mPending[at].values);
+                    ++at;
+                    return true;
+                }
+                return false;
+            });
         }
         mPending.clear();
     }
@@ -527,6 +678,7 @@ class RecalcWalk {
     QString mMisNo;
     db::Table mMei, mKbn, mNoItems;
     share::Reader mShares;
+    db::Projection mItems;
     WalkContext mContext;
     int mTaxMode, mFuku;
     bool mRelabel;
@@ -534,7 +686,7 @@ class RecalcWalk {
     int mZHasu = 0, mZRitsu = 0;
     QSet<int> mPath, mDone;
     std::vector<PendingWrite> mPending;
-    std::map<uint32_t, std::unique_ptr<db::BulkUpdate>> mUpdates;
+    std::map<ColumnMask, std::unique_ptr<db::BulkUpdate>> mUpdates;
     struct {
         db::Field *hinCD, *gyoKu, *mTan, *mGen, *souTan, *souKin, *teiTan, *kake;
     } f{};

@@ -196,6 +196,14 @@ class RecalcWalkTest : public DataModuleTest {
         {{u"fHinCD"_s, u"1010"_s}, {u"fMSu"_s, u"12345.6789"_s}, {u"fMTan"_s, u"-99.995"_s}},
         // An amount with more decimals than fKin holds: rounded to the ones it does.
         {{u"fHinCD"_s, u"1011"_s}, {u"fMSu"_s, u"1.0001"_s}, {u"fMTan"_s, u"99999999999.1"_s}},
+        // Link lines: of a kind without amounts, a compound kind, without quantities, with a
+        // word for a payment, and links into the items being walked (items 1 and 5 and their
+        // ancestors read as missing items).
+        {{u"fHinCD"_s, u"12"_s}, {u"fGyoKu"_s, int(kGyoChuki)}, {u"fMTan"_s, QVariant()}},
+        {{u"fHinCD"_s, u"13"_s}, {u"fGyoKu"_s, int(kGyoFuku)}, {u"fTanStr"_s, u"一式"_s}},
+        {{u"fHinCD"_s, u" 12"_s}, {u"fMSu"_s, u""_s}, {u"fGSu"_s, u" "_s}, {u"fMasTan"_s, QVariant()}},
+        {{u"fHinCD"_s, u"1"_s}, {u"fMSu"_s, u"1.5"_s}},
+        {{u"fHinCD"_s, u"5"_s}, {u"fGSu"_s, u"-4"_s}},
     };
 };
 
@@ -342,6 +350,10 @@ TEST_F(RecalcWalkTest, ALineThatCannotBeComputedStopsTheWalkWithTheCursorsMessag
         {"an amount too long for its field",
          {{u"fMSu"_s, u"99999999"_s}, {u"fMTan"_s, u"999999999"_s}}},
         {"a payment that is no number", {{u"fGyoKu"_s, int(kGyoNyukin)}, {u"fKin"_s, u"abc"_s}}},
+        {"a link line's quantity that is no number", {{u"fHinCD"_s, u"12"_s}, {u"fMSu"_s, u"x"_s}}},
+        // Item 5 then totals 14 digits, which its link line's price cannot hold.
+        {"an item total too long for its link line",
+         {{u"fMSu"_s, u"9999999"_s}, {u"fMTan"_s, u"9999999"_s}}},
     };
     int n = 0;
     for (const Case& c : cases) {

@@ -54,6 +54,11 @@ void TFrmDbm::RecomputeItem(const QString& tMisNo, int tKouNo, const RecomputeOp
         delta->note(options.fromRow, *options.before, after);
         formulas = options.before->formulaInput || after.formulaInput || !delta->exact();
     } else if (!options.propagate && options.lineSums) {
+        // The walk's sums stand as they are when neither pass runs.
+        if (!options.formulaRows && !options.rangeRows) {
+            writeItemSums(tMisNo, tKouNo, *options.lineSums);
+            return;
+        }
         // The walk changed lines it noted nowhere: the ranges are summed again (rows moved).
         delta.emplace(DbPrv, tMisNo, tKouNo, true);
     }

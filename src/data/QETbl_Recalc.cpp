@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "data/CalcFields.h"
 #include "data/Globals.h"
@@ -363,10 +364,16 @@ class RecalcWalk {
     }
 
     void item(int kouNo) {
+        // One scan for each depth of the walk, kept for the items after.
+        const size_t depth = size_t(mPath.size());
+        if (mScans.size() <= depth)
+            mScans.push_back(
+                std::make_unique<db::Projection>(mDbm.DbPrv, u"M9MEISAI.DB"_s, QString(),
+                                                 lineLayout().names));
+        db::Projection& p = *mScans[depth];
         mPath.insert(kouNo);
         ItemTotals totals;
         bool formulaRows = false, rangeRows = false;
-        db::Projection p(mDbm.DbPrv, u"M9MEISAI.DB"_s, {}, lineLayout().names);
         p.Scan({mMisNo, kouNo}, {mMisNo, kouNo});
         while (p.Next()) {
             if (!formulaRows || !rangeRows) {
@@ -685,6 +692,7 @@ class RecalcWalk {
     LineCalcRules mRules;
     int mZHasu = 0, mZRitsu = 0;
     QSet<int> mPath, mDone;
+    std::vector<std::unique_ptr<db::Projection>> mScans;
     std::vector<PendingWrite> mPending;
     std::map<ColumnMask, std::unique_ptr<db::BulkUpdate>> mUpdates;
     struct {

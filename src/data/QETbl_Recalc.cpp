@@ -346,10 +346,6 @@ class RecalcWalk {
           mRelabel(relabel),
           mRules(rules) {
         mMei.Open();
-        mKbn.Open();
-        // Where a link must read as a link to a missing item: a cursor that finds no item.
-        mNoItems.Open();
-        mNoItems.SetRange({u"\x01"_s}, {u"\x01"_s});
         db::Table& ken = window.TblKen();
         mZHasu = truncatedOf(ken.FieldByName(u"fZHasu"_s));
         mZRitsu = truncatedOf(ken.FieldByName(u"fZRitsu"_s));
@@ -639,13 +635,24 @@ class RecalcWalk {
         mPending.clear();
     }
 
+    // The item cursors only lines that take the cursor use, opened for the first of them.
+    db::Table& items(bool missing) {
+        if (!mKbn.Active()) {
+            mKbn.Open();
+            // Where a link must read as a link to a missing item: a cursor that finds none.
+            mNoItems.Open();
+            mNoItems.SetRange({u"\x01"_s}, {u"\x01"_s});
+        }
+        return missing ? mNoItems : mKbn;
+    }
+
     void throughCursor(int link, bool missing) {
         const int kind = truncatedOf(*f.gyoKu);
         const bool priced = kind == kGyoNormal || kind == kGyoFuku;
         if (!link && !priced && !f.souTan->IsNull() && !f.souKin->IsNull()) return;
         mMei.Edit();
         if (link) {
-            if (!missing && mKbn.FindKey({mMisNo, link})) {
+            if (!missing && items(false).FindKey({mMisNo, link})) {
                 SetFieldCurrency(*f.mTan, GetFieldCurrency(mKbn.FieldByName(u"fTKin"_s)));
                 SetFieldCurrency(*f.mGen, GetFieldCurrency(mKbn.FieldByName(u"fTGen"_s)));
                 SetFieldCurrency(*f.souTan, GetFieldCurrency(mKbn.FieldByName(u"fTSouKin"_s)));
@@ -672,7 +679,7 @@ class RecalcWalk {
                                                                       GetFieldCurrency(*f.mTan))));
                 }
             }
-            MeisaiKinCalc(mMei, missing ? mNoItems : mKbn, mRules, mDbm);
+            MeisaiKinCalc(mMei, items(missing), mRules, mDbm);
             MeisaiBuKakeCalc(mMei);
         }
         if (mMei.Modified())

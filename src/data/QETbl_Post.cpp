@@ -59,8 +59,10 @@ void TFrmDbm::RecomputeItem(const QString& tMisNo, int tKouNo, const RecomputeOp
             writeItemSums(tMisNo, tKouNo, *options.lineSums);
             return;
         }
-        // The walk changed lines it noted nowhere: the ranges are summed again (rows moved).
+        // The walk changed lines it noted nowhere: the ranges are summed again (rows moved),
+        // from the walk's own lines where it gives them.
         delta.emplace(DbPrv, tMisNo, tKouNo, true);
+        delta->setLineRanges(options.lineRanges);
     }
     {
         const ItemDelta::Scope noted(mItemDelta, delta ? &*delta : nullptr);

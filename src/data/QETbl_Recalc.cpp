@@ -279,6 +279,11 @@ class ShareView {
 struct ItemTotals {
     TFrmDbm::LineSums sums;
     bool ok = true;
+    // What each numbered line adds to the ranges over it, in row order; given up once a line
+    // cannot be placed or read (a line without a whole number for its row, an amount that is
+    // no number): the ranges then read the lines themselves.
+    std::vector<std::pair<int, std::array<Currency, 23>>> ranges;
+    bool rangesOk = true;
 
     void add(const TFrmDbm::LineShare& s) {
         for (size_t i = 0; i < sums.kin.size(); ++i) sums.kin[i] += s.kin[i];
@@ -392,6 +397,7 @@ class RecalcWalk {
             // from the walk, which then no longer knows every line's kind.
             const bool numbered = !p.IsNull(cGyoNo);
             if (!numbered) formulaRows = rangeRows = true;
+            const bool wholeRow = rowOf(p).has_value();
             const int gyo = p.Integer(cGyoNo);
             p.Scan({mMisNo, kouNo, INT16_MAX}, {mMisNo, kouNo, INT16_MIN});  // no read pending
             flush();
@@ -413,6 +419,10 @@ class RecalcWalk {
                     totals.add(*s);
                 else
                     totals.ok = false;
+                if (s && wholeRow)
+                    totals.ranges.emplace_back(gyo, s->range);
+                else
+                    totals.rangesOk = false;
             }
             if (gyo >= INT16_MAX) break;
             p.Scan({mMisNo, kouNo, gyo + 1}, {mMisNo, kouNo, INT16_MAX});
@@ -423,6 +433,7 @@ class RecalcWalk {
                             .relabel = mRelabel,
                             .propagate = false,
                             .lineSums = totals.ok ? &totals.sums : nullptr,
+                            .lineRanges = totals.rangesOk ? &totals.ranges : nullptr,
                             .header = &mContext.TblKen(),
                             .formulaRows = formulaRows,
                             .rangeRows = rangeRows});
@@ -458,12 +469,52 @@ class RecalcWalk {
                 mPending.push_back(std::move(w));
             }
             addShare(line, totals);
+            addRanges(p, line, totals);
             return true;
         } catch (const NeedsCursor&) {
         } catch (const AppError&) {
             // The cursor raises the field's own message for the same value.
         }
         return false;
+    }
+
+    // The line's row number as the ranges' walk orders and reads it: a whole number.
+    static std::optional<int> rowOf(const db::Projection& p) {
+        const QVariant v = p.Value(cGyoNo);
+        if (v.typeId() != QMetaType::LongLong) return std::nullopt;
+        return int(v.toLongLong());
+    }
+
+    // What the line adds to the ranges over it, as the ranges' walk adds a stored line
+    // (addRangePart).
+    static void addRanges(const db::Projection& p, const LineInMemory& line, ItemTotals& totals) {
+        if (!totals.rangesOk) return;
+        const std::optional<int> row = rowOf(p);
+        if (!row) {
+            totals.rangesOk = false;
+            return;
+        }
+        try {
+            std::array<Currency, 23> r{};
+            const int kind = int(line.isBlank(cGyoKu) ? 0 : line.number(cGyoKu));
+            if (IsAmountKind(kind)) {
+                // A tax row's own amount is a tax, never taxed or summed again.
+                for (int i = kind == kGyoZei ? 1 : 0; i < kAmountFieldCount; ++i)
+                    r[size_t(i)] = line.amount(cRun + i);
+                r[18] = line.amount(cSouKin);
+                r[19] = line.amount(cTeiKin);
+                if (IsPricedKind(kind) && !line.isBlank(cKin)) r[22] = line.amount(cKin);
+            }
+            if (IsSummedKind(kind)) {
+                r[20] = line.amount(cBuKin);
+                r[21] = line.amount(cBuGen);
+            }
+            totals.ranges.emplace_back(*row, r);
+        } catch (const NeedsCursor&) {
+            totals.rangesOk = false;
+        } catch (const AppError&) {
+            totals.rangesOk = false;
+        }
     }
 
     static void addShare(const LineInMemory& line, ItemTotals& totals) {

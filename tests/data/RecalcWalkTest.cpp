@@ -339,6 +339,60 @@ TEST_F(RecalcWalkTest, ItemTotalsAreTheSumsOfTheLinesTheRecomputeLeaves) {
     }
 }
 
+// The tax and subtotal rows take their sums from the lines as the walk computed them, moved by
+// what the formula pass then changed: they must hold what reading the lines again gives.
+TEST_F(RecalcWalkTest, RangeRowsHoldTheSumsOfTheLinesTheFormulaPassLeaves) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, FieldValues>> rows;  // item 5's rows changed before the walk
+    };
+    const FieldValues stale = {{u"fKin"_s, u"777"_s}, {u"fZai"_s, 55.0}, {u"fMasTan"_s, 9.0}};
+    const Case cases[] = {
+        {"as the estimate was generated", {}},
+        // Formula lines, the tax row over the item and two of its subtotals.
+        {"formula and range rows holding other amounts",
+         {{10, stale}, {260, stale}, {50, stale}, {2250, stale}, {2300, stale}}},
+        {"a formula line whose amounts are empty",
+         {{10, {{u"fKin"_s, u""_s}, {u"fZai"_s, QVariant()}, {u"fBuKin"_s, QVariant()}}}}},
+        {"a subtotal over another subtotal and stale formula lines",
+         {{10, stale}, {50, stale}, {2250, {{u"fMSu"_s, u"1"_s}, {u"fGSu"_s, u"2249"_s}}}}},
+        // A range is summed only from an existing first row.
+        {"a range whose first row is missing", {{50, {{u"fMSu"_s, u"0"_s}}}}},
+        {"a range over rows past the last", {{2250, {{u"fGSu"_s, u"9999"_s}}}}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString walkedMis = u"R"_s + QString::number(n),
+                      referenceMis = u"Q"_s + QString::number(n);
+        ++n;
+        for (const QString& mis : {walkedMis, referenceMis}) {
+            build(mis);
+            EstimateFixture est(dbm(), mis, false);
+            for (const auto& [gyo, values] : c.rows) est.setLine(5, gyo, values);
+        }
+        QString messages[2];
+        for (const QString& mis : {walkedMis, referenceMis}) {
+            FakeEstimate est(dbm(), mis);
+            const Rules rules{1, 0, {mis, 1, 1, 1}};
+            try {
+                db::Transaction tx(dbm().DbPrv);
+                if (mis == walkedMis)
+                    dbm().RecalcKouItem(est, rules.line, 0, 1, 0, false);
+                else
+                    CursorWalk(dbm(), est, rules).item(0);
+                tx.Commit();
+            } catch (const AppError& e) {
+                messages[mis == walkedMis ? 0 : 1] = e.message();
+            }
+        }
+        EXPECT_EQ(messages[0], messages[1]);
+        const QStringList walked = rowsOf(dbm(), walkedMis);
+        ASSERT_GT(walked.size(), 1000);
+        EXPECT_EQ(differences(walked, rowsOf(dbm(), referenceMis)), QStringList());
+    }
+}
+
 TEST_F(RecalcWalkTest, ALineThatCannotBeComputedStopsTheWalkWithTheCursorsMessage) {
     struct Case {
         const char* what;

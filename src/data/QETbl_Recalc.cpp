@@ -368,9 +368,8 @@ class RecalcWalk {
         // One scan for each depth of the walk, kept for the items after.
         const size_t depth = size_t(mPath.size());
         if (mScans.size() <= depth)
-            mScans.push_back(
-                std::make_unique<db::Projection>(mDbm.DbPrv, u"M9MEISAI.DB"_s, QString(),
-                                                 lineLayout().names));
+            mScans.push_back(std::make_unique<db::Projection>(mDbm.DbPrv, u"M9MEISAI.DB"_s,
+                                                              QString(), lineLayout().names));
         db::Projection& p = *mScans[depth];
         mPath.insert(kouNo);
         ItemTotals totals;
@@ -586,18 +585,15 @@ class RecalcWalk {
         return true;
     }
 
-    // The lines that differ in the same columns go to one statement several at a time.
     // The cursor path's arithmetic for a link line (throughCursor, MeisaiKinCalc with its link
-    // totals): the item's totals, then the amounts from them. A link line is no item line:
-    // no per-cent rule, cost classes or labour-factor quantities of its own.
+    // totals): the item's totals, then the amounts from them. A link line is no item line: no
+    // per-cent rule, no cost classes by goods kind, no labour-factor quantities of its own.
     bool computeLink(LineInMemory& line, int link, bool missing) {
         const int kind = int(line.number(cGyoKu));
         const bool priced = kind == kGyoNormal || kind == kGyoFuku;
         const std::optional<std::array<double, kItemColumns>> item =
             missing ? std::nullopt : itemTotals(link);
-        const auto amount = [&item](int col) {
-            return Currency::fromDouble((*item)[size_t(col)]);
-        };
+        const auto amount = [&item](int col) { return Currency::fromDouble((*item)[size_t(col)]); };
         if (item) {
             line.setAmount(cMTan, amount(iRun));
             line.setAmount(cMGen, amount(iRun + 1));
@@ -613,12 +609,14 @@ class RecalcWalk {
         line.setAmount(cSouKin, LineAmount(kinHa, line.amount(cSouTan), q));
         line.setAmount(cTeiKin, LineAmount(kinHa, line.amount(cTeiTan), q));
         const Currency c = line.amount(cMGen);
-        line.setAmount(cGen, mRules.gSyori == 1 ? LineAmount(kinHa, c, g0) : LineAmount(kinHa, q, c));
+        line.setAmount(cGen,
+                       mRules.gSyori == 1 ? LineAmount(kinHa, c, g0) : LineAmount(kinHa, q, c));
         if (!item) return true;
         const Currency g = mRules.gSyori == 1 ? g0 : q;
         for (int i = 2; i < kAmountFieldCount; ++i)
-            line.setAmount(cRun + i, Currency::fromDouble(RoundAmount(
-                                         kinHa, 0, MulCurrency(i % 2 == 0 ? q : g, amount(iRun + i)))));
+            line.setAmount(cRun + i,
+                           Currency::fromDouble(RoundAmount(
+                               kinHa, 0, MulCurrency(i % 2 == 0 ? q : g, amount(iRun + i)))));
         const double kake4 = q.toDouble() * (*item)[iKakeF1];
         const double kake5 = g0.toDouble() * (*item)[iKakeF2];
         line.setNumber(cMasTan, q.toDouble() * (*item)[iKake1]);
@@ -657,6 +655,7 @@ class RecalcWalk {
         return v;
     }
 
+    // The lines that differ in the same columns go to one statement several at a time.
     void flush() {
         if (mPending.empty()) return;
         std::vector<bool> written(mPending.size());

@@ -194,13 +194,14 @@ void sweep(std::vector<RangeJob>& jobs, Rows&& rows) {
     JobSums run{};
     size_t oi = 0, ci = 0;
     if (!opens.empty()) {
-        rows(lo, hi, [&](int gyo) {
+        const auto at = [&](int gyo) {
             for (; oi < opens.size() && opens[oi]->first <= gyo; ++oi) {
                 opens[oi]->open = run;
                 opens[oi]->seen = opens[oi]->first == gyo;
             }
             for (; ci < closes.size() && closes[ci]->end < gyo; ++ci) closes[ci]->sums = run;
-        }, run);
+        };
+        rows(lo, hi, at, run);
     }
     for (; ci < closes.size(); ++ci) closes[ci]->sums = run;
     for (RangeJob& j : jobs) {

@@ -201,7 +201,10 @@ class RecalcWalkTest : public DataModuleTest {
         // ancestors read as missing items).
         {{u"fHinCD"_s, u"12"_s}, {u"fGyoKu"_s, int(kGyoChuki)}, {u"fMTan"_s, QVariant()}},
         {{u"fHinCD"_s, u"13"_s}, {u"fGyoKu"_s, int(kGyoFuku)}, {u"fTanStr"_s, u"一式"_s}},
-        {{u"fHinCD"_s, u" 12"_s}, {u"fMSu"_s, u""_s}, {u"fGSu"_s, u" "_s}, {u"fMasTan"_s, QVariant()}},
+        {{u"fHinCD"_s, u" 12"_s},
+         {u"fMSu"_s, u""_s},
+         {u"fGSu"_s, u" "_s},
+         {u"fMasTan"_s, QVariant()}},
         {{u"fHinCD"_s, u"1"_s}, {u"fMSu"_s, u"1.5"_s}},
         {{u"fHinCD"_s, u"5"_s}, {u"fGSu"_s, u"-4"_s}},
     };

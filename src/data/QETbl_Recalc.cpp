@@ -95,7 +95,7 @@ enum LineColumn : int {
     kLineColumns
 };
 constexpr int cKin = cRun, cGen = cRun + 1;
-static_assert(kWritable <= 64, "one bit per written column");
+static_assert(kLineColumns <= 64, "one bit per column");
 using ColumnMask = uint64_t;
 
 struct LineLayout {
@@ -147,13 +147,14 @@ class LineInMemory {
     bool isNull(int col) const { return !isSet(col) && mP.IsNull(col); }
     bool isBlank(int col) const { return !isSet(col) && mP.IsBlank(col); }
 
+    // Kept once read: the line's calculation, its share and its range part read the same
+    // amounts.
     Currency amount(int col) const {
-        if (!isSet(col)) return mP.Amount(col);
-        const Written& w = mOut[size_t(col)];
-        if (!w.text) return Currency::fromDouble(w.d);
-        bool ok = false;
-        const Currency v = ParseAsciiCurrency({w.bytes.constData(), size_t(w.bytes.size())}, &ok);
-        if (!ok) throw NeedsCursor{};
+        const ColumnMask bit = ColumnMask(1) << col;
+        if (mRead & bit) return mAmount[size_t(col)];
+        const Currency v = readAmount(col);
+        mAmount[size_t(col)] = v;
+        mRead |= bit;
         return v;
     }
     // A column as its text; of those the calculation writes, only text fields.
@@ -182,12 +183,14 @@ class LineInMemory {
             w.d = v.toDouble();
         }
         mSet |= ColumnMask(1) << col;
+        mRead &= ~(ColumnMask(1) << col);
     }
     void setNumber(int col, double v) {
         // A text field, or a value a field's range could refuse: the cursor's own rules.
         if (lineLayout().alpha[col] || !std::isfinite(v)) throw NeedsCursor{};
         mOut[size_t(col)] = {false, v, {}};
         mSet |= ColumnMask(1) << col;
+        mRead &= ~(ColumnMask(1) << col);
     }
 
     // The written columns whose value differs from what the row holds.
@@ -220,9 +223,21 @@ class LineInMemory {
 
   private:
     bool isSet(int col) const { return col < kWritable && (mSet >> col) & 1u; }
+    Currency readAmount(int col) const {
+        if (!isSet(col)) return mP.Amount(col);
+        const Written& w = mOut[size_t(col)];
+        if (!w.text) return Currency::fromDouble(w.d);
+        bool ok = false;
+        const Currency v = ParseAsciiCurrency({w.bytes.constData(), size_t(w.bytes.size())}, &ok);
+        if (!ok) throw NeedsCursor{};
+        return v;
+    }
+
     const db::Projection& mP;
     std::array<Written, kWritable> mOut{};
     ColumnMask mSet = 0;
+    mutable std::array<Currency, kLineColumns> mAmount{};
+    mutable ColumnMask mRead = 0;
 };
 
 // A line computed in memory as its share of the item's totals reads it (share::AddLine).

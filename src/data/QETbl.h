@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "db/DataSource.h"
@@ -212,6 +213,11 @@ class TFrmDbm {
         // just computed them. The totals then move by what the formula, tax and subtotal rows
         // change instead of adding up every line again.
         const LineSums* lineSums = nullptr;
+        // With lineSums: what each numbered line of the item adds to the ranges over it
+        // (LineShare::range) as the walk left it, in row order. The tax and subtotal rows
+        // then take their sums from these and the formula pass's changes instead of reading
+        // the item's lines again.
+        const std::vector<std::pair<int, std::array<Currency, 23>>>* lineRanges = nullptr;
         // The estimate's header as its window holds it (see shownHeader).
         db::Table* header = nullptr;
         // False when the full recalculation's walk saw every line of the item and none is a

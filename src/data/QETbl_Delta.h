@@ -40,6 +40,12 @@ class TFrmDbm::ItemDelta {
     // Subtotal and tax rows that were posted themselves, with the range they had: each moves
     // by the lines its range gained and lost.
     const std::vector<PostedRange>& changedRangeRows() const { return mRangeRows; }
+    // The full recalculation's lines as its walk left them (RecomputeOptions::lineRanges);
+    // none once a row's share could not be read.
+    void setLineRanges(const std::vector<std::pair<int, RangeSums>>* lines) { mLines = lines; }
+    const std::vector<std::pair<int, RangeSums>>* lineRanges() const {
+        return mBroken ? nullptr : mLines;
+    }
 
     // The posts rewrite rows between two reads: the pointer is put back on every exit.
     class Scope {
@@ -65,6 +71,7 @@ class TFrmDbm::ItemDelta {
     bool mRangeRowChanged = false;
     std::vector<std::pair<int, RangeSums>> mRanges;
     std::vector<PostedRange> mRangeRows;
+    const std::vector<std::pair<int, RangeSums>>* mLines = nullptr;
 };
 
 }  // namespace qe

@@ -248,8 +248,8 @@ void TFrmDbm::SumItemLines(const QString& tMisNo, int tKouNo) {
 }
 
 void TFrmDbm::writeItemSums(const QString& tMisNo, int tKouNo, const LineSums& sums) {
-    const db::TableScope ken(TblKen, {}), mei(TblMei, {}), kbn(TblKbn, {});
     if (tKouNo != 0) {
+        const db::TableScope kbn(TblKbn, {});
         if (!TblKbn.FindKey({tMisNo, tKouNo})) return;  // an item without its row: no totals
         TblKbn.Edit();
         RowFields(TblKbn, kItemExtra).write(sums.kin);
@@ -258,6 +258,7 @@ void TFrmDbm::writeItemSums(const QString& tMisNo, int tKouNo, const LineSums& s
         TblKbn.Post();
         return;
     }
+    const db::TableScope ken(TblKen, {});
     if (!TblKen.FindKey({tMisNo})) return;
     const RowFields header(TblKen, kHeaderExtra);
     // Payments typed on the cover page (fNyuKu not 0) are not the lines' to replace.

@@ -54,8 +54,15 @@ void TFrmDbm::RecomputeItem(const QString& tMisNo, int tKouNo, const RecomputeOp
         delta->note(options.fromRow, *options.before, after);
         formulas = options.before->formulaInput || after.formulaInput || !delta->exact();
     } else if (!options.propagate && options.lineSums) {
-        // The walk changed lines it noted nowhere: the ranges are summed again (rows moved).
+        // The walk's sums stand as they are when neither pass runs.
+        if (!options.formulaRows && !options.rangeRows) {
+            writeItemSums(tMisNo, tKouNo, *options.lineSums);
+            return;
+        }
+        // The walk changed lines it noted nowhere: the ranges are summed again (rows moved),
+        // from the walk's own lines where it gives them.
         delta.emplace(DbPrv, tMisNo, tKouNo, true);
+        delta->setLineRanges(options.lineRanges);
     }
     {
         const ItemDelta::Scope noted(mItemDelta, delta ? &*delta : nullptr);

@@ -12,9 +12,11 @@
 #include <array>
 #include <bit>
 #include <climits>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "data/CalcFields.h"
 #include "data/Globals.h"
@@ -61,7 +63,8 @@ int truncatedOf(const db::Field& f) {
 }
 
 // The columns of a line the in-memory calculation reads. The first kWritable are those it
-// may write: the amount run (fKin, fGen, then the cost classes), then the rest.
+// may write: the amount run (fKin, fGen, then the cost classes), then the rest (a link line
+// also takes its item's totals).
 enum LineColumn : int {
     cRun = 0,  // .. cRun + kAmountFieldCount - 1
     cMTan = kAmountFieldCount,
@@ -70,6 +73,15 @@ enum LineColumn : int {
     cTeiKin,
     cBuKin,
     cBuGen,
+    cMGen,
+    cTeiTan,
+    cKake,
+    cMasTan,
+    cMasGen,
+    cMKake1,
+    cTanStr,
+    cMKake4,
+    cMKake5,
     kWritable,
     cHinCD = kWritable,
     cGyoNo,
@@ -78,15 +90,13 @@ enum LineColumn : int {
     cMSu,
     cGSu,
     cTani,
-    cKake,
-    cMGen,
-    cTeiTan,
     cRouTan,
     cRouGen,
     kLineColumns
 };
 constexpr int cKin = cRun, cGen = cRun + 1;
-static_assert(kWritable <= 32, "one bit per written column");
+static_assert(kLineColumns <= 64, "one bit per column");
+using ColumnMask = uint64_t;
 
 struct LineLayout {
     QStringList names;
@@ -101,9 +111,11 @@ const LineLayout& lineLayout() {
         const int start = AmountRunStart(def);
         for (int i = 0; i < kAmountFieldCount; ++i) l.names << def.fields[size_t(start + i)].name;
         l.names << u"fMTan"_s << u"fSouTan"_s << u"fSouKin"_s << u"fTeiKin"_s << u"fBuKin"_s
-                << u"fBuGen"_s << u"fHinCD"_s << u"fGyoNo"_s << u"fGyoKu"_s << u"fHinsyu"_s
-                << u"fMSu"_s << u"fGSu"_s << u"fTani"_s << u"fKake"_s << u"fMGen"_s << u"fTeiTan"_s
-                << u"fRouTan"_s << u"fRouGen"_s;
+                << u"fBuGen"_s << u"fMGen"_s << u"fTeiTan"_s << u"fKake"_s << u"fMasTan"_s
+                << u"fMasGen"_s << u"fMKake1"_s << u"fTanStr"_s << u"fMKake4"_s << u"fMKake5"_s
+                << u"fHinCD"_s << u"fGyoNo"_s << u"fGyoKu"_s << u"fHinsyu"_s << u"fMSu"_s
+                << u"fGSu"_s << u"fTani"_s << u"fRouTan"_s << u"fRouGen"_s;
+        Q_ASSERT(l.names.size() == kLineColumns);
         for (int i = 0; i < kWritable; ++i) {
             const db::FieldDef& f = def.fields[size_t(def.fieldIndex(l.names[i]))];
             l.alpha[i] = f.type == db::FieldType::Alpha;
@@ -135,17 +147,23 @@ class LineInMemory {
     bool isNull(int col) const { return !isSet(col) && mP.IsNull(col); }
     bool isBlank(int col) const { return !isSet(col) && mP.IsBlank(col); }
 
+    // Kept once read: the line's calculation, its share and its range part read the same
+    // amounts.
     Currency amount(int col) const {
-        if (!isSet(col)) return mP.Amount(col);
-        const Written& w = mOut[size_t(col)];
-        if (!w.text) return Currency::fromDouble(w.d);
-        bool ok = false;
-        const Currency v = ParseAsciiCurrency({w.bytes.constData(), size_t(w.bytes.size())}, &ok);
-        if (!ok) throw NeedsCursor{};
+        const ColumnMask bit = ColumnMask(1) << col;
+        if (mRead & bit) return mAmount[size_t(col)];
+        const Currency v = readAmount(col);
+        mAmount[size_t(col)] = v;
+        mRead |= bit;
         return v;
     }
-    // A column the calculation never writes, as its text.
-    QString text(int col) const { return mP.IsNull(col) ? QString() : mP.Text(col); }
+    // A column as its text; of those the calculation writes, only text fields.
+    QString text(int col) const {
+        if (!isSet(col)) return mP.IsNull(col) ? QString() : mP.Text(col);
+        const Written& w = mOut[size_t(col)];
+        if (!w.text) throw NeedsCursor{};
+        return QString::fromLatin1(w.bytes);
+    }
     // Number fields only (a text field's reading differs).
     double number(int col) const {
         if (!isSet(col)) return mP.IsNull(col) ? 0 : mP.Float(col);
@@ -164,17 +182,20 @@ class LineInMemory {
         } else {
             w.d = v.toDouble();
         }
-        mSet |= 1u << col;
+        mSet |= ColumnMask(1) << col;
+        mRead &= ~(ColumnMask(1) << col);
     }
     void setNumber(int col, double v) {
-        if (lineLayout().alpha[col]) throw NeedsCursor{};
+        // A text field, or a value a field's range could refuse: the cursor's own rules.
+        if (lineLayout().alpha[col] || !std::isfinite(v)) throw NeedsCursor{};
         mOut[size_t(col)] = {false, v, {}};
-        mSet |= 1u << col;
+        mSet |= ColumnMask(1) << col;
+        mRead &= ~(ColumnMask(1) << col);
     }
 
     // The written columns whose value differs from what the row holds.
-    uint32_t changed() const {
-        uint32_t mask = 0;
+    ColumnMask changed() const {
+        ColumnMask mask = 0;
         for (int col = 0; col < kWritable; ++col) {
             if (!isSet(col)) continue;
             const Written& w = mOut[size_t(col)];
@@ -191,7 +212,7 @@ class LineInMemory {
                     }
                 }
             }
-            if (!same) mask |= 1u << col;
+            if (!same) mask |= ColumnMask(1) << col;
         }
         return mask;
     }
@@ -202,9 +223,21 @@ class LineInMemory {
 
   private:
     bool isSet(int col) const { return col < kWritable && (mSet >> col) & 1u; }
+    Currency readAmount(int col) const {
+        if (!isSet(col)) return mP.Amount(col);
+        const Written& w = mOut[size_t(col)];
+        if (!w.text) return Currency::fromDouble(w.d);
+        bool ok = false;
+        const Currency v = ParseAsciiCurrency({w.bytes.constData(), size_t(w.bytes.size())}, &ok);
+        if (!ok) throw NeedsCursor{};
+        return v;
+    }
+
     const db::Projection& mP;
     std::array<Written, kWritable> mOut{};
-    uint32_t mSet = 0;
+    ColumnMask mSet = 0;
+    mutable std::array<Currency, kLineColumns> mAmount{};
+    mutable ColumnMask mRead = 0;
 };
 
 // A line computed in memory as its share of the item's totals reads it (share::AddLine).
@@ -237,8 +270,20 @@ class ShareView {
                 return cRouTan;
             case share::cRouGen:
                 return cRouGen;
+            case share::cMKake1:
+                return cMKake1;
+            case share::cMasTan:
+                return cMasTan;
+            case share::cMasGen:
+                return cMasGen;
+            case share::cTanStr:
+                return cTanStr;
+            case share::cMKake4:
+                return cMKake4;
+            case share::cMKake5:
+                return cMKake5;
             default:
-                throw NeedsCursor{};  // a link line's columns: links take the cursor
+                throw NeedsCursor{};
         }
     }
     const LineInMemory& mLine;
@@ -249,6 +294,11 @@ class ShareView {
 struct ItemTotals {
     TFrmDbm::LineSums sums;
     bool ok = true;
+    // What each numbered line adds to the ranges over it, in row order; given up once a line
+    // cannot be placed or read (a line without a whole number for its row, an amount that is
+    // no number): the ranges then read the lines themselves.
+    std::vector<std::pair<int, std::array<Currency, 23>>> ranges;
+    bool rangesOk = true;
 
     void add(const TFrmDbm::LineShare& s) {
         for (size_t i = 0; i < sums.kin.size(); ++i) sums.kin[i] += s.kin[i];
@@ -264,9 +314,37 @@ constexpr size_t kPendingLimit = 2000;
 // The values of one line that differ, to be written by row.
 struct PendingWrite {
     int64_t rowId;
-    uint32_t mask;
+    ColumnMask mask;
     QVariantList values;
 };
+
+// The totals of an item as a link line to it takes them, in the order of itemColumns().
+enum ItemColumn : int {
+    iRun = 0,  // .. iRun + kAmountFieldCount - 1: fTKin, fTGen, then the cost classes
+    iSouKin = kAmountFieldCount,
+    iTeiKin,
+    iKakeF1,
+    iKakeF2,
+    iKake1,
+    iKake2,
+    iZei,
+    iNyukin,
+    kItemColumns
+};
+
+const QStringList& itemColumns() {
+    static const QStringList names = [] {
+        const db::TableDef& def = *Layout(u"M10KBN.DB"_s);
+        const int start = AmountRunStart(def);
+        QStringList n;
+        for (int i = 0; i < kAmountFieldCount; ++i) n << def.fields[size_t(start + i)].name;
+        n << u"fTSouKin"_s << u"fTTeiKin"_s << u"fTKakeF1"_s << u"fTKakeF2"_s << u"fTKake1"_s
+          << u"fTKake2"_s << u"fTZei"_s << u"fTNyukin"_s;
+        Q_ASSERT(n.size() == kItemColumns);
+        return n;
+    }();
+    return names;
+}
 
 // One walk over an item and everything below it. Each item is visited once; a link back into
 // the items being walked is treated as a link to a missing item, so a damaged file that chains
@@ -281,16 +359,13 @@ class RecalcWalk {
           mKbn(dbm.DbPrv, u"M10KBN.DB"_s),
           mNoItems(dbm.DbPrv, u"M10KBN.DB"_s),
           mShares(dbm.DbPrv),
+          mItems(dbm.DbPrv, u"M10KBN.DB"_s, {}, itemColumns()),
           mContext(window, mMei),
           mTaxMode(taxMode),
           mFuku(fukuOption),
           mRelabel(relabel),
           mRules(rules) {
         mMei.Open();
-        mKbn.Open();
-        // Where a link must read as a link to a missing item: a cursor that finds no item.
-        mNoItems.Open();
-        mNoItems.SetRange({u"\x01"_s}, {u"\x01"_s});
         db::Table& ken = window.TblKen();
         mZHasu = truncatedOf(ken.FieldByName(u"fZHasu"_s));
         mZRitsu = truncatedOf(ken.FieldByName(u"fZRitsu"_s));
@@ -305,10 +380,15 @@ class RecalcWalk {
     }
 
     void item(int kouNo) {
+        // One scan for each depth of the walk, kept for the items after.
+        const size_t depth = size_t(mPath.size());
+        if (mScans.size() <= depth)
+            mScans.push_back(std::make_unique<db::Projection>(mDbm.DbPrv, u"M9MEISAI.DB"_s,
+                                                              QString(), lineLayout().names));
+        db::Projection& p = *mScans[depth];
         mPath.insert(kouNo);
         ItemTotals totals;
         bool formulaRows = false, rangeRows = false;
-        db::Projection p(mDbm.DbPrv, u"M9MEISAI.DB"_s, {}, lineLayout().names);
         p.Scan({mMisNo, kouNo}, {mMisNo, kouNo});
         while (p.Next()) {
             if (!formulaRows || !rangeRows) {
@@ -319,22 +399,31 @@ class RecalcWalk {
             const int link = LinkCode(p.IsNull(cHinCD) ? QString() : p.Text(cHinCD));
             // A link back into the items being walked counts as a link to a missing item.
             const bool missing = link && mPath.contains(link);
-            const bool done = !link && inMemory(p, totals);
+            // The child is finished before its link line is touched.
+            const bool child = link && !missing && !mDone.contains(link);
+            const bool done = !child && inMemory(p, totals, link, missing);
             if (done && mPending.size() < kPendingLimit) continue;
-            // What was computed so far is written (the scan stops for it), then the cursor
-            // takes the line that needs it, and the scan goes on after the line.
+            // What was computed so far is written (the scan stops for it), then the child is
+            // walked or the cursor takes the line that needs it, and the scan goes on after
+            // the line.
             const int64_t rowId = p.RowId();
             // The scan goes on after the line's number: a line without one could hide others
             // from the walk, which then no longer knows every line's kind.
-            if (p.IsNull(cGyoNo)) formulaRows = rangeRows = true;
+            const bool numbered = !p.IsNull(cGyoNo);
+            if (!numbered) formulaRows = rangeRows = true;
+            const bool wholeRow = rowOf(p).has_value();
             const int gyo = p.Integer(cGyoNo);
             p.Scan({mMisNo, kouNo, INT16_MAX}, {mMisNo, kouNo, INT16_MIN});  // no read pending
             flush();
-            if (!done) {
-                if (link && !missing && !mDone.contains(link)) {
-                    // The child is finished before its link line is touched.
-                    item(link);
+            if (child) {
+                item(link);
+                // The link line read again, now that its item holds its totals.
+                if (numbered) {
+                    p.Scan({mMisNo, kouNo, gyo}, {mMisNo, kouNo, INT16_MAX});
+                    continue;
                 }
+            }
+            if (!done) {
                 mMei.SetRange({mMisNo, kouNo}, {mMisNo, kouNo});
                 mMei.GotoBookmark({rowId});
                 throughCursor(link, missing);
@@ -344,6 +433,10 @@ class RecalcWalk {
                     totals.add(*s);
                 else
                     totals.ok = false;
+                if (s && wholeRow)
+                    totals.ranges.emplace_back(gyo, s->range);
+                else
+                    totals.rangesOk = false;
             }
             if (gyo >= INT16_MAX) break;
             p.Scan({mMisNo, kouNo, gyo + 1}, {mMisNo, kouNo, INT16_MAX});
@@ -354,6 +447,7 @@ class RecalcWalk {
                             .relabel = mRelabel,
                             .propagate = false,
                             .lineSums = totals.ok ? &totals.sums : nullptr,
+                            .lineRanges = totals.rangesOk ? &totals.ranges : nullptr,
                             .header = &mContext.TblKen(),
                             .formulaRows = formulaRows,
                             .rangeRows = rangeRows});
@@ -376,25 +470,65 @@ class RecalcWalk {
         }
     }
 
-    // A line that is no link line, computed from the projection's row; false when it needs
-    // the cursor. What differs is kept for the next flush.
-    bool inMemory(const db::Projection& p, ItemTotals& totals) {
+    // A line computed from the projection's row (a link line from its item's totals, its
+    // item finished); false when it needs the cursor. What differs is kept for the next flush.
+    bool inMemory(const db::Projection& p, ItemTotals& totals, int link, bool missing) {
         try {
             LineInMemory line(p);
-            if (!compute(line)) return false;
-            if (const uint32_t mask = line.changed()) {
+            if (!(link ? computeLink(line, link, missing) : compute(line))) return false;
+            if (const ColumnMask mask = line.changed()) {
                 PendingWrite w{p.RowId(), mask, {}};
                 for (int col = 0; col < kWritable; ++col)
                     if ((mask >> col) & 1u) w.values << line.value(col);
                 mPending.push_back(std::move(w));
             }
             addShare(line, totals);
+            addRanges(p, line, totals);
             return true;
         } catch (const NeedsCursor&) {
         } catch (const AppError&) {
             // The cursor raises the field's own message for the same value.
         }
         return false;
+    }
+
+    // The line's row number as the ranges' walk orders and reads it: a whole number.
+    static std::optional<int> rowOf(const db::Projection& p) {
+        const QVariant v = p.Value(cGyoNo);
+        if (v.typeId() != QMetaType::LongLong) return std::nullopt;
+        return int(v.toLongLong());
+    }
+
+    // What the line adds to the ranges over it, as the ranges' walk adds a stored line
+    // (addRangePart).
+    static void addRanges(const db::Projection& p, const LineInMemory& line, ItemTotals& totals) {
+        if (!totals.rangesOk) return;
+        const std::optional<int> row = rowOf(p);
+        if (!row) {
+            totals.rangesOk = false;
+            return;
+        }
+        try {
+            std::array<Currency, 23> r{};
+            const int kind = int(line.isBlank(cGyoKu) ? 0 : line.number(cGyoKu));
+            if (IsAmountKind(kind)) {
+                // A tax row's own amount is a tax, never taxed or summed again.
+                for (int i = kind == kGyoZei ? 1 : 0; i < kAmountFieldCount; ++i)
+                    r[size_t(i)] = line.amount(cRun + i);
+                r[18] = line.amount(cSouKin);
+                r[19] = line.amount(cTeiKin);
+                if (IsPricedKind(kind) && !line.isBlank(cKin)) r[22] = line.amount(cKin);
+            }
+            if (IsSummedKind(kind)) {
+                r[20] = line.amount(cBuKin);
+                r[21] = line.amount(cBuGen);
+            }
+            totals.ranges.emplace_back(*row, r);
+        } catch (const NeedsCursor&) {
+            totals.rangesOk = false;
+        } catch (const AppError&) {
+            totals.rangesOk = false;
+        }
     }
 
     static void addShare(const LineInMemory& line, ItemTotals& totals) {
@@ -466,19 +600,115 @@ class RecalcWalk {
         return true;
     }
 
+    // The cursor path's arithmetic for a link line (throughCursor, MeisaiKinCalc with its link
+    // totals): the item's totals, then the amounts from them. A link line is no item line: no
+    // per-cent rule, no cost classes by goods kind, no labour-factor quantities of its own.
+    bool computeLink(LineInMemory& line, int link, bool missing) {
+        const int kind = int(line.number(cGyoKu));
+        const bool priced = kind == kGyoNormal || kind == kGyoFuku;
+        const std::optional<std::array<double, kItemColumns>> item =
+            missing ? std::nullopt : itemTotals(link);
+        const auto amount = [&item](int col) { return Currency::fromDouble((*item)[size_t(col)]); };
+        if (item) {
+            line.setAmount(cMTan, amount(iRun));
+            line.setAmount(cMGen, amount(iRun + 1));
+            line.setAmount(cSouTan, amount(iSouKin));
+            line.setAmount(cTeiTan, amount(iTeiKin));
+            line.setAmount(cKake, amount(iKakeF1));
+        }
+        if (!priced) return true;
+        const Currency q = line.amount(cMSu);
+        const Currency g0 = line.amount(cGSu);
+        const int kinHa = mRules.kinHa;
+        line.setAmount(cKin, LineAmount(kinHa, q, line.amount(cMTan)));
+        line.setAmount(cSouKin, LineAmount(kinHa, line.amount(cSouTan), q));
+        line.setAmount(cTeiKin, LineAmount(kinHa, line.amount(cTeiTan), q));
+        const Currency c = line.amount(cMGen);
+        line.setAmount(cGen,
+                       mRules.gSyori == 1 ? LineAmount(kinHa, c, g0) : LineAmount(kinHa, q, c));
+        if (!item) return true;
+        const Currency g = mRules.gSyori == 1 ? g0 : q;
+        for (int i = 2; i < kAmountFieldCount; ++i)
+            line.setAmount(cRun + i,
+                           Currency::fromDouble(RoundAmount(
+                               kinHa, 0, MulCurrency(i % 2 == 0 ? q : g, amount(iRun + i)))));
+        const double kake4 = q.toDouble() * (*item)[iKakeF1];
+        const double kake5 = g0.toDouble() * (*item)[iKakeF2];
+        line.setNumber(cMasTan, q.toDouble() * (*item)[iKake1]);
+        line.setNumber(cMasGen, g0.toDouble() * (*item)[iKake2]);
+        line.setAmount(cMKake1,
+                       Currency::fromDouble(RoundAmount(kinHa, 0, MulCurrency(q, amount(iZei)))));
+        line.setAmount(cTanStr, MulCurrency(q, amount(iNyukin)));
+        line.setNumber(cMKake4, kake4);
+        line.setNumber(cMKake5, kake5);
+        line.setNumber(cBuKin, kake4);
+        line.setNumber(cBuGen, kake5);
+        return true;
+    }
+
+    // The totals of item kouNo as its row holds them (null reads as 0); none when the
+    // estimate has no such item. A value that is no number takes the cursor.
+    std::optional<std::array<double, kItemColumns>> itemTotals(int kouNo) {
+        mItems.Scan({mMisNo, kouNo}, {mMisNo, kouNo});
+        if (!mItems.Next()) return std::nullopt;
+        std::array<double, kItemColumns> v{};
+        for (int i = 0; i < kItemColumns; ++i) {
+            const QVariant value = mItems.Value(i);
+            switch (value.typeId()) {
+                case QMetaType::UnknownType:
+                    break;
+                case QMetaType::LongLong:
+                case QMetaType::Double:
+                    v[size_t(i)] = value.toDouble();
+                    break;
+                default:
+                    mItems.Close();
+                    throw NeedsCursor{};
+            }
+        }
+        mItems.Close();
+        return v;
+    }
+
+    // The lines that differ in the same columns go to one statement several at a time.
     void flush() {
         if (mPending.empty()) return;
-        for (const PendingWrite& w : mPending) {
-            std::unique_ptr<db::BulkUpdate>& update = mUpdates[w.mask];
+        std::vector<bool> written(mPending.size());
+        for (size_t first = 0; first < mPending.size(); ++first) {
+            if (written[first]) continue;
+            const ColumnMask mask = mPending[first].mask;
+            std::unique_ptr<db::BulkUpdate>& update = mUpdates[mask];
             if (!update) {
                 QStringList fields;
                 for (int col = 0; col < kWritable; ++col)
-                    if ((w.mask >> col) & 1u) fields << lineLayout().names[col];
+                    if ((mask >> col) & 1u) fields << lineLayout().names[col];
                 update = std::make_unique<db::BulkUpdate>(mMei, fields);
             }
-            (*update)({w.rowId}, w.values);
+            size_t at = first;
+            update->Rows([&](db::Bookmark& row, QVariantList& values) {
+                for (; at < mPending.size(); ++at) {
+                    if (written[at] || mPending[at].mask != mask) continue;
+                    written[at] = true;
+                    row.rowId = mPending[at].rowId;
+                    values = std::move(mPending[at].values);
+                    ++at;
+                    return true;
+                }
+                return false;
+            });
         }
         mPending.clear();
+    }
+
+    // The item cursors only lines that take the cursor use, opened for the first of them.
+    db::Table& items(bool missing) {
+        if (!mKbn.Active()) {
+            mKbn.Open();
+            // Where a link must read as a link to a missing item: a cursor that finds none.
+            mNoItems.Open();
+            mNoItems.SetRange({u"\x01"_s}, {u"\x01"_s});
+        }
+        return missing ? mNoItems : mKbn;
     }
 
     void throughCursor(int link, bool missing) {
@@ -487,7 +717,7 @@ class RecalcWalk {
         if (!link && !priced && !f.souTan->IsNull() && !f.souKin->IsNull()) return;
         mMei.Edit();
         if (link) {
-            if (!missing && mKbn.FindKey({mMisNo, link})) {
+            if (!missing && items(false).FindKey({mMisNo, link})) {
                 SetFieldCurrency(*f.mTan, GetFieldCurrency(mKbn.FieldByName(u"fTKin"_s)));
                 SetFieldCurrency(*f.mGen, GetFieldCurrency(mKbn.FieldByName(u"fTGen"_s)));
                 SetFieldCurrency(*f.souTan, GetFieldCurrency(mKbn.FieldByName(u"fTSouKin"_s)));
@@ -514,7 +744,7 @@ class RecalcWalk {
                                                                       GetFieldCurrency(*f.mTan))));
                 }
             }
-            MeisaiKinCalc(mMei, missing ? mNoItems : mKbn, mRules, mDbm);
+            MeisaiKinCalc(mMei, items(missing), mRules, mDbm);
             MeisaiBuKakeCalc(mMei);
         }
         if (mMei.Modified())
@@ -527,14 +757,16 @@ class RecalcWalk {
     QString mMisNo;
     db::Table mMei, mKbn, mNoItems;
     share::Reader mShares;
+    db::Projection mItems;
     WalkContext mContext;
     int mTaxMode, mFuku;
     bool mRelabel;
     LineCalcRules mRules;
     int mZHasu = 0, mZRitsu = 0;
     QSet<int> mPath, mDone;
+    std::vector<std::unique_ptr<db::Projection>> mScans;
     std::vector<PendingWrite> mPending;
-    std::map<uint32_t, std::unique_ptr<db::BulkUpdate>> mUpdates;
+    std::map<ColumnMask, std::unique_ptr<db::BulkUpdate>> mUpdates;
     struct {
         db::Field *hinCD, *gyoKu, *mTan, *mGen, *souTan, *souKin, *teiTan, *kake;
     } f{};

@@ -174,8 +174,10 @@ JobSums sumRows(db::Projection& p, const QString& misNo, int kouNo, int lo, int 
 
 // One ordered walk over the item's lines with a running sum: each range takes the running
 // sum at its end less the one at its start, so the item is read once for all its ranges.
-void sweepRanges(db::Database& db, const QString& misNo, int kouNo, std::vector<RangeJob>& jobs) {
-    const QStringList cols = sweepColumns();
+// rows(lo, hi, at, run) goes through the rows lo..hi in order, calling at(row) before it
+// adds each to run.
+template <class Rows>
+void sweep(std::vector<RangeJob>& jobs, Rows&& rows) {
     std::vector<RangeJob*> opens, closes;
     int lo = INT_MAX, hi = INT_MIN;
     for (RangeJob& j : jobs) {
@@ -192,17 +194,14 @@ void sweepRanges(db::Database& db, const QString& misNo, int kouNo, std::vector<
     JobSums run{};
     size_t oi = 0, ci = 0;
     if (!opens.empty()) {
-        db::Projection p(db, u"M9MEISAI.DB"_s, {}, cols);
-        p.Scan({misNo, kouNo, lo}, {misNo, kouNo, hi});
-        while (p.Next()) {
-            const int gyo = p.Integer(cGyo);
+        const auto at = [&](int gyo) {
             for (; oi < opens.size() && opens[oi]->first <= gyo; ++oi) {
                 opens[oi]->open = run;
                 opens[oi]->seen = opens[oi]->first == gyo;
             }
             for (; ci < closes.size() && closes[ci]->end < gyo; ++ci) closes[ci]->sums = run;
-            addRow(p, run);
-        }
+        };
+        rows(lo, hi, at, run);
     }
     for (; ci < closes.size(); ++ci) closes[ci]->sums = run;
     for (RangeJob& j : jobs) {
@@ -212,6 +211,35 @@ void sweepRanges(db::Database& db, const QString& misNo, int kouNo, std::vector<
         }
         for (size_t i = 0; i < j.sums.size(); ++i) j.sums[i] -= j.open[i];
     }
+}
+
+void sweepRanges(db::Database& db, const QString& misNo, int kouNo, std::vector<RangeJob>& jobs) {
+    sweep(jobs, [&](int lo, int hi, const auto& at, JobSums& run) {
+        db::Projection p(db, u"M9MEISAI.DB"_s, {}, sweepColumns());
+        p.Scan({misNo, kouNo, lo}, {misNo, kouNo, hi});
+        while (p.Next()) {
+            at(p.Integer(cGyo));
+            addRow(p, run);
+        }
+    });
+}
+
+// The same from the full recalculation's lines as its walk left them, each moved by what the
+// formula pass changed in it since.
+void sweepLines(std::vector<RangeJob>& jobs,
+                const std::vector<std::pair<int, std::array<Currency, 23>>>& lines,
+                const std::vector<std::pair<int, std::array<Currency, 23>>>& changes) {
+    sweep(jobs, [&](int lo, int hi, const auto& at, JobSums& run) {
+        for (const auto& [gyo, part] : lines) {
+            if (gyo < lo) continue;
+            if (gyo > hi) break;
+            at(gyo);
+            for (size_t i = 0; i < part.size(); ++i) run[i] += part[i];
+            for (const auto& [row, d] : changes)
+                if (row == gyo)
+                    for (size_t i = 0; i < d.size(); ++i) run[i] += d[i];
+        }
+    });
 }
 
 // The ranges of a post that changed a few rows (each range still covering the rows it did):
@@ -447,8 +475,12 @@ void TFrmDbm::SyoukeiPageCalc(const QString& tMisNo, int tKouNo, int /*cGyoNo*/,
     ItemDelta* const delta = mItemDelta && mItemDelta->isItem(tMisNo, tKouNo) ? mItemDelta : nullptr;
     if (!delta || !delta->rangesByChange() ||
         !rangesByChange(DbPrv, tMisNo, tKouNo, jobs, delta->rangeChanges(),
-                        delta->changedRangeRows()))
-        sweepRanges(DbPrv, tMisNo, tKouNo, jobs);
+                        delta->changedRangeRows())) {
+        if (delta && delta->lineRanges())
+            sweepLines(jobs, *delta->lineRanges(), delta->rangeChanges());
+        else
+            sweepRanges(DbPrv, tMisNo, tKouNo, jobs);
+    }
     const ZeiSettings z = zeiSettings(tMisNo, header);
     const QString label = u"消 費 税 ("_s + z.rateText + u"%)"_s;
 

@@ -18,10 +18,42 @@ namespace {
 constexpr int kSelectedImage = 1;
 constexpr int kPrintedImage = 52;
 
+// Whether each item of the estimate is marked printed, read once for the whole tree. Through
+// the item cursor, one item at a time, when it is closed, editing (a move posts) or holds a
+// range or a filter (which decide what it finds), or when an item's values are no whole numbers.
+class PrintedItems {
+  public:
+    PrintedItems(TFrmDbm& dbm, const QString& mis) : mDbm(dbm), mMis(mis) {
+        db::Table& kbn = dbm.TblKbn;
+        if (!kbn.Active() || kbn.Editing() || kbn.HasRange() || kbn.Filtered()) return;
+        try {
+            db::Projection items(kbn.GetDatabase(), kbn.TableName(), {},
+                                 {u"fKouNo"_s, u"fPrtFlg"_s});
+            items.Scan({mis}, {mis});
+            while (items.Next())
+                if (items.Integer(1) == 1) mPrinted.insert(items.Integer(0));
+            mRead = true;
+        } catch (const AppError&) {
+            mPrinted.clear();
+        }
+    }
+    bool operator()(int kouNo) const {
+        if (mRead) return mPrinted.contains(kouNo);
+        return mDbm.TblKbn.Locate(u"fMisNo;fKouNo"_s, {mMis, kouNo}) &&
+               mDbm.TblKbn.FieldByName(u"fPrtFlg"_s).AsInteger() == 1;
+    }
+
+  private:
+    TFrmDbm& mDbm;
+    QString mMis;
+    bool mRead = false;
+    QSet<int> mPrinted;
+};
+
 // lines: a walk over the link columns of the estimate's lines, restarted for each item; the
 // tree reads two columns of every line, and the cursor would read them all.
-void addNodes(TFrmDbm& dbm, db::Projection& lines, ITreeNode* node, const QString& mis, int kouNo,
-              QSet<int>& visited) {
+void addNodes(const PrintedItems& printed, db::Projection& lines, ITreeNode* node,
+              const QString& mis, int kouNo, QSet<int>& visited) {
     visited.insert(kouNo);
     struct Link {
         int code;
@@ -37,13 +69,12 @@ void addNodes(TFrmDbm& dbm, db::Projection& lines, ITreeNode* node, const QStrin
         ITreeNode* child = node->AddChild(text);
         child->SetKouNo(link.code);
         child->SetSelectedIndex(kSelectedImage);
-        if (dbm.TblKbn.Locate(u"fMisNo;fKouNo"_s, {mis, link.code}) &&
-            dbm.TblKbn.FieldByName(u"fPrtFlg"_s).AsInteger() == 1) {
+        if (printed(link.code)) {
             child->SetImageIndex(kPrintedImage);
             child->SetSelectedIndex(kPrintedImage);
         }
         // A second link to an item already shown (or a cycle) gets its node, not the subtree.
-        if (!visited.contains(link.code)) addNodes(dbm, lines, child, mis, link.code, visited);
+        if (!visited.contains(link.code)) addNodes(printed, lines, child, mis, link.code, visited);
     }
 }
 
@@ -53,7 +84,8 @@ void TFrmDbm::SetViewMod2(ITreeNode* tNode, int KouNo) {
     if (!tNode) return;
     QSet<int> visited;
     db::Projection lines(TblMei.GetDatabase(), TblMei.TableName(), {}, {u"fHinCD"_s, u"fMei"_s});
-    addNodes(*this, lines, tNode, misOf(TblKen), KouNo, visited);
+    const QString mis = misOf(TblKen);
+    addNodes(PrintedItems(*this, mis), lines, tNode, mis, KouNo, visited);
 }
 
 void TFrmDbm::SetChildViewMod(ITreeNode& tNode, int tKouNo, const QString& misNo) {

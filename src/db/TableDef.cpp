@@ -7,8 +7,11 @@ int TableDef::fieldIndex(const QString& fieldName) const {
     // and a memcmp per field, the folding one is for the rest.
     for (size_t i = 0; i < fields.size(); ++i)
         if (fields[i].name == fieldName) return int(i);
+    // Case folding keeps a name's length: a name of another length cannot match.
     for (size_t i = 0; i < fields.size(); ++i)
-        if (fields[i].name.compare(fieldName, Qt::CaseInsensitive) == 0) return int(i);
+        if (fields[i].name.size() == fieldName.size() &&
+            fields[i].name.compare(fieldName, Qt::CaseInsensitive) == 0)
+            return int(i);
     return -1;
 }
 

@@ -2,6 +2,7 @@
 // the removal of an estimate's rows.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "data/CalcFields.h"
@@ -82,6 +83,57 @@ TEST_F(ItemTree, NodesFollowTheLinkLinesInRowOrderWithTheirNamesAndPrintedMarks)
     dbm().SetViewMod2(window.TreeTopNode(), 0);
     ASSERT_EQ(window.top.children.size(), 2u);
     EXPECT_EQ(window.top.children[1]->text, u"2  "_s);
+}
+
+// The printed mark of an item is what the item cursor finds for it, as it stands: through its
+// filter and range, after its pending edit is posted.
+TEST_F(ItemTree, PrintedMarksAreThoseTheItemCursorFinds) {
+    struct Case {
+        const char* what;
+        std::function<void(db::Table&)> set;
+        int image;  // of item 7
+    };
+    const Case cases[] = {
+        {"an open cursor", [](db::Table&) {}, 52},
+        {"a filter that hides the item",
+         [](db::Table& kbn) {
+             kbn.SetFilter(u"fFLG = 1"_s);
+             kbn.SetFiltered(true);
+         },
+         -1},
+        {"a range over another estimate",
+         [](db::Table& kbn) { kbn.SetRange({u"OTHER"_s}, {u"OTHER"_s}); }, -1},
+        {"a pending edit that clears the mark",
+         [](db::Table& kbn) {
+             ASSERT_TRUE(kbn.FindKey({u"FrmMis"_s, 7}));
+             kbn.Edit();
+             kbn.FieldByName(u"fPrtFlg"_s).SetAsInteger(0);
+         },
+         -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EstimateFixture est(dbm(), u"FrmMis"_s, false);
+        est.header();
+        est.item(5, 0, {{u"fFLG"_s, 1}}).item(7, 5, {{u"fPrtFlg"_s, 1}, {u"fFLG"_s, 0}});
+        est.linkLine(0, 5);
+        est.linkLine(5, 7);
+        dbm().TblKen.Open();
+        ASSERT_TRUE(dbm().TblKen.FindKey({est.misNo()}));
+        dbm().TblMei.Open();
+        dbm().TblKbn.Open();
+        c.set(dbm().TblKbn);
+        TreeWindow window(dbm());
+        dbm().SetViewMod2(window.TreeTopNode(), 0);
+        ASSERT_EQ(window.top.children.size(), 1u);
+        ASSERT_EQ(window.top.children[0]->children.size(), 1u);
+        EXPECT_EQ(window.top.children[0]->children[0]->image, c.image);
+        dbm().TblKbn.Close();
+        dbm().TblKbn.SetFiltered(false);
+        dbm().DbPrv.EmptyTable(u"M10KBN.DB"_s);
+        dbm().DbPrv.EmptyTable(u"M9MEISAI.DB"_s);
+        dbm().DbPrv.EmptyTable(u"M10KENMEI.DB"_s);
+    }
 }
 
 struct FlagCase {

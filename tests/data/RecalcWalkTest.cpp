@@ -196,6 +196,17 @@ class RecalcWalkTest : public DataModuleTest {
         {{u"fHinCD"_s, u"1010"_s}, {u"fMSu"_s, u"12345.6789"_s}, {u"fMTan"_s, u"-99.995"_s}},
         // An amount with more decimals than fKin holds: rounded to the ones it does.
         {{u"fHinCD"_s, u"1011"_s}, {u"fMSu"_s, u"1.0001"_s}, {u"fMTan"_s, u"99999999999.1"_s}},
+        // Link lines: of a kind without amounts, a compound kind, without quantities, with a
+        // word for a payment, and links into the items being walked (items 1 and 5 and their
+        // ancestors read as missing items).
+        {{u"fHinCD"_s, u"12"_s}, {u"fGyoKu"_s, int(kGyoChuki)}, {u"fMTan"_s, QVariant()}},
+        {{u"fHinCD"_s, u"13"_s}, {u"fGyoKu"_s, int(kGyoFuku)}, {u"fTanStr"_s, u"一式"_s}},
+        {{u"fHinCD"_s, u" 12"_s},
+         {u"fMSu"_s, u""_s},
+         {u"fGSu"_s, u" "_s},
+         {u"fMasTan"_s, QVariant()}},
+        {{u"fHinCD"_s, u"1"_s}, {u"fMSu"_s, u"1.5"_s}},
+        {{u"fHinCD"_s, u"5"_s}, {u"fGSu"_s, u"-4"_s}},
     };
 };
 
@@ -331,6 +342,60 @@ TEST_F(RecalcWalkTest, ItemTotalsAreTheSumsOfTheLinesTheRecomputeLeaves) {
     }
 }
 
+// The tax and subtotal rows take their sums from the lines as the walk computed them, moved by
+// what the formula pass then changed: they must hold what reading the lines again gives.
+TEST_F(RecalcWalkTest, RangeRowsHoldTheSumsOfTheLinesTheFormulaPassLeaves) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, FieldValues>> rows;  // item 5's rows changed before the walk
+    };
+    const FieldValues stale = {{u"fKin"_s, u"777"_s}, {u"fZai"_s, 55.0}, {u"fMasTan"_s, 9.0}};
+    const Case cases[] = {
+        {"as the estimate was generated", {}},
+        // Formula lines, the tax row over the item and two of its subtotals.
+        {"formula and range rows holding other amounts",
+         {{10, stale}, {260, stale}, {50, stale}, {2250, stale}, {2300, stale}}},
+        {"a formula line whose amounts are empty",
+         {{10, {{u"fKin"_s, u""_s}, {u"fZai"_s, QVariant()}, {u"fBuKin"_s, QVariant()}}}}},
+        {"a subtotal over another subtotal and stale formula lines",
+         {{10, stale}, {50, stale}, {2250, {{u"fMSu"_s, u"1"_s}, {u"fGSu"_s, u"2249"_s}}}}},
+        // A range is summed only from an existing first row.
+        {"a range whose first row is missing", {{50, {{u"fMSu"_s, u"0"_s}}}}},
+        {"a range over rows past the last", {{2250, {{u"fGSu"_s, u"9999"_s}}}}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString walkedMis = u"R"_s + QString::number(n),
+                      referenceMis = u"Q"_s + QString::number(n);
+        ++n;
+        for (const QString& mis : {walkedMis, referenceMis}) {
+            build(mis);
+            EstimateFixture est(dbm(), mis, false);
+            for (const auto& [gyo, values] : c.rows) est.setLine(5, gyo, values);
+        }
+        QString messages[2];
+        for (const QString& mis : {walkedMis, referenceMis}) {
+            FakeEstimate est(dbm(), mis);
+            const Rules rules{1, 0, {mis, 1, 1, 1}};
+            try {
+                db::Transaction tx(dbm().DbPrv);
+                if (mis == walkedMis)
+                    dbm().RecalcKouItem(est, rules.line, 0, 1, 0, false);
+                else
+                    CursorWalk(dbm(), est, rules).item(0);
+                tx.Commit();
+            } catch (const AppError& e) {
+                messages[mis == walkedMis ? 0 : 1] = e.message();
+            }
+        }
+        EXPECT_EQ(messages[0], messages[1]);
+        const QStringList walked = rowsOf(dbm(), walkedMis);
+        ASSERT_GT(walked.size(), 1000);
+        EXPECT_EQ(differences(walked, rowsOf(dbm(), referenceMis)), QStringList());
+    }
+}
+
 TEST_F(RecalcWalkTest, ALineThatCannotBeComputedStopsTheWalkWithTheCursorsMessage) {
     struct Case {
         const char* what;
@@ -342,6 +407,10 @@ TEST_F(RecalcWalkTest, ALineThatCannotBeComputedStopsTheWalkWithTheCursorsMessag
         {"an amount too long for its field",
          {{u"fMSu"_s, u"99999999"_s}, {u"fMTan"_s, u"999999999"_s}}},
         {"a payment that is no number", {{u"fGyoKu"_s, int(kGyoNyukin)}, {u"fKin"_s, u"abc"_s}}},
+        {"a link line's quantity that is no number", {{u"fHinCD"_s, u"12"_s}, {u"fMSu"_s, u"x"_s}}},
+        // Item 5 then totals 14 digits, which its link line's price cannot hold.
+        {"an item total too long for its link line",
+         {{u"fMSu"_s, u"9999999"_s}, {u"fMTan"_s, u"9999999"_s}}},
     };
     int n = 0;
     for (const Case& c : cases) {

@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <map>
+#include <tuple>
 
 #include "db/Database.h"
 #include "db/EngineText.h"
@@ -239,6 +241,30 @@ qsizetype BulkUpdate::Rows(const std::function<bool(Bookmark&, QVariantList&)>& 
     return found;
 }
 
+// The statement writing count rows, found by their range (span) or their list of rowids.
+QByteArray BulkUpdate::groupSql(size_t count, bool span) const {
+    const size_t n = mFields.size(), stride = n + 1;
+    QByteArray sql = "UPDATE " + mTable.mSqlTable + " SET ";
+    for (size_t i = 0; i < n; ++i) {
+        if (i) sql += ',';
+        sql += mTable.mQuoted[size_t(mFields[i])] + "=CASE rowid";
+        for (size_t r = 0; r < count; ++r)
+            sql += " WHEN ?" + QByteArray::number(qulonglong(r * stride + 1)) + " THEN ?" +
+                   QByteArray::number(qulonglong(r * stride + i + 2));
+        sql += " END";
+    }
+    if (span) {
+        sql += " WHERE rowid BETWEEN ?" + QByteArray::number(qulonglong(count * stride + 1)) +
+               " AND ?" + QByteArray::number(qulonglong(count * stride + 2));
+    } else {
+        sql += " WHERE rowid IN(";
+        for (size_t r = 0; r < count; ++r)
+            sql += (r ? ",?" : "?") + QByteArray::number(qulonglong(r * stride + 1));
+        sql += ')';
+    }
+    return sql;
+}
+
 // One statement for the rows, of distinct rowids: each field takes the value given with the
 // row's rowid from a CASE over them. Rows whose rowids run without a gap (lines written in
 // order) are found by their range; a list of rowids costs SQLite a temporary table per run.
@@ -255,24 +281,12 @@ qsizetype BulkUpdate::writeGroup(const std::vector<std::pair<Bookmark, QVariantL
     const bool span = uint64_t(high) - uint64_t(low) == count - 1;
     std::unique_ptr<Stmt>& stmt = (span ? mSpanStmts : mGroupStmts)[count];
     if (!stmt) {
-        QByteArray sql = "UPDATE " + mTable.mSqlTable + " SET ";
-        for (size_t i = 0; i < n; ++i) {
-            if (i) sql += ',';
-            sql += mTable.mQuoted[size_t(mFields[i])] + "=CASE rowid";
-            for (size_t r = 0; r < count; ++r)
-                sql += " WHEN ?" + QByteArray::number(qulonglong(r * stride + 1)) + " THEN ?" +
-                       QByteArray::number(qulonglong(r * stride + i + 2));
-            sql += " END";
-        }
-        if (span) {
-            sql += " WHERE rowid BETWEEN ?" + QByteArray::number(qulonglong(count * stride + 1)) +
-                   " AND ?" + QByteArray::number(qulonglong(count * stride + 2));
-        } else {
-            sql += " WHERE rowid IN(";
-            for (size_t r = 0; r < count; ++r)
-                sql += (r ? ",?" : "?") + QByteArray::number(qulonglong(r * stride + 1));
-            sql += ')';
-        }
+        // The text is long and the same for every update of these columns: built once.
+        QByteArray columns = mTable.mSqlTable;
+        for (const int f : mFields) columns += ',' + mTable.mQuoted[size_t(f)];
+        thread_local std::map<std::tuple<QByteArray, size_t, bool>, QByteArray> texts;
+        QByteArray& sql = texts[{columns, count, span}];
+        if (sql.isEmpty()) sql = groupSql(count, span);
         stmt = c.acquire(sql);
         mGroupText.resize(size_t(kGroup) * n);
     }

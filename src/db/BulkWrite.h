@@ -70,6 +70,7 @@ class BulkUpdate {
   private:
     void checkScope(qsizetype values) const;
     void bind(sqlite3_stmt* st, int pos, size_t field, QByteArray& text, const QVariant& value);
+    QByteArray groupSql(size_t count, bool span) const;
     qsizetype writeGroup(const std::vector<std::pair<Bookmark, QVariantList>>& rows);
 
     Table& mTable;

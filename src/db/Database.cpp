@@ -202,7 +202,8 @@ void Database::EmptyTable(const QString& tableFile) {
     if (!c->hasDef()) throw AppError(notTableFileText(c->path()));
     c->beforeWrite();
     if (InTransaction()) enlist(c);
-    c->exec(("DELETE FROM " + quoteId(c->def().name)).constData());
+    // Kept prepared: closing an estimate empties its work tables every time.
+    c->step(c->acquire("DELETE FROM " + quoteId(c->def().name))->st, "delete");
 }
 
 void Database::RebuildIndexes(const QString& tableFile) {

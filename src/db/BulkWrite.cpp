@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <QStringEncoder>
+
 #include <algorithm>
 #include <map>
 #include <tuple>
@@ -35,29 +37,6 @@ void checkBulkScope(const FileConn& c, const QString& table, const char16_t* wha
                        QString::number(values) + u" 個指定されました。"_s);
 }
 
-// The UTF-8 form of a text without surrogates, written into bytes; false for one with them.
-bool utf8Into(const QString& text, QByteArray& bytes) {
-    bytes.resize(text.size() * 3);
-    char* out = bytes.data();
-    for (const QChar ch : text) {
-        const char16_t c = ch.unicode();
-        if (c < 0x80) {
-            *out++ = char(c);
-        } else if (c < 0x800) {
-            *out++ = char(0xC0 | (c >> 6));
-            *out++ = char(0x80 | (c & 0x3F));
-        } else if (QChar::isSurrogate(c)) {
-            return false;
-        } else {
-            *out++ = char(0xE0 | (c >> 12));
-            *out++ = char(0x80 | ((c >> 6) & 0x3F));
-            *out++ = char(0x80 | (c & 0x3F));
-        }
-    }
-    bytes.resize(out - bytes.constData());
-    return true;
-}
-
 // A text bound from its UTF-8 bytes, cut to the field as its setter cuts it; the bytes stay in
 // their place until the statement has run.
 void bindText(sqlite3_stmt* st, int pos, const FieldDef& d, const QString& text,
@@ -73,7 +52,10 @@ void bindText(sqlite3_stmt* st, int pos, const FieldDef& d, const QString& text,
     const bool ascii = mayCut && text.size() <= d.size &&
                        std::all_of(text.cbegin(), text.cend(),
                                    [](QChar c) { return c.unicode() < 0x80; });
-    if ((!mayCut || ascii) && utf8Into(text, bytes)) {
+    if (!mayCut || ascii) {
+        bytes.resize(text.size() * 3);
+        QStringEncoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        bytes.truncate(utf8.appendToBuffer(bytes.data(), text) - bytes.constData());
         sqlite3_bind_text(st, pos, bytes.constData(), int(bytes.size()), SQLITE_STATIC);
         return;
     }
@@ -87,10 +69,14 @@ void bindBytes(sqlite3_stmt* st, int pos, const QByteArray& bytes) {
     sqlite3_bind_text(st, pos, bytes.constData(), int(bytes.size()), SQLITE_STATIC);
 }
 
+// Fields that take a whole number as it is: whole-number fields and flags.
+bool takesWhole(FieldType t) {
+    return isWholeNumberType(t) || t == FieldType::Logical;
+}
+
 // Fields that take a double as it is (amounts, dates); whole-number and flag fields round it.
 bool takesDouble(FieldType t) {
-    return !isTextType(t) && t != FieldType::Blob && !isWholeNumberType(t) &&
-           t != FieldType::Logical;
+    return !isTextType(t) && t != FieldType::Blob && !takesWhole(t);
 }
 
 // A number bound to a text field is written as the field's number setters write it: whole
@@ -315,6 +301,22 @@ qsizetype BulkUpdate::writeGroup(const std::vector<std::pair<Bookmark, QVariantL
     return sqlite3_changes(c.db());
 }
 
+// A double into a field that takes it as it is, within the field's range (a date has none).
+void BulkInsert::bindReal(sqlite3_stmt* st, int pos, const Field& f, double x) {
+    // Most fields have no range of their own: no call for those.
+    if (!isDateType(f.mDef.type) && (f.mMin != 0 || f.mMax != 0)) f.checkRange(x);
+    sqlite3_bind_double(st, pos, x);
+}
+
+// A whole number into a whole-number field within its range, or into a flag as 0 or 1.
+void BulkInsert::bindWhole(sqlite3_stmt* st, int pos, const Field& f, qint64 x) {
+    if (f.mDef.type == FieldType::Logical)
+        x = x != 0;
+    else
+        f.checkRange(x);
+    sqlite3_bind_int64(st, pos, x);
+}
+
 void BulkInsert::bind(int field, const QVariant& v) {
     bindAt(mStmt->st, field + 1, mText[size_t(field)], field, v);
 }
@@ -335,18 +337,11 @@ void BulkInsert::bindAt(sqlite3_stmt* st, int pos, QByteArray& bytes, int field,
     // Plain numbers into number fields, as toCell converts them, without a cell.
     const int mt = v.metaType().id();
     if (mt == QMetaType::Double && takesDouble(d.type)) {
-        const double x = *static_cast<const double*>(v.constData());
-        if (!isDateType(d.type)) f.checkRange(x);
-        sqlite3_bind_double(st, pos, x);
+        bindReal(st, pos, f, *static_cast<const double*>(v.constData()));
         return;
     }
-    if (mt == QMetaType::LongLong && (isWholeNumberType(d.type) || d.type == FieldType::Logical)) {
-        qint64 x = *static_cast<const qint64*>(v.constData());
-        if (d.type == FieldType::Logical)
-            x = x != 0;
-        else if (isWholeNumberType(d.type))
-            f.checkRange(x);
-        sqlite3_bind_int64(st, pos, x);
+    if (mt == QMetaType::LongLong && takesWhole(d.type)) {
+        bindWhole(st, pos, f, *static_cast<const qint64*>(v.constData()));
         return;
     }
     QByteArray arena;
@@ -456,10 +451,7 @@ void BulkInsert::BindDouble(int i, double value) {
     const int field = mFields.at(size_t(i));
     const FieldDef& d = mTable.mDef.fields[size_t(field)];
     if (takesDouble(d.type)) {
-        // Most fields have no range of their own: no call for those.
-        const Field& f = mTable.Fields(field);
-        if (!isDateType(d.type) && (f.mMin != 0 || f.mMax != 0)) f.checkRange(value);
-        sqlite3_bind_double(mStmt->st, field + 1, value);
+        bindReal(mStmt->st, field + 1, mTable.Fields(field), value);
         return;
     }
     bindNumberText(field, value);
@@ -468,12 +460,8 @@ void BulkInsert::BindDouble(int i, double value) {
 void BulkInsert::BindInt(int i, qint64 value) {
     const int field = mFields.at(size_t(i));
     const FieldDef& d = mTable.mDef.fields[size_t(field)];
-    if (isWholeNumberType(d.type) || d.type == FieldType::Logical) {
-        if (d.type == FieldType::Logical)
-            value = value != 0;
-        else
-            mTable.Fields(field).checkRange(value);
-        sqlite3_bind_int64(mStmt->st, field + 1, value);
+    if (takesWhole(d.type)) {
+        bindWhole(mStmt->st, field + 1, mTable.Fields(field), value);
         return;
     }
     bindNumberText(field, value);

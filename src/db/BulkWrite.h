@@ -23,6 +23,7 @@ struct sqlite3_stmt;
 namespace qe::db {
 
 class Database;
+class Field;
 class FileConn;
 class Table;
 struct Bookmark;
@@ -128,6 +129,8 @@ class BulkInsert {
     void bindAt(sqlite3_stmt* st, int pos, QByteArray& text, int field, const QVariant& value);
     template <typename T>
     void bindNumberText(int field, T value);
+    static void bindReal(sqlite3_stmt* st, int pos, const Field& f, double x);
+    static void bindWhole(sqlite3_stmt* st, int pos, const Field& f, qint64 x);
     void checkScope(qsizetype values) const;
     void listUngiven();
     void checkRow(qsizetype values) const;

@@ -523,44 +523,7 @@ bool Field::plainNumberBytes(double value, QByteArray& out) const {
     // Either zero is "0", as the plain text writes it.
     if (value == std::trunc(value) && std::abs(value) < 1e15)
         return plainNumberBytes(qint64(value), out);
-    // The shortest digits that read back as the value, laid out in plain decimals as the plain
-    // text lays them out; more than fifteen are rounded there.
-    char sci[32];
-    const auto res =
-        std::to_chars(sci, sci + sizeof sci, std::fabs(value), std::chars_format::scientific);
-    if (res.ec != std::errc()) return false;
-    const char* e = std::find(sci, res.ptr, 'e');
-    char digits[32];
-    int nd = 0;
-    for (const char* p = sci; p < e; ++p)
-        if (*p != '.') digits[nd++] = *p;
-    while (nd > 0 && digits[nd - 1] == '0') --nd;
-    int exponent = 0;
-    if (e == res.ptr || nd == 0 || nd > 15 ||
-        std::from_chars(e + 1 + (e[1] == '+'), res.ptr, exponent).ec != std::errc())
-        return false;
-    const qint64 point = qint64(exponent) + 1;  // digits before the point
-    const bool negative = value < 0;
-    const qint64 size = (negative ? 1 : 0) + (point <= 0 ? 2 - point + nd
-                                                         : std::max<qint64>(point, nd) +
-                                                               (nd > point ? 1 : 0));
-    if (size > mDef.size) return false;
-    out.resize(qsizetype(size));
-    char* p = out.data();
-    if (negative) *p++ = '-';
-    if (point <= 0) {
-        *p++ = '0';
-        *p++ = '.';
-        p = std::fill_n(p, -point, '0');
-        std::copy_n(digits, nd, p);
-    } else {
-        for (qint64 i = 0; i < point; ++i) *p++ = i < nd ? digits[i] : '0';
-        if (nd > point) {
-            *p++ = '.';
-            std::copy(digits + point, digits + nd, p);
-        }
-    }
-    return true;
+    return PlainFloatBytes(value, mDef.size, out);
 }
 
 QString Field::textFor(bool display) const {

@@ -237,26 +237,61 @@ QString applyFormat(QStringView mask, const Layout& l, const Decimal& d) {
 
 namespace {
 
+constexpr int kGeneralPrecision = 15;
+
+// The general text's digits of a finite value.
+Decimal generalDecimal(double value) {
+    Decimal d = toDecimal(value);
+    roundDecimal(d, kGeneralPrecision, 9999);
+    return d;
+}
+
+// The plain layout of d ("-", the digits, zeros up to the point, the point and the rest; "0"
+// for zero) written at out; its length, and only that when out is null.
+size_t plainChars(const Decimal& d, char* out) {
+    if (d.digits.empty()) {
+        if (out) *out = '0';
+        return 1;
+    }
+    const size_t nd = d.digits.size();
+    const long long e = d.exponent;
+    const size_t n = (d.negative ? 1 : 0) +
+                     (e <= 0 ? 2 + size_t(-e) + nd
+                             : std::max(size_t(e), nd) + (nd > size_t(e) ? 1 : 0));
+    if (!out) return n;
+    char* p = out;
+    if (d.negative) *p++ = '-';
+    if (e <= 0) {
+        *p++ = '0';
+        *p++ = '.';
+        p = std::fill_n(p, size_t(-e), '0');
+        std::copy_n(d.digits.data(), nd, p);
+    } else {
+        for (size_t i = 0; i < size_t(e); ++i) *p++ = i < nd ? d.digits[i] : '0';
+        if (nd > size_t(e)) {
+            *p++ = '.';
+            std::copy(d.digits.data() + e, d.digits.data() + nd, p);
+        }
+    }
+    return n;
+}
+
 QString generalText(double value, bool exponentForm) {
     if (std::isnan(value)) return u"NAN"_s;
     if (std::isinf(value)) return value < 0 ? u"-INF"_s : u"INF"_s;
-    constexpr int kPrecision = 15;
-    Decimal d = toDecimal(value);
-    roundDecimal(d, kPrecision, 9999);
-    if (d.digits.empty()) return u"0"_s;
-    QString out = d.negative ? u"-"_s : QString();
-    const QString digits = QString::fromLatin1(d.digits.data(), qsizetype(d.digits.size()));
-    if (exponentForm && (d.exponent > kPrecision || d.exponent < -3)) {
+    const Decimal d = generalDecimal(value);
+    if (!d.digits.empty() && exponentForm &&
+        (d.exponent > kGeneralPrecision || d.exponent < -3)) {
+        QString out = d.negative ? u"-"_s : QString();
+        const QString digits = QString::fromLatin1(d.digits.data(), qsizetype(d.digits.size()));
         out += digits.left(1);
         if (digits.size() > 1) out += u'.' + digits.mid(1);
         out += u'E' + QString::number(d.exponent - 1);
-    } else if (d.exponent <= 0) {
-        out += u"0."_s + QString(-d.exponent, u'0') + digits;
-    } else {
-        out += digits.left(d.exponent).leftJustified(d.exponent, u'0');
-        if (digits.size() > d.exponent) out += u'.' + digits.mid(d.exponent);
+        return out;
     }
-    return out;
+    QVarLengthArray<char, 64> chars(qsizetype(plainChars(d, nullptr)));
+    plainChars(d, chars.data());
+    return QString::fromLatin1(chars.constData(), chars.size());
 }
 
 }  // namespace
@@ -267,6 +302,16 @@ QString FloatToStr(double value) {
 
 QString PlainFloatText(double value) {
     return generalText(value, false);
+}
+
+bool PlainFloatBytes(double value, qsizetype maxSize, QByteArray& out) {
+    if (!std::isfinite(value)) return false;
+    const Decimal d = generalDecimal(value);
+    const size_t n = plainChars(d, nullptr);
+    if (n > size_t(maxSize)) return false;
+    out.resize(qsizetype(n));
+    plainChars(d, out.data());
+    return true;
 }
 
 QString FormatFloat(QStringView mask, double value) {

@@ -2,6 +2,7 @@
 // "00/00/00" ...) and FloatToStr, always with '.' and ',' whatever the locale. Rounding works on
 // the shortest decimal text of the double, halves away from zero, so 2.675 with "0.00" is 2.68.
 #pragma once
+#include <QByteArray>
 #include <QString>
 #include <QStringView>
 
@@ -20,5 +21,8 @@ QString FloatToStr(double value);
 // "1000000000000000000000"): the text of a number bound for a numeric text field. Infinities
 // and NaN as FloatToStr writes them.
 QString PlainFloatText(double value);
+// PlainFloatText's characters as bytes, for a finite value whose text has at most maxSize of
+// them; false otherwise.
+bool PlainFloatBytes(double value, qsizetype maxSize, QByteArray& out);
 
 }  // namespace qe

@@ -399,13 +399,7 @@ class FieldSink : public ValueSink {
     void integer(qint64 v) override { mField.SetAsLargeInt(v); }
     void flag(bool v) override { mField.SetAsBoolean(v); }
     void text(const QString& v) override { mField.SetAsString(v); }
-    void real(double v) override {
-        const db::FieldType type = mField.DataType();
-        if (type == db::FieldType::Timestamp || type == db::FieldType::Date)
-            mField.SetAsDateTime(v);
-        else
-            mField.SetAsFloat(v);
-    }
+    void real(double v) override { mField.SetAsFloat(v); }  // a date's too
     void bytes(const QByteArray& v) override { mField.SetAsBytes(v); }
 
   private:

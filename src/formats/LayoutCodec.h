@@ -143,7 +143,7 @@ class ValueSink {
     virtual void integer(qint64 v) = 0;
     virtual void flag(bool v) = 0;
     virtual void text(const QString& v) = 0;
-    virtual void real(double v) = 0;  // a date field's is the double SetAsDateTime stores
+    virtual void real(double v) = 0;  // a date field stores the double too
     virtual void bytes(const QByteArray& v) = 0;
 };
 // A record's value as the field takes it; Null gives nothing. A number whose text is longer

@@ -61,12 +61,12 @@ class BulkRows {
     BulkRows(const RecordLayout& layout, db::Table& table, const QString& key, bool zeroNulls)
         : mTable(table) {
         QStringList names;
-        std::vector<int> columnOf(size_t(table.FieldCount()), -1);
+        mColumnOf.assign(size_t(table.FieldCount()), -1);
         for (int f = 0; f < table.FieldCount(); ++f) {
             const db::Field& field = table.Fields(f);
             if (field.DataType() == db::FieldType::AutoInc || field.FieldName() == u"fMisNo"_s)
                 continue;
-            columnOf[size_t(f)] = int(mFields.size());
+            mColumnOf[size_t(f)] = int(mFields.size());
             mFields.push_back(&table.Fields(f));
             names << field.FieldName();
             mZero.push_back(zeroNulls && ZeroedWhenNull(field));
@@ -76,7 +76,7 @@ class BulkRows {
                                      : f.has(kImport)
                                          ? table.FindField(QString::fromLatin1(f.name))
                                          : &table.FieldByName(QString::fromLatin1(f.name));
-            mLayoutColumn.push_back(field ? columnOf[size_t(field->Index())] : -1);
+            mLayoutColumn.push_back(field ? mColumnOf[size_t(field->Index())] : -1);
         }
         mBound.assign(mFields.size(), false);
         mInsert = std::make_unique<db::BulkInsert>(table, names);
@@ -94,9 +94,9 @@ class BulkRows {
 
     int column(const QString& name) const {
         const db::Field& field = mTable.FieldByName(name);
-        for (size_t c = 0; c < mFields.size(); ++c)
-            if (mFields[c] == &field) return int(c);
-        throw AppError(notBulk(field));
+        const int c = mColumnOf[size_t(field.Index())];
+        if (c < 0) throw AppError(notBulk(field));
+        return c;
     }
 
     // A record's values, as RowBinding::set gives them to a new row: null leaves a field as it is.
@@ -157,6 +157,7 @@ class BulkRows {
     std::vector<db::Field*> mFields;  // per column
     std::vector<bool> mZero;
     std::vector<char> mBound;        // per column: given a value by the row being built
+    std::vector<int> mColumnOf;      // per field of the table; -1: not bound
     std::vector<int> mLayoutColumn;  // per field of the layout; -1: not bound
     std::unique_ptr<db::BulkInsert> mInsert;
 };

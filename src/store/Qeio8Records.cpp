@@ -167,15 +167,15 @@ struct FieldList {
 struct NameHead {
     static constexpr int kChars = 24;
     const char* literal = nullptr;
-    qsizetype size = 0;
-    bool fits = false;
+    qsizetype size = 0;  // 0: too long for the block
     std::array<char16_t, kChars> text{};
 
+    bool fits() const { return size > 0; }
     void set(const char* name) {
         literal = name;
+        size = 0;
         const size_t n = std::strlen(name);
-        fits = n + 5 <= size_t(kChars);
-        if (!fits) return;
+        if (n + 5 > size_t(kChars)) return;
         char16_t* p = text.data();
         *p++ = u' ';
         *p++ = u' ';
@@ -212,11 +212,7 @@ class DumpLines {
     void number(const char* name, const QString& prefix, T v) {
         char buf[24];
         const char* end = nullptr;
-        if (v == 0) {
-            // Either zero of a double prints as "0", as printable() prints it.
-            buf[0] = '0';
-            end = buf + 1;
-        } else if constexpr (std::is_same_v<T, double>) {
+        if constexpr (std::is_same_v<T, double>) {
             // Whole numbers below 15 digits print as their digits (as printable() prints them).
             if (!(std::abs(v) < 1e15 && v == std::trunc(v))) return add(name, prefix, printable(v));
             end = std::to_chars(buf, buf + sizeof buf, int64_t(v)).ptr;
@@ -244,7 +240,7 @@ class DumpLines {
                                            qsizetype more) {
         if (prefix.isEmpty() && mNext < mHeads.size()) {
             const NameHead& h = mHeads[mNext];
-            if (h.literal == name && h.fits && mAt + NameHead::kChars + more <= mOut.size()) {
+            if (h.literal == name && h.fits() && mAt + NameHead::kChars + more <= mOut.size()) {
                 ++mNext;
                 std::memcpy(mBase + mAt, h.text.data(), sizeof h.text);
                 return mBase + mAt + h.size;
@@ -258,7 +254,7 @@ class DumpLines {
             if (mNext == mHeads.size()) mHeads.emplace_back();
             NameHead& h = mHeads[mNext++];
             if (h.literal != name) h.set(name);
-            if (h.fits) {
+            if (h.fits()) {
                 reserve(mAt + NameHead::kChars + more);
                 std::memcpy(mBase + mAt, h.text.data(), sizeof h.text);
                 return mBase + mAt + h.size;

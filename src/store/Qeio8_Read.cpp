@@ -237,10 +237,13 @@ class FileReader {
     // The items go in as the lines do, without the cursor: the rows its appends would make.
     void items(const ItemRec& rec) {
         if (!mItems) {
-            ColumnNames names;
-            ItemSlot none;
-            BindItem(names, none);
-            mItems = std::make_unique<db::BulkInsert>(*mKbn, names.names);
+            static const QStringList names = [] {
+                ColumnNames n;
+                ItemSlot none;
+                BindItem(n, none);
+                return n.names;
+            }();
+            mItems = std::make_unique<db::BulkInsert>(*mKbn, names);
             mItems->Same(u"fMisNo"_s, mKey);
         }
         for (const ItemSlot& slot : rec.items) {

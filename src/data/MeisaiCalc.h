@@ -4,8 +4,10 @@
 // hands in its cursors and the estimate's rules.
 #pragma once
 #include <QString>
+#include <array>
 #include <functional>
 
+#include "data/TableLayouts.h"
 #include "platform/Currency.h"
 
 namespace qe {
@@ -35,6 +37,29 @@ void MeisaiBuKakeCalc(db::Table& mei);
 // One line amount: the product brought to a ten-thousandth, then rounded to whole units by
 // the amount rounding mode.
 Currency LineAmount(int kinHa, Currency a, Currency b);
+
+// The amounts of a priced line from its quantity q, cost quantity g0 and unit prices, before
+// the per-cent rule.
+struct LineAmounts {
+    Currency kin, souKin, teiKin, gen;
+};
+LineAmounts LineAmountsOf(const LineCalcRules& rules, Currency q, Currency g0, Currency tan,
+                          Currency souTan, Currency teiTan, Currency cost);
+
+// What a link line takes from the totals of its item: its cost classes (the amount run from
+// the third on), the quantities of the labour factors, the tax and the payment.
+struct LinkItemTotals {
+    std::array<Currency, kAmountFieldCount> run{};  // fTKin, fTGen, then the cost classes
+    double kake1 = 0, kake2 = 0, kakeF1 = 0, kakeF2 = 0;
+    Currency zei, nyukin;
+};
+struct LinkLineParts {
+    std::array<Currency, kAmountFieldCount> run{};  // from the third on
+    double masTan = 0, masGen = 0, kake4 = 0, kake5 = 0;
+    Currency zei, tanStr;
+};
+LinkLineParts LinkPartsOf(const LineCalcRules& rules, Currency q, Currency g0,
+                          const LinkItemTotals& item);
 
 // The trimmed unit is the per-cent unit ("%" or "％").
 bool IsPercentUnit(const QString& unit);

@@ -4,9 +4,9 @@
 //
 // An item's lines are read through a projection of the columns the line calculation uses and
 // computed in memory; only values that differ from what the line holds are written, keyed by
-// row inside one bulk write. A line the in-memory calculation does not cover (a link line, a
-// compound price recalculated from its formula, an expense code, a value that is no number)
-// goes through the cursor as before, so its results and its errors are the cursor's own.
+// row inside one bulk write. A line the in-memory calculation does not cover (a compound price
+// recalculated from its formula, an expense code, a value that is no number) goes through the
+// cursor as before, so its results and its errors are the cursor's own.
 // The same scan adds the lines up for the item's totals, from the values just computed.
 #include <QSet>
 #include <array>
@@ -417,8 +417,9 @@ class RecalcWalk {
             flush();
             if (child) {
                 item(link);
-                // The link line read again, now that its item holds its totals.
-                if (numbered) {
+                // The link line read again, now that its item holds its totals; a line whose
+                // number is no whole number goes through the cursor.
+                if (wholeRow) {
                     p.Scan({mMisNo, kouNo, gyo}, {mMisNo, kouNo, INT16_MAX});
                     continue;
                 }
@@ -562,24 +563,14 @@ class RecalcWalk {
                                                                        line.amount(cMTan))));
         }
 
-        const Currency q = line.amount(cMSu);
-        const Currency g0 = line.amount(cGSu);
-        const Currency t = line.amount(cMTan);
-        const Currency c = line.amount(cMGen);
         const int code = LineCodeNumber(line.text(cHinCD));
-        const int kinHa = mRules.kinHa;
-        Currency kin = LineAmount(kinHa, q, t);
-        Currency souKin = LineAmount(kinHa, line.amount(cSouTan), q);
-        Currency teiKin = LineAmount(kinHa, line.amount(cTeiTan), q);
-        Currency gen = mRules.gSyori == 1 ? LineAmount(kinHa, c, g0) : LineAmount(kinHa, q, c);
+        LineAmounts a = amountsOf(line);
         if (mRules.taniPer == 1 && IsItemLineNumber(code) && IsPercentUnit(line.text(cTani))) {
-            for (Currency* v : {&kin, &souKin, &teiKin, &gen})
-                *v = Currency::fromDouble(RoundAmount(kinHa, 0, MulDivCurrency(*v, 1, 100)));
+            for (Currency* v : {&a.kin, &a.souKin, &a.teiKin, &a.gen})
+                *v = Currency::fromDouble(
+                    RoundAmount(mRules.kinHa, 0, MulDivCurrency(*v, 1, 100)));
         }
-        line.setAmount(cKin, kin);
-        line.setAmount(cSouKin, souKin);
-        line.setAmount(cTeiKin, teiKin);
-        line.setAmount(cGen, gen);
+        setAmounts(line, a);
         if (!IsItemLineNumber(code)) return true;
 
         // The cost classes (KeihiSetMod): the amount goes to materials unless the goods kind
@@ -617,33 +608,41 @@ class RecalcWalk {
             line.setAmount(cKake, amount(iKakeF1));
         }
         if (!priced) return true;
-        const Currency q = line.amount(cMSu);
-        const Currency g0 = line.amount(cGSu);
-        const int kinHa = mRules.kinHa;
-        line.setAmount(cKin, LineAmount(kinHa, q, line.amount(cMTan)));
-        line.setAmount(cSouKin, LineAmount(kinHa, line.amount(cSouTan), q));
-        line.setAmount(cTeiKin, LineAmount(kinHa, line.amount(cTeiTan), q));
-        const Currency c = line.amount(cMGen);
-        line.setAmount(cGen,
-                       mRules.gSyori == 1 ? LineAmount(kinHa, c, g0) : LineAmount(kinHa, q, c));
+        setAmounts(line, amountsOf(line));
         if (!item) return true;
-        const Currency g = mRules.gSyori == 1 ? g0 : q;
+        LinkItemTotals totals;
+        for (int i = 2; i < kAmountFieldCount; ++i) totals.run[size_t(i)] = amount(iRun + i);
+        totals.kake1 = (*item)[iKake1];
+        totals.kake2 = (*item)[iKake2];
+        totals.kakeF1 = (*item)[iKakeF1];
+        totals.kakeF2 = (*item)[iKakeF2];
+        totals.zei = amount(iZei);
+        totals.nyukin = amount(iNyukin);
+        const LinkLineParts parts =
+            LinkPartsOf(mRules, line.amount(cMSu), line.amount(cGSu), totals);
         for (int i = 2; i < kAmountFieldCount; ++i)
-            line.setAmount(cRun + i,
-                           Currency::fromDouble(RoundAmount(
-                               kinHa, 0, MulCurrency(i % 2 == 0 ? q : g, amount(iRun + i)))));
-        const double kake4 = q.toDouble() * (*item)[iKakeF1];
-        const double kake5 = g0.toDouble() * (*item)[iKakeF2];
-        line.setNumber(cMasTan, q.toDouble() * (*item)[iKake1]);
-        line.setNumber(cMasGen, g0.toDouble() * (*item)[iKake2]);
-        line.setAmount(cMKake1,
-                       Currency::fromDouble(RoundAmount(kinHa, 0, MulCurrency(q, amount(iZei)))));
-        line.setAmount(cTanStr, MulCurrency(q, amount(iNyukin)));
-        line.setNumber(cMKake4, kake4);
-        line.setNumber(cMKake5, kake5);
-        line.setNumber(cBuKin, kake4);
-        line.setNumber(cBuGen, kake5);
+            line.setAmount(cRun + i, parts.run[size_t(i)]);
+        line.setNumber(cMasTan, parts.masTan);
+        line.setNumber(cMasGen, parts.masGen);
+        line.setAmount(cMKake1, parts.zei);
+        line.setAmount(cTanStr, parts.tanStr);
+        line.setNumber(cMKake4, parts.kake4);
+        line.setNumber(cMKake5, parts.kake5);
+        line.setNumber(cBuKin, parts.kake4);
+        line.setNumber(cBuGen, parts.kake5);
         return true;
+    }
+
+    // The line's amounts from its quantities and prices, as MeisaiKinCalc computes them.
+    LineAmounts amountsOf(const LineInMemory& line) const {
+        return LineAmountsOf(mRules, line.amount(cMSu), line.amount(cGSu), line.amount(cMTan),
+                             line.amount(cSouTan), line.amount(cTeiTan), line.amount(cMGen));
+    }
+    static void setAmounts(LineInMemory& line, const LineAmounts& a) {
+        line.setAmount(cKin, a.kin);
+        line.setAmount(cSouKin, a.souKin);
+        line.setAmount(cTeiKin, a.teiKin);
+        line.setAmount(cGen, a.gen);
     }
 
     // The totals of item kouNo as its row holds them (null reads as 0); none when the

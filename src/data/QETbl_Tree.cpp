@@ -30,8 +30,15 @@ class PrintedItems {
             db::Projection items(kbn.GetDatabase(), kbn.TableName(), {},
                                  {u"fKouNo"_s, u"fPrtFlg"_s});
             items.Scan({mis}, {mis});
-            while (items.Next())
+            while (items.Next()) {
+                // An item number stored as no whole number is found by no key: the cursor
+                // decides.
+                if (items.Value(0).typeId() != QMetaType::LongLong) {
+                    mPrinted.clear();
+                    return;
+                }
                 if (items.Integer(1) == 1) mPrinted.insert(items.Integer(0));
+            }
             mRead = true;
         } catch (const AppError&) {
             mPrinted.clear();

@@ -139,12 +139,13 @@ class TFrmDbm {
     // prices only where the line is summed and they are not 0 (zero for a missing line). A
     // post that reads its line's share before the line changes lets the item's totals move by
     // the difference instead of adding up every line again.
+    // What a line adds to a subtotal or tax row over it: 0..17 the amount run, 18 fSouKin,
+    // 19 fTeiKin, 20 fBuKin, 21 fBuGen, 22 the tax base.
+    using RangeSums = std::array<Currency, 23>;
     struct LineShare {
         KinArray kin{};
         Currency rouTan, rouGen;
-        // What it adds to a subtotal or tax row over it: 0..17 the amount run, 18 fSouKin,
-        // 19 fTeiKin, 20 fBuKin, 21 fBuGen, 22 the tax base.
-        std::array<Currency, 23> range{};
+        RangeSums range{};
         bool rangeRow = false;    // a subtotal or tax row itself
         int kind = 0;             // fGyoKu
         int first = 0, last = 0;  // a range row's range (fMSu, fGSu); -1 when no number
@@ -217,7 +218,7 @@ class TFrmDbm {
         // (LineShare::range) as the walk left it, in row order. The tax and subtotal rows
         // then take their sums from these and the formula pass's changes instead of reading
         // the item's lines again.
-        const std::vector<std::pair<int, std::array<Currency, 23>>>* lineRanges = nullptr;
+        const std::vector<std::pair<int, RangeSums>>* lineRanges = nullptr;
         // The estimate's header as its window holds it (see shownHeader).
         db::Table* header = nullptr;
         // False when the full recalculation's walk saw every line of the item and none is a

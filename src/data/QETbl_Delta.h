@@ -34,7 +34,7 @@ class TFrmDbm::ItemDelta {
 
     // The changes of what rows add to the ranges over them, by row; usable while the ranges
     // cover the rows they did and no row became or stopped being a subtotal or tax row.
-    using RangeSums = std::array<Currency, 23>;
+    using RangeSums = TFrmDbm::RangeSums;
     bool rangesByChange() const { return !mRowsMoved && !mRangeRowChanged && !mBroken; }
     const std::vector<std::pair<int, RangeSums>>& rangeChanges() const { return mRanges; }
     // Subtotal and tax rows that were posted themselves, with the range they had: each moves

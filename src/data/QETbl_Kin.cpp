@@ -93,19 +93,7 @@ void addRangePart(const db::Projection& p, TFrmDbm::LineShare& share) {
     const bool link = !p.IsNull(cHinCD) && LinkCode(p.Text(cHinCD)) != 0;
     share.formulaInput = share.formulaInput || link ||
                          (IsFactorKind(kind) && !p.IsBlank(cHinsyu) && p.Integer(cHinsyu) >= 1);
-    auto& r = share.range;
-    if (IsAmountKind(kind)) {
-        // A tax row's own amount is a tax, never taxed or summed again.
-        for (int i = kind == kGyoZei ? 1 : 0; i < kAmountFieldCount; ++i)
-            r[size_t(i)] += p.Amount(i);
-        r[18] += p.Amount(cSouKin);
-        r[19] += p.Amount(cTeiKin);
-        if (IsPricedKind(kind) && !p.IsBlank(cKin)) r[22] += p.Amount(cKin);
-    }
-    if (IsSummedKind(kind)) {
-        r[20] += p.Amount(cBuKin);
-        r[21] += p.Amount(cBuGen);
-    }
+    AddRangePart(p, kind, share.range);
 }
 
 // None when an amount of the line is no number: only adding up the item reports that.

@@ -297,7 +297,7 @@ struct ItemTotals {
     // What each numbered line adds to the ranges over it, in row order; given up once a line
     // cannot be placed or read (a line without a whole number for its row, an amount that is
     // no number): the ranges then read the lines themselves.
-    std::vector<std::pair<int, std::array<Currency, 23>>> ranges;
+    std::vector<std::pair<int, TFrmDbm::RangeSums>> ranges;
     bool rangesOk = true;
 
     void add(const TFrmDbm::LineShare& s) {
@@ -510,20 +510,9 @@ class RecalcWalk {
             return;
         }
         try {
-            std::array<Currency, 23> r{};
+            TFrmDbm::RangeSums r{};
             const int kind = int(line.isBlank(cGyoKu) ? 0 : line.number(cGyoKu));
-            if (IsAmountKind(kind)) {
-                // A tax row's own amount is a tax, never taxed or summed again.
-                for (int i = kind == kGyoZei ? 1 : 0; i < kAmountFieldCount; ++i)
-                    r[size_t(i)] = line.amount(cRun + i);
-                r[18] = line.amount(cSouKin);
-                r[19] = line.amount(cTeiKin);
-                if (IsPricedKind(kind) && !line.isBlank(cKin)) r[22] = line.amount(cKin);
-            }
-            if (IsSummedKind(kind)) {
-                r[20] = line.amount(cBuKin);
-                r[21] = line.amount(cBuGen);
-            }
+            share::AddRangePart(ShareView(line), kind, r);
             totals.ranges.emplace_back(*row, r);
         } catch (const NeedsCursor&) {
             totals.rangesOk = false;

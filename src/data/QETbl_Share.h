@@ -51,6 +51,24 @@ inline void TakeLabour(Currency v, Currency& out) {
     if (v != Currency()) out = v;
 }
 
+// Adds what the line, of the kind given, adds to a subtotal or tax row over it
+// (TFrmDbm::RangeSums). Row reads as AddLine's does.
+template <class Row>
+void AddRangePart(const Row& p, int kind, TFrmDbm::RangeSums& r) {
+    if (IsAmountKind(kind)) {
+        // A tax row's own amount is a tax, never taxed or summed again.
+        for (int i = kind == kGyoZei ? 1 : 0; i < kAmountFieldCount; ++i)
+            r[size_t(i)] += p.Amount(cKin + i);
+        r[18] += p.Amount(cSouKin);
+        r[19] += p.Amount(cTeiKin);
+        if (IsPricedKind(kind) && !p.IsBlank(cKin)) r[22] += p.Amount(cKin);
+    }
+    if (IsSummedKind(kind)) {
+        r[20] += p.Amount(cBuKin);
+        r[21] += p.Amount(cBuGen);
+    }
+}
+
 // Adds the line to an item's running totals, its labour unit prices as TakeLabour takes them.
 // Row reads the columns above as db::Projection does (IsNull, IsBlank, Float, Amount, Text).
 template <class Row>

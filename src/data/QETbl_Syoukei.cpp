@@ -227,17 +227,22 @@ void sweepRanges(db::Database& db, const QString& misNo, int kouNo, std::vector<
 // The same from the full recalculation's lines as its walk left them, each moved by what the
 // formula pass changed in it since.
 void sweepLines(std::vector<RangeJob>& jobs,
-                const std::vector<std::pair<int, std::array<Currency, 23>>>& lines,
-                const std::vector<std::pair<int, std::array<Currency, 23>>>& changes) {
+                const std::vector<std::pair<int, TFrmDbm::RangeSums>>& lines,
+                const std::vector<std::pair<int, TFrmDbm::RangeSums>>& changes) {
+    // The changes by row, each row's in the order they came.
+    std::vector<std::pair<int, TFrmDbm::RangeSums>> byRow(changes);
+    std::stable_sort(byRow.begin(), byRow.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     sweep(jobs, [&](int lo, int hi, const auto& at, JobSums& run) {
         for (const auto& [gyo, part] : lines) {
             if (gyo < lo) continue;
             if (gyo > hi) break;
             at(gyo);
             for (size_t i = 0; i < part.size(); ++i) run[i] += part[i];
-            for (const auto& [row, d] : changes)
-                if (row == gyo)
-                    for (size_t i = 0; i < d.size(); ++i) run[i] += d[i];
+            auto d = std::lower_bound(byRow.begin(), byRow.end(), gyo,
+                                      [](const auto& c, int row) { return c.first < row; });
+            for (; d != byRow.end() && d->first == gyo; ++d)
+                for (size_t i = 0; i < d->second.size(); ++i) run[i] += d->second[i];
         }
     });
 }
@@ -250,7 +255,7 @@ void sweepLines(std::vector<RangeJob>& jobs,
 // caller. False when a stored value is no number: the ranges are then summed again.
 bool rangesByChange(db::Database& db, const QString& misNo, int kouNo,
                     std::vector<RangeJob>& jobs,
-                    const std::vector<std::pair<int, std::array<Currency, 23>>>& changes,
+                    const std::vector<std::pair<int, TFrmDbm::RangeSums>>& changes,
                     const std::vector<PostedRange>& posted) {
     for (const RangeJob& j : jobs)
         if (!j.heldOk) return false;

@@ -135,13 +135,13 @@ class TFrmDbm {
     // window showing them re-reads its header.
     bool KouKinCalc(const QString& tMisNo, int tKouNo, db::Table* header = nullptr);
 
+    // What a line adds to a subtotal or tax row over it: 0..17 the amount run, 18 fSouKin,
+    // 19 fTeiKin, 20 fBuKin, 21 fBuGen, 22 the tax base.
+    using RangeSums = std::array<Currency, 23>;
     // One line's share of its item's totals, as KouKinCalc adds the lines up: its labour unit
     // prices only where the line is summed and they are not 0 (zero for a missing line). A
     // post that reads its line's share before the line changes lets the item's totals move by
     // the difference instead of adding up every line again.
-    // What a line adds to a subtotal or tax row over it: 0..17 the amount run, 18 fSouKin,
-    // 19 fTeiKin, 20 fBuKin, 21 fBuGen, 22 the tax base.
-    using RangeSums = std::array<Currency, 23>;
     struct LineShare {
         KinArray kin{};
         Currency rouTan, rouGen;

@@ -305,6 +305,7 @@ const FileConn::SqlNames& FileConn::sqlNames() {
     n.table = quoteId(mDef.name);
     n.selectHead = "SELECT rowid";
     QByteArray cols, marks;
+    auto byName = std::make_shared<FieldIndex>();
     for (size_t i = 0; i < mDef.fields.size(); ++i) {
         const QByteArray q = quoteId(mDef.fields[i].name);
         n.quoted.push_back(q);
@@ -316,10 +317,11 @@ const FileConn::SqlNames& FileConn::sqlNames() {
         marks += i ? ",?" : "?";
         if (mDef.fields[i].type == FieldType::AutoInc && n.autoIncField < 0)
             n.autoIncField = int(i);
-        n.fieldIndex.insert(mDef.fields[i].name, int(i));
+        byName->insert_or_assign(mDef.fields[i].name, int(i));
     }
     n.selectHead += " FROM " + n.table;
     n.insertSql = "INSERT INTO " + n.table + '(' + cols + ") VALUES(" + marks + ')';
+    n.fieldIndex = std::move(byName);
     mNamesBuilt = true;
     return mNames;
 }

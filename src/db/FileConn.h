@@ -93,14 +93,14 @@ class FileConn {
         int autoIncField = -1;
         // Each field's position by its name as the definition spells it; shared by every
         // cursor, since building it was a good part of opening one.
-        QHash<QString, int> fieldIndex;
+        std::shared_ptr<const FieldIndex> fieldIndex;
     };
     const SqlNames& sqlNames();
     // The position of a field, by its exact name first, or -1.
     int fieldIndex(const QString& name) {
-        const QHash<QString, int>& byName = sqlNames().fieldIndex;
-        const auto it = byName.constFind(name);
-        return it != byName.constEnd() ? *it : mDef.fieldIndex(name);
+        const FieldIndex& byName = *sqlNames().fieldIndex;
+        const auto it = byName.find(name);
+        return it != byName.end() ? it->second : mDef.fieldIndex(name);
     }
 
     bool hasDef() const { return mHasDef; }

@@ -1,32 +1,38 @@
-// A hash for maps keyed by short texts (field names, unit codes, SQL such as "BEGIN", the short
-// texts of a report): Qt 6.4 hashes keys under sixteen bytes slowly, so those go through a plain
-// FNV-1a and longer ones through Qt's own hash, which is fast for them.
+// A hash for maps keyed by texts (field names, unit codes, SQL statements, the short texts of a
+// report): Qt 6.4's own hash of a text costs far more time than its length warrants, short or
+// long, and these maps are asked on every row. Eight bytes a step, mixed by a multiply.
 #pragma once
 #include <QByteArray>
-#include <QHash>
 #include <QString>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace qe::db {
 
 struct ShortKeyHash {
     size_t operator()(const QString& key) const noexcept {
-        if (key.size() >= 8) return qHash(key, kSeed);
         // constData, not utf16: that would copy a text borrowed with fromRawData.
-        return fnv(reinterpret_cast<const char16_t*>(key.constData()), key.size());
+        return bytes(key.constData(), size_t(key.size()) * sizeof(QChar));
     }
     size_t operator()(const QByteArray& key) const noexcept {
-        if (key.size() >= 16) return qHash(key, kSeed);
-        return fnv(reinterpret_cast<const uint8_t*>(key.constData()), key.size());
+        return bytes(key.constData(), size_t(key.size()));
     }
 
   private:
-    static constexpr size_t kSeed = size_t(0x9e3779b97f4a7c15ull);
-    template <class Unit>
-    static size_t fnv(const Unit* units, qsizetype n) noexcept {
-        uint64_t h = 14695981039346656037ull;
-        for (qsizetype i = 0; i < n; ++i) h = (h ^ units[i]) * 1099511628211ull;
-        return size_t(h ^ (h >> 32));
+    static size_t bytes(const void* data, size_t n) noexcept {
+        const auto* p = static_cast<const unsigned char*>(data);
+        uint64_t h = 0x9e3779b97f4a7c15ull ^ n;
+        for (; n >= 8; p += 8, n -= 8) {
+            uint64_t w;
+            std::memcpy(&w, p, 8);
+            h = (h ^ w) * 0xff51afd7ed558ccdull;
+            h ^= h >> 32;
+        }
+        uint64_t w = 0;
+        std::memcpy(&w, p, n);
+        h = (h ^ w) * 0xc4ceb9fe1a85ec53ull;
+        return size_t(h ^ (h >> 29));
     }
 };
 

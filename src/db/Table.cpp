@@ -137,14 +137,15 @@ void Table::makeFields() {
     if (same) return;
     gFieldLayouts.fetch_add(1, std::memory_order_relaxed);  // absent fields are asked again
     mFields.clear();
-    mFieldIndex.clear();
     for (size_t i = 0; i < mDef.fields.size(); ++i)
         mFields.push_back(std::make_unique<Field>(*this, int(i), mDef.fields[i]));
     if (mConn) {
         mFieldIndex = mConn->sqlNames().fieldIndex;
     } else {
+        auto byName = std::make_shared<FieldIndex>();
         for (size_t i = 0; i < mDef.fields.size(); ++i)
-            mFieldIndex.insert(mDef.fields[i].name, int(i));
+            byName->insert_or_assign(mDef.fields[i].name, int(i));
+        mFieldIndex = std::move(byName);
     }
     mBuf.clear(mFields.size());
     mChanged.assign(mFields.size(), false);
@@ -253,8 +254,9 @@ void Table::buildOrder() {
     mOrder.clear();
     endScan();
     auto add = [&](const QString& name, bool desc, bool noCase) {
-        const auto known = mFieldIndex.constFind(name);
-        const int f = known != mFieldIndex.constEnd() ? *known : mDef.fieldIndex(name);
+        const auto known = mFieldIndex ? mFieldIndex->find(name) : FieldIndex::const_iterator();
+        const int f = mFieldIndex && known != mFieldIndex->end() ? known->second
+                                                                 : mDef.fieldIndex(name);
         if (f < 0) throw AppError(noFieldText(mTableName, name));
         mOrder.push_back({f, desc, noCase && isTextType(mDef.fields[size_t(f)].type)});
     };
@@ -1399,12 +1401,14 @@ Field* Table::FindField(const QString& name) {
     }
     // Another name of this table keeps its place.
     FieldHint& hint = tFieldHints[tFieldHints[first].table == this ? second : first];
-    auto it = mFieldIndex.constFind(name);
-    if (it != mFieldIndex.constEnd()) {
-        hint.table = this;
-        hint.index = *it;
-        hint.name.clear();
-        return mFields[size_t(*it)].get();
+    if (mFieldIndex) {
+        const auto it = mFieldIndex->find(name);
+        if (it != mFieldIndex->end()) {
+            hint.table = this;
+            hint.index = it->second;
+            hint.name.clear();
+            return mFields[size_t(it->second)].get();
+        }
     }
     const int i = mDef.fieldIndex(name);
     if (i < 0 || size_t(i) >= mFields.size()) {

@@ -373,7 +373,7 @@ class Table {
     bool mUpdateChecked = false;
     int mAutoIncField = -1;
     std::vector<std::unique_ptr<Field>> mFields;
-    QHash<QString, int> mFieldIndex;
+    std::shared_ptr<const FieldIndex> mFieldIndex;
     DataSetState mState = DataSetState::Inactive;
     QString mIndexName;
     std::vector<OrderCol> mOrder;

@@ -4,7 +4,10 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <unordered_map>
 #include <vector>
+
+#include "db/ShortKeyHash.h"
 
 namespace qe::db {
 
@@ -67,5 +70,8 @@ struct TableDef {
 
     int fieldIndex(const QString& fieldName) const;  // case-insensitive; -1 when absent
 };
+
+// Each field's position by its name as the definition spells it.
+using FieldIndex = std::unordered_map<QString, int, ShortKeyHash>;
 
 }  // namespace qe::db

@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <map>
 
 #include "platform/CodePage.h"
@@ -251,6 +252,16 @@ void FileConn::giveBack(Stmt* s) {
 }
 
 void FileConn::exec(const char* sql) {
+    // A transaction's own statements run at every write: kept prepared rather than parsed.
+    static const QByteArray kKept[] = {"BEGIN IMMEDIATE", "COMMIT", "ROLLBACK"};
+    for (const QByteArray& kept : kKept) {
+        if (std::strcmp(sql, kept.constData()) != 0) continue;
+        const std::unique_ptr<Stmt> s = acquire(kept);
+        const int rc = sqlite3_step(s->st);
+        endWait();
+        if (rc != SQLITE_DONE && rc != SQLITE_ROW) fail(rc, sql);
+        return;
+    }
     char* err = nullptr;
     int rc = sqlite3_exec(mDb, sql, nullptr, nullptr, &err);
     sqlite3_free(err);

@@ -59,9 +59,11 @@ void LineReader::read(const QString& key, const LineRec& stored) {
         ToBulk v{*bulk};
         BindLine(v, rec);
         bulk->BindInt(v.at, rec.fHinCD);  // fSHin
-        last = bulk->Insert();
+        bulk->Add();
+        lastInBulk = true;
         return;
     }
+    flush();
     table.Append();
     fields.rewind();
     fields(u"fMisNo").SetAsString(key);
@@ -85,7 +87,19 @@ void LineReader::insertInBulk(const QString& key) {
     bulkKey = key;
 }
 
+void LineReader::insertInGroups(const QString& key) {
+    insertInBulk(key);
+    bulk->InGroups();
+}
+
+void LineReader::flush() {
+    if (!bulk) return;
+    const db::Bookmark written = bulk->Flush();
+    if (std::exchange(lastInBulk, false)) last = written;
+}
+
 void LineReader::readImage(const QByteArray& picture) {
+    flush();
     if (!last.isValid()) return;  // no line of this file to hold it
     if (table.GetBookmark().rowId != last.rowId) table.GotoBookmark(last);
     table.Edit();
@@ -96,6 +110,7 @@ void LineReader::readImage(const QByteArray& picture) {
 void LineReader::readText(const QString& key, const LineTextEntry& entry) {
     // Only the line's long text travels this way; any other field name is not ours to set.
     if (entry.field != u"fURL"_s) return;
+    flush();
     if (!table.FindKey({key, entry.fKouNo, entry.fGyoNo})) return;
     table.Edit();
     table.FieldByName(u"fURL"_s).SetAsString(entry.text);
@@ -133,20 +148,30 @@ class FileReader {
           mLogFields(*mLog),
           mLines(*mMei),
           mMemo(*mMem, key) {
-        mLines.insertInBulk(key);
+        mLines.insertInGroups(key);
     }
 
     // The format version, or 1 when the file holds no whole header.
     int read(QByteArrayView file, EstimateEditorState& state) {
         EstimateFileWalker walker(file);
         EstimateBlock b;
-        while (walker.next(b)) {
-            if (const std::optional<DumpField> bad = UnfitNumber(b))
-                damaged(b,
-                        u"'%1' はフィールド '%2' の金額として正しくありません"_s.arg(bad->value, bad->name));
-            store(b, state);
-            if (const auto& step = choosers().readerStep) step(b);
+        try {
+            while (walker.next(b)) {
+                if (const std::optional<DumpField> bad = UnfitNumber(b))
+                    damaged(b, u"'%1' はフィールド '%2' の金額として正しくありません"_s.arg(
+                                   bad->value, bad->name));
+                store(b, state);
+                if (const auto& step = choosers().readerStep) {
+                    writeTaken();
+                    step(b);
+                }
+            }
+        } catch (...) {
+            // A row refused by its table when it was taken is refused before what came after it.
+            writeTaken();
+            throw;
         }
+        writeTaken();
         mMemo.flush();
         return mVersion;
     }
@@ -159,7 +184,15 @@ class FileReader {
     void commit() { mLineHold.Commit(); }
 
   private:
+    // Lines and items are taken several to a statement; the rows taken are written before a
+    // record of another kind is stored, so the tables are written in the file's order.
+    void writeTaken(int next = -1) {
+        if (next != rkLine) mLines.flush();
+        if (next != rkItem && mItems) mItems->Flush();
+    }
+
     void store(const EstimateBlock& b, EstimateEditorState& state) {
+        writeTaken(b.kind);
         switch (b.kind) {
             case rkHeader1:
                 header1(b, state);
@@ -245,11 +278,12 @@ class FileReader {
             }();
             mItems = std::make_unique<db::BulkInsert>(*mKbn, names);
             mItems->Same(u"fMisNo"_s, mKey);
+            mItems->InGroups();
         }
         for (const ItemSlot& slot : rec.items) {
             ToBulk v{*mItems};
             BindItem(v, slot);
-            mItems->Insert();
+            mItems->Add();
         }
     }
 

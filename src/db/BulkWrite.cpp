@@ -371,10 +371,13 @@ BulkInsert::BulkInsert(Table& table, const QStringList& fields) : mTable(table) 
         const int f = mTable.FieldByName(name).Index();
         mFields.push_back(f);
         mGiven[size_t(f)] = true;
+        const FieldType t = mTable.mDef.fields[size_t(f)].type;
+        mTaken.push_back({f, takesDouble(t), takesWhole(t), isTextType(t), isDateType(t)});
     }
     listUngiven();
     // The cursor's own insert: every column, unbound ones null.
     mStmt = mTable.mConn->acquire(mTable.mInsertSql);
+    aimRow();
 }
 
 // Pooled statements must not keep pointers to this inserter's texts.
@@ -450,9 +453,22 @@ void BulkInsert::bindNumberText(int field, T value) {
 }
 
 BulkInsert::Slot BulkInsert::slotOf(int field) {
-    if (!mGrouped) return {mStmt->st, field + 1, mText[size_t(field)]};
-    const size_t at = size_t(mAdded) * size_t(mTable.FieldCount()) + size_t(field);
-    return {mGroupStmt->st, int(at) + 1, mGroupText[at]};
+    return {mRowSt, mRowPos + field, mRowText[field]};
+}
+
+// The row that values bound by themselves go to: the row statement's, or the next of the
+// group's.
+void BulkInsert::aimRow() {
+    if (!mGrouped) {
+        mRowSt = mStmt->st;
+        mRowPos = 1;
+        mRowText = mText.data();
+        return;
+    }
+    const size_t at = size_t(mAdded) * size_t(mTable.FieldCount());
+    mRowSt = mGroupStmt->st;
+    mRowPos = int(at) + 1;
+    mRowText = mGroupText.data() + at;
 }
 
 // A value bound for a row of a group counts toward the row; a refused one ends the rows taken
@@ -474,48 +490,45 @@ void BulkInsert::bindTaken(F&& bindIt) {
 
 void BulkInsert::BindDouble(int i, double value) {
     bindTaken([&] {
-        const int field = mFields.at(size_t(i));
-        const FieldDef& d = mTable.mDef.fields[size_t(field)];
-        if (takesDouble(d.type)) {
-            const Slot s = slotOf(field);
-            bindReal(s.st, s.pos, mTable.Fields(field), value);
+        const Taken t = mTaken.at(size_t(i));
+        if (t.takesDouble) {
+            // As bindReal, with what the field's type tells known beforehand.
+            const Field& f = mTable.Fields(t.field);
+            if (!t.date && (f.mMin != 0 || f.mMax != 0)) f.checkRange(value);
+            sqlite3_bind_double(mRowSt, mRowPos + t.field, value);
             return;
         }
-        bindNumberText(field, value);
+        bindNumberText(t.field, value);
     });
 }
 
 void BulkInsert::BindInt(int i, qint64 value) {
     bindTaken([&] {
-        const int field = mFields.at(size_t(i));
-        const FieldDef& d = mTable.mDef.fields[size_t(field)];
-        if (takesWhole(d.type)) {
-            const Slot s = slotOf(field);
-            bindWhole(s.st, s.pos, mTable.Fields(field), value);
+        const Taken t = mTaken.at(size_t(i));
+        if (t.takesWhole) {
+            bindWhole(mRowSt, mRowPos + t.field, mTable.Fields(t.field), value);
             return;
         }
-        bindNumberText(field, value);
+        bindNumberText(t.field, value);
     });
 }
 
 void BulkInsert::BindText(int i, const QString& value) {
     bindTaken([&] {
-        const int field = mFields.at(size_t(i));
-        const FieldDef& d = mTable.mDef.fields[size_t(field)];
-        const Slot s = slotOf(field);
-        if (isTextType(d.type))
-            bindText(s.st, s.pos, d, value, s.bytes);
+        const Taken t = mTaken.at(size_t(i));
+        const Slot s = slotOf(t.field);
+        if (t.text)
+            bindText(s.st, s.pos, mTable.mDef.fields[size_t(t.field)], value, s.bytes);
         else
-            bindAt(s.st, s.pos, s.bytes, field, value);
+            bindAt(s.st, s.pos, s.bytes, t.field, value);
     });
 }
 
 void BulkInsert::BindNull(int i) {
     bindTaken([&] {
-        const int field = mFields.at(size_t(i));
+        const int field = mTaken.at(size_t(i)).field;
         mTable.Fields(field).checkRequired(true);
-        const Slot s = slotOf(field);
-        sqlite3_bind_null(s.st, s.pos);
+        sqlite3_bind_null(mRowSt, mRowPos + field);
     });
 }
 
@@ -531,6 +544,7 @@ Bookmark BulkInsert::Insert() {
 void BulkInsert::InGroups() {
     prepareGroup();
     mGrouped = true;
+    aimRow();
 }
 
 void BulkInsert::Add() {
@@ -545,7 +559,10 @@ void BulkInsert::Add() {
         throw;
     }
     mBound = 0;
-    if (++mAdded == kGroup) writeAdded();
+    if (++mAdded == kGroup)
+        writeAdded();
+    else
+        aimRow();
 }
 
 Bookmark BulkInsert::Flush() {
@@ -558,6 +575,7 @@ void BulkInsert::writeAdded() {
     mBound = 0;
     const int count = std::exchange(mAdded, 0);
     if (count == 0) return;
+    aimRow();
     checkScope(qsizetype(mFields.size()));
     FileConn& c = *mTable.mConn;
     sqlite3_stmt* st = mGroupStmt->st;

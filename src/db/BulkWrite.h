@@ -156,6 +156,7 @@ class BulkInsert {
         QByteArray& bytes;
     };
     Slot slotOf(int field);
+    void aimRow();
     template <typename F>
     void bindTaken(F&& bindIt);
 
@@ -174,6 +175,16 @@ class BulkInsert {
     int mAdded = 0;  // rows taken by Add, not yet written
     int mBound = 0;  // values bound for the next of them
     int64_t mLastAdded = 0;  // the rowid of the last of them written
+    // Per constructor field, what its type tells a value bound by itself.
+    struct Taken {
+        int field;
+        bool takesDouble, takesWhole, text, date;
+    };
+    std::vector<Taken> mTaken;
+    // The row those values go to: its statement, the parameter of its first column, its texts.
+    sqlite3_stmt* mRowSt = nullptr;
+    int mRowPos = 1;
+    QByteArray* mRowText = nullptr;
 };
 
 }  // namespace qe::db

@@ -141,13 +141,8 @@ class FileReader {
           mKen(OwnCursor(FrmDbm->TblKen)),
           mMei(OwnCursor(FrmDbm->TblMei)),
           mKbn(OwnCursor(FrmDbm->TblKbn)),
-          mMem(OwnCursor(FrmDbm->TblMem)),
-          mRep(OwnCursor(FrmDbm->TblRep)),
-          mLog(OwnCursor(FrmDbm->TblMLog)),
           mKenFields(*mKen),
-          mLogFields(*mLog),
-          mLines(*mMei),
-          mMemo(*mMem, key) {
+          mLines(*mMei) {
         mLines.insertInGroups(key);
     }
 
@@ -172,7 +167,7 @@ class FileReader {
             throw;
         }
         writeTaken();
-        mMemo.flush();
+        if (mMemo) mMemo->flush();
         return mVersion;
     }
 
@@ -339,7 +334,8 @@ class FileReader {
     void memo(const char* data) {
         MemoRec rec;
         rec.decode(data, kEstimateRecordSize);
-        mMemo.add(rec.fPage, rec.fMemo);
+        if (!mMemo) mMemo.emplace(cursor(mMem, FrmDbm->TblMem), mKey);
+        mMemo->add(rec.fPage, rec.fMemo);
     }
 
     void reportNames(const EstimateBlock& b) {
@@ -350,12 +346,13 @@ class FileReader {
             if (entry->fGyoNo < 1 || entry->fGyoNo > 10) continue;
             // The name becomes part of a path when the layout is looked up.
             if (!entry->fName.isEmpty() && !IsPlainFileBaseName(entry->fName)) continue;
-            if (mRep->FindKey({mKey, entry->fGyoNo})) continue;  // a slot keeps its name
-            mRep->Append();
-            mRep->FieldByName(u"fMisNo"_s).SetAsString(mKey);
-            mRep->FieldByName(u"fGyoNo"_s).SetAsInteger(entry->fGyoNo);
-            mRep->FieldByName(u"fName"_s).SetAsString(entry->fName);
-            mRep->Post();
+            db::Table& rep = cursor(mRep, FrmDbm->TblRep);
+            if (rep.FindKey({mKey, entry->fGyoNo})) continue;  // a slot keeps its name
+            rep.Append();
+            rep.FieldByName(u"fMisNo"_s).SetAsString(mKey);
+            rep.FieldByName(u"fGyoNo"_s).SetAsInteger(entry->fGyoNo);
+            rep.FieldByName(u"fName"_s).SetAsString(entry->fName);
+            rep.Post();
         }
     }
 
@@ -363,23 +360,33 @@ class FileReader {
         SaveHistoryRec rec;
         rec.decode(data, kEstimateRecordSize);
         rec.fPrtMis = cutToCp932Bytes(rec.fPrtMis, 65);
-        mLog->Append();
-        mLogFields.rewind();
-        mLogFields(u"fMisNo").SetAsString(mKey);
-        ToFields v{mLogFields};
+        db::Table& log = cursor(mLog, FrmDbm->TblMLog);
+        if (!mLogFields) mLogFields = std::make_unique<FieldCache>(log);
+        log.Append();
+        mLogFields->rewind();
+        (*mLogFields)(u"fMisNo").SetAsString(mKey);
+        ToFields v{*mLogFields};
         BindSaveHistory(v, rec);
-        mLog->Post();
+        log.Post();
     }
 
     const QString mFileName;
     const QString mKey;
     // The lines' and items' files held for their inserts, which take no cursor.
     db::BulkWrite mLineHold;
+    // A cursor of our own on source, opened when first needed: most files have no memo, report
+    // names or save history.
+    static db::Table& cursor(std::unique_ptr<db::Table>& own, db::Table& source) {
+        if (!own) own = OwnCursor(source);
+        return *own;
+    }
+
     std::unique_ptr<db::Table> mKen, mMei, mKbn, mMem, mRep, mLog;
-    FieldCache mKenFields, mLogFields;
+    FieldCache mKenFields;
+    std::unique_ptr<FieldCache> mLogFields;
     LineReader mLines;
     std::unique_ptr<db::BulkInsert> mItems;
-    MemoReader mMemo;
+    std::optional<MemoReader> mMemo;
     std::unique_ptr<GridLayoutReader> mGrid;
     std::set<std::pair<int, int>> mLineKeys;
     std::set<int> mItemKeys;

@@ -373,6 +373,7 @@ BulkInsert::BulkInsert(Table& table, const QStringList& fields) : mTable(table) 
         mGiven[size_t(f)] = true;
         const FieldType t = mTable.mDef.fields[size_t(f)].type;
         mTaken.push_back({f, takesDouble(t), takesWhole(t), isTextType(t), isDateType(t)});
+        mBoundIn.push_back(0);
     }
     listUngiven();
     // The cursor's own insert: every column, unbound ones null.
@@ -471,10 +472,10 @@ void BulkInsert::aimRow() {
     mRowText = mGroupText.data() + at;
 }
 
-// A value bound for a row of a group counts toward the row; a refused one ends the rows taken
-// before it as a refusal one by one would: written.
+// A field bound for a row of a group counts toward the row, once however often it is bound; a
+// refused value ends the rows taken before it as a refusal one by one would: written.
 template <typename F>
-void BulkInsert::bindTaken(F&& bindIt) {
+void BulkInsert::bindTaken(int i, F&& bindIt) {
     if (!mGrouped) {
         bindIt();
         return;
@@ -485,11 +486,14 @@ void BulkInsert::bindTaken(F&& bindIt) {
         writeAdded();
         throw;
     }
-    ++mBound;
+    if (mBoundIn[size_t(i)] != mRowCount) {
+        mBoundIn[size_t(i)] = mRowCount;
+        ++mBound;
+    }
 }
 
 void BulkInsert::BindDouble(int i, double value) {
-    bindTaken([&] {
+    bindTaken(i, [&] {
         const Taken t = mTaken.at(size_t(i));
         if (t.takesDouble) {
             // As bindReal, with what the field's type tells known beforehand.
@@ -503,7 +507,7 @@ void BulkInsert::BindDouble(int i, double value) {
 }
 
 void BulkInsert::BindInt(int i, qint64 value) {
-    bindTaken([&] {
+    bindTaken(i, [&] {
         const Taken t = mTaken.at(size_t(i));
         if (t.takesWhole) {
             bindWhole(mRowSt, mRowPos + t.field, mTable.Fields(t.field), value);
@@ -514,7 +518,7 @@ void BulkInsert::BindInt(int i, qint64 value) {
 }
 
 void BulkInsert::BindText(int i, const QString& value) {
-    bindTaken([&] {
+    bindTaken(i, [&] {
         const Taken t = mTaken.at(size_t(i));
         const Slot s = slotOf(t.field);
         if (t.text)
@@ -525,7 +529,7 @@ void BulkInsert::BindText(int i, const QString& value) {
 }
 
 void BulkInsert::BindNull(int i) {
-    bindTaken([&] {
+    bindTaken(i, [&] {
         const int field = mTaken.at(size_t(i)).field;
         mTable.Fields(field).checkRequired(true);
         sqlite3_bind_null(mRowSt, mRowPos + field);
@@ -559,6 +563,7 @@ void BulkInsert::Add() {
         throw;
     }
     mBound = 0;
+    ++mRowCount;
     if (++mAdded == kGroup)
         writeAdded();
     else
@@ -573,6 +578,7 @@ Bookmark BulkInsert::Flush() {
 // The rows taken by Add, in one statement: the group's, limited to them.
 void BulkInsert::writeAdded() {
     mBound = 0;
+    ++mRowCount;
     const int count = std::exchange(mAdded, 0);
     if (count == 0) return;
     aimRow();

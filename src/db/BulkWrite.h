@@ -118,7 +118,8 @@ class BulkInsert {
     void BindNull(int i);
     Bookmark Insert();
     // Rows bound value by value written several to a statement, from InGroups() on: Add takes
-    // the row bound (each of the constructor's fields bound since the row before), Flush writes
+    // the row bound (each of the constructor's fields bound since the row before; bound again,
+    // the last value counts), Flush writes
     // the rows taken and not yet written and gives the last row written by them. Each row is
     // converted and checked as Insert does it; at a refused value or row the rows taken before
     // it are written, none after it. A duplicate key is found when its group is written (by the
@@ -158,7 +159,7 @@ class BulkInsert {
     Slot slotOf(int field);
     void aimRow();
     template <typename F>
-    void bindTaken(F&& bindIt);
+    void bindTaken(int i, F&& bindIt);
 
     Table& mTable;
     std::vector<int> mFields;
@@ -173,7 +174,9 @@ class BulkInsert {
     std::unique_ptr<Stmt> mGroupStmt;
     bool mGrouped = false;
     int mAdded = 0;  // rows taken by Add, not yet written
-    int mBound = 0;  // values bound for the next of them
+    int mBound = 0;  // fields bound for the next of them
+    uint64_t mRowCount = 1;          // rows begun, the next one's number
+    std::vector<uint64_t> mBoundIn;  // per constructor field: the row it was bound for last
     int64_t mLastAdded = 0;  // the rowid of the last of them written
     // Per constructor field, what its type tells a value bound by itself.
     struct Taken {

@@ -118,13 +118,13 @@ class BulkInsert {
     void BindNull(int i);
     Bookmark Insert();
     // Rows bound value by value written several to a statement, from InGroups() on: Add takes
-    // the row bound (each of the constructor's fields bound since the row before; bound again,
-    // the last value counts), Flush writes
-    // the rows taken and not yet written and gives the last row written by them. Each row is
-    // converted and checked as Insert does it; at a refused value or row the rows taken before
-    // it are written, none after it. A duplicate key is found when its group is written (by the
-    // Add that fills it, by Flush, or by a refusal after it). Insert is Add and Flush; Same,
-    // operator() and Rows write the rows taken first. Rows not flushed are not written.
+    // the row bound (each of the constructor's fields bound since the row before; bound twice,
+    // the last value counts), Flush writes the rows taken and not yet written and gives the
+    // last row written by them. Each row is converted and checked as Insert does it; at a
+    // refused value or row the rows taken before it are written, none after it. A duplicate
+    // key is found when its group is written (by the Add that fills it, by Flush, or by a
+    // refusal after it). Insert is Add and Flush; Same, operator() and Rows write the rows
+    // taken first. Rows not flushed before the bulk write ends are not written.
     void InGroups();
     void Add();
     Bookmark Flush();

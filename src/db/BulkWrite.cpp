@@ -371,10 +371,14 @@ BulkInsert::BulkInsert(Table& table, const QStringList& fields) : mTable(table) 
         const int f = mTable.FieldByName(name).Index();
         mFields.push_back(f);
         mGiven[size_t(f)] = true;
+        const FieldType t = mTable.mDef.fields[size_t(f)].type;
+        mTaken.push_back({f, takesDouble(t), takesWhole(t), isTextType(t), isDateType(t)});
+        mBoundIn.push_back(0);
     }
     listUngiven();
     // The cursor's own insert: every column, unbound ones null.
     mStmt = mTable.mConn->acquire(mTable.mInsertSql);
+    aimRow();
 }
 
 // Pooled statements must not keep pointers to this inserter's texts.
@@ -388,6 +392,7 @@ void BulkInsert::Same(const QString& field, const QVariant& value) {
     if (mGiven[size_t(f)] && std::find(mFields.begin(), mFields.end(), f) != mFields.end())
         throw AppError(u"テーブル "_s + mTable.TableName() + u" の一括追加でフィールド '"_s +
                        field + u"' が二度指定されました。"_s);
+    writeAdded();
     // Bindings outlast the statement's resets: bound once, kept for every row.
     bind(f, value);
     mGiven[size_t(f)] = value.isValid() && !value.isNull();
@@ -427,6 +432,7 @@ Bookmark BulkInsert::stepRow() {
 }
 
 Bookmark BulkInsert::operator()(const QVariantList& values) {
+    writeAdded();
     checkRow(values.size());
     // Every row binds all of its own fields again; the ones every row shares stay bound.
     for (size_t i = 0; i < mFields.size(); ++i) bind(mFields[i], values[qsizetype(i)]);
@@ -440,54 +446,154 @@ Bookmark BulkInsert::operator()(const QVariantList& values) {
 // conversion.
 template <typename T>
 void BulkInsert::bindNumberText(int field, T value) {
-    QByteArray& bytes = mText[size_t(field)];
-    if (mTable.Fields(field).plainNumberBytes(value, bytes))
-        bindBytes(mStmt->st, field + 1, bytes);
+    const Slot s = slotOf(field);
+    if (mTable.Fields(field).plainNumberBytes(value, s.bytes))
+        bindBytes(s.st, s.pos, s.bytes);
     else
-        bind(field, value);
+        bindAt(s.st, s.pos, s.bytes, field, value);
+}
+
+BulkInsert::Slot BulkInsert::slotOf(int field) {
+    return {mRowSt, mRowPos + field, mRowText[field]};
+}
+
+// The row that values bound by themselves go to: the row statement's, or the next of the
+// group's.
+void BulkInsert::aimRow() {
+    if (!mGrouped) {
+        mRowSt = mStmt->st;
+        mRowPos = 1;
+        mRowText = mText.data();
+        return;
+    }
+    const size_t at = size_t(mAdded) * size_t(mTable.FieldCount());
+    mRowSt = mGroupStmt->st;
+    mRowPos = int(at) + 1;
+    mRowText = mGroupText.data() + at;
+}
+
+// A field bound for a row of a group counts toward the row, once however often it is bound; a
+// refused value ends the rows taken before it as a refusal one by one would: written.
+template <typename F>
+void BulkInsert::bindTaken(int i, F&& bindIt) {
+    if (!mGrouped) {
+        bindIt();
+        return;
+    }
+    try {
+        bindIt();
+    } catch (...) {
+        writeAdded();
+        throw;
+    }
+    if (mBoundIn[size_t(i)] != mRowCount) {
+        mBoundIn[size_t(i)] = mRowCount;
+        ++mBound;
+    }
 }
 
 void BulkInsert::BindDouble(int i, double value) {
-    const int field = mFields.at(size_t(i));
-    const FieldDef& d = mTable.mDef.fields[size_t(field)];
-    if (takesDouble(d.type)) {
-        bindReal(mStmt->st, field + 1, mTable.Fields(field), value);
-        return;
-    }
-    bindNumberText(field, value);
+    bindTaken(i, [&] {
+        const Taken t = mTaken.at(size_t(i));
+        if (t.takesDouble) {
+            // As bindReal, with what the field's type tells known beforehand.
+            const Field& f = mTable.Fields(t.field);
+            if (!t.date && (f.mMin != 0 || f.mMax != 0)) f.checkRange(value);
+            sqlite3_bind_double(mRowSt, mRowPos + t.field, value);
+            return;
+        }
+        bindNumberText(t.field, value);
+    });
 }
 
 void BulkInsert::BindInt(int i, qint64 value) {
-    const int field = mFields.at(size_t(i));
-    const FieldDef& d = mTable.mDef.fields[size_t(field)];
-    if (takesWhole(d.type)) {
-        bindWhole(mStmt->st, field + 1, mTable.Fields(field), value);
-        return;
-    }
-    bindNumberText(field, value);
+    bindTaken(i, [&] {
+        const Taken t = mTaken.at(size_t(i));
+        if (t.takesWhole) {
+            bindWhole(mRowSt, mRowPos + t.field, mTable.Fields(t.field), value);
+            return;
+        }
+        bindNumberText(t.field, value);
+    });
 }
 
 void BulkInsert::BindText(int i, const QString& value) {
-    const int field = mFields.at(size_t(i));
-    const FieldDef& d = mTable.mDef.fields[size_t(field)];
-    if (isTextType(d.type))
-        bindText(mStmt->st, field + 1, d, value, mText[size_t(field)]);
-    else
-        bind(field, value);
+    bindTaken(i, [&] {
+        const Taken t = mTaken.at(size_t(i));
+        const Slot s = slotOf(t.field);
+        if (t.text)
+            bindText(s.st, s.pos, mTable.mDef.fields[size_t(t.field)], value, s.bytes);
+        else
+            bindAt(s.st, s.pos, s.bytes, t.field, value);
+    });
 }
 
 void BulkInsert::BindNull(int i) {
-    const int field = mFields.at(size_t(i));
-    mTable.Fields(field).checkRequired(true);
-    sqlite3_bind_null(mStmt->st, field + 1);
+    bindTaken(i, [&] {
+        const int field = mTaken.at(size_t(i)).field;
+        mTable.Fields(field).checkRequired(true);
+        sqlite3_bind_null(mRowSt, mRowPos + field);
+    });
 }
 
 Bookmark BulkInsert::Insert() {
+    if (mGrouped) {
+        Add();
+        return Flush();
+    }
     checkRow(qsizetype(mFields.size()));
     return stepRow();
 }
 
+void BulkInsert::InGroups() {
+    prepareGroup();
+    mGrouped = true;
+    aimRow();
+}
+
+void BulkInsert::Add() {
+    if (!mGrouped) {
+        mLastAdded = Insert().rowId;
+        return;
+    }
+    try {
+        checkRow(mBound);
+    } catch (...) {
+        writeAdded();
+        throw;
+    }
+    mBound = 0;
+    ++mRowCount;
+    if (++mAdded == kGroup)
+        writeAdded();
+    else
+        aimRow();
+}
+
+Bookmark BulkInsert::Flush() {
+    writeAdded();
+    return {mLastAdded};
+}
+
+// The rows taken by Add, in one statement: the group's, limited to them.
+void BulkInsert::writeAdded() {
+    mBound = 0;
+    ++mRowCount;
+    const int count = std::exchange(mAdded, 0);
+    if (count == 0) return;
+    aimRow();
+    checkScope(qsizetype(mFields.size()));
+    FileConn& c = *mTable.mConn;
+    sqlite3_stmt* st = mGroupStmt->st;
+    sqlite3_bind_int(st, kGroup * mTable.FieldCount() + 1, count);
+    const ResetOnExit reset{st};
+    c.beforeWrite();
+    c.step(st, "insert");
+    mLastAdded = sqlite3_last_insert_rowid(c.db());
+}
+
 qsizetype BulkInsert::Rows(const std::function<bool(QVariantList&)>& next) {
+    writeAdded();
     qsizetype written = 0;
     std::vector<QVariantList> group;
     group.reserve(size_t(kGroup));
@@ -520,14 +626,19 @@ qsizetype BulkInsert::Rows(const std::function<bool(QVariantList&)>& next) {
     return written;
 }
 
-// One statement for kGroup rows. It stops at a duplicate key with the rows before it kept (OR
-// FAIL), as one insert a row would; no statement journal is needed for that.
-void BulkInsert::writeGroup(const std::vector<QVariantList>& rows) {
+// One statement for up to kGroup rows, the first of its rows as many as bound last. It stops
+// at a duplicate key with the rows before it kept (OR FAIL), as one insert a row would; no
+// statement journal is needed for that.
+void BulkInsert::prepareGroup() {
+    if (mGroupStmt) return;
     FileConn& c = *mTable.mConn;
     const size_t n = size_t(mTable.FieldCount());
-    if (!mGroupStmt) {
+    // The text is long and the same for every inserter of the table: built once.
+    thread_local std::map<QByteArray, QByteArray> texts;
+    const QByteArray& one = mTable.mInsertSql;
+    QByteArray& sql = texts[one];
+    if (sql.isEmpty()) {
         // The table's own insert, "INSERT INTO t(columns) VALUES(?,...)", for kGroup rows.
-        const QByteArray& one = mTable.mInsertSql;
         QByteArray row = "(?";
         for (size_t f = 1; f < n; ++f) row += ",?";
         row += ')';
@@ -535,18 +646,26 @@ void BulkInsert::writeGroup(const std::vector<QVariantList>& rows) {
         if (!one.startsWith(head) || !one.endsWith(tail))
             throw AppError(u"テーブル "_s + mTable.TableName() +
                            u" の行はまとめて追加できません。"_s);
-        QByteArray sql = "INSERT OR FAIL INTO " +
-                         one.sliced(head.size(), one.size() - head.size() - tail.size()) + tail;
-        for (int r = 1; r < kGroup; ++r) sql += ',' + row;
-        mGroupStmt = c.acquire(sql);
-        mGroupText.assign(size_t(kGroup) * n, QByteArray());
-        for (size_t f = 0; f < n; ++f) {
-            const QVariant& v = mShared[f];
-            if (!v.isValid() || v.isNull()) continue;
-            for (size_t r = 0; r < size_t(kGroup); ++r)
-                bindAt(mGroupStmt->st, int(r * n + f) + 1, mGroupText[r * n + f], int(f), v);
-        }
+        QByteArray text = "INSERT OR FAIL INTO " +
+                          one.sliced(head.size(), one.size() - head.size() - tail.size()) +
+                          " SELECT * FROM (VALUES" + row;
+        for (int r = 1; r < kGroup; ++r) text += ',' + row;
+        sql = text + ") LIMIT ?";
     }
+    mGroupStmt = c.acquire(sql);
+    mGroupText.assign(size_t(kGroup) * n, QByteArray());
+    for (size_t f = 0; f < n; ++f) {
+        const QVariant& v = mShared[f];
+        if (!v.isValid() || v.isNull()) continue;
+        for (size_t r = 0; r < size_t(kGroup); ++r)
+            bindAt(mGroupStmt->st, int(r * n + f) + 1, mGroupText[r * n + f], int(f), v);
+    }
+}
+
+void BulkInsert::writeGroup(const std::vector<QVariantList>& rows) {
+    FileConn& c = *mTable.mConn;
+    const size_t n = size_t(mTable.FieldCount());
+    prepareGroup();
     sqlite3_stmt* st = mGroupStmt->st;
     size_t r = 0;
     try {
@@ -562,6 +681,7 @@ void BulkInsert::writeGroup(const std::vector<QVariantList>& rows) {
         for (size_t k = 0; k < r; ++k) (*this)(rows[k]);
         throw;
     }
+    sqlite3_bind_int(st, kGroup * int(n) + 1, kGroup);
     const ResetOnExit reset{st};
     c.beforeWrite();
     c.step(st, "insert");

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QVariantList>
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -116,6 +117,17 @@ class BulkInsert {
     void BindText(int i, const QString& value);
     void BindNull(int i);
     Bookmark Insert();
+    // Rows bound value by value written several to a statement, from InGroups() on: Add takes
+    // the row bound (each of the constructor's fields bound since the row before; bound twice,
+    // the last value counts), Flush writes the rows taken and not yet written and gives the
+    // last row written by them. Each row is converted and checked as Insert does it; at a
+    // refused value or row the rows taken before it are written, none after it. A duplicate
+    // key is found when its group is written (by the Add that fills it, by Flush, or by a
+    // refusal after it). Insert is Add and Flush; Same, operator() and Rows write the rows
+    // taken first. Rows not flushed before the bulk write ends are not written.
+    void InGroups();
+    void Add();
+    Bookmark Flush();
     // Rows taken from `next` until it gives none (returns false), written several to a
     // statement; how many were written. Each row is converted and checked as operator() does
     // it, and the rows before a refused one are written, none after it. A duplicate key is
@@ -135,7 +147,19 @@ class BulkInsert {
     void listUngiven();
     void checkRow(qsizetype values) const;
     Bookmark stepRow();
+    void prepareGroup();
     void writeGroup(const std::vector<QVariantList>& rows);
+    void writeAdded();
+    // Where a value bound by itself goes: the row statement, or the next row of the group's.
+    struct Slot {
+        sqlite3_stmt* st;
+        int pos;
+        QByteArray& bytes;
+    };
+    Slot slotOf(int field);
+    void aimRow();
+    template <typename F>
+    void bindTaken(int i, F&& bindIt);
 
     Table& mTable;
     std::vector<int> mFields;
@@ -143,10 +167,27 @@ class BulkInsert {
     std::vector<int> mUngiven;      // the fields no row gives, but the auto-increment one
     std::vector<QByteArray> mText;  // per field: the bound text's bytes
     std::unique_ptr<Stmt> mStmt;
-    // kGroup rows to a statement; the shared values are bound in every row's place.
+    // Up to kGroup rows to a statement, how many bound last; the shared values are bound in
+    // every row's place.
     std::vector<QVariant> mShared;  // per field: Same's value
     std::vector<QByteArray> mGroupText;
     std::unique_ptr<Stmt> mGroupStmt;
+    bool mGrouped = false;
+    int mAdded = 0;  // rows taken by Add, not yet written
+    int mBound = 0;  // fields bound for the next of them
+    uint64_t mRowCount = 1;          // rows begun, the next one's number
+    std::vector<uint64_t> mBoundIn;  // per constructor field: the row it was bound for last
+    int64_t mLastAdded = 0;  // the rowid of the last of them written
+    // Per constructor field, what its type tells a value bound by itself.
+    struct Taken {
+        int field;
+        bool takesDouble, takesWhole, text, date;
+    };
+    std::vector<Taken> mTaken;
+    // The row those values go to: its statement, the parameter of its first column, its texts.
+    sqlite3_stmt* mRowSt = nullptr;
+    int mRowPos = 1;
+    QByteArray* mRowText = nullptr;
 };
 
 }  // namespace qe::db

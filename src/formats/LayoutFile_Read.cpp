@@ -81,6 +81,7 @@ class BulkRows {
         mBound.assign(mFields.size(), false);
         mInsert = std::make_unique<db::BulkInsert>(table, names);
         mInsert->Same(u"fMisNo"_s, key);
+        mInsert->InGroups();
     }
 
     // The formats whose rows can go this way: a row hook other than the zeroing one, or a raw
@@ -120,7 +121,8 @@ class BulkRows {
         mInsert->BindText(c, v);
         mBound[size_t(c)] = true;
     }
-    db::Bookmark insert() {
+    // The row is taken, and written with the rows around it by add() or by flush().
+    void add() {
         for (size_t c = 0; c < mFields.size(); ++c) {
             if (std::exchange(mBound[c], false)) continue;
             if (mZero[c])
@@ -128,8 +130,9 @@ class BulkRows {
             else
                 mInsert->BindNull(int(c));
         }
-        return mInsert->Insert();
+        mInsert->Add();
     }
+    db::Bookmark flush() { return mInsert->Flush(); }  // the last row written
 
   private:
     // A record's value bound to its column, as the cursor's field would take it.
@@ -209,14 +212,21 @@ class Reader {
     int read(QByteArrayView file, EstimateEditorState& state) {
         RecordWalker walker(file, mFormat.tagged());
         EstimateBlock b;
-        while (walker.next(b)) {
-            try {
-                store(b, state);
-            } catch (Refusal& r) {
-                r.detail = u"レコード %1: %2"_s.arg(b.index + 1).arg(r.detail);
-                throw;
+        try {
+            while (walker.next(b)) {
+                try {
+                    store(b, state);
+                } catch (Refusal& r) {
+                    r.detail = u"レコード %1: %2"_s.arg(b.index + 1).arg(r.detail);
+                    throw;
+                }
             }
+        } catch (...) {
+            // A row refused by its table when it was taken is refused before what came after it.
+            writeTaken();
+            throw;
         }
+        writeTaken();
         // The import walks from a link line to its item: one the file lacks is damage.
         for (const auto& [line, item] : mLinks)
             if (!mItemKeys.contains(int(item)))
@@ -236,9 +246,21 @@ class Reader {
     }
 
   private:
+    // Lines and items without a cursor are written several to a statement; the rows taken are
+    // written before a record of another kind is stored, so the tables are written in the
+    // file's order and a picture finds its line.
+    void writeTaken(int next = -1) {
+        if (next != kLine && mLineRows) {
+            const db::Bookmark last = mLineRows->flush();
+            if (std::exchange(mLastInRows, false)) mLines.last = last;
+        }
+        if (next != kItem && mItemRows) mItemRows->flush();
+    }
+
     void store(const EstimateBlock& b, EstimateEditorState& state) {
         const bool lineText = b.kind == mFormat.lineTextKind && mLayout.kind(b.kind);
         const bool tagged = mFormat.hasTagged() && b.kind == mFormat.taggedKind;
+        writeTaken(lineText || tagged ? -1 : int(b.kind));
         if (mSkip && (b.kind == kLine || b.kind == kItem || lineText || tagged)) return;
         if (lineText) return lineTexts(b.rec);
         if (tagged) {
@@ -393,7 +415,8 @@ class Reader {
             if (taxLine)
                 for (const int c : mTaxColumns) rows->setDouble(c, 0);
             if (mMeiKind) rows->setInt(mKindColumn, ownItemKind(mValues[size_t(mHinsyu)].i));
-            mLines.last = rows->insert();
+            rows->add();
+            mLastInRows = true;
         } else {
             mMei->Append();
             mMeiKey.SetAsString(mKey);
@@ -427,7 +450,7 @@ class Reader {
                 throw Refusal{u"工事項目 %1 が重複しています"_s.arg(kouNo)};
             if (BulkRows* rows = itemRows()) {
                 rows->set(mValues);
-                rows->insert();
+                rows->add();
                 continue;
             }
             mKbn->Append();
@@ -557,6 +580,7 @@ class Reader {
     std::unique_ptr<db::Table> mKen, mMei, mKbn, mMem, mRep;
     std::optional<db::BulkWrite> mHold;
     std::unique_ptr<BulkRows> mLineRows, mItemRows;
+    bool mLastInRows = false;  // the line read last is taken, not yet written: mLines.last waits
     bool mBulkLines = false, mBulkItems = false;
     int mSHinColumn = -1, mKindColumn = -1;
     std::vector<int> mTaxColumns;

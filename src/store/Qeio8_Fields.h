@@ -529,14 +529,22 @@ struct LineReader {
     // New lines go in without the cursor, under key; only inside a bulk write that holds the
     // lines' file. The rows are the same as the cursor's appends.
     void insertInBulk(const QString& key);
+    // The same, several lines to a statement: a line is written by flush() at the latest (the
+    // reader's own reads and appends flush first), and a refused line writes the lines before
+    // it.
+    void insertInGroups(const QString& key);
     void read(const QString& key, const LineRec& rec);
     void readImage(const QByteArray& picture);  // onto the line read last
     void readText(const QString& key, const LineTextEntry& entry);
+    // Writes the lines read in bulk and not yet written; before anything else reads or writes
+    // the lines' table, and before the rows are kept.
+    void flush();
     db::Table& table;
     FieldCache fields;
     db::Bookmark last;
     std::unique_ptr<db::BulkInsert> bulk;
     QString bulkKey;
+    bool lastInBulk = false;  // the line read last is among the bulk's rows: last is not set
 };
 void ReadItemV9(FieldCache& items, const QString& key, const ItemRec& rec);
 

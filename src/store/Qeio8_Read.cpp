@@ -59,9 +59,11 @@ void LineReader::read(const QString& key, const LineRec& stored) {
         ToBulk v{*bulk};
         BindLine(v, rec);
         bulk->BindInt(v.at, rec.fHinCD);  // fSHin
-        last = bulk->Insert();
+        bulk->Add();
+        lastInBulk = true;
         return;
     }
+    flush();
     table.Append();
     fields.rewind();
     fields(u"fMisNo").SetAsString(key);
@@ -85,7 +87,19 @@ void LineReader::insertInBulk(const QString& key) {
     bulkKey = key;
 }
 
+void LineReader::insertInGroups(const QString& key) {
+    insertInBulk(key);
+    bulk->InGroups();
+}
+
+void LineReader::flush() {
+    if (!bulk) return;
+    const db::Bookmark written = bulk->Flush();
+    if (std::exchange(lastInBulk, false)) last = written;
+}
+
 void LineReader::readImage(const QByteArray& picture) {
+    flush();
     if (!last.isValid()) return;  // no line of this file to hold it
     if (table.GetBookmark().rowId != last.rowId) table.GotoBookmark(last);
     table.Edit();
@@ -96,6 +110,7 @@ void LineReader::readImage(const QByteArray& picture) {
 void LineReader::readText(const QString& key, const LineTextEntry& entry) {
     // Only the line's long text travels this way; any other field name is not ours to set.
     if (entry.field != u"fURL"_s) return;
+    flush();
     if (!table.FindKey({key, entry.fKouNo, entry.fGyoNo})) return;
     table.Edit();
     table.FieldByName(u"fURL"_s).SetAsString(entry.text);
@@ -126,28 +141,33 @@ class FileReader {
           mKen(OwnCursor(FrmDbm->TblKen)),
           mMei(OwnCursor(FrmDbm->TblMei)),
           mKbn(OwnCursor(FrmDbm->TblKbn)),
-          mMem(OwnCursor(FrmDbm->TblMem)),
-          mRep(OwnCursor(FrmDbm->TblRep)),
-          mLog(OwnCursor(FrmDbm->TblMLog)),
           mKenFields(*mKen),
-          mLogFields(*mLog),
-          mLines(*mMei),
-          mMemo(*mMem, key) {
-        mLines.insertInBulk(key);
+          mLines(*mMei) {
+        mLines.insertInGroups(key);
     }
 
     // The format version, or 1 when the file holds no whole header.
     int read(QByteArrayView file, EstimateEditorState& state) {
         EstimateFileWalker walker(file);
         EstimateBlock b;
-        while (walker.next(b)) {
-            if (const std::optional<DumpField> bad = UnfitNumber(b))
-                damaged(b,
-                        u"'%1' はフィールド '%2' の金額として正しくありません"_s.arg(bad->value, bad->name));
-            store(b, state);
-            if (const auto& step = choosers().readerStep) step(b);
+        try {
+            while (walker.next(b)) {
+                if (const std::optional<DumpField> bad = UnfitNumber(b))
+                    damaged(b, u"'%1' はフィールド '%2' の金額として正しくありません"_s.arg(
+                                   bad->value, bad->name));
+                store(b, state);
+                if (const auto& step = choosers().readerStep) {
+                    writeTaken();
+                    step(b);
+                }
+            }
+        } catch (...) {
+            // A row refused by its table when it was taken is refused before what came after it.
+            writeTaken();
+            throw;
         }
-        mMemo.flush();
+        writeTaken();
+        if (mMemo) mMemo->flush();
         return mVersion;
     }
 
@@ -159,7 +179,15 @@ class FileReader {
     void commit() { mLineHold.Commit(); }
 
   private:
+    // Lines and items are taken several to a statement; the rows taken are written before a
+    // record of another kind is stored, so the tables are written in the file's order.
+    void writeTaken(int next = -1) {
+        if (next != rkLine) mLines.flush();
+        if (next != rkItem && mItems) mItems->Flush();
+    }
+
     void store(const EstimateBlock& b, EstimateEditorState& state) {
+        writeTaken(b.kind);
         switch (b.kind) {
             case rkHeader1:
                 header1(b, state);
@@ -245,11 +273,12 @@ class FileReader {
             }();
             mItems = std::make_unique<db::BulkInsert>(*mKbn, names);
             mItems->Same(u"fMisNo"_s, mKey);
+            mItems->InGroups();
         }
         for (const ItemSlot& slot : rec.items) {
             ToBulk v{*mItems};
             BindItem(v, slot);
-            mItems->Insert();
+            mItems->Add();
         }
     }
 
@@ -305,7 +334,8 @@ class FileReader {
     void memo(const char* data) {
         MemoRec rec;
         rec.decode(data, kEstimateRecordSize);
-        mMemo.add(rec.fPage, rec.fMemo);
+        if (!mMemo) mMemo.emplace(cursor(mMem, FrmDbm->TblMem), mKey);
+        mMemo->add(rec.fPage, rec.fMemo);
     }
 
     void reportNames(const EstimateBlock& b) {
@@ -316,12 +346,13 @@ class FileReader {
             if (entry->fGyoNo < 1 || entry->fGyoNo > 10) continue;
             // The name becomes part of a path when the layout is looked up.
             if (!entry->fName.isEmpty() && !IsPlainFileBaseName(entry->fName)) continue;
-            if (mRep->FindKey({mKey, entry->fGyoNo})) continue;  // a slot keeps its name
-            mRep->Append();
-            mRep->FieldByName(u"fMisNo"_s).SetAsString(mKey);
-            mRep->FieldByName(u"fGyoNo"_s).SetAsInteger(entry->fGyoNo);
-            mRep->FieldByName(u"fName"_s).SetAsString(entry->fName);
-            mRep->Post();
+            db::Table& rep = cursor(mRep, FrmDbm->TblRep);
+            if (rep.FindKey({mKey, entry->fGyoNo})) continue;  // a slot keeps its name
+            rep.Append();
+            rep.FieldByName(u"fMisNo"_s).SetAsString(mKey);
+            rep.FieldByName(u"fGyoNo"_s).SetAsInteger(entry->fGyoNo);
+            rep.FieldByName(u"fName"_s).SetAsString(entry->fName);
+            rep.Post();
         }
     }
 
@@ -329,23 +360,33 @@ class FileReader {
         SaveHistoryRec rec;
         rec.decode(data, kEstimateRecordSize);
         rec.fPrtMis = cutToCp932Bytes(rec.fPrtMis, 65);
-        mLog->Append();
-        mLogFields.rewind();
-        mLogFields(u"fMisNo").SetAsString(mKey);
-        ToFields v{mLogFields};
+        db::Table& log = cursor(mLog, FrmDbm->TblMLog);
+        if (!mLogFields) mLogFields = std::make_unique<FieldCache>(log);
+        log.Append();
+        mLogFields->rewind();
+        (*mLogFields)(u"fMisNo").SetAsString(mKey);
+        ToFields v{*mLogFields};
         BindSaveHistory(v, rec);
-        mLog->Post();
+        log.Post();
     }
 
     const QString mFileName;
     const QString mKey;
     // The lines' and items' files held for their inserts, which take no cursor.
     db::BulkWrite mLineHold;
+    // A cursor of our own on source, opened when first needed: most files have no memo, report
+    // names or save history.
+    static db::Table& cursor(std::unique_ptr<db::Table>& own, db::Table& source) {
+        if (!own) own = OwnCursor(source);
+        return *own;
+    }
+
     std::unique_ptr<db::Table> mKen, mMei, mKbn, mMem, mRep, mLog;
-    FieldCache mKenFields, mLogFields;
+    FieldCache mKenFields;
+    std::unique_ptr<FieldCache> mLogFields;
     LineReader mLines;
     std::unique_ptr<db::BulkInsert> mItems;
-    MemoReader mMemo;
+    std::optional<MemoReader> mMemo;
     std::unique_ptr<GridLayoutReader> mGrid;
     std::set<std::pair<int, int>> mLineKeys;
     std::set<int> mItemKeys;

@@ -711,6 +711,142 @@ TEST_F(BulkWriteTest, RowsFromASourceAreWrittenAsOneInsertEachWouldWriteThem) {
     }
 }
 
+// Rows bound value by value and taken in groups are the rows that one insert each writes: short
+// and full groups, values converted, cut and refused alike; at a refused value, a required field
+// left null or a duplicate key, the rows before it are written and none after, with the same
+// message. Flush gives the last row written.
+TEST_F(BulkWriteTest, RowsTakenInGroupsAreTheRowsOneInsertEachWrites) {
+    constexpr int g = BulkInsert::kGroup;
+    enum Refusal { None, OutOfRange, RequiredNull, Duplicate };
+    struct Case {
+        const char* what;
+        int rows;
+        Refusal refusal;
+        int at;  // the refused row
+    };
+    const Case cases[] = {
+        {"one row", 1, None, -1},
+        {"a short group", g - 1, None, -1},
+        {"a full group", g, None, -1},
+        {"two groups and a short one", 2 * g + 3, None, -1},
+        {"a value out of range in a group", 2 * g, OutOfRange, g + 4},
+        {"a value out of range first in a group", 2 * g, OutOfRange, g},
+        {"a required field null", g + 5, RequiredNull, 3},
+        {"a duplicate in a full group", 2 * g, Duplicate, g + 2},
+        {"a duplicate in the short group at the end", g + 5, Duplicate, g + 3},
+    };
+    const auto bindRow = [](BulkInsert& add, int base, int k, const Case& c) {
+        add.BindInt(0, c.refusal == Duplicate && k == c.at ? 1 : base + k);
+        if (c.refusal == OutOfRange && k == c.at)
+            add.BindInt(1, 101);
+        else if (k % 5 == 2)
+            add.BindNull(1);
+        else if (k % 2)
+            add.BindDouble(1, k + 0.5);  // rounded into the whole number
+        else
+            add.BindInt(1, k);
+        if (c.refusal == RequiredNull && k == c.at)
+            add.BindNull(2);
+        else if (k % 4 == 1)
+            add.BindText(2, u""_s);
+        else if (k % 3 == 0)
+            add.BindDouble(2, 1234.5678 + k);  // a number into the text
+        else
+            add.BindText(2, u"あいう"_s + QString::number(100 + k));  // cut at 8 bytes
+    };
+    const auto rowsFrom = [&](int base, int count) {
+        QStringList rows;
+        Table t(*db, u"M9BULK.DB"_s);
+        t.Open();
+        for (int k = 0; k < count; ++k)
+            rows << (t.FindKey({base + k}) ? t.FieldByName(u"fCount"_s).AsString() + u"|"_s +
+                                                 t.FieldByName(u"fMei"_s).AsString() +
+                                                 (t.FieldByName(u"fMei"_s).IsNull() ? u"<null>"_s
+                                                                                    : u""_s)
+                                           : u"(none)"_s);
+        return rows;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString said[2];
+        qint64 lastCode = 0;
+        for (const bool group : {false, true}) {
+            const int base = group ? 8000 : 7000;
+            Table t(*db, u"M9BULK.DB"_s);
+            t.Open();
+            t.FieldByName(u"fCount"_s).SetMaxValue(100);
+            t.FieldByName(u"fMei"_s).SetRequired(c.refusal == RequiredNull);
+            BulkWrite bulk(*db, {u"M9BULK.DB"_s});
+            BulkInsert add(t, {u"fCD"_s, u"fCount"_s, u"fMei"_s});
+            if (group) add.InGroups();
+            try {
+                for (int k = 0; k < c.rows; ++k) {
+                    bindRow(add, base, k, c);
+                    if (group)
+                        add.Add();
+                    else
+                        add.Insert();
+                }
+                if (group) {
+                    const Bookmark last = add.Flush();
+                    t.GotoBookmark(last);
+                    lastCode = t.FieldByName(u"fCD"_s).AsInteger();
+                }
+            } catch (const AppError& e) {
+                said[group] = e.message();
+                EXPECT_EQ(dynamic_cast<const KeyViolation*>(&e) != nullptr,
+                          c.refusal == Duplicate);
+            }
+            bulk.Commit();
+        }
+        EXPECT_EQ(said[1], said[0]);
+        EXPECT_EQ(said[1].isEmpty(), c.refusal == None);
+        const QStringList one = rowsFrom(7000, c.rows), grouped = rowsFrom(8000, c.rows);
+        EXPECT_EQ(grouped, one);
+        const int written = c.refusal == None ? c.rows : c.at;
+        EXPECT_EQ(one.count(u"(none)"_s), c.rows - written);
+        if (written > 0) {
+            EXPECT_NE(grouped[written - 1], u"(none)"_s);
+        }
+        if (c.refusal == None) {
+            EXPECT_EQ(lastCode, 8000 + c.rows - 1);
+        }
+        EXPECT_EQ(countOf(1), 1);
+        // Clear for the next case.
+        Transaction tx(*db);
+        Table u(*db, u"M9BULK.DB"_s);
+        u.Open();
+        u.SetRange({7000}, {8999});
+        u.DeleteRange();
+        tx.Commit();
+    }
+    EXPECT_EQ(sumOfCounts(), kSum);
+}
+
+// A row of a group is refused unless each of its fields was bound since the row before: the
+// group cannot take a value from another row. The rows before it are written.
+TEST_F(BulkWriteTest, ARowTakenInAGroupNeedsEachOfItsFieldsBound) {
+    Table t(*db, u"M9BULK.DB"_s);
+    t.Open();
+    BulkWrite bulk(*db, {u"M9BULK.DB"_s});
+    BulkInsert add(t, {u"fCD"_s, u"fCount"_s});
+    add.InGroups();
+    add.BindInt(0, 7001);
+    add.BindInt(1, 5);
+    add.Add();
+    add.BindInt(0, 7002);
+    try {
+        add.Add();
+        ADD_FAILURE() << "a row with a field not bound was taken";
+    } catch (const AppError& e) {
+        EXPECT_EQ(e.message(), u"テーブル "_s + t.TableName() +
+                                   u" の一括追加で、フィールド 2 個に値が 1 個指定されました。"_s);
+    }
+    bulk.Commit();
+    EXPECT_EQ(countOf(7001), 5);
+    EXPECT_EQ(countOf(7002), -1);
+}
+
 // Rows by key from a source, several to a statement, are written as one update each would write
 // them: a row given twice keeps its later values, a row that is gone is not counted, and at a
 // refused value or a failing source the rows before it are written and none after.

@@ -16,6 +16,7 @@
 #include "data/EstimateRows.h"
 #include "data/IEstimateContext.h"
 #include "data/QETbl.h"
+#include "db/BulkWrite.h"
 #include "formats/EstimateFormats.h"
 #include "formats/EstimateLayouts.h"
 #include "formats/LayoutFile.h"
@@ -937,6 +938,11 @@ TEST_F(OlderFormatsTest, LinesAndItemsReadWithoutACursorEqualTheCursorsRows) {
                  {u"fTani"_s, u"ｍ"_s},
                  {u"fHinSu"_s, 0.0}});
     est.tax(3, 1, 1, {{u"fHinCD"_s, u"9004"_s}, {u"fKin"_s, u"-7"_s}, {u"fZai"_s, 5.0}});
+    // Enough lines for full groups of rows and a short one, the bulk rows' statements.
+    for (int k = 0; k < 2 * db::BulkInsert::kGroup + 3; ++k)
+        est.line(3, {{u"fMei"_s, QString(k % 25 + 1, u'材')},
+                     {u"fMSu"_s, k * 0.5},
+                     {u"fZai"_s, k % 3 ? 10.0 * k : 0.0}});
     est.window().columns = windowColumns();
     est.window().Sync();
     const auto zeroing = +[](db::Table& row) { ZeroNumericNulls(row); };

@@ -415,6 +415,94 @@ TEST_F(Qeio8Test, LinesInsertedInBulkAreTheRowsTheCursorAppends) {
     EXPECT_TRUE(rowsOf(FrmDbm->TblMei, u"E"_s).isEmpty());
 }
 
+// Lines read several to a statement are the rows the cursor appends, in short and full groups;
+// a picture goes onto the line read last and a long text onto its line while their group is
+// not yet written; at a refused line the lines before it are written, none after, with the
+// cursor's message.
+TEST_F(Qeio8Test, LinesReadInGroupsAreTheRowsTheCursorAppends) {
+    constexpr int g = db::BulkInsert::kGroup;
+    const auto line = [](int gyo) {
+        LineRec r;
+        r.fKouNo = int16_t(1 + gyo % 3);
+        r.fGyoNo = int16_t(gyo);
+        r.fHinCD = gyo % 4 ? 1000 + gyo : 0;
+        r.fGyoKu = int8_t(gyo % 5 == 0 ? 4 : gyo % 2);  // tax lines carry no cost shares
+        r.fMei = QString(gyo % 30 + 1, u'漢');             // past the field's bytes from 20 on
+        if (gyo % 3) r.fMSu = gyo * 0.25;
+        if (gyo % 7) r.fKin = gyo * 1000.5;
+        r.fGen = -gyo;
+        r.fZai = gyo * 3.0;
+        r.fTani = gyo % 2 ? u"㎡"_s : QString();
+        r.fKaMei[size_t(gyo % 6)] = u"ｶﾅ"_s;
+        return r;
+    };
+    struct Case {
+        const char* what;
+        int lines;
+        int refusedAt;  // -1: none
+        bool picture;   // onto the last line, then a long text onto the first
+    };
+    const Case cases[] = {
+        {"one line", 1, -1, true},
+        {"a short group", g - 1, -1, false},
+        {"a full group", g, -1, true},
+        {"two groups and a short one", 2 * g + 3, -1, true},
+        {"a refused line in the second group", 2 * g + 3, g + 2, false},
+        {"a refused line first in a group", 2 * g, g, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString said[2];
+        QStringList rows[2];
+        int kept[2] = {0, 0};
+        for (const bool group : {false, true}) {
+            const QString key = group ? u"G"_s : u"C"_s;
+            db::Transaction tx(FrmDbm->DbPrv);
+            db::BulkWrite hold(FrmDbm->DbPrv, QStringList{u"M9MEISAI.DB"_s});
+            auto cursor = store::OwnCursor(FrmDbm->TblMei);
+            store::LineReader reader(*cursor);
+            if (group) reader.insertInGroups(key);
+            try {
+                for (int k = 0; k < c.lines; ++k) {
+                    LineRec r = line(k + 1);
+                    if (k == c.refusedAt) r.fKin = 1e30;
+                    reader.read(key, r);
+                }
+                if (c.picture) {
+                    reader.readImage(bytesOfSize(500, 7));
+                    reader.readText(key, {2, 1, u"fURL"_s, u"http://a/1"_s});
+                }
+                reader.flush();
+            } catch (const AppError& e) {
+                said[group] = e.message();
+                reader.flush();
+            }
+            auto check = store::OwnCursor(FrmDbm->TblMei);
+            check->SetRange({key}, {key});
+            kept[group] = check->RecordCount();
+            hold.Commit();
+            tx.Commit();
+            rows[group] = rowsOf(FrmDbm->TblMei, key);
+        }
+        EXPECT_EQ(said[1], said[0]);
+        EXPECT_EQ(said[1].isEmpty(), c.refusedAt < 0);
+        EXPECT_EQ(kept[1], c.refusedAt < 0 ? c.lines : c.refusedAt);
+        EXPECT_EQ(kept[1], kept[0]);
+        EXPECT_EQ(rows[1], rows[0]);
+        if (c.picture) {
+            EXPECT_EQ(rows[1].filter(u"fImage=<null>"_s).size(), c.lines - 1);
+            EXPECT_EQ(rows[1].filter(u"fURL=http://a/1"_s).size(), 1);
+        }
+        for (const QString& key : {u"G"_s, u"C"_s}) {
+            db::Transaction tx(FrmDbm->DbPrv);
+            auto t = store::OwnCursor(FrmDbm->TblMei);
+            t->SetRange({key}, {key});
+            t->DeleteRange();
+            tx.Commit();
+        }
+    }
+}
+
 TEST_F(Qeio8Test, ReadSetsTheHeaderAsWritten) {
     addRichEstimate(u"FrmMis"_s);
     writeFrom(u"FrmMis"_s, path(u"a.tq9"_s));

@@ -314,6 +314,7 @@ constexpr size_t kPendingLimit = 2000;
 // The values of one line that differ, to be written by row.
 struct PendingWrite {
     int64_t rowId;
+    int kouNo;  // the item of the line
     ColumnMask mask;
     QVariantList values;
 };
@@ -401,7 +402,7 @@ class RecalcWalk {
             const bool missing = link && mPath.contains(link);
             // The child is finished before its link line is touched.
             const bool child = link && !missing && !mDone.contains(link);
-            const bool done = !child && inMemory(p, totals, link, missing);
+            const bool done = !child && inMemory(p, kouNo, totals, link, missing);
             if (done && mPending.size() < kPendingLimit) continue;
             // What was computed so far is written (the scan stops for it), then the child is
             // walked or the cursor takes the line that needs it, and the scan goes on after
@@ -414,7 +415,9 @@ class RecalcWalk {
             const bool wholeRow = rowOf(p).has_value();
             const int gyo = p.Integer(cGyoNo);
             p.Scan({mMisNo, kouNo, INT16_MAX}, {mMisNo, kouNo, INT16_MIN});  // no read pending
-            flush();
+            // The child's walk reads and writes its own lines only: this item's lines wait for
+            // its end, to be written with the others alike.
+            if (!child || mPending.size() >= kPendingLimit) flush();
             if (child) {
                 item(link);
                 // The link line read again, now that its item holds its totals; a line whose
@@ -425,6 +428,7 @@ class RecalcWalk {
                 }
             }
             if (!done) {
+                flush();  // the cursor reads the file as written
                 mMei.SetRange({mMisNo, kouNo}, {mMisNo, kouNo});
                 mMei.GotoBookmark({rowId});
                 throughCursor(link, missing);
@@ -442,7 +446,7 @@ class RecalcWalk {
             if (gyo >= INT16_MAX) break;
             p.Scan({mMisNo, kouNo, gyo + 1}, {mMisNo, kouNo, INT16_MAX});
         }
-        flush();
+        flush(kouNo);
         mDbm.RecomputeItem(mMisNo, kouNo,
                            {.saiSW = 1,
                             .relabel = mRelabel,
@@ -473,12 +477,14 @@ class RecalcWalk {
 
     // A line computed from the projection's row (a link line from its item's totals, its
     // item finished); false when it needs the cursor. What differs is kept for the next flush.
-    bool inMemory(const db::Projection& p, ItemTotals& totals, int link, bool missing) {
+    bool inMemory(const db::Projection& p, int kouNo, ItemTotals& totals, int link,
+                  bool missing) {
         try {
             LineInMemory line(p);
             if (!(link ? computeLink(line, link, missing) : compute(line))) return false;
             if (const ColumnMask mask = line.changed()) {
-                PendingWrite w{p.RowId(), mask, {}};
+                PendingWrite w{p.RowId(), kouNo, mask, {}};
+                w.values.reserve(std::popcount(mask));
                 for (int col = 0; col < kWritable; ++col)
                     if ((mask >> col) & 1u) w.values << line.value(col);
                 mPending.push_back(std::move(w));
@@ -658,10 +664,14 @@ class RecalcWalk {
         return v;
     }
 
-    // The lines that differ in the same columns go to one statement several at a time.
-    void flush() {
+    // The lines that differ in the same columns go to one statement several at a time: every
+    // line computed so far, or those of one item (the items above it keep theirs).
+    void flush(std::optional<int> item = std::nullopt) {
         if (mPending.empty()) return;
         std::vector<bool> written(mPending.size());
+        if (item)
+            for (size_t i = 0; i < mPending.size(); ++i)
+                written[i] = mPending[i].kouNo != *item;
         for (size_t first = 0; first < mPending.size(); ++first) {
             if (written[first]) continue;
             const ColumnMask mask = mPending[first].mask;
@@ -685,7 +695,10 @@ class RecalcWalk {
                 return false;
             });
         }
-        mPending.clear();
+        if (item)
+            std::erase_if(mPending, [&](const PendingWrite& w) { return w.kouNo == *item; });
+        else
+            mPending.clear();
     }
 
     // The item cursors only lines that take the cursor use, opened for the first of them.

@@ -404,7 +404,7 @@ class RecalcWalk {
             const bool child = link && !missing && !mDone.contains(link);
             const bool done = !child && inMemory(p, kouNo, totals, link, missing);
             if (done && mPending.size() < kPendingLimit) continue;
-            // What was computed so far is written (the scan stops for it), then the child is
+            // The scan stops (what waits is written if it is too much), then the child is
             // walked or the cursor takes the line that needs it, and the scan goes on after
             // the line.
             const int64_t rowId = p.RowId();
@@ -415,9 +415,9 @@ class RecalcWalk {
             const bool wholeRow = rowOf(p).has_value();
             const int gyo = p.Integer(cGyoNo);
             p.Scan({mMisNo, kouNo, INT16_MAX}, {mMisNo, kouNo, INT16_MIN});  // no read pending
-            // The child's walk reads and writes its own lines only: this item's lines wait for
+            // A child's walk reads and writes its own lines only: this item's lines wait for
             // its end, to be written with the others alike.
-            if (!child || mPending.size() >= kPendingLimit) flush();
+            if (mPending.size() >= kPendingLimit) flush();
             if (child) {
                 item(link);
                 // The link line read again, now that its item holds its totals; a line whose
@@ -446,7 +446,11 @@ class RecalcWalk {
             if (gyo >= INT16_MAX) break;
             p.Scan({mMisNo, kouNo, gyo + 1}, {mMisNo, kouNo, INT16_MAX});
         }
-        flush(kouNo);
+        mPath.remove(kouNo);
+        // The recompute reads the lines for its formula and range passes, or to add them up
+        // itself; otherwise this item's lines and those below it wait for the item above, to
+        // be written with its own.
+        if (formulaRows || rangeRows || !totals.ok || mPath.isEmpty()) flush(mPath);
         mDbm.RecomputeItem(mMisNo, kouNo,
                            {.saiSW = 1,
                             .relabel = mRelabel,
@@ -456,7 +460,6 @@ class RecalcWalk {
                             .header = &mContext.TblKen(),
                             .formulaRows = formulaRows,
                             .rangeRows = rangeRows});
-        mPath.remove(kouNo);
         mDone.insert(kouNo);
     }
 
@@ -665,13 +668,13 @@ class RecalcWalk {
     }
 
     // The lines that differ in the same columns go to one statement several at a time: every
-    // line computed so far, or those of one item (the items above it keep theirs).
-    void flush(std::optional<int> item = std::nullopt) {
+    // line computed so far but those of the items kept.
+    void flush(const QSet<int>& keep = {}) {
         if (mPending.empty()) return;
         std::vector<bool> written(mPending.size());
-        if (item)
+        if (!keep.isEmpty())
             for (size_t i = 0; i < mPending.size(); ++i)
-                written[i] = mPending[i].kouNo != *item;
+                written[i] = keep.contains(mPending[i].kouNo);
         for (size_t first = 0; first < mPending.size(); ++first) {
             if (written[first]) continue;
             const ColumnMask mask = mPending[first].mask;
@@ -695,10 +698,10 @@ class RecalcWalk {
                 return false;
             });
         }
-        if (item)
-            std::erase_if(mPending, [&](const PendingWrite& w) { return w.kouNo == *item; });
-        else
+        if (keep.isEmpty())
             mPending.clear();
+        else
+            std::erase_if(mPending, [&](const PendingWrite& w) { return !keep.contains(w.kouNo); });
     }
 
     // The item cursors only lines that take the cursor use, opened for the first of them.

@@ -267,10 +267,8 @@ class LineInMemory {
         }
         return mask;
     }
-    QVariant value(int col) const {
-        const Written& w = mOut[size_t(col)];
-        return w.text ? QVariant(QString::fromLatin1(w.bytes)) : QVariant(w.d);
-    }
+    // The value written to the column, given up: the line reads it no more.
+    Written take(int col) { return std::move(mOut[size_t(col)]); }
 
   private:
     bool isSet(int col) const { return col < kWritable && (mSet >> col) & 1u; }
@@ -406,7 +404,7 @@ struct PendingWrite {
     int64_t rowId;
     int kouNo;  // the item of the line
     ColumnMask mask;
-    QVariantList values;
+    size_t first;  // where its values (one a column of the mask) begin in the walk's list
 };
 
 // The totals of an item as a link line to it takes them, in the order of itemColumns().
@@ -567,15 +565,14 @@ class RecalcWalk {
                   bool missing) {
         try {
             if (!(link ? computeLink(line, link, missing) : compute(line))) return false;
-            if (const ColumnMask mask = line.changed()) {
-                PendingWrite w{rowId, kouNo, mask, {}};
-                w.values.reserve(std::popcount(mask));
-                for (int col = 0; col < kWritable; ++col)
-                    if ((mask >> col) & 1u) w.values << line.value(col);
-                mPending.push_back(std::move(w));
-            }
+            const ColumnMask mask = line.changed();
             addShare(line, totals);
             addRanges(line, totals);
+            if (mask) {
+                mPending.push_back({rowId, kouNo, mask, mPendingValues.size()});
+                for (int col = 0; col < kWritable; ++col)
+                    if ((mask >> col) & 1u) mPendingValues.push_back(line.take(col));
+            }
             return true;
         } catch (const NeedsCursor&) {
         } catch (const AppError&) {
@@ -747,6 +744,7 @@ class RecalcWalk {
     void flush(const QSet<int>& keep = {}) {
         if (mPending.empty()) return;
         std::vector<bool> written(mPending.size());
+        std::vector<size_t> rows;  // the lines that differ in the columns being written
         if (!keep.isEmpty())
             for (size_t i = 0; i < mPending.size(); ++i)
                 written[i] = keep.contains(mPending[i].kouNo);
@@ -760,23 +758,35 @@ class RecalcWalk {
                     if ((mask >> col) & 1u) fields << lineLayout().names[col];
                 update = std::make_unique<db::BulkUpdate>(mMei, fields);
             }
-            size_t at = first;
-            update->Rows([&](db::Bookmark& row, QVariantList& values) {
-                for (; at < mPending.size(); ++at) {
-                    if (written[at] || mPending[at].mask != mask) continue;
+            rows.clear();
+            for (size_t at = first; at < mPending.size(); ++at)
+                if (!written[at] && mPending[at].mask == mask) {
                     written[at] = true;
-                    row.rowId = mPending[at].rowId;
-                    values = std::move(mPending[at].values);
-                    ++at;
-                    return true;
+                    rows.push_back(at);
                 }
-                return false;
-            });
+            update->Rows(
+                rows.size(), [&](size_t r) { return mPending[rows[r]].rowId; },
+                [&](size_t r, db::BulkUpdate::Values& v) {
+                    const PendingWrite& w = mPending[rows[r]];
+                    for (int i = 0, n = std::popcount(w.mask); i < n; ++i) {
+                        const Written& value = mPendingValues[w.first + size_t(i)];
+                        if (value.text)
+                            v.Latin1(i, {value.bytes.constData(), size_t(value.bytes.size())});
+                        else
+                            v.Double(i, value.d);
+                    }
+                });
         }
-        if (keep.isEmpty())
-            mPending.clear();
-        else
-            std::erase_if(mPending, [&](const PendingWrite& w) { return !keep.contains(w.kouNo); });
+        std::vector<PendingWrite> kept;
+        std::vector<Written> keptValues;
+        for (const PendingWrite& w : mPending) {
+            if (!keep.contains(w.kouNo)) continue;
+            kept.push_back({w.rowId, w.kouNo, w.mask, keptValues.size()});
+            for (int i = 0, n = std::popcount(w.mask); i < n; ++i)
+                keptValues.push_back(std::move(mPendingValues[w.first + size_t(i)]));
+        }
+        mPending.swap(kept);
+        mPendingValues.swap(keptValues);
     }
 
     // The item cursors only lines that take the cursor use, opened for the first of them.
@@ -845,6 +855,7 @@ class RecalcWalk {
     QSet<int> mPath, mDone;
     std::vector<std::unique_ptr<db::Projection>> mScans;
     std::vector<PendingWrite> mPending;
+    std::vector<Written> mPendingValues;
     std::map<ColumnMask, std::unique_ptr<db::BulkUpdate>> mUpdates;
     struct {
         db::Field *hinCD, *gyoKu, *mTan, *mGen, *souTan, *souKin, *teiTan, *kake;

@@ -187,6 +187,11 @@ class LineInMemory {
         }
         return t;
     }
+    // The line's code as a number (LineCodeNumber), read once.
+    int code() const {
+        if (!mCode) mCode = LineCodeNumber(text(cHinCD));
+        return *mCode;
+    }
     // Number fields only (a text field's reading differs).
     double number(int col) const {
         if (isSet(col)) return mOut[size_t(col)].d;
@@ -326,6 +331,7 @@ class LineInMemory {
     mutable ColumnMask mLoaded = 0;
     mutable std::array<QString, kLineColumns - kWritable> mText;  // as read, by mTextRead
     mutable ColumnMask mTextRead = 0;
+    mutable std::optional<int> mCode;
 };
 
 // A line computed in memory as its share of the item's totals reads it (share::AddLine).
@@ -486,7 +492,8 @@ class RecalcWalk {
                 formulaRows = formulaRows || kindIn(kind, kGyoKeisiki, kGyoJido);
                 rangeRows = rangeRows || kindIn(kind, kGyoZei, kGyoSyoukei);
             }
-            const int link = LinkCode(line.text(cHinCD));
+            const int code = line.code();
+            const int link = IsLinkNumber(code) ? code : 0;  // LinkCode
             // A link back into the items being walked counts as a link to a missing item.
             const bool missing = link && mPath.contains(link);
             // The child is finished before its link line is touched.
@@ -633,7 +640,7 @@ class RecalcWalk {
                                                                        line.amount(cMTan))));
         }
 
-        const int code = LineCodeNumber(line.text(cHinCD));
+        const int code = line.code();
         LineAmounts a = amountsOf(line);
         if (mRules.taniPer == 1 && IsItemLineNumber(code) && IsPercentUnit(line.text(cTani))) {
             for (Currency* v : {&a.kin, &a.souKin, &a.teiKin, &a.gen})
@@ -722,18 +729,18 @@ class RecalcWalk {
         if (!mItems.Next()) return std::nullopt;
         std::array<double, kItemColumns> v{};
         for (int i = 0; i < kItemColumns; ++i) {
-            const QVariant value = mItems.Value(i);
-            switch (value.typeId()) {
-                case QMetaType::UnknownType:
-                    break;
-                case QMetaType::LongLong:
-                case QMetaType::Double:
-                    v[size_t(i)] = value.toDouble();
-                    break;
-                default:
-                    mItems.Close();
-                    throw NeedsCursor{};
+            // A number as Projection::Value gives it: no flag, no text, no blob.
+            db::Projection::Stored value;
+            mItems.Read(i, value);
+            if (value.type == StoredType::Null) continue;
+            if (value.type == StoredType::Real ||
+                (value.type == StoredType::Whole &&
+                 mItems.ColumnType(i) != db::FieldType::Logical)) {
+                v[size_t(i)] = value.number;
+                continue;
             }
+            mItems.Close();
+            throw NeedsCursor{};
         }
         mItems.Close();
         return v;

@@ -137,13 +137,13 @@ struct Written {
     QByteArray bytes;
 };
 
+using StoredType = db::Projection::StoredType;
+
 // One line computed in memory from the row the projection stands on. Reads and writes follow
 // the field rules of the cursor (GetFieldCurrency, GetFieldFloat, SetFieldCurrency), so that a
 // value written and read again reads as the cursor would read it. Each column is taken from the
 // row once, and converted here as the projection converts it; what only the projection's
 // general conversions read (a number as text, a text that is no plain number) is left to them.
-using StoredType = db::Projection::StoredType;
-
 class LineInMemory {
   public:
     explicit LineInMemory(const db::Projection& p) : mP(p) {}
@@ -156,7 +156,8 @@ class LineInMemory {
         if (s.type == StoredType::Null) return true;
         if (s.type != StoredType::Text || !db::isTextType(mP.ColumnType(col))) return false;
         for (const char c : s.bytes)
-            if (c != ' ' && (c < '\t' || c > '\r')) return uchar(c) < 0x80 ? false : mP.IsBlank(col);
+            if (c != ' ' && (c < '\t' || c > '\r'))
+                return uchar(c) < 0x80 ? false : mP.IsBlank(col);
         return true;
     }
 
@@ -290,7 +291,8 @@ class LineInMemory {
     QString storedText(int col) const {
         const db::Projection::Stored& s = stored(col);
         if (s.type == StoredType::Null) return {};
-        if (s.type == StoredType::Text) return QString::fromUtf8(s.bytes.data(), qsizetype(s.bytes.size()));
+        if (s.type == StoredType::Text)
+            return QString::fromUtf8(s.bytes.data(), qsizetype(s.bytes.size()));
         return mP.Text(col);
     }
     Currency readAmount(int col) const {
@@ -510,7 +512,7 @@ class RecalcWalk {
             if (!numbered) formulaRows = rangeRows = true;
             const bool wholeRow = line.storedWhole(cGyoNo).has_value();
             const int gyo = p.Integer(cGyoNo);
-            p.Scan({mMisNo, kouNo, INT16_MAX}, {mMisNo, kouNo, INT16_MIN});  // no read pending
+            p.Close();  // no read pending
             // A child's walk reads and writes its own lines only: this item's lines wait for
             // its end, to be written with the others alike.
             if (mPending.size() >= kPendingLimit) flush();

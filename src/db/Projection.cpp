@@ -373,7 +373,8 @@ void Projection::Read(int col, Stored& out) const {
             break;
         case SQLITE_TEXT: {
             const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
-            out.bytes = p ? std::string_view(p, size_t(sqlite3_value_bytes(v))) : std::string_view();
+            out.bytes =
+                p ? std::string_view(p, size_t(sqlite3_value_bytes(v))) : std::string_view();
             break;
         }
         default:

@@ -4,9 +4,9 @@
 // walk with the cursor's own message.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
 #include <QSet>
 #include <functional>
-#include <sqlite3.h>
 
 #include "data/CalcFields.h"
 #include "data/Globals.h"
@@ -410,7 +410,10 @@ TEST_F(RecalcWalkTest, ValuesStoredInAnotherFormReadAsTheCursorReadsThem) {
     const Case cases[] = {
         {"whole numbers in text fields",
          {},
-         {{"fMSu", qint64(3)}, {"fMTan", qint64(1200)}, {"fKin", qint64(1)}, {"fHinCD", qint64(1001)}}},
+         {{"fMSu", qint64(3)},
+          {"fMTan", qint64(1200)},
+          {"fKin", qint64(1)},
+          {"fHinCD", qint64(1001)}}},
         {"the amount already stored as a whole number",
          {{u"fMSu"_s, u"2"_s}, {u"fMTan"_s, u"50"_s}},
          {{"fKin", qint64(100)}, {"fGen", qint64(2)}}},
@@ -420,7 +423,10 @@ TEST_F(RecalcWalkTest, ValuesStoredInAnotherFormReadAsTheCursorReadsThem) {
         {"a link code stored as a real", {{u"fMSu"_s, u"2"_s}}, {{"fHinCD", 12.0}}},
         {"texts in number fields",
          {{u"fHinsyu"_s, 100}},
-         {{"fGyoKu", u" 0 "_s}, {"fHinsyu", u"100"_s}, {"fKake", u"1.5"_s}, {"fSouTan", u" 12.5"_s}}},
+         {{"fGyoKu", u" 0 "_s},
+          {"fHinsyu", u"100"_s},
+          {"fKake", u"1.5"_s},
+          {"fSouTan", u" 12.5"_s}}},
         {"a kind stored as a real", {}, {{"fGyoKu", 0.0}, {"fKake", qint64(2)}}},
         {"blanks wide and narrow",
          {},
@@ -442,14 +448,15 @@ TEST_F(RecalcWalkTest, ValuesStoredInAnotherFormReadAsTheCursorReadsThem) {
         for (const QString& mis : {walkedMis, referenceMis}) {
             build(mis);
             EstimateFixture est(dbm(), mis, false);
-            FieldValues values = {{u"fGyoKu"_s, 0},          {u"fHinCD"_s, u"1001"_s},
-                                  {u"fMSu"_s, u"3"_s},       {u"fGSu"_s, u"2"_s},
-                                  {u"fMTan"_s, u"1234.5678"_s}, {u"fMGen"_s, u"987.65"_s}};
+            FieldValues values = {
+                {u"fGyoKu"_s, 0},    {u"fHinCD"_s, u"1001"_s},     {u"fMSu"_s, u"3"_s},
+                {u"fGSu"_s, u"2"_s}, {u"fMTan"_s, u"1234.5678"_s}, {u"fMGen"_s, u"987.65"_s}};
             values.insert(values.end(), c.line.begin(), c.line.end());
             const int rows[] = {est.line(1, values), est.line(5, values)};
             sqlite3* raw = nullptr;
-            ASSERT_EQ(sqlite3_open(dbm().DbPrv.FilePath(u"M9MEISAI.DB"_s).toUtf8().constData(), &raw),
-                      SQLITE_OK);
+            ASSERT_EQ(
+                sqlite3_open(dbm().DbPrv.FilePath(u"M9MEISAI.DB"_s).toUtf8().constData(), &raw),
+                SQLITE_OK);
             // The indexes' own orders.
             for (const bool fold : {false, true})
                 sqlite3_create_collation(

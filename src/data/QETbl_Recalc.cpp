@@ -137,15 +137,29 @@ struct Written {
     QByteArray bytes;
 };
 
+using StoredType = db::Projection::StoredType;
+
 // One line computed in memory from the row the projection stands on. Reads and writes follow
 // the field rules of the cursor (GetFieldCurrency, GetFieldFloat, SetFieldCurrency), so that a
-// value written and read again reads as the cursor would read it.
+// value written and read again reads as the cursor would read it. Each column is taken from the
+// row once, and converted here as the projection converts it; what only the projection's
+// general conversions read (a number as text, a text that is no plain number) is left to them.
 class LineInMemory {
   public:
     explicit LineInMemory(const db::Projection& p) : mP(p) {}
 
-    bool isNull(int col) const { return !isSet(col) && mP.IsNull(col); }
-    bool isBlank(int col) const { return !isSet(col) && mP.IsBlank(col); }
+    bool isNull(int col) const { return !isSet(col) && stored(col).type == StoredType::Null; }
+    // Projection::IsBlank of the stored value.
+    bool isBlank(int col) const {
+        if (isSet(col)) return false;
+        const db::Projection::Stored& s = stored(col);
+        if (s.type == StoredType::Null) return true;
+        if (s.type != StoredType::Text || !db::isTextType(mP.ColumnType(col))) return false;
+        for (const char c : s.bytes)
+            if (c != ' ' && (c < '\t' || c > '\r'))
+                return uchar(c) < 0x80 ? false : mP.IsBlank(col);
+        return true;
+    }
 
     // Kept once read: the line's calculation, its share and its range part read the same
     // amounts.
@@ -159,15 +173,56 @@ class LineInMemory {
     }
     // A column as its text; of those the calculation writes, only text fields.
     QString text(int col) const {
-        if (!isSet(col)) return mP.IsNull(col) ? QString() : mP.Text(col);
-        const Written& w = mOut[size_t(col)];
-        if (!w.text) throw NeedsCursor{};
-        return QString::fromLatin1(w.bytes);
+        if (isSet(col)) {
+            const Written& w = mOut[size_t(col)];
+            if (!w.text) throw NeedsCursor{};
+            return QString::fromLatin1(w.bytes);
+        }
+        // The columns it only reads are read as text more than once (the line's code).
+        if (col < kWritable) return storedText(col);
+        const ColumnMask bit = ColumnMask(1) << col;
+        QString& t = mText[size_t(col - kWritable)];
+        if (!(mTextRead & bit)) {
+            t = storedText(col);
+            mTextRead |= bit;
+        }
+        return t;
+    }
+    // The line's code as a number (LineCodeNumber), read once.
+    int code() const {
+        if (!mCode) mCode = LineCodeNumber(text(cHinCD));
+        return *mCode;
     }
     // Number fields only (a text field's reading differs).
     double number(int col) const {
-        if (!isSet(col)) return mP.IsNull(col) ? 0 : mP.Float(col);
-        return mOut[size_t(col)].d;
+        if (isSet(col)) return mOut[size_t(col)].d;
+        const db::Projection::Stored& s = stored(col);
+        switch (s.type) {
+            case StoredType::Null:
+                return 0;
+            case StoredType::Whole:
+            case StoredType::Real:
+                return s.number;
+            default:
+                return mP.Float(col);
+        }
+    }
+    // The stored value as Projection::Value gives it, for a test of its number: none for a
+    // value that is no number there (null, a flag, a text).
+    std::optional<double> storedNumber(int col) const {
+        const db::Projection::Stored& s = stored(col);
+        if (s.type == StoredType::Real) return s.number;
+        if (s.type != StoredType::Whole || mP.ColumnType(col) == db::FieldType::Logical)
+            return std::nullopt;
+        return s.number;
+    }
+    // The stored value when Projection::Value gives it as a whole number.
+    std::optional<int64_t> storedWhole(int col) const {
+        const db::Projection::Stored& s = stored(col);
+        if (s.type != StoredType::Whole) return std::nullopt;
+        const db::FieldType t = mP.ColumnType(col);
+        if (t == db::FieldType::Logical || db::isDateType(t)) return std::nullopt;
+        return s.whole;
     }
 
     void setAmount(int col, Currency v) {
@@ -199,32 +254,68 @@ class LineInMemory {
         for (int col = 0; col < kWritable; ++col) {
             if (!isSet(col)) continue;
             const Written& w = mOut[size_t(col)];
+            const db::Projection::Stored& s = stored(col);
             bool same = false;
-            if (!mP.IsNull(col)) {
-                if (w.text) {
-                    const std::string_view b = mP.Bytes(col);
-                    same = b == std::string_view(w.bytes.constData(), size_t(w.bytes.size()));
-                } else {
-                    try {
-                        same =
-                            std::bit_cast<uint64_t>(mP.Float(col)) == std::bit_cast<uint64_t>(w.d);
-                    } catch (const AppError&) {
-                    }
+            if (s.type == StoredType::Null) {
+            } else if (w.text) {
+                const std::string_view b = s.type == StoredType::Text ? s.bytes : mP.Bytes(col);
+                same = b == std::string_view(w.bytes.constData(), size_t(w.bytes.size()));
+            } else {
+                try {
+                    const double d = s.type == StoredType::Whole || s.type == StoredType::Real
+                                         ? s.number
+                                         : mP.Float(col);
+                    same = std::bit_cast<uint64_t>(d) == std::bit_cast<uint64_t>(w.d);
+                } catch (const AppError&) {
                 }
             }
             if (!same) mask |= ColumnMask(1) << col;
         }
         return mask;
     }
-    QVariant value(int col) const {
-        const Written& w = mOut[size_t(col)];
-        return w.text ? QVariant(QString::fromLatin1(w.bytes)) : QVariant(w.d);
-    }
+    // The value written to the column, given up: the line reads it no more.
+    Written take(int col) { return std::move(mOut[size_t(col)]); }
 
   private:
     bool isSet(int col) const { return col < kWritable && (mSet >> col) & 1u; }
+    const db::Projection::Stored& stored(int col) const {
+        db::Projection::Stored& s = mIn[size_t(col)];
+        const ColumnMask bit = ColumnMask(1) << col;
+        if (!(mLoaded & bit)) {
+            mP.Read(col, s);
+            mLoaded |= bit;
+        }
+        return s;
+    }
+    // Projection::Text of the stored value.
+    QString storedText(int col) const {
+        const db::Projection::Stored& s = stored(col);
+        if (s.type == StoredType::Null) return {};
+        if (s.type == StoredType::Text)
+            return QString::fromUtf8(s.bytes.data(), qsizetype(s.bytes.size()));
+        return mP.Text(col);
+    }
     Currency readAmount(int col) const {
-        if (!isSet(col)) return mP.Amount(col);
+        if (!isSet(col)) {
+            // Projection::Amount of the stored value.
+            const db::Projection::Stored& s = stored(col);
+            switch (s.type) {
+                case StoredType::Null:
+                    return {};
+                case StoredType::Whole:
+                case StoredType::Real:
+                    return Currency::fromDouble(s.number);
+                case StoredType::Text: {
+                    bool ok = false;
+                    const Currency v = ParseAsciiCurrency(s.bytes, &ok);
+                    if (ok) return v;
+                    break;
+                }
+                default:
+                    break;
+            }
+            return mP.Amount(col);
+        }
         const Written& w = mOut[size_t(col)];
         if (!w.text) return Currency::fromDouble(w.d);
         bool ok = false;
@@ -236,8 +327,13 @@ class LineInMemory {
     const db::Projection& mP;
     std::array<Written, kWritable> mOut{};
     ColumnMask mSet = 0;
-    mutable std::array<Currency, kLineColumns> mAmount{};
+    mutable std::array<Currency, kLineColumns> mAmount;
     mutable ColumnMask mRead = 0;
+    mutable std::array<db::Projection::Stored, kLineColumns> mIn;  // as read, by mLoaded
+    mutable ColumnMask mLoaded = 0;
+    mutable std::array<QString, kLineColumns - kWritable> mText;  // as read, by mTextRead
+    mutable ColumnMask mTextRead = 0;
+    mutable std::optional<int> mCode;
 };
 
 // A line computed in memory as its share of the item's totals reads it (share::AddLine).
@@ -314,8 +410,9 @@ constexpr size_t kPendingLimit = 2000;
 // The values of one line that differ, to be written by row.
 struct PendingWrite {
     int64_t rowId;
+    int kouNo;  // the item of the line
     ColumnMask mask;
-    QVariantList values;
+    size_t first;  // where its values (one a column of the mask) begin in the walk's list
 };
 
 // The totals of an item as a link line to it takes them, in the order of itemColumns().
@@ -391,19 +488,21 @@ class RecalcWalk {
         bool formulaRows = false, rangeRows = false;
         p.Scan({mMisNo, kouNo}, {mMisNo, kouNo});
         while (p.Next()) {
+            LineInMemory line(p);
             if (!formulaRows || !rangeRows) {
-                const QVariant kind = p.Value(cGyoKu);
+                const std::optional<double> kind = line.storedNumber(cGyoKu);
                 formulaRows = formulaRows || kindIn(kind, kGyoKeisiki, kGyoJido);
                 rangeRows = rangeRows || kindIn(kind, kGyoZei, kGyoSyoukei);
             }
-            const int link = LinkCode(p.IsNull(cHinCD) ? QString() : p.Text(cHinCD));
+            const int code = line.code();
+            const int link = IsLinkNumber(code) ? code : 0;  // LinkCode
             // A link back into the items being walked counts as a link to a missing item.
             const bool missing = link && mPath.contains(link);
             // The child is finished before its link line is touched.
             const bool child = link && !missing && !mDone.contains(link);
-            const bool done = !child && inMemory(p, totals, link, missing);
+            const bool done = !child && inMemory(line, p.RowId(), kouNo, totals, link, missing);
             if (done && mPending.size() < kPendingLimit) continue;
-            // What was computed so far is written (the scan stops for it), then the child is
+            // The scan stops (what waits is written if it is too much), then the child is
             // walked or the cursor takes the line that needs it, and the scan goes on after
             // the line.
             const int64_t rowId = p.RowId();
@@ -411,10 +510,12 @@ class RecalcWalk {
             // from the walk, which then no longer knows every line's kind.
             const bool numbered = !p.IsNull(cGyoNo);
             if (!numbered) formulaRows = rangeRows = true;
-            const bool wholeRow = rowOf(p).has_value();
+            const bool wholeRow = line.storedWhole(cGyoNo).has_value();
             const int gyo = p.Integer(cGyoNo);
-            p.Scan({mMisNo, kouNo, INT16_MAX}, {mMisNo, kouNo, INT16_MIN});  // no read pending
-            flush();
+            p.Close();  // no read pending
+            // A child's walk reads and writes its own lines only: this item's lines wait for
+            // its end, to be written with the others alike.
+            if (mPending.size() >= kPendingLimit) flush();
             if (child) {
                 item(link);
                 // The link line read again, now that its item holds its totals; a line whose
@@ -425,6 +526,7 @@ class RecalcWalk {
                 }
             }
             if (!done) {
+                flush();  // the cursor reads the file as written
                 mMei.SetRange({mMisNo, kouNo}, {mMisNo, kouNo});
                 mMei.GotoBookmark({rowId});
                 throughCursor(link, missing);
@@ -442,7 +544,11 @@ class RecalcWalk {
             if (gyo >= INT16_MAX) break;
             p.Scan({mMisNo, kouNo, gyo + 1}, {mMisNo, kouNo, INT16_MAX});
         }
-        flush();
+        mPath.remove(kouNo);
+        // The recompute reads the lines for its formula and range passes, or to add them up
+        // itself; otherwise this item's lines and those below it wait for the item above, to
+        // be written with its own.
+        if (formulaRows || rangeRows || !totals.ok || mPath.isEmpty()) flush(mPath);
         mDbm.RecomputeItem(mMisNo, kouNo,
                            {.saiSW = 1,
                             .relabel = mRelabel,
@@ -452,39 +558,30 @@ class RecalcWalk {
                             .header = &mContext.TblKen(),
                             .formulaRows = formulaRows,
                             .rangeRows = rangeRows});
-        mPath.remove(kouNo);
         mDone.insert(kouNo);
     }
 
   private:
     // Whether the line's kind falls in [lo, hi] as the kind's index orders it: a number by its
     // value, a null before and a text after every number.
-    static bool kindIn(const QVariant& v, int lo, int hi) {
-        switch (v.typeId()) {
-            case QMetaType::LongLong:
-            case QMetaType::Double: {
-                const double d = v.toDouble();
-                return d >= lo && d <= hi;
-            }
-            default:
-                return false;
-        }
+    static bool kindIn(std::optional<double> v, int lo, int hi) {
+        return v && *v >= lo && *v <= hi;
     }
 
     // A line computed from the projection's row (a link line from its item's totals, its
     // item finished); false when it needs the cursor. What differs is kept for the next flush.
-    bool inMemory(const db::Projection& p, ItemTotals& totals, int link, bool missing) {
+    bool inMemory(LineInMemory& line, int64_t rowId, int kouNo, ItemTotals& totals, int link,
+                  bool missing) {
         try {
-            LineInMemory line(p);
             if (!(link ? computeLink(line, link, missing) : compute(line))) return false;
-            if (const ColumnMask mask = line.changed()) {
-                PendingWrite w{p.RowId(), mask, {}};
-                for (int col = 0; col < kWritable; ++col)
-                    if ((mask >> col) & 1u) w.values << line.value(col);
-                mPending.push_back(std::move(w));
-            }
+            const ColumnMask mask = line.changed();
             addShare(line, totals);
-            addRanges(p, line, totals);
+            addRanges(line, totals);
+            if (mask) {
+                mPending.push_back({rowId, kouNo, mask, mPendingValues.size()});
+                for (int col = 0; col < kWritable; ++col)
+                    if ((mask >> col) & 1u) mPendingValues.push_back(line.take(col));
+            }
             return true;
         } catch (const NeedsCursor&) {
         } catch (const AppError&) {
@@ -493,18 +590,11 @@ class RecalcWalk {
         return false;
     }
 
-    // The line's row number as the ranges' walk orders and reads it: a whole number.
-    static std::optional<int> rowOf(const db::Projection& p) {
-        const QVariant v = p.Value(cGyoNo);
-        if (v.typeId() != QMetaType::LongLong) return std::nullopt;
-        return int(v.toLongLong());
-    }
-
     // What the line adds to the ranges over it, as the ranges' walk adds a stored line
-    // (addRangePart).
-    static void addRanges(const db::Projection& p, const LineInMemory& line, ItemTotals& totals) {
+    // (addRangePart), by its row number as that walk orders and reads it: a whole number.
+    static void addRanges(const LineInMemory& line, ItemTotals& totals) {
         if (!totals.rangesOk) return;
-        const std::optional<int> row = rowOf(p);
+        const std::optional<int64_t> row = line.storedWhole(cGyoNo);
         if (!row) {
             totals.rangesOk = false;
             return;
@@ -513,7 +603,7 @@ class RecalcWalk {
             TFrmDbm::RangeSums r{};
             const int kind = int(line.isBlank(cGyoKu) ? 0 : line.number(cGyoKu));
             share::AddRangePart(ShareView(line), kind, r);
-            totals.ranges.emplace_back(*row, r);
+            totals.ranges.emplace_back(int(*row), r);
         } catch (const NeedsCursor&) {
             totals.rangesOk = false;
         } catch (const AppError&) {
@@ -552,7 +642,7 @@ class RecalcWalk {
                                                                        line.amount(cMTan))));
         }
 
-        const int code = LineCodeNumber(line.text(cHinCD));
+        const int code = line.code();
         LineAmounts a = amountsOf(line);
         if (mRules.taniPer == 1 && IsItemLineNumber(code) && IsPercentUnit(line.text(cTani))) {
             for (Currency* v : {&a.kin, &a.souKin, &a.teiKin, &a.gen})
@@ -641,27 +731,32 @@ class RecalcWalk {
         if (!mItems.Next()) return std::nullopt;
         std::array<double, kItemColumns> v{};
         for (int i = 0; i < kItemColumns; ++i) {
-            const QVariant value = mItems.Value(i);
-            switch (value.typeId()) {
-                case QMetaType::UnknownType:
-                    break;
-                case QMetaType::LongLong:
-                case QMetaType::Double:
-                    v[size_t(i)] = value.toDouble();
-                    break;
-                default:
-                    mItems.Close();
-                    throw NeedsCursor{};
+            // A number as Projection::Value gives it: no flag, no text, no blob.
+            db::Projection::Stored value;
+            mItems.Read(i, value);
+            if (value.type == StoredType::Null) continue;
+            if (value.type == StoredType::Real ||
+                (value.type == StoredType::Whole &&
+                 mItems.ColumnType(i) != db::FieldType::Logical)) {
+                v[size_t(i)] = value.number;
+                continue;
             }
+            mItems.Close();
+            throw NeedsCursor{};
         }
         mItems.Close();
         return v;
     }
 
-    // The lines that differ in the same columns go to one statement several at a time.
-    void flush() {
+    // The lines that differ in the same columns go to one statement several at a time: every
+    // line computed so far but those of the items kept.
+    void flush(const QSet<int>& keep = {}) {
         if (mPending.empty()) return;
         std::vector<bool> written(mPending.size());
+        std::vector<size_t> rows;  // the lines that differ in the columns being written
+        if (!keep.isEmpty())
+            for (size_t i = 0; i < mPending.size(); ++i)
+                written[i] = keep.contains(mPending[i].kouNo);
         for (size_t first = 0; first < mPending.size(); ++first) {
             if (written[first]) continue;
             const ColumnMask mask = mPending[first].mask;
@@ -672,20 +767,35 @@ class RecalcWalk {
                     if ((mask >> col) & 1u) fields << lineLayout().names[col];
                 update = std::make_unique<db::BulkUpdate>(mMei, fields);
             }
-            size_t at = first;
-            update->Rows([&](db::Bookmark& row, QVariantList& values) {
-                for (; at < mPending.size(); ++at) {
-                    if (written[at] || mPending[at].mask != mask) continue;
+            rows.clear();
+            for (size_t at = first; at < mPending.size(); ++at)
+                if (!written[at] && mPending[at].mask == mask) {
                     written[at] = true;
-                    row.rowId = mPending[at].rowId;
-                    values = std::move(mPending[at].values);
-                    ++at;
-                    return true;
+                    rows.push_back(at);
                 }
-                return false;
-            });
+            update->Rows(
+                rows.size(), [&](size_t r) { return mPending[rows[r]].rowId; },
+                [&](size_t r, db::BulkUpdate::Values& v) {
+                    const PendingWrite& w = mPending[rows[r]];
+                    for (int i = 0, n = std::popcount(w.mask); i < n; ++i) {
+                        const Written& value = mPendingValues[w.first + size_t(i)];
+                        if (value.text)
+                            v.Latin1(i, {value.bytes.constData(), size_t(value.bytes.size())});
+                        else
+                            v.Double(i, value.d);
+                    }
+                });
         }
-        mPending.clear();
+        std::vector<PendingWrite> kept;
+        std::vector<Written> keptValues;
+        for (const PendingWrite& w : mPending) {
+            if (!keep.contains(w.kouNo)) continue;
+            kept.push_back({w.rowId, w.kouNo, w.mask, keptValues.size()});
+            for (int i = 0, n = std::popcount(w.mask); i < n; ++i)
+                keptValues.push_back(std::move(mPendingValues[w.first + size_t(i)]));
+        }
+        mPending.swap(kept);
+        mPendingValues.swap(keptValues);
     }
 
     // The item cursors only lines that take the cursor use, opened for the first of them.
@@ -754,6 +864,7 @@ class RecalcWalk {
     QSet<int> mPath, mDone;
     std::vector<std::unique_ptr<db::Projection>> mScans;
     std::vector<PendingWrite> mPending;
+    std::vector<Written> mPendingValues;
     std::map<ColumnMask, std::unique_ptr<db::BulkUpdate>> mUpdates;
     struct {
         db::Field *hinCD, *gyoKu, *mTan, *mGen, *souTan, *souKin, *teiTan, *kake;

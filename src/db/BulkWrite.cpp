@@ -182,13 +182,20 @@ void BulkUpdate::bind(sqlite3_stmt* st, int pos, size_t field, QByteArray& text,
 }
 
 bool BulkUpdate::operator()(const Bookmark& row, const QVariantList& values) {
-    checkScope(values.size());
+    return writeOne(0, row.rowId, [&](size_t, sqlite3_stmt* st, int pos, QByteArray* text) {
+        checkScope(values.size());
+        for (size_t i = 0; i < mFields.size(); ++i)
+            bind(st, pos + int(i), i, text[i], values[qsizetype(i)]);
+    });
+}
+
+// Row r alone, by the one-row statement.
+bool BulkUpdate::writeOne(size_t r, int64_t rowId, const RowBinder& bindRow) {
     FileConn& c = *mTable.mConn;
     sqlite3_stmt* st = mStmt->st;
     const ClearedOnExit reset{st};
-    for (size_t i = 0; i < mFields.size(); ++i)
-        bind(st, int(i) + 1, i, mText[i], values[qsizetype(i)]);
-    sqlite3_bind_int64(st, int(mFields.size()) + 1, row.rowId);
+    bindRow(r, st, 1, mText.data());
+    sqlite3_bind_int64(st, int(mFields.size()) + 1, rowId);
     c.beforeWrite();
     c.step(st, "update");
     return sqlite3_changes(c.db()) > 0;
@@ -196,12 +203,21 @@ bool BulkUpdate::operator()(const Bookmark& row, const QVariantList& values) {
 
 qsizetype BulkUpdate::Rows(const std::function<bool(Bookmark&, QVariantList&)>& next) {
     qsizetype found = 0;
-    std::vector<std::pair<Bookmark, QVariantList>> group;
+    std::vector<int64_t> ids;
+    std::vector<QVariantList> group;
+    ids.reserve(size_t(kGroup));
     group.reserve(size_t(kGroup));
     const auto write = [&] {
-        std::vector<std::pair<Bookmark, QVariantList>> rows;
+        std::vector<int64_t> rowIds;
+        std::vector<QVariantList> rows;
+        rowIds.swap(ids);
         rows.swap(group);
-        if (!rows.empty()) found += writeGroup(rows);
+        if (rows.empty()) return;
+        found += writeGroup(rowIds, [&](size_t r, sqlite3_stmt* st, int pos, QByteArray* text) {
+            checkScope(rows[r].size());
+            for (size_t i = 0; i < mFields.size(); ++i)
+                bind(st, pos + int(i), i, text[i], rows[r][qsizetype(i)]);
+        });
     };
     try {
         Bookmark row;
@@ -209,17 +225,79 @@ qsizetype BulkUpdate::Rows(const std::function<bool(Bookmark&, QVariantList&)>& 
         while (next(row, values)) {
             // A statement writes each of its rows once: a row given again waits for the one
             // before.
-            for (const auto& taken : group)
-                if (taken.first.rowId == row.rowId) {
-                    write();
-                    break;
-                }
-            group.emplace_back(row, std::move(values));
+            if (std::find(ids.begin(), ids.end(), row.rowId) != ids.end()) write();
+            ids.push_back(row.rowId);
+            group.push_back(std::move(values));
             values = QVariantList();
             if (group.size() == size_t(kGroup)) write();
         }
     } catch (...) {
         // The rows taken before the source failed are written.
+        write();
+        throw;
+    }
+    write();
+    return found;
+}
+
+void BulkUpdate::Values::Double(int i, double value) {
+    const size_t field = size_t(i);
+    const FieldDef& d = mUpdate.mTable.mDef.fields[size_t(mUpdate.mFields.at(field))];
+    ++mBound;
+    if (d.type == FieldType::Number || d.type == FieldType::Money)
+        sqlite3_bind_double(mSt, mPos + i, value);
+    else
+        mUpdate.bind(mSt, mPos + i, field, mText[field], value);
+}
+
+void BulkUpdate::Values::Latin1(int i, std::string_view bytes) {
+    const size_t field = size_t(i);
+    const FieldDef& d = mUpdate.mTable.mDef.fields[size_t(mUpdate.mFields.at(field))];
+    ++mBound;
+    // ASCII that the field takes whole is its own UTF-8, as a text bound from a QVariant is.
+    const bool fits = d.type != FieldType::Alpha || d.size <= 0 || bytes.size() <= size_t(d.size);
+    if (isTextType(d.type) && fits &&
+        std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; })) {
+        QByteArray& text = mText[field];
+        text.resize(qsizetype(bytes.size()));
+        std::copy(bytes.begin(), bytes.end(), text.data());
+        bindBytes(mSt, mPos + i, text);
+        return;
+    }
+    mUpdate.bind(mSt, mPos + i, field, mText[field],
+                 QString::fromLatin1(bytes.data(), qsizetype(bytes.size())));
+}
+
+void BulkUpdate::bindTyped(size_t r, sqlite3_stmt* st, int pos, QByteArray* text,
+                           const std::function<void(size_t, Values&)>& values) {
+    Values v(*this, st, pos, text);
+    values(r, v);
+    checkScope(v.mBound);
+}
+
+qsizetype BulkUpdate::Rows(size_t count, const std::function<int64_t(size_t)>& rowId,
+                           const std::function<void(size_t, Values&)>& values) {
+    qsizetype found = 0;
+    std::vector<int64_t> ids;
+    ids.reserve(size_t(kGroup));
+    size_t first = 0;  // the group's first row
+    const auto write = [&] {
+        std::vector<int64_t> rowIds;
+        rowIds.swap(ids);
+        if (rowIds.empty()) return;
+        found += writeGroup(rowIds, [&](size_t r, sqlite3_stmt* st, int pos, QByteArray* text) {
+            bindTyped(first + r, st, pos, text, values);
+        });
+    };
+    try {
+        for (size_t r = 0; r < count; ++r) {
+            const int64_t id = rowId(r);
+            if (std::find(ids.begin(), ids.end(), id) != ids.end()) write();
+            if (ids.empty()) first = r;
+            ids.push_back(id);
+            if (ids.size() == size_t(kGroup)) write();
+        }
+    } catch (...) {
         write();
         throw;
     }
@@ -254,15 +332,12 @@ QByteArray BulkUpdate::groupSql(size_t count, bool span) const {
 // One statement for the rows, of distinct rowids: each field takes the value given with the
 // row's rowid from a CASE over them. Rows whose rowids run without a gap (lines written in
 // order) are found by their range; a list of rowids costs SQLite a temporary table per run.
-qsizetype BulkUpdate::writeGroup(const std::vector<std::pair<Bookmark, QVariantList>>& rows) {
-    if (rows.size() == 1) return (*this)(rows[0].first, rows[0].second) ? 1 : 0;
+qsizetype BulkUpdate::writeGroup(const std::vector<int64_t>& rowIds, const RowBinder& bindRow) {
+    if (rowIds.size() == 1) return writeOne(0, rowIds[0], bindRow) ? 1 : 0;
     FileConn& c = *mTable.mConn;
-    const size_t n = mFields.size(), stride = n + 1, count = rows.size();
-    int64_t low = rows[0].first.rowId, high = low;
-    for (const auto& row : rows) {
-        low = std::min(low, row.first.rowId);
-        high = std::max(high, row.first.rowId);
-    }
+    const size_t n = mFields.size(), stride = n + 1, count = rowIds.size();
+    const auto [lowAt, highAt] = std::minmax_element(rowIds.begin(), rowIds.end());
+    const int64_t low = *lowAt, high = *highAt;
     // Distinct rowids as many as the span holds are every rowid of it.
     const bool span = uint64_t(high) - uint64_t(low) == count - 1;
     std::unique_ptr<Stmt>& stmt = (span ? mSpanStmts : mGroupStmts)[count];
@@ -285,15 +360,13 @@ qsizetype BulkUpdate::writeGroup(const std::vector<std::pair<Bookmark, QVariantL
     size_t r = 0;
     try {
         for (; r < count; ++r) {
-            checkScope(rows[r].second.size());
             const int base = int(r * stride) + 1;
-            sqlite3_bind_int64(st, base, rows[r].first.rowId);
-            for (size_t i = 0; i < n; ++i)
-                bind(st, base + int(i) + 1, i, mGroupText[r * n + i], rows[r].second[qsizetype(i)]);
+            sqlite3_bind_int64(st, base, rowIds[r]);
+            bindRow(r, st, base + 1, mGroupText.data() + r * n);
         }
     } catch (...) {
         // The rows before the refused one are written, as they would have been one by one.
-        for (size_t k = 0; k < r; ++k) (*this)(rows[k].first, rows[k].second);
+        for (size_t k = 0; k < r; ++k) writeOne(k, rowIds[k], bindRow);
         throw;
     }
     c.beforeWrite();

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -69,11 +70,40 @@ class BulkUpdate {
     qsizetype Rows(const std::function<bool(Bookmark&, QVariantList&)>& next);
     static constexpr int kGroup = 16;
 
+    // A row's values bound one by one without QVariants, the i-th of the fields each, converted
+    // and checked as operator() converts and checks the QVariant of that value: a double, or
+    // the text of Latin-1 bytes (QString::fromLatin1 of them).
+    class Values {
+      public:
+        void Double(int i, double value);
+        void Latin1(int i, std::string_view bytes);
+
+      private:
+        friend class BulkUpdate;
+        Values(BulkUpdate& update, sqlite3_stmt* st, int pos, QByteArray* text)
+            : mUpdate(update), mSt(st), mPos(pos), mText(text) {}
+        BulkUpdate& mUpdate;
+        sqlite3_stmt* mSt;
+        int mPos;           // the first value's place in the statement
+        QByteArray* mText;  // per field: the bound text's bytes
+        qsizetype mBound = 0;
+    };
+    // Rows 0 to count - 1 of a source, written as the other Rows writes them: rowId(r) is row
+    // r's rowid, values(r, v) binds each of its values through v (it may be asked again for
+    // the same row). How many of them were found.
+    qsizetype Rows(size_t count, const std::function<int64_t(size_t)>& rowId,
+                   const std::function<void(size_t, Values&)>& values);
+
   private:
+    // Binds row r's values at positions pos.. of st, its texts' bytes kept in text[0..].
+    using RowBinder = std::function<void(size_t r, sqlite3_stmt* st, int pos, QByteArray* text)>;
     void checkScope(qsizetype values) const;
     void bind(sqlite3_stmt* st, int pos, size_t field, QByteArray& text, const QVariant& value);
     QByteArray groupSql(size_t count, bool span) const;
-    qsizetype writeGroup(const std::vector<std::pair<Bookmark, QVariantList>>& rows);
+    bool writeOne(size_t r, int64_t rowId, const RowBinder& bindRow);
+    qsizetype writeGroup(const std::vector<int64_t>& rowIds, const RowBinder& bindRow);
+    void bindTyped(size_t r, sqlite3_stmt* st, int pos, QByteArray* text,
+                   const std::function<void(size_t, Values&)>& values);
 
     Table& mTable;
     std::vector<int> mFields;

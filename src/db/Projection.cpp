@@ -353,6 +353,35 @@ std::string_view Projection::Blob(int col) const {
     return p ? std::string_view(p, size_t(sqlite3_value_bytes(v))) : std::string_view();
 }
 
+static_assert(int(Projection::StoredType::Whole) == SQLITE_INTEGER &&
+              int(Projection::StoredType::Real) == SQLITE_FLOAT &&
+              int(Projection::StoredType::Text) == SQLITE_TEXT &&
+              int(Projection::StoredType::Blob) == SQLITE_BLOB &&
+              int(Projection::StoredType::Null) == SQLITE_NULL);
+
+void Projection::Read(int col, Stored& out) const {
+    sqlite3_value* v = value(col);
+    const int type = sqlite3_value_type(v);
+    out.type = StoredType(type);
+    switch (type) {
+        case SQLITE_INTEGER:
+            out.whole = sqlite3_value_int64(v);
+            out.number = double(out.whole);
+            break;
+        case SQLITE_FLOAT:
+            out.number = sqlite3_value_double(v);
+            break;
+        case SQLITE_TEXT: {
+            const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+            out.bytes =
+                p ? std::string_view(p, size_t(sqlite3_value_bytes(v))) : std::string_view();
+            break;
+        }
+        default:
+            break;
+    }
+}
+
 double Projection::Float(int col) const {
     sqlite3_value* v = value(col);
     switch (sqlite3_value_type(v)) {

@@ -69,6 +69,17 @@ class Projection {
     std::string_view Bytes(int col) const;
     // A blob's bytes as stored (a text: its UTF-8 bytes), valid until the next move.
     std::string_view Blob(int col) const;
+    // The value as stored, for a reader that takes a column once and converts it itself: its
+    // storage class, a number's value (a whole number also as the double Float gives), a
+    // text's bytes as Bytes gives them. The other members are left as they were.
+    enum class StoredType { Whole = 1, Real, Text, Blob, Null };  // SQLite's numbering
+    struct Stored {
+        StoredType type;
+        int64_t whole;
+        double number;
+        std::string_view bytes;
+    };
+    void Read(int col, Stored& out) const;
 
   private:
     struct Col {

@@ -4,6 +4,7 @@
 // walk with the cursor's own message.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
 #include <QSet>
 #include <functional>
 
@@ -14,6 +15,7 @@
 #include "data/QETbl.h"
 #include "data/myLib50.h"
 #include "db/Database.h"
+#include "platform/CodePage.h"
 #include "support/DataModuleFixture.h"
 #include "support/EstimateFixture.h"
 #include "support/PostEstimate.h"
@@ -373,6 +375,130 @@ TEST_F(RecalcWalkTest, RangeRowsHoldTheSumsOfTheLinesTheFormulaPassLeaves) {
             build(mis);
             EstimateFixture est(dbm(), mis, false);
             for (const auto& [gyo, values] : c.rows) est.setLine(5, gyo, values);
+        }
+        QString messages[2];
+        for (const QString& mis : {walkedMis, referenceMis}) {
+            FakeEstimate est(dbm(), mis);
+            const Rules rules{1, 0, {mis, 1, 1, 1}};
+            try {
+                db::Transaction tx(dbm().DbPrv);
+                if (mis == walkedMis)
+                    dbm().RecalcKouItem(est, rules.line, 0, 1, 0, false);
+                else
+                    CursorWalk(dbm(), est, rules).item(0);
+                tx.Commit();
+            } catch (const AppError& e) {
+                messages[mis == walkedMis ? 0 : 1] = e.message();
+            }
+        }
+        EXPECT_EQ(messages[0], messages[1]);
+        const QStringList walked = rowsOf(dbm(), walkedMis);
+        ASSERT_GT(walked.size(), 1000);
+        EXPECT_EQ(differences(walked, rowsOf(dbm(), referenceMis)), QStringList());
+    }
+}
+
+// Values a damaged or foreign file leaves in a form other than their field's (a number in a
+// text field, a text in a number field, wide blanks, a blob): the walk reads them as the cursor
+// does, and stops where it stops.
+TEST_F(RecalcWalkTest, ValuesStoredInAnotherFormReadAsTheCursorReadsThem) {
+    struct Case {
+        const char* what;
+        FieldValues line;
+        std::vector<std::pair<const char*, QVariant>> stored;  // written past the cursor
+    };
+    const Case cases[] = {
+        {"whole numbers in text fields",
+         {},
+         {{"fMSu", qint64(3)},
+          {"fMTan", qint64(1200)},
+          {"fKin", qint64(1)},
+          {"fHinCD", qint64(1001)}}},
+        {"the amount already stored as a whole number",
+         {{u"fMSu"_s, u"2"_s}, {u"fMTan"_s, u"50"_s}},
+         {{"fKin", qint64(100)}, {"fGen", qint64(2)}}},
+        {"reals in text fields",
+         {},
+         {{"fMSu", 2.5}, {"fGSu", 1.0}, {"fMTan", 99.5}, {"fMGen", 0.25}}},
+        {"a link code stored as a real", {{u"fMSu"_s, u"2"_s}}, {{"fHinCD", 12.0}}},
+        {"texts in number fields",
+         {{u"fHinsyu"_s, 100}},
+         {{"fGyoKu", u" 0 "_s},
+          {"fHinsyu", u"100"_s},
+          {"fKake", u"1.5"_s},
+          {"fSouTan", u" 12.5"_s}}},
+        {"a kind stored as a real", {}, {{"fGyoKu", 0.0}, {"fKake", qint64(2)}}},
+        {"blanks wide and narrow",
+         {},
+         {{"fMSu", u"\u3000"_s}, {"fGSu", u" \t"_s}, {"fKin", u""_s}, {"fTani", u"\u3000%"_s}}},
+        {"a quantity stored as a blob", {}, {{"fMSu", QByteArray("2")}}},
+        {"a factor that is no number", {}, {{"fKake", u"x"_s}}},
+        {"a quantity of wide digits", {}, {{"fMSu", u"\uff12"_s}}},
+        {"a cost quantity of a wide blank and a wide digit", {}, {{"fGSu", u"\u3000\uff12"_s}}},
+        {"a payment after a wide blank on a link to no item",
+         {{u"fHinCD"_s, u"999"_s}},
+         {{"fTanStr", u"\u300010"_s}}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString walkedMis = u"W"_s + QString::number(n),
+                      referenceMis = u"V"_s + QString::number(n);
+        ++n;
+        for (const QString& mis : {walkedMis, referenceMis}) {
+            build(mis);
+            EstimateFixture est(dbm(), mis, false);
+            FieldValues values = {
+                {u"fGyoKu"_s, 0},    {u"fHinCD"_s, u"1001"_s},     {u"fMSu"_s, u"3"_s},
+                {u"fGSu"_s, u"2"_s}, {u"fMTan"_s, u"1234.5678"_s}, {u"fMGen"_s, u"987.65"_s}};
+            values.insert(values.end(), c.line.begin(), c.line.end());
+            const int rows[] = {est.line(1, values), est.line(5, values)};
+            sqlite3* raw = nullptr;
+            ASSERT_EQ(
+                sqlite3_open(dbm().DbPrv.FilePath(u"M9MEISAI.DB"_s).toUtf8().constData(), &raw),
+                SQLITE_OK);
+            // The indexes' own orders.
+            for (const bool fold : {false, true})
+                sqlite3_create_collation(
+                    raw, fold ? "CP932NC" : "CP932", SQLITE_UTF8, reinterpret_cast<void*>(fold),
+                    [](void* fold, int la, const void* a, int lb, const void* b) {
+                        return compareCp932Utf8(static_cast<const char*>(a), la,
+                                                static_cast<const char*>(b), lb, fold != nullptr);
+                    });
+            for (const auto& [column, v] : c.stored) {
+                const QByteArray sql = QByteArray("UPDATE M9MEISAI SET ") + column +
+                                       "=?1 WHERE fMisNo=?2 AND fKouNo=?3 AND fGyoNo=?4";
+                sqlite3_stmt* st = nullptr;
+                ASSERT_EQ(sqlite3_prepare_v2(raw, sql.constData(), -1, &st, nullptr), SQLITE_OK)
+                    << sqlite3_errmsg(raw);
+                for (int i = 0; i < 2; ++i) {
+                    const QByteArray text = v.toString().toUtf8(), bytes = v.toByteArray();
+                    switch (v.typeId()) {
+                        case QMetaType::LongLong:
+                            sqlite3_bind_int64(st, 1, v.toLongLong());
+                            break;
+                        case QMetaType::Double:
+                            sqlite3_bind_double(st, 1, v.toDouble());
+                            break;
+                        case QMetaType::QByteArray:
+                            sqlite3_bind_blob(st, 1, bytes.constData(), int(bytes.size()),
+                                              SQLITE_TRANSIENT);
+                            break;
+                        default:
+                            sqlite3_bind_text(st, 1, text.constData(), int(text.size()),
+                                              SQLITE_TRANSIENT);
+                    }
+                    const QByteArray key = mis.toUtf8();
+                    sqlite3_bind_text(st, 2, key.constData(), int(key.size()), SQLITE_TRANSIENT);
+                    sqlite3_bind_int(st, 3, i == 0 ? 1 : 5);
+                    sqlite3_bind_int(st, 4, rows[i]);
+                    EXPECT_EQ(sqlite3_step(st), SQLITE_DONE) << column;
+                    EXPECT_EQ(sqlite3_changes(raw), 1) << column;
+                    sqlite3_reset(st);
+                }
+                sqlite3_finalize(st);
+            }
+            sqlite3_close(raw);
         }
         QString messages[2];
         for (const QString& mis : {walkedMis, referenceMis}) {

@@ -582,6 +582,120 @@ TEST_F(BulkWriteTest, AValueBoundByItselfIsStoredAsTheListAndTheSetterStoreIt) {
     EXPECT_GT(written, n * kinds / 2);
 }
 
+// A value bound by itself into a keyed update, into any kind of field, is stored, to the byte,
+// as the QVariant of the same value is stored by a keyed update, and refused with the same
+// message; alone and several rows to a statement. Awkward values: either zero, halves, shortest
+// digits past fifteen, widths at and past the field's, infinities and NaN, Latin-1 texts
+// beyond ASCII, control characters, the empty text.
+TEST_F(BulkWriteTest, AValueBoundByItselfIsUpdatedAsTheListUpdatesIt) {
+    TableDef def;
+    def.name = u"M9BULKU"_s;
+    def.fileName = u"M9BULKU.DB"_s;
+    def.fields = {{u"fCD"_s, FieldType::LongInt},      {u"fAlpha15"_s, FieldType::Alpha, 15},
+                  {u"fAlpha8"_s, FieldType::Alpha, 8}, {u"fAlpha"_s, FieldType::Alpha, 0},
+                  {u"fMemo"_s, FieldType::Memo},       {u"fNum"_s, FieldType::Number},
+                  {u"fRanged"_s, FieldType::Money},    {u"fShort"_s, FieldType::Short},
+                  {u"fFlag"_s, FieldType::Logical},    {u"fDate"_s, FieldType::Timestamp}};
+    def.primaryKey = {u"fCD"_s};
+    db->CreateTable(def);
+    Table t(*db, u"M9BULKU.DB"_s);
+    t.Open();
+    t.FieldByName(u"fRanged"_s).SetMinValue(-1000);
+    t.FieldByName(u"fRanged"_s).SetMaxValue(1000);
+    const double inf = std::numeric_limits<double>::infinity();
+    // Numbers first: a refused text ends a run of rows.
+    const QVariant values[] = {
+        0.0, -0.0, 1.5, -0.25, 0.1, 0.05, 2.675, 1e-5, 1e-7, 0.1 + 0.2, 1.0 / 3, 123.45, -999.5,
+        1000.0, 1000.5, 1234.5678, 12345678.0, -12345678.0, 99999999.5, 9999999.95,
+        123456789012.5, 99999999999999.9, 999999999999999.0, 1e15, -1e15, 9007199254740993.0,
+        1e21, 1.5e-300, inf, -inf, std::nan(""),
+        u""_s, u"12"_s, u"12345678"_s, u"123456789"_s, u"1234567890123456"_s, u"-0.5"_s,
+        u" 7 "_s, u"1.5"_s, u"1e3"_s, u"T"_s, u"abc"_s, u"a\r\n\tb"_s, u"\u00e9\u00a9ab"_s,
+        u"\u00ff\u00ff\u00ff\u00ff\u00ff"_s,
+    };
+    const int kinds = int(def.fields.size()) - 1;
+    const int n = int(std::size(values));
+    const auto bindOne = [](BulkUpdate::Values& v, const QVariant& value) {
+        if (value.typeId() == QMetaType::Double)
+            v.Double(0, value.toDouble());
+        else
+            v.Latin1(0, value.toString().toLatin1().toStdString());
+    };
+    std::map<int, Bookmark> rowOf;
+    std::map<int, QString> listedError, boundError;
+    std::map<int, QString> runError[2];  // per field, from a source: listed, bound
+    {
+        BulkWrite bulk(*db, {u"M9BULKU.DB"_s});
+        BulkInsert add(t, {u"fCD"_s});
+        // Per field and value: updated from the list (1), by itself (2), then both from a
+        // source (3, 4).
+        for (int f = 1; f <= kinds; ++f)
+            for (int k = 0; k < n; ++k)
+                for (int way = 1; way <= 4; ++way) {
+                    const int cd = way * 100000 + f * 1000 + k;
+                    rowOf[cd] = add({cd});
+                }
+        for (int f = 1; f <= kinds; ++f) {
+            BulkUpdate update(t, {def.fields[size_t(f)].name});
+            for (int k = 0; k < n; ++k) {
+                const int cd = f * 1000 + k;
+                try {
+                    update(rowOf.at(100000 + cd), {values[k]});
+                } catch (const AppError& e) {
+                    listedError[cd] = e.message();
+                }
+                try {
+                    update.Rows(
+                        1, [&](size_t) { return rowOf.at(200000 + cd).rowId; },
+                        [&](size_t, BulkUpdate::Values& v) { bindOne(v, values[k]); });
+                } catch (const AppError& e) {
+                    boundError[cd] = e.message();
+                }
+            }
+            try {
+                int k = 0;
+                update.Rows([&](Bookmark& row, QVariantList& v) {
+                    if (k == n) return false;
+                    row = rowOf.at(300000 + f * 1000 + k);
+                    v = {values[k++]};
+                    return true;
+                });
+            } catch (const AppError& e) {
+                runError[0][f] = e.message();
+            }
+            try {
+                update.Rows(
+                    size_t(n), [&](size_t k) { return rowOf.at(400000 + f * 1000 + int(k)).rowId; },
+                    [&](size_t k, BulkUpdate::Values& v) { bindOne(v, values[k]); });
+            } catch (const AppError& e) {
+                runError[1][f] = e.message();
+            }
+        }
+        bulk.Commit();
+    }
+    Table check(*db, u"M9BULKU.DB"_s);
+    check.Open();
+    int written = 0;
+    for (int f = 1; f <= kinds; ++f) {
+        EXPECT_EQ(runError[1][f], runError[0][f]) << def.fields[size_t(f)].name.toStdString();
+        for (int k = 0; k < n; ++k) {
+            const int cd = f * 1000 + k;
+            SCOPED_TRACE((def.fields[size_t(f)].name + u" "_s + values[k].typeName() + u" "_s +
+                          values[k].toString())
+                             .toStdString());
+            EXPECT_EQ(boundError[cd], listedError[cd]);
+            const auto stored = [&](int code) -> std::pair<QVariant, QByteArray> {
+                EXPECT_TRUE(check.FindKey({code}));
+                return {check.Fields(f).Value(), check.Fields(f).AsBytes()};
+            };
+            EXPECT_EQ(stored(200000 + cd), stored(100000 + cd));
+            EXPECT_EQ(stored(400000 + cd), stored(300000 + cd));
+            written += listedError[cd].isEmpty() && !check.Fields(f).IsNull();
+        }
+    }
+    EXPECT_GT(written, n * kinds / 2);
+}
+
 }  // namespace
 
 namespace {
@@ -903,10 +1017,12 @@ TEST_F(BulkWriteTest, KeyedRowsFromASourceAreWrittenAsOneUpdateEachWouldWriteThe
             qsizetype found = 0;
             QString said;
             QStringList rows;
-        } results[2];
-        // One update each, then from a source; both rolled back.
-        for (const bool grouped : {false, true}) {
-            Result& r = results[grouped];
+        } results[3];
+        // One update each, then from a source, then from a source that binds each value by
+        // itself; all rolled back.
+        for (const int mode : {0, 1, 2}) {
+            const bool grouped = mode > 0;
+            Result& r = results[mode];
             Table t(*db, u"M9BULK.DB"_s);
             t.Open();
             BulkWrite bulk(*db, {u"M9BULK.DB"_s});
@@ -921,7 +1037,19 @@ TEST_F(BulkWriteTest, KeyedRowsFromASourceAreWrittenAsOneUpdateEachWouldWriteThe
                 values = {k.count, u"m"_s + QString::number(k.cd)};
             };
             try {
-                if (grouped) {
+                if (mode == 2) {
+                    r.found = update.Rows(
+                        c.changes.size(), [&](size_t i) { return rowOf.at(c.changes[i].cd).rowId; },
+                        [&](size_t i, BulkUpdate::Values& v) {
+                            const Change& k = c.changes[i];
+                            if (!k.count.isValid()) throw AppError(u"no more"_s);
+                            if (k.count.typeId() == QMetaType::QString)
+                                v.Latin1(0, k.count.toString().toStdString());
+                            else
+                                v.Double(0, k.count.toDouble());
+                            v.Latin1(1, "m" + std::to_string(k.cd));
+                        });
+                } else if (grouped) {
                     size_t next = 0;
                     r.found = update.Rows([&](Bookmark& row, QVariantList& values) {
                         if (next == c.changes.size()) return false;
@@ -941,12 +1069,15 @@ TEST_F(BulkWriteTest, KeyedRowsFromASourceAreWrittenAsOneUpdateEachWouldWriteThe
             }
             r.rows = table();
         }
-        EXPECT_EQ(results[1].said, results[0].said);
-        EXPECT_EQ(results[1].rows, results[0].rows);
-        if (results[0].said.isEmpty()) {
-            EXPECT_EQ(results[1].found, results[0].found);
+        for (const int mode : {1, 2}) {
+            SCOPED_TRACE(mode);
+            EXPECT_EQ(results[mode].said, results[0].said);
+            EXPECT_EQ(results[mode].rows, results[0].rows);
+            if (results[0].said.isEmpty()) {
+                EXPECT_EQ(results[mode].found, results[0].found);
+            }
+            EXPECT_NE(results[mode].rows, before);
         }
-        EXPECT_NE(results[1].rows, before);
     }
     EXPECT_EQ(table(), before);
     // Nothing is taken once the scope has ended.

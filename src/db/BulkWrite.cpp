@@ -37,6 +37,12 @@ void checkBulkScope(const FileConn& c, const QString& table, const char16_t* wha
                        QString::number(values) + u" 個指定されました。"_s);
 }
 
+// Whether a text of `units` ASCII characters is taken whole by the field (no cut): then its
+// bytes are its UTF-8.
+bool takesUncut(const FieldDef& d, qsizetype units) {
+    return d.type != FieldType::Alpha || d.size <= 0 || units <= d.size;
+}
+
 // A text bound from its UTF-8 bytes, cut to the field as its setter cuts it; the bytes stay in
 // their place until the statement has run.
 void bindText(sqlite3_stmt* st, int pos, const FieldDef& d, const QString& text,
@@ -49,7 +55,7 @@ void bindText(sqlite3_stmt* st, int pos, const FieldDef& d, const QString& text,
     // A text that cannot need a cut (at most two CP932 bytes a character), or ASCII that fits,
     // is its UTF-8 bytes, written into the slot's buffer.
     const bool mayCut = d.type == FieldType::Alpha && d.size > 0 && text.size() > d.size / 2;
-    const bool ascii = mayCut && text.size() <= d.size &&
+    const bool ascii = mayCut && takesUncut(d, text.size()) &&
                        std::all_of(text.cbegin(), text.cend(),
                                    [](QChar c) { return c.unicode() < 0x80; });
     if (!mayCut || ascii) {
@@ -152,6 +158,7 @@ BulkUpdate::BulkUpdate(Table& table, const QStringList& fields) : mTable(table) 
         throw AppError(u"テーブル "_s + mTable.TableName() +
                        u" のキーによる一括更新にフィールドが指定されていません。"_s);
     mText.resize(mFields.size());
+    mBoundIn.assign(mFields.size(), 0);
     mStmt = mTable.mConn->acquire(sql + " WHERE rowid=?");
 }
 
@@ -240,10 +247,17 @@ qsizetype BulkUpdate::Rows(const std::function<bool(Bookmark&, QVariantList&)>& 
     return found;
 }
 
+// A field counts once toward its row, however often it is bound.
+void BulkUpdate::Values::taken(size_t field) {
+    if (mUpdate.mBoundIn.at(field) == mUpdate.mRowCount) return;
+    mUpdate.mBoundIn[field] = mUpdate.mRowCount;
+    ++mBound;
+}
+
 void BulkUpdate::Values::Double(int i, double value) {
     const size_t field = size_t(i);
     const FieldDef& d = mUpdate.mTable.mDef.fields[size_t(mUpdate.mFields.at(field))];
-    ++mBound;
+    taken(field);
     if (d.type == FieldType::Number || d.type == FieldType::Money)
         sqlite3_bind_double(mSt, mPos + i, value);
     else
@@ -253,10 +267,9 @@ void BulkUpdate::Values::Double(int i, double value) {
 void BulkUpdate::Values::Latin1(int i, std::string_view bytes) {
     const size_t field = size_t(i);
     const FieldDef& d = mUpdate.mTable.mDef.fields[size_t(mUpdate.mFields.at(field))];
-    ++mBound;
+    taken(field);
     // ASCII that the field takes whole is its own UTF-8, as a text bound from a QVariant is.
-    const bool fits = d.type != FieldType::Alpha || d.size <= 0 || bytes.size() <= size_t(d.size);
-    if (isTextType(d.type) && fits &&
+    if (isTextType(d.type) && takesUncut(d, qsizetype(bytes.size())) &&
         std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; })) {
         QByteArray& text = mText[field];
         text.resize(qsizetype(bytes.size()));
@@ -270,6 +283,8 @@ void BulkUpdate::Values::Latin1(int i, std::string_view bytes) {
 
 void BulkUpdate::bindTyped(size_t r, sqlite3_stmt* st, int pos, QByteArray* text,
                            const std::function<void(size_t, Values&)>& values) {
+    checkScope(qsizetype(mFields.size()));  // the scope, before any value is converted
+    ++mRowCount;
     Values v(*this, st, pos, text);
     values(r, v);
     checkScope(v.mBound);
@@ -445,7 +460,7 @@ BulkInsert::BulkInsert(Table& table, const QStringList& fields) : mTable(table) 
         mFields.push_back(f);
         mGiven[size_t(f)] = true;
         const FieldType t = mTable.mDef.fields[size_t(f)].type;
-        mTaken.push_back({f, takesDouble(t), takesWhole(t), isTextType(t), isDateType(t)});
+        mTaken.push_back({f, takesDouble(t), takesWhole(t), isTextType(t)});
         mBoundIn.push_back(0);
     }
     listUngiven();
@@ -569,10 +584,7 @@ void BulkInsert::BindDouble(int i, double value) {
     bindTaken(i, [&] {
         const Taken t = mTaken.at(size_t(i));
         if (t.takesDouble) {
-            // As bindReal, with what the field's type tells known beforehand.
-            const Field& f = mTable.Fields(t.field);
-            if (!t.date && (f.mMin != 0 || f.mMax != 0)) f.checkRange(value);
-            sqlite3_bind_double(mRowSt, mRowPos + t.field, value);
+            bindReal(mRowSt, mRowPos + t.field, mTable.Fields(t.field), value);
             return;
         }
         bindNumberText(t.field, value);
@@ -656,13 +668,8 @@ void BulkInsert::writeAdded() {
     if (count == 0) return;
     aimRow();
     checkScope(qsizetype(mFields.size()));
-    FileConn& c = *mTable.mConn;
-    sqlite3_stmt* st = mGroupStmt->st;
-    sqlite3_bind_int(st, kGroup * mTable.FieldCount() + 1, count);
-    const ResetOnExit reset{st};
-    c.beforeWrite();
-    c.step(st, "insert");
-    mLastAdded = sqlite3_last_insert_rowid(c.db());
+    stepGroup(count);
+    mLastAdded = sqlite3_last_insert_rowid(mTable.mConn->db());
 }
 
 qsizetype BulkInsert::Rows(const std::function<bool(QVariantList&)>& next) {
@@ -736,7 +743,6 @@ void BulkInsert::prepareGroup() {
 }
 
 void BulkInsert::writeGroup(const std::vector<QVariantList>& rows) {
-    FileConn& c = *mTable.mConn;
     const size_t n = size_t(mTable.FieldCount());
     prepareGroup();
     sqlite3_stmt* st = mGroupStmt->st;
@@ -754,7 +760,14 @@ void BulkInsert::writeGroup(const std::vector<QVariantList>& rows) {
         for (size_t k = 0; k < r; ++k) (*this)(rows[k]);
         throw;
     }
-    sqlite3_bind_int(st, kGroup * int(n) + 1, kGroup);
+    stepGroup(kGroup);
+}
+
+// The group's statement, limited to its first count rows.
+void BulkInsert::stepGroup(int count) {
+    FileConn& c = *mTable.mConn;
+    sqlite3_stmt* st = mGroupStmt->st;
+    sqlite3_bind_int(st, kGroup * mTable.FieldCount() + 1, count);
     const ResetOnExit reset{st};
     c.beforeWrite();
     c.step(st, "insert");

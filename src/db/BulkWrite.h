@@ -82,11 +82,12 @@ class BulkUpdate {
         friend class BulkUpdate;
         Values(BulkUpdate& update, sqlite3_stmt* st, int pos, QByteArray* text)
             : mUpdate(update), mSt(st), mPos(pos), mText(text) {}
+        void taken(size_t field);
         BulkUpdate& mUpdate;
         sqlite3_stmt* mSt;
         int mPos;           // the first value's place in the statement
         QByteArray* mText;  // per field: the bound text's bytes
-        qsizetype mBound = 0;
+        qsizetype mBound = 0;  // fields bound for the row
     };
     // Rows 0 to count - 1 of a source, written as the other Rows writes them: rowId(r) is row
     // r's rowid, values(r, v) binds each of its values through v (it may be asked again for
@@ -109,6 +110,9 @@ class BulkUpdate {
     std::vector<int> mFields;
     std::vector<QByteArray> mText;  // per field: the bound text's bytes
     QByteArray mArena;              // the other values' bytes while they are bound
+    // Rows bound by Values: per field, the row it was bound for last; the row's number.
+    std::vector<uint64_t> mBoundIn;
+    uint64_t mRowCount = 0;
     std::unique_ptr<Stmt> mStmt;
     // Up to kGroup rows to a statement, one statement for each count: per row its rowid, then
     // its values.
@@ -180,6 +184,7 @@ class BulkInsert {
     void prepareGroup();
     void writeGroup(const std::vector<QVariantList>& rows);
     void writeAdded();
+    void stepGroup(int count);
     // Where a value bound by itself goes: the row statement, or the next row of the group's.
     struct Slot {
         sqlite3_stmt* st;
@@ -211,7 +216,7 @@ class BulkInsert {
     // Per constructor field, what its type tells a value bound by itself.
     struct Taken {
         int field;
-        bool takesDouble, takesWhole, text, date;
+        bool takesDouble, takesWhole, text;
     };
     std::vector<Taken> mTaken;
     // The row those values go to: its statement, the parameter of its first column, its texts.

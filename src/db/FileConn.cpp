@@ -256,10 +256,7 @@ void FileConn::exec(const char* sql) {
     static const QByteArray kKept[] = {"BEGIN IMMEDIATE", "COMMIT", "ROLLBACK"};
     for (const QByteArray& kept : kKept) {
         if (std::strcmp(sql, kept.constData()) != 0) continue;
-        const std::unique_ptr<Stmt> s = acquire(kept);
-        const int rc = sqlite3_step(s->st);
-        endWait();
-        if (rc != SQLITE_DONE && rc != SQLITE_ROW) fail(rc, sql);
+        step(acquire(kept)->st, sql);
         return;
     }
     char* err = nullptr;
@@ -316,7 +313,6 @@ const FileConn::SqlNames& FileConn::sqlNames() {
     n.table = quoteId(mDef.name);
     n.selectHead = "SELECT rowid";
     QByteArray cols, marks;
-    auto byName = std::make_shared<FieldIndex>();
     for (size_t i = 0; i < mDef.fields.size(); ++i) {
         const QByteArray q = quoteId(mDef.fields[i].name);
         n.quoted.push_back(q);
@@ -328,11 +324,10 @@ const FileConn::SqlNames& FileConn::sqlNames() {
         marks += i ? ",?" : "?";
         if (mDef.fields[i].type == FieldType::AutoInc && n.autoIncField < 0)
             n.autoIncField = int(i);
-        byName->insert_or_assign(mDef.fields[i].name, int(i));
     }
     n.selectHead += " FROM " + n.table;
     n.insertSql = "INSERT INTO " + n.table + '(' + cols + ") VALUES(" + marks + ')';
-    n.fieldIndex = std::move(byName);
+    n.fieldIndex = FieldIndexOf(mDef);
     mNamesBuilt = true;
     return mNames;
 }

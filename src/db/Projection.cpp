@@ -25,6 +25,12 @@ namespace {
     throw AppError(InvalidIntegerText(s));
 }
 
+// A value's text as stored (UTF-8), valid until the statement moves.
+std::string_view textOf(sqlite3_value* v) {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    return p ? std::string_view(p, size_t(sqlite3_value_bytes(v))) : std::string_view();
+}
+
 }  // namespace
 
 Projection::Projection(Database& db, const QString& tableFile, const QString& indexName,
@@ -237,9 +243,7 @@ bool Projection::IsNull(int col) const {
 }
 
 std::string_view Projection::Bytes(int col) const {
-    sqlite3_value* v = value(col);
-    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
-    return p ? std::string_view(p, size_t(sqlite3_value_bytes(v))) : std::string_view();
+    return textOf(value(col));
 }
 
 bool Projection::IsBlank(int col) const {
@@ -371,12 +375,9 @@ void Projection::Read(int col, Stored& out) const {
         case SQLITE_FLOAT:
             out.number = sqlite3_value_double(v);
             break;
-        case SQLITE_TEXT: {
-            const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
-            out.bytes =
-                p ? std::string_view(p, size_t(sqlite3_value_bytes(v))) : std::string_view();
+        case SQLITE_TEXT:
+            out.bytes = textOf(v);
             break;
-        }
         default:
             break;
     }

@@ -139,14 +139,7 @@ void Table::makeFields() {
     mFields.clear();
     for (size_t i = 0; i < mDef.fields.size(); ++i)
         mFields.push_back(std::make_unique<Field>(*this, int(i), mDef.fields[i]));
-    if (mConn) {
-        mFieldIndex = mConn->sqlNames().fieldIndex;
-    } else {
-        auto byName = std::make_shared<FieldIndex>();
-        for (size_t i = 0; i < mDef.fields.size(); ++i)
-            byName->insert_or_assign(mDef.fields[i].name, int(i));
-        mFieldIndex = std::move(byName);
-    }
+    mFieldIndex = mConn ? mConn->sqlNames().fieldIndex : FieldIndexOf(mDef);
     mBuf.clear(mFields.size());
     mChanged.assign(mFields.size(), false);
 }
@@ -254,9 +247,7 @@ void Table::buildOrder() {
     mOrder.clear();
     endScan();
     auto add = [&](const QString& name, bool desc, bool noCase) {
-        const auto known = mFieldIndex ? mFieldIndex->find(name) : FieldIndex::const_iterator();
-        const int f = mFieldIndex && known != mFieldIndex->end() ? known->second
-                                                                 : mDef.fieldIndex(name);
+        const int f = mConn->fieldIndex(name);
         if (f < 0) throw AppError(noFieldText(mTableName, name));
         mOrder.push_back({f, desc, noCase && isTextType(mDef.fields[size_t(f)].type)});
     };

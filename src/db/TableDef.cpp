@@ -20,4 +20,12 @@ bool IndexDef::isDescending(const QString& fieldName) const {
     return descFields.isEmpty() || descFields.contains(fieldName, Qt::CaseInsensitive);
 }
 
+std::shared_ptr<const FieldIndex> FieldIndexOf(const TableDef& def) {
+    auto byName = std::make_shared<FieldIndex>();
+    // A name given twice is found at its last place.
+    for (size_t i = 0; i < def.fields.size(); ++i)
+        byName->insert_or_assign(def.fields[i].name, int(i));
+    return byName;
+}
+
 }  // namespace qe::db

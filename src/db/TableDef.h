@@ -4,6 +4,7 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -73,5 +74,6 @@ struct TableDef {
 
 // Each field's position by its name as the definition spells it.
 using FieldIndex = std::unordered_map<QString, int, ShortKeyHash>;
+std::shared_ptr<const FieldIndex> FieldIndexOf(const TableDef& def);
 
 }  // namespace qe::db

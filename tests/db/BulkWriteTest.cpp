@@ -961,6 +961,40 @@ TEST_F(BulkWriteTest, ARowTakenInAGroupNeedsEachOfItsFieldsBound) {
     EXPECT_EQ(countOf(7002), -1);
 }
 
+// A keyed row bound value by value counts a field bound twice once: a field left unbound is
+// refused, not written as null, and the rows before it are written.
+TEST_F(BulkWriteTest, AKeyedRowBoundByItselfNeedsEachOfItsFieldsBound) {
+    Table t(*db, u"M9BULK.DB"_s);
+    t.Open();
+    std::vector<int64_t> rows;
+    for (const int cd : {1, 2}) {
+        ASSERT_TRUE(t.FindKey({cd}));
+        rows.push_back(t.GetBookmark().rowId);
+    }
+    BulkWrite bulk(*db, {u"M9BULK.DB"_s});
+    BulkUpdate update(t, {u"fCount"_s, u"fMei"_s});
+    try {
+        update.Rows(
+            rows.size(), [&](size_t r) { return rows[r]; },
+            [&](size_t r, BulkUpdate::Values& v) {
+                v.Double(0, 50 + double(r));
+                if (r == 0)
+                    v.Latin1(1, "new");
+                else
+                    v.Double(0, 70);
+            });
+        ADD_FAILURE() << "a row with a field not bound was written";
+    } catch (const AppError& e) {
+        EXPECT_EQ(e.message(), u"テーブル "_s + t.TableName() +
+                                   u" のキーによる一括更新で、フィールド 2 個に値が 1 個指定されました。"_s);
+    }
+    bulk.Commit();
+    EXPECT_EQ(countOf(1), 50);
+    EXPECT_EQ(nameOf(1), u"new"_s);
+    EXPECT_EQ(countOf(2), 2);
+    EXPECT_EQ(nameOf(2), u"row"_s);
+}
+
 // Rows by key from a source, several to a statement, are written as one update each would write
 // them: a row given twice keeps its later values, a row that is gone is not counted, and at a
 // refused value or a failing source the rows before it are written and none after.

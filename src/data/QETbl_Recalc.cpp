@@ -139,6 +139,16 @@ struct Written {
 
 using StoredType = db::Projection::StoredType;
 
+// A stored value as Projection::Value gives it, for a test of its number: none for a value that
+// is no number there (null, a flag, a text).
+std::optional<double> valueNumber(const db::Projection& p, int col,
+                                  const db::Projection::Stored& s) {
+    if (s.type == StoredType::Real) return s.number;
+    if (s.type != StoredType::Whole || p.ColumnType(col) == db::FieldType::Logical)
+        return std::nullopt;
+    return s.number;
+}
+
 // One line computed in memory from the row the projection stands on. Reads and writes follow
 // the field rules of the cursor (GetFieldCurrency, GetFieldFloat, SetFieldCurrency), so that a
 // value written and read again reads as the cursor would read it. Each column is taken from the
@@ -149,17 +159,7 @@ class LineInMemory {
     explicit LineInMemory(const db::Projection& p) : mP(p) {}
 
     bool isNull(int col) const { return !isSet(col) && stored(col).type == StoredType::Null; }
-    // Projection::IsBlank of the stored value.
-    bool isBlank(int col) const {
-        if (isSet(col)) return false;
-        const db::Projection::Stored& s = stored(col);
-        if (s.type == StoredType::Null) return true;
-        if (s.type != StoredType::Text || !db::isTextType(mP.ColumnType(col))) return false;
-        for (const char c : s.bytes)
-            if (c != ' ' && (c < '\t' || c > '\r'))
-                return uchar(c) < 0x80 ? false : mP.IsBlank(col);
-        return true;
-    }
+    bool isBlank(int col) const { return !isSet(col) && mP.IsBlank(col); }
 
     // Kept once read: the line's calculation, its share and its range part read the same
     // amounts.
@@ -188,11 +188,6 @@ class LineInMemory {
         }
         return t;
     }
-    // The line's code as a number (LineCodeNumber), read once.
-    int code() const {
-        if (!mCode) mCode = LineCodeNumber(text(cHinCD));
-        return *mCode;
-    }
     // Number fields only (a text field's reading differs).
     double number(int col) const {
         if (isSet(col)) return mOut[size_t(col)].d;
@@ -207,14 +202,8 @@ class LineInMemory {
                 return mP.Float(col);
         }
     }
-    // The stored value as Projection::Value gives it, for a test of its number: none for a
-    // value that is no number there (null, a flag, a text).
     std::optional<double> storedNumber(int col) const {
-        const db::Projection::Stored& s = stored(col);
-        if (s.type == StoredType::Real) return s.number;
-        if (s.type != StoredType::Whole || mP.ColumnType(col) == db::FieldType::Logical)
-            return std::nullopt;
-        return s.number;
+        return valueNumber(mP, col, stored(col));
     }
     // The stored value when Projection::Value gives it as a whole number.
     std::optional<int64_t> storedWhole(int col) const {
@@ -333,7 +322,6 @@ class LineInMemory {
     mutable ColumnMask mLoaded = 0;
     mutable std::array<QString, kLineColumns - kWritable> mText;  // as read, by mTextRead
     mutable ColumnMask mTextRead = 0;
-    mutable std::optional<int> mCode;
 };
 
 // A line computed in memory as its share of the item's totals reads it (share::AddLine).
@@ -494,8 +482,7 @@ class RecalcWalk {
                 formulaRows = formulaRows || kindIn(kind, kGyoKeisiki, kGyoJido);
                 rangeRows = rangeRows || kindIn(kind, kGyoZei, kGyoSyoukei);
             }
-            const int code = line.code();
-            const int link = IsLinkNumber(code) ? code : 0;  // LinkCode
+            const int link = LinkCode(line.text(cHinCD));
             // A link back into the items being walked counts as a link to a missing item.
             const bool missing = link && mPath.contains(link);
             // The child is finished before its link line is touched.
@@ -508,7 +495,7 @@ class RecalcWalk {
             const int64_t rowId = p.RowId();
             // The scan goes on after the line's number: a line without one could hide others
             // from the walk, which then no longer knows every line's kind.
-            const bool numbered = !p.IsNull(cGyoNo);
+            const bool numbered = !line.isNull(cGyoNo);
             if (!numbered) formulaRows = rangeRows = true;
             const bool wholeRow = line.storedWhole(cGyoNo).has_value();
             const int gyo = p.Integer(cGyoNo);
@@ -642,7 +629,7 @@ class RecalcWalk {
                                                                        line.amount(cMTan))));
         }
 
-        const int code = line.code();
+        const int code = LineCodeNumber(line.text(cHinCD));
         LineAmounts a = amountsOf(line);
         if (mRules.taniPer == 1 && IsItemLineNumber(code) && IsPercentUnit(line.text(cTani))) {
             for (Currency* v : {&a.kin, &a.souKin, &a.teiKin, &a.gen})
@@ -731,14 +718,11 @@ class RecalcWalk {
         if (!mItems.Next()) return std::nullopt;
         std::array<double, kItemColumns> v{};
         for (int i = 0; i < kItemColumns; ++i) {
-            // A number as Projection::Value gives it: no flag, no text, no blob.
             db::Projection::Stored value;
             mItems.Read(i, value);
             if (value.type == StoredType::Null) continue;
-            if (value.type == StoredType::Real ||
-                (value.type == StoredType::Whole &&
-                 mItems.ColumnType(i) != db::FieldType::Logical)) {
-                v[size_t(i)] = value.number;
+            if (const std::optional<double> number = valueNumber(mItems, i, value)) {
+                v[size_t(i)] = *number;
                 continue;
             }
             mItems.Close();

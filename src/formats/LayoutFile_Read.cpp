@@ -250,10 +250,7 @@ class Reader {
     // written before a record of another kind is stored, so the tables are written in the
     // file's order and a picture finds its line.
     void writeTaken(int next = -1) {
-        if (next != kLine && mLineRows) {
-            const db::Bookmark last = mLineRows->flush();
-            if (std::exchange(mLastInRows, false)) mLines.last = last;
-        }
+        if (next != kLine && mLineRows) mLines.last = mLineRows->flush();
         if (next != kItem && mItemRows) mItemRows->flush();
     }
 
@@ -416,7 +413,6 @@ class Reader {
                 for (const int c : mTaxColumns) rows->setDouble(c, 0);
             if (mMeiKind) rows->setInt(mKindColumn, ownItemKind(mValues[size_t(mHinsyu)].i));
             rows->add();
-            mLastInRows = true;
         } else {
             mMei->Append();
             mMeiKey.SetAsString(mKey);
@@ -580,7 +576,6 @@ class Reader {
     std::unique_ptr<db::Table> mKen, mMei, mKbn, mMem, mRep;
     std::optional<db::BulkWrite> mHold;
     std::unique_ptr<BulkRows> mLineRows, mItemRows;
-    bool mLastInRows = false;  // the line read last is taken, not yet written: mLines.last waits
     bool mBulkLines = false, mBulkItems = false;
     int mSHinColumn = -1, mKindColumn = -1;
     std::vector<int> mTaxColumns;

@@ -222,6 +222,7 @@ void Table::Close() {
     mInsert.reset();
     mUpdate.reset();
     mByRowId.reset();
+    mFindKey.reset();
     mConn.reset();
     mRowList = {};
     mState = DataSetState::Inactive;
@@ -1294,6 +1295,10 @@ bool Table::FindKey(const QVariantList& values) {
     keyOf(values, holder, key);
     std::vector<Bind> binds;
     QByteArray where = rangeWhere(binds);
+    const bool plain = !mFiltered && where.isEmpty() && binds.empty() && !key.empty() &&
+                       std::none_of(key.begin(), key.end(),
+                                    [](const Bind& b) { return b.cell.kind == Cell::Null; });
+    if (plain) return findKeyKept(key);
     for (size_t j = 0; j < key.size(); ++j) {
         if (!where.isEmpty()) where += " AND ";
         if (key[j].cell.kind == Cell::Null) {
@@ -1304,6 +1309,34 @@ bool Table::FindKey(const QVariantList& values) {
         }
     }
     return moveToFirstMatch(where, binds);
+}
+
+// The lookups of one table repeat with the same shape: their statement stays with the cursor
+// instead of being written out and found in the pool each time.
+bool Table::findKeyKept(const std::vector<Bind>& key) {
+    fire(BeforeScroll);
+    if (!mFindKey || mFindKeyCount != key.size() || !mFindKeyOrder.isSharedWith(mOrderSql[0])) {
+        mFindKey.reset();
+        QByteArray where;
+        for (size_t j = 0; j < key.size(); ++j) {
+            if (!where.isEmpty()) where += " AND ";
+            where += colRef(mOrder[j]) + "=?";
+        }
+        mFindKeyOrder = mOrderSql[0];
+        mFindKey = mConn->acquire(mSelectHead + " WHERE " + where + mFindKeyOrder);
+        mFindKeyCount = key.size();
+    }
+    endScan();
+    sqlite3_stmt* st = mFindKey->st;
+    {
+        const ClearedOnExit reset{st};
+        bindValues(st, key);
+        if (!nextAccepted(st, "find")) return false;
+    }
+    landOn(false, false);
+    fire(AfterScroll);
+    notify(DataChange);
+    return true;
 }
 
 // The first row in index order that the condition holds for; the cursor stays when none does.

@@ -288,6 +288,7 @@ class Table {
     bool stepListed(bool reverse, bool& ok);
     bool rowValueBackward(const std::vector<OrderCol>& cols, const std::vector<Bind>& vals);
     bool findFirst(const QByteArray& sql, const std::vector<Bind>& binds);
+    bool findKeyKept(const std::vector<Bind>& key);
     bool loadByRowId(int64_t rowId);
     bool inRange(int64_t rowId);
     bool accept();
@@ -394,6 +395,11 @@ class Table {
     int mAheadBatch = 0;
     bool mGrow = false;
     std::unique_ptr<Stmt> mInsert, mByRowId;
+    // The keyed search of the last FindKey without a range or filter condition, kept for the
+    // next one with as many key values and no null among them under the same order.
+    std::unique_ptr<Stmt> mFindKey;
+    size_t mFindKeyCount = 0;
+    QByteArray mFindKeyOrder;  // the order it was made for, held so that its text stays put
     bool mStepReverse = false;
     uint64_t mStepVersion = 0;
 

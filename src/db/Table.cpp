@@ -863,6 +863,21 @@ Table::Place Table::place() const {
     return p;
 }
 
+// A file only this program writes changed since the row was read by nothing, or by no more
+// than this cursor's own update of another row.
+bool Table::stillAsRead(const Row& row) const {
+    if (mConn->shared()) return false;
+    const uint64_t now = mConn->version();
+    return row.version == now || (row.version == mOwnUpdate.before && now == mOwnUpdate.after &&
+                                  row.rowId != mOwnUpdate.rowId);
+}
+
+bool Table::restore(const Row& row) {
+    mBuf = row;
+    mBuf.version = mConn->version();
+    return true;
+}
+
 // Without scroll events: the row put back is the one the holder of the cursor last saw.
 void Table::putBack(const Place& p) {
     if (Editing() && !(p.editing && p.row.rowId == mRowId)) Cancel();
@@ -901,7 +916,8 @@ void Table::putBack(const Place& p) {
     }
     if (p.row.rowId == 0) {
         seekEnd(false);
-    } else if (loadByRowId(p.row.rowId) && inRange(p.row.rowId) && accept()) {
+    } else if ((stillAsRead(p.row) ? restore(p.row) : loadByRowId(p.row.rowId)) &&
+               inRange(p.row.rowId) && accept()) {
         landOn(p.bof, p.eof);
     } else {
         reposition(p.row);

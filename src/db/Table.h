@@ -372,6 +372,14 @@ class Table {
     std::unique_ptr<Stmt> mUpdate;
     std::vector<bool> mUpdateFields;
     bool mUpdateChecked = false;
+    // This cursor's last update of one row, as the file's versions before and after it: a row
+    // read just before it, and not that row, still holds what was read.
+    struct OwnUpdate {
+        uint64_t before = 0, after = 0;
+        int64_t rowId = 0;
+    } mOwnUpdate;
+    bool stillAsRead(const Row& row) const;
+    bool restore(const Row& row);  // the row put back as it was read
     int mAutoIncField = -1;
     std::vector<std::unique_ptr<Field>> mFields;
     std::shared_ptr<const FieldIndex> mFieldIndex;

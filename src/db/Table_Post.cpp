@@ -172,6 +172,7 @@ void Table::Post() {
             }
             sqlite3_stmt* st = mUpdate->st;
             bindValues(st, binds);
+            const uint64_t before = mConn->version();
             beginWrite(keep ? mStepper.get() : nullptr);
             {
                 const ClearedOnExit reset{st};
@@ -183,6 +184,7 @@ void Table::Post() {
                     throw RowChanged(QFileInfo(mConn->path()).fileName());
                 throw AppError(rowDeleted(mConn->path()));
             }
+            mOwnUpdate = {before, mConn->version(), mRowId};
         }
     }
     mBuf.rowId = rowId;

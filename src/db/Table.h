@@ -302,6 +302,7 @@ class Table {
     static void bindRow(sqlite3_stmt* st, const Row& row);
     void beginWrite(Stmt* keep = nullptr);
     bool keysUnchanged() const;
+    static bool sameCell(const Row& a, const Row& b, size_t i);
     // Read under the write lock that is still held: no other program can have changed it.
     bool held(const Row& row) const;
     void rangeChanged() { mRangeSqlValid = false; }
@@ -371,6 +372,7 @@ class Table {
     // The UPDATE of the last post, kept for the next post of the same fields.
     std::unique_ptr<Stmt> mUpdate;
     std::vector<bool> mUpdateFields;
+    std::vector<bool> mWrite;  // the fields the post writes
     bool mUpdateChecked = false;
     // This cursor's last update of one row, as the file's versions before and after it: a row
     // read just before it, and not that row, still holds what was read.

@@ -373,6 +373,8 @@ class Table {
     std::unique_ptr<Stmt> mUpdate;
     std::vector<bool> mUpdateFields;
     std::vector<bool> mWrite;  // the fields the post writes
+    // The fields given a value other than the one they hold, in this post and the last.
+    std::vector<bool> mSameLeft, mLastSameLeft;
     bool mUpdateChecked = false;
     // This cursor's last update of one row, as the file's versions before and after it: a row
     // read just before it, and not that row, still holds what was read.

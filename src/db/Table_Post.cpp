@@ -165,13 +165,23 @@ void Table::Post() {
         // and writes under the file's write lock, so no other program's post is lost. A row
         // read under a bulk write's lock still does.
         const bool checked = mConn->shared() && !held(mOld);
-        // Otherwise a field given the value it holds is not written again, as long as nothing
-        // wrote to the file since the edit began (the row is still there as read).
+        // Otherwise the fields given the values they hold may be left out, as long as nothing
+        // wrote to the file since the edit began (the row is still there as read): nothing is
+        // written when none changed.
         const bool skipSame = !checked && mOld.version == mConn->version() && mOld.rowId == mRowId;
         mWrite = mChanged;
-        if (skipSame)
-            for (size_t i = 0; i < mWrite.size(); ++i)
-                if (mWrite[i] && sameCell(mBuf, mOld, i)) mWrite[i] = false;
+        if (skipSame) {
+            mSameLeft = mChanged;
+            bool any = false;
+            for (size_t i = 0; i < mSameLeft.size(); ++i) {
+                if (mSameLeft[i] && sameCell(mBuf, mOld, i)) mSameLeft[i] = false;
+                any = any || mSameLeft[i];
+            }
+            // Only a run of posts that leaves out the same fields takes a statement of its
+            // own; any other writes every field it was given, through the statement it kept.
+            if (!any || mSameLeft == mLastSameLeft) mWrite = mSameLeft;
+            std::swap(mLastSameLeft, mSameLeft);
+        }
         std::vector<Bind> binds;
         for (size_t i = 0; i < mFields.size(); ++i)
             if (mWrite[i]) binds.push_back({mBuf.cells[i], &mBuf.arena});

@@ -179,6 +179,9 @@ struct ItemParts {
     // rewritten makes the sums after it stale.
     std::vector<Sums> prefix{Sums{}};
     size_t valid = 0;
+    // Rows numbered below readTo are in parts; every row once complete.
+    int readTo = 0;
+    bool complete = true;
     void relink() {
         links.clear();
         for (size_t i = 0; i < parts.size(); ++i)
@@ -195,16 +198,23 @@ struct ItemParts {
 using ItemCache = std::map<std::tuple<qint64, qint64, int>, ItemParts>;
 ChildCache* gChildCache = nullptr;
 ItemCache* gItemCache = nullptr;
+// The item whose every line is known to hold a whole row number, so that the lines in row
+// order are the lines in the index's order: its parts are read only as far as a formula line
+// needs them. -1: none.
+int gNumberedItem = -1;
 
 class ChildCacheScope {
   public:
-    ChildCacheScope() : mPrevious(gChildCache), mPreviousItems(gItemCache) {
+    explicit ChildCacheScope(int numberedItem)
+        : mPrevious(gChildCache), mPreviousItems(gItemCache), mPreviousNumbered(gNumberedItem) {
         gChildCache = &mCache;
         gItemCache = &mItems;
+        gNumberedItem = numberedItem;
     }
     ~ChildCacheScope() {
         gChildCache = mPrevious;
         gItemCache = mPreviousItems;
+        gNumberedItem = mPreviousNumbered;
     }
     ChildCacheScope(const ChildCacheScope&) = delete;
     ChildCacheScope& operator=(const ChildCacheScope&) = delete;
@@ -214,6 +224,7 @@ class ChildCacheScope {
     ItemCache mItems;
     ChildCache* mPrevious;
     ItemCache* mPreviousItems;
+    int mPreviousNumbered;
 };
 
 void UpdateCachedPart(int kouNo, db::Table& mei) {
@@ -238,9 +249,12 @@ void rangeSums(TFrmDbm& dbm, const RangeRule& rule, const QString& mis, int kouN
     path.insert(kouNo);
     std::vector<LinePart> walked;
     // Only the columns a part reads, straight from the table file.
-    const auto walk = [&](std::vector<LinePart>& out, int upTo) {
+    const auto walk = [&](std::vector<LinePart>& out, int upTo, int from = -1) {
         db::Projection lines(dbm.DbPrv, u"M9MEISAI.DB"_s, {}, kPartColumns);
-        lines.Scan({mis, kouNo}, {mis, kouNo});
+        if (from < 0)
+            lines.Scan({mis, kouNo}, {mis, kouNo});
+        else
+            lines.Scan({mis, kouNo, from}, {mis, kouNo, std::numeric_limits<int>::max()});
         while (lines.Next()) {
             if (lines.Integer(pGyoNo) >= upTo) break;
             out.push_back(linePart(rule, ProjectedRow{lines}));
@@ -257,9 +271,21 @@ void rangeSums(TFrmDbm& dbm, const RangeRule& rule, const QString& mis, int kouN
         auto it = gItemCache->find(key);
         if (it == gItemCache->end()) {
             ItemParts item{rule, {}, {}, {Sums{}}, 0};
-            walk(item.parts, std::numeric_limits<int>::max());
+            if (kouNo == gNumberedItem && below > 0) {
+                walk(item.parts, below);
+                item.readTo = below;
+                item.complete = false;
+            } else {
+                walk(item.parts, std::numeric_limits<int>::max());
+            }
             item.relink();
             it = gItemCache->emplace(key, std::move(item)).first;
+        } else if (!it->second.complete && below > it->second.readTo) {
+            // The rows from where the last read stopped up to this formula line, as stored now.
+            ItemParts& item = it->second;
+            walk(item.parts, below, item.readTo);
+            item.readTo = below;
+            item.relink();
         }
         ItemParts& item = it->second;
         const size_t n = size_t(
@@ -484,7 +510,11 @@ void TFrmDbm::KeiSikiPageCalc(const QString& tMisNo, int tKouNo, int tGyoNo, int
     const db::TableScope kis(TblKis, {}), mei4(TblMei4, u"MeiIX4"_s);
     const bool full = SaiSW == 1;
     TblMei4.SetRange({tMisNo, tKouNo, full ? kGyoKeisiki : kGyoJido}, {tMisNo, tKouNo, kGyoJido});
-    ChildCacheScope cache;
+    // The full recalculation's walk saw every line of the item with a whole row number.
+    ChildCacheScope cache(mItemDelta && mItemDelta->isItem(tMisNo, tKouNo) &&
+                                  mItemDelta->lineRanges()
+                              ? tKouNo
+                              : -1);
 
     auto round = [this](double v) {
         return Currency::fromDouble(RoundAmount(mKinHa, 0, Currency::fromDouble(v)));

@@ -22,13 +22,13 @@ constexpr int kTax = TFrmDbm::kTax, kBuKin = TFrmDbm::kBuKin, kBuGen = TFrmDbm::
               kSouKin = TFrmDbm::kSouKin, kNyukin = TFrmDbm::kNyukin, kBuKinF = TFrmDbm::kBuKinF,
               kBuGenF = TFrmDbm::kBuGenF, kTeiKin = TFrmDbm::kTeiKin;
 
-// Fields of positions 18..25 at each level.
-const char16_t* const kItemExtra[] = {u"fTZei",    u"fTKake1",  u"fTKake2",  u"fTSouKin",
-                                      u"fTNyukin", u"fTKakeF1", u"fTKakeF2", u"fTTeiKin"};
-const char16_t* const kHeaderExtra[] = {u"fZei",    u"fBuKin",  u"fBuGen",  u"fSouKin",
-                                        u"fNyukin", u"fBuKin2", u"fBuGen2", u"fTeiKin"};
-const char16_t* const kLinkExtra[] = {u"fMKake1", u"fMasTan", u"fMasGen", u"fSouKin",
-                                      u"fTanStr", u"fMKake4", u"fMKake5", u"fTeiKin"};
+// Fields of positions 18..25 at each level, as texts that need no conversion per lookup.
+const QString kItemExtra[] = {u"fTZei"_s,    u"fTKake1"_s,  u"fTKake2"_s,  u"fTSouKin"_s,
+                              u"fTNyukin"_s, u"fTKakeF1"_s, u"fTKakeF2"_s, u"fTTeiKin"_s};
+const QString kHeaderExtra[] = {u"fZei"_s,    u"fBuKin"_s,  u"fBuGen"_s,  u"fSouKin"_s,
+                                u"fNyukin"_s, u"fBuKin2"_s, u"fBuGen2"_s, u"fTeiKin"_s};
+const QString kLinkExtra[] = {u"fMKake1"_s, u"fMasTan"_s, u"fMasGen"_s, u"fSouKin"_s,
+                              u"fTanStr"_s, u"fMKake4"_s, u"fMKake5"_s, u"fTeiKin"_s};
 
 // A link line carries its child's payments in fTanStr, but a unit-price text line keeps a
 // word there ("一式"): that is no payment, reads as 0 and is never overwritten.
@@ -47,10 +47,10 @@ Currency PaymentOf(const db::Field& tanStr) {
 struct RowFields {
     db::Field* f[26];
     bool linkLine;
-    RowFields(db::Table& t, const char16_t* const (&extra)[8]) : linkLine(&extra == &kLinkExtra) {
+    RowFields(db::Table& t, const QString (&extra)[8]) : linkLine(&extra == &kLinkExtra) {
         const int start = AmountRunStart(t.Def());
         for (int i = 0; i < kAmountFieldCount; ++i) f[i] = &t.Fields(start + i);
-        for (int i = 0; i < 8; ++i) f[kTax + i] = &t.FieldByName(QString::fromUtf16(extra[i]));
+        for (int i = 0; i < 8; ++i) f[kTax + i] = &t.FieldByName(extra[i]);
     }
     void read(TFrmDbm::KinArray& a) const {
         for (int i = 0; i < 26; ++i)

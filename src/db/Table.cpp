@@ -215,6 +215,7 @@ void Table::Close() {
     mInsert.reset();
     mUpdate.reset();
     mByRowId.reset();
+    mFindKey.reset();
     mConn.reset();
     mRowList = {};
     mState = DataSetState::Inactive;
@@ -853,6 +854,21 @@ Table::Place Table::place() const {
     return p;
 }
 
+// A file only this program writes changed since the row was read by nothing, or by no more
+// than this cursor's own update of another row.
+bool Table::stillAsRead(const Row& row) const {
+    if (mConn->shared()) return false;
+    const uint64_t now = mConn->version();
+    return row.version == now || (row.version == mOwnUpdate.before && now == mOwnUpdate.after &&
+                                  row.rowId != mOwnUpdate.rowId);
+}
+
+bool Table::restore(const Row& row) {
+    mBuf = row;
+    mBuf.version = mConn->version();
+    return true;
+}
+
 // Without scroll events: the row put back is the one the holder of the cursor last saw.
 void Table::putBack(const Place& p) {
     if (Editing() && !(p.editing && p.row.rowId == mRowId)) Cancel();
@@ -891,7 +907,8 @@ void Table::putBack(const Place& p) {
     }
     if (p.row.rowId == 0) {
         seekEnd(false);
-    } else if (loadByRowId(p.row.rowId) && inRange(p.row.rowId) && accept()) {
+    } else if ((stillAsRead(p.row) ? restore(p.row) : loadByRowId(p.row.rowId)) &&
+               inRange(p.row.rowId) && accept()) {
         landOn(p.bof, p.eof);
     } else {
         reposition(p.row);
@@ -1285,6 +1302,10 @@ bool Table::FindKey(const QVariantList& values) {
     keyOf(values, holder, key);
     std::vector<Bind> binds;
     QByteArray where = rangeWhere(binds);
+    const bool plain = !mFiltered && where.isEmpty() && binds.empty() && !key.empty() &&
+                       std::none_of(key.begin(), key.end(),
+                                    [](const Bind& b) { return b.cell.kind == Cell::Null; });
+    if (plain) return findKeyKept(key);
     for (size_t j = 0; j < key.size(); ++j) {
         if (!where.isEmpty()) where += " AND ";
         if (key[j].cell.kind == Cell::Null) {
@@ -1295,6 +1316,34 @@ bool Table::FindKey(const QVariantList& values) {
         }
     }
     return moveToFirstMatch(where, binds);
+}
+
+// The lookups of one table repeat with the same shape: their statement stays with the cursor
+// instead of being written out and found in the pool each time.
+bool Table::findKeyKept(const std::vector<Bind>& key) {
+    fire(BeforeScroll);
+    if (!mFindKey || mFindKeyCount != key.size() || !mFindKeyOrder.isSharedWith(mOrderSql[0])) {
+        mFindKey.reset();
+        QByteArray where;
+        for (size_t j = 0; j < key.size(); ++j) {
+            if (!where.isEmpty()) where += " AND ";
+            where += colRef(mOrder[j]) + "=?";
+        }
+        mFindKeyOrder = mOrderSql[0];
+        mFindKey = mConn->acquire(mSelectHead + " WHERE " + where + mFindKeyOrder);
+        mFindKeyCount = key.size();
+    }
+    endScan();
+    sqlite3_stmt* st = mFindKey->st;
+    {
+        const ClearedOnExit reset{st};
+        bindValues(st, key);
+        if (!nextAccepted(st, "find")) return false;
+    }
+    landOn(false, false);
+    fire(AfterScroll);
+    notify(DataChange);
+    return true;
 }
 
 // The first row in index order that the condition holds for; the cursor stays when none does.

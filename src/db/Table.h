@@ -288,6 +288,7 @@ class Table {
     bool stepListed(bool reverse, bool& ok);
     bool rowValueBackward(const std::vector<OrderCol>& cols, const std::vector<Bind>& vals);
     bool findFirst(const QByteArray& sql, const std::vector<Bind>& binds);
+    bool findKeyKept(const std::vector<Bind>& key);
     bool loadByRowId(int64_t rowId);
     bool inRange(int64_t rowId);
     bool accept();
@@ -301,6 +302,7 @@ class Table {
     static void bindRow(sqlite3_stmt* st, const Row& row);
     void beginWrite(Stmt* keep = nullptr);
     bool keysUnchanged() const;
+    static bool sameCell(const Row& a, const Row& b, size_t i);
     // Read under the write lock that is still held: no other program can have changed it.
     bool held(const Row& row) const;
     void rangeChanged() { mRangeSqlValid = false; }
@@ -370,7 +372,18 @@ class Table {
     // The UPDATE of the last post, kept for the next post of the same fields.
     std::unique_ptr<Stmt> mUpdate;
     std::vector<bool> mUpdateFields;
+    std::vector<bool> mWrite;  // the fields the post writes
+    // The fields given a value other than the one they hold, in this post and the last.
+    std::vector<bool> mSameLeft, mLastSameLeft;
     bool mUpdateChecked = false;
+    // This cursor's last update of one row, as the file's versions before and after it: a row
+    // read just before it, and not that row, still holds what was read.
+    struct OwnUpdate {
+        uint64_t before = 0, after = 0;
+        int64_t rowId = 0;
+    } mOwnUpdate;
+    bool stillAsRead(const Row& row) const;
+    bool restore(const Row& row);  // the row put back as it was read
     int mAutoIncField = -1;
     std::vector<std::unique_ptr<Field>> mFields;
     std::shared_ptr<const FieldIndex> mFieldIndex;
@@ -394,6 +407,11 @@ class Table {
     int mAheadBatch = 0;
     bool mGrow = false;
     std::unique_ptr<Stmt> mInsert, mByRowId;
+    // The keyed search of the last FindKey without a range or filter condition, kept for the
+    // next one with as many key values and no null among them under the same order.
+    std::unique_ptr<Stmt> mFindKey;
+    size_t mFindKeyCount = 0;
+    QByteArray mFindKeyOrder;  // the order it was made for, held so that its text stays put
     bool mStepReverse = false;
     uint64_t mStepVersion = 0;
 

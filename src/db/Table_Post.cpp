@@ -23,6 +23,26 @@ using namespace Qt::Literals::StringLiterals;
 
 // editing
 
+// The same stored value, to the bit and in the same storage class.
+bool Table::sameCell(const Row& a, const Row& b, size_t i) {
+    const Cell& x = a.cells[i];
+    const Cell& y = b.cells[i];
+    if (x.kind != y.kind) return false;
+    switch (x.kind) {
+        case Cell::Null:
+            return true;
+        case Cell::Int:
+            return x.i == y.i;
+        case Cell::Real:
+            return std::memcmp(&x.d, &y.d, sizeof x.d) == 0;
+        case Cell::Text:
+        case Cell::Blob:
+            return QByteArrayView(a.arena.constData() + x.off, x.len) ==
+                   QByteArrayView(b.arena.constData() + y.off, y.len);
+    }
+    return false;
+}
+
 void Table::beginWrite(Stmt* keep) {
     mConn->beforeWrite(keep);
     if (mDb->InTransaction()) mDb->enlist(mConn);
@@ -141,37 +161,55 @@ void Table::Post() {
         // (SQLite keeps a scan valid across an update of the row it stands on), instead of
         // seeking again from the key after every post.
         keep = (mStepper || !mAhead.empty()) && mStepVersion == mConn->version() && keysUnchanged();
+        // On a shared file the row must still hold what was read: the one statement checks
+        // and writes under the file's write lock, so no other program's post is lost. A row
+        // read under a bulk write's lock still does.
+        const bool checked = mConn->shared() && !held(mOld);
+        // Otherwise the fields given the values they hold may be left out, as long as nothing
+        // wrote to the file since the edit began (the row is still there as read): nothing is
+        // written when none changed.
+        const bool skipSame = !checked && mOld.version == mConn->version() && mOld.rowId == mRowId;
+        mWrite = mChanged;
+        if (skipSame) {
+            mSameLeft = mChanged;
+            bool any = false;
+            for (size_t i = 0; i < mSameLeft.size(); ++i) {
+                if (mSameLeft[i] && sameCell(mBuf, mOld, i)) mSameLeft[i] = false;
+                any = any || mSameLeft[i];
+            }
+            // Only a run of posts that leaves out the same fields takes a statement of its
+            // own; any other writes every field it was given, through the statement it kept.
+            if (!any || mSameLeft == mLastSameLeft) mWrite = mSameLeft;
+            std::swap(mLastSameLeft, mSameLeft);
+        }
         std::vector<Bind> binds;
         for (size_t i = 0; i < mFields.size(); ++i)
-            if (mChanged[i]) binds.push_back({mBuf.cells[i], &mBuf.arena});
+            if (mWrite[i]) binds.push_back({mBuf.cells[i], &mBuf.arena});
         if (!binds.empty()) {
             Cell rid;
             rid.kind = Cell::Int;
             rid.i = mRowId;
             binds.push_back({rid, &mBuf.arena});
-            // On a shared file the row must still hold what was read: the one statement checks
-            // and writes under the file's write lock, so no other program's post is lost. A
-            // row read under a bulk write's lock still does.
-            const bool checked = mConn->shared() && !held(mOld);
             if (checked)
                 for (const Cell& c : mOld.cells) binds.push_back({c, &mOld.arena});
             // Runs of posts change the same fields: the statement stays with the cursor.
-            if (!mUpdate || mUpdateFields != mChanged || mUpdateChecked != checked) {
+            if (!mUpdate || mUpdateFields != mWrite || mUpdateChecked != checked) {
                 mUpdate.reset();
                 QByteArray sql;
                 for (size_t i = 0; i < mFields.size(); ++i) {
-                    if (!mChanged[i]) continue;
+                    if (!mWrite[i]) continue;
                     sql += sql.isEmpty() ? "UPDATE " + mSqlTable + " SET " : QByteArray(",");
                     sql += mQuoted[i] + "=?";
                 }
                 sql += " WHERE rowid=?";
                 if (checked) sql += mRowCheck;
                 mUpdate = mConn->acquire(sql);
-                mUpdateFields = mChanged;
+                mUpdateFields = mWrite;
                 mUpdateChecked = checked;
             }
             sqlite3_stmt* st = mUpdate->st;
             bindValues(st, binds);
+            const uint64_t before = mConn->version();
             beginWrite(keep ? mStepper.get() : nullptr);
             {
                 const ClearedOnExit reset{st};
@@ -183,6 +221,7 @@ void Table::Post() {
                     throw RowChanged(QFileInfo(mConn->path()).fileName());
                 throw AppError(rowDeleted(mConn->path()));
             }
+            mOwnUpdate = {before, mConn->version(), mRowId};
         }
     }
     mBuf.rowId = rowId;

@@ -364,6 +364,18 @@ TEST_F(RecalcWalkTest, RangeRowsHoldTheSumsOfTheLinesTheFormulaPassLeaves) {
         // A range is summed only from an existing first row.
         {"a range whose first row is missing", {{50, {{u"fMSu"_s, u"0"_s}}}}},
         {"a range over rows past the last", {{2250, {{u"fGSu"_s, u"9999"_s}}}}},
+        // The formula lines read the lines above them as far as each needs: one far down
+        // computed before the automatic ones above it, one on the first row, lines they sum
+        // right after a formula line and just before one.
+        {"formula lines out of row order and on the first row",
+         {{2000,
+           {{u"fGyoKu"_s, int(kGyoKeisiki)}, {u"fHinCD"_s, u"5001"_s}, {u"fHinsyu"_s, 9000}}},
+          {1, {{u"fGyoKu"_s, int(kGyoJido)}, {u"fHinCD"_s, u"5001"_s}, {u"fHinsyu"_s, 9000}}},
+          {11, {{u"fHinsyu"_s, 100}}},
+          {259, {{u"fHinsyu"_s, 100}}},
+          {261, {{u"fHinsyu"_s, 100}}},
+          {1999, {{u"fHinsyu"_s, 100}}},
+          {2001, {{u"fHinsyu"_s, 100}}}}},
     };
     int n = 0;
     for (const Case& c : cases) {

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -137,6 +138,120 @@ TEST_F(Held, ADeletedRowGivesWayToTheNextOneAndEofStaysAsFound) {
     }
     EXPECT_TRUE(t.Eof());  // a walk that had ended stays ended
     EXPECT_EQ(gyo(t), last);
+}
+
+// The row put back is the row as stored when the scope ends, whoever wrote what inside it: a
+// file only this program writes may skip reading it again, a shared one never does.
+TEST_F(Held, TheRowPutBackHoldsWhatIsStoredAfterWritesInsideTheScope) {
+    enum Write { OwnOther, OwnSaved, OtherSaved };
+    struct Case {
+        const char* name;
+        std::vector<Write> writes;
+    } const cases[] = {
+        {"nothing written", {}},
+        {"own update of another row", {OwnOther}},
+        {"own update of the saved row", {OwnSaved}},
+        {"another cursor's update of the saved row", {OtherSaved}},
+        {"another cursor's update of the saved row, then own of another", {OtherSaved, OwnOther}},
+        {"own update of another row, then another cursor's of the saved", {OwnOther, OtherSaved}},
+        {"own update of the saved row, then of another", {OwnSaved, OwnOther}},
+        {"two own updates of other rows", {OwnOther, OwnOther}},
+    };
+    int serial = 0;
+    for (const bool scratch : {true, false}) {
+        db->SetScratch(scratch);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (scratch ? " (own file)" : " (shared file)"));
+            Table t(*db, u"M9MEISAI.DB"_s), other(*db, u"M9MEISAI.DB"_s);
+            t.Open();
+            other.Open();
+            ASSERT_TRUE(t.FindKey({u"A"_s, 1, 3}));
+            const auto write = [&serial](Table& on, const QVariantList& key) {
+                ASSERT_TRUE(on.FindKey(key));
+                on.Edit();
+                on.FieldByName(u"fHinCD"_s).SetAsString(QString::number(++serial));
+                on.Post();
+            };
+            {
+                const TableScope held(t, {});
+                for (const Write w : c.writes) {
+                    if (w == OwnOther) write(t, {u"A"_s, 1, serial % 2 ? 4 : 2});
+                    if (w == OwnSaved) write(t, {u"A"_s, 1, 3});
+                    if (w == OtherSaved) write(other, {u"A"_s, 1, 3});
+                }
+                t.Last();
+            }
+            ASSERT_TRUE(other.FindKey({u"A"_s, 1, 3}));
+            EXPECT_EQ(gyo(t), 3);
+            EXPECT_EQ(t.FieldByName(u"fHinCD"_s).AsString(),
+                      other.FieldByName(u"fHinCD"_s).AsString());
+            // The restored row edits and walks on as a row read there.
+            t.Edit();
+            t.FieldByName(u"fHinCD"_s).SetAsString(u"restored"_s);
+            t.Post();
+            ASSERT_TRUE(other.FindKey({u"A"_s, 1, 3}));
+            EXPECT_EQ(other.FieldByName(u"fHinCD"_s).AsString(), u"restored"_s);
+            t.Next();
+            EXPECT_EQ(gyo(t), 4);
+        }
+    }
+}
+
+// Keyed searches in a row of different shapes each follow the index, range and filter of the
+// moment and read rows as stored now.
+TEST_F(Held, KeyedSearchesFollowTheIndexRangeAndFilterOfTheMoment) {
+    Table t(*db, u"M9MEISAI.DB"_s), other(*db, u"M9MEISAI.DB"_s);
+    t.Open();
+    other.Open();
+    const auto at = [&t]() {
+        return t.FieldByName(u"fMisNo"_s).AsString() + u"/"_s + QString::number(gyo(t)) + u"/"_s +
+               t.FieldByName(u"fHinCD"_s).AsString();
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> before;
+        QVariantList key;
+        bool found;
+        QString row;  // where the cursor stands after the search
+    } const steps[] = {
+        {"three values", {}, {u"A"_s, 1, 3}, true, u"A/3/57"_s},
+        {"one value", {}, {u"B"_s}, true, u"B/1/10"_s},
+        {"no such row: the cursor stays", {}, {u"A"_s, 1, 9}, false, u"B/1/10"_s},
+        {"two values", {}, {u"A"_s, 1}, true, u"A/1/59"_s},
+        {"two values on another index", [&t] { t.SetIndexName(u"MeiIX2"_s); },
+         {u"A"_s, u"56"_s}, true, u"A/4/56"_s},
+        {"two values on the primary index again", [&t] { t.SetIndexName({}); },
+         {u"A"_s, 1}, true, u"A/1/59"_s},
+        {"outside the range", [&t] { t.SetRange({u"A"_s}, {u"A"_s}); }, {u"B"_s}, false,
+         u"A/1/59"_s},
+        {"inside the range", {}, {u"A"_s, 1, 5}, true, u"A/5/55"_s},
+        {"under a filter", [&t] {
+             t.CancelRange();
+             t.SetFilter(u"fGyoNo = 2"_s);
+             t.SetFiltered(true);
+         },
+         {u"A"_s, 1}, true, u"A/2/58"_s},
+        {"after reopening", [&t] {
+             t.SetFiltered(false);
+             t.Close();
+             t.Open();
+         },
+         {u"A"_s, 1, 4}, true, u"A/4/56"_s},
+        {"a null value", {}, {u"A"_s, QVariant()}, false, u"A/4/56"_s},
+        {"a row another cursor changed", [&other] {
+             ASSERT_TRUE(other.FindKey({u"A"_s, 1, 2}));
+             other.Edit();
+             other.FieldByName(u"fHinCD"_s).SetAsString(u"77"_s);
+             other.Post();
+         },
+         {u"A"_s, 1, 2}, true, u"A/2/77"_s},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        if (s.before) s.before();
+        EXPECT_EQ(t.FindKey(s.key), s.found);
+        EXPECT_EQ(at(), s.row);
+    }
 }
 
 // A second connection holding the write lock: every read raises the table store's error

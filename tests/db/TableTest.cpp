@@ -1032,6 +1032,76 @@ TEST(TableSharing, PostingAnEditOfARowAnotherCursorDeletedFails) {
     EXPECT_EQ(f.count(), 1);
 }
 
+// A field given the value it already holds: the post stores and refuses as it does for any
+// value, on a file only this program writes as on a shared one.
+TEST(TableSharing, APostOfValuesTheRowAlreadyHoldsStoresAndRefusesAsAnyPost) {
+    enum Between { Nothing, OtherCursorDeletes, OtherCursorChanges };
+    struct Case {
+        const char* name;
+        Between between;
+        QStringList names;  // set one after another, each followed by a post
+        QString stored;     // fName afterwards; empty: the post is refused
+        bool refusedAsChanged = false;
+    } const cases[] = {
+        {"the same name", Nothing, {u"one"_s}, u"one"_s},
+        {"same, new, same, new again", Nothing, {u"one"_s, u"uno"_s, u"uno"_s, u"one"_s}, u"one"_s},
+        {"the same name after another cursor deleted the row", OtherCursorDeletes, {u"one"_s}, {}},
+        {"the same name after another cursor changed it", OtherCursorChanges, {u"one"_s},
+         u"one"_s, true},
+    };
+    for (const bool scratch : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (scratch ? " (own file)" : " (shared file)"));
+            TwoFieldTable f;
+            f.db.SetScratch(scratch);
+            Table a(f.db, u"T.DB"_s), b(f.db, u"T.DB"_s);
+            a.Open();
+            b.Open();
+            f.add(a, 1, u"one"_s);
+            f.add(a, 2, u"two"_s);
+            ASSERT_TRUE(a.FindKey({1}));
+            for (qsizetype i = 0; i < c.names.size(); ++i) {
+                a.Edit();
+                if (i == 0 && c.between != Nothing) {
+                    ASSERT_TRUE(b.FindKey({1}));
+                    if (c.between == OtherCursorDeletes) {
+                        b.Delete();
+                    } else {
+                        b.Edit();
+                        b.FieldByName(u"fName"_s).SetAsString(u"changed"_s);
+                        b.Post();
+                    }
+                }
+                a.FieldByName(u"fKey"_s).SetAsInteger(1);
+                a.FieldByName(u"fName"_s).SetAsString(c.names[i]);
+                if (c.stored.isEmpty()) {
+                    EXPECT_THROW(a.Post(), AppError);
+                    EXPECT_EQ(a.State(), DataSetState::Edit);
+                    EXPECT_EQ(f.count(), 1);
+                    continue;
+                }
+                // A shared file refuses the stale edit; a file of our own takes it.
+                if (c.refusedAsChanged && !scratch) {
+                    EXPECT_THROW(a.Post(), RowChanged);
+                    a.Cancel();
+                    ASSERT_TRUE(b.FindKey({1}));
+                    EXPECT_EQ(b.FieldByName(u"fName"_s).AsString(), u"changed"_s);
+                    continue;
+                }
+                a.Post();
+            }
+            if (c.stored.isEmpty() || (c.refusedAsChanged && !scratch)) continue;
+            Table fresh(f.db, u"T.DB"_s);
+            fresh.Open();
+            ASSERT_TRUE(fresh.FindKey({1}));
+            EXPECT_EQ(fresh.FieldByName(u"fName"_s).AsString(), c.stored);
+            EXPECT_EQ(a.FieldByName(u"fName"_s).AsString(), c.stored);
+            ASSERT_TRUE(fresh.FindKey({2}));
+            EXPECT_EQ(fresh.FieldByName(u"fName"_s).AsString(), u"two"_s);
+        }
+    }
+}
+
 // What a BeforeDelete handler began must hear of a delete that failed, and only of that.
 TEST(TableSharing, AFailedDeleteTellsItsErrorEventAndASuccessfulOneDoesNot) {
     TwoFieldTable f;

@@ -179,9 +179,8 @@ struct ItemParts {
     // rewritten makes the sums after it stale.
     std::vector<Sums> prefix{Sums{}};
     size_t valid = 0;
-    // Rows numbered below readTo are in parts; every row once complete.
-    int readTo = 0;
-    bool complete = true;
+    // Rows numbered below readTo are in parts (every row by default).
+    int readTo = std::numeric_limits<int>::max();
     void relink() {
         links.clear();
         for (size_t i = 0; i < parts.size(); ++i)
@@ -274,13 +273,12 @@ void rangeSums(TFrmDbm& dbm, const RangeRule& rule, const QString& mis, int kouN
             if (kouNo == gNumberedItem && below > 0) {
                 walk(item.parts, below);
                 item.readTo = below;
-                item.complete = false;
             } else {
                 walk(item.parts, std::numeric_limits<int>::max());
             }
             item.relink();
             it = gItemCache->emplace(key, std::move(item)).first;
-        } else if (!it->second.complete && below > it->second.readTo) {
+        } else if (below > it->second.readTo) {
             // The rows from where the last read stopped up to this formula line, as stored now.
             ItemParts& item = it->second;
             walk(item.parts, below, item.readTo);
@@ -510,11 +508,11 @@ void TFrmDbm::KeiSikiPageCalc(const QString& tMisNo, int tKouNo, int tGyoNo, int
     const db::TableScope kis(TblKis, {}), mei4(TblMei4, u"MeiIX4"_s);
     const bool full = SaiSW == 1;
     TblMei4.SetRange({tMisNo, tKouNo, full ? kGyoKeisiki : kGyoJido}, {tMisNo, tKouNo, kGyoJido});
+    // A post that moves its item's totals by the change notes the rows' changes too.
+    ItemDelta* const delta =
+        mItemDelta && mItemDelta->isItem(tMisNo, tKouNo) ? mItemDelta : nullptr;
     // The full recalculation's walk saw every line of the item with a whole row number.
-    ChildCacheScope cache(mItemDelta && mItemDelta->isItem(tMisNo, tKouNo) &&
-                                  mItemDelta->lineRanges()
-                              ? tKouNo
-                              : -1);
+    ChildCacheScope cache(delta && delta->lineRanges() ? tKouNo : -1);
 
     auto round = [this](double v) {
         return Currency::fromDouble(RoundAmount(mKinHa, 0, Currency::fromDouble(v)));
@@ -528,9 +526,6 @@ void TFrmDbm::KeiSikiPageCalc(const QString& tMisNo, int tKouNo, int tGyoNo, int
         const int keiKu = TblKis.FieldByName(u"fKeiKu"_s).AsInteger();
         if (!(keiKu == 3 || (full && keiKu == 2))) continue;
 
-        // A post that moves its item's totals by the change notes this row's change too.
-        ItemDelta* const delta =
-            mItemDelta && mItemDelta->isItem(tMisNo, tKouNo) ? mItemDelta : nullptr;
         const LineShare before = delta ? delta->shareAt(gyo) : LineShare{};
         TblMei4.Edit();
         keiSikiCalc(tMisNo, tKouNo, gyo, TblMei4, header);

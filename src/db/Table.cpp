@@ -247,6 +247,7 @@ void Table::checkBrowse() {
 void Table::buildOrder() {
     mOrder.clear();
     endScan();
+    mFindKey.reset();  // made for the order before
     auto add = [&](const QString& name, bool desc, bool noCase) {
         const int f = mConn->fieldIndex(name);
         if (f < 0) throw AppError(noFieldText(mTableName, name));
@@ -717,11 +718,18 @@ bool Table::openStepper(const QByteArray& sql, const std::vector<Bind>& binds, b
     return stepStepper();
 }
 
-bool Table::findFirst(const QByteArray& sql, const std::vector<Bind>& binds) {
-    endScan();
-    auto s = mConn->acquire(sql);
-    bindValues(s->st, binds);
-    return nextAccepted(s->st, "find");
+// The first row the statement gives that the cursor accepts, landed on; the cursor stays when
+// none does.
+bool Table::landOnFirst(sqlite3_stmt* st, const std::vector<Bind>& binds) {
+    {
+        const ClearedOnExit reset{st};
+        bindValues(st, binds);
+        if (!nextAccepted(st, "find")) return false;
+    }
+    landOn(false, false);
+    fire(AfterScroll);
+    notify(DataChange);
+    return true;
 }
 
 bool Table::seekFrom(const Row& key, bool reverse) {
@@ -863,12 +871,6 @@ bool Table::stillAsRead(const Row& row) const {
                                   row.rowId != mOwnUpdate.rowId);
 }
 
-bool Table::restore(const Row& row) {
-    mBuf = row;
-    mBuf.version = mConn->version();
-    return true;
-}
-
 // Without scroll events: the row put back is the one the holder of the cursor last saw.
 void Table::putBack(const Place& p) {
     if (Editing() && !(p.editing && p.row.rowId == mRowId)) Cancel();
@@ -905,10 +907,19 @@ void Table::putBack(const Place& p) {
         rangeChanged();
         mRangeActive = true;
     }
+    bool found = false;
+    if (p.row.rowId != 0) {
+        found = stillAsRead(p.row);
+        if (found) {
+            mBuf = p.row;  // put back as it was read
+            mBuf.version = mConn->version();
+        } else {
+            found = loadByRowId(p.row.rowId);
+        }
+    }
     if (p.row.rowId == 0) {
         seekEnd(false);
-    } else if ((stillAsRead(p.row) ? restore(p.row) : loadByRowId(p.row.rowId)) &&
-               inRange(p.row.rowId) && accept()) {
+    } else if (found && inRange(p.row.rowId) && accept()) {
         landOn(p.bof, p.eof);
     } else {
         reposition(p.row);
@@ -1322,28 +1333,18 @@ bool Table::FindKey(const QVariantList& values) {
 // instead of being written out and found in the pool each time.
 bool Table::findKeyKept(const std::vector<Bind>& key) {
     fire(BeforeScroll);
-    if (!mFindKey || mFindKeyCount != key.size() || !mFindKeyOrder.isSharedWith(mOrderSql[0])) {
+    if (!mFindKey || mFindKeyCount != key.size()) {
         mFindKey.reset();
         QByteArray where;
         for (size_t j = 0; j < key.size(); ++j) {
             if (!where.isEmpty()) where += " AND ";
             where += colRef(mOrder[j]) + "=?";
         }
-        mFindKeyOrder = mOrderSql[0];
-        mFindKey = mConn->acquire(mSelectHead + " WHERE " + where + mFindKeyOrder);
+        mFindKey = mConn->acquire(mSelectHead + " WHERE " + where + orderBy(false));
         mFindKeyCount = key.size();
     }
     endScan();
-    sqlite3_stmt* st = mFindKey->st;
-    {
-        const ClearedOnExit reset{st};
-        bindValues(st, key);
-        if (!nextAccepted(st, "find")) return false;
-    }
-    landOn(false, false);
-    fire(AfterScroll);
-    notify(DataChange);
-    return true;
+    return landOnFirst(mFindKey->st, key);
 }
 
 // The first row in index order that the condition holds for; the cursor stays when none does.
@@ -1351,11 +1352,9 @@ bool Table::moveToFirstMatch(const QByteArray& where, const std::vector<Bind>& b
     fire(BeforeScroll);
     QByteArray sql = mSelectHead;
     if (!where.isEmpty()) sql += " WHERE " + where;
-    if (!findFirst(sql + orderBy(false), binds)) return false;
-    landOn(false, false);
-    fire(AfterScroll);
-    notify(DataChange);
-    return true;
+    endScan();
+    const std::unique_ptr<Stmt> s = mConn->acquire(sql + orderBy(false));
+    return landOnFirst(s->st, binds);
 }
 
 void Table::FindNearest(const QVariantList& values) {

@@ -287,7 +287,7 @@ class Table {
     bool seekFrom(const Row& key, bool reverse);
     bool stepListed(bool reverse, bool& ok);
     bool rowValueBackward(const std::vector<OrderCol>& cols, const std::vector<Bind>& vals);
-    bool findFirst(const QByteArray& sql, const std::vector<Bind>& binds);
+    bool landOnFirst(sqlite3_stmt* st, const std::vector<Bind>& binds);
     bool findKeyKept(const std::vector<Bind>& key);
     bool loadByRowId(int64_t rowId);
     bool inRange(int64_t rowId);
@@ -383,7 +383,6 @@ class Table {
         int64_t rowId = 0;
     } mOwnUpdate;
     bool stillAsRead(const Row& row) const;
-    bool restore(const Row& row);  // the row put back as it was read
     int mAutoIncField = -1;
     std::vector<std::unique_ptr<Field>> mFields;
     std::shared_ptr<const FieldIndex> mFieldIndex;
@@ -411,7 +410,6 @@ class Table {
     // next one with as many key values and no null among them under the same order.
     std::unique_ptr<Stmt> mFindKey;
     size_t mFindKeyCount = 0;
-    QByteArray mFindKeyOrder;  // the order it was made for, held so that its text stays put
     bool mStepReverse = false;
     uint64_t mStepVersion = 0;
 

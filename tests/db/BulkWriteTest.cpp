@@ -75,6 +75,20 @@ QE_CHILD(bulkHold) {
     return 0;
 }
 
+// A table with a field of each kind a value is converted into, keyed by fCD.
+TableDef allKindsDef(const QString& name) {
+    TableDef def;
+    def.name = name;
+    def.fileName = name + u".DB"_s;
+    def.fields = {{u"fCD"_s, FieldType::LongInt},      {u"fAlpha15"_s, FieldType::Alpha, 15},
+                  {u"fAlpha8"_s, FieldType::Alpha, 8}, {u"fAlpha"_s, FieldType::Alpha, 0},
+                  {u"fMemo"_s, FieldType::Memo},       {u"fNum"_s, FieldType::Number},
+                  {u"fRanged"_s, FieldType::Money},    {u"fShort"_s, FieldType::Short},
+                  {u"fFlag"_s, FieldType::Logical},    {u"fDate"_s, FieldType::Timestamp}};
+    def.primaryKey = {u"fCD"_s};
+    return def;
+}
+
 class BulkWriteTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -483,15 +497,7 @@ TEST_F(BulkWriteTest, ANumberBoundToATextFieldIsWrittenAsItsSettersWriteIt) {
 // at and past the field's, the ends of the integer ranges, infinities and NaN, texts of
 // double-byte, half-width, unmapped and surrogate characters, the empty text and null.
 TEST_F(BulkWriteTest, AValueBoundByItselfIsStoredAsTheListAndTheSetterStoreIt) {
-    TableDef def;
-    def.name = u"M9BULKV"_s;
-    def.fileName = u"M9BULKV.DB"_s;
-    def.fields = {{u"fCD"_s, FieldType::LongInt},      {u"fAlpha15"_s, FieldType::Alpha, 15},
-                  {u"fAlpha8"_s, FieldType::Alpha, 8}, {u"fAlpha"_s, FieldType::Alpha, 0},
-                  {u"fMemo"_s, FieldType::Memo},       {u"fNum"_s, FieldType::Number},
-                  {u"fRanged"_s, FieldType::Money},    {u"fShort"_s, FieldType::Short},
-                  {u"fFlag"_s, FieldType::Logical},    {u"fDate"_s, FieldType::Timestamp}};
-    def.primaryKey = {u"fCD"_s};
+    const TableDef def = allKindsDef(u"M9BULKV"_s);
     db->CreateTable(def);
     Table t(*db, u"M9BULKV.DB"_s);
     t.Open();
@@ -588,15 +594,7 @@ TEST_F(BulkWriteTest, AValueBoundByItselfIsStoredAsTheListAndTheSetterStoreIt) {
 // digits past fifteen, widths at and past the field's, infinities and NaN, Latin-1 texts
 // beyond ASCII, control characters, the empty text.
 TEST_F(BulkWriteTest, AValueBoundByItselfIsUpdatedAsTheListUpdatesIt) {
-    TableDef def;
-    def.name = u"M9BULKU"_s;
-    def.fileName = u"M9BULKU.DB"_s;
-    def.fields = {{u"fCD"_s, FieldType::LongInt},      {u"fAlpha15"_s, FieldType::Alpha, 15},
-                  {u"fAlpha8"_s, FieldType::Alpha, 8}, {u"fAlpha"_s, FieldType::Alpha, 0},
-                  {u"fMemo"_s, FieldType::Memo},       {u"fNum"_s, FieldType::Number},
-                  {u"fRanged"_s, FieldType::Money},    {u"fShort"_s, FieldType::Short},
-                  {u"fFlag"_s, FieldType::Logical},    {u"fDate"_s, FieldType::Timestamp}};
-    def.primaryKey = {u"fCD"_s};
+    const TableDef def = allKindsDef(u"M9BULKU"_s);
     db->CreateTable(def);
     Table t(*db, u"M9BULKU.DB"_s);
     t.Open();

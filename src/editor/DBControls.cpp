@@ -110,6 +110,9 @@ bool TDBEdit::UpdateRecord() {
     if (ok) {
         mPending = false;
         Refresh();
+    } else {
+        // The refused text is selected, so the next value typed takes its place.
+        selectAll();
     }
     return ok;
 }
@@ -124,7 +127,10 @@ void TDBEdit::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
     if (!UpdateRecord()) {
         // The text stays for correction and the focus comes back.
-        QTimer::singleShot(0, this, [this] { setFocus(); });
+        QTimer::singleShot(0, this, [this] {
+            setFocus();
+            selectAll();
+        });
         return;
     }
     Refresh();

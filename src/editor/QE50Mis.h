@@ -456,6 +456,7 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     void buildPriceAndTaxRows(CoverBuilder& b);
     void buildCompanyRows(CoverBuilder& b);
     void buildMemoPages(QSplitter* splitter);
+    void setCoverTabOrder();
     void buildLinesPage();
     void buildSummaryPage();
     void ZaiPageShown();

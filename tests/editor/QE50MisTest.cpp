@@ -111,6 +111,9 @@ TEST_F(EditorTest, RefusedTextsKeepTheFieldAndTheTypedText) {
             << QString::fromUtf16(c.edit).toStdString();
         EXPECT_EQ(w->Edit(QString::fromUtf16(c.edit))->text(), QString::fromUtf16(c.typed))
             << QString::fromUtf16(c.edit).toStdString();
+        // Selected, so that the next value typed takes its place.
+        EXPECT_EQ(w->Edit(QString::fromUtf16(c.edit))->selectedText(), QString::fromUtf16(c.typed))
+            << QString::fromUtf16(c.edit).toStdString();
         w->TblKen().Cancel();
         w->Edit(QString::fromUtf16(c.edit))->Refresh();
     }

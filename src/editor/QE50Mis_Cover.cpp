@@ -48,7 +48,7 @@ void checkRange(const db::Field& f, const QString& text, int lo, int hi) {
     if (!ok) throw AppError(InvalidIntegerText(t));
     if (v < lo || v > hi)
         throw AppError(InvalidFieldValueText(
-            t, f.FieldName(), u"。値の範囲は %1 から %2 です"_s.arg(lo).arg(hi)));
+            t, f.DisplayLabel(), u"。値の範囲は %1 から %2 です"_s.arg(lo).arg(hi)));
 }
 
 // A code typed on the cover page that its master lacked, registered when the header is posted.

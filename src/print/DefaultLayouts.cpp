@@ -543,9 +543,11 @@ DefaultLayout itemMasterList() {
     d.text(Head, P, W / 2 - 500, 10, 1000, 80, u"品名マスターリスト"_s, 18, C, kMincho, 1);
     d.rule(Head, P, W / 2 - 350, 100, 700, 1);
     d.data(Head, P, 0, 130, 800, 40, 132, 11);
+    // The class by its name; beside it the item kind the class belongs to.
     d.text(Head, P, 0, 185, 100, 40, u"分類"_s, 10);
-    d.data(Head, P, 100, 185, 120, 40, 128, 10, R);
-    d.data(Head, P, 250, 185, 700, 40, 127, 11);
+    d.data(Head, P, 100, 185, 700, 40, 127, 11);
+    d.text(Head, P, 850, 185, 100, 40, u"品種"_s, 10);
+    d.data(Head, P, 950, 185, 150, 40, 128, 10, R);
     d.text(Head, P, W - 500, 185, 150, 40, u"件数"_s, 10);
     d.data(Head, P, W - 350, 185, 350, 40, 131, 10, R);
     todayEra(d, Head, P, W, 130);

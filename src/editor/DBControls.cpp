@@ -120,6 +120,12 @@ bool TDBEdit::UpdateRecord() {
 void TDBEdit::focusInEvent(QFocusEvent* event) {
     QLineEdit::focusInEvent(event);
     Refresh();
+    // Entered by keyboard or by a rule, the whole text is selected, so that what is typed
+    // replaces it (a showing of the field's text would drop the selection Tab made).
+    const Qt::FocusReason reason = event->reason();
+    if (reason != Qt::MouseFocusReason && reason != Qt::PopupFocusReason &&
+        reason != Qt::ActiveWindowFocusReason)
+        selectAll();
     if (OnEnter) runGuarded(OnEnter);
 }
 

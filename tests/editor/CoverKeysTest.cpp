@@ -118,9 +118,7 @@ TEST_F(CoverKeysTest, AnHonorificCodeMovesOnToTheFreeHonorificOrTheUnitPriceKind
     };
     for (const auto& c : cases) {
         const QString code = QString::fromUtf16(c.code);
-        TDBEdit* e = w->Edit(u"EditKeiCD"_s);
-        e->setFocus();
-        e->selectAll();
+        w->Edit(u"EditKeiCD"_s)->setFocus(Qt::TabFocusReason);
         QApplication::processEvents();
         key(Qt::Key_0 + code.toInt(), code);
         QStringList visited;
@@ -134,13 +132,34 @@ TEST_F(CoverKeysTest, AnHonorificCodeMovesOnToTheFreeHonorificOrTheUnitPriceKind
     }
 }
 
+// A field reached by Enter or Tab has its text selected: the digits typed replace the value
+// shown, in a field that holds two digits as in one that holds four.
+TEST_F(CoverKeysTest, DigitsTypedIntoAFieldReachedByEnterReplaceItsValue) {
+    TFrmMis* w = open();
+    w->Edit(u"EditTeiNengou"_s)->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    MessageScript script;
+    key(Qt::Key_Return, u"\r"_s);
+    ASSERT_EQ(focusName(), u"EditTeiYY"_s);
+    key(Qt::Key_9, u"9"_s);
+    key(Qt::Key_Return, u"\r"_s);
+    ASSERT_EQ(focusName(), u"EditTeiMM"_s);
+    key(Qt::Key_3, u"3"_s);
+    key(Qt::Key_Return, u"\r"_s);
+    ASSERT_EQ(focusName(), u"EditTeiDD"_s);
+    key(Qt::Key_Tab, u"\t"_s);
+    db::Table& ken = w->TblKen();
+    EXPECT_EQ(ken.FieldByName(u"fYY2"_s).AsInteger() - ken.FieldByName(u"fWa2"_s).AsInteger(), 9);
+    EXPECT_EQ(ken.FieldByName(u"fMM2"_s).AsInteger(), 3);
+    EXPECT_TRUE(script.texts().isEmpty());
+}
+
 // After a refusal the typed text stays selected in its field, so the next digit replaces it
 // (the field takes one character) and lands where it was typed.
 TEST_F(CoverKeysTest, TheValueTypedAfterARefusalReplacesTheRefusedOne) {
     TFrmMis* w = open();
     TDBEdit* e = w->Edit(u"EditSyoSyori"_s);
-    e->setFocus();
-    e->selectAll();  // as Tab leaves it
+    e->setFocus(Qt::TabFocusReason);
     QApplication::processEvents();
     MessageScript script;
     key(Qt::Key_5, u"5"_s);

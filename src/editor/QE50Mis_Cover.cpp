@@ -452,6 +452,11 @@ void TFrmMis::attachPlainRules() {
         {u"fTMei", 1, 0, true},   {u"fHyodai", 1, 0, true},   {u"fKeisyo", 1, 0, true},
         {u"fMemo", 1, 0, true},
     };
+    // Shown in the form "#": a 0 is shown as nothing, so that no code 0 stands to be typed over.
+    for (const char16_t* name : {u"fMM2", u"fDD2", u"fSyaCD"})
+        kenField(QString::fromUtf16(name)).OnGetText = [](db::Field& f, QString& text, bool) {
+            text = f.IsNull() || f.AsInteger() == 0 ? QString() : QString::number(f.AsInteger());
+        };
     for (const Plain& p : plain) {
         db::Field& f = kenField(QString::fromUtf16(p.name));
         const int lo = p.lo, hi = p.hi;

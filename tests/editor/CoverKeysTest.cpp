@@ -154,6 +154,18 @@ TEST_F(CoverKeysTest, DigitsTypedIntoAFieldReachedByEnterReplaceItsValue) {
     EXPECT_TRUE(script.texts().isEmpty());
 }
 
+// Codes shown in the form "#": no own company (0) shows an empty field, so that nothing
+// invites a 0 that the company master refuses.
+TEST_F(CoverKeysTest, AnOwnCompanyCodeOfZeroShowsNothing) {
+    TFrmMis* w = NewEstimate({{u"fSyaCD"_s, 0}, {u"fMM2"_s, 0}});
+    ASSERT_FALSE(w->TblKen().FieldByName(u"fSyaCD"_s).IsNull());
+    EXPECT_EQ(w->Edit(u"DbSyaCD"_s)->text(), QString());
+    EXPECT_EQ(w->Edit(u"EditTeiMM"_s)->text(), QString());
+    w->Edit(u"DbSyaCD"_s)->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    EXPECT_EQ(w->Edit(u"DbSyaCD"_s)->text(), QString());
+}
+
 // After a refusal the typed text stays selected in its field, so the next digit replaces it
 // (the field takes one character) and lands where it was typed.
 TEST_F(CoverKeysTest, TheValueTypedAfterARefusalReplacesTheRefusedOne) {

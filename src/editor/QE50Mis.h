@@ -468,6 +468,7 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     void buildMenus();
     void applyBunMei();
     void DBGrd1ColEnter();
+    bool downFromBrowsing();
     void DBGrd1ColExit();
     bool DBGrd1KeyDown(QKeyEvent& key);
     bool DBGrd1KeyPress(QKeyEvent& key);

@@ -719,6 +719,21 @@ void TFrmMis::startEditMode() {
     DBGrd1->setFocus();
 }
 
+// Down in row-select browsing: on the last line a new line begins at its code.
+bool TFrmMis::downFromBrowsing() {
+    const int count = lineCount();
+    const int row = mMeiModel->CurrentRow();
+    if (count == 1 && mTblMei.FieldByName(u"fHinCD"_s).AsString().trimmed().isEmpty())
+        return true;  // the only line has no code yet
+    if (count == 0 || row != count - 1) return false;
+    wEditFLG = 1;
+    InsGyoNo = int16_t(count + 1);
+    DBGrd1->SetEditing(true);
+    mTblMei.Append();
+    DBGrd1ColEnter();
+    return true;
+}
+
 bool TFrmMis::DBGrd1KeyDown(QKeyEvent& k) {
     const int key = k.key();
     LastKey = key;
@@ -734,21 +749,7 @@ bool TFrmMis::DBGrd1KeyDown(QKeyEvent& k) {
             startEditMode();
             return true;
         }
-        if (key == Qt::Key_Down) {
-            const int count = lineCount();
-            const int row = mMeiModel->CurrentRow();
-            if (count == 1 && mTblMei.FieldByName(u"fHinCD"_s).AsString().trimmed().isEmpty())
-                return true;  // the only line has no code yet
-            if (count > 0 && row == count - 1) {
-                wEditFLG = 1;
-                InsGyoNo = int16_t(count + 1);
-                DBGrd1->SetEditing(true);
-                mTblMei.Append();
-                DBGrd1ColEnter();
-                return true;
-            }
-            return false;
-        }
+        if (key == Qt::Key_Down) return downFromBrowsing();
         const auto mods = k.modifiers() & ~Qt::KeypadModifier;
         if (key == Qt::Key_Right && mods == Qt::NoModifier) {
             MnSitaKaiClick();
@@ -773,6 +774,17 @@ bool TFrmMis::DBGrd1KeyDown(QKeyEvent& k) {
         return false;
     }
     if (DBGrd1->SelectedField() == u"fHinCD"_s && CodeColumnKey(key)) return true;
+    if (key == Qt::Key_Down && (k.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+        !tableForm() && errIX == 999 && mTblMei.State() == db::DataSetState::Edit &&
+        mMeiModel->CurrentRow() == lineCount() - 1) {
+        // Down on the last line begins the next one, also when nothing was typed over (a
+        // changed line is posted by the grid, which then begins the next itself).
+        if (!DBGrd1->CommitEditor()) return true;
+        if (errIX == 999 && !mTblMei.Modified()) {
+            mTblMei.Cancel();
+            return downFromBrowsing();
+        }
+    }
     if (key == Qt::Key_Delete && (k.modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
         if (tableForm() && mTblMei.State() == db::DataSetState::Browse && !mTblMei.IsEmpty())
             SelMeisaiDelete(true);

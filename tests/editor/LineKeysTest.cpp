@@ -454,3 +454,32 @@ TEST_F(LineKeysTest, CtrlTabTurnsThePagesFromACoverFieldAndTheGrid) {
     }
     area.removeSubWindow(w);
 }
+
+namespace qe::test {
+
+// Down on the last line begins the next line at its code also when the line was entered and
+// left untouched (the heading a new sub-item starts with): the code typed next is the new
+// line's, never the text of the cell the cursor stood on.
+TEST_F(LineKeysTest, DownOnAnUntouchedLastLineBeginsTheNextLine) {
+    TFrmMis* w = open({{u"fYusen"_s, u"1"_s}});
+    key(*w, Qt::Key_Return);
+    typeCells(*w, {u"1"_s, u"基礎工事"_s});
+    key(*w, Qt::Key_Down);  // posts the link; the sub-item shows with its heading
+    ASSERT_EQ(w->CurrentKouNo(), 1);
+    key(*w, Qt::Key_Escape);
+    key(*w, Qt::Key_Return);  // into edit mode on the heading
+    key(*w, Qt::Key_Tab);     // onto its name
+    ASSERT_EQ(field(*w), u"fMei"_s);
+    key(*w, Qt::Key_Down);
+    EXPECT_EQ(w->TblMei().State(), db::DataSetState::Insert);
+    EXPECT_EQ(field(*w), u"fHinCD"_s);
+    EXPECT_EQ(w->InsGyoNo, 2);
+    type(*w, u"1001"_s);
+    key(*w, Qt::Key_Down);
+    EXPECT_EQ(stored(*w, 1, 1, u"fMei"_s), u"基礎工事"_s);
+    EXPECT_EQ(stored(*w, 1, 2, u"fHinCD"_s), u"1001"_s);
+    EXPECT_EQ(stored(*w, 1, 2, u"fMei"_s), u"合板"_s);
+    delete w;
+}
+
+}  // namespace qe::test

@@ -469,6 +469,7 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     void applyBunMei();
     void DBGrd1ColEnter();
     bool downFromBrowsing();
+    void askRowRange(bool tax);
     void DBGrd1ColExit();
     bool DBGrd1KeyDown(QKeyEvent& key);
     bool DBGrd1KeyPress(QKeyEvent& key);

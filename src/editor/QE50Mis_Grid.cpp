@@ -17,6 +17,7 @@
 #include "data/GridLayout.h"
 #include "data/KeptFields.h"
 #include "data/LineFields.h"
+#include "data/LineRange.h"
 #include "data/QETbl.h"
 #include "editor/KinSetDialog.h"
 #include "editor/LineToolsCmd.h"
@@ -916,6 +917,8 @@ void TFrmMis::DBGrd1ColEnter() {
         mMenuItems.at(u"MnToksyu"_s)->setEnabled(false);
         enableBar(kSpecialBar, false);
         enable(u"SBKake1", f == u"fKake"_s);
+        if (f == u"fMSu"_s && taxOrSum && LastKey != Qt::Key_Down && LastKey != Qt::Key_Up)
+            askRowRange(kind == 4);
     }
 
     int help = -1;
@@ -928,6 +931,27 @@ void TFrmMis::DBGrd1ColEnter() {
     if (help >= 0) showFieldHelp(help);
     if (alwaysEditorColumns().contains(f)) DBGrd1->SetAlwaysShowEditor(true);
     FLastField = f;
+}
+
+// A subtotal or tax row asks for its range of rows when its quantity column is entered; a range
+// over the row itself stops just above it.
+void TFrmMis::askRowRange(bool tax) {
+    const bool inserting = mTblMei.State() == db::DataSetState::Insert;
+    const int self = inserting ? InsGyoNo : mTblMei.FieldByName(u"fGyoNo"_s).AsInteger();
+    TFrmHani1 dialog(*this);
+    dialog.SetMaxGyo(ShownLineCount(*this) + (inserting ? 1 : 0));
+    dialog.Edit1->setText(mTblMei.FieldByName(u"fMSu"_s).AsString().trimmed());
+    dialog.Edit2->setText(mTblMei.FieldByName(u"fGSu"_s).AsString().trimmed());
+    if (RunModal(dialog) != QDialog::Accepted) return;
+    LineRange r = dialog.Range();
+    if (r.first <= self && r.last >= self) r.last = self - 1;
+    if (!mTblMei.Editing()) mTblMei.Edit();
+    mTblMei.FieldByName(u"fMSu"_s).SetAsInteger(r.first);
+    mTblMei.FieldByName(u"fGSu"_s).SetAsInteger(r.last);
+    if (tax)
+        FrmDbm->ZeiMod(Name(), CurrentKouNo(), self, r.first, r.last, mTblMei, &mTblKen);
+    else
+        FrmDbm->SyoukeiMod(Name(), CurrentKouNo(), self, r.first, r.last, mTblMei);
 }
 
 void TFrmMis::DBGrd1ColExit() {

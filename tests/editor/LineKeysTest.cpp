@@ -14,6 +14,7 @@
 
 #include "EditorFixture.h"
 #include "data/QETbl.h"
+#include "editor/QEHani.h"
 #include "shell/EnterKeyHook.h"
 #include "shell/MessageBoxPresenter.h"
 #include "support/EstimateFixture.h"
@@ -479,6 +480,53 @@ TEST_F(LineKeysTest, DownOnAnUntouchedLastLineBeginsTheNextLine) {
     EXPECT_EQ(stored(*w, 1, 1, u"fMei"_s), u"基礎工事"_s);
     EXPECT_EQ(stored(*w, 1, 2, u"fHinCD"_s), u"1001"_s);
     EXPECT_EQ(stored(*w, 1, 2, u"fMei"_s), u"合板"_s);
+    delete w;
+}
+
+}  // namespace qe::test
+namespace qe::test {
+
+// Entering the quantity of a subtotal row by Tab or Enter asks for its range of rows; a range
+// reaching over the row itself stops just above it, and the row sums what it covers. Down and
+// Up pass the column without asking.
+TEST_F(LineKeysTest, EnteringASubtotalsQuantityAsksForItsRange) {
+    TFrmMis* w = open();
+    for (int i = 0; i < 3; ++i) {
+        if (i == 0) key(*w, Qt::Key_Return);
+        typeCells(*w, {u"1001"_s, {}});
+        type(*w, u"2"_s);
+        key(*w, Qt::Key_Down);
+    }
+    ASSERT_EQ(posted(*w, 0), 3);
+    QStringList asked;
+    mHost.modal = [&](QDialog& d) {
+        auto* range = dynamic_cast<TFrmHani1*>(&d);
+        if (!range) return int(QDialog::Rejected);
+        asked << range->windowTitle() + u' ' + range->Edit1->text() + u'-' + range->Edit2->text();
+        range->Edit1->setText(u"2"_s);
+        range->Edit2->setText(u"999"_s);
+        range->Button1Click();
+        return d.result();
+    };
+    type(*w, u"91001"_s);
+    key(*w, Qt::Key_Tab);  // the name
+    key(*w, Qt::Key_Tab);  // the quantity: the range is asked
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].startsWith(u"範囲入力 1-"_s)) << asked[0].toStdString();
+    key(*w, Qt::Key_Down);
+    EXPECT_EQ(stored(*w, 0, 4, u"fMSu"_s), u"2"_s);
+    EXPECT_EQ(stored(*w, 0, 4, u"fGSu"_s), u"3"_s);
+    EXPECT_EQ(stored(*w, 0, 4, u"fKin"_s).toDouble(), 2 * 2 * 1200);
+    // Down from the line above onto the subtotal row's quantity asks nothing.
+    key(*w, Qt::Key_Escape);
+    key(*w, Qt::Key_Up);
+    key(*w, Qt::Key_Return);
+    w->DBGrd1->SetSelectedIndex(w->DBGrd1->FindColumn(u"fMSu"_s));
+    ASSERT_EQ(w->TblMei().FieldByName(u"fGyoNo"_s).AsInteger(), 3);
+    key(*w, Qt::Key_Down);
+    EXPECT_EQ(w->TblMei().FieldByName(u"fGyoNo"_s).AsInteger(), 4);
+    EXPECT_EQ(field(*w), u"fMSu"_s);
+    EXPECT_EQ(asked.size(), 1);
     delete w;
 }
 

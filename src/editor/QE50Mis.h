@@ -470,6 +470,7 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     void DBGrd1ColEnter();
     bool downFromBrowsing();
     void askRowRange(bool tax);
+    bool mRangeAsked = false;  // the range of the row in the quantity column was asked
     void DBGrd1ColExit();
     bool DBGrd1KeyDown(QKeyEvent& key);
     bool DBGrd1KeyPress(QKeyEvent& key);

@@ -917,8 +917,12 @@ void TFrmMis::DBGrd1ColEnter() {
         mMenuItems.at(u"MnToksyu"_s)->setEnabled(false);
         enableBar(kSpecialBar, false);
         enable(u"SBKake1", f == u"fKake"_s);
-        if (f == u"fMSu"_s && taxOrSum && LastKey != Qt::Key_Down && LastKey != Qt::Key_Up)
+        // Asked once per entering: the grid taking the focus back after it enters nothing.
+        if (f == u"fMSu"_s && taxOrSum && LastKey != Qt::Key_Down && LastKey != Qt::Key_Up &&
+            !mRangeAsked) {
+            mRangeAsked = true;
             askRowRange(kind == 4);
+        }
     }
 
     int help = -1;
@@ -955,6 +959,7 @@ void TFrmMis::askRowRange(bool tax) {
 }
 
 void TFrmMis::DBGrd1ColExit() {
+    mRangeAsked = false;
     DBGrd1->SetAlwaysShowEditor(false);
 }
 

@@ -513,6 +513,14 @@ TEST_F(LineKeysTest, EnteringASubtotalsQuantityAsksForItsRange) {
     key(*w, Qt::Key_Tab);  // the quantity: the range is asked
     ASSERT_EQ(asked.size(), 1);
     EXPECT_TRUE(asked[0].startsWith(u"範囲入力 1-"_s)) << asked[0].toStdString();
+    // The grid taking the focus back after the dialog asks nothing again.
+    w->Tree1->setFocus();
+    QApplication::processEvents();
+    ASSERT_FALSE(w->DBGrd1->hasFocus());
+    w->DBGrd1->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_EQ(field(*w), u"fMSu"_s);
     key(*w, Qt::Key_Down);
     EXPECT_EQ(stored(*w, 0, 4, u"fMSu"_s), u"2"_s);
     EXPECT_EQ(stored(*w, 0, 4, u"fGSu"_s), u"3"_s);

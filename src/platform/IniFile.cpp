@@ -30,6 +30,14 @@ QString oneLine(const QString& value) {
 
 IniFile::IniFile(const QString& fileName) : mFileName(fileName) {}
 
+std::optional<QString> IniFile::Refusal() const {
+    QFile file(mFileName);
+    if (!file.exists()) return std::nullopt;
+    QString why;
+    if (!OpenToRead(file, kMaxSettingsFile, &why)) return why;
+    return std::nullopt;
+}
+
 IniFile::Content IniFile::load() const {
     Content c;
     QFile file(mFileName);

@@ -15,8 +15,8 @@ class IniFile {
 
     const QString& fileName() const { return mFileName; }
     // Why the file is there but cannot be read (a pipe, a device, a folder, no permission, too
-    // large), naming it; nothing when it is missing or can be read. Such a file reads as empty
-    // and is never written.
+    // large, a link to nothing), naming it; nothing when it is missing or can be read. Such a
+    // file reads as empty and is never written.
     std::optional<QString> Refusal() const;
 
     QString ReadString(const QString& section, const QString& key,

@@ -78,6 +78,8 @@ const BadFile kBadFiles[] = {
      u"通常のファイルではありません。"_s, false},
     {"LinkToTheEndlessDevice", [](const QString& p) { return QFile::link(u"/dev/zero"_s, p); },
      u"通常のファイルではありません。"_s, false},
+    {"LinkToNothing", [](const QString& p) { return QFile::link(p + u".gone"_s, p); },
+     u"ファイルが見つかりません。"_s, false},
     {"Folder", [](const QString& p) { return QDir().mkpath(p); }, u"フォルダです。"_s, false},
     {"FileLargerThanAnySettings",
      [](const QString& p) {
@@ -164,7 +166,8 @@ class BadSettingsFile : public qe::test::DataModuleTest,
             EXPECT_TRUE(now.isDir());
         }
         if (now.isSymLink()) {
-            EXPECT_EQ(now.symLinkTarget(), u"/dev/zero"_s);
+            EXPECT_TRUE(now.symLinkTarget() == u"/dev/zero"_s ||
+                        now.symLinkTarget() == settings() + u".gone"_s);
         }
         EXPECT_FALSE(QFileInfo::exists(home() + u"/data"_s));
         EXPECT_FALSE(QFileInfo::exists(home() + u"/aliases.ini"_s));

@@ -23,6 +23,13 @@ bool processGone(qint64 pid) {
     return pid > 0 && ::kill(pid_t(pid), 0) == -1 && errno == ESRCH;
 }
 
+// The name of the run's new folder, once the folders of runs that are gone are removed.
+QString newFolderTemplate(const QString& tool) {
+    RemoveLeftScratch(tool);
+    return QDir::tempPath() + u'/' + prefixOf(tool) +
+           QString::number(QCoreApplication::applicationPid()) + u"-XXXXXX"_s;
+}
+
 }  // namespace
 
 void RemoveLeftScratch(const QString& tool) {
@@ -33,7 +40,8 @@ void RemoveLeftScratch(const QString& tool) {
     for (const QFileInfo& entry : entries) {
         if (entry.isSymLink() || !entry.isDir() || entry.ownerId() != ::geteuid()) continue;
         bool numeric = false;
-        const qint64 pid = entry.fileName().mid(prefix.size()).section(u'-', 0, 0).toLongLong(&numeric);
+        const qint64 pid =
+            entry.fileName().mid(prefix.size()).section(u'-', 0, 0).toLongLong(&numeric);
         if (!numeric || pid == QCoreApplication::applicationPid()) continue;
         const QString folder = entry.absoluteFilePath();
         SingleInstance run(folder);
@@ -46,10 +54,7 @@ void RemoveLeftScratch(const QString& tool) {
     }
 }
 
-ToolScratch::ToolScratch(const QString& tool)
-    : mDir((RemoveLeftScratch(tool), QDir::tempPath() + u'/' + prefixOf(tool) +
-                                         QString::number(QCoreApplication::applicationPid()) +
-                                         u"-XXXXXX"_s)) {
+ToolScratch::ToolScratch(const QString& tool) : mDir(newFolderTemplate(tool)) {
     if (!mDir.isValid()) return;
     mLock = std::make_unique<SingleInstance>(mDir.path());
     mLock->tryAcquire();

@@ -170,8 +170,9 @@ TEST(TFrmDbm, ASettingsFileThatCannotBeReadStopsTheStartByNameBeforeAnythingIsWr
         test::MessageScript script;
         auto dbm = start(5);
         EXPECT_EQ(dbm->Tag, 7);
-        EXPECT_EQ(script.texts(), QStringList{u"ファイル \"%1\" を開けません。フォルダです。\r\n"
-                                              u"設定ファイルを読み込めないため起動できません。"_s.arg(file)});
+        EXPECT_EQ(script.texts(),
+                  QStringList{u"ファイル \"%1\" を開けません。フォルダです。\r\n"
+                              u"設定ファイルを読み込めないため起動できません。"_s.arg(file)});
         EXPECT_FALSE(dbm->TblDrv.Active());
         EXPECT_TRUE(QFileInfo(file).isDir());
         for (const auto& other : settingsFiles) {

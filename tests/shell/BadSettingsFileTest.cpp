@@ -108,8 +108,8 @@ class BadSettingsFile : public qe::test::DataModuleTest,
         ASSERT_TRUE(mDir.isValid());
         qe::test::EstimateFixture est(dbm());
         est.amountLine(0, u"100"_s, {}, {{u"fMei"_s, u"LINE"_s}});
-        WriteEstimateFileV9(path(u"a.tq9"_s), nullptr, est.window().TblKen(),
-                            est.window().TblMei(), est.window().TblKbn());
+        WriteEstimateFileV9(path(u"a.tq9"_s), nullptr, est.window().TblKen(), est.window().TblMei(),
+                            est.window().TblKbn());
         qe::test::ProLayout layout;
         layout.label(1, 1, u"PLACED"_s, 100, 200, 500, 60);
         ASSERT_TRUE(layout.save(path(u"a.rp8"_s)));
@@ -182,7 +182,7 @@ TEST_P(BadSettingsFile, TheProgramSaysWhichFileAndEndsWithoutStarting) {
     QElapsedTimer clock;
     clock.start();
     ::test::Child program(u"program"_s,
-                        {home(), config(), GetParam().asUser ? u"user"_s : QString()});
+                          {home(), config(), GetParam().asUser ? u"user"_s : QString()});
     EXPECT_EQ(program.finish(10000), 0) << program.output().toStdString();
     EXPECT_LT(clock.elapsed(), 10000);
     EXPECT_EQ(program.output(), u"message "_s + EscapedText(refusal()) + u"\nended 0\n"_s);
@@ -197,7 +197,8 @@ TEST_P(BadSettingsFile, EveryToolThatReadsTheSettingsSaysWhichFileAndEnds) {
         QString program;
         QStringList args;
     } tools[] = {
-        {"reportpdf", QStringLiteral(QE_REPORTPDF),
+        {"reportpdf",
+         QStringLiteral(QE_REPORTPDF),
          {path(u"a.tq9"_s), path(u"a.rp8"_s), out + u"/a.pdf"_s}},
         {"estimatexlsx", QStringLiteral(QE_ESTIMATEXLSX), {path(u"a.tq9"_s), out + u"/a.xlsx"_s}},
         {"layoutdefaults", QStringLiteral(QE_LAYOUTDEFAULTS), {}},
@@ -232,7 +233,8 @@ TEST_P(ToolsWithoutSettings, DoTheirWorkBesideASettingsFileThatCannotBeRead) {
         QStringList args;
     } tools[] = {
         {"tq9dump", QStringLiteral(QE_TQ9DUMP), {path(u"a.tq9"_s)}},
-        {"tq9dump --roundtrip", QStringLiteral(QE_TQ9DUMP),
+        {"tq9dump --roundtrip",
+         QStringLiteral(QE_TQ9DUMP),
          {u"--roundtrip"_s, path(u"a.tq9"_s), path(u"out/b.tq9"_s)}},
         {"layoutdump", QStringLiteral(QE_LAYOUTDUMP), {path(u"a.rp8"_s)}},
         {"layoutdefaults FOLDER", QStringLiteral(QE_LAYOUTDEFAULTS), {path(u"out/rep"_s)}},

@@ -177,7 +177,10 @@ int main(int argc, char** argv) {
     try {
         qe::tools::EstimateSession session;
         const QString key = u"FrmMis"_s;
-        if (const auto refused = session.Open(estimate, key)) return refuse(*refused);
+        if (const auto refused = session.Open(estimate, key)) {
+            refusedFile = refused->file;
+            return refuse(refused->why);
+        }
         qe::TFrmDbm* dbm = &session.dbm();
         qe::ReportOptions options;
         int kinHa = 1;
@@ -238,12 +241,8 @@ int main(int argc, char** argv) {
                 return refuse(u"\"%1\" に書き込めません。"_s.arg(texts));
             }
         }
-    } catch (const qe::SilentAbort&) {
-        return refuse({});
-    } catch (const qe::AppError& e) {
-        return refuse(e.message());
-    } catch (const std::exception& e) {
-        return refuse(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        return qe::tools::RefuseCurrentException(refusedFile);
     }
     return 0;
 }

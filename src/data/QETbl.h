@@ -33,7 +33,9 @@ class TFrmDbm {
     TFrmDbm& operator=(const TFrmDbm&) = delete;
 
     // The start-up. checkAlias is the environment check of the splash window (0 usable,
-    // 2/3/4 failure codes, 5 first run after an update). The outcome is left in Tag.
+    // 2/3/4 failure codes, 5 first run after an update). The outcome is left in Tag: 0
+    // started, 2/3/4 the check failed, 7 a settings file or a step of the set-up failed; every
+    // failure has shown its message.
     void DataModuleCreate(const std::function<int()>& checkAlias);
     int Tag = 0;
 
@@ -460,8 +462,13 @@ QString PrivateWorkFolder();
 // (exact, case-sensitive) or when there is no data module.
 QString GetAliasPath(const QString& alias);
 
+// The refusal of the first of the program's settings files (the INI file, the alias list, the
+// per-user settings) that is there but cannot be read, with what it means for the start; its
+// name in *fileName. Nothing when every one can be read.
+std::optional<QString> UnreadableSettings(QString* fileName = nullptr);
 // What an installer would have left: the alias list and the per-user folder values, with
-// default folders under the program folder, created. Values already there stay.
+// default folders under the program folder, created. Values already there stay; nothing is
+// written while a settings file cannot be read.
 void EnsureInstallDefaults();
 // The data module as a program without a window starts it on the program folder: the
 // installer's defaults first, a folder without its settings taken as a first run. FrmDbm

@@ -26,14 +26,27 @@ QString oneLine(const QString& value) {
     return v;
 }
 
+// A link whose target is gone (a share not mounted) is a file someone meant, not a missing one.
+bool missing(const QFile& file) {
+    return !file.exists() && !QFileInfo(file.fileName()).isSymLink();
+}
+
 }  // namespace
 
 IniFile::IniFile(const QString& fileName) : mFileName(fileName) {}
 
+std::optional<QString> IniFile::Refusal() const {
+    QFile file(mFileName);
+    if (missing(file)) return std::nullopt;
+    QString why;
+    if (!OpenToRead(file, kMaxSettingsFile, &why)) return why;
+    return std::nullopt;
+}
+
 IniFile::Content IniFile::load() const {
     Content c;
     QFile file(mFileName);
-    if (!file.exists()) return c;
+    if (missing(file)) return c;
     if (!OpenToRead(file, kMaxSettingsFile)) {
         c.unreadable = true;
         return c;

@@ -60,6 +60,9 @@ class KeyViolation : public AppError {
 // The application-wide handler: shows "\r\n" + the message of the exception in an error box;
 // a silent abort shows nothing. Call from inside a catch block.
 void reportCurrentException();
+// What that handler shows of the exception being handled, in Japanese; empty for a silent
+// abort. For the tools, which say it on standard error. Call from inside a catch block.
+QString currentExceptionText();
 
 // Runs a command; any exception is reported once and swallowed. Returns false when the
 // command did not finish.

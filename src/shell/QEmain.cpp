@@ -125,13 +125,23 @@ TFrmMain::TFrmMain(qe::IShellDataModule* dbm, QWidget* parent) : QMainWindow(par
         MergeMenus(s ? qobject_cast<TFrmMis*>(s->widget()) : nullptr);
     });
     FrmMain = this;
-    WireEstimateCommands();
-    if (qe::FrmDbm) WireMasterCommands();
-    if (qe::FrmDbm) WireListCommands();
-    FormCreate();
+    try {
+        WireEstimateCommands();
+        if (qe::FrmDbm) WireMasterCommands();
+        if (qe::FrmDbm) WireListCommands();
+        FormCreate();
+    } catch (...) {
+        // No destructor runs for a window that was never made.
+        Release();
+        throw;
+    }
 }
 
 TFrmMain::~TFrmMain() {
+    Release();
+}
+
+void TFrmMain::Release() {
     // Children closed while the base class tears down must not reach members already gone.
     disconnect(mMdi, nullptr, this, nullptr);
     if (FrmMain == this) {

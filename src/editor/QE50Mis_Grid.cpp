@@ -664,7 +664,7 @@ int TFrmMis::lineKind() const {
 int TFrmMis::lineCode() const {
     auto& t = const_cast<db::Table&>(mTblMei);
     if (!t.Active()) return 0;
-    return mis::TextToInt(t.FieldByName(u"fHinCD"_s).AsString());
+    return LineCodeNumber(t.FieldByName(u"fHinCD"_s).AsString());
 }
 
 int TFrmMis::lineCount() {
@@ -954,7 +954,7 @@ void TFrmMis::DsrMeiDataChange() {
         const int kind = lineKind();
         enableBar(kPriceBar, !(kind == 4 || kind == 5 || link));
     }
-    enable(u"SpPEdit", !tableForm() && code != 91001 && code != 91002);
+    enable(u"SpPEdit", !tableForm() && code != kSubtotalCode && code != kTaxRowCode);
     HinCDTag = 0;
     myOldHinCD = code;
 }
@@ -994,7 +994,7 @@ void TFrmMis::DBGrd1DrawColumnCell(QStyleOptionViewItem& o, const QModelIndex& i
     }
     if (DBGrd1->Columns()[size_t(index.column())].field != u"fGyoNo"_s) return;
     const int kind = mMeiModel->Value(index.row(), u"fGyoKu"_s).toInt();
-    const int code = mis::TextToInt(mMeiModel->Value(index.row(), u"fHinCD"_s).toString());
+    const int code = LineCodeNumber(mMeiModel->Value(index.row(), u"fHinCD"_s).toString());
     auto apply = [&](const RowColors& c) {
         if (c.fontSet) o.palette.setColor(QPalette::Text, TColorToQColor(c.font));
         if (c.bold) o.font.setBold(true);

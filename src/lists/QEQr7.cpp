@@ -267,7 +267,7 @@ void TFrmQr7::SetEstimateLabels(int d) {
     const Currency net = t.net, gross = t.gross;
     // A row of an unknown tax processing lists the tax it stores.
     const Currency tax = IsKnownTaxProcessing(h.zSyori) ? t.tax : h.zei;
-    const Currency sum = h.zSyori == kZeiKomi ? h.souKin : h.kin;
+    const Currency sum = LinesAmount(h);
     const Currency cost = value(u"fGenka"_s);
     wgMKin += sum;
     wgGKin += cost;

@@ -17,6 +17,7 @@
 #include "db/Table_p.h"
 #include "platform/DateTime.h"
 #include "platform/Msg.h"
+#include "platform/ScopeExit.h"
 
 namespace qe::db {
 
@@ -1182,10 +1183,7 @@ void Table::scanAccepted(const QByteArray& where, const std::vector<Bind>& binds
         return;
     }
     std::swap(mBuf, mListSave);
-    struct SwapBack {
-        Row &a, &b;
-        ~SwapBack() { std::swap(a, b); }
-    } back{mBuf, mListSave};
+    const ScopeExit back([this] { std::swap(mBuf, mListSave); });
     while (mConn->step(s->st, "scan")) {
         readInto(s->st, mBuf);
         if (accept()) take(mBuf.rowId);

@@ -30,6 +30,7 @@
 #include "editor/QETan.h"
 #include "platform/Color.h"
 #include "platform/Msg.h"
+#include "platform/ScopeExit.h"
 #include "widgets/Choosers.h"
 #include "widgets/MeiIni2.h"
 #include "widgets/ScreenDpi.h"
@@ -862,10 +863,7 @@ void TFrmMis::DBGrd1ColEnter() {
     // A column that is not entered passes the cursor on in the direction it came from.
     if (skip && mSkipDepth < DBGrd1->ColumnCount()) {
         ++mSkipDepth;
-        struct Done {
-            int& depth;
-            ~Done() { --depth; }
-        } done{mSkipDepth};
+        const ScopeExit done([this] { --mSkipDepth; });
         const bool left = LastKey == Qt::Key_Left && col > 0;
         const int next = left ? col - 1 : col + 1;
         if (next < DBGrd1->ColumnCount()) {

@@ -70,7 +70,7 @@ std::vector<int> SearchItemsByHinban(TFrmDbm& dbm, const QString& text) {
 void HinCDSetText(db::Field& fHinCD, const QString& text, CodeEntryState& st, TFrmDbm& dbm,
                   IMaterialGuide* guide) {
     st.tag = 0;
-    const int old = fHinCD.IsNull() ? 0 : fHinCD.AsString().trimmed().toInt();
+    const int old = LineCodeNumber(fHinCD);
     st.errIX = 999;
     if (text.isEmpty()) return;
 
@@ -97,10 +97,10 @@ void HinCDSetText(db::Field& fHinCD, const QString& text, CodeEntryState& st, TF
         refuse(st, u"\r\n5桁以内で入力してください"_s);
         return;
     }
-    const int code = text.toInt();
-    if (code >= 1001) st.takeOver.clear();
+    const int code = LineCodeNumber(text);
+    if (IsTypedItemCode(code)) st.takeOver.clear();
     st.prevIX = 0;
-    if (st.mode == 0 && code > 1000) st.mode = 1;
+    if (st.mode == 0 && IsTypedItemCode(code)) st.mode = 1;
 
     if (st.mode == 0) {
         if (!IsLinkNumber(code)) {
@@ -138,16 +138,16 @@ void HinCDSetText(db::Field& fHinCD, const QString& text, CodeEntryState& st, TF
         ShowFieldHelp(27);
         return;
     }
-    if (code > 91004) {
+    if (code > kPaymentCode) {
         refuse(st, u"\r\n品名ｺｰﾄﾞは 1001 ～ 90999 の範囲で入力してください"_s, true);
         return;
     }
-    if (code == 91002 && st.ken.FieldByName(u"fZSyori"_s).AsString().trimmed() != u"2"_s) {
+    if (code == kTaxRowCode && st.ken.FieldByName(u"fZSyori"_s).AsString().trimmed() != u"2"_s) {
         refuse(st,
                u"\r\n消費税行は消費税区分で”自動計算しない”を選択した場合のみ、入力できます。"_s);
         return;
     }
-    if (code == 91004) {
+    if (code == kPaymentCode) {
         if (st.ken.FieldByName(u"fPHyo"_s).AsString().trimmed() != u"2"_s) {
             refuse(st, u"\r\n入金行は表紙の”印刷表題”が請求書の場合のみ、入力できます。"_s);
             return;
@@ -161,7 +161,7 @@ void HinCDSetText(db::Field& fHinCD, const QString& text, CodeEntryState& st, TF
             return;
         }
     }
-    if (code < 91000 && !IsItemCode(code)) {
+    if (code < kHeadingCode && !IsItemCode(code)) {
         refuse(st, u"品ｺｰﾄﾞの下3桁は 1 ～ 999 の値が許されます。"_s, true);
         return;
     }

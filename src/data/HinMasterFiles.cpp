@@ -20,6 +20,7 @@
 #include "platform/Msg.h"
 #include "platform/ProgramFolder.h"
 #include "platform/ReadableFile.h"
+#include "platform/ScopeExit.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -69,33 +70,26 @@ void removeOrFail(const QString& path) {
     QFile::remove(path + u"-journal"_s);
 }
 
-// The data module's tables on the item-master database that are open, closed for the length
-// of a scope and opened again on every way out.
-class ClosedItemTables {
-  public:
-    explicit ClosedItemTables(db::Database& hin) {
-        for (db::Table* t : hin.Tables())
-            if (t->Active()) {
-                if (t->Editing()) t->Cancel();
-                mOpen.push_back(t);
-                t->Close();
-            }
-        db::Database::ReleaseIdleFiles();
-    }
-    ~ClosedItemTables() {
-        for (db::Table* t : mOpen) {
+// Closes the data module's open tables on the item-master database for the length of a scope;
+// they are opened again on every way out.
+auto closeItemTablesForScope(db::Database& hin) {
+    std::vector<db::Table*> open;
+    for (db::Table* t : hin.Tables())
+        if (t->Active()) {
+            if (t->Editing()) t->Cancel();
+            open.push_back(t);
+            t->Close();
+        }
+    db::Database::ReleaseIdleFiles();
+    return ScopeExit([open = std::move(open)] {
+        for (db::Table* t : open) {
             try {
                 t->Open();
             } catch (...) {
             }
         }
-    }
-    ClosedItemTables(const ClosedItemTables&) = delete;
-    ClosedItemTables& operator=(const ClosedItemTables&) = delete;
-
-  private:
-    std::vector<db::Table*> mOpen;
-};
+    });
+}
 
 QString errorText(const std::exception& e) {
     if (const auto* app = dynamic_cast<const AppError*>(&e)) return app->message();
@@ -327,7 +321,7 @@ bool RestoreFromBackup(TFrmDbm& dbm, const QString& currentFolder, const QString
         return false;
     }
 
-    const ClosedItemTables closed(dbm.DbHin);
+    const auto closed = closeItemTablesForScope(dbm.DbHin);
     try {
         for (const QString& name : HinMasterTables())
             db::CheckTableWritable(FileInFolder(current, name));

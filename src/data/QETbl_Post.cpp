@@ -36,12 +36,6 @@ bool onlyTextsDiffer(db::Table& line, db::Table& stored) {
     return true;
 }
 
-int codeOf(const QString& text) {
-    bool ok = false;
-    const int v = text.trimmed().toInt(&ok);
-    return ok ? v : 0;
-}
-
 }  // namespace
 
 void TFrmDbm::RecomputeItem(const QString& tMisNo, int tKouNo, const RecomputeOptions& options) {
@@ -166,8 +160,8 @@ TFrmDbm::LinePostResult TFrmDbm::afterLinePost(const LinePost& post, db::Table* 
             // The linked item starts with a heading named like its link line.
             const db::TableScope lines(TblMei, {});
             if (TblMei.FindKey({mis, code, 1})) {
-                if (kouRen == u"0"_s &&
-                    TblMei.FieldByName(u"fHinCD"_s).AsString().trimmed() == u"91000"_s) {
+                if (kouRen == u"0"_s && TblMei.FieldByName(u"fHinCD"_s).AsString().trimmed() ==
+                                            QString::number(kHeadingCode)) {
                     TblMei.Edit();
                     TblMei.FieldByName(u"fMei"_s).SetAsString(post.mei);
                     TblMei.Post();
@@ -177,7 +171,7 @@ TFrmDbm::LinePostResult TFrmDbm::afterLinePost(const LinePost& post, db::Table* 
                 TblMei.FieldByName(u"fMisNo"_s).SetAsString(mis);
                 TblMei.FieldByName(u"fKouNo"_s).SetAsInteger(code);
                 TblMei.FieldByName(u"fGyoNo"_s).SetAsInteger(1);
-                TblMei.FieldByName(u"fHinCD"_s).SetAsString(u"91000"_s);
+                TblMei.FieldByName(u"fHinCD"_s).SetAsString(QString::number(kHeadingCode));
                 TblMei.FieldByName(u"fMei"_s).SetAsString(post.mei);
                 for (const QString& n : {u"fMSu"_s, u"fGSu"_s, u"fMTan"_s, u"fMGen"_s, u"fKin"_s})
                     TblMei.FieldByName(n).SetAsString(u"0"_s);
@@ -204,7 +198,7 @@ TFrmDbm::LinePosting::LinePosting(TFrmDbm& dbm, db::Table& line, db::Table& head
                                   LinePostInput input)
     : mDbm(dbm), mLine(line), mHeader(header), mIn(std::move(input)) {
     db::Table& t = mLine;
-    mCode = codeOf(t.FieldByName(u"fHinCD"_s).AsString());
+    mCode = LineCodeNumber(t.FieldByName(u"fHinCD"_s).AsString());
     // The price rules stay detached only while the line is completed; the guard puts them
     // back on every way out.
     db::HandlerGuard<std::function<void(db::Field&)>> tanGuard(
@@ -231,7 +225,7 @@ TFrmDbm::LinePosting::LinePosting(TFrmDbm& dbm, db::Table& line, db::Table& head
         db::TableScope hold(stored, {});
         const int gyo = t.FieldByName(u"fGyoNo"_s).AsInteger();
         if (stored.FindKey({mis, kouNo, gyo})) {
-            mOld = codeOf(stored.FieldByName(u"fHinCD"_s).AsString());
+            mOld = LineCodeNumber(stored.FieldByName(u"fHinCD"_s).AsString());
             mTextOnly = onlyTextsDiffer(t, stored);
             if (!mTextOnly) mBefore = dbm.LineShareOf(mis, kouNo, gyo);
         }
@@ -325,7 +319,7 @@ TFrmDbm::LinePostOutcome TFrmDbm::LinePosting::Finish() {
         out.row = done.row;
         out.treeChanged = out.treeChanged || done.treeChanged;
         out.headerChanged = post.amountsChanged;
-        if (IsLinkNumber(codeOf(codeText))) {
+        if (IsLinkNumber(LineCodeNumber(codeText))) {
             out.linkPosted = true;
             out.headingRow = done.headingRow;
         }

@@ -16,6 +16,7 @@
 #include "db/Table_p.h"
 #include "platform/DateTime.h"
 #include "platform/Msg.h"
+#include "platform/ScopeExit.h"
 
 namespace qe::db {
 
@@ -112,20 +113,18 @@ void Table::beginInsert(bool appending) {
 }
 
 namespace {
-// Tells the table's error event when a write that its Before event began fails, so that what
-// the handler began can be undone; the error itself passes on.
-struct ErrorNotice {
-    Table& t;
-    const Table::Event& event;
-    bool armed = true;
-    ~ErrorNotice() {
-        if (!armed || !event) return;
+// Tells the table's error event when a write that its Before event began fails (done is not
+// set when the scope ends), so that what the handler began can be undone; the error itself
+// passes on.
+auto writeErrorNotice(Table& t, const Table::Event& event, const bool& done) {
+    return ScopeExit([&t, &event, &done] {
+        if (done || !event) return;
         try {
             event(t);
         } catch (...) {
         }
-    }
-};
+    });
+}
 }  // namespace
 
 void Table::Post() {
@@ -133,7 +132,8 @@ void Table::Post() {
     if (mState != DataSetState::Edit && mState != DataSetState::Insert) return;
     notify(UpdateData);
     fire(BeforePost);
-    ErrorNotice notice{*this, OnPostError};
+    bool posted = false;
+    const auto notice = writeErrorNotice(*this, OnPostError, posted);
     for (size_t i = 0; i < mFields.size(); ++i)
         if (int(i) != mAutoIncField) mFields[i]->CheckRequired();
     const bool inserting = mState == DataSetState::Insert;
@@ -241,7 +241,7 @@ void Table::Post() {
         const Row key = inserting ? mBuf : mOld;
         reposition(key);
     }
-    notice.armed = false;
+    posted = true;
     fire(AfterPost);
     notify(StateChange);
     notify(DataSetChange);
@@ -271,7 +271,8 @@ void Table::Delete() {
         throw AppError(u"テーブル "_s + mTableName +
                        u" にレコードがないため、この操作は実行できません。"_s);
     fire(BeforeDelete);
-    ErrorNotice notice{*this, OnDeleteError};
+    bool deleted = false;
+    const auto notice = writeErrorNotice(*this, OnDeleteError, deleted);
     // On a shared file only the row as it was shown is deleted: another program's change
     // since then is refused as a post would be. A change by this program is read first.
     const bool checked = mConn->shared() && !held(mBuf);
@@ -295,7 +296,7 @@ void Table::Delete() {
             throw AppError(rowDeleted(mConn->path()));
         }
     }
-    notice.armed = false;
+    deleted = true;
     const Row key = mBuf;
     reposition(key);
     fire(AfterDelete);

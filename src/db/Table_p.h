@@ -1,4 +1,4 @@
-// What the units of db::Table (Table.cpp, Table_Post.cpp, Table_Bulk.cpp) share.
+// What the units of db::Table (Table.cpp and its Table_*.cpp files) share.
 #pragma once
 #include <sqlite3.h>
 

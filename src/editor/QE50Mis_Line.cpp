@@ -140,7 +140,7 @@ void TFrmMis::TblMeiBeforePost() {
     db::Table& t = mTblMei;
     if (errIX != 999) throw SilentAbort{};
     const QString codeText = t.FieldByName(u"fHinCD"_s).AsString().trimmed();
-    if (mis::TextToInt(codeText) > 1000) TakeOver.clear();
+    if (IsTypedItemCode(LineCodeNumber(codeText))) TakeOver.clear();
     if (t.State() == db::DataSetState::Insert && codeText.isEmpty()) {
         if (!t.Modified()) {
             t.Cancel();
@@ -178,7 +178,7 @@ void TFrmMis::TblMeiAfterPost() {
     MarkChanged(Changed::Lines);
     myOldHinCD = 0;
     HinCDTag = 0;
-    const int code = mis::TextToInt(mTblMei.FieldByName(u"fHinCD"_s).AsString());
+    const int code = LineCodeNumber(mTblMei.FieldByName(u"fHinCD"_s).AsString());
     const int kouNo = CurrentKouNo();
     TFrmDbm::LinePostOutcome done;
     try {

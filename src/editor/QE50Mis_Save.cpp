@@ -17,6 +17,7 @@
 #include "platform/DateTime.h"
 #include "platform/FileNames.h"
 #include "platform/Msg.h"
+#include "platform/ScopeExit.h"
 #include "platform/Trash.h"
 #include "widgets/Choosers.h"
 
@@ -209,14 +210,11 @@ TFrmMis::SaveResult TFrmMis::Save1Click() {
 
     WaitCursor wait;
     mTblMei.DisableControls();
-    struct Closing {
-        TFrmMis& w;
-        ~Closing() {
-            // An undo snapshot never reaches back over a save.
-            misHost().ClearUndo();
-            w.TblMei().EnableControls();
-        }
-    } closing{*this};
+    const ScopeExit closing([this] {
+        // An undo snapshot never reaches back over a save.
+        misHost().ClearUndo();
+        mTblMei.EnableControls();
+    });
 
     editMode();
     mTblKen.FieldByName(u"fEdDate"_s).SetAsDateTime(now());

@@ -15,6 +15,7 @@
 #include "excel/XlsRead.h"
 #include "platform/Msg.h"
 #include "platform/ReadableFile.h"
+#include "platform/ScopeExit.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -48,10 +49,7 @@ void readBiffSheetsHere(const QString& fileName,
         if (handle) freexl_close(handle);
         throw refuse();
     }
-    struct Closer {
-        const void* h;
-        ~Closer() { freexl_close(h); }
-    } closer{handle};
+    const ScopeExit closer([handle] { freexl_close(handle); });
     unsigned int info = 0;
     // A workbook with a password to open is obfuscated: its cells cannot be read.
     if (freexl_get_info(handle, FREEXL_BIFF_PASSWORD, &info) != FREEXL_OK ||

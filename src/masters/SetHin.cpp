@@ -20,6 +20,7 @@
 #include "hin/HinSetRules.h"
 #include "platform/FloatFormat.h"
 #include "platform/Msg.h"
+#include "platform/ScopeExit.h"
 #include "widgets/Choosers.h"
 #include "widgets/DBNavigator.h"
 #include "widgets/QEGrid.h"
@@ -199,10 +200,7 @@ bool TFrmSet1::readChild(const db::Field& key, QString* name, double* quantity) 
         mChild->Scan({code}, {code});
         if (mChild->Next()) {
             // The walk ends here, giving its read back.
-            struct End {
-                db::Projection& p;
-                ~End() { p.Close(); }
-            } end{*mChild};
+            const ScopeExit end([this] { mChild->Close(); });
             c.found = true;
             c.name = mChild->Text(0);
             c.quantity = mChild->Float(1);

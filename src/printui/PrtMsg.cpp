@@ -16,9 +16,23 @@ using namespace Qt::Literals::StringLiterals;
 
 TFrmPMsg2* FrmPMsg2 = nullptr;
 
+namespace {
+QString printingCaption() {
+    return u"印刷中..."_s;
+}
+}  // namespace
+
+QString EstimateProgressCaption(bool printButton) {
+    return printButton ? printingCaption() : u"プレビュー準備中..."_s;
+}
+
+QString ListProgressCaption(bool printButton) {
+    return printButton ? printingCaption() : u"ﾌﾟﾚﾋﾞｭｰ準備中..."_s;
+}
+
 TFrmPMsg::TFrmPMsg(QPrinter* printer, QWidget* parent) : QDialog(parent) {
     setObjectName(u"FrmPMsg"_s);
-    setWindowTitle(u"印刷中..."_s);
+    setWindowTitle(printingCaption());
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     auto* box = new QVBoxLayout(this);
     LMsg1 = new QLabel(this);

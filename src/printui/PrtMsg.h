@@ -50,4 +50,10 @@ class TFrmPMsg2 : public TFrmPMsg {
 // The progress window of the run under way; nullptr outside a run.
 extern TFrmPMsg2* FrmPMsg2;
 
+// The progress window's caption for a run from the print button or the preview button. The
+// estimate's print dialog writes the preview in full-width katakana, the list dialogs in
+// half-width.
+QString EstimateProgressCaption(bool printButton);
+QString ListProgressCaption(bool printButton);
+
 }  // namespace qe

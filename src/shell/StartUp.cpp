@@ -7,6 +7,7 @@
 #include <QWindow>
 
 #include "platform/Msg.h"
+#include "platform/ScopeExit.h"
 #include "platform/SingleInstance.h"
 #include "shell/MessageBoxPresenter.h"
 #include "shell/QESpr.h"
@@ -24,9 +25,7 @@ int RunProgram(QApplication& app, const StartUpHooks& hooks) {
     // window first, then the data module, the splash, and the lock last.
     std::unique_ptr<TFrmSpr> splash = std::make_unique<TFrmSpr>();
     FrmSpr = splash.get();
-    struct ClearSplash {
-        ~ClearSplash() { FrmSpr = nullptr; }
-    } clearSplash;
+    const ScopeExit clearSplash([] { FrmSpr = nullptr; });
     splash->show();
     // The window system maps the window in its own time and a paint before that is lost: the
     // splash is painted once it can be seen, before the slow start of the data module.

@@ -488,10 +488,7 @@ bool TQEGrid::CommitEditor() {
 void TQEGrid::commitData(QWidget* editor) {
     if (mCommitting || (mModel && !mModel->GetTable().Active())) return;
     mCommitting = true;
-    struct Done {
-        bool& flag;
-        ~Done() { flag = false; }
-    } done{mCommitting};
+    const ScopeExit done([this] { mCommitting = false; });
     QTableView::commitData(editor);
 }
 

@@ -255,7 +255,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const QString fileName = args[1];
-    QFile file(fileName);
+    qe::CheckedFile file(fileName);
     if (QString why; !qe::OpenToRead(file, qe::kMaxLayoutFile, &why)) {
         print(stderr, why + u"\n"_s);
         return 1;

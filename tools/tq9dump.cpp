@@ -113,7 +113,7 @@ int dump(const QString& fileName) {
     const qe::formats::FormatLayout* older =
         qe::formats::SiblingLayoutForExtension(extensionOf(fileName));  // Vantor and Korvel
     if (!older) older = olderLayoutOf(fileName);
-    QFile file(fileName);
+    qe::CheckedFile file(fileName);
     if (QString why; !qe::OpenToRead(file, qe::kMaxEstimateFile, &why)) {
         print(stderr, why);
         return 1;
@@ -237,7 +237,7 @@ int convert(const QString& in, const QString& out, Output output) {
     }
     const bool vantor = format.extension.startsWith(u".vr"_s);
     try {
-        QFile inFile(in);
+        qe::CheckedFile inFile(in);
         if (QString why; !qe::OpenToRead(inFile, qe::kMaxEstimateFile, &why)) {
             print(stderr, why);
             return 1;

@@ -3,8 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
+#include "platform/FileReplace.h"
 #include "platform/Msg.h"
 #include "platform/ReadableFile.h"
 
@@ -32,7 +32,7 @@ IniFile::IniFile(const QString& fileName) : mFileName(fileName) {}
 
 IniFile::Content IniFile::load() const {
     Content c;
-    QFile file(mFileName);
+    CheckedFile file(mFileName);
     if (!file.exists()) return c;
     if (!OpenToRead(file, kMaxSettingsFile)) {
         c.unreadable = true;
@@ -80,9 +80,9 @@ void IniFile::save(const Content& content) const {
         bytes += line.text.toUtf8();
         bytes += eol;
     }
-    QSaveFile file(mFileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw AppError(u"\"%1\" に書き込めません。\r\n%2"_s.arg(mFileName, file.errorString()));
+    ReplacingFile file(mFileName);
+    if (!file.write(bytes) || !file.commit())
+        throw AppError(u"\"%1\" に書き込めません。\r\n%2"_s.arg(mFileName, file.why()));
 }
 
 int IniFile::findSection(const Content& content, const QString& section) {

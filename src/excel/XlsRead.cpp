@@ -11,6 +11,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "platform/BusyWait.h"
 #include "platform/Msg.h"
 #include "platform/ReadableFile.h"
 
@@ -566,11 +567,16 @@ void ForEachSheet(const QString& fileName,
     if (!OpenToRead(f, kMaxImportFile)) throw AppError(UnreadableWorkbookMessage(fileName));
     const QByteArray head = f.read(8);
     static const char kCompound[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
+    // A cancel seen between sheets stops the read there.
+    const auto visitUnlessCancelled = [&](ReadSheet& sheet, int count) {
+        if (wait) wait->StopIfCancelled();
+        visit(sheet, count);
+    };
     try {
         if (head.startsWith("PK\x03\x04"))
-            xlsxread::readXlsx(f, visit);
+            xlsxread::readXlsx(f, visitUnlessCancelled);
         else if (head == QByteArray(kCompound, 8))
-            ReadBiffSheets(f, visit, wait);
+            ReadBiffSheets(f, visitUnlessCancelled, wait);
         else
             throw xlsxread::Refused{};
     } catch (const xlsxread::Refused&) {

@@ -290,11 +290,7 @@ void ReadBiffSheets(QFile& file, const std::function<void(ReadSheet&, int)>& vis
     const ReaderRun run = runReader(file.handle(), BiffReaderBudget(size), wait);
     if (run.cancelled) throw SilentAbort{};
     if (!run.whole) throw refuse();
-    const bool read = ReadBiffOutput(run.output, [&](ReadSheet& sheet, int count) {
-        if (wait) wait->StopIfCancelled();
-        visit(sheet, count);
-    });
-    if (!read) throw refuse();
+    if (!ReadBiffOutput(run.output, visit)) throw refuse();
 }
 
 }  // namespace qe::xls

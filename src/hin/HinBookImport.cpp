@@ -445,7 +445,8 @@ void HinBookImport::itemSheet(const xls::ReadSheet& sheet, int sheetClass) {
     mT->stored.clear();
 }
 
-void HinBookImport::RunCheck(const QString& fileName, const std::function<void(int)>& progress) {
+void HinBookImport::RunCheck(const QString& fileName, const std::function<void(int)>& progress,
+                             BusyWait* wait) {
     const auto forget = [this] {
         mErrors.clear();
         mActions.clear();
@@ -470,7 +471,7 @@ void HinBookImport::RunCheck(const QString& fileName, const std::function<void(i
             }
             ++done;
             if (progress) progress(int(std::lround(double(done) * 100 / double(count))));
-        });
+        }, wait);
     } catch (...) {
         forget();
         throw;

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDataStream>
+#include <QtEndian>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -165,6 +166,29 @@ qint64 BiffReaderBudget(qint64 fileBytes) {
     return std::min(kFloor + 64 * std::max<qint64>(fileBytes, 0), kCeiling);
 }
 
+namespace {
+
+// A text as QDataStream writes it (a byte count, then UTF-16 in the stream's byte order), its
+// count checked against what is left before anything is allocated: QDataStream's own reading
+// makes room for up to a megabyte of characters before it finds the bytes missing.
+bool readText(QDataStream& in, QString& text) {
+    quint32 bytes = 0;
+    in >> bytes;
+    if (in.status() != QDataStream::Ok) return false;
+    if (bytes == 0xFFFFFFFF) {
+        text = QString();
+        return true;
+    }
+    const qint64 left = in.device()->size() - in.device()->pos();
+    if (bytes % 2 != 0 || qint64(bytes) > left) return false;
+    text.resize(qsizetype(bytes / 2));
+    if (in.readRawData(reinterpret_cast<char*>(text.data()), int(bytes)) != int(bytes)) return false;
+    for (QChar& c : text) c = QChar(qFromBigEndian(c.unicode()));
+    return true;
+}
+
+}  // namespace
+
 bool ReadBiffOutput(const QByteArray& output,
                     const std::function<void(ReadSheet&, int)>& visit) {
     QDataStream in(output);
@@ -183,8 +207,10 @@ bool ReadBiffOutput(const QByteArray& output,
         if (more == 0) return in.atEnd() && given == sheets;
         ReadSheet sheet;
         quint32 count = 0, rows = 0;
-        in >> count >> sheet.name >> rows;
-        if (in.status() != QDataStream::Ok || count == 0 || count > 65535 || rows > left() / 8 ||
+        in >> count;
+        const bool named = readText(in, sheet.name);
+        in >> rows;
+        if (!named || in.status() != QDataStream::Ok || count == 0 || count > 65535 || rows > left() / 8 ||
             (given > 0 && count != sheets) || given >= count)
             return false;
         sheets = count;
@@ -205,8 +231,8 @@ bool ReadBiffOutput(const QByteArray& output,
                 qint32 col = 0;
                 quint8 kind = 0;
                 ReadCell cell;
-                in >> col >> kind >> cell.number >> cell.text;
-                if (in.status() != QDataStream::Ok || col <= lastCol || col >= 16384 ||
+                in >> col >> kind >> cell.number;
+                if (!readText(in, cell.text) || in.status() != QDataStream::Ok || col <= lastCol || col >= 16384 ||
                     kind == quint8(CellKind::Empty) || kind > quint8(CellKind::Date))
                     return false;
                 lastCol = col;

@@ -22,6 +22,7 @@
 #include "db/Table.h"
 #include "formats/EstimateFormats.h"
 #include "formats/EstimateLayouts.h"
+#include "formats/ExpRep.h"
 #include "formats/LayoutCodec.h"
 #include "formats/Qeio7.h"
 #include "formats/ReadVantor.h"
@@ -202,9 +203,10 @@ bool extractLayouts(QByteArrayView file, const qe::formats::EstimateFormat& form
         if (block.kind != format.taggedKind || block.tag != qe::BlockTag::Rep) continue;
         const QString name = qe::fromCp932(block.name);
         if (!qe::IsPlainFileBaseName(name)) continue;
-        QFile out(QDir(repDir).filePath(name));
-        if (!out.open(QIODevice::WriteOnly) || out.write(block.data) != block.data.size()) {
-            print(stderr, u"%1: %2"_s.arg(out.fileName(), out.errorString()));
+        try {
+            qe::formats::WriteReportFile(QDir(repDir).filePath(name), block.data);
+        } catch (const qe::AppError& e) {
+            print(stderr, e.message());
             return false;
         }
     }

@@ -25,9 +25,9 @@
 #include "platform/CsvWriter.h"
 #include "platform/Msg.h"
 #include "print/ReportFile.h"
-#include "store/QEExp_Lists.h"
 #include "store/HinText.h"
 #include "store/PriceBook.h"
+#include "store/QEExp_Lists.h"
 #include "store/QEInpMei_Import.h"
 #include "store/Qeio8.h"
 #include "support/BiffWriter.h"
@@ -229,7 +229,8 @@ void writeSeeds(const QString& root, TFrmDbm& dbm) {
         out << quint32(0x51455831) << quint8(1) << quint32(1) << u"s"_s << quint32(1) << qint32(0)
             << quint32(5);
         for (quint8 kind = 1; kind <= 5; ++kind)
-            out << qint32(kind) << kind << double(kind) << (kind == 2 || kind == 4 ? u"#N/A"_s : QString());
+            out << qint32(kind) << kind << double(kind)
+                << (kind == 2 || kind == 4 ? u"#N/A"_s : QString());
         out << quint8(0);
     }
     corpus.add(u"fuzz_biffanswer"_s, u"kinds.answer"_s, kinds);

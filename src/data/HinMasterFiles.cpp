@@ -274,8 +274,7 @@ void CopyHinMaster(const QString& from, const QString& to) {
         std::error_code ec;
         std::filesystem::rename(QFile::encodeName(made).toStdString(),
                                 QFile::encodeName(target).toStdString(), ec);
-        if (ec)
-            throw AppError(SystemErrorText(ec.value()) + u"\r\nファイル: "_s + target);
+        if (ec) throw AppError(SystemErrorText(ec.value()) + u"\r\nファイル: "_s + target);
         QFile::remove(target + u"-journal"_s);
     }
 }

@@ -49,7 +49,7 @@ class Zip {
         };
         io.zseek64_file = [](voidpf, voidpf stream, ZPOS64_T offset, int origin) -> long {
             auto& s = *static_cast<Stream*>(stream);
-            const qint64 base = origin == ZLIB_FILEFUNC_SEEK_CUR ? s.at
+            const qint64 base = origin == ZLIB_FILEFUNC_SEEK_CUR   ? s.at
                                 : origin == ZLIB_FILEFUNC_SEEK_END ? s.size
                                                                    : 0;
             if (offset > ZPOS64_T(s.size)) return -1;
@@ -558,11 +558,12 @@ double DateTimeToSerial(const QDateTime& moment) {
 
 void ForEachSheet(const QString& fileName, const std::function<void(ReadSheet&)>& visit,
                   BusyWait* wait) {
-    ForEachSheet(fileName, [&](ReadSheet& s, int) { visit(s); }, wait);
+    ForEachSheet(
+        fileName, [&](ReadSheet& s, int) { visit(s); }, wait);
 }
 
-void ForEachSheet(const QString& fileName,
-                  const std::function<void(ReadSheet&, int count)>& visit, BusyWait* wait) {
+void ForEachSheet(const QString& fileName, const std::function<void(ReadSheet&, int count)>& visit,
+                  BusyWait* wait) {
     CheckedFile f(fileName);
     if (!OpenToRead(f, kMaxImportFile)) throw AppError(UnreadableWorkbookMessage(fileName));
     const QByteArray head = f.read(8);

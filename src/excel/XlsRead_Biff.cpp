@@ -5,7 +5,6 @@
 
 #include <QCoreApplication>
 #include <QDataStream>
-#include <QtEndian>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -13,6 +12,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTimer>
+#include <QtEndian>
 #include <algorithm>
 
 #include "excel/XlsBiffReader.h"
@@ -182,7 +182,8 @@ bool readText(QDataStream& in, QString& text) {
     const qint64 left = in.device()->size() - in.device()->pos();
     if (bytes % 2 != 0 || qint64(bytes) > left) return false;
     text.resize(qsizetype(bytes / 2));
-    if (in.readRawData(reinterpret_cast<char*>(text.data()), int(bytes)) != int(bytes)) return false;
+    if (in.readRawData(reinterpret_cast<char*>(text.data()), int(bytes)) != int(bytes))
+        return false;
     for (QChar& c : text) c = QChar(qFromBigEndian(c.unicode()));
     return true;
 }
@@ -210,8 +211,8 @@ bool ReadBiffOutput(const QByteArray& output,
         in >> count;
         const bool named = readText(in, sheet.name);
         in >> rows;
-        if (!named || in.status() != QDataStream::Ok || count == 0 || count > 65535 || rows > left() / 8 ||
-            (given > 0 && count != sheets) || given >= count)
+        if (!named || in.status() != QDataStream::Ok || count == 0 || count > 65535 ||
+            rows > left() / 8 || (given > 0 && count != sheets) || given >= count)
             return false;
         sheets = count;
         ++given;
@@ -232,8 +233,9 @@ bool ReadBiffOutput(const QByteArray& output,
                 quint8 kind = 0;
                 ReadCell cell;
                 in >> col >> kind >> cell.number;
-                if (!readText(in, cell.text) || in.status() != QDataStream::Ok || col <= lastCol || col >= 16384 ||
-                    kind == quint8(CellKind::Empty) || kind > quint8(CellKind::Date))
+                if (!readText(in, cell.text) || in.status() != QDataStream::Ok || col <= lastCol ||
+                    col >= 16384 || kind == quint8(CellKind::Empty) ||
+                    kind > quint8(CellKind::Date))
                     return false;
                 lastCol = col;
                 cell.kind = CellKind(kind);

@@ -49,8 +49,7 @@ class HinBookImport {
     // The check pass: reads the whole file (AppError for one that is no workbook) and keeps
     // what it read for Apply. With wait, a window's events go on while an .xls reader runs,
     // and its cancel ends the check with SilentAbort (xls::ForEachSheet).
-    void RunCheck(const QString& fileName,
-                  const std::function<void(int percent)>& progress = {},
+    void RunCheck(const QString& fileName, const std::function<void(int percent)>& progress = {},
                   BusyWait* wait = nullptr);
     const std::vector<TImportItem>& Errors() const { return mErrors; }
     int FCheckedCount = 0, FBunCheckedCount = 0, FHinCheckedCount = 0, FChangeCount = 0;

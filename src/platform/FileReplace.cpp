@@ -67,7 +67,8 @@ std::optional<SaveTarget> ResolveSaveTarget(const QString& fileName, QString* wh
         if (S_ISLNK(st.st_mode)) {
             char to[PATH_MAX];
             const ssize_t n = ::readlink(native.constData(), to, sizeof to);
-            if (n <= 0 || size_t(n) >= sizeof to) return refuse(SystemErrorText(n < 0 ? errno : ENAMETOOLONG));
+            if (n <= 0 || size_t(n) >= sizeof to)
+                return refuse(SystemErrorText(n < 0 ? errno : ENAMETOOLONG));
             const QString target = QFile::decodeName(QByteArray(to, qsizetype(n)));
             path = target.startsWith(u'/') ? target : folderOfPath(path) + u'/' + target;
             throughLink = true;
@@ -111,7 +112,8 @@ bool MoveOverTarget(const QString& work, const SaveTarget& target, QString* why)
         // The replaced file's group where the user may give it; otherwise its group's rights are
         // not handed to the user's own group.
         unsigned mode = target.mode;
-        if (::chown(from.constData(), uid_t(-1), gid_t(target.group)) != 0) mode &= ~unsigned(S_IRWXG);
+        if (::chown(from.constData(), uid_t(-1), gid_t(target.group)) != 0)
+            mode &= ~unsigned(S_IRWXG);
         if (::chmod(from.constData(), mode_t(mode)) != 0) return fail(errno);
     }
     if (::rename(from.constData(), to.constData()) != 0) return fail(errno);
@@ -141,13 +143,12 @@ ReplacingFile::ReplacingFile(const QString& fileName) : mName(fileName) {
         if (fd < 0 && errno == EEXIST) continue;
         if (fd < 0) {
             const int error = errno;
-            mWhy = error == ENOENT                      ? u"保存先のフォルダが見つかりません。"_s
+            mWhy = error == ENOENT ? u"保存先のフォルダが見つかりません。"_s
                    : error == EACCES || error == EPERM ? u"保存先のフォルダに書き込めません。"_s
                                                        : SystemErrorText(error);
             return;
         }
         mWork = work;
-        mFile.setFileName(work);
         if (!mFile.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
             ::close(fd);
             fail(EIO);

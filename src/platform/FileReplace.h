@@ -13,7 +13,7 @@ namespace qe {
 
 // Where a save of a name lands.
 struct SaveTarget {
-    QString path;        // the regular file replaced, or the new file
+    QString path;  // the regular file replaced, or the new file
     bool exists = false;
     unsigned mode = 0;   // the replaced file's permission bits
     unsigned group = 0;  // and its group

@@ -1,12 +1,12 @@
 // The canvases that draw through QPainter: the printer, a preview recorded page by page as
 // pictures, and the image file written as one multi-page PDF.
 #pragma once
+#include <QFile>
 #include <QList>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPicture>
-#include <QFile>
 #include <QStringList>
 #include <memory>
 #include <vector>

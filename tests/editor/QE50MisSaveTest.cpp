@@ -1,10 +1,10 @@
+#include <sys/stat.h>
 #include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSysInfo>
 #include <QTemporaryDir>
-#include <sys/stat.h>
 
 #include "EditorFixture.h"
 #include "data/Globals.h"
@@ -261,8 +261,8 @@ TEST_F(EditorTest, ASaveReplacesTheFileALinkNamesAndRefusesADeviceOrAFolder) {
         QDir().mkpath(at(u"kept"_s));
         const QString real = at(u"kept/est.tq9"_s);
         WriteAll(real, "old");
-        QFile::setPermissions(real, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                        QFileDevice::ReadGroup);
+        QFile::setPermissions(
+            real, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
         QFile::link(u"kept/est.tq9"_s, at(u"link.tq9"_s));
         QFile::link(u"/dev/zero"_s, at(u"zero.tq9"_s));
         QDir().mkpath(at(u"folder.tq9"_s));
@@ -293,8 +293,8 @@ TEST_F(EditorTest, ASaveReplacesTheFileALinkNamesAndRefusesADeviceOrAFolder) {
                 EXPECT_EQ(st.st_mode & 07777, c.mode);
             } else {
                 EXPECT_NE(r, TFrmMis::SaveResult::Saved);
-                EXPECT_EQ(script.texts(),
-                          QStringList{u"ファイル \"%1\" を作成できません。%2"_s.arg(c.chosen, c.why)});
+                EXPECT_EQ(script.texts(), QStringList{u"ファイル \"%1\" を作成できません。%2"_s.arg(
+                                              c.chosen, c.why)});
             }
             w->MarkSaved();
             delete w;
@@ -302,7 +302,8 @@ TEST_F(EditorTest, ASaveReplacesTheFileALinkNamesAndRefusesADeviceOrAFolder) {
         EXPECT_TRUE(QFileInfo(at(u"link.tq9"_s)).isSymLink());
         EXPECT_EQ(QFileInfo(at(u"zero.tq9"_s)).symLinkTarget(), u"/dev/zero"_s);
         EXPECT_TRUE(QDir(at(u"folder.tq9"_s)).isEmpty());
-        EXPECT_EQ(QDir(at(u"kept"_s)).entryList(QDir::Files | QDir::Hidden), QStringList{u"est.tq9"_s});
+        EXPECT_EQ(QDir(at(u"kept"_s)).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{u"est.tq9"_s});
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks),
                   QStringList{u"new.tq9"_s});
     }

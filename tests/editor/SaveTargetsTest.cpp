@@ -64,8 +64,8 @@ TEST(SaveTargets, EveryWriterReplacesTheFileALinkNamesAndWritesNothingThroughALi
         QTemporaryDir dir;
         const QString linked = dir.filePath(u"linked.dat"_s);
         test::writeFile(linked, "[S]\nold=1\n");
-        QFile::setPermissions(linked, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                          QFileDevice::ReadGroup);
+        QFile::setPermissions(
+            linked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
         const QString link = dir.filePath(u"link.dat"_s), zero = dir.filePath(u"zero.dat"_s);
         QFile::link(u"linked.dat"_s, link);
         QFile::link(u"/dev/zero"_s, zero);
@@ -79,9 +79,10 @@ TEST(SaveTargets, EveryWriterReplacesTheFileALinkNamesAndWritesNothingThroughALi
 
         EXPECT_THROW(w.write(zero), AppError);
         EXPECT_EQ(QFileInfo(zero).symLinkTarget(), u"/dev/zero"_s);
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                             QDir::NoDotAndDotDot),
-                  (QStringList{u"link.dat"_s, u"linked.dat"_s, u"zero.dat"_s}));
+        EXPECT_EQ(
+            QDir(dir.path())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+            (QStringList{u"link.dat"_s, u"linked.dat"_s, u"zero.dat"_s}));
     }
 }
 

@@ -571,7 +571,8 @@ TEST(XlsRead, ALegacyWorkbookClaimingAHugeGridInAFewKilobytesIsRefusedWithoutTak
             sheet.number(0, 0, 7);
             sheet.claimExtent(c.rows, c.columns);
         }
-        const QString path = dir.filePath(QString::fromLatin1(c.name).replace(u' ', u'_') + u".xls"_s);
+        const QString path =
+            dir.filePath(QString::fromLatin1(c.name).replace(u' ', u'_') + u".xls"_s);
         biff.save(path);
         ASSERT_LT(QFileInfo(path).size(), 8192);
         try {
@@ -609,7 +610,8 @@ TEST(XlsRead, TheReaderReadsTheCheckedFileWhateverIsPutUnderItsNameMeanwhile) {
         numberBook(dir.filePath(u"other.xls"_s), 8);
         const test::BiffReaderScript reader(
             dir.path(), "cd '" + QFile::encodeName(dir.path()) + "' && " + c.swap);
-        struct stat checked {}, after {};
+        struct stat checked {};
+        struct stat after {};
         ASSERT_EQ(::stat(QFile::encodeName(book).constData(), &checked), 0);
         EXPECT_EQ(ReadWorkbook(book).at(0).at(0, 0).number, 7);
         ASSERT_EQ(::lstat(QFile::encodeName(book).constData(), &after), 0);
@@ -632,7 +634,8 @@ TEST(XlsRead, WithABusyWaitEventsGoOnWhileTheReaderRunsAndACancelEndsIt) {
         const test::BiffReaderScript slow(dir.path(), "sleep 0.5");
         BusyWait wait;
         std::vector<double> read;
-        ForEachSheet(book, [&](ReadSheet& s) { read.push_back(s.at(0, 0).number); }, &wait);
+        ForEachSheet(
+            book, [&](ReadSheet& s) { read.push_back(s.at(0, 0).number); }, &wait);
         EXPECT_EQ(read, std::vector<double>{7});
         EXPECT_GE(ticks, 10);
     }
@@ -642,7 +645,8 @@ TEST(XlsRead, WithABusyWaitEventsGoOnWhileTheReaderRunsAndACancelEndsIt) {
             dir.path(), "echo $$ > '" + QFile::encodeName(pidFile) + "'; exec sleep 600");
         BusyWait wait;
         QTimer::singleShot(200, &wait, &BusyWait::Cancel);
-        EXPECT_THROW(ForEachSheet(book, [](ReadSheet&) { ADD_FAILURE() << "read"; }, &wait),
+        EXPECT_THROW(ForEachSheet(
+                         book, [](ReadSheet&) { ADD_FAILURE() << "read"; }, &wait),
                      SilentAbort);
         const pid_t pid = pid_t(test::readAll(pidFile).trimmed().toInt());
         ASSERT_GT(pid, 0);

@@ -485,12 +485,14 @@ TEST_F(HinBookImportTest, TheDialogAnswersWhileTheReaderRunsAndRefusesAHugeLegac
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         ++ticks;
-        if (const TFrmPMsg* p = dlg.findChild<TFrmPMsg*>()) underProgress = underProgress || p->isVisible();
+        if (const TFrmPMsg* p = dlg.findChild<TFrmPMsg*>())
+            underProgress = underProgress || p->isVisible();
     });
     ticker.start(10);
     MessageScript messages;
     dlg.BtnPreview->click();
-    EXPECT_EQ(messages.texts(), QStringList{u"\r\nエクセルファイルとして読み込めません。\r\n"_s + book});
+    EXPECT_EQ(messages.texts(),
+              QStringList{u"\r\nエクセルファイルとして読み込めません。\r\n"_s + book});
     EXPECT_GE(ticks, 10);
     EXPECT_TRUE(underProgress);
     EXPECT_EQ(dlg.findChild<TFrmPMsg*>(), nullptr);
@@ -510,7 +512,8 @@ TEST_F(HinBookImportTest, TheProgressWindowsCancelEndsTheReaderAndTheCheck) {
     dlg.EdFile->setText(book);
     QTimer canceller;
     QObject::connect(&canceller, &QTimer::timeout, [&] {
-        if (TFrmPMsg* p = dlg.findChild<TFrmPMsg*>(); p && QFile::exists(pidFile)) p->Button1->click();
+        if (TFrmPMsg* p = dlg.findChild<TFrmPMsg*>(); p && QFile::exists(pidFile))
+            p->Button1->click();
     });
     canceller.start(50);
     MessageScript messages;

@@ -28,8 +28,8 @@ unsigned modeOf(const QString& path) {
 // Every name under folder, links and folders included, with what each is.
 QStringList entries(const QString& folder) {
     QStringList out;
-    for (const QFileInfo& i :
-         QDir(folder).entryInfoList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name))
+    for (const QFileInfo& i : QDir(folder).entryInfoList(
+             QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name))
         out << i.fileName() + (i.isSymLink() ? u" -> "_s + i.symLinkTarget() : QString());
     return out;
 }
@@ -63,9 +63,9 @@ TEST(FileReplace, ASaveFollowsALinkToARegularFileAndRefusesEveryOtherTarget) {
         struct Case {
             const char* kind;
             QString name;
-            QString why;        // empty: replaced
-            QString written;    // the file that holds the new bytes
-            unsigned mode;      // its permissions
+            QString why;      // empty: replaced
+            QString written;  // the file that holds the new bytes
+            unsigned mode;    // its permissions
         };
         const unsigned fresh = 0666u & ~unsigned(mask);
         const Case cases[] = {
@@ -73,11 +73,23 @@ TEST(FileReplace, ASaveFollowsALinkToARegularFileAndRefusesEveryOtherTarget) {
             {"a link to a regular file", at(u"link.dat"_s), {}, kept + u"/linked.dat"_s, 0640},
             {"a link to that link", at(u"link-to-link.dat"_s), {}, kept + u"/linked.dat"_s, 0640},
             {"a new file", at(u"new.dat"_s), {}, at(u"new.dat"_s), fresh},
-            {"a link to the endless device", at(u"zero.dat"_s), u"通常のファイルではありません。"_s, {}, 0},
+            {"a link to the endless device",
+             at(u"zero.dat"_s),
+             u"通常のファイルではありません。"_s,
+             {},
+             0},
             {"a pipe", at(u"pipe.dat"_s), u"通常のファイルではありません。"_s, {}, 0},
             {"a folder", at(u"folder.dat"_s), u"同じ名前のフォルダがあります。"_s, {}, 0},
-            {"a link to a folder", at(u"folder-link.dat"_s), u"同じ名前のフォルダがあります。"_s, {}, 0},
-            {"a link to nothing", at(u"dangling.dat"_s), u"リンク先のファイルがありません。"_s, {}, 0},
+            {"a link to a folder",
+             at(u"folder-link.dat"_s),
+             u"同じ名前のフォルダがあります。"_s,
+             {},
+             0},
+            {"a link to nothing",
+             at(u"dangling.dat"_s),
+             u"リンク先のファイルがありません。"_s,
+             {},
+             0},
             {"a read-only file", at(u"read-only.dat"_s), u"アクセスが拒否されました。"_s, {}, 0},
         };
         for (const Case& c : cases) {

@@ -22,6 +22,7 @@
 #include "db/Table.h"
 #include "formats/EstimateFormats.h"
 #include "formats/EstimateLayouts.h"
+#include "formats/ExpRep.h"
 #include "formats/LayoutCodec.h"
 #include "formats/Qeio7.h"
 #include "formats/ReadVantor.h"
@@ -113,7 +114,7 @@ int dump(const QString& fileName) {
     const qe::formats::FormatLayout* older =
         qe::formats::SiblingLayoutForExtension(extensionOf(fileName));  // Vantor and Korvel
     if (!older) older = olderLayoutOf(fileName);
-    QFile file(fileName);
+    qe::CheckedFile file(fileName);
     if (QString why; !qe::OpenToRead(file, qe::kMaxEstimateFile, &why)) {
         print(stderr, why);
         return 1;
@@ -202,9 +203,10 @@ bool extractLayouts(QByteArrayView file, const qe::formats::EstimateFormat& form
         if (block.kind != format.taggedKind || block.tag != qe::BlockTag::Rep) continue;
         const QString name = qe::fromCp932(block.name);
         if (!qe::IsPlainFileBaseName(name)) continue;
-        QFile out(QDir(repDir).filePath(name));
-        if (!out.open(QIODevice::WriteOnly) || out.write(block.data) != block.data.size()) {
-            print(stderr, u"%1: %2"_s.arg(out.fileName(), out.errorString()));
+        try {
+            qe::formats::WriteReportFile(QDir(repDir).filePath(name), block.data);
+        } catch (const qe::AppError& e) {
+            print(stderr, e.message());
             return false;
         }
     }
@@ -243,7 +245,7 @@ int convert(const QString& in, const QString& out, Output output) {
             return 1;
         }
         const bool vantor = format.extension.startsWith(u".vr"_s);
-        QFile inFile(in);
+        qe::CheckedFile inFile(in);
         if (QString why; !qe::OpenToRead(inFile, qe::kMaxEstimateFile, &why)) {
             print(stderr, why);
             return 1;

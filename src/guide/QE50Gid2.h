@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "data/CodeEntry.h"
+#include "editor/MaterialGuide.h"
 #include "db/Table.h"
 #include "db/TableModel.h"
 #include "guide/MaterialLists.h"

@@ -2,7 +2,7 @@
 // of the estimate window.
 #include <QDir>
 
-#include "data/CodeEntry.h"
+#include "editor/MaterialGuide.h"
 #include "data/QETbl.h"
 #include "db/TableScope.h"
 #include "platform/Msg.h"

@@ -35,13 +35,18 @@ class CodeEntry : public DataModuleTest {
             est->window().Sync();
             mei().Append();
         }
-        CodeEntryState st{mode,     errIX,        prevIX, tag,
-                          takeOver, est->misNo(), 1,      est->window().TblKen()};
-        try {
-            HinCDSetText(mei().FieldByName(u"fHinCD"_s), text, st, dbm(), nullptr);
-        } catch (const SilentAbort&) {
-            aborted = true;
-        }
+        // The outcome applied as the window applies it, on column 1.
+        db::Field& code = mei().FieldByName(u"fHinCD"_s);
+        const CodeEntryOutcome out =
+            HinCDSetText(code, text, {mode, takeOver, est->misNo()}, est->window().TblKen(), dbm());
+        mode = out.mode;
+        takeOver = out.takeOver;
+        errIX = out.refused ? 1 : 999;
+        if (out.returnColumn == CodeEntryOutcome::Return::None) prevIX = 0;
+        if (out.returnColumn == CodeEntryOutcome::Return::Here) prevIX = 1;
+        help = out.help;
+        aborted = out.abandoned;
+        if (out.code && !out.abandoned) code.SetAsInteger(*out.code);
         const QString held = mei().FieldByName(u"fHinCD"_s).AsString();
         if (!keepRecord) mei().Cancel();
         return held;
@@ -49,7 +54,7 @@ class CodeEntry : public DataModuleTest {
 
     std::unique_ptr<EstimateFixture> est;
     int8_t mode = 0, prevIX = 0;
-    int errIX = 999, tag = 1;
+    int errIX = 999, help = -1;
     bool aborted = false;
     TakeOverState takeOver;
 };
@@ -102,8 +107,6 @@ TEST_F(CodeEntry, TypedTextByModeAndHeader) {
         EXPECT_EQ(mode, c.modeAfter) << qPrintable(label);
         EXPECT_EQ(errIX, c.refused ? 1 : 999) << qPrintable(label);
         EXPECT_EQ(messages.texts().value(0), QString::fromUtf8(c.message)) << qPrintable(label);
-        EXPECT_EQ(tag, 0);
-        tag = 1;
     }
 }
 

@@ -159,11 +159,12 @@ TEST_F(LineEditorTest, ANewLinkToAnEmptyItemAddsItsHeadingRow) {
 
 TEST_F(LineEditorTest, AFailedPostLeavesTheItemRowsAndThePriceRules) {
     TFrmMis* w = NewEstimate();
-    misEngine().AutoRegisterMaster = [](TFrmMis&) { throw AppError(u"master locked"_s); };
-    w->MenuItem(u"MnAuto"_s)->setChecked(true);
     w->SetMeisai(0);
     typeLine(*w, 1, 0, u"12"_s, {}, {});
+    // The post fails once the linked item's row is written.
+    dbm().TblKbn.AfterPost = [](db::Table&) { throw AppError(u"item rows locked"_s); };
     EXPECT_THROW(w->TblMei().Post(), AppError);
+    dbm().TblKbn.AfterPost = nullptr;
     EXPECT_FALSE(hasItem(*w, 12));
     EXPECT_TRUE(w->TblMei().Editing());
     // The price rules were put back: a price still recomputes the amount.

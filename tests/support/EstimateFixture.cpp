@@ -86,7 +86,7 @@ FakeEstimate::~FakeEstimate() = default;
 
 void FakeEstimate::RefreshHeader() {
     ++headerRefreshes;
-    IEstimateContext::RefreshHeader();
+    if (mKen.State() == db::DataSetState::Browse) mKen.Refresh();
 }
 
 void FakeEstimate::Sync() {

@@ -61,7 +61,8 @@ class FakeEstimate : public IEstimateContext {
     EstimateEditorState editorState() const override { return state; }
     std::vector<GridColumnState> gridColumns() const override { return columns; }
     QString BackUpFName() const override { return backUpFName; }
-    void RefreshHeader() override;
+    // Re-reads the header row, as the window does after the engine changed its totals.
+    void RefreshHeader();
 
     // Puts TblKen on the header row (after it was written) and re-reads the other cursors.
     void Sync();

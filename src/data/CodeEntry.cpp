@@ -101,8 +101,7 @@ CodeEntryOutcome HinCDSetText(const db::Field& fHinCD, const QString& text,
     if (out.mode == 0 && code > 1000) out.mode = 1;
 
     if (out.mode == 0) {
-        if (!IsLinkNumber(code))
-            return refuse(u"\r\n項目番号は 1～999 の範囲で入力してください"_s);
+        if (!IsLinkNumber(code)) return refuse(u"\r\n項目番号は 1～999 の範囲で入力してください"_s);
         if (kouNoInUse(dbm, st.misNo, code)) return refuse(u"項目番号がすでに使用されています"_s);
         TakeOverState& t = out.takeOver;
         if (IsLinkNumber(old) && old != code &&

@@ -49,10 +49,10 @@ struct CodeEntryOutcome {
     // The code to store (fHinCD := code, which runs the field's validation); none: the field
     // keeps its value.
     std::optional<int> code;
-    int8_t mode = 1;          // the code-entry mode afterwards
-    TakeOverState takeOver;   // the take-over state afterwards
-    bool refused = false;     // refused after its message: the cursor stays in its column
-    bool abandoned = false;   // abandoned silently after its message (the window aborts)
+    int8_t mode = 1;         // the code-entry mode afterwards
+    TakeOverState takeOver;  // the take-over state afterwards
+    bool refused = false;    // refused after its message: the cursor stays in its column
+    bool abandoned = false;  // abandoned silently after its message (the window aborts)
     // The column to return to after the material guide (PrevIX).
     enum class Return { Keep, None, Here } returnColumn = Return::Keep;
     int help = -1;  // the input help to show; -1 none

@@ -242,8 +242,8 @@ TFrmDbm::LinePosting::LinePosting(TFrmDbm& dbm, db::Table& line, db::Table& head
         }
     }
     if (mOld != mCode) {
-        const bool takeOver = mIn.takeOver.value_or(false) && mIn.takeOverFrom == mOld &&
-                              mIn.takeOverTo == mCode;
+        const bool takeOver =
+            mIn.takeOver.value_or(false) && mIn.takeOverFrom == mOld && mIn.takeOverTo == mCode;
         mTreeChanged = dbm.LinkRowsFollowCode(mis, kouNo, mOld, mCode, takeOver);
     }
     if (mIn.autoMaster) mMasterChanged = RegisterLineInMaster(dbm, t, header);
@@ -251,8 +251,7 @@ TFrmDbm::LinePosting::LinePosting(TFrmDbm& dbm, db::Table& line, db::Table& head
 
 TFrmDbm::LinePosting::~LinePosting() = default;
 
-bool TFrmDbm::LinkRowsFollowCode(const QString& mis, int kouNo, int old, int code,
-                                 bool takeOver) {
+bool TFrmDbm::LinkRowsFollowCode(const QString& mis, int kouNo, int old, int code, bool takeOver) {
     db::Table& kbn = TblKbn;
     db::TableScope hold(kbn, {});
     if (takeOver && IsLinkNumber(old)) {

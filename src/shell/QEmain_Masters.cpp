@@ -2,10 +2,9 @@
 // of the estimate window.
 #include <QDir>
 
-#include "editor/MaterialGuide.h"
 #include "data/QETbl.h"
 #include "db/TableScope.h"
-#include "platform/Msg.h"
+#include "editor/MaterialGuide.h"
 #include "editor/MisHost.h"
 #include "editor/QE50Mis.h"
 #include "masters/QEBco.h"
@@ -27,6 +26,7 @@
 #include "masters/QETis.h"
 #include "masters/QETnt.h"
 #include "masters/TisOut.h"
+#include "platform/Msg.h"
 #include "shell/QEmain.h"
 #include "widgets/Choosers.h"
 

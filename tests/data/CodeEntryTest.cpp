@@ -160,6 +160,42 @@ TEST_F(CodeEntry, APartNumberTypedIsSearchedAndASingleExactHitIsTaken) {
     EXPECT_EQ(prevIX, 1);
 }
 
+struct GuideCase {
+    const char* text;
+    int mode;                 // the mode the text is typed in
+    int guideShows;           // the class or item the guide shows when visible; 0 none
+    const char* guideSearch;  // the part number the guide searches; "" none
+    int help;
+    CodeEntryOutcome::Return column;
+};
+const GuideCase kGuideCases[] = {
+    {"1", 1, 1, "", 27, CodeEntryOutcome::Return::Here},          // a class: pick in it
+    {"2001", 2, 2001, "", -1, CodeEntryOutcome::Return::None},    // an item of the master
+    {"2500", 2, 0, "", -1, CodeEntryOutcome::Return::None},       // a code not in the master
+    {"abc", 2, 2001, "abc", -1, CodeEntryOutcome::Return::Keep},  // one exact part number
+    {"x%", 2, 0, "x%", 27, CodeEntryOutcome::Return::Here},       // two: pick in the guide
+    {"12", 0, 0, "", -1, CodeEntryOutcome::Return::None},         // a construction item
+};
+
+TEST_F(CodeEntry, TheOutcomeTellsWhereTheGuideGoesAndWhichHelpShows) {
+    AppendRow(dbm().TblHin, {{u"fCD"_s, 2001}, {u"fHinban"_s, u"ABC"_s}});
+    AppendRow(dbm().TblHin, {{u"fCD"_s, 2002}, {u"fHinban"_s, u"X%_1"_s}});
+    AppendRow(dbm().TblHin, {{u"fCD"_s, 2003}, {u"fHinban"_s, u"X%_12"_s}});
+    est->window().Sync();
+    for (const GuideCase& c : kGuideCases) {
+        mei().Append();
+        const CodeEntryOutcome out =
+            HinCDSetText(mei().FieldByName(u"fHinCD"_s), QString::fromUtf8(c.text),
+                         {int8_t(c.mode), {}, est->misNo()}, est->window().TblKen(), dbm());
+        mei().Cancel();
+        EXPECT_EQ(out.guideShows, c.guideShows) << c.text;
+        EXPECT_EQ(out.guideSearch, QString::fromUtf8(c.guideSearch)) << c.text;
+        EXPECT_EQ(out.help, c.help) << c.text;
+        EXPECT_EQ(out.returnColumn, c.column) << c.text;
+        EXPECT_FALSE(out.refused) << c.text;
+    }
+}
+
 class ScriptedTakeOver {
   public:
     ScriptedTakeOver() {

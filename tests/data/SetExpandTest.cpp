@@ -87,8 +87,7 @@ TEST_F(SetExpand, TheChildrenReplaceTheLineAndTheRowsBelowMoveDown) {
     EXPECT_EQ(e.from, 3);
     EXPECT_EQ(e.shift, 1);
     mei.Cancel();
-    EXPECT_EQ(WriteSetChildren(dbm(), mei, est.window().TblKbn(), est.window().TblKen(), e)
-                  .nextRow,
+    EXPECT_EQ(WriteSetChildren(dbm(), mei, est.window().TblKbn(), est.window().TblKen(), e).nextRow,
               4);
 
     EXPECT_EQ(est.lineCount(0), 5);

@@ -16,10 +16,10 @@
 #include "data/QETbl.h"
 #include "data/myLib50.h"
 #include "editor/MisHost.h"
-#include "shell/MisHostImpl.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RegistryStore.h"
 #include "shell/EnterKeyHook.h"
+#include "shell/MisHostImpl.h"
 #include "shell/QEmain.h"
 #include "support/MessageScript.h"
 

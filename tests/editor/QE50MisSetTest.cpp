@@ -10,6 +10,7 @@
 #include "editor/BulkChange.h"
 #include "editor/MisHost.h"
 #include "editor/SetSu.h"
+#include "support/EstimateFixture.h"
 #include "widgets/Choosers.h"
 
 namespace qe::test {
@@ -33,11 +34,7 @@ class SetEditorTest : public EditorTest {
     void SetUp() override {
         EditorTest::SetUp();
         choosers().setCount = [this](double& count) { return chooser.AskSetCount(count); };
-        mSaved = {gSuSyo, gSuHa, gTanSyo, gKakeKu};
-        gSuSyo = 1;
-        gSuHa = 1;
-        gTanSyo = 0;
-        gKakeKu = 1;
+        mSettings.emplace(1, 1, 0, 1);  // one quantity decimal, whole unit prices, factor 1
         AppendRow(dbm().TblHme, {{u"fCD"_s, 2}, {u"fHinsyu"_s, 100}});
         AppendRow(dbm().TblHme, {{u"fCD"_s, 5}, {u"fHinsyu"_s, 100}});
         item(2001, u"鉄筋"_s, u"本"_s, 100);
@@ -49,7 +46,7 @@ class SetEditorTest : public EditorTest {
         setRow(5001, 3, 2003, 9, 1);  // takes the child's standard quantity 7
     }
     void TearDown() override {
-        std::tie(gSuSyo, gSuHa, gTanSyo, gKakeKu) = mSaved;
+        mSettings.reset();
         EditorTest::TearDown();
     }
     static void AppendRow(db::Table& t, const std::vector<std::pair<QString, QVariant>>& values) {
@@ -127,7 +124,7 @@ class SetEditorTest : public EditorTest {
     MessageScript messages;
 
   private:
-    std::tuple<std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t> mSaved;
+    std::optional<LineSettingsScope> mSettings;
 };
 
 TEST_F(SetEditorTest, ANewLineAtRow4Of6MakesRoomForTheChildren) {

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <tuple>
@@ -26,6 +27,19 @@
 #include "db/Table.h"
 
 namespace qe::test {
+
+// The process-wide quantity and unit-price rounding and the default labour factor set for a
+// scope and put back after it.
+class LineSettingsScope {
+  public:
+    LineSettingsScope(int suSyo, int suHa, int tanSyo, int kakeKu);
+    ~LineSettingsScope();
+    LineSettingsScope(const LineSettingsScope&) = delete;
+    LineSettingsScope& operator=(const LineSettingsScope&) = delete;
+
+  private:
+    std::tuple<std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t> mSaved;
+};
 
 // Field name and value pairs, applied in order; a null QVariant clears the field.
 using FieldValues = std::vector<std::pair<QString, QVariant>>;

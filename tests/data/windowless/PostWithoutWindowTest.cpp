@@ -3,9 +3,8 @@
 // the line, and the item a set replaces when it was linked.
 #include <gtest/gtest.h>
 
-#include <tuple>
+#include <optional>
 
-#include "data/Globals.h"
 #include "data/LineFill.h"
 #include "data/MeisaiCalc.h"
 #include "data/QETbl.h"
@@ -22,11 +21,7 @@ class PostWithoutWindow : public DataModuleTest {
   protected:
     void SetUp() override {
         DataModuleTest::SetUp();
-        mSaved = {gSuSyo, gSuHa, gTanSyo, gKakeKu};
-        gSuSyo = 1;
-        gSuHa = 1;
-        gTanSyo = 0;
-        gKakeKu = 1;
+        mSettings.emplace(1, 1, 0, 1);  // one quantity decimal, whole unit prices, factor 1
         AppendRow(dbm().TblHme, {{u"fCD"_s, 1}, {u"fHinsyu"_s, 0}});
         AppendRow(dbm().TblHme, {{u"fCD"_s, 5}, {u"fHinsyu"_s, 0}});
         // The master's unit price has a fraction the line's prices round away.
@@ -56,7 +51,7 @@ class PostWithoutWindow : public DataModuleTest {
     }
     void TearDown() override {
         est.reset();
-        std::tie(gSuSyo, gSuHa, gTanSyo, gKakeKu) = mSaved;
+        mSettings.reset();
         DataModuleTest::TearDown();
     }
     void item(int code, const QString& name, const QString& unit, double price, bool set = false) {
@@ -102,7 +97,7 @@ class PostWithoutWindow : public DataModuleTest {
     std::unique_ptr<EstimateFixture> est;
 
   private:
-    std::tuple<std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t> mSaved;
+    std::optional<LineSettingsScope> mSettings;
 };
 
 TEST_F(PostWithoutWindow, ALineAndASetAreWrittenIntoTheItemMasterAndTheSetBecomesItsChildren) {

@@ -38,8 +38,9 @@ std::vector<int> SearchItemsByHinban(TFrmDbm& dbm, const QString& text);
 
 // What the window keeps of code entry from one entry to the next, as code entry reads it.
 struct CodeEntryState {
-    int8_t mode = 1;  // KouFLG: 0 a number is a construction-item number, 1 a class or an item
-                      // code, 2 an item code
+    // KouFLG: 0 a number is a construction-item number, 1 a class or an item code, 2 an item
+    // code.
+    int8_t mode = 1;
     TakeOverState takeOver;
     QString misNo;
 };

@@ -82,16 +82,9 @@ SetExpansion PlanSetExpansion(TFrmDbm& dbm, db::Table& line, db::Table& header,
     SetExpansion e;
     // The children that exist, with their quantity per set, read before anything moves.
     e.children = ReadSetChildren(dbm, codeOf(line), request.count, request.labels);
-    e.misNo = request.misNo;
-    e.kouNo = request.kouNo;
+    e.request = request;
     e.replace = line.State() == db::DataSetState::Edit;
-    e.count = Currency::fromDouble(request.count);
-    bool ok = false;
-    e.hasu = header.FieldByName(u"fHasu"_s).AsString().trimmed().toInt(&ok);
-    if (!ok) e.hasu = 0;
-    e.labels = request.labels;
-    e.fill = request.fill;
-    e.autoMaster = request.autoMaster;
+    e.hasu = header.FieldByName(u"fHasu"_s).AsString().trimmed().toInt();
     const int n = int(e.children.size());
     if (e.replace) {
         // A code entered on an existing line: the first child replaces it.
@@ -102,7 +95,7 @@ SetExpansion PlanSetExpansion(TFrmDbm& dbm, db::Table& line, db::Table& header,
         int ins = request.insGyoNo;
         if (ins <= 0) {
             const db::TableScope lines(dbm.TblMei, {});
-            dbm.TblMei.SetRange({e.misNo, e.kouNo}, {e.misNo, e.kouNo});
+            dbm.TblMei.SetRange({request.misNo, request.kouNo}, {request.misNo, request.kouNo});
             ins = dbm.TblMei.RecordCount() + 1;
         }
         e.row = e.from = ins;
@@ -113,8 +106,9 @@ SetExpansion PlanSetExpansion(TFrmDbm& dbm, db::Table& line, db::Table& header,
 
 SetOutcome WriteSetChildren(TFrmDbm& dbm, db::Table& t, db::Table& kbn, db::Table& header,
                             const SetExpansion& e) {
-    const QString& mis = e.misNo;
-    const int kouNo = e.kouNo;
+    const QString& mis = e.request.misNo;
+    const int kouNo = e.request.kouNo;
+    const Currency count = Currency::fromDouble(e.request.count);
     SetOutcome out;
     int row = e.row;
     // Each child is completed and posted here, as a posted line is: the cursor's own rules for
@@ -151,7 +145,7 @@ SetOutcome WriteSetChildren(TFrmDbm& dbm, db::Table& t, db::Table& kbn, db::Tabl
             t.FieldByName(u"fMisNo"_s).SetAsString(mis);
             t.FieldByName(u"fKouNo"_s).SetAsInteger(kouNo);
         }
-        LineFillContext fill = e.fill;
+        LineFillContext fill = e.request.fill;
         fill.row = row;
         fill.mode = 2;
         fill.editState = t.State() == db::DataSetState::Edit;
@@ -160,7 +154,7 @@ SetOutcome WriteSetChildren(TFrmDbm& dbm, db::Table& t, db::Table& kbn, db::Tabl
         // A child that is a set itself is filled as far as a set is and taken as it is.
         FillLineFromCode(t, kbn, header, fill, dbm);
         first = false;
-        const Currency times = MulCurrency(e.count, c.per);
+        const Currency times = MulCurrency(count, c.per);
         if (!lumpUnit(t.FieldByName(u"fTani"_s).AsString())) {
             const Currency q = Currency::fromDouble(RoundAmount(gSuHa, gSuSyo, times));
             SetFieldCurrency(t.FieldByName(u"fMSu"_s), q);
@@ -168,7 +162,8 @@ SetOutcome WriteSetChildren(TFrmDbm& dbm, db::Table& t, db::Table& kbn, db::Tabl
         } else {
             t.FieldByName(u"fMSu"_s).SetAsString(u"1"_s);
             for (const auto& [name, label] :
-                 {std::pair{u"fMTan"_s, e.labels.price}, std::pair{u"fMGen"_s, e.labels.cost}}) {
+                 {std::pair{u"fMTan"_s, e.request.labels.price},
+                  std::pair{u"fMGen"_s, e.request.labels.cost}}) {
                 db::Field& price = t.FieldByName(name);
                 const double v = GetFieldFloat(price) * times.toDouble();
                 if (!std::isfinite(v) || std::fabs(v) > kSetPriceLimit) {
@@ -185,7 +180,7 @@ SetOutcome WriteSetChildren(TFrmDbm& dbm, db::Table& t, db::Table& kbn, db::Tabl
         // A link line given up for the set leaves its item detached, as a recoded line does.
         if (IsLinkNumber(old) && dbm.LinkRowsFollowCode(mis, kouNo, old, c.code, false))
             out.treeChanged = true;
-        if (e.autoMaster && RegisterLineInMaster(dbm, t, header)) out.masterChanged = true;
+        if (e.request.autoMaster && RegisterLineInMaster(dbm, t, header)) out.masterChanged = true;
         t.Post();
         ++row;
     }

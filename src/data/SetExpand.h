@@ -50,17 +50,13 @@ struct SetRequest {
     bool autoMaster = false;  // the automatic master writes each child into the item master
 };
 
+// The expansion planned: the request and where the children go.
 struct SetExpansion {
-    QString misNo;
-    int kouNo = 0;
+    SetRequest request;
     bool replace = false;     // the first child replaces row `row`; else all are appended
     int row = 0;              // the first child's row
     int from = 0, shift = 0;  // the rows from `from` move down by `shift`, with their ranges
-    Currency count;           // the number of sets
     int hasu = 0;             // the estimate's unit-price rounding (fHasu)
-    SetLabels labels;
-    LineFillContext fill;
-    bool autoMaster = false;
     std::vector<SetChild> children;
 };
 

@@ -12,6 +12,7 @@
 #include "data/myLib50.h"
 #include "db/TableScope.h"
 #include "platform/Msg.h"
+#include "platform/ScopeExit.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -118,6 +119,13 @@ SetOutcome WriteSetChildren(TFrmDbm& dbm, db::Table& t, db::Table& kbn, db::Tabl
         beforePost(t.BeforePost), afterPost(t.AfterPost), postError(t.OnPostError);
     const db::HandlerGuard<std::function<void(db::Field&)>> codeRule(
         t.FieldByName(u"fHinCD"_s).OnValidate);
+    // A child left unposted by a failure is dropped while the events are still held.
+    const ScopeExit unposted([&t] {
+        try {
+            if (t.Editing()) t.Cancel();
+        } catch (...) {
+        }
+    });
     db::Transaction tx(dbm.DbPrv);
     if (e.shift > 0) {
         dbm.SyouGyoNoAdd(mis, kouNo, e.from, e.shift);

@@ -6,12 +6,10 @@
 
 #include "data/QETbl.h"
 #include "data/SetExpand.h"
-#include "db/TableScope.h"
 #include "editor/BulkChange.h"
 #include "editor/QE50Mis.h"
 #include "editor/QE50Mis_p.h"
 #include "editor/SetSu.h"
-#include "platform/Msg.h"
 #include "platform/ScopeExit.h"
 #include "widgets/WaitCursor.h"
 
@@ -77,7 +75,6 @@ void TFrmMis::ExpandSetItem(double setCount) {
         done = WriteSetChildren(dbm, t, mTblKbn, mTblKen, e);
     } catch (...) {
         // The rows are back as they were (the transaction); the window follows them.
-        if (t.Editing()) t.Cancel();
         InsGyoNo = 0;
         try {
             SetMeisai(kouNo);

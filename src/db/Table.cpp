@@ -1590,6 +1590,9 @@ void Table::notify(int what, Field* field) {
             case UpdateData:
                 emit s->updateData();
                 break;
+            case FocusField:
+                emit s->focusControl(field);
+                break;
         }
     }
 }

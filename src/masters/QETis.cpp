@@ -151,10 +151,7 @@ TFrmTis::TFrmTis(QWidget* owner, db::Database& db, const QString& layoutFolder)
     SpGrp1 = new QPushButton(u"グループ表示"_s, buttonRow());
     SpGrp1->setCheckable(true);
     Button2 = new QPushButton(u"表示を初期状態に戻す"_s, buttonRow());
-    for (QPushButton* b : {SpGrp1, Button2}) {
-        b->setAutoDefault(false);
-        b->setFocusPolicy(Qt::NoFocus);
-    }
+    for (QPushButton* b : {SpGrp1, Button2}) b->setAutoDefault(false);
     buttons->insertWidget(1, SpGrp1);
     buttons->insertWidget(2, Button2);
     connect(SpGrp1, &QPushButton::clicked, this, [this] { runGuarded([this] { SpGrp1Click(); }); });

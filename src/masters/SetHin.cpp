@@ -3,6 +3,7 @@
 // flag changes it brings run in one transaction of the item-master database.
 #include "masters/SetHin.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QLineEdit>
 #include <algorithm>
@@ -22,6 +23,7 @@
 #include "platform/Msg.h"
 #include "widgets/Choosers.h"
 #include "widgets/DBNavigator.h"
+#include "widgets/FocusReturn.h"
 #include "widgets/QEGrid.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -116,6 +118,15 @@ TFrmSet1::TFrmSet1(QWidget* owner, HinMaster& master, TFrmDbm& dbm)
     };
     TblSet1.AfterScroll = [this](db::Table&) { followSet(); };
     TblSet2.AfterScroll = [this](db::Table&) { mChildren.clear(); };
+    // The quantity is typed only in a row whose kind says so.
+    connect(&ModSet2->Source(), &db::DataSource::dataChanged, this, [this] { quantityKind(); });
+    new KeysFollowActive(this, owner);
+}
+
+void TFrmSet1::quantityKind() {
+    if (!TblSet2.Active()) return;
+    const db::Field& kind = TblSet2.FieldByName(u"fKu1"_s);
+    DBGrd7->SetColumnReadOnly(DBGrd7->FindColumn(u"fbai"_s), !kind.IsNull() && kind.AsInteger() != 0);
 }
 
 TFrmSet1::~TFrmSet1() {
@@ -136,6 +147,11 @@ void TFrmSet1::closeEvent(QCloseEvent* event) {
         return;
     }
     QDialog::closeEvent(event);
+}
+
+void TFrmSet1::hideEvent(QHideEvent* event) {
+    QDialog::hideEvent(event);
+    mReturn.reset();  // the keyboard goes back to the window it came from
 }
 
 bool TFrmSet1::FormCloseQuery() {
@@ -166,8 +182,12 @@ void TFrmSet1::ShowOnCurrentSet() {
         const int code = mMaster.TblHin.FieldByName(u"fCD"_s).AsInteger();
         if (!TblSet2.Editing() && TblSet1.Locate(u"fCD"_s, {code})) followSet();
     }
+    if (!mReturn && !isActiveWindow()) mReturn = std::make_unique<FocusReturn>();
     show();
     raise();
+    activateWindow();
+    QApplication::setActiveWindow(this);
+    DBGrd7->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void TFrmSet1::RefreshTables() {
@@ -239,6 +259,13 @@ void TFrmSet1::attachRules() {
     t.Open();  // fields exist from here on; closed again until the first show
     t.FieldByName(u"fHinCD"_s).SetRequired(true);
     t.FieldByName(u"fHinCD"_s).SetDisplayLabel(u"品ｺｰﾄﾞ"_s);
+    t.FieldByName(u"fKu1"_s).SetDisplayLabel(u"数量区分"_s);
+    t.FieldByName(u"fbai"_s).SetDisplayLabel(u"数量"_s);
+    t.FieldByName(u"fGyo"_s).SetDisplayLabel(u"行"_s);
+    t.FieldByName(u"fCD"_s).SetDisplayLabel(u"ｾｯﾄ品番"_s);
+    // A kind is typed or taken from the master: no other number means anything.
+    t.FieldByName(u"fKu1"_s).SetMinValue(0);
+    t.FieldByName(u"fKu1"_s).SetMaxValue(1);
     t.FieldByName(u"fGyo"_s).OnGetText = [this](db::Field& f, QString& text, bool) {
         db::Table& s = f.DataSet();
         if (s.State() == db::DataSetState::Insert) {

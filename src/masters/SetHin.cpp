@@ -151,7 +151,12 @@ void TFrmSet1::closeEvent(QCloseEvent* event) {
 
 void TFrmSet1::hideEvent(QHideEvent* event) {
     QDialog::hideEvent(event);
-    mReturn.reset();  // the keyboard goes back to the window it came from
+    // The keyboard goes back to the window it came from, once this one is gone from the
+    // screen (its hiding would otherwise take the activation again).
+    if (mReturn)
+        QMetaObject::invokeMethod(
+            qApp, [back = std::shared_ptr<FocusReturn>(std::move(mReturn))] {},
+            Qt::QueuedConnection);
 }
 
 bool TFrmSet1::FormCloseQuery() {
@@ -332,6 +337,10 @@ void TFrmSet1::attachRules() {
     t.AfterInsert = [this](db::Table& s) {
         InsGyo = int16_t(s.Appending() || mGyoBeforeInsert < 1 ? mRowsBeforeInsert + 1
                                                                 : mGyoBeforeInsert);
+    };
+    // The set is the row's by default: a new row nobody typed into is still no row, and
+    // leaving it or closing the window drops it without a word.
+    t.OnNewRecord = [this](db::Table& s) {
         if (const int set = currentSet()) s.FieldByName(u"fCD"_s).SetAsInteger(set);
     };
     t.BeforeEdit = [this](db::Table& s) { OldHinCD = s.FieldByName(u"fHinCD"_s).AsInteger(); };

@@ -483,7 +483,12 @@ void TQEGrid::followCursor() {
     if (row < 0 || (cur.isValid() && cur.row() == row)) return;
     const int start = std::clamp(mStartColumn, 0, std::max(ColumnCount() - 1, 0));
     const bool newRow = mNewRowsAtStart && row == mModel->InsertRow();
-    const int column = cur.isValid() && !newRow ? cur.column() : start;
+    // A post on leaving a row may read the rows anew and drop the view's current cell: the
+    // column the cursor was moving to still holds.
+    const int column = newRow                ? start
+                       : cur.isValid()       ? cur.column()
+                       : mMovingColumn >= 0 ? mMovingColumn
+                                             : start;
     if (column >= model()->columnCount()) return;
     // The cursor is already there: the view only follows.
     const bool was = std::exchange(mFollowing, true);
@@ -705,7 +710,7 @@ void TQEGrid::keyPressEvent(QKeyEvent* event) {
     if (pageKey(*event)) {
         // Tab moves between cells, so Ctrl+Tab leaves the grid for the next control; inside
         // a page control it turns the page instead.
-        for (QWidget* w = parentWidget(); w && !w->isWindow(); w = w->parentWidget())
+        for (QWidget* w = parentWidget(); w; w = w->isWindow() ? nullptr : w->parentWidget())
             if (qobject_cast<QTabWidget*>(w)) {
                 event->ignore();
                 return;
@@ -892,9 +897,11 @@ void TQEGrid::currentChanged(const QModelIndex& current, const QModelIndex& prev
     if (mModel && !mFollowing && !mModel->Reshaping() && current.isValid() &&
         current.row() != mModel->CurrentRow()) {
         const bool was = std::exchange(mRowKeys, true);
+        const int wasColumn = std::exchange(mMovingColumn, current.column());
         mRefusedColumn = -1;
         const bool moved = runGuarded([&] { mModel->GotoRow(current.row()); });
         mRowKeys = was;
+        mMovingColumn = wasColumn;
         if (!moved) {
             // The cursor could not leave its row: the view stays with it.
             QMetaObject::invokeMethod(

@@ -174,6 +174,7 @@ class TQEGrid : public QTableView {
     // A refused post named this column's field: the editor reopens there.
     int mRefusedColumn = -1;
     bool mRowKeys = false;  // the grid itself posts or moves the row
+    int mMovingColumn = -1;  // the column of the cell the cursor is moving to
 };
 
 }  // namespace qe

@@ -41,6 +41,12 @@ namespace qe::test {
 namespace {
 
 class RefusedEntry : public HinMasterTest {
+  public:
+    // For the cases' openers.
+    using DataModuleTest::dbm;
+    using HinMasterTest::master;
+    db::Database& tbl() { return dbm().DbTbl; }
+
   protected:
     void SetUp() override {
         HinMasterTest::SetUp();
@@ -53,7 +59,6 @@ class RefusedEntry : public HinMasterTest {
         delete FrmSet1;
         HinMasterTest::TearDown();
     }
-    db::Database& tbl() { return dbm().DbTbl; }
 
     // Keys as the keyboard sends them: to whatever has the focus.
     static void key(Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); }
@@ -72,7 +77,8 @@ class RefusedEntry : public HinMasterTest {
     // The row's values but those of the named field and of the fields a post fills in (the
     // set rows' number, old codes and zeros).
     static QStringList others(db::Table& t, const QString& except) {
-        static const QStringList filled = {u"fGyo"_s, u"foCD"_s, u"foHinCD"_s, u"fbai"_s};
+        static const QStringList filled = {u"fGyo"_s, u"foCD"_s, u"foHinCD"_s, u"fbai"_s,
+                                           u"fKu1"_s};
         QStringList values;
         for (int i = 0; i < t.FieldCount(); ++i) {
             const QString name = t.Fields(i).FieldName();
@@ -275,8 +281,12 @@ TEST_F(RefusedEntry, TheKeysTypedAfterTheSetEditorOpensReachIt) {
     EXPECT_EQ(set.FieldByName(u"fHinCD"_s).AsInteger(), 4002);
 
     // Closing gives the keyboard back to the item grid.
-    FrmSet1->close();
-    EXPECT_EQ(QApplication::activeWindow(), &w);
+    EXPECT_TRUE(FrmSet1->close());
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), &w)
+        << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className()
+                                         : "none");
     focus = QApplication::focusWidget();
     EXPECT_TRUE(focus == w.DBGrd5 || w.DBGrd5->isAncestorOf(focus));
 }
@@ -306,7 +316,7 @@ TEST_F(RefusedEntry, NoMessageNamesAFieldByItsFieldName) {
     editor(std::make_unique<TFrmPrh>(nullptr, tbl()));
     editor(std::make_unique<TFrmJMei>(nullptr, tbl()));
     editor(std::make_unique<TFrmKis2>(nullptr, tbl()));
-    editor(std::make_unique<TFrmFuk1>(nullptr, tbl()));
+    editor(std::make_unique<TFrmFuk1>(nullptr, tbl(), dbm().TblDrv));
     auto tis = std::make_unique<TFrmTis>(nullptr, tbl(), GetAliasPath(u"QEVOINI8"_s));
     grids.push_back(tis->DBGrd2);
     editor(std::move(tis));

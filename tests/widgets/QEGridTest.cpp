@@ -679,6 +679,7 @@ TEST_F(GridTest, TabPastTheLastCellGoesToTheNextRowAndFromTheLastRowToANewOne) {
             mGrid->InplaceEditor()->selectAll();
             QTest::keyClicks(mGrid->InplaceEditor(), c.gyo);
         }
+        mGrid->setCurrentIndex(mModel->index(row, 0));
         mGrid->setCurrentIndex(mModel->index(row, 1));
         QLineEdit* e = mGrid->InplaceEditor();
         ASSERT_NE(e, nullptr);
@@ -696,8 +697,9 @@ TEST_F(GridTest, TabPastTheLastCellGoesToTheNextRowAndFromTheLastRowToANewOne) {
         } else {
             EXPECT_EQ(mGrid->currentIndex(), mModel->index(row + 1, 0));
         }
-        if (!c.typed.isEmpty())
+        if (!c.typed.isEmpty()) {
             EXPECT_TRUE(mLines->Locate(u"fMei"_s, {c.typed}));
+        }
     }
 
     QLineEdit after(mWindow.get());

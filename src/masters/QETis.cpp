@@ -236,8 +236,11 @@ void TFrmTis::SetGrpMode() {
         if (!g->CommitEditor()) throw SilentAbort{};
     if (!SpGrp1->isChecked() && Panel2->isAncestorOf(QApplication::focusWidget()))
         DBGrd1->setFocus();
-    if (tis.Editing()) tis.Post();
-    if (mGrp->Editing()) mGrp->Post();
+    // A new row nobody typed into is no row: it goes without a word.
+    for (db::Table* t : {&tis, mGrp.get()}) {
+        if (t->State() == db::DataSetState::Insert && !t->Modified()) t->Cancel();
+        if (t->Editing()) t->Post();
+    }
     tis.Close();
     mGrp->Close();
     mGroupMode = SpGrp1->isChecked();

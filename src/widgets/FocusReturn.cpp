@@ -15,9 +15,12 @@ FocusReturn::FocusReturn() : mWindow(QApplication::activeWindow()) {
 // A focused widget that went while the dialog was up (a grid's cell editor) hands over to its
 // nearest surviving parent.
 FocusReturn::~FocusReturn() {
-    if (mWindow && mWindow->isVisible() && QApplication::activeWindow() != mWindow) {
+    // Asked of the window system even when the program still takes the window for the
+    // active one: the closed dialog's window gave the keyboard back to whatever lay under
+    // the pointer.
+    if (mWindow && mWindow->isVisible()) {
         mWindow->activateWindow();
-        QApplication::setActiveWindow(mWindow);
+        if (QApplication::activeWindow() != mWindow) QApplication::setActiveWindow(mWindow);
     }
     for (const QPointer<QWidget>& w : mChain)
         if (w && w->isVisible() && w->isEnabled()) {

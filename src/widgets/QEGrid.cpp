@@ -789,9 +789,8 @@ bool TQEGrid::rowKey(const QKeyEvent& event) {
         }
         taken = true;
         // A new row posted in its place among the others (a list kept latest first) was
-        // still the last the user stood on: the next one begins all the same.
-        // So was a row left by Tab on its last cell, wherever its post sorted it: Tab past
-        // the last cell of the last row always begins a new row.
+        // still the last the user stood on, and so was a row left by Tab past its last cell
+        // wherever its post sorted it: the next one begins all the same.
         const bool wasNew = newRow;
         if (t.Editing()) t.Post();
         // The handlers of the post or cancel may have ended editing or moved elsewhere.

@@ -144,3 +144,33 @@ TEST_F(VantorImportTest, TheMappingEditorPostsWhenClosedAndStaysOpenWhenThePostF
 }
 
 }  // namespace
+
+#include <QApplication>
+#include <QTest>
+
+namespace qe::test {
+
+// A new mapping row starts on its key, the Vantor kind: typed into the empty grid or begun
+// by Down from the last row.
+TEST_F(VantorImportTest, TheMappingEditorsNewRowsStartOnTheKind) {
+    MessageScript messages;
+    TFrVtoT editor(nullptr);
+    editor.TblVtoT().DeleteRange();
+    editor.DBGrd1->Model()->Reload();
+    editor.show();
+    editor.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+    TQEGrid* g = editor.DBGrd1;
+    g->setFocus();
+    QTest::keyClicks(g, u"77"_s);
+    EXPECT_EQ(g->currentIndex().column(), 0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), u"2"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(mappedClass(77), 2);
+    EXPECT_EQ(editor.TblVtoT().State(), db::DataSetState::Insert);
+    EXPECT_EQ(g->currentIndex(), g->model()->index(1, 0));
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+}
+
+}  // namespace qe::test

@@ -162,11 +162,19 @@ TEST_F(VantorImportTest, TheMappingEditorsNewRowsStartOnTheKind) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
     TQEGrid* g = editor.DBGrd1;
     g->setFocus();
-    QTest::keyClicks(g, u"77"_s);
+    // Keys go where a shown list of choices sends them on a screen: to the list first.
+    auto key = [](Qt::Key k) {
+        QWidget* to = QApplication::activePopupWidget();
+        QTest::keyClick(to ? to : QApplication::focusWidget(), k);
+        QApplication::processEvents();
+    };
+    QTest::keyClick(g, Qt::Key_7);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_7);
     EXPECT_EQ(g->currentIndex().column(), 0);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    key(Qt::Key_Tab);
     QTest::keyClicks(QApplication::focusWidget(), u"2"_s);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QApplication::processEvents();
+    key(Qt::Key_Down);
     EXPECT_EQ(mappedClass(77), 2);
     EXPECT_EQ(editor.TblVtoT().State(), db::DataSetState::Insert);
     EXPECT_EQ(g->currentIndex(), g->model()->index(1, 0));

@@ -801,7 +801,8 @@ void TFrmHin::PgcHinChange() {
     TQEGrid* grid = pageGrid(mPage);
     // The keyboard follows to the page's grid: the focus of the page left would otherwise
     // pass to the first button of the new one.
-    if (QWidget* page = PgcHin->currentWidget(); page && !page->isAncestorOf(QApplication::focusWidget()))
+    if (QWidget* page = PgcHin->currentWidget();
+        page && !page->isAncestorOf(QApplication::focusWidget()))
         grid->setFocus();
     DBNav1->SetDataSource(&grid->Model()->Source());
     DBNav1->SetConfirmDelete(mPage != HinPage::Classes);

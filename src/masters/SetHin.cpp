@@ -126,7 +126,8 @@ TFrmSet1::TFrmSet1(QWidget* owner, HinMaster& master, TFrmDbm& dbm)
 void TFrmSet1::quantityKind() {
     if (!TblSet2.Active()) return;
     const db::Field& kind = TblSet2.FieldByName(u"fKu1"_s);
-    DBGrd7->SetColumnReadOnly(DBGrd7->FindColumn(u"fbai"_s), !kind.IsNull() && kind.AsInteger() != 0);
+    DBGrd7->SetColumnReadOnly(DBGrd7->FindColumn(u"fbai"_s),
+                              !kind.IsNull() && kind.AsInteger() != 0);
 }
 
 TFrmSet1::~TFrmSet1() {

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "db/Table.h"
+#include "db/Table_p.h"
 #include "platform/CodePage.h"
 #include "platform/DateTime.h"
 #include "platform/FloatFormat.h"
@@ -94,7 +95,6 @@ QString dateText(FieldType type, double v) {
     return QString(reinterpret_cast<const QChar*>(buf), out - buf);
 }
 
-// label: what the message calls the field.
 [[noreturn]] void outOfRange(const QString& label, const QString& text) {
     throw AppError(InvalidFieldValueText(text, label));
 }
@@ -467,8 +467,14 @@ void Field::SetValue(const QVariant& value) {
 
 // ---- rules set by the screens ----
 
-void Field::CheckRequired() const {
-    checkRequired(IsNull());
+void Field::CheckRequired() {
+    const bool isNull = IsNull();
+    if (mRequired && isNull) FocusControl();
+    checkRequired(isNull);
+}
+
+void Field::FocusControl() {
+    mTable.notify(FocusField, this);
 }
 
 void Field::checkRequired(bool isNull) const {

@@ -90,7 +90,7 @@ int Table::AddToRange(const QString& fieldName, int64_t delta) {
             const int64_t to = sqlite3_column_int64(s->st, 1) + delta;
             if (to < lo || to > hi)
                 throw AppError(InvalidFieldValueText(QString::number(to),
-                                                     Fields(field).DisplayLabel()));
+                                                     FieldByName(fieldName).DisplayLabel()));
         }
     }
     if (!rows.empty() && delta != 0) {

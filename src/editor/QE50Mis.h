@@ -199,6 +199,9 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     qe::ITreeNode* TreeTopNode() override;
     // Shows the node of item kouNo with the printed image (flg 1) or without it.
     void SetTreeViewImage(int kouNo, int flg);
+    // "工事階層": hides the construction-item tree, or shows it at least 185 points wide.
+    void ToggleTree();
+    bool TreeShown() const;
     // Re-reads the header row after the engine changed the estimate's totals, so that the
     // cover page shows them.
     void RefreshHeader();

@@ -175,6 +175,9 @@ class TFrmMain : public QMainWindow {
     void MnHinClick(int pageIndex);
     // "明細の画像(&G)": the picture of the current line, while the lines page is in front.
     void MnImageClick();
+    // "工事階層(&K)" and its tool button: the current estimate window's tree shown or hidden.
+    void MnTreeClick();
+    bool TreeShownInFront() const;
     bool LinePictureAvailable() const;
     // The code guide reads its list again when it shows the master numbered list.
     void ReloadGuideList(int list);

@@ -14,6 +14,13 @@ inline void MakeDigitsOnly(QLineEdit* e, int maxLength) {
     e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
 }
 
+// A field whose value was refused keeps the keyboard with its text selected, so the value
+// typed next replaces it.
+inline void KeepRefused(QLineEdit* e) {
+    e->setFocus();
+    e->selectAll();
+}
+
 inline QLineEdit* DigitsEdit(QWidget* parent, int maxLength) {
     auto* e = new QLineEdit(parent);
     MakeDigitsOnly(e, maxLength);

@@ -1,4 +1,5 @@
-// Fields and grid cells that take digits only: the widths and positions of the item text dialogs.
+// Fields and grid cells that take digits only: the widths and positions of the item text dialogs;
+// and how a field whose value was refused keeps the keyboard.
 #pragma once
 #include <QGroupBox>
 #include <QHBoxLayout>

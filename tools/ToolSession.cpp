@@ -60,6 +60,8 @@ std::optional<QString> EstimateSession::Open(const QString& estimate, const QStr
     mDbm = StartDataModuleWithoutWindow();
     if (mDbm->Tag != 0) return QString();
 
+    // Read as the program opens a file into a window, grid layout and all.
+    mDbm->OpenEstimates.OpenAs(key);
     EstimateEditorState state;
     const int version =
         formats::ReadAsOpened(formats::ReaderFormatFor(estimate), estimate, key, &state);

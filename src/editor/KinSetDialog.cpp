@@ -303,6 +303,8 @@ void TFrmKin::BtCalcClick(bool newWindow) {
     mWindow.PostPendingEdits();
     TrialRows trial;
     bool confirmed = false;
+    // The copy is read as an estimate on its way to a window, grid layout and all.
+    const EstimateKeyScope trialKey(FrmDbm->OpenEstimates, TrialKey());
     {
         WaitCursor wait;
         FrmDbm->DeleteMitsumoriFile(TrialKey());

@@ -34,17 +34,6 @@ std::vector<TFrmMis*>& windows() {
     return list;
 }
 
-// "FrmMis", then "FrmMis_1", "FrmMis_2" ...: the smallest name no window bears.
-QString freeName() {
-    auto taken = [](const QString& name) {
-        return std::any_of(windows().begin(), windows().end(),
-                           [&](const TFrmMis* w) { return w->Name() == name; });
-    };
-    if (!taken(u"FrmMis"_s)) return u"FrmMis"_s;
-    for (int i = 1;; ++i)
-        if (const QString n = u"FrmMis_"_s + QString::number(i); !taken(n)) return n;
-}
-
 }  // namespace
 
 // ---- host and engine seams ----
@@ -78,13 +67,14 @@ IMisHost& misHost() {
 
 // ---- creation ----
 
-TFrmMis::TFrmMis(const QString& name)
-    : mTblKen(FrmDbm->DbPrv, u"M10KENMEI.DB"_s),
+TFrmMis::TFrmMis(const QString& misNo)
+    : mMisNo(misNo),
+      mTblKen(FrmDbm->DbPrv, u"M10KENMEI.DB"_s),
       mTblKbn(FrmDbm->DbPrv, u"M10KBN.DB"_s),
       mTblMei(FrmDbm->DbPrv, u"M9MEISAI.DB"_s),
       mTblMem(FrmDbm->DbPrv, u"M9memo.db"_s),
       mTblMLog(FrmDbm->DbPrv, u"M10MisLog.db"_s) {
-    setObjectName(name);
+    setObjectName(misNo);
     setAttribute(Qt::WA_DeleteOnClose);
     mMemoTitles = {u"メモ1"_s, u"メモ2"_s};
     QFont f(u"IPAPGothic"_s);
@@ -95,7 +85,15 @@ TFrmMis::TFrmMis(const QString& name)
 }
 
 TFrmMis* TFrmMis::Create(QMdiArea* mdi) {
-    auto* w = new TFrmMis(freeName());
+    // The key is closed again by the window's destructor, or here when the window fails.
+    const QString key = FrmDbm->OpenEstimates.Open(u"FrmMis"_s);
+    TFrmMis* w = nullptr;
+    try {
+        w = new TFrmMis(key);
+    } catch (...) {
+        FrmDbm->OpenEstimates.Close(key);
+        throw;
+    }
     if (mdi) {
         w->mSubWindow = mdi->addSubWindow(w);
         QObject::connect(mdi, &QMdiArea::subWindowActivated, w, [w](QMdiSubWindow* s) {
@@ -208,7 +206,7 @@ void TFrmMis::FormCreate() {
 
 TFrmMis::~TFrmMis() {
     // FormDestroy: a closed estimate leaves nothing behind in the work tables.
-    const QString key = Name();
+    const QString& key = mMisNo;
     std::erase(windows(), this);
     mDestroying = true;
     delete PgcMis;  // the bound controls go before their data sources
@@ -219,6 +217,7 @@ TFrmMis::~TFrmMis() {
     } catch (...) {
         reportCurrentException();
     }
+    if (FrmDbm) FrmDbm->OpenEstimates.Close(key);
     // FrmMis never points at a freed window: the window activated next takes over.
     if (FrmMis == this) FrmMis = windows().empty() ? nullptr : windows().back();
 }

@@ -213,7 +213,7 @@ class FileReader {
                 break;
             }
             case rkGridLayout:
-                if (mKey.startsWith(u"FrmMis"_s)) grid(b.rec);
+                if (FrmDbm->OpenEstimates.IsOpen(mKey)) grid(b.rec);
                 break;
             case rkMemo:
                 memo(b.rec);

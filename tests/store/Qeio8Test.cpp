@@ -64,6 +64,12 @@ QStringList kindsOf(const QByteArray& file) {
 
 class Qeio8Test : public test::DataModuleTest {
   protected:
+    void SetUp() override {
+        DataModuleTest::SetUp();
+        // The keys of estimate windows; "zzz" and "B" are not.
+        for (const QString& key : {u"FrmMis"_s, u"FrmMis_1"_s, u"FrmMis_2"_s})
+            FrmDbm->OpenEstimates.OpenAs(key);
+    }
     QString repDir() {
         return IniFile(programFile(u"QE130.ini"_s)).ReadString(u"Path"_s, u"RepDir"_s, {});
     }

@@ -110,7 +110,7 @@ const std::vector<TFrmMis*>& TFrmMis::Windows() {
 
 void TFrmMis::FormCreate() {
     // The window's cursors see only its own estimate.
-    const QString key = Name();
+    const QString key = misNo();
     // Opened in their ranges: the first row of another estimate (a memo of megabytes) is
     // never read.
     mTblKen.OpenRange({key}, {key});
@@ -184,7 +184,7 @@ void TFrmMis::FormCreate() {
     mTblMem.AfterEdit = [this](db::Table&) { TblMemAfterEditOrInsert(); };
     mTblMem.AfterInsert = [this](db::Table& t) {
         // As a detail of the header, a new memo row belongs to this estimate.
-        t.FieldByName(u"fMisNo"_s).SetAsString(Name());
+        t.FieldByName(u"fMisNo"_s).SetAsString(misNo());
         TblMemAfterEditOrInsert();
     };
     mTblMem.BeforePost = [](db::Table& t) {
@@ -223,7 +223,7 @@ TFrmMis::~TFrmMis() {
 }
 
 void TFrmMis::ShowEstimate() {
-    const QString key = Name();
+    const QString key = misNo();
     if (!mTblKen.FindKey({key})) mTblKen.First();
     if (!mTblKbn.FindKey({key, 0})) mTblKbn.First();
     mKinha = int8_t(mTblKen.FieldByName(u"fKinHa"_s).AsInteger());
@@ -355,9 +355,9 @@ void TFrmMis::TabCtl1Changing() {
 
 void TFrmMis::TabCtl1Change() {
     const int page = TabCtl1->currentIndex();
-    if (!mTblMem.Locate(u"fMisNo;fPage"_s, {Name(), page})) {
+    if (!mTblMem.Locate(u"fMisNo;fPage"_s, {misNo(), page})) {
         mTblMem.Append();
-        mTblMem.FieldByName(u"fMisNo"_s).SetAsString(Name());
+        mTblMem.FieldByName(u"fMisNo"_s).SetAsString(misNo());
         mTblMem.FieldByName(u"fPage"_s).SetAsInteger(page);
     }
 }
@@ -384,7 +384,7 @@ void TFrmMis::DisplayKeisanSettei() {
 // ---- totals check ----
 
 bool TFrmMis::CheckKoujiGoukei() {
-    const int r = misEngine().CheckGoukei ? misEngine().CheckGoukei(Name()) : -1;
+    const int r = misEngine().CheckGoukei ? misEngine().CheckGoukei(misNo()) : -1;
     if (r == -1) return false;
     const QString head =
         r == 0 ? u"総合計と明細の合計が違います。"_s
@@ -439,10 +439,10 @@ void TFrmMis::closeEvent(QCloseEvent* event) {
 TFrmMis* TFrmMis::AdoptRows(const QString& key, QMdiArea* mdi, const QString& caption) {
     TFrmMis* w = Create(mdi);
     try {
-        FrmDbm->RenameEstimateRows(key, w->Name());
+        FrmDbm->RenameEstimateRows(key, w->misNo());
         db::Table ken(FrmDbm->DbPrv, u"M10KENMEI.DB"_s);
         ken.Open();
-        if (ken.FindKey({w->Name()})) {
+        if (ken.FindKey({w->misNo()})) {
             ken.Edit();
             ken.FieldByName(u"fPass"_s).SetAsString(QString());
             ken.Post();

@@ -768,7 +768,7 @@ void TFrmMis::checkTaxRowsAfterRateChange(bool rateChanged) {
     db::Table lines(FrmDbm->DbPrv, u"M9MEISAI.DB"_s);
     lines.Open();
     lines.SetIndexName(u"MeiIX4"_s);
-    const bool hasTaxRow = lines.Locate(u"fMisNo;fGyoKu"_s, {Name(), 4});
+    const bool hasTaxRow = lines.Locate(u"fMisNo;fGyoKu"_s, {misNo(), 4});
     lines.Close();
     if (!hasTaxRow) return;
     if (Msg::confirm(

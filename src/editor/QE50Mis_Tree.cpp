@@ -173,7 +173,7 @@ void TFrmMis::BuildTree() {
     // The data module builds the nodes from its own cursors, on this estimate's header row.
     {
         const db::TableScope ken(FrmDbm->TblKen), mei(FrmDbm->TblMei), kbn(FrmDbm->TblKbn);
-        if (FrmDbm->TblKen.Locate(u"fMisNo"_s, {Name()})) {
+        if (FrmDbm->TblKen.Locate(u"fMisNo"_s, {misNo()})) {
             FrmDbm->TblMei.First();
             if (ITreeNode* top = TreeTopNode()) FrmDbm->SetViewMod2(top, 0);
         }
@@ -209,7 +209,7 @@ void TFrmMis::RefreshItemNode(int kouNo, int code) {
             return false;
         });
         TreeWidgetNode wrapper(node, mTreeNodes);
-        FrmDbm->SetChildViewMod(wrapper, kouNo, Name());
+        FrmDbm->SetChildViewMod(wrapper, kouNo, misNo());
         node->setExpanded(true);
     }
     for (int i = 0; i < node->childCount(); ++i)
@@ -237,7 +237,7 @@ void TFrmMis::SetMeisai(int kouNo) {
         db::HandlerGuard codeRule(mTblMei.FieldByName(u"fHinCD"_s).OnValidate);
         mShownKouNo = kouNo;
         LKouNo->setText(QString::number(kouNo));
-        const QString key = Name();
+        const QString key = misNo();
         if (kouNo > 0) {
             LTitle1->setText(u"項目計"_s);
             mTblMei.CancelRange();
@@ -289,7 +289,7 @@ void TFrmMis::RebuildSelectedNode() {
             bool value;
             ~Reset() { flag = value; }
         } reset{TreeSetFlg, wasSet};
-        FrmDbm->SetChildViewMod(node, nodeKouNo(selected), Name());
+        FrmDbm->SetChildViewMod(node, nodeKouNo(selected), misNo());
     }
     selected->setExpanded(true);
 }
@@ -363,7 +363,7 @@ void TFrmMis::MnSitaKaiClick() {
 
 void TFrmMis::DisplayKouPrtSettei() {
     if (!ItemShown()) return;
-    if (!mTblKbn.Locate(u"fMisNo;fKouNo"_s, {Name(), CurrentKouNo()})) return;
+    if (!mTblKbn.Locate(u"fMisNo;fKouNo"_s, {misNo(), CurrentKouNo()})) return;
     if (mTblKbn.FieldByName(u"fPrtFlg"_s).AsInteger() != 0) {
         LPNo->hide();
         LMHead->setText(u"内訳印刷しない"_s);
@@ -398,18 +398,18 @@ void showPrintFlag(QAction* yes, QAction* no, bool on, db::Table& kbn, const QSt
 
 void TFrmMis::MnPrtFlgClick() {
     showPrintFlag(mMenuItems.at(u"MnPrtYes"_s), mMenuItems.at(u"MnPrtNo"_s),
-                  PgcMis->currentIndex() == 1 && CurrentKouNo() > 0, mTblKbn, Name(),
+                  PgcMis->currentIndex() == 1 && CurrentKouNo() > 0, mTblKbn, misNo(),
                   CurrentKouNo());
 }
 
 void TFrmMis::PopMn3Popup() {
     showPrintFlag(mMenuItems.at(u"MnPrtYes2"_s), mMenuItems.at(u"MnPrtNo2"_s), CurrentKouNo() > 0,
-                  mTblKbn, Name(), CurrentKouNo());
+                  mTblKbn, misNo(), CurrentKouNo());
 }
 
 void TFrmMis::MnPrtYesClick(bool printNo) {
     const int kouNo = CurrentKouNo();
-    if (kouNo > 0 && mTblKbn.Locate(u"fMisNo;fKouNo"_s, {Name(), kouNo}) &&
+    if (kouNo > 0 && mTblKbn.Locate(u"fMisNo;fKouNo"_s, {misNo(), kouNo}) &&
         mTblKbn.FieldByName(u"fPrtFlg"_s).AsInteger() != (printNo ? 1 : 0)) {
         const int flag = printNo ? 1 : 0;
         mTblKbn.Edit();
@@ -418,7 +418,7 @@ void TFrmMis::MnPrtYesClick(bool printNo) {
         SetTreeViewImage(kouNo, flag);
         {
             // Every item below follows, with its tree image.
-            FrmDbm->SetKouPrtFlg(Name(), kouNo, flag, this);
+            FrmDbm->SetKouPrtFlg(misNo(), kouNo, flag, this);
         }
         mTblKbn.Refresh();
         MarkChanged(Changed::Lines);
@@ -431,7 +431,7 @@ void TFrmMis::MnPrtYesClick(bool printNo) {
 
 void TFrmMis::A1Click() {
     {
-        FrmDbm->SetKouPrtFlg(Name(), 0, 0, this);
+        FrmDbm->SetKouPrtFlg(misNo(), 0, 0, this);
     }
     mTblKbn.Refresh();
     MarkChanged(Changed::Lines);
@@ -439,7 +439,7 @@ void TFrmMis::A1Click() {
 }
 
 void TFrmMis::MnHSetClick() {
-    if (!mTblKbn.Locate(u"fMisNo;fKouNo"_s, {Name(), CurrentKouNo()})) return;
+    if (!mTblKbn.Locate(u"fMisNo;fKouNo"_s, {misNo(), CurrentKouNo()})) return;
     const auto& choose = choosers().printHeader;
     if (!choose) return;
     const std::optional<int> code = choose(*this);

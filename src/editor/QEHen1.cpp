@@ -216,7 +216,7 @@ void TFrmHen1::Button1Click() {
         return;
     }
     db::Table& line = mWindow.TblMei();
-    line.Locate(u"fMisNo;fKouNo;fGyoNo"_s, {mWindow.Name(), mWindow.CurrentKouNo(), row});
+    line.Locate(u"fMisNo;fKouNo;fGyoNo"_s, {mWindow.misNo(), mWindow.CurrentKouNo(), row});
     const bool onLine = !(line.Eof() && line.Bof());
     if (!onLine || !IsItemCode(mis::TextToInt(line.FieldByName(u"fHinCD"_s).AsString(), 0))) {
         Msg::warning(u"\r\n工事項目及び特殊行の明細は品名マスターに登録できません"_s);

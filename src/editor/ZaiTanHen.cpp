@@ -28,7 +28,7 @@ using namespace qe;
 namespace qe {
 
 int ChangeZaiRowLines(TFrmMis& window, const ZaiRowChange& c) {
-    const QString misNo = window.Name();
+    const QString misNo = window.misNo();
     const QString code = c.code.trimmed();
     // The print copy names the lines; the estimate is walked only for those. A row's lines
     // share its kind and code, so the index narrows the copy to them before the row decides.

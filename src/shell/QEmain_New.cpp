@@ -94,7 +94,7 @@ void TFrmMain::New1Click() {
     gMem1Str.clear();
     gMem2Str.clear();
     TFrmMis* w = TFrmMis::Create(mMdi);
-    const QString key = w->Name();
+    const QString key = w->misNo();
     const QString title = u"無題"_s + QString::number(gNewCount + 1);
     w->SetCaption(title);
     w->SetBackUpFName(BackUpName(title));
@@ -239,7 +239,7 @@ void TFrmMain::KurikosiQevoFile(const QString& myFileName, const QString& srcCap
                                 qint16 DeleteSW) {
     TFrmMis* w = CopyQevoFile(myFileName, srcCaption, u"繰越"_s);
     if (!w) return;
-    const QString key = w->Name();
+    const QString key = w->misNo();
     TFrmDbm& dbm = *FrmDbm;
     WaitCursor wait;
     if (!CarryOverEstimate(dbm.TblKen, dbm.TblMei, dbm.TblKbn, key, DeleteSW,

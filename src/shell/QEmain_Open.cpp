@@ -158,7 +158,7 @@ TFrmMis* TFrmMain::OpenEstimateFile(int mode) {
     gMem1Str.clear();
     gMem2Str.clear();
     TFrmMis* w = TFrmMis::Create(mMdi);
-    const QString key = w->Name();
+    const QString key = w->misNo();
     const QString ext = u'.' + QFileInfo(fileName).suffix().toLower();
     int version = 0;
     QString title;

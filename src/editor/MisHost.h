@@ -68,12 +68,13 @@ class IMisHost {
     bool mPasteReady = false;
 };
 
-// The previous host is returned so that a scope can put it back; nullptr restores the default.
+// The host of the editor's seam (editor/EditorSeam.h); the previous one is returned so that a
+// scope can put it back; nullptr restores the default.
 IMisHost* setMisHost(IMisHost* host);
 IMisHost& misHost();
 
-// Engine routines the window calls. Each has a default; tests and later units may replace one.
-// The window's master choosers are platform/Choosers.h's.
+// Engine routines the window calls, held by the editor's seam. Each has a default; tests and
+// later units may replace one. The window's master choosers are the seam's too.
 struct MisEngine {
     // -1 when every total of the estimate agrees, 0 the estimate's total differs, else the
     // construction item whose total differs.
@@ -100,5 +101,7 @@ struct MisEngine {
 MisEngine& misEngine();
 // Puts every routine back to its default.
 void resetMisEngine();
+// The default routines: the data module's and the file store's.
+MisEngine DefaultMisEngine();
 
 }  // namespace qe

@@ -17,6 +17,7 @@
 #include "data/Globals.h"
 #include "data/QETbl.h"
 #include "data/TableLayouts.h"
+#include "editor/EditorSeam.h"
 #include "editor/QE50Mis_p.h"
 #include "platform/CodePage.h"
 #include "platform/Msg.h"
@@ -49,18 +50,23 @@ void IMisHost::SetMemoTitle(int tab, const QString& title) {
 }
 
 namespace {
-IMisHost* gHost = nullptr;
 IMisHost& defaultHost() {
     static IMisHost host;
     return host;
 }
 }  // namespace
 
+EditorWiring& editorWiring() {
+    static EditorWiring w;
+    return w;
+}
+
 IMisHost* setMisHost(IMisHost* host) {
-    return std::exchange(gHost, host);
+    return std::exchange(editorWiring().host, host);
 }
 IMisHost& misHost() {
-    return gHost ? *gHost : defaultHost();
+    IMisHost* host = editorWiring().host;
+    return host ? *host : defaultHost();
 }
 
 }  // namespace qe

@@ -9,6 +9,7 @@
 
 #include "data/CalcFields.h"
 #include "data/QETbl.h"
+#include "editor/EditorSeam.h"
 #include "editor/QE50Mis.h"
 #include "editor/QE50Mis_p.h"
 #include "editor/SelLayout.h"
@@ -440,7 +441,7 @@ void TFrmMis::A1Click() {
 
 void TFrmMis::MnHSetClick() {
     if (!mTblKbn.Locate(u"fMisNo;fKouNo"_s, {misNo(), CurrentKouNo()})) return;
-    const auto& choose = choosers().printHeader;
+    const auto& choose = PrintHeaderChooserOf();
     if (!choose) return;
     const std::optional<int> code = choose(*this);
     if (!code) return;
@@ -452,13 +453,13 @@ void TFrmMis::MnHSetClick() {
 }
 
 void TFrmMis::MnJyoClick() {
-    const auto& choose = choosers().conditionNames;
+    const auto& choose = ConditionNamesChooserOf();
     if (!choose || !choose(*this)) return;
     MarkChanged(Changed::Header);
 }
 
 void TFrmMis::MnLayoutClick() {
-    const auto& choose = choosers().layout;
+    const auto& choose = editorChoosers().layout;
     if (!(choose ? choose(*this) : RunSelLayout(*this))) return;
     MarkChanged(Changed::Lines);  // the item row holds the layout: saving keeps it
     mTblKbn.Refresh();

@@ -13,9 +13,9 @@
 #include <functional>
 
 #include "data/QETbl.h"
-#include "platform/Choosers.h"
 #include "platform/Msg.h"
 #include "store/Qeio8_Fields.h"
+#include "store/StoreSteps.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -73,7 +73,7 @@ RecordFile::RecordFile(const QString& fileName) : mTarget(fileName), mWork(fileN
     for (int attempt = 0; mFd < 0; ++attempt) {
         mFd = ::open(work.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (mFd < 0) fail(u"ファイル \"%1\" を作成できません。%2"_s);
-        if (const auto& opened = choosers().workFileOpened) opened();
+        if (const auto& opened = storeSteps().workFileOpened) opened();
         if (::flock(mFd, LOCK_EX | LOCK_NB) != 0) {
             ::close(mFd);
             mFd = -1;

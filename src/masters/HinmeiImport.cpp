@@ -15,6 +15,7 @@
 #include "hin/UHinmeiExcelCommon.h"
 #include "platform/Msg.h"
 #include "widgets/Choosers.h"
+#include "widgets/ScreenDpi.h"
 #include "widgets/WaitCursor.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -45,7 +46,7 @@ TFrmHinmeiImport::TFrmHinmeiImport(TFrmDbm& dbm, std::function<bool()> backup, Q
     Grid->verticalHeader()->hide();
     Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    Grid->verticalHeader()->setDefaultSectionSize(logicalDpiY() * 20 / 96);
+    Grid->verticalHeader()->setDefaultSectionSize(qRound(ScreenDpi(this)) * 20 / 96);
     Grid->setColumnWidth(0, 90);
     Grid->setColumnWidth(1, 90);
     Grid->setColumnWidth(2, 120);

@@ -459,7 +459,7 @@ TFrmMis* TFrmMis::AdoptRows(const QString& key, QMdiArea* mdi, const QString& ca
         throw;
     }
     w->SetCaption(caption);
-    w->SetBackUpFName(caption + u' ' + QDateTime::currentDateTime().toString(u"MMdd_hhmmss"_s));
+    w->SetBackUpFName(caption + u' ' + CurrentDateTime().toString(u"MMdd_hhmmss"_s));
     w->ShowEstimate();
     if (w->Tree1->topLevelItemCount() > 0) w->Tree1->topLevelItem(0)->setExpanded(true);
     w->MarkChanged(TFrmMis::Changed::Unsaved);  // closing it asks whether to save

@@ -16,6 +16,7 @@
 #include "data/myLib50.h"
 #include "editor/QE50Mis.h"
 #include "editor/QE50Mis_p.h"
+#include "platform/Choosers.h"
 #include "platform/CodePage.h"
 #include "platform/DateTime.h"
 #include "platform/FloatFormat.h"
@@ -831,7 +832,7 @@ void TFrmMis::CbGengo1Change() {
     }
     db::Field& yy = mTblKen.FieldByName(u"fYY2"_s);
     if (yy.AsInteger() - mTblKen.FieldByName(u"fWa2"_s).AsInteger() < 1)
-        yy.SetAsInteger(QDate::currentDate().year());
+        yy.SetAsInteger(CurrentDate().year());
     if (TDBEdit* e = Edit(u"EditTeiYY"_s)) e->Refresh();
     focusEdit(u"EditTeiNengou"_s);
 }
@@ -839,7 +840,7 @@ void TFrmMis::CbGengo1Change() {
 // ---- posting ----
 
 void TFrmMis::TblKenBeforePost() {
-    const QDate today = QDate::currentDate();
+    const QDate today = CurrentDate();
     mTblKen.FieldByName(u"fNengo1"_s).SetAsString(mis::DrvText(u"fNengo"_s));
     mTblKen.FieldByName(u"fYY1"_s).SetAsInteger(today.year());
     mTblKen.FieldByName(u"fMM1"_s).SetAsInteger(today.month());

@@ -43,7 +43,7 @@ bool validFileName(const QString& name) {
 }
 
 double now() {
-    return toTDateTime(QDateTime::currentDateTime());
+    return toTDateTime(CurrentDateTime());
 }
 
 // The name the shared save dialog showed last.
@@ -241,7 +241,7 @@ QString TFrmMis::ProposedSaveName() {
             name.clear();
             break;
         case 3:
-            name = QDate::currentDate().toString(u"yyyyMMdd"_s);
+            name = CurrentDate().toString(u"yyyyMMdd"_s);
             break;
         case 4:
             name = fPass.isEmpty() ? Caption() : FileNameOf(fPass);

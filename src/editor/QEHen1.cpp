@@ -14,6 +14,7 @@
 #include "db/TableScope.h"
 #include "editor/QE50Mis.h"
 #include "editor/QE50Mis_p.h"
+#include "platform/Choosers.h"
 #include "platform/DateTime.h"
 #include "platform/FloatFormat.h"
 #include "platform/Msg.h"
@@ -264,7 +265,7 @@ void TFrmHen1::Button1Click() {
     to(u"fRi2"_s).SetValue(from(u"fRitsu2"_s).Value());
     ZeroNumericNulls(*hin);
     to(u"fColor"_s).Clear();
-    to(u"fDate1"_s).SetAsDateTime(toTDateTime(QDate::currentDate()));
+    to(u"fDate1"_s).SetAsDateTime(toTDateTime(CurrentDate()));
     hin->Post();
     if (mWindow.MaterialGuide) mWindow.MaterialGuide->RefreshItems();
     accept();

@@ -21,6 +21,7 @@
 #include "db/TableScope.h"
 #include "hin/HinClip.h"
 #include "hin/HinMaster.h"
+#include "platform/Choosers.h"
 #include "platform/DateTime.h"
 #include "platform/Msg.h"
 #include "platform/SafeTextFile.h"
@@ -238,7 +239,7 @@ void HinRowTools::run(bool writesUndo, Work&& work) {
     // would otherwise run on every post.
     const struct Today {
         double& day;
-        explicit Today(double& d) : day(d) { day = toTDateTime(QDate::currentDate()); }
+        explicit Today(double& d) : day(d) { day = toTDateTime(CurrentDate()); }
         ~Today() { day = 0; }
     } today(mMaster.ToolDate);
     auto reread = [&] {

@@ -15,6 +15,7 @@
 #include "data/Globals.h"
 #include "data/QETbl.h"
 #include "editor/QE50Mis.h"
+#include "platform/Choosers.h"
 #include "platform/DateTime.h"
 #include "platform/FloatFormat.h"
 #include "platform/IniFile.h"
@@ -106,7 +107,7 @@ void TFrmMain::New1Click() {
         auto f = [&ken](const char16_t* name) -> db::Field& {
             return ken.FieldByName(QString::fromUtf16(name));
         };
-        const QDate today = QDate::currentDate();
+        const QDate today = CurrentDate();
         f(u"fMisNo").SetAsString(key);
         setFrom(f(u"fNengo2"), Drv(u"fNengo"_s));
         f(u"fYY2").SetAsInteger(today.year());
@@ -242,8 +243,7 @@ void TFrmMain::KurikosiQevoFile(const QString& myFileName, const QString& srcCap
     const QString key = w->misNo();
     TFrmDbm& dbm = *FrmDbm;
     WaitCursor wait;
-    if (!CarryOverEstimate(dbm.TblKen, dbm.TblMei, dbm.TblKbn, key, DeleteSW,
-                           QDateTime::currentDateTime()))
+    if (!CarryOverEstimate(dbm.TblKen, dbm.TblMei, dbm.TblKbn, key, DeleteSW, CurrentDateTime()))
         return;
 
     w->TblKen().Refresh();

@@ -605,7 +605,7 @@ void TFrmMis::MnPat0Click(int item) {
     const int pattern = item == 0 ? 1 : item + 10;
     if (pattern > 10 && !grid::HasRows(FrmDbm->DbPrv, misNo(), pattern))
         grid::LoadIniFileOrDefaults(FrmDbm->DbPrv, misNo(),
-                          QDir(iniDir()).filePath(GridPatternFileName(pattern)), pattern);
+                                    QDir(iniDir()).filePath(GridPatternFileName(pattern)), pattern);
     CreateMeiGrid(GetMeisaiPattern());
     SetTeikaGridHeader();
     if (mTblKen.FieldByName(u"fZSyori"_s).AsString().trimmed() == u"3"_s) addTaxColumns();

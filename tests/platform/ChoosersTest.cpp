@@ -67,8 +67,8 @@ TEST(Choosers, EverySeamIsEmptiedByTheResetAndPutBackByTheScope) {
 }
 
 TEST(Choosers, TheWiringOutlivesTheReset) {
-    const MessagePresenter before = setMessagePresenter(
-        [](MsgKind, const QString&, MsgButtons) { return MsgResult::No; });
+    const MessagePresenter before =
+        setMessagePresenter([](MsgKind, const QString&, MsgButtons) { return MsgResult::No; });
     resetChoosers();
     EXPECT_EQ(Msg::confirm(u"?"_s), MsgResult::No);
     setMessagePresenter(before);

@@ -56,11 +56,6 @@ IMisHost& defaultHost() {
 }
 }  // namespace
 
-EditorWiring& editorWiring() {
-    static EditorWiring w;
-    return w;
-}
-
 IMisHost* setMisHost(IMisHost* host) {
     return std::exchange(editorWiring().host, host);
 }

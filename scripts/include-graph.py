@@ -193,14 +193,18 @@ PLANTED_GLOBALS = {
 }
 
 
+def plant(root, planted):
+    for path, (text, _) in planted.items():
+        os.makedirs(os.path.dirname(os.path.join(root, path)), exist_ok=True)
+        with open(os.path.join(root, path), "w", encoding="utf-8") as f:
+            f.write(text)
+
+
 def globals_self_test(widget_names):
     failures = []
     with tempfile.TemporaryDirectory() as tmp:
         root = os.path.join(tmp, "src")
-        for path, (text, _) in PLANTED_GLOBALS.items():
-            os.makedirs(os.path.dirname(os.path.join(root, path)), exist_ok=True)
-            with open(os.path.join(root, path), "w", encoding="utf-8") as f:
-                f.write(text)
+        plant(root, PLANTED_GLOBALS)
         code, out = check(root, widget_names)
         reported = sorted(o.split(": ", 1)[1] for o in out)
         expected = sorted(e for _, es in PLANTED_GLOBALS.values() for e in es)
@@ -213,10 +217,7 @@ def self_test(widget_names):
     failures = globals_self_test(widget_names)
     with tempfile.TemporaryDirectory() as tmp:
         root = os.path.join(tmp, "src")
-        for path, (text, _) in PLANTED.items():
-            os.makedirs(os.path.dirname(os.path.join(root, path)), exist_ok=True)
-            with open(os.path.join(root, path), "w", encoding="utf-8") as f:
-                f.write(text)
+        plant(root, PLANTED)
         code, out = check(root, widget_names)
         reported = sorted(o.split(": ", 1)[1] for o in out if o.startswith("widget header"))
         expected = sorted(e for _, e in PLANTED.values() if e)

@@ -3,14 +3,31 @@
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QScreen>
+#include <mutex>
 
 namespace qe {
 
 namespace seam_detail {
+
+namespace {
+std::mutex gSeamsMutex;
 std::vector<Slot>& seams() {
     static std::vector<Slot> s;
     return s;
 }
+// The seams known so far; one may be added by a first use on another thread meanwhile.
+std::vector<Slot> knownSeams() {
+    choosers();  // the platform's seam is always among them
+    const std::lock_guard lock(gSeamsMutex);
+    return seams();
+}
+}  // namespace
+
+void AddSeam(Slot slot) {
+    const std::lock_guard lock(gSeamsMutex);
+    seams().push_back(std::move(slot));
+}
+
 }  // namespace seam_detail
 
 Wiring& wiring() {
@@ -23,17 +40,15 @@ Choosers& choosers() {
 }
 
 void resetChoosers() {
-    choosers();  // the platform's seam is always among them
-    for (const seam_detail::Slot& s : seam_detail::seams()) s.reset();
+    for (const seam_detail::Slot& s : seam_detail::knownSeams()) s.reset();
 }
 
 ChoosersScope::ChoosersScope() {
-    choosers();
-    for (const seam_detail::Slot& s : seam_detail::seams()) mSaved.push_back(s.save());
+    for (const seam_detail::Slot& s : seam_detail::knownSeams()) mSaved.push_back(s.save());
 }
 
 ChoosersScope::~ChoosersScope() {
-    const std::vector<seam_detail::Slot>& all = seam_detail::seams();
+    const std::vector<seam_detail::Slot> all = seam_detail::knownSeams();
     for (size_t i = 0; i < all.size(); ++i) {
         if (i < mSaved.size())
             all[i].restore(mSaved[i].get());

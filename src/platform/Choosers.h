@@ -117,8 +117,8 @@ struct Slot {
     std::function<void(const void* saved)> restore;
     std::function<void()> reset;
 };
-// The seams in the order of their first use.
-std::vector<Slot>& seams();
+// Adds a seam at its first use; the seams are reset and restored in that order.
+void AddSeam(Slot slot);
 }  // namespace seam_detail
 
 // The process's one T, a seam struct whose members start as T{} has them.
@@ -126,7 +126,7 @@ template <class T>
 T& SeamOf() {
     static T value{};
     static const bool added = [] {
-        seam_detail::seams().push_back(
+        seam_detail::AddSeam(
             {[] { return std::shared_ptr<const void>(std::make_shared<const T>(value)); },
              [](const void* saved) { value = *static_cast<const T*>(saved); },
              [] { value = T{}; }});

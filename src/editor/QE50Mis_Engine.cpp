@@ -1,5 +1,4 @@
 // The default engine routines of the estimate window: the data module's and the file store's.
-#include "data/LineFields.h"
 #include "data/QETbl.h"
 #include "editor/EditorSeam.h"
 #include "editor/QE50Mis.h"
@@ -23,10 +22,7 @@ MisEngine DefaultMisEngine() {
     e.WriteEstimateFile = [](const QString& fileName, TFrmMis& window) {
         WriteEstimateFileV9(fileName, window);
     };
-    e.SaveBackupCopy = [](TFrmMis& window) { SaveBackupCopy(window, window.Name()); };
-    e.RecalcFukuTanka = [](IEstimateContext& est, int16_t priceSwitch) {
-        if (FrmDbm) RecalcFukuTanka(est, priceSwitch, *FrmDbm);
-    };
+    e.SaveBackupCopy = [](TFrmMis& window) { SaveBackupCopy(window, window.misNo()); };
     return e;
 }
 

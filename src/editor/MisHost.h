@@ -2,15 +2,12 @@
 // seams: the editor links below the shell, and tests put in their own host without any dialog.
 #pragma once
 #include <QString>
-#include <cstdint>
 #include <functional>
 
 class QDialog;
 class TFrmMis;
 
 namespace qe {
-
-class IEstimateContext;
 
 // The main window as the estimate windows see it. The shell installs its own; without one a
 // plain default runs (status texts dropped). File, folder and text questions and modal runs
@@ -91,9 +88,6 @@ struct MisEngine {
     std::function<void(const QString& fileName, TFrmMis& window)> WriteEstimateFile;
     // Rewrites the automatic backup copy of the window's estimate.
     std::function<void(TFrmMis& window)> SaveBackupCopy;
-    // Recomputes the compound unit price of the current line of est (price switch 0 master
-    // values, 1 master or input values, 2 input values).
-    std::function<void(IEstimateContext& est, int16_t priceSwitch)> RecalcFukuTanka;
 };
 
 MisEngine& misEngine();

@@ -951,9 +951,9 @@ void TFrmMis::askRowRange(bool tax) {
     mTblMei.FieldByName(u"fMSu"_s).SetAsInteger(r.first);
     mTblMei.FieldByName(u"fGSu"_s).SetAsInteger(r.last);
     if (tax)
-        FrmDbm->ZeiMod(Name(), CurrentKouNo(), self, r.first, r.last, mTblMei, &mTblKen);
+        FrmDbm->ZeiMod(misNo(), CurrentKouNo(), self, r.first, r.last, mTblMei, &mTblKen);
     else
-        FrmDbm->SyoukeiMod(Name(), CurrentKouNo(), self, r.first, r.last, mTblMei);
+        FrmDbm->SyoukeiMod(misNo(), CurrentKouNo(), self, r.first, r.last, mTblMei);
 }
 
 void TFrmMis::DBGrd1ColExit() {

@@ -408,7 +408,8 @@ void TFrmMis::MnPrtYesClick(bool printNo) {
         mTblKbn.Post();
         SetTreeViewImage(kouNo, flag);
         // Every item below follows, with its tree image.
-        for (int marked : FrmDbm->SetKouPrtFlg(misNo(), kouNo, flag)) SetTreeViewImage(marked, flag);
+        for (int marked : FrmDbm->SetKouPrtFlg(misNo(), kouNo, flag))
+            SetTreeViewImage(marked, flag);
         mTblKbn.Refresh();
         MarkChanged(Changed::Lines);
         DisplayKouPrtSettei();

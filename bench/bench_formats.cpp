@@ -89,6 +89,9 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     auto dbm = bench::StartDataModule(home);
     if (!dbm) return 1;
+    // Read as estimate windows' files are, grid layout and all.
+    for (const QString& key : {u"FrmMis"_s, u"FrmMis_1"_s, u"FrmMis_vtot"_s})
+        dbm->OpenEstimates.OpenAs(key);
 
     addEstimate(u"FrmMis"_s);
     bench::BenchWindow window(*dbm, u"FrmMis"_s, {0, 1, u"メモ1"_s, u"メモ2"_s, {}}, {},

@@ -153,6 +153,9 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     auto dbm = bench::StartDataModule(home);
     if (!dbm) return 1;
+    // Read as estimate windows' files are, grid layout and all.
+    for (const QString& key : {u"FrmMis"_s, u"FrmMis_1"_s, u"FrmMis_2"_s})
+        dbm->OpenEstimates.OpenAs(key);
 
     std::vector<QByteArray> pictures;
     for (int i = 0; i < 4; ++i) pictures.push_back(picture(i));

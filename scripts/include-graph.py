@@ -8,6 +8,8 @@ of its include folder), none of Qt's print dialogs and nothing of widgets/. Prin
 offending include and exits 1 when there is one; with --graph prints the folder graph with
 include counts. --qt-widgets DIR names Qt's QtWidgets include folder (found under the usual
 places otherwise); --self-test plants violations in a scratch tree and checks they are caught.
+The engine folders of ENGINES also name no window global (GLOBALS) and never the estimate
+window's name prefix "FrmMis": what they need of a window is passed in.
 """
 import glob
 import os
@@ -37,6 +39,9 @@ SYSTEM_INCLUDE = re.compile(r'^\s*#\s*include\s+<([^>]+)>')
 
 # The engines whose dialogs live in the folders above them.
 WIDGET_FREE = ["print", "formats"]
+# The folders below the windows, and the window globals none of them may name.
+ENGINES = ["platform", "db", "data", "store", "formats", "excel", "print", "hin", "lists"]
+GLOBALS = re.compile(r'\b(FrmMis|FrmMain|FrmPMsg2|FrmGid|FrmGid2)\b|"FrmMis')
 # Qt's print dialogs are widgets, though their headers sit with QPrinter in QtPrintSupport.
 PRINT_DIALOGS = {"QAbstractPrintDialog", "QPageSetupDialog", "QPrintDialog",
                  "QPrintPreviewDialog", "QPrintPreviewWidget", "qabstractprintdialog.h",
@@ -83,6 +88,7 @@ def rank_of(folder):
 def check(root, widget_names, graph_wanted=False):
     edges = defaultdict(list)  # (from, to) -> ["file:line"]
     widget_includes = []  # "file:line: header"
+    globals_named = []  # "file:line: name"
     for folder in sorted(os.listdir(root)):
         path = os.path.join(root, folder)
         if not os.path.isdir(path):
@@ -92,6 +98,9 @@ def check(root, widget_names, graph_wanted=False):
                 continue
             with open(os.path.join(path, name), encoding="utf-8") as f:
                 for n, line in enumerate(f, 1):
+                    if folder in ENGINES:
+                        for g in GLOBALS.finditer(line):
+                            globals_named.append(f"src/{folder}/{name}:{n}: {g.group(0)}")
                     m = INCLUDE.match(line)
                     if m and m.group(1) != folder and os.path.isdir(os.path.join(root, m.group(1))):
                         edges[(folder, m.group(1))].append(f"src/{folder}/{name}:{n}")
@@ -143,7 +152,9 @@ def check(root, widget_names, graph_wanted=False):
         out.append("cycle: " + " -> ".join(c))
     for w in widget_includes:
         out.append("widget header in an engine: " + w)
-    return (1 if bad or cycles or widget_includes else 0), out
+    for g in globals_named:
+        out.append("window global in an engine: " + g)
+    return (1 if bad or cycles or widget_includes or globals_named else 0), out
 
 
 PLANTED = {
@@ -165,15 +176,48 @@ PLANTED = {
     "formats/Edit.cpp": ("#include <qlineedit.h>\n", "src/formats/Edit.cpp:1: qlineedit.h"),
 }
 
+# Window globals and the window-name prefix planted in engines, and names that only look alike.
+PLANTED_GLOBALS = {
+    "data/Engine.cpp": ("void f() { if (FrmMis) FrmMis->Save(); }\n",
+                        ["src/data/Engine.cpp:1: FrmMis", "src/data/Engine.cpp:1: FrmMis"]),
+    "store/Write.cpp": ("// a comment\nvoid g() { FrmMain->show(); }\n",
+                        ["src/store/Write.cpp:2: FrmMain"]),
+    "print/Run.cpp": ("auto* p = FrmPMsg2;\n", ["src/print/Run.cpp:1: FrmPMsg2"]),
+    "lists/List.cpp": ("FrmGid->hide(); FrmGid2->hide();\n",
+                       ["src/lists/List.cpp:1: FrmGid", "src/lists/List.cpp:1: FrmGid2"]),
+    "formats/Read.cpp": ("if (key.startsWith(u\"FrmMis_\"_s)) grid();\n",
+                         ["src/formats/Read.cpp:1: \"FrmMis"]),
+    # Not a global: other names that contain one, and windows above the engines.
+    "hin/Names.cpp": ("int FrmMisCount, myFrmMain; TFrmMainLike x;\n", []),
+    "editor/Window.cpp": ("TFrmMis* FrmMis = nullptr; auto k = u\"FrmMis\"_s;\n", []),
+}
 
-def self_test(widget_names):
+
+def plant(root, planted):
+    for path, (text, _) in planted.items():
+        os.makedirs(os.path.dirname(os.path.join(root, path)), exist_ok=True)
+        with open(os.path.join(root, path), "w", encoding="utf-8") as f:
+            f.write(text)
+
+
+def globals_self_test(widget_names):
     failures = []
     with tempfile.TemporaryDirectory() as tmp:
         root = os.path.join(tmp, "src")
-        for path, (text, _) in PLANTED.items():
-            os.makedirs(os.path.dirname(os.path.join(root, path)), exist_ok=True)
-            with open(os.path.join(root, path), "w", encoding="utf-8") as f:
-                f.write(text)
+        plant(root, PLANTED_GLOBALS)
+        code, out = check(root, widget_names)
+        reported = sorted(o.split(": ", 1)[1] for o in out)
+        expected = sorted(e for _, es in PLANTED_GLOBALS.values() for e in es)
+        if code != 1 or reported != expected:
+            failures.append(f"planted globals: exit {code}, reported {out}, expected {expected}")
+    return failures
+
+
+def self_test(widget_names):
+    failures = globals_self_test(widget_names)
+    with tempfile.TemporaryDirectory() as tmp:
+        root = os.path.join(tmp, "src")
+        plant(root, PLANTED)
         code, out = check(root, widget_names)
         reported = sorted(o.split(": ", 1)[1] for o in out if o.startswith("widget header"))
         expected = sorted(e for _, e in PLANTED.values() if e)

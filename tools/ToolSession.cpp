@@ -76,6 +76,8 @@ std::optional<EstimateSession::Refusal> EstimateSession::Open(const QString& est
     mDbm = StartDataModuleWithoutWindow();
     if (mDbm->Tag != 0) return Refusal{{}, estimate};
 
+    // Read as the program opens a file into a window, grid layout and all.
+    mDbm->OpenEstimates.OpenAs(key);
     EstimateEditorState state;
     const int version =
         formats::ReadAsOpened(formats::ReaderFormatFor(estimate), estimate, key, &state);

@@ -251,7 +251,8 @@ int convert(const QString& in, const QString& out, Output output) {
             return 1;
         }
         if (!extractLayouts(inFile.readAll(), format)) return 1;
-        const QString key = u"FrmMis"_s;
+        // The key of a window's estimate, so that the file's grid layout is read too.
+        const QString key = dbm->OpenEstimates.Open(u"FrmMis"_s);
         qe::EstimateEditorState state;
         int version = 0;
         if (vantor) {

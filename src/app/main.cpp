@@ -1,14 +1,12 @@
 #include <QFont>
 
 #include "guide/Guides.h"
-#include "print/QELabelEx.h"
 #include "shell/DbmAdapter.h"
 #include "shell/IconTable.h"
 #include "shell/MessageBoxPresenter.h"
 #include "shell/QEApplication.h"
 #include "shell/QEmain.h"
 #include "shell/StartUp.h"
-#include "widgets/ScreenDpi.h"
 
 int main(int argc, char** argv) {
     using namespace Qt::Literals::StringLiterals;
@@ -17,8 +15,6 @@ int main(int argc, char** argv) {
     qe::installMessageBoxPresenter();
     qe::loadJapaneseTranslations(app);
     qe::setUpIconThemes();
-    // The layouts measure their pixel bounds on this screen.
-    qe::SetScreenPixelsPerInch(qRound(qe::ScreenDpi()));
     QApplication::setWindowIcon(qe::ProgramIcon());
     QFont font(u"IPAPGothic"_s);
     font.setPointSize(9);

@@ -8,6 +8,7 @@
 #include "data/EstimateRows.h"
 #include "data/QETbl.h"
 #include "db/TableScope.h"
+#include "platform/Choosers.h"
 #include "platform/Currency.h"
 #include "platform/DateTime.h"
 #include "platform/NumberText.h"
@@ -131,7 +132,7 @@ bool RegisterLineInMaster(TFrmDbm& dbm, db::Table& line, db::Table& header) {
         return false;
     }
     hin->FieldByName(u"fColor"_s).SetValue(dbm.SettingsField(u"fAColor"_s));
-    hin->FieldByName(u"fDate1"_s).SetAsDateTime(toTDateTime(QDate::currentDate()));
+    hin->FieldByName(u"fDate1"_s).SetAsDateTime(toTDateTime(CurrentDate()));
     ZeroNumericNulls(*hin);
     hin->Post();
     return true;

@@ -1,6 +1,6 @@
 // The calculator's keys and display without widgets: left-to-right operations on an
 // accumulator, supply-rate and tax conversions, and the cut of the lowest digits of the shown
-// number. Errors are shown through the message hook and the calculator carries on.
+// number. Errors are shown as messages (platform/Msg.h) and the calculator carries on.
 #pragma once
 #include <QString>
 

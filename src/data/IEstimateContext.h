@@ -40,7 +40,7 @@ class IEstimateContext {
   public:
     virtual ~IEstimateContext() = default;
 
-    // The estimate's key in the work tables: the window's name ("FrmMis", "FrmMis_1" ...).
+    // The estimate's key in the work tables, opened by the data module (EstimateKeys).
     virtual QString misNo() const = 0;
     // The window's cursors: the header on the estimate's row, its lines (the current row is
     // the current line), its construction items, its save history.

@@ -1,12 +1,16 @@
 #include "data/KakeChooser.h"
 
-#include "platform/Choosers.h"
-
 namespace qe {
 
+DataWiring& dataWiring() {
+    static DataWiring w;
+    return w;
+}
+
 KakeChoice ChooseKake(const KakeRequest& request) {
-    const auto& f = choosers().kake;
-    return f ? f(request) : KakeChoice{};
+    if (const KakeQuestion& f = dataChoosers().kake) return f(request);
+    if (const KakeQuestion& f = dataWiring().kake) return f(request);
+    return KakeChoice{};
 }
 
 }  // namespace qe

@@ -1,10 +1,13 @@
-// The labour-factor question that a calculation may have to ask. The engine and the editor ask
-// it through choosers().kake, so that they run in tests without a window; the main window
-// puts the dialog TFrSelKake there, tests a scripted answer.
+// The data module's seam (platform/Choosers.h tells how the seams go): the labour-factor
+// question that a calculation may have to ask. The engine and the editor ask it through
+// ChooseKake, so that they run in tests without a window; the main window wires the dialog
+// TFrSelKake in, tests answer in dataChoosers().kake.
 #pragma once
 #include <QString>
 #include <cstdint>
+#include <functional>
 
+#include "platform/Choosers.h"
 #include "platform/Currency.h"
 
 namespace qe {
@@ -33,7 +36,24 @@ struct KakeChoice {
     bool makeDefault = false;  // "ﾃﾞﾌｫﾙﾄにする" was checked
 };
 
-// Asks choosers().kake; without one the question counts as cancelled.
+using KakeQuestion = std::function<KakeChoice(const KakeRequest& request)>;
+
+// The questions; resetChoosers() empties them.
+struct DataChoosers {
+    KakeQuestion kake;
+};
+inline DataChoosers& dataChoosers() {
+    return SeamOf<DataChoosers>();
+}
+
+// The dialogs the main window puts in at its start, asked when no question member answers.
+struct DataWiring {
+    KakeQuestion kake;
+};
+DataWiring& dataWiring();
+
+// Asks dataChoosers().kake, else the wired dialog; without either the question counts as
+// cancelled.
 KakeChoice ChooseKake(const KakeRequest& request);
 
 }  // namespace qe

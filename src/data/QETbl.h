@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "data/EstimateKeys.h"
 #include "db/DataSource.h"
 #include "db/Database.h"
 #include "db/Table.h"
@@ -400,6 +401,8 @@ class TFrmDbm {
     // save history, report names), in one transaction.
     void RenameEstimateRows(const QString& from, const QString& to);
     void DeletePrtMeiFile(const QString& myMisNo);
+    // The keys of the estimates that are, or become, estimate windows.
+    EstimateKeys OpenEstimates;
 
     // Load repair and the totals check.
     void RecordChk(int tKouNo);  // estimate: the current row of TblKen

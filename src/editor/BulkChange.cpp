@@ -97,7 +97,7 @@ void BulkChange::reattach() {
 }
 
 void BulkChange::recompute() {
-    const QString misNo = mWindow.Name();
+    const QString misNo = mWindow.misNo();
     TFrmDbm::RecomputeOptions options{0, 0, mRelabel, true};
     options.header = &mWindow.TblKen();
     for (int kouNo : deepestFirst(misNo, mTouched)) FrmDbm->RecomputeItem(misNo, kouNo, options);
@@ -117,10 +117,10 @@ void BulkChange::endSteps() {
         const int kouNo = mWindow.CurrentKouNo();
         mWindow.SetMeisai(kouNo);
         if (mRow > 0)
-            mWindow.TblMei().Locate(u"fMisNo;fKouNo;fGyoNo"_s, {mWindow.Name(), kouNo, mRow});
+            mWindow.TblMei().Locate(u"fMisNo;fKouNo;fGyoNo"_s, {mWindow.misNo(), kouNo, mRow});
     } else if (mOptions & WholeEstimate) {
-        mWindow.TblMei().SetRange({mWindow.Name(), mWindow.CurrentKouNo()},
-                                  {mWindow.Name(), mWindow.CurrentKouNo()});
+        mWindow.TblMei().SetRange({mWindow.misNo(), mWindow.CurrentKouNo()},
+                                  {mWindow.misNo(), mWindow.CurrentKouNo()});
     }
     // Off the command's path, as after a post: written when the window is next idle, and
     // always before a save, a close, an undo or the next bulk change's end.

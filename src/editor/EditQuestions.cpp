@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <utility>
 
+#include "editor/EditorSeam.h"
 #include "editor/KinSetDialog.h"
 #include "editor/MisHost.h"
 #include "editor/QEEdHat.h"
@@ -13,15 +14,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace qe {
-
-namespace {
-
-IEditQuestions*& installed() {
-    static IEditQuestions* questions = nullptr;
-    return questions;
-}
-
-}  // namespace
 
 RecalcOptions IEditQuestions::AskRecalcOptions() {
     QApplication::beep();
@@ -48,11 +40,12 @@ PastePlace IEditQuestions::AskPastePlace() {
 
 IEditQuestions& EditQuestions() {
     static IEditQuestions builtIn;
-    return installed() ? *installed() : builtIn;
+    IEditQuestions* asked = editorWiring().edit;
+    return asked ? *asked : builtIn;
 }
 
 IEditQuestions* SetEditQuestions(IEditQuestions* questions) {
-    return std::exchange(installed(), questions);
+    return std::exchange(editorWiring().edit, questions);
 }
 
 }  // namespace qe

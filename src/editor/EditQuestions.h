@@ -32,8 +32,8 @@ class IEditQuestions {
     virtual PastePlace AskPastePlace();
 };
 
-// The installed chooser (the built-in one when none); Set returns the previous one and
-// nullptr puts the built-in one back.
+// The chooser of the editor's seam (editor/EditorSeam.h; the built-in one when none); Set
+// returns the previous one and nullptr puts the built-in one back.
 IEditQuestions& EditQuestions();
 IEditQuestions* SetEditQuestions(IEditQuestions* questions);
 

@@ -300,6 +300,8 @@ void TFrmKin::BtCalcClick(bool newWindow) {
         }
     });
     bool confirmed = false;
+    // The copy is read as an estimate on its way to a window, grid layout and all.
+    const EstimateKeyScope trialKey(FrmDbm->OpenEstimates, TrialKey());
     {
         WaitCursor wait;
         FrmDbm->DeleteMitsumoriFile(TrialKey());
@@ -436,7 +438,7 @@ void TFrSisan::SetViewMod7(QTreeWidgetItem* node, int kouNo) {
     {
         db::Table mei(FrmDbm->DbPrv, u"M9MEISAI.DB"_s);
         mei.Open();
-        mei.SetRange({mWindow.Name(), kouNo}, {mWindow.Name(), kouNo});
+        mei.SetRange({mWindow.misNo(), kouNo}, {mWindow.misNo(), kouNo});
         for (mei.First(); !mei.Eof(); mei.Next())
             if (const int code = LinkCode(mei.FieldByName(u"fHinCD"_s).AsString()))
                 links.push_back({code, mei.FieldByName(u"fMei"_s).AsString()});
@@ -468,7 +470,7 @@ void TFrSisan::TreeView1Change() {
 void TFrSisan::SetMeisai7(int kouNo) {
     LKouNo7->setText(QString::number(kouNo));
     const bool cost = TankaSW == 1;
-    const QString misNo = mWindow.Name();
+    const QString misNo = mWindow.misNo();
     Currency oldKin, newKin;
     if (kouNo != 0) {
         db::Table mei(FrmDbm->DbPrv, u"M9MEISAI.DB"_s);
@@ -561,7 +563,7 @@ void TFrSisan::BtDspClick() {
 // ---- find ----
 
 TFrHinFnd::TFrHinFnd(TFrmMis& window)
-    : QDialog(&window), mWindow(window), mFinder(*FrmDbm, window.Name()) {
+    : QDialog(&window), mWindow(window), mFinder(*FrmDbm, window.misNo()) {
     setObjectName(u"FrHinFnd"_s);
     setWindowTitle(u"品名検索"_s);
     auto* grid = new QGridLayout(this);
@@ -634,7 +636,7 @@ void TFrHinFnd::show(const LinePos& hit) {
         }
         mWindow.SetMeisai(hit.kouNo);
     }
-    mWindow.TblMei().Locate(u"fMisNo;fKouNo;fGyoNo"_s, {mWindow.Name(), hit.kouNo, hit.gyoNo});
+    mWindow.TblMei().Locate(u"fMisNo;fKouNo;fGyoNo"_s, {mWindow.misNo(), hit.kouNo, hit.gyoNo});
     // The line found is the one selected, and the only one.
     if (TQEGrid* grid = mWindow.DBGrd1) {
         grid->clearSelection();
@@ -691,7 +693,7 @@ TFrmMis* IMisHost::OpenAsNewEstimate(const QString& key) {
 
 void RunKinSet(TFrmMis& window) {
     TFrmKin dialog(window);
-    dialog.SetInitValue(window.Name(), window.CurrentKouNo());
+    dialog.SetInitValue(window.misNo(), window.CurrentKouNo());
     qe::RunModal(dialog);
 }
 

@@ -2,15 +2,12 @@
 // seams: the editor links below the shell, and tests put in their own host without any dialog.
 #pragma once
 #include <QString>
-#include <cstdint>
 #include <functional>
 
 class QDialog;
 class TFrmMis;
 
 namespace qe {
-
-class IEstimateContext;
 
 // The main window as the estimate windows see it. The shell installs its own; without one a
 // plain default runs (status texts dropped). File, folder and text questions and modal runs
@@ -70,12 +67,13 @@ class IMisHost {
     bool mPasteReady = false;
 };
 
-// The previous host is returned so that a scope can put it back; nullptr restores the default.
+// The host of the editor's seam (editor/EditorSeam.h); the previous one is returned so that a
+// scope can put it back; nullptr restores the default.
 IMisHost* setMisHost(IMisHost* host);
 IMisHost& misHost();
 
-// Engine routines the window calls. Each has a default; tests and later units may replace one.
-// The window's master choosers are platform/Choosers.h's.
+// Engine routines the window calls, held by the editor's seam. Each has a default; tests and
+// later units may replace one. The window's master choosers are the seam's too.
 struct MisEngine {
     // -1 when every total of the estimate agrees, 0 the estimate's total differs, else the
     // construction item whose total differs.
@@ -92,13 +90,12 @@ struct MisEngine {
     std::function<void(const QString& fileName, TFrmMis& window)> WriteEstimateFile;
     // Rewrites the automatic backup copy of the window's estimate.
     std::function<void(TFrmMis& window)> SaveBackupCopy;
-    // Recomputes the compound unit price of the current line of est (price switch 0 master
-    // values, 1 master or input values, 2 input values).
-    std::function<void(IEstimateContext& est, int16_t priceSwitch)> RecalcFukuTanka;
 };
 
 MisEngine& misEngine();
 // Puts every routine back to its default.
 void resetMisEngine();
+// The default routines: the data module's and the file store's.
+MisEngine DefaultMisEngine();
 
 }  // namespace qe

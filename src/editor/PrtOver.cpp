@@ -218,7 +218,7 @@ int TFrPrtOver::CellTextNumber(const QModelIndex& index) const {
 }
 
 void TFrPrtOver::SetEditKoumoku() {
-    const QString misNo = mWindow.Name();
+    const QString misNo = mWindow.misNo();
     mTblPMei.SetRange({misNo}, {misNo});
     bool mei2 = false, mei3 = false;
     for (mTblPMei.First(); !mTblPMei.Eof(); mTblPMei.Next()) {
@@ -302,6 +302,6 @@ void TFrPrtOver::BtMeiClick() {
     }
     db::Table& lines = mWindow.TblMei();
     if (lines.Editing()) lines.Post();
-    lines.Locate(u"fMisNo;fKouNo;fGyoNo"_s, {mWindow.Name(), kouNo, gyoNo});
+    lines.Locate(u"fMisNo;fKouNo;fGyoNo"_s, {mWindow.misNo(), kouNo, gyoNo});
     if (mWindow.DBGrd1) mWindow.DBGrd1->ClearRowSelection();
 }

@@ -17,6 +17,7 @@
 #include "data/Globals.h"
 #include "data/QETbl.h"
 #include "data/TableLayouts.h"
+#include "editor/EditorSeam.h"
 #include "editor/QE50Mis_p.h"
 #include "platform/CodePage.h"
 #include "platform/Msg.h"
@@ -34,17 +35,6 @@ std::vector<TFrmMis*>& windows() {
     return list;
 }
 
-// "FrmMis", then "FrmMis_1", "FrmMis_2" ...: the smallest name no window bears.
-QString freeName() {
-    auto taken = [](const QString& name) {
-        return std::any_of(windows().begin(), windows().end(),
-                           [&](const TFrmMis* w) { return w->Name() == name; });
-    };
-    if (!taken(u"FrmMis"_s)) return u"FrmMis"_s;
-    for (int i = 1;; ++i)
-        if (const QString n = u"FrmMis_"_s + QString::number(i); !taken(n)) return n;
-}
-
 }  // namespace
 
 // ---- host and engine seams ----
@@ -60,7 +50,6 @@ void IMisHost::SetMemoTitle(int tab, const QString& title) {
 }
 
 namespace {
-IMisHost* gHost = nullptr;
 IMisHost& defaultHost() {
     static IMisHost host;
     return host;
@@ -68,23 +57,25 @@ IMisHost& defaultHost() {
 }  // namespace
 
 IMisHost* setMisHost(IMisHost* host) {
-    return std::exchange(gHost, host);
+    return std::exchange(editorWiring().host, host);
 }
 IMisHost& misHost() {
-    return gHost ? *gHost : defaultHost();
+    IMisHost* host = editorWiring().host;
+    return host ? *host : defaultHost();
 }
 
 }  // namespace qe
 
 // ---- creation ----
 
-TFrmMis::TFrmMis(const QString& name)
-    : mTblKen(FrmDbm->DbPrv, u"M10KENMEI.DB"_s),
+TFrmMis::TFrmMis(const QString& misNo)
+    : mMisNo(misNo),
+      mTblKen(FrmDbm->DbPrv, u"M10KENMEI.DB"_s),
       mTblKbn(FrmDbm->DbPrv, u"M10KBN.DB"_s),
       mTblMei(FrmDbm->DbPrv, u"M9MEISAI.DB"_s),
       mTblMem(FrmDbm->DbPrv, u"M9memo.db"_s),
       mTblMLog(FrmDbm->DbPrv, u"M10MisLog.db"_s) {
-    setObjectName(name);
+    setObjectName(misNo);
     setAttribute(Qt::WA_DeleteOnClose);
     mMemoTitles = {u"メモ1"_s, u"メモ2"_s};
     QFont f(u"IPAPGothic"_s);
@@ -95,7 +86,15 @@ TFrmMis::TFrmMis(const QString& name)
 }
 
 TFrmMis* TFrmMis::Create(QMdiArea* mdi) {
-    auto* w = new TFrmMis(freeName());
+    // The key is closed again by the window's destructor, or here when the window fails.
+    const QString key = FrmDbm->OpenEstimates.Open(u"FrmMis"_s);
+    TFrmMis* w = nullptr;
+    try {
+        w = new TFrmMis(key);
+    } catch (...) {
+        FrmDbm->OpenEstimates.Close(key);
+        throw;
+    }
     if (mdi) {
         w->mSubWindow = mdi->addSubWindow(w);
         QObject::connect(mdi, &QMdiArea::subWindowActivated, w, [w](QMdiSubWindow* s) {
@@ -112,7 +111,7 @@ const std::vector<TFrmMis*>& TFrmMis::Windows() {
 
 void TFrmMis::FormCreate() {
     // The window's cursors see only its own estimate.
-    const QString key = Name();
+    const QString key = misNo();
     // Opened in their ranges: the first row of another estimate (a memo of megabytes) is
     // never read.
     mTblKen.OpenRange({key}, {key});
@@ -186,7 +185,7 @@ void TFrmMis::FormCreate() {
     mTblMem.AfterEdit = [this](db::Table&) { TblMemAfterEditOrInsert(); };
     mTblMem.AfterInsert = [this](db::Table& t) {
         // As a detail of the header, a new memo row belongs to this estimate.
-        t.FieldByName(u"fMisNo"_s).SetAsString(Name());
+        t.FieldByName(u"fMisNo"_s).SetAsString(misNo());
         TblMemAfterEditOrInsert();
     };
     mTblMem.BeforePost = [](db::Table& t) {
@@ -208,7 +207,7 @@ void TFrmMis::FormCreate() {
 
 TFrmMis::~TFrmMis() {
     // FormDestroy: a closed estimate leaves nothing behind in the work tables.
-    const QString key = Name();
+    const QString& key = mMisNo;
     std::erase(windows(), this);
     mDestroying = true;
     delete PgcMis;  // the bound controls go before their data sources
@@ -219,12 +218,13 @@ TFrmMis::~TFrmMis() {
     } catch (...) {
         reportCurrentException();
     }
+    if (FrmDbm) FrmDbm->OpenEstimates.Close(key);
     // FrmMis never points at a freed window: the window activated next takes over.
     if (FrmMis == this) FrmMis = windows().empty() ? nullptr : windows().back();
 }
 
 void TFrmMis::ShowEstimate() {
-    const QString key = Name();
+    const QString key = misNo();
     if (!mTblKen.FindKey({key})) mTblKen.First();
     if (!mTblKbn.FindKey({key, 0})) mTblKbn.First();
     mKinha = int8_t(mTblKen.FieldByName(u"fKinHa"_s).AsInteger());
@@ -356,9 +356,9 @@ void TFrmMis::TabCtl1Changing() {
 
 void TFrmMis::TabCtl1Change() {
     const int page = TabCtl1->currentIndex();
-    if (!mTblMem.Locate(u"fMisNo;fPage"_s, {Name(), page})) {
+    if (!mTblMem.Locate(u"fMisNo;fPage"_s, {misNo(), page})) {
         mTblMem.Append();
-        mTblMem.FieldByName(u"fMisNo"_s).SetAsString(Name());
+        mTblMem.FieldByName(u"fMisNo"_s).SetAsString(misNo());
         mTblMem.FieldByName(u"fPage"_s).SetAsInteger(page);
     }
 }
@@ -385,7 +385,7 @@ void TFrmMis::DisplayKeisanSettei() {
 // ---- totals check ----
 
 bool TFrmMis::CheckKoujiGoukei() {
-    const int r = misEngine().CheckGoukei ? misEngine().CheckGoukei(Name()) : -1;
+    const int r = misEngine().CheckGoukei ? misEngine().CheckGoukei(misNo()) : -1;
     if (r == -1) return false;
     const QString head =
         r == 0 ? u"総合計と明細の合計が違います。"_s
@@ -441,10 +441,10 @@ void TFrmMis::closeEvent(QCloseEvent* event) {
 TFrmMis* TFrmMis::AdoptRows(const QString& key, QMdiArea* mdi, const QString& caption) {
     TFrmMis* w = Create(mdi);
     try {
-        FrmDbm->RenameEstimateRows(key, w->Name());
+        FrmDbm->RenameEstimateRows(key, w->misNo());
         db::Table ken(FrmDbm->DbPrv, u"M10KENMEI.DB"_s);
         ken.Open();
-        if (ken.FindKey({w->Name()})) {
+        if (ken.FindKey({w->misNo()})) {
             ken.Edit();
             ken.FieldByName(u"fPass"_s).SetAsString(QString());
             ken.Post();
@@ -455,7 +455,7 @@ TFrmMis* TFrmMis::AdoptRows(const QString& key, QMdiArea* mdi, const QString& ca
         throw;
     }
     w->SetCaption(caption);
-    w->SetBackUpFName(caption + u' ' + QDateTime::currentDateTime().toString(u"MMdd_hhmmss"_s));
+    w->SetBackUpFName(caption + u' ' + CurrentDateTime().toString(u"MMdd_hhmmss"_s));
     w->ShowEstimate();
     if (w->Tree1->topLevelItemCount() > 0) w->Tree1->topLevelItem(0)->setExpanded(true);
     w->MarkChanged(TFrmMis::Changed::Unsaved);  // closing it asks whether to save

@@ -55,11 +55,12 @@ enum class ReportKind : int;
 class TFrmMis : public QWidget, public qe::IEstimateContext {
     Q_OBJECT
   public:
-    // FormCreate: a new window named with the smallest free estimate name ("FrmMis",
-    // "FrmMis_1" ...), a child of mdi when given, on its cover page; it becomes FrmMis.
-    // The caller then puts the estimate's rows under Name() and calls ShowEstimate.
+    // FormCreate: a new window over a key the data module opens for it ("FrmMis", "FrmMis_1"
+    // ...: the first free one), named after its key, a child of mdi when given, on its cover
+    // page; it becomes FrmMis. The caller then puts the estimate's rows under misNo() and calls
+    // ShowEstimate.
     static TFrmMis* Create(QMdiArea* mdi = nullptr);
-    // A new window over the rows held under key (moved to its name), untitled and changed.
+    // A new window over the rows held under key (moved to its own key), untitled and changed.
     static TFrmMis* AdoptRows(const QString& key, QMdiArea* mdi, const QString& caption);
     ~TFrmMis() override;  // FormDestroy
 
@@ -186,7 +187,7 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     void M1Click();
 
     // IEstimateContext
-    QString misNo() const override { return Name(); }
+    QString misNo() const override { return mMisNo; }
     qe::db::Table& TblKen() override { return mTblKen; }
     qe::db::Table& TblMei() override { return mTblMei; }
     qe::db::Table& TblKbn() override { return mTblKbn; }
@@ -435,7 +436,7 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    explicit TFrmMis(const QString& name);
+    explicit TFrmMis(const QString& misNo);
 
     // The calculator command follows the grid once the event that moved it has been handled
     // (QECalc.cpp); a window being destroyed takes no more updates.
@@ -568,6 +569,7 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     bool mSaveFlg = false;
     bool mEditKenFlg = false;
     bool mEditMeiFlg = false;
+    const QString mMisNo;  // the key the data module opened for the estimate
     qe::db::Table mTblKen, mTblKbn, mTblMei, mTblMem, mTblMLog;
     QMdiSubWindow* mSubWindow = nullptr;
     QSplitter* mSplitter1 = nullptr;

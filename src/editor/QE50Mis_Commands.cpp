@@ -7,7 +7,7 @@
 #include <QUrl>
 
 #include "data/CalcFields.h"
-#include "editor/MisHost.h"
+#include "editor/EditorSeam.h"
 #include "editor/QE50Mis.h"
 #include "editor/QE50Mis_p.h"
 #include "editor/QECalc.h"
@@ -63,9 +63,9 @@ void TFrmMis::wireCommands() {
         for (const char16_t* n : {u"MnUeKai", u"MnSitaKai"})
             mMenuItems.at(QString::fromUtf16(n))->setEnabled(true);
     });
-    mMenuItems.at(u"MnHSet"_s)->setEnabled(bool(choosers().printHeader));
+    mMenuItems.at(u"MnHSet"_s)->setEnabled(bool(PrintHeaderChooserOf()));
     // The condition-name chooser comes with the condition-name master.
-    if (choosers().conditionNames) {
+    if (ConditionNamesChooserOf()) {
         WireMenuItem(u"MnJyo"_s, [this] { MnJyoClick(); });
         if (BtJyo)
             connect(BtJyo, &QPushButton::clicked, this, [this] { runGuarded([this] { MnJyoClick(); }); });
@@ -101,7 +101,7 @@ void TFrmMis::K1Click() {
         {u"MnMEdit", linePropsAllowed()},
         {u"MnTou", hani && IsItemLineNumber(code)},
         // Offered once the print-heading chooser exists.
-        {u"MnHSet", linesPage && bool(choosers().printHeader)},
+        {u"MnHSet", linesPage && bool(PrintHeaderChooserOf())},
         {u"MnLayout", linesPage && shownItem != 0},
         {u"MnUeKai", linesPage && browsing && shownItem > 0},
         // Outside table-form input as the tool button, which stands for row-select browsing.

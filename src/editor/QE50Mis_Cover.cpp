@@ -17,6 +17,7 @@
 #include "data/myLib50.h"
 #include "editor/QE50Mis.h"
 #include "editor/QE50Mis_p.h"
+#include "platform/Choosers.h"
 #include "platform/CodePage.h"
 #include "platform/DateTime.h"
 #include "platform/FloatFormat.h"
@@ -812,7 +813,7 @@ void TFrmMis::checkTaxRowsAfterRateChange(bool rateChanged) {
     db::Table lines(FrmDbm->DbPrv, u"M9MEISAI.DB"_s);
     lines.Open();
     lines.SetIndexName(u"MeiIX4"_s);
-    const bool hasTaxRow = lines.Locate(u"fMisNo;fGyoKu"_s, {Name(), 4});
+    const bool hasTaxRow = lines.Locate(u"fMisNo;fGyoKu"_s, {misNo(), 4});
     lines.Close();
     if (!hasTaxRow) return;
     if (Msg::confirm(
@@ -875,7 +876,7 @@ void TFrmMis::CbGengo1Change() {
     }
     db::Field& yy = mTblKen.FieldByName(u"fYY2"_s);
     if (yy.AsInteger() - mTblKen.FieldByName(u"fWa2"_s).AsInteger() < 1)
-        yy.SetAsInteger(QDate::currentDate().year());
+        yy.SetAsInteger(CurrentDate().year());
     if (TDBEdit* e = Edit(u"EditTeiYY"_s)) e->Refresh();
     focusEdit(u"EditTeiNengou"_s);
 }
@@ -883,7 +884,7 @@ void TFrmMis::CbGengo1Change() {
 // ---- posting ----
 
 void TFrmMis::TblKenBeforePost() {
-    const QDate today = QDate::currentDate();
+    const QDate today = CurrentDate();
     mTblKen.FieldByName(u"fNengo1"_s).SetAsString(mis::DrvText(u"fNengo"_s));
     mTblKen.FieldByName(u"fYY1"_s).SetAsInteger(today.year());
     mTblKen.FieldByName(u"fMM1"_s).SetAsInteger(today.month());

@@ -259,13 +259,13 @@ void TFrmMis::Paste1Click(bool popup) {
         InsGyoNo = int16_t(count + 1);
     const WaitCursor wait;
     BulkChange change(*this, BulkChange::KeepView);
-    FrmDbm->MeisaiPaste(Name(), kouNo, InsGyoNo, &mTblKen);
+    FrmDbm->MeisaiPaste(misNo(), kouNo, InsGyoNo, &mTblKen);
     change.Touch(kouNo);
     change.Finish();
     mTblKbn.Refresh();
     RebuildSelectedNode();
     SetMeisai(kouNo);
-    mTblMei.Locate(u"fMisNo;fKouNo;fGyoNo"_s, {Name(), kouNo, int(InsGyoNo)});
+    mTblMei.Locate(u"fMisNo;fKouNo;fGyoNo"_s, {misNo(), kouNo, int(InsGyoNo)});
     InsGyoNo = 0;
 }
 
@@ -276,8 +276,8 @@ void TFrmMis::SelMeisaiCopy() {
     dbm.TblWMei.EmptyTable();
     dbm.TblWKbn.EmptyTable();
     const int kouNo = CurrentKouNo();
-    for (int gyoNo : selectedLineNumbers()) dbm.MeisaiCopy(Name(), kouNo, gyoNo);
-    dbm.HaniGyoHenkoMod(Name(), kouNo);
+    for (int gyoNo : selectedLineNumbers()) dbm.MeisaiCopy(misNo(), kouNo, gyoNo);
+    dbm.HaniGyoHenkoMod(misNo(), kouNo);
     misHost().SetPasteReady();
 }
 
@@ -292,9 +292,9 @@ void TFrmMis::SelMeisaiDelete(bool confirm) {
     {
         // From the last row up, so that the numbers of the rows still to go hold.
         for (auto it = rows.rbegin(); it != rows.rend(); ++it)
-            FrmDbm->MeisaiDelete(Name(), kouNo, *it);
-        FrmDbm->SyouGyoNoSet(Name(), kouNo);
-        FrmDbm->MeiGyoReNum(Name(), kouNo);
+            FrmDbm->MeisaiDelete(misNo(), kouNo, *it);
+        FrmDbm->SyouGyoNoSet(misNo(), kouNo);
+        FrmDbm->MeiGyoReNum(misNo(), kouNo);
     }
     DBGrd1->ClearRowSelection();
     change.Touch(kouNo);
@@ -321,7 +321,7 @@ void TFrmMis::Undo1Click(bool popup) {
             TreeSetFlg = false;
         }
         SetMeisai(kouNo);
-        if (linesPage) mTblMei.Locate(u"fMisNo;fKouNo;fGyoNo"_s, {Name(), kouNo, row});
+        if (linesPage) mTblMei.Locate(u"fMisNo;fKouNo;fGyoNo"_s, {misNo(), kouNo, row});
         return;
     }
     // Without a bulk change to undo: the typing of the focused text.

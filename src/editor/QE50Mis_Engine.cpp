@@ -1,7 +1,6 @@
 // The default engine routines of the estimate window: the data module's and the file store's.
-#include "data/LineFields.h"
 #include "data/QETbl.h"
-#include "editor/MisHost.h"
+#include "editor/EditorSeam.h"
 #include "editor/QE50Mis.h"
 #include "store/Qeio8.h"
 
@@ -9,9 +8,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace qe {
 
-namespace {
-
-MisEngine defaults() {
+MisEngine DefaultMisEngine() {
     MisEngine e;
     e.CheckGoukei = [](const QString& misNo) { return FrmDbm ? FrmDbm->CheckGoukei(misNo) : -1; };
     e.FullRecalc = [](TFrmMis& window) { window.K11Click(TFrmMis::RecalcSender::Other); };
@@ -25,22 +22,16 @@ MisEngine defaults() {
     e.WriteEstimateFile = [](const QString& fileName, TFrmMis& window) {
         WriteEstimateFileV9(fileName, window);
     };
-    e.SaveBackupCopy = [](TFrmMis& window) { SaveBackupCopy(window, window.Name()); };
-    e.RecalcFukuTanka = [](IEstimateContext& est, int16_t priceSwitch) {
-        if (FrmDbm) RecalcFukuTanka(est, priceSwitch, *FrmDbm);
-    };
+    e.SaveBackupCopy = [](TFrmMis& window) { SaveBackupCopy(window, window.misNo()); };
     return e;
 }
 
-}  // namespace
-
 MisEngine& misEngine() {
-    static MisEngine engine = defaults();
-    return engine;
+    return editorWiring().engine;
 }
 
 void resetMisEngine() {
-    misEngine() = defaults();
+    misEngine() = DefaultMisEngine();
 }
 
 }  // namespace qe

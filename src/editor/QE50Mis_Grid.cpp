@@ -428,7 +428,7 @@ QAction* TFrmMis::MenuItem(const QString& name) const {
 // ---- columns ----
 
 bool TFrmMis::CreateMeiGrid(int pattern) {
-    const std::vector<GridColumnState> rows = grid::ReadRows(FrmDbm->DbPrv, Name(), pattern);
+    const std::vector<GridColumnState> rows = grid::ReadRows(FrmDbm->DbPrv, misNo(), pattern);
     if (rows.empty()) return false;
     const bool taxIncl = mTblKen.FieldByName(u"fZSyori"_s).AsString().trimmed() == u"3"_s;
     const double dpi = GridDpi();
@@ -480,7 +480,7 @@ std::vector<GridColumnState> TFrmMis::gridColumns() const {
 
 void TFrmMis::SaveGridData(int pattern) {
     const std::vector<GridColumnState> columns = gridColumns();
-    if (!columns.empty()) grid::WriteRows(FrmDbm->DbPrv, Name(), pattern, columns);
+    if (!columns.empty()) grid::WriteRows(FrmDbm->DbPrv, misNo(), pattern, columns);
 }
 
 void TFrmMis::GridDataToFileMod() {
@@ -605,9 +605,9 @@ void TFrmMis::MnPat0Click(int item) {
     a->setChecked(true);
     mPatItem = item;
     const int pattern = item == 0 ? 1 : item + 10;
-    if (pattern > 10 && !grid::HasRows(FrmDbm->DbPrv, Name(), pattern))
-        grid::LoadIniFileOrDefaults(FrmDbm->DbPrv, Name(),
-                          QDir(iniDir()).filePath(GridPatternFileName(pattern)), pattern);
+    if (pattern > 10 && !grid::HasRows(FrmDbm->DbPrv, misNo(), pattern))
+        grid::LoadIniFileOrDefaults(FrmDbm->DbPrv, misNo(),
+                                    QDir(iniDir()).filePath(GridPatternFileName(pattern)), pattern);
     CreateMeiGrid(GetMeisaiPattern());
     SetTeikaGridHeader();
     if (mTblKen.FieldByName(u"fZSyori"_s).AsString().trimmed() == u"3"_s) addTaxColumns();
@@ -615,7 +615,7 @@ void TFrmMis::MnPat0Click(int item) {
 
 void TFrmMis::MnMeiPatIniClick() {
     const int pattern = GetMeisaiPattern();
-    grid::LoadIniFileOrDefaults(FrmDbm->DbPrv, Name(),
+    grid::LoadIniFileOrDefaults(FrmDbm->DbPrv, misNo(),
                                 QDir(iniDir()).filePath(GridPatternFileName(pattern)), pattern);
     CreateMeiGrid(pattern);
     SetTeikaGridHeader();
@@ -636,7 +636,7 @@ void TFrmMis::K4Click() {
         columns.push_back({DBGrd1->Columns()[size_t(i)].field, DBGrd1->ColumnWidth(i)});
     dialog.SetViewMod(GetMeisaiPattern(), columns);
     dialog.OnApplyView = [this](const QString& file, int pattern) {
-        grid::LoadIniFile(FrmDbm->DbPrv, Name(), file, pattern);
+        grid::LoadIniFile(FrmDbm->DbPrv, misNo(), file, pattern);
         CreateMeiGrid(pattern);
         SetTeikaGridHeader();
     };
@@ -951,9 +951,9 @@ void TFrmMis::askRowRange(bool tax) {
     mTblMei.FieldByName(u"fMSu"_s).SetAsInteger(r.first);
     mTblMei.FieldByName(u"fGSu"_s).SetAsInteger(r.last);
     if (tax)
-        FrmDbm->ZeiMod(Name(), CurrentKouNo(), self, r.first, r.last, mTblMei, &mTblKen);
+        FrmDbm->ZeiMod(misNo(), CurrentKouNo(), self, r.first, r.last, mTblMei, &mTblKen);
     else
-        FrmDbm->SyoukeiMod(Name(), CurrentKouNo(), self, r.first, r.last, mTblMei);
+        FrmDbm->SyoukeiMod(misNo(), CurrentKouNo(), self, r.first, r.last, mTblMei);
 }
 
 void TFrmMis::DBGrd1ColExit() {

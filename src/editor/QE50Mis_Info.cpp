@@ -68,7 +68,7 @@ void TFrmMis::BtMisDrvClick() {
 
 void TFrmMis::BtMLogClick() {
     const db::TableScope history(mTblMLog, {});
-    history->SetRange({Name()}, {Name()});
+    history->SetRange({misNo()}, {misNo()});
     TFrMisLog dialog(*history, this);
     qe::RunModal(dialog);
 }

@@ -25,7 +25,7 @@ using namespace Qt::Literals::StringLiterals;
 using namespace qe;
 
 LineCalcRules TFrmMis::LineRules() const {
-    return {Name(), mKinha, mTaniPer, gGSyori};
+    return {misNo(), mKinha, mTaniPer, gGSyori};
 }
 
 void TFrmMis::attachLineRules() {
@@ -65,7 +65,7 @@ void TFrmMis::TblMeifHinCDSetText(db::Field& field, const QString& text) {
     {
         const QScopedValueRollback typing(mInCodeText, true);
         const CodeEntryOutcome out =
-            HinCDSetText(field, text, {KouFLG, TakeOver, Name()}, mTblKen, *FrmDbm);
+            HinCDSetText(field, text, {KouFLG, TakeOver, misNo()}, mTblKen, *FrmDbm);
         applyCodeEntry(field, out);
     }
     if (runPendingSetExpansion()) throw SilentAbort{};  // the set's children replaced the line
@@ -90,7 +90,7 @@ void TFrmMis::applyCodeEntry(db::Field& field, const CodeEntryOutcome& out) {
 
 LineFillContext TFrmMis::lineFillContext() {
     LineFillContext ctx;
-    ctx.misNo = Name();
+    ctx.misNo = misNo();
     ctx.kouNo = CurrentKouNo();
     const db::Field& gyo = mTblMei.FieldByName(u"fGyoNo"_s);
     ctx.row = mTblMei.State() == db::DataSetState::Insert || gyo.IsNull() || gyo.AsInteger() == 0
@@ -187,10 +187,10 @@ void TFrmMis::TblMeiBeforePost() {
         throw SilentAbort{};
     }
     TFrmDbm::LinePostInput in;
-    in.misNo = Name();
+    in.misNo = misNo();
     in.kouNo = CurrentKouNo();
     in.insGyoNo = InsGyoNo;
-    if (TakeOver.misNo == Name() && TakeOver.ans != -1) {
+    if (TakeOver.misNo == misNo() && TakeOver.ans != -1) {
         in.takeOver = TakeOver.ans == 1;
         in.takeOverFrom = TakeOver.fromKouNo;
         in.takeOverTo = TakeOver.toKouNo;
@@ -248,7 +248,7 @@ void TFrmMis::TblMeiAfterPost() {
         TreeSetFlg = false;
     }
     SetMeisai(kouNo);
-    mTblMei.Locate(u"fMisNo;fKouNo;fGyoNo"_s, {Name(), kouNo, r});
+    mTblMei.Locate(u"fMisNo;fKouNo;fGyoNo"_s, {misNo(), kouNo, r});
     const int count = lineCount();
     const bool last = r >= count;
     if (last && (LastKey == Qt::Key_Down || (LastKey == Qt::Key_Tab && !ShiftFLG))) {

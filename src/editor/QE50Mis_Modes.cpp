@@ -62,9 +62,9 @@ void TFrmMis::MnFuEditClick() {
     const bool invoice = mTblKen.FieldByName(u"fPHyo"_s).AsString().trimmed() == u"2"_s;
     MnMeiPat->menuAction()->setEnabled(!on && !invoice);
     mMenuItems.at(u"MnMeiPatIni"_s)->setEnabled(!on);
-    if (on && !grid::HasRows(FrmDbm->DbPrv, Name(), 4)) {
+    if (on && !grid::HasRows(FrmDbm->DbPrv, misNo(), 4)) {
         const QString iniDir = FrmDbm->DbIni.Path();
-        grid::LoadIniFileOrDefaults(FrmDbm->DbPrv, Name(),
+        grid::LoadIniFileOrDefaults(FrmDbm->DbPrv, misNo(),
                                     QDir(iniDir).filePath(GridPatternFileName(4)), 4);
     }
     CreateMeiGrid(GetMeisaiPattern());

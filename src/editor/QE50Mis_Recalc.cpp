@@ -64,7 +64,7 @@ void TFrmMis::M1Click() {
     {
         db::Transaction tx(FrmDbm->DbPrv);
         std::set<int> visited;
-        FrmDbm->DeleteZeroLines(Name(), CurrentKouNo(), options.zeroQuantity, options.zeroPrice,
+        FrmDbm->DeleteZeroLines(misNo(), CurrentKouNo(), options.zeroQuantity, options.zeroPrice,
                                 visited);
         RecalcKouItem(0, mis::TextToInt(mTblKen.FieldByName(u"fZSyori"_s).AsString(), 1), 0, false);
         tx.Commit();

@@ -43,7 +43,7 @@ bool validFileName(const QString& name) {
 }
 
 double now() {
-    return toTDateTime(QDateTime::currentDateTime());
+    return toTDateTime(CurrentDateTime());
 }
 
 // The name the shared save dialog showed last.
@@ -149,9 +149,9 @@ TFrmMis::SaveLogEntry TFrmMis::WriteSaveLog() {
     const db::TableScope log(mTblMLog);
     // Two saves within one clock tick still get rows of their own.
     double saveDate = now();
-    while (mTblMLog.FindKey({Name(), saveDate})) saveDate += 1.0 / double(kMSecsPerDay);
+    while (mTblMLog.FindKey({misNo(), saveDate})) saveDate += 1.0 / double(kMSecsPerDay);
     mTblMLog.Append();
-    mTblMLog.FieldByName(u"fMisNo"_s).SetAsString(Name());
+    mTblMLog.FieldByName(u"fMisNo"_s).SetAsString(misNo());
     mTblMLog.FieldByName(u"fSaveDate"_s).SetAsDateTime(saveDate);
     mTblMLog.FieldByName(u"fPCName"_s).SetAsString(QSysInfo::machineHostName().left(64));
     mTblMLog.FieldByName(u"fNewMisKu"_s).SetAsString(mTblKen.FieldByName(u"fPHyo"_s).AsString());
@@ -174,7 +174,7 @@ TFrmMis::SaveLogEntry TFrmMis::WriteSaveLog() {
 void TFrmMis::UndoSaveLog(const SaveLogEntry& entry) {
     {
         const db::TableScope log(mTblMLog);
-        if (mTblMLog.FindKey({Name(), entry.saveDate})) mTblMLog.Delete();
+        if (mTblMLog.FindKey({misNo(), entry.saveDate})) mTblMLog.Delete();
     }
     mEditKenFlg = mEditKenFlg || entry.kenEdit;
     mEditMeiFlg = mEditMeiFlg || entry.meiEdit;
@@ -193,7 +193,7 @@ TFrmMis::SaveResult TFrmMis::writeEstimateTo(const QString& target, bool saveAs)
     }
     const SaveLogEntry logged = WriteSaveLog();
     misEngine().GridDataToFileMod(*this);
-    misEngine().SetKouFlgAll(Name());
+    misEngine().SetKouFlgAll(misNo());
     mTblKbn.Refresh();
     if (!replaceFile(*this, target, saveAs)) {
         UndoSaveLog(logged);
@@ -238,7 +238,7 @@ QString TFrmMis::ProposedSaveName() {
             name.clear();
             break;
         case 3:
-            name = QDate::currentDate().toString(u"yyyyMMdd"_s);
+            name = CurrentDate().toString(u"yyyyMMdd"_s);
             break;
         case 4:
             name = fPass.isEmpty() ? Caption() : FileNameOf(fPass);

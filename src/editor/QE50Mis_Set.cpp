@@ -49,7 +49,7 @@ void TFrmMis::ExpandSetItem(double setCount) {
     const int kouNo = CurrentKouNo();
 
     SetRequest request;
-    request.misNo = Name();
+    request.misNo = misNo();
     request.kouNo = kouNo;
     request.count = setCount;
     request.insGyoNo = InsGyoNo;
@@ -87,7 +87,7 @@ void TFrmMis::ExpandSetItem(double setCount) {
 
     if (done.treeChanged) BuildTree();
     SetMeisai(kouNo);
-    mTblMei.Locate(u"fMisNo;fKouNo;fGyoNo"_s, {Name(), kouNo, done.nextRow - 1});
+    mTblMei.Locate(u"fMisNo;fKouNo;fGyoNo"_s, {misNo(), kouNo, done.nextRow - 1});
     showFieldHelp(38);
     InsGyoNo = 0;
     if (!tableForm()) {

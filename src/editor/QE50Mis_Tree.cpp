@@ -12,6 +12,7 @@
 
 #include "data/CalcFields.h"
 #include "data/QETbl.h"
+#include "editor/EditorSeam.h"
 #include "editor/QE50Mis.h"
 #include "editor/QE50Mis_p.h"
 #include "editor/SelLayout.h"
@@ -196,7 +197,7 @@ void TFrmMis::BuildTree() {
     // The data module builds the nodes from its own cursors, on this estimate's header row.
     {
         const db::TableScope ken(FrmDbm->TblKen), mei(FrmDbm->TblMei), kbn(FrmDbm->TblKbn);
-        if (FrmDbm->TblKen.Locate(u"fMisNo"_s, {Name()})) {
+        if (FrmDbm->TblKen.Locate(u"fMisNo"_s, {misNo()})) {
             FrmDbm->TblMei.First();
             if (ITreeNode* top = TreeTopNode()) FrmDbm->SetViewMod2(top, 0);
         }
@@ -229,7 +230,7 @@ void TFrmMis::RefreshItemNode(int kouNo, int code) {
             return false;
         });
         TreeWidgetNode wrapper(node, mTreeNodes);
-        FrmDbm->SetChildViewMod(wrapper, kouNo, Name());
+        FrmDbm->SetChildViewMod(wrapper, kouNo, misNo());
         node->setExpanded(true);
     }
     for (int i = 0; i < node->childCount(); ++i)
@@ -250,7 +251,7 @@ void TFrmMis::SetMeisai(int kouNo) {
         db::HandlerGuard codeRule(mTblMei.FieldByName(u"fHinCD"_s).OnValidate);
         mShownKouNo = kouNo;
         LKouNo->setText(QString::number(kouNo));
-        const QString key = Name();
+        const QString key = misNo();
         if (kouNo > 0) {
             LTitle1->setText(u"項目計"_s);
             mTblMei.CancelRange();
@@ -298,7 +299,7 @@ void TFrmMis::RebuildSelectedNode() {
     {
         const ScopeExit reset(
             [this, wasSet = std::exchange(TreeSetFlg, true)] { TreeSetFlg = wasSet; });
-        FrmDbm->SetChildViewMod(node, nodeKouNo(selected), Name());
+        FrmDbm->SetChildViewMod(node, nodeKouNo(selected), misNo());
     }
     selected->setExpanded(true);
 }
@@ -377,7 +378,7 @@ void TFrmMis::MnSitaKaiClick() {
 
 void TFrmMis::DisplayKouPrtSettei() {
     if (!ItemShown()) return;
-    if (!mTblKbn.Locate(u"fMisNo;fKouNo"_s, {Name(), CurrentKouNo()})) return;
+    if (!mTblKbn.Locate(u"fMisNo;fKouNo"_s, {misNo(), CurrentKouNo()})) return;
     if (mTblKbn.FieldByName(u"fPrtFlg"_s).AsInteger() != 0) {
         LPNo->hide();
         LMHead->setText(u"内訳印刷しない"_s);
@@ -412,18 +413,18 @@ void showPrintFlag(QAction* yes, QAction* no, bool on, db::Table& kbn, const QSt
 
 void TFrmMis::MnPrtFlgClick() {
     showPrintFlag(mMenuItems.at(u"MnPrtYes"_s), mMenuItems.at(u"MnPrtNo"_s),
-                  PgcMis->currentIndex() == 1 && CurrentKouNo() > 0, mTblKbn, Name(),
+                  PgcMis->currentIndex() == 1 && CurrentKouNo() > 0, mTblKbn, misNo(),
                   CurrentKouNo());
 }
 
 void TFrmMis::PopMn3Popup() {
     showPrintFlag(mMenuItems.at(u"MnPrtYes2"_s), mMenuItems.at(u"MnPrtNo2"_s), CurrentKouNo() > 0,
-                  mTblKbn, Name(), CurrentKouNo());
+                  mTblKbn, misNo(), CurrentKouNo());
 }
 
 void TFrmMis::MnPrtYesClick(bool printNo) {
     const int kouNo = CurrentKouNo();
-    if (kouNo > 0 && mTblKbn.Locate(u"fMisNo;fKouNo"_s, {Name(), kouNo}) &&
+    if (kouNo > 0 && mTblKbn.Locate(u"fMisNo;fKouNo"_s, {misNo(), kouNo}) &&
         mTblKbn.FieldByName(u"fPrtFlg"_s).AsInteger() != (printNo ? 1 : 0)) {
         const int flag = printNo ? 1 : 0;
         mTblKbn.Edit();
@@ -431,7 +432,8 @@ void TFrmMis::MnPrtYesClick(bool printNo) {
         mTblKbn.Post();
         SetTreeViewImage(kouNo, flag);
         // Every item below follows, with its tree image.
-        for (int marked : FrmDbm->SetKouPrtFlg(Name(), kouNo, flag)) SetTreeViewImage(marked, flag);
+        for (int marked : FrmDbm->SetKouPrtFlg(misNo(), kouNo, flag))
+            SetTreeViewImage(marked, flag);
         mTblKbn.Refresh();
         MarkChanged(Changed::Lines);
         DisplayKouPrtSettei();
@@ -442,15 +444,15 @@ void TFrmMis::MnPrtYesClick(bool printNo) {
 }
 
 void TFrmMis::A1Click() {
-    for (int marked : FrmDbm->SetKouPrtFlg(Name(), 0, 0)) SetTreeViewImage(marked, 0);
+    for (int marked : FrmDbm->SetKouPrtFlg(misNo(), 0, 0)) SetTreeViewImage(marked, 0);
     mTblKbn.Refresh();
     MarkChanged(Changed::Lines);
     if (CurrentKouNo() != 0) DisplayKouPrtSettei();
 }
 
 void TFrmMis::MnHSetClick() {
-    if (!mTblKbn.Locate(u"fMisNo;fKouNo"_s, {Name(), CurrentKouNo()})) return;
-    const auto& choose = choosers().printHeader;
+    if (!mTblKbn.Locate(u"fMisNo;fKouNo"_s, {misNo(), CurrentKouNo()})) return;
+    const auto& choose = PrintHeaderChooserOf();
     if (!choose) return;
     const std::optional<int> code = choose(*this);
     if (!code) return;
@@ -462,13 +464,13 @@ void TFrmMis::MnHSetClick() {
 }
 
 void TFrmMis::MnJyoClick() {
-    const auto& choose = choosers().conditionNames;
+    const auto& choose = ConditionNamesChooserOf();
     if (!choose || !choose(*this)) return;
     MarkChanged(Changed::Header);
 }
 
 void TFrmMis::MnLayoutClick() {
-    const auto& choose = choosers().layout;
+    const auto& choose = editorChoosers().layout;
     if (!(choose ? choose(*this) : RunSelLayout(*this))) return;
     MarkChanged(Changed::Lines);  // the item row holds the layout: saving keeps it
     mTblKbn.Refresh();

@@ -186,7 +186,7 @@ void TFrmMis::ZaiPageShown() {
 }
 
 void TFrmMis::BtnSyukeiClick() {
-    TFrmJyou dialog(this, ZaiConditionsNow(), Name());
+    TFrmJyou dialog(this, ZaiConditionsNow(), misNo());
     if (qe::RunModal(dialog) != QDialog::Accepted) return;
     const ZaiConditions& c = dialog.Conditions();
     Zai1FLG = int8_t(c.Zai1FLG);
@@ -209,14 +209,14 @@ void TFrmMis::BtnMeisaiClick(ZaiMode mode) {
     if (CbHat->currentIndex() > 0) hatCD = CbHat->currentText().section(u' ', 0, 0).toInt();
 
     ZaiRequest r;
-    r.misNo = Name();
+    r.misNo = misNo();
     r.cond = ZaiConditionsNow();
     r.mode = mode;
     r.hatCD = hatCD;
     r.kinHa = mKinha;
     r.taniPer = mTaniPer;
     r.gSyori = gGSyori;
-    r.printKey = Name() + u'z';
+    r.printKey = misNo() + u'z';
     {
         WaitCursor wait;
         mZaiResult = BuildZaiSummary(*FrmDbm, r);
@@ -257,7 +257,7 @@ void TFrmMis::SetHatComboBox() {
     const db::ReadSnapshot once({&FrmDbm->TblHat});  // the suppliers as of one moment
     for (FrmDbm->TblHat.First(); !FrmDbm->TblHat.Eof(); FrmDbm->TblHat.Next()) {
         const int code = FrmDbm->TblHat.FieldByName(u"fCD"_s).AsInteger();
-        if (FrmDbm->TblMei.Locate(u"fMisNo;fHatCD"_s, {Name(), code}))
+        if (FrmDbm->TblMei.Locate(u"fMisNo;fHatCD"_s, {misNo(), code}))
             CbHat->addItem(QString::number(code) + u' ' +
                            FrmDbm->TblHat.FieldByName(u"fMei"_s).AsString());
     }

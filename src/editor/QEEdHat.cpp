@@ -157,7 +157,7 @@ bool TFrEdHat::EdHatCDExit() {
 void TFrEdHat::Button2Click() {
     if (!FrmDbm || !EdHatCDExit()) return;
     const LineRange r = LineRange::Read(Edit1->text(), Edit2->text(), ShownLineCount(mWindow));
-    const QString misNo = mWindow.Name();
+    const QString misNo = mWindow.misNo();
     const int kouNo = mWindow.CurrentKouNo();
     {
         WaitCursor wait;
@@ -201,7 +201,7 @@ TFrEdTanStr::TFrEdTanStr(TFrmMis& window) : QDialog(&window), mWindow(window) {
 void TFrEdTanStr::Button2Click() {
     if (!FrmDbm) return;
     const LineRange r = LineRange::Read(Edit1->text(), Edit2->text(), ShownLineCount(mWindow));
-    const QString misNo = mWindow.Name();
+    const QString misNo = mWindow.misNo();
     const int kouNo = mWindow.CurrentKouNo();
     {
         WaitCursor wait;
@@ -291,7 +291,7 @@ void TFrHinHen1::Button1Click() {
     errFlg = false;
     const MatchRule rule = Cb1->isChecked() ? MatchRule::Exact : MatchRule::CaseFold;
     const QString newText = EdNewMei->text();
-    const QString misNo = mWindow.Name();
+    const QString misNo = mWindow.misNo();
     const int kouNo = mWindow.CurrentKouNo();
     // The names that change, found first: without one nothing is written, so the undo of an
     // earlier change stays.

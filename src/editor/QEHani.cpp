@@ -241,7 +241,7 @@ void TFrmHani5::Button1Click() {
     if (!CheckRange()) return;
     const bool byUnit = CbTani->isChecked();
     const QString unit = EdTani->text().trimmed();
-    const QString misNo = mWindow.Name();
+    const QString misNo = mWindow.misNo();
     const int kouNo = mWindow.CurrentKouNo();
     db::Table& edited = mWindow.TblMei();
     // The line under edit is left out; a line being inserted is not in the table yet.

@@ -14,6 +14,7 @@
 #include "db/TableScope.h"
 #include "editor/QE50Mis.h"
 #include "editor/QE50Mis_p.h"
+#include "platform/Choosers.h"
 #include "platform/DateTime.h"
 #include "platform/FloatFormat.h"
 #include "platform/Msg.h"
@@ -216,7 +217,7 @@ void TFrmHen1::Button1Click() {
         return;
     }
     db::Table& line = mWindow.TblMei();
-    line.Locate(u"fMisNo;fKouNo;fGyoNo"_s, {mWindow.Name(), mWindow.CurrentKouNo(), row});
+    line.Locate(u"fMisNo;fKouNo;fGyoNo"_s, {mWindow.misNo(), mWindow.CurrentKouNo(), row});
     const bool onLine = !(line.Eof() && line.Bof());
     if (!onLine || !IsItemCode(LineCodeNumber(line.FieldByName(u"fHinCD"_s).AsString()))) {
         Msg::warning(u"\r\n工事項目及び特殊行の明細は品名マスターに登録できません"_s);
@@ -264,7 +265,7 @@ void TFrmHen1::Button1Click() {
     to(u"fRi2"_s).SetValue(from(u"fRitsu2"_s).Value());
     ZeroNumericNulls(*hin);
     to(u"fColor"_s).Clear();
-    to(u"fDate1"_s).SetAsDateTime(toTDateTime(QDate::currentDate()));
+    to(u"fDate1"_s).SetAsDateTime(toTDateTime(CurrentDate()));
     hin->Post();
     if (mWindow.MaterialGuide) mWindow.MaterialGuide->RefreshItems();
     accept();

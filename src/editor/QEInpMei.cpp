@@ -189,7 +189,7 @@ void TFrInpMei::ImportLines() {
     if (s.start.toInt() > lines.size()) return;  // nothing to read: the dialog stays open
     if (!FrmDbm) throw AppError(u"データモジュールが起動していません。"_s);
     BulkChange change(mWindow);
-    ImportCsvLines(*FrmDbm, mWindow.Name(), mWindow.CurrentKouNo(), lines, s, gKakeKu);
+    ImportCsvLines(*FrmDbm, mWindow.misNo(), mWindow.CurrentKouNo(), lines, s, gKakeKu);
     change.Finish();
     accept();
 }

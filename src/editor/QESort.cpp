@@ -79,7 +79,7 @@ void TFrmSort1::Button3Click() {
 
 void TFrmSort1::Button1Click() {
     if (!FrmDbm) return;
-    const QString misNo = mWindow.Name();
+    const QString misNo = mWindow.misNo();
     const int kouNo = mWindow.CurrentKouNo();
     mWindow.PostPendingEdits();
     if (RangeHasRangeRows(*FrmDbm, misNo, kouNo, mRange)) {

@@ -174,7 +174,7 @@ void TFrmTan::Button2Click() {
 }
 
 void TFrmTan::run() {
-    const QString misNo = mWindow.Name();
+    const QString misNo = mWindow.misNo();
     const int kouNo = mWindow.CurrentKouNo();
     WaitCursor wait;
     BulkChange change(mWindow);

@@ -166,7 +166,7 @@ void TFrSeikyu::RbKubunClick(int index) {
         bool paymentLines = false;
         {
             const db::TableScope mei(FrmDbm->TblMei, {});
-            paymentLines = mei->Locate(u"fMisNo;fGyoKu"_s, {mWindow.Name(), int(kGyoNyukin)});
+            paymentLines = mei->Locate(u"fMisNo;fGyoKu"_s, {mWindow.misNo(), int(kGyoNyukin)});
         }
         if (paymentLines) {
             Msg::warning(

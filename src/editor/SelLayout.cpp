@@ -54,7 +54,7 @@ void TFrmLay::BtOkClick() {
 }
 
 bool RunSelLayout(TFrmMis& window) {
-    if (!window.TblKbn().Locate(u"fMisNo;fKouNo"_s, {window.Name(), window.CurrentKouNo()}))
+    if (!window.TblKbn().Locate(u"fMisNo;fKouNo"_s, {window.misNo(), window.CurrentKouNo()}))
         return false;
     TFrmLay dialog(window);
     return qe::RunModal(dialog) == QDialog::Accepted;

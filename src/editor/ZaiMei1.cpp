@@ -135,7 +135,7 @@ bool TFrZaiMei::TblZMeiFilterRecord(db::Table& t) const {
 void TFrZaiMei::SetZairyoMode(int myRow, bool mySikiFlg) {
     gSikiFlg = mySikiFlg;
     gRow = myRow;
-    const QString key = mWindow.Name() + u'z';
+    const QString key = mWindow.misNo() + u'z';
     mTblZMei.Close();
     mTblZMei.SetIndexName(u"ix2"_s);
     mTblZMei.Open();
@@ -165,7 +165,7 @@ void TFrZaiMei::BtEditClick() {
     if (w.PgcMis->currentIndex() != 1) w.ShowPage(1);
 
     db::Table& line = w.TblMei();
-    if (!line.Locate(u"fMisNo;fKouNo;fGyoNo"_s, {w.Name(), n, gyoNo})) return;
+    if (!line.Locate(u"fMisNo;fKouNo;fGyoNo"_s, {w.misNo(), n, gyoNo})) return;
     if (w.DBGrd1) w.DBGrd1->ClearRowSelection();
     if (!EditLine || !EditLine()) return;
 

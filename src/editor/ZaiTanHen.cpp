@@ -18,6 +18,7 @@
 #include "editor/BulkChange.h"
 #include "editor/QE50Mis.h"
 #include "editor/QE50Mis_p.h"
+#include "platform/Choosers.h"
 #include "platform/DateTime.h"
 #include "platform/FloatFormat.h"
 #include "platform/Msg.h"
@@ -28,7 +29,7 @@ using namespace qe;
 namespace qe {
 
 int ChangeZaiRowLines(TFrmMis& window, const ZaiRowChange& c) {
-    const QString misNo = window.Name();
+    const QString misNo = window.misNo();
     const QString code = c.code.trimmed();
     // The print copy names the lines; the estimate is walked only for those. A row's lines
     // share its kind and code, so the index narrows the copy to them before the row decides.
@@ -466,7 +467,7 @@ void TFrZaiTan1::RegMaster() {
         SetFieldCurrency(hin->FieldByName(u"fTanka"_s), tan);
         SetFieldCurrency(hin->FieldByName(u"fGenka"_s), gen);
         hin->FieldByName(u"fHinsyu"_s).SetAsInteger(kind);
-        hin->FieldByName(u"fDate1"_s).SetAsDateTime(toTDateTime(QDate::currentDate()));
+        hin->FieldByName(u"fDate1"_s).SetAsDateTime(toTDateTime(CurrentDate()));
         hin->Post();
     } catch (...) {
         if (hin->Editing()) hin->Cancel();

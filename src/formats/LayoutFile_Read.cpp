@@ -288,7 +288,7 @@ class Reader {
                 items(b.rec);
                 break;
             case kGrid:
-                if (!mKey.startsWith(u"FrmMis"_s)) break;
+                if (!FrmDbm->OpenEstimates.IsOpen(mKey)) break;
                 if (mFormat.windowGrid)
                     windowGrid(b.rec, state);
                 else

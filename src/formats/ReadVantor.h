@@ -18,7 +18,8 @@ class Table;
 
 namespace qe::formats {
 
-extern const QString kVantorKey;  // "FrmMis_vtot"
+// The work key of the import, open as an estimate while a file is imported.
+extern const QString kVantorKey;
 
 // The names of the seven expense classes (fSubCD 1 to 7); empty for any other value.
 QString ExpenseClassName(int subCD);

@@ -26,7 +26,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace qe::formats {
 
-const QString kVantorKey = u"FrmMis_vtot"_s;
+const QString kVantorKey = u"vtot"_s;
 
 namespace {
 
@@ -118,6 +118,8 @@ void VantorImport::DeleteWorkKey(const QString& key) {
 
 bool VantorImport::ImportVantorFile(const QString& chosen) {
     TFrmDbm& dbm = *FrmDbm;
+    // Read as an estimate on its way to a window, grid layout and all.
+    const EstimateKeyScope key(dbm.OpenEstimates, kVantorKey);
     fileName = chosen;
     myVerNo = 0;
     log.clear();

@@ -1,9 +1,11 @@
 #include "guide/Guides.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QString>
 
 #include "data/QETbl.h"
@@ -151,18 +153,64 @@ void attachMaterialGuide(TFrmGid2* guide) {
     for (TFrmMis* w : TFrmMis::Windows()) w->MaterialGuide = guide;
 }
 
+// The main window the guides were installed into; once it is gone, there is none.
+class MainGuideHost : public IGuideHost {
+  public:
+    explicit MainGuideHost(TFrmMain& main) : mMain(&main) {}
+    bool ActionChecked(const QString& name) const override {
+        const QAction* a = action(name);
+        return a && a->isChecked();
+    }
+    bool ActionEnabled(const QString& name) const override {
+        const QAction* a = action(name);
+        return a && a->isEnabled();
+    }
+    void TriggerAction(const QString& name) override {
+        if (QAction* a = action(name)) a->trigger();
+    }
+    void CheckAction(const QString& name, bool on) override {
+        if (QAction* a = action(name)) a->setChecked(on);
+    }
+    bool ActivateMain() override {
+        if (!mMain) return false;
+        mMain->activateWindow();
+        return true;
+    }
+
+  private:
+    QAction* action(const QString& name) const { return mMain ? mMain->action(name) : nullptr; }
+    QPointer<TFrmMain> mMain;
+};
+
+class NoMainGuideHost : public IGuideHost {
+  public:
+    bool ActionChecked(const QString&) const override { return false; }
+    bool ActionEnabled(const QString&) const override { return false; }
+    void TriggerAction(const QString&) override {}
+    void CheckAction(const QString&, bool) override {}
+    bool ActivateMain() override { return false; }
+};
+
 }  // namespace
 
+IGuideHost& GuideHostOr(const GuideHostPtr& host) {
+    static NoMainGuideHost none;
+    return host ? *host : none;
+}
+
 void InstallGuides(TFrmMain& main) {
-    main.setGuideFactory(1, [](QWidget* owner) -> IGuideWindow* {
+    const GuideHostPtr host = std::make_shared<MainGuideHost>(main);
+    main.setGuideFactory(1, [host](QWidget* owner) -> IGuideWindow* {
         auto* g = new TFrmGid(owner);
+        g->Host = host;
         applyLook(readLook(u"fCode"_s), g->DBCtrGrd1, g->myFontColor, g->mySelectColor);
         g->SetCodeGrdTextWidth();
         g->FormResize();
         return g;
     });
-    main.setGuideFactory(2, [&main](QWidget* owner) -> IGuideWindow* {
+    main.setGuideFactory(2, [&main, host](QWidget* owner) -> IGuideWindow* {
         auto* g = new TFrmGid2(owner);
+        g->Host = host;
         const GuideLook look = readLook(u"fZai"_s);
         applyLook(look, g->DBCtrGrd2, g->myFontColor, g->mySelectColor);
         if (!look.font.isEmpty() || look.size > 0) g->Panel2->setFont(g->DBCtrGrd2->font());

@@ -422,14 +422,13 @@ bool TFrmGid::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TFrmGid::focusMain() {
-    if (FrmMain) {
-        FrmMain->activateWindow();
+    if (GuideHostOr(Host).ActivateMain()) {
         if (FrmMis && FrmMis->focusWidget()) FrmMis->focusWidget()->setFocus();
     }
 }
 
 void TFrmGid::closeEvent(QCloseEvent* event) {
-    if (FrmMain && FrmMain->action(u"MnAutoG"_s) && FrmMain->action(u"MnAutoG"_s)->isChecked()) {
+    if (GuideHostOr(Host).ActionChecked(u"MnAutoG"_s)) {
         event->ignore();
         return;
     }
@@ -438,12 +437,12 @@ void TFrmGid::closeEvent(QCloseEvent* event) {
 
 void TFrmGid::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (FrmMain && FrmMain->action(u"MIGide1"_s)) FrmMain->action(u"MIGide1"_s)->setChecked(true);
+    GuideHostOr(Host).CheckAction(u"MIGide1"_s, true);
 }
 
 void TFrmGid::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
-    if (FrmMain && FrmMain->action(u"MIGide1"_s)) FrmMain->action(u"MIGide1"_s)->setChecked(false);
+    GuideHostOr(Host).CheckAction(u"MIGide1"_s, false);
 }
 
 }  // namespace qe

@@ -16,7 +16,8 @@
 #include "db/Table.h"
 #include "db/TableModel.h"
 #include "guide/CodeGuideLists.h"
-#include "shell/QEmain.h"
+#include "guide/GuideHost.h"
+#include "shell/GuideWindow.h"
 
 class QAction;
 class QLineEdit;
@@ -62,6 +63,8 @@ class TFrmGid : public QWidget, public IGuideWindow {
     int16_t TblIndex = 0;
     QColor mySelectColor = Qt::yellow;
     QColor myFontColor = Qt::white;
+    // The main window, as the installer gives it.
+    GuideHostPtr Host;
 
     void GuideChange();
     void SetCodeGrdTextWidth();

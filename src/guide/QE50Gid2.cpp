@@ -28,6 +28,7 @@
 #include "guide/ZaiColLayout.h"
 #include "platform/Msg.h"
 #include "widgets/Choosers.h"
+#include "widgets/ScreenDpi.h"
 #include "widgets/WaitCursor.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -127,7 +128,7 @@ void TFrmGid2::buildButtons() {
     SpChg->setChecked(true);
     // Larger pictures on a high-resolution screen, 32 device pixels as the small ones are 16.
     const double ratio = devicePixelRatioF();
-    const bool large = logicalDpiY() * ratio > 143;
+    const bool large = qRound(ScreenDpi(this)) * ratio > 143;
     const int side = large ? int(32 / ratio + 0.5) : 16;
     const char* pictures[] = {"view-list-icons", "view-list-details", "view-split-left-right",
                               "view-list-tree"};
@@ -171,9 +172,9 @@ void TFrmGid2::buildButtons() {
     on(SpBtn2, [this] { SpBtn2Click(); });
     on(SpSortCD, [this] { SpSortCDClick(); });
     on(SpSortHin, [this] { SpSortHinClick(); });
-    on(SpeedButton1, [] {
-        if (FrmMain && FrmMain->action(u"MnHin"_s) && FrmMain->action(u"MnHin"_s)->isEnabled())
-            FrmMain->action(u"MnHin"_s)->trigger();
+    on(SpeedButton1, [this] {
+        if (GuideHostOr(Host).ActionEnabled(u"MnHin"_s))
+            GuideHostOr(Host).TriggerAction(u"MnHin"_s);
     });
     on(SpeedButton2, [this] { SpeedButton2Click(); });
 }
@@ -540,7 +541,7 @@ bool TFrmGid2::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TFrmGid2::focusMain() {
-    if (FrmMain) FrmMain->activateWindow();
+    GuideHostOr(Host).ActivateMain();
     if (FrmMis && FrmMis->focusWidget()) FrmMis->focusWidget()->setFocus();
 }
 
@@ -936,8 +937,7 @@ void TFrmGid2::resizeEvent(QResizeEvent* event) {
 }
 
 void TFrmGid2::closeEvent(QCloseEvent* event) {
-    const bool autoG =
-        FrmMain && FrmMain->action(u"MnAutoG"_s) && FrmMain->action(u"MnAutoG"_s)->isChecked();
+    const bool autoG = GuideHostOr(Host).ActionChecked(u"MnAutoG"_s);
     if (autoG && FrmMis && FrmMis->PgcMis && FrmMis->PgcMis->currentIndex() == 1) {
         event->ignore();
         return;
@@ -947,12 +947,12 @@ void TFrmGid2::closeEvent(QCloseEvent* event) {
 
 void TFrmGid2::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (FrmMain && FrmMain->action(u"MIGide2"_s)) FrmMain->action(u"MIGide2"_s)->setChecked(true);
+    GuideHostOr(Host).CheckAction(u"MIGide2"_s, true);
 }
 
 void TFrmGid2::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
-    if (FrmMain && FrmMain->action(u"MIGide2"_s)) FrmMain->action(u"MIGide2"_s)->setChecked(false);
+    GuideHostOr(Host).CheckAction(u"MIGide2"_s, false);
 }
 
 }  // namespace qe

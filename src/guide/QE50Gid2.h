@@ -9,8 +9,9 @@
 #include "db/Table.h"
 #include "db/TableModel.h"
 #include "editor/MaterialGuide.h"
+#include "guide/GuideHost.h"
 #include "guide/MaterialLists.h"
-#include "shell/QEmain.h"
+#include "shell/GuideWindow.h"
 
 class QButtonGroup;
 class QLineEdit;
@@ -45,6 +46,8 @@ class TFrmGid2 : public QWidget, public IGuideWindow, public IMaterialGuide {
 
     QColor mySelectColor = Qt::yellow;
     QColor myFontColor = Qt::white;
+    // The main window, as the installer gives it.
+    GuideHostPtr Host;
 
     void SetDBCtrGrdTextWidth();
     void SetDBGridFont();

@@ -10,6 +10,7 @@
 #include "db/Database.h"
 #include "db/Projection.h"
 #include "db/TableScope.h"
+#include "platform/Choosers.h"
 #include "platform/DateTime.h"
 #include "platform/FloatFormat.h"
 #include "platform/Msg.h"
@@ -132,7 +133,8 @@ void HinMaster::AttachItemRules() {
         }
         tbl.FieldByName(u"fColor"_s).Clear();
         if (!FClearDate)
-            tbl.FieldByName(u"fDate1"_s).SetAsDateTime(ToolDate != 0 ? ToolDate : toTDateTime(QDate::currentDate()));
+            tbl.FieldByName(u"fDate1"_s)
+                .SetAsDateTime(ToolDate != 0 ? ToolDate : toTDateTime(CurrentDate()));
     };
     // A row the user posts or deletes would be overwritten by an undo of the tools.
     t.AfterPost = [this](db::Table& tbl) {

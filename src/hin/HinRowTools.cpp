@@ -21,6 +21,7 @@
 #include "db/TableScope.h"
 #include "hin/HinClip.h"
 #include "hin/HinMaster.h"
+#include "platform/Choosers.h"
 #include "platform/DateTime.h"
 #include "platform/Msg.h"
 #include "platform/SafeTextFile.h"
@@ -237,7 +238,7 @@ void HinRowTools::run(bool writesUndo, Work&& work) {
     const int16_t undoSw = mMaster.UndoSw;
     // Every row of the run gets the same change date, read once: the clock's time-zone look-up
     // would otherwise run on every post.
-    mMaster.ToolDate = toTDateTime(QDate::currentDate());
+    mMaster.ToolDate = toTDateTime(CurrentDate());
     const ScopeExit today([this] { mMaster.ToolDate = 0; });
     auto reread = [&] {
         mDbm.TblSet.Close();

@@ -24,7 +24,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace qe {
 
 int ListScreenDpi(int pixels) {
-    return pixels > 0 ? pixels : ScreenDotsPerInch(ScreenPixelsPerInch());
+    return pixels > 0 ? pixels : ScreenPixelsPerInch();
 }
 
 int ListLayoutPixels(int screenPixels, const QCheckBox& fPixel) {

@@ -17,6 +17,7 @@
 #include "data/QETbl.h"
 #include "db/TableScope.h"
 #include "lists/ListRun.h"
+#include "lists/ListRuns.h"
 #include "platform/Msg.h"
 #include "platform/ProgramFolder.h"
 #include "print/PrintDevices.h"
@@ -150,7 +151,7 @@ void TFrmPg2::BtnPreClick(bool printButton) {
     const std::exception_ptr failed =
         RunReportWithProgress<TFrmQr4>(this, printer, ListProgressCaption(printButton), kJobName,
                                        state, [&](ItemListHooks& hooks) {
-                                           const auto& run = choosers().runItemList;
+                                           const auto& run = listRuns().runItemList;
                                            return run ? run(mDbm, printer, request, hooks)
                                                       : RunItemList(mDbm, printer, request, hooks);
                                        });

@@ -17,7 +17,7 @@
 #include <memory>
 
 #include "lists/ListRun.h"
-#include "widgets/DigitCells.h"
+#include "lists/ListRuns.h"
 #include "platform/Msg.h"
 #include "platform/ProgramFolder.h"
 #include "print/PrintDevices.h"
@@ -26,6 +26,7 @@
 #include "printui/PrtMsg.h"
 #include "printui/prPrev2.h"
 #include "widgets/Choosers.h"
+#include "widgets/DigitCells.h"
 
 namespace qe {
 
@@ -250,7 +251,7 @@ void TFrmPg3::BtnPreClick(bool printButton) {
     const std::exception_ptr failed = RunReportWithProgress<TFrmQrList>(
         this, printer, ListProgressCaption(printButton), request.jobTitle, state,
         [&](ListRunHooks& hooks) {
-            const auto& run = choosers().runList;
+            const auto& run = listRuns().runList;
             return run ? run(mDbm, printer, request, hooks)
                        : RunMasterList(mDbm, printer, request, hooks);
         });

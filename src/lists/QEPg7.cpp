@@ -16,6 +16,7 @@
 
 #include "data/QETbl.h"
 #include "lists/LayoutList.h"
+#include "lists/ListRuns.h"
 #include "platform/Msg.h"
 #include "platform/ProgramFolder.h"
 #include "print/PrintDevices.h"
@@ -170,7 +171,7 @@ void TFrmPg7::BtnPreClick(bool printButton) {
     const std::exception_ptr failed = RunReportWithProgress<TFrmQr7>(
         this, printer, ListProgressCaption(printButton), kListTitle, state,
         [&](EstimateListHooks& hooks) {
-            const auto& run = choosers().runEstimateList;
+            const auto& run = listRuns().runEstimateList;
             return run ? run(mDbm, mList, printer, request, hooks)
                        : RunEstimateList(mDbm, mList, printer, request, hooks);
         });

@@ -8,6 +8,7 @@
 #include "data/QETbl.h"
 #include "db/TableScope.h"
 #include "lists/ListRun.h"
+#include "platform/Choosers.h"
 #include "platform/DateTime.h"
 #include "platform/Era.h"
 #include "platform/FloatFormat.h"
@@ -129,7 +130,7 @@ void TFrmQr4::clipTo(int leftTenthMm, int y, int heightTenthMm, bool toBottom) {
 
 void TFrmQr4::SetHeadFootLabels(int band, int bandNo) {
     const int bp = band * 10 + bandNo;
-    const QDate today = QDate::currentDate();
+    const QDate today = CurrentDate();
     setLabel(bp, 39, FormatDatePattern(u"ggg", today));
     setLabel(bp, 40, FormatDatePattern(u"e", today));
     setLabel(bp, 41, QString::number(today.month()));

@@ -12,6 +12,7 @@
 #include "formats/EstimateFormats.h"
 #include "lists/ListRun.h"
 #include "lists/QrList.h"
+#include "platform/Choosers.h"
 #include "platform/Era.h"
 #include "platform/FloatFormat.h"
 #include "platform/Msg.h"
@@ -96,7 +97,7 @@ void TFrmQr7::newPageIfFed() {
 void TFrmQr7::SetFixedLabel2(const QString& folderText) {
     TFrmDbm& dbm = Dbm();
     const HyoFilter& f = mList.filter;
-    const QDate today = QDate::currentDate();
+    const QDate today = CurrentDate();
     const QString all = u"全て"_s;
     static const char16_t* const kJyuKu[] = {u"全て", u"未定", u"受注", u"失注", u"請求前", u"請求済"};
     static const char16_t* const kMisKu[] = {u"全て", u"見積", u"請求", u"その他"};

@@ -9,6 +9,7 @@
 #include "data/QETbl.h"
 #include "db/ReadSnapshot.h"
 #include "db/TableScope.h"
+#include "platform/Choosers.h"
 #include "platform/FloatFormat.h"
 #include "platform/Msg.h"
 #include "print/QEQrFnc.h"
@@ -269,7 +270,7 @@ void TFrmQrList::PrintPanel(std::vector<TQELabelEx>& panel, int y, const QString
 
 void TFrmQrList::PrintPageHead(int y0) {
     if (TQELabelEx* l = Label(mDesign.dateName))
-        l->SetCaption(QDate::currentDate().toString(u"yyyy/MM/dd"_s));
+        l->SetCaption(CurrentDate().toString(u"yyyy/MM/dd"_s));
     if (TQELabelEx* l = Label(mDesign.pageName))
         l->SetCaption(u"P."_s + QString::number(PrtPageNumber));
     PrintPanel(mHead, y0, mDesign.panelPrefixes);

@@ -17,6 +17,7 @@
 #include "platform/Msg.h"
 #include "widgets/Choosers.h"
 #include "widgets/PrtMsg_Window.h"
+#include "widgets/ScreenDpi.h"
 #include "widgets/WaitCursor.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -47,7 +48,7 @@ TFrmHinmeiImport::TFrmHinmeiImport(TFrmDbm& dbm, std::function<bool()> backup, Q
     Grid->verticalHeader()->hide();
     Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    Grid->verticalHeader()->setDefaultSectionSize(logicalDpiY() * 20 / 96);
+    Grid->verticalHeader()->setDefaultSectionSize(qRound(ScreenDpi(this)) * 20 / 96);
     Grid->setColumnWidth(0, 90);
     Grid->setColumnWidth(1, 90);
     Grid->setColumnWidth(2, 120);

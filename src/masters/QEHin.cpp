@@ -104,7 +104,7 @@ GridColumn column(const QString& field, const QString& title, const QString& hin
 }  // namespace
 
 int TFrmHin::ScreenDotsPerInch() const {
-    return qe::ScreenDotsPerInch(qRound(qe::ScreenDpi()));
+    return qRound(qe::ScreenDpi());
 }
 
 TFrmHin::TFrmHin(QWidget* owner, TFrmDbm& dbm)

@@ -19,6 +19,7 @@
 #include "db/TableScope.h"
 #include "hin/HinMaster.h"
 #include "hin/HinSetRules.h"
+#include "masters/MasterSteps.h"
 #include "platform/FloatFormat.h"
 #include "platform/Msg.h"
 #include "platform/ScopeExit.h"
@@ -377,7 +378,7 @@ void TFrmSet1::attachRules() {
     t.AfterPost = [this](db::Table& s) {
         try {
             childFlags(OldHinCD, s.FieldByName(u"fHinCD"_s).AsInteger());
-            if (const auto& after = choosers().afterSetChange) after();
+            if (const auto& after = masterSteps().afterSetChange) after();
             endChange();
         } catch (...) {
             abandonChange();
@@ -402,7 +403,7 @@ void TFrmSet1::attachRules() {
         try {
             childFlags(OldHinCD, 0);
             shiftRows(set, InsGyo + 1, -1);
-            if (const auto& after = choosers().afterSetChange) after();
+            if (const auto& after = masterSteps().afterSetChange) after();
             endChange();
         } catch (...) {
             abandonChange();

@@ -1,45 +1,38 @@
-// The one seam for questions and the environment: a file to open, a file to write, a folder,
-// a line of text, a colour, a printer, the modal run of a dialog, the labour factor, the
-// take-over and set count of a line, the master choosers of the estimate window and the
-// questions of the main window's commands; today's date and the clock, the command line, the
-// era list and the screen's dots per inch; the runs the list dialogs start and the steps tests
-// interrupt. Every member starts empty, and an empty member asks with the program's own dialog
-// or uses the machine's own value (widgets/Choosers.h asks the dialogs); a test replaces
-// members of choosers() and every part of the program it drives asks those. Only the types are
-// named here: the folders that own them fill and ask the members.
+// The platform's seam. The questions and the environment: a file to open, a file to write, a
+// folder, a line of text, a colour, a printer, the modal run of a dialog, the report slots,
+// the set count and take-over of a line, the main window's questions; today's date and the
+// clock, the command line, the era list and the screen's dots per inch. Every member starts
+// empty, and an empty member asks with the program's own dialog or uses the machine's own
+// value (widgets/Choosers.h asks the dialogs); a test replaces members of choosers() and every
+// part of the program it drives asks those. Apart from them, the wiring the program puts in
+// at its start: the message box and the desktop's opener of addresses.
+//
+// Each folder above keeps its own questions and test steps in a seam beside its types (the
+// data module's, the store's, the lists', the masters', the editor's), held by SeamOf<T>():
+// resetChoosers() empties every such seam and ChoosersScope puts every one back.
 #pragma once
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <array>
 #include <functional>
-#include <optional>
+#include <memory>
+#include <vector>
+
+#include "platform/Msg.h"
 
 class QColor;
 class QDate;
 class QDateTime;
 class QDialog;
 class QPrinter;
+class QScreen;
+class QUrl;
 class QWidget;
-class TFrmMis;
 
 namespace qe {
 
 struct Era;
-struct KakeRequest;
-struct KakeChoice;
-struct EstimateBlock;
-class TFrmDbm;
-class EstimateList;
-struct ItemListRequest;
-struct ListRequest;
-struct EstimateListRequest;
-class TFrmQr4;
-class TFrmQr7;
-class TFrmQrList;
-template <class Form>
-struct ReportRunHooks;
-enum class RunState : int;
 
 // A file question. filter is in Qt's form ("説明 (*.csv);;..."); proposed is a name or a
 // full path; defaultSuffix has no dot.
@@ -72,18 +65,9 @@ struct Choosers {
     std::function<bool(std::array<bool, 10>& checks, const QStringList& items)> reports;
     // The set count of a set line; false when cancelled.
     std::function<bool(double& count)> setCount;
-    // The labour factor (TFrSelKake); empty counts as cancelled.
-    std::function<KakeChoice(const KakeRequest& request)> kake;
     // Takes the line's figures over from construction item fromKouNo into toKouNo; true for
     // yes. Empty asks with the confirmation box.
     std::function<bool(const QString& misNo, int fromKouNo, int toKouNo)> takeOver;
-
-    // The estimate window's master choosers: the print header ("明細印刷ﾍｯﾀﾞ選択": the chosen
-    // code, 0 for "自動", nothing when cancelled), the condition names ("条件名選択": true after
-    // OK, the header filled in) and the print layout ("印刷レイアウト選択": true after OK).
-    std::function<std::optional<int>(TFrmMis& window)> printHeader;
-    std::function<bool(TFrmMis& window)> conditionNames;
-    std::function<bool(TFrmMis& window)> layout;
 
     // The main window's questions: the carry-over (TFrKuri1: the option's item index, -1 when
     // cancelled) and the era editor with a new row prefilled (fMei1, fSa1).
@@ -94,33 +78,27 @@ struct Choosers {
     // date, the clock, the system's era list and the screen's dots per inch.
     std::function<QStringList()> commandLine;
     std::function<QDate()> today;
-    // The moment a backup folder is named after.
+    // The moment a backup folder, a save or a print is stamped with.
     std::function<QDateTime()> now;
     std::function<QList<Era>()> eras;
     std::function<int()> screenDpi;
-
-    // The runs the list dialogs start (in place of the report runs).
-    std::function<RunState(TFrmDbm&, QPrinter*, const ItemListRequest&,
-                           const ReportRunHooks<TFrmQr4>&)>
-        runItemList;
-    std::function<RunState(TFrmDbm&, QPrinter*, const ListRequest&,
-                           const ReportRunHooks<TFrmQrList>&)>
-        runList;
-    std::function<RunState(TFrmDbm&, const EstimateList&, QPrinter*, const EstimateListRequest&,
-                           const ReportRunHooks<TFrmQr7>&)>
-        runEstimateList;
-    // Runs after a set row's post or delete, before it is committed (tests make it fail).
-    std::function<void()> afterSetChange;
-    // Runs between opening a save's work file and locking it (tests pin two saves' order).
-    std::function<void()> workFileOpened;
-    // Runs after the estimate-file reader has stored each block (tests change the file there).
-    std::function<void(const EstimateBlock& block)> readerStep;
 };
+
+// What the program puts in once at its start and a test replaces for its run, apart from the
+// questions: resetChoosers() leaves it alone.
+struct Wiring {
+    // The message box of showMessage (platform/Msg.h); empty: said on stderr, answered with
+    // the first button (command-line tools).
+    MessagePresenter message;
+    // Opens an address in the desktop's handler (platform/Mail.h); empty: the desktop's own.
+    std::function<bool(const QUrl& url)> openUrl;
+};
+Wiring& wiring();
 
 // The process's choosers; a member left empty asks with the program's own dialog or uses the
 // machine's own value.
 Choosers& choosers();
-// Empties every member: the program's own again.
+// Empties every member of every seam: the program's own again.
 void resetChoosers();
 
 // The environment, through choosers(): today, now, and the screen's dots per inch (otherwise
@@ -128,17 +106,47 @@ void resetChoosers();
 QDate CurrentDate();
 QDateTime CurrentDateTime();
 int ScreenDotsPerInch(int otherwise);
+// The screen's logical dots per inch: the member's answer when it gives one above 0, else the
+// screen `on` (the primary screen without one), 96 outside a GUI application or without a
+// screen; times the screen's device pixel ratio with devicePixels.
+double ScreenDpi(const QScreen* on = nullptr, bool devicePixels = false);
 
-// Puts the choosers back as they were when a scope ends.
+namespace seam_detail {
+struct Slot {
+    std::function<std::shared_ptr<const void>()> save;
+    std::function<void(const void* saved)> restore;
+    std::function<void()> reset;
+};
+// Adds a seam at its first use; the seams are reset and restored in that order.
+void AddSeam(Slot slot);
+}  // namespace seam_detail
+
+// The process's one T, a seam struct whose members start as T{} has them.
+template <class T>
+T& SeamOf() {
+    static T value{};
+    static const bool added = [] {
+        seam_detail::AddSeam(
+            {[] { return std::shared_ptr<const void>(std::make_shared<const T>(value)); },
+             [](const void* saved) { value = *static_cast<const T*>(saved); },
+             [] { value = T{}; }});
+        return true;
+    }();
+    (void)added;
+    return value;
+}
+
+// Puts every seam back as it was when a scope ends (a seam first used inside the scope is
+// emptied).
 class ChoosersScope {
   public:
-    ChoosersScope() : mSaved(choosers()) {}
-    ~ChoosersScope() { choosers() = mSaved; }
+    ChoosersScope();
+    ~ChoosersScope();
     ChoosersScope(const ChoosersScope&) = delete;
     ChoosersScope& operator=(const ChoosersScope&) = delete;
 
   private:
-    Choosers mSaved;
+    std::vector<std::shared_ptr<const void>> mSaved;
 };
 
 }  // namespace qe

@@ -3,7 +3,9 @@
 #include <QDesktopServices>
 #include <QProcess>
 #include <QStandardPaths>
+#include <utility>
 
+#include "platform/Choosers.h"
 #include "platform/Msg.h"
 
 namespace qe {
@@ -11,11 +13,6 @@ namespace qe {
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-UrlOpener& opener() {
-    static UrlOpener o;
-    return o;
-}
-
 // The desktop's opener starts in the background and fails there when no mail program is set
 // up, long after the call has returned true: the user would hear nothing. So the desktop is
 // asked first whether it knows one; where it cannot be asked, the opener decides.
@@ -36,12 +33,11 @@ bool mailProgramKnown() {
 }  // namespace
 
 UrlOpener setUrlOpener(UrlOpener o) {
-    std::swap(opener(), o);
-    return o;
+    return std::exchange(wiring().openUrl, std::move(o));
 }
 
 bool openUrl(const QUrl& url) {
-    if (opener()) return opener()(url);
+    if (const UrlOpener& opener = wiring().openUrl) return opener(url);
     if (url.scheme().compare(u"mailto"_s, Qt::CaseInsensitive) == 0 && !mailProgramKnown())
         return false;
     return QDesktopServices::openUrl(url);

@@ -8,7 +8,7 @@
 
 namespace qe {
 
-// Opens a URL in the desktop's handler; tests replace it.
+// Opens a URL in the desktop's handler; tests replace it (the seam's wiring, platform/Choosers.h).
 using UrlOpener = std::function<bool(const QUrl&)>;
 UrlOpener setUrlOpener(UrlOpener opener);
 bool openUrl(const QUrl& url);

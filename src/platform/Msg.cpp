@@ -3,14 +3,12 @@
 #include <QGuiApplication>
 #include <cstdio>
 #include <new>
+#include <utility>
+
+#include "platform/Choosers.h"
 
 namespace qe {
 namespace {
-
-MessagePresenter& presenter() {
-    static MessagePresenter p;
-    return p;
-}
 
 MsgResult defaultAnswer(MsgButtons buttons) {
     switch (buttons) {
@@ -28,12 +26,11 @@ MsgResult defaultAnswer(MsgButtons buttons) {
 }  // namespace
 
 MessagePresenter setMessagePresenter(MessagePresenter p) {
-    std::swap(presenter(), p);
-    return p;
+    return std::exchange(wiring().message, std::move(p));
 }
 
 MsgResult showMessage(MsgKind kind, const QString& text, MsgButtons buttons) {
-    if (presenter()) return presenter()(kind, text, buttons);
+    if (const MessagePresenter& box = wiring().message) return box(kind, text, buttons);
     // No window system to ask (command-line tools): say it on stderr and go on as the
     // first button would.
     std::fprintf(stderr, "%s\n", qPrintable(text.trimmed()));

@@ -16,7 +16,8 @@ enum class MsgResult { Ok, Yes, No, Cancel };
 
 using MessagePresenter = std::function<MsgResult(MsgKind, const QString&, MsgButtons)>;
 
-// The previous presenter is returned so that a scope can put it back.
+// Puts presenter in the seam's wiring (platform/Choosers.h); the previous one is returned so
+// that a scope can put it back.
 MessagePresenter setMessagePresenter(MessagePresenter presenter);
 
 MsgResult showMessage(MsgKind kind, const QString& text, MsgButtons buttons = MsgButtons::Ok);

@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 
+#include "platform/Choosers.h"
 #include "platform/FloatFormat.h"
 #include "print/PrintCanvas.h"
 
@@ -10,16 +11,8 @@ namespace qe {
 
 using namespace Qt::Literals::StringLiterals;
 
-namespace {
-int gScreenPixelsPerInch = 96;
-}  // namespace
-
 int ScreenPixelsPerInch() {
-    return gScreenPixelsPerInch;
-}
-
-void SetScreenPixelsPerInch(int pixels) {
-    gScreenPixelsPerInch = pixels > 0 ? pixels : 96;
+    return qRound(ScreenDpi());
 }
 
 void TQELabelEx::SetCaption(const QString& caption) {

@@ -81,9 +81,8 @@ class TQELabelEx {
     int16_t mFontSpace = 0;
 };
 
-// The pixels per inch of the screen that pixel bounds are measured on, as the application told
-// it (96 until told, and for anything not above 0).
+// The pixels per inch of the screen that pixel bounds are measured on, through the seam
+// (platform/Choosers.h): 96 outside a GUI application.
 int ScreenPixelsPerInch();
-void SetScreenPixelsPerInch(int pixels);
 
 }  // namespace qe

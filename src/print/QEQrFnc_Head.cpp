@@ -5,6 +5,7 @@
 #include "data/QETbl.h"
 #include "data/TaxAmounts.h"
 #include "db/TableScope.h"
+#include "platform/Choosers.h"
 #include "platform/Era.h"
 #include "platform/FloatFormat.h"
 #include "print/QELabelEx.h"
@@ -40,7 +41,7 @@ void SetHeadLabels(TFrmQr0& Owner, int RepKind, int ZeroBlank, bool PrintDate, i
     if (!ken.Active()) return;
     const QString fmtMask = ZeroBlank != 0 ? u"#"_s : u"#0"_s;
     auto fmt = [&](Currency v) { return FormatFloat(fmtMask, v.toDouble()); };
-    const QDate today = QDate::currentDate();
+    const QDate today = CurrentDate();
 
     HeaderAmounts h;
     h.zSyori = str(ken, u"fZSyori"_s).trimmed().toInt();

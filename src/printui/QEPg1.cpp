@@ -580,7 +580,7 @@ void TFrmPg1::recordPrint(int slot, const QString& layoutFileName, bool imageFil
         ken.FieldByName(QString::fromUtf16(field))
             .SetAsString(slot == 9 ? u"A"_s : QString::number(slot + 1));
     const bool dated = mKind == ReportKind::Estimate && !imageFile;
-    if (dated) ken.FieldByName(u"fPrDate"_s).SetAsDateTime(toTDateTime(QDateTime::currentDateTime()));
+    if (dated) ken.FieldByName(u"fPrDate"_s).SetAsDateTime(toTDateTime(CurrentDateTime()));
     ken.Post();
     if (dated) mWindow.ShowDatePanels();
 }

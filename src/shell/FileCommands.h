@@ -22,8 +22,8 @@ QStringList CommandLine();
 // format version (900 the current one; 0 for the DOS edition's files).
 using EstimateReader =
     std::function<int(const QString& fileName, const QString& key, EstimateEditorState* state)>;
-// The reader of a lower-case extension (".tq7"); an empty extension stands for every
-// extension without a reader of its own.
+// The reader of a lower-case extension (".tq7"), held by the seam's wiring (shell/ShellSeam.h);
+// an empty extension stands for every extension without a reader of its own.
 void SetEstimateReader(const QString& extension, EstimateReader reader);
 EstimateReader GetEstimateReader(const QString& extension);
 void ResetEstimateReaders();

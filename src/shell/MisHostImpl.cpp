@@ -17,13 +17,13 @@ MainMisHost::MainMisHost(TFrmMain& main)
       mMain(main),
       mPrevious(setMisHost(this)),
       mKakeChooser(&main),
-      mPreviousKake(std::exchange(choosers().kake, [this](const KakeRequest& request) {
+      mPreviousKake(std::exchange(dataWiring().kake, [this](const KakeRequest& request) {
           return mKakeChooser.ChooseKake(request);
       })) {}
 
 MainMisHost::~MainMisHost() {
     if (&misHost() == this) setMisHost(mPrevious);
-    choosers().kake = std::move(mPreviousKake);
+    dataWiring().kake = std::move(mPreviousKake);
 }
 
 // The main window is gone once its destructor has run, while its children still are.

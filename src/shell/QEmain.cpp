@@ -24,6 +24,7 @@
 #include "data/QETbl.h"
 #include "data/myLib50.h"
 #include "editor/QE50Mis.h"
+#include "platform/Choosers.h"
 #include "platform/IniFile.h"
 #include "platform/Mail.h"
 #include "platform/Msg.h"
@@ -789,7 +790,7 @@ void TFrmMain::FormClose() {
     reg.WriteInteger(u"BarCaps"_s, captionsShown() ? 1 : 0);
 
     const int bkDay = mDbm ? mDbm->SettingsField(u"fBkDay"_s).toInt() : 0;
-    DeleteOldBackups(qe::gBackupDir, bkDay, QDate::currentDate());
+    DeleteOldBackups(qe::gBackupDir, bkDay, qe::CurrentDate());
     qe::ShellDelete({qe::programFile(u"_QSQ*.DB"_s)});
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <set>
 
+#include "shell/GuideWindow.h"
 #include "shell/ShellDataModule.h"
 
 class QMdiArea;
@@ -28,17 +29,6 @@ extern quint8 gPasteReady, gUndoReady;
 extern QString gOffHin;  // line fields an item-master lookup must not overwrite
 
 namespace qe {
-// A guide window (code guide 1, material guide 2) as the main window sees it.
-class IGuideWindow {
-  public:
-    virtual ~IGuideWindow() = default;
-    virtual QWidget* window() = 0;
-    virtual int itemColumnCount() const { return 0; }  // the material guide's item grid
-    // A master was edited: a guide that lists it (by the code guide's list number) reads
-    // it again.
-    virtual void ReloadList(int list) { (void)list; }
-};
-using GuideFactory = std::function<IGuideWindow*(QWidget* owner)>;
 // Bounds kept from another screen setup: when no part of r lies on any available area, r
 // moves (and shrinks if it must) into the first area.
 QRect OntoAvailableScreen(const QRect& r, const QList<QRect>& available);

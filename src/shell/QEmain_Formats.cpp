@@ -97,7 +97,7 @@ void N11Click(TFrmMis& w) {
     int restriction = 0;
     {
         const db::TableScope kbn(FrmDbm->TblKbn, {});
-        kbn->SetRange({w.Name()}, {w.Name()});
+        kbn->SetRange({w.misNo()}, {w.misNo()});
         kbn->Last();
         if (!kbn->IsEmpty() && kbn->FieldByName(u"fKouNo"_s).AsInteger() >= 200) {
             Msg::warning(
@@ -107,7 +107,7 @@ void N11Click(TFrmMis& w) {
             restriction = kOnlyV8V7;
         }
     }
-    FrmDbm->SetKouFlgAll(w.Name());
+    FrmDbm->SetKouFlgAll(w.misNo());
     w.TblKbn().Refresh();
     TFrmCvt1 dialog(&w);
     dialog.Estimate = &w;

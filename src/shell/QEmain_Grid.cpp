@@ -13,7 +13,7 @@ using qe::FrmDbm;
 
 void TFrmMain::LoadGridIniData(const QString& myFileName, int myPHyo) {
     if (!FrmMis || !FrmDbm) return;
-    qe::grid::LoadIniFile(FrmDbm->DbPrv, FrmMis->Name(), myFileName, myPHyo);
+    qe::grid::LoadIniFile(FrmDbm->DbPrv, FrmMis->misNo(), myFileName, myPHyo);
 }
 
 bool TFrmMain::CreateMeiGrid(int myPHyo) {
@@ -25,7 +25,7 @@ void TFrmMain::SaveGridData(int myPHyo) {
 }
 
 void TFrmMain::FixGridData500() {
-    if (FrmMis && FrmDbm) qe::grid::FixData500(FrmDbm->DbPrv, FrmMis->Name());
+    if (FrmMis && FrmDbm) qe::grid::FixData500(FrmDbm->DbPrv, FrmMis->misNo());
 }
 
 void TFrmMain::MergeMenus(TFrmMis* window) {

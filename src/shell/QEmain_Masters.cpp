@@ -4,8 +4,8 @@
 
 #include "data/QETbl.h"
 #include "db/TableScope.h"
+#include "editor/EditorSeam.h"
 #include "editor/MaterialGuide.h"
-#include "editor/MisHost.h"
 #include "editor/QE50Mis.h"
 #include "masters/QEBco.h"
 #include "masters/QEFuk1.h"
@@ -129,7 +129,12 @@ void TFrmMain::WireMasterCommands() {
         RunModal(dialog);
     });
 
-    Choosers& choose = choosers();
+    // The estimate windows' master choosers, while this window lives.
+    EditorWiring& choose = editorWiring();
+    connect(this, &QObject::destroyed, [] {
+        editorWiring().printHeader = nullptr;
+        editorWiring().conditionNames = nullptr;
+    });
     choose.printHeader = [](TFrmMis& window) -> std::optional<int> {
         if (!FrmDbm) return std::nullopt;
         TFrmPrh chooser(&window, FrmDbm->DbTbl, MasterMode::Choose);

@@ -16,6 +16,7 @@
 #include "data/QETbl.h"
 #include "db/TableScope.h"
 #include "editor/QE50Mis.h"
+#include "platform/Choosers.h"
 #include "platform/DateTime.h"
 #include "platform/FloatFormat.h"
 #include "platform/IniFile.h"
@@ -89,7 +90,7 @@ void TFrmMain::New1Click() {
     gMem1Str.clear();
     gMem2Str.clear();
     TFrmMis* w = TFrmMis::Create(mMdi);
-    const QString key = w->Name();
+    const QString key = w->misNo();
     const QString title = u"無題"_s + QString::number(gNewCount + 1);
     w->SetCaption(title);
     w->SetBackUpFName(BackUpName(title));
@@ -101,7 +102,7 @@ void TFrmMain::New1Click() {
         auto f = [&ken](const char16_t* name) -> db::Field& {
             return ken.FieldByName(QString::fromUtf16(name));
         };
-        const QDate today = QDate::currentDate();
+        const QDate today = CurrentDate();
         f(u"fMisNo").SetAsString(key);
         setFrom(f(u"fNengo2"), Drv(u"fNengo"_s));
         f(u"fYY2").SetAsInteger(today.year());
@@ -234,11 +235,10 @@ void TFrmMain::KurikosiQevoFile(const QString& myFileName, const QString& srcCap
                                 qint16 DeleteSW) {
     TFrmMis* w = CopyQevoFile(myFileName, srcCaption, u"繰越"_s);
     if (!w) return;
-    const QString key = w->Name();
+    const QString key = w->misNo();
     TFrmDbm& dbm = *FrmDbm;
     WaitCursor wait;
-    if (!CarryOverEstimate(dbm.TblKen, dbm.TblMei, dbm.TblKbn, key, DeleteSW,
-                           QDateTime::currentDateTime()))
+    if (!CarryOverEstimate(dbm.TblKen, dbm.TblMei, dbm.TblKbn, key, DeleteSW, CurrentDateTime()))
         return;
 
     w->TblKen().Refresh();

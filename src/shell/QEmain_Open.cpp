@@ -24,6 +24,7 @@
 #include "shell/Kuri1.h"
 #include "shell/QEmain.h"
 #include "shell/QEmain_p.h"
+#include "shell/ShellSeam.h"
 #include "store/EstimateUpgrade.h"
 #include "store/Qeio8.h"
 #include "widgets/Choosers.h"
@@ -42,8 +43,7 @@ const QString kOpenFilter =
     u"Tivrel 1-5 (*.tq5 *.tq4 *.tq3 *.tqa *.tvl);;TivrelDOSﾌｧｲﾙ(*.tw4)"_s;
 
 std::map<QString, EstimateReader>& readers() {
-    static std::map<QString, EstimateReader> table;
-    return table;
+    return shellWiring().readers;
 }
 
 EstimateReader readerOf(const formats::EstimateFormat& format) {
@@ -156,7 +156,7 @@ TFrmMis* TFrmMain::OpenEstimateFile(int mode) {
     gMem1Str.clear();
     gMem2Str.clear();
     TFrmMis* w = TFrmMis::Create(mMdi);
-    const QString key = w->Name();
+    const QString key = w->misNo();
     const QString ext = u'.' + QFileInfo(fileName).suffix().toLower();
     int version = 0;
     QString title;

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QTabWidget>
 #include <QVariant>
+#include "platform/Choosers.h"
 #include "platform/FileNames.h"
 #include "widgets/WaitCursor.h"
 
@@ -87,7 +88,7 @@ inline db::Table& HeaderOn(const QString& key) {
 
 // The window title + " " + the time as "mmdd_hhnnss".
 inline QString BackUpName(const QString& title) {
-    return title + u' ' + QDateTime::currentDateTime().toString(u"MMdd_hhmmss"_s);
+    return title + u' ' + CurrentDateTime().toString(u"MMdd_hhmmss"_s);
 }
 
 // The file name without folder and without its last four characters.

@@ -6,6 +6,7 @@
 #include <QProcess>
 
 #include "platform/Msg.h"
+#include "shell/ShellSeam.h"
 
 namespace qe {
 
@@ -13,12 +14,10 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 ProcessLauncher& launcher() {
-    static ProcessLauncher l;
-    return l;
+    return shellWiring().launcher;
 }
 QString& folder() {
-    static QString f;
-    return f;
+    return shellWiring().siblingFolder;
 }
 }  // namespace
 

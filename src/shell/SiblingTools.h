@@ -9,7 +9,8 @@
 namespace qe {
 
 using ProcessLauncher = std::function<bool(const QString& program, const QStringList& args)>;
-// Tests replace the launcher and the folder; both return what they replaced.
+// Tests replace the launcher and the folder (the seam's wiring, shell/ShellSeam.h); both return
+// what they replaced.
 ProcessLauncher setProcessLauncher(ProcessLauncher launcher);
 QString setSiblingFolder(const QString& folder);
 

@@ -17,6 +17,7 @@
 #include "db/Projection.h"
 #include "db/ShortKeyHash.h"
 #include "db/TableScope.h"
+#include "platform/Choosers.h"
 #include "platform/CodePage.h"
 #include "platform/CommaText.h"
 #include "platform/Msg.h"
@@ -131,7 +132,7 @@ QString sixDigits(const QString& s) {
 }
 
 QString nowText() {
-    return QDateTime::currentDateTime().toString(u"yyyy/MM/dd H:mm:ss"_s);
+    return CurrentDateTime().toString(u"yyyy/MM/dd H:mm:ss"_s);
 }
 
 // The input file as lines of bytes (line ends removed), with the offset after each line.

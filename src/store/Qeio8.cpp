@@ -12,10 +12,10 @@
 #include <functional>
 
 #include "data/QETbl.h"
-#include "platform/Choosers.h"
 #include "platform/Msg.h"
 #include "platform/SystemError.h"
 #include "store/Qeio8_Fields.h"
+#include "store/StoreSteps.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -69,7 +69,7 @@ RecordFile::RecordFile(const QString& fileName) : mName(fileName) {
     for (int attempt = 0; mFd < 0; ++attempt) {
         mFd = ::open(work.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (mFd < 0) fail(u"ファイル \"%1\" を作成できません。%2"_s);
-        if (const auto& opened = choosers().workFileOpened) opened();
+        if (const auto& opened = storeSteps().workFileOpened) opened();
         if (::flock(mFd, LOCK_EX | LOCK_NB) != 0) {
             ::close(mFd);
             mFd = -1;

@@ -19,12 +19,12 @@
 #include "data/IEstimateContext.h"
 #include "data/QETbl.h"
 #include "db/Database.h"
-#include "platform/Choosers.h"
 #include "platform/CodePage.h"
 #include "platform/Msg.h"
 #include "platform/ReadableFile.h"
 #include "store/Qeio8.h"
 #include "store/Qeio8_Fields.h"
+#include "store/StoreSteps.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -156,7 +156,7 @@ class FileReader {
                     damaged(b, u"'%1' はフィールド '%2' の金額として正しくありません"_s.arg(
                                    bad->value, bad->name));
                 store(b, state);
-                if (const auto& step = choosers().readerStep) {
+                if (const auto& step = storeSteps().readerStep) {
                     writeTaken();
                     step(b);
                 }
@@ -213,7 +213,7 @@ class FileReader {
                 break;
             }
             case rkGridLayout:
-                if (mKey.startsWith(u"FrmMis"_s)) grid(b.rec);
+                if (FrmDbm->OpenEstimates.IsOpen(mKey)) grid(b.rec);
                 break;
             case rkMemo:
                 memo(b.rec);

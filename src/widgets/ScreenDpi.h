@@ -1,13 +1,13 @@
-// The screen's resolution, read in this one place.
+// The screen's resolution for a widget, through the seam (platform/Choosers.h).
 #pragma once
+#include "platform/Choosers.h"
 
 class QWidget;
 
 namespace qe {
 
-// The logical dots per inch of the screen `on` shows on (the primary screen without a widget or
-// when it has none), times the screen's device pixel ratio with devicePixels; 96 outside a GUI
-// application or without a screen.
-double ScreenDpi(const QWidget* on = nullptr, bool devicePixels = false);
+// The logical dots per inch of the screen `on` shows on (the primary screen when it has none),
+// as the seam answers it; times the screen's device pixel ratio with devicePixels.
+double ScreenDpi(const QWidget* on, bool devicePixels = false);
 
 }  // namespace qe

@@ -7,6 +7,7 @@
 #include "EditorFixture.h"
 #include "data/GridLayout.h"
 #include "data/QETbl.h"
+#include "editor/EditorSeam.h"
 #include "platform/Color.h"
 #include "platform/ProgramFolder.h"
 #include "widgets/Choosers.h"
@@ -127,7 +128,7 @@ TEST_F(GridEditorTest, ThePrintHeadingChoiceIsOfferedOnlyOnceItsChooserExists) {
     QAction* hSet = w->MenuItem(u"MnHSet"_s);
     w->K1Click();
     EXPECT_FALSE(hSet->isEnabled());
-    choosers().printHeader = [](TFrmMis&) -> std::optional<int> { return 98; };
+    editorChoosers().printHeader = [](TFrmMis&) -> std::optional<int> { return 98; };
     w->K1Click();
     EXPECT_TRUE(hSet->isEnabled());
 }

@@ -44,6 +44,22 @@ TEST_F(EditorTest, WindowKeysTakeTheSmallestFreeNumber) {
     EXPECT_EQ(FrmMis, a);
 }
 
+TEST_F(EditorTest, AWindowHoldsTheKeyTheDataModuleOpenedForItUntilItCloses) {
+    TFrmMis* w = NewEstimate();
+    EXPECT_EQ(w->misNo(), w->Name());
+    EXPECT_TRUE(FrmDbm->OpenEstimates.IsOpen(w->misNo()));
+    // A key opened elsewhere (a trial copy's) is never given to a window.
+    FrmDbm->OpenEstimates.OpenAs(u"FrmMis_1"_s);
+    TFrmMis* next = NewEstimate();
+    EXPECT_EQ(next->misNo(), u"FrmMis_2"_s);
+
+    const QString key = w->misNo();
+    ASSERT_TRUE(w->close());
+    Flush();
+    EXPECT_FALSE(FrmDbm->OpenEstimates.IsOpen(key));
+    EXPECT_TRUE(FrmDbm->OpenEstimates.IsOpen(u"FrmMis_2"_s));
+}
+
 TEST_F(EditorTest, CoverPageShowsTheHeaderAndPostsEdits) {
     TFrmMis* w = NewEstimate({{u"fMisNo2"_s, u"A-001"_s},
                               {u"fTei1"_s, u"山田建設"_s},

@@ -85,6 +85,8 @@ class OlderFormatsTest : public test::DataModuleTest {
         DataModuleTest::SetUp();
         mRepDir = IniFile(programFile(u"QE130.ini"_s)).ReadString(u"Path"_s, u"RepDir"_s, {});
         QDir().mkpath(mRepDir);
+        // The keys of estimate windows; "zzz" is not.
+        for (const QString& key : {kSource, kRead, kOther}) FrmDbm->OpenEstimates.OpenAs(key);
     }
 
     QString path(const QString& name) { return mDir.filePath(name); }

@@ -119,6 +119,9 @@ class SiblingFormatsTest : public test::DataModuleTest {
         mRepDir = IniFile(programFile(u"QE130.ini"_s)).ReadString(u"Path"_s, u"RepDir"_s, {});
         QDir().mkpath(mRepDir);
         FrmDbm->TblKKen.Open();
+        // The keys of estimates on their way to a window.
+        for (const QString& key : {kSiblingSource, kSiblingKey, kSiblingOther, u"FrmMis_2"_s})
+            FrmDbm->OpenEstimates.OpenAs(key);
         // Another estimate's staged rows, which no read may touch.
         for (const QString& name : kStaging) appendRow(name, {{u"fMisNo"_s, kSiblingOther}});
     }

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include "ListFixture.h"
+#include "lists/ListRuns.h"
 #include "lists/QEPg7.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
@@ -41,7 +42,7 @@ class EstimateListDialog : public DataModuleTest {
         listLayout(mDir.filePath(u"item.rp8"_s), '4');
         listLayout(mDir.filePath(u"list.rp8"_s));
         listLayout(mDir.filePath(u"wide.rp6"_s));
-        choosers().runEstimateList = [this](TFrmDbm&, const EstimateList&, QPrinter*,
+        listRuns().runEstimateList = [this](TFrmDbm&, const EstimateList&, QPrinter*,
                                             const EstimateListRequest& r,
                                             const EstimateListHooks&) {
             requests.push_back(r);

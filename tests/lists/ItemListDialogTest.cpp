@@ -12,6 +12,7 @@
 
 #include "ListFixture.h"
 #include "lists/LayoutList.h"
+#include "lists/ListRuns.h"
 #include "lists/QEPg2.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
@@ -106,7 +107,7 @@ class ItemListDialog : public DataModuleTest {
     void SetUp() override {
         DataModuleTest::SetUp();
         IniFile(programFile(u"QE130.ini"_s)).WriteString(u"Path"_s, u"RepDir"_s, mFolder.folder());
-        choosers().runItemList = [this](TFrmDbm&, QPrinter*, const ItemListRequest& r,
+        listRuns().runItemList = [this](TFrmDbm&, QPrinter*, const ItemListRequest& r,
                                         const ItemListHooks&) {
             requests.push_back(r);
             return r.preview && previewAsksToPrint ? RunState::PrintAgain : RunState::Running;

@@ -12,6 +12,7 @@
 #include <QSpinBox>
 
 #include "ListFixture.h"
+#include "lists/ListRuns.h"
 #include "lists/QEPg3.h"
 #include "printui/PrtDlg1.h"
 #include "support/MessageScript.h"
@@ -38,7 +39,7 @@ class ListDialog : public DataModuleTest {
         PrtDlg1().SetPrinter(std::move(printer));
         PrtDlg1().Reset();
         // Every run lands on a recording canvas; the requests and forms are kept.
-        choosers().runList = [this](TFrmDbm& d, QPrinter* p, const ListRequest& req,
+        listRuns().runList = [this](TFrmDbm& d, QPrinter* p, const ListRequest& req,
                                     const ListRunHooks& hooks) {
             requests.push_back(req);
             ListRunHooks h = hooks;

@@ -12,6 +12,7 @@
 #include "data/QETbl.h"
 #include "db/Table.h"
 #include "db/TableModel.h"
+#include "masters/MasterSteps.h"
 #include "masters/QEHin.h"
 #include "masters/SetHin.h"
 #include "platform/Msg.h"
@@ -43,7 +44,7 @@ class SetEditor : public HinMasterTest {
     }
     void TearDown() override {
         delete FrmSet1;  // an editor opened without the screen has no owner to take it
-        choosers().afterSetChange = nullptr;
+        masterSteps().afterSetChange = nullptr;
         HinMasterTest::TearDown();
     }
 
@@ -247,7 +248,7 @@ TEST_F(SetEditor, AFailureAfterAChangeLeavesTheSetAsItWas) {
     TFrmSet1& e = open(3005);
     for (int child : {4001, 4002, 4003}) ASSERT_TRUE(add(e, child));
     const std::vector<Row> before = rows(3005);
-    choosers().afterSetChange = [] { throw AppError(u"injected"_s); };
+    masterSteps().afterSetChange = [] { throw AppError(u"injected"_s); };
     MessageScript script;
     EXPECT_FALSE(add(e, 4004, 2));
     EXPECT_EQ(rows(3005), before);
@@ -256,7 +257,7 @@ TEST_F(SetEditor, AFailureAfterAChangeLeavesTheSetAsItWas) {
     EXPECT_EQ(rows(3005), before);
     EXPECT_EQ(flag(4001), u"2"_s);
     EXPECT_EQ(e.ModSet2->rowCount(), 3);
-    choosers().afterSetChange = nullptr;
+    masterSteps().afterSetChange = nullptr;
     ASSERT_TRUE(add(e, 4004, 2));
     EXPECT_EQ(rows(3005), (std::vector<Row>{{1, 4001}, {2, 4004}, {3, 4002}, {4, 4003}}));
 }

@@ -37,3 +37,54 @@ TEST(Choosers, TheEnvironmentAnswersFromTheSeamOrTheMachine) {
     EXPECT_FALSE(choosers().today || choosers().now || choosers().screenDpi);
     EXPECT_NE(CurrentDate(), QDate(2025, 1, 15));
 }
+
+namespace {
+struct FolderSeam {
+    std::function<int()> question;
+};
+struct LateSeam {
+    std::function<int()> question;
+};
+}  // namespace
+
+TEST(Choosers, EverySeamIsEmptiedByTheResetAndPutBackByTheScope) {
+    SeamOf<FolderSeam>().question = [] { return 1; };
+    {
+        const ChoosersScope scope;
+        SeamOf<FolderSeam>().question = [] { return 2; };
+        SeamOf<LateSeam>().question = [] { return 3; };  // first used inside the scope
+        choosers().screenDpi = [] { return 120; };
+    }
+    ASSERT_TRUE(SeamOf<FolderSeam>().question);
+    EXPECT_EQ(SeamOf<FolderSeam>().question(), 1);
+    EXPECT_FALSE(SeamOf<LateSeam>().question);
+    EXPECT_FALSE(choosers().screenDpi);
+
+    SeamOf<LateSeam>().question = [] { return 4; };
+    resetChoosers();
+    EXPECT_FALSE(SeamOf<FolderSeam>().question);
+    EXPECT_FALSE(SeamOf<LateSeam>().question);
+}
+
+TEST(Choosers, TheWiringOutlivesTheReset) {
+    const MessagePresenter before =
+        setMessagePresenter([](MsgKind, const QString&, MsgButtons) { return MsgResult::No; });
+    resetChoosers();
+    EXPECT_EQ(Msg::confirm(u"?"_s), MsgResult::No);
+    setMessagePresenter(before);
+}
+
+TEST(Choosers, TheScreenIsTheMachinesUnlessTheSeamAnswersAboveZero) {
+    const double machine = ScreenDpi();
+    EXPECT_GT(machine, 0);
+    struct Case {
+        int told;
+        double expected;
+    };
+    const Case cases[] = {{120, 120}, {0, machine}, {-3, machine}};
+    for (const Case& c : cases) {
+        choosers().screenDpi = [told = c.told] { return told; };
+        EXPECT_EQ(ScreenDpi(), c.expected) << c.told;
+    }
+    choosers().screenDpi = nullptr;
+}

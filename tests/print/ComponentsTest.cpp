@@ -2,6 +2,7 @@
 // texts, automatic size, column counts and lines, column tables and the pair widths.
 #include <gtest/gtest.h>
 
+#include "platform/Choosers.h"
 #include "print/QELabelEx.h"
 #include "print/QELineGridEx.h"
 #include "print/QEMeisaiGridEx.h"
@@ -191,7 +192,7 @@ TEST(ScreenPixelsPerInch, TheEngineMeasuresAtTheResolutionItIsTold) {
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.told);
-        SetScreenPixelsPerInch(c.told);
+        choosers().screenDpi = [told = c.told] { return told; };
         EXPECT_EQ(ScreenPixelsPerInch(), c.expected);
         TQELabelEx l;
         l.SetCaption(u"1234567890"_s);
@@ -200,5 +201,5 @@ TEST(ScreenPixelsPerInch, TheEngineMeasuresAtTheResolutionItIsTold) {
         if (c.expected > 96) EXPECT_GT(l.Width, width96);
         else EXPECT_EQ(l.Width, width96);
     }
-    SetScreenPixelsPerInch(96);
+    choosers().screenDpi = nullptr;
 }

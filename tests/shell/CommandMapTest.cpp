@@ -5,6 +5,7 @@
 #include <QUrl>
 
 #include "FileFixture.h"
+#include "editor/EditorSeam.h"
 #include "platform/Mail.h"
 #include "widgets/Choosers.h"
 
@@ -138,9 +139,9 @@ TEST_F(FileCommandTest, TheEstimateMenuFollowsPageColumnAndHeader) {
          {u"MnSyou", u"MnZei", u"MnNyu", u"MnSuSum", u"MnKuri", u"MnZaiTan", u"MnHSet"})
         w->WireMenuItem(QString::fromUtf16(n), [] {});
     // "明細ヘッダ選択" is offered once its chooser exists.
-    choosers().printHeader = [](TFrmMis&) -> std::optional<int> { return std::nullopt; };
+    editorChoosers().printHeader = [](TFrmMis&) -> std::optional<int> { return std::nullopt; };
     struct ResetEngine {
-        ~ResetEngine() { choosers().printHeader = nullptr; }
+        ~ResetEngine() { editorChoosers().printHeader = nullptr; }
     } resetEngine;
     for (const MenuCase& c : kMenu) {
         db::Table& ken = w->TblKen();

@@ -5,7 +5,7 @@
 
 #include "FileFixture.h"
 #include "data/QETbl.h"
-#include "editor/MisHost.h"
+#include "editor/EditorSeam.h"
 #include "lists/QEPg2.h"
 #include "lists/QEPg3.h"
 #include "masters/QEHin.h"
@@ -217,7 +217,7 @@ TEST_F(FileCommandTest, TheEstimateWindowTakesConditionNamesAndPrintHeadingsFrom
             (b == u"ok" ? prh.BtnOk : b == u"auto" ? prh.BtnAuto : prh.BtnCan)->click();
             return d.result();
         });
-        EXPECT_EQ(choosers().printHeader(*w), c.chosen) << c.button;
+        EXPECT_EQ(editorWiring().printHeader(*w), c.chosen) << c.button;
     }
     w->MarkSaved();
 }

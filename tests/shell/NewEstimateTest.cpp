@@ -324,14 +324,14 @@ TEST_F(FileCommandTest, TheEstimateWindowReachesTheMainWindowThroughItsHost) {
     misHost().New1Click();
     EXPECT_EQ(TFrmMis::Windows().back()->Caption(), u"無題2"_s);
     // The engine asks its labour-factor question through the main window's dialog.
-    ASSERT_TRUE(bool(choosers().kake));
+    ASSERT_TRUE(bool(dataWiring().kake));
     {
         bool shown = false;
         choosers().runModal = AnswerDialogs<TFrSelKake>([&](TFrSelKake&) {
             shown = true;
             return QDialog::Rejected;
         });
-        EXPECT_FALSE(choosers().kake(KakeRequest{}).accepted);
+        EXPECT_FALSE(dataWiring().kake(KakeRequest{}).accepted);
         choosers().runModal = nullptr;
         EXPECT_TRUE(shown);
     }

@@ -18,13 +18,13 @@
 #include "db/BulkWrite.h"
 #include "db/Database.h"
 #include "db/Projection.h"
-#include "platform/Choosers.h"
 #include "platform/CodePage.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
 #include "store/Qeio8.h"
 #include "store/Qeio8Records.h"
 #include "store/Qeio8_Fields.h"
+#include "store/StoreSteps.h"
 #include "support/DataModuleFixture.h"
 #include "support/EstimateFixture.h"
 #include "support/MessageScript.h"
@@ -64,6 +64,12 @@ QStringList kindsOf(const QByteArray& file) {
 
 class Qeio8Test : public test::DataModuleTest {
   protected:
+    void SetUp() override {
+        DataModuleTest::SetUp();
+        // The keys of estimate windows; "zzz" and "B" are not.
+        for (const QString& key : {u"FrmMis"_s, u"FrmMis_1"_s, u"FrmMis_2"_s})
+            FrmDbm->OpenEstimates.OpenAs(key);
+    }
     QString repDir() {
         return IniFile(programFile(u"QE130.ini"_s)).ReadString(u"Path"_s, u"RepDir"_s, {});
     }
@@ -665,16 +671,16 @@ TEST_F(Qeio8Test, AFileChangedDuringTheReadIsRefusedAndLeavesNoRow) {
         QFile::remove(path(u"b.tq9"_s));
         QFile::copy(path(u"a.tq9"_s), path(u"b.tq9"_s));
         // Another computer resizes the file after the first line has been stored.
-        choosers().readerStep = [&](const EstimateBlock& b) {
+        storeSteps().readerStep = [&](const EstimateBlock& b) {
             if (b.kind != rkLine) return;
             QFile other(path(u"b.tq9"_s));
             ASSERT_TRUE(other.open(QIODevice::ReadWrite));
             other.resize(c.newSize);
-            choosers().readerStep = nullptr;
+            storeSteps().readerStep = nullptr;
         };
         test::MessageScript messages;
         EXPECT_EQ(ReadEstimateFileV9(path(u"b.tq9"_s), u"FrmMis_2"_s), 1) << c.what;
-        choosers().readerStep = nullptr;
+        storeSteps().readerStep = nullptr;
         ASSERT_EQ(messages.shown().size(), 1u) << c.what;
         EXPECT_EQ(messages.shown()[0].text, u"TivrelV9のファイルではありません\r\n"_s +
                                                 path(u"b.tq9"_s) +
@@ -815,7 +821,7 @@ TEST_F(Qeio8Test, ASaveThatOpenedTheWorkFileBeforeAnotherSaveRenamedItNeverWrite
         SCOPED_TRACE(c.name);
         writeFile(target, "old");
         bool ran = false;
-        choosers().workFileOpened = [&] {
+        storeSteps().workFileOpened = [&] {
             if (std::exchange(ran, true)) return;
             store::RecordFile a(target);
             a.buf() = first;
@@ -823,7 +829,7 @@ TEST_F(Qeio8Test, ASaveThatOpenedTheWorkFileBeforeAnotherSaveRenamedItNeverWrite
         };
         {
             store::RecordFile b(target);
-            choosers().workFileOpened = nullptr;
+            storeSteps().workFileOpened = nullptr;
             EXPECT_TRUE(ran);
             EXPECT_EQ(readAll(target), first);
             b.buf() = second;

@@ -115,11 +115,12 @@ bool FakeEstimate::GoToLine(int kouNo, int gyoNo) {
 // ---- ScriptedKakeChooser ----
 
 ScriptedKakeChooser::ScriptedKakeChooser()
-    : mPrevious(std::exchange(
-          choosers().kake, [this](const KakeRequest& request) { return ChooseKake(request); })) {}
+    : mPrevious(std::exchange(dataChoosers().kake,
+                              [this](const KakeRequest& request) { return ChooseKake(request); })) {
+}
 
 ScriptedKakeChooser::~ScriptedKakeChooser() {
-    choosers().kake = std::move(mPrevious);
+    dataChoosers().kake = std::move(mPrevious);
 }
 
 ScriptedKakeChooser& ScriptedKakeChooser::answerRow(int row, const QString& value) {

@@ -1,0 +1,10 @@
+#include "editor/EditorSeam.h"
+
+namespace qe {
+
+EditorWiring& editorWiring() {
+    static EditorWiring w;
+    return w;
+}
+
+}  // namespace qe

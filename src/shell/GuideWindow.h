@@ -1,0 +1,21 @@
+// A guide window (code guide 1, material guide 2) as the main window sees it; the guides are
+// made in guide/, which the main window reaches only through a factory.
+#pragma once
+#include <functional>
+
+class QWidget;
+
+namespace qe {
+
+class IGuideWindow {
+  public:
+    virtual ~IGuideWindow() = default;
+    virtual QWidget* window() = 0;
+    virtual int itemColumnCount() const { return 0; }  // the material guide's item grid
+    // A master was edited: a guide that lists it (by the code guide's list number) reads
+    // it again.
+    virtual void ReloadList(int list) { (void)list; }
+};
+using GuideFactory = std::function<IGuideWindow*(QWidget* owner)>;
+
+}  // namespace qe

@@ -1,0 +1,10 @@
+#include "shell/ShellSeam.h"
+
+namespace qe {
+
+ShellWiring& shellWiring() {
+    static ShellWiring w;
+    return w;
+}
+
+}  // namespace qe

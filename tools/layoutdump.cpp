@@ -248,7 +248,7 @@ QString dumpRecord(const ReportRecord& rec, bool pro) {
 
 // A reader's error after the records read completely escapes to main, which says it.
 int dumpFile(const QString& fileName) {
-    QFile file(fileName);
+    qe::CheckedFile file(fileName);
     if (QString why; !qe::OpenToRead(file, qe::kMaxLayoutFile, &why)) {
         print(stderr, why + u"\n"_s);
         return 1;

@@ -17,6 +17,7 @@
 #include "data/ZaiSummary.h"
 #include "db/Table.h"
 #include "platform/Msg.h"
+#include "platform/SafeTextFile.h"
 #include "print/PrintRun.h"
 #include "print/RecordingCanvas.h"
 
@@ -233,12 +234,10 @@ int main(int argc, char** argv) {
                 return recording.get();
             };
             qe::RunEstimateReport(*dbm, key, nullptr, request, hooks);
-            QFile f(texts);
             const QByteArray lines = recording ? textLines(*recording) : QByteArray();
-            if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-                f.write(lines) != lines.size()) {
+            if (QString why; !qe::ReplaceFileBytes(texts, lines, &why)) {
                 refusedFile = texts;
-                return refuse(u"\"%1\" に書き込めません。"_s.arg(texts));
+                return refuse(u"\"%1\" に書き込めません。%2"_s.arg(texts, why));
             }
         }
     } catch (...) {

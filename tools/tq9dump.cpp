@@ -23,6 +23,7 @@
 #include "db/Table.h"
 #include "formats/EstimateFormats.h"
 #include "formats/EstimateLayouts.h"
+#include "formats/ExpRep.h"
 #include "formats/LayoutCodec.h"
 #include "formats/Qeio7.h"
 #include "formats/ReadVantor.h"
@@ -117,7 +118,7 @@ int dump(const QString& fileName) {
     const qe::formats::FormatLayout* older =
         qe::formats::SiblingLayoutForExtension(extensionOf(fileName));  // Vantor and Korvel
     if (!older) older = olderLayoutOf(fileName);
-    QFile file(fileName);
+    qe::CheckedFile file(fileName);
     if (QString why; !qe::OpenToRead(file, qe::kMaxEstimateFile, &why)) {
         print(stderr, why);
         return 1;
@@ -198,10 +199,10 @@ bool extractLayouts(QByteArrayView file, const qe::formats::EstimateFormat& form
         if (block.kind != format.taggedKind || block.tag != qe::BlockTag::Rep) continue;
         const QString name = qe::fromCp932(block.name);
         if (!qe::IsPlainFileBaseName(name)) continue;
-        QFile out(QDir(repDir).filePath(name));
-        if (!out.open(QIODevice::WriteOnly) || out.write(block.data) != block.data.size()) {
-            print(stderr, u"ファイル \"%1\" に書き込めません。"_s.arg(
-                              QDir::toNativeSeparators(out.fileName())));
+        try {
+            qe::formats::WriteReportFile(QDir(repDir).filePath(name), block.data);
+        } catch (const qe::AppError& e) {
+            print(stderr, e.message());
             return false;
         }
     }
@@ -239,7 +240,7 @@ int convert(const QString& in, const QString& out, Output output) {
                 qe::FileNameOf(in) + u" は読み込めません。この形式のﾌｧｲﾙにはまだ対応していません"_s,
                 in);
         const bool vantor = format.extension.startsWith(u".vr"_s);
-        QFile inFile(in);
+        qe::CheckedFile inFile(in);
         if (QString why; !qe::OpenToRead(inFile, qe::kMaxEstimateFile, &why)) {
             print(stderr, why);
             return 1;

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <filesystem>
@@ -20,7 +19,9 @@
 #include "platform/Msg.h"
 #include "platform/ProgramFolder.h"
 #include "platform/ReadableFile.h"
+#include "platform/SafeTextFile.h"
 #include "platform/ScopeExit.h"
+#include "platform/SystemError.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -42,19 +43,7 @@ const db::TableDef& layoutOf(const QString& name) {
 
 // A plain file replaced whole or not at all.
 void copyPlainFile(const QString& from, const QString& to) {
-    QFile in(from);
-    OpenToReadOrThrow(in, std::numeric_limits<qint64>::max());
-    QSaveFile out(to);
-    if (!out.open(QIODevice::WriteOnly))
-        throw AppError(out.errorString() + u"\r\nファイル: "_s + to);
-    while (!in.atEnd()) {
-        const QByteArray chunk = in.read(1 << 16);
-        if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
-            throw AppError(in.errorString() + u"\r\nファイル: "_s + from);
-        if (out.write(chunk) != chunk.size())
-            throw AppError(out.errorString() + u"\r\nファイル: "_s + to);
-    }
-    if (!out.commit()) throw AppError(out.errorString() + u"\r\nファイル: "_s + to);
+    if (QString error; !CopyFileOver(from, to, &error)) throw AppError(error);
 }
 
 void copySetFile(const QString& from, const QString& to) {
@@ -280,8 +269,7 @@ void CopyHinMaster(const QString& from, const QString& to) {
         std::error_code ec;
         std::filesystem::rename(QFile::encodeName(made).toStdString(),
                                 QFile::encodeName(target).toStdString(), ec);
-        if (ec)
-            throw AppError(QString::fromLocal8Bit(ec.message().c_str()) + u"\r\nファイル: "_s + target);
+        if (ec) throw AppError(SystemErrorText(ec.value()) + u"\r\nファイル: "_s + target);
         QFile::remove(target + u"-journal"_s);
     }
 }

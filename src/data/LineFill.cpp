@@ -169,7 +169,7 @@ void Filler::itemLine(int code) {
         setText(u"fHinban"_s, h(u"fHinban"_s).AsString());
 
         if (h(u"fSetFlg"_s).AsString() == u"1"_s) {
-            if (ctx.expandSetItem) ctx.expandSetItem();
+            ctx.setItem = true;
             return;
         }
         setText(u"fURL"_s, h(u"fURL"_s).AsString());
@@ -373,6 +373,7 @@ void Filler::specialRow(int code) {
 
 void FillLineFromCode(db::Table& mei, db::Table& kbn, db::Table& ken, LineFillContext& ctx,
                       TFrmDbm& dbm) {
+    ctx.setItem = false;
     Filler(mei, kbn, ken, ctx, dbm).run();
 }
 

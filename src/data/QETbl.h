@@ -275,8 +275,8 @@ class TFrmDbm {
         // takeOverFrom to takeOverTo; none when no question was answered for this estimate.
         std::optional<bool> takeOver;
         int takeOverFrom = 0, takeOverTo = 0;
-        // Writes the line into the item master (the automatic master), inside the transaction.
-        std::function<void()> registerMaster;
+        // The automatic master is on: the line is written into the item master as well.
+        bool autoMaster = false;
     };
     struct LinePostOutcome {
         int row = 0;                 // the posted line's row number
@@ -285,6 +285,7 @@ class TFrmDbm {
         bool treeChanged = false;    // an item was detached or taken over: the tree is rebuilt
         bool headerChanged = false;  // the estimate's totals moved
         bool takeOverUsed = false;   // the take-over answer was spent on this line
+        bool masterChanged = false;  // the item master took the line (its lists re-read)
     };
     class LinePosting {
       public:
@@ -299,6 +300,8 @@ class TFrmDbm {
         LinePostOutcome Finish();
         // An item was detached or taken over before the row was written.
         bool treeChanged() const { return mTreeChanged; }
+        // The item master took the line before the row was written.
+        bool masterChanged() const { return mMasterChanged; }
 
       private:
         TFrmDbm& mDbm;
@@ -309,9 +312,17 @@ class TFrmDbm {
         int mOld = 0, mCode = 0;
         bool mTextOnly = false;
         bool mTreeChanged = false;
+        bool mMasterChanged = false;
         std::optional<LineShare> mBefore;
-        void linkRows();
     };
+
+    // What every post of a line completes before its row is written: its keys, the zeros of
+    // its empty numbers and its code as a number (fSHin).
+    static void CompleteLineForPost(db::Table& line, const QString& misNo, int kouNo);
+    // The item rows follow a line of item kouNo whose code changed from oldCode to code: with
+    // takeOver the old item's number moves to the new one; otherwise the old item is detached
+    // and the new one attached (made when missing). True when the tree changed shape.
+    bool LinkRowsFollowCode(const QString& misNo, int kouNo, int oldCode, int code, bool takeOver);
 
     // What a compound-price formula's letters read: the line on its current row and the
     // estimate's header (either may be absent: its letters read 0).
@@ -376,9 +387,9 @@ class TFrmDbm {
 
     // In-use and printed flags, print order, report names, removal of an estimate's rows.
     void SetKouFlg(const QString& tMisNo, int tOyaKouNo, int tFlg);  // walks TblKbn on KbnIX2
-    // The printed flag of item tOyaKouNo and every item below it; window (when given) shows
-    // each item's printed image.
-    void SetKouPrtFlg(const QString& tMisNo, int tOyaKouNo, int tFlg, IEstimateContext* window);
+    // The printed flag of item tOyaKouNo and every item below it; returns the items marked
+    // (the window shows their printed image).
+    std::vector<int> SetKouPrtFlg(const QString& tMisNo, int tOyaKouNo, int tFlg);
     void SetKouFlgAll(const QString& tMisNo);
     bool SetKouFlgAllSub(const QString& tMisNo, int tOyaKouNo);
     void SetKbnIndex(int tKouNo, int16_t& tNo);  // estimate: the current row of TblKen

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "data/AutoMaster.h"
 #include "data/CalcFields.h"
 #include "data/EstimateRows.h"
 #include "data/QETbl.h"
@@ -194,6 +195,18 @@ TFrmDbm::LinePostResult TFrmDbm::afterLinePost(const LinePost& post, db::Table* 
     return result;
 }
 
+void TFrmDbm::CompleteLineForPost(db::Table& line, const QString& misNo, int kouNo) {
+    line.FieldByName(u"fKouNo"_s).SetAsInteger(kouNo);
+    line.FieldByName(u"fMisNo"_s).SetAsString(misNo);
+    ZeroNumericNulls(line);
+    for (const QString& name :
+         {u"fMSu"_s, u"fGSu"_s, u"fMTan"_s, u"fMGen"_s, u"fKin"_s, u"fGen"_s}) {
+        db::Field& f = line.FieldByName(name);
+        if (f.IsNull()) f.SetAsInteger(0);
+    }
+    line.FieldByName(u"fSHin"_s).SetAsInteger(LineCodeNumber(line.FieldByName(u"fHinCD"_s).AsString()));
+}
+
 TFrmDbm::LinePosting::LinePosting(TFrmDbm& dbm, db::Table& line, db::Table& header,
                                   LinePostInput input)
     : mDbm(dbm), mLine(line), mHeader(header), mIn(std::move(input)) {
@@ -208,15 +221,7 @@ TFrmDbm::LinePosting::LinePosting(TFrmDbm& dbm, db::Table& line, db::Table& head
     mTx = std::make_unique<db::Transaction>(dbm.DbPrv);
     const QString& mis = mIn.misNo;
     const int kouNo = mIn.kouNo;
-    t.FieldByName(u"fKouNo"_s).SetAsInteger(kouNo);
-    t.FieldByName(u"fMisNo"_s).SetAsString(mis);
-    ZeroNumericNulls(t);
-    for (const QString& name :
-         {u"fMSu"_s, u"fGSu"_s, u"fMTan"_s, u"fMGen"_s, u"fKin"_s, u"fGen"_s}) {
-        db::Field& f = t.FieldByName(name);
-        if (f.IsNull()) f.SetAsInteger(0);
-    }
-    t.FieldByName(u"fSHin"_s).SetAsInteger(mCode);
+    CompleteLineForPost(t, mis, kouNo);
 
     // What the line added to its item's totals before: the post moves them by the change.
     if (t.State() == db::DataSetState::Insert) mBefore = LineShare{};
@@ -230,30 +235,27 @@ TFrmDbm::LinePosting::LinePosting(TFrmDbm& dbm, db::Table& line, db::Table& head
             if (!mTextOnly) mBefore = dbm.LineShareOf(mis, kouNo, gyo);
         }
     }
-    if (mOld != mCode) linkRows();
-    if (mIn.registerMaster) mIn.registerMaster();
+    if (mOld != mCode) {
+        const bool takeOver =
+            mIn.takeOver.value_or(false) && mIn.takeOverFrom == mOld && mIn.takeOverTo == mCode;
+        mTreeChanged = dbm.LinkRowsFollowCode(mis, kouNo, mOld, mCode, takeOver);
+    }
+    if (mIn.autoMaster) mMasterChanged = RegisterLineInMaster(dbm, t, header);
 }
 
 TFrmDbm::LinePosting::~LinePosting() = default;
 
-// The link rows follow a changed code: a take-over moves the old item's number to the new
-// one; otherwise the old item is detached and the new one attached (made when missing).
-void TFrmDbm::LinePosting::linkRows() {
-    const QString& mis = mIn.misNo;
-    const int old = mOld, code = mCode;
-    db::Table& kbn = mDbm.TblKbn;
+bool TFrmDbm::LinkRowsFollowCode(const QString& mis, int kouNo, int old, int code, bool takeOver) {
+    db::Table& kbn = TblKbn;
     db::TableScope hold(kbn, {});
-    const bool takeOver = mIn.takeOver.value_or(false) && mIn.takeOverFrom == old &&
-                          mIn.takeOverTo == code && IsLinkNumber(old);
-    if (takeOver) {
+    if (takeOver && IsLinkNumber(old)) {
         if (kbn.FindKey({mis, code})) kbn.Delete();
         if (kbn.FindKey({mis, old})) {
             kbn.Edit();
             kbn.FieldByName(u"fKouNo"_s).SetAsInteger(code);
             kbn.Post();
         }
-        mTreeChanged = true;
-        return;
+        return true;
     }
     bool detached = false, existed = false;
     if (IsLinkNumber(old) && kbn.FindKey({mis, old})) {
@@ -262,7 +264,6 @@ void TFrmDbm::LinePosting::linkRows() {
         kbn.FieldByName(u"fOKouNo"_s).SetAsInteger(1000);
         kbn.Post();
         detached = true;
-        mTreeChanged = true;
     }
     if (IsLinkNumber(code)) {
         existed = kbn.FindKey({mis, code});
@@ -274,7 +275,7 @@ void TFrmDbm::LinePosting::linkRows() {
             kbn.FieldByName(u"fKouNo"_s).SetAsInteger(code);
         }
         kbn.FieldByName(u"fFLG"_s).SetAsInteger(1);
-        kbn.FieldByName(u"fOKouNo"_s).SetAsInteger(mIn.kouNo);
+        kbn.FieldByName(u"fOKouNo"_s).SetAsInteger(kouNo);
         if (!existed) {
             for (int i = 0; i < kbn.FieldCount(); ++i) {
                 db::Field& f = kbn.Fields(i);
@@ -288,16 +289,18 @@ void TFrmDbm::LinePosting::linkRows() {
     if (existed || detached) {
         kbn.SetIndexName(u"KbnIX2"_s);
         if (existed)
-            mDbm.SetKouFlg(mis, code, 1);
+            SetKouFlg(mis, code, 1);
         else
-            mDbm.SetKouFlg(mis, old, 0);
+            SetKouFlg(mis, old, 0);
         kbn.SetIndexName({});
     }
+    return detached;
 }
 
 TFrmDbm::LinePostOutcome TFrmDbm::LinePosting::Finish() {
     LinePostOutcome out;
     out.treeChanged = mTreeChanged;
+    out.masterChanged = mMasterChanged;
     const QString codeText = mLine.FieldByName(u"fHinCD"_s).AsString().trimmed();
     if (!codeText.isEmpty()) {
         LinePost post;

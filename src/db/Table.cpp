@@ -413,6 +413,9 @@ void Table::notify(int what, Field* field) {
             case UpdateData:
                 emit s->updateData();
                 break;
+            case FocusField:
+                emit s->focusControl(field);
+                break;
         }
     }
 }

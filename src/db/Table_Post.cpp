@@ -127,6 +127,17 @@ auto writeErrorNotice(Table& t, const Table::Event& event, const bool& done) {
 }
 }  // namespace
 
+// A write refused on a duplicate key sends the controls to the key's first field.
+void Table::keyStep(sqlite3_stmt* st, const char* what) {
+    try {
+        mConn->step(st, what);
+    } catch (const KeyViolation&) {
+        if (!mDef.primaryKey.isEmpty())
+            if (Field* f = FindField(mDef.primaryKey.front())) f->FocusControl();
+        throw;
+    }
+}
+
 void Table::Post() {
     checkActive();
     if (mState != DataSetState::Edit && mState != DataSetState::Insert) return;
@@ -148,7 +159,7 @@ void Table::Post() {
         beginWrite();
         {
             const ClearedOnExit reset{st};
-            mConn->step(st, "insert");
+            keyStep(st, "insert");
         }
         rowId = sqlite3_last_insert_rowid(mConn->db());
         if (mAutoIncField >= 0) {
@@ -213,7 +224,7 @@ void Table::Post() {
             beginWrite(keep ? mStepper.get() : nullptr);
             {
                 const ClearedOnExit reset{st};
-                mConn->step(st, "update");
+                keyStep(st, "update");
             }
             if (sqlite3_changes(mConn->db()) == 0) {
                 // Another cursor deleted the row meanwhile, or another program changed it.

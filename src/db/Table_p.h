@@ -10,7 +10,7 @@
 
 namespace qe::db {
 
-enum Notify { StateChange, DataChange, DataSetChange, UpdateData };
+enum Notify { StateChange, DataChange, DataSetChange, UpdateData, FocusField };
 
 // A row another cursor or program deleted, named by its table.
 inline QString rowDeleted(const QString& path) {

@@ -401,10 +401,8 @@ void TFrmMis::MnPrtYesClick(bool printNo) {
         mTblKbn.FieldByName(u"fPrtFlg"_s).SetAsInteger(flag);
         mTblKbn.Post();
         SetTreeViewImage(kouNo, flag);
-        {
-            // Every item below follows, with its tree image.
-            FrmDbm->SetKouPrtFlg(Name(), kouNo, flag, this);
-        }
+        // Every item below follows, with its tree image.
+        for (int marked : FrmDbm->SetKouPrtFlg(Name(), kouNo, flag)) SetTreeViewImage(marked, flag);
         mTblKbn.Refresh();
         MarkChanged(Changed::Lines);
         DisplayKouPrtSettei();
@@ -415,9 +413,7 @@ void TFrmMis::MnPrtYesClick(bool printNo) {
 }
 
 void TFrmMis::A1Click() {
-    {
-        FrmDbm->SetKouPrtFlg(Name(), 0, 0, this);
-    }
+    for (int marked : FrmDbm->SetKouPrtFlg(Name(), 0, 0)) SetTreeViewImage(marked, 0);
     mTblKbn.Refresh();
     MarkChanged(Changed::Lines);
     if (CurrentKouNo() != 0) DisplayKouPrtSettei();

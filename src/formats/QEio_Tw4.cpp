@@ -327,7 +327,7 @@ int ReadTw4File(const QString& fileName, const QString& key, EstimateEditorState
     using namespace formats;
     if (!FrmDbm) throw AppError(u"データモジュールが起動していません。"_s);
     const QString refusal = u"Tivrelのファイルではありません"_s;
-    QFile file(fileName);
+    CheckedFile file(fileName);
     OpenToReadOrThrow(file, kMaxEstimateFile);
     const qint64 size = file.size();
     // A file without its three header records brings no estimate to show.

@@ -3,8 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
+#include "platform/FileReplace.h"
 #include "platform/Msg.h"
 #include "platform/ReadableFile.h"
 
@@ -36,7 +36,7 @@ bool missing(const QFile& file) {
 IniFile::IniFile(const QString& fileName) : mFileName(fileName) {}
 
 std::optional<QString> IniFile::Refusal() const {
-    QFile file(mFileName);
+    CheckedFile file(mFileName);
     if (missing(file)) return std::nullopt;
     QString why;
     if (!OpenToRead(file, kMaxSettingsFile, &why)) return why;
@@ -45,7 +45,7 @@ std::optional<QString> IniFile::Refusal() const {
 
 IniFile::Content IniFile::load() const {
     Content c;
-    QFile file(mFileName);
+    CheckedFile file(mFileName);
     if (missing(file)) return c;
     if (!OpenToRead(file, kMaxSettingsFile)) {
         c.unreadable = true;
@@ -93,9 +93,9 @@ void IniFile::save(const Content& content) const {
         bytes += line.text.toUtf8();
         bytes += eol;
     }
-    QSaveFile file(mFileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw AppError(u"\"%1\" に書き込めません。\r\n%2"_s.arg(mFileName, file.errorString()));
+    ReplacingFile file(mFileName);
+    if (!file.write(bytes) || !file.commit())
+        throw AppError(u"\"%1\" に書き込めません。\r\n%2"_s.arg(mFileName, file.why()));
 }
 
 int IniFile::findSection(const Content& content, const QString& section) {

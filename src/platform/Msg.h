@@ -72,7 +72,8 @@ bool runGuarded(const std::function<void()>& command);
 QString InvalidIntegerText(const QString& text);
 QString InvalidFloatText(const QString& text);
 QString InvalidFloatOperationText();
-// field: the field's name; range: " (lo から hi)" where the field has one, else empty.
+// field: the field as the user knows it (its title); range: " (lo から hi)" where the field
+// has one, else empty.
 QString InvalidFieldValueText(const QString& value, const QString& field,
                               const QString& range = QString());
 

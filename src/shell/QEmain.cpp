@@ -144,10 +144,7 @@ TFrmMain::~TFrmMain() {
 void TFrmMain::Release() {
     // Children closed while the base class tears down must not reach members already gone.
     disconnect(mMdi, nullptr, this, nullptr);
-    if (FrmMain == this) {
-        FrmMain = nullptr;
-        qe::setFieldHelpSink({});
-    }
+    if (FrmMain == this) FrmMain = nullptr;
 }
 
 QAction* TFrmMain::action(const QString& name) const {
@@ -454,10 +451,6 @@ void TFrmMain::FormCreate() {
 
     DisplayKakeKu();
     qe::InstallEnterKeyHook(this);
-    qe::setFieldHelpSink([this](const QString& inputHelp, const QString& keyHelp) {
-        SetPanelText(0, inputHelp);
-        SetPanelText(1, keyHelp);
-    });
     statusBar()->setVisible(reg.ReadInteger(u"StBar"_s, 1) != 0);
     action(u"SpDEdit"_s)->setChecked(qe::gDEdit == 1);
     setLargeImages(screenDpi(this) >= 144);

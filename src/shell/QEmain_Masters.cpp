@@ -2,9 +2,9 @@
 // of the estimate window.
 #include <QDir>
 
-#include "data/CodeEntry.h"
 #include "data/QETbl.h"
 #include "db/TableScope.h"
+#include "editor/MaterialGuide.h"
 #include "editor/MisHost.h"
 #include "editor/QE50Mis.h"
 #include "masters/QEBco.h"

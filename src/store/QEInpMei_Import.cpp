@@ -217,7 +217,7 @@ QString decodeFile(const QString& fileName, int* codePage) {
     if (codePage) *codePage = cp;
     if (cp == 65002) cp = 65001;
     if (cp == 0 || cp == 65001) {
-        QFile f(fileName);
+        CheckedFile f(fileName);
         OpenToReadOrThrow(f, kMaxImportFile);
         text = DecodeWithCodePage(cp == 0 ? 932 : 65001, f.readAll());
     }

@@ -97,7 +97,7 @@ struct Snapshot {
 }
 
 Snapshot ReadSnapshot(const QString& fileName) {
-    QFile file(fileName);
+    CheckedFile file(fileName);
     OpenToReadOrThrow(file, kMaxEstimateFile);
     Snapshot s;
     s.bytes = file.readAll();

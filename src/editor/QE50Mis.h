@@ -199,6 +199,9 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     qe::ITreeNode* TreeTopNode() override;
     // Shows the node of item kouNo with the printed image (flg 1) or without it.
     void SetTreeViewImage(int kouNo, int flg);
+    // "工事階層": hides the construction-item tree, or shows it at least 185 points wide.
+    void ToggleTree();
+    bool TreeShown() const;
     // Re-reads the header row after the engine changed the estimate's totals, so that the
     // cover page shows them.
     void RefreshHeader();
@@ -462,6 +465,7 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     void buildPriceAndTaxRows(CoverBuilder& b);
     void buildCompanyRows(CoverBuilder& b);
     void buildMemoPages(QSplitter* splitter);
+    void setCoverTabOrder();
     void buildLinesPage();
     void buildSummaryPage();
     void ZaiPageShown();
@@ -473,6 +477,9 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     void buildMenus();
     void applyBunMei();
     void DBGrd1ColEnter();
+    bool downFromBrowsing();
+    void askRowRange(bool tax);
+    bool mRangeAsked = false;  // the range of the row in the quantity column was asked
     void DBGrd1ColExit();
     bool DBGrd1KeyDown(QKeyEvent& key);
     bool DBGrd1KeyPress(QKeyEvent& key);

@@ -5,6 +5,8 @@
 #include <QMouseEvent>
 #include <QSplitter>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 #include <optional>
 #include <utility>
 
@@ -17,6 +19,7 @@
 #include "platform/Msg.h"
 #include "platform/ScopeExit.h"
 #include "widgets/Choosers.h"
+#include "widgets/ScreenDpi.h"
 #include "widgets/WaitCursor.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -149,6 +152,27 @@ ITreeNode* TFrmMis::TreeTopNode() {
         if (static_cast<TreeWidgetNode*>(n.get())->item() == top) return n.get();
     mTreeNodes.push_back(std::make_unique<TreeWidgetNode>(top, mTreeNodes));
     return mTreeNodes.back().get();
+}
+
+bool TFrmMis::TreeShown() const {
+    return Tree1 && !Tree1->isHidden();
+}
+
+void TFrmMis::ToggleTree() {
+    if (!Tree1) return;
+    if (TreeShown()) {
+        const bool hadFocus = Tree1->hasFocus();
+        Tree1->hide();
+        // The keys would otherwise go to a control nobody sees.
+        if (hadFocus && DBGrd1) DBGrd1->setFocus();
+        return;
+    }
+    Tree1->show();
+    const QList<int> sizes = mSplitter1->sizes();
+    if (sizes.size() == 2 && sizes[0] == 0) {
+        const int width = int(std::lround(185 * ScreenDpi(this) / 96));
+        mSplitter1->setSizes({width, std::max(0, sizes[1] - width)});
+    }
 }
 
 void TFrmMis::SetTreeViewImage(int kouNo, int flg) {
@@ -303,6 +327,11 @@ bool TFrmMis::eventFilter(QObject* watched, QEvent* event) {
     if (Tree1 && watched == Tree1->viewport() && event->type() == QEvent::MouseButtonPress &&
         mTblMei.Editing())
         DBGrd1->setFocus();
+    if (event->type() == QEvent::FocusIn) {
+        if (watched == CbGengo1) showFieldHelp(2);
+        if (watched == BtTis) showFieldHelp(49);
+        if (watched == BtTnt) showFieldHelp(66);
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -123,6 +123,7 @@ TFrmMain::TFrmMain(qe::IShellDataModule* dbm, QWidget* parent) : QMainWindow(par
     buildStatusBar();
     connect(mMdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* s) {
         MergeMenus(s ? qobject_cast<TFrmMis*>(s->widget()) : nullptr);
+        action(u"SpTree"_s)->setChecked(TreeShownInFront());
     });
     FrmMain = this;
     try {
@@ -418,6 +419,7 @@ void TFrmMain::EstimateButtonsOn() {
     }
     // Ctrl+P works without opening the menu first.
     action(u"PrintSetup1"_s)->setEnabled(FrmMis && Wired(u"PrintSetup1"_s));
+    action(u"SpTree"_s)->setChecked(TreeShownInFront());
 }
 
 void TFrmMain::SpBtnInit() {
@@ -632,6 +634,25 @@ void TFrmMain::GuideItemClick(int guide) {
     window->show();
 }
 
+void TFrmMain::BringGuides() {
+    const bool automatic = action(u"MnAutoG"_s)->isChecked();
+    for (int guide : {1, 2}) {
+        const bool created = guide == 1 ? CreateGide1() : CreateGide2();
+        const auto& g = mGuides[size_t(guide - 1)];
+        if ((created || mGuidesWentWithEstimates) && !automatic && g && !g->window()->isVisible())
+            GuideItemClick(guide);
+    }
+    mGuidesWentWithEstimates = false;
+}
+
+void TFrmMain::HideGuides() {
+    for (const auto& g : mGuides)
+        if (g && g->window()->isVisible()) {
+            g->window()->hide();
+            mGuidesWentWithEstimates = true;
+        }
+}
+
 QRect qe::OntoAvailableScreen(const QRect& r, const QList<QRect>& available) {
     if (available.isEmpty()) return r;
     for (const QRect& a : available)
@@ -696,6 +717,7 @@ bool TFrmMain::estimateOpen() const {
 
 void TFrmMain::ViewMenuShow() {
     action(u"MnTree"_s)->setEnabled(estimateOpen() && mWired.count(u"MnTree"_s));
+    action(u"MnTree"_s)->setChecked(TreeShownInFront());
     action(u"MnGazo"_s)->setEnabled(LinePictureAvailable());
     for (int g = 0; g < 2; ++g)
         action(g == 0 ? u"MIGide1"_s : u"MIGide2"_s)

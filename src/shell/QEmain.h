@@ -148,6 +148,11 @@ class TFrmMain : public QMainWindow {
     void ResetLayoutClick();
     void AutoGuideClick();
     void GuideItemClick(int guide);
+    // An estimate window opens: the guides are made the first time and shown, unless they
+    // show themselves (automatic guides), when they are new or went with the last window.
+    void BringGuides();
+    // The last estimate window has closed: the guides go with it.
+    void HideGuides();
     void About1Click();
     void S1Click();
     void MnMIndex1Click();
@@ -170,6 +175,9 @@ class TFrmMain : public QMainWindow {
     void MnHinClick(int pageIndex);
     // "明細の画像(&G)": the picture of the current line, while the lines page is in front.
     void MnImageClick();
+    // "工事階層(&K)" and its tool button: the current estimate window's tree shown or hidden.
+    void MnTreeClick();
+    bool TreeShownInFront() const;
     bool LinePictureAvailable() const;
     // The code guide reads its list again when it shows the master numbered list.
     void ReloadGuideList(int list);
@@ -216,6 +224,7 @@ class TFrmMain : public QMainWindow {
     std::function<void(const QString&, int)> mOpenRoutine;
     std::array<qe::GuideFactory, 2> mGuideFactories;
     std::array<std::unique_ptr<qe::IGuideWindow>, 2> mGuides;
+    bool mGuidesWentWithEstimates = false;
 };
 
 extern TFrmMain* FrmMain;

@@ -95,6 +95,21 @@ void TFrmMain::WireEstimateCommands() {
         b->setEnabled(false);  // enabled with an estimate window whose item has a command
     }
     Wire(u"MnGazo"_s, [this] { MnImageClick(); })->setEnabled(LinePictureAvailable());
+    Wire(u"MnTree"_s, [this] { MnTreeClick(); });
+    Wire(u"SpTree"_s, [this] { MnTreeClick(); });
+}
+
+bool TFrmMain::TreeShownInFront() const {
+    const QMdiSubWindow* active = mMdi->currentSubWindow();
+    return FrmMis && active && active->widget() == FrmMis && FrmMis->TreeShown();
+}
+
+void TFrmMain::MnTreeClick() {
+    if (FrmMis) FrmMis->ToggleTree();
+    // A check action flips itself on a click; both show the tree's state instead.
+    const bool shown = TreeShownInFront();
+    action(u"MnTree"_s)->setChecked(shown);
+    action(u"SpTree"_s)->setChecked(shown);
 }
 
 bool TFrmMain::LinePictureAvailable() const {

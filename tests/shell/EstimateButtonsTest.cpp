@@ -64,4 +64,34 @@ TEST_F(FileCommandTest, TheModeButtonsAndTheMenuShowOneState) {
     w->MarkSaved();
 }
 
+TEST_F(FileCommandTest, TheTreeCommandHidesAndShowsTheTreeAndTheKeysGoToTheGrid) {
+    MessageScript script;
+    TFrmMis* w = Open(WriteEstimate(Path(u"tree.tq9"_s)));
+    ASSERT_NE(w, nullptr);
+    main().show();
+    main().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main()));
+    w->ShowPage(1);
+    QAction* button = main().action(u"SpTree"_s);
+    QAction* item = main().action(u"MnTree"_s);
+    ASSERT_TRUE(button->isEnabled());
+    ASSERT_TRUE(button->isChecked());  // the tree is shown
+    w->Tree1->setFocus();
+    QCoreApplication::processEvents();
+
+    item->trigger();
+    EXPECT_TRUE(w->Tree1->isHidden());
+    EXPECT_FALSE(item->isChecked());
+    EXPECT_FALSE(button->isChecked());
+    EXPECT_TRUE(w->DBGrd1->hasFocus());
+
+    button->trigger();
+    EXPECT_FALSE(w->Tree1->isHidden());
+    EXPECT_TRUE(item->isChecked());
+    EXPECT_TRUE(button->isChecked());
+    EXPECT_GT(w->Tree1->width(), 0);
+    EXPECT_TRUE(script.texts().isEmpty());
+    w->MarkSaved();
+}
+
 }  // namespace qe::test

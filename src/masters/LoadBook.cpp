@@ -110,6 +110,16 @@ void TFrLoadBook::Finish(QWidget* entry, const QString& kindTitle, const QString
         entryButtons->addWidget(b);
     }
     left->addLayout(entryButtons);
+    // The entry was made before the rest of the dialog: Tab takes its fields after the mapping
+    // table and on to their buttons, and the dialog still opens on its first field.
+    QWidget* previous = StrGrd1;
+    const QList<QLineEdit*> fields = entry->findChildren<QLineEdit*>();
+    for (QLineEdit* e : fields) {
+        setTabOrder(previous, e);
+        previous = e;
+    }
+    setTabOrder(previous, Button1);
+    if (!fields.isEmpty()) fields.front()->setFocus();
     PgBar1 = new QProgressBar(this);
     PgBar1->setRange(0, 1000);
     PgBar1->setValue(0);

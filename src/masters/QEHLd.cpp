@@ -265,7 +265,7 @@ void TFrmHLd::Button1Click() {
             StrGrd1->setFocus();
         } else {
             QLineEdit* const edits[] = {eStrCD, eHinCD1, eHinCD2};
-            edits[focus]->setFocus();
+            KeepRefused(edits[focus]);
         }
         return;
     }

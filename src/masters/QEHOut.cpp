@@ -213,7 +213,7 @@ void TFrmHOut::Button1Click() {
     const HOutSettings s = Settings();
     const auto range = HOutRange(s);
     if (!range) {
-        eStrCD->setFocus();
+        KeepRefused(eStrCD);
         return;
     }
     if (!CheckHOutNumbers(s)) return;

@@ -23,7 +23,7 @@ bool ReadCode(QLineEdit* edit, int& value) {
     value = edit->text().toInt(&ok);
     if (ok) return true;
     Msg::error(u"\r\n'"_s + edit->text() + u"' は整数ではありません"_s);
-    edit->setFocus();
+    KeepRefused(edit);
     return false;
 }
 
@@ -65,17 +65,17 @@ bool TFrmHani2::checkRange() {
                             u" までの値が許されます"_s;
     if (start < low || start > high) {
         Msg::warning(u"\r\n開始品ｺｰﾄﾞは "_s + allowed);
-        eStrHin->setFocus();
+        KeepRefused(eStrHin);
         return false;
     }
     if (end < low || end > high) {
         Msg::warning(u"\r\n終了品ｺｰﾄﾞは "_s + allowed);
-        eEndHin->setFocus();
+        KeepRefused(eEndHin);
         return false;
     }
     if (start > end) {
         Msg::warning(u"\r\n開始品ｺｰﾄﾞが終了品ｺｰﾄﾞより大きい"_s);
-        eStrHin->setFocus();
+        KeepRefused(eStrHin);
         return false;
     }
     return true;
@@ -103,8 +103,8 @@ void TFrmHani3::Button1Click() {
     if (!ReadCode(eNewHin, code)) return;
     int focus = 0;
     if (!mTools.Move(StartCode(), EndCode(), code, cReNum->isChecked(), &focus)) {
-        if (focus == 1) eStrHin->setFocus();
-        if (focus == 3) eNewHin->setFocus();
+        if (focus == 1) KeepRefused(eStrHin);
+        if (focus == 3) KeepRefused(eNewHin);
         return;
     }
     accept();
@@ -135,7 +135,7 @@ void TFrmHani4::Button1Click() {
     for (size_t i = 0; i < Boxes.size(); ++i) fields[i] = Boxes[i]->isChecked();
     int focus = 0;
     if (!mTools.Clear(StartCode(), EndCode(), fields, &focus)) {
-        if (focus == 1) eStrHin->setFocus();
+        if (focus == 1) KeepRefused(eStrHin);
         return;
     }
     accept();

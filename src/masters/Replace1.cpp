@@ -12,6 +12,7 @@
 #include "hin/HinRowTools.h"
 #include "platform/Msg.h"
 #include "widgets/ButtonRow.h"
+#include "widgets/DigitCells.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -64,7 +65,7 @@ void TFrmRpl::Button1Click() {
         accept();
         return;
     }
-    (focus == 2 ? eNewMoji : eOldMoji)->setFocus();
+    KeepRefused(focus == 2 ? eNewMoji : eOldMoji);
 }
 
 }  // namespace qe::masters

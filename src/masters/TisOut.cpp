@@ -18,6 +18,7 @@
 #include "platform/SafeTextFile.h"
 #include "store/QEExp_Write.h"
 #include "widgets/Choosers.h"
+#include "widgets/DigitCells.h"
 #include "widgets/WaitCursor.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -25,6 +26,16 @@ using namespace Qt::Literals::StringLiterals;
 namespace qe::masters {
 
 namespace {
+
+int readCode(QLineEdit* edit) {
+    if (edit->text().isEmpty()) return 0;
+    try {
+        return TextToInt(edit->text());
+    } catch (...) {
+        KeepRefused(edit);
+        throw;
+    }
+}
 
 // Columns written as numbers in a workbook: the code, the rate, the rounding and group codes.
 bool numberColumn(int column) {
@@ -177,18 +188,16 @@ void TFrTisExp::SetKind(int kind) {
 }
 
 void TFrTisExp::BtnOkClick() {
-    const QString s = eStrCD->text();
-    const QString e = eEndCD->text();
-    if (s.isEmpty() && e.isEmpty()) {
+    if (eStrCD->text().isEmpty() && eEndCD->text().isEmpty()) {
         strCD = 0;
         endCD = 99999;
     } else {
-        strCD = s.isEmpty() ? 0 : TextToInt(s);
-        endCD = e.isEmpty() ? 0 : TextToInt(e);
+        strCD = readCode(eStrCD);
+        endCD = readCode(eEndCD);
     }
     if (endCD < strCD) {
         Msg::error(u"提出先ｺｰﾄﾞ範囲設定の誤り"_s, MsgButtons::YesOnly);
-        eStrCD->setFocus();
+        KeepRefused(eStrCD);
         return;
     }
     if (DoExport()) accept();

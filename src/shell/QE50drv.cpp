@@ -39,6 +39,7 @@
 #include "platform/ScopeExit.h"
 #include "shell/QEmain.h"
 #include "widgets/Choosers.h"
+#include "widgets/DigitCells.h"
 #include "widgets/MeiIni2.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -1023,7 +1024,7 @@ bool TFrmDrv::OkClick() {
     if (const auto fault = CheckExpenseRanges(starts, ends)) {
         qe::Msg::warning(fault->message);
         Pages->setCurrentIndex(3);
-        (fault->atEnd ? eBunE : eBunS)[size_t(fault->range - 1)]->setFocus();
+        qe::KeepRefused((fault->atEnd ? eBunE : eBunS)[size_t(fault->range - 1)]);
         return false;
     }
 

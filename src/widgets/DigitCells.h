@@ -1,4 +1,5 @@
-// Fields and grid cells that take digits only: the widths and positions of the item text dialogs.
+// Fields and grid cells that take digits only: the widths and positions of the item text dialogs;
+// and how a field whose value was refused keeps the keyboard.
 #pragma once
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -12,6 +13,13 @@ namespace qe {
 inline void MakeDigitsOnly(QLineEdit* e, int maxLength) {
     e->setMaxLength(maxLength);
     e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
+}
+
+// A field whose value was refused keeps the keyboard with its text selected, so the value
+// typed next replaces it.
+inline void KeepRefused(QLineEdit* e) {
+    e->setFocus();
+    e->selectAll();
 }
 
 inline QLineEdit* DigitsEdit(QWidget* parent, int maxLength) {

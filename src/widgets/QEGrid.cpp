@@ -616,7 +616,18 @@ bool TQEGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
     // and then opens the next cell; when a column handler has sent the cursor back (a refused
     // code), that cell is no longer current and the typing must not land there.
     if (index != currentIndex()) return false;
-    if (!QTableView::edit(index, trigger, event)) return false;
+    // A character typed on a cell whose editor is closed (Esc took it away) replaces the
+    // cell's text, as it would in an editor standing with its text selected: appended to a
+    // code, it would make another code.
+    auto* typed = trigger == AnyKeyPressed && event && event->type() == QEvent::KeyPress &&
+                          state() != EditingState
+                      ? static_cast<QKeyEvent*>(event)
+                      : nullptr;
+    if (!QTableView::edit(index, trigger, typed ? nullptr : event)) return false;
+    if (typed && mEditor) {
+        mEditor->selectAll();
+        QCoreApplication::sendEvent(mEditor, typed);
+    }
     // Installed after the delegate's own filter, so the grid's key handlers see the keys of
     // the editor first.
     if (mEditor) {
@@ -884,7 +895,14 @@ bool TQEGrid::cancelRow() {
     if (!mModel || !mModel->GetTable().Editing()) return false;
     if (mEditor && state() == EditingState)
         closeEditor(mEditor, QAbstractItemDelegate::RevertModelCache);
-    runGuarded([&] { mModel->GetTable().Cancel(); });
+    {
+        // A new row taken away moves the view's cursor while the rows change, when an editor
+        // opened there would be cut off from the view; it opens once the rows are settled.
+        const bool was = std::exchange(mFollowing, true);
+        const ScopeExit restore([this, was] { mFollowing = was; });
+        runGuarded([&] { mModel->GetTable().Cancel(); });
+    }
+    if (mAlwaysShowEditor) reopenEditor();
     return true;
 }
 

@@ -2,12 +2,14 @@
 // a failure that leaves the old file as it was.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "data/QETbl.h"
 #include "db/Table.h"
@@ -222,6 +224,53 @@ TEST_F(CustomerExport, LibreOfficeReadsTheWorkbookAndTheCsvAlike) {
     EXPECT_EQ(s.at(1, 1).text, u"A,\"B\""_s);
     EXPECT_EQ(s.at(0, 10).text, u"切り捨て"_s);
     EXPECT_EQ(s.at(0, 12).text, u"元請"_s);
+}
+
+}  // namespace qe::test
+
+namespace qe::test {
+
+// The range typed by keyboard: a refused box keeps the keyboard with its text selected, so the
+// value typed next replaces it and the export runs.
+TEST_F(CustomerExport, ARefusedRangeBoxKeepsTheKeyboardWithItsTextSelected) {
+    const struct {
+        const char16_t* start;
+        const char16_t* end;
+        bool startRefused;
+        const char16_t* good;
+        const char16_t* codes;
+    } cases[] = {
+        {u"abc", u"7", true, u"3", u"3 7"},
+        {u"4", u"x1", false, u"12", u"7 12"},
+        {u"8", u"4", true, u"1", u"3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.start).toStdString());
+        MessageScript messages;
+        ChoosersScope scope;
+        choosers().saveFile = [this](const FileQuestion&) { return mFile; };
+        TFrTisExp dlg(nullptr, dbm().TblTis, dbm().TblGrp);
+        dlg.CbHyousi->setChecked(false);
+        dlg.show();
+        dlg.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+        dlg.eStrCD->setFocus();
+        QTest::keyClicks(dlg.eStrCD, QString::fromUtf16(c.start));
+        QTest::keyClick(dlg.eStrCD, Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), dlg.eEndCD);
+        QTest::keyClicks(dlg.eEndCD, QString::fromUtf16(c.end));
+        QTest::keyClick(dlg.eEndCD, Qt::Key_Return);
+        ASSERT_EQ(messages.shown().size(), 1u);
+        QLineEdit* refused = c.startRefused ? dlg.eStrCD : dlg.eEndCD;
+        EXPECT_EQ(QApplication::focusWidget(), refused);
+        EXPECT_EQ(refused->selectedText(), refused->text());
+        messages.clear();
+        QTest::keyClicks(QApplication::focusWidget(), QString::fromUtf16(c.good));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+        EXPECT_EQ(codes(mFile + u".txt"_s).join(u' '), QString::fromUtf16(c.codes));
+    }
 }
 
 }  // namespace qe::test

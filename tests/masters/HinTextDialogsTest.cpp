@@ -2,7 +2,11 @@
 // chooser, and the import dialog after a Shift-JIS fixed-length file was chosen.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QTest>
+#include <functional>
 #include <QTemporaryDir>
 
 #include "data/QETbl.h"
@@ -115,6 +119,64 @@ TEST_F(HinTextDialogs, ImportShowsTheChosenShiftJisFileAndGreysTheCodeRow) {
     db::TableScope hin(dbm().TblHin, QString());
     ASSERT_TRUE(hin->FindKey({2002}));
     EXPECT_EQ(hin->FieldByName(u"fMei"_s).AsString(), u"型枠合板"_s);
+}
+
+}  // namespace qe::test
+
+namespace qe::test {
+
+// A refused range leaves the keyboard in the box the message is about, its text selected, so
+// the value typed next replaces it.
+TEST_F(HinTextDialogs, ARefusedRangeKeepsTheKeyboardInItsBoxWithTheTextSelected) {
+    const struct {
+        const char* name;
+        std::function<std::unique_ptr<QDialog>(TFrmDbm&)> open;
+        std::function<std::vector<QLineEdit*>(QDialog&)> boxes;  // the boxes typed, in order
+        QStringList typed;
+        int refused;  // which box
+        std::function<void(QDialog&)> run;
+    } cases[] = {
+        {"品名テキストファイル出力: the codes the wrong way round",
+         [](TFrmDbm& d) { return std::make_unique<TFrmHOut>(nullptr, d); },
+         [](QDialog& w) {
+             auto& d = static_cast<TFrmHOut&>(w);
+             return std::vector<QLineEdit*>{d.eStrCD, d.eEndCD};
+         },
+         {u"9000"_s, u"1000"_s}, 0, [](QDialog& w) { static_cast<TFrmHOut&>(w).Button1Click(); }},
+        {"品名テキストファイル入力: the records the wrong way round",
+         [](TFrmDbm& d) { return std::make_unique<TFrmHLd>(nullptr, d); },
+         [](QDialog& w) {
+             auto& d = static_cast<TFrmHLd&>(w);
+             return std::vector<QLineEdit*>{d.eStrCD, d.eEndCD};
+         },
+         {u"9"_s, u"2"_s}, 0, [](QDialog& w) { static_cast<TFrmHLd&>(w).Button1Click(); }},
+        {"品名テキストファイル入力: an end code above the codes",
+         [](TFrmDbm& d) { return std::make_unique<TFrmHLd>(nullptr, d); },
+         [](QDialog& w) {
+             auto& d = static_cast<TFrmHLd&>(w);
+             return std::vector<QLineEdit*>{d.eHinCD1, d.eHinCD2};
+         },
+         {u"1001"_s, u"95000"_s}, 1, [](QDialog& w) { static_cast<TFrmHLd&>(w).Button1Click(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        const std::unique_ptr<QDialog> dialog = c.open(dbm());
+        dialog->show();
+        dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+        const std::vector<QLineEdit*> boxes = c.boxes(*dialog);
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            boxes[i]->setFocus();
+            boxes[i]->clear();
+            QTest::keyClicks(boxes[i], c.typed[qsizetype(i)]);
+        }
+        runGuarded([&] { c.run(*dialog); });
+        ASSERT_EQ(messages.shown().size(), 1u);
+        QLineEdit* refused = boxes[size_t(c.refused)];
+        EXPECT_EQ(QApplication::focusWidget(), refused);
+        EXPECT_EQ(refused->selectedText(), c.typed[c.refused]);
+    }
 }
 
 }  // namespace qe::test

@@ -349,3 +349,30 @@ TEST_F(PriceBookDialogs, TheLogButtonsOpenTheLogOrSayWhyNot) {
 }
 
 }  // namespace qe::test
+
+namespace qe::test {
+
+// Both import dialogs open on the first field of the mapping entry, and Tab goes through its
+// fields and from the last one to "追加", which Space then presses.
+TEST_F(PriceBookDialogs, TabGoesThroughTheEntryToItsAddButton) {
+    TFrLoadKB kb(nullptr, dbm());
+    TFrLoadSK sk(nullptr, dbm());
+    const struct {
+        TFrLoadBook* dialog;
+        QLineEdit* first;
+        QLineEdit* last;
+    } cases[] = {{&kb, kb.EdKB1S, kb.EdHmeE}, {&sk, sk.EdKB1S, sk.EdHmeE}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dialog->windowTitle().toStdString());
+        c.dialog->show();
+        c.dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(c.dialog));
+        EXPECT_EQ(QApplication::focusWidget(), c.first);
+        c.last->setFocus();
+        QTest::keyClick(c.last, Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), c.dialog->Button1);
+        c.dialog->hide();
+    }
+}
+
+}  // namespace qe::test

@@ -25,6 +25,7 @@
 #include "masters/QERki.h"
 #include "masters/QESya.h"
 #include "masters/QETani.h"
+#include "masters/QETaniKB.h"
 #include "masters/QETis.h"
 #include "masters/QETnt.h"
 #include "masters/SetHin.h"
@@ -120,6 +121,29 @@ Screen kis(db::Database& db, std::initializer_list<std::pair<const char16_t*, in
     return s;
 }
 
+using Values = std::initializer_list<std::pair<const char16_t*, const char16_t*>>;
+
+// A small master editor emptied, with the rows `posted` stored and a new row begun with `begun`.
+Screen masterScreen(std::unique_ptr<TFrmMaster> form, std::initializer_list<Values> posted,
+                    Values begun) {
+    db::Table& t = form->Tbl();
+    t.DeleteRange();
+    auto fill = [&t](Values values) {
+        t.Append();
+        for (const auto& [f, v] : values)
+            t.FieldByName(QString::fromUtf16(f)).SetText(QString::fromUtf16(v));
+    };
+    for (Values row : posted) {
+        fill(row);
+        t.Post();
+    }
+    form->Model().Reload();
+    fill(begun);
+    Screen s{nullptr, form->DBGrd1, &t};
+    s.window = std::move(form);
+    return s;
+}
+
 bool locate(db::Table& t, const char16_t* field, int value) {
     return t.Locate(QString::fromUtf16(field), {value});
 }
@@ -192,6 +216,76 @@ TEST_F(RefusedEntry, ARefusedValueLeavesTheEditorOnItsFieldAndTheNextValueLandsT
          },
          u"fSubCD", u"8"_s, Qt::Key_Down, u"Tivrelの経費は 7 以下の値を入力してください"_s,
          u"fSubCD", u"3"_s, u"3"_s, [](db::Table& t) { return locate(t, u"fCD", 80); }},
+        {"担当者: a code already used",
+         [](RefusedEntry& f) {
+             return masterScreen(std::make_unique<TFrmTnt>(nullptr, f.tbl()),
+                                 {{{u"fTanCD", u"1"}, {u"fTMei", u"山田"}}}, {{u"fTanCD", u"1"}});
+         },
+         u"fTMei", u"佐藤"_s, Qt::Key_Down, u"ｺｰﾄﾞ番号が重複しています"_s, u"fTanCD", u"2"_s,
+         u"2"_s, [](db::Table& t) { return locate(t, u"fTanCD", 2); }},
+        {"工事項目名: a code above its range",
+         [](RefusedEntry& f) {
+             return masterScreen(std::make_unique<TFrmKom>(nullptr, f.tbl()), {},
+                                 {{u"fMei", u"土工"}});
+         },
+         u"fCD", u"1000"_s, Qt::Key_Tab, u"有効な範囲は 1 から 999 までです"_s, u"fCD", u"5"_s,
+         u"5"_s, [](db::Table& t) { return locate(t, u"fCD", 5); }},
+        {"備考: letters in the code",
+         [](RefusedEntry& f) {
+             return masterScreen(std::make_unique<TFrmBco>(nullptr, f.tbl(), BcoKind::Remarks), {},
+                                 {{u"fBikou", u"別途"}});
+         },
+         u"fBikCD", u"1a"_s, Qt::Key_Tab, u"'1a' はフィールド 'コード' の値として"_s, u"fBikCD",
+         u"12"_s, u"12"_s, [](db::Table& t) { return locate(t, u"fBikCD", 12); }},
+        {"明細備考: no code",
+         [](RefusedEntry& f) {
+             return masterScreen(std::make_unique<TFrmBco>(nullptr, f.tbl(), BcoKind::LineRemarks),
+                                 {}, {});
+         },
+         u"fBikou", u"支給品"_s, Qt::Key_Down, u"フィールド 'コード' の値が必要です"_s, u"fBikCD",
+         u"3"_s, u"3"_s, [](db::Table& t) { return locate(t, u"fBikCD", 3); }},
+        {"発注先: a code already used",
+         [](RefusedEntry& f) {
+             return masterScreen(std::make_unique<TFrmHat>(nullptr, f.tbl()),
+                                 {{{u"fCD", u"7"}, {u"fMei", u"北商店"}}}, {{u"fMei", u"南商店"}});
+         },
+         u"fCD", u"7"_s, Qt::Key_Down, u"ｺｰﾄﾞ番号が重複しています"_s, u"fCD", u"8"_s, u"8"_s,
+         [](db::Table& t) { return locate(t, u"fCD", 8); }},
+        {"自社名: no code, left by Tab past the last cell",
+         [](RefusedEntry& f) {
+             return masterScreen(std::make_unique<TFrmSya>(nullptr, f.tbl()), {},
+                                 {{u"fMei1", u"本社"}});
+         },
+         u"fURL", u"https://example.jp"_s, Qt::Key_Tab, u"フィールド 'コード' の値が必要です"_s,
+         u"fCD", u"1"_s, u"1"_s, [](db::Table& t) { return locate(t, u"fCD", 1); }},
+        {"明細印刷ﾍｯﾀﾞ: a code above its range",
+         [](RefusedEntry& f) {
+             return masterScreen(std::make_unique<TFrmPrh>(nullptr, f.tbl()), {},
+                                 {{u"fMei", u"内訳"}});
+         },
+         u"fCD", u"100"_s, Qt::Key_Tab, u"有効な範囲は 1 から 99 までです"_s, u"fCD", u"10"_s,
+         u"10"_s, [](db::Table& t) { return locate(t, u"fCD", 10); }},
+        {"条件名: a code above its range",
+         [](RefusedEntry& f) {
+             return masterScreen(std::make_unique<TFrmJMei>(nullptr, f.tbl()), {},
+                                 {{u"fMei", u"標準"}});
+         },
+         u"fCD", u"10000"_s, Qt::Key_Tab, u"有効な範囲は 1 から 9999 までです"_s, u"fCD", u"9999"_s,
+         u"9999"_s, [](db::Table& t) { return locate(t, u"fCD", 9999); }},
+        {"複合単価式: rounding digits above 9",
+         [](RefusedEntry& f) {
+             return masterScreen(std::make_unique<TFrmFuk1>(nullptr, f.tbl(), f.dbm().TblDrv), {},
+                                 {{u"fCD", u"1"}, {u"fMei", u"合成"}, {u"fSiki1", u"A*2"}});
+         },
+         u"fMaru1", u"10"_s, Qt::Key_Tab, u"有効な範囲は 0 から 9 までです"_s, u"fMaru1", u"2"_s,
+         u"2"_s, [](db::Table& t) { return locate(t, u"fCD", 1); }},
+        {"建設物価単位: a code already used, left by Tab past the last cell",
+         [](RefusedEntry& f) {
+             return masterScreen(std::make_unique<TFrTaniKB>(nullptr, f.dbm().DbIni),
+                                 {{{u"fCD", u"1"}, {u"fTan", u"m"}}}, {{u"fCD", u"1"}});
+         },
+         u"fTan", u"kg"_s, Qt::Key_Tab, u"ｺｰﾄﾞ番号が重複しています"_s, u"fCD", u"2"_s, u"2"_s,
+         [](db::Table& t) { return locate(t, u"fCD", 2); }},
     };
     for (const RefusalCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -329,6 +423,7 @@ TEST_F(RefusedEntry, NoMessageNamesAFieldByItsFieldName) {
     auto vantor = std::make_unique<formats::TFrVtoT>(nullptr);
     grids.push_back(vantor->DBGrd1);
     windows.push_back(std::move(vantor));
+    editor(std::make_unique<TFrTaniKB>(nullptr, dbm().DbIni));
 
     const QStringList refused = {u"abc"_s, u"99999999999"_s, u"-99999999999"_s, u"1.5"_s, u""_s};
     int tried = 0;

@@ -174,6 +174,9 @@ TEST_F(FileCommandTest, AnExpenseFaultKeepsTheDialogOpenOnItsField) {
         d.eBunE[2]->setText(u"2000"_s);
         closed = d.OkClick();
         EXPECT_EQ(d.Pages->currentIndex(), 3);
+        // The refused code is selected, so the one typed next replaces it.
+        EXPECT_EQ(d.focusWidget(), d.eBunS[2]);
+        EXPECT_EQ(d.eBunS[2]->selectedText(), u"1000"_s);
         return int(QDialog::Rejected);
     });
     EXPECT_FALSE(closed);

@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
+#include <functional>
 
 #include "support/DataModuleFixture.h"
 #include "widgets/QEGrid.h"
@@ -710,6 +711,53 @@ TEST_F(GridTest, TabPastTheLastCellGoesToTheNextRowAndFromTheLastRowToANewOne) {
                                          : static_cast<QWidget*>(mGrid.get());
     QTest::keyClick(at, Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_EQ(QApplication::focusWidget(), &after);
+}
+
+}  // namespace qe::test
+
+namespace qe::test {
+
+// Once Esc has closed the cell editor, the next character typed on the cell begins its text
+// anew, as typed into an editor standing with its text selected: after a text taken back, and
+// after an untouched new row taken away, with the cursor back on the row above.
+TEST_F(GridTest, ACharacterTypedAfterEscReplacesTheCellsText) {
+    mGrid->SetEditing(true);
+    mGrid->SetAlwaysShowEditor(true);
+    showInActiveWindow();
+    const struct {
+        const char* name;
+        std::function<void()> escape;
+    } cases[] = {
+        {"a typed text taken back",
+         [&] {
+             mGrid->setCurrentIndex(mModel->index(49, 0));
+             QLineEdit* e = mGrid->InplaceEditor();
+             ASSERT_NE(e, nullptr);
+             e->selectAll();
+             QTest::keyClicks(e, u"9"_s);
+             QTest::keyClick(e, Qt::Key_Escape);
+         }},
+        {"an untouched new row taken away",
+         [&] {
+             mGrid->setCurrentIndex(mModel->index(49, 0));
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+             ASSERT_EQ(mLines->State(), db::DataSetState::Insert);
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+             ASSERT_EQ(mLines->State(), db::DataSetState::Browse);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.escape();
+        QApplication::processEvents();  // the closed editor goes
+        ASSERT_EQ(mGrid->currentIndex(), mModel->index(49, 0));
+        QTest::keyClicks(QApplication::focusWidget(), u"7"_s);
+        QLineEdit* e = mGrid->InplaceEditor();
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->text(), u"7"_s);
+        QTest::keyClick(e, Qt::Key_Escape);
+        EXPECT_EQ(mModel->data(mModel->index(49, 0)).toString(), u"50"_s);
+    }
 }
 
 }  // namespace qe::test

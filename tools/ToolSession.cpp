@@ -67,7 +67,8 @@ std::optional<EstimateSession::Refusal> EstimateSession::Open(const QString& est
     // The program's start-up empties its work tables: never while the program runs here.
     if (!mLock.tryAcquire())
         return Refusal{
-            u"プログラムフォルダ \"%1\" でプログラムが実行中です。"_s.arg(programFolder()),
+            mLock.Refusal().value_or(
+                u"プログラムフォルダ \"%1\" でプログラムが実行中です。"_s.arg(programFolder())),
             estimate};
     QString settings;
     if (const std::optional<QString> why = UnreadableSettings(&settings))

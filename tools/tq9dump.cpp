@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "ToolScratch.h"
+#include "ToolSession.h"
 #include "data/IEstimateContext.h"
 #include "data/QETbl.h"
 #include "db/Table.h"
@@ -29,6 +30,7 @@
 #include "formats/SiblingLayouts.h"
 #include "platform/CodePage.h"
 #include "platform/DumpText.h"
+#include "platform/FileNames.h"
 #include "platform/IniFile.h"
 #include "platform/Msg.h"
 #include "platform/ProgramFolder.h"
@@ -40,6 +42,8 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
+
+using qe::tools::Refuse;
 
 void print(FILE* to, const QString& line) {
     const QByteArray utf8 = (line + u'\n').toUtf8();
@@ -121,32 +125,24 @@ int dump(const QString& fileName) {
     }
     const qint64 size = file.size();
     const bool tw4 = extensionOf(fileName) == u".tw4"_s;
-    if (tw4 && size % qe::formats::kTw4RecordSize != 0) {
-        print(stderr, u"Tivrelのファイルではありません"_s);
-        return 1;
-    }
+    if (tw4 && size % qe::formats::kTw4RecordSize != 0)
+        return Refuse(u"Tivrelのファイルではありません"_s, fileName);
     if (older && size % older->recordSize != 0) {
         const QString refusal =
             qe::formats::FindEstimateFormat(QString::fromLatin1(older->name))->refusal;
         // Korvel files are never read, so they have no warning of their own.
-        print(stderr,
-              refusal.isEmpty() ? u"%1: no whole number of records"_s.arg(fileName) : refusal);
-        return 1;
+        return Refuse(refusal.isEmpty() ? u"Korvelのファイルではありません"_s : refusal, fileName);
     }
-    if (!older && !tw4 && !qe::IsEstimateFileSize(size)) {
-        print(stderr, fileName.endsWith(u".tq9"_s, Qt::CaseInsensitive)
+    if (!older && !tw4 && !qe::IsEstimateFileSize(size))
+        return Refuse(fileName.endsWith(u".tq9"_s, Qt::CaseInsensitive)
                           ? u"TivrelV9のファイルではありません"_s
-                          : u"TivrelV8のファイルではありません"_s);
-        return 1;
-    }
+                          : u"TivrelV8のファイルではありません"_s,
+                      fileName);
     // Read, never mapped: a file shortened by another program meanwhile must give an error,
     // not a bus error.
     const QByteArray bytes = file.readAll();
     const QByteArrayView view(bytes);
-    if (view.size() != size) {
-        print(stderr, u"%1: %2"_s.arg(fileName, file.errorString()));
-        return 1;
-    }
+    if (view.size() != size) return Refuse(u"ファイルを最後まで読み込めません。"_s, fileName);
     if (tw4) return dumpTw4(view);
     if (older) return dumpOlder(*older, view);
     qe::EstimateFileWalker walker(view);
@@ -228,10 +224,9 @@ int convert(const QString& in, const QString& out, Output output) {
     }
     qputenv("QEVO_HOME", home.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", (home.path() + u"/config"_s).toUtf8());
-    qe::setMessagePresenter([](qe::MsgKind, const QString& text, qe::MsgButtons) {
-        print(stderr, text);
-        return qe::MsgResult::Yes;
-    });
+    qe::tools::SayMessages();
+    // What a failure is about: the file read, then the file written.
+    QString current = in;
     try {
         auto dbm = qe::StartDataModuleWithoutWindow();
         if (dbm->Tag != 0) return 1;
@@ -240,10 +235,10 @@ int convert(const QString& in, const QString& out, Output output) {
         const qe::formats::EstimateFormat* own = qe::formats::FindEstimateFormat(extensionOf(in));
         const qe::formats::EstimateFormat& format =
             own && own->reader ? *own : qe::formats::ReaderFormatFor(in);
-        if (!format.reader) {
-            print(stderr, u"%1: no reader for %2 files"_s.arg(in, format.extension));
-            return 1;
-        }
+        if (!format.reader)
+            return Refuse(
+                qe::FileNameOf(in) + u" は読み込めません。この形式のﾌｧｲﾙにはまだ対応していません"_s,
+                in);
         const bool vantor = format.extension.startsWith(u".vr"_s);
         qe::CheckedFile inFile(in);
         if (QString why; !qe::OpenToRead(inFile, qe::kMaxEstimateFile, &why)) {
@@ -260,7 +255,7 @@ int convert(const QString& in, const QString& out, Output output) {
             // estimate it makes of them, which is read back as the program would open it.
             qe::formats::VantorImport import;
             import.ImportVantorFile(in);
-            if (import.myTempName.isEmpty()) return 1;
+            if (import.myTempName.isEmpty()) return Refuse({}, in);
             for (const QString& line : import.log) print(stderr, line);
             version = qe::ReadEstimateFileV9(import.myTempName, key, &state);
             QFile::remove(import.myTempName);
@@ -268,21 +263,23 @@ int convert(const QString& in, const QString& out, Output output) {
         } else {
             version = format.reader(in, key, &state);
         }
-        if (version == 1) return 1;
+        if (version == 1) return Refuse({}, in);
         // The grid a version-4 or version-3 file carries, as the open routine shows it.
         qe::formats::StoreFileGridColumns(key, state.gridColumns);
         ReadEstimate window(key, state);
+        current = out;
         if (output == Output::Tq9) {
             qe::WriteEstimateFileV9(out, nullptr, window.TblKen(), window.TblMei(),
                                     window.TblKbn());
         } else {
             qe::WriteEstimateFileV7(out, window);
         }
-        print(stderr, u"read %1 (version %2), wrote %3"_s.arg(in).arg(version).arg(out));
+        print(stderr,
+              u"%1 (バージョン %2) を読み込み、%3 に書き込みました。"_s.arg(in).arg(version).arg(
+                  out));
         return 0;
     } catch (...) {
-        print(stderr, qe::currentExceptionText());
-        return 1;
+        return qe::tools::RefuseCurrentException(current);
     }
 }
 
@@ -296,8 +293,7 @@ int main(int argc, char** argv) {
             return dump(file);
         } catch (...) {
             std::fflush(stdout);
-            print(stderr, u"%1: %2"_s.arg(file, qe::currentExceptionText()));
-            return 1;
+            return qe::tools::RefuseCurrentException(file);
         }
     }
     if (argc == 4 && (verb == "--roundtrip" || verb == "--write-tq7")) {

@@ -245,7 +245,7 @@ void CopyHinMaster(const QString& from, const QString& to) {
     if (!QDir().mkpath(dst)) throw AppError(u"フォルダを作成できません: "_s + dst);
     // Built inside the destination, so that the swap is a rename on one file system.
     QTemporaryDir work(QDir(dst).filePath(u".hincopy-XXXXXX"_s));
-    if (!work.isValid()) throw AppError(work.errorString() + u"\r\nFolder: "_s + dst);
+    if (!work.isValid()) throw AppError(u"フォルダを作成できません: "_s + dst);
     const QString tmp = work.path();
     for (const QString& name : HinMasterTables())
         if (HasFile(src, name)) db::CopyTableFile(FileInFolder(src, name), QDir(tmp).filePath(name));

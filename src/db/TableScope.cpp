@@ -26,4 +26,12 @@ TableScope::~TableScope() {
     }
 }
 
+QuietControls::~QuietControls() {
+    if (!mOn) return;
+    try {
+        mTable.EnableControls();
+    } catch (...) {
+    }
+}
+
 }  // namespace qe::db

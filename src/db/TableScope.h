@@ -37,9 +37,9 @@ class QuietControls {
     explicit QuietControls(Table& table, bool on = true) : mTable(table), mOn(on) {
         if (mOn) mTable.DisableControls();
     }
-    ~QuietControls() {
-        if (mOn) mTable.EnableControls();
-    }
+    // Never throws: a control that fails to show the table again must not end the program
+    // while an error unwinds; the table is enabled before the controls are told.
+    ~QuietControls();
     QuietControls(const QuietControls&) = delete;
     QuietControls& operator=(const QuietControls&) = delete;
 

@@ -72,8 +72,7 @@ BulkChange::BulkChange(TFrmMis& window, unsigned options) : mWindow(window), mOp
         mRateRule.emplace(ken.FieldByName(u"fZRitsu"_s).OnValidate);
         mRoundingRule.emplace(ken.FieldByName(u"fZHasu"_s).OnValidate);
     }
-    mei.DisableControls();
-    mControlsDisabled = true;
+    mQuiet.emplace(mei);
     if (options & WholeEstimate) mei.CancelRange();
 }
 
@@ -93,7 +92,7 @@ void BulkChange::reattach() {
     mRateRule.reset();
     mAfterPost.reset();
     mBeforePost.reset();
-    if (std::exchange(mControlsDisabled, false)) mWindow.TblMei().EnableControls();
+    mQuiet.reset();
 }
 
 void BulkChange::recompute() {

@@ -15,6 +15,7 @@
 #include <set>
 
 #include "db/Table.h"
+#include "db/TableScope.h"
 
 class TFrmMis;
 
@@ -66,7 +67,7 @@ class BulkChange {
     using FieldGuard = db::HandlerGuard<std::function<void(db::Field&)>>;
     std::optional<PostGuard> mBeforePost, mAfterPost;
     std::optional<FieldGuard> mRateRule, mRoundingRule;
-    bool mControlsDisabled = false;
+    std::optional<db::QuietControls> mQuiet;  // the line grid's, also when the start fails
 };
 
 // The window whose estimate the undo snapshot holds; nullptr when none (or it was closed).

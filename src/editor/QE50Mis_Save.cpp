@@ -10,6 +10,7 @@
 
 #include "data/Globals.h"
 #include "data/QETbl.h"
+#include "db/TableScope.h"
 #include "editor/QE50Mis.h"
 #include "editor/QE50Mis_p.h"
 #include "platform/DateTime.h"
@@ -208,12 +209,9 @@ TFrmMis::SaveResult TFrmMis::Save1Click() {
     if (fPass.isEmpty() || !isTq9(fPass) || Caption().startsWith(u"~="_s)) return SaveAs1Click();
 
     WaitCursor wait;
-    mTblMei.DisableControls();
-    const ScopeExit closing([this] {
-        // An undo snapshot never reaches back over a save.
-        misHost().ClearUndo();
-        mTblMei.EnableControls();
-    });
+    const db::QuietControls quiet(mTblMei);
+    // An undo snapshot never reaches back over a save.
+    const ScopeExit clearUndo([] { misHost().ClearUndo(); });
 
     editMode();
     mTblKen.FieldByName(u"fEdDate"_s).SetAsDateTime(now());

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 
+#include "data/Globals.h"
 #include "data/QETbl.h"
 #include "data/SetExpand.h"
 #include "editor/BulkChange.h"

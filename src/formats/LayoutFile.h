@@ -11,6 +11,7 @@
 
 namespace qe {
 
+class IEstimateContext;
 struct EstimateEditorState;
 
 namespace formats {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include <QByteArray>
+#include <QList>
 
 #include "platform/Msg.h"
 

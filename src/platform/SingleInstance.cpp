@@ -1,6 +1,7 @@
 #include "platform/SingleInstance.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLockFile>
 
 #include "platform/ProgramFolder.h"
@@ -24,6 +25,16 @@ SingleInstance::~SingleInstance() = default;
 bool SingleInstance::tryAcquire() {
     if (mLock->isLocked()) return true;
     return mLock->tryLock(0);
+}
+
+std::optional<QString> SingleInstance::Refusal() const {
+    const QLockFile::LockError error = mLock->error();
+    if (error != QLockFile::PermissionError && error != QLockFile::UnknownError)
+        return std::nullopt;
+    const QString folder = QDir::toNativeSeparators(QFileInfo(mFileName).absolutePath());
+    if (!QFileInfo(folder).isDir())
+        return u"プログラムフォルダ \"%1\" を作成できません。"_s.arg(folder);
+    return u"プログラムフォルダ \"%1\" に書き込めません。"_s.arg(folder);
 }
 
 bool SingleInstance::isHeld() const {

@@ -3,6 +3,7 @@
 #pragma once
 #include <QString>
 #include <memory>
+#include <optional>
 
 class QLockFile;
 
@@ -16,8 +17,12 @@ class SingleInstance {
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
 
-    // False when another live copy holds the lock.
+    // False when another live copy holds the lock, or when the lock file cannot be made.
     bool tryAcquire();
+    // After a failed tryAcquire: why, naming the folder, when no other copy holds the lock but
+    // the folder is missing and cannot be made or cannot be written; nothing when another copy
+    // holds it.
+    std::optional<QString> Refusal() const;
     bool isHeld() const;
     void release();
 

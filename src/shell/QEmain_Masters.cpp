@@ -1,6 +1,7 @@
 // The master editors of the masters menu, and the condition-name and print-heading choosers
 // of the estimate window.
 #include <QDir>
+#include <QMdiArea>
 
 #include "data/QETbl.h"
 #include "db/TableScope.h"

@@ -19,7 +19,13 @@ using namespace Qt::Literals::StringLiterals;
 
 int RunProgram(QApplication& app, const StartUpHooks& hooks) {
     SingleInstance lock;
-    if (!lock.tryAcquire()) return 0;
+    if (!lock.tryAcquire()) {
+        // Another copy is the one the user sees; a folder the program cannot write is said.
+        const std::optional<QString> why = lock.Refusal();
+        if (!why) return 0;
+        Msg::error(u"\r\n"_s + *why);
+        return 1;
+    }
 
     // Owned here, not by a window, so that every way out frees them in order: the main
     // window first, then the data module, the splash, and the lock last.

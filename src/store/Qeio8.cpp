@@ -66,31 +66,44 @@ RecordFile::RecordFile(const QString& fileName) : mName(fileName) {
     mTarget = *target;
     mWork = mTarget.path + u".tmp"_s;
     const QByteArray work = nativePath(mWork);
-    for (int attempt = 0; mFd < 0; ++attempt) {
-        mFd = ::open(work.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (mFd < 0) fail(u"ファイル \"%1\" を作成できません。%2"_s);
-        if (const auto& opened = storeSteps().workFileOpened) opened();
-        if (::flock(mFd, LOCK_EX | LOCK_NB) != 0) {
+    bool held = false;  // the work file at its name, locked by this save
+    try {
+        for (int attempt = 0; mFd < 0; ++attempt) {
+            mFd = ::open(work.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (mFd < 0) fail(u"ファイル \"%1\" を作成できません。%2"_s);
+            if (const auto& opened = storeSteps().workFileOpened) opened();
+            if (::flock(mFd, LOCK_EX | LOCK_NB) != 0) {
+                ::close(mFd);
+                mFd = -1;
+                throw AppError(
+                    u"ファイル \"%1\" を作成できません。他のプログラムが保存中です。"_s.arg(
+                        fileName));
+            }
+            if (stillAt(mFd, work)) break;
             ::close(mFd);
             mFd = -1;
-            throw AppError(
-                u"ファイル \"%1\" を作成できません。他のプログラムが保存中です。"_s.arg(
-                    fileName));
+            if (attempt == 8)
+                throw AppError(
+                    u"ファイル \"%1\" を作成できません。他のプログラムが保存中です。"_s.arg(
+                        fileName));
         }
-        if (stillAt(mFd, work)) break;
-        ::close(mFd);
-        mFd = -1;
-        if (attempt == 8)
-            throw AppError(
-                u"ファイル \"%1\" を作成できません。他のプログラムが保存中です。"_s.arg(
-                    fileName));
+        held = true;
+        // What a killed save left behind is written over. The work file may be one a killed save
+        // left with other permissions: it gets the replaced file's, or a new file's of the user.
+        if (::ftruncate(mFd, 0) != 0 ||
+            ::fchmod(mFd, mode_t(mTarget.exists ? 0600 : NewFileMode())) != 0)
+            fail(u"ファイル \"%1\" を作成できません。%2"_s);
+        mBuf.reserve(kFlushAt + 64 * kEstimateRecordSize);
+    } catch (...) {
+        // No destructor follows a failed constructor: the descriptor, and with it the lock, is
+        // let go here, so that a later save of the same file is not refused as someone else's.
+        if (mFd >= 0) {
+            if (held) ::unlink(work.constData());
+            ::close(mFd);
+            mFd = -1;
+        }
+        throw;
     }
-    // What a killed save left behind is written over. The work file may be one a killed save
-    // left with other permissions: it gets the replaced file's, or a new file's of the user.
-    if (::ftruncate(mFd, 0) != 0 ||
-        ::fchmod(mFd, mode_t(mTarget.exists ? 0600 : NewFileMode())) != 0)
-        fail(u"ファイル \"%1\" を作成できません。%2"_s);
-    mBuf.reserve(kFlushAt + 64 * kEstimateRecordSize);
 }
 
 RecordFile::~RecordFile() {

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "db/DataSource.h"
 #include "db/Database.h"
 #include "db/Table.h"
 #include "db/TableModel.h"
@@ -101,6 +102,39 @@ TEST_F(Held, AnExceptionInsideTheScopePutsBackIndexRangeAndRow) {
     t.Next();
     EXPECT_TRUE(t.Eof());
     EXPECT_EQ(gyo(t), 1);
+}
+
+// A control that fails while it shows the table again must not end the program: neither at the
+// end of the work nor while the work's own error unwinds.
+TEST_F(Held, QuietControlsLetTheControlsShowTheTableAgainWhateverTheyThrow) {
+    Table t(*db, u"M9MEISAI.DB"_s);
+    t.Open();
+    DataSource ds(&t);
+    int shown = 0, states = 0;
+    bool failing = true;
+    QObject::connect(&ds, &DataSource::dataSetChanged, [&] {
+        ++shown;
+        if (failing) throw AppError(u"shown"_s);
+    });
+    QObject::connect(&ds, &DataSource::stateChanged, [&] { ++states; });
+    {
+        const QuietControls quiet(t);
+        add(t, u"C"_s, 1, 1, u"20"_s);
+    }
+    EXPECT_EQ(shown, 1);
+    EXPECT_THROW(
+        {
+            const QuietControls quiet(t);
+            add(t, u"C"_s, 1, 2, u"21"_s);
+            throw std::runtime_error("work");
+        },
+        std::runtime_error);
+    EXPECT_EQ(shown, 2);
+    // The controls hear the table again at once.
+    t.Edit();
+    EXPECT_EQ(states, 1);
+    t.Cancel();
+    failing = false;
 }
 
 TEST_F(Held, AClosedTableIsClosedAgainOnItsOwnIndex) {

@@ -15,6 +15,7 @@ using namespace Qt::Literals::StringLiterals;
 using namespace qe;
 using namespace qe::xls;
 using qe::test::ReadXlsx;
+using qe::test::XlsxPart;
 using qe::test::XlsxSheet;
 
 namespace {

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <deque>
 
 #include "data/HinMasterFiles.h"
@@ -23,6 +24,7 @@
 #include "masters/QEHin.h"
 #include "masters/UFrmHinmeiRestore.h"
 #include "platform/IniFile.h"
+#include "platform/Msg.h"
 #include "platform/ProgramFolder.h"
 #include "support/DataModuleFixture.h"
 #include "support/HinMasterFixture.h"
@@ -378,6 +380,24 @@ TEST_F(HinMasters, CopyRefusalsAndFailuresLeaveTheDestinationWhole) {
     EXPECT_EQ(hinbans(dst, u"M9HINSET.DB"_s), QStringList());
     db::Database made({}, dst + u'/');
     EXPECT_EQ(made.ReadTableDef(u"M9HINSET.DB"_s).indexes.size(), 1u);
+}
+
+// A destination so deep that nothing fits inside it can still be made: the copy's work folder
+// in it cannot, and that is said in the program's words, naming the destination.
+TEST_F(HinMasters, ACopyWhoseWorkFolderCannotBeMadeIsRefusedInTheProgramsWords) {
+    const QString src = makeMaster(u"src"_s, u"S1"_s);
+    QString dst = mHome;
+    while (4085 - dst.size() > 1)
+        dst += u'/' + QString(std::min<qsizetype>(200, 4085 - dst.size() - 1), u'd');
+    try {
+        CopyHinMaster(src, dst);
+        ADD_FAILURE() << "copied";
+    } catch (const AppError& e) {
+        EXPECT_EQ(e.message(), u"フォルダを作成できません: "_s + dst);
+    }
+    EXPECT_TRUE(QFileInfo(dst).isDir());
+    EXPECT_EQ(QDir(dst).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList());
 }
 
 TEST_F(HinMasters, BackupsAreNamedByTheClockAndHoldTheFileSet) {

@@ -20,7 +20,9 @@
 #include "db/Projection.h"
 #include "platform/CodePage.h"
 #include "platform/IniFile.h"
+#include "platform/Msg.h"
 #include "platform/ProgramFolder.h"
+#include "platform/ScopeExit.h"
 #include "store/Qeio8.h"
 #include "store/Qeio8Records.h"
 #include "store/Qeio8_Fields.h"
@@ -839,6 +841,30 @@ TEST_F(Qeio8Test, ASaveThatOpenedTheWorkFileBeforeAnotherSaveRenamedItNeverWrite
         EXPECT_EQ(readAll(target), c.after);
         EXPECT_EQ(QDir(mDir.path()).entryList(QDir::Files), QStringList{u"a.tq9"_s});
     }
+}
+
+// A save that fails once its work file is open lets go of it: no descriptor stays open, and
+// the next save of the same file goes through.
+TEST_F(Qeio8Test, ASaveThatFailsAfterOpeningItsWorkFileLetsGoOfIt) {
+    const QString target = path(u"a.tq9"_s);
+    writeFile(target, "old");
+    const auto openDescriptors = [] {
+        return QDir(u"/proc/self/fd"_s)
+            .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
+            .size();
+    };
+    const qsizetype before = openDescriptors();
+    {
+        storeSteps().workFileOpened = [] { throw AppError(u"interrupted"_s); };
+        const ScopeExit unhook([] { storeSteps().workFileOpened = nullptr; });
+        EXPECT_THROW(store::RecordFile out(target), AppError);
+    }
+    EXPECT_EQ(openDescriptors(), before);
+    EXPECT_EQ(readAll(target), QByteArray("old"));
+    store::RecordFile again(target);
+    again.buf() = "new";
+    again.commit();
+    EXPECT_EQ(readAll(target), QByteArray("new"));
 }
 
 TEST_F(Qeio8Test, ASaveRemovesTheWorkFilesOfKilledSavesOfItsKindButNotOnesBeingWritten) {

@@ -252,7 +252,6 @@ PictureCanvas::~PictureCanvas() {
 }
 
 void PictureCanvas::begin() {
-    mCurrent = QPicture();
     // The picture is measured in the dots of the device it stands for.
     mCurrent.setBoundingRect(QRect(0, 0, mDevice.physicalWidth, mDevice.physicalHeight));
     mPainter.begin(&mCurrent);

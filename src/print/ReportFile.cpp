@@ -153,6 +153,17 @@ ReportFileWalker::ReportFileWalker(QByteArrayView bytes, ReportFormat format, co
       mFolder(folder),
       mPixel(fPixel > 0 ? fPixel : 96) {}
 
+QString ReportFileWalker::fontName(const char* r, int off) const {
+    const char* p = r + off;
+    const void* zero = std::memchr(p, 0, 32);
+    const QByteArrayView bytes(p, zero ? static_cast<const char*>(zero) - p : 32);
+    if (bytes != mFontBytes || mFontBytes.isNull()) {
+        mFontBytes = bytes.toByteArray();
+        mFont = text(r, off, 32);
+    }
+    return mFont;
+}
+
 Tenth ReportFileWalker::length(const char* r, int off) const {
     if (mFormat == ReportFormat::Pro) return u16(r, off);
     // Millimetres to 0.1 mm; the product of a float and 10 is exact in double precision.
@@ -458,7 +469,7 @@ RfLabel ReportFileWalker::label(const char* r) const {
         l.Height = length(r, 9);
         l.Caption = text(r, 11, 128);
         l.Alignment = u8(r, 139);
-        l.FontName = text(r, 140, 32);
+        l.FontName = fontName(r, 140);
         l.FontSize = i32(r, 172);
         l.FontStyle = u8(r, 176);
         l.Order = u16(r, 177);
@@ -471,7 +482,7 @@ RfLabel ReportFileWalker::label(const char* r) const {
         l.Height = length(r, 15);
         l.Caption = text(r, 19, 128);
         l.Alignment = u8(r, 147);
-        l.FontName = text(r, 148, 32);
+        l.FontName = fontName(r, 148);
         l.FontSize = i32(r, 180);
         l.FontStyle = u8(r, 184);
         l.Order = u16(r, 185);
@@ -493,7 +504,7 @@ std::vector<RfDataLabel> ReportFileWalker::dataLabels(const char* r) const {
             d.Height = length(r, 25 + 2 * i);
             d.PrintItemCode = u16(r, 31 + 2 * i);
             d.Alignment = u8(r, 37 + i);
-            d.FontName = text(r, 40 + 32 * i, 32);
+            d.FontName = fontName(r, 40 + 32 * i);
             d.FontSize = i32(r, 136 + 4 * i);
             d.FontStyle = u8(r, 148 + i);
             d.Order = u16(r, 151 + 2 * i);
@@ -513,7 +524,7 @@ std::vector<RfDataLabel> ReportFileWalker::dataLabels(const char* r) const {
             d.Height = length(r, 43 + 4 * i);
             d.PrintItemCode = u8(r, 55 + i);
             d.Alignment = u8(r, 58 + i);
-            d.FontName = text(r, 61 + 32 * i, 32);
+            d.FontName = fontName(r, 61 + 32 * i);
             d.FontSize = i32(r, 157 + 4 * i);
             d.FontStyle = u8(r, 169 + i);
             d.Order = u16(r, 172 + 2 * i);

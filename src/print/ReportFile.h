@@ -243,6 +243,9 @@ class ReportFileWalker {
     RfPatterns patterns(const char* r) const;
     RfPicture picture(const char* r);
     Tenth length(const char* r, int off) const;
+    // A font name: nearly every component of a layout names one of a few fonts, each decoded
+    // once and shared while the same name follows.
+    QString fontName(const char* r, int off) const;
 
     QByteArrayView mBytes;
     ReportFormat mFormat;
@@ -257,6 +260,8 @@ class ReportFileWalker {
     std::optional<ReportRecord> mPartial;
     bool mHaveGrid = false;
     int mColIndex = 0;
+    mutable QByteArray mFontBytes;
+    mutable QString mFont;
 };
 
 }  // namespace qe

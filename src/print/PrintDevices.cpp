@@ -137,8 +137,10 @@ void PainterCanvas::drawLine(QPoint from, QPoint to) {
         return;
     if (mClipDirty) applyClip();  // nothing is held back while the clip is pending
     const QPen& p = pen();
-    if (!mLines.empty() && p != mPainter.pen()) flushLines();
-    mPainter.setPen(p);
+    if (p != mPainter.pen()) {
+        flushLines();
+        mPainter.setPen(p);
+    }
     if (p.style() != Qt::SolidLine || p.color().alpha() != 255) {
         mPainter.drawLine(from, to);
         return;

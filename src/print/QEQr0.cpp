@@ -186,9 +186,19 @@ const std::vector<QrControl>& TFrmQr0::BandComponents(QrParent panel, int bandPa
 
 void TFrmQr0::ReindexBands() {
     mBandIndex.clear();
-    for (QrParent p : {QrParent::Band1, QrParent::Band2, QrParent::Form})
+    // Counted first, so that each band's list is made once at its size.
+    constexpr QrParent kPanels[] = {QrParent::Band1, QrParent::Band2, QrParent::Form};
+    std::array<qsizetype, 400> counts{};
+    for (QrParent p : kPanels)
         for (const QrControl& c : children(p))
-            if (c.bandPage >= 0) mBandIndex[int(p) * 100 + c.bandPage].push_back(c);
+            if (c.bandPage >= 0) ++counts[size_t(int(p) * 100 + c.bandPage)];
+    for (size_t k = 0; k < counts.size(); ++k)
+        if (counts[k] > 0) mBandIndex[int(k)].reserve(size_t(counts[k]));
+    std::array<std::vector<QrControl>*, 400> lists{};
+    for (auto it = mBandIndex.begin(); it != mBandIndex.end(); ++it) lists[size_t(it.key())] = &*it;
+    for (QrParent p : kPanels)
+        for (const QrControl& c : children(p))
+            if (c.bandPage >= 0) lists[size_t(int(p) * 100 + c.bandPage)]->push_back(c);
 }
 
 QString TFrmQr0::addControl(const QrControl& control, QrParent parent, const QString& baseName) {
@@ -217,30 +227,24 @@ QString TFrmQr0::addControl(const QrControl& control, QrParent parent, const QSt
 void TFrmQr0::bringToFront(const std::vector<const OrderEntry*>& order) {
     // Each name, then the same name with "B" and with "C", is brought to the front in turn: a
     // component ends behind the others of its parent, in the order of the last time it is
-    // named. Its place is found in one pass per parent: a named component's from its object,
-    // without reading its name, and a name ending in "B" or "C" also from the name before it.
-    QHash<const void*, qsizetype> at;
-    at.reserve(qsizetype(order.size()));
-    for (size_t i = 0; i < order.size(); ++i) at.insert(order[i]->component, qsizetype(i));
+    // named. Its place is found in one pass per parent. This load's named components stand in
+    // their parent's list in the order they were named: each is known by its object, without
+    // reading its name. A name ending in "B" or "C" is also looked up without that letter.
+    std::vector<qsizetype> rank(mKeys.size());  // by place in mKeys
+    for (size_t i = 0; i < order.size(); ++i) rank[size_t(order[i] - mKeys.data())] = qsizetype(i);
+    QHash<const void*, qsizetype> at;  // gathered on the first look-up by name
     const auto named = [&](const QString& key) -> qsizetype {
+        if (at.isEmpty())
+            for (size_t i = 0; i < mKeys.size(); ++i) at.insert(mKeys[i].component, rank[i]);
         auto c = mByName.constFind(key);
         if (c == mByName.constEnd()) return -1;
         auto it = at.constFind(objectOf(*c));
         return it != at.constEnd() ? *it : -1;
     };
-    const auto lastCall = [&](const QrControl& c) {
-        qsizetype last = -1;
-        const QString* key = nullptr;
-        if (auto it = at.constFind(objectOf(c)); it != at.constEnd()) {
-            last = 3 * *it;
-            if (order[size_t(*it)]->endsInBOrC) key = &order[size_t(*it)]->name;
-        } else {
-            // Not named in this load: no name of the order is its own.
-            key = &upperName(c.name());
-        }
-        if (key && key->size() > 1 && (key->back() == u'B' || key->back() == u'C'))
-            if (const qsizetype before = named(key->first(key->size() - 1)); before >= 0)
-                last = std::max(last, 3 * before + (key->back() == u'B' ? 1 : 2));
+    const auto afterName = [&](const QString& key, qsizetype last) {
+        if (key.size() > 1 && (key.back() == u'B' || key.back() == u'C'))
+            if (const qsizetype before = named(key.first(key.size() - 1)); before >= 0)
+                last = std::max(last, 3 * before + (key.back() == u'B' ? 1 : 2));
         return last;
     };
     // A component's last call is unique within the load: the moved ones are put in order by
@@ -251,8 +255,19 @@ void TFrmQr0::bringToFront(const std::vector<const OrderEntry*>& order) {
         std::vector<QrControl> kept;
         kept.reserve(list.size());
         bool moved = false;
+        size_t next = 0;  // the next of mKeys that can stand in this list
         for (size_t i = 0; i < list.size(); ++i) {
-            const qsizetype last = lastCall(list[i]);
+            while (next < mKeys.size() && mKeys[next].parent != parent) ++next;
+            qsizetype last = -1;
+            if (next < mKeys.size() && mKeys[next].component == objectOf(list[i])) {
+                const OrderEntry& e = mKeys[next];
+                last = 3 * rank[next];
+                if (e.endsInBOrC) last = afterName(e.name, last);
+                ++next;
+            } else {
+                // Not named in this load: no name of the order is its own.
+                last = afterName(upperName(list[i].name()), last);
+            }
             if (last < 0) {
                 kept.push_back(list[i]);
             } else {
@@ -426,12 +441,18 @@ QString componentName(const char* prefix, std::initializer_list<int64_t> numbers
 
 // Appends the key that puts a component in drawing order: its band and order, then its name,
 // compared without regard to case. Folded once here rather than in every comparison; names
-// are nearly always ASCII, whose letters fold directly. Each character is written as two
-// bytes, high byte first, so that the keys compare as texts do by comparing their bytes.
+// are nearly always ASCII, whose letters fold directly. The keys compare as texts do by
+// comparing their bytes: an ASCII character is one byte, any other three from 0x80 up, high
+// bits first.
 void appendOrderKey(std::string& keys, int64_t bandOrder, const QString& name) {
     const auto put = [&](char16_t c) {
-        keys.push_back(char(c >> 8));
-        keys.push_back(char(c & 0xFF));
+        if (c < 0x80) {
+            keys.push_back(char(c));
+            return;
+        }
+        keys.push_back(char(0x80 | (c >> 12)));
+        keys.push_back(char((c >> 6) & 0x3F));
+        keys.push_back(char(c & 0x3F));
     };
     char digits[24];
     const char* end = std::to_chars(std::begin(digits), std::end(digits), bandOrder).ptr;
@@ -470,20 +491,20 @@ void TFrmQr0::build(const ReportLayout& layout, int fPixel, const QString& baseN
         }
         return QrParent::None;
     };
-    auto keyOf = [&](int band, int order, const QrControl& c, QString key) {
+    auto keyOf = [&](int band, int order, const QrControl& c, QrParent parent, QString key) {
         QString sortName = c.name();
         if (oldPro && sortName.startsWith(u"MPr"_s)) sortName.replace(0, 1, u'A');
         const QChar last = key.isEmpty() ? QChar() : key.at(key.size() - 1);
         const bool endsInBOrC = last == u'B' || last == u'C';
         const size_t at = orderKeys.size();
         appendOrderKey(orderKeys, int64_t(band) * 1000 + order, sortName);
-        keys.push_back({std::move(key), objectOf(c), endsInBOrC, uint32_t(at),
+        keys.push_back({std::move(key), objectOf(c), parent, endsInBOrC, uint32_t(at),
                         uint32_t(orderKeys.size() - at)});
     };
 
     mByName.reserve(mByName.size() + layout.order.size());
     keys.reserve(layout.order.size());
-    orderKeys.reserve(layout.order.size() * 32);
+    orderKeys.reserve(layout.order.size() * 16);
     for (const LayoutEntry& e : layout.order) {
         switch (e.kind) {
             case LayoutEntry::Header:
@@ -506,7 +527,7 @@ void TFrmQr0::build(const ReportLayout& layout, int fPixel, const QString& baseN
                 QrControl c{QrKind::Shape};
                 c.shape = s.get();
                 mShapes.push_back(std::move(s));
-                keyOf(r.Band, r.Order, c, addControl(c, parent, baseName));
+                keyOf(r.Band, r.Order, c, parent, addControl(c, parent, baseName));
                 break;
             }
             case LayoutEntry::Image: {
@@ -528,7 +549,7 @@ void TFrmQr0::build(const ReportLayout& layout, int fPixel, const QString& baseN
                 QrControl c{QrKind::Image};
                 c.image = m.get();
                 mImages.push_back(std::move(m));
-                keyOf(r.Band, r.Order, c, addControl(c, parent, baseName));
+                keyOf(r.Band, r.Order, c, parent, addControl(c, parent, baseName));
                 break;
             }
             case LayoutEntry::Label: {
@@ -548,7 +569,7 @@ void TFrmQr0::build(const ReportLayout& layout, int fPixel, const QString& baseN
                 QrControl c{QrKind::Label};
                 c.label = l.get();
                 mLabels.push_back(std::move(l));
-                keyOf(r.Band, r.Order, c, addControl(c, parent, baseName));
+                keyOf(r.Band, r.Order, c, parent, addControl(c, parent, baseName));
                 break;
             }
             case LayoutEntry::DataLabel: {
@@ -556,8 +577,8 @@ void TFrmQr0::build(const ReportLayout& layout, int fPixel, const QString& baseN
                 const int code = r.PrintItemCode;
                 auto l = std::make_unique<TQELabelEx>();
                 l->Name = r.NameSuffix != 0
-                              ? componentName("KPr", {r.Band, int64_t(r.Page) * 1000 + code,
-                                                      r.NameSuffix})
+                              ? componentName("KPr",
+                                              {r.Band, int64_t(r.Page) * 1000 + code, r.NameSuffix})
                               : componentName("KPr", {r.Band, int64_t(r.Page) * 1000 + code});
                 l->Transparent = true;
                 l->SetCaption(u" "_s);
@@ -585,7 +606,7 @@ void TFrmQr0::build(const ReportLayout& layout, int fPixel, const QString& baseN
                 QrControl c{QrKind::Label};
                 c.label = main;
                 mLabels.push_back(std::move(l));
-                keyOf(r.Band, r.Order, c, addControl(c, parent, baseName));
+                keyOf(r.Band, r.Order, c, parent, addControl(c, parent, baseName));
 
                 auto companion = [&](QChar suffix) {
                     auto x = std::make_unique<TQELabelEx>(main->Name + suffix);
@@ -658,7 +679,7 @@ void TFrmQr0::build(const ReportLayout& layout, int fPixel, const QString& baseN
                 QrControl c{QrKind::LineGrid};
                 c.lineGrid = g.get();
                 mLineGrids.push_back(std::move(g));
-                keyOf(r.Band, r.Order, c, addControl(c, parent, baseName));
+                keyOf(r.Band, r.Order, c, parent, addControl(c, parent, baseName));
                 break;
             }
             case LayoutEntry::MeisaiGrid: {
@@ -682,7 +703,7 @@ void TFrmQr0::build(const ReportLayout& layout, int fPixel, const QString& baseN
                 QrControl c{QrKind::MeisaiGrid};
                 c.meisaiGrid = g.get();
                 mMeisaiGrids.push_back(std::move(g));
-                keyOf(r.Band, r.Order, c, addControl(c, parent, baseName));
+                keyOf(r.Band, r.Order, c, parent, addControl(c, parent, baseName));
                 break;
             }
             case LayoutEntry::HiroiGrid: {
@@ -703,7 +724,7 @@ void TFrmQr0::build(const ReportLayout& layout, int fPixel, const QString& baseN
                 QrControl c{QrKind::HiroiGrid};
                 c.hiroiGrid = g.get();
                 mHiroiGrids.push_back(std::move(g));
-                keyOf(r.Band, r.Order, c, addControl(c, QrParent::None, baseName));
+                keyOf(r.Band, r.Order, c, QrParent::None, addControl(c, QrParent::None, baseName));
                 break;
             }
         }
@@ -731,15 +752,30 @@ void TFrmQr0::complete(const ReportLayout& layout) {
             }
         }
     // Drawing order: a higher order is brought to the front later and prints over a lower one.
-    std::vector<const OrderEntry*> order;
-    order.reserve(mKeys.size());
-    for (const OrderEntry& e : mKeys) order.push_back(&e);
-    const auto keyText = [&](const OrderEntry* e) {
-        return std::string_view(mOrderKeys).substr(e->keyAt, e->keySize);
+    // The keys' first bytes are compared as one number and the rest only between equal
+    // beginnings; equal keys keep the order of the file.
+    const auto keyText = [&](uint32_t i) {
+        return std::string_view(mOrderKeys).substr(mKeys[i].keyAt, mKeys[i].keySize);
     };
-    std::stable_sort(order.begin(), order.end(), [&](const OrderEntry* a, const OrderEntry* b) {
-        return keyText(a) < keyText(b);
+    struct Sorted {
+        uint64_t head;  // the first eight bytes, high first, zeros past the end
+        uint32_t index;
+    };
+    std::vector<Sorted> sorted(mKeys.size());
+    for (uint32_t i = 0; i < sorted.size(); ++i) {
+        const std::string_view k = keyText(i);
+        uint64_t head = 0;
+        for (size_t b = 0; b < 8; ++b) head = head << 8 | (b < k.size() ? uint8_t(k[b]) : 0);
+        sorted[i] = {head, i};
+    }
+    std::sort(sorted.begin(), sorted.end(), [&](const Sorted& a, const Sorted& b) {
+        if (a.head != b.head) return a.head < b.head;
+        const int c = keyText(a.index).compare(keyText(b.index));
+        return c != 0 ? c < 0 : a.index < b.index;
     });
+    std::vector<const OrderEntry*> order;
+    order.reserve(sorted.size());
+    for (const Sorted& s : sorted) order.push_back(&mKeys[s.index]);
     bringToFront(order);
     mKeys.clear();
     mOrderKeys.clear();

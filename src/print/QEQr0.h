@@ -201,11 +201,12 @@ class TFrmQr0 : public QObject, public IReportLabels {
     struct OrderEntry {
         QString name;           // upper case
         const void* component;  // the object of its QrControl
-        bool endsInBOrC;        // its name could follow another's as that one's "B" or "C"
+        QrParent parent;
+        bool endsInBOrC;          // its name could follow another's as that one's "B" or "C"
         uint32_t keyAt, keySize;  // its drawing-order key in mOrderKeys
     };
-    // Brings each named component and the same name with "B" and with "C" to the front of its
-    // parent, in the order given.
+    // Brings each component of mKeys and the same name with "B" and with "C" to the front of
+    // its parent, in the order given.
     void bringToFront(const std::vector<const OrderEntry*>& order);
     bool gateClosed() const;
     void drawBand(QrParent sender, int16_t bandType, int16_t sPage, int sPosY, bool detailRules);

@@ -32,7 +32,10 @@ void load(ReportLayout& layout, const QString& fileName, int fPixel, ReportForma
     auto note = [&](LayoutEntry::Kind kind, size_t index, int record) {
         layout.order.push_back({kind, index, record});
     };
-    layout.order.reserve(size_t(walker.recordCount()));  // most records hold one component
+    // Most records hold one component. Room a layout does not fill is never touched.
+    layout.order.reserve(size_t(walker.recordCount()));
+    layout.labels.reserve(size_t(walker.recordCount()));
+    layout.dataLabels.reserve(size_t(walker.recordCount()));
     // A record's body is moved into the layout: the next record replaces it.
     auto apply = [&](ReportRecord& rec) {
         std::visit(

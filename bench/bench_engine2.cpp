@@ -56,7 +56,6 @@ class BenchWindow : public IEstimateContext {
     EstimateEditorState editorState() const override { return {}; }
     std::vector<GridColumnState> gridColumns() const override { return {}; }
     QString BackUpFName() const override { return {}; }
-    void RefreshHeader() override {}
 
   private:
     db::Table mKen, mMei, mKbn, mLog;

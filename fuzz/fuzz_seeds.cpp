@@ -2,6 +2,8 @@
 // with files the program's own writers produce from a small estimate of every line kind, their
 // halves (a file cut short) and an empty input. The replay tests and libFuzzer start from them.
 #include <QApplication>
+#include <QBuffer>
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -10,6 +12,7 @@
 #include <map>
 
 #include "data/GridLayout.h"
+#include "excel/XlsBiffReader.h"
 #include "excel/XlsBook.h"
 #include "formats/QEio.h"
 #include "formats/QEioT1.h"
@@ -22,9 +25,9 @@
 #include "platform/CsvWriter.h"
 #include "platform/Msg.h"
 #include "print/ReportFile.h"
-#include "store/QEExp_Lists.h"
 #include "store/HinText.h"
 #include "store/PriceBook.h"
+#include "store/QEExp_Lists.h"
 #include "store/QEInpMei_Import.h"
 #include "store/Qeio8.h"
 #include "support/BiffWriter.h"
@@ -211,6 +214,26 @@ void writeSeeds(const QString& root, TFrmDbm& dbm) {
     oldItems.text(1, 1, u"足場"_s);
     corpus.add(u"fuzz_workbook"_s, u"book.xls"_s,
                file(u"book.xls"_s, [&](const QString& p) { biff.save(p); }));
+    // The .xls reader's answer for that workbook, as the program decodes it; every cell kind.
+    QBuffer answer;
+    answer.open(QIODevice::WriteOnly);
+    file(u"answer.xls"_s, [&](const QString& p) {
+        biff.save(p);
+        if (!xls::WriteBiffSheets(p, answer)) throw AppError(u"the reader refused "_s + p);
+    });
+    corpus.add(u"fuzz_biffanswer"_s, u"book.answer"_s, answer.data());
+    QByteArray kinds;
+    {
+        QDataStream out(&kinds, QIODevice::WriteOnly);
+        out.setVersion(QDataStream::Qt_6_0);
+        out << quint32(0x51455831) << quint8(1) << quint32(1) << u"s"_s << quint32(1) << qint32(0)
+            << quint32(5);
+        for (quint8 kind = 1; kind <= 5; ++kind)
+            out << qint32(kind) << kind << double(kind)
+                << (kind == 2 || kind == 4 ? u"#N/A"_s : QString());
+        out << quint8(0);
+    }
+    corpus.add(u"fuzz_biffanswer"_s, u"kinds.answer"_s, kinds);
     // The parts of an .xlsx that the harness zips itself: every kind of cell, shared and
     // inline strings, a date style, two sheets on one part.
     const QByteArray parts[] = {

@@ -1,6 +1,6 @@
 // Bytes as a workbook the user chose to import: nothing may crash, hang or allocate past the
-// reader's limits; a refusal is the one message with the file's name; every cell read lies
-// within the format's limits. Bytes that begin as a zip or a compound file are the whole file
+// reader's limits; a refusal is the one message with the file's name; every sheet read passes
+// CheckSheet. Bytes that begin as a zip or a compound file are the whole file
 // (either kind; the first bytes pick the reader). Any other bytes are the parts of an .xlsx
 // that the harness zips itself, separated by FF FF: the sheet, the shared strings, the styles,
 // the workbook and the workbook's relationships (a part not given is a plain valid one), so
@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "SheetCheck.h"
 #include "excel/XlsBiffReader.h"
 #include "excel/XlsRead.h"
 #include "platform/Msg.h"
@@ -97,20 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         writeParts(env.file, bytes);
     }
     try {
-        qe::xls::ForEachSheet(env.file, [](qe::xls::ReadSheet& s) {
-            int last = -1;
-            for (const qe::xls::ReadSheet::Row& r : s.rows) {
-                if (r.index <= last || r.index >= 1048576) std::abort();
-                last = r.index;
-                int lastCol = -1;
-                for (const auto& [col, cell] : r.cells) {
-                    if (col <= lastCol || col >= 16384 || cell.isBlank()) std::abort();
-                    lastCol = col;
-                    (void)cell.asText();
-                    if (&s.at(r.index, col) != &cell) std::abort();
-                }
-            }
-        });
+        qe::xls::ForEachSheet(env.file, [](qe::xls::ReadSheet& s) { qe::fuzz::CheckSheet(s); });
     } catch (const qe::AppError& e) {
         if (e.message() != qe::xls::UnreadableWorkbookMessage(env.file)) std::abort();
     }

@@ -47,24 +47,40 @@ void SayMessages() {
     });
 }
 
+int RefuseUnreadableSettings() {
+    QString file;
+    const std::optional<QString> why = UnreadableSettings(&file);
+    return why ? Refuse(*why, file) : 0;
+}
+
+int RefuseCurrentException(const QString& fileName) {
+    return Refuse(currentExceptionText(), fileName);
+}
+
 EstimateSession::~EstimateSession() {
     mDbm.reset();
     FrmDbm = nullptr;
 }
 
-std::optional<QString> EstimateSession::Open(const QString& estimate, const QString& key) {
+std::optional<EstimateSession::Refusal> EstimateSession::Open(const QString& estimate,
+                                                              const QString& key) {
     // The program's start-up empties its work tables: never while the program runs here.
     if (!mLock.tryAcquire())
-        return u"プログラムフォルダ \"%1\" でプログラムが実行中です。"_s.arg(programFolder());
+        return Refusal{
+            u"プログラムフォルダ \"%1\" でプログラムが実行中です。"_s.arg(programFolder()),
+            estimate};
+    QString settings;
+    if (const std::optional<QString> why = UnreadableSettings(&settings))
+        return Refusal{*why, settings};
     // A data module that does not start has said why.
     mDbm = StartDataModuleWithoutWindow();
-    if (mDbm->Tag != 0) return QString();
+    if (mDbm->Tag != 0) return Refusal{{}, estimate};
 
     EstimateEditorState state;
     const int version =
         formats::ReadAsOpened(formats::ReaderFormatFor(estimate), estimate, key, &state);
-    if (version == 1) return QString();
-    if (version == 2) return formats::OtherVersionText();
+    if (version == 1) return Refusal{{}, estimate};
+    if (version == 2) return Refusal{formats::OtherVersionText(), estimate};
     EnsureRootItem(mDbm->TblKbn, key);
     UpgradeEstimate(key, version);
     mDbm->SetKouFlgAll(key);

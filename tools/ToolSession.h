@@ -19,6 +19,11 @@ void Say(const QString& line);
 int Refuse(const QString& why, const QString& fileName);
 // Every message of the program goes to standard error; a question is answered yes.
 void SayMessages();
+// The refusal of a settings file that cannot be read, as the program gives it at its start,
+// then the file's name; exit status 1. 0 when every settings file can be read.
+int RefuseUnreadableSettings();
+// For a catch block: what escaped, as the program would show it, then the file's name.
+int RefuseCurrentException(const QString& fileName);
 
 class EstimateSession {
   public:
@@ -27,10 +32,13 @@ class EstimateSession {
     EstimateSession& operator=(const EstimateSession&) = delete;
     ~EstimateSession();
 
+    struct Refusal {
+        QString why;   // what to say before the file's name; empty when said already
+        QString file;  // the estimate, or the settings file that cannot be read
+    };
     // Starts the data module and reads estimate into the work tables under key, with the
-    // open command's upgrades. nullopt when it is there; else what to say before the file's
-    // name (empty when the program has said it already).
-    std::optional<QString> Open(const QString& estimate, const QString& key);
+    // open command's upgrades. nullopt when it is there.
+    std::optional<Refusal> Open(const QString& estimate, const QString& key);
     TFrmDbm& dbm() { return *mDbm; }
 
   private:

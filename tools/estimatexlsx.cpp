@@ -60,20 +60,16 @@ int main(int argc, char** argv) {
     const QString out = QFileInfo(files[1]).absoluteFilePath();
 
     qe::tools::SayMessages();
-    auto refuse = [&](const QString& why) { return qe::tools::Refuse(why, estimate); };
 
     try {
         qe::tools::EstimateSession session;
-        if (const auto refused = session.Open(estimate, u"FrmMis"_s)) return refuse(*refused);
+        if (const auto refused = session.Open(estimate, u"FrmMis"_s))
+            return qe::tools::Refuse(refused->why, refused->file);
         qe::TFrmDbm& dbm = session.dbm();
         o.hinUBFlg = qe::DrvValueWritten(dbm.TblDrv, u"fHinUBFlg"_s).toBool();
         qe::TExcelWriter(dbm, u"FrmMis"_s, o).ExportFile(out);
-    } catch (const qe::SilentAbort&) {
-        return refuse({});
-    } catch (const qe::AppError& e) {
-        return refuse(e.message());
-    } catch (const std::exception& e) {
-        return refuse(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        return qe::tools::RefuseCurrentException(estimate);
     }
     return 0;
 }

@@ -4,7 +4,8 @@
 // FOLDER: where to write; without it the report folder of the settings ([Path] RepDir of
 // QE130.ini in the program folder, QEVO_HOME). A question is answered on standard input:
 // "y" or "yes" replaces the file, anything else keeps it.
-// Exit status 0 done, 1 no report folder or a file could not be written, 2 usage.
+// Exit status 0 done, 1 no report folder, settings that cannot be read or a file that could not
+// be written (the message, then the file's name, on standard error), 2 usage.
 #include <QCoreApplication>
 #include <QDir>
 #include <QString>
@@ -12,6 +13,7 @@
 #include <iostream>
 #include <string>
 
+#include "ToolSession.h"
 #include "platform/IniFile.h"
 #include "platform/Msg.h"
 #include "platform/ProgramFolder.h"
@@ -22,14 +24,11 @@ using namespace qe;
 
 namespace {
 
-void say(const QString& text) {
-    const QByteArray utf8 = (text + u'\n').toUtf8();
-    std::fwrite(utf8.constData(), 1, size_t(utf8.size()), stderr);
-}
+using tools::Say;
 
 // Questions go to the terminal; a file is only replaced on an explicit yes.
 MsgResult askOnTerminal(MsgKind kind, const QString& text, MsgButtons buttons) {
-    say(text.trimmed());
+    Say(text.trimmed());
     if (kind != MsgKind::Confirmation || buttons == MsgButtons::Ok) return MsgResult::Ok;
     std::fputs("[y/N] ", stderr);
     std::string answer;
@@ -44,25 +43,25 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (args.size() > 1 || (!args.isEmpty() && args[0].startsWith(u'-'))) {
-        say(u"usage: layoutdefaults [FOLDER]"_s);
+        Say(u"usage: layoutdefaults [FOLDER]"_s);
         return 2;
     }
     QString folder = args.value(0);
-    if (folder.isEmpty()) {
-        folder = IniFile(programFile(u"QE130.ini"_s)).ReadString(u"Path"_s, u"RepDir"_s, {});
-        folder.replace(u'\\', u'/');
-    }
-    if (folder.trimmed().isEmpty()) {
-        say(u"no report folder: [Path] RepDir of QE130.ini is empty"_s);
-        return 1;
-    }
-    setMessagePresenter(askOnTerminal);
     try {
+        if (folder.isEmpty()) {
+            // The settings as the program reads them at its start.
+            if (const int refused = tools::RefuseUnreadableSettings()) return refused;
+            const QString settings = programFile(u"QE130.ini"_s);
+            folder = IniFile(settings).ReadString(u"Path"_s, u"RepDir"_s, {});
+            folder.replace(u'\\', u'/');
+            if (folder.trimmed().isEmpty())
+                return tools::Refuse(u"レポートファイルフォルダが設定されていません。"_s, settings);
+        }
+        setMessagePresenter(askOnTerminal);
         for (const QString& f : RestoreDefaultLayouts(folder))
             std::printf("%s\n", QDir(folder).filePath(f).toUtf8().constData());
-    } catch (const AppError& e) {
-        say(e.message());
-        return 1;
+    } catch (...) {
+        return tools::RefuseCurrentException(folder);
     }
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "platform/DumpText.h"
+#include "platform/Msg.h"
 #include "platform/ReadableFile.h"
 #include "print/ReportFile.h"
 
@@ -245,6 +246,21 @@ QString dumpRecord(const ReportRecord& rec, bool pro) {
     return text;
 }
 
+// A reader's error after the records read completely escapes to main, which says it.
+int dumpFile(const QString& fileName) {
+    qe::CheckedFile file(fileName);
+    if (QString why; !qe::OpenToRead(file, qe::kMaxLayoutFile, &why)) {
+        print(stderr, why + u"\n"_s);
+        return 1;
+    }
+    const QByteArray bytes = file.readAll();
+    const ReportFormat format = ReportFormatOf(fileName);
+    ReportFileWalker walker(bytes, format, QFileInfo(fileName).absolutePath(), 96);
+    ReportRecord rec;
+    while (walker.next(rec)) print(stdout, dumpRecord(rec, format == ReportFormat::Pro));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -255,21 +271,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     const QString fileName = args[1];
-    QFile file(fileName);
-    if (QString why; !qe::OpenToRead(file, qe::kMaxLayoutFile, &why)) {
-        print(stderr, why + u"\n"_s);
-        return 1;
-    }
-    const QByteArray bytes = file.readAll();
-    const ReportFormat format = ReportFormatOf(fileName);
-    ReportFileWalker walker(bytes, format, QFileInfo(fileName).absolutePath(), 96);
-    ReportRecord rec;
     try {
-        while (walker.next(rec)) print(stdout, dumpRecord(rec, format == ReportFormat::Pro));
-    } catch (const ReportFileError& e) {
+        return dumpFile(fileName);
+    } catch (...) {
         std::fflush(stdout);
-        print(stderr, u"%1: %2\n"_s.arg(fileName, e.message()));
+        print(stderr, u"%1: %2\n"_s.arg(fileName, qe::currentExceptionText()));
         return 1;
     }
-    return 0;
 }

@@ -17,6 +17,7 @@
 #include "data/ZaiSummary.h"
 #include "db/Table.h"
 #include "platform/Msg.h"
+#include "platform/SafeTextFile.h"
 #include "print/PrintRun.h"
 #include "print/RecordingCanvas.h"
 
@@ -177,7 +178,10 @@ int main(int argc, char** argv) {
     try {
         qe::tools::EstimateSession session;
         const QString key = u"FrmMis"_s;
-        if (const auto refused = session.Open(estimate, key)) return refuse(*refused);
+        if (const auto refused = session.Open(estimate, key)) {
+            refusedFile = refused->file;
+            return refuse(refused->why);
+        }
         qe::TFrmDbm* dbm = &session.dbm();
         qe::ReportOptions options;
         int kinHa = 1;
@@ -230,20 +234,14 @@ int main(int argc, char** argv) {
                 return recording.get();
             };
             qe::RunEstimateReport(*dbm, key, nullptr, request, hooks);
-            QFile f(texts);
             const QByteArray lines = recording ? textLines(*recording) : QByteArray();
-            if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-                f.write(lines) != lines.size()) {
+            if (QString why; !qe::ReplaceFileBytes(texts, lines, &why)) {
                 refusedFile = texts;
-                return refuse(u"\"%1\" に書き込めません。"_s.arg(texts));
+                return refuse(u"\"%1\" に書き込めません。%2"_s.arg(texts, why));
             }
         }
-    } catch (const qe::SilentAbort&) {
-        return refuse({});
-    } catch (const qe::AppError& e) {
-        return refuse(e.message());
-    } catch (const std::exception& e) {
-        return refuse(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        return qe::tools::RefuseCurrentException(refusedFile);
     }
     return 0;
 }

@@ -13,15 +13,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
-#include <QTemporaryDir>
 #include <cstdio>
 #include <memory>
 
+#include "ToolScratch.h"
 #include "data/IEstimateContext.h"
 #include "data/QETbl.h"
 #include "db/Table.h"
 #include "formats/EstimateFormats.h"
 #include "formats/EstimateLayouts.h"
+#include "formats/ExpRep.h"
 #include "formats/LayoutCodec.h"
 #include "formats/Qeio7.h"
 #include "formats/ReadVantor.h"
@@ -113,7 +114,7 @@ int dump(const QString& fileName) {
     const qe::formats::FormatLayout* older =
         qe::formats::SiblingLayoutForExtension(extensionOf(fileName));  // Vantor and Korvel
     if (!older) older = olderLayoutOf(fileName);
-    QFile file(fileName);
+    qe::CheckedFile file(fileName);
     if (QString why; !qe::OpenToRead(file, qe::kMaxEstimateFile, &why)) {
         print(stderr, why);
         return 1;
@@ -202,9 +203,10 @@ bool extractLayouts(QByteArrayView file, const qe::formats::EstimateFormat& form
         if (block.kind != format.taggedKind || block.tag != qe::BlockTag::Rep) continue;
         const QString name = qe::fromCp932(block.name);
         if (!qe::IsPlainFileBaseName(name)) continue;
-        QFile out(QDir(repDir).filePath(name));
-        if (!out.open(QIODevice::WriteOnly) || out.write(block.data) != block.data.size()) {
-            print(stderr, u"%1: %2"_s.arg(out.fileName(), out.errorString()));
+        try {
+            qe::formats::WriteReportFile(QDir(repDir).filePath(name), block.data);
+        } catch (const qe::AppError& e) {
+            print(stderr, e.message());
             return false;
         }
     }
@@ -217,27 +219,33 @@ enum class Output { Tq9, Tq7 };
 // upgrade steps) under a key of an estimate window in a private program folder, and writes OUT:
 // with the .tq9 writer in mode 2, or with the version-7 writer standing on the read rows.
 int convert(const QString& in, const QString& out, Output output) {
-    QTemporaryDir home;
+    // A program folder and a user configuration of the run's own: the file alone decides
+    // what is written, whatever the user's settings.
+    const qe::tools::ToolScratch home(u"tq9dump"_s);
+    if (!home.isValid()) {
+        print(stderr, u"一時フォルダ \"%1\" に作業フォルダを作れません。"_s.arg(QDir::tempPath()));
+        return 1;
+    }
     qputenv("QEVO_HOME", home.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", (home.path() + u"/config"_s).toUtf8());
     qe::setMessagePresenter([](qe::MsgKind, const QString& text, qe::MsgButtons) {
         print(stderr, text);
         return qe::MsgResult::Yes;
     });
-    auto dbm = qe::StartDataModuleWithoutWindow();
-    if (dbm->Tag != 0) return 1;
-    // The extension table's own row where it has a reader (the Vantor files too), else the
-    // row the open routine would read the file with.
-    const qe::formats::EstimateFormat* own = qe::formats::FindEstimateFormat(extensionOf(in));
-    const qe::formats::EstimateFormat& format =
-        own && own->reader ? *own : qe::formats::ReaderFormatFor(in);
-    if (!format.reader) {
-        print(stderr, u"%1: no reader for %2 files"_s.arg(in, format.extension));
-        return 1;
-    }
-    const bool vantor = format.extension.startsWith(u".vr"_s);
     try {
-        QFile inFile(in);
+        auto dbm = qe::StartDataModuleWithoutWindow();
+        if (dbm->Tag != 0) return 1;
+        // The extension table's own row where it has a reader (the Vantor files too), else
+        // the row the open routine would read the file with.
+        const qe::formats::EstimateFormat* own = qe::formats::FindEstimateFormat(extensionOf(in));
+        const qe::formats::EstimateFormat& format =
+            own && own->reader ? *own : qe::formats::ReaderFormatFor(in);
+        if (!format.reader) {
+            print(stderr, u"%1: no reader for %2 files"_s.arg(in, format.extension));
+            return 1;
+        }
+        const bool vantor = format.extension.startsWith(u".vr"_s);
+        qe::CheckedFile inFile(in);
         if (QString why; !qe::OpenToRead(inFile, qe::kMaxEstimateFile, &why)) {
             print(stderr, why);
             return 1;
@@ -271,11 +279,8 @@ int convert(const QString& in, const QString& out, Output output) {
         }
         print(stderr, u"read %1 (version %2), wrote %3"_s.arg(in).arg(version).arg(out));
         return 0;
-    } catch (const qe::AppError& e) {
-        print(stderr, e.message());
-        return 1;
-    } catch (const std::exception& e) {
-        print(stderr, QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        print(stderr, qe::currentExceptionText());
         return 1;
     }
 }
@@ -284,7 +289,16 @@ int convert(const QString& in, const QString& out, Output output) {
 
 int main(int argc, char** argv) {
     const QByteArray verb = argc > 1 ? QByteArray(argv[1]) : QByteArray();
-    if (argc == 2 && !verb.startsWith("--")) return dump(QString::fromLocal8Bit(argv[1]));
+    if (argc == 2 && !verb.startsWith("--")) {
+        const QString file = QString::fromLocal8Bit(argv[1]);
+        try {
+            return dump(file);
+        } catch (...) {
+            std::fflush(stdout);
+            print(stderr, u"%1: %2"_s.arg(file, qe::currentExceptionText()));
+            return 1;
+        }
+    }
     if (argc == 4 && (verb == "--roundtrip" || verb == "--write-tq7")) {
         QCoreApplication app(argc, argv);
         return convert(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),

@@ -33,6 +33,10 @@ class BenchWindow : public IEstimateContext {
     EstimateEditorState editorState() const override { return mState; }
     std::vector<GridColumnState> gridColumns() const override { return mGrid; }
     QString BackUpFName() const override { return mBackUpName; }
+    // The header re-read after the engine moved its totals, as the window does.
+    void RefreshHeader() {
+        if (mKen.State() == db::DataSetState::Browse) mKen.Refresh();
+    }
 
   private:
     QString mKey;

@@ -10,19 +10,13 @@
 #include "db/TableScope.h"
 #include "platform/Currency.h"
 #include "platform/DateTime.h"
+#include "platform/NumberText.h"
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace qe {
 
 namespace {
-
-// A whole number, or 0.
-int textToInt(const QString& text) {
-    bool ok = false;
-    const int v = text.trimmed().toInt(&ok);
-    return ok ? v : 0;
-}
 
 // A lump sum ("1 式") keeps the master's prices: its price is the whole job, not a unit's.
 bool lumpSum(db::Table& line) {
@@ -77,10 +71,10 @@ struct MasterWriter {
 }  // namespace
 
 bool RegisterLineInMaster(TFrmDbm& dbm, db::Table& line, db::Table& header) {
-    const int code = textToInt(line.FieldByName(u"fHinCD"_s).AsString());
+    const int code = LineCodeNumber(line.FieldByName(u"fHinCD"_s));
     if (!IsItemCode(code) || code > 89999) return false;
     const QVariant hik = dbm.SettingsField(u"fHikCD"_s);
-    const int hikCD = textToInt(hik.isValid() ? hik.toString() : QString());
+    const int hikCD = WholeNumber(hik.isValid() ? hik.toString() : QString()).value_or(0);
     if (line.FieldByName(u"fHikCD"_s).AsInteger() != hikCD) return false;
     {
         // A code without its class could never be found again by class.

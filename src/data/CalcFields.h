@@ -89,6 +89,23 @@ constexpr bool IsItemLineNumber(qint64 code) {
     return code > 999;
 }
 
+// A code typed or chosen in code entry that names an item (or a special row) rather than an
+// item number or a class: above 1000. It puts code entry in item mode and ends a pending
+// take-over; 1000 itself is neither, and is refused as an item number or as a class.
+constexpr bool IsTypedItemCode(qint64 code) {
+    return code > 1000;
+}
+
+// The codes of the special rows.
+inline constexpr int kHeadingCode = 91000;
+inline constexpr int kSubtotalCode = 91001;
+inline constexpr int kTaxRowCode = 91002;
+inline constexpr int kCommentCode = 91003;
+inline constexpr int kPaymentCode = 91004;
+constexpr bool IsSpecialRowCode(qint64 code) {
+    return code >= kHeadingCode && code <= kPaymentCode;
+}
+
 // A link line stands for the construction item of its code: a non-empty whole number from
 // 1 to 999. Anything else (empty, 0, negative, a fraction, text, an item code) is not a link,
 // so an empty code can never point at the estimate itself. Returns the item number or 0.

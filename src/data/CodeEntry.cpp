@@ -17,14 +17,6 @@ namespace qe {
 
 namespace {
 
-void refuse(CodeEntryState& st, const QString& message, bool asError = false) {
-    if (asError)
-        Msg::error(message);
-    else
-        Msg::warning(message);
-    st.errIX = st.currentColumn;
-}
-
 // The item number is in use: its row is marked in use, or its parent row exists.
 bool kouNoInUse(TFrmDbm& dbm, const QString& misNo, int kouNo) {
     db::Table& kbn = dbm.TblKbn;
@@ -67,116 +59,102 @@ std::vector<int> SearchItemsByHinban(TFrmDbm& dbm, const QString& text) {
     return codes;
 }
 
-void HinCDSetText(db::Field& fHinCD, const QString& text, CodeEntryState& st, TFrmDbm& dbm,
-                  IMaterialGuide* guide) {
-    st.tag = 0;
-    const int old = fHinCD.IsNull() ? 0 : fHinCD.AsString().trimmed().toInt();
-    st.errIX = 999;
-    if (text.isEmpty()) return;
+CodeEntryOutcome HinCDSetText(const db::Field& fHinCD, const QString& text,
+                              const CodeEntryState& st, db::Table& ken, TFrmDbm& dbm) {
+    CodeEntryOutcome out;
+    out.mode = st.mode;
+    out.takeOver = st.takeOver;
+    const int old = LineCodeNumber(fHinCD);
+    if (text.isEmpty()) return out;
+    auto refuse = [&out](const QString& message, bool asError = false) {
+        if (asError)
+            Msg::error(message);
+        else
+            Msg::warning(message);
+        out.refused = true;
+        return out;
+    };
 
     bool digits = true;
     for (QChar c : text)
         if (c < u'0' || c > u'9') digits = false;
     if (!digits) {
-        st.mode = 2;
-        const std::vector<int> found =
-            guide ? guide->SearchHinban(text) : SearchItemsByHinban(dbm, text);
+        out.mode = 2;
+        out.guideSearch = text;
+        const std::vector<int> found = SearchItemsByHinban(dbm, text);
         const db::TableScope heldHin(dbm.TblHin, {});
         if (found.size() == 1 && heldHin->FindKey({found.front()}) &&
             FoldForMatch(dbm.TblHin.FieldByName(u"fHinban"_s).AsString(), kHinbanRule) ==
                 FoldForMatch(text, kHinbanRule)) {
-            fHinCD.SetAsInteger(found.front());
-            if (guide && guide->Visible()) guide->DisplayMod(found.front());
+            out.code = found.front();
+            out.guideShows = found.front();
         } else {
-            st.prevIX = int8_t(st.currentColumn);
-            ShowFieldHelp(27);
+            out.returnColumn = CodeEntryOutcome::Return::Here;
+            out.help = 27;
         }
-        return;
+        return out;
     }
-    if (text.size() > 5) {
-        refuse(st, u"\r\n5桁以内で入力してください"_s);
-        return;
-    }
-    const int code = text.toInt();
-    if (code >= 1001) st.takeOver.clear();
-    st.prevIX = 0;
-    if (st.mode == 0 && code > 1000) st.mode = 1;
+    if (text.size() > 5) return refuse(u"\r\n5桁以内で入力してください"_s);
+    const int code = LineCodeNumber(text);
+    if (IsTypedItemCode(code)) out.takeOver.clear();
+    out.returnColumn = CodeEntryOutcome::Return::None;
+    if (out.mode == 0 && IsTypedItemCode(code)) out.mode = 1;
 
-    if (st.mode == 0) {
-        if (!IsLinkNumber(code)) {
-            refuse(st, u"\r\n項目番号は 1～999 の範囲で入力してください"_s);
-            return;
-        }
-        if (kouNoInUse(dbm, st.misNo, code)) {
-            refuse(st, u"項目番号がすでに使用されています"_s);
-            return;
-        }
+    if (out.mode == 0) {
+        if (!IsLinkNumber(code)) return refuse(u"\r\n項目番号は 1～999 の範囲で入力してください"_s);
+        if (kouNoInUse(dbm, st.misNo, code)) return refuse(u"項目番号がすでに使用されています"_s);
+        TakeOverState& t = out.takeOver;
         if (IsLinkNumber(old) && old != code &&
-            !(st.takeOver.misNo == st.misNo && st.takeOver.fromKouNo == old &&
-              st.takeOver.toKouNo == code)) {
-            st.takeOver.misNo = st.misNo;
-            st.takeOver.fromKouNo = old;
-            st.takeOver.toKouNo = code;
-            st.takeOver.ans = AskTakeOver(st.misNo, old, code) ? 1 : 0;
+            !(t.misNo == st.misNo && t.fromKouNo == old && t.toKouNo == code)) {
+            t.misNo = st.misNo;
+            t.fromKouNo = old;
+            t.toKouNo = code;
+            t.ans = AskTakeOver(st.misNo, old, code) ? 1 : 0;
         }
-        fHinCD.SetAsInteger(code);
-        return;
+        out.code = code;
+        return out;
     }
-    if (st.mode != 1 && st.mode != 2) return;
-    if (code >= 91 && code <= 1000) {
-        refuse(st, u"\r\n品種分類は1～90の範囲で入力してください"_s, true);
-        return;
-    }
-    if (code == 0) {
-        refuse(st, u"\r\n品名ｺｰﾄﾞ又は品種分類を入力してください"_s, true);
-        return;
-    }
+    if (out.mode != 1 && out.mode != 2) return out;
+    if (code >= 91 && code <= 1000)
+        return refuse(u"\r\n品種分類は1～90の範囲で入力してください"_s, true);
+    if (code == 0) return refuse(u"\r\n品名ｺｰﾄﾞ又は品種分類を入力してください"_s, true);
     if (code >= 1 && code <= 90) {
-        if (guide && guide->Visible()) guide->DisplayMod(code);
-        st.mode = 2;
-        st.prevIX = int8_t(st.currentColumn);
-        ShowFieldHelp(27);
-        return;
+        out.guideShows = code;
+        out.mode = 2;
+        out.returnColumn = CodeEntryOutcome::Return::Here;
+        out.help = 27;
+        return out;
     }
-    if (code > 91004) {
-        refuse(st, u"\r\n品名ｺｰﾄﾞは 1001 ～ 90999 の範囲で入力してください"_s, true);
-        return;
-    }
-    if (code == 91002 && st.ken.FieldByName(u"fZSyori"_s).AsString().trimmed() != u"2"_s) {
-        refuse(st,
-               u"\r\n消費税行は消費税区分で”自動計算しない”を選択した場合のみ、入力できます。"_s);
-        return;
-    }
-    if (code == 91004) {
-        if (st.ken.FieldByName(u"fPHyo"_s).AsString().trimmed() != u"2"_s) {
-            refuse(st, u"\r\n入金行は表紙の”印刷表題”が請求書の場合のみ、入力できます。"_s);
-            return;
-        }
-        const db::Field& nyuKu = st.ken.FieldByName(u"fNyuKu"_s);
+    if (code > kPaymentCode)
+        return refuse(u"\r\n品名ｺｰﾄﾞは 1001 ～ 90999 の範囲で入力してください"_s, true);
+    if (code == kTaxRowCode && ken.FieldByName(u"fZSyori"_s).AsString().trimmed() != u"2"_s)
+        return refuse(
+            u"\r\n消費税行は消費税区分で”自動計算しない”を選択した場合のみ、入力できます。"_s);
+    if (code == kPaymentCode) {
+        if (ken.FieldByName(u"fPHyo"_s).AsString().trimmed() != u"2"_s)
+            return refuse(u"\r\n入金行は表紙の”印刷表題”が請求書の場合のみ、入力できます。"_s);
+        const db::Field& nyuKu = ken.FieldByName(u"fNyuKu"_s);
         if (!nyuKu.IsNull() && nyuKu.AsString().trimmed() != u"0"_s &&
-            !nyuKu.AsString().trimmed().isEmpty()) {
-            refuse(
-                st,
+            !nyuKu.AsString().trimmed().isEmpty())
+            return refuse(
                 u"\r\n入金額が入力されています。明細で入金行を入力するには表紙の”請求項目”で入金入力区分を変更して下さい。"_s);
-            return;
-        }
     }
-    if (code < 91000 && !IsItemCode(code)) {
-        refuse(st, u"品ｺｰﾄﾞの下3桁は 1 ～ 999 の値が許されます。"_s, true);
-        return;
-    }
+    if (code < kHeadingCode && !IsItemCode(code))
+        return refuse(u"品ｺｰﾄﾞの下3桁は 1 ～ 999 の値が許されます。"_s, true);
     if (IsItemCode(code)) {
         const QString cls = QString::number(code / 1000);
         const db::TableScope heldHme(dbm.TblHme, {}), heldHin(dbm.TblHin, {});
         if (!heldHme->FindKey({code / 1000})) {
             Msg::warning(u"このコードが属する分類 '"_s + cls + u"' がありません。分類 '"_s + cls +
                          u"' を先に登録してください"_s);
-            throw SilentAbort{};
+            out.abandoned = true;
+            return out;
         }
-        if (heldHin->FindKey({code}) && guide && guide->Visible()) guide->DisplayMod(code);
+        if (heldHin->FindKey({code})) out.guideShows = code;
     }
-    st.mode = 2;
-    fHinCD.SetAsInteger(code);
+    out.mode = 2;
+    out.code = code;
+    return out;
 }
 
 }  // namespace qe

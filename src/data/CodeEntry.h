@@ -4,6 +4,7 @@
 #pragma once
 #include <QString>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "platform/TextMatch.h"
@@ -28,23 +29,6 @@ struct TakeOverState {
 // with the confirmation box.
 bool AskTakeOver(const QString& misNo, int fromKouNo, int toKouNo);
 
-// The material guide as code entry uses it; the guide itself comes later. Without one, a
-// part-number search runs on the item master directly.
-class IMaterialGuide {
-  public:
-    virtual ~IMaterialGuide() = default;
-    virtual bool Visible() const { return false; }
-    virtual void DisplayMod(int mode) { (void)mode; }
-    // F1 on the code column: the guide is shown and its visible list takes the focus.
-    virtual void ShowList() {}
-    // F5 on the code column in item-code mode: the guide's button SpChg switches its view.
-    virtual void SpChgClick() {}
-    // The item master changed under the guide: its item table and open item lists re-read.
-    virtual void RefreshItems() {}
-    // Codes of the items whose part number the text selects.
-    virtual std::vector<int> SearchHinban(const QString& text) = 0;
-};
-
 // How a typed part number is compared with the master's, whether the guide searches or not.
 inline constexpr MatchRule kHinbanRule = MatchRule::AsciiCaseFold;
 
@@ -52,21 +36,37 @@ inline constexpr MatchRule kHinbanRule = MatchRule::AsciiCaseFold;
 // characters in the text are plain characters).
 std::vector<int> SearchItemsByHinban(TFrmDbm& dbm, const QString& text);
 
+// What the window keeps of code entry from one entry to the next, as code entry reads it.
 struct CodeEntryState {
-    int8_t& mode;  // KouFLG
-    int& errIX;
-    int8_t& prevIX;
-    int& tag;  // the code field's tag
-    TakeOverState& takeOver;
+    // KouFLG: 0 a number is a construction-item number, 1 a class or an item code, 2 an item
+    // code.
+    int8_t mode = 1;
+    TakeOverState takeOver;
     QString misNo;
-    int currentColumn = 0;  // the grid's column index, for a refusal
-    db::Table& ken;         // on the header
 };
 
-// The OnSetText of fHinCD. An accepted code is stored with fHinCD := code, which runs the
-// field's validation; a refusal shows its message and sets errIX to the current column.
-void HinCDSetText(db::Field& fHinCD, const QString& text, CodeEntryState& st, TFrmDbm& dbm,
-                  IMaterialGuide* guide);
+// What an entry comes to; the window applies it to its grid and its guide.
+struct CodeEntryOutcome {
+    // The code to store (fHinCD := code, which runs the field's validation); none: the field
+    // keeps its value.
+    std::optional<int> code;
+    int8_t mode = 1;         // the code-entry mode afterwards
+    TakeOverState takeOver;  // the take-over state afterwards
+    bool refused = false;    // refused after its message: the cursor stays in its column
+    bool abandoned = false;  // abandoned silently after its message (the window aborts)
+    // The column to return to after the material guide (PrevIX).
+    enum class Return { Keep, None, Here } returnColumn = Return::Keep;
+    int help = -1;  // the input help to show; -1 none
+    // The material guide: a part-number search to run (empty: none), then, when the guide is
+    // visible, the class or item to show (0: none).
+    QString guideSearch;
+    int guideShows = 0;
+};
+
+// The OnSetText of fHinCD: what text means in the state's mode. ken stands on the estimate's
+// header. The take-over question is asked here (AskTakeOver); a refusal shows its message.
+CodeEntryOutcome HinCDSetText(const db::Field& fHinCD, const QString& text,
+                              const CodeEntryState& st, db::Table& ken, TFrmDbm& dbm);
 
 }  // namespace qe
 

@@ -86,9 +86,8 @@ bool CarryOverEstimate(db::Table& ken, db::Table& mei, db::Table& kbn, const QSt
         std::map<int, std::vector<db::Bookmark>> kept;
         std::vector<db::Bookmark> dropped;
         for (mei.First(); !mei.Eof(); mei.Next()) {
-            bool ok = false;
-            const int code = mei.FieldByName(u"fHinCD"_s).AsString().trimmed().toInt(&ok);
-            if (ok && (IsLinkNumber(code) || code == 91000))
+            const int code = LineCodeNumber(mei.FieldByName(u"fHinCD"_s));
+            if (IsLinkNumber(code) || code == kHeadingCode)
                 kept[mei.FieldByName(u"fKouNo"_s).AsInteger()].push_back(mei.GetBookmark());
             else
                 dropped.push_back(mei.GetBookmark());

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <filesystem>
@@ -20,6 +19,9 @@
 #include "platform/Msg.h"
 #include "platform/ProgramFolder.h"
 #include "platform/ReadableFile.h"
+#include "platform/SafeTextFile.h"
+#include "platform/ScopeExit.h"
+#include "platform/SystemError.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -41,19 +43,7 @@ const db::TableDef& layoutOf(const QString& name) {
 
 // A plain file replaced whole or not at all.
 void copyPlainFile(const QString& from, const QString& to) {
-    QFile in(from);
-    OpenToReadOrThrow(in, std::numeric_limits<qint64>::max());
-    QSaveFile out(to);
-    if (!out.open(QIODevice::WriteOnly))
-        throw AppError(out.errorString() + u"\r\nファイル: "_s + to);
-    while (!in.atEnd()) {
-        const QByteArray chunk = in.read(1 << 16);
-        if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
-            throw AppError(in.errorString() + u"\r\nファイル: "_s + from);
-        if (out.write(chunk) != chunk.size())
-            throw AppError(out.errorString() + u"\r\nファイル: "_s + to);
-    }
-    if (!out.commit()) throw AppError(out.errorString() + u"\r\nファイル: "_s + to);
+    if (QString error; !CopyFileOver(from, to, &error)) throw AppError(error);
 }
 
 void copySetFile(const QString& from, const QString& to) {
@@ -69,33 +59,26 @@ void removeOrFail(const QString& path) {
     QFile::remove(path + u"-journal"_s);
 }
 
-// The data module's tables on the item-master database that are open, closed for the length
-// of a scope and opened again on every way out.
-class ClosedItemTables {
-  public:
-    explicit ClosedItemTables(db::Database& hin) {
-        for (db::Table* t : hin.Tables())
-            if (t->Active()) {
-                if (t->Editing()) t->Cancel();
-                mOpen.push_back(t);
-                t->Close();
-            }
-        db::Database::ReleaseIdleFiles();
-    }
-    ~ClosedItemTables() {
-        for (db::Table* t : mOpen) {
+// Closes the data module's open tables on the item-master database for the length of a scope;
+// they are opened again on every way out.
+auto closeItemTablesForScope(db::Database& hin) {
+    std::vector<db::Table*> open;
+    for (db::Table* t : hin.Tables())
+        if (t->Active()) {
+            if (t->Editing()) t->Cancel();
+            open.push_back(t);
+            t->Close();
+        }
+    db::Database::ReleaseIdleFiles();
+    return ScopeExit([open = std::move(open)] {
+        for (db::Table* t : open) {
             try {
                 t->Open();
             } catch (...) {
             }
         }
-    }
-    ClosedItemTables(const ClosedItemTables&) = delete;
-    ClosedItemTables& operator=(const ClosedItemTables&) = delete;
-
-  private:
-    std::vector<db::Table*> mOpen;
-};
+    });
+}
 
 QString errorText(const std::exception& e) {
     if (const auto* app = dynamic_cast<const AppError*>(&e)) return app->message();
@@ -286,8 +269,7 @@ void CopyHinMaster(const QString& from, const QString& to) {
         std::error_code ec;
         std::filesystem::rename(QFile::encodeName(made).toStdString(),
                                 QFile::encodeName(target).toStdString(), ec);
-        if (ec)
-            throw AppError(QString::fromLocal8Bit(ec.message().c_str()) + u"\r\nファイル: "_s + target);
+        if (ec) throw AppError(SystemErrorText(ec.value()) + u"\r\nファイル: "_s + target);
         QFile::remove(target + u"-journal"_s);
     }
 }
@@ -327,7 +309,7 @@ bool RestoreFromBackup(TFrmDbm& dbm, const QString& currentFolder, const QString
         return false;
     }
 
-    const ClosedItemTables closed(dbm.DbHin);
+    const auto closed = closeItemTablesForScope(dbm.DbHin);
     try {
         for (const QString& name : HinMasterTables())
             db::CheckTableWritable(FileInFolder(current, name));

@@ -56,10 +56,8 @@ class IEstimateContext {
     virtual QString BackUpFName() const = 0;
 
     // ---- Calculation engine ----
-    // Re-reads the header row after the engine has changed the estimate's totals, so that
-    // the cover page shows them (by default: TblKen().Refresh()). The engine reads the tax
-    // rate fZRitsu and the tax rounding fZHasu from the current row of TblKen().
-    virtual void RefreshHeader();
+    // The engine reads the tax rate fZRitsu and the tax rounding fZHasu from the current row
+    // of TblKen(); what it changed comes back in its results, and the window repaints.
 
     // The material-summary grid as the window shows it; empty without one.
     virtual ZaiGridView ZaiGridShown() const { return {}; }
@@ -67,11 +65,6 @@ class IEstimateContext {
     // ---- Construction-item tree ----
     // The top node of the window's tree; nullptr when it has none.
     virtual class ITreeNode* TreeTopNode() { return nullptr; }
-    // Shows the node of item kouNo with the printed image (flg 1) or without it.
-    virtual void SetTreeViewImage(int kouNo, int flg) {
-        (void)kouNo;
-        (void)flg;
-    }
 };
 
 }  // namespace qe

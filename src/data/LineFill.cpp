@@ -72,8 +72,8 @@ class Filler {
 void Filler::run() {
     const QString text = f(u"fHinCD"_s).IsNull() ? QString() : f(u"fHinCD"_s).AsString().trimmed();
     if (text.isEmpty()) return;
-    const int code = text.toInt();
-    if (code >= 91000 && code <= 91004) {
+    const int code = LineCodeNumber(text);
+    if (IsSpecialRowCode(code)) {
         specialRow(code);
         return;
     }
@@ -169,7 +169,7 @@ void Filler::itemLine(int code) {
         setText(u"fHinban"_s, h(u"fHinban"_s).AsString());
 
         if (h(u"fSetFlg"_s).AsString() == u"1"_s) {
-            if (ctx.expandSetItem) ctx.expandSetItem();
+            ctx.setItem = true;
             return;
         }
         setText(u"fURL"_s, h(u"fURL"_s).AsString());
@@ -336,10 +336,10 @@ void Filler::specialRow(int code) {
     f(u"fHinsyu"_s).SetAsInteger(0);
     const int e = std::max(1, ctx.row - 1);
     switch (code) {
-        case 91000:
+        case kHeadingCode:
             f(u"fGyoKu"_s).SetAsInteger(kGyoKouMei);
             break;
-        case 91001: {
+        case kSubtotalCode: {
             const QString label = dbm.SettingsField(u"fSumStr"_s).toString();
             f(u"fMei"_s).SetAsString(label.isEmpty() ? u"小      計"_s : label);
             f(u"fGyoKu"_s).SetAsInteger(kGyoSyoukei);
@@ -348,7 +348,7 @@ void Filler::specialRow(int code) {
             dbm.SyoukeiMod(ctx.misNo, ctx.kouNo, ctx.row, 1, e, mei);
             break;
         }
-        case 91002:
+        case kTaxRowCode:
             f(u"fMei"_s).SetAsString(u"消 費 税 ("_s + ken.FieldByName(u"fZRitsu"_s).AsString() +
                                      u"%)"_s);
             f(u"fGyoKu"_s).SetAsInteger(kGyoZei);
@@ -356,10 +356,10 @@ void Filler::specialRow(int code) {
             f(u"fGSu"_s).SetAsInteger(e);
             dbm.ZeiMod(ctx.misNo, ctx.kouNo, ctx.row, 1, e, mei, &ken);
             break;
-        case 91003:
+        case kCommentCode:
             f(u"fGyoKu"_s).SetAsInteger(kGyoChuki);
             break;
-        case 91004:
+        case kPaymentCode:
             f(u"fMei"_s).SetAsString(u"当月入金額"_s);
             f(u"fGyoKu"_s).SetAsInteger(kGyoNyukin);
             f(u"fMSu"_s).SetAsString(u"1"_s);
@@ -373,6 +373,7 @@ void Filler::specialRow(int code) {
 
 void FillLineFromCode(db::Table& mei, db::Table& kbn, db::Table& ken, LineFillContext& ctx,
                       TFrmDbm& dbm) {
+    ctx.setItem = false;
     Filler(mei, kbn, ken, ctx, dbm).run();
 }
 

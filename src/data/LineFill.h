@@ -4,7 +4,6 @@
 // the code field; it runs on any line cursor, so tests drive it without a window.
 #pragma once
 #include <QString>
-#include <functional>
 
 namespace qe {
 
@@ -24,14 +23,16 @@ struct LineFillContext {
     QString protectedFields;  // the settings' list of fields an item lookup must not overwrite
     bool fukuMode = false;    // "複合単価(&F)" is checked
     bool fukuBulk = false;    // "複合単価一括修正(&P)" is checked
-    // The set-item expansion that takes over an item whose fSetFlg is "1"; none: the line
-    // keeps what was written so far.
-    std::function<void()> expandSetItem;
+    // Set by the fill: the item is a set (fSetFlg "1"). The line holds what an item line holds
+    // up to its part number and waits for its children (SetExpand.h); the caller asks the
+    // number of sets.
+    bool setItem = false;
 };
 
 // The validation of fHinCD on the current record of mei (edit or insert state). kbn is looked
 // up for link lines, ken stands on the estimate's header. ctx.mode becomes 2 for item codes and
-// special rows. Every assignment to a quantity, price or unit runs that field's validation.
+// special rows; ctx.setItem tells a set. Every assignment to a quantity, price or unit runs
+// that field's validation.
 void FillLineFromCode(db::Table& mei, db::Table& kbn, db::Table& ken, LineFillContext& ctx,
                       TFrmDbm& dbm);
 

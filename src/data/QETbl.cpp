@@ -42,6 +42,48 @@ void createMissing(db::Database& database, const std::vector<db::TableDef>& layo
         if (!database.TableExists(def.fileName)) database.CreateTable(def);
 }
 
+// The installer's folders in the per-user settings: the program folder's own default of each
+// and what the settings dialog calls it.
+struct InstallFolder {
+    QString name, sub, caption;
+};
+const InstallFolder kInstallFolders[] = {
+    {u"DatDir"_s, u"estimates"_s, u"見積書の保管フォルダ"_s},
+    {u"HbkDir"_s, u"backup"_s, u"品名マスタ退避フォルダ"_s},
+    {u"RepDir"_s, u"report"_s, u"レポートファイルフォルダ"_s},
+    {u"HinDir"_s, u"data/hin"_s, u"品名マスタ"_s},
+};
+
+bool holdsItemMaster(const QString& folder) {
+    for (const db::TableDef& def : ItemMasterLayouts())
+        if (QFileInfo::exists(QDir(folder).filePath(def.fileName))) return true;
+    return false;
+}
+
+bool insideProgramFolder(const QString& folder) {
+    const QString home = programFolder() + u'/';
+    return (QDir::cleanPath(QDir(withoutSlash(folder)).absolutePath()) + u'/').startsWith(home);
+}
+
+// The folder a first run takes for an installer's value: the value where that folder is there
+// (an item-master folder only where it holds item-master tables), else the program folder's
+// own default, made now; the per-user settings are left as they are. A folder taken from
+// outside the program folder is added to taken, so that the first run can say so.
+QString installedFolder(const RegistryStore& reg, const InstallFolder& f, QStringList& taken) {
+    const QString value = reg.ReadString(f.name);
+    const QString folder = withoutSlash(value);
+    const bool there =
+        !folder.isEmpty() && QFileInfo(folder).isDir() &&
+        (f.name != u"HinDir"_s || insideProgramFolder(folder) || holdsItemMaster(folder));
+    if (!there) {
+        const QString own = programFile(f.sub);
+        makeFolder(own);
+        return withSlash(own);
+    }
+    if (!insideProgramFolder(folder)) taken << f.caption + u": "_s + withSlash(value);
+    return withSlash(value);
+}
+
 }  // namespace
 
 QString PrivateWorkFolder() {
@@ -53,7 +95,20 @@ QString ItemMasterMissingMessage(const QString& folder) {
            folder;
 }
 
+std::optional<QString> UnreadableSettings(QString* fileName) {
+    for (const QString& name :
+         {programFile(u"QE130.ini"_s), AliasList().fileName(), RegistryStore::defaultFileName()}) {
+        if (const std::optional<QString> why = IniFile(name).Refusal()) {
+            if (fileName) *fileName = name;
+            return *why + u"\r\n設定ファイルを読み込めないため起動できません。"_s;
+        }
+    }
+    return std::nullopt;
+}
+
 void EnsureInstallDefaults() {
+    // The data module's start says why and stops; nothing is written beside such a file.
+    if (UnreadableSettings()) return;
     const QString home = programFolder();
     AliasList aliases;
     const std::pair<QString, QString> aliasDefaults[] = {{u"QEVOINI8"_s, u"data/ini"_s},
@@ -65,15 +120,11 @@ void EnsureInstallDefaults() {
         aliases.setPath(alias, withSlash(folder));
     }
     RegistryStore reg;
-    const std::pair<QString, QString> folderDefaults[] = {{u"DatDir"_s, u"estimates"_s},
-                                                          {u"HbkDir"_s, u"backup"_s},
-                                                          {u"RepDir"_s, u"report"_s},
-                                                          {u"HinDir"_s, u"data/hin"_s}};
-    for (const auto& [name, sub] : folderDefaults) {
-        if (reg.ValueExists(name) && !reg.ReadString(name).isEmpty()) continue;
-        const QString folder = home + u'/' + sub;
+    for (const InstallFolder& f : kInstallFolders) {
+        if (reg.ValueExists(f.name) && !reg.ReadString(f.name).isEmpty()) continue;
+        const QString folder = home + u'/' + f.sub;
         makeFolder(folder);
-        reg.WriteString(name, withSlash(folder));
+        reg.WriteString(f.name, withSlash(folder));
     }
 }
 
@@ -156,6 +207,13 @@ void TFrmDbm::DataModuleCreate(const std::function<int()>& checkAlias) {
     Tag = 0;
     bool firstRun = false;
     try {
+        // Settings that cannot be read would start the program on folders nobody chose, and
+        // its first write of them would fail: it says which file and stops instead.
+        if (const std::optional<QString> why = UnreadableSettings()) {
+            Msg::error(*why);
+            Tag = 7;
+            return;
+        }
         Tag = checkAlias ? checkAlias() : 0;
         if (Tag != 0 && Tag != 5) return;
         if (Tag == 5) {
@@ -176,8 +234,7 @@ void TFrmDbm::DataModuleCreate(const std::function<int()>& checkAlias) {
         QString source;
         if (firstRun) {
             RegistryStore reg;
-            source = reg.ReadString(u"HinDir"_s);
-            if (source.isEmpty()) {
+            if (reg.ReadString(u"HinDir"_s).isEmpty()) {
                 Msg::error(
                     u"品名マスタパスの初期値が見つかりません。\r\nアップデートを行う場合はTivrelを管理者として実行してください。"_s);
                 Tag = 7;
@@ -196,9 +253,17 @@ void TFrmDbm::DataModuleCreate(const std::function<int()>& checkAlias) {
             DbTbl.SetPath(withSlash(pTbl));
             ini.WriteString(kPath, u"AliasIni"_s, withSlash(pIni));
             ini.WriteString(kPath, u"AliasTbl"_s, withSlash(pTbl));
-            for (const QString& name : {u"DatDir"_s, u"HbkDir"_s, u"RepDir"_s})
-                if (reg.ValueExists(name))
-                    ini.WriteString(kPath, name, withSlash(reg.ReadString(name)));
+            QStringList taken;
+            for (const InstallFolder& f : kInstallFolders) {
+                if (f.name == u"HinDir"_s)
+                    source = installedFolder(reg, f, taken);
+                else if (reg.ValueExists(f.name))
+                    ini.WriteString(kPath, f.name, installedFolder(reg, f, taken));
+            }
+            if (!taken.isEmpty())
+                Msg::info(u"ユーザー設定 \"%1\" の次のフォルダを使います。\r\n"_s.arg(
+                              QDir::toNativeSeparators(reg.fileName())) +
+                          taken.join(u"\r\n"_s));
         } else {
             source = ini.ReadString(kPath, u"AliasHin"_s, {});
             if (!source.isEmpty()) ini.DeleteKey(kPath, u"AliasHin"_s);
@@ -245,6 +310,8 @@ void TFrmDbm::DataModuleCreate(const std::function<int()>& checkAlias) {
         QDir().mkdir(gBackupDir);
     } catch (...) {
         reportCurrentException();
+        // A main window on a data module set up half way would fail at its first table.
+        Tag = 7;
     }
 }
 

@@ -33,7 +33,9 @@ class TFrmDbm {
     TFrmDbm& operator=(const TFrmDbm&) = delete;
 
     // The start-up. checkAlias is the environment check of the splash window (0 usable,
-    // 2/3/4 failure codes, 5 first run after an update). The outcome is left in Tag.
+    // 2/3/4 failure codes, 5 first run after an update). The outcome is left in Tag: 0
+    // started, 2/3/4 the check failed, 7 a settings file or a step of the set-up failed; every
+    // failure has shown its message.
     void DataModuleCreate(const std::function<int()>& checkAlias);
     int Tag = 0;
 
@@ -273,8 +275,8 @@ class TFrmDbm {
         // takeOverFrom to takeOverTo; none when no question was answered for this estimate.
         std::optional<bool> takeOver;
         int takeOverFrom = 0, takeOverTo = 0;
-        // Writes the line into the item master (the automatic master), inside the transaction.
-        std::function<void()> registerMaster;
+        // The automatic master is on: the line is written into the item master as well.
+        bool autoMaster = false;
     };
     struct LinePostOutcome {
         int row = 0;                 // the posted line's row number
@@ -283,6 +285,7 @@ class TFrmDbm {
         bool treeChanged = false;    // an item was detached or taken over: the tree is rebuilt
         bool headerChanged = false;  // the estimate's totals moved
         bool takeOverUsed = false;   // the take-over answer was spent on this line
+        bool masterChanged = false;  // the item master took the line (its lists re-read)
     };
     class LinePosting {
       public:
@@ -297,6 +300,8 @@ class TFrmDbm {
         LinePostOutcome Finish();
         // An item was detached or taken over before the row was written.
         bool treeChanged() const { return mTreeChanged; }
+        // The item master took the line before the row was written.
+        bool masterChanged() const { return mMasterChanged; }
 
       private:
         TFrmDbm& mDbm;
@@ -307,9 +312,17 @@ class TFrmDbm {
         int mOld = 0, mCode = 0;
         bool mTextOnly = false;
         bool mTreeChanged = false;
+        bool mMasterChanged = false;
         std::optional<LineShare> mBefore;
-        void linkRows();
     };
+
+    // What every post of a line completes before its row is written: its keys, the zeros of
+    // its empty numbers and its code as a number (fSHin).
+    static void CompleteLineForPost(db::Table& line, const QString& misNo, int kouNo);
+    // The item rows follow a line of item kouNo whose code changed from oldCode to code: with
+    // takeOver the old item's number moves to the new one; otherwise the old item is detached
+    // and the new one attached (made when missing). True when the tree changed shape.
+    bool LinkRowsFollowCode(const QString& misNo, int kouNo, int oldCode, int code, bool takeOver);
 
     // What a compound-price formula's letters read: the line on its current row and the
     // estimate's header (either may be absent: its letters read 0).
@@ -374,9 +387,9 @@ class TFrmDbm {
 
     // In-use and printed flags, print order, report names, removal of an estimate's rows.
     void SetKouFlg(const QString& tMisNo, int tOyaKouNo, int tFlg);  // walks TblKbn on KbnIX2
-    // The printed flag of item tOyaKouNo and every item below it; window (when given) shows
-    // each item's printed image.
-    void SetKouPrtFlg(const QString& tMisNo, int tOyaKouNo, int tFlg, IEstimateContext* window);
+    // The printed flag of item tOyaKouNo and every item below it; returns the items marked
+    // (the window shows their printed image).
+    std::vector<int> SetKouPrtFlg(const QString& tMisNo, int tOyaKouNo, int tFlg);
     void SetKouFlgAll(const QString& tMisNo);
     bool SetKouFlgAllSub(const QString& tMisNo, int tOyaKouNo);
     void SetKbnIndex(int tKouNo, int16_t& tNo);  // estimate: the current row of TblKen
@@ -460,8 +473,13 @@ QString PrivateWorkFolder();
 // (exact, case-sensitive) or when there is no data module.
 QString GetAliasPath(const QString& alias);
 
+// The refusal of the first of the program's settings files (the INI file, the alias list, the
+// per-user settings) that is there but cannot be read, with what it means for the start; its
+// name in *fileName. Nothing when every one can be read.
+std::optional<QString> UnreadableSettings(QString* fileName = nullptr);
 // What an installer would have left: the alias list and the per-user folder values, with
-// default folders under the program folder, created. Values already there stay.
+// default folders under the program folder, created. Values already there stay; nothing is
+// written while a settings file cannot be read.
 void EnsureInstallDefaults();
 // The data module as a program without a window starts it on the program folder: the
 // installer's defaults first, a folder without its settings taken as a first run. FrmDbm

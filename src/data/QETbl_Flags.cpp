@@ -56,13 +56,13 @@ void TFrmDbm::SetKouFlg(const QString& tMisNo, int tOyaKouNo, int tFlg) {
     setBelow(TblKbn, tMisNo, tOyaKouNo, kFLG, tFlg, visited, {});
 }
 
-void TFrmDbm::SetKouPrtFlg(const QString& tMisNo, int tOyaKouNo, int tFlg,
-                           IEstimateContext* window) {
+std::vector<int> TFrmDbm::SetKouPrtFlg(const QString& tMisNo, int tOyaKouNo, int tFlg) {
     const db::TableScope kbn(TblKbn, u"KbnIX2"_s);
     QSet<int> visited;
-    setBelow(TblKbn, tMisNo, tOyaKouNo, u"fPrtFlg"_s, tFlg, visited, [window, tFlg](int kouNo) {
-        if (window) window->SetTreeViewImage(kouNo, tFlg);
-    });
+    std::vector<int> marked;
+    setBelow(TblKbn, tMisNo, tOyaKouNo, u"fPrtFlg"_s, tFlg, visited,
+             [&marked](int kouNo) { marked.push_back(kouNo); });
+    return marked;
 }
 
 bool TFrmDbm::SetKouFlgAllSub(const QString& tMisNo, int tOyaKouNo) {

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "data/AutoMaster.h"
 #include "data/CalcFields.h"
 #include "data/EstimateRows.h"
 #include "data/QETbl.h"
@@ -34,12 +35,6 @@ bool onlyTextsDiffer(db::Table& line, db::Table& stored) {
         if (a.IsNull() != b.IsNull() || a.AsString() != b.AsString()) return false;
     }
     return true;
-}
-
-int codeOf(const QString& text) {
-    bool ok = false;
-    const int v = text.trimmed().toInt(&ok);
-    return ok ? v : 0;
 }
 
 }  // namespace
@@ -166,8 +161,8 @@ TFrmDbm::LinePostResult TFrmDbm::afterLinePost(const LinePost& post, db::Table* 
             // The linked item starts with a heading named like its link line.
             const db::TableScope lines(TblMei, {});
             if (TblMei.FindKey({mis, code, 1})) {
-                if (kouRen == u"0"_s &&
-                    TblMei.FieldByName(u"fHinCD"_s).AsString().trimmed() == u"91000"_s) {
+                if (kouRen == u"0"_s && TblMei.FieldByName(u"fHinCD"_s).AsString().trimmed() ==
+                                            QString::number(kHeadingCode)) {
                     TblMei.Edit();
                     TblMei.FieldByName(u"fMei"_s).SetAsString(post.mei);
                     TblMei.Post();
@@ -177,7 +172,7 @@ TFrmDbm::LinePostResult TFrmDbm::afterLinePost(const LinePost& post, db::Table* 
                 TblMei.FieldByName(u"fMisNo"_s).SetAsString(mis);
                 TblMei.FieldByName(u"fKouNo"_s).SetAsInteger(code);
                 TblMei.FieldByName(u"fGyoNo"_s).SetAsInteger(1);
-                TblMei.FieldByName(u"fHinCD"_s).SetAsString(u"91000"_s);
+                TblMei.FieldByName(u"fHinCD"_s).SetAsString(QString::number(kHeadingCode));
                 TblMei.FieldByName(u"fMei"_s).SetAsString(post.mei);
                 for (const QString& n : {u"fMSu"_s, u"fGSu"_s, u"fMTan"_s, u"fMGen"_s, u"fKin"_s})
                     TblMei.FieldByName(n).SetAsString(u"0"_s);
@@ -200,11 +195,23 @@ TFrmDbm::LinePostResult TFrmDbm::afterLinePost(const LinePost& post, db::Table* 
     return result;
 }
 
+void TFrmDbm::CompleteLineForPost(db::Table& line, const QString& misNo, int kouNo) {
+    line.FieldByName(u"fKouNo"_s).SetAsInteger(kouNo);
+    line.FieldByName(u"fMisNo"_s).SetAsString(misNo);
+    ZeroNumericNulls(line);
+    for (const QString& name :
+         {u"fMSu"_s, u"fGSu"_s, u"fMTan"_s, u"fMGen"_s, u"fKin"_s, u"fGen"_s}) {
+        db::Field& f = line.FieldByName(name);
+        if (f.IsNull()) f.SetAsInteger(0);
+    }
+    line.FieldByName(u"fSHin"_s).SetAsInteger(LineCodeNumber(line.FieldByName(u"fHinCD"_s).AsString()));
+}
+
 TFrmDbm::LinePosting::LinePosting(TFrmDbm& dbm, db::Table& line, db::Table& header,
                                   LinePostInput input)
     : mDbm(dbm), mLine(line), mHeader(header), mIn(std::move(input)) {
     db::Table& t = mLine;
-    mCode = codeOf(t.FieldByName(u"fHinCD"_s).AsString());
+    mCode = LineCodeNumber(t.FieldByName(u"fHinCD"_s).AsString());
     // The price rules stay detached only while the line is completed; the guard puts them
     // back on every way out.
     db::HandlerGuard<std::function<void(db::Field&)>> tanGuard(
@@ -214,15 +221,7 @@ TFrmDbm::LinePosting::LinePosting(TFrmDbm& dbm, db::Table& line, db::Table& head
     mTx = std::make_unique<db::Transaction>(dbm.DbPrv);
     const QString& mis = mIn.misNo;
     const int kouNo = mIn.kouNo;
-    t.FieldByName(u"fKouNo"_s).SetAsInteger(kouNo);
-    t.FieldByName(u"fMisNo"_s).SetAsString(mis);
-    ZeroNumericNulls(t);
-    for (const QString& name :
-         {u"fMSu"_s, u"fGSu"_s, u"fMTan"_s, u"fMGen"_s, u"fKin"_s, u"fGen"_s}) {
-        db::Field& f = t.FieldByName(name);
-        if (f.IsNull()) f.SetAsInteger(0);
-    }
-    t.FieldByName(u"fSHin"_s).SetAsInteger(mCode);
+    CompleteLineForPost(t, mis, kouNo);
 
     // What the line added to its item's totals before: the post moves them by the change.
     if (t.State() == db::DataSetState::Insert) mBefore = LineShare{};
@@ -231,35 +230,32 @@ TFrmDbm::LinePosting::LinePosting(TFrmDbm& dbm, db::Table& line, db::Table& head
         db::TableScope hold(stored, {});
         const int gyo = t.FieldByName(u"fGyoNo"_s).AsInteger();
         if (stored.FindKey({mis, kouNo, gyo})) {
-            mOld = codeOf(stored.FieldByName(u"fHinCD"_s).AsString());
+            mOld = LineCodeNumber(stored.FieldByName(u"fHinCD"_s).AsString());
             mTextOnly = onlyTextsDiffer(t, stored);
             if (!mTextOnly) mBefore = dbm.LineShareOf(mis, kouNo, gyo);
         }
     }
-    if (mOld != mCode) linkRows();
-    if (mIn.registerMaster) mIn.registerMaster();
+    if (mOld != mCode) {
+        const bool takeOver =
+            mIn.takeOver.value_or(false) && mIn.takeOverFrom == mOld && mIn.takeOverTo == mCode;
+        mTreeChanged = dbm.LinkRowsFollowCode(mis, kouNo, mOld, mCode, takeOver);
+    }
+    if (mIn.autoMaster) mMasterChanged = RegisterLineInMaster(dbm, t, header);
 }
 
 TFrmDbm::LinePosting::~LinePosting() = default;
 
-// The link rows follow a changed code: a take-over moves the old item's number to the new
-// one; otherwise the old item is detached and the new one attached (made when missing).
-void TFrmDbm::LinePosting::linkRows() {
-    const QString& mis = mIn.misNo;
-    const int old = mOld, code = mCode;
-    db::Table& kbn = mDbm.TblKbn;
+bool TFrmDbm::LinkRowsFollowCode(const QString& mis, int kouNo, int old, int code, bool takeOver) {
+    db::Table& kbn = TblKbn;
     db::TableScope hold(kbn, {});
-    const bool takeOver = mIn.takeOver.value_or(false) && mIn.takeOverFrom == old &&
-                          mIn.takeOverTo == code && IsLinkNumber(old);
-    if (takeOver) {
+    if (takeOver && IsLinkNumber(old)) {
         if (kbn.FindKey({mis, code})) kbn.Delete();
         if (kbn.FindKey({mis, old})) {
             kbn.Edit();
             kbn.FieldByName(u"fKouNo"_s).SetAsInteger(code);
             kbn.Post();
         }
-        mTreeChanged = true;
-        return;
+        return true;
     }
     bool detached = false, existed = false;
     if (IsLinkNumber(old) && kbn.FindKey({mis, old})) {
@@ -268,7 +264,6 @@ void TFrmDbm::LinePosting::linkRows() {
         kbn.FieldByName(u"fOKouNo"_s).SetAsInteger(1000);
         kbn.Post();
         detached = true;
-        mTreeChanged = true;
     }
     if (IsLinkNumber(code)) {
         existed = kbn.FindKey({mis, code});
@@ -280,7 +275,7 @@ void TFrmDbm::LinePosting::linkRows() {
             kbn.FieldByName(u"fKouNo"_s).SetAsInteger(code);
         }
         kbn.FieldByName(u"fFLG"_s).SetAsInteger(1);
-        kbn.FieldByName(u"fOKouNo"_s).SetAsInteger(mIn.kouNo);
+        kbn.FieldByName(u"fOKouNo"_s).SetAsInteger(kouNo);
         if (!existed) {
             for (int i = 0; i < kbn.FieldCount(); ++i) {
                 db::Field& f = kbn.Fields(i);
@@ -294,16 +289,18 @@ void TFrmDbm::LinePosting::linkRows() {
     if (existed || detached) {
         kbn.SetIndexName(u"KbnIX2"_s);
         if (existed)
-            mDbm.SetKouFlg(mis, code, 1);
+            SetKouFlg(mis, code, 1);
         else
-            mDbm.SetKouFlg(mis, old, 0);
+            SetKouFlg(mis, old, 0);
         kbn.SetIndexName({});
     }
+    return detached;
 }
 
 TFrmDbm::LinePostOutcome TFrmDbm::LinePosting::Finish() {
     LinePostOutcome out;
     out.treeChanged = mTreeChanged;
+    out.masterChanged = mMasterChanged;
     const QString codeText = mLine.FieldByName(u"fHinCD"_s).AsString().trimmed();
     if (!codeText.isEmpty()) {
         LinePost post;
@@ -325,7 +322,7 @@ TFrmDbm::LinePostOutcome TFrmDbm::LinePosting::Finish() {
         out.row = done.row;
         out.treeChanged = out.treeChanged || done.treeChanged;
         out.headerChanged = post.amountsChanged;
-        if (IsLinkNumber(codeOf(codeText))) {
+        if (IsLinkNumber(LineCodeNumber(codeText))) {
             out.linkPosted = true;
             out.headingRow = done.headingRow;
         }

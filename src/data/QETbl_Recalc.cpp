@@ -51,7 +51,6 @@ class WalkContext : public IEstimateContext {
     EstimateEditorState editorState() const override { return mWindow.editorState(); }
     std::vector<GridColumnState> gridColumns() const override { return mWindow.gridColumns(); }
     QString BackUpFName() const override { return mWindow.BackUpFName(); }
-    void RefreshHeader() override { mWindow.RefreshHeader(); }
 
   private:
     IEstimateContext& mWindow;

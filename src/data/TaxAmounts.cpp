@@ -63,6 +63,10 @@ TaxAmounts HeaderTax(const HeaderAmounts& h) {
     return CalcHeaderTax(h).value_or(TaxAmounts{});
 }
 
+Currency LinesAmount(const HeaderAmounts& h) {
+    return h.zSyori == kZeiKomi ? h.souKin : h.kin;
+}
+
 HeaderAmounts ReadHeaderAmounts(db::Table& header) {
     auto code = [&header](const QString& name) {
         return header.FieldByName(name).AsString().trimmed().toInt();

@@ -43,6 +43,10 @@ bool IsKnownTaxProcessing(int zSyori);
 // documents show it, so that no reader makes up its own amounts.
 TaxAmounts HeaderTax(const HeaderAmounts& h);
 
+// The amount the estimate's lines add up to: the tax-inclusive total where prices include tax,
+// fKin otherwise, whatever the tax processing's net.
+Currency LinesAmount(const HeaderAmounts& h);
+
 // The header row's tax values and amounts as stored (fZSyori and fZHasu are text).
 HeaderAmounts ReadHeaderAmounts(db::Table& header);
 // HeaderTax of the header row the table stands on.

@@ -280,9 +280,7 @@ void Summary::readLines() {
         Line& l = mLines.emplace_back();
         l.kouNo = kouNo;
         l.hinCD = hinCD;
-        bool isInt = false;
-        l.code = hinCD.trimmed().toInt(&isInt);
-        if (!isInt) l.code = 0;
+        l.code = LineCodeNumber(hinCD);
         l.gyoKu = gyoKu;
         l.hinsyu = hinsyu;
         l.mei = text(cMei);

@@ -155,16 +155,6 @@ const char16_t* const kInputHelp[] = {
 };
 // clang-format on
 
-FieldHelpSink& helpSink() {
-    static FieldHelpSink sink;
-    return sink;
-}
-
-LineEditStateQuery& lineStateQuery() {
-    static LineEditStateQuery query;
-    return query;
-}
-
 // The line fields whose key help depends on the line being edited.
 bool isLineField(int code) {
     return (code >= 24 && code <= 37) || code == 39 || code == 40 || code == 42 || code == 43 ||
@@ -185,24 +175,6 @@ QString FieldKeyHelp(int code, bool lineEditFlag, bool lineBrowse) {
     }
     if (code == 38) return u"[編集：Enter] [追加：↓] [挿入：Ins] [削除：Ctrl+Del]"_s;
     return u"[キャンセル：Esc]"_s;
-}
-
-FieldHelpSink setFieldHelpSink(FieldHelpSink sink) {
-    std::swap(helpSink(), sink);
-    return sink;
-}
-
-LineEditStateQuery setLineEditStateQuery(LineEditStateQuery query) {
-    std::swap(lineStateQuery(), query);
-    return query;
-}
-
-void ShowFieldHelp(int code) {
-    bool lineEditFlag = false;
-    bool lineBrowse = false;
-    // Without an estimate window the line fields show the plain entry keys.
-    if (isLineField(code) && lineStateQuery()) lineStateQuery()(lineEditFlag, lineBrowse);
-    if (helpSink()) helpSink()(FieldHelpText(code), FieldKeyHelp(code, lineEditFlag, lineBrowse));
 }
 
 // ---- expressions

@@ -1,9 +1,9 @@
 // Plain routines shared by the whole program: the one rounding of every amount, unit price,
-// quantity and tax; two text cleaners; the input help of the estimate window's fields; and the
-// evaluator of the small arithmetic expressions typed into numeric cells.
+// quantity and tax; two text cleaners; the texts of the input help of the estimate window's
+// fields (the window shows them); and the evaluator of the small arithmetic expressions typed
+// into numeric cells.
 #pragma once
 #include <QString>
-#include <functional>
 
 #include "platform/Currency.h"
 
@@ -30,17 +30,6 @@ QString FieldHelpText(int code);
 // The key help of the field. lineEditFlag: the estimate window's wEditFLG is 1; lineBrowse:
 // its line data source is in browse state.
 QString FieldKeyHelp(int code, bool lineEditFlag, bool lineBrowse);
-
-// Where ShowFieldHelp puts its two texts (panels 0 and 1 of the main status bar).
-using FieldHelpSink = std::function<void(const QString& inputHelp, const QString& keyHelp)>;
-// The active estimate window's state for the key help: sets both flags; unset means no estimate
-// window is open.
-using LineEditStateQuery = std::function<void(bool& lineEditFlag, bool& lineBrowse)>;
-// Each returns the previous one, so that a scope can put it back.
-FieldHelpSink setFieldHelpSink(FieldHelpSink sink);
-LineEditStateQuery setLineEditStateQuery(LineEditStateQuery query);
-
-void ShowFieldHelp(int code);
 
 // 1 when the expression is malformed (unbalanced parentheses, two operators in a row), else 0.
 int CheckShiki(const QString& text);

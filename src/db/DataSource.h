@@ -34,6 +34,9 @@ class DataSource : public QObject {
     void dataSetChanged();
     // Sent at the start of Post: controls store their pending text now.
     void updateData();
+    // A refusal is about this field (a required value missing, a key already used, a rule
+    // of the screen): the control that shows it goes there, so the correction lands in it.
+    void focusControl(qe::db::Field* field);
 
   private:
     friend class Table;

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "db/Table.h"
+#include "db/Table_p.h"
 #include "platform/CodePage.h"
 #include "platform/DateTime.h"
 #include "platform/FloatFormat.h"
@@ -94,28 +95,28 @@ QString dateText(FieldType type, double v) {
     return QString(reinterpret_cast<const QChar*>(buf), out - buf);
 }
 
-[[noreturn]] void outOfRange(const FieldDef& def, const QString& text) {
-    throw AppError(InvalidFieldValueText(text, def.name));
+[[noreturn]] void outOfRange(const QString& label, const QString& text) {
+    throw AppError(InvalidFieldValueText(text, label));
 }
 
 // The text a text field stores for a number in plain decimals: an alpha field keeps what fits
 // its size (decimals rounded to the room left) and refuses whole digits that do not fit.
-QString fittedText(const FieldDef& def, const QString& plain) {
+QString fittedText(const FieldDef& def, const QString& label, const QString& plain) {
     // What fits is kept as it is, without a copy.
     if (def.type != FieldType::Alpha || def.size <= 0 || plain.size() <= def.size) return plain;
     std::optional<QString> fitted = FitNumberText(plain, def.size);
-    if (!fitted) outOfRange(def, plain);
+    if (!fitted) outOfRange(label, plain);
     return *std::move(fitted);
 }
 
-QString numberTextFor(const FieldDef& def, double value) {
+QString numberTextFor(const FieldDef& def, const QString& label, double value) {
     if (def.type != FieldType::Alpha || def.size <= 0) return floatText(value);
-    if (!std::isfinite(value)) outOfRange(def, floatText(value));
+    if (!std::isfinite(value)) outOfRange(label, floatText(value));
     // A whole number of fewer than 15 digits, as most quantities and amounts are, is its
     // digits in the general text too, which floatText writes without the general conversion.
     if (value != 0 && std::abs(value) < 1e15 && value == std::trunc(value))
-        return fittedText(def, floatText(value));
-    return fittedText(def, PlainFloatText(value));
+        return fittedText(def, label, floatText(value));
+    return fittedText(def, label, PlainFloatText(value));
 }
 
 // The conversion errors of a value read or converted outside a field's own setting.
@@ -340,7 +341,7 @@ void Field::SetAsString(const QString& value) {
 
 void Field::SetAsLargeInt(qint64 value) {
     if (isTextType(mDef.type)) {
-        SetAsString(fittedText(mDef, QString::number(value)));
+        SetAsString(fittedText(mDef, mLabel, QString::number(value)));
         return;
     }
     Table::Cell c;
@@ -361,7 +362,7 @@ void Field::SetAsLargeInt(qint64 value) {
 
 void Field::SetAsFloat(double value) {
     if (isTextType(mDef.type) || mDef.type == FieldType::Blob) {
-        SetAsString(numberTextFor(mDef, value));
+        SetAsString(numberTextFor(mDef, mLabel, value));
         return;
     }
     if (isWholeNumberType(mDef.type) || mDef.type == FieldType::Logical) {
@@ -377,7 +378,7 @@ void Field::SetAsFloat(double value) {
 }
 
 QString Field::NumberText(Currency value) const {
-    return fittedText(mDef, value.toString());
+    return fittedText(mDef, mLabel, value.toString());
 }
 
 std::optional<QString> Field::NumberTextOf(const QVariant& value) const {
@@ -387,12 +388,12 @@ std::optional<QString> Field::NumberTextOf(const QVariant& value) const {
         case QMetaType::LongLong:
         case QMetaType::Short:
         case QMetaType::UShort:
-            return fittedText(mDef, QString::number(value.toLongLong()));
+            return fittedText(mDef, mLabel, QString::number(value.toLongLong()));
         case QMetaType::ULongLong:
-            return fittedText(mDef, QString::number(value.toULongLong()));
+            return fittedText(mDef, mLabel, QString::number(value.toULongLong()));
         case QMetaType::Double:
         case QMetaType::Float:
-            return numberTextFor(mDef, value.toDouble());
+            return numberTextFor(mDef, mLabel, value.toDouble());
         default:
             return std::nullopt;
     }
@@ -466,8 +467,14 @@ void Field::SetValue(const QVariant& value) {
 
 // ---- rules set by the screens ----
 
-void Field::CheckRequired() const {
-    checkRequired(IsNull());
+void Field::CheckRequired() {
+    const bool isNull = IsNull();
+    if (mRequired && isNull) FocusControl();
+    checkRequired(isNull);
+}
+
+void Field::FocusControl() {
+    mTable.notify(FocusField, this);
 }
 
 void Field::checkRequired(bool isNull) const {

@@ -41,8 +41,11 @@ class Field {
     void SetMaxValue(double value) { mMax = value; }
     const QString& DisplayLabel() const { return mLabel; }
     void SetDisplayLabel(const QString& label) { mLabel = label.isEmpty() ? mDef.name : label; }
-    // Raises the required-field message when the field is required and null.
-    void CheckRequired() const;
+    // Raises the required-field message when the field is required and null; the controls
+    // are first sent to the field.
+    void CheckRequired();
+    // Sends the controls bound to the table to this field.
+    void FocusControl();
 
     bool IsNull() const;
     void Clear();  // sets null

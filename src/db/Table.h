@@ -328,6 +328,7 @@ class Table {
     void takeRange(const QVariantList& startValues, const QVariantList& endValues);
 
     void notify(int what, Field* field = nullptr);
+    void keyStep(sqlite3_stmt* st, const char* what);
     void fire(const Event& e) {
         if (e) e(*this);
     }

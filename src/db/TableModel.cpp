@@ -22,18 +22,11 @@ TableModel::BusyNotice& busyNotice() {
 
 // A grid's reads wait for another program's lock only briefly: the window must not freeze for
 // the whole wait of a command.
-class BriefWait {
-  public:
-    BriefWait() : mSaved(FileConn::busyTimeout()) {
-        FileConn::setBusyTimeout(std::min(mSaved, TableModel::kBriefWaitMs));
-    }
-    ~BriefWait() { FileConn::setBusyTimeout(mSaved); }
-    BriefWait(const BriefWait&) = delete;
-    BriefWait& operator=(const BriefWait&) = delete;
-
-  private:
-    int mSaved;
-};
+auto briefWait() {
+    const int saved = FileConn::busyTimeout();
+    FileConn::setBusyTimeout(std::min(saved, TableModel::kBriefWaitMs));
+    return ScopeExit([saved] { FileConn::setBusyTimeout(saved); });
+}
 
 const std::shared_ptr<const std::vector<Bookmark>>& noRows() {
     static const auto none = std::make_shared<const std::vector<Bookmark>>();
@@ -93,7 +86,7 @@ void TableModel::Reload() {
 void TableModel::ensureRows() const {
     if (mRowsValid || mBusy) return;
     try {
-        const BriefWait brief;
+        const auto brief = briefWait();
         mRows = mTable.Active() ? mTable.SharedRowBookmarks() : noRows();
         mRowsValid = true;
         if (std::exchange(mTextsStale, false)) dropCache();
@@ -236,7 +229,7 @@ QVariant TableModel::data(const QModelIndex& index, int role) const {
     const int64_t rowId = (*mRows)[size_t(at)].rowId;
     QString text;
     try {
-        const BriefWait brief;
+        const auto brief = briefWait();
         if (role == Qt::DisplayRole && rowId != mTable.GetBookmark().rowId) {
             fitSlots();
             const QString* texts = shownTexts(size_t(at));
@@ -275,7 +268,7 @@ void TableModel::ReadPageFrom(int row, const std::function<void()>& alongside) {
     ensureRows();
     if (!mRowsValid || mBusy) return;
     try {
-        const BriefWait brief;
+        const auto brief = briefWait();
         std::vector<Table*> held{&mTable};
         held.insert(held.end(), mReadTogether.begin(), mReadTogether.end());
         const ReadSnapshot once(held);

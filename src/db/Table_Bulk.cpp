@@ -89,7 +89,8 @@ int Table::AddToRange(const QString& fieldName, int64_t delta) {
             rows.push_back(sqlite3_column_int64(s->st, 0));
             const int64_t to = sqlite3_column_int64(s->st, 1) + delta;
             if (to < lo || to > hi)
-                throw AppError(InvalidFieldValueText(QString::number(to), fieldName));
+                throw AppError(InvalidFieldValueText(QString::number(to),
+                                                     FieldByName(fieldName).DisplayLabel()));
         }
     }
     if (!rows.empty() && delta != 0) {

@@ -16,6 +16,7 @@
 #include "db/Table_p.h"
 #include "platform/DateTime.h"
 #include "platform/Msg.h"
+#include "platform/ScopeExit.h"
 
 namespace qe::db {
 
@@ -112,28 +113,38 @@ void Table::beginInsert(bool appending) {
 }
 
 namespace {
-// Tells the table's error event when a write that its Before event began fails, so that what
-// the handler began can be undone; the error itself passes on.
-struct ErrorNotice {
-    Table& t;
-    const Table::Event& event;
-    bool armed = true;
-    ~ErrorNotice() {
-        if (!armed || !event) return;
+// Tells the table's error event when a write that its Before event began fails (done is not
+// set when the scope ends), so that what the handler began can be undone; the error itself
+// passes on.
+auto writeErrorNotice(Table& t, const Table::Event& event, const bool& done) {
+    return ScopeExit([&t, &event, &done] {
+        if (done || !event) return;
         try {
             event(t);
         } catch (...) {
         }
-    }
-};
+    });
+}
 }  // namespace
+
+// A write refused on a duplicate key sends the controls to the key's first field.
+void Table::keyStep(sqlite3_stmt* st, const char* what) {
+    try {
+        mConn->step(st, what);
+    } catch (const KeyViolation&) {
+        if (!mDef.primaryKey.isEmpty())
+            if (Field* f = FindField(mDef.primaryKey.front())) f->FocusControl();
+        throw;
+    }
+}
 
 void Table::Post() {
     checkActive();
     if (mState != DataSetState::Edit && mState != DataSetState::Insert) return;
     notify(UpdateData);
     fire(BeforePost);
-    ErrorNotice notice{*this, OnPostError};
+    bool posted = false;
+    const auto notice = writeErrorNotice(*this, OnPostError, posted);
     for (size_t i = 0; i < mFields.size(); ++i)
         if (int(i) != mAutoIncField) mFields[i]->CheckRequired();
     const bool inserting = mState == DataSetState::Insert;
@@ -148,7 +159,7 @@ void Table::Post() {
         beginWrite();
         {
             const ClearedOnExit reset{st};
-            mConn->step(st, "insert");
+            keyStep(st, "insert");
         }
         rowId = sqlite3_last_insert_rowid(mConn->db());
         if (mAutoIncField >= 0) {
@@ -213,7 +224,7 @@ void Table::Post() {
             beginWrite(keep ? mStepper.get() : nullptr);
             {
                 const ClearedOnExit reset{st};
-                mConn->step(st, "update");
+                keyStep(st, "update");
             }
             if (sqlite3_changes(mConn->db()) == 0) {
                 // Another cursor deleted the row meanwhile, or another program changed it.
@@ -241,7 +252,7 @@ void Table::Post() {
         const Row key = inserting ? mBuf : mOld;
         reposition(key);
     }
-    notice.armed = false;
+    posted = true;
     fire(AfterPost);
     notify(StateChange);
     notify(DataSetChange);
@@ -271,7 +282,8 @@ void Table::Delete() {
         throw AppError(u"テーブル "_s + mTableName +
                        u" にレコードがないため、この操作は実行できません。"_s);
     fire(BeforeDelete);
-    ErrorNotice notice{*this, OnDeleteError};
+    bool deleted = false;
+    const auto notice = writeErrorNotice(*this, OnDeleteError, deleted);
     // On a shared file only the row as it was shown is deleted: another program's change
     // since then is refused as a post would be. A change by this program is read first.
     const bool checked = mConn->shared() && !held(mBuf);
@@ -295,7 +307,7 @@ void Table::Delete() {
             throw AppError(rowDeleted(mConn->path()));
         }
     }
-    notice.armed = false;
+    deleted = true;
     const Row key = mBuf;
     reposition(key);
     fire(AfterDelete);

@@ -1,4 +1,4 @@
-// What the units of db::Table (Table.cpp, Table_Post.cpp, Table_Bulk.cpp) share.
+// What the units of db::Table (Table.cpp and its Table_*.cpp files) share.
 #pragma once
 #include <sqlite3.h>
 
@@ -10,7 +10,7 @@
 
 namespace qe::db {
 
-enum Notify { StateChange, DataChange, DataSetChange, UpdateData };
+enum Notify { StateChange, DataChange, DataSetChange, UpdateData, FocusField };
 
 // A row another cursor or program deleted, named by its table.
 inline QString rowDeleted(const QString& path) {

@@ -1,4 +1,5 @@
 #include "editor/KinSetDialog.h"
+#include "platform/ScopeExit.h"
 #include "widgets/WaitCursor.h"
 
 #include <QApplication>
@@ -65,18 +66,6 @@ QStringList bandItems(int band) {
     for (int i = 0; i < band && i < 5; ++i) items << QString::fromUtf16(more[i]);
     return items;
 }
-
-// The trial copy is removed on every way out unless it became an estimate window.
-struct TrialRows {
-    bool keep = false;
-    ~TrialRows() {
-        if (keep || !FrmDbm) return;
-        try {
-            FrmDbm->DeleteMitsumoriFile(TFrmKin::TrialKey());
-        } catch (...) {
-        }
-    }
-};
 
 }  // namespace
 
@@ -301,7 +290,15 @@ void TFrmKin::BtCalcClick(bool newWindow) {
     if (!FrmDbm || !CheckInput()) return;
     SaveKinSet();
     mWindow.PostPendingEdits();
-    TrialRows trial;
+    // The trial copy is removed on every way out unless it became an estimate window.
+    bool keepTrial = false;
+    const ScopeExit trial([&keepTrial] {
+        if (keepTrial || !FrmDbm) return;
+        try {
+            FrmDbm->DeleteMitsumoriFile(TrialKey());
+        } catch (...) {
+        }
+    });
     bool confirmed = false;
     {
         WaitCursor wait;
@@ -323,7 +320,7 @@ void TFrmKin::BtCalcClick(bool newWindow) {
         }
         if (newWindow) {
             TFrmMis* w = misHost().OpenAsNewEstimate(TrialKey());
-            trial.keep = w != nullptr;
+            keepTrial = w != nullptr;
             if (w) accept();
             return;
         }

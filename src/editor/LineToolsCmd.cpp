@@ -112,7 +112,7 @@ void MnTMojiClick(TFrmMis& window) {
         mei.FieldByName(u"fGyoKu"_s).SetAsInteger(kGyoNormal);
     }
     window.MenuItem(u"MnTMoji"_s)->setChecked(toText);
-    if (window.DBGrd1->SelectedField() == u"fMTan") ShowFieldHelp(toText ? 39 : 32);
+    if (window.DBGrd1->SelectedField() == u"fMTan") window.showFieldHelp(toText ? 39 : 32);
     window.DBGrd1->viewport()->update();
 }
 

@@ -284,7 +284,7 @@ TFrMeiEd1::TFrMeiEd1(TFrmMis& window, Mode mode)
         setLocked(Edit(u"DbMGen"_s), true);
         setLocked(Edit(u"DbTeiTan"_s), true);
     }
-    BtHinAdd->setEnabled(IsItemCode(mis::TextToInt(line.FieldByName(u"fHinCD"_s).AsString())));
+    BtHinAdd->setEnabled(IsItemCode(LineCodeNumber(line.FieldByName(u"fHinCD"_s).AsString())));
     showKind();
     showSupplier();
     showKeisanSiki();
@@ -351,7 +351,7 @@ void TFrMeiEd1::showSupplier() {
 void TFrMeiEd1::showKeisanSiki() {
     db::Table& line = mWindow.TblMei();
     const int kind = intOf(line.FieldByName(u"fHinsyu"_s));
-    const int code = mis::TextToInt(line.FieldByName(u"fHinCD"_s).AsString().trimmed());
+    const int code = LineCodeNumber(line.FieldByName(u"fHinCD"_s).AsString());
     const int kake1 = intOf(line.FieldByName(u"fKake1"_s));
     QString siki1, siki2;
     {
@@ -397,7 +397,7 @@ void TFrMeiEd1::BtHinAddClick() {
 
 bool TFrMeiEd1::UpdateHinMaster() {
     db::Table& line = mWindow.TblMei();
-    const int code = mis::TextToInt(line.FieldByName(u"fHinCD"_s).AsString().trimmed());
+    const int code = LineCodeNumber(line.FieldByName(u"fHinCD"_s).AsString());
     if (!CheckHinClass(code)) return false;
     const db::TableScope hin(FrmDbm->TblHin, {});
     if (hin->FindKey({code})) {

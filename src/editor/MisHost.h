@@ -90,8 +90,6 @@ struct MisEngine {
     std::function<void(const QString& fileName, TFrmMis& window)> WriteEstimateFile;
     // Rewrites the automatic backup copy of the window's estimate.
     std::function<void(TFrmMis& window)> SaveBackupCopy;
-    // Writes the posted line into the item master while automatic registration is on.
-    std::function<void(TFrmMis& window)> AutoRegisterMaster;
     // Recomputes the compound unit price of the current line of est (price switch 0 master
     // values, 1 master or input values, 2 input values).
     std::function<void(IEstimateContext& est, int16_t priceSwitch)> RecalcFukuTanka;

@@ -24,6 +24,7 @@
 #include "data/CodeEntry.h"
 #include "data/IEstimateContext.h"
 #include "data/LineFields.h"
+#include "data/LineFill.h"
 #include "data/MeisaiCalc.h"
 #include "data/QETbl.h"
 #include "data/TreeNode.h"
@@ -32,6 +33,7 @@
 #include "db/Database.h"
 #include "db/Table.h"
 #include "editor/DBControls.h"
+#include "editor/MaterialGuide.h"
 #include "editor/MisHost.h"
 #include "store/QEExpZai_Write.h"
 #include "store/QEExp_Write.h"
@@ -195,7 +197,11 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     std::vector<qe::GridColumnState> gridColumns() const override;
     QString BackUpFName() const override { return mBackUpFName; }
     qe::ITreeNode* TreeTopNode() override;
-    void SetTreeViewImage(int kouNo, int flg) override;
+    // Shows the node of item kouNo with the printed image (flg 1) or without it.
+    void SetTreeViewImage(int kouNo, int flg);
+    // Re-reads the header row after the engine changed the estimate's totals, so that the
+    // cover page shows them.
+    void RefreshHeader();
     void SetBackUpFName(const QString& name) { mBackUpFName = name; }
 
     // ---- Export, mail and line import (QE50Mis_Exp.cpp) ----
@@ -299,8 +305,11 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     // Replaces the line holding a set item's code by the set's children, each scaled by the
     // number of sets.
     void ExpandSetItem(double setCount);
-    // The material guide as code entry sees it; nullptr until the guide exists.
+    // The material guide the window drives; nullptr until the guide exists.
     qe::IMaterialGuide* MaterialGuide = nullptr;
+    // The input help of field code (and its key help, from the line's state) in the main
+    // window's status bar.
+    void showFieldHelp(int code);
 
     // ---- Material summary page (QE50Mis_Zai.cpp) ----
     // "集計開始": the conditions dialog, then a summary by item unless it was cancelled.
@@ -332,9 +341,6 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     QLabel *LKouNo2 = nullptr, *LKouName2 = nullptr, *LKin2 = nullptr, *LGen2 = nullptr;
 
     // ---- Master registration and cover-page dialogs (QE50Mis_Auto.cpp, QE50Mis_Info.cpp) ----
-    // Writes the line being posted into the item master (the automatic master); lines outside
-    // its conditions are skipped. Run by the line's before-post while MnAuto is checked.
-    void AutoRegisterMaster();
     // The automatic-master switch: toggles the main window's SpAuto and follows it.
     void MnAutoClick();
     // "品登録": registers the current line under a typed code.
@@ -500,7 +506,13 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     std::optional<double> mPendingSetCount;
     int mPendingSetCode = 0;
     bool mInCodeText = false;  // the code column's text handler is running
-    bool mExpanding = false;
+    // The options of line entry that fill a line from its code (the row and mode as now).
+    qe::LineFillContext lineFillContext();
+    // The automatic master is on: posted item lines are written into the item master.
+    bool autoMasterOn() const;
+    // The outcome of a code entry put into the grid's state and the guide; the code, if any,
+    // stored last.
+    void applyCodeEntry(qe::db::Field& field, const qe::CodeEntryOutcome& out);
     // The line being posted, from its table's before-post to its after-post.
     std::unique_ptr<qe::TFrmDbm::LinePosting> mPosting;
     class QTimer* mBackupTimer = nullptr;
@@ -526,7 +538,6 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     qe::db::Field& kenField(const QString& name) { return mTblKen.FieldByName(name); }
     void setDisplay(const QString& name, const QString& text);
     void focusEdit(const QString& name);
-    void showFieldHelp(int code);
     void applyPrintTitle(const QString& title);
     void onZSyoriChange(const QString& oldValue, const QString& newValue);
     void checkTaxRowsAfterRateChange(bool rateChanged);

@@ -1,9 +1,8 @@
-// Lines back into the item master: the automatic master that writes a posted item line into
-// M10HINMEI.DB, its switch, and the commands of the estimate window that open the registration
+// Lines back into the item master: the switch of the automatic master (the post writes the
+// line, data/AutoMaster.h), and the commands of the estimate window that open the registration
 // and overflow dialogs.
 #include <QAction>
 
-#include "data/AutoMaster.h"
 #include "data/QETbl.h"
 #include "editor/PrtOver.h"
 #include "editor/QE50Mis.h"
@@ -13,12 +12,6 @@
 
 using namespace Qt::Literals::StringLiterals;
 using namespace qe;
-
-void TFrmMis::AutoRegisterMaster() {
-    if (!FrmDbm) return;
-    if (RegisterLineInMaster(*FrmDbm, mTblMei, mTblKen) && MaterialGuide)
-        MaterialGuide->RefreshItems();
-}
 
 void TFrmMis::MnAutoClick() {
     misHost().SetAutoMaster(!misHost().AutoMasterOn());

@@ -110,7 +110,15 @@ void TFrmMis::focusEdit(const QString& name) {
 }
 
 void TFrmMis::showFieldHelp(int code) {
-    ShowFieldHelp(code);
+    // The line fields offer adding and inserting while the grid waits in edit mode on a line
+    // not being edited.
+    const bool lineBrowse = mTblMei.State() == db::DataSetState::Browse;
+    misHost().SetPanelText(0, FieldHelpText(code));
+    misHost().SetPanelText(1, FieldKeyHelp(code, wEditFLG == 1, lineBrowse));
+}
+
+void TFrmMis::RefreshHeader() {
+    if (mTblKen.State() == db::DataSetState::Browse) mTblKen.Refresh();
 }
 
 void TFrmMis::editMode() {

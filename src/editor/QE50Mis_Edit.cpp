@@ -406,16 +406,16 @@ void TFrmMis::specialRow(const QString& code, bool needsLines) {
 }
 
 void TFrmMis::MnSyouClick() {
-    specialRow(u"91001"_s, true);
+    specialRow(QString::number(kSubtotalCode), true);
 }
 void TFrmMis::MnZeiClick() {
-    specialRow(u"91002"_s, true);
+    specialRow(QString::number(kTaxRowCode), true);
 }
 void TFrmMis::MnRemClick() {
-    specialRow(u"91003"_s, false);
+    specialRow(QString::number(kCommentCode), false);
 }
 void TFrmMis::MnNyuClick() {
-    specialRow(u"91004"_s, false);
+    specialRow(QString::number(kPaymentCode), false);
 }
 
 // ---- compound-price entry ----
@@ -455,7 +455,7 @@ void TFrmMis::PostPendingEdits() {
 bool TFrmMis::linePropsAllowed() {
     const int code = lineCode();
     return PgcMis->currentIndex() == 1 && mTblMei.Active() && !mTblMei.IsEmpty() && !tableForm() &&
-           code != 91001 && code != 91002;
+           code != kSubtotalCode && code != kTaxRowCode;
 }
 
 bool TFrmMis::MnMEditClick() {

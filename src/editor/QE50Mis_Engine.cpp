@@ -26,7 +26,6 @@ MisEngine defaults() {
         WriteEstimateFileV9(fileName, window);
     };
     e.SaveBackupCopy = [](TFrmMis& window) { SaveBackupCopy(window, window.Name()); };
-    e.AutoRegisterMaster = [](TFrmMis& window) { window.AutoRegisterMaster(); };
     e.RecalcFukuTanka = [](IEstimateContext& est, int16_t priceSwitch) {
         if (FrmDbm) RecalcFukuTanka(est, priceSwitch, *FrmDbm);
     };

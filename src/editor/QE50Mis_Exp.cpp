@@ -9,24 +9,12 @@
 #include "editor/QEInpMei.h"
 #include "editor/SelMail.h"
 #include "platform/Msg.h"
+#include "platform/ScopeExit.h"
 #include "widgets/Choosers.h"
 #include "widgets/QEGrid.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace qe;
-
-namespace {
-
-// The global of a dialog for as long as it is open.
-template <class T>
-struct GlobalScope {
-    T*& global;
-    T* saved;
-    GlobalScope(T*& g, T* value) : global(g), saved(g) { g = value; }
-    ~GlobalScope() { global = saved; }
-};
-
-}  // namespace
 
 void TFrmMis::postHeaderAndLine() {
     // A text still in the line grid's cell belongs to the line before it is posted.
@@ -59,7 +47,8 @@ void TFrmMis::MnExpClick() {
     postHeaderAndLine();
     if (CheckKoujiGoukei()) return;
     TFrmExp dialog(this, *this, CoverTexts());
-    const GlobalScope<TFrmExp> global(FrmExp, &dialog);
+    const ScopeExit global([saved = FrmExp] { FrmExp = saved; });
+    FrmExp = &dialog;
     dialog.OwnerSW = MailOwner::Export;
     dialog.InOutStrGrd(1);
     qe::RunModal(dialog);
@@ -73,10 +62,12 @@ void TFrmMis::N16Click() {
 
 void TFrmMis::Send1Click() {
     TFrmExp exp(this, *this, CoverTexts());
-    const GlobalScope<TFrmExp> g1(FrmExp, &exp);
+    const ScopeExit g1([saved = FrmExp] { FrmExp = saved; });
+    FrmExp = &exp;
     exp.OwnerSW = MailOwner::MailCommand;
     TFrSelMail sel(this);
-    const GlobalScope<TFrSelMail> g2(FrSelMail, &sel);
+    const ScopeExit g2([saved = FrSelMail] { FrSelMail = saved; });
+    FrSelMail = &sel;
     sel.SetRbMail(1);
     sel.OwnerSW = MailOwner::MailCommand;
     if (qe::RunModal(sel) != QDialog::Accepted) return;
@@ -127,7 +118,8 @@ void TFrmMis::wireSummaryExports() {
 
 void TFrmMis::MnInpMeiClick() {
     TFrInpMei dialog(*this);
-    const GlobalScope<TFrInpMei> global(FrInpMei, &dialog);
+    const ScopeExit global([saved = FrInpMei] { FrInpMei = saved; });
+    FrInpMei = &dialog;
     dialog.BtFile1Click();
     if (qe::RunModal(dialog) == QDialog::Accepted) SetMeisai(CurrentKouNo());
 }

@@ -30,6 +30,7 @@
 #include "editor/QETan.h"
 #include "platform/Color.h"
 #include "platform/Msg.h"
+#include "platform/ScopeExit.h"
 #include "widgets/Choosers.h"
 #include "widgets/MeiIni2.h"
 #include "widgets/ScreenDpi.h"
@@ -664,7 +665,7 @@ int TFrmMis::lineKind() const {
 int TFrmMis::lineCode() const {
     auto& t = const_cast<db::Table&>(mTblMei);
     if (!t.Active()) return 0;
-    return mis::TextToInt(t.FieldByName(u"fHinCD"_s).AsString());
+    return LineCodeNumber(t.FieldByName(u"fHinCD"_s).AsString());
 }
 
 int TFrmMis::lineCount() {
@@ -862,10 +863,7 @@ void TFrmMis::DBGrd1ColEnter() {
     // A column that is not entered passes the cursor on in the direction it came from.
     if (skip && mSkipDepth < DBGrd1->ColumnCount()) {
         ++mSkipDepth;
-        struct Done {
-            int& depth;
-            ~Done() { --depth; }
-        } done{mSkipDepth};
+        const ScopeExit done([this] { --mSkipDepth; });
         const bool left = LastKey == Qt::Key_Left && col > 0;
         const int next = left ? col - 1 : col + 1;
         if (next < DBGrd1->ColumnCount()) {
@@ -954,7 +952,7 @@ void TFrmMis::DsrMeiDataChange() {
         const int kind = lineKind();
         enableBar(kPriceBar, !(kind == 4 || kind == 5 || link));
     }
-    enable(u"SpPEdit", !tableForm() && code != 91001 && code != 91002);
+    enable(u"SpPEdit", !tableForm() && code != kSubtotalCode && code != kTaxRowCode);
     HinCDTag = 0;
     myOldHinCD = code;
 }
@@ -994,7 +992,7 @@ void TFrmMis::DBGrd1DrawColumnCell(QStyleOptionViewItem& o, const QModelIndex& i
     }
     if (DBGrd1->Columns()[size_t(index.column())].field != u"fGyoNo"_s) return;
     const int kind = mMeiModel->Value(index.row(), u"fGyoKu"_s).toInt();
-    const int code = mis::TextToInt(mMeiModel->Value(index.row(), u"fHinCD"_s).toString());
+    const int code = LineCodeNumber(mMeiModel->Value(index.row(), u"fHinCD"_s).toString());
     auto apply = [&](const RowColors& c) {
         if (c.fontSet) o.palette.setColor(QPalette::Text, TColorToQColor(c.font));
         if (c.bold) o.font.setBold(true);

@@ -59,18 +59,36 @@ void TFrmMis::TblMeifTaniValidate() {
 }
 
 void TFrmMis::TblMeifHinCDSetText(db::Field& field, const QString& text) {
-    CodeEntryState st{KouFLG, errIX, PrevIX, HinCDTag, TakeOver, Name(), DBGrd1->SelectedIndex(),
-                      mTblKen};
+    HinCDTag = 0;
+    errIX = 999;
     mPendingSetCount.reset();
     {
         const QScopedValueRollback typing(mInCodeText, true);
-        HinCDSetText(field, text, st, *FrmDbm, MaterialGuide);
+        const CodeEntryOutcome out =
+            HinCDSetText(field, text, {KouFLG, TakeOver, Name()}, mTblKen, *FrmDbm);
+        applyCodeEntry(field, out);
     }
     if (runPendingSetExpansion()) throw SilentAbort{};  // the set's children replaced the line
 }
 
-void TFrmMis::TblMeifHinCDValidate() {
-    HinCDTag = 0;
+void TFrmMis::applyCodeEntry(db::Field& field, const CodeEntryOutcome& out) {
+    KouFLG = out.mode;
+    TakeOver = out.takeOver;
+    const int column = DBGrd1 ? DBGrd1->SelectedIndex() : 0;
+    if (out.refused) errIX = column;
+    if (out.returnColumn == CodeEntryOutcome::Return::None) PrevIX = 0;
+    if (out.returnColumn == CodeEntryOutcome::Return::Here) PrevIX = int8_t(column);
+    if (MaterialGuide) {
+        if (!out.guideSearch.isEmpty()) MaterialGuide->SearchHinban(out.guideSearch);
+        if (out.guideShows != 0 && MaterialGuide->Visible())
+            MaterialGuide->DisplayMod(out.guideShows);
+    }
+    if (out.help >= 0) showFieldHelp(out.help);
+    if (out.abandoned) throw SilentAbort{};
+    if (out.code) field.SetAsInteger(*out.code);
+}
+
+LineFillContext TFrmMis::lineFillContext() {
     LineFillContext ctx;
     ctx.misNo = Name();
     ctx.kouNo = CurrentKouNo();
@@ -84,10 +102,20 @@ void TFrmMis::TblMeifHinCDValidate() {
     ctx.protectOn = mMenuItems.at(u"MnInHin"_s)->isChecked();
     ctx.protectedFields = misHost().OffHin();
     ctx.fukuMode = mMenuItems.at(u"MnFuk"_s)->isChecked();
-    ctx.expandSetItem = [this] { askSetCount(); };
     ctx.fukuBulk = mMenuItems.at(u"MnFuEdit"_s)->isChecked();
+    return ctx;
+}
+
+bool TFrmMis::autoMasterOn() const {
+    return misHost().AutoMasterOn() || mMenuItems.at(u"MnAuto"_s)->isChecked();
+}
+
+void TFrmMis::TblMeifHinCDValidate() {
+    HinCDTag = 0;
+    LineFillContext ctx = lineFillContext();
     const uint8_t kakeKu = gKakeKu;
     FillLineFromCode(mTblMei, mTblKbn, mTblKen, ctx, *FrmDbm);
+    if (ctx.setItem) askSetCount();
     KouFLG = int8_t(ctx.mode);
     // A labour factor made the default shows in the main window's status bar.
     if (gKakeKu != kakeKu) misHost().DisplayKakeKu();
@@ -122,11 +150,11 @@ bool TFrmMis::CodeColumnKey(int key) {
     }
     if (KouFLG == 1) {
         KouFLG = 0;
-        ShowFieldHelp(24);
+        showFieldHelp(24);
     } else {
         KouFLG = 1;
         if (MaterialGuide) MaterialGuide->DisplayMod(0);
-        ShowFieldHelp(26);
+        showFieldHelp(26);
     }
     if (DBGrd1) DBGrd1->viewport()->update();
     return true;
@@ -140,7 +168,7 @@ void TFrmMis::TblMeiBeforePost() {
     db::Table& t = mTblMei;
     if (errIX != 999) throw SilentAbort{};
     const QString codeText = t.FieldByName(u"fHinCD"_s).AsString().trimmed();
-    if (mis::TextToInt(codeText) > 1000) TakeOver.clear();
+    if (IsTypedItemCode(LineCodeNumber(codeText))) TakeOver.clear();
     if (t.State() == db::DataSetState::Insert && codeText.isEmpty()) {
         if (!t.Modified()) {
             t.Cancel();
@@ -167,18 +195,18 @@ void TFrmMis::TblMeiBeforePost() {
         in.takeOverFrom = TakeOver.fromKouNo;
         in.takeOverTo = TakeOver.toKouNo;
     }
-    if (misHost().AutoMasterOn() || mMenuItems.at(u"MnAuto"_s)->isChecked())
-        in.registerMaster = [this] { misEngine().AutoRegisterMaster(*this); };
+    in.autoMaster = autoMasterOn();
     mPosting.reset();
     mPosting = std::make_unique<TFrmDbm::LinePosting>(*FrmDbm, t, mTblKen, std::move(in));
     if (mPosting->treeChanged()) TreeSetFlg = true;
+    if (mPosting->masterChanged() && MaterialGuide) MaterialGuide->RefreshItems();
 }
 
 void TFrmMis::TblMeiAfterPost() {
     MarkChanged(Changed::Lines);
     myOldHinCD = 0;
     HinCDTag = 0;
-    const int code = mis::TextToInt(mTblMei.FieldByName(u"fHinCD"_s).AsString());
+    const int code = LineCodeNumber(mTblMei.FieldByName(u"fHinCD"_s).AsString());
     const int kouNo = CurrentKouNo();
     TFrmDbm::LinePostOutcome done;
     try {

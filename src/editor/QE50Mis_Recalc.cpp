@@ -14,6 +14,7 @@
 #include "editor/QE50Mis.h"
 #include "editor/QE50Mis_p.h"
 #include "platform/Msg.h"
+#include "platform/ScopeExit.h"
 #include "widgets/WaitCursor.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -54,15 +55,12 @@ void TFrmMis::M1Click() {
     mKinha = int8_t(mTblKen.FieldByName(u"fKinHa"_s).AsInteger());
     mTaniPer = int8_t(mTblKen.FieldByName(u"fTaniPer"_s).AsInteger());
     // The view and the tree come back whichever way the command ends.
-    struct Redisplay {
-        TFrmMis& w;
-        ~Redisplay() {
-            try {
-                w.RebuildSelectedNode();
-            } catch (...) {
-            }
+    const ScopeExit redisplay([this] {
+        try {
+            RebuildSelectedNode();
+        } catch (...) {
         }
-    } redisplay{*this};
+    });
     {
         db::Transaction tx(FrmDbm->DbPrv);
         std::set<int> visited;

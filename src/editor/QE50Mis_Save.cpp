@@ -6,8 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSysInfo>
-#include <filesystem>
-#include <system_error>
 #include "widgets/WaitCursor.h"
 
 #include "data/Globals.h"
@@ -16,7 +14,9 @@
 #include "editor/QE50Mis_p.h"
 #include "platform/DateTime.h"
 #include "platform/FileNames.h"
+#include "platform/FileReplace.h"
 #include "platform/Msg.h"
+#include "platform/ScopeExit.h"
 #include "platform/Trash.h"
 #include "widgets/Choosers.h"
 
@@ -55,21 +55,21 @@ bool trashOrDelete(const QString& fileName) {
     return QFile::remove(fileName);
 }
 
-bool renameOver(const QString& from, const QString& to) {
-    std::error_code ec;
-    std::filesystem::rename(std::filesystem::path(from.toStdU16String()),
-                            std::filesystem::path(to.toStdU16String()), ec);
-    return !ec;
-}
-
 // Writes the estimate to the work file "~=" + name beside target and renames it over target.
 // The old version is copied to "~=変更前_" + name and that copy goes to the trash first, so
-// the target is never missing and never partial. Every failure reports its message and leaves
-// the old file as it was.
+// the target is never missing and never partial. A link is followed to the regular file it
+// names, which is what is replaced; anything else is refused before a byte is written. Every
+// failure reports its message and leaves the old file as it was.
 bool replaceFile(TFrmMis& window, const QString& target, bool saveAs) {
-    const QFileInfo info(target);
-    const QString folder = info.absolutePath() + u'/';
-    const QString name = info.fileName();
+    QString why;
+    const std::optional<SaveTarget> replaced = ResolveSaveTarget(target, &why);
+    if (!replaced) {
+        Msg::error(UnwritableFileMessage(target, why));
+        return false;
+    }
+    const qsizetype slash = replaced->path.lastIndexOf(u'/');
+    const QString folder = replaced->path.left(slash + 1);
+    const QString name = replaced->path.mid(slash + 1);
     const QString work = folder + u"~="_s + name;
     const QString before = saveAs ? u"上書前"_s : u"修正前"_s;
     QFile::remove(work);
@@ -89,7 +89,7 @@ bool replaceFile(TFrmMis& window, const QString& target, bool saveAs) {
                    : u"ファイルの上書きに失敗しました。ワークファイルを作成できませんでした。"_s);
         return false;
     }
-    if (QFileInfo::exists(target)) {
+    if (replaced->exists) {
         const QString old = folder + u"~=変更前_"_s + name;
         if (QFileInfo::exists(old)) {
             QFile::remove(work);
@@ -99,7 +99,7 @@ bool replaceFile(TFrmMis& window, const QString& target, bool saveAs) {
                 old);
             return false;
         }
-        if (!QFile::copy(target, old)) {
+        if (!QFile::copy(replaced->path, old)) {
             QFile::remove(work);
             Msg::error(before + u"ファイルのファイル名の変更に失敗しました。"_s);
             return false;
@@ -110,7 +110,7 @@ bool replaceFile(TFrmMis& window, const QString& target, bool saveAs) {
             return false;
         }
     }
-    if (!renameOver(work, target)) {
+    if (!MoveOverTarget(work, *replaced)) {
         QFile::remove(work);
         Msg::error(saveAs ? u"ファイル名の変更に失敗しました。"_s
                           : u"修正前ファイルのファイル名の変更に失敗しました。"_s);
@@ -209,14 +209,11 @@ TFrmMis::SaveResult TFrmMis::Save1Click() {
 
     WaitCursor wait;
     mTblMei.DisableControls();
-    struct Closing {
-        TFrmMis& w;
-        ~Closing() {
-            // An undo snapshot never reaches back over a save.
-            misHost().ClearUndo();
-            w.TblMei().EnableControls();
-        }
-    } closing{*this};
+    const ScopeExit closing([this] {
+        // An undo snapshot never reaches back over a save.
+        misHost().ClearUndo();
+        mTblMei.EnableControls();
+    });
 
     editMode();
     mTblKen.FieldByName(u"fEdDate"_s).SetAsDateTime(now());

@@ -6,12 +6,10 @@
 
 #include "data/QETbl.h"
 #include "data/SetExpand.h"
-#include "db/TableScope.h"
 #include "editor/BulkChange.h"
 #include "editor/QE50Mis.h"
 #include "editor/QE50Mis_p.h"
 #include "editor/SetSu.h"
-#include "platform/Msg.h"
 #include "platform/ScopeExit.h"
 #include "widgets/WaitCursor.h"
 
@@ -19,15 +17,8 @@ using namespace Qt::Literals::StringLiterals;
 using namespace qe;
 
 void TFrmMis::askSetCount() {
-    if (mExpanding) return;  // a child that is a set itself is taken as a plain item
     const int code = lineCode();
-    {
-        const db::TableScope held(FrmDbm->TblSet, {});
-        if (!FrmDbm->TblSet.FindKey({code, 1})) {
-            Msg::warning(u"このｾｯﾄ品番には子品番が１件も登録されていません。"_s);
-            throw SilentAbort{};
-        }
-    }
+    RequireSetRows(*FrmDbm, code);
     double count = 0;
     if (!AskSetCount(count)) throw SilentAbort{};
     mPendingSetCount = count;
@@ -56,55 +47,34 @@ void TFrmMis::ExpandSetItem(double setCount) {
     TFrmDbm& dbm = *FrmDbm;
     db::Table& t = mTblMei;
     const int kouNo = CurrentKouNo();
-    const bool editState = t.State() == db::DataSetState::Edit;
-    const auto label = [this](const QString& field) { return FieldLabel(field); };
 
-    // The children that exist, with their quantity per set, read before anything moves.
-    const std::vector<SetChild> children = ReadSetChildren(dbm, lineCode(), setCount, label);
-
-    SetExpansion e;
-    e.misNo = Name();
-    e.kouNo = kouNo;
-    e.replace = editState;
-    e.count = Currency::fromDouble(setCount);
-    e.hasu = mis::TextToInt(mTblKen.FieldByName(u"fHasu"_s).AsString());
-    e.label = label;
-    e.beforeChild = [this](int row) { InsGyoNo = int16_t(row); };
-    const int n = int(children.size());
-    if (editState) {
-        e.row = t.FieldByName(u"fGyoNo"_s).AsInteger();
-        e.from = e.row + 1;
-        e.shift = n - 1;
-    } else {
-        int ins = InsGyoNo;
-        if (ins <= 0) {
-            const db::TableScope lines(dbm.TblMei, {});
-            dbm.TblMei.SetRange({Name(), kouNo}, {Name(), kouNo});
-            ins = dbm.TblMei.RecordCount() + 1;
-        }
-        e.row = e.from = ins;
-        e.shift = n;
+    SetRequest request;
+    request.misNo = Name();
+    request.kouNo = kouNo;
+    request.count = setCount;
+    request.insGyoNo = InsGyoNo;
+    request.labels = {FieldLabel(u"fMSu"_s), FieldLabel(u"fMTan"_s), FieldLabel(u"fMGen"_s)};
+    request.fill = lineFillContext();
+    request.autoMaster = autoMasterOn();
+    const SetExpansion e = PlanSetExpansion(dbm, t, mTblKen, request);
+    {
+        // The line that received the set's code is given up: the children take its place.
+        db::HandlerGuard<db::Table::Event> afterInsert(t.AfterInsert), afterCancel(t.AfterCancel);
+        t.Cancel();
     }
-    // The line that received the set's code is given up: the children take its place.
-    db::HandlerGuard<db::Table::Event> afterInsert(t.AfterInsert), afterCancel(t.AfterCancel);
-    t.Cancel();
 
     const WaitCursor wait;
-    const ScopeExit restore([this, mode = KouFLG] {
-        mExpanding = false;
-        KouFLG = mode;
+    // A labour factor made the default by a child's question shows in the status bar.
+    const ScopeExit kakeKuShown([kakeKu = gKakeKu] {
+        if (gKakeKu != kakeKu) misHost().DisplayKakeKu();
     });
-    mExpanding = true;
-    KouFLG = 2;
-
     BulkChange change(*this, BulkChange::KeepView);
     change.Touch(kouNo);
-    int row = 0;
+    SetOutcome done;
     try {
-        row = WriteSetChildren(dbm, t, e, children);
+        done = WriteSetChildren(dbm, t, mTblKbn, mTblKen, e);
     } catch (...) {
         // The rows are back as they were (the transaction); the window follows them.
-        if (t.Editing()) t.Cancel();
         InsGyoNo = 0;
         try {
             SetMeisai(kouNo);
@@ -112,10 +82,12 @@ void TFrmMis::ExpandSetItem(double setCount) {
         }
         throw;
     }
+    if (done.masterChanged && MaterialGuide) MaterialGuide->RefreshItems();
     change.Finish();
 
+    if (done.treeChanged) BuildTree();
     SetMeisai(kouNo);
-    mTblMei.Locate(u"fMisNo;fKouNo;fGyoNo"_s, {Name(), kouNo, row - 1});
+    mTblMei.Locate(u"fMisNo;fKouNo;fGyoNo"_s, {Name(), kouNo, done.nextRow - 1});
     showFieldHelp(38);
     InsGyoNo = 0;
     if (!tableForm()) {

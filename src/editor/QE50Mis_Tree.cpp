@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QSplitter>
 #include <QVBoxLayout>
+#include <optional>
 #include <utility>
 
 #include "data/CalcFields.h"
@@ -14,6 +15,7 @@
 #include "editor/SelLayout.h"
 #include "platform/FloatFormat.h"
 #include "platform/Msg.h"
+#include "platform/ScopeExit.h"
 #include "widgets/Choosers.h"
 #include "widgets/WaitCursor.h"
 
@@ -159,10 +161,7 @@ void TFrmMis::SetTreeViewImage(int kouNo, int flg) {
 
 void TFrmMis::BuildTree() {
     TreeSetFlg = true;
-    struct Reset {
-        bool& flag;
-        ~Reset() { flag = false; }
-    } reset{TreeSetFlg};
+    const ScopeExit reset([this] { TreeSetFlg = false; });
     Tree1->clear();
     mTreeNodes.clear();
     QString rootText = mTblKen.FieldByName(u"fKMei"_s).AsString();
@@ -197,10 +196,7 @@ void TFrmMis::RefreshItemNode(int kouNo, int code) {
     }
     {
         TreeSetFlg = true;
-        struct Reset {
-            bool& flag;
-            ~Reset() { flag = false; }
-        } reset{TreeSetFlg};
+        const ScopeExit reset([this] { TreeSetFlg = false; });
         // The wrappers of the nodes that go with the old children go too.
         std::erase_if(mTreeNodes, [node](const std::unique_ptr<ITreeNode>& n) {
             const QTreeWidgetItem* item = static_cast<TreeWidgetNode*>(n.get())->item();
@@ -225,14 +221,7 @@ void TFrmMis::SetMeisai(int kouNo) {
     {
         // The grid reads its rows once, in the item's range: not at each step of the way
         // there (the whole file out of range, and again in another order).
-        struct Quiet {
-            db::Table* t;
-            explicit Quiet(db::Table& table) : t(&table) { t->DisableControls(); }
-            void end() {
-                if (t) std::exchange(t, nullptr)->EnableControls();
-            }
-            ~Quiet() { end(); }
-        } quiet(mTblMei);
+        std::optional<db::QuietControls> quiet(std::in_place, mTblMei);
         // Moving the cursor over the lines is no code entry.
         db::HandlerGuard codeRule(mTblMei.FieldByName(u"fHinCD"_s).OnValidate);
         mShownKouNo = kouNo;
@@ -260,7 +249,7 @@ void TFrmMis::SetMeisai(int kouNo) {
         }
         DsrMei.SetEnabled(true);
         mTblMei.SetRange({key, kouNo}, {key, kouNo});
-        quiet.end();
+        quiet.reset();
         const int count = mTblMei.RecordCount();
         LGyo->setText(QString::number(count));
         if (count == 0) InsGyoNo = 1;
@@ -283,12 +272,8 @@ void TFrmMis::RebuildSelectedNode() {
     if (!selected || !FrmDbm) return;
     TreeWidgetNode node(selected, mTreeNodes);
     {
-        const bool wasSet = std::exchange(TreeSetFlg, true);
-        struct Reset {
-            bool& flag;
-            bool value;
-            ~Reset() { flag = value; }
-        } reset{TreeSetFlg, wasSet};
+        const ScopeExit reset(
+            [this, wasSet = std::exchange(TreeSetFlg, true)] { TreeSetFlg = wasSet; });
         FrmDbm->SetChildViewMod(node, nodeKouNo(selected), Name());
     }
     selected->setExpanded(true);
@@ -416,10 +401,8 @@ void TFrmMis::MnPrtYesClick(bool printNo) {
         mTblKbn.FieldByName(u"fPrtFlg"_s).SetAsInteger(flag);
         mTblKbn.Post();
         SetTreeViewImage(kouNo, flag);
-        {
-            // Every item below follows, with its tree image.
-            FrmDbm->SetKouPrtFlg(Name(), kouNo, flag, this);
-        }
+        // Every item below follows, with its tree image.
+        for (int marked : FrmDbm->SetKouPrtFlg(Name(), kouNo, flag)) SetTreeViewImage(marked, flag);
         mTblKbn.Refresh();
         MarkChanged(Changed::Lines);
         DisplayKouPrtSettei();
@@ -430,9 +413,7 @@ void TFrmMis::MnPrtYesClick(bool printNo) {
 }
 
 void TFrmMis::A1Click() {
-    {
-        FrmDbm->SetKouPrtFlg(Name(), 0, 0, this);
-    }
+    for (int marked : FrmDbm->SetKouPrtFlg(Name(), 0, 0)) SetTreeViewImage(marked, 0);
     mTblKbn.Refresh();
     MarkChanged(Changed::Lines);
     if (CurrentKouNo() != 0) DisplayKouPrtSettei();

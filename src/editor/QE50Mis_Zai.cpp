@@ -25,6 +25,7 @@
 #include "editor/ZaiTanHen.h"
 #include "platform/FloatFormat.h"
 #include "platform/Msg.h"
+#include "platform/ScopeExit.h"
 #include "widgets/Choosers.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -338,23 +339,15 @@ void TFrmMis::MnZaiTanClick() {
     for (int c = 0; c < StrGrd1->columnCount(); ++c) cells << cellText(StrGrd1, r, c);
     TFrZaiTan1 dialog(*this);
     dialog.SetRow(cells, r + 1);
-    struct TreeQuiet {
-        bool& flag;
-        bool was;
-        ~TreeQuiet() { flag = was; }
-    } quiet{TreeSetFlg, std::exchange(TreeSetFlg, true)};
-    struct ShowAgain {
-        TFrmMis& w;
-        int kouNo;
-        ~ShowAgain() {
-            try {
-                if (QTreeWidgetItem* node = w.TreeNodeOf(kouNo)) w.Tree1->setCurrentItem(node);
-                w.SetMeisai(kouNo);
-            } catch (...) {
-                reportCurrentException();
-            }
+    const ScopeExit quiet([this, was = std::exchange(TreeSetFlg, true)] { TreeSetFlg = was; });
+    const ScopeExit showAgain([this, shown] {
+        try {
+            if (QTreeWidgetItem* node = TreeNodeOf(shown)) Tree1->setCurrentItem(node);
+            SetMeisai(shown);
+        } catch (...) {
+            reportCurrentException();
         }
-    } showAgain{*this, shown};
+    });
     if (qe::RunModal(dialog) != QDialog::Accepted) return;
     if (PgcMis->currentIndex() != 2) ShowPage(2);
     BtnMeisaiClick(ZaiMode::Meisai);

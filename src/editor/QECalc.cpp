@@ -170,7 +170,7 @@ namespace {
 double supplyRate(db::Table& mei) {
     double rate = GetFieldFloat(mei.FindField(u"fHokyu"_s));
     if (rate == 0 && FrmDbm) {
-        const int code = mis::TextToInt(mei.FieldByName(u"fHinCD"_s).AsString().trimmed());
+        const int code = LineCodeNumber(mei.FieldByName(u"fHinCD"_s).AsString());
         if (code > 0) {
             const db::TableScope hin(FrmDbm->TblHin, {});
             if (hin->FindKey({code})) rate = GetFieldFloat(hin->FindField(u"fHokyu"_s));

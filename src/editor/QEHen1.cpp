@@ -191,7 +191,7 @@ void TFrmHen1::eGyoNoExit() {
     if (onLine && line.FieldByName(u"fGyoNo"_s).AsInteger() == row) return;
     line.Locate(u"fGyoNo"_s, {row});
     SetGyoData();
-    if (!IsItemCode(mis::TextToInt(line.FieldByName(u"fHinCD"_s).AsString(), 0))) {
+    if (!IsItemCode(LineCodeNumber(line.FieldByName(u"fHinCD"_s).AsString()))) {
         Msg::warning(u"\r\n工事項目及び特殊行の明細は品名ﾏｽﾀに登録できません"_s);
         eGyoNo->setFocus();
     }
@@ -218,7 +218,7 @@ void TFrmHen1::Button1Click() {
     db::Table& line = mWindow.TblMei();
     line.Locate(u"fMisNo;fKouNo;fGyoNo"_s, {mWindow.Name(), mWindow.CurrentKouNo(), row});
     const bool onLine = !(line.Eof() && line.Bof());
-    if (!onLine || !IsItemCode(mis::TextToInt(line.FieldByName(u"fHinCD"_s).AsString(), 0))) {
+    if (!onLine || !IsItemCode(LineCodeNumber(line.FieldByName(u"fHinCD"_s).AsString()))) {
         Msg::warning(u"\r\n工事項目及び特殊行の明細は品名マスターに登録できません"_s);
         eGyoNo->setFocus();
         return;

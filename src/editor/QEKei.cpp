@@ -92,7 +92,7 @@ std::vector<ToolLine> ShownToolLines(TFrmMis& window) {
         ToolLine l;
         l.gyoNo = m->Value(r, u"fGyoNo"_s).toInt();
         l.kind = m->Value(r, u"fGyoKu"_s).toInt();
-        l.code = m->Value(r, u"fHinCD"_s).toString().trimmed().toInt();
+        l.code = LineCodeNumber(m->Value(r, u"fHinCD"_s).toString());
         l.kin = num(m, r, u"fKin"_s);
         l.mSu = num(m, r, u"fMSu"_s);
         l.gen = num(m, r, u"fGen"_s);

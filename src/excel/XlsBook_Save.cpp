@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "excel/XlsBook.h"
+#include "platform/FileReplace.h"
 #include "platform/Msg.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -415,14 +416,13 @@ QString whyNotWritten(const QString& fileName, lxw_error e) {
 
 }  // namespace
 
-// The file being written: the workbook on a temporary file beside the target.
+// The file being written: the workbook on the replacement of the target, or first on a scratch
+// file when its structure is locked in a second pass.
 struct Book::Output {
-    Output(const Book& book, const QString& fileName)
-        : target(fileName),
-          tmp(QFileInfo(fileName).absolutePath() + u"/~xls_XXXXXX.tmp"_s),
-          w(book) {}
+    Output(const Book& book, const QString& fileName) : target(fileName), file(fileName), w(book) {}
     QString target;
-    QTemporaryFile tmp;
+    ReplacingFile file;
+    QTemporaryFile unlocked;
     BookEmitter w;
     SaveOptions options;
 };
@@ -447,16 +447,16 @@ std::unique_ptr<Book::Output, Book::OutputEnd> Book::open(const QString& fileNam
                                                           const SaveOptions& options) const {
     std::unique_ptr<Output, OutputEnd> out(new Output(*this, fileName));
     out->options = options;
-    QTemporaryFile& tmp = out->tmp;
-    if (!tmp.open()) fail(fileName, whyNotWritten(fileName, errno));
-    tmp.close();
-    tmp.setPermissions(QFileInfo::exists(fileName)
-                           ? QFile::permissions(fileName)
-                           : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                 QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    if (!out->file.isOpen()) fail(fileName, out->file.why());
+    QString written = out->file.workName();
+    if (mStructurePassword) {
+        if (!out->unlocked.open()) fail(fileName, whyNotWritten(fileName, errno));
+        out->unlocked.close();
+        written = out->unlocked.fileName();
+    }
     lxw_workbook_options o{};
     o.constant_memory = options.constantMemory ? LXW_TRUE : LXW_FALSE;
-    out->w.wb = workbook_new_opt(QFile::encodeName(tmp.fileName()).constData(), &o);
+    out->w.wb = workbook_new_opt(QFile::encodeName(written).constData(), &o);
     if (!out->w.wb) fail(fileName, whyNotWritten(fileName, errno));
     return out;
 }
@@ -475,25 +475,14 @@ void Book::close(Output& out) const {
     out.w.wb = nullptr;
     out.w.check(closed);
     if (out.w.failure != LXW_NO_ERROR) fail(out.target, whyNotWritten(out.target, out.w.failure));
-    const QFileInfo target(out.target);
-    const QString tmpName = out.tmp.fileName();
-    QString written = tmpName;
-    QTemporaryFile locked(target.absolutePath() + u"/~xls_XXXXXX.tmp"_s);
     if (mStructurePassword) {
-        if (!locked.open()) fail(out.target, whyNotWritten(out.target, errno));
-        locked.close();
-        locked.setPermissions(QFile::permissions(tmpName));
         QByteArray salt(16, Qt::Uninitialized);
         for (char& c : salt) c = char(QRandomGenerator::system()->bounded(256));
-        if (!copyWithStructureLock(tmpName, locked.fileName(),
+        if (!copyWithStructureLock(out.unlocked.fileName(), out.file.workName(),
                                    StructureProtectionAttributes(*mStructurePassword, salt)))
             fail(out.target, u"ブックの構成を保護できませんでした。"_s);
-        written = locked.fileName();
     }
-    if (std::rename(QFile::encodeName(written).constData(),
-                    QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
-        fail(out.target, whyNotWritten(out.target, errno));
-    (mStructurePassword ? locked : out.tmp).setAutoRemove(false);
+    if (!out.file.commit()) fail(out.target, out.file.why());
 }
 
 void Book::Save(const QString& fileName, const SaveOptions& options) const {

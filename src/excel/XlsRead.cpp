@@ -1,5 +1,6 @@
 #include "excel/XlsRead.h"
 
+#include <unistd.h>
 #include <unzip.h>
 
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "platform/BusyWait.h"
 #include "platform/Msg.h"
 #include "platform/ReadableFile.h"
 
@@ -17,7 +19,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace qe::xls {
 
-void ReadBiffSheets(const QString& fileName, const std::function<void(ReadSheet&, int)>& visit);
+void ReadBiffSheets(QFile& file, const std::function<void(ReadSheet&, int)>& visit, BusyWait* wait);
 
 namespace xlsxread {
 
@@ -28,10 +30,39 @@ constexpr int kMaxColumns = 16384;
 
 struct Refused {};
 
+// The zip read through the descriptor of the file that was checked, at offsets of its own.
 class Zip {
   public:
-    explicit Zip(const QString& fileName)
-        : mZip(unzOpen64(QFile::encodeName(fileName).constData())) {}
+    explicit Zip(const QFile& file) : mStream{file.handle(), file.size(), 0} {
+        zlib_filefunc64_def io{};
+        io.zopen64_file = [](voidpf opaque, const void*, int) -> voidpf { return opaque; };
+        io.zread_file = [](voidpf, voidpf stream, void* buf, uLong size) -> uLong {
+            auto& s = *static_cast<Stream*>(stream);
+            const ssize_t n = ::pread(s.fd, buf, size_t(size), off_t(s.at));
+            if (n <= 0) return 0;
+            s.at += n;
+            return uLong(n);
+        };
+        io.zwrite_file = [](voidpf, voidpf, const void*, uLong) -> uLong { return 0; };
+        io.ztell64_file = [](voidpf, voidpf stream) -> ZPOS64_T {
+            return ZPOS64_T(static_cast<Stream*>(stream)->at);
+        };
+        io.zseek64_file = [](voidpf, voidpf stream, ZPOS64_T offset, int origin) -> long {
+            auto& s = *static_cast<Stream*>(stream);
+            const qint64 base = origin == ZLIB_FILEFUNC_SEEK_CUR   ? s.at
+                                : origin == ZLIB_FILEFUNC_SEEK_END ? s.size
+                                                                   : 0;
+            if (offset > ZPOS64_T(s.size)) return -1;
+            const qint64 to = base + qint64(offset);
+            if (to < 0 || to > s.size) return -1;
+            s.at = to;
+            return 0;
+        };
+        io.zclose_file = [](voidpf, voidpf) -> int { return 0; };
+        io.zerror_file = [](voidpf, voidpf) -> int { return 0; };
+        io.opaque = &mStream;
+        mZip = unzOpen2_64("", &io);
+    }
     ~Zip() {
         if (mZip) unzClose(mZip);
     }
@@ -67,7 +98,12 @@ class Zip {
     }
 
   private:
-    unzFile mZip;
+    struct Stream {
+        int fd;
+        qint64 size, at;
+    };
+    Stream mStream;
+    unzFile mZip = nullptr;
 };
 
 QString attr(const QXmlStreamReader& x, const char* name) {
@@ -400,8 +436,8 @@ void readSheet(const QByteArray& xml, const SheetContext& ctx, ReadSheet& sheet)
     }
 }
 
-void readXlsx(const QString& fileName, const std::function<void(ReadSheet&, int)>& visit) {
-    Zip zip(fileName);
+void readXlsx(const QFile& file, const std::function<void(ReadSheet&, int)>& visit) {
+    Zip zip(file);
     if (!zip.isOpen()) throw Refused{};
     QString workbook = u"xl/workbook.xml"_s;
     for (const auto& [id, rel] : relationships(zip, QString()))
@@ -520,22 +556,28 @@ double DateTimeToSerial(const QDateTime& moment) {
     return double(days) + double(moment.time().msecsSinceStartOfDay()) / 86400000.0;
 }
 
-void ForEachSheet(const QString& fileName, const std::function<void(ReadSheet&)>& visit) {
-    ForEachSheet(fileName, [&](ReadSheet& s, int) { visit(s); });
+void ForEachSheet(const QString& fileName, const std::function<void(ReadSheet&)>& visit,
+                  BusyWait* wait) {
+    ForEachSheet(
+        fileName, [&](ReadSheet& s, int) { visit(s); }, wait);
 }
 
-void ForEachSheet(const QString& fileName,
-                  const std::function<void(ReadSheet&, int count)>& visit) {
-    QFile f(fileName);
+void ForEachSheet(const QString& fileName, const std::function<void(ReadSheet&, int count)>& visit,
+                  BusyWait* wait) {
+    CheckedFile f(fileName);
     if (!OpenToRead(f, kMaxImportFile)) throw AppError(UnreadableWorkbookMessage(fileName));
     const QByteArray head = f.read(8);
-    f.close();
     static const char kCompound[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
+    // A cancel seen between sheets stops the read there.
+    const auto visitUnlessCancelled = [&](ReadSheet& sheet, int count) {
+        if (wait) wait->StopIfCancelled();
+        visit(sheet, count);
+    };
     try {
         if (head.startsWith("PK\x03\x04"))
-            xlsxread::readXlsx(fileName, visit);
+            xlsxread::readXlsx(f, visitUnlessCancelled);
         else if (head == QByteArray(kCompound, 8))
-            ReadBiffSheets(fileName, visit);
+            ReadBiffSheets(f, visitUnlessCancelled, wait);
         else
             throw xlsxread::Refused{};
     } catch (const xlsxread::Refused&) {

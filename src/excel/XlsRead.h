@@ -10,6 +10,10 @@
 #include <utility>
 #include <vector>
 
+namespace qe {
+class BusyWait;
+}
+
 namespace qe::xls {
 
 enum class CellKind : uint8_t { Empty, Number, Text, Truth, Error, Date };
@@ -44,11 +48,15 @@ struct ReadSheet {
 QString UnreadableWorkbookMessage(const QString& fileName);
 
 // Every sheet in workbook order, one at a time, so that a caller that keeps only what it
-// parses holds one sheet's cells at once. Raises AppError (UnreadableWorkbookMessage) for a
-// file that is not a workbook, an encrypted or damaged one, and one past the limits.
-void ForEachSheet(const QString& fileName, const std::function<void(ReadSheet&)>& visit);
+// parses holds one sheet's cells at once. The file is opened once and read through that
+// descriptor. Raises AppError (UnreadableWorkbookMessage) for a file that is not a workbook,
+// an encrypted or damaged one, and one past the limits. With wait, the thread's events go on
+// while the .xls reader runs, and its cancel ends the read with SilentAbort.
+void ForEachSheet(const QString& fileName, const std::function<void(ReadSheet&)>& visit,
+                  BusyWait* wait = nullptr);
 // The same with the number of sheets, known before the first is read.
-void ForEachSheet(const QString& fileName, const std::function<void(ReadSheet&, int count)>& visit);
+void ForEachSheet(const QString& fileName, const std::function<void(ReadSheet&, int count)>& visit,
+                  BusyWait* wait = nullptr);
 std::vector<ReadSheet> ReadWorkbook(const QString& fileName);
 
 // Whether cells under a number format show a date or time: a format code by its date and time

@@ -32,7 +32,7 @@ void ForEachEmbeddedReport(
             if (!QFileInfo(path).isFile()) continue;
             const QByteArray fileName = toCp932(name + ext);
             if (fileName.size() > 255) break;  // its length byte cannot say so
-            QFile file(path);
+            CheckedFile file(path);
             OpenToReadOrThrow(file, kMaxLayoutFile);
             // The whole file at once: a short read is an error, never a loop.
             const QByteArray content = file.readAll();

@@ -38,7 +38,7 @@ std::vector<EmbeddedReportFile> ReadReportFiles(const QString& fileName) {
     std::vector<EmbeddedReportFile> out;
     const ReportSource source = ReportSourceFor(fileName);
     if (!source.format) return out;
-    QFile file(fileName);
+    CheckedFile file(fileName);
     OpenToReadOrThrow(file, kMaxEstimateFile);
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)

@@ -602,7 +602,7 @@ class Reader {
 int ReadLayoutFile(const LayoutFileFormat& format, const QString& fileName, const QString& key,
                    EstimateEditorState* editorState, bool skip) {
     if (!FrmDbm) throw AppError(u"データモジュールが起動していません。"_s);
-    QFile file(fileName);
+    CheckedFile file(fileName);
     // Read only: a write-protected file reads as well as any other.
     OpenToReadOrThrow(file, kMaxEstimateFile);
     const qint64 size = file.size();

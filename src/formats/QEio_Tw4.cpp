@@ -35,19 +35,18 @@ namespace {
 
 using store::OwnCursor;
 
-constexpr int kHeadingCode = 91000, kCommentCode = 91003;
 constexpr int kItemMark = 0x79;  // "y": a construction item in use
 
 int mappedCode(int stored) {
     switch (stored) {
         case 25000:
-            return 91000;  // heading
+            return kHeadingCode;
         case 25001:
-            return 91001;  // subtotal
+            return kSubtotalCode;
         case 25002:
-            return 91003;  // comment
+            return kCommentCode;
         case 25003:
-            return 91002;  // tax
+            return kTaxRowCode;
         default:
             return stored;
     }
@@ -328,7 +327,7 @@ int ReadTw4File(const QString& fileName, const QString& key, EstimateEditorState
     using namespace formats;
     if (!FrmDbm) throw AppError(u"データモジュールが起動していません。"_s);
     const QString refusal = u"Tivrelのファイルではありません"_s;
-    QFile file(fileName);
+    CheckedFile file(fileName);
     OpenToReadOrThrow(file, kMaxEstimateFile);
     const qint64 size = file.size();
     // A file without its three header records brings no estimate to show.

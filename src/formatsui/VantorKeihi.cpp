@@ -24,8 +24,10 @@ TFrVtoT::TFrVtoT(QWidget* owner)
     mTable->Open();
     mTable->BeforePost = [](db::Table& t) {
         db::Field& sub = t.FieldByName(u"fSubCD"_s);
-        if (!sub.IsNull() && sub.AsInteger() > 7)
+        if (!sub.IsNull() && sub.AsInteger() > 7) {
+            sub.FocusControl();
             throw AppError(u"Tivrelの経費は 7 以下の値を入力してください"_s);
+        }
     };
     auto* column = new QVBoxLayout(this);
     auto* navigator = new QHBoxLayout;
@@ -54,6 +56,9 @@ TFrVtoT::TFrVtoT(QWidget* owner)
     };
     DBGrd1->SetColumns({cd, sub, name});
     DBGrd1->SetEditing(true);
+    // A new row starts on its key.
+    DBGrd1->SetStartColumn(0);
+    DBGrd1->SetNewRowsAtStart(true);
     column->addWidget(DBGrd1, 1);
     auto* Button1 = new QPushButton(u"閉じる"_s, this);
     connect(Button1, &QPushButton::clicked, this, &QDialog::reject);

@@ -19,6 +19,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "data/CalcFields.h"
 #include "data/QETbl.h"
 #include "db/TableScope.h"
 #include "editor/QE50Mis.h"
@@ -523,7 +524,7 @@ void TFrmGid2::SelectHin() {
     mis.KouFLG = 2;
     db::Table& mei = mis.TblMei();
     if (!mei.Editing()) mei.Edit();
-    if (code > 1000) mis.ClearTakeOverState();
+    if (IsTypedItemCode(code)) mis.ClearTakeOverState();
     mei.FieldByName(u"fHinCD"_s).SetText(QString::number(code));
     if (mis.DBGrd1->OnColEnter) mis.DBGrd1->OnColEnter();
     focusMain();
@@ -691,14 +692,15 @@ void TFrmGid2::ShowView(View view) {
         SpBtn4->setEnabled(view == View::Panel);
         SpBtn5->setEnabled(view == View::Panel);
         // The item the class or kind view was on is shown in the lists.
-        if (fromSideViews && code > 1000) DisplayMod(code);
+        if (fromSideViews && IsTypedItemCode(code)) DisplayMod(code);
         syncListViews();
         focusCurrentList();
         return;
     }
     savePanelWidths();
     if (view == View::Class) {
-        const int cls = code > 1000 ? code / 1000 : CurrentCode() / (mShowsItems ? 1000 : 1);
+        const int cls =
+            IsTypedItemCode(code) ? code / 1000 : CurrentCode() / (mShowsItems ? 1000 : 1);
         mView = View::Class;
         mStack->setCurrentWidget(PaGid4);
         loadGridLayout(ZaiGrd1);
@@ -706,7 +708,7 @@ void TFrmGid2::ShowView(View view) {
         if (cls > 0) locateClass(cls);
         HmeGrd1->setCurrentIndex(mClassModel->index(std::max(0, mClassModel->CurrentRow()), 0));
         loadClassItems();
-        if (code > 1000) ZaiGrd1->SetCurrentRow(mZaiRows.RowOfCode(code));
+        if (IsTypedItemCode(code)) ZaiGrd1->SetCurrentRow(mZaiRows.RowOfCode(code));
         if (ZaiGrd1->CurrentRow() < 0) ZaiGrd1->SetCurrentRow(0);
         HmeGrd1->setColumnWidth(0, HmeGrd1->fontMetrics().horizontalAdvance(u"ｺｰﾄﾞ"_s) + 8);
         ZaiGrd1->setFocus();

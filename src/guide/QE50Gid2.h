@@ -6,9 +6,9 @@
 #include <QWidget>
 #include <memory>
 
-#include "data/CodeEntry.h"
 #include "db/Table.h"
 #include "db/TableModel.h"
+#include "editor/MaterialGuide.h"
 #include "guide/MaterialLists.h"
 #include "shell/QEmain.h"
 

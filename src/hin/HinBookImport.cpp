@@ -445,7 +445,8 @@ void HinBookImport::itemSheet(const xls::ReadSheet& sheet, int sheetClass) {
     mT->stored.clear();
 }
 
-void HinBookImport::RunCheck(const QString& fileName, const std::function<void(int)>& progress) {
+void HinBookImport::RunCheck(const QString& fileName, const std::function<void(int)>& progress,
+                             BusyWait* wait) {
     const auto forget = [this] {
         mErrors.clear();
         mActions.clear();
@@ -457,20 +458,23 @@ void HinBookImport::RunCheck(const QString& fileName, const std::function<void(i
     // way leaves no half check behind.
     int done = 0;
     try {
-        xls::ForEachSheet(fileName, [&](xls::ReadSheet& sheet, int count) {
-            const HinSheetName n = ParseClassSheetName(sheet.name);
-            if (n.kind == HinSheetName::Classes) {
-                classSheet(sheet);
-            } else if (n.kind == HinSheetName::Items) {
-                if (n.classNo < 1 || n.classNo > 90)
-                    addError(n.classNo, 0, 0, u"シート名"_s,
-                             u"シート名の分類は 1～90 の範囲で入力してください。"_s);
-                else
-                    itemSheet(sheet, n.classNo);
-            }
-            ++done;
-            if (progress) progress(int(std::lround(double(done) * 100 / double(count))));
-        });
+        xls::ForEachSheet(
+            fileName,
+            [&](xls::ReadSheet& sheet, int count) {
+                const HinSheetName n = ParseClassSheetName(sheet.name);
+                if (n.kind == HinSheetName::Classes) {
+                    classSheet(sheet);
+                } else if (n.kind == HinSheetName::Items) {
+                    if (n.classNo < 1 || n.classNo > 90)
+                        addError(n.classNo, 0, 0, u"シート名"_s,
+                                 u"シート名の分類は 1～90 の範囲で入力してください。"_s);
+                    else
+                        itemSheet(sheet, n.classNo);
+                }
+                ++done;
+                if (progress) progress(int(std::lround(double(done) * 100 / double(count))));
+            },
+            wait);
     } catch (...) {
         forget();
         throw;

@@ -47,9 +47,10 @@ class HinBookImport {
     HinBookImport& operator=(const HinBookImport&) = delete;
 
     // The check pass: reads the whole file (AppError for one that is no workbook) and keeps
-    // what it read for Apply.
-    void RunCheck(const QString& fileName,
-                  const std::function<void(int percent)>& progress = {});
+    // what it read for Apply. With wait, a window's events go on while an .xls reader runs,
+    // and its cancel ends the check with SilentAbort (xls::ForEachSheet).
+    void RunCheck(const QString& fileName, const std::function<void(int percent)>& progress = {},
+                  BusyWait* wait = nullptr);
     const std::vector<TImportItem>& Errors() const { return mErrors; }
     int FCheckedCount = 0, FBunCheckedCount = 0, FHinCheckedCount = 0, FChangeCount = 0;
     int ClassErrorCount() const;

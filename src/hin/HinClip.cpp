@@ -264,7 +264,7 @@ QByteArray HinClipReader::picture(int i) {
 
 std::vector<TSetRowRec> ReadSetRowFile(const QString& path) {
     std::vector<TSetRowRec> rows;
-    QFile file(path);
+    CheckedFile file(path);
     if (!file.exists()) return rows;
     OpenToReadOrThrow(file, kMaxImportFile);
     const QByteArray all = file.readAll();

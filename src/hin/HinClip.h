@@ -30,6 +30,7 @@
 
 #include "data/SetRow.h"
 #include "platform/FixedSlot.h"
+#include "platform/ReadableFile.h"
 
 namespace qe {
 namespace db {
@@ -153,7 +154,7 @@ class HinClipReader {
     QByteArray picture(int i);
 
   private:
-    QFile mFile;
+    CheckedFile mFile;
     std::vector<qint64> mOffsets;
 };
 

@@ -62,6 +62,11 @@ void HinMaster::AttachItemRules() {
     code.SetDisplayLabel(u"コード"_s);
     t.FieldByName(u"fHinsyu"_s).SetMinValue(0);
     t.FieldByName(u"fHinsyu"_s).SetMaxValue(9999);
+    // Rates are per cent, as the item kinds' are.
+    for (const char16_t* rate : {u"fRi1", u"fRi2"}) {
+        t.FieldByName(QString::fromUtf16(rate)).SetMinValue(0);
+        t.FieldByName(QString::fromUtf16(rate)).SetMaxValue(999);
+    }
     for (int i = 1; i <= 5; ++i) hinMask(t, u"fKake"_s + QString::number(i), u"0.0000;;#"_s);
     hinMask(t, u"fHinsyu"_s, u"#"_s);
     hinMask(t, u"fRi1"_s, u"#"_s);

@@ -24,6 +24,7 @@
 #include "platform/DateTime.h"
 #include "platform/Msg.h"
 #include "platform/SafeTextFile.h"
+#include "platform/ScopeExit.h"
 #include "platform/TextMatch.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -236,11 +237,8 @@ void HinRowTools::run(bool writesUndo, Work&& work) {
     const int16_t undoSw = mMaster.UndoSw;
     // Every row of the run gets the same change date, read once: the clock's time-zone look-up
     // would otherwise run on every post.
-    const struct Today {
-        double& day;
-        explicit Today(double& d) : day(d) { day = toTDateTime(QDate::currentDate()); }
-        ~Today() { day = 0; }
-    } today(mMaster.ToolDate);
+    mMaster.ToolDate = toTDateTime(QDate::currentDate());
+    const ScopeExit today([this] { mMaster.ToolDate = 0; });
     auto reread = [&] {
         mDbm.TblSet.Close();
         mDbm.TblSet.SetIndexName({});
@@ -496,10 +494,7 @@ bool HinRowTools::Move(int start, int end, int newCode, bool renumber, int* focu
         HinClipWriter scratch(workFile(u"temphin2.dat"));
         if (!lock) lock = std::make_unique<db::BulkWrite>(mDbm.DbHin, kItemFiles);
         // A failure rolls back before the frame reads the tables again.
-        const struct Release {
-            std::unique_ptr<db::BulkWrite>& lock;
-            ~Release() { lock.reset(); }
-        } release{lock};
+        const ScopeExit release([&lock] { lock.reset(); });
         db::BulkWrite& tx = *lock;
         const db::TableScope itemScope(items, {});
         const db::TableScope setScope(sets, {});

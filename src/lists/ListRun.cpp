@@ -34,10 +34,6 @@ int ListLayoutPixels(int screenPixels, const QCheckBox& fPixel) {
     return dpi;
 }
 
-QString ListProgressCaption(bool printButton) {
-    return printButton ? u"印刷中..."_s : u"ﾌﾟﾚﾋﾞｭｰ準備中..."_s;
-}
-
 LayoutChooserWidgets AddLayoutChooser(QWidget& dialog, QVBoxLayout& box, int screenPixels) {
     LayoutChooserWidgets w;
     w.files = new QGroupBox(u"レポートファイル"_s, &dialog);

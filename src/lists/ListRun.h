@@ -133,9 +133,6 @@ RunState PrintLayoutList(Form& form, QPrinter* printer, bool preview, int copies
     return RunState::Running;
 }
 
-// The progress window's caption of a list's run.
-QString ListProgressCaption(bool printButton);
-
 // The print dialog's copies and page range (none for all pages) into a list's request.
 template <class Request>
 void TakeCopiesAndRange(Request& request, const TPrtDlg1& dlg) {

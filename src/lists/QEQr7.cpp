@@ -15,6 +15,7 @@
 #include "platform/Era.h"
 #include "platform/FloatFormat.h"
 #include "platform/Msg.h"
+#include "platform/ScopeExit.h"
 #include "store/DirSel4List.h"
 
 namespace qe {
@@ -45,25 +46,15 @@ QString folderWithoutSlash(QString f) {
     return f;
 }
 
-// Removes whatever the list read under its key on every way out; for a whole run also before
-// the first row, so that a run that failed earlier leaves nothing to this one.
-class ListRows {
-  public:
-    ListRows(TFrmDbm& dbm, bool clearFirst) : mDbm(dbm) {
-        if (clearFirst) mDbm.DeleteMitsumoriFile(TFrmQr7::ListKey());
-    }
-    ~ListRows() {
+// Removes whatever the list read under its key on every way out.
+auto dropListRowsOnExit(TFrmDbm& dbm) {
+    return ScopeExit([&dbm] {
         try {
-            mDbm.DeleteMitsumoriFile(TFrmQr7::ListKey());
+            dbm.DeleteMitsumoriFile(TFrmQr7::ListKey());
         } catch (...) {
         }
-    }
-    ListRows(const ListRows&) = delete;
-    ListRows& operator=(const ListRows&) = delete;
-
-  private:
-    TFrmDbm& mDbm;
-};
+    });
+}
 
 }  // namespace
 
@@ -244,7 +235,7 @@ void TFrmQr7::completeOldHeader() {
 
 void TFrmQr7::readRow(int d) {
     TFrmDbm& dbm = Dbm();
-    const ListRows rows(dbm, false);
+    const auto rows = dropListRowsOnExit(dbm);
     const QString path = mList.GetFullPathFromRow(PrtRow);
     const int result = formats::ReaderFormatFor(path).reader(path, ListKey(), nullptr);
     if (result < 100) return;
@@ -267,7 +258,7 @@ void TFrmQr7::SetEstimateLabels(int d) {
     const Currency net = t.net, gross = t.gross;
     // A row of an unknown tax processing lists the tax it stores.
     const Currency tax = IsKnownTaxProcessing(h.zSyori) ? t.tax : h.zei;
-    const Currency sum = h.zSyori == kZeiKomi ? h.souKin : h.kin;
+    const Currency sum = LinesAmount(h);
     const Currency cost = value(u"fGenka"_s);
     wgMKin += sum;
     wgGKin += cost;
@@ -373,7 +364,9 @@ void TFrmQr7::PrintMyReport(PrintCanvas& canvas) {
     TFrmDbm& dbm = Dbm();
     const db::TableScope ken(dbm.TblKen, {}), mei(dbm.TblMei), kbn(dbm.TblKbn), mem(dbm.TblMem),
         log(dbm.TblMLog), rep(dbm.TblRep), drv(dbm.TblDrv), sya(dbm.TblSya);
-    const ListRows rows(dbm, true);
+    // A run that failed earlier leaves nothing to this one.
+    dbm.DeleteMitsumoriFile(ListKey());
+    const auto rows = dropListRowsOnExit(dbm);
     BeginOutput(canvas);
     canvas.setBrush(QBrush(Qt::white));
     canvas.fillRect(QRect(0, 0, PhyW, PhyH));

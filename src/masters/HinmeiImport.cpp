@@ -13,8 +13,10 @@
 
 #include "hin/HinBookImport.h"
 #include "hin/UHinmeiExcelCommon.h"
+#include "platform/BusyWait.h"
 #include "platform/Msg.h"
 #include "widgets/Choosers.h"
+#include "widgets/PrtMsg_Window.h"
 #include "widgets/WaitCursor.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -126,8 +128,23 @@ void TFrmHinmeiImport::BtnPreviewClick() {
     ClearResults();
     {
         WaitCursor wait;
+        // The progress window stays over the dialog while the file is read: the dialog goes on
+        // repainting, and its cancel ends the reading.
+        BusyWait busy;
+        TFrmPMsg progress(this);
+        progress.setWindowTitle(windowTitle());
+        progress.LMsg1->setText(u"入力品名チェックを処理中です。"_s);
+        progress.SetJobName(QDir::toNativeSeparators(file));
+        connect(progress.Button1, &QPushButton::clicked, &busy, &BusyWait::Cancel);
+        progress.show();
         try {
-            mImport->RunCheck(file, [this](int percent) { ProgressBar->setValue(percent); });
+            mImport->RunCheck(
+                file,
+                [&](int percent) {
+                    ProgressBar->setValue(percent);
+                    progress.ProcessEvents();
+                },
+                &busy);
         } catch (...) {
             ProgressBar->setValue(100);
             throw;

@@ -140,6 +140,10 @@ TFrmHin::TFrmHin(QWidget* owner, TFrmDbm& dbm)
     // the navigator after a Down still gets its code proposal.
     for (int b = 0; b < TDBNavigator::kButtonCount; ++b)
         connect(DBNav1->Button(NavBtn(b)), &QToolButton::pressed, this, [this] { LastKey = 0; });
+    // What the navigator did is typed into next, in the page's grid.
+    DBNav1->OnClick = [this](NavBtn) {
+        if (TQEGrid* grid = pageGrid(Page())) grid->setFocus();
+    };
 
     StBar1 = new QStatusBar(this);
     StBar1->setSizeGripEnabled(false);
@@ -241,7 +245,6 @@ void TFrmHin::buildItemsPage() {
     auto button = [&](const QString& caption) {
         auto* b = new QPushButton(caption, Tbs1);
         b->setAutoDefault(false);
-        b->setFocusPolicy(Qt::ClickFocus);
         row2->addWidget(b);
         return b;
     };
@@ -796,6 +799,11 @@ HinPage TFrmHin::Page() const {
 void TFrmHin::PgcHinChange() {
     mPage = Page();
     TQEGrid* grid = pageGrid(mPage);
+    // The keyboard follows to the page's grid: the focus of the page left would otherwise
+    // pass to the first button of the new one.
+    if (QWidget* page = PgcHin->currentWidget();
+        page && !page->isAncestorOf(QApplication::focusWidget()))
+        grid->setFocus();
     DBNav1->SetDataSource(&grid->Model()->Source());
     DBNav1->SetConfirmDelete(mPage != HinPage::Classes);
     grid->SetConfirmDelete(mPage != HinPage::Classes);

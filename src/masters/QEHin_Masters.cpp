@@ -21,6 +21,7 @@
 #include "platform/Choosers.h"
 #include "platform/Msg.h"
 #include "platform/ProgramFolder.h"
+#include "platform/ScopeExit.h"
 #include "platform/Trash.h"
 #include "widgets/Choosers.h"
 #include "widgets/WaitCursor.h"
@@ -270,22 +271,19 @@ void TFrmHin::NewClick() {
 void TFrmHin::CopyMasterClick() {
     postPendingItems();
     for (db::Table* t : {&TblHin, &TblHin2}) t->Close();
-    struct Reopen {
-        TFrmHin& w;
-        ~Reopen() {
-            try {
-                w.TblHin.Open();
-                w.TblHin2.Open();
-            } catch (...) {
-            }
-            w.ModHin->Reload();
-            try {
-                w.Combo1Change();
-                w.ShowCount();
-            } catch (...) {
-            }
+    const ScopeExit reopen([this] {
+        try {
+            TblHin.Open();
+            TblHin2.Open();
+        } catch (...) {
         }
-    } reopen{*this};
+        ModHin->Reload();
+        try {
+            Combo1Change();
+            ShowCount();
+        } catch (...) {
+        }
+    });
     TFrmFld3 dialog(this, GetCurrentHinPath());
     RunModal(dialog);
 }

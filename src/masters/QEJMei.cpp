@@ -58,7 +58,7 @@ TFrmJMei::TFrmJMei(QWidget* owner, db::Database& db, MasterMode mode, db::Table*
     Tbl().FieldByName(u"fCD"_s).OnValidate = [this](db::Field& f) {
         if (f.DataSet().State() != db::DataSetState::Edit || mEditCode < 1 || mEditCode > 3) return;
         if (f.IsNull() || f.AsInteger() != mEditCode) {
-            Msg::warning(u"このﾚｺｰﾄﾞは削除できません"_s);
+            Msg::warning(u"このﾚｺｰﾄﾞのｺｰﾄﾞは変更できません"_s);
             throw SilentAbort{};
         }
     };

@@ -167,11 +167,6 @@ void TFrmKis2::DBGrd1ColEnter() {
     QApplication::sendEvent(DBGrd1, &press);
 }
 
-void TFrmKis2::focusField(const QString& field) {
-    DBGrd1->SetSelectedIndex(DBGrd1->FindColumn(field));
-    DBGrd1->setFocus();
-}
-
 void TFrmKis2::TblKisBeforePost(db::Table& t) {
     if (valueOf(t.FieldByName(u"fSyuTai"_s)) != 1) return;
     auto v = [&](const QString& name) { return valueOf(t.FieldByName(name)); };
@@ -192,7 +187,7 @@ void TFrmKis2::TblKisBeforePost(db::Table& t) {
         if (!c.failed) continue;
         const QString text = QString::fromUtf16(c.message);
         c.warning ? Msg::warning(text) : Msg::error(text);
-        focusField(QString::fromUtf16(c.focus));
+        t.FieldByName(QString::fromUtf16(c.focus)).FocusControl();
         throw SilentAbort{};
     }
 }

@@ -19,7 +19,6 @@ class TFrmKis2 : public TFrmMaster {
     void DsrKisDataChange();
     void DBGrd1ColEnter();
     void TblKisBeforePost(db::Table& t);
-    void focusField(const QString& field);
 };
 
 }  // namespace qe::masters

@@ -17,10 +17,9 @@ bool systemHeading(int code) {
     return code == 98 || code == 99;
 }
 
-[[noreturn]] void refuseSystemHeading(int code) {
+[[noreturn]] void refuseSystemHeading(int code, const QString& why) {
     QApplication::beep();
-    Msg::warning(u"\r\nｺｰﾄﾞ "_s + QString::number(code) +
-                 u"はｼｽﾃﾑで使用されています。削除できません。"_s);
+    Msg::warning(u"\r\nｺｰﾄﾞ "_s + QString::number(code) + why);
     throw SilentAbort{};
 }
 
@@ -60,13 +59,15 @@ TFrmPrh::TFrmPrh(QWidget* owner, db::Database& db, MasterMode mode)
     SetCodeRule(u"fCD"_s, 1, 99, true);
     Tbl().BeforeDelete = [](db::Table& t) {
         const int code = t.FieldByName(u"fCD"_s).AsInteger();
-        if (systemHeading(code)) refuseSystemHeading(code);
+        if (systemHeading(code))
+            refuseSystemHeading(code, u"はｼｽﾃﾑで使用されています。削除できません。"_s);
     };
     // The print engine finds the system headings by their codes: they keep them.
     Tbl().BeforeEdit = [this](db::Table& t) { mEditCode = t.FieldByName(u"fCD"_s).AsInteger(); };
     Tbl().FieldByName(u"fCD"_s).OnValidate = [this](db::Field& f) {
         if (f.DataSet().State() != db::DataSetState::Edit || !systemHeading(mEditCode)) return;
-        if (f.IsNull() || f.AsInteger() != mEditCode) refuseSystemHeading(mEditCode);
+        if (f.IsNull() || f.AsInteger() != mEditCode)
+            refuseSystemHeading(mEditCode, u"はｼｽﾃﾑで使用されています。変更できません。"_s);
     };
     BtnAuto = new QPushButton(u"自動"_s, buttonRow());
     BtnAuto->setAutoDefault(false);

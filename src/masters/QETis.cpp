@@ -151,10 +151,7 @@ TFrmTis::TFrmTis(QWidget* owner, db::Database& db, const QString& layoutFolder)
     SpGrp1 = new QPushButton(u"グループ表示"_s, buttonRow());
     SpGrp1->setCheckable(true);
     Button2 = new QPushButton(u"表示を初期状態に戻す"_s, buttonRow());
-    for (QPushButton* b : {SpGrp1, Button2}) {
-        b->setAutoDefault(false);
-        b->setFocusPolicy(Qt::NoFocus);
-    }
+    for (QPushButton* b : {SpGrp1, Button2}) b->setAutoDefault(false);
     buttons->insertWidget(1, SpGrp1);
     buttons->insertWidget(2, Button2);
     connect(SpGrp1, &QPushButton::clicked, this, [this] { runGuarded([this] { SpGrp1Click(); }); });
@@ -239,8 +236,11 @@ void TFrmTis::SetGrpMode() {
         if (!g->CommitEditor()) throw SilentAbort{};
     if (!SpGrp1->isChecked() && Panel2->isAncestorOf(QApplication::focusWidget()))
         DBGrd1->setFocus();
-    if (tis.Editing()) tis.Post();
-    if (mGrp->Editing()) mGrp->Post();
+    // A new row nobody typed into is no row: it goes without a word.
+    for (db::Table* t : {&tis, mGrp.get()}) {
+        if (t->State() == db::DataSetState::Insert && !t->Modified()) t->Cancel();
+        if (t->Editing()) t->Post();
+    }
     tis.Close();
     mGrp->Close();
     mGroupMode = SpGrp1->isChecked();

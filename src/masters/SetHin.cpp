@@ -3,6 +3,7 @@
 // flag changes it brings run in one transaction of the item-master database.
 #include "masters/SetHin.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QLineEdit>
 #include <algorithm>
@@ -20,8 +21,10 @@
 #include "hin/HinSetRules.h"
 #include "platform/FloatFormat.h"
 #include "platform/Msg.h"
+#include "platform/ScopeExit.h"
 #include "widgets/Choosers.h"
 #include "widgets/DBNavigator.h"
+#include "widgets/FocusReturn.h"
 #include "widgets/QEGrid.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -116,6 +119,16 @@ TFrmSet1::TFrmSet1(QWidget* owner, HinMaster& master, TFrmDbm& dbm)
     };
     TblSet1.AfterScroll = [this](db::Table&) { followSet(); };
     TblSet2.AfterScroll = [this](db::Table&) { mChildren.clear(); };
+    // The quantity is typed only in a row whose kind says so.
+    connect(&ModSet2->Source(), &db::DataSource::dataChanged, this, [this] { quantityKind(); });
+    new KeysFollowActive(this, owner);
+}
+
+void TFrmSet1::quantityKind() {
+    if (!TblSet2.Active()) return;
+    const db::Field& kind = TblSet2.FieldByName(u"fKu1"_s);
+    DBGrd7->SetColumnReadOnly(DBGrd7->FindColumn(u"fbai"_s),
+                              !kind.IsNull() && kind.AsInteger() != 0);
 }
 
 TFrmSet1::~TFrmSet1() {
@@ -136,6 +149,16 @@ void TFrmSet1::closeEvent(QCloseEvent* event) {
         return;
     }
     QDialog::closeEvent(event);
+}
+
+void TFrmSet1::hideEvent(QHideEvent* event) {
+    QDialog::hideEvent(event);
+    // The keyboard goes back to the window it came from, once this one is gone from the
+    // screen (its hiding would otherwise take the activation again).
+    if (mReturn)
+        QMetaObject::invokeMethod(
+            qApp, [back = std::shared_ptr<FocusReturn>(std::move(mReturn))] {},
+            Qt::QueuedConnection);
 }
 
 bool TFrmSet1::FormCloseQuery() {
@@ -166,8 +189,12 @@ void TFrmSet1::ShowOnCurrentSet() {
         const int code = mMaster.TblHin.FieldByName(u"fCD"_s).AsInteger();
         if (!TblSet2.Editing() && TblSet1.Locate(u"fCD"_s, {code})) followSet();
     }
+    if (!mReturn && !isActiveWindow()) mReturn = std::make_unique<FocusReturn>();
     show();
     raise();
+    activateWindow();
+    QApplication::setActiveWindow(this);
+    DBGrd7->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void TFrmSet1::RefreshTables() {
@@ -199,10 +226,7 @@ bool TFrmSet1::readChild(const db::Field& key, QString* name, double* quantity) 
         mChild->Scan({code}, {code});
         if (mChild->Next()) {
             // The walk ends here, giving its read back.
-            struct End {
-                db::Projection& p;
-                ~End() { p.Close(); }
-            } end{*mChild};
+            const ScopeExit end([this] { mChild->Close(); });
             c.found = true;
             c.name = mChild->Text(0);
             c.quantity = mChild->Float(1);
@@ -239,6 +263,13 @@ void TFrmSet1::attachRules() {
     t.Open();  // fields exist from here on; closed again until the first show
     t.FieldByName(u"fHinCD"_s).SetRequired(true);
     t.FieldByName(u"fHinCD"_s).SetDisplayLabel(u"品ｺｰﾄﾞ"_s);
+    t.FieldByName(u"fKu1"_s).SetDisplayLabel(u"数量区分"_s);
+    t.FieldByName(u"fbai"_s).SetDisplayLabel(u"数量"_s);
+    t.FieldByName(u"fGyo"_s).SetDisplayLabel(u"行"_s);
+    t.FieldByName(u"fCD"_s).SetDisplayLabel(u"ｾｯﾄ品番"_s);
+    // A kind is typed or taken from the master: no other number means anything.
+    t.FieldByName(u"fKu1"_s).SetMinValue(0);
+    t.FieldByName(u"fKu1"_s).SetMaxValue(1);
     t.FieldByName(u"fGyo"_s).OnGetText = [this](db::Field& f, QString& text, bool) {
         db::Table& s = f.DataSet();
         if (s.State() == db::DataSetState::Insert) {
@@ -305,6 +336,10 @@ void TFrmSet1::attachRules() {
     t.AfterInsert = [this](db::Table& s) {
         InsGyo = int16_t(s.Appending() || mGyoBeforeInsert < 1 ? mRowsBeforeInsert + 1
                                                                 : mGyoBeforeInsert);
+    };
+    // The set is the row's by default: a new row nobody typed into is still no row, and
+    // leaving it or closing the window drops it without a word.
+    t.OnNewRecord = [this](db::Table& s) {
         if (const int set = currentSet()) s.FieldByName(u"fCD"_s).SetAsInteger(set);
     };
     t.BeforeEdit = [this](db::Table& s) { OldHinCD = s.FieldByName(u"fHinCD"_s).AsInteger(); };

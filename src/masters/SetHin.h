@@ -14,6 +14,7 @@ class QPushButton;
 class QSplitter;
 
 namespace qe {
+class FocusReturn;
 class TFrmDbm;
 class TQEGrid;
 class TDBNavigator;
@@ -48,6 +49,7 @@ class TFrmSet1 : public QDialog {
     int32_t OldHinCD = 0;
 
     // Opens the tables when needed and stands on the screen's current item if it is a set.
+    // The window takes the keyboard, and gives it back to where it was when it closes.
     void ShowOnCurrentSet();
     // Re-reads both lists after the screen changed items or set rows.
     void RefreshTables();
@@ -56,10 +58,12 @@ class TFrmSet1 : public QDialog {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
   private:
     void attachRules();
     void followSet();
+    void quantityKind();
     void beginChange();
     void endChange();
     void abandonChange();
@@ -80,6 +84,7 @@ class TFrmSet1 : public QDialog {
     QHash<int, Child> mChildren;  // by code, read since the last move
     std::unique_ptr<db::Transaction> mTx;
     bool mPendingAppend = false;
+    std::unique_ptr<FocusReturn> mReturn;  // where the keyboard goes back to
     int mRowsBeforeInsert = 0;
     int mGyoBeforeInsert = 0;
 };

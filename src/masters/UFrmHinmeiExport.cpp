@@ -21,6 +21,7 @@
 #include "platform/IniFile.h"
 #include "platform/Msg.h"
 #include "platform/ProgramFolder.h"
+#include "platform/ScopeExit.h"
 #include "widgets/Choosers.h"
 #include "widgets/WaitCursor.h"
 
@@ -189,15 +190,12 @@ void ExportHinWorkbook(db::Table& bun, db::Table& hin, const QString& fileName,
     auto progress = [&o](int percent) {
         if (o.progress) o.progress(percent);
     };
-    struct Done {
-        const decltype(progress)& p;
-        ~Done() {
-            try {
-                p(100);
-            } catch (...) {
-            }
+    const ScopeExit done([&progress] {
+        try {
+            progress(100);
+        } catch (...) {
         }
-    } done{progress};
+    });
     progress(0);
     QString step = u"(start)"_s;
     try {

@@ -1,9 +1,7 @@
 #include "platform/CsvWriter.h"
 
-#include <QDir>
-#include <QSaveFile>
-
 #include "platform/CodePage.h"
+#include "platform/FileReplace.h"
 #include "platform/Msg.h"
 
 namespace qe {
@@ -43,11 +41,9 @@ void CsvWriter::AddLine(const QStringList& values) {
 }
 
 void CsvWriter::Save(const QString& path) const {
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(mBytes) == mBytes.size() && file.commit())
-        return;
-    throw AppError(
-        u"ファイル \"%1\" を作成できません。%2"_s.arg(QDir::toNativeSeparators(path), file.errorString()));
+    ReplacingFile file(path);
+    if (!file.write(mBytes)) throw AppError(file.message());
+    file.commitOrThrow();
 }
 
 }  // namespace qe

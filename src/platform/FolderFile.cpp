@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "platform/ScopeExit.h"
+
 namespace qe {
 
 std::optional<QByteArray> ReadFileInFolder(const QString& folder, const QString& name,
@@ -20,10 +22,7 @@ std::optional<QByteArray> ReadFileInFolder(const QString& folder, const QString&
     const int fd = ::open(QFile::encodeName(real).constData(),
                           O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
-    struct Close {
-        int fd;
-        ~Close() { ::close(fd); }
-    } close{fd};
+    const ScopeExit close([fd] { ::close(fd); });
     struct stat sb {};
     if (::fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode) || sb.st_size > maxBytes) return std::nullopt;
     QByteArray bytes(qsizetype(sb.st_size), Qt::Uninitialized);

@@ -3,8 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
+#include "platform/FileReplace.h"
 #include "platform/Msg.h"
 #include "platform/ReadableFile.h"
 
@@ -26,14 +26,27 @@ QString oneLine(const QString& value) {
     return v;
 }
 
+// A link whose target is gone (a share not mounted) is a file someone meant, not a missing one.
+bool missing(const QFile& file) {
+    return !file.exists() && !QFileInfo(file.fileName()).isSymLink();
+}
+
 }  // namespace
 
 IniFile::IniFile(const QString& fileName) : mFileName(fileName) {}
 
+std::optional<QString> IniFile::Refusal() const {
+    CheckedFile file(mFileName);
+    if (missing(file)) return std::nullopt;
+    QString why;
+    if (!OpenToRead(file, kMaxSettingsFile, &why)) return why;
+    return std::nullopt;
+}
+
 IniFile::Content IniFile::load() const {
     Content c;
-    QFile file(mFileName);
-    if (!file.exists()) return c;
+    CheckedFile file(mFileName);
+    if (missing(file)) return c;
     if (!OpenToRead(file, kMaxSettingsFile)) {
         c.unreadable = true;
         return c;
@@ -80,9 +93,9 @@ void IniFile::save(const Content& content) const {
         bytes += line.text.toUtf8();
         bytes += eol;
     }
-    QSaveFile file(mFileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw AppError(u"\"%1\" に書き込めません。\r\n%2"_s.arg(mFileName, file.errorString()));
+    ReplacingFile file(mFileName);
+    if (!file.write(bytes) || !file.commit())
+        throw AppError(u"\"%1\" に書き込めません。\r\n%2"_s.arg(mFileName, file.why()));
 }
 
 int IniFile::findSection(const Content& content, const QString& section) {

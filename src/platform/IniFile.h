@@ -4,6 +4,7 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 namespace qe {
@@ -13,6 +14,10 @@ class IniFile {
     explicit IniFile(const QString& fileName);
 
     const QString& fileName() const { return mFileName; }
+    // Why the file is there but cannot be read (a pipe, a device, a folder, no permission, too
+    // large, a link to nothing), naming it; nothing when it is missing or can be read. Such a
+    // file reads as empty and is never written.
+    std::optional<QString> Refusal() const;
 
     QString ReadString(const QString& section, const QString& key,
                        const QString& defaultValue) const;

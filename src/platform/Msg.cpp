@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <cstdio>
+#include <new>
 
 namespace qe {
 namespace {
@@ -39,19 +40,28 @@ MsgResult showMessage(MsgKind kind, const QString& text, MsgButtons buttons) {
     return defaultAnswer(buttons);
 }
 
-void reportCurrentException() {
+QString currentExceptionText() {
     try {
         throw;
     } catch (const SilentAbort&) {
+        return {};
     } catch (const KeyViolation&) {
-        Msg::error(u"\r\nｺｰﾄﾞ番号が重複しています"_s);
+        return u"ｺｰﾄﾞ番号が重複しています"_s;
     } catch (const AppError& e) {
-        Msg::error(u"\r\n"_s + e.message());
+        return e.message();
+    } catch (const std::bad_alloc&) {
+        return u"メモリが不足しています。"_s;
     } catch (const std::exception& e) {
-        Msg::error(u"\r\n"_s + QString::fromUtf8(e.what()));
+        // The library's own words are English; they follow for whoever reports the fault.
+        return u"内部エラーが発生しました。\r\n"_s + QString::fromUtf8(e.what());
     } catch (...) {
-        Msg::error(u"\r\n"_s + u"不明なエラーが発生しました。"_s);
+        return u"不明なエラーが発生しました。"_s;
     }
+}
+
+void reportCurrentException() {
+    const QString text = currentExceptionText();
+    if (!text.isEmpty()) Msg::error(u"\r\n"_s + text);
 }
 
 bool runGuarded(const std::function<void()>& command) {

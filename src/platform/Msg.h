@@ -60,6 +60,9 @@ class KeyViolation : public AppError {
 // The application-wide handler: shows "\r\n" + the message of the exception in an error box;
 // a silent abort shows nothing. Call from inside a catch block.
 void reportCurrentException();
+// What that handler shows of the exception being handled, in Japanese; empty for a silent
+// abort. For the tools, which say it on standard error. Call from inside a catch block.
+QString currentExceptionText();
 
 // Runs a command; any exception is reported once and swallowed. Returns false when the
 // command did not finish.
@@ -69,7 +72,8 @@ bool runGuarded(const std::function<void()>& command);
 QString InvalidIntegerText(const QString& text);
 QString InvalidFloatText(const QString& text);
 QString InvalidFloatOperationText();
-// field: the field's name; range: " (lo から hi)" where the field has one, else empty.
+// field: the field as the user knows it (its title); range: " (lo から hi)" where the field
+// has one, else empty.
 QString InvalidFieldValueText(const QString& value, const QString& field,
                               const QString& range = QString());
 

@@ -6,9 +6,9 @@
 
 #include <QDir>
 #include <cerrno>
-#include <cstring>
 
 #include "platform/Msg.h"
+#include "platform/SystemError.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -27,12 +27,6 @@ std::optional<QString> refusalOf(const QString& fileName, const struct stat& st,
     return std::nullopt;
 }
 
-QString systemError() {
-    if (errno == ENOENT) return u"ファイルが見つかりません。"_s;
-    if (errno == EACCES || errno == EPERM) return u"アクセスが拒否されました。"_s;
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
-
 // A pipe opened without O_NONBLOCK waits for a writer for ever: what the name stands for is
 // looked at through a descriptor that cannot wait. The descriptor of a file that may be read,
 // with what fstat saw, or -1 with the refusal. O_NONBLOCK changes nothing for a regular file.
@@ -43,12 +37,12 @@ int openChecked(const QString& name, qint64 maxBytes, struct stat& seen, QString
     }
     const int fd = ::open(QFile::encodeName(name).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        why = refusal(name, systemError());
+        why = refusal(name, SystemErrorText(errno));
         return -1;
     }
     std::optional<QString> refused;
     if (::fstat(fd, &seen) != 0)
-        refused = refusal(name, systemError());
+        refused = refusal(name, SystemErrorText(errno));
     else
         refused = refusalOf(name, seen, maxBytes);
     if (refused) {
@@ -61,32 +55,19 @@ int openChecked(const QString& name, qint64 maxBytes, struct stat& seen, QString
 
 }  // namespace
 
-std::optional<QString> RefusalToRead(const QString& fileName, qint64 maxBytes) {
-    struct stat st {};
-    if (fileName.isEmpty() || ::stat(QFile::encodeName(fileName).constData(), &st) != 0)
-        return refusal(fileName, systemError());
-    return refusalOf(fileName, st, maxBytes);
-}
-
-bool OpenToRead(QFile& file, qint64 maxBytes, QString* why, QIODevice::OpenMode extra) {
+bool OpenToRead(CheckedFile& file, qint64 maxBytes, QString* why, QIODevice::OpenMode extra) {
     const QString name = file.fileName();
-    auto refuse = [&](const QString& text) {
-        if (why) *why = text;
-        return false;
-    };
     struct stat seen {};
     QString refused;
     const int fd = openChecked(name, maxBytes, seen, refused);
-    if (fd < 0) return refuse(refused);
-    ::close(fd);
-    // The file keeps its name, so it is opened again by name and must be the same file.
-    if (!file.open(QIODevice::ReadOnly | extra))
-        return refuse(refusal(name, file.errorString()));
-    struct stat opened {};
-    if (::fstat(file.handle(), &opened) != 0 || opened.st_dev != seen.st_dev ||
-        opened.st_ino != seen.st_ino) {
-        file.close();
-        return refuse(refusal(name, u"読み込み中にファイルが変更されました。"_s));
+    if (fd < 0) {
+        if (why) *why = refused;
+        return false;
+    }
+    if (!file.open(fd, QIODevice::ReadOnly | extra, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        if (why) *why = refusal(name, SystemErrorText(EBADF));
+        return false;
     }
     return true;
 }
@@ -121,13 +102,13 @@ qint64 ReadableDescriptor::readAt(qint64 offset, char* data, qint64 size) const 
     return done;
 }
 
-void OpenToReadOrThrow(QFile& file, qint64 maxBytes) {
+void OpenToReadOrThrow(CheckedFile& file, qint64 maxBytes) {
     QString why;
     if (!OpenToRead(file, maxBytes, &why)) throw AppError(why);
 }
 
 QByteArray ReadWholeFile(const QString& fileName, qint64 maxBytes) {
-    QFile file(fileName);
+    CheckedFile file(fileName);
     OpenToReadOrThrow(file, maxBytes);
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)

@@ -5,7 +5,6 @@
 #pragma once
 #include <QFile>
 #include <QString>
-#include <optional>
 
 namespace qe {
 
@@ -16,15 +15,23 @@ constexpr qint64 kMaxSettingsFile = qint64(16) << 20;
 constexpr qint64 kMaxImportFile = qint64(1) << 30;
 constexpr qint64 kMaxPictureBytes = qint64(64) << 20;
 
-// The refusal ("ファイル "name" を開けません。" and why) when fileName is missing, is no regular
-// file after links are followed, or holds more than maxBytes; nothing when it may be read. For
-// readers that open the file by name themselves; OpenToRead checks what it opened.
-std::optional<QString> RefusalToRead(const QString& fileName, qint64 maxBytes);
+// A file that OpenToRead opened: it reads through the very descriptor that was checked, so a
+// file put under the name afterwards is never read, and it keeps its name for messages (a
+// QFile opened on a descriptor forgets it).
+class CheckedFile : public QFile {
+  public:
+    explicit CheckedFile(const QString& name) : QFile(name), mName(name) {}
+    QString fileName() const override { return mName; }
 
-// Opens file (by its fileName()) read-only when it is a regular file of at most maxBytes, without
-// waiting on a pipe. False with the refusal in *why (when given) otherwise; file stays closed.
+  private:
+    QString mName;
+};
+
+// Opens file read-only when its name is a regular file of at most maxBytes, without waiting on
+// a pipe: the name is opened once and what was opened is checked. False with the refusal
+// ("ファイル "name" を開けません。" and why) in *why (when given) otherwise; file stays closed.
 // extra: further open flags (Unbuffered).
-bool OpenToRead(QFile& file, qint64 maxBytes, QString* why = nullptr,
+bool OpenToRead(CheckedFile& file, qint64 maxBytes, QString* why = nullptr,
                 QIODevice::OpenMode extra = {});
 // The same rule for a reader of a few records at known places (the estimate list's scan of
 // thousands of files): the file is opened once and read through its descriptor, which closes
@@ -47,7 +54,7 @@ class ReadableDescriptor {
     qint64 mSize = 0;
 };
 // OpenToRead, the refusal raised as AppError.
-void OpenToReadOrThrow(QFile& file, qint64 maxBytes);
+void OpenToReadOrThrow(CheckedFile& file, qint64 maxBytes);
 // The whole file through OpenToRead; AppError with the refusal.
 QByteArray ReadWholeFile(const QString& fileName, qint64 maxBytes);
 

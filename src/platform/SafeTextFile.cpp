@@ -8,56 +8,47 @@
 
 namespace qe {
 
-SafeTextFile::SafeTextFile(const QString& fileName) : mFile(fileName), mName(fileName) {
-    if (!mFile.open(QIODevice::WriteOnly)) fail();
+SafeTextFile::SafeTextFile(const QString& fileName) : mFile(fileName) {
+    if (!mFile.isOpen()) throw AppError(mFile.message());
 }
 
 void SafeTextFile::AddLine(const QString& line) {
     QByteArray b = toCp932(line);
     b += "\r\n";
-    if (mFile.write(b) != b.size()) fail();
+    if (!mFile.write(b)) throw AppError(mFile.message());
 }
 
 void SafeTextFile::Commit() {
-    if (!mFile.commit()) fail();
-}
-
-void SafeTextFile::fail() {
-    const QString why = mFile.errorString();
-    mFile.cancelWriting();
-    throw AppError(
-        u"ファイル \"%1\" を作成できません。%2"_s.arg(QDir::toNativeSeparators(mName), why));
+    mFile.commitOrThrow();
 }
 
 bool ReplaceFileBytes(const QString& fileName, const QByteArray& bytes, QString* error) {
-    QSaveFile file(fileName);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
-        return true;
-    if (error) *error = file.errorString();
+    ReplacingFile file(fileName);
+    if (file.write(bytes) && file.commit()) return true;
+    if (error) *error = file.why();
     return false;
 }
 
 bool CopyFileOver(const QString& from, const QString& to, QString* error) {
-    QFile in(from);
-    const auto unreadable = [&] {
-        if (error) *error = u"ファイル \"%1\" を開けません。%2"_s.arg(from, in.errorString());
-        return false;
-    };
+    CheckedFile in(from);
     QString refused;
     if (!OpenToRead(in, std::numeric_limits<qint64>::max(), &refused)) {
         if (error) *error = refused;
         return false;
     }
-    QSaveFile out(to);
+    ReplacingFile out(to);
     const auto unwritable = [&] {
-        if (error) *error = u"ファイル \"%1\" を作成できません。%2"_s.arg(to, out.errorString());
+        if (error) *error = out.message();
         return false;
     };
-    if (!out.open(QIODevice::WriteOnly)) return unwritable();
+    if (!out.isOpen()) return unwritable();
     while (!in.atEnd()) {
         const QByteArray chunk = in.read(1 << 20);
-        if (chunk.isEmpty() && in.error() != QFileDevice::NoError) return unreadable();
-        if (out.write(chunk) != chunk.size()) return unwritable();
+        if (chunk.isEmpty() && in.error() != QFileDevice::NoError) {
+            if (error) *error = u"ファイル \"%1\" を開けません。%2"_s.arg(from, in.errorString());
+            return false;
+        }
+        if (!out.write(chunk)) return unwritable();
     }
     return out.commit() || unwritable();
 }

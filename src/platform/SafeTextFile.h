@@ -1,9 +1,10 @@
 // Text that leaves the program line by line: into memory (a mail body) or into a CP932 file
 // that replaces its target only when the whole text was written; and the same for bytes.
 #pragma once
-#include <QSaveFile>
 #include <QString>
 #include <QStringList>
+
+#include "platform/FileReplace.h"
 
 namespace qe {
 
@@ -20,8 +21,8 @@ class LinesSink : public TextSink {
     QStringList lines;
 };
 
-// Lines in CP932, each ended by CR LF, written to a temporary file beside the target; Commit
-// renames it over the target. Without Commit (an error on the way) the target stays as it was.
+// Lines in CP932, each ended by CR LF, that replace the target (FileReplace.h) on Commit.
+// Without Commit (an error on the way) the target stays as it was.
 class SafeTextFile : public TextSink {
   public:
     explicit SafeTextFile(const QString& fileName);  // AppError when it cannot be created
@@ -29,16 +30,14 @@ class SafeTextFile : public TextSink {
     void Commit();  // AppError when the file could not be written whole
 
   private:
-    [[noreturn]] void fail();
-    QSaveFile mFile;
-    QString mName;
+    ReplacingFile mFile;
 };
 
 // The lines through a SafeTextFile.
 void SaveTextLines(const QString& fileName, const QStringList& lines);
 
-// Bytes that replace a file only when all of them were written (a temporary file beside it,
-// renamed over it). False with the reason in *error when they could not be.
+// Bytes that replace a file only when all of them were written (FileReplace.h). False with the
+// reason in *error when they could not be.
 bool ReplaceFileBytes(const QString& fileName, const QByteArray& bytes, QString* error = nullptr);
 
 // A copy of a file that replaces the target only once it was written whole. False with the

@@ -24,7 +24,7 @@ QSet<QString>& reported() {
 }  // namespace
 
 std::optional<QByteArray> ReadSettingsFile(const QString& path, qint64 cap) {
-    QFile file(path);
+    CheckedFile file(path);
     if (!OpenToRead(file, cap)) return std::nullopt;
     if (file.size() <= 0 || file.size() > cap) return std::nullopt;
     QByteArray bytes = file.read(cap + 1);

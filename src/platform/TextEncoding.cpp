@@ -100,7 +100,7 @@ int DetectTextCodePage(const char* bytes, int count) {
 }
 
 QString LoadTextFileAutoEncoding(const QString& fileName) {
-    QFile file(fileName);
+    CheckedFile file(fileName);
     OpenToReadOrThrow(file, kMaxImportFile);
     const QByteArray bytes = file.readAll();
     DetectedCodePage =

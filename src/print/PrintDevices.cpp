@@ -319,17 +319,17 @@ DeviceValues PdfCanvas::deviceFor(const QPageSize& pageSize, QPageLayout::Orient
 PdfCanvas::PdfCanvas(const QString& fileName, const QPageSize& pageSize,
                      QPageLayout::Orientation orientation, int dpi)
     : PainterCanvas(deviceFor(pageSize, orientation, dpi)), mFile(fileName) {
-    if (!mFile.open(QIODevice::WriteOnly)) return;
-    mWriter = std::make_unique<QPdfWriter>(&mFile);
+    if (!mFile.isOpen()) return;
+    mWriter = std::make_unique<QPdfWriter>(&mFile.file());
     mWriter->setResolution(mDevice.dpiX);
     mWriter->setPageLayout(QPageLayout(pageSize, orientation, QMarginsF(0, 0, 0, 0)));
     mWriter->setCreator(QStringLiteral("QEVO"));
-    if (!mPainter.begin(mWriter.get())) mFile.cancelWriting();
+    mPainter.begin(mWriter.get());
 }
 
+// Without a finish the temporary file goes with mFile.
 PdfCanvas::~PdfCanvas() {
     if (mPainter.isActive()) mPainter.end();
-    if (!mFinished) mFile.cancelWriting();
 }
 
 bool PdfCanvas::newPage() {
@@ -341,12 +341,7 @@ bool PdfCanvas::finish() {
     if (!mPainter.isActive()) return false;
     sync();
     const bool ended = mPainter.end();
-    mFinished = true;
-    if (!ended) {
-        mFile.cancelWriting();
-        return false;
-    }
-    return mFile.commit();
+    return ended && mFile.commit();
 }
 
 }  // namespace qe

@@ -1,17 +1,17 @@
 // The canvases that draw through QPainter: the printer, a preview recorded page by page as
 // pictures, and the image file written as one multi-page PDF.
 #pragma once
+#include <QFile>
 #include <QList>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPicture>
-#include <QFile>
-#include <QSaveFile>
 #include <QStringList>
 #include <memory>
 #include <vector>
 
+#include "platform/FileReplace.h"
 #include "print/PrintCanvas.h"
 
 class QPdfWriter;
@@ -117,13 +117,14 @@ class PdfCanvas : public PainterCanvas {
     bool isActive() const { return mPainter.isActive(); }
     bool newPage() override;
     bool finish() override;
+    // Why the file could not be opened or replaced.
+    const QString& why() const { return mFile.why(); }
 
   private:
     static DeviceValues deviceFor(const QPageSize& pageSize, QPageLayout::Orientation orientation,
                                   int dpi);
-    QSaveFile mFile;
+    ReplacingFile mFile;
     std::unique_ptr<QPdfWriter> mWriter;
-    bool mFinished = false;
 };
 
 }  // namespace qe

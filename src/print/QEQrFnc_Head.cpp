@@ -42,27 +42,20 @@ void SetHeadLabels(TFrmQr0& Owner, int RepKind, int ZeroBlank, bool PrintDate, i
     auto fmt = [&](Currency v) { return FormatFloat(fmtMask, v.toDouble()); };
     const QDate today = QDate::currentDate();
 
-    const int zSyori = str(ken, u"fZSyori"_s).trimmed().toInt();
-    const Currency kin = LineFieldValue(ken, u"fKin"_s);
-    const Currency zei = LineFieldValue(ken, u"fZei"_s);
-    const Currency souKin = LineFieldValue(ken, u"fSouKin"_s);
-    Currency T, W, N;
-    if (RepKind != 4) {
-        HeaderAmounts h;
-        h.zSyori = zSyori;
-        h.zRitsu = integer(ken, u"fZRitsu"_s);
-        h.zHasu = str(ken, u"fZHasu"_s).trimmed().toInt();
-        h.kin = kin;
-        h.zei = zei;
-        h.souKin = souKin;
-        const TaxAmounts t = HeaderTax(h);
-        T = t.tax;
-        W = t.gross;
-        N = t.net;
-    }
-    Currency before = kin;  // 011
-    if (zSyori == 2) before = kin - zei;
-    if (zSyori == 3) before = N;
+    HeaderAmounts h;
+    h.zSyori = str(ken, u"fZSyori"_s).trimmed().toInt();
+    h.zRitsu = integer(ken, u"fZRitsu"_s);
+    h.zHasu = str(ken, u"fZHasu"_s).trimmed().toInt();
+    h.kin = LineFieldValue(ken, u"fKin"_s);
+    h.zei = LineFieldValue(ken, u"fZei"_s);
+    h.souKin = LineFieldValue(ken, u"fSouKin"_s);
+    const Currency kin = h.kin, zei = h.zei;
+    const TaxAmounts tax = HeaderTax(h);
+    // The item-master list (kind 4) shows no tax and no total with it.
+    const Currency T = RepKind != 4 ? tax.tax : Currency();
+    const Currency W = RepKind != 4 ? tax.gross : Currency();
+    // 011: an unknown tax processing has no net and shows fKin.
+    const Currency before = IsKnownTaxProcessing(h.zSyori) ? tax.net : kin;
 
     auto put = [&](int page, int code, const QString& text) {
         if (TQELabelEx* l = Owner.FindLabel(DataLabelName(Band * 10 + page, code)))
@@ -154,7 +147,7 @@ void SetHeadLabels(TFrmQr0& Owner, int RepKind, int ZeroBlank, bool PrintDate, i
             put(p, 12, fmt(T));
             put(p, 13, fmt(W));
         }
-        put(p, 14, fmt(zSyori == 3 ? souKin : kin));
+        put(p, 14, fmt(LinesAmount(h)));
         put(p, 327, fmt(LineFieldValue(ken, u"fTeiKin"_s)));
         const Currency zenSei = LineFieldValue(ken, u"fZenSei"_s);
         const Currency nyukin = LineFieldValue(ken, u"fNyukin"_s);

@@ -110,7 +110,7 @@ bool IsPlainPictureName(const QString& name) {
 
 std::optional<ReportFileHeaderInfo> ReadReportFileHeader(const QString& fileName) {
     const ReportFormat format = ReportFormatOf(fileName);
-    QFile file(fileName);
+    CheckedFile file(fileName);
     if (!OpenToRead(file, kMaxLayoutFile)) return std::nullopt;
     const QByteArray rec = file.read(RecordSizeOf(format));
     if (rec.size() != RecordSizeOf(format)) return std::nullopt;

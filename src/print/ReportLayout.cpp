@@ -22,7 +22,7 @@ template <class... F>
 Overloaded(F...) -> Overloaded<F...>;
 
 void load(ReportLayout& layout, const QString& fileName, int fPixel, ReportFormat format) {
-    QFile file(fileName);
+    CheckedFile file(fileName);
     OpenToReadOrThrow(file, kMaxLayoutFile);
     const QByteArray bytes = file.readAll();
     file.close();

@@ -648,7 +648,7 @@ void TFrmPg1::BtnPreClick(bool printButton) {
     QPrinter* printer = PrtDlg1().Printer();
     RunState state = RunState::Running;
     std::exception_ptr failed = RunReportWithProgress<TFrmQr0>(
-        this, printer, printButton ? u"印刷中..."_s : u"プレビュー準備中..."_s, QString(), state,
+        this, printer, EstimateProgressCaption(printButton), QString(), state,
         [&](PrintRunHooks& hooks) {
             // The job line appears once the form runs.
             hooks.started = [&, take = hooks.started](TFrmQr0& form) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/ScopeExit.h"
 #include "print/PrintRun.h"
 #include "printui/PrtDlg1.h"
 #include "printui/PrtMsg.h"
@@ -29,12 +30,8 @@ std::exception_ptr RunReportWithProgress(
     auto progress = std::make_unique<TFrmPMsg2>(printer, owner);
     progress->setWindowTitle(caption);
     progress->SetJobName(jobName);
-    struct Global {
-        explicit Global(TFrmPMsg2* window) { FrmPMsg2 = window; }
-        ~Global() { FrmPMsg2 = nullptr; }
-        Global(const Global&) = delete;
-        Global& operator=(const Global&) = delete;
-    } global(progress.get());
+    FrmPMsg2 = progress.get();
+    const ScopeExit global([] { FrmPMsg2 = nullptr; });
     progress->show();
     progress->repaint();
     Form* running = nullptr;

@@ -36,6 +36,7 @@
 #include "platform/IniFile.h"
 #include "platform/Msg.h"
 #include "platform/ProgramFolder.h"
+#include "platform/ScopeExit.h"
 #include "shell/QEmain.h"
 #include "widgets/Choosers.h"
 #include "widgets/MeiIni2.h"
@@ -153,9 +154,7 @@ bool TFrmDrv::Execute(QWidget* owner, qe::TFrmDbm& dbm, std::function<void()> er
     TFrmDrv dialog(dbm, owner);
     dialog.mEraEditor = std::move(eraEditor);
     FrmDrv = &dialog;
-    struct Reset {
-        ~Reset() { FrmDrv = nullptr; }
-    } reset;
+    const qe::ScopeExit reset([] { FrmDrv = nullptr; });
     dialog.FormShow();
     const int result = qe::RunModal(dialog);
     if (result != QDialog::Accepted) dialog.CancelClick();

@@ -125,19 +125,26 @@ TFrmMain::TFrmMain(qe::IShellDataModule* dbm, QWidget* parent) : QMainWindow(par
         MergeMenus(s ? qobject_cast<TFrmMis*>(s->widget()) : nullptr);
     });
     FrmMain = this;
-    WireEstimateCommands();
-    if (qe::FrmDbm) WireMasterCommands();
-    if (qe::FrmDbm) WireListCommands();
-    FormCreate();
+    try {
+        WireEstimateCommands();
+        if (qe::FrmDbm) WireMasterCommands();
+        if (qe::FrmDbm) WireListCommands();
+        FormCreate();
+    } catch (...) {
+        // No destructor runs for a window that was never made.
+        Release();
+        throw;
+    }
 }
 
 TFrmMain::~TFrmMain() {
+    Release();
+}
+
+void TFrmMain::Release() {
     // Children closed while the base class tears down must not reach members already gone.
     disconnect(mMdi, nullptr, this, nullptr);
-    if (FrmMain == this) {
-        FrmMain = nullptr;
-        qe::setFieldHelpSink({});
-    }
+    if (FrmMain == this) FrmMain = nullptr;
 }
 
 QAction* TFrmMain::action(const QString& name) const {
@@ -444,10 +451,6 @@ void TFrmMain::FormCreate() {
 
     DisplayKakeKu();
     qe::InstallEnterKeyHook(this);
-    qe::setFieldHelpSink([this](const QString& inputHelp, const QString& keyHelp) {
-        SetPanelText(0, inputHelp);
-        SetPanelText(1, keyHelp);
-    });
     statusBar()->setVisible(reg.ReadInteger(u"StBar"_s, 1) != 0);
     action(u"SpDEdit"_s)->setChecked(qe::gDEdit == 1);
     setLargeImages(screenDpi(this) >= 144);

@@ -180,6 +180,8 @@ class TFrmMain : public QMainWindow {
 
   private:
     void FormCreate();
+    // Undoes what the window set up outside itself; its destructor and a failed creation.
+    void Release();
     void WireEstimateCommands();  // QEmain_Commands.cpp
     void FormShow();
     void FormClose();

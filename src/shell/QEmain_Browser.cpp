@@ -7,6 +7,7 @@
 #include "platform/IniFile.h"
 #include "platform/Msg.h"
 #include "platform/ProgramFolder.h"
+#include "platform/ScopeExit.h"
 #include "shell/DirSel4.h"
 #include "shell/QEmain.h"
 #include "shell/QEmain_p.h"
@@ -15,22 +16,12 @@
 using namespace qe;
 using namespace qe::shell;
 
-namespace {
-
-// The browser is the global FrmHyo4 while it is shown and is gone whatever happens.
-struct BrowserScope {
-    std::unique_ptr<TFrmHyo4> w;
-    explicit BrowserScope(QWidget* owner) : w(std::make_unique<TFrmHyo4>(owner)) {
-        FrmHyo4 = w.get();
-    }
-    ~BrowserScope() { FrmHyo4 = nullptr; }
-};
-
-}  // namespace
-
 void TFrmMain::Open2Click() {
-    BrowserScope scope(this);
-    TFrmHyo4& browser = *scope.w;
+    // The browser is the global FrmHyo4 while it is shown and is gone whatever happens.
+    const auto owned = std::make_unique<TFrmHyo4>(this);
+    FrmHyo4 = owned.get();
+    const ScopeExit shown([] { FrmHyo4 = nullptr; });
+    TFrmHyo4& browser = *owned;
     browser.BackUpFlg = false;
     bool ok = false;
     const int maxCnt = Drv(u"fHyoMaxCnt"_s).toString().trimmed().toInt(&ok);
@@ -57,8 +48,11 @@ void TFrmMain::Open2Click() {
 
 void TFrmMain::B1Click() {
     if (gBackupDir.isEmpty()) return;
-    BrowserScope scope(this);
-    TFrmHyo4& browser = *scope.w;
+    // The browser is the global FrmHyo4 while it is shown and is gone whatever happens.
+    const auto owned = std::make_unique<TFrmHyo4>(this);
+    FrmHyo4 = owned.get();
+    const ScopeExit shown([] { FrmHyo4 = nullptr; });
+    TFrmHyo4& browser = *owned;
     browser.setWindowTitle(u"バックアップファイル一覧"_s);
     browser.BackUpFlg = true;
     browser.RootPath = gBackupDir;

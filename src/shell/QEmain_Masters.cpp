@@ -2,10 +2,9 @@
 // of the estimate window.
 #include <QDir>
 
-#include "data/CodeEntry.h"
 #include "data/QETbl.h"
 #include "db/TableScope.h"
-#include "platform/Msg.h"
+#include "editor/MaterialGuide.h"
 #include "editor/MisHost.h"
 #include "editor/QE50Mis.h"
 #include "masters/QEBco.h"
@@ -27,6 +26,8 @@
 #include "masters/QETis.h"
 #include "masters/QETnt.h"
 #include "masters/TisOut.h"
+#include "platform/Msg.h"
+#include "platform/ScopeExit.h"
 #include "shell/QEmain.h"
 #include "widgets/Choosers.h"
 
@@ -99,32 +100,31 @@ void TFrmMain::WireMasterCommands() {
         Wire(QString::fromUtf16(h.item), [this, page = h.page] { MnHinClick(int(page)); });
 
     // The item text dialogs may change the current folder through their file dialogs.
-    struct KeepFolder {
-        QString folder = QDir::currentPath();
-        ~KeepFolder() { QDir::setCurrent(folder); }
+    const auto keepFolder = [] {
+        return ScopeExit([folder = QDir::currentPath()] { QDir::setCurrent(folder); });
     };
-    Wire(u"K14"_s, [this] {
+    Wire(u"K14"_s, [this, keepFolder] {
         if (!FrmDbm) return;
-        KeepFolder keep;
+        const auto keep = keepFolder();
         TFrmHOut dialog(this, *FrmDbm);
         RunModal(dialog);
     });
-    Wire(u"KI1"_s, [this] {
+    Wire(u"KI1"_s, [this, keepFolder] {
         if (!FrmDbm) return;
-        KeepFolder keep;
+        const auto keep = keepFolder();
         TFrmHLd dialog(this, *FrmDbm);
         runGuarded([&] { dialog.Button3Click(); });
         RunModal(dialog);
     });
-    Wire(u"N15"_s, [this] {
+    Wire(u"N15"_s, [this, keepFolder] {
         if (!FrmDbm) return;
-        KeepFolder keep;
+        const auto keep = keepFolder();
         TFrLoadKB dialog(this, *FrmDbm);
         RunModal(dialog);
     });
-    Wire(u"L1"_s, [this] {
+    Wire(u"L1"_s, [this, keepFolder] {
         if (!FrmDbm) return;
-        KeepFolder keep;
+        const auto keep = keepFolder();
         TFrLoadSK dialog(this, *FrmDbm);
         RunModal(dialog);
     });

@@ -14,6 +14,7 @@
 #include "data/EstimateRows.h"
 #include "data/Globals.h"
 #include "data/QETbl.h"
+#include "db/TableScope.h"
 #include "editor/QE50Mis.h"
 #include "platform/DateTime.h"
 #include "platform/FloatFormat.h"
@@ -60,11 +61,7 @@ class TempEstimateFile {
         for (db::Table* t : {&window.TblKen(), &window.TblMei(), &window.TblKbn()})
             PostIfEditing(*t);
         WaitCursor wait;
-        window.TblMei().DisableControls();
-        struct Enable {
-            TFrmMis& w;
-            ~Enable() { w.TblMei().EnableControls(); }
-        } enable{window};
+        const db::QuietControls quiet(window.TblMei());
         QFile::remove(mName);
         misEngine().WriteEstimateFile(mName, window);
     }

@@ -11,6 +11,7 @@
 #include "platform/Mail.h"
 #include "platform/Msg.h"
 #include "platform/ProgramFolder.h"
+#include "platform/ScopeExit.h"
 #include "shell/QEmain.h"
 #include "shell/ShellFileOps.h"
 #include "shell/SiblingTools.h"
@@ -96,14 +97,13 @@ void TFrmMain::C1Click() {
     const QString hsy = u"TblHsy"_s;
     const bool hsyOpen = mDbm->IsTableOpen(hsy);
     mDbm->SetTableOpen(hsy, false);
-    struct Reopen {
-        qe::IShellDataModule* dbm;
-        QString table;
-        bool open;
-        ~Reopen() {
-            if (open) dbm->SetTableOpen(table, true);
+    const qe::ScopeExit reopen([this, hsy, hsyOpen] {
+        try {
+            if (hsyOpen) mDbm->SetTableOpen(hsy, true);
+        } catch (...) {
+            // A table that cannot be opened again says so where it is next used.
         }
-    } reopen{mDbm, hsy, hsyOpen};
+    });
 
     QString root = iniValue(u"HbkDir"_s);
     if (root.isEmpty()) root = qe::programFolder();

@@ -6,6 +6,8 @@
 #include <QThread>
 #include <QWindow>
 
+#include "platform/Msg.h"
+#include "platform/ScopeExit.h"
 #include "platform/SingleInstance.h"
 #include "shell/MessageBoxPresenter.h"
 #include "shell/QESpr.h"
@@ -23,9 +25,7 @@ int RunProgram(QApplication& app, const StartUpHooks& hooks) {
     // window first, then the data module, the splash, and the lock last.
     std::unique_ptr<TFrmSpr> splash = std::make_unique<TFrmSpr>();
     FrmSpr = splash.get();
-    struct ClearSplash {
-        ~ClearSplash() { FrmSpr = nullptr; }
-    } clearSplash;
+    const ScopeExit clearSplash([] { FrmSpr = nullptr; });
     splash->show();
     // The window system maps the window in its own time and a paint before that is lost: the
     // splash is painted once it can be seen, before the slow start of the data module.
@@ -40,12 +40,13 @@ int RunProgram(QApplication& app, const StartUpHooks& hooks) {
     QGuiApplication::sync();
 
     setApplicationTitle(u"Tivrel9"_s);
-    std::unique_ptr<IShellDataModule> dbm =
-        hooks.createDataModule ? hooks.createDataModule(*splash) : nullptr;
-    if (!dbm || dbm->Tag() != 0) return 0;
+    // What escapes the data module's start, the main window's creation or the loop is shown
+    // like any other error and ends the program; the scopes above free what was made.
+    try {
+        std::unique_ptr<IShellDataModule> dbm =
+            hooks.createDataModule ? hooks.createDataModule(*splash) : nullptr;
+        if (!dbm || dbm->Tag() != 0) return 0;
 
-    int code = 0;
-    {
         TFrmMain main(dbm.get());
         if (hooks.mainWindowCreated) hooks.mainWindowCreated(main);
         // Without a window manager (a bare X server) maximising does nothing; the screen's
@@ -57,9 +58,11 @@ int RunProgram(QApplication& app, const StartUpHooks& hooks) {
         // The program gives its window the keyboard itself: a bare X server has no window
         // manager to do it.
         main.activateWindow();
-        code = hooks.runLoop ? hooks.runLoop() : app.exec();
+        return hooks.runLoop ? hooks.runLoop() : app.exec();
+    } catch (...) {
+        reportCurrentException();
+        return 1;
     }
-    return code;
 }
 
 }  // namespace qe

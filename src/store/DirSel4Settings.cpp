@@ -276,7 +276,8 @@ void HyoSettingsFiles::LoadFolderHistory() {
     // that a file grown by other means costs no more than one the writer wrote.
     constexpr qint64 kMostWritten = 3 + kFolderHistoryMax * (4096 * 3 + 2);
     QByteArray bytes;
-    if (QFile file(historyPath()); OpenToRead(file, kMaxSettingsFile)) bytes = file.read(kMostWritten);
+    if (CheckedFile file(historyPath()); OpenToRead(file, kMaxSettingsFile))
+        bytes = file.read(kMostWritten);
     if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
     // The writer keeps the newest folders only: what lies beyond them is never looked at.
     const QString text = QString::fromUtf8(bytes);

@@ -363,7 +363,7 @@ HLdPreview PreviewHinText(const QString& fileName, int& sepCount) {
     if (p.kind == 2) p.itemCount = sepCount + 1;
     if (p.kind == 0) {
         // Bytes of the last preview line as the file holds them, and its line end.
-        QFile f(fileName);
+        CheckedFile f(fileName);
         if (OpenToRead(f, kMaxImportFile)) {
             const QByteArray all = f.readAll();
             const QList<QByteArray> raw = all.split('\n');
@@ -449,7 +449,7 @@ HLdResult ImportHinText(TFrmDbm& dbm, const QString& fileName, int kind, int cod
     for (int i = 2; i <= 4; ++i) joinName = joinName || pos[size_t(i)] > 0;
     const QString sep = s.join == 0 ? u"_"_s : s.joinText;
 
-    QFile f(fileName);
+    CheckedFile f(fileName);
     OpenToReadOrThrow(f, kMaxImportFile);
     const QByteArray all = f.readAll();
     f.close();

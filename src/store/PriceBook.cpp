@@ -142,7 +142,7 @@ struct InputLines {
 };
 InputLines readInput(const QString& fileName) {
     InputLines in;
-    QFile f(fileName);
+    CheckedFile f(fileName);
     OpenToReadOrThrow(f, kMaxImportFile);
     in.all = f.readAll();
     const QByteArrayView all(in.all);

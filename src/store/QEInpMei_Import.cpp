@@ -217,7 +217,7 @@ QString decodeFile(const QString& fileName, int* codePage) {
     if (codePage) *codePage = cp;
     if (cp == 65002) cp = 65001;
     if (cp == 0 || cp == 65001) {
-        QFile f(fileName);
+        CheckedFile f(fileName);
         OpenToReadOrThrow(f, kMaxImportFile);
         text = DecodeWithCodePage(cp == 0 ? 932 : 65001, f.readAll());
     }
@@ -359,12 +359,12 @@ int ImportCsvLines(TFrmDbm& dbm, const QString& misNo, int kouNo, const QStringL
             if (!v.isEmpty()) f.field->SetAsString(v);
         }
         db::Field& hinCD = mei->FieldByName(u"fHinCD"_s);
-        const int hin = hinCD.AsString().trimmed().toInt();
+        const int hin = LineCodeNumber(hinCD.AsString());
         if (!IsItemCode(hin)) hinCD.SetAsString(QString::number(defHin));
         db::Field& hinsyu = mei->FieldByName(u"fHinsyu"_s);
         if (hinsyu.IsNull() || hinsyu.AsInteger() < 100 || hinsyu.AsInteger() > 9999)
             hinsyu.SetAsInteger(defHsy);
-        mei->FieldByName(u"fSHin"_s).SetAsInteger(hinCD.AsString().trimmed().toInt());
+        mei->FieldByName(u"fSHin"_s).SetAsInteger(LineCodeNumber(hinCD.AsString()));
         mei->FieldByName(u"fKake1"_s).SetAsInteger(kake1 == 0 ? 1 : kake1);
         ZeroNumericNulls(*mei);
         for (const char16_t* name : {u"fMSu", u"fGSu", u"fMTan", u"fMGen", u"fKin"}) {

@@ -9,12 +9,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <cerrno>
-#include <cstring>
 #include <functional>
 
 #include "data/QETbl.h"
 #include "platform/Choosers.h"
 #include "platform/Msg.h"
+#include "platform/SystemError.h"
 #include "store/Qeio8_Fields.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -27,10 +27,6 @@ namespace {
 
 QByteArray nativePath(const QString& fileName) {
     return QFile::encodeName(fileName);
-}
-
-QString systemError() {
-    return QString::fromLocal8Bit(std::strerror(errno));
 }
 
 // The work file is the one at its name only while no save renamed it over its target; a save
@@ -63,15 +59,15 @@ void removeStaleWorkFiles(const QString& fileName) {
 
 }  // namespace
 
-RecordFile::RecordFile(const QString& fileName) : mTarget(fileName), mWork(fileName + u".tmp"_s) {
-    // A read-only file is not replaced, as the system's file creation refused it; the check is
-    // on the permission bits so that it holds for every user.
-    const QFileInfo target(fileName);
-    if (target.exists() && !(target.permissions() & QFileDevice::WriteOwner))
-        throw AppError(u"ファイル \"%1\" を作成できません。アクセスが拒否されました。"_s.arg(fileName));
+RecordFile::RecordFile(const QString& fileName) : mName(fileName) {
+    QString why;
+    const std::optional<SaveTarget> target = ResolveSaveTarget(fileName, &why);
+    if (!target) throw AppError(UnwritableFileMessage(fileName, why));
+    mTarget = *target;
+    mWork = mTarget.path + u".tmp"_s;
     const QByteArray work = nativePath(mWork);
     for (int attempt = 0; mFd < 0; ++attempt) {
-        mFd = ::open(work.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+        mFd = ::open(work.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (mFd < 0) fail(u"ファイル \"%1\" を作成できません。%2"_s);
         if (const auto& opened = choosers().workFileOpened) opened();
         if (::flock(mFd, LOCK_EX | LOCK_NB) != 0) {
@@ -89,10 +85,10 @@ RecordFile::RecordFile(const QString& fileName) : mTarget(fileName), mWork(fileN
                 u"ファイル \"%1\" を作成できません。他のプログラムが保存中です。"_s.arg(
                     fileName));
     }
-    // What a killed save left behind is written over; the saved file keeps its permissions.
-    struct stat st {};
-    if (::ftruncate(mFd, 0) != 0 || (::stat(nativePath(mTarget).constData(), &st) == 0 &&
-                                     ::fchmod(mFd, st.st_mode & 07777) != 0))
+    // What a killed save left behind is written over. The work file may be one a killed save
+    // left with other permissions: it gets the replaced file's, or a new file's of the user.
+    if (::ftruncate(mFd, 0) != 0 ||
+        ::fchmod(mFd, mode_t(mTarget.exists ? 0600 : NewFileMode())) != 0)
         fail(u"ファイル \"%1\" を作成できません。%2"_s);
     mBuf.reserve(kFlushAt + 64 * kEstimateRecordSize);
 }
@@ -104,7 +100,7 @@ RecordFile::~RecordFile() {
 }
 
 void RecordFile::fail(const QString& what) const {
-    throw AppError(what.arg(mTarget, systemError()));
+    throw AppError(what.arg(mName, SystemErrorText(errno)));
 }
 
 void RecordFile::flush() {
@@ -123,17 +119,10 @@ void RecordFile::flush() {
 void RecordFile::commit() {
     flush();
     if (::fsync(mFd) != 0) fail(u"ファイル \"%1\" に書き込めません。%2"_s);
-    if (::rename(nativePath(mWork).constData(), nativePath(mTarget).constData()) != 0)
-        fail(u"ファイル \"%1\" に書き込めません。%2"_s);
+    if (QString why; !MoveOverTarget(mWork, mTarget, &why))
+        throw AppError(u"ファイル \"%1\" に書き込めません。%2"_s.arg(mName, why));
     mCommitted = true;
-    removeStaleWorkFiles(mTarget);
-    // The rename itself must reach the disk before the save is reported done.
-    const int dir = ::open(nativePath(QFileInfo(mTarget).absolutePath()).constData(),
-                           O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    removeStaleWorkFiles(mTarget.path);
 }
 
 std::unique_ptr<db::Table> OwnCursor(db::Table& source) {

@@ -17,6 +17,7 @@
 #include "db/Field.h"
 #include "db/Projection.h"
 #include "db/Table.h"
+#include "platform/FileReplace.h"
 #include "platform/Msg.h"
 #include "store/Qeio8Records.h"
 
@@ -473,8 +474,10 @@ void BindSaveHistory(V& v, R& x) {
     v.opt(u"fDateTime", x.fDateTime);
 }
 
-// A file that replaces its target only when it is complete: records gather in a buffer that
-// goes to the work file target + ".tmp" beside the target; commit() renames it over the target
+// A file that replaces its target only when it is complete, by the program's one way of
+// replacing a file (platform/FileReplace.h: a link leads to the regular file it names, anything
+// else is refused, permissions never widen): records gather in a buffer that goes to the work
+// file target + ".tmp" beside the target; commit() renames it over the target
 // and syncs the folder, the only moment the target changes. Dropped without commit(), it removes
 // the work file and leaves the target as it was. A lock keeps two saves of one target apart; the
 // file locked is checked to be still the one at the work file's name (another save may have
@@ -499,7 +502,8 @@ class RecordFile {
     static constexpr qsizetype kFlushAt = 1 << 20;
     void flush();
     [[noreturn]] void fail(const QString& what) const;
-    QString mTarget;
+    QString mName;  // as the caller named it, for messages
+    SaveTarget mTarget;
     QString mWork;
     int mFd = -1;
     bool mCommitted = false;

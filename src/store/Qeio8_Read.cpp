@@ -453,7 +453,7 @@ FileStamp StampOf(const QFile& file) {
 int ReadEstimateFileV9(const QString& fileName, const QString& key,
                        EstimateEditorState* editorState) {
     if (!FrmDbm) throw AppError(u"データモジュールが起動していません。"_s);
-    QFile file(fileName);
+    CheckedFile file(fileName);
     OpenToReadOrThrow(file, kMaxEstimateFile);
     const QString refusal = fileName.endsWith(u".tq9"_s, Qt::CaseInsensitive)
                                 ? u"TivrelV9のファイルではありません"_s

@@ -13,6 +13,7 @@
 #include "data/IEstimateContext.h"
 #include "data/QETbl.h"
 #include "db/Database.h"
+#include "db/TableScope.h"
 #include "platform/Msg.h"
 #include "platform/ReadableFile.h"
 #include "platform/SafeTextFile.h"
@@ -96,7 +97,7 @@ struct Snapshot {
 }
 
 Snapshot ReadSnapshot(const QString& fileName) {
-    QFile file(fileName);
+    CheckedFile file(fileName);
     OpenToReadOrThrow(file, kMaxEstimateFile);
     Snapshot s;
     s.bytes = file.readAll();
@@ -191,11 +192,7 @@ void RestoreUndoSnapshot(IEstimateContext& window) {
     if (!header->FindKey({key})) throw SilentAbort{};
 
     db::Table& shown = window.TblMei();
-    shown.DisableControls();
-    struct Enable {
-        db::Table& t;
-        ~Enable() { t.EnableControls(); }
-    } enable{shown};
+    const db::QuietControls quiet(shown);
 
     db::Transaction tx(header->GetDatabase());
     DeleteRows(FrmDbm->TblKbn, key);

@@ -182,7 +182,7 @@ void WriteReportFilesV9(RecordFile& out, const QString& key, db::Table& header) 
             if (!QFileInfo(path).isFile()) continue;
             const QByteArray fileName = toCp932(name + ext);
             if (fileName.size() > 255) break;  // its length byte cannot say so
-            QFile file(path);
+            CheckedFile file(path);
             OpenToReadOrThrow(file, kMaxLayoutFile);
             const QByteArray content = file.readAll();
             if (file.error() != QFileDevice::NoError)

@@ -1,6 +1,7 @@
 #include "widgets/FocusReturn.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 
 namespace qe {
 
@@ -14,15 +15,43 @@ FocusReturn::FocusReturn() : mWindow(QApplication::activeWindow()) {
 // A focused widget that went while the dialog was up (a grid's cell editor) hands over to its
 // nearest surviving parent.
 FocusReturn::~FocusReturn() {
-    if (mWindow && mWindow->isVisible() && QApplication::activeWindow() != mWindow) {
+    // Asked of the window system even when the program still takes the window for the
+    // active one: the closed dialog's window gave the keyboard back to whatever lay under
+    // the pointer.
+    if (mWindow && mWindow->isVisible()) {
         mWindow->activateWindow();
-        QApplication::setActiveWindow(mWindow);
+        if (QApplication::activeWindow() != mWindow) QApplication::setActiveWindow(mWindow);
     }
     for (const QPointer<QWidget>& w : mChain)
         if (w && w->isVisible() && w->isEnabled()) {
             if (QApplication::focusWidget() != w) w->setFocus(Qt::ActiveWindowFocusReason);
             break;
         }
+}
+
+KeysFollowActive::KeysFollowActive(QWidget* window, QWidget* behind)
+    : QObject(window), mWindow(window), mBehind(behind ? behind->window() : nullptr) {
+    qApp->installEventFilter(this);
+}
+
+KeysFollowActive::~KeysFollowActive() {
+    qApp->removeEventFilter(this);
+}
+
+bool KeysFollowActive::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
+        return false;
+    if (!mWindow || !mBehind || QApplication::activeWindow() != mWindow) return false;
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!w || w->window() != mBehind) return false;
+    QWidget* target = mWindow->focusWidget() ? mWindow->focusWidget() : mWindow.data();
+    if (type == QEvent::ShortcutOverride) return false;  // the key itself follows
+    const auto* k = static_cast<QKeyEvent*>(event);
+    QKeyEvent again(type, k->key(), k->modifiers(), k->text(), k->isAutoRepeat(),
+                    ushort(k->count()));
+    QCoreApplication::sendEvent(target, &again);
+    return true;
 }
 
 }  // namespace qe

@@ -42,7 +42,7 @@ LoadedPicture LoadPictureFile(const QString& path) {
     const QString ext = QFileInfo(path).suffix().toLower();
     LoadedPicture p;
     if (ext == u"jpg"_s || ext == u"jpeg"_s || ext == u"jpe"_s) {
-        QFile f(path);
+        CheckedFile f(path);
         OpenToReadOrThrow(f, kMaxPictureBytes);
         p.jpeg = f.readAll();
         p.image = DecodeJpeg(p.jpeg);

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QSignalBlocker>
+#include <QTabWidget>
 #include <QWheelEvent>
 #include <algorithm>
 #include <utility>
@@ -329,6 +330,15 @@ void TQEGrid::SetModel(db::TableModel* model) {
         }
         Delegate::Settled(e);
     });
+    // A refusal about a field this grid edits leaves the editor on that field's cell. Within
+    // the grid's own row keys the cell opens once the refusal is shown; a post from outside
+    // (the navigator, closing the window) moves there at once.
+    connect(&model->Source(), &db::DataSource::focusControl, this, [this](db::Field* f) {
+        const int column = f ? editableColumn(f->FieldName()) : -1;
+        if (column < 0) return;
+        mRefusedColumn = column;
+        if (!mRowKeys) reopenEditor();
+    });
     // A reset drops the open editor. Had it kept the focus, the focus would pass on as by Tab
     // and take the cursor to the next cell: the first row, after the last.
     connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
@@ -367,6 +377,24 @@ void TQEGrid::applyColumns() {
     for (int i = 0; i < ColumnCount(); ++i)
         if (const int w = mColumns[size_t(i)].width; columnWidth(i) != w) setColumnWidth(i, w);
     mApplying = was;
+    // Messages name a field the way the grid shows it: by its column's title, unless the
+    // screen gave the field a name of its own.
+    if (!mModel || !mModel->GetTable().Active()) return;
+    for (const GridColumn& c : mColumns) {
+        if (c.lookup || c.title.trimmed().isEmpty()) continue;
+        if (db::Field* f = mModel->GetTable().FindField(c.field);
+            f && f->DisplayLabel() == f->FieldName())
+            f->SetDisplayLabel(c.title);
+    }
+}
+
+int TQEGrid::editableColumn(const QString& field) const {
+    for (int i = 0; i < ColumnCount(); ++i) {
+        const GridColumn& c = mColumns[size_t(i)];
+        if (!c.readOnly && !c.lookup && c.field.compare(field, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
 }
 
 int TQEGrid::FindColumn(const QString& field) const {
@@ -455,7 +483,12 @@ void TQEGrid::followCursor() {
     if (row < 0 || (cur.isValid() && cur.row() == row)) return;
     const int start = std::clamp(mStartColumn, 0, std::max(ColumnCount() - 1, 0));
     const bool newRow = mNewRowsAtStart && row == mModel->InsertRow();
-    const int column = cur.isValid() && !newRow ? cur.column() : start;
+    // A post on leaving a row may read the rows anew and drop the view's current cell: the
+    // column the cursor was moving to still holds.
+    const int column = newRow                ? start
+                       : cur.isValid()       ? cur.column()
+                       : mMovingColumn >= 0 ? mMovingColumn
+                                             : start;
     if (column >= model()->columnCount()) return;
     // The cursor is already there: the view only follows.
     const bool was = std::exchange(mFollowing, true);
@@ -488,10 +521,7 @@ bool TQEGrid::CommitEditor() {
 void TQEGrid::commitData(QWidget* editor) {
     if (mCommitting || (mModel && !mModel->GetTable().Active())) return;
     mCommitting = true;
-    struct Done {
-        bool& flag;
-        ~Done() { flag = false; }
-    } done{mCommitting};
+    const ScopeExit done([this] { mCommitting = false; });
     QTableView::commitData(editor);
 }
 
@@ -675,7 +705,17 @@ void TQEGrid::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if (pageKey(*event)) {
-        event->ignore();
+        // Tab moves between cells, so Ctrl+Tab leaves the grid for the next control; inside
+        // a page control it turns the page instead.
+        for (QWidget* w = parentWidget(); w; w = w->isWindow() ? nullptr : w->parentWidget())
+            if (qobject_cast<QTabWidget*>(w)) {
+                event->ignore();
+                return;
+            }
+        const bool back = event->key() == Qt::Key_Backtab ||
+                          (event->modifiers() & Qt::ShiftModifier);
+        QWidget::focusNextPrevChild(!back);  // the view's own would move the cell
+        event->accept();
         return;
     }
     if (rowKey(*event) || insertOrDeleteKey(*event) || firstRowKey(*event)) {
@@ -716,6 +756,9 @@ bool TQEGrid::rowKey(const QKeyEvent& event) {
         return false;
     db::Table& t = mModel->GetTable();
     bool taken = false;
+    const bool was = std::exchange(mRowKeys, true);
+    const ScopeExit restore([this, was] { mRowKeys = was; });
+    mRefusedColumn = -1;
     const bool ok = runGuarded([&] {
         if (!CommitEditor()) {
             taken = true;
@@ -735,16 +778,22 @@ bool TQEGrid::rowKey(const QKeyEvent& event) {
             return;
         }
         if (key == Qt::Key_Up || row != last) return;
-        // A line whose typed text was refused stays as it is, and so does an untouched one.
-        if (t.State() == db::DataSetState::Edit && !t.Modified()) return;
+        // A line whose typed text was refused stays as it is, and so does an untouched one;
+        // Tab past its last cell leaves it unchanged for a new row all the same.
+        if (t.State() == db::DataSetState::Edit && !t.Modified()) {
+            if (!lastCell) return;
+            t.Cancel();
+        }
         taken = true;
         // A new row posted in its place among the others (a list kept latest first) was
-        // still the last the user stood on: the next one begins all the same.
+        // still the last the user stood on, and so was a row left by Tab past its last cell
+        // wherever its post sorted it: the next one begins all the same.
         const bool wasNew = newRow;
         if (t.Editing()) t.Post();
         // The handlers of the post or cancel may have ended editing or moved elsewhere.
         if (mEditing && t.State() == db::DataSetState::Browse &&
-            (t.IsEmpty() || wasNew || mModel->CurrentRow() == mModel->rowCount() - 1))
+            (t.IsEmpty() || wasNew || lastCell ||
+             mModel->CurrentRow() == mModel->rowCount() - 1))
             t.Append();
     });
     // A row its rules refused stays in editing, with the editor on the cell for correction.
@@ -753,6 +802,18 @@ bool TQEGrid::rowKey(const QKeyEvent& event) {
 }
 
 void TQEGrid::reopenEditor() {
+    const int refused = std::exchange(mRefusedColumn, -1);
+    if (refused >= 0 && mEditing && mModel && mModel->CurrentRow() >= 0 &&
+        refused < model()->columnCount()) {
+        const QModelIndex there = model()->index(mModel->CurrentRow(), refused);
+        if (there != currentIndex()) {
+            if (mEditor && state() == EditingState)
+                QTableView::closeEditor(mEditor, QAbstractItemDelegate::NoHint);
+            const bool was = std::exchange(mFollowing, true);
+            const ScopeExit restore([this, was] { mFollowing = was; });
+            selectionModel()->setCurrentIndex(there, QItemSelectionModel::ClearAndSelect);
+        }
+    }
     const QModelIndex i = currentIndex();
     if (!mEditing || !i.isValid() || state() == EditingState ||
         !(model()->flags(i) & Qt::ItemIsEditable))
@@ -768,13 +829,19 @@ bool TQEGrid::insertOrDeleteKey(const QKeyEvent& event) {
     const bool remove = event.key() == Qt::Key_Delete && mods == Qt::ControlModifier;
     if (!insert && !remove) return false;
     db::Table& t = mModel->GetTable();
-    runGuarded([&] {
-        if (insert) {
+    if (insert) {
+        const bool was = std::exchange(mRowKeys, true);
+        const ScopeExit restore([this, was] { mRowKeys = was; });
+        mRefusedColumn = -1;
+        const bool ok = runGuarded([&] {
             if (!CommitEditor()) return;
             if (t.Editing()) t.Post();
             t.Insert();
-            return;
-        }
+        });
+        if (!ok && t.Editing()) reopenEditor();
+        return true;
+    }
+    runGuarded([&] {
         if (t.State() == db::DataSetState::Insert) {
             cancelRow();
             return;
@@ -825,7 +892,13 @@ void TQEGrid::currentChanged(const QModelIndex& current, const QModelIndex& prev
     QTableView::currentChanged(current, previous);
     if (mModel && !mFollowing && !mModel->Reshaping() && current.isValid() &&
         current.row() != mModel->CurrentRow()) {
-        if (!runGuarded([&] { mModel->GotoRow(current.row()); })) {
+        const bool was = std::exchange(mRowKeys, true);
+        const int wasColumn = std::exchange(mMovingColumn, current.column());
+        mRefusedColumn = -1;
+        const bool moved = runGuarded([&] { mModel->GotoRow(current.row()); });
+        mRowKeys = was;
+        mMovingColumn = wasColumn;
+        if (!moved) {
             // The cursor could not leave its row: the view stays with it.
             QMetaObject::invokeMethod(
                 this,

@@ -150,6 +150,8 @@ class TQEGrid : public QTableView {
     void keepRefused();
     void reopenEditor();
     bool openEditor(const QModelIndex& index);
+    // The first column that edits the field itself; -1 when none does.
+    int editableColumn(const QString& field) const;
 
     db::TableModel* mModel = nullptr;
     std::vector<GridColumn> mColumns;
@@ -169,6 +171,10 @@ class TQEGrid : public QTableView {
     QPointer<QWidget> mRefused;
     bool mCommitting = false;
     bool mApplying = false;
+    // A refused post named this column's field: the editor reopens there.
+    int mRefusedColumn = -1;
+    bool mRowKeys = false;  // the grid itself posts or moves the row
+    int mMovingColumn = -1;  // the column of the cell the cursor is moving to
 };
 
 }  // namespace qe

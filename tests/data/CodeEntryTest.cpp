@@ -35,13 +35,18 @@ class CodeEntry : public DataModuleTest {
             est->window().Sync();
             mei().Append();
         }
-        CodeEntryState st{mode,     errIX,        prevIX, tag,
-                          takeOver, est->misNo(), 1,      est->window().TblKen()};
-        try {
-            HinCDSetText(mei().FieldByName(u"fHinCD"_s), text, st, dbm(), nullptr);
-        } catch (const SilentAbort&) {
-            aborted = true;
-        }
+        // The outcome applied as the window applies it, on column 1.
+        db::Field& code = mei().FieldByName(u"fHinCD"_s);
+        const CodeEntryOutcome out =
+            HinCDSetText(code, text, {mode, takeOver, est->misNo()}, est->window().TblKen(), dbm());
+        mode = out.mode;
+        takeOver = out.takeOver;
+        errIX = out.refused ? 1 : 999;
+        if (out.returnColumn == CodeEntryOutcome::Return::None) prevIX = 0;
+        if (out.returnColumn == CodeEntryOutcome::Return::Here) prevIX = 1;
+        help = out.help;
+        aborted = out.abandoned;
+        if (out.code && !out.abandoned) code.SetAsInteger(*out.code);
         const QString held = mei().FieldByName(u"fHinCD"_s).AsString();
         if (!keepRecord) mei().Cancel();
         return held;
@@ -49,7 +54,7 @@ class CodeEntry : public DataModuleTest {
 
     std::unique_ptr<EstimateFixture> est;
     int8_t mode = 0, prevIX = 0;
-    int errIX = 999, tag = 1;
+    int errIX = 999, help = -1;
     bool aborted = false;
     TakeOverState takeOver;
 };
@@ -102,8 +107,6 @@ TEST_F(CodeEntry, TypedTextByModeAndHeader) {
         EXPECT_EQ(mode, c.modeAfter) << qPrintable(label);
         EXPECT_EQ(errIX, c.refused ? 1 : 999) << qPrintable(label);
         EXPECT_EQ(messages.texts().value(0), QString::fromUtf8(c.message)) << qPrintable(label);
-        EXPECT_EQ(tag, 0);
-        tag = 1;
     }
 }
 
@@ -155,6 +158,42 @@ TEST_F(CodeEntry, APartNumberTypedIsSearchedAndASingleExactHitIsTaken) {
     EXPECT_TRUE(SearchItemsByHinban(dbm(), u"%"_s).empty());
     EXPECT_EQ(type(u"x%_1"_s), QString());  // two hits: the user picks in the guide
     EXPECT_EQ(prevIX, 1);
+}
+
+struct GuideCase {
+    const char* text;
+    int mode;                 // the mode the text is typed in
+    int guideShows;           // the class or item the guide shows when visible; 0 none
+    const char* guideSearch;  // the part number the guide searches; "" none
+    int help;
+    CodeEntryOutcome::Return column;
+};
+const GuideCase kGuideCases[] = {
+    {"1", 1, 1, "", 27, CodeEntryOutcome::Return::Here},          // a class: pick in it
+    {"2001", 2, 2001, "", -1, CodeEntryOutcome::Return::None},    // an item of the master
+    {"2500", 2, 0, "", -1, CodeEntryOutcome::Return::None},       // a code not in the master
+    {"abc", 2, 2001, "abc", -1, CodeEntryOutcome::Return::Keep},  // one exact part number
+    {"x%", 2, 0, "x%", 27, CodeEntryOutcome::Return::Here},       // two: pick in the guide
+    {"12", 0, 0, "", -1, CodeEntryOutcome::Return::None},         // a construction item
+};
+
+TEST_F(CodeEntry, TheOutcomeTellsWhereTheGuideGoesAndWhichHelpShows) {
+    AppendRow(dbm().TblHin, {{u"fCD"_s, 2001}, {u"fHinban"_s, u"ABC"_s}});
+    AppendRow(dbm().TblHin, {{u"fCD"_s, 2002}, {u"fHinban"_s, u"X%_1"_s}});
+    AppendRow(dbm().TblHin, {{u"fCD"_s, 2003}, {u"fHinban"_s, u"X%_12"_s}});
+    est->window().Sync();
+    for (const GuideCase& c : kGuideCases) {
+        mei().Append();
+        const CodeEntryOutcome out =
+            HinCDSetText(mei().FieldByName(u"fHinCD"_s), QString::fromUtf8(c.text),
+                         {int8_t(c.mode), {}, est->misNo()}, est->window().TblKen(), dbm());
+        mei().Cancel();
+        EXPECT_EQ(out.guideShows, c.guideShows) << c.text;
+        EXPECT_EQ(out.guideSearch, QString::fromUtf8(c.guideSearch)) << c.text;
+        EXPECT_EQ(out.help, c.help) << c.text;
+        EXPECT_EQ(out.returnColumn, c.column) << c.text;
+        EXPECT_FALSE(out.refused) << c.text;
+    }
 }
 
 class ScriptedTakeOver {

@@ -31,14 +31,12 @@ struct Node : ITreeNode {
     void SetSelectedIndex(int i) override { selected = i; }
 };
 
-// The window with a tree: its top node and the printed images the main window would set.
+// The window with a tree: its top node.
 class TreeWindow : public FakeEstimate {
   public:
     using FakeEstimate::FakeEstimate;
     ITreeNode* TreeTopNode() override { return &top; }
-    void SetTreeViewImage(int kouNo, int flg) override { images.emplace_back(kouNo, flg); }
     Node top;
-    std::vector<std::pair<int, int>> images;
 };
 
 class ItemTree : public DataModuleTest {};
@@ -158,11 +156,11 @@ TEST_F(ItemTree, SetKouFlgAndSetKouPrtFlgMarkEveryItemBelowTheParent) {
     EstimateFixture est(dbm(), u"FrmMis"_s, false);
     est.header();
     est.item(1, 0).item(2, 1).item(3, 2).item(4, 0).item(6, 6);
-    TreeWindow window(dbm());
     dbm().TblKbn.Open();
     dbm().TblKbn.SetIndexName(u"KbnIX2"_s);
     dbm().SetKouFlg(est.misNo(), 1, 0);
-    dbm().SetKouPrtFlg(est.misNo(), 0, 1, &window);
+    // The items marked, whose printed image the window shows.
+    const std::vector<int> marked = dbm().SetKouPrtFlg(est.misNo(), 0, 1);
     dbm().TblKbn.Close();
     EXPECT_EQ(est.itemValue(1, u"fFLG"_s).toInt(), 1);
     EXPECT_EQ(est.itemValue(2, u"fFLG"_s).toInt(), 0);
@@ -171,8 +169,7 @@ TEST_F(ItemTree, SetKouFlgAndSetKouPrtFlgMarkEveryItemBelowTheParent) {
     for (int k : {1, 2, 3, 4}) EXPECT_EQ(est.itemValue(k, u"fPrtFlg"_s).toInt(), 1) << k;
     EXPECT_EQ(est.itemValue(0, u"fPrtFlg"_s).toInt(), 0);  // never the estimate's own item
     EXPECT_EQ(est.itemValue(6, u"fPrtFlg"_s).toInt(), 0);  // its own parent: not below 0
-    const std::vector<std::pair<int, int>> images{{1, 1}, {2, 1}, {3, 1}, {4, 1}};
-    EXPECT_EQ(window.images, images);
+    EXPECT_EQ(marked, (std::vector<int>{1, 2, 3, 4}));
 }
 
 TEST_F(ItemTree, SetKbnIndexNumbersItemsDepthFirstAlongTheLinkLines) {

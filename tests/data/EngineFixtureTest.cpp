@@ -60,6 +60,22 @@ TEST(LineCodeNumber, ReadsWholeNumbersAndMarksItemLinesAboveTheLinkNumbers) {
     }
 }
 
+// Code entry takes 1000 for neither an item number nor an item, while a stored line of 1000
+// already counts as an item line; the special rows are 91000 to 91004.
+TEST(IsTypedItemCode, StartsAbove1000WhereStoredItemLinesStartAbove999) {
+    const struct {
+        int code;
+        bool typedItem, itemLine, special;
+    } cases[] = {{999, false, false, false}, {1000, false, true, false}, {1001, true, true, false},
+                 {90999, true, true, false}, {91000, true, true, true},  {91004, true, true, true},
+                 {91005, true, true, false}, {0, false, false, false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsTypedItemCode(c.code), c.typedItem) << c.code;
+        EXPECT_EQ(IsItemLineNumber(c.code), c.itemLine) << c.code;
+        EXPECT_EQ(IsSpecialRowCode(c.code), c.special) << c.code;
+    }
+}
+
 TEST(IsItemCode, TakesClassesOneTo90AndNumbersOneTo999WithinThem) {
     const std::pair<int, bool> cases[] = {
         {1000, false}, {1001, true},   {1999, true},   {2000, false}, {2001, true},

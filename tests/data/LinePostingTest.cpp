@@ -136,28 +136,41 @@ TEST_F(LinePosting, ARecodedLinkLineTakesOverOrDetachesTheOldItemAsAnswered) {
 TEST_F(LinePosting, AFailedMasterWriteOrAnUnfinishedPostLeavesNoRowBehind) {
     EstimateFixture est(dbm());
     est.header();
+    est.item(4, 0);
+    est.linkLine(0, 4);
+    AppendRow(dbm().TblHme, {{u"fCD"_s, 1}, {u"fHinsyu"_s, 0}});
     db::Table& mei = est.window().TblMei();
 
-    mei.Append();
-    SetFields(mei, {{u"fGyoNo"_s, 0}, {u"fHinCD"_s, u"4"_s}, {u"fMSu"_s, u"1"_s}});
+    // The link line becomes an item line of the automatic master: its item is detached, then
+    // the master's write fails.
+    mei.Refresh();
+    ASSERT_TRUE(est.window().GoToLine(0, 1));
+    mei.Edit();
+    SetFields(mei, {{u"fHinCD"_s, u"1001"_s},
+                    {u"fHikCD"_s, dbm().SettingsField(u"fHikCD"_s).toInt()},
+                    {u"fMei"_s, u"鉄筋"_s}});
     TFrmDbm::LinePostInput in;
     in.misNo = est.misNo();
-    in.registerMaster = [] { throw AppError(u"master locked"_s); };
+    in.autoMaster = true;
+    dbm().TblHin.BeforePost = [](db::Table&) { throw AppError(u"master locked"_s); };
     EXPECT_THROW({ TFrmDbm::LinePosting posting(dbm(), mei, est.window().TblKen(), in); },
                  AppError);
+    dbm().TblHin.BeforePost = nullptr;
     mei.Cancel();
-    EXPECT_FALSE(hasItem(est, 4));
+    EXPECT_EQ(est.itemValue(4, u"fFLG"_s).toInt(), 1);
+    EXPECT_EQ(est.itemValue(4, u"fOKouNo"_s).toInt(), 0);
+    EXPECT_EQ(est.lineText(0, 1, u"fHinCD"_s), u"4"_s);
 
     mei.Append();
     SetFields(mei, {{u"fGyoNo"_s, 0}, {u"fHinCD"_s, u"5"_s}, {u"fMSu"_s, u"1"_s}});
-    in.registerMaster = nullptr;
+    in.autoMaster = false;
     {
         TFrmDbm::LinePosting posting(dbm(), mei, est.window().TblKen(), in);
         mei.Post();
     }  // dropped before Finish
     mei.Refresh();
     EXPECT_FALSE(hasItem(est, 5));
-    EXPECT_EQ(est.lineCount(0), 0);
+    EXPECT_EQ(est.lineCount(0), 1);  // the link line alone
 }
 
 class AutoMaster : public DataModuleTest {

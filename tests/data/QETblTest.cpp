@@ -2,6 +2,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <functional>
 
 #include "data/QETbl.h"
 #include "data/TableLayouts.h"
@@ -10,7 +13,9 @@
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RegistryStore.h"
+#include "support/FreshProgramFolder.h"
 #include "support/MessageScript.h"
+#include "support/TestFiles.h"
 
 using namespace qe;
 
@@ -147,6 +152,107 @@ TEST(TFrmDbm, FirstRunRefusesWithoutTheInstallersItemMasterFolder) {
         script.texts(),
         QStringList{
             u"品名マスタパスの初期値が見つかりません。\r\nアップデートを行う場合はTivrelを管理者として実行してください。"_s});
+}
+
+// Started on folders nobody chose, the program would fail at its first write of the settings;
+// it names the file and stops before anything is written.
+TEST(TFrmDbm, ASettingsFileThatCannotBeReadStopsTheStartByNameBeforeAnythingIsWritten) {
+    const std::function<QString()> settingsFiles[] = {
+        [] { return programFile(u"QE130.ini"_s); },
+        [] { return AliasList().fileName(); },
+        [] { return RegistryStore::defaultFileName(); },
+    };
+    for (const auto& fileOf : settingsFiles) {
+        test::FreshProgramFolder fresh;
+        const QString file = fileOf();
+        SCOPED_TRACE(file.toStdString());
+        ASSERT_TRUE(QDir().mkpath(file));
+        test::MessageScript script;
+        auto dbm = start(5);
+        EXPECT_EQ(dbm->Tag, 7);
+        EXPECT_EQ(script.texts(),
+                  QStringList{u"ファイル \"%1\" を開けません。フォルダです。\r\n"
+                              u"設定ファイルを読み込めないため起動できません。"_s.arg(file)});
+        EXPECT_FALSE(dbm->TblDrv.Active());
+        EXPECT_TRUE(QFileInfo(file).isDir());
+        for (const auto& other : settingsFiles) {
+            const QString name = other();
+            EXPECT_TRUE(name == file || !QFileInfo::exists(name)) << name.toStdString();
+        }
+        EXPECT_FALSE(QFileInfo::exists(programFile(u"data"_s)));
+    }
+}
+
+// A data module stopped half way leaves tables the main window would fail on at once.
+TEST(TFrmDbm, AStepOfTheSetUpThatFailsStopsTheStartAfterItsMessage) {
+    test::FreshProgramFolder fresh;
+    { auto dbm = start(5); }
+    QFile blocker(programFile(u"not-a-folder"_s));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    IniFile(programFile(u"QE130.ini"_s))
+        .WriteString(u"Path"_s, u"AliasIni"_s, blocker.fileName() + u"/ini/"_s);
+    test::MessageScript script;
+    auto dbm = start(0);
+    EXPECT_EQ(dbm->Tag, 7);
+    ASSERT_EQ(script.texts().size(), 1);
+    EXPECT_TRUE(script.texts()[0].contains(u"M11drv.DB"_s)) << script.texts()[0].toStdString();
+}
+
+// The per-user settings stand for an installer's: a new program folder takes an item master
+// that is there, and says which folders outside itself it works on.
+TEST(TFrmDbm, ANewProgramFolderSaysWhichFoldersOfThePerUserSettingsItTakes) {
+    test::FreshProgramFolder first;
+    {
+        auto dbm = start(5);
+        ASSERT_EQ(dbm->Tag, 0);
+    }
+    const QString hin = first.home() + u"/data/hin/"_s;
+    ASSERT_EQ(RegistryStore().ReadString(u"HinDir"_s), hin);
+    test::FreshProgramFolder second(first.config());
+    test::MessageScript script;
+    auto dbm = start(5);
+    ASSERT_EQ(dbm->Tag, 0);
+    const QString taken =
+        u"ユーザー設定 \"%1\" の次のフォルダを使います。\r\n見積書の保管フォルダ: %2/estimates/\r\n"
+        u"品名マスタ退避フォルダ: %2/backup/\r\nレポートファイルフォルダ: %2/report/\r\n"
+        u"品名マスタ: %2/data/hin/"_s.arg(RegistryStore::defaultFileName(), first.home());
+    EXPECT_EQ(script.texts(), QStringList{taken});
+    EXPECT_EQ(script.shown()[0].kind, MsgKind::Information);
+    EXPECT_EQ(GetAliasPath(u"QEVOHIN8"_s), hin);
+    EXPECT_EQ(GetAliasPath(u"QEVOINI8"_s), second.home() + u"/data/ini/"_s);
+    EXPECT_EQ(IniFile(programFile(u"QE130.ini"_s)).ReadString(u"Path"_s, u"DatDir"_s, {}),
+              first.home() + u"/estimates/"_s);
+}
+
+TEST(TFrmDbm, ANewProgramFolderStartsItsOwnWhereThePerUserSettingsNameNoTables) {
+    test::FreshProgramFolder fresh;
+    QTemporaryDir elsewhere;
+    const QString noTables = elsewhere.filePath(u"hin/"_s);
+    ASSERT_TRUE(QDir().mkpath(noTables));
+    RegistryStore reg;
+    const std::pair<QString, QString> named[] = {{u"DatDir"_s, elsewhere.filePath(u"gone/"_s)},
+                                                 {u"HbkDir"_s, QString()},
+                                                 {u"RepDir"_s, elsewhere.filePath(u"gone/"_s)},
+                                                 {u"HinDir"_s, noTables}};
+    for (const auto& [name, folder] : named) reg.WriteString(name, folder);
+    const QString settingsBefore = QString::fromUtf8(test::readAll(reg.fileName()));
+    auto dbm = std::make_unique<TFrmDbm>();  // no installer's defaults: the values as named
+    FrmDbm = dbm.get();
+    AliasList().setPath(u"QEVOINI8"_s, programFile(u"data/ini/"_s));
+    AliasList().setPath(u"QEVOTBL8"_s, programFile(u"data/tbl/"_s));
+    dbm->DataModuleCreate([] { return 5; });  // no message: the unexpected one fails the test
+    ASSERT_EQ(dbm->Tag, 0);
+    EXPECT_EQ(GetAliasPath(u"QEVOHIN8"_s), programFile(u"data/hin/"_s));
+    EXPECT_TRUE(dbm->ItemMasterAvailable());
+    EXPECT_TRUE(QDir(noTables).isEmpty());
+    const IniFile ini(programFile(u"QE130.ini"_s));
+    EXPECT_EQ(ini.ReadString(u"Path"_s, u"DatDir"_s, {}), programFile(u"estimates/"_s));
+    EXPECT_EQ(ini.ReadString(u"Path"_s, u"HbkDir"_s, {}), programFile(u"backup/"_s));
+    EXPECT_EQ(ini.ReadString(u"Path"_s, u"RepDir"_s, {}), programFile(u"report/"_s));
+    for (const char* sub : {"estimates", "backup", "report"})
+        EXPECT_TRUE(QFileInfo(programFile(QString::fromLatin1(sub))).isDir()) << sub;
+    EXPECT_EQ(QString::fromUtf8(test::readAll(reg.fileName())), settingsBefore);
 }
 
 TEST(TFrmDbm, AFailedCheckStopsBeforeAnySetUp) {

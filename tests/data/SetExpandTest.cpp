@@ -33,11 +33,11 @@ class SetExpand : public DataModuleTest {
                                  {u"fbai"_s, per},
                                  {u"fKu1"_s, ku1}});
     }
-    static QString label(const QString& field) { return u"<"_s + field + u">"_s; }
+    const SetLabels labels{u"<fMSu>"_s, u"<fMTan>"_s, u"<fMGen>"_s};
 };
 
 TEST_F(SetExpand, ReadsTheChildrenTheMasterHoldsWithTheirQuantityPerSet) {
-    const std::vector<SetChild> children = ReadSetChildren(dbm(), 5001, 2, label);
+    const std::vector<SetChild> children = ReadSetChildren(dbm(), 5001, 2, labels);
     ASSERT_EQ(children.size(), 2u);
     EXPECT_EQ(children[0].code, 1001);
     EXPECT_EQ(children[0].per, Currency::parse(u"2.5"_s));
@@ -60,7 +60,7 @@ const Refusal kRefusals[] = {
 TEST_F(SetExpand, ASetWithoutChildrenOrAQuantityNoLineHoldsIsRefusedWithItsMessage) {
     for (const Refusal& r : kRefusals) {
         MessageScript messages;
-        EXPECT_THROW(ReadSetChildren(dbm(), r.set, r.count, label), SilentAbort) << r.set;
+        EXPECT_THROW(ReadSetChildren(dbm(), r.set, r.count, labels), SilentAbort) << r.set;
         EXPECT_EQ(messages.texts(), QStringList{QString::fromUtf16(r.message)})
             << r.set << " x " << r.count;
     }
@@ -74,29 +74,28 @@ TEST_F(SetExpand, TheChildrenReplaceTheLineAndTheRowsBelowMoveDown) {
     est.amountLine(0, u"300"_s);                                // 3
     est.subtotal(0, 1, 3);                                      // 4
 
-    const std::vector<SetChild> children = ReadSetChildren(dbm(), 5001, 2, label);
     db::Table& mei = est.window().TblMei();
     ASSERT_TRUE(est.window().GoToLine(0, 2));
-    SetExpansion e;
-    e.misNo = est.misNo();
-    e.kouNo = 0;
-    e.replace = true;
-    e.row = 2;
-    e.from = 3;
-    e.shift = int(children.size()) - 1;
-    e.count = Currency::parse(u"2"_s);
-    e.hasu = 1;
-    e.label = label;
-    std::vector<int> rows;
-    e.beforeChild = [&](int row) { rows.push_back(row); };
-    EXPECT_EQ(WriteSetChildren(dbm(), mei, e, children), 4);
+    mei.Edit();  // the line holds the set's code
+    SetRequest request;
+    request.misNo = est.misNo();
+    request.count = 2;
+    request.labels = labels;
+    const SetExpansion e = PlanSetExpansion(dbm(), mei, est.window().TblKen(), request);
+    EXPECT_TRUE(e.replace);
+    EXPECT_EQ(e.row, 2);
+    EXPECT_EQ(e.from, 3);
+    EXPECT_EQ(e.shift, 1);
+    mei.Cancel();
+    EXPECT_EQ(WriteSetChildren(dbm(), mei, est.window().TblKbn(), est.window().TblKen(), e).nextRow,
+              4);
 
-    EXPECT_EQ(rows, (std::vector<int>{2, 3}));
     EXPECT_EQ(est.lineCount(0), 5);
     EXPECT_EQ(est.lineText(0, 2, u"fHinCD"_s), u"1001"_s);
     EXPECT_EQ(est.lineText(0, 2, u"fMSu"_s), u"5"_s);
     EXPECT_EQ(est.lineText(0, 3, u"fHinCD"_s), u"1002"_s);
     EXPECT_EQ(est.lineText(0, 3, u"fMSu"_s), u"6"_s);
+    EXPECT_EQ(est.lineText(0, 3, u"fMei"_s), u"ボルト"_s);  // filled from the item master
     EXPECT_EQ(est.lineValue(0, 3, u"fSHin"_s).toInt(), 1002);
     EXPECT_EQ(est.lineText(0, 4, u"fKin"_s), u"300"_s);  // the old row 3
     // The subtotal's range grew with the rows it covers.

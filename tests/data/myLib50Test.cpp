@@ -148,29 +148,6 @@ TEST(FieldHelp, KeyHelpDependsOnTheFieldAndTheLineState) {
             << c.code << " " << c.edit << c.browse;
 }
 
-TEST(FieldHelp, ShowFieldHelpHandsBothTextsToTheStatusBar) {
-    QString input, keys;
-    auto oldSink = setFieldHelpSink([&](const QString& i, const QString& k) {
-        input = i;
-        keys = k;
-    });
-    ShowFieldHelp(29);  // no estimate window yet
-    EXPECT_EQ(input, u"数量　入力"_s);
-    EXPECT_EQ(keys, u"[登録：↑↓] [キャンセル：Esc]"_s);
-
-    auto oldQuery = setLineEditStateQuery([](bool& edit, bool& browse) {
-        edit = true;
-        browse = true;
-    });
-    ShowFieldHelp(29);
-    EXPECT_EQ(keys, u"[追加：↓] [挿入：Ins] [削除：Ctrl+Del]"_s);
-    ShowFieldHelp(2);
-    EXPECT_EQ(input, u"提出日 入力"_s);
-    EXPECT_EQ(keys, u"[キャンセル：Esc]"_s);
-    setLineEditStateQuery(oldQuery);
-    setFieldHelpSink(oldSink);
-}
-
 TEST(CheckShiki, RefusesUnbalancedParenthesesAndDoubledOperators) {
     struct Case {
         QString text;

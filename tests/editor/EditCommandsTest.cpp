@@ -349,6 +349,8 @@ TEST_F(EditCommandsTest, NotPrintingAnItemMarksEveryItemBelowAndPrintAllClearsTh
     w->MnPrtYesClick(true);
     EXPECT_EQ(est->itemValue(1, u"fPrtFlg"_s).toInt(), 1);
     EXPECT_EQ(est->itemValue(2, u"fPrtFlg"_s).toInt(), 1);
+    // The tree shows the not-printed image on the item and the item below it.
+    for (int k : {1, 2}) EXPECT_EQ(w->TreeNodeOf(k)->data(0, Qt::UserRole + 1).toInt(), 52) << k;
     EXPECT_EQ(w->LMHead->text(), u"内訳印刷しない"_s);
     w->PopMn3Popup();
     EXPECT_TRUE(w->MenuItem(u"MnPrtNo2"_s)->isChecked());
@@ -356,6 +358,7 @@ TEST_F(EditCommandsTest, NotPrintingAnItemMarksEveryItemBelowAndPrintAllClearsTh
     w->A1Click();
     EXPECT_EQ(est->itemValue(1, u"fPrtFlg"_s).toInt(), 0);
     EXPECT_EQ(est->itemValue(2, u"fPrtFlg"_s).toInt(), 0);
+    for (int k : {1, 2}) EXPECT_EQ(w->TreeNodeOf(k)->data(0, Qt::UserRole + 1).toInt(), 0) << k;
     EXPECT_EQ(w->LMHead->text(), u"明細ﾍｯﾀﾞ："_s);
     EXPECT_TRUE(w->SaveFlg());
 }

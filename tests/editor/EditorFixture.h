@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QString>
 #include <functional>
+#include <map>
 
 #include "data/GridLayout.h"
 #include "editor/QE50Mis.h"
@@ -24,6 +25,10 @@ class FakeHost : public IMisHost {
     void DisplayKakeKu() override { ++kakeKuShown; }
     QString OffHin() const override { return offHin; }
     void SpBtnInit() override { ++buttonsReset; }
+    void SetPanelText(int panel, const QString& text) override {
+        panels[panel] = text;
+        if (panel == 0) inputHelps << text;
+    }
 
     // The answers the fixture's choosers give.
     QString chosen;      // empty: the save dialog is cancelled
@@ -33,6 +38,8 @@ class FakeHost : public IMisHost {
     int undoCleared = 0, buttonsReset = 0, kakeKuShown = 0;
     std::function<int(QDialog&)> modal;  // answers the window's modal dialogs; none: cancelled
     QString offHin;                      // the main window's kept item fields
+    std::map<int, QString> panels;       // the status panels as last written
+    QStringList inputHelps;              // every input help shown (panel 0), in order
 };
 
 // Layout rows of a display pattern showing the fields with their kinds' defaults (or the width).

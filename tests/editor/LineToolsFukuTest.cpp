@@ -155,9 +155,7 @@ TEST_F(LineToolsFukuTest, SeveralFactorsAskAndACancelKeepsTheDialogOpen) {
 TEST_F(LineToolsFukuTest, UnitPriceTextTurnsALineIntoTextsAndBackToItsMasterPrice) {
     setDrv(u"fTanStr"_s, u"別途"_s);
     setDrv(u"fKinStr"_s, u"一式"_s);
-    QStringList help;
-    const FieldHelpSink previous =
-        setFieldHelpSink([&help](const QString& input, const QString&) { help << input; });
+    QStringList& help = mHost.inputHelps;
     struct Case {
         const char* what;
         double masTan;
@@ -196,7 +194,6 @@ TEST_F(LineToolsFukuTest, UnitPriceTextTurnsALineIntoTextsAndBackToItsMasterPric
         EXPECT_EQ(help[1], FieldHelpText(32)) << c.what;
         w->TblMei().Cancel();
     }
-    setFieldHelpSink(previous);
 }
 
 TEST_F(LineToolsFukuTest, UnitPriceTextIsMarkedForItsLinesAndOfferedInTheUnitPriceColumn) {

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 
 #include "EditorFixture.h"
+#include "data/AutoMaster.h"
 #include "data/QETbl.h"
 #include "editor/QEHen1.h"
 #include "support/EstimateFixture.h"
@@ -96,7 +97,7 @@ TEST_F(MasterRegistrationTest, AutomaticMasterProtectsPricesAndStillWritesNames)
                   {u"fMTan"_s, u"800"_s},
                   {u"fMGen"_s, u"600"_s},
                   {u"fHikCD"_s, c.hikCD}});
-        w->AutoRegisterMaster();
+        RegisterLineInMaster(dbm(), w->TblMei(), w->TblKen());
         w->TblMei().Cancel();
         EXPECT_EQ(master(1001, u"fMei"_s).toString(), c.touched ? u"新名"_s : u"旧名"_s) << c.what;
         EXPECT_EQ(master(1001, u"fTanka"_s).toDouble(), c.pricesWritten ? 800 : 500) << c.what;
@@ -115,7 +116,7 @@ TEST_F(MasterRegistrationTest, AutomaticMasterSkipsCodesOutsideItsRangeAndWithou
     TFrmMis* w = NewEstimate();
     for (const char16_t* code : {u"90500", u"999", u"5001"}) {
         typeLine(*w, QString::fromUtf16(code), {{u"fMei"_s, u"名"_s}, {u"fMTan"_s, u"10"_s}});
-        w->AutoRegisterMaster();
+        RegisterLineInMaster(dbm(), w->TblMei(), w->TblKen());
         w->TblMei().Cancel();
         EXPECT_FALSE(hasMaster(QString::fromUtf16(code).toInt()))
             << QString::fromUtf16(code).toStdString();
@@ -133,7 +134,7 @@ TEST_F(MasterRegistrationTest, AutomaticMasterAppendsANewItemWithZeroedNumbers) 
               {u"fKake1"_s, 2},
               {u"fKake"_s, 1.25},
               {u"fRitsu1"_s, 80}});
-    w->AutoRegisterMaster();
+    RegisterLineInMaster(dbm(), w->TblMei(), w->TblKen());
     EXPECT_EQ(w->TblMei().FieldByName(u"fMKake2"_s).AsFloat(), 1.25);  // the line follows
     w->TblMei().Cancel();
     EXPECT_EQ(master(1234, u"fMei"_s).toString(), u"新品"_s);
@@ -158,7 +159,7 @@ TEST_F(MasterRegistrationTest, AnUnchangedItemIsLeftAsItWas) {
               {u"fMSu"_s, u"2"_s},
               {u"fMTan"_s, u"800"_s},
               {u"fMGen"_s, u"600"_s}});
-    w->AutoRegisterMaster();
+    RegisterLineInMaster(dbm(), w->TblMei(), w->TblKen());
     w->TblMei().Cancel();
     EXPECT_EQ(master(1001, u"fDate1"_s).toDouble(), 40000.0);
     EXPECT_TRUE(master(1001, u"fColor"_s).isNull());
@@ -169,7 +170,7 @@ TEST_F(MasterRegistrationTest, APictureOfTheSameSizeButOtherBytesIsCopied) {
     TFrmMis* w = NewEstimate();
     masterRow(1001, {{u"fMei"_s, u"絵"_s}, {u"fImage"_s, QByteArray("AAAA")}});
     typeLine(*w, u"1001"_s, {{u"fImage"_s, QByteArray("ABCD")}});
-    w->AutoRegisterMaster();
+    RegisterLineInMaster(dbm(), w->TblMei(), w->TblKen());
     w->TblMei().Cancel();
     EXPECT_EQ(master(1001, u"fImage"_s).toByteArray(), QByteArray("ABCD"));
 }

@@ -159,11 +159,12 @@ TEST_F(LineEditorTest, ANewLinkToAnEmptyItemAddsItsHeadingRow) {
 
 TEST_F(LineEditorTest, AFailedPostLeavesTheItemRowsAndThePriceRules) {
     TFrmMis* w = NewEstimate();
-    misEngine().AutoRegisterMaster = [](TFrmMis&) { throw AppError(u"master locked"_s); };
-    w->MenuItem(u"MnAuto"_s)->setChecked(true);
     w->SetMeisai(0);
     typeLine(*w, 1, 0, u"12"_s, {}, {});
+    // The post fails once the linked item's row is written.
+    dbm().TblKbn.AfterPost = [](db::Table&) { throw AppError(u"item rows locked"_s); };
     EXPECT_THROW(w->TblMei().Post(), AppError);
+    dbm().TblKbn.AfterPost = nullptr;
     EXPECT_FALSE(hasItem(*w, 12));
     EXPECT_TRUE(w->TblMei().Editing());
     // The price rules were put back: a price still recomputes the amount.
@@ -290,6 +291,7 @@ TEST_F(LineEditorTest, TwelveOnTheTopItemLinksWithYusenOneAndOpensClass12WithTwo
         EXPECT_EQ(w->HinCDTag, 1);
         sendKey(editor, Qt::Key_Return);  // the editor hands the text to the field
         QCoreApplication::processEvents();
+        EXPECT_EQ(w->HinCDTag, 0);  // the code was handled
         if (yusen == u"1"_s) {
             EXPECT_EQ(w->TblMei().FieldByName(u"fHinCD"_s).AsString(), u"12"_s);
             EXPECT_EQ(w->TblMei().FieldByName(u"fTani"_s).AsString(), u"式"_s);
@@ -560,6 +562,29 @@ TEST_F(LineEditorTest, F1AndF5OnTheCodeColumnCallTheMaterialGuide) {
     EXPECT_TRUE(w->DBGrd1->OnKeyDown(f5));
     EXPECT_EQ(guide.viewSwitched, 1);
     w->MaterialGuide = nullptr;
+}
+
+TEST_F(LineEditorTest, FieldHelpShowsBothTextsWithTheKeysOfTheLineState) {
+    const QString entry = u"[登録：↑↓] [キャンセル：Esc]"_s;
+    const QString browse = u"[追加：↓] [挿入：Ins] [削除：Ctrl+Del]"_s;
+    TFrmMis* w = NewEstimate();
+    addLine(*w, 0, 1, u"1001"_s, u"100"_s);
+    w->SetMeisai(0);
+    w->wEditFLG = 0;
+    w->showFieldHelp(29);
+    EXPECT_EQ(mHost.panels[0], u"数量　入力"_s);
+    EXPECT_EQ(mHost.panels[1], entry);
+    // The grid waits in edit mode on a line not being edited: adding and inserting are offered.
+    w->wEditFLG = 1;
+    w->showFieldHelp(29);
+    EXPECT_EQ(mHost.panels[1], browse);
+    w->showFieldHelp(2);  // not a line field
+    EXPECT_EQ(mHost.panels[0], u"提出日 入力"_s);
+    EXPECT_EQ(mHost.panels[1], u"[キャンセル：Esc]"_s);
+    w->TblMei().Edit();
+    w->showFieldHelp(29);
+    EXPECT_EQ(mHost.panels[1], entry);
+    w->TblMei().Cancel();
 }
 
 TEST_F(LineEditorTest, ADefaultLabourFactorShowsInTheStatusBar) {

@@ -1,12 +1,15 @@
+#include <sys/stat.h>
 #include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSysInfo>
+#include <QTemporaryDir>
 
 #include "EditorFixture.h"
 #include "data/Globals.h"
 #include "data/QETbl.h"
+#include "platform/ScopeExit.h"
 #include "store/Qeio8.h"
 
 namespace qe::test {
@@ -238,6 +241,72 @@ TEST_F(EditorTest, SaveWritesARealEstimateFile) {
     ASSERT_TRUE(ken.FindKey({u"T1"_s}));
     EXPECT_EQ(ken.FieldByName(u"fMisNo2"_s).AsString(), u"R-9"_s);
     EXPECT_EQ(saveLog(dbm(), u"T1"_s).size(), 1u);
+}
+
+// A save onto a link to an estimate replaces that estimate and the link stays a link; a link to
+// a device and a folder are refused in Japanese before anything is written. A new file gets the
+// user's own permissions and a replaced one keeps its own, under a umask of 022 and of 077.
+TEST_F(EditorTest, ASaveReplacesTheFileALinkNamesAndRefusesADeviceOrAFolder) {
+    resetMisEngine();
+    misEngine().SaveBackupCopy = [](TFrmMis&) {};
+    const QString current = QDir::currentPath();
+    const ScopeExit backHome([&] { QDir::setCurrent(current); });
+    int readBack = 0;
+    for (const mode_t mask : {mode_t(022), mode_t(077)}) {
+        SCOPED_TRACE(mask == 022 ? "umask 022" : "umask 077");
+        const mode_t before = ::umask(mask);
+        const ScopeExit putBack([&] { ::umask(before); });
+        QTemporaryDir dir;
+        const auto at = [&](const QString& name) { return dir.filePath(name); };
+        QDir().mkpath(at(u"kept"_s));
+        const QString real = at(u"kept/est.tq9"_s);
+        WriteAll(real, "old");
+        QFile::setPermissions(
+            real, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+        QFile::link(u"kept/est.tq9"_s, at(u"link.tq9"_s));
+        QFile::link(u"/dev/zero"_s, at(u"zero.tq9"_s));
+        QDir().mkpath(at(u"folder.tq9"_s));
+        struct Case {
+            QString chosen;
+            QString why;      // empty: saved
+            QString written;  // the regular file that holds the estimate
+            unsigned mode;
+        };
+        const Case cases[] = {
+            {at(u"link.tq9"_s), {}, real, 0640},
+            {at(u"new.tq9"_s), {}, at(u"new.tq9"_s), 0666u & ~unsigned(mask)},
+            {at(u"zero.tq9"_s), u"通常のファイルではありません。"_s, {}, 0},
+            {at(u"folder.tq9"_s), u"同じ名前のフォルダがあります。"_s, {}, 0},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.chosen.toStdString());
+            TFrmMis* w = NewEstimate({{u"fMisNo2"_s, u"R-9"_s}});
+            mHost.chosen = c.chosen;
+            MessageScript script;
+            const TFrmMis::SaveResult r = w->SaveAs1Click();
+            if (c.why.isEmpty()) {
+                EXPECT_EQ(r, TFrmMis::SaveResult::Saved);
+                EXPECT_TRUE(script.texts().isEmpty()) << script.texts().join(u'|').toStdString();
+                EXPECT_GE(ReadEstimateFileV9(c.written, u"T"_s + QString::number(++readBack)), 900);
+                struct stat st {};
+                ASSERT_EQ(::stat(QFile::encodeName(c.written).constData(), &st), 0);
+                EXPECT_EQ(st.st_mode & 07777, c.mode);
+            } else {
+                EXPECT_NE(r, TFrmMis::SaveResult::Saved);
+                EXPECT_EQ(script.texts(), QStringList{u"ファイル \"%1\" を作成できません。%2"_s.arg(
+                                              c.chosen, c.why)});
+            }
+            w->MarkSaved();
+            delete w;
+        }
+        EXPECT_TRUE(QFileInfo(at(u"link.tq9"_s)).isSymLink());
+        EXPECT_EQ(QFileInfo(at(u"zero.tq9"_s)).symLinkTarget(), u"/dev/zero"_s);
+        EXPECT_TRUE(QDir(at(u"folder.tq9"_s)).isEmpty());
+        EXPECT_EQ(QDir(at(u"kept"_s)).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{u"est.tq9"_s});
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks),
+                  QStringList{u"new.tq9"_s});
+    }
 }
 
 }  // namespace qe::test

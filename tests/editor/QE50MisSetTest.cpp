@@ -10,6 +10,7 @@
 #include "editor/BulkChange.h"
 #include "editor/MisHost.h"
 #include "editor/SetSu.h"
+#include "support/EstimateFixture.h"
 #include "widgets/Choosers.h"
 
 namespace qe::test {
@@ -33,11 +34,7 @@ class SetEditorTest : public EditorTest {
     void SetUp() override {
         EditorTest::SetUp();
         choosers().setCount = [this](double& count) { return chooser.AskSetCount(count); };
-        mSaved = {gSuSyo, gSuHa, gTanSyo, gKakeKu};
-        gSuSyo = 1;
-        gSuHa = 1;
-        gTanSyo = 0;
-        gKakeKu = 1;
+        mSettings.emplace(1, 1, 0, 1);  // one quantity decimal, whole unit prices, factor 1
         AppendRow(dbm().TblHme, {{u"fCD"_s, 2}, {u"fHinsyu"_s, 100}});
         AppendRow(dbm().TblHme, {{u"fCD"_s, 5}, {u"fHinsyu"_s, 100}});
         item(2001, u"鉄筋"_s, u"本"_s, 100);
@@ -49,7 +46,7 @@ class SetEditorTest : public EditorTest {
         setRow(5001, 3, 2003, 9, 1);  // takes the child's standard quantity 7
     }
     void TearDown() override {
-        std::tie(gSuSyo, gSuHa, gTanSyo, gKakeKu) = mSaved;
+        mSettings.reset();
         EditorTest::TearDown();
     }
     static void AppendRow(db::Table& t, const std::vector<std::pair<QString, QVariant>>& values) {
@@ -127,7 +124,7 @@ class SetEditorTest : public EditorTest {
     MessageScript messages;
 
   private:
-    std::tuple<std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t> mSaved;
+    std::optional<LineSettingsScope> mSettings;
 };
 
 TEST_F(SetEditorTest, ANewLineAtRow4Of6MakesRoomForTheChildren) {
@@ -249,6 +246,62 @@ TEST_F(SetEditorTest, ASetWithoutRowsOrACancelledQuestionChangesNothing) {
     EXPECT_EQ(names(*w), (QStringList{u"行1"_s, u"行2"_s}));
     EXPECT_FALSE(mHost.UndoReady());
     w->TblMei().Cancel();
+}
+
+TEST_F(SetEditorTest, ASetTypedOverALinkLineDetachesItsItemAndTheTreeFollows) {
+    TFrmMis* w = NewEstimate();
+    AppendRow(dbm().TblKbn,
+              {{u"fMisNo"_s, w->Name()}, {u"fKouNo"_s, 4}, {u"fOKouNo"_s, 0}, {u"fFLG"_s, 1}});
+    AppendRow(dbm().TblMei, {{u"fMisNo"_s, w->Name()},
+                             {u"fKouNo"_s, 0},
+                             {u"fGyoNo"_s, 1},
+                             {u"fGyoKu"_s, 0},
+                             {u"fHinCD"_s, u"4"_s},
+                             {u"fMei"_s, u"基礎"_s},
+                             {u"fMSu"_s, u"1"_s}});
+    w->BuildTree();
+    w->SetMeisai(0);
+    ASSERT_TRUE(w->TreeNodeOf(4));
+    chooser.answer = 1;
+    ASSERT_TRUE(w->TblMei().Locate(u"fMisNo;fKouNo;fGyoNo"_s, {w->Name(), 0, 1}));
+    w->TblMei().Edit();
+    EXPECT_TRUE(enterCode(*w, u"5001"_s));
+    EXPECT_EQ(names(*w), (QStringList{u"鉄筋"_s, u"運搬費"_s, u"結束線"_s}));
+    dbm().TblKbn.Open();
+    ASSERT_TRUE(dbm().TblKbn.FindKey({w->Name(), 4}));
+    EXPECT_EQ(dbm().TblKbn.FieldByName(u"fFLG"_s).AsInteger(), 0);
+    EXPECT_EQ(dbm().TblKbn.FieldByName(u"fOKouNo"_s).AsInteger(), 1000);
+    EXPECT_FALSE(w->TreeNodeOf(4));  // no line links it any more
+}
+
+TEST_F(SetEditorTest, WithTheAutomaticMasterTheChildrenAreWrittenIntoTheItemMaster) {
+    // A master price with a fraction that the line rounds away (no unit-price decimals).
+    AppendRow(dbm().TblHin, {{u"fCD"_s, 2004},
+                             {u"fMei"_s, u"金物"_s},
+                             {u"fTani"_s, u"個"_s},
+                             {u"fTanka"_s, 100.5},
+                             {u"fSetFlg"_s, u"0"_s}});
+    item(5004, u"金物セット"_s, u"組"_s, 0, 0, true);
+    setRow(5004, 1, 2004, 2);
+    struct Guide : IMaterialGuide {
+        void RefreshItems() override { ++refreshed; }
+        std::vector<int> SearchHinban(const QString&) override { return {}; }
+        int refreshed = 0;
+    } guide;
+    TFrmMis* w = NewEstimate();
+    w->MaterialGuide = &guide;
+    lines(*w, 0);
+    mHost.SetAutoMaster(true);
+    chooser.answer = 1;
+    w->InsGyoNo = 1;
+    w->TblMei().Append();
+    EXPECT_TRUE(enterCode(*w, u"5004"_s));
+    EXPECT_EQ(field(*w, 1, u"fMTan"_s), u"101"_s);
+    dbm().TblHin.Open();
+    ASSERT_TRUE(dbm().TblHin.FindKey({2004}));
+    EXPECT_EQ(dbm().TblHin.FieldByName(u"fTanka"_s).AsFloat(), 101);
+    EXPECT_EQ(guide.refreshed, 1);  // the guide re-reads the master once
+    w->MaterialGuide = nullptr;
 }
 
 TEST(SetSuDialog, TakesOnePointAndRefusesAnEmptyCount) {

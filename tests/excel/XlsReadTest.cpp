@@ -1,16 +1,25 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <zip.h>
 #include <zlib.h>
 
+#include <QBuffer>
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <cerrno>
 
 #include "excel/XlsBiffReader.h"
 #include "excel/XlsBook.h"
 #include "excel/XlsRead.h"
+#include "platform/BusyWait.h"
 #include "platform/Msg.h"
+#include "support/BiffReaderScript.h"
 #include "support/BiffWriter.h"
 #include "support/OutsideTools.h"
 #include "support/SpecialFiles.h"
@@ -523,3 +532,162 @@ TEST(XlsRead, AReaderThatCrashesHangsOrSaysNonsenseIsARefusal) {
 }
 
 }  // namespace
+
+namespace {
+
+// A legacy workbook of one sheet named "a" with the number in A1.
+QString numberBook(const QString& path, double value) {
+    test::BiffBook biff;
+    biff.addSheet(u"a"_s).number(0, 0, value);
+    biff.save(path);
+    return path;
+}
+
+}  // namespace
+
+// A file of a few kilobytes whose sheets claim 65536 rows of 256 columns made FreeXL lay out
+// half a gigabyte of empty cells: the reader's memory follows the file's size, so such a file is
+// refused at once, while a real sparse sheet still reads.
+TEST(XlsRead, ALegacyWorkbookClaimingAHugeGridInAFewKilobytesIsRefusedWithoutTakingMemory) {
+    QTemporaryDir dir;
+    rusage before{};
+    ::getrusage(RUSAGE_CHILDREN, &before);
+    struct Case {
+        const char* name;
+        int sheets;
+        quint32 rows;
+        int columns;
+        bool reads;
+    };
+    const Case cases[] = {
+        {"a sparse sheet of 5000 rows by 40 columns", 1, 5000, 40, true},
+        {"two sheets of 65536 rows by 256 columns", 2, 65536, 256, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::BiffBook biff;
+        for (int s = 0; s < c.sheets; ++s) {
+            test::BiffSheet& sheet = biff.addSheet(QString::number(s + 1));
+            sheet.number(0, 0, 7);
+            sheet.claimExtent(c.rows, c.columns);
+        }
+        const QString path =
+            dir.filePath(QString::fromLatin1(c.name).replace(u' ', u'_') + u".xls"_s);
+        biff.save(path);
+        ASSERT_LT(QFileInfo(path).size(), 8192);
+        try {
+            const std::vector<ReadSheet> book = ReadWorkbook(path);
+            EXPECT_TRUE(c.reads);
+            EXPECT_EQ(book.at(0).at(0, 0).number, 7);
+        } catch (const AppError& e) {
+            EXPECT_FALSE(c.reads);
+            EXPECT_EQ(e.message(), UnreadableWorkbookMessage(path));
+        }
+    }
+    rusage after{};
+    ::getrusage(RUSAGE_CHILDREN, &after);
+    // The largest child this process waited for (in KiB), when no earlier one was larger.
+    if (before.ru_maxrss < 200 * 1024) {
+        EXPECT_LT(after.ru_maxrss, 200 * 1024);
+    }
+}
+
+// The reader gets the descriptor of the file that was checked: whatever is put under the name
+// meanwhile (another workbook, a pipe nobody writes), it reads the file the program checked.
+TEST(XlsRead, TheReaderReadsTheCheckedFileWhateverIsPutUnderItsNameMeanwhile) {
+    QTemporaryDir dir;
+    struct Case {
+        const char* name;
+        QByteArray swap;  // shell commands run in dir before the reader starts
+    };
+    const Case cases[] = {
+        {"another workbook", "mv other.xls book.xls"},
+        {"a pipe", "rm book.xls && mkfifo book.xls"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString book = numberBook(dir.filePath(u"book.xls"_s), 7);
+        numberBook(dir.filePath(u"other.xls"_s), 8);
+        const test::BiffReaderScript reader(
+            dir.path(), "cd '" + QFile::encodeName(dir.path()) + "' && " + c.swap);
+        struct stat checked {};
+        struct stat after {};
+        ASSERT_EQ(::stat(QFile::encodeName(book).constData(), &checked), 0);
+        EXPECT_EQ(ReadWorkbook(book).at(0).at(0, 0).number, 7);
+        ASSERT_EQ(::lstat(QFile::encodeName(book).constData(), &after), 0);
+        EXPECT_NE(after.st_ino, checked.st_ino);  // the name led elsewhere while it was read
+        QFile::remove(book);
+        QFile::remove(dir.filePath(u"other.xls"_s));
+    }
+}
+
+// With a BusyWait the calling thread's events go on while the reader runs (a window repaints),
+// and its cancel ends the reader process and the read.
+TEST(XlsRead, WithABusyWaitEventsGoOnWhileTheReaderRunsAndACancelEndsIt) {
+    QTemporaryDir dir;
+    const QString book = numberBook(dir.filePath(u"book.xls"_s), 7);
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(10);
+    {
+        const test::BiffReaderScript slow(dir.path(), "sleep 0.5");
+        BusyWait wait;
+        std::vector<double> read;
+        ForEachSheet(
+            book, [&](ReadSheet& s) { read.push_back(s.at(0, 0).number); }, &wait);
+        EXPECT_EQ(read, std::vector<double>{7});
+        EXPECT_GE(ticks, 10);
+    }
+    {
+        const QString pidFile = dir.filePath(u"pid"_s);
+        const test::BiffReaderScript hangs(
+            dir.path(), "echo $$ > '" + QFile::encodeName(pidFile) + "'; exec sleep 600");
+        BusyWait wait;
+        QTimer::singleShot(200, &wait, &BusyWait::Cancel);
+        EXPECT_THROW(ForEachSheet(
+                         book, [](ReadSheet&) { ADD_FAILURE() << "read"; }, &wait),
+                     SilentAbort);
+        const pid_t pid = pid_t(test::readAll(pidFile).trimmed().toInt());
+        ASSERT_GT(pid, 0);
+        EXPECT_EQ(::kill(pid, 0), -1);
+        EXPECT_EQ(errno, ESRCH);
+    }
+}
+
+// The program takes the reader's answer as whole only when its sheets all give the same sheet
+// count and that many sheets come.
+TEST(XlsRead, TheReadersAnswerIsWholeOnlyWhenItsSheetsAgreeOnTheirCount) {
+    const auto answer = [](const std::vector<quint32>& counts) {
+        QByteArray bytes;
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out.setVersion(QDataStream::Qt_6_0);
+        out << quint32(0x51455831);
+        for (quint32 count : counts) out << quint8(1) << count << u"s"_s << quint32(0);
+        out << quint8(0);
+        return bytes;
+    };
+    struct Case {
+        std::vector<quint32> counts;
+        bool whole;
+    };
+    const Case cases[] = {
+        {{1}, true}, {{3, 3, 3}, true}, {{2}, false}, {{1, 1}, false}, {{2, 3}, false},
+    };
+    for (const Case& c : cases) {
+        int visited = 0;
+        EXPECT_EQ(ReadBiffOutput(answer(c.counts), [&](ReadSheet&, int) { ++visited; }), c.whole)
+            << c.counts.size() << " sheets";
+        if (c.whole) {
+            EXPECT_EQ(visited, int(c.counts.size()));
+        }
+    }
+    // What the reader itself answers for a workbook reads back.
+    QTemporaryDir dir;
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(WriteBiffSheets(numberBook(dir.filePath(u"book.xls"_s), 7), out));
+    double seen = 0;
+    EXPECT_TRUE(ReadBiffOutput(out.data(), [&](ReadSheet& s, int) { seen = s.at(0, 0).number; }));
+    EXPECT_EQ(seen, 7);
+}

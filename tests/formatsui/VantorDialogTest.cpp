@@ -144,3 +144,41 @@ TEST_F(VantorImportTest, TheMappingEditorPostsWhenClosedAndStaysOpenWhenThePostF
 }
 
 }  // namespace
+
+#include <QApplication>
+#include <QTest>
+
+namespace qe::test {
+
+// A new mapping row starts on its key, the Vantor kind: typed into the empty grid or begun
+// by Down from the last row.
+TEST_F(VantorImportTest, TheMappingEditorsNewRowsStartOnTheKind) {
+    MessageScript messages;
+    TFrVtoT editor(nullptr);
+    editor.TblVtoT().DeleteRange();
+    editor.DBGrd1->Model()->Reload();
+    editor.show();
+    editor.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+    TQEGrid* g = editor.DBGrd1;
+    g->setFocus();
+    // Keys go where a shown list of choices sends them on a screen: to the list first.
+    auto key = [](Qt::Key k) {
+        QWidget* to = QApplication::activePopupWidget();
+        QTest::keyClick(to ? to : QApplication::focusWidget(), k);
+        QApplication::processEvents();
+    };
+    QTest::keyClick(g, Qt::Key_7);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_7);
+    EXPECT_EQ(g->currentIndex().column(), 0);
+    key(Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), u"2"_s);
+    QApplication::processEvents();
+    key(Qt::Key_Down);
+    EXPECT_EQ(mappedClass(77), 2);
+    EXPECT_EQ(editor.TblVtoT().State(), db::DataSetState::Insert);
+    EXPECT_EQ(g->currentIndex(), g->model()->index(1, 0));
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+}
+
+}  // namespace qe::test

@@ -84,6 +84,12 @@ TEST(ReportProgress, ListCaptionsNameThePrintOrThePreview) {
     EXPECT_EQ(ListProgressCaption(false), u"ﾌﾟﾚﾋﾞｭｰ準備中..."_s);
 }
 
+// The estimate's print dialog writes the preview in full-width katakana.
+TEST(ReportProgress, EstimateCaptionsNameThePrintOrThePreview) {
+    EXPECT_EQ(EstimateProgressCaption(true), u"印刷中..."_s);
+    EXPECT_EQ(EstimateProgressCaption(false), u"プレビュー準備中..."_s);
+}
+
 TEST(ListPrintSettings, CopiesAndPageRangeOfOneRun) {
     struct Case {
         bool allPages;

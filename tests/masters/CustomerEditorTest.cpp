@@ -253,3 +253,25 @@ TEST_F(CustomerEditor, CellsPassedByTabKeepTheirFieldsAsTheyWere) {
 }
 
 }  // namespace qe::test
+
+namespace qe::test {
+
+// The group pane is reached by keyboard (Ctrl+Tab out of the grid) and switched with an
+// untouched new row standing in the grid: the row goes without a word.
+TEST_F(CustomerEditor, TheGroupSwitchIsReachedByKeyboardAndDropsAnUntouchedNewRow) {
+    MessageScript messages;
+    auto f = open();
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+    f->DBGrd1->setFocus();
+    f->Tbl().Append();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+    ASSERT_EQ(QApplication::focusWidget(), f->SpGrp1);
+    const bool was = f->SpGrp1->isChecked();
+    QTest::keyClick(f->SpGrp1, Qt::Key_Space);
+    EXPECT_NE(f->SpGrp1->isChecked(), was);
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+    EXPECT_FALSE(f->Tbl().Editing());
+}
+
+}  // namespace qe::test

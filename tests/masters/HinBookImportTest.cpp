@@ -1,6 +1,7 @@
 // Reading an edited item-master workbook back: a legal master re-imports without a change,
 // an edit changes only what was edited, row errors are listed, the apply pass is all or nothing.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sqlite3.h>
 #include <unzip.h>
 #include <zip.h>
@@ -14,6 +15,8 @@
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <cerrno>
 
 #include "data/QETbl.h"
 #include "db/Table.h"
@@ -25,11 +28,15 @@
 #include "platform/IniFile.h"
 #include "platform/Msg.h"
 #include "platform/ProgramFolder.h"
+#include "support/BiffReaderScript.h"
+#include "support/BiffWriter.h"
 #include "support/DataModuleFixture.h"
 #include "support/HinMasterFixture.h"
 #include "support/MessageScript.h"
 #include "support/OutsideTools.h"
+#include "support/TestFiles.h"
 #include "widgets/Choosers.h"
+#include "widgets/PrtMsg_Window.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -456,6 +463,67 @@ TEST_F(HinBookImportTest, TheDialogWantsANewCheckAfterTheFileChangesAndKeepsItsS
     EXPECT_EQ(messages.texts(), QStringList{u"\r\nエクセルファイルとして読み込めません。\r\n"_s + path + u"x"_s});
     EXPECT_EQ(dlg.CheckState(), TFrmHinmeiImport::csNeedCheck);
     EXPECT_EQ(dlg.Grid->item(0, 3), nullptr);
+}
+
+// A legacy workbook of a few kilobytes whose sheets claim 65536 rows of 256 columns: while the
+// reader runs, under the progress window, the dialog goes on answering (a timer of its thread
+// ticks), and the file is refused by name.
+TEST_F(HinBookImportTest, TheDialogAnswersWhileTheReaderRunsAndRefusesAHugeLegacyGrid) {
+    const QString book = dir.filePath(u"品名マスタ.xls"_s);
+    BiffBook biff;
+    for (const QString& name : {u"分類登録"_s, u"1"_s}) {
+        BiffSheet& sheet = biff.addSheet(name);
+        sheet.number(1, 0, 1);
+        sheet.claimExtent(65536, 256);
+    }
+    biff.save(book);
+    const BiffReaderScript slow(dir.path(), "sleep 0.5");
+    TFrmHinmeiImport dlg(dbm(), [] { return true; });
+    dlg.EdFile->setText(book);
+    int ticks = 0;
+    bool underProgress = false;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        ++ticks;
+        if (const TFrmPMsg* p = dlg.findChild<TFrmPMsg*>())
+            underProgress = underProgress || p->isVisible();
+    });
+    ticker.start(10);
+    MessageScript messages;
+    dlg.BtnPreview->click();
+    EXPECT_EQ(messages.texts(),
+              QStringList{u"\r\nエクセルファイルとして読み込めません。\r\n"_s + book});
+    EXPECT_GE(ticks, 10);
+    EXPECT_TRUE(underProgress);
+    EXPECT_EQ(dlg.findChild<TFrmPMsg*>(), nullptr);
+    EXPECT_EQ(dlg.CheckState(), TFrmHinmeiImport::csNeedCheck);
+}
+
+// The progress window's cancel ends the reader process and the check, without a message.
+TEST_F(HinBookImportTest, TheProgressWindowsCancelEndsTheReaderAndTheCheck) {
+    const QString book = dir.filePath(u"品名マスタ.xls"_s);
+    BiffBook biff;
+    biff.addSheet(u"分類登録"_s).number(1, 0, 1);
+    biff.save(book);
+    const QString pidFile = dir.filePath(u"pid"_s);
+    const BiffReaderScript hangs(dir.path(),
+                                 "echo $$ > '" + QFile::encodeName(pidFile) + "'; exec sleep 600");
+    TFrmHinmeiImport dlg(dbm(), [] { return true; });
+    dlg.EdFile->setText(book);
+    QTimer canceller;
+    QObject::connect(&canceller, &QTimer::timeout, [&] {
+        if (TFrmPMsg* p = dlg.findChild<TFrmPMsg*>(); p && QFile::exists(pidFile))
+            p->Button1->click();
+    });
+    canceller.start(50);
+    MessageScript messages;
+    dlg.BtnPreview->click();
+    EXPECT_TRUE(messages.texts().isEmpty());
+    EXPECT_EQ(dlg.CheckState(), TFrmHinmeiImport::csNeedCheck);
+    const pid_t pid = pid_t(readAll(pidFile).trimmed().toInt());
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(::kill(pid, 0), -1);
+    EXPECT_EQ(errno, ESRCH);
 }
 
 // The item screen's "Excelから入力": the import backs the master up, applies, and the screen

@@ -269,6 +269,8 @@ TEST_F(MasterEditors, SystemRowsAreNotDeletedNorReKeyed) {
     ASSERT_TRUE(prh.Tbl().FindKey({99}));
     prh.Tbl().Edit();
     EXPECT_FALSE(runGuarded([&] { prh.Tbl().FieldByName(u"fCD"_s).SetAsInteger(50); }));
+    EXPECT_EQ(messages.texts().last(),
+              u"\r\nｺｰﾄﾞ 99はｼｽﾃﾑで使用されています。変更できません。"_s);
     EXPECT_EQ(prh.Tbl().FieldByName(u"fCD"_s).AsInteger(), 99);
     prh.Tbl().Cancel();
     ASSERT_TRUE(prh.Tbl().FindKey({97}));
@@ -433,7 +435,7 @@ TEST_F(MasterEditors, ConditionNamesOneToThreeKeepTheirCodes) {
             runGuarded([&] { jmei.Tbl().FieldByName(u"fCD"_s).SetAsInteger(c.typed); });
         EXPECT_EQ(taken, c.taken) << c.code << "->" << c.typed;
         EXPECT_EQ(messages.texts(),
-                  c.taken ? QStringList{} : QStringList{u"このﾚｺｰﾄﾞは削除できません"_s})
+                  c.taken ? QStringList{} : QStringList{u"このﾚｺｰﾄﾞのｺｰﾄﾞは変更できません"_s})
             << c.code;
         EXPECT_EQ(jmei.Tbl().FieldByName(u"fCD"_s).AsInteger(), c.taken ? c.typed : c.code);
         jmei.Tbl().Cancel();

@@ -39,8 +39,7 @@ TEST(ReadableFile, RefusesEverythingButARegularFileOfBoundedSizeByName) {
         const QString refusal = c.why.isEmpty()
                                     ? QString()
                                     : u"ファイル \"%1\" を開けません。%2"_s.arg(c.path, c.why);
-        EXPECT_EQ(RefusalToRead(c.path, c.bound).value_or(QString()), refusal);
-        QFile file(c.path);
+        CheckedFile file(c.path);
         QString why;
         EXPECT_EQ(OpenToRead(file, c.bound, &why), c.why.isEmpty());
         EXPECT_EQ(why, refusal);

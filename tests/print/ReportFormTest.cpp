@@ -245,6 +245,24 @@ TEST_F(ReportForm, AmountCodesFollowTheTaxProcessing) {
     }
 }
 
+// The item-master list (kind 4) shows no tax and no total with it, but the amount before tax
+// of a tax-inclusive estimate is its net all the same.
+TEST_F(ReportForm, TheItemMasterListShowsTheNetBeforeTaxButNoTax) {
+    EstimateFixture est(dbm());
+    est.header({{u"fZSyori"_s, u"3"_s},
+                {u"fSouKin"_s, 110000.0},
+                {u"fZHasu"_s, u"1"_s},
+                {u"fZRitsu"_s, 10}});
+    openHeader(est);
+    ProLayout layout = amountLayout();
+    layout.header().u8(3, '4');
+    auto form = load(layout);
+    EXPECT_EQ(text(*form, DataLabelName(11, 11)), u"100000"_s);
+    EXPECT_EQ(text(*form, DataLabelName(11, 12)), u" "_s);
+    EXPECT_EQ(text(*form, DataLabelName(11, 13)), u" "_s);
+    EXPECT_EQ(text(*form, DataLabelName(11, 298)), u"0"_s);
+}
+
 TEST_F(ReportForm, DateCodesFollowThePrintDateOptionAndTheEraLabel) {
     EstimateFixture est(dbm());
     est.header({{u"fNengo2"_s, u"令和"_s}, {u"fYY2"_s, 7}, {u"fMM2"_s, 4}, {u"fDD2"_s, 1}});

@@ -28,6 +28,7 @@
 #include "store/Qeio8Records.h"
 #include "support/DataModuleFixture.h"
 #include "support/MessageScript.h"
+#include "support/Unprivileged.h"
 #include "widgets/Choosers.h"
 
 using namespace qe;
@@ -76,22 +77,6 @@ void write(const QString& path, const QByteArray& bytes) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
 }
-
-// Runs with the rights of an ordinary user when the tests run as root, so that file
-// permissions mean what they say.
-class Unprivileged {
-  public:
-    Unprivileged() {
-        if (::geteuid() == 0) mSwitched = ::seteuid(65534) == 0;
-    }
-    ~Unprivileged() {
-        if (mSwitched) (void)::seteuid(0);
-    }
-    bool ok() const { return ::geteuid() != 0; }
-
-  private:
-    bool mSwitched = false;
-};
 
 class Browser : public DataModuleTest {
   protected:

@@ -15,9 +15,11 @@
 #include "data/Globals.h"
 #include "data/QETbl.h"
 #include "data/myLib50.h"
+#include "editor/MisHost.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RegistryStore.h"
 #include "shell/EnterKeyHook.h"
+#include "shell/MisHostImpl.h"
 #include "shell/QEmain.h"
 #include "support/MessageScript.h"
 
@@ -154,7 +156,10 @@ TEST_F(MainWindowTest, CreationLoadsSettingsAndStatusTexts) {
     main.action(u"SpAuto"_s)->trigger();
     EXPECT_EQ(main.PanelText(2), QString());
     EXPECT_EQ(main.StBar1()->findChildren<QLabel*>().size(), 5);
-    ShowFieldHelp(1);  // field help goes to panels 0 and 1
+    // An estimate window's field help goes to panels 0 and 1 through the main window's host.
+    const MainMisHost host(main);
+    misHost().SetPanelText(0, FieldHelpText(1));
+    misHost().SetPanelText(1, FieldKeyHelp(1, false, false));
     EXPECT_EQ(main.PanelText(0), FieldHelpText(1));
     EXPECT_FALSE(main.PanelText(1).isEmpty());
 }

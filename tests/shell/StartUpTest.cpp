@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <new>
 
 #include "FakeDataModule.h"
 #include "platform/AliasList.h"
@@ -133,15 +134,49 @@ TEST(RunProgram, RunsTheLoopWithTheMainWindowAndCleansUp) {
     EXPECT_EQ(FrmMain, nullptr);
 }
 
-TEST(RunProgram, AnExceptionInTheLoopStillReleasesEverything) {
-    StartUpHooks hooks;
-    hooks.createDataModule = [](TFrmSpr&) {
-        return std::unique_ptr<IShellDataModule>(std::make_unique<test::FakeDataModule>());
+namespace {
+
+// A settings table that cannot be read, as the main window's creation meets it.
+class UnreadableSettingsModule : public test::FakeDataModule {
+  public:
+    QVariant SettingsField(const QString&) const override {
+        throw AppError(u"テーブル M11drv.DB が存在しません。"_s);
+    }
+};
+
+std::unique_ptr<IShellDataModule> fakeModule(TFrmSpr&) {
+    return std::make_unique<test::FakeDataModule>();
+}
+
+}  // namespace
+
+// Nothing ends the program through terminate: what escapes its start or its loop is shown and
+// the program ends with everything released.
+TEST(RunProgram, AnErrorThatEscapesIsShownAndEndsTheProgramReleasingEverything) {
+    const QString error = u"テーブル M11drv.DB が存在しません。"_s;
+    struct Case {
+        const char* where;
+        StartUpHooks hooks;
+        QString shown;
     };
-    hooks.runLoop = []() -> int { throw std::runtime_error("boom"); };
-    EXPECT_THROW(RunProgram(*qApp, hooks), std::runtime_error);
-    EXPECT_EQ(FrmMain, nullptr);
-    EXPECT_EQ(FrmSpr, nullptr);
-    SingleInstance next;
-    EXPECT_TRUE(next.tryAcquire());
+    Case cases[] = {{"data module", {}, error}, {"main window", {}, error}, {"loop", {}, {}}};
+    cases[0].hooks.createDataModule = [&](TFrmSpr&) -> std::unique_ptr<IShellDataModule> {
+        throw AppError(error);
+    };
+    cases[1].hooks.createDataModule = [](TFrmSpr&) -> std::unique_ptr<IShellDataModule> {
+        return std::make_unique<UnreadableSettingsModule>();
+    };
+    cases[2].hooks.createDataModule = fakeModule;
+    cases[2].hooks.runLoop = []() -> int { throw std::bad_alloc(); };
+    cases[2].shown = u"メモリが不足しています。"_s;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        test::MessageScript script;
+        EXPECT_EQ(RunProgram(*qApp, c.hooks), 1);
+        EXPECT_EQ(script.texts(), QStringList{u"\r\n"_s + c.shown});
+        EXPECT_EQ(FrmMain, nullptr);
+        EXPECT_EQ(FrmSpr, nullptr);
+        SingleInstance next;
+        EXPECT_TRUE(next.tryAcquire());
+    }
 }

@@ -55,6 +55,7 @@ TEST_F(SpecialFileTest, ASettingsFileThatIsNoRegularFileReadsAsEmptyAndIsNotWrit
     for (const test::SpecialFile& f : test::makeSpecialFiles(folder.path(), u".ini"_s)) {
         SCOPED_TRACE(f.kind);
         IniFile ini(f.path);
+        EXPECT_EQ(ini.Refusal(), test::refusalOf(f));
         EXPECT_EQ(ini.ReadString(u"S"_s, u"K"_s, u"default"_s), u"default"_s);
         try {
             ini.WriteString(u"S"_s, u"K"_s, u"v"_s);
@@ -63,6 +64,11 @@ TEST_F(SpecialFileTest, ASettingsFileThatIsNoRegularFileReadsAsEmptyAndIsNotWrit
             EXPECT_EQ(e.message(), u"\"%1\" を読み込めないため書き込みません。"_s.arg(f.path));
         }
     }
+    // A missing file is no refusal: the first write makes it.
+    IniFile fresh(folder.filePath(u"new.ini"_s));
+    EXPECT_EQ(fresh.Refusal(), std::nullopt);
+    fresh.WriteString(u"S"_s, u"K"_s, u"v"_s);
+    EXPECT_EQ(fresh.Refusal(), std::nullopt);
 }
 
 }  // namespace

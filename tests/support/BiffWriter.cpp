@@ -70,9 +70,9 @@ QByteArray BiffBook::stream() const {
         for (const auto& c : s.mCells) lastRow = std::max(lastRow, c.row), lastCol = std::max(lastCol, c.col);
         QByteArray dim;
         u32(dim, 0);
-        u32(dim, quint32(lastRow + 1));
+        u32(dim, std::max(quint32(lastRow + 1), s.mClaimedRows));
         u16(dim, 0);
-        u16(dim, lastCol + 1);
+        u16(dim, std::max(lastCol + 1, s.mClaimedColumns));
         u16(dim, 0);
         body += record(0x0200, dim);
         std::vector<BiffSheet::Cell> cells = s.mCells;

@@ -14,6 +14,12 @@ class BiffSheet {
     explicit BiffSheet(QString name) : mName(std::move(name)) {}
     void number(int row, int col, double value);
     void text(int row, int col, const QString& value);
+    // The extent the sheet's dimensions record claims (rows, columns), whatever its cells: a
+    // reader that lays the sheet out as a grid takes memory for all of it.
+    void claimExtent(quint32 rows, int columns) {
+        mClaimedRows = rows;
+        mClaimedColumns = columns;
+    }
 
   private:
     friend class BiffBook;
@@ -25,6 +31,8 @@ class BiffSheet {
     };
     QString mName;
     std::vector<Cell> mCells;
+    quint32 mClaimedRows = 0;
+    int mClaimedColumns = 0;
 };
 
 class BiffBook {

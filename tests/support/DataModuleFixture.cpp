@@ -9,19 +9,13 @@ std::unique_ptr<TFrmDbm> StartDataModule() {
 }
 
 void DataModuleTest::SetUp() {
-    mHome = std::make_unique<QTemporaryDir>();
-    mOldHome = qgetenv("QEVO_HOME");
-    mOldConfig = qgetenv("XDG_CONFIG_HOME");
-    qputenv("QEVO_HOME", mHome->path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (mHome->path() + u"/config"_s).toUtf8());
+    mHome = std::make_unique<FreshProgramFolder>();
     mDbm = StartDataModule();
 }
 
 void DataModuleTest::TearDown() {
     mDbm.reset();
     FrmDbm = nullptr;
-    qputenv("QEVO_HOME", mOldHome);
-    qputenv("XDG_CONFIG_HOME", mOldConfig);
     mHome.reset();
 }
 

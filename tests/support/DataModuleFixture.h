@@ -3,10 +3,10 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
 #include <memory>
 
 #include "data/QETbl.h"
+#include "support/FreshProgramFolder.h"
 #include "support/QtPrint.h"
 
 namespace qe::test {
@@ -20,8 +20,7 @@ class DataModuleTest : public ::testing::Test {
     TFrmDbm& dbm() { return *mDbm; }
 
   private:
-    std::unique_ptr<QTemporaryDir> mHome;
-    QByteArray mOldHome, mOldConfig;
+    std::unique_ptr<FreshProgramFolder> mHome;
     std::unique_ptr<TFrmDbm> mDbm;
 };
 

@@ -5,12 +5,25 @@
 #include <QRegularExpression>
 
 #include "data/CalcFields.h"
+#include "data/Globals.h"
 #include "data/TableLayouts.h"
 #include "platform/Choosers.h"
 
 namespace qe::test {
 
 using namespace Qt::Literals::StringLiterals;
+
+LineSettingsScope::LineSettingsScope(int suSyo, int suHa, int tanSyo, int kakeKu)
+    : mSaved(gSuSyo, gSuHa, gTanSyo, gKakeKu) {
+    gSuSyo = std::uint8_t(suSyo);
+    gSuHa = std::uint8_t(suHa);
+    gTanSyo = std::uint8_t(tanSyo);
+    gKakeKu = std::uint8_t(kakeKu);
+}
+
+LineSettingsScope::~LineSettingsScope() {
+    std::tie(gSuSyo, gSuHa, gTanSyo, gKakeKu) = mSaved;
+}
 
 void SetFields(db::Table& t, const FieldValues& values) {
     for (const auto& [name, value] : values) {
@@ -86,7 +99,7 @@ FakeEstimate::~FakeEstimate() = default;
 
 void FakeEstimate::RefreshHeader() {
     ++headerRefreshes;
-    IEstimateContext::RefreshHeader();
+    if (mKen.State() == db::DataSetState::Browse) mKen.Refresh();
 }
 
 void FakeEstimate::Sync() {

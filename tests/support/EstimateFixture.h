@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <tuple>
@@ -26,6 +27,19 @@
 #include "db/Table.h"
 
 namespace qe::test {
+
+// The process-wide quantity and unit-price rounding and the default labour factor set for a
+// scope and put back after it.
+class LineSettingsScope {
+  public:
+    LineSettingsScope(int suSyo, int suHa, int tanSyo, int kakeKu);
+    ~LineSettingsScope();
+    LineSettingsScope(const LineSettingsScope&) = delete;
+    LineSettingsScope& operator=(const LineSettingsScope&) = delete;
+
+  private:
+    std::tuple<std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t> mSaved;
+};
 
 // Field name and value pairs, applied in order; a null QVariant clears the field.
 using FieldValues = std::vector<std::pair<QString, QVariant>>;
@@ -61,7 +75,8 @@ class FakeEstimate : public IEstimateContext {
     EstimateEditorState editorState() const override { return state; }
     std::vector<GridColumnState> gridColumns() const override { return columns; }
     QString BackUpFName() const override { return backUpFName; }
-    void RefreshHeader() override;
+    // Re-reads the header row, as the window does after the engine changed its totals.
+    void RefreshHeader();
 
     // Puts TblKen on the header row (after it was written) and re-reads the other cursors.
     void Sync();

@@ -645,3 +645,71 @@ TEST_F(GridTest, ARefusedPostThatMovesTheCursorShowsTheHintOfTheColumnItMovedTo)
 }
 
 }  // namespace qe::test
+
+namespace qe::test {
+
+// Tab past the last cell goes on as in any data-aware grid: to the next row's first cell, and
+// from the last row to a new row, whether the row was changed, left as it was or sorted
+// elsewhere by its post. Ctrl+Tab leaves a grid that no page control surrounds.
+TEST_F(GridTest, TabPastTheLastCellGoesToTheNextRowAndFromTheLastRowToANewOne) {
+    ASSERT_NO_FATAL_FAILURE(showInActiveWindow());
+    mGrid->SetEditing(true);
+    mGrid->SetAlwaysShowEditor(true);
+    struct Case {
+        const char* name;
+        int row;           // -1: the last
+        QString typed;     // into the last cell; empty: nothing typed
+        QString gyo;       // typed into the first cell before; empty: nothing
+        bool newRow;
+    };
+    const Case cases[] = {
+        {"another row", 4, u"x"_s, {}, false},
+        {"the last row changed", -1, u"y"_s, {}, true},
+        {"the last row as it was", -1, {}, {}, true},
+        {"the last row sorted first", -1, u"z"_s, u"0"_s, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int last = mModel->rowCount() - 1;
+        const int row = c.row < 0 ? last : c.row;
+        const int rows = mLines->RecordCount();
+        if (!c.gyo.isEmpty()) {
+            mGrid->setCurrentIndex(mModel->index(row, 0));
+            ASSERT_NE(mGrid->InplaceEditor(), nullptr);
+            mGrid->InplaceEditor()->selectAll();
+            QTest::keyClicks(mGrid->InplaceEditor(), c.gyo);
+        }
+        mGrid->setCurrentIndex(mModel->index(row, 0));
+        mGrid->setCurrentIndex(mModel->index(row, 1));
+        QLineEdit* e = mGrid->InplaceEditor();
+        ASSERT_NE(e, nullptr);
+        e->setFocus();
+        if (!c.typed.isEmpty()) {
+            e->selectAll();
+            QTest::keyClicks(e, c.typed);
+        }
+        QTest::keyClick(e, Qt::Key_Tab);
+        EXPECT_EQ(mLines->RecordCount(), rows);
+        if (c.newRow) {
+            EXPECT_EQ(mLines->State(), db::DataSetState::Insert);
+            EXPECT_EQ(mGrid->currentIndex().row(), mModel->rowCount() - 1);
+            mLines->Cancel();
+        } else {
+            EXPECT_EQ(mGrid->currentIndex(), mModel->index(row + 1, 0));
+        }
+        if (!c.typed.isEmpty()) {
+            EXPECT_TRUE(mLines->Locate(u"fMei"_s, {c.typed}));
+        }
+    }
+
+    QLineEdit after(mWindow.get());
+    after.show();
+    mGrid->setFocus();
+    mGrid->setCurrentIndex(mModel->index(1, 1));
+    QWidget* at = mGrid->InplaceEditor() ? static_cast<QWidget*>(mGrid->InplaceEditor())
+                                         : static_cast<QWidget*>(mGrid.get());
+    QTest::keyClick(at, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::focusWidget(), &after);
+}
+
+}  // namespace qe::test

@@ -1,0 +1,194 @@
+#include "platform/FileReplace.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <cerrno>
+#include <climits>
+
+#include "platform/Msg.h"
+#include "platform/SystemError.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace qe {
+
+namespace {
+
+// A link chain longer than this is a loop, as the system counts it.
+constexpr int kMostLinks = 40;
+
+// Folder and name split at the last separator, without folding "..": the system resolves a
+// folder named through a link as it should, a lexical clean-up would not.
+QString folderOfPath(const QString& path) {
+    const qsizetype slash = path.lastIndexOf(u'/');
+    return slash <= 0 ? u"/"_s : path.left(slash);
+}
+
+QString nameOfPath(const QString& path) {
+    return path.mid(path.lastIndexOf(u'/') + 1);
+}
+
+QString randomLetters(int count) {
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QString out;
+    for (int i = 0; i < count; ++i)
+        out += QChar(kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters - 1))]);
+    return out;
+}
+
+QString failureText(int error) {
+    return error != 0 ? SystemErrorText(error) : u"書き込みに失敗しました。"_s;
+}
+
+}  // namespace
+
+std::optional<SaveTarget> ResolveSaveTarget(const QString& fileName, QString* why) {
+    const auto refuse = [&](const QString& text) -> std::optional<SaveTarget> {
+        if (why) *why = text;
+        return std::nullopt;
+    };
+    if (fileName.isEmpty()) return refuse(SystemErrorText(ENOENT));
+    QString path = QFileInfo(fileName).absoluteFilePath();
+    bool throughLink = false;
+    for (int links = 0; links <= kMostLinks; ++links) {
+        const QByteArray native = QFile::encodeName(path);
+        struct stat st {};
+        if (::lstat(native.constData(), &st) != 0) {
+            if (errno != ENOENT) return refuse(SystemErrorText(errno));
+            // A link to nothing names no file of the user's: nothing is made where it points.
+            if (throughLink) return refuse(u"リンク先のファイルがありません。"_s);
+            return SaveTarget{path, false, 0, 0};
+        }
+        if (S_ISLNK(st.st_mode)) {
+            char to[PATH_MAX];
+            const ssize_t n = ::readlink(native.constData(), to, sizeof to);
+            if (n <= 0 || size_t(n) >= sizeof to)
+                return refuse(SystemErrorText(n < 0 ? errno : ENAMETOOLONG));
+            const QString target = QFile::decodeName(QByteArray(to, qsizetype(n)));
+            path = target.startsWith(u'/') ? target : folderOfPath(path) + u'/' + target;
+            throughLink = true;
+            continue;
+        }
+        if (S_ISDIR(st.st_mode)) return refuse(u"同じ名前のフォルダがあります。"_s);
+        if (!S_ISREG(st.st_mode)) return refuse(u"通常のファイルではありません。"_s);
+        // A read-only file is not replaced, whoever runs the program: the permission bits count.
+        if (!(st.st_mode & S_IWUSR) || ::access(native.constData(), W_OK) != 0)
+            return refuse(SystemErrorText(EACCES));
+        return SaveTarget{path, true, unsigned(st.st_mode & 07777), unsigned(st.st_gid)};
+    }
+    return refuse(SystemErrorText(ELOOP));
+}
+
+unsigned NewFileMode() {
+    // Read, not set and put back: another thread could create a file in between.
+    QFile status(u"/proc/self/status"_s);
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (!line.startsWith("Umask:")) continue;
+            bool ok = false;
+            const unsigned mask = line.mid(6).trimmed().toUInt(&ok, 8);
+            if (ok) return 0666u & ~mask;
+        }
+    }
+    return 0600;  // never wider than the user's own
+}
+
+QString UnwritableFileMessage(const QString& fileName, const QString& why) {
+    return u"ファイル \"%1\" を作成できません。%2"_s.arg(QDir::toNativeSeparators(fileName), why);
+}
+
+bool MoveOverTarget(const QString& work, const SaveTarget& target, QString* why) {
+    const auto fail = [&](int error) {
+        if (why) *why = failureText(error);
+        return false;
+    };
+    const QByteArray from = QFile::encodeName(work), to = QFile::encodeName(target.path);
+    if (target.exists) {
+        // The replaced file's group where the user may give it; otherwise its group's rights are
+        // not handed to the user's own group.
+        unsigned mode = target.mode;
+        if (::chown(from.constData(), uid_t(-1), gid_t(target.group)) != 0)
+            mode &= ~unsigned(S_IRWXG);
+        if (::chmod(from.constData(), mode_t(mode)) != 0) return fail(errno);
+    }
+    if (::rename(from.constData(), to.constData()) != 0) return fail(errno);
+    // The rename itself reaches the disk before the save is reported done.
+    const int dir = ::open(QFile::encodeName(folderOfPath(target.path)).constData(),
+                           O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+ReplacingFile::ReplacingFile(const QString& fileName) : mName(fileName) {
+    const std::optional<SaveTarget> target = ResolveSaveTarget(fileName, &mWhy);
+    if (!target) return;
+    mTarget = *target;
+    const QString folder = folderOfPath(mTarget.path);
+    const QString base = nameOfPath(mTarget.path);
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        const QString work = folder + u'/' + base + u'.' + randomLetters(6) + u".tmp"_s;
+        // Nobody else reads a replacement of an existing file before it has that file's
+        // permissions; a new file has the user's own from the start.
+        const int fd = ::open(QFile::encodeName(work).constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                              mTarget.exists ? 0600 : 0666);
+        if (fd < 0 && errno == EEXIST) continue;
+        if (fd < 0) {
+            const int error = errno;
+            mWhy = error == ENOENT ? u"保存先のフォルダが見つかりません。"_s
+                   : error == EACCES || error == EPERM ? u"保存先のフォルダに書き込めません。"_s
+                                                       : SystemErrorText(error);
+            return;
+        }
+        mWork = work;
+        if (!mFile.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+            ::close(fd);
+            fail(EIO);
+        }
+        return;
+    }
+    mWhy = SystemErrorText(EEXIST);
+}
+
+ReplacingFile::~ReplacingFile() {
+    if (mFile.isOpen()) mFile.close();
+    if (!mCommitted && !mWork.isEmpty()) ::unlink(QFile::encodeName(mWork).constData());
+}
+
+bool ReplacingFile::fail(int error) {
+    if (mWhy.isEmpty()) mWhy = failureText(error);
+    return false;
+}
+
+bool ReplacingFile::write(QByteArrayView bytes) {
+    if (!isOpen()) return fail(EBADF);
+    errno = 0;
+    if (mFile.write(bytes.data(), bytes.size()) != bytes.size()) return fail(errno);
+    return true;
+}
+
+bool ReplacingFile::commit() {
+    if (mCommitted) return true;
+    if (!isOpen() || !mWhy.isEmpty()) return fail(EBADF);
+    errno = 0;
+    if (!mFile.flush() || mFile.error() != QFileDevice::NoError) return fail(errno);
+    if (::fsync(mFile.handle()) != 0) return fail(errno);
+    mFile.close();
+    if (!MoveOverTarget(mWork, mTarget, &mWhy)) return false;
+    mCommitted = true;
+    return true;
+}
+
+void ReplacingFile::commitOrThrow() {
+    if (!commit()) throw AppError(message());
+}
+
+}  // namespace qe

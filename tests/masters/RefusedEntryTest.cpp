@@ -1,0 +1,373 @@
+// Typing into the master screens by keyboard: a refused value leaves the editor on the field
+// the message is about, the next value lands there and nothing else of the row changes; the
+// set editor opened from an item line takes the keys typed next; no message names a field by
+// its field name.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QTest>
+#include <functional>
+
+#include "db/Table.h"
+#include "db/TableModel.h"
+#include "formatsui/VantorKeihi.h"
+#include "masters/QEBco.h"
+#include "masters/QEFuk1.h"
+#include "masters/QEHat.h"
+#include "masters/QEHin.h"
+#include "masters/QEJMei.h"
+#include "masters/QEKis2.h"
+#include "masters/QEKom.h"
+#include "masters/QEPrh.h"
+#include "masters/QERki.h"
+#include "masters/QESya.h"
+#include "masters/QETani.h"
+#include "masters/QETis.h"
+#include "masters/QETnt.h"
+#include "masters/SetHin.h"
+#include "support/HinMasterFixture.h"
+#include "support/MessageScript.h"
+#include "widgets/Choosers.h"
+#include "widgets/QEGrid.h"
+
+using namespace Qt::Literals::StringLiterals;
+using namespace qe::masters;
+
+namespace qe::test {
+
+namespace {
+
+class RefusedEntry : public HinMasterTest {
+  public:
+    // For the cases' openers.
+    using DataModuleTest::dbm;
+    using HinMasterTest::master;
+    db::Database& tbl() { return dbm().DbTbl; }
+
+  protected:
+    void SetUp() override {
+        HinMasterTest::SetUp();
+        emptyHinMaster();
+        for (int cls : {3, 4}) addClass(cls);
+        addItem(3005, u"1"_s);
+        for (int child : {4001, 4002}) addItem(child);
+    }
+    void TearDown() override {
+        delete FrmSet1;
+        HinMasterTest::TearDown();
+    }
+
+    // Keys as the keyboard sends them: to whatever has the focus.
+    static void key(Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); }
+    static void type(const QString& text) {
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(QApplication::focusWidget(), &press);
+        }
+    }
+    static void activate(QWidget& w) {
+        w.show();
+        w.activateWindow();
+        QApplication::setActiveWindow(&w);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    }
+    // The row's values but those of the named field and of the fields a post fills in (the
+    // set rows' number, old codes and zeros).
+    static QStringList others(db::Table& t, const QString& except) {
+        static const QStringList filled = {u"fGyo"_s, u"foCD"_s, u"foHinCD"_s, u"fbai"_s,
+                                           u"fKu1"_s};
+        QStringList values;
+        for (int i = 0; i < t.FieldCount(); ++i) {
+            const QString name = t.Fields(i).FieldName();
+            if (name == except || (t.TableName() == u"M9HINSET.DB"_s && filled.contains(name)))
+                continue;
+            values << name + u'=' + t.Fields(i).AsString();
+        }
+        return values;
+    }
+};
+
+// A screen with a row begun by code, a cell typed into by keyboard and left by a key.
+struct Screen {
+    std::unique_ptr<QWidget> window;
+    TQEGrid* grid;
+    db::Table* table;
+};
+
+struct RefusalCase {
+    const char* name;
+    std::function<Screen(RefusedEntry&)> open;
+    const char16_t* typedField;
+    QString bad;
+    Qt::Key leave;
+    QString message;  // a part of the one message shown
+    const char16_t* refusedField;
+    QString good;
+    QString stored;
+    std::function<bool(db::Table&)> find;  // locates the stored row
+};
+
+Screen kis(db::Database& db, std::initializer_list<std::pair<const char16_t*, int>> values) {
+    auto form = std::make_unique<TFrmKis2>(nullptr, db);
+    db::Table& t = form->Tbl();
+    t.Append();
+    for (const auto& [f, v] : values) t.FieldByName(QString::fromUtf16(f)).SetAsInteger(v);
+    Screen s{nullptr, form->DBGrd1, &form->Tbl()};
+    s.window = std::move(form);
+    return s;
+}
+
+bool locate(db::Table& t, const char16_t* field, int value) {
+    return t.Locate(QString::fromUtf16(field), {value});
+}
+
+}  // namespace
+
+TEST_F(RefusedEntry, ARefusedValueLeavesTheEditorOnItsFieldAndTheNextValueLandsThere) {
+    const RefusalCase cases[] = {
+        {"計算式: a range field left empty",
+         [](RefusedEntry& f) {
+             return kis(f.tbl(), {{u"fCD1", 100}, {u"fCD2", 1001}, {u"fSyuTai", 1},
+                                  {u"fHSyuS", 100}, {u"fHinE1", 2000}, {u"fKeiKu", 1}});
+         },
+         u"fHSyuE", u"200"_s, Qt::Key_Down, u"フィールド '開始品番１' の値が必要です"_s, u"fHinS1",
+         u"1001"_s, u"1001"_s, [](db::Table& t) { return locate(t, u"fCD2", 1001); }},
+        {"計算式: a kind range the wrong way round",
+         [](RefusedEntry& f) {
+             return kis(f.tbl(), {{u"fCD1", 100}, {u"fCD2", 1002}, {u"fSyuTai", 1},
+                                  {u"fHSyuS", 500}, {u"fHinS1", 1001}, {u"fHinE1", 2000},
+                                  {u"fKeiKu", 1}});
+         },
+         u"fHSyuE", u"400"_s, Qt::Key_Down, u"品種範囲の誤り"_s, u"fHSyuS", u"300"_s, u"300"_s,
+         [](db::Table& t) { return locate(t, u"fCD2", 1002); }},
+        {"単位: a code already used",
+         [](RefusedEntry& f) {
+             auto form = std::make_unique<TFrmTani>(nullptr, f.tbl());
+             db::Table& t = form->Tbl();
+             t.DeleteRange();
+             t.Append();
+             t.FieldByName(u"fCode"_s).SetAsInteger(1);
+             t.FieldByName(u"fMei"_s).SetAsString(u"m"_s);
+             t.Post();
+             form->Model().Reload();
+             t.Append();
+             t.FieldByName(u"fCode"_s).SetAsInteger(1);
+             Screen s{nullptr, form->DBGrd1, &form->Tbl()};
+             s.window = std::move(form);
+             return s;
+         },
+         u"fMei", u"kg"_s, Qt::Key_Down, u"ｺｰﾄﾞ番号が重複しています"_s, u"fCode", u"2"_s, u"2"_s,
+         [](db::Table& t) { return locate(t, u"fCode", 2); }},
+        {"ｾｯﾄ品番: a quantity kind that is none",
+         [](RefusedEntry& f) {
+             f.master().TblHin.Locate(u"fCD"_s, {3005});
+             OpenSetEditor(nullptr, f.master(), f.dbm());
+             FrmSet1->TblSet2.Append();
+             FrmSet1->TblSet2.FieldByName(u"fHinCD"_s).SetText(u"4001"_s);
+             return Screen{nullptr, FrmSet1->DBGrd7, &FrmSet1->TblSet2};
+         },
+         u"fKu1", u"9"_s, Qt::Key_Tab, u"有効な範囲は 0 から 1 までです"_s, u"fKu1", u"1"_s,
+         u"1"_s, [](db::Table& t) { return locate(t, u"fHinCD", 4001); }},
+        {"ｾｯﾄ品番: a child code not in the master",
+         [](RefusedEntry& f) {
+             f.master().TblHin.Locate(u"fCD"_s, {3005});
+             OpenSetEditor(nullptr, f.master(), f.dbm());
+             FrmSet1->TblSet2.Append();
+             return Screen{nullptr, FrmSet1->DBGrd7, &FrmSet1->TblSet2};
+         },
+         u"fHinCD", u"4999"_s, Qt::Key_Tab, u"品名ﾏｽﾀ ｺｰﾄﾞ '4999' は存在しません。"_s, u"fHinCD",
+         u"4002"_s, u"4002"_s, [](db::Table& t) { return locate(t, u"fHinCD", 4002); }},
+        {"Vantor経費読込設定: a class above 7",
+         [](RefusedEntry&) {
+             auto form = std::make_unique<formats::TFrVtoT>(nullptr);
+             db::Table& t = form->TblVtoT();
+             t.Append();
+             t.FieldByName(u"fCD"_s).SetAsInteger(80);
+             Screen s{nullptr, form->DBGrd1, &t};
+             s.window = std::move(form);
+             return s;
+         },
+         u"fSubCD", u"8"_s, Qt::Key_Down, u"Tivrelの経費は 7 以下の値を入力してください"_s,
+         u"fSubCD", u"3"_s, u"3"_s, [](db::Table& t) { return locate(t, u"fCD", 80); }},
+    };
+    for (const RefusalCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        MessageScript messages;
+        Screen s = c.open(*this);
+        QWidget& window = s.window ? *s.window : *static_cast<QWidget*>(FrmSet1);
+        activate(window);
+        TQEGrid* g = s.grid;
+        db::Table& t = *s.table;
+        const int row = g->Model()->CurrentRow();
+        const QString typed = QString::fromUtf16(c.typedField);
+        const QString refused = QString::fromUtf16(c.refusedField);
+        g->setFocus();
+        g->setCurrentIndex(g->Model()->index(row, g->FindColumn(typed)));
+        if (QLineEdit* e = g->InplaceEditor()) e->selectAll();
+        type(c.bad);
+        key(c.leave);
+        ASSERT_EQ(messages.shown().size(), 1u) << messages.texts().join(u'|').toStdString();
+        EXPECT_TRUE(messages.shown()[0].text.contains(c.message))
+            << messages.shown()[0].text.toStdString();
+        // The editor stands on the field the message is about, its text selected.
+        EXPECT_EQ(g->SelectedField(), refused);
+        EXPECT_EQ(g->currentIndex().row(), row);
+        QLineEdit* e = g->InplaceEditor();
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->selectedText(), e->text());
+        EXPECT_EQ(QApplication::focusWidget(), e);
+        ASSERT_TRUE(t.Editing());
+        const QStringList before = others(t, refused);
+        messages.clear();
+        type(c.good);
+        key(c.leave);
+        if (t.Editing()) key(Qt::Key_Down);
+        EXPECT_TRUE(messages.shown().empty()) << messages.texts().join(u'|').toStdString();
+        if (t.Editing()) t.Cancel();
+        ASSERT_TRUE(c.find(t));
+        EXPECT_EQ(t.FieldByName(refused).AsString(), c.stored);
+        EXPECT_EQ(others(t, refused), before);
+        window.close();
+        if (!s.window) delete FrmSet1;
+    }
+}
+
+}  // namespace qe::test
+
+namespace qe::test {
+
+// An item marked as a set by keyboard: the set editor opens by itself with the keyboard, so
+// the code typed next becomes its first row, and the item grid behind it keeps its rows, also
+// for keys the window system still sends there while the editor opens.
+TEST_F(RefusedEntry, TheKeysTypedAfterTheSetEditorOpensReachIt) {
+    MessageScript messages;
+    TFrmHin w(nullptr, dbm());
+    w.SetPage(HinPage::Items);
+    w.PgcHinChange();
+    activate(w);
+    auto codes = [&] {
+        QStringList out;
+        for (int r = 0; r < w.ModHin->rowCount(); ++r)
+            out << w.ModHin->index(r, w.DBGrd5->FindColumn(u"fCD"_s)).data().toString();
+        return out;
+    };
+    const QStringList before = codes();
+    ASSERT_TRUE(w.TblHin.Locate(u"fCD"_s, {4001}));
+    w.DBGrd5->setFocus();
+    w.DBGrd5->setCurrentIndex(
+        w.ModHin->index(w.ModHin->CurrentRow(), w.DBGrd5->FindColumn(u"fSetFlg"_s)));
+    type(u"1"_s);
+    key(Qt::Key_Down);
+    ASSERT_NE(FrmSet1, nullptr);
+    EXPECT_TRUE(FrmSet1->isVisible());
+    EXPECT_EQ(QApplication::activeWindow(), FrmSet1);
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_TRUE(focus == FrmSet1->DBGrd7 || FrmSet1->DBGrd7->isAncestorOf(focus));
+    type(u"40"_s);
+    // A key the window system still sends to the item grid follows the keyboard.
+    QKeyEvent late(QEvent::KeyPress, Qt::Key_0, Qt::NoModifier, u"0"_s);
+    QApplication::sendEvent(w.DBGrd5, &late);
+    type(u"2"_s);
+    key(Qt::Key_Tab);
+    key(Qt::Key_Down);
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+    EXPECT_EQ(codes(), before);
+    db::Table set(dbm().DbHin, u"M9HINSET.DB"_s);
+    set.Open();
+    ASSERT_TRUE(set.FindKey({4001, 1}));
+    EXPECT_EQ(set.FieldByName(u"fHinCD"_s).AsInteger(), 4002);
+
+    // Closing gives the keyboard back to the item grid.
+    EXPECT_TRUE(FrmSet1->close());
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), &w)
+        << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className()
+                                         : "none");
+    focus = QApplication::focusWidget();
+    EXPECT_TRUE(focus == w.DBGrd5 || w.DBGrd5->isAncestorOf(focus));
+}
+
+}  // namespace qe::test
+
+namespace qe::test {
+
+// Every editable column of every master grid, given texts that its rules refuse, then a post:
+// the messages name the fields as the screens show them, never by their field names.
+TEST_F(RefusedEntry, NoMessageNamesAFieldByItsFieldName) {
+    MessageScript messages;
+    std::vector<std::unique_ptr<QWidget>> windows;
+    std::vector<TQEGrid*> grids;
+    auto editor = [&](std::unique_ptr<TFrmMaster> form) {
+        grids.push_back(form->DBGrd1);
+        windows.push_back(std::move(form));
+    };
+    editor(std::make_unique<TFrmTani>(nullptr, tbl()));
+    editor(std::make_unique<TFrmHat>(nullptr, tbl()));
+    editor(std::make_unique<TFrmBco>(nullptr, tbl(), BcoKind::Remarks));
+    editor(std::make_unique<TFrmBco>(nullptr, tbl(), BcoKind::LineRemarks));
+    editor(std::make_unique<TFrmKom>(nullptr, tbl()));
+    editor(std::make_unique<TFrmTnt>(nullptr, tbl()));
+    editor(std::make_unique<TFrmSya>(nullptr, tbl()));
+    editor(std::make_unique<TFrmRki>(nullptr, tbl()));
+    editor(std::make_unique<TFrmPrh>(nullptr, tbl()));
+    editor(std::make_unique<TFrmJMei>(nullptr, tbl()));
+    editor(std::make_unique<TFrmKis2>(nullptr, tbl()));
+    editor(std::make_unique<TFrmFuk1>(nullptr, tbl(), dbm().TblDrv));
+    auto tis = std::make_unique<TFrmTis>(nullptr, tbl(), GetAliasPath(u"QEVOINI8"_s));
+    grids.push_back(tis->DBGrd2);
+    editor(std::move(tis));
+    auto hin = std::make_unique<TFrmHin>(nullptr, dbm());
+    for (TQEGrid* g : {hin->DBGrd5, hin->DBGrd3, hin->DBGrd1, hin->DBGrd6}) grids.push_back(g);
+    windows.push_back(std::move(hin));
+    master().TblHin.Locate(u"fCD"_s, {3005});
+    OpenSetEditor(nullptr, master(), dbm());
+    grids.push_back(FrmSet1->DBGrd7);
+    auto vantor = std::make_unique<formats::TFrVtoT>(nullptr);
+    grids.push_back(vantor->DBGrd1);
+    windows.push_back(std::move(vantor));
+
+    const QStringList refused = {u"abc"_s, u"99999999999"_s, u"-99999999999"_s, u"1.5"_s, u""_s};
+    int tried = 0;
+    for (TQEGrid* g : grids) {
+        db::TableModel* m = g->Model();
+        db::Table& t = m->GetTable();
+        ASSERT_TRUE(t.Active()) << t.TableName().toStdString();
+        const QStringList names = t.FieldNames();
+        for (int column = 0; column < g->ColumnCount(); ++column) {
+            const GridColumn& c = g->Columns()[size_t(column)];
+            if (c.readOnly || c.lookup) continue;
+            for (const QString& text : refused) {
+                messages.clear();
+                if (!t.Editing()) runGuarded([&] { t.Append(); });
+                m->setData(m->index(m->CurrentRow(), column), text);
+                runGuarded([&] { t.Post(); });
+                if (t.Editing()) t.Cancel();
+                for (const QString& shown : messages.texts()) {
+                    ++tried;
+                    for (const QString& name : names)
+                        EXPECT_FALSE(shown.contains(QRegularExpression(
+                            u"(?<![A-Za-z0-9])"_s + name + u"(?![A-Za-z0-9])"_s)))
+                            << t.TableName().toStdString() << " " << c.field.toStdString()
+                            << " '" << text.toStdString() << "': " << shown.toStdString();
+                }
+            }
+        }
+    }
+    EXPECT_GT(tried, 100);
+
+    // The item's rates are refused by their own limits.
+    TFrmHin& screen = static_cast<TFrmHin&>(*windows[13]);
+    messages.clear();
+    screen.TblHin.Append();
+    db::TableModel& items = *screen.ModHin;
+    items.setData(items.index(items.CurrentRow(), screen.DBGrd5->FindColumn(u"fRi1"_s)), u"1000"_s);
+    screen.TblHin.Cancel();
+    EXPECT_EQ(messages.texts(),
+              QStringList{u"\r\n1000 はフィールド '率１' の値として有効ではありません。有効な範囲は 0 から 999 までです"_s});
+}
+
+}  // namespace qe::test

@@ -1,0 +1,32 @@
+// The rights of an ordinary user when the tests run as root, so that file permissions mean
+// what they say: for one scope of the test process, or for a child process from its start.
+#pragma once
+#include <unistd.h>
+
+namespace qe::test {
+
+constexpr uid_t kOrdinaryUser = 65534;  // nobody
+
+class Unprivileged {
+  public:
+    Unprivileged() {
+        if (::geteuid() == 0) mSwitched = ::seteuid(kOrdinaryUser) == 0;
+    }
+    ~Unprivileged() {
+        if (mSwitched) (void)::seteuid(0);
+    }
+    Unprivileged(const Unprivileged&) = delete;
+    Unprivileged& operator=(const Unprivileged&) = delete;
+    bool ok() const { return ::geteuid() != 0; }
+
+  private:
+    bool mSwitched = false;
+};
+
+// For QProcess::setChildProcessModifier: the child runs as the ordinary user for good.
+inline void dropToOrdinaryUser() {
+    if (::geteuid() != 0) return;
+    if (::setgid(kOrdinaryUser) != 0 || ::setuid(kOrdinaryUser) != 0) ::_exit(126);
+}
+
+}  // namespace qe::test

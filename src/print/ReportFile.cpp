@@ -153,6 +153,43 @@ ReportFileWalker::ReportFileWalker(QByteArrayView bytes, ReportFormat format, co
       mFolder(folder),
       mPixel(fPixel > 0 ? fPixel : 96) {}
 
+ReportFileWalker::ReportFileWalker(QIODevice& file, ReportFormat format, const QString& folder,
+                                   int fPixel)
+    : mFile(&file),
+      mFileStart(file.pos()),
+      mFormat(format),
+      mSize(RecordSizeOf(format)),
+      mCount(int((file.size() - file.pos()) / RecordSizeOf(format))),
+      mFolder(folder),
+      mPixel(fPixel > 0 ? fPixel : 96) {}
+
+const char* ReportFileWalker::rec(int index) {
+    if (index >= mCount) return nullptr;
+    if (!mFile) return mBytes.data() + qsizetype(index) * mSize;
+    const qsizetype held = mWindow.size() / mSize;
+    if (index < mWindowFirst || index >= mWindowFirst + held) {
+        // Records are read in order: a window small enough to stay in the cache is refilled.
+        constexpr int kWindowRecords = 256;
+        const int want = std::min(kWindowRecords, mCount - index);
+        mWindowFirst = index;
+        mWindow.resize(qsizetype(want) * mSize);
+        const qint64 at = mFileStart + qint64(index) * mSize;
+        const qint64 got = mFile->pos() == at || mFile->seek(at)
+                               ? mFile->read(mWindow.data(), mWindow.size())
+                               : -1;
+        const int whole = got > 0 ? int(got / mSize) : 0;
+        mWindow.resize(qsizetype(whole) * mSize);
+        if (whole < want) mCount = index + whole;
+        if (index >= mCount) return nullptr;
+    }
+    return mWindow.constData() + qsizetype(index - mWindowFirst) * mSize;
+}
+
+int ReportFileWalker::indexOf(const char* r) const {
+    return mFile ? mWindowFirst + int((r - mWindow.constData()) / mSize)
+                 : int((r - mBytes.data()) / mSize);
+}
+
 QString ReportFileWalker::fontName(const char* r, int off) const {
     const char* p = r + off;
     const void* zero = std::memchr(p, 0, 32);
@@ -174,6 +211,7 @@ bool ReportFileWalker::next(ReportRecord& record) {
     if (mNext >= mCount) return false;
     const int index = mNext;
     const char* r = rec(index);
+    if (!r) return false;
     const int kind = u8(r, 0);
     RfBody body;
     try {
@@ -432,7 +470,7 @@ std::vector<RfImage> ReportFileWalker::images(const char* r) {
             } catch (const ReportFileError&) {
                 // The slots before this one were read, as the form kept them.
                 if (!out.empty())
-                    mPartial = ReportRecord{int((r - mBytes.data()) / mSize), 5, std::move(out)};
+                    mPartial = ReportRecord{indexOf(r), 5, std::move(out)};
                 throw;
             }
         } else {
@@ -662,7 +700,7 @@ RfPicture ReportFileWalker::picture(const char* r) {
     p.PictureNo = u16(r, 1);
     p.ByteCount = i32(r, 3);
     p.Used = mPictureNos.contains(p.PictureNo);
-    mNext = int((r - mBytes.data()) / mSize) + 1;
+    mNext = indexOf(r) + 1;
     if (p.ByteCount <= 0) return p;
     // The count is only believed as far as the file goes: nothing larger than what the
     // remaining records can hold is ever reserved.
@@ -674,8 +712,8 @@ RfPicture ReportFileWalker::picture(const char* r) {
         const int take = int(std::min<int64_t>(remaining, kChunk));
         p.bytes.append(cur + 7, take);
         remaining -= take;
-        if (remaining <= 0 || mNext >= mCount) break;
-        cur = rec(mNext++);
+        if (remaining <= 0 || !(cur = rec(mNext))) break;
+        ++mNext;
         ++p.continuationRecords;
     }
     return p;

@@ -24,11 +24,9 @@ Overloaded(F...) -> Overloaded<F...>;
 void load(ReportLayout& layout, const QString& fileName, int fPixel, ReportFormat format) {
     CheckedFile file(fileName);
     OpenToReadOrThrow(file, kMaxLayoutFile);
-    const QByteArray bytes = file.readAll();
-    file.close();
     layout.format = format;
     const int printTitle = layout.printTitle;
-    ReportFileWalker walker(bytes, format, QFileInfo(fileName).absolutePath(), fPixel);
+    ReportFileWalker walker(file, format, QFileInfo(fileName).absolutePath(), fPixel);
     auto note = [&](LayoutEntry::Kind kind, size_t index, int record) {
         layout.order.push_back({kind, index, record});
     };

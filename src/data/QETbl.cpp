@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "data/FieldCaptions.h"
 #include "data/Globals.h"
 #include "data/StartingRows.h"
 #include "data/TableLayouts.h"
@@ -148,6 +149,10 @@ QString GetAliasPath(const QString& alias) {
 
 TFrmDbm::TFrmDbm() {
     DbPrv.SetScratch(true);
+    for (const char16_t* header : {u"M10KENMEI.DB", u"M10WKEN.DB"})
+        DbPrv.SetFieldCaptions(QString::fromUtf16(header), HeaderFieldCaptions());
+    for (const char16_t* lines : {u"M9MEISAI.DB", u"M9WMEI.DB"})
+        DbPrv.SetFieldCaptions(QString::fromUtf16(lines), LineFieldCaptions());
     TblHin2.SetIndexName(u"ix2"_s);
     TblMei4.SetIndexName(u"MeiIX4"_s);
     TblRki.SetIndexName(u"ix2"_s);

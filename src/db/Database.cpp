@@ -246,6 +246,17 @@ TableDef Database::ReadTableDef(const QString& tableFile) const {
     return c->def();
 }
 
+void Database::SetFieldCaptions(const QString& tableFile, std::map<QString, QString> captions) {
+    mCaptions[tableFile.toUpper()] = std::move(captions);
+}
+
+QString Database::FieldCaption(const QString& tableFile, const QString& field) const {
+    const auto table = mCaptions.find(tableFile.toUpper());
+    if (table == mCaptions.end()) return {};
+    const auto it = table->second.find(field);
+    return it == table->second.end() ? QString() : it->second;
+}
+
 void Database::CloseTables() {
     for (Table* t : std::vector<Table*>(mTables)) t->Close();
 }

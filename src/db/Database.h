@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -84,6 +85,11 @@ class Database {
     // The stored definition of a table file: fields in their order, keys, indexes.
     TableDef ReadTableDef(const QString& tableFile) const;
 
+    // What messages call the fields of a table file: the captions its screens show them by.
+    // A field without one is called by its name. Set before the table's fields are made.
+    void SetFieldCaptions(const QString& tableFile, std::map<QString, QString> captions);
+    QString FieldCaption(const QString& tableFile, const QString& field) const;
+
     // Tables created on this database (open or not), in creation order.
     const std::vector<Table*>& Tables() const { return mTables; }
     void CloseTables();
@@ -125,6 +131,7 @@ class Database {
     bool mAborted = false;  // an inner scope rolled back; the outermost commit fails
     std::vector<std::shared_ptr<FileConn>> mTxFiles;
     std::vector<Table*> mTables;
+    std::map<QString, std::map<QString, QString>> mCaptions;  // by upper-case table file
 };
 
 // Commits on Commit(); rolls back when left without it (an exception unwinding).

@@ -121,8 +121,10 @@ void Table::makeFields() {
     if (same) return;
     gFieldLayouts.fetch_add(1, std::memory_order_relaxed);  // absent fields are asked again
     mFields.clear();
-    for (size_t i = 0; i < mDef.fields.size(); ++i)
+    for (size_t i = 0; i < mDef.fields.size(); ++i) {
         mFields.push_back(std::make_unique<Field>(*this, int(i), mDef.fields[i]));
+        if (mDb) mFields.back()->SetDisplayLabel(mDb->FieldCaption(mTableName, mDef.fields[i].name));
+    }
     mFieldIndex = mConn ? mConn->sqlNames().fieldIndex : FieldIndexOf(mDef);
     mBuf.clear(mFields.size());
     mChanged.assign(mFields.size(), false);

@@ -110,6 +110,9 @@ bool TDBEdit::UpdateRecord() {
     if (ok) {
         mPending = false;
         Refresh();
+    } else {
+        // The refused text is selected, so the next value typed takes its place.
+        selectAll();
     }
     return ok;
 }
@@ -117,6 +120,12 @@ bool TDBEdit::UpdateRecord() {
 void TDBEdit::focusInEvent(QFocusEvent* event) {
     QLineEdit::focusInEvent(event);
     Refresh();
+    // Entered by keyboard or by a rule, the whole text is selected, so that what is typed
+    // replaces it (a showing of the field's text would drop the selection Tab made).
+    const Qt::FocusReason reason = event->reason();
+    if (reason != Qt::MouseFocusReason && reason != Qt::PopupFocusReason &&
+        reason != Qt::ActiveWindowFocusReason)
+        selectAll();
     if (OnEnter) runGuarded(OnEnter);
 }
 
@@ -124,7 +133,10 @@ void TDBEdit::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
     if (!UpdateRecord()) {
         // The text stays for correction and the focus comes back.
-        QTimer::singleShot(0, this, [this] { setFocus(); });
+        QTimer::singleShot(0, this, [this] {
+            setFocus();
+            selectAll();
+        });
         return;
     }
     Refresh();

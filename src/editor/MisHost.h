@@ -35,6 +35,8 @@ class IMisHost {
     virtual bool PasteReady() const { return mPasteReady; }
     // The last estimate window has closed: the main window resets its tool buttons.
     virtual void SpBtnInit() {}
+    // The last estimate window has closed: the guides that served it are put away.
+    virtual void HideGuides() {}
     // The main window's tool button SpAuto (automatic master) is pressed.
     virtual bool AutoMasterOn() const { return mAutoMaster; }
     // Presses or releases SpAuto; the main window follows with its status text.

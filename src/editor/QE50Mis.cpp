@@ -416,6 +416,7 @@ bool TFrmMis::FormClose() {
     if (PgcMis->currentIndex() == 0) focusEdit(u"EditMisNo2"_s);
     if (windows().size() == 1 && windows().front() == this) {
         misHost().SpBtnInit();
+        misHost().HideGuides();
         misHost().SetPanelText(0, {});
         misHost().SetPanelText(1, {});
         FrmMis = nullptr;

@@ -462,6 +462,7 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     void buildPriceAndTaxRows(CoverBuilder& b);
     void buildCompanyRows(CoverBuilder& b);
     void buildMemoPages(QSplitter* splitter);
+    void setCoverTabOrder();
     void buildLinesPage();
     void buildSummaryPage();
     void ZaiPageShown();
@@ -473,6 +474,9 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     void buildMenus();
     void applyBunMei();
     void DBGrd1ColEnter();
+    bool downFromBrowsing();
+    void askRowRange(bool tax);
+    bool mRangeAsked = false;  // the range of the row in the quantity column was asked
     void DBGrd1ColExit();
     bool DBGrd1KeyDown(QKeyEvent& key);
     bool DBGrd1KeyPress(QKeyEvent& key);

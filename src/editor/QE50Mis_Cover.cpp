@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QVBoxLayout>
@@ -47,7 +48,7 @@ void checkRange(const db::Field& f, const QString& text, int lo, int hi) {
     if (!ok) throw AppError(InvalidIntegerText(t));
     if (v < lo || v > hi)
         throw AppError(InvalidFieldValueText(
-            t, f.FieldName(), u"。値の範囲は %1 から %2 です"_s.arg(lo).arg(hi)));
+            t, f.DisplayLabel(), u"。値の範囲は %1 から %2 です"_s.arg(lo).arg(hi)));
 }
 
 // A code typed on the cover page that its master lacked, registered when the header is posted.
@@ -207,6 +208,11 @@ void TFrmMis::buildCoverPage() {
     buildCompanyRows(b);
     grid->setRowStretch(b.row, 1);
     sizeCoverControls();
+    setCoverTabOrder();
+    // The era list and the two detail buttons show their input help as the edits do.
+    for (QWidget* w : {static_cast<QWidget*>(CbGengo1), static_cast<QWidget*>(BtTis),
+                       static_cast<QWidget*>(BtTnt)})
+        w->installEventFilter(this);
 
     buildMemoPages(splitter);
     splitter->setStretchFactor(0, 3);
@@ -359,6 +365,31 @@ void TFrmMis::buildCompanyRows(CoverBuilder& b) {
     b.addRow({}, nullptr, {BtJyo, BtMisDrv, BtMLog});
 }
 
+// Tab and Enter go through the areas in their numbered order, each button after the fields it
+// belongs to; the shown-only group and a fixed honorific are passed by.
+void TFrmMis::setCoverTabOrder() {
+    const char16_t* edits[] = {
+        u"EditMisNo2",   u"EditTeiNengou", u"EditTeiYY",    u"EditTeiMM",    u"EditTeiDD",
+        u"EditTeiCD",    u"EditTeiSaki",   u"EditTeiSaki2", u"EditKeiCD",    u"EditKeisyo",
+        u"EditTanKu",    u"EditTanRistu",  u"EditHasu",     u"EditTanCD",    u"EditTanMei",
+        u"EditInsHyoudai", u"EditHyodai",  u"EditKouMei",   u"EditKouBasyo", u"EditYuuKigen",
+        u"EditBikou",    u"EdGaiyo",       u"EdHarai",      u"EditJyuKu",    u"EditRou1",
+        u"EditRou2",     u"EditRou3",      u"EditRou4",     u"EditRou5",     u"EditSyoSyori",
+        u"EditSyoZei",   u"EditSyoHasu",   u"EditMemo",     u"DbSyaCD"};
+    QList<QWidget*> order;
+    for (const char16_t* name : edits) {
+        order << Edit(QString::fromUtf16(name));
+        // The era list stands before the era's name, each button after its area's fields.
+        if (order.back() == Edit(u"EditMisNo2"_s)) order << CbGengo1;
+        if (order.back() == Edit(u"EditHasu"_s)) order << BtTis;
+        if (order.back() == Edit(u"EditTanMei"_s)) order << BtTnt;
+        if (order.back() == Edit(u"EditHyodai"_s)) order << BtSei;
+    }
+    for (QRadioButton* r : DBRadioGroup1->findChildren<QRadioButton*>()) order << r;
+    order << BtJyo << BtMisDrv << BtMLog;
+    for (qsizetype i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
 // Right of the splitter: the two memo pages.
 void TFrmMis::buildMemoPages(QSplitter* splitter) {
     auto* paBase2 = new QWidget(splitter);
@@ -429,6 +460,11 @@ void TFrmMis::attachPlainRules() {
         {u"fTMei", 1, 0, true},   {u"fHyodai", 1, 0, true},   {u"fKeisyo", 1, 0, true},
         {u"fMemo", 1, 0, true},
     };
+    // Shown in the form "#": a 0 is shown as nothing, so that no code 0 stands to be typed over.
+    for (const char16_t* name : {u"fMM2", u"fDD2", u"fSyaCD"})
+        kenField(QString::fromUtf16(name)).OnGetText = [](db::Field& f, QString& text, bool) {
+            text = f.IsNull() || f.AsInteger() == 0 ? QString() : QString::number(f.AsInteger());
+        };
     for (const Plain& p : plain) {
         db::Field& f = kenField(QString::fromUtf16(p.name));
         const int lo = p.lo, hi = p.hi;
@@ -503,7 +539,7 @@ void TFrmMis::attachCustomerRules() {
         }
         if ((LastKey == Qt::Key_Tab || LastKey == Qt::Key_Return || LastKey == Qt::Key_Enter) &&
             !ShiftFLG)
-            focusEdit(text == u"4"_s ? u"EditKeisyo"_s : u"EditTanRistu"_s);
+            focusEdit(text == u"4"_s ? u"EditKeisyo"_s : u"EditTanKu"_s);
     };
 
     kenField(u"fTanKu"_s).OnSetText = [this](db::Field& f, const QString& text) {

@@ -17,6 +17,7 @@
 #include "data/GridLayout.h"
 #include "data/KeptFields.h"
 #include "data/LineFields.h"
+#include "data/LineRange.h"
 #include "data/QETbl.h"
 #include "editor/KinSetDialog.h"
 #include "editor/LineToolsCmd.h"
@@ -720,6 +721,21 @@ void TFrmMis::startEditMode() {
     DBGrd1->setFocus();
 }
 
+// Down in row-select browsing: on the last line a new line begins at its code.
+bool TFrmMis::downFromBrowsing() {
+    const int count = lineCount();
+    const int row = mMeiModel->CurrentRow();
+    if (count == 1 && mTblMei.FieldByName(u"fHinCD"_s).AsString().trimmed().isEmpty())
+        return true;  // the only line has no code yet
+    if (count == 0 || row != count - 1) return false;
+    wEditFLG = 1;
+    InsGyoNo = int16_t(count + 1);
+    DBGrd1->SetEditing(true);
+    mTblMei.Append();
+    DBGrd1ColEnter();
+    return true;
+}
+
 bool TFrmMis::DBGrd1KeyDown(QKeyEvent& k) {
     const int key = k.key();
     LastKey = key;
@@ -735,21 +751,7 @@ bool TFrmMis::DBGrd1KeyDown(QKeyEvent& k) {
             startEditMode();
             return true;
         }
-        if (key == Qt::Key_Down) {
-            const int count = lineCount();
-            const int row = mMeiModel->CurrentRow();
-            if (count == 1 && mTblMei.FieldByName(u"fHinCD"_s).AsString().trimmed().isEmpty())
-                return true;  // the only line has no code yet
-            if (count > 0 && row == count - 1) {
-                wEditFLG = 1;
-                InsGyoNo = int16_t(count + 1);
-                DBGrd1->SetEditing(true);
-                mTblMei.Append();
-                DBGrd1ColEnter();
-                return true;
-            }
-            return false;
-        }
+        if (key == Qt::Key_Down) return downFromBrowsing();
         const auto mods = k.modifiers() & ~Qt::KeypadModifier;
         if (key == Qt::Key_Right && mods == Qt::NoModifier) {
             MnSitaKaiClick();
@@ -774,6 +776,17 @@ bool TFrmMis::DBGrd1KeyDown(QKeyEvent& k) {
         return false;
     }
     if (DBGrd1->SelectedField() == u"fHinCD"_s && CodeColumnKey(key)) return true;
+    if (key == Qt::Key_Down && (k.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+        !tableForm() && errIX == 999 && mTblMei.State() == db::DataSetState::Edit &&
+        mMeiModel->CurrentRow() == lineCount() - 1) {
+        // Down on the last line begins the next one, also when nothing was typed over (a
+        // changed line is posted by the grid, which then begins the next itself).
+        if (!DBGrd1->CommitEditor()) return true;
+        if (errIX == 999 && !mTblMei.Modified()) {
+            mTblMei.Cancel();
+            return downFromBrowsing();
+        }
+    }
     if (key == Qt::Key_Delete && (k.modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
         if (tableForm() && mTblMei.State() == db::DataSetState::Browse && !mTblMei.IsEmpty())
             SelMeisaiDelete(true);
@@ -902,6 +915,12 @@ void TFrmMis::DBGrd1ColEnter() {
         mMenuItems.at(u"MnToksyu"_s)->setEnabled(false);
         enableBar(kSpecialBar, false);
         enable(u"SBKake1", f == u"fKake"_s);
+        // Asked once per entering: the grid taking the focus back after it enters nothing.
+        if (f == u"fMSu"_s && taxOrSum && LastKey != Qt::Key_Down && LastKey != Qt::Key_Up &&
+            !mRangeAsked) {
+            mRangeAsked = true;
+            askRowRange(kind == 4);
+        }
     }
 
     int help = -1;
@@ -916,7 +935,29 @@ void TFrmMis::DBGrd1ColEnter() {
     FLastField = f;
 }
 
+// A subtotal or tax row asks for its range of rows when its quantity column is entered; a range
+// over the row itself stops just above it.
+void TFrmMis::askRowRange(bool tax) {
+    const bool inserting = mTblMei.State() == db::DataSetState::Insert;
+    const int self = inserting ? InsGyoNo : mTblMei.FieldByName(u"fGyoNo"_s).AsInteger();
+    TFrmHani1 dialog(*this);
+    dialog.SetMaxGyo(ShownLineCount(*this) + (inserting ? 1 : 0));
+    dialog.Edit1->setText(mTblMei.FieldByName(u"fMSu"_s).AsString().trimmed());
+    dialog.Edit2->setText(mTblMei.FieldByName(u"fGSu"_s).AsString().trimmed());
+    if (RunModal(dialog) != QDialog::Accepted) return;
+    LineRange r = dialog.Range();
+    if (r.first <= self && r.last >= self) r.last = self - 1;
+    if (!mTblMei.Editing()) mTblMei.Edit();
+    mTblMei.FieldByName(u"fMSu"_s).SetAsInteger(r.first);
+    mTblMei.FieldByName(u"fGSu"_s).SetAsInteger(r.last);
+    if (tax)
+        FrmDbm->ZeiMod(Name(), CurrentKouNo(), self, r.first, r.last, mTblMei, &mTblKen);
+    else
+        FrmDbm->SyoukeiMod(Name(), CurrentKouNo(), self, r.first, r.last, mTblMei);
+}
+
 void TFrmMis::DBGrd1ColExit() {
+    mRangeAsked = false;
     DBGrd1->SetAlwaysShowEditor(false);
 }
 

@@ -303,6 +303,11 @@ bool TFrmMis::eventFilter(QObject* watched, QEvent* event) {
     if (Tree1 && watched == Tree1->viewport() && event->type() == QEvent::MouseButtonPress &&
         mTblMei.Editing())
         DBGrd1->setFocus();
+    if (event->type() == QEvent::FocusIn) {
+        if (watched == CbGengo1) showFieldHelp(2);
+        if (watched == BtTis) showFieldHelp(49);
+        if (watched == BtTnt) showFieldHelp(66);
+    }
     return QWidget::eventFilter(watched, event);
 }
 

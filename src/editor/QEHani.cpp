@@ -152,8 +152,18 @@ LineRange TFrmHani1::Range() const {
 }
 
 void TFrmHani1::Button1Click() {
-    if (!ReportRangeProblem(Range().Check(MaxGyo))) return;
+    if (!ReportRangeProblem(Range().Check(MaxGyo))) {
+        Edit1->setFocus();
+        Edit1->selectAll();
+        return;
+    }
     accept();
+}
+
+void TFrmHani1::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // The range shown is replaced by what is typed, as in every field reached by keyboard.
+    if (Edit1->isEnabled()) Edit1->selectAll();
 }
 
 // ---- TFrmHani0 ----

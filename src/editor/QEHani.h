@@ -61,6 +61,9 @@ class TFrmHani1 : public QDialog {
     std::array<QRadioButton*, 3> Rg1Items{};
     QPushButton *Button1 = nullptr, *Button2 = nullptr;
 
+  protected:
+    void showEvent(QShowEvent* event) override;
+
   private:
     int MaxGyo = 0;
     int myCurGyoNo = 0;

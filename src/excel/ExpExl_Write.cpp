@@ -70,6 +70,19 @@ void fontSize(xls::Sheet& s, const xls::Range& r, double size) {
     s.Format(r, f);
 }
 
+// A row that a layout set lower than the font of its text needs (Excel lays rows out in
+// steps of 0.75 point, about 1.2 times the font) is raised, so the text is not cut.
+void fitRowToText(xls::Sheet& s, int row, int col) {
+    const auto set = s.RowHeights().find(row - 1);
+    if (set == s.RowHeights().end()) return;
+    const std::optional<double> size = s.FormatAt(row - 1, col - 1).fontSize;
+    const double points = size                        ? *size
+                          : s.DefaultFontSize() > 0 ? s.DefaultFontSize()
+                                                    : xls::kDefaultFontSize;
+    const double needed = std::ceil(points * 1.2 / 0.75) * 0.75;
+    if (set->second < needed) s.SetRowHeight(row - 1, needed);
+}
+
 void align(xls::Sheet& s, const xls::Range& r, xls::HAlign a) {
     xls::CellFormat f;
     f.hAlign = a;
@@ -322,6 +335,9 @@ void TExcelWriter::cover(xls::Sheet& s) {
         if (f.fontSize > 0) fontSize(s, range(f.area), f.fontSize);
         if (f.align != Align::None) align(s, range(f.area), hAlign(f.align));
     }
+    if (mOptions.pageBreak)
+        for (const CoverCell& c : l.coverCells)
+            if (c.text == CoverText::PageNo) fitRowToText(s, c.row, c.col);
     for (const CoverStep step : l.coverSteps) {
         switch (step) {
             case CoverStep::Borders:
@@ -508,6 +524,7 @@ void TExcelWriter::items(xls::Book& book, xls::Sheet* sheet) {
                     align(s, no, xls::HAlign::Right);
                     if (l.pageNoFontSize > 0) fontSize(s, no, l.pageNoFontSize);
                     if (l.pageNoRowHeight > 0) s.SetRowHeight(row - 2, l.pageNoRowHeight);
+                    fitRowToText(s, row - 1, l.lastColumn);
                 }
                 const QString title = o.hyodai == 0   ? o.hyodaiText
                                       : o.hyodai == 1 ? mDbm.TblKen.FieldByName(u"fHyodai"_s)

@@ -211,6 +211,8 @@ class Sheet {
 constexpr int kMaxBreaks = 1023;
 // Points of a row whose height is not set.
 constexpr double kDefaultRowHeight = 15;
+// Points of the font of a cell that names no size on a sheet that sets none.
+constexpr double kDefaultFontSize = 11;
 
 class Book {
   public:

@@ -383,13 +383,14 @@ DefaultLayout estimate(const QString& name, int slot, int16_t paper) {
                                    {u"単　価", 300, 29, R, Design::Separated},
                                    {u"金　　額", 380, 30, R, Design::Separated},
                                    {u"備　　考", 370, 31, L, Design::Plain}}
-             : std::vector<Column>{{u"名　　称", 560, 26, L, Design::Plain},
-                                   {u"規　　格", 330, 150, L, Design::Plain},
-                                   {u"数　量", 150, 27, R, Design::Separated},
+             // A ten-digit price and a twelve-digit amount keep to their own columns.
+             : std::vector<Column>{{u"名　　称", 500, 26, L, Design::Plain},
+                                   {u"規　　格", 270, 150, L, Design::Plain},
+                                   {u"数　量", 160, 27, R, Design::Separated},
                                    {u"単位", 90, 28, C, Design::Plain},
-                                   {u"単　価", 200, 29, R, Design::Separated},
-                                   {u"金　　額", 250, 30, R, Design::Separated},
-                                   {u"備　　考", 220, 31, L, Design::Plain}};
+                                   {u"単　価", 270, 29, R, Design::Separated},
+                                   {u"金　　額", 310, 30, R, Design::Separated},
+                                   {u"備　　考", 200, 31, L, Design::Plain}};
     d.data(Head, Q, W / 2 - 400, 10, 800, 80, 0, 18, C, Design::Plain, kMincho, 1);
     d.rule(Head, Q, W / 2 - 300, 100, 600, 1);
     customer(d, Head, Q, 0, 120, wide ? 1000 : 800, 12);
@@ -423,13 +424,14 @@ DefaultLayout costDetail() {
     Design d(3, A4Landscape);
     d.pageBands(headH, rowH, footH, rows);
     d.titleTexts(1);
-    const std::vector<Column> cols = {{u"名　　称", 640, 26, L, Design::Plain},
-                                      {u"規　　格", 380, 150, L, Design::Plain},
+    // Ten-digit prices and twelve-digit amounts keep to their own columns.
+    const std::vector<Column> cols = {{u"名　　称", 610, 26, L, Design::Plain},
+                                      {u"規　　格", 350, 150, L, Design::Plain},
                                       {u"数　量", 180, 27, R, Design::Separated},
                                       {u"単位", 100, 28, C, Design::Plain},
-                                      {u"単　価", 240, 29, R, Design::Separated},
+                                      {u"単　価", 270, 29, R, Design::Separated},
                                       {u"金　　額", 300, 30, R, Design::Separated},
-                                      {u"原単価", 240, 46, R, Design::Separated},
+                                      {u"原単価", 270, 46, R, Design::Separated},
                                       {u"原価金額", 300, 47, R, Design::Separated},
                                       {u"粗利益", 200, 48, R, Design::Separated},
                                       {u"利益率", 120, 49, R, Design::Plain}};
@@ -445,10 +447,13 @@ DefaultLayout costDetail() {
     todayEra(d, Head, P, W, 70);
     rowTable(d, P, headH, rowH, cols);
     d.grid(Foot, P, 0, 0, widthsOf(cols), 1, rowH, kHeading, 2);
-    d.text(Foot, P, 0, 18, 1020, 40, u"合　　計"_s, 10, C);
-    const int x30 = 640 + 380 + 180 + 100 + 240, x47 = x30 + 300 + 240;
-    d.data(Foot, P, x30 + 15, 18, 270, 40, 103, 10, R, Design::Separated);
-    d.data(Foot, P, x47 + 15, 18, 270, 40, 104, 10, R, Design::Separated);
+    d.text(Foot, P, 0, 18, cols[0].width + cols[1].width, 40, u"合　　計"_s, 10, C);
+    // The totals under the amount and cost-amount columns.
+    int x30 = 0;
+    for (size_t i = 0; i < 5; ++i) x30 += cols[i].width;
+    const int x47 = x30 + cols[5].width + cols[6].width;
+    d.data(Foot, P, x30 + 15, 18, cols[5].width - 30, 40, 103, 10, R, Design::Separated);
+    d.data(Foot, P, x47 + 15, 18, cols[7].width - 30, 40, 104, 10, R, Design::Separated);
     d.data(Foot, P, x47 + 315, 18, 170, 40, 105, 10, R, Design::Separated);
     d.data(Foot, P, x47 + 515, 18, 90, 40, 106, 10, R);
     pageNumber(d, Foot, P, 80, W);
@@ -543,9 +548,11 @@ DefaultLayout itemMasterList() {
     d.text(Head, P, W / 2 - 500, 10, 1000, 80, u"品名マスターリスト"_s, 18, C, kMincho, 1);
     d.rule(Head, P, W / 2 - 350, 100, 700, 1);
     d.data(Head, P, 0, 130, 800, 40, 132, 11);
+    // The class by its name; beside it the item kind the class belongs to.
     d.text(Head, P, 0, 185, 100, 40, u"分類"_s, 10);
-    d.data(Head, P, 100, 185, 120, 40, 128, 10, R);
-    d.data(Head, P, 250, 185, 700, 40, 127, 11);
+    d.data(Head, P, 100, 185, 700, 40, 127, 11);
+    d.text(Head, P, 850, 185, 100, 40, u"品種"_s, 10);
+    d.data(Head, P, 950, 185, 150, 40, 128, 10, R);
     d.text(Head, P, W - 500, 185, 150, 40, u"件数"_s, 10);
     d.data(Head, P, W - 350, 185, 350, 40, 131, 10, R);
     todayEra(d, Head, P, W, 130);

@@ -325,12 +325,16 @@ void TFrmPg1::FormShow() {
         else if (!v.isEmpty() && v > u"0"_s && v.toInt() >= 1 && v.toInt() <= 9) b = v.toInt() - 1;
     }
     setWindowTitle(caption);
+    CheckReportFiles();
+    // A report not yet printed from this estimate starts on the first slot holding its layout,
+    // so that it can be printed or previewed at once.
+    for (int i = 0; b < 0 && i < 10; ++i)
+        if (mSlots[size_t(i)].fits(ReportKindChar(mKind))) b = i;
     Select(b);
     if (b == -1) {
         BtnPrt->setEnabled(false);
         BtnPre->setEnabled(false);
     }
-    CheckReportFiles();
     if (b >= 0) ListBox1Click();
     if (mKind != ReportKind::Estimate) {
         RgKou->setEnabled(false);

@@ -1,5 +1,6 @@
 #include "printui/prPrev2.h"
 
+#include <QAbstractButton>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QScreen>
@@ -123,8 +124,10 @@ TFrmPrv2::TFrmPrv2(const QString& spool, const QStringList& metaPos, const Devic
     connect(SpeedButton2, &QToolButton::clicked, this, [this] { SpeedButton2Click(); });
     connect(BtnPrt, &QToolButton::clicked, this, [this] { BtnPrtClick(); });
     connect(Button1, &QPushButton::clicked, this, [this] { done(kCloseResult); });
-    // The page box would scroll by these keys: they turn the pages instead.
+    // The page box would scroll by these keys and a button would pass the focus on by the
+    // arrows: they turn the pages instead.
     mScroll->installEventFilter(this);
+    for (QAbstractButton* b : findChildren<QAbstractButton*>()) b->installEventFilter(this);
 
     readPage(0);
     mPageNumber = 1;
@@ -284,9 +287,16 @@ void TFrmPrv2::keyPressEvent(QKeyEvent* event) {
 }
 
 bool TFrmPrv2::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == mScroll && event->type() == QEvent::KeyPress &&
-        pageKey(*static_cast<QKeyEvent*>(event)))
+    if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
+    const auto& key = *static_cast<QKeyEvent*>(event);
+    if (pageKey(key)) return true;
+    // On a button Up and Down scroll the page, as they do in the page box.
+    if (watched != mScroll && key.modifiers() == Qt::NoModifier &&
+        (key.key() == Qt::Key_Up || key.key() == Qt::Key_Down)) {
+        QScrollBar* bar = mScroll->verticalScrollBar();
+        bar->setValue(bar->value() + (key.key() == Qt::Key_Down ? 1 : -1) * bar->singleStep());
         return true;
+    }
     return QDialog::eventFilter(watched, event);
 }
 

@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QRadioButton>
@@ -22,7 +24,7 @@ std::optional<int> MapEnterKey(const EnterKeyState& s, int key) {
     if (s.errIX != 999) return std::nullopt;
     if (s.wEditFLG == 1 && (s.activeIsGrid || s.focusIsDBGrd1))
         key = (s.tableInput && !s.inserting) ? Qt::Key_Down : Qt::Key_Tab;
-    if (s.activeIsDataEdit || s.activeIsRadio) key = Qt::Key_Tab;
+    if (s.activeIsDataEdit || s.activeIsRadio || s.activeIsCoverControl) key = Qt::Key_Tab;
     return key;
 }
 
@@ -57,6 +59,7 @@ bool EnterKeyHook::eventFilter(QObject* watched, QEvent* event) {
     s.inserting = host->linesInserting();
     s.activeIsDataEdit = host->isDataEdit(widget);
     s.activeIsRadio = qobject_cast<QRadioButton*>(widget) != nullptr;
+    s.activeIsCoverControl = host->isCoverControl(widget);
     const std::optional<int> mapped = MapEnterKey(s, ke->key());
     if (!mapped) return false;
     host->setLastKey(*mapped);
@@ -94,6 +97,11 @@ class EstimateEnterKeyHost : public IEnterKeyHost {
     }
     bool isDataEdit(const QWidget* widget) const override {
         return qobject_cast<const TDBEdit*>(widget) && w->isAncestorOf(widget);
+    }
+    bool isCoverControl(const QWidget* widget) const override {
+        return (qobject_cast<const QComboBox*>(widget) ||
+                qobject_cast<const QPushButton*>(widget)) &&
+               w->PaBase1 && w->PaBase1->isAncestorOf(widget);
     }
     void setLastKey(int key) override { w->LastKey = key; }
 };

@@ -20,6 +20,11 @@ class IEnterKeyHost {
     virtual bool linesInserting() const = 0;  // line data source inserting
     virtual bool isDataGrid(const QWidget* w) const = 0;
     virtual bool isDataEdit(const QWidget* w) const = 0;  // data-aware edit
+    // Another control of the cover page that Enter passes as Tab does (the era list, a button).
+    virtual bool isCoverControl(const QWidget* w) const {
+        (void)w;
+        return false;
+    }
     virtual void setLastKey(int key) = 0;
 };
 
@@ -32,6 +37,7 @@ struct EnterKeyState {
     bool inserting = false;
     bool activeIsDataEdit = false;
     bool activeIsRadio = false;
+    bool activeIsCoverControl = false;
 };
 
 // The key an Enter key-down becomes (Qt::Key_Tab, Qt::Key_Down or Enter itself), or nothing

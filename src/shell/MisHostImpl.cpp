@@ -79,6 +79,10 @@ void MainMisHost::SpBtnInit() {
     if (TFrmMain* m = main()) m->SpBtnInit();
 }
 
+void MainMisHost::HideGuides() {
+    if (TFrmMain* m = main()) m->HideGuides();
+}
+
 bool MainMisHost::AutoMasterOn() const {
     const TFrmMain* m = main();
     const QAction* a = m ? m->action(u"SpAuto"_s) : nullptr;

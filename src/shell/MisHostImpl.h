@@ -27,6 +27,7 @@ class MainMisHost : public QObject, public IMisHost {
     bool PasteReady() const override;
     void CheckAction(const QString& name, bool on) override;
     void SpBtnInit() override;
+    void HideGuides() override;
     bool AutoMasterOn() const override;
     void SetAutoMaster(bool on) override;
     void New1Click() override;

@@ -632,6 +632,25 @@ void TFrmMain::GuideItemClick(int guide) {
     window->show();
 }
 
+void TFrmMain::BringGuides() {
+    const bool automatic = action(u"MnAutoG"_s)->isChecked();
+    for (int guide : {1, 2}) {
+        const bool created = guide == 1 ? CreateGide1() : CreateGide2();
+        const auto& g = mGuides[size_t(guide - 1)];
+        if ((created || mGuidesWentWithEstimates) && !automatic && g && !g->window()->isVisible())
+            GuideItemClick(guide);
+    }
+    mGuidesWentWithEstimates = false;
+}
+
+void TFrmMain::HideGuides() {
+    for (const auto& g : mGuides)
+        if (g && g->window()->isVisible()) {
+            g->window()->hide();
+            mGuidesWentWithEstimates = true;
+        }
+}
+
 QRect qe::OntoAvailableScreen(const QRect& r, const QList<QRect>& available) {
     if (available.isEmpty()) return r;
     for (const QRect& a : available)

@@ -148,6 +148,11 @@ class TFrmMain : public QMainWindow {
     void ResetLayoutClick();
     void AutoGuideClick();
     void GuideItemClick(int guide);
+    // An estimate window opens: the guides are made the first time and shown, unless they
+    // show themselves (automatic guides), when they are new or went with the last window.
+    void BringGuides();
+    // The last estimate window has closed: the guides go with it.
+    void HideGuides();
     void About1Click();
     void S1Click();
     void MnMIndex1Click();
@@ -216,6 +221,7 @@ class TFrmMain : public QMainWindow {
     std::function<void(const QString&, int)> mOpenRoutine;
     std::array<qe::GuideFactory, 2> mGuideFactories;
     std::array<std::unique_ptr<qe::IGuideWindow>, 2> mGuides;
+    bool mGuidesWentWithEstimates = false;
 };
 
 extern TFrmMain* FrmMain;

@@ -82,9 +82,7 @@ void TFrmMain::New1Click() {
     WaitCursor wait;
     const db::TableScope keepJMe(dbm.TblJMe), keepKen(dbm.TblKen), keepKbn(dbm.TblKbn);
 
-    for (int guide : {1, 2})
-        if ((guide == 1 ? CreateGide1() : CreateGide2()) && !action(u"MnAutoG"_s)->isChecked())
-            GuideItemClick(guide);
+    BringGuides();
     if (FrmMis && FrmMis->SubWindow() && FrmMis->SubWindow()->isMaximized())
         mMdi->cascadeSubWindows();
 

@@ -146,9 +146,7 @@ TFrmMis* TFrmMain::OpenEstimateFile(int mode) {
         }
     }
 
-    for (int guide : {1, 2})
-        if ((guide == 1 ? CreateGide1() : CreateGide2()) && !action(u"MnAutoG"_s)->isChecked())
-            GuideItemClick(guide);
+    BringGuides();
     QCoreApplication::processEvents();
 
     if (!mMdi->subWindowList().isEmpty() && FrmMis && FrmMis->SubWindow() &&

@@ -89,7 +89,7 @@ TEST_F(KinSet, APriceThatNoLongerFitsStopsTheWholeChangeAndKeepsEveryLine) {
         c.Adjust(est.misNo(), 0, 100, {});
         ADD_FAILURE() << "a price of 14 digits was written into a field of 13";
     } catch (const AppError& e) {
-        EXPECT_EQ(e.message(), u"99999999999900 はフィールド 'fMTan' の有効な値ではありません"_s);
+        EXPECT_EQ(e.message(), u"99999999999900 はフィールド '単価' の有効な値ではありません"_s);
     }
     EXPECT_EQ(est.lineText(1, 1, u"fMTan"_s), u"80"_s);
     EXPECT_EQ(est.lineText(1, 1, u"fKin"_s), u"8000"_s);

@@ -160,7 +160,7 @@ TEST_F(MeisaiCalc, TheNumberWriterStoresWhatFitsRoundsDecimalsAndRefusesWholeDig
     db::Field& kin = mei.FieldByName(u"fKin"_s);
     for (const Case& c : cases) {
         const QString value = QString::fromUtf16(c.value);
-        const QString refusal = value + u" はフィールド 'fKin' の有効な値ではありません"_s;
+        const QString refusal = value + u" はフィールド '金額' の有効な値ではありません"_s;
         kin.SetAsString(u"10"_s);
         try {
             SetFieldCurrency(kin, Currency::parse(value));
@@ -192,10 +192,12 @@ TEST_F(MeisaiCalc, EveryLineNumberFieldFitsNumbersByTheSameRule) {
     const auto digits = [](int n) { return u"1234567890123456789"_s.left(n); };
     struct Width {
         const char16_t* field;
+        const char16_t* caption;
         int width;
     };
-    for (const Width& w : {Width{u"fMSu", 11}, Width{u"fGSu", 11}, Width{u"fMTan", 13},
-                           Width{u"fMGen", 13}, Width{u"fKin", 15}}) {
+    for (const Width& w : {Width{u"fMSu", u"見積数", 11}, Width{u"fGSu", u"原価数", 11},
+                           Width{u"fMTan", u"単価", 13}, Width{u"fMGen", u"原価", 13},
+                           Width{u"fKin", u"金額", 15}}) {
         db::Field& f = t.FieldByName(QString::fromUtf16(w.field));
         const int n = w.width;
         struct Case {
@@ -242,8 +244,9 @@ TEST_F(MeisaiCalc, EveryLineNumberFieldFitsNumbersByTheSameRule) {
                 EXPECT_FALSE(c.stored.isEmpty()) << what << " was stored";
             } catch (const AppError& e) {
                 EXPECT_TRUE(c.stored.isEmpty()) << what << " was refused";
+                // The field by its column's title.
                 EXPECT_EQ(e.message(), c.value + u" はフィールド '"_s +
-                                           QString::fromUtf16(w.field) +
+                                           QString::fromUtf16(w.caption) +
                                            u"' の有効な値ではありません"_s)
                     << what;
             }
@@ -267,7 +270,7 @@ TEST_F(MeisaiCalc, AProductBeyondTheFieldOrTheCurrencyRangeIsRefusedAndNothingIs
         MeisaiKinCalc(mei, est.window().TblKbn(), rules, dbm());
         FAIL() << "no range error";
     } catch (const AppError& e) {
-        EXPECT_EQ(e.message(), u"-899999999999910 はフィールド 'fKin' の有効な値ではありません"_s);
+        EXPECT_EQ(e.message(), u"-899999999999910 はフィールド '金額' の有効な値ではありません"_s);
     }
     EXPECT_EQ(mei.FieldByName(u"fKin"_s).AsString(), u"10"_s);
     // Beyond the 64-bit ten-thousandths.

@@ -129,6 +129,21 @@ TEST_F(FieldRules, ARequiredFieldRefusesThePostAndTheRuleCanChangeWhileOpen) {
     EXPECT_EQ(t->RecordCount(), 1);
 }
 
+// Captions given to the database name the fields of every cursor on the table file, also in
+// the refusal of a number that does not fit a text field.
+TEST_F(FieldRules, TheDatabasesCaptionsNameTheFieldsOfEveryCursor) {
+    db->SetFieldCaptions(u"m6tani.db"_s, {{u"fMei"_s, u"名称"_s}, {u"fBig"_s, u"大"_s}});
+    Table other(*db, u"M6TANI.DB"_s);
+    other.Open();
+    other.Append();
+    EXPECT_EQ(raised([&] { other.FieldByName(u"fMei"_s).SetAsInteger(12345); }),
+              u"12345 はフィールド '名称' の有効な値ではありません"_s);
+    EXPECT_EQ(raised([&] { other.FieldByName(u"fBig"_s).SetText(u"x"_s); }),
+              u"'x' はフィールド '大' の値として有効な整数値ではありません"_s);
+    EXPECT_EQ(other.FieldByName(u"fRate"_s).DisplayLabel(), u"fRate"_s);  // no caption given
+    other.Cancel();
+}
+
 TEST_F(FieldRules, TheRulesOutliveACloseAndReopen) {
     t->Close();
     t->Open();

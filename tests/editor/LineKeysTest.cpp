@@ -14,6 +14,7 @@
 
 #include "EditorFixture.h"
 #include "data/QETbl.h"
+#include "editor/QEHani.h"
 #include "shell/EnterKeyHook.h"
 #include "shell/MessageBoxPresenter.h"
 #include "support/EstimateFixture.h"
@@ -454,3 +455,87 @@ TEST_F(LineKeysTest, CtrlTabTurnsThePagesFromACoverFieldAndTheGrid) {
     }
     area.removeSubWindow(w);
 }
+
+namespace qe::test {
+
+// Down on the last line begins the next line at its code also when the line was entered and
+// left untouched (the heading a new sub-item starts with): the code typed next is the new
+// line's, never the text of the cell the cursor stood on.
+TEST_F(LineKeysTest, DownOnAnUntouchedLastLineBeginsTheNextLine) {
+    TFrmMis* w = open({{u"fYusen"_s, u"1"_s}});
+    key(*w, Qt::Key_Return);
+    typeCells(*w, {u"1"_s, u"基礎工事"_s});
+    key(*w, Qt::Key_Down);  // posts the link; the sub-item shows with its heading
+    ASSERT_EQ(w->CurrentKouNo(), 1);
+    key(*w, Qt::Key_Escape);
+    key(*w, Qt::Key_Return);  // into edit mode on the heading
+    key(*w, Qt::Key_Tab);     // onto its name
+    ASSERT_EQ(field(*w), u"fMei"_s);
+    key(*w, Qt::Key_Down);
+    EXPECT_EQ(w->TblMei().State(), db::DataSetState::Insert);
+    EXPECT_EQ(field(*w), u"fHinCD"_s);
+    EXPECT_EQ(w->InsGyoNo, 2);
+    type(*w, u"1001"_s);
+    key(*w, Qt::Key_Down);
+    EXPECT_EQ(stored(*w, 1, 1, u"fMei"_s), u"基礎工事"_s);
+    EXPECT_EQ(stored(*w, 1, 2, u"fHinCD"_s), u"1001"_s);
+    EXPECT_EQ(stored(*w, 1, 2, u"fMei"_s), u"合板"_s);
+    delete w;
+}
+
+}  // namespace qe::test
+namespace qe::test {
+
+// Entering the quantity of a subtotal row by Tab or Enter asks for its range of rows; a range
+// reaching over the row itself stops just above it, and the row sums what it covers. Down and
+// Up pass the column without asking.
+TEST_F(LineKeysTest, EnteringASubtotalsQuantityAsksForItsRange) {
+    TFrmMis* w = open();
+    for (int i = 0; i < 3; ++i) {
+        if (i == 0) key(*w, Qt::Key_Return);
+        typeCells(*w, {u"1001"_s, {}});
+        type(*w, u"2"_s);
+        key(*w, Qt::Key_Down);
+    }
+    ASSERT_EQ(posted(*w, 0), 3);
+    QStringList asked;
+    mHost.modal = [&](QDialog& d) {
+        auto* range = dynamic_cast<TFrmHani1*>(&d);
+        if (!range) return int(QDialog::Rejected);
+        asked << range->windowTitle() + u' ' + range->Edit1->text() + u'-' + range->Edit2->text();
+        range->Edit1->setText(u"2"_s);
+        range->Edit2->setText(u"999"_s);
+        range->Button1Click();
+        return d.result();
+    };
+    type(*w, u"91001"_s);
+    key(*w, Qt::Key_Tab);  // the name
+    key(*w, Qt::Key_Tab);  // the quantity: the range is asked
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].startsWith(u"範囲入力 1-"_s)) << asked[0].toStdString();
+    // The grid taking the focus back after the dialog asks nothing again.
+    w->Tree1->setFocus();
+    QApplication::processEvents();
+    ASSERT_FALSE(w->DBGrd1->hasFocus());
+    w->DBGrd1->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_EQ(field(*w), u"fMSu"_s);
+    key(*w, Qt::Key_Down);
+    EXPECT_EQ(stored(*w, 0, 4, u"fMSu"_s), u"2"_s);
+    EXPECT_EQ(stored(*w, 0, 4, u"fGSu"_s), u"3"_s);
+    EXPECT_EQ(stored(*w, 0, 4, u"fKin"_s).toDouble(), 2 * 2 * 1200);
+    // Down from the line above onto the subtotal row's quantity asks nothing.
+    key(*w, Qt::Key_Escape);
+    key(*w, Qt::Key_Up);
+    key(*w, Qt::Key_Return);
+    w->DBGrd1->SetSelectedIndex(w->DBGrd1->FindColumn(u"fMSu"_s));
+    ASSERT_EQ(w->TblMei().FieldByName(u"fGyoNo"_s).AsInteger(), 3);
+    key(*w, Qt::Key_Down);
+    EXPECT_EQ(w->TblMei().FieldByName(u"fGyoNo"_s).AsInteger(), 4);
+    EXPECT_EQ(field(*w), u"fMSu"_s);
+    EXPECT_EQ(asked.size(), 1);
+    delete w;
+}
+
+}  // namespace qe::test

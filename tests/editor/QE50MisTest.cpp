@@ -93,7 +93,7 @@ const Refusal kRefusals[] = {
     {u"EditSyoHasu", u"9", u"\r\n端数入力の誤り", u"fZHasu"},
     {u"EditRou2", u"5++3", u"\r\n労務単価入力の誤り", u"fRoumu2"},
     // A price whose whole digits do not fit the six places is refused, never cut.
-    {u"EditRou2", u"*10000", u"\r\n3000000 はフィールド 'fRoumu2' の有効な値ではありません",
+    {u"EditRou2", u"*10000", u"\r\n3000000 はフィールド '労務単価B' の有効な値ではありません",
      u"fRoumu2"},
 };
 
@@ -110,6 +110,9 @@ TEST_F(EditorTest, RefusedTextsKeepTheFieldAndTheTypedText) {
         EXPECT_EQ(w->TblKen().FieldByName(field).AsString(), before)
             << QString::fromUtf16(c.edit).toStdString();
         EXPECT_EQ(w->Edit(QString::fromUtf16(c.edit))->text(), QString::fromUtf16(c.typed))
+            << QString::fromUtf16(c.edit).toStdString();
+        // Selected, so that the next value typed takes its place.
+        EXPECT_EQ(w->Edit(QString::fromUtf16(c.edit))->selectedText(), QString::fromUtf16(c.typed))
             << QString::fromUtf16(c.edit).toStdString();
         w->TblKen().Cancel();
         w->Edit(QString::fromUtf16(c.edit))->Refresh();

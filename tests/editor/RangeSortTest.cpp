@@ -78,6 +78,25 @@ TEST_F(RangeSortTest, AboveTheFirstLineGivesZeroAndAllLinesPassAsTheCount) {
     EXPECT_EQ(d.result(), QDialog::Accepted);
 }
 
+// The range shown when the dialog opens, and the one refused, are selected: the digits typed
+// next replace them.
+TEST_F(RangeSortTest, TheRangeDialogsFirstLineIsReplacedByWhatIsTyped) {
+    std::unique_ptr<EstimateFixture> est;
+    TFrmMis* w = estimate(est, {{u"1001", u"1", u"m", u"10"}, {u"1002", u"1", u"m", u"10"}});
+    MessageScript messages;
+    TFrmHani1 d(*w);
+    d.SetMaxGyo(2);
+    d.Edit1->setText(u"1"_s);
+    d.Edit2->setText(u"2"_s);
+    d.show();
+    EXPECT_EQ(d.Edit1->selectedText(), u"1"_s);
+    d.Edit1->setText(u"3"_s);
+    d.Button1Click();
+    EXPECT_EQ(messages.texts(), QStringList{u"指定範囲が明細の最大行を超えています。"_s});
+    EXPECT_EQ(d.Edit1->selectedText(), u"3"_s);
+    d.close();
+}
+
 TEST_F(RangeSortTest, TheQuantitySumLeavesTheEditedLineOutAndMatchesTheUnitTrimmed) {
     std::unique_ptr<EstimateFixture> est;
     TFrmMis* w = estimate(est, {{u"1001", u"2", u"m", u"10"},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <cmath>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -824,6 +825,27 @@ TEST_F(EstimateWorkbookTest, PortraitAndSeparateCoverPagesHaveTheirOwnSizesAndHe
         } else {
             EXPECT_EQ(s.rowHeights.count(c.titleRow - 2), 0u) << at;
         }
+    }
+}
+
+// Every page number shows whole: its row is at least as tall as Excel makes a row of its
+// font (1.2 times the font in steps of 0.75 point), also where the layout sets the row lower.
+TEST_F(EstimateWorkbookTest, PageNumberRowsAreTallEnoughForTheirFont) {
+    lines(0, 90);
+    for (int paper = 0; paper <= 7; ++paper) {
+        int checked = 0;
+        for (const XlsxSheet& s : write(layout(paper))) {
+            for (const auto& [at, cell] : s.cells) {
+                if (!cell.text.startsWith(u"P. "_s)) continue;
+                ++checked;
+                const auto h = s.rowHeights.find(at.first);
+                if (h == s.rowHeights.end()) continue;  // Excel sizes it to the font
+                const double font = cell.fontSize > 0 ? cell.fontSize : 11;
+                EXPECT_GE(h->second, std::ceil(font * 1.2 / 0.75) * 0.75)
+                    << "layout " << paper << " row " << at.first + 1;
+            }
+        }
+        EXPECT_GT(checked, 1) << "layout " << paper;
     }
 }
 

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFocusEvent>
+#include <QKeyEvent>
 
 #include "EditorFixture.h"
 #include "guide/Guides.h"
@@ -76,6 +77,41 @@ TEST_F(InstalledGuidesTest, ANewEstimateBringsBothGuidesAndTheCodeGuideFollowsTh
         EXPECT_FALSE(FrmGid);
         EXPECT_FALSE(FrmGid2);
     }
+}
+
+// The guides an estimate brought go when its last window is closed by Ctrl+F4, and the next
+// estimate brings them back; while another estimate is open they stay.
+TEST_F(InstalledGuidesTest, TheGuidesGoWithTheLastEstimateWindowAndComeBackWithTheNext) {
+    TFrmMain main;
+    main.WireFileCommands();
+    InstallGuides(main);
+    main.show();
+    auto guidesShown = [] {
+        return std::make_pair(FrmGid && FrmGid->isVisible(), FrmGid2 && FrmGid2->isVisible());
+    };
+    auto closeByKeys = [] {
+        TFrmMis* w = FrmMis;
+        ASSERT_TRUE(w);
+        QKeyEvent ctrlF4(QEvent::KeyPress, Qt::Key_F4, Qt::ControlModifier);
+        QApplication::sendEvent(w, &ctrlF4);
+        QApplication::processEvents();
+        Flush();
+    };
+    main.New1Click();
+    main.New1Click();
+    ASSERT_EQ(TFrmMis::Windows().size(), 2u);
+    EXPECT_EQ(guidesShown(), std::make_pair(true, true));
+    closeByKeys();
+    ASSERT_EQ(TFrmMis::Windows().size(), 1u);
+    EXPECT_EQ(guidesShown(), std::make_pair(true, true));  // the other estimate still uses them
+    closeByKeys();
+    ASSERT_TRUE(TFrmMis::Windows().empty());
+    EXPECT_EQ(guidesShown(), std::make_pair(false, false));
+    EXPECT_FALSE(main.action(u"MIGide2"_s)->isChecked());
+    main.New1Click();
+    EXPECT_EQ(guidesShown(), std::make_pair(true, true));
+    for (TFrmMis* w : TFrmMis::Windows()) w->MarkSaved();
+    main.close();
 }
 
 }  // namespace qe::test

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <cmath>
 #include <QFileInfo>
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -83,6 +84,43 @@ TEST_F(DefaultListLayouts, TheItemMasterListPrintsEachItemInTheColumnsOfTheDesig
     for (const auto& [code, text] : cells) ExpectWordIn(words, 1, text, FrameOf(l, 2, 1, code, row2));
     const int foot = top + h.PgHHeight[0] + h.PgGyo[0] * h.PgDHeight[0];
     ExpectWordIn(words, 1, u"-1-"_s, FrameOf(l, 3, 1, 2, foot));
+}
+
+// Each value of the head stands right after the label that says what it is: the class's name
+// after "分類", its item kind after "品種".
+TEST_F(DefaultListLayouts, TheItemMasterListLabelsEachHeadValueByWhatItIs) {
+    AddRow(dbm().TblHme, {{u"fCD", 7}, {u"fHinsyu", 128}, {u"fMei", u"配管材"_s}});
+    {
+        db::Table hin(dbm().DbHin, u"M10HINMEI.DB"_s);
+        AddRow(hin, {{u"fCD", 7001}, {u"fMei", u"塩ビ管"_s}, {u"fTani", u"本"_s}});
+    }
+    const DefaultLayout& l = DefaultNamed(u"品名マスターリスト"_s);
+    const QString pdf = programFile(u"items.pdf"_s);
+    auto printer = pdfPrinter(pdf);
+    ItemListRequest r;
+    r.layoutFile = layoutFile(l);
+    ASSERT_EQ(RunItemList(dbm(), printer.get(), r), RunState::Running);
+    printer.reset();
+    const std::vector<PdfWord> words = PdfWords(pdf);
+    const PdfWord* classLabel = nullptr;
+    for (const PdfWord& w : words)
+        if (w.page == 1 && w.text == u"分類"_s) classLabel = &w;
+    ASSERT_TRUE(classLabel);
+    // The word that follows a label on its line.
+    auto after = [&](const QString& label) -> QString {
+        const PdfWord* at = nullptr;
+        for (const PdfWord& w : words)
+            if (w.page == 1 && w.text == label && std::abs(w.top - classLabel->top) < 10) at = &w;
+        if (!at) return u"<no label>"_s;
+        const PdfWord* next = nullptr;
+        for (const PdfWord& w : words)
+            if (w.page == 1 && std::abs(w.top - at->top) < 10 && w.left >= at->right &&
+                (!next || w.left < next->left))
+                next = &w;
+        return next ? next->text : u"<nothing>"_s;
+    };
+    EXPECT_EQ(after(u"分類"_s), u"配管材"_s);
+    EXPECT_EQ(after(u"品種"_s), u"128"_s);
 }
 
 TEST_F(DefaultListLayouts, TheEstimateListPrintsARowPerFileAndTheTotalsAtTheFoot) {

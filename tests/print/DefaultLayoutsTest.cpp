@@ -237,6 +237,33 @@ TEST_F(DefaultLayoutPrint, TheEstimatePrintsItsCoverAndDetailPagesWhereTheDesign
     }
 }
 
+// The widest numbers a line can hold print inside their own columns: a ten-digit unit price, a
+// six-digit quantity and a twelve-digit amount never reach the neighbouring column.
+TEST_F(DefaultLayoutPrint, TheWidestNumbersOfALineStayInTheirColumns) {
+    est->setLine(0, 1, {{u"fMSu"_s, u"1"_s}, {u"fGSu"_s, u"1"_s}, {u"fMTan"_s, u"9999999999"_s},
+                        {u"fKin"_s, u"999999999999"_s}, {u"fMGen"_s, u"9999999999"_s},
+                        {u"fGen"_s, 999999999999.0}});
+    est->setLine(0, 2, {{u"fMSu"_s, u"999999"_s}});
+    for (const QString& name : {u"見積書A4縦"_s, u"見積書A4横"_s}) {
+        SCOPED_TRACE(name.toStdString());
+        const DefaultLayout& l = DefaultNamed(name);
+        const RfHeader& h = HeaderOf(l);
+        const std::vector<PdfWord> words = PdfWords(print(name, ReportKind::Estimate));
+        const int row1 = h.TopMargin + h.PgHHeight[1], row2 = row1 + h.PgDHeight[1];
+        ExpectWordIn(words, 2, u"9,999,999,999"_s, FrameOf(l, 2, 2, 29, row1));
+        ExpectWordIn(words, 2, u"999,999,999,999"_s, FrameOf(l, 2, 2, 30, row1));
+        ExpectWordIn(words, 2, u"999,999"_s, FrameOf(l, 2, 2, 27, row2));
+    }
+    const DefaultLayout& cost = DefaultNamed(u"原価明細書"_s);
+    const RfHeader& h = HeaderOf(cost);
+    const std::vector<PdfWord> words = PdfWords(print(cost.baseName, ReportKind::Cost));
+    const int row1 = h.TopMargin + h.PgHHeight[0], row2 = row1 + h.PgDHeight[0];
+    const std::pair<int, QString> cells[] = {{29, u"9,999,999,999"_s}, {30, u"999,999,999,999"_s},
+                                             {46, u"9,999,999,999"_s}, {47, u"999,999,999,999"_s}};
+    for (const auto& [code, text] : cells) ExpectWordIn(words, 1, text, FrameOf(cost, 2, 1, code, row1));
+    ExpectWordIn(words, 1, u"999,999"_s, FrameOf(cost, 2, 1, 27, row2));
+}
+
 TEST_F(DefaultLayoutPrint, AnInvoiceCoverSpeaksOfTheInvoice) {
     est->header({{u"fPHyo"_s, u"2"_s}, {u"fHyodai"_s, u"御請求書"_s}});
     const DefaultLayout& l = DefaultNamed(u"見積書A4縦"_s);

@@ -129,9 +129,10 @@ TEST_F(Preview, PageKeysTurnThePagesAndTheButtonsStayWhereTheyAre) {
         int page;
     } steps[] = {{Qt::Key_PageDown, 2}, {Qt::Key_Right, 3}, {Qt::Key_PageUp, 2},
                  {Qt::Key_Left, 1},     {Qt::Key_PageUp, 1}};
-    for (QWidget* focus : {static_cast<QWidget*>(p.get()), p->PagePanel()->parentWidget()
-                                                              ->parentWidget()
-                                                              ->parentWidget()}) {
+    // Wherever the focus is: the window, the page box, a tool button or the close button.
+    for (QWidget* focus : {static_cast<QWidget*>(p.get()),
+                           p->PagePanel()->parentWidget()->parentWidget()->parentWidget(),
+                           static_cast<QWidget*>(p->BtnFit), static_cast<QWidget*>(p->Button1)}) {
         for (const auto& s : steps) {
             QTest::keyClick(focus, Qt::Key(s.key));
             EXPECT_EQ(p->PageNumber(), s.page) << focus->metaObject()->className() << " " << s.key;

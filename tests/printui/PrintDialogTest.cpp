@@ -136,6 +136,7 @@ TEST_F(PrintDialog, OkKeepsTheSlotsAndPrintingSlotTenSelectsItAgain) {
     dbm().TblRep.Open();
     slot(3, u"c"_s);
     slot(4, u"d"_s);
+    layout(u"d"_s);
     layout(u"new"_s);
     auto d = dialog();
     d->Select(2);
@@ -150,7 +151,7 @@ TEST_F(PrintDialog, OkKeepsTheSlotsAndPrintingSlotTenSelectsItAgain) {
     EXPECT_EQ(repRows(dbm(), est->misNo()), (QStringList{u"4=d"_s, u"10=new"_s}));
 
     auto again = dialog();
-    EXPECT_EQ(again->Selected(), -1);
+    EXPECT_EQ(again->Selected(), 3);  // nothing printed yet: the first slot of its kind
     again->Select(9);
     again->ListBox1Click();
     again->BtnPrtClick();
@@ -329,6 +330,32 @@ TEST_F(PrintDialog, TheOtherKindsPrintTheirReportAndRecordTheirSlot) {
     for (QWidget* w : {static_cast<QWidget*>(order->CbFu1), static_cast<QWidget*>(order->RgColor1),
                        static_cast<QWidget*>(order->CbRemColor), static_cast<QWidget*>(order->RgRem)})
         EXPECT_FALSE(w->isEnabled());
+}
+
+// The default slots: each report's dialog opens on the slot of its own layout, ready to
+// preview, until a print records another slot.
+TEST_F(PrintDialog, EachReportOpensOnTheSlotHoldingItsLayout) {
+    dbm().TblRep.Open();
+    layout(u"estL"_s);
+    layout(u"cost"_s, '3');
+    layout(u"summary"_s, '2');
+    layout(u"order"_s, '5');
+    const std::pair<const char16_t*, int> layouts[] = {
+        {u"est", 1}, {u"estL", 2}, {u"cost", 3}, {u"summary", 4}, {u"order", 5}};
+    for (const auto& [name, n] : layouts) slot(n, QString::fromUtf16(name));
+    est->header({{u"fPPatNo"_s, u"0"_s}, {u"fZPatNo"_s, u"0"_s}, {u"fGPatNo"_s, u"0"_s}});
+    const std::pair<ReportKind, int> cases[] = {{ReportKind::Estimate, 0},
+                                                {ReportKind::Cost, 2},
+                                                {ReportKind::Material, 3},
+                                                {ReportKind::Order, 4}};
+    for (const auto& [kind, expected] : cases) {
+        TFrmPg1 d(dbm(), *window, kind);
+        EXPECT_EQ(d.Selected(), expected) << d.windowTitle().toStdString();
+        EXPECT_TRUE(d.BtnPre->isEnabled()) << d.windowTitle().toStdString();
+        EXPECT_TRUE(d.BtnPrt->isEnabled()) << d.windowTitle().toStdString();
+    }
+    est->header({{u"fGPatNo"_s, u"4"_s}});  // a slot once printed stays the choice
+    EXPECT_EQ(TFrmPg1(dbm(), *window, ReportKind::Cost).Selected(), 3);
 }
 
 TEST_F(PrintDialog, TheFactorChoiceOfTheCostDetailReachesThePrintedLinkLine) {

@@ -219,13 +219,14 @@ struct EnterCase {
 TEST(MapEnterKey, FollowsTheEstimateWindowsState) {
     const int enter = Qt::Key_Return;
     auto st = [](int err, int wEdit, bool grid, bool dbgrd1, bool table, bool ins, bool edit,
-                 bool radio) {
-        return EnterKeyState{err, wEdit, grid, dbgrd1, table, ins, edit, radio};
+                 bool radio, bool cover = false) {
+        return EnterKeyState{err, wEdit, grid, dbgrd1, table, ins, edit, radio, cover};
     };
     const EnterCase cases[] = {
         {st(999, 0, false, false, false, false, true, false), Qt::Key_Tab},  // data edit
         {st(999, 0, false, false, false, false, false, true), Qt::Key_Tab},  // radio button
         {st(999, 0, false, false, false, false, false, false), enter},       // other control
+        {st(999, 0, false, false, false, false, false, false, true), Qt::Key_Tab},  // cover list
         {st(999, 1, true, false, true, false, false, false), Qt::Key_Down},  // table input
         {st(999, 1, true, false, true, true, false, false), Qt::Key_Tab},    // inserting a line
         {st(999, 1, true, false, false, false, false, false), Qt::Key_Tab},  // grid, form input

@@ -116,8 +116,16 @@ void TFrmQr4::newPageIfFed() {
         PrintNewPage();
 }
 
+TQELabelEx* TFrmQr4::labelAt(int bandPage, int code) {
+    const int key = bandPage * 1000 + code;
+    auto it = mLabelAt.constFind(key);
+    if (it == mLabelAt.constEnd())
+        it = mLabelAt.insert(key, FindLabel(DataLabelName(bandPage, code)));
+    return *it;
+}
+
 void TFrmQr4::setLabel(int bandPage, int code, const QString& text) {
-    if (TQELabelEx* l = FindLabel(DataLabelName(bandPage, code))) l->SetCaption(text);
+    if (TQELabelEx* l = labelAt(bandPage, code)) l->SetCaption(text);
 }
 
 void TFrmQr4::clipTo(int leftTenthMm, int y, int heightTenthMm, bool toBottom) {
@@ -212,7 +220,7 @@ void TFrmQr4::PrintRow(int y, int rowClass, int pageClass) {
 }
 
 void TFrmQr4::SetPriceLabel(int d, int code, const QString& field) {
-    if (!FindLabel(DataLabelName(20 + d, code))) return;
+    if (!labelAt(20 + d, code)) return;
     const Currency value = LineFieldValue(mTblHin, field);
     if (rTan0 == 1 && value.raw() == 0) return;
     SetValueLabel(*this, 20 + d, code, value, rSyousu, gTanSyo, rSyo0, rTan0);
@@ -221,34 +229,43 @@ void TFrmQr4::SetPriceLabel(int d, int code, const QString& field) {
 void TFrmQr4::SetItemLabels(int d) {
     const int bp = 20 + d;
     db::Table& hin = mTblHin;
-    auto put = [&](int code, const QString& text) { setLabel(bp, code, text); };
-    auto text = [&](const char16_t* f) { return textOf(hin, QString::fromUtf16(f)); };
-    auto number = [&](const char16_t* f) { return numberOf(hin, QString::fromUtf16(f)); };
+    auto text = [&](const char16_t* f) { return textOf(hin, FieldLiteral(f)); };
+    auto number = [&](const char16_t* f) { return numberOf(hin, FieldLiteral(f)); };
+    // Only what the layout prints is read and formatted: the codes it has a label for.
+    auto put = [&](int code, const auto& value) {
+        if (TQELabelEx* l = labelAt(bp, code)) l->SetCaption(value());
+    };
+    auto putText = [&](int code, const char16_t* field) { put(code, [&] { return text(field); }); };
 
-    put(25, text(u"fHinban"));
-    if (FindLabel(DataLabelName(bp, 26))) {
-        const bool has150 = FindLabel(DataLabelName(bp, 150));
-        const bool has323 = FindLabel(DataLabelName(bp, 323));
+    putText(25, u"fHinban");
+    if (labelAt(bp, 26)) {
+        const bool has150 = labelAt(bp, 150);
+        const bool has323 = labelAt(bp, 323);
         const ItemNameParts parts = SplitItemName(text(u"fMei"), has150, has323, HinUBFlg);
-        put(26, parts.name);
-        if (!parts.spec.isEmpty()) put(150, parts.spec);
-        if (!parts.spec2.isEmpty()) put(323, parts.spec2);
+        setLabel(bp, 26, parts.name);
+        if (!parts.spec.isEmpty()) setLabel(bp, 150, parts.spec);
+        if (!parts.spec2.isEmpty()) setLabel(bp, 323, parts.spec2);
     }
-    put(28, text(u"fTani"));
+    putText(28, u"fTani");
     SetPriceLabel(d, 29, u"fTanka"_s);
     SetPriceLabel(d, 46, u"fGenka"_s);
-    put(67, text(u"fHinsyu"));
-    put(68, text(u"fCD"));
+    putText(67, u"fHinsyu");
+    putText(68, u"fCD");
     const std::pair<int, const char16_t*> kake[] = {
         {129, u"fKake1"}, {130, u"fKake2"}, {174, u"fKake3"}, {175, u"fKake4"}, {300, u"fKake5"}};
-    for (const auto& [code, field] : kake) put(code, FormatFloat(u"0.0000;;#"_s, number(field)));
-    put(76, FormatFloat(u"#"_s, double(int64_t(number(u"fRi1")))));
-    put(78, FormatFloat(u"#"_s, double(int64_t(number(u"fRi2")))));
-    const QString set = text(u"fSetFlg");
-    if (set == u"1"_s) put(176, u"ｾｯﾄ"_s);
-    else if (set == u"2"_s) put(176, u"子品番"_s);
-    if (TQEImageEx* image = FindImage(u"IPr2"_s + QString::number(d) + u"293"_s)) {
-        if (const TQELabelEx* frame = FindLabel(DataLabelName(bp, 293))) {
+    for (const auto& [code, field] : kake)
+        put(code, [&] { return FormatFloat(u"0.0000;;#"_s, number(field)); });
+    put(76, [&] { return FormatFloat(u"#"_s, double(int64_t(number(u"fRi1")))); });
+    put(78, [&] { return FormatFloat(u"#"_s, double(int64_t(number(u"fRi2")))); });
+    if (labelAt(bp, 176)) {
+        const QString set = text(u"fSetFlg");
+        if (set == u"1"_s)
+            setLabel(bp, 176, u"ｾｯﾄ"_s);
+        else if (set == u"2"_s)
+            setLabel(bp, 176, u"子品番"_s);
+    }
+    if (const TQELabelEx* frame = labelAt(bp, 293)) {
+        if (TQEImageEx* image = FindImage(u"IPr2"_s + QString::number(d) + u"293"_s)) {
             if (db::Field* f = hin.FindField(u"fImage"_s); f && !f->IsNull()) {
                 const QByteArray bytes = f->AsBytes();
                 if (!bytes.isEmpty()) image->Picture = LoadPictureBytes(bytes);
@@ -256,15 +273,16 @@ void TFrmQr4::SetItemLabels(int d) {
             }
         }
     }
-    put(306, text(u"fURL"));
-    put(305, text(u"fTiiki"));
-    put(177, text(u"fExpCD1"));
-    put(301, text(u"fExpCD2"));
-    put(277, FormatFloat(u"0.##;;#"_s, number(u"fHokyu")));
+    putText(306, u"fURL");
+    putText(305, u"fTiiki");
+    putText(177, u"fExpCD1");
+    putText(301, u"fExpCD2");
+    put(277, [&] { return FormatFloat(u"0.##;;#"_s, number(u"fHokyu")); });
     SetPriceLabel(d, 325, u"fTeika"_s);
     SetPriceLabel(d, 27, u"fHinSu1"_s);
-    if (db::Field* f = hin.FindField(u"fDate1"_s); f && !f->IsNull())
-        put(180, dateFromTDateTime(f->AsDateTime()).toString(u"yyyy/MM/dd"_s));
+    if (labelAt(bp, 180))
+        if (db::Field* f = hin.FindField(u"fDate1"_s); f && !f->IsNull())
+            setLabel(bp, 180, formatDate(dateFromTDateTime(f->AsDateTime())));
 }
 
 void TFrmQr4::PrintPageFoot(int y) {
@@ -283,6 +301,7 @@ void TFrmQr4::PrintMyReport(PrintCanvas& canvas) {
     const db::TableScope classes(dbm.TblHme);
     const db::TableScope items(dbm.TblHin);
     mCountText.clear();
+    mLabelAt.clear();
     BeginOutput(canvas);
     canvas.setBrush(QBrush(Qt::white));
     canvas.fillRect(QRect(0, 0, PhyW, PhyH));

@@ -2,6 +2,7 @@
 // order through a layout file of kind '4', a new page for every item class, each class's last
 // page filled with empty numbered rows.
 #pragma once
+#include <QHash>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -44,6 +45,9 @@ class TFrmQr4 : public TFrmQr0 {
     void PrintPageFoot(int y);
 
     void setLabel(int bandPage, int code, const QString& text);
+    // The data label of a code in a band (nullptr: none), looked up once a run: every row
+    // sets the same few.
+    TQELabelEx* labelAt(int bandPage, int code);
     void clipTo(int leftTenthMm, int y, int heightTenthMm, bool toBottom);
     int pattern() const;
     bool rangeStop() const;
@@ -59,6 +63,7 @@ class TFrmQr4 : public TFrmQr0 {
     std::vector<TQEPrintableSize> mRowImageSizes;  // their frames as designed
     bool mRowsIndexed = false;
     QString mCountText;  // code 131, counted once a run
+    QHash<int, TQELabelEx*> mLabelAt;  // band and page × 1000 + code; one run
     int32_t mEndGyo = 99999;
 };
 

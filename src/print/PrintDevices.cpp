@@ -137,8 +137,10 @@ void PainterCanvas::drawLine(QPoint from, QPoint to) {
         return;
     if (mClipDirty) applyClip();  // nothing is held back while the clip is pending
     const QPen& p = pen();
-    if (!mLines.empty() && p != mPainter.pen()) flushLines();
-    mPainter.setPen(p);
+    if (p != mPainter.pen()) {
+        flushLines();
+        mPainter.setPen(p);
+    }
     if (p.style() != Qt::SolidLine || p.color().alpha() != 255) {
         mPainter.drawLine(from, to);
         return;
@@ -252,7 +254,6 @@ PictureCanvas::~PictureCanvas() {
 }
 
 void PictureCanvas::begin() {
-    mCurrent = QPicture();
     // The picture is measured in the dots of the device it stands for.
     mCurrent.setBoundingRect(QRect(0, 0, mDevice.physicalWidth, mDevice.physicalHeight));
     mPainter.begin(&mCurrent);

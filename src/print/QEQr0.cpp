@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <algorithm>
+#include <charconv>
 #include <exception>
 
 #include "data/DrvSettings.h"
@@ -89,22 +90,53 @@ TFrmQr0::~TFrmQr0() = default;
 
 namespace {
 
-// Reports look their components up by name on every row: an ASCII name is folded into one
-// reused buffer instead of a new upper-case string each time.
-const QString& upperName(const QString& name) {
-    thread_local QString folded;
+// Components are known by their names' upper case. The names are nearly always ASCII, whose
+// letters are folded directly: the full Unicode rule costs more than the rest of a load.
+void upperInto(const QString& name, QString& out) {
     for (const QChar c : name)
         if (c.unicode() >= 0x80) {
-            folded = name.toUpper();
-            return folded;
+            out = name.toUpper();
+            return;
         }
-    folded.resize(name.size());
-    QChar* out = folded.data();
+    out.resize(name.size());
+    QChar* to = out.data();
     for (const QChar c : name) {
         const char16_t u = c.unicode();
-        *out++ = QChar(u >= u'a' && u <= u'z' ? char16_t(u - (u'a' - u'A')) : u);
+        *to++ = QChar(u >= u'a' && u <= u'z' ? char16_t(u - (u'a' - u'A')) : u);
     }
+}
+
+// Reports look their components up by name on every row: the name is folded into one reused
+// buffer instead of a new string each time.
+const QString& upperName(const QString& name) {
+    thread_local QString folded;
+    upperInto(name, folded);
     return folded;
+}
+
+QString nameKey(const QString& name) {
+    QString key;
+    upperInto(name, key);
+    return key;
+}
+
+// The object a component stands for: one per component, whatever its kind.
+const void* objectOf(const QrControl& c) {
+    switch (c.kind) {
+        case QrKind::Label:
+            return c.label;
+        case QrKind::Shape:
+            return c.shape;
+        case QrKind::Image:
+            return c.image;
+        case QrKind::LineGrid:
+            return c.lineGrid;
+        case QrKind::MeisaiGrid:
+            return c.meisaiGrid;
+        case QrKind::HiroiGrid:
+            return c.hiroiGrid;
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -154,54 +186,101 @@ const std::vector<QrControl>& TFrmQr0::BandComponents(QrParent panel, int bandPa
 
 void TFrmQr0::ReindexBands() {
     mBandIndex.clear();
-    for (QrParent p : {QrParent::Band1, QrParent::Band2, QrParent::Form})
-        for (const QrControl& c : children(p)) {
-            const QString& n = c.name();
-            if (n.size() < 5 || !n[3].isDigit() || !n[4].isDigit()) continue;
-            mBandIndex[int(p) * 100 + (n[3].digitValue() * 10 + n[4].digitValue())].push_back(c);
-        }
+    // Counted first, so that each band's list is made once at its size.
+    constexpr QrParent kPanels[] = {QrParent::Band1, QrParent::Band2, QrParent::Form};
+    std::array<qsizetype, 400> counts{};
+    for (QrParent p : kPanels)
+        for (const QrControl& c : children(p))
+            if (c.bandPage >= 0) ++counts[size_t(int(p) * 100 + c.bandPage)];
+    for (size_t k = 0; k < counts.size(); ++k)
+        if (counts[k] > 0) mBandIndex[int(k)].reserve(size_t(counts[k]));
+    std::array<std::vector<QrControl>*, 400> lists{};
+    for (auto it = mBandIndex.begin(); it != mBandIndex.end(); ++it) lists[size_t(it.key())] = &*it;
+    for (QrParent p : kPanels)
+        for (const QrControl& c : children(p))
+            if (c.bandPage >= 0) lists[size_t(int(p) * 100 + c.bandPage)]->push_back(c);
 }
 
-void TFrmQr0::addControl(const QrControl& c, QrParent parent, const QString& baseName) {
-    const QString key = c.name().toUpper();
-    if (mByName.contains(key))
+QString TFrmQr0::addControl(const QrControl& control, QrParent parent, const QString& baseName) {
+    // What later passes over all components would read from each name is taken here, while
+    // the name is at hand.
+    const QString& name = control.name();
+    QString key = nameKey(name);
+    const qsizetype known = mByName.size();
+    QrControl& c = mByName[key];  // one look-up: a name taken leaves the table as it was
+    if (mByName.size() == known)
         throw AppError(u"\r\nレポートファイルに同じ名前の部品があります\r\n"_s + baseName);
-    mByName.insert(key, c);
-    mParentOf.insert(key, parent);
+    c = control;
+    if (name.size() >= 5 && name[3].isDigit() && name[4].isDigit())
+        c.bandPage = int8_t(name[3].digitValue() * 10 + name[4].digitValue());
+    if (key.size() >= 5 && key.at(4) == u'2') {
+        const QChar band = key.at(3);
+        mNamedPg2H = mNamedPg2H || band == u'1';
+        mNamedPg2C = mNamedPg2C || band == u'4';
+        mNamedPg2D = mNamedPg2D || band == u'2';
+        mNamedPg2F = mNamedPg2F || band == u'3';
+    }
     children(parent).push_back(c);
+    return key;
 }
 
-void TFrmQr0::bringToFront(const QStringList& names) {
+void TFrmQr0::bringToFront(const std::vector<const OrderEntry*>& order) {
     // Each name, then the same name with "B" and with "C", is brought to the front in turn: a
     // component ends behind the others of its parent, in the order of the last time it is
-    // named. Its place is found from its own name, in one pass per parent.
-    QHash<QString, qsizetype> at;
-    at.reserve(names.size());
-    for (qsizetype i = 0; i < names.size(); ++i) at.insert(names[i].toUpper(), i);
-    const auto lastCall = [&](const QString& key) {
-        qsizetype last = -1;
-        if (auto it = at.constFind(key); it != at.constEnd()) last = 3 * *it;
+    // named. Its place is found in one pass per parent. This load's named components stand in
+    // their parent's list in the order they were named: each is known by its object, without
+    // reading its name. A name ending in "B" or "C" is also looked up without that letter.
+    std::vector<qsizetype> rank(mKeys.size());  // by place in mKeys
+    for (size_t i = 0; i < order.size(); ++i) rank[size_t(order[i] - mKeys.data())] = qsizetype(i);
+    QHash<const void*, qsizetype> at;  // gathered on the first look-up by name
+    const auto named = [&](const QString& key) -> qsizetype {
+        if (at.isEmpty())
+            for (size_t i = 0; i < mKeys.size(); ++i) at.insert(mKeys[i].component, rank[i]);
+        auto c = mByName.constFind(key);
+        if (c == mByName.constEnd()) return -1;
+        auto it = at.constFind(objectOf(*c));
+        return it != at.constEnd() ? *it : -1;
+    };
+    const auto afterName = [&](const QString& key, qsizetype last) {
         if (key.size() > 1 && (key.back() == u'B' || key.back() == u'C'))
-            if (auto it = at.constFind(key.first(key.size() - 1)); it != at.constEnd())
-                last = std::max(last, 3 * *it + (key.back() == u'B' ? 1 : 2));
+            if (const qsizetype before = named(key.first(key.size() - 1)); before >= 0)
+                last = std::max(last, 3 * before + (key.back() == u'B' ? 1 : 2));
         return last;
     };
+    // A component's last call is unique within the load: the moved ones are put in order by
+    // their calls' places.
+    std::vector<qsizetype> called(3 * order.size() + 3, -1);
     for (QrParent parent : {QrParent::None, QrParent::Band1, QrParent::Band2, QrParent::Form}) {
         std::vector<QrControl>& list = children(parent);
         std::vector<QrControl> kept;
-        std::vector<std::pair<qsizetype, QrControl>> moved;
         kept.reserve(list.size());
-        for (const QrControl& c : list) {
-            const qsizetype last = lastCall(c.name().toUpper());
-            if (last < 0)
-                kept.push_back(c);
-            else
-                moved.emplace_back(last, c);
+        bool moved = false;
+        size_t next = 0;  // the next of mKeys that can stand in this list
+        for (size_t i = 0; i < list.size(); ++i) {
+            while (next < mKeys.size() && mKeys[next].parent != parent) ++next;
+            qsizetype last = -1;
+            if (next < mKeys.size() && mKeys[next].component == objectOf(list[i])) {
+                const OrderEntry& e = mKeys[next];
+                last = 3 * rank[next];
+                if (e.endsInBOrC) last = afterName(e.name, last);
+                ++next;
+            } else {
+                // Not named in this load: no name of the order is its own.
+                last = afterName(upperName(list[i].name()), last);
+            }
+            if (last < 0) {
+                kept.push_back(list[i]);
+            } else {
+                called[size_t(last)] = qsizetype(i);
+                moved = true;
+            }
         }
-        if (moved.empty()) continue;
-        std::sort(moved.begin(), moved.end(),
-                  [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (auto& m : moved) kept.push_back(m.second);
+        if (!moved) continue;
+        for (qsizetype& i : called)
+            if (i >= 0) {
+                kept.push_back(list[size_t(i)]);
+                i = -1;
+            }
         list = std::move(kept);
     }
 }
@@ -351,8 +430,42 @@ void sizeInto(TQEPrintableSize& size, const RfFrame& f, int64_t top) {
     size.SetHeight(f.Height);
 }
 
-QString digits(int band, int page) {
-    return QString::number(band) + QString::number(page);
+// A component's name: its prefix, then its numbers one after another.
+QString componentName(const char* prefix, std::initializer_list<int64_t> numbers) {
+    char text[96];
+    char* at = text;
+    while (*prefix) *at++ = *prefix++;
+    for (const int64_t n : numbers) at = std::to_chars(at, std::end(text), n).ptr;
+    return QString::fromLatin1(text, at - text);
+}
+
+// Appends the key that puts a component in drawing order: its band and order, then its name,
+// compared without regard to case. Folded once here rather than in every comparison; names
+// are nearly always ASCII, whose letters fold directly. The keys compare as texts do by
+// comparing their bytes: an ASCII character is one byte, any other three from 0x80 up, high
+// bits first.
+void appendOrderKey(std::string& keys, int64_t bandOrder, const QString& name) {
+    const auto put = [&](char16_t c) {
+        if (c < 0x80) {
+            keys.push_back(char(c));
+            return;
+        }
+        keys.push_back(char(0x80 | (c >> 12)));
+        keys.push_back(char((c >> 6) & 0x3F));
+        keys.push_back(char(c & 0x3F));
+    };
+    char digits[24];
+    const char* end = std::to_chars(std::begin(digits), std::end(digits), bandOrder).ptr;
+    for (const char* d = digits; d != end; ++d) put(char16_t(*d));
+    for (const QChar c : name)
+        if (c.unicode() >= 0x80) {
+            for (const QChar f : name.toCaseFolded()) put(f.unicode());
+            return;
+        }
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        put(u >= u'A' && u <= u'Z' ? char16_t(u + (u'a' - u'A')) : u);
+    }
 }
 
 bool isQuantityCode(int code) {
@@ -362,11 +475,8 @@ bool isQuantityCode(int code) {
 }  // namespace
 
 void TFrmQr0::build(const ReportLayout& layout, int fPixel, const QString& baseName) {
-    struct Key {
-        QString sortKey;
-        QString name;
-    };
-    std::vector<Key> keys;
+    std::vector<OrderEntry> keys;
+    std::string orderKeys;
     const bool pro = mFormat == ReportFormat::Pro;
     const bool oldPro = pro && layout.header && layout.header->FormatVersion < 800;
     int run = 0;
@@ -381,15 +491,20 @@ void TFrmQr0::build(const ReportLayout& layout, int fPixel, const QString& baseN
         }
         return QrParent::None;
     };
-    auto keyOf = [&](int band, int order, const QString& name) {
-        QString sortName = name;
+    auto keyOf = [&](int band, int order, const QrControl& c, QrParent parent, QString key) {
+        QString sortName = c.name();
         if (oldPro && sortName.startsWith(u"MPr"_s)) sortName.replace(0, 1, u'A');
-        keys.push_back({QString::number(int64_t(band) * 1000 + order) + sortName, name});
+        const QChar last = key.isEmpty() ? QChar() : key.at(key.size() - 1);
+        const bool endsInBOrC = last == u'B' || last == u'C';
+        const size_t at = orderKeys.size();
+        appendOrderKey(orderKeys, int64_t(band) * 1000 + order, sortName);
+        keys.push_back({std::move(key), objectOf(c), parent, endsInBOrC, uint32_t(at),
+                        uint32_t(orderKeys.size() - at)});
     };
 
     mByName.reserve(mByName.size() + layout.order.size());
-    mParentOf.reserve(mParentOf.size() + layout.order.size());
     keys.reserve(layout.order.size());
+    orderKeys.reserve(layout.order.size() * 16);
     for (const LayoutEntry& e : layout.order) {
         switch (e.kind) {
             case LayoutEntry::Header:
@@ -401,7 +516,7 @@ void TFrmQr0::build(const ReportLayout& layout, int fPixel, const QString& baseN
             case LayoutEntry::Shape: {
                 const RfShape& r = layout.shapes[e.index];
                 auto s = std::make_unique<TQEShapeEx>();
-                s->Name = u"SPr"_s + digits(r.Band, r.Page) + QString::number(run++);
+                s->Name = componentName("SPr", {r.Band, r.Page, run++});
                 s->Page = r.Page;
                 s->SetBrush(QEBrush{r.BrushColor, r.BrushStyle});
                 s->SetPen(QEPen{r.PenColor, r.PenStyle, r.PenWidth});
@@ -412,8 +527,7 @@ void TFrmQr0::build(const ReportLayout& layout, int fPixel, const QString& baseN
                 QrControl c{QrKind::Shape};
                 c.shape = s.get();
                 mShapes.push_back(std::move(s));
-                addControl(c, parent, baseName);
-                keyOf(r.Band, r.Order, c.name());
+                keyOf(r.Band, r.Order, c, parent, addControl(c, parent, baseName));
                 break;
             }
             case LayoutEntry::Image: {
@@ -422,7 +536,7 @@ void TFrmQr0::build(const ReportLayout& layout, int fPixel, const QString& baseN
                 auto m = std::make_unique<TQEImageEx>();
                 m->Name = r.source == RfImage::ItemPicture
                               ? u"I"_s + r.Picture.mid(1, 7)
-                              : u"IPr"_s + digits(r.Band, r.Page) + QString::number(run);
+                              : componentName("IPr", {r.Band, r.Page, run});
                 ++run;
                 m->AutoSize = r.AutoSize;
                 m->Stretch = r.Stretch;
@@ -435,14 +549,13 @@ void TFrmQr0::build(const ReportLayout& layout, int fPixel, const QString& baseN
                 QrControl c{QrKind::Image};
                 c.image = m.get();
                 mImages.push_back(std::move(m));
-                addControl(c, parent, baseName);
-                keyOf(r.Band, r.Order, c.name());
+                keyOf(r.Band, r.Order, c, parent, addControl(c, parent, baseName));
                 break;
             }
             case LayoutEntry::Label: {
                 const RfLabel& r = layout.labels[e.index];
                 auto l = std::make_unique<TQELabelEx>();
-                l->Name = u"LPr"_s + digits(r.Band, r.Page) + QString::number(run++);
+                l->Name = componentName("LPr", {r.Band, r.Page, run++});
                 l->Transparent = true;
                 l->SetAutoSize(false);
                 l->SetAlignment(QEAlign(std::min<int>(r.Alignment, 2)));
@@ -456,17 +569,17 @@ void TFrmQr0::build(const ReportLayout& layout, int fPixel, const QString& baseN
                 QrControl c{QrKind::Label};
                 c.label = l.get();
                 mLabels.push_back(std::move(l));
-                addControl(c, parent, baseName);
-                keyOf(r.Band, r.Order, c.name());
+                keyOf(r.Band, r.Order, c, parent, addControl(c, parent, baseName));
                 break;
             }
             case LayoutEntry::DataLabel: {
                 const RfDataLabel& r = layout.dataLabels[e.index];
                 const int code = r.PrintItemCode;
                 auto l = std::make_unique<TQELabelEx>();
-                l->Name = u"KPr"_s + QString::number(r.Band) +
-                          QString::number(int64_t(r.Page) * 1000 + code) +
-                          (r.NameSuffix != 0 ? QString::number(r.NameSuffix) : QString());
+                l->Name = r.NameSuffix != 0
+                              ? componentName("KPr",
+                                              {r.Band, int64_t(r.Page) * 1000 + code, r.NameSuffix})
+                              : componentName("KPr", {r.Band, int64_t(r.Page) * 1000 + code});
                 l->Transparent = true;
                 l->SetCaption(u" "_s);
                 const QEAlign align = QEAlign(std::min<int>(r.Alignment, 2));
@@ -493,8 +606,7 @@ void TFrmQr0::build(const ReportLayout& layout, int fPixel, const QString& baseN
                 QrControl c{QrKind::Label};
                 c.label = main;
                 mLabels.push_back(std::move(l));
-                addControl(c, parent, baseName);
-                keyOf(r.Band, r.Order, c.name());
+                keyOf(r.Band, r.Order, c, parent, addControl(c, parent, baseName));
 
                 auto companion = [&](QChar suffix) {
                     auto x = std::make_unique<TQELabelEx>(main->Name + suffix);
@@ -547,7 +659,7 @@ void TFrmQr0::build(const ReportLayout& layout, int fPixel, const QString& baseN
             case LayoutEntry::LineGrid: {
                 const RfLineGrid& r = layout.lineGrids[e.index];
                 auto g = std::make_unique<TQELineGridEx>();
-                g->Name = u"GPr"_s + digits(r.Band, r.Page) + QString::number(run++);
+                g->Name = componentName("GPr", {r.Band, r.Page, run++});
                 g->Page = r.Page;
                 gridLookInto(*g, r);
                 int64_t top = r.Top;
@@ -567,15 +679,14 @@ void TFrmQr0::build(const ReportLayout& layout, int fPixel, const QString& baseN
                 QrControl c{QrKind::LineGrid};
                 c.lineGrid = g.get();
                 mLineGrids.push_back(std::move(g));
-                addControl(c, parent, baseName);
-                keyOf(r.Band, r.Order, c.name());
+                keyOf(r.Band, r.Order, c, parent, addControl(c, parent, baseName));
                 break;
             }
             case LayoutEntry::MeisaiGrid: {
                 const LayoutMeisaiGrid& lm = layout.meisaiGrids[e.index];
                 const RfGridLook& r = lm.look;
                 auto g = std::make_unique<TQEMeisaiGridEx>();
-                g->Name = u"MPr"_s + digits(r.Band, r.Page) + QString::number(run++);
+                g->Name = componentName("MPr", {r.Band, r.Page, run++});
                 g->Page = r.Page;
                 gridLookInto(*g, r);
                 int64_t top = r.Top;
@@ -592,14 +703,13 @@ void TFrmQr0::build(const ReportLayout& layout, int fPixel, const QString& baseN
                 QrControl c{QrKind::MeisaiGrid};
                 c.meisaiGrid = g.get();
                 mMeisaiGrids.push_back(std::move(g));
-                addControl(c, parent, baseName);
-                keyOf(r.Band, r.Order, c.name());
+                keyOf(r.Band, r.Order, c, parent, addControl(c, parent, baseName));
                 break;
             }
             case LayoutEntry::HiroiGrid: {
                 const RfHiroiGrid& r = layout.hiroiGrids[e.index];
                 auto g = std::make_unique<TQEHiroiGrid>();
-                g->Name = u"HPr"_s + digits(r.Band, r.Page) + QString::number(run++);
+                g->Name = componentName("HPr", {r.Band, r.Page, run++});
                 g->Page = r.Page;
                 gridLookInto(*g, r);
                 THiroSize size;
@@ -614,16 +724,15 @@ void TFrmQr0::build(const ReportLayout& layout, int fPixel, const QString& baseN
                 QrControl c{QrKind::HiroiGrid};
                 c.hiroiGrid = g.get();
                 mHiroiGrids.push_back(std::move(g));
-                addControl(c, QrParent::None, baseName);
-                keyOf(r.Band, r.Order, c.name());
+                keyOf(r.Band, r.Order, c, QrParent::None, addControl(c, QrParent::None, baseName));
                 break;
             }
         }
     }
     rRepStr = layout.rRepStr;
     rRuiKu = layout.rRuiKu;
-    mKeys.clear();
-    for (Key& k : keys) mKeys.push_back({std::move(k.sortKey), std::move(k.name)});
+    mKeys = std::move(keys);
+    mOrderKeys = std::move(orderKeys);
 }
 
 void TFrmQr0::complete(const ReportLayout& layout) {
@@ -643,26 +752,40 @@ void TFrmQr0::complete(const ReportLayout& layout) {
             }
         }
     // Drawing order: a higher order is brought to the front later and prints over a lower one.
-    // Case-insensitive, as the keys compare: folded once each rather than in every compare.
-    std::vector<std::pair<QString, size_t>> folded;
-    folded.reserve(mKeys.size());
-    for (size_t i = 0; i < mKeys.size(); ++i) folded.emplace_back(mKeys[i].first.toCaseFolded(), i);
-    std::stable_sort(folded.begin(), folded.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    QStringList order;
-    order.reserve(qsizetype(mKeys.size()));
-    for (const auto& f : folded) order << mKeys[f.second].second;
+    // The keys' first bytes are compared as one number and the rest only between equal
+    // beginnings; equal keys keep the order of the file.
+    const auto keyText = [&](uint32_t i) {
+        return std::string_view(mOrderKeys).substr(mKeys[i].keyAt, mKeys[i].keySize);
+    };
+    struct Sorted {
+        uint64_t head;  // the first eight bytes, high first, zeros past the end
+        uint32_t index;
+    };
+    std::vector<Sorted> sorted(mKeys.size());
+    for (uint32_t i = 0; i < sorted.size(); ++i) {
+        const std::string_view k = keyText(i);
+        uint64_t head = 0;
+        for (size_t b = 0; b < 8; ++b) head = head << 8 | (b < k.size() ? uint8_t(k[b]) : 0);
+        sorted[i] = {head, i};
+    }
+    std::sort(sorted.begin(), sorted.end(), [&](const Sorted& a, const Sorted& b) {
+        if (a.head != b.head) return a.head < b.head;
+        const int c = keyText(a.index).compare(keyText(b.index));
+        return c != 0 ? c < 0 : a.index < b.index;
+    });
+    std::vector<const OrderEntry*> order;
+    order.reserve(sorted.size());
+    for (const Sorted& s : sorted) order.push_back(&mKeys[s.index]);
     bringToFront(order);
     mKeys.clear();
+    mOrderKeys.clear();
 
     if (!pro) Pg2HFlg = Pg2DFlg = Pg2FFlg = false;
-    for (const QString& key : mByName.keys()) {
-        const QString bp = key.mid(3, 2);
-        if (bp == u"12"_s) Pg2HFlg = true;
-        if (bp == u"42"_s) Pg2CFlg = true;
-        if (bp == u"22"_s) Pg2DFlg = true;
-        if (bp == u"32"_s) Pg2FFlg = true;
-    }
+    // The page-2 bands in use, from the digits of every name the form was given.
+    Pg2HFlg = Pg2HFlg || mNamedPg2H;
+    Pg2CFlg = Pg2CFlg || mNamedPg2C;
+    Pg2DFlg = Pg2DFlg || mNamedPg2D;
+    Pg2FFlg = Pg2FFlg || mNamedPg2F;
     Page2Flg = Pg2HFlg || Pg2DFlg || Pg2FFlg || (pro && Pg2CFlg);
 
     if (pro) {

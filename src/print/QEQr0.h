@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/Color.h"
@@ -46,6 +47,9 @@ struct QrControl {
     TQELineGridEx* lineGrid = nullptr;
     TQEMeisaiGridEx* meisaiGrid = nullptr;
     TQEHiroiGrid* hiroiGrid = nullptr;
+    // The band and page digits of its name (band × 10 + page), -1 when its fourth and fifth
+    // characters are not digits; set when the form adds it.
+    int8_t bandPage = -1;
     const QString& name() const;
 };
 
@@ -189,11 +193,21 @@ class TFrmQr0 : public QObject, public IReportLabels {
     void applyHeader(const RfHeader& h);
     void applyPatterns(const RfPatterns& p);
     void applyOrientation(int paperCode);
-    void addControl(const QrControl& c, QrParent parent, const QString& baseName);
+    // Adds a component under its name's upper case, which it returns; a name already taken
+    // is refused.
+    QString addControl(const QrControl& c, QrParent parent, const QString& baseName);
     void rename(const QString& from, const QString& to, const QString& baseName);
-    // Brings each name and the same name with "B" and with "C" to the front of its parent, in
-    // the order given.
-    void bringToFront(const QStringList& names);
+    // A component of one load as its drawing order knows it.
+    struct OrderEntry {
+        QString name;           // upper case
+        const void* component;  // the object of its QrControl
+        QrParent parent;
+        bool endsInBOrC;          // its name could follow another's as that one's "B" or "C"
+        uint32_t keyAt, keySize;  // its drawing-order key in mOrderKeys
+    };
+    // Brings each component of mKeys and the same name with "B" and with "C" to the front of
+    // its parent, in the order given.
+    void bringToFront(const std::vector<const OrderEntry*>& order);
     bool gateClosed() const;
     void drawBand(QrParent sender, int16_t bandType, int16_t sPage, int sPosY, bool detailRules);
     void drawFormGrids(bool meisai);
@@ -207,12 +221,15 @@ class TFrmQr0 : public QObject, public IReportLabels {
     std::vector<std::unique_ptr<TQEMeisaiGridEx>> mMeisaiGrids;
     std::vector<std::unique_ptr<TQEHiroiGrid>> mHiroiGrids;
     QHash<QString, QrControl> mByName;  // upper-case names
-    QHash<QString, QrParent> mParentOf;
     std::vector<QrControl> mBand1, mBand2, mForm, mNone;
     QHash<int, std::vector<QrControl>> mBandIndex;  // panel × 100 + band × 10 + page
     RecordingCanvas mReference;
     ReportFormat mFormat = ReportFormat::Pro;
-    std::vector<std::pair<QString, QString>> mKeys;  // drawing-order key, name; one load
+    std::vector<OrderEntry> mKeys;  // one load's, in the order of the file
+    // The keys of mKeys one after another: the band and order, then the name without regard
+    // to case.
+    std::string mOrderKeys;
+    bool mNamedPg2H = false, mNamedPg2C = false, mNamedPg2D = false, mNamedPg2F = false;
 };
 
 // The proportional fit of a picture in a frame: as large as fits, centred.

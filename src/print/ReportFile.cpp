@@ -153,6 +153,54 @@ ReportFileWalker::ReportFileWalker(QByteArrayView bytes, ReportFormat format, co
       mFolder(folder),
       mPixel(fPixel > 0 ? fPixel : 96) {}
 
+ReportFileWalker::ReportFileWalker(QIODevice& file, ReportFormat format, const QString& folder,
+                                   int fPixel)
+    : mFile(&file),
+      mFileStart(file.pos()),
+      mFormat(format),
+      mSize(RecordSizeOf(format)),
+      mCount(int((file.size() - file.pos()) / RecordSizeOf(format))),
+      mFolder(folder),
+      mPixel(fPixel > 0 ? fPixel : 96) {}
+
+const char* ReportFileWalker::rec(int index) {
+    if (index >= mCount) return nullptr;
+    if (!mFile) return mBytes.data() + qsizetype(index) * mSize;
+    const qsizetype held = mWindow.size() / mSize;
+    if (index < mWindowFirst || index >= mWindowFirst + held) {
+        // Records are read in order: a window small enough to stay in the cache is refilled.
+        constexpr int kWindowRecords = 256;
+        const int want = std::min(kWindowRecords, mCount - index);
+        mWindowFirst = index;
+        mWindow.resize(qsizetype(want) * mSize);
+        const qint64 at = mFileStart + qint64(index) * mSize;
+        const qint64 got = mFile->pos() == at || mFile->seek(at)
+                               ? mFile->read(mWindow.data(), mWindow.size())
+                               : -1;
+        const int whole = got > 0 ? int(got / mSize) : 0;
+        mWindow.resize(qsizetype(whole) * mSize);
+        if (whole < want) mCount = index + whole;
+        if (index >= mCount) return nullptr;
+    }
+    return mWindow.constData() + qsizetype(index - mWindowFirst) * mSize;
+}
+
+int ReportFileWalker::indexOf(const char* r) const {
+    return mFile ? mWindowFirst + int((r - mWindow.constData()) / mSize)
+                 : int((r - mBytes.data()) / mSize);
+}
+
+QString ReportFileWalker::fontName(const char* r, int off) const {
+    const char* p = r + off;
+    const void* zero = std::memchr(p, 0, 32);
+    const QByteArrayView bytes(p, zero ? static_cast<const char*>(zero) - p : 32);
+    if (bytes != mFontBytes || mFontBytes.isNull()) {
+        mFontBytes = bytes.toByteArray();
+        mFont = text(r, off, 32);
+    }
+    return mFont;
+}
+
 Tenth ReportFileWalker::length(const char* r, int off) const {
     if (mFormat == ReportFormat::Pro) return u16(r, off);
     // Millimetres to 0.1 mm; the product of a float and 10 is exact in double precision.
@@ -163,6 +211,7 @@ bool ReportFileWalker::next(ReportRecord& record) {
     if (mNext >= mCount) return false;
     const int index = mNext;
     const char* r = rec(index);
+    if (!r) return false;
     const int kind = u8(r, 0);
     RfBody body;
     try {
@@ -421,7 +470,7 @@ std::vector<RfImage> ReportFileWalker::images(const char* r) {
             } catch (const ReportFileError&) {
                 // The slots before this one were read, as the form kept them.
                 if (!out.empty())
-                    mPartial = ReportRecord{int((r - mBytes.data()) / mSize), 5, std::move(out)};
+                    mPartial = ReportRecord{indexOf(r), 5, std::move(out)};
                 throw;
             }
         } else {
@@ -458,7 +507,7 @@ RfLabel ReportFileWalker::label(const char* r) const {
         l.Height = length(r, 9);
         l.Caption = text(r, 11, 128);
         l.Alignment = u8(r, 139);
-        l.FontName = text(r, 140, 32);
+        l.FontName = fontName(r, 140);
         l.FontSize = i32(r, 172);
         l.FontStyle = u8(r, 176);
         l.Order = u16(r, 177);
@@ -471,7 +520,7 @@ RfLabel ReportFileWalker::label(const char* r) const {
         l.Height = length(r, 15);
         l.Caption = text(r, 19, 128);
         l.Alignment = u8(r, 147);
-        l.FontName = text(r, 148, 32);
+        l.FontName = fontName(r, 148);
         l.FontSize = i32(r, 180);
         l.FontStyle = u8(r, 184);
         l.Order = u16(r, 185);
@@ -493,7 +542,7 @@ std::vector<RfDataLabel> ReportFileWalker::dataLabels(const char* r) const {
             d.Height = length(r, 25 + 2 * i);
             d.PrintItemCode = u16(r, 31 + 2 * i);
             d.Alignment = u8(r, 37 + i);
-            d.FontName = text(r, 40 + 32 * i, 32);
+            d.FontName = fontName(r, 40 + 32 * i);
             d.FontSize = i32(r, 136 + 4 * i);
             d.FontStyle = u8(r, 148 + i);
             d.Order = u16(r, 151 + 2 * i);
@@ -513,7 +562,7 @@ std::vector<RfDataLabel> ReportFileWalker::dataLabels(const char* r) const {
             d.Height = length(r, 43 + 4 * i);
             d.PrintItemCode = u8(r, 55 + i);
             d.Alignment = u8(r, 58 + i);
-            d.FontName = text(r, 61 + 32 * i, 32);
+            d.FontName = fontName(r, 61 + 32 * i);
             d.FontSize = i32(r, 157 + 4 * i);
             d.FontStyle = u8(r, 169 + i);
             d.Order = u16(r, 172 + 2 * i);
@@ -651,7 +700,7 @@ RfPicture ReportFileWalker::picture(const char* r) {
     p.PictureNo = u16(r, 1);
     p.ByteCount = i32(r, 3);
     p.Used = mPictureNos.contains(p.PictureNo);
-    mNext = int((r - mBytes.data()) / mSize) + 1;
+    mNext = indexOf(r) + 1;
     if (p.ByteCount <= 0) return p;
     // The count is only believed as far as the file goes: nothing larger than what the
     // remaining records can hold is ever reserved.
@@ -663,8 +712,8 @@ RfPicture ReportFileWalker::picture(const char* r) {
         const int take = int(std::min<int64_t>(remaining, kChunk));
         p.bytes.append(cur + 7, take);
         remaining -= take;
-        if (remaining <= 0 || mNext >= mCount) break;
-        cur = rec(mNext++);
+        if (remaining <= 0 || !(cur = rec(mNext))) break;
+        ++mNext;
         ++p.continuationRecords;
     }
     return p;

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QChar>
+#include <QIODevice>
 #include <QSet>
 #include <QString>
 #include <cstdint>
@@ -215,6 +216,11 @@ class ReportFileWalker {
     // fPixel: the screen's pixels per inch (0 is taken as 96).
     ReportFileWalker(QByteArrayView bytes, ReportFormat format, const QString& folder = {},
                      int fPixel = 96);
+    // Reads the records of an open file a few at a time, from where it stands to the size it
+    // has now: a large layout is never held whole. The file must stay open while walking; a
+    // file that ends early ends the walk there.
+    ReportFileWalker(QIODevice& file, ReportFormat format, const QString& folder = {},
+                     int fPixel = 96);
 
     // The next record that the format reads or skips; false at the end (a short tail is
     // ignored). Raises ReportFileError for a record that stops the reading; the walk ends there.
@@ -228,7 +234,9 @@ class ReportFileWalker {
     int recordCount() const { return mCount; }
 
   private:
-    const char* rec(int index) const { return mBytes.data() + qsizetype(index) * mSize; }
+    // The bytes of a record; nullptr past the records the file still holds.
+    const char* rec(int index);
+    int indexOf(const char* r) const;
     RfBody decode(const char* r, int kind);
     RfHeader header(const char* r);
     RfTexts texts(const char* r, int kind) const;
@@ -243,8 +251,15 @@ class ReportFileWalker {
     RfPatterns patterns(const char* r) const;
     RfPicture picture(const char* r);
     Tenth length(const char* r, int off) const;
+    // A font name: nearly every component of a layout names one of a few fonts, each decoded
+    // once and shared while the same name follows.
+    QString fontName(const char* r, int off) const;
 
     QByteArrayView mBytes;
+    QIODevice* mFile = nullptr;  // read into mWindow, which holds records from mWindowFirst on
+    qint64 mFileStart = 0;
+    QByteArray mWindow;
+    int mWindowFirst = 0;
     ReportFormat mFormat;
     int mSize;
     int mCount;
@@ -257,6 +272,8 @@ class ReportFileWalker {
     std::optional<ReportRecord> mPartial;
     bool mHaveGrid = false;
     int mColIndex = 0;
+    mutable QByteArray mFontBytes;
+    mutable QString mFont;
 };
 
 }  // namespace qe

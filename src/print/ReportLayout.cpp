@@ -24,15 +24,18 @@ Overloaded(F...) -> Overloaded<F...>;
 void load(ReportLayout& layout, const QString& fileName, int fPixel, ReportFormat format) {
     CheckedFile file(fileName);
     OpenToReadOrThrow(file, kMaxLayoutFile);
-    const QByteArray bytes = file.readAll();
-    file.close();
     layout.format = format;
     const int printTitle = layout.printTitle;
-    ReportFileWalker walker(bytes, format, QFileInfo(fileName).absolutePath(), fPixel);
+    ReportFileWalker walker(file, format, QFileInfo(fileName).absolutePath(), fPixel);
     auto note = [&](LayoutEntry::Kind kind, size_t index, int record) {
         layout.order.push_back({kind, index, record});
     };
-    auto apply = [&](const ReportRecord& rec) {
+    // Most records hold one component. Room a layout does not fill is never touched.
+    layout.order.reserve(size_t(walker.recordCount()));
+    layout.labels.reserve(size_t(walker.recordCount()));
+    layout.dataLabels.reserve(size_t(walker.recordCount()));
+    // A record's body is moved into the layout: the next record replaces it.
+    auto apply = [&](ReportRecord& rec) {
         std::visit(
             Overloaded{
                 [](const RfSkipped&) {},
@@ -47,10 +50,11 @@ void load(ReportLayout& layout, const QString& fileName, int fPixel, ReportForma
                     if (printTitle != 0 && repKind != 4 && repKind != 6 && printTitle == rec.kind)
                         layout.texts = t;
                 },
-                [&](const std::vector<RfShape>& v) {
+                [&](std::vector<RfShape>& v) {
                     for (size_t i = 0; i < v.size(); ++i)
                         note(LayoutEntry::Shape, layout.shapes.size() + i, rec.index);
-                    layout.shapes.insert(layout.shapes.end(), v.begin(), v.end());
+                    layout.shapes.insert(layout.shapes.end(), std::make_move_iterator(v.begin()),
+                                         std::make_move_iterator(v.end()));
                 },
                 [&](const std::vector<RfImage>& v) {
                     for (const RfImage& m : v) {
@@ -62,19 +66,23 @@ void load(ReportLayout& layout, const QString& fileName, int fPixel, ReportForma
                         layout.images.push_back(std::move(li));
                     }
                 },
-                [&](const RfLabel& l) {
+                [&](RfLabel& l) {
                     note(LayoutEntry::Label, layout.labels.size(), rec.index);
-                    layout.labels.push_back(l);
+                    layout.labels.push_back(std::move(l));
                 },
-                [&](const std::vector<RfDataLabel>& v) {
+                [&](std::vector<RfDataLabel>& v) {
                     for (size_t i = 0; i < v.size(); ++i)
                         note(LayoutEntry::DataLabel, layout.dataLabels.size() + i, rec.index);
-                    layout.dataLabels.insert(layout.dataLabels.end(), v.begin(), v.end());
+                    layout.dataLabels.insert(layout.dataLabels.end(),
+                                             std::make_move_iterator(v.begin()),
+                                             std::make_move_iterator(v.end()));
                 },
-                [&](const std::vector<RfLineGrid>& v) {
+                [&](std::vector<RfLineGrid>& v) {
                     for (size_t i = 0; i < v.size(); ++i)
                         note(LayoutEntry::LineGrid, layout.lineGrids.size() + i, rec.index);
-                    layout.lineGrids.insert(layout.lineGrids.end(), v.begin(), v.end());
+                    layout.lineGrids.insert(layout.lineGrids.end(),
+                                            std::make_move_iterator(v.begin()),
+                                            std::make_move_iterator(v.end()));
                 },
                 [&](const RfGridLook& g) {
                     note(LayoutEntry::MeisaiGrid, layout.meisaiGrids.size(), rec.index);
@@ -114,7 +122,10 @@ void load(ReportLayout& layout, const QString& fileName, int fPixel, ReportForma
     try {
         while (walker.next(rec)) apply(rec);
     } catch (const ReportFileError&) {
-        if (walker.partial()) apply(*walker.partial());
+        if (walker.partial()) {
+            ReportRecord partial = *walker.partial();
+            apply(partial);
+        }
         throw;
     }
 }

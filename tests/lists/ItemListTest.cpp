@@ -127,6 +127,43 @@ TEST_F(ItemList, ItemNamesSplitAtTheUnderscoresTheirLabelsAskFor) {
     }
 }
 
+// Every code a row can show prints its field of the item, formatted as the list formats it
+// (a zero factor shows nothing), whichever other codes the layout holds.
+TEST_F(ItemList, EveryItemCodeOfARowPrintsItsField) {
+    db::Table hin(dbm().DbHin, u"M10HINMEI.DB"_s);
+    AddRow(hin,
+           {{u"fCD", 1001},         {u"fHinban", u"HB-1"_s}, {u"fMei", u"鉄筋_D13_定尺"_s},
+            {u"fTani", u"ｔ"_s},    {u"fTanka", 1234.5},     {u"fGenka", 1000},
+            {u"fTeika", 1500},      {u"fHinSu1", 2.5},       {u"fHinsyu", 7},
+            {u"fKake1", 0.25},      {u"fKake2", 0.5},        {u"fKake3", 0.125},
+            {u"fKake4", 0},         {u"fKake5", 1.5},        {u"fRi1", 5},
+            {u"fRi2", 3},           {u"fSetFlg", u"2"_s},    {u"fURL", u"https://example.com/1"_s},
+            {u"fTiiki", u"東京"_s}, {u"fExpCD1", u"X1"_s},   {u"fExpCD2", u"X2"_s},
+            {u"fHokyu", 1.05},      {u"fDate1", 45000.0}});
+    const int codes[] = {25,  26, 150, 323, 28,  29,  46,  67,  68,  129, 130, 174, 175,
+                         300, 76, 78,  176, 306, 305, 177, 301, 277, 325, 27,  180};
+    ProLayout layout;
+    layout.header().u8(3, '4').u16(35, 1).u16(37, 1);
+    int left = 0;
+    for (int code : codes) {
+        layout.dataLabel(2, 1, code, left, 0, 150, 50);
+        left += 150;
+    }
+    auto c = run(layout, 0, 0, [](TFrmQr4& f) { f.HinUBFlg = false; });
+    const QStringList all = (u"HB-1|鉄筋|2.5|ｔ|1234.5|1000.0|7|1001|5|3|0.2500|0.5000|D13|0.1250|"
+                             u"子品番|X1|2023/03/15|1.05|1.5000|X2|東京|https://example.com/1|定尺|"
+                             u"1500.0"_s)
+                                .split(u'|');
+    EXPECT_EQ(pageTexts(*c, 0), all) << pageTexts(*c, 0).join(u'|').toStdString();
+
+    ProLayout few;
+    few.header().u8(3, '4').u16(35, 1).u16(37, 1);
+    few.dataLabel(2, 1, 129, 0, 0, 150, 50);
+    few.dataLabel(2, 1, 180, 200, 0, 150, 50);
+    auto d = run(few);
+    EXPECT_EQ(pageTexts(*d, 0), (QStringList{u"0.2500"_s, u"2023/03/15"_s}));
+}
+
 TEST_F(ItemList, SetMarksAndZeroPrices) {
     item(1001, u"甲"_s, 0, u"1"_s);
     item(1002, u"乙"_s, 250, u"2"_s);

@@ -291,6 +291,55 @@ TEST(PictureCanvas, LinesKeepTheirPlaceAmongTheOtherDrawing) {
             << "page " << k + 1;
 }
 
+// Every page is recorded as if it were the first: the bytes of a page do not depend on the
+// pages before it, however much larger those were.
+TEST(PictureCanvas, RecordsEachPageAsTheFirstPageOfANewSpool) {
+    const QFont big = MakePrintFont(u"ＭＳ 明朝"_s, 14, 0, 600);
+    const QFont small = MakePrintFont(u"ＭＳ ゴシック"_s, 8, 1, 600);
+    auto bulky = [&](PictureCanvas& c) {
+        c.setFont(big);
+        c.setPen(QPen(QColor(255, 0, 0), 9, Qt::DashLine));
+        c.setClip(QRect(0, 0, 3000, 3000));
+        for (int i = 0; i < 400; ++i) {
+            c.drawLine(QPoint(0, 5 * i), QPoint(4000, 5 * i));
+            c.drawText(QRect(0, 0, 4961, 7016), 10 * i, 7 * i, u"前の頁 "_s + QString::number(i));
+        }
+    };
+    auto last = [&](PictureCanvas& c) {
+        c.setFont(small);
+        c.setPen(QPen(Qt::black, 3));
+        c.drawText(QRect(0, 0, 4961, 7016), 100, 100, u"品名 1,200"_s);
+        c.drawLine(QPoint(0, 500), QPoint(4000, 500));
+        c.fillRect(QRect(200, 600, 300, 300));
+    };
+    auto spoolPage = [](const QString& file, const QStringList& pos, int k) {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly) || !f.seek(pos[k].toLongLong())) return QByteArray();
+        return k + 1 < pos.size() ? f.read(pos[k + 1].toLongLong() - pos[k].toLongLong())
+                                  : f.readAll();
+    };
+    const DeviceValues a4{600, 600, 4961, 7016, 0, 0};
+    PictureCanvas alone(a4, u"alone.dat"_s);
+    alone.setBrush(QBrush(Qt::white));
+    last(alone);
+    ASSERT_TRUE(alone.finish());
+    PictureCanvas third(a4, u"third.dat"_s);
+    third.setBrush(QBrush(Qt::white));
+    bulky(third);
+    third.newPage();
+    third.clearClip();
+    third.setBrush(QBrush(Qt::white));
+    third.newPage();
+    third.setBrush(QBrush(Qt::white));
+    last(third);
+    ASSERT_TRUE(third.finish());
+    ASSERT_EQ(third.MetaPos().size(), 3);
+    const QByteArray expected = spoolPage(u"alone.dat"_s, alone.MetaPos(), 0);
+    ASSERT_FALSE(expected.isEmpty());
+    EXPECT_EQ(spoolPage(u"third.dat"_s, third.MetaPos(), 2), expected);
+    EXPECT_FALSE(PictureCanvas::ReadSpoolPage(u"third.dat"_s, third.MetaPos(), 2).isNull());
+}
+
 // A page whose bytes were damaged in the spool is refused, and only that page.
 TEST(PictureCanvas, RefusesADamagedSpoolPage) {
     PictureCanvas c({600, 600, 4961, 7016, 0, 0}, u"damaged.dat"_s);

@@ -247,6 +247,48 @@ TEST(ReportFileWalker, APictureTakesItsContinuationRecordsAndNothingMore) {
     }
 }
 
+// A file is read a few records at a time: what it gives is what the same bytes give, a picture
+// whose records run past a refill included, and a file cut short while it is read ends there.
+TEST(ReportFileWalker, AFileReadInPiecesGivesWhatItsBytesGive) {
+    LayoutFile f(kProRecordSize);
+    proHeader(f);
+    f.add(5).u8(1, 1).u8(5, 1).text(41, 32, u"0007"_s);
+    for (int i = 0; i < 253; ++i) f.add(6).u8(1, 1).text(11, 128, u"見出し"_s + QString::number(i));
+    QByteArray picture;
+    for (int i = 0; i < 600; ++i) picture.append(char(i % 251));
+    f.add(16).u16(1, 7).i32(3, int32_t(picture.size())).bytes(7, picture.first(216));
+    f.add(6).bytes(7, picture.sliced(216, 216));
+    f.add(6).bytes(7, picture.sliced(432).leftJustified(216, '\0'));
+    for (int i = 0; i < 300; ++i) f.add(6).u8(1, 2).text(11, 128, u"後"_s + QString::number(i));
+    const QByteArray bytes = f.bytes();
+    auto described = [](const ReportRecord& r) {
+        QString d = QString::number(r.index) + u':' + QString::number(r.kind);
+        if (const auto* l = std::get_if<RfLabel>(&r.body)) d += u':' + l->Caption;
+        if (const auto* p = std::get_if<RfPicture>(&r.body))
+            d += u':' + QString::fromLatin1(p->bytes.toHex()) + u':' +
+                 QString::number(p->continuationRecords);
+        return d;
+    };
+    auto fromFile = [&](qsizetype cutTo) {
+        QBuffer file;
+        file.setData(bytes);
+        file.open(QIODevice::ReadOnly);
+        ReportFileWalker w(file, ReportFormat::Pro);
+        if (cutTo >= 0) file.buffer().truncate(cutTo);
+        QStringList out;
+        ReportRecord r;
+        while (w.next(r)) out << described(r);
+        return out;
+    };
+    QStringList expected;
+    for (const ReportRecord& r : walk(bytes, ReportFormat::Pro)) expected << described(r);
+    ASSERT_EQ(expected.size(), 2 + 253 + 1 + 300);
+    EXPECT_TRUE(expected[255].endsWith(QString::fromLatin1(picture.toHex()) + u":2"_s));
+    EXPECT_EQ(fromFile(-1), expected);
+    const qsizetype kept = 300 * kProRecordSize + 17;
+    EXPECT_EQ(fromFile(kept), expected.first(300 - 2));
+}
+
 TEST(ReportFileWalker, AnUnmatchedPictureIsSkippedWithItsRecords) {
     LayoutFile f(kProRecordSize);
     proHeader(f);

@@ -117,6 +117,41 @@ TEST_F(ReportForm, AnOlderDetailGridDrawsBehindARuledGridOfTheSameOrder) {
     }
 }
 
+// Components are drawn in the order of their band and order, then name, compared as texts
+// without regard to case (order 9000 of band 1 is "10000" and comes before order 5's "1005");
+// a split label's "B" and "C" companions follow it.
+TEST_F(ReportForm, ComponentsDrawByBandOrderAndNameWithCompanionsAfterTheirLabel) {
+    gSuSyo = 2;
+    ProLayout layout;
+    layout.header().u8(50, 1);                                     // rSyousu
+    layout.label(1, 1, u"A"_s, 0, 0, 100, 50, 5);                  // LPr110
+    layout.label(1, 1, u"B"_s, 0, 0, 100, 50, 50);                 // LPr111
+    layout.label(1, 1, u"C"_s, 0, 0, 100, 50, 5);                  // LPr112
+    layout.shape(1, 1, 0, 0, 100, 50, 500);                        // SPr113
+    layout.label(1, 1, u"D"_s, 0, 0, 100, 50, 1000);               // LPr114
+    layout.dataLabel(2, 1, 27, 0, 0, 200, 50, QEAlign::Right, 7);  // KPr21027, C, B
+    layout.dataLabel(2, 1, 15, 0, 0, 200, 50, QEAlign::Left, 7);   // KPr21015
+    layout.label(2, 1, u"E"_s, 0, 0, 100, 50, 7);                  // LPr215
+    layout.dataLabel(1, 1, 29, 0, 0, 200, 50, QEAlign::Right, 3);  // KPr11029, C, B
+    layout.label(1, 1, u"H"_s, 0, 0, 100, 50, 9000);               // LPr116
+    auto form = load(layout);
+    auto names = [](const std::vector<QrControl>& list) {
+        QStringList out;
+        for (const QrControl& c : list) out << c.name();
+        return out;
+    };
+    const QStringList band1{u"LPr116"_s, u"KPr11029"_s, u"KPr11029B"_s, u"KPr11029C"_s, u"LPr110"_s,
+                            u"LPr112"_s, u"LPr111"_s,   u"SPr113"_s,    u"LPr114"_s};
+    const QStringList band2{u"KPr21015"_s, u"KPr21027"_s, u"KPr21027B"_s, u"KPr21027C"_s,
+                            u"LPr215"_s};
+    EXPECT_EQ(names(form->Children(QrParent::Band1)), band1);
+    EXPECT_EQ(names(form->Children(QrParent::Band2)), band2);
+    // Each band and page draws its components in the same order.
+    EXPECT_EQ(names(form->BandComponents(QrParent::Band1, 11)), band1);
+    EXPECT_EQ(names(form->BandComponents(QrParent::Band2, 21)), band2);
+    EXPECT_FALSE(form->Page2Flg);
+}
+
 TEST_F(ReportForm, ACBandComponentSitsBelowItsPatternsHeadBand) {
     ProLayout layout;
     layout.patterns(3, 300, 0, 50, 0, 10);

@@ -202,6 +202,13 @@ std::vector<int> widthsOf(const std::vector<Column>& cols) {
     return w;
 }
 
+// Where column n begins.
+int leftOf(const std::vector<Column>& cols, size_t n) {
+    int x = 0;
+    for (size_t i = 0; i < n; ++i) x += cols[i].width;
+    return x;
+}
+
 // The grey heading row of a table at y, its captions centred in Gothic.
 void headingRow(Design& d, int band, int page, int y, int height,
                 const std::vector<Column>& cols, int size = 10) {
@@ -407,8 +414,7 @@ DefaultLayout estimate(const QString& name, int slot, int16_t paper) {
     // The foot: the page's total, the carry-over text (or 合計 on the item's last page) with
     // the running total, then the page number.
     d.grid(Foot, Q, 0, 0, widthsOf(cols), 2, 2 * rowH, -1, 2);
-    int amountX = 0;
-    for (size_t i = 0; i < 5; ++i) amountX += cols[i].width;
+    const int amountX = leftOf(cols, 5);
     d.text(Foot, Q, 0, 18, cols[0].width, 40, u"頁　　計"_s, 10, C);
     d.data(Foot, Q, amountX + 15, 18, cols[5].width - 30, 40, 34, 10, R, Design::Separated);
     d.data(Foot, Q, 0, rowH + 18, cols[0].width, 40, 32, 10, C);
@@ -449,9 +455,7 @@ DefaultLayout costDetail() {
     d.grid(Foot, P, 0, 0, widthsOf(cols), 1, rowH, kHeading, 2);
     d.text(Foot, P, 0, 18, cols[0].width + cols[1].width, 40, u"合　　計"_s, 10, C);
     // The totals under the amount and cost-amount columns.
-    int x30 = 0;
-    for (size_t i = 0; i < 5; ++i) x30 += cols[i].width;
-    const int x47 = x30 + cols[5].width + cols[6].width;
+    const int x30 = leftOf(cols, 5), x47 = leftOf(cols, 7);
     d.data(Foot, P, x30 + 15, 18, cols[5].width - 30, 40, 103, 10, R, Design::Separated);
     d.data(Foot, P, x47 + 15, 18, cols[7].width - 30, 40, 104, 10, R, Design::Separated);
     d.data(Foot, P, x47 + 315, 18, 170, 40, 105, 10, R, Design::Separated);

@@ -14,6 +14,7 @@
 #include "platform/Msg.h"
 #include "widgets/ButtonRow.h"
 #include "widgets/Choosers.h"
+#include "widgets/DigitCells.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace qe;
@@ -153,8 +154,7 @@ LineRange TFrmHani1::Range() const {
 
 void TFrmHani1::Button1Click() {
     if (!ReportRangeProblem(Range().Check(MaxGyo))) {
-        Edit1->setFocus();
-        Edit1->selectAll();
+        KeepRefused(Edit1);
         return;
     }
     accept();

@@ -282,7 +282,7 @@ void TFrmQr4::SetItemLabels(int d) {
     SetPriceLabel(d, 27, u"fHinSu1"_s);
     if (labelAt(bp, 180))
         if (db::Field* f = hin.FindField(u"fDate1"_s); f && !f->IsNull())
-            setLabel(bp, 180, formatDate(dateFromTDateTime(f->AsDateTime())));
+            setLabel(bp, 180, formatDate(f->AsDateTime()));
 }
 
 void TFrmQr4::PrintPageFoot(int y) {

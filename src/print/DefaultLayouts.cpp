@@ -202,6 +202,13 @@ std::vector<int> widthsOf(const std::vector<Column>& cols) {
     return w;
 }
 
+// Where column n begins.
+int leftOf(const std::vector<Column>& cols, size_t n) {
+    int x = 0;
+    for (size_t i = 0; i < n; ++i) x += cols[i].width;
+    return x;
+}
+
 // The grey heading row of a table at y, its captions centred in Gothic.
 void headingRow(Design& d, int band, int page, int y, int height,
                 const std::vector<Column>& cols, int size = 10) {
@@ -225,6 +232,12 @@ void rowLabels(Design& d, int page, int height, const std::vector<Column>& cols,
                    c.number);
         x += c.width;
     }
+}
+
+// A total in a foot row under column n, inset in its cell as the row labels are.
+void totalUnder(Design& d, int page, int y, const std::vector<Column>& cols, size_t n, int code,
+                Design::Number number = Design::Separated) {
+    d.data(Foot, page, leftOf(cols, n) + 15, y, cols[n].width - 30, 40, code, 10, R, number);
 }
 
 // A ruled row drawn with every detail row (reports other than the estimate draw their
@@ -407,10 +420,9 @@ DefaultLayout estimate(const QString& name, int slot, int16_t paper) {
     // The foot: the page's total, the carry-over text (or 合計 on the item's last page) with
     // the running total, then the page number.
     d.grid(Foot, Q, 0, 0, widthsOf(cols), 2, 2 * rowH, -1, 2);
-    int amountX = 0;
-    for (size_t i = 0; i < 5; ++i) amountX += cols[i].width;
+    const int amountX = leftOf(cols, 5);
     d.text(Foot, Q, 0, 18, cols[0].width, 40, u"頁　　計"_s, 10, C);
-    d.data(Foot, Q, amountX + 15, 18, cols[5].width - 30, 40, 34, 10, R, Design::Separated);
+    totalUnder(d, Q, 18, cols, 5, 34);
     d.data(Foot, Q, 0, rowH + 18, cols[0].width, 40, 32, 10, C);
     d.data(Foot, Q, amountX + 15, rowH + 18, cols[5].width - 30, 40, 33, 10, R,
            Design::Separated, kMincho, 1);
@@ -448,14 +460,11 @@ DefaultLayout costDetail() {
     rowTable(d, P, headH, rowH, cols);
     d.grid(Foot, P, 0, 0, widthsOf(cols), 1, rowH, kHeading, 2);
     d.text(Foot, P, 0, 18, cols[0].width + cols[1].width, 40, u"合　　計"_s, 10, C);
-    // The totals under the amount and cost-amount columns.
-    int x30 = 0;
-    for (size_t i = 0; i < 5; ++i) x30 += cols[i].width;
-    const int x47 = x30 + cols[5].width + cols[6].width;
-    d.data(Foot, P, x30 + 15, 18, cols[5].width - 30, 40, 103, 10, R, Design::Separated);
-    d.data(Foot, P, x47 + 15, 18, cols[7].width - 30, 40, 104, 10, R, Design::Separated);
-    d.data(Foot, P, x47 + 315, 18, 170, 40, 105, 10, R, Design::Separated);
-    d.data(Foot, P, x47 + 515, 18, 90, 40, 106, 10, R);
+    // The totals under their columns: amount, cost amount, profit and its rate.
+    totalUnder(d, P, 18, cols, 5, 103);
+    totalUnder(d, P, 18, cols, 7, 104);
+    totalUnder(d, P, 18, cols, 8, 105);
+    totalUnder(d, P, 18, cols, 9, 106, Design::Plain);
     pageNumber(d, Foot, P, 80, W);
     return {u"原価明細書"_s, u'3', 3, d.records()};
 }
@@ -487,9 +496,8 @@ DefaultLayout materialSummary() {
     rowTable(d, P, headH, rowH, cols);
     d.grid(Foot, P, 0, 0, widthsOf(cols), 1, rowH, kHeading, 2);
     d.text(Foot, P, 130, 15, 400, 40, u"総　合　計"_s, 10, C);
-    const int x30 = 130 + 400 + 260 + 150 + 80 + 190, x47 = x30 + 220 + 170;
-    d.data(Foot, P, x30 + 15, 15, 190, 40, 14, 10, R, Design::Separated);
-    d.data(Foot, P, x47 + 15, 15, 170, 40, 44, 10, R, Design::Separated);
+    totalUnder(d, P, 15, cols, 6, 14);
+    totalUnder(d, P, 15, cols, 8, 44);
     pageNumber(d, Foot, P, 100, W);
     return {u"材料集計表"_s, u'2', 4, d.records()};
 }

@@ -314,7 +314,7 @@ void TFrmQr0::load(const QString& fileName, int fPixel, ReportFormat format) {
     }
     build(layout, fPixel, QFileInfo(fileName).fileName());
     if (stopped) std::rethrow_exception(stopped);
-    complete(layout);
+    complete();
 }
 
 void TFrmQr0::applyHeader(const RfHeader& h) {
@@ -735,8 +735,7 @@ void TFrmQr0::build(const ReportLayout& layout, int fPixel, const QString& baseN
     mOrderKeys = std::move(orderKeys);
 }
 
-void TFrmQr0::complete(const ReportLayout& layout) {
-    (void)layout;
+void TFrmQr0::complete() {
     const bool pro = mFormat == ReportFormat::Pro;
     if (RepKind != 6) {
         SetHeadLabels(*this, RepKind, rKin0, PrintDate, 1);

@@ -186,17 +186,15 @@ class TFrmQr0 : public QObject, public IReportLabels {
     QEAlign HinAlign = QEAlign::Left;
 
   private:
-    struct Loader;
     void load(const QString& fileName, int fPixel, ReportFormat format);
     void build(const ReportLayout& layout, int fPixel, const QString& baseName);
-    void complete(const ReportLayout& layout);
+    void complete();
     void applyHeader(const RfHeader& h);
     void applyPatterns(const RfPatterns& p);
     void applyOrientation(int paperCode);
     // Adds a component under its name's upper case, which it returns; a name already taken
     // is refused.
     QString addControl(const QrControl& c, QrParent parent, const QString& baseName);
-    void rename(const QString& from, const QString& to, const QString& baseName);
     // A component of one load as its drawing order knows it.
     struct OrderEntry {
         QString name;           // upper case

@@ -479,7 +479,6 @@ TEST_F(LineKeysTest, DownOnAnUntouchedLastLineBeginsTheNextLine) {
     delete w;
 }
 
-
 // Entering the quantity of a subtotal row by Tab or Enter asks for its range of rows; a range
 // reaching over the row itself stops just above it, and the row sums what it covers. Down and
 // Up pass the column without asking.

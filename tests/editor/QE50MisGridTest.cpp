@@ -405,7 +405,6 @@ TEST_F(GridEditorTest, LaterCommandsAreVisibleButDisabled) {
     EXPECT_EQ(w->MergedMenus()[1]->title(), u"見積書(&M)"_s);
 }
 
-
 // An amount of nine digits, on a line, a subtotal and a tax row, is drawn whole at the
 // default width of its column: narrower if need be, but never without a digit.
 TEST_F(GridEditorTest, AmountsWiderThanTheirColumnAreDrawnWhole) {

@@ -2,6 +2,7 @@
 // its controls, and a refused value that the next typed value replaces.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QTest>
 
 #include "EditorFixture.h"

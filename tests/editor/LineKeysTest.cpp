@@ -417,8 +417,6 @@ TEST_F(LineKeysTest, AfterASubtotalPostedWithDownTheNextCodeIsTyped) {
     EXPECT_EQ(stored(*w, 0, 3, u"fHinCD"_s), u"1001"_s);
 }
 
-}  // namespace qe::test
-
 // Ctrl+Tab turns the pages from wherever the focus is, also in the document area, which takes
 // Ctrl+Tab for itself before any field sees it.
 TEST_F(LineKeysTest, CtrlTabTurnsThePagesFromACoverFieldAndTheGrid) {
@@ -456,8 +454,6 @@ TEST_F(LineKeysTest, CtrlTabTurnsThePagesFromACoverFieldAndTheGrid) {
     area.removeSubWindow(w);
 }
 
-namespace qe::test {
-
 // Down on the last line begins the next line at its code also when the line was entered and
 // left untouched (the heading a new sub-item starts with): the code typed next is the new
 // line's, never the text of the cell the cursor stood on.
@@ -482,9 +478,6 @@ TEST_F(LineKeysTest, DownOnAnUntouchedLastLineBeginsTheNextLine) {
     EXPECT_EQ(stored(*w, 1, 2, u"fMei"_s), u"合板"_s);
     delete w;
 }
-
-}  // namespace qe::test
-namespace qe::test {
 
 // Entering the quantity of a subtotal row by Tab or Enter asks for its range of rows; a range
 // reaching over the row itself stops just above it, and the row sums what it covers. Down and

@@ -1,10 +1,14 @@
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QMenu>
+#include <QPainter>
 
 #include <QListWidget>
 #include "EditorFixture.h"
+#include "data/CalcFields.h"
 #include "data/GridLayout.h"
 #include "data/QETbl.h"
 #include "editor/EditorSeam.h"
@@ -400,15 +404,6 @@ TEST_F(GridEditorTest, LaterCommandsAreVisibleButDisabled) {
     EXPECT_EQ(w->MergedMenus().size(), 2u);
     EXPECT_EQ(w->MergedMenus()[1]->title(), u"見積書(&M)"_s);
 }
-
-}  // namespace qe::test
-
-#include <QImage>
-#include <QPainter>
-
-#include "data/CalcFields.h"
-
-namespace qe::test {
 
 // An amount of nine digits, on a line, a subtotal and a tax row, is drawn whole at the
 // default width of its column: narrower if need be, but never without a digit.

@@ -11,6 +11,7 @@
 
 #include "db/TableModel.h"
 #include "masters/HinRowCommands.h"
+#include "masters/QEHin.h"
 #include "hin/HinRowTools.h"
 #include "masters/Hinpst.h"
 #include "masters/QEHani.h"

@@ -145,9 +145,12 @@ void TFrmQr4::SetHeadFootLabels(int band, int bandNo) {
     setLabel(bp, 42, QString::number(today.day()));
     if (MisPageNumber >= PgSta) {
         const QString n = QString::number(PgInt + MisPageNumber - PgSta);
-        if (PgPat == 0) setLabel(bp, 2, n);
-        else if (PgPat == 1) setLabel(bp, 2, u"("_s + n + u")"_s);
-        else if (PgPat == 2) setLabel(bp, 2, u"-"_s + n + u"-"_s);
+        if (PgPat == 0)
+            setLabel(bp, 2, n);
+        else if (PgPat == 1)
+            setLabel(bp, 2, u"("_s + n + u")"_s);
+        else if (PgPat == 2)
+            setLabel(bp, 2, u"-"_s + n + u"-"_s);
     }
     const QVariant hik = Dbm().SettingsField(u"fHikCD"_s);
     setLabel(bp, 98, hik.isValid() && !hik.isNull() ? QString::number(hik.toInt()) : QString());
@@ -253,8 +256,10 @@ void TFrmQr4::SetItemLabels(int d) {
     putText(68, u"fCD");
     const std::pair<int, const char16_t*> kake[] = {
         {129, u"fKake1"}, {130, u"fKake2"}, {174, u"fKake3"}, {175, u"fKake4"}, {300, u"fKake5"}};
-    for (const auto& [code, field] : kake)
-        put(code, [&] { return FormatFloat(u"0.0000;;#"_s, number(field)); });
+    // Not a structured binding: clang's lambdas cannot capture one.
+    for (const auto& entry : kake)
+        put(entry.first,
+            [&, field = entry.second] { return FormatFloat(u"0.0000;;#"_s, number(field)); });
     put(76, [&] { return FormatFloat(u"#"_s, double(int64_t(number(u"fRi1")))); });
     put(78, [&] { return FormatFloat(u"#"_s, double(int64_t(number(u"fRi2")))); });
     if (labelAt(bp, 176)) {

@@ -3,6 +3,9 @@ BUILD    ?= build
 TYPE     ?= RelWithDebInfo
 JOBS     ?= $(shell nproc)
 CCACHE   := $(shell command -v ccache 2>/dev/null)
+# A clone in another folder reuses what any other clone compiled.
+export CCACHE_BASEDIR ?= $(CURDIR)
+export CCACHE_NOHASHDIR ?= 1
 GEN_ARGS := -G Ninja -DCMAKE_BUILD_TYPE=$(TYPE) $(if $(CCACHE),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 
 .PHONY: all deps configure build run test bench debug fuzz fuzz-seeds clean format

@@ -124,7 +124,7 @@ TFrmMain::TFrmMain(qe::IShellDataModule* dbm, QWidget* parent) : QMainWindow(par
     buildStatusBar();
     connect(mMdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* s) {
         MergeMenus(s ? qobject_cast<TFrmMis*>(s->widget()) : nullptr);
-        action(u"SpTree"_s)->setChecked(TreeShownInFront());
+        ShowTreeState();
     });
     FrmMain = this;
     try {
@@ -420,7 +420,7 @@ void TFrmMain::EstimateButtonsOn() {
     }
     // Ctrl+P works without opening the menu first.
     action(u"PrintSetup1"_s)->setEnabled(FrmMis && Wired(u"PrintSetup1"_s));
-    action(u"SpTree"_s)->setChecked(TreeShownInFront());
+    ShowTreeState();
 }
 
 void TFrmMain::SpBtnInit() {
@@ -718,7 +718,7 @@ bool TFrmMain::estimateOpen() const {
 
 void TFrmMain::ViewMenuShow() {
     action(u"MnTree"_s)->setEnabled(estimateOpen() && mWired.count(u"MnTree"_s));
-    action(u"MnTree"_s)->setChecked(TreeShownInFront());
+    ShowTreeState();
     action(u"MnGazo"_s)->setEnabled(LinePictureAvailable());
     for (int g = 0; g < 2; ++g)
         action(g == 0 ? u"MIGide1"_s : u"MIGide2"_s)

@@ -167,7 +167,9 @@ class TFrmMain : public QMainWindow {
     void MnImageClick();
     // "工事階層(&K)" and its tool button: the current estimate window's tree shown or hidden.
     void MnTreeClick();
-    bool TreeShownInFront() const;
+    void ShowTreeState();
+    // The current estimate window is the active child.
+    bool EstimateInFront() const;
     bool LinePictureAvailable() const;
     // The code guide reads its list again when it shows the master numbered list.
     void ReloadGuideList(int list);

@@ -99,23 +99,26 @@ void TFrmMain::WireEstimateCommands() {
     Wire(u"SpTree"_s, [this] { MnTreeClick(); });
 }
 
-bool TFrmMain::TreeShownInFront() const {
+bool TFrmMain::EstimateInFront() const {
     const QMdiSubWindow* active = mMdi->currentSubWindow();
-    return FrmMis && active && active->widget() == FrmMis && FrmMis->TreeShown();
+    return FrmMis && active && active->widget() == FrmMis;
 }
 
-void TFrmMain::MnTreeClick() {
-    if (FrmMis) FrmMis->ToggleTree();
+void TFrmMain::ShowTreeState() {
     // A check action flips itself on a click; both show the tree's state instead.
-    const bool shown = TreeShownInFront();
+    const bool shown = EstimateInFront() && FrmMis->TreeShown();
     action(u"MnTree"_s)->setChecked(shown);
     action(u"SpTree"_s)->setChecked(shown);
 }
 
+void TFrmMain::MnTreeClick() {
+    if (FrmMis) FrmMis->ToggleTree();
+    ShowTreeState();
+}
+
 bool TFrmMain::LinePictureAvailable() const {
-    const QMdiSubWindow* active = mMdi->currentSubWindow();
-    return FrmMis && active && active->widget() == FrmMis && FrmMis->PgcMis &&
-           FrmMis->PgcMis->currentWidget() == FrmMis->Tbs2 && FrmMis->TblMei().Active();
+    return EstimateInFront() && FrmMis->PgcMis && FrmMis->PgcMis->currentWidget() == FrmMis->Tbs2 &&
+           FrmMis->TblMei().Active();
 }
 
 void TFrmMain::MnImageClick() {

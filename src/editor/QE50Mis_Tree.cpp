@@ -6,7 +6,6 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <cmath>
 #include <optional>
 #include <utility>
 
@@ -171,7 +170,7 @@ void TFrmMis::ToggleTree() {
     Tree1->show();
     const QList<int> sizes = mSplitter1->sizes();
     if (sizes.size() == 2 && sizes[0] == 0) {
-        const int width = int(std::lround(185 * ScreenDpi(this) / 96));
+        const int width = 185 * ScreenDots(this) / 96;
         mSplitter1->setSizes({width, std::max(0, sizes[1] - width)});
     }
 }

@@ -128,7 +128,7 @@ void TFrmGid2::buildButtons() {
     SpChg->setChecked(true);
     // Larger pictures on a high-resolution screen, 32 device pixels as the small ones are 16.
     const double ratio = devicePixelRatioF();
-    const bool large = qRound(ScreenDpi(this)) * ratio > 143;
+    const bool large = ScreenDots(this) * ratio > 143;
     const int side = large ? int(32 / ratio + 0.5) : 16;
     const char* pictures[] = {"view-list-icons", "view-list-details", "view-split-left-right",
                               "view-list-tree"};

@@ -48,7 +48,7 @@ TFrmHinmeiImport::TFrmHinmeiImport(TFrmDbm& dbm, std::function<bool()> backup, Q
     Grid->verticalHeader()->hide();
     Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    Grid->verticalHeader()->setDefaultSectionSize(qRound(ScreenDpi(this)) * 20 / 96);
+    Grid->verticalHeader()->setDefaultSectionSize(ScreenDots(this) * 20 / 96);
     Grid->setColumnWidth(0, 90);
     Grid->setColumnWidth(1, 90);
     Grid->setColumnWidth(2, 120);

@@ -104,7 +104,7 @@ GridColumn column(const QString& field, const QString& title, const QString& hin
 }  // namespace
 
 int TFrmHin::ScreenDotsPerInch() const {
-    return qRound(qe::ScreenDpi());
+    return qe::ScreenDots(nullptr);
 }
 
 TFrmHin::TFrmHin(QWidget* owner, TFrmDbm& dbm)

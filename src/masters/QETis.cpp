@@ -113,7 +113,7 @@ TFrmTis::TFrmTis(QWidget* owner, db::Database& db, const QString& layoutFolder)
       mFolder(layoutFolder) {
     setWindowTitle(u"提出先設定"_s);
     resize(900, 560);
-    const double ratio = qRound(ScreenDpi(this)) / 96.0;
+    const double ratio = ScreenDots(this) / 96.0;
     DBGrd1->SetColumns(gridColumns(tisColumns(), tisFile(), u"fTeiCD"_s, ratio));
 
     // The group pane above the customers, behind a splitter.
@@ -314,7 +314,7 @@ void TFrmTis::FormClose() {
     mGrp->Close();
     if (ResetFlg) return;
     RegistryStore().WriteInteger(u"GrpFlg"_s, SpGrp1->isChecked() ? 1 : 0);
-    const double ratio = qRound(ScreenDpi(this)) / 96.0;
+    const double ratio = ScreenDots(this) / 96.0;
     WriteZaiColFile(tisFile(), tisLines, ratio);
     WriteZaiColFile(grpFile(), grpLines, ratio);
 }

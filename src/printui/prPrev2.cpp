@@ -133,7 +133,7 @@ TFrmPrv2::TFrmPrv2(const QString& spool, const QStringList& metaPos, const Devic
     readPage(0);
     mPageNumber = 1;
     mIniWidth = std::max(
-        1, roundEven(double(qRound(ScreenDpi(this))) * mDevice.physicalWidth / mDevice.dpiY));
+        1, roundEven(double(ScreenDots(this)) * mDevice.physicalWidth / mDevice.dpiY));
     BtnHabaClick();
 }
 
@@ -154,7 +154,7 @@ QString TFrmPrv2::PageText() const {
 }
 
 void TFrmPrv2::layoutPage() {
-    const double x = double(qRound(ScreenDpi(this))) / mDevice.dpiY * mZoomScale / 100;
+    const double x = double(ScreenDots(this)) / mDevice.dpiY * mZoomScale / 100;
     const int w = roundEven(mDevice.physicalWidth * x);
     const int h = roundEven(mDevice.physicalHeight * x);
     mPanel->resize(w, h);

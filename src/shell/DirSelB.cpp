@@ -260,7 +260,7 @@ void TFrmSibo::buildMaster(Master& m, QWidget* box,
     m.grid->horizontalHeader()->setFixedHeight(m.grid->fontMetrics().height() + 6);
     m.grid->verticalHeader()->setDefaultSectionSize(m.grid->fontMetrics().height() + 4);
     for (size_t i = 0; i < widths.size(); ++i)
-        m.grid->setColumnWidth(int(i), widths[i] * qRound(ScreenDpi(this)) / 96);
+        m.grid->setColumnWidth(int(i), widths[i] * ScreenDots(this) / 96);
     auto* lay = new QGridLayout(box);
     lay->addWidget(m.edit, 0, 0);
     lay->addWidget(m.label, 0, 1);

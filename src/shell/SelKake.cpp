@@ -142,7 +142,7 @@ void TFrSelKake::fitToGrid() {
     for (int r = 0; r < kRows; ++r)
         nameWidth = std::max(nameWidth, fm.horizontalAdvance(StrSelGrd1->item(r, 1)->text()));
     StrSelGrd1->setColumnWidth(
-        1, std::max(int(std::lround(nameWidth * 1.2)), 50 * qRound(ScreenDpi(this)) / 96));
+        1, std::max(int(std::lround(nameWidth * 1.2)), 50 * ScreenDots(this) / 96));
     for (int c = 2; c < StrSelGrd1->columnCount(); ++c) StrSelGrd1->resizeColumnToContents(c);
     int width = 4, height = 4;
     for (int c = 0; c < StrSelGrd1->columnCount(); ++c) width += StrSelGrd1->columnWidth(c);

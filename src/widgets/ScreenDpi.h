@@ -9,5 +9,7 @@ namespace qe {
 // The logical dots per inch of the screen `on` shows on (the primary screen when it has none),
 // as the seam answers it; times the screen's device pixel ratio with devicePixels.
 double ScreenDpi(const QWidget* on, bool devicePixels = false);
+// The same in whole dots, as sizes given for 96 dots per inch are scaled by it.
+int ScreenDots(const QWidget* on);
 
 }  // namespace qe

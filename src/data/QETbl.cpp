@@ -6,9 +6,11 @@
 #include "data/FieldCaptions.h"
 #include "data/Globals.h"
 #include "data/StartingRows.h"
+#include "db/Database.h"
 #include "data/TableLayouts.h"
 #include "platform/AliasList.h"
 #include "platform/Era.h"
+#include "platform/FileReplace.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RegistryStore.h"
@@ -96,9 +98,14 @@ QString ItemMasterMissingMessage(const QString& folder) {
            folder;
 }
 
+namespace {
+QStringList settingsFiles() {
+    return {programFile(u"QE130.ini"_s), AliasList().fileName(), RegistryStore::defaultFileName()};
+}
+}  // namespace
+
 std::optional<QString> UnreadableSettings(QString* fileName) {
-    for (const QString& name :
-         {programFile(u"QE130.ini"_s), AliasList().fileName(), RegistryStore::defaultFileName()}) {
+    for (const QString& name : settingsFiles()) {
         if (const std::optional<QString> why = IniFile(name).Refusal()) {
             if (fileName) *fileName = name;
             return *why + u"\r\n設定ファイルを読み込めないため起動できません。"_s;
@@ -110,6 +117,7 @@ std::optional<QString> UnreadableSettings(QString* fileName) {
 void EnsureInstallDefaults() {
     // The data module's start says why and stops; nothing is written beside such a file.
     if (UnreadableSettings()) return;
+    for (const QString& name : settingsFiles()) RemoveStaleReplacements(name);
     const QString home = programFolder();
     AliasList aliases;
     const std::pair<QString, QString> aliasDefaults[] = {{u"QEVOINI8"_s, u"data/ini"_s},
@@ -171,29 +179,32 @@ void TFrmDbm::setItemMasterFolder(const QString& folder) {
 }
 
 // The installer left empty shared and master tables; the per-estimate work tables are the
-// program's own and are made here whenever they are missing.
-void TFrmDbm::prepareTables() {
+// program's own and are made here whenever they are missing. Each step looks at what is there, so
+// that a first run stopped half way is completed by the next one.
+void TFrmDbm::prepareTables(bool firstRun) {
     bool newDrv = false;
     if (!DbIni.Path().isEmpty()) {
         makeFolder(DbIni.Path());
-        newDrv = !DbIni.TableExists(u"M11drv.DB"_s);
         createMissing(DbIni, SharedTableLayouts());
+        TblDrv.Open();
+        newDrv = TblDrv.IsEmpty();
         if (newDrv) {
             // One record whose empty fields all stand for their defaults.
-            TblDrv.Open();
             TblDrv.Append();
+            TblDrv.FieldByName(u"fZRitsu"_s).SetAsInteger(kStartingTaxRate);
             TblDrv.Post();
-            TblDrv.Close();
         }
+        TblDrv.Close();
     }
     if (!DbTbl.Path().isEmpty()) {
         makeFolder(DbTbl.Path());
         const bool newEras = !DbTbl.TableExists(u"M10Rki.db"_s);
         createMissing(DbTbl, MasterTableLayouts());
-        if (newEras) {
+        TblRki.Open();
+        if (newEras || (firstRun && TblRki.IsEmpty())) {
             // A new era table starts with the modern eras, as the era editor would read them
             // from the system; the user keeps it from there.
-            TblRki.Open();
+            db::Transaction all(DbTbl);
             for (const Era& era : eras()) {
                 TblRki.Append();
                 TblRki.FieldByName(u"fMei1"_s).SetAsString(era.name);
@@ -201,11 +212,28 @@ void TFrmDbm::prepareTables() {
                 TblRki.FieldByName(u"fSa1"_s).SetAsInteger(era.start.year() - 1);
                 TblRki.Post();
             }
-            TblRki.Close();
+            all.Commit();
         }
+        TblRki.Close();
     }
     createMissing(DbPrv, WorkTableLayouts());
     FillStartingRows(*this, newDrv);
+}
+
+QStringList TFrmDbm::RepairWorkTables() {
+    QStringList repaired;
+    for (const db::TableDef& def : WorkTableLayouts()) {
+        if (!DbPrv.TableExists(def.fileName) || DbPrv.TableIsWhole(def.fileName)) continue;
+        DbPrv.CreateTable(def);
+        repaired << def.fileName;
+    }
+    return repaired;
+}
+
+QString WorkFolderRepairedMessage(const QStringList& tableFiles) {
+    return u"\r\n作業フォルダを修復しました。\r\n次の作業テーブルが壊れていたため、空のテーブルを作成し直しました。\r\n"_s +
+           tableFiles.join(u"\r\n"_s) + u"\r\nフォルダ: "_s +
+           QDir::toNativeSeparators(PrivateWorkFolder());
 }
 
 void TFrmDbm::DataModuleCreate(const std::function<int()>& checkAlias) {
@@ -256,7 +284,7 @@ void TFrmDbm::DataModuleCreate(const std::function<int()>& checkAlias) {
             }
             DbIni.SetPath(withSlash(pIni));
             DbTbl.SetPath(withSlash(pTbl));
-            ini.WriteString(kPath, u"AliasIni"_s, withSlash(pIni));
+            // AliasIni, which marks the first run done, is written at its end.
             ini.WriteString(kPath, u"AliasTbl"_s, withSlash(pTbl));
             QStringList taken;
             for (const InstallFolder& f : kInstallFolders) {
@@ -274,7 +302,11 @@ void TFrmDbm::DataModuleCreate(const std::function<int()>& checkAlias) {
             if (!source.isEmpty()) ini.DeleteKey(kPath, u"AliasHin"_s);
         }
 
-        prepareTables();
+        // A killed run, or a power cut, may have left a work table damaged; it holds nothing
+        // that outlives a run.
+        if (const QStringList repaired = RepairWorkTables(); !repaired.isEmpty())
+            Msg::info(WorkFolderRepairedMessage(repaired));
+        prepareTables(firstRun);
 
         TblDrv.Open();
         if (!source.isEmpty()) {
@@ -296,6 +328,7 @@ void TFrmDbm::DataModuleCreate(const std::function<int()>& checkAlias) {
             source = TblHik.FieldByName(u"fPath"_s).AsString();
         TblHik.Close();
         TblDrv.Close();
+        if (firstRun) ini.WriteString(kPath, u"AliasIni"_s, DbIni.Path());
         Tag = 0;
 
         const QString hinFolder = withoutSlash(source);

@@ -44,6 +44,10 @@ class TFrmDbm {
     // 2 item master); above 3 nothing.
     void SessionTableClose(unsigned myNo);
 
+    // The start's repair of the private work folder: every work table whose file is there but
+    // does not pass the store's check is made again, empty. The files made again.
+    QStringList RepairWorkTables();
+
     // Databases. DbPrv is the program's private folder for the per-estimate work tables;
     // DbIni keeps the settings and the tables shared by every user of the work folder.
     db::Database DbIni{u"QEVOINI8"_s};
@@ -456,7 +460,7 @@ class TFrmDbm {
     // nullptr: the data module's row.
     db::Table* shownHeader(const QString& tMisNo, db::Table* passed);
     void buKakeKeiSet(const QString& misNo, int tKouNo, std::vector<int>& visited);
-    void prepareTables();
+    void prepareTables(bool firstRun);
 };
 
 extern TFrmDbm* FrmDbm;
@@ -491,5 +495,7 @@ std::unique_ptr<TFrmDbm> StartDataModuleWithoutWindow();
 
 // The message of a missing item-master folder.
 QString ItemMasterMissingMessage(const QString& folder);
+// What the start says when it made damaged work tables again: the files and the folder.
+QString WorkFolderRepairedMessage(const QStringList& tableFiles);
 
 }  // namespace qe

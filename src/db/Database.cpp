@@ -1,14 +1,19 @@
 #include "db/Database.h"
 
+#include <stdio.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "db/EngineText.h"
 #include "db/FileConn.h"
 #include "db/Table.h"
 #include "platform/Msg.h"
+#include "platform/SystemError.h"
 
 namespace qe::db {
 
@@ -64,13 +69,20 @@ void createIndexes(FileConn& c, const TableDef& def, const QString& table) {
     }
 }
 
+void removeOne(const QString& p) {
+    if (QFileInfo::exists(p) && !QFile::remove(p))
+        throw AppError(u"テーブル "_s + tableFileName(p) +
+                       u" のファイルを削除できません。\r\nファイル: "_s + QDir::toNativeSeparators(p));
+}
+
+QString journalOf(const QString& path) {
+    return path + u"-journal"_s;
+}
+
 void removeFile(const QString& path) {
     FileConn::forget(path);
-    for (const QString& p : {path, path + u"-journal"_s})
-        if (QFileInfo::exists(p) && !QFile::remove(p))
-            throw AppError(u"テーブル "_s + tableFileName(p) +
-                           u" のファイルを削除できません。\r\nファイル: "_s +
-                           QDir::toNativeSeparators(p));
+    removeOne(path);
+    removeOne(journalOf(path));
 }
 
 }  // namespace
@@ -142,23 +154,25 @@ std::shared_ptr<FileConn> Database::connect(const QString& tableFile, bool creat
                          mShared, Exclusive());
 }
 
+// The table is made whole under a work name and renamed over its own, so that a run killed while
+// it creates a table leaves either no table or the table as it was, never a half-made file.
 void Database::CreateTable(const TableDef& def) {
     const QString file = def.fileName.isEmpty() ? def.name + u".DB"_s : def.fileName;
     if (def.fields.empty())
         throw AppError(u"テーブル "_s + file + u" の定義にフィールドがありません。"_s);
     const QString old = FilePath(file);
-    if (QFileInfo::exists(old)) {
-        if (FileConn::users(old) > 0) throw AppError(tableInUseText(old));
-        removeFile(old);
-    }
+    const bool replaces = QFileInfo::exists(old);
+    if (replaces && FileConn::users(old) > 0) throw AppError(tableInUseText(old));
     TableDef stored = def;
     stored.fileName = file;
     const QString table = sqlTableName(stored, file);
     stored.name = table;
     if (mPath.isEmpty()) refuseNoPath(file);
     const QString path = QDir(mPath).filePath(file);
+    const QString work = path + u".new"_s;
+    removeFile(work);  // a killed run's
     try {
-        auto c = FileConn::get(path, true, mScratch, mShared, Exclusive());
+        auto c = FileConn::get(work, true, mScratch, mShared, Exclusive());
         c->exec("BEGIN");
         QByteArray sql = "CREATE TABLE " + quoteId(table) + '(';
         bool rowIdTaken = false;
@@ -181,12 +195,45 @@ void Database::CreateTable(const TableDef& def) {
         c->storeDef(stored);
         c->exec("COMMIT");
     } catch (...) {
-        // A half-made file must not pass for a table.
         try {
-            removeFile(path);
+            removeFile(work);
         } catch (...) {
         }
         throw;
+    }
+    FileConn::forget(work);
+    removeOne(journalOf(work));
+    if (replaces) {
+        FileConn::forget(old);
+        // The old file's journal would be played back into the new one.
+        removeOne(journalOf(old));
+        if (old != path) removeOne(old);
+    }
+    if (::rename(QFile::encodeName(work).constData(), QFile::encodeName(path).constData()) != 0) {
+        const int error = errno;
+        try {
+            removeFile(work);
+        } catch (...) {
+        }
+        throw AppError(u"テーブル "_s + file + u" のファイルを作成できません。\r\n"_s +
+                       SystemErrorText(error) + u"\r\nファイル: "_s +
+                       QDir::toNativeSeparators(path));
+    }
+}
+
+bool Database::TableIsWhole(const QString& tableFile) const {
+    try {
+        auto c = connect(tableFile);
+        if (!c->hasDef()) return false;
+        const auto check = c->acquire("PRAGMA quick_check");
+        const ResetOnExit reset{check->st};
+        if (!c->step(check->st, "check")) return false;
+        const auto* first = reinterpret_cast<const char*>(sqlite3_column_text(check->st, 0));
+        return first && std::strcmp(first, "ok") == 0 && !c->step(check->st, "check");
+    } catch (const TableBusy&) {
+        throw;
+    } catch (const AppError&) {
+        return false;
     }
 }
 

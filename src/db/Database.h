@@ -75,6 +75,10 @@ class Database {
     // The file of a table in the folder; an existing file is found without regard to case.
     QString FilePath(const QString& tableFile) const;
     bool TableExists(const QString& tableFile) const;
+    // Whether the table's file opens as a table of ours and passes the engine's quick check of
+    // its pages: a damaged file, one cut short, an empty or a foreign one does not. A file held
+    // by another program raises TableBusy.
+    bool TableIsWhole(const QString& tableFile) const;
     // Creates the table file from the definition, replacing an existing one of that name.
     void CreateTable(const TableDef& def);
     void DropTable(const QString& tableFile);  // deletes the file; a missing file is no error

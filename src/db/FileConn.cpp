@@ -106,7 +106,7 @@ std::shared_ptr<FileConn> FileConn::get(const QString& path, bool create, bool s
         if (exists && it->second->mDev == sb.st_dev && it->second->mIno == sb.st_ino) {
             if (it->second->mScratch != scratch) {
                 it->second->mScratch = scratch;
-                it->second->exec(scratch ? "PRAGMA synchronous=OFF" : "PRAGMA synchronous=NORMAL");
+                it->second->setDurability(scratch);
             }
             it->second->mShared = shared && !scratch;
             it->second->setExclusive(exclusive);
@@ -128,16 +128,10 @@ std::shared_ptr<FileConn> FileConn::get(const QString& path, bool create, bool s
     sqlite3_busy_handler(c->mDb, &FileConn::busyWait, c.get());
     sqlite3_create_collation(c->mDb, "CP932", SQLITE_UTF8, nullptr, collateCp932);
     sqlite3_create_collation(c->mDb, "CP932NC", SQLITE_UTF8, nullptr, collateCp932NoCase);
-    if (scratch) {
-        c->exec("PRAGMA journal_mode=MEMORY");
-        c->exec("PRAGMA synchronous=OFF");
-    } else {
-        c->exec("PRAGMA journal_mode=DELETE");
-        c->exec("PRAGMA synchronous=NORMAL");
-        // Grids, lookups and walks read the masters again and again; their pages stay valid
-        // while no one writes the file (checked at every lock), so keep a large master whole.
-        c->exec("PRAGMA cache_size=-65536");
-    }
+    c->setDurability(scratch);
+    // Grids, lookups and walks read the masters again and again; their pages stay valid
+    // while no one writes the file (checked at every lock), so keep a large master whole.
+    if (!scratch) c->exec("PRAGMA cache_size=-65536");
     c->setExclusive(exclusive);
     if (::stat(native.constData(), &sb) != 0) {
         // A created file appears on the first write; make it now so that it can be found.
@@ -151,6 +145,15 @@ std::shared_ptr<FileConn> FileConn::get(const QString& path, bool create, bool s
     c->loadDef();
     if (c->mHasDef || create) files[path] = c;
     return c;
+}
+
+// Both keep a rollback journal on disk, so that a process killed in the middle of a write
+// leaves a file that the next open rolls back whole. A scratch file is never synced (a power cut
+// may still damage it; the program's start rebuilds such a table) and keeps its journal file,
+// emptied, between writes.
+void FileConn::setDurability(bool scratch) {
+    exec(scratch ? "PRAGMA journal_mode=TRUNCATE" : "PRAGMA journal_mode=DELETE");
+    exec(scratch ? "PRAGMA synchronous=OFF" : "PRAGMA synchronous=NORMAL");
 }
 
 // Taken at the next lock; given up at the next read after it is switched off.

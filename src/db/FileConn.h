@@ -127,6 +127,7 @@ class FileConn {
     bool mShared = false;
     bool mExclusive = false;
     void setExclusive(bool exclusive);
+    void setDurability(bool scratch);
     bool mWaiting = false;  // the busy hook was told of a wait
     qint64 mWaitStart = 0;
     static int busyWait(void* self, int count);

@@ -1,6 +1,7 @@
 #include "platform/FileReplace.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -127,6 +128,34 @@ bool MoveOverTarget(const QString& work, const SaveTarget& target, QString* why)
     return true;
 }
 
+bool HeldFileIsAt(int fd, const QByteArray& nativePath) {
+    struct stat held {}, named {};
+    return ::fstat(fd, &held) == 0 && ::stat(nativePath.constData(), &named) == 0 &&
+           held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
+void RemoveUnheldWorkFiles(const QString& folder, const QStringList& patterns) {
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(patterns, QDir::Files | QDir::Hidden | QDir::System)) {
+        const QByteArray path = QFile::encodeName(dir.filePath(name));
+        const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            HeldFileIsAt(fd, path))
+            ::unlink(path.constData());
+        ::close(fd);
+    }
+}
+
+void RemoveStaleReplacements(const QString& fileName) {
+    const QString path = QFileInfo(fileName).absoluteFilePath();
+    QString pattern = nameOfPath(path) + u".??????.tmp"_s;
+    // The name is the writer's own, not a pattern of the user's.
+    for (const QChar c : {u'[', u']', u'*'}) pattern.replace(c, u'?');
+    RemoveUnheldWorkFiles(folderOfPath(path), {pattern});
+}
+
 ReplacingFile::ReplacingFile(const QString& fileName) : mName(fileName) {
     const std::optional<SaveTarget> target = ResolveSaveTarget(fileName, &mWhy);
     if (!target) return;
@@ -148,6 +177,8 @@ ReplacingFile::ReplacingFile(const QString& fileName) : mName(fileName) {
                                                        : SystemErrorText(error);
             return;
         }
+        // Held until the file is renamed: a later run takes an unlocked one for a killed run's.
+        ::flock(fd, LOCK_EX | LOCK_NB);
         mWork = work;
         if (!mFile.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
             ::close(fd);
@@ -181,9 +212,10 @@ bool ReplacingFile::commit() {
     errno = 0;
     if (!mFile.flush() || mFile.error() != QFileDevice::NoError) return fail(errno);
     if (::fsync(mFile.handle()) != 0) return fail(errno);
-    mFile.close();
+    // Renamed while still open, so that its lock holds until it has its name.
     if (!MoveOverTarget(mWork, mTarget, &mWhy)) return false;
     mCommitted = true;
+    mFile.close();
     return true;
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 #include <QFile>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace qe {
@@ -32,6 +33,18 @@ QString UnwritableFileMessage(const QString& fileName, const QString& why);
 // permissions and renames it over the target, durably. False with the reason in *why; work is
 // left for the caller to remove.
 bool MoveOverTarget(const QString& work, const SaveTarget& target, QString* why = nullptr);
+
+// Whether the open file fd is still the one at path (a locked work file that another writer
+// renamed away is not).
+bool HeldFileIsAt(int fd, const QByteArray& nativePath);
+
+// Removes the work files (names matching one of patterns, in folder) that no writer holds: a
+// writer keeps its work file locked until it is renamed, so an unlocked one was left by a run
+// that was killed.
+void RemoveUnheldWorkFiles(const QString& folder, const QStringList& patterns);
+// The work files a replacement of fileName leaves when its run is killed; removed when no writer
+// holds them.
+void RemoveStaleReplacements(const QString& fileName);
 
 // The temporary file of one replacement. Without commit() (an error on the way) the target stays
 // as it was and the temporary file goes with the object.

@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "data/QETbl.h"
+#include "platform/FileReplace.h"
 #include "platform/Msg.h"
 #include "platform/SystemError.h"
 #include "store/Qeio8_Fields.h"
@@ -27,34 +28,6 @@ namespace {
 
 QByteArray nativePath(const QString& fileName) {
     return QFile::encodeName(fileName);
-}
-
-// The work file is the one at its name only while no save renamed it over its target; a save
-// that locked a file renamed away in the meantime would otherwise write into the estimate.
-bool stillAt(int fd, const QByteArray& path) {
-    struct stat held {}, named {};
-    return ::fstat(fd, &held) == 0 && ::stat(path.constData(), &named) == 0 &&
-           held.st_dev == named.st_dev && held.st_ino == named.st_ino;
-}
-
-// Work files of saves that were killed (no program holds their lock) beside fileName, of files
-// of the same kind, are removed; a work file being written is locked by its save.
-void removeStaleWorkFiles(const QString& fileName) {
-    const QFileInfo target(fileName);
-    const QString suffix = target.suffix();
-    if (suffix.isEmpty()) return;
-    const QDir folder = target.absoluteDir();
-    for (const QString& name :
-         folder.entryList({u"*."_s + suffix + u".tmp"_s}, QDir::Files | QDir::Hidden | QDir::System)) {
-        const QByteArray path = nativePath(folder.filePath(name));
-        const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0) continue;
-        struct stat st {};
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-            stillAt(fd, path))
-            ::unlink(path.constData());
-        ::close(fd);
-    }
 }
 
 }  // namespace
@@ -79,7 +52,7 @@ RecordFile::RecordFile(const QString& fileName) : mName(fileName) {
                     u"ファイル \"%1\" を作成できません。他のプログラムが保存中です。"_s.arg(
                         fileName));
             }
-            if (stillAt(mFd, work)) break;
+            if (HeldFileIsAt(mFd, work)) break;
             ::close(mFd);
             mFd = -1;
             if (attempt == 8)
@@ -135,7 +108,9 @@ void RecordFile::commit() {
     if (QString why; !MoveOverTarget(mWork, mTarget, &why))
         throw AppError(u"ファイル \"%1\" に書き込めません。%2"_s.arg(mName, why));
     mCommitted = true;
-    removeStaleWorkFiles(mTarget.path);
+    // Work files of saves that were killed, of files of the same kind.
+    if (const QFileInfo target(mTarget.path); !target.suffix().isEmpty())
+        RemoveUnheldWorkFiles(target.absolutePath(), {u"*."_s + target.suffix() + u".tmp"_s});
 }
 
 std::unique_ptr<db::Table> OwnCursor(db::Table& source) {

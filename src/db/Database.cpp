@@ -72,7 +72,8 @@ void createIndexes(FileConn& c, const TableDef& def, const QString& table) {
 void removeOne(const QString& p) {
     if (QFileInfo::exists(p) && !QFile::remove(p))
         throw AppError(u"テーブル "_s + tableFileName(p) +
-                       u" のファイルを削除できません。\r\nファイル: "_s + QDir::toNativeSeparators(p));
+                       u" のファイルを削除できません。\r\nファイル: "_s +
+                       QDir::toNativeSeparators(p));
 }
 
 QString journalOf(const QString& path) {
@@ -388,13 +389,14 @@ TableBusy::TableBusy(const QString& tableFile)
       mTableFile(tableFile) {}
 
 RowChanged::RowChanged(const QString& tableFile, Refused refused)
-    : AppError(u"テーブル "_s + tableFile +
-               u" のこのレコードは、読み込んだ後に他のコンピュータで変更されています。\r\n"_s +
-               (refused == Refused::Post
-                    ? u"入力した内容は残してあります。最新の内容を読み込んでからもう一度登録してください。"_s
-                : refused == Refused::Delete
-                    ? u"削除していません。最新の内容を読み込んでからもう一度実行してください。"_s
-                    : u"変更していません。最新の内容を読み込んでからもう一度実行してください。"_s)),
+    : AppError(
+          u"テーブル "_s + tableFile +
+          u" のこのレコードは、読み込んだ後に他のコンピュータで変更されています。\r\n"_s +
+          (refused == Refused::Post
+               ? u"入力した内容は残してあります。最新の内容を読み込んでからもう一度登録してください。"_s
+           : refused == Refused::Delete
+               ? u"削除していません。最新の内容を読み込んでからもう一度実行してください。"_s
+               : u"変更していません。最新の内容を読み込んでからもう一度実行してください。"_s)),
       mTableFile(tableFile) {}
 
 void Database::ReleaseIdleFiles() {

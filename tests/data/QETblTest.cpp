@@ -9,10 +9,14 @@
 #include "data/QETbl.h"
 #include "data/TableLayouts.h"
 #include "data/create0.h"
+#include "db/Database.h"
+#include "db/Table.h"
 #include "platform/AliasList.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RegistryStore.h"
+#include "support/DamagedTables.h"
+#include "support/EstimateFixture.h"
 #include "support/FreshProgramFolder.h"
 #include "support/MessageScript.h"
 #include "support/TestFiles.h"
@@ -294,4 +298,150 @@ TEST(TFrCreate1, CreateData0EmptiesTheTwelveWorkTablesOnly) {
     EXPECT_EQ(rows(dbm->TblWMei), 0);
     EXPECT_EQ(rows(dbm->TblKKen), 1);
     EXPECT_EQ(rows(dbm->TblDrv), 1);
+}
+
+namespace {
+
+// The start the splash makes of what is there: a first run until AliasIni is written.
+std::unique_ptr<TFrmDbm> startAsFound() {
+    const bool firstRun =
+        IniFile(programFile(u"QE130.ini"_s)).ReadString(u"Path"_s, u"AliasIni"_s, {}).isEmpty();
+    return start(firstRun ? 5 : 0);
+}
+
+QString workFile(const QString& name) {
+    return QDir(PrivateWorkFolder()).filePath(name);
+}
+
+}  // namespace
+
+// A table that a killed run or a power cut left damaged holds nothing a later run needs: the
+// start makes it again, says so once, and goes on.
+TEST(TFrmDbm, AWorkTableLeftDamagedIsMadeAgainAtTheStartAndSaidOnce) {
+    start(5).reset();
+    for (const test::TableDamage& d : test::kTableDamages) {
+        SCOPED_TRACE(d.name);
+        {
+            auto dbm = start(0);
+            // Lines of an open estimate, as a run killed while it read a file leaves them.
+            dbm->TblMei.Open();
+            db::Transaction tx(dbm->DbPrv);
+            for (int n = 1; n <= 300; ++n)
+                test::AppendRow(dbm->TblMei, {{u"fMisNo"_s, u"FrmMis"_s},
+                                              {u"fKouNo"_s, 1},
+                                              {u"fGyoNo"_s, n},
+                                              {u"fMei"_s, QString(40, u'工')}});
+            tx.Commit();
+        }
+        db::Database::ReleaseIdleFiles();
+        ASSERT_TRUE(d.apply(workFile(u"M9MEISAI.DB"_s)));
+
+        test::MessageScript messages;
+        auto dbm = start(0);
+        ASSERT_EQ(dbm->Tag, 0);
+        EXPECT_EQ(messages.texts(), QStringList{WorkFolderRepairedMessage({u"M9MEISAI.DB"_s})});
+        EXPECT_TRUE(messages.texts().value(0).contains(u"M9MEISAI.DB"_s));
+        EXPECT_TRUE(dbm->DbPrv.TableIsWhole(u"M9MEISAI.DB"_s));
+        EXPECT_EQ(rows(dbm->TblMei), 0);
+        dbm.reset();
+        messages.clear();
+        start(0).reset();
+        EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u"|"_s).toStdString();
+    }
+}
+
+// What each step of a first run makes, left out as a run stopped before that step leaves it;
+// the next start completes the run and finds the item master.
+struct StoppedFirstRun {
+    const char* name;
+    std::function<void(TFrmDbm&)> undo;  // on the data module of a whole first run
+};
+
+void emptyTable(db::Table& t) {
+    t.Open();
+    while (!t.IsEmpty()) {
+        t.First();
+        t.Delete();
+    }
+    t.Close();
+}
+
+const StoppedFirstRun kStoppedFirstRuns[] = {
+    {"BeforeItsTables",
+     [](TFrmDbm& dbm) {
+         dbm.SessionTableClose(0);
+         dbm.SessionTableClose(1);
+         dbm.SessionTableClose(2);
+         db::Database::ReleaseIdleFiles();
+         for (const QString& folder : {dbm.DbIni.Path(), dbm.DbTbl.Path(), dbm.DbHin.Path()})
+             for (const QString& f : QDir(folder).entryList(QDir::Files))
+                 QFile::remove(QDir(folder).filePath(f));
+     }},
+    {"WhileItMadeTheSettingsTable",
+     [](TFrmDbm& dbm) {
+         dbm.SessionTableClose(0);
+         db::Database::ReleaseIdleFiles();
+         const QString drv = QDir(dbm.DbIni.Path()).filePath(u"M11drv.DB"_s);
+         QFile::rename(drv, drv + u".new"_s);
+         test::overwriteBytes(drv + u".new"_s, 0, 100);
+     }},
+    {"BeforeTheSettingsRecordAndTheEras",
+     [](TFrmDbm& dbm) {
+         dbm.SessionTableClose(0);
+         emptyTable(dbm.TblDrv);
+         emptyTable(dbm.TblRki);
+         emptyTable(dbm.TblHik);
+     }},
+    {"BeforeTheItemMasterList", [](TFrmDbm& dbm) { emptyTable(dbm.TblHik); }},
+    {"BeforeItsLastStep", [](TFrmDbm&) {}},
+};
+
+TEST(TFrmDbm, AFirstRunStoppedAfterAnyStepIsCompletedByTheNextStart) {
+    for (const StoppedFirstRun& stopped : kStoppedFirstRuns) {
+        SCOPED_TRACE(stopped.name);
+        const test::FreshProgramFolder home;
+        {
+            auto dbm = start(5);
+            ASSERT_EQ(dbm->Tag, 0);
+            stopped.undo(*dbm);
+        }
+        db::Database::ReleaseIdleFiles();
+        IniFile(programFile(u"QE130.ini"_s)).DeleteKey(u"Path"_s, u"AliasIni"_s);
+
+        test::MessageScript messages;
+        auto dbm = startAsFound();
+        ASSERT_EQ(dbm->Tag, 0);
+        EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u"|"_s).toStdString();
+        EXPECT_TRUE(dbm->ItemMasterAvailable());
+        EXPECT_EQ(rows(dbm->TblHik), 1);
+        dbm->TblDrv.First();
+        EXPECT_EQ(dbm->TblDrv.RecordCount(), 1);
+        EXPECT_EQ(dbm->TblDrv.FieldByName(u"fZRitsu"_s).AsInteger(), 10);
+        EXPECT_EQ(dbm->TblDrv.FieldByName(u"fHikCD"_s).AsInteger(), 1);
+        dbm->TblRki.Open();
+        EXPECT_TRUE(dbm->TblRki.Locate(u"fMei2"_s, {u"R"_s}));
+        dbm->TblRki.Close();
+        EXPECT_EQ(IniFile(programFile(u"QE130.ini"_s)).ReadString(u"Path"_s, u"AliasIni"_s, {}),
+                  AliasList().path(u"QEVOINI8"_s));
+        EXPECT_TRUE(QDir(dbm->DbIni.Path()).entryList({u"*.new"_s}, QDir::Files).isEmpty());
+        dbm.reset();
+        // Done: the start after it is an ordinary one.
+        auto again = startAsFound();
+        EXPECT_EQ(again->Tag, 0);
+        EXPECT_EQ(rows(again->TblHik), 1);
+    }
+}
+
+// A settings write killed half way leaves its work file; the next start removes it.
+TEST(TFrmDbm, TheStartRemovesWorkFilesOfSettingsWritesThatWereKilled) {
+    const QStringList settings = {programFile(u"QE130.ini"_s), AliasList().fileName(),
+                                  RegistryStore::defaultFileName()};
+    for (const QString& name : settings) {
+        QDir().mkpath(QFileInfo(name).path());
+        test::writeFile(name + u".Ab12Cd.tmp"_s, "[9.0]\nDat");
+    }
+    auto dbm = start(5);
+    ASSERT_EQ(dbm->Tag, 0);
+    for (const QString& name : settings)
+        EXPECT_FALSE(QFileInfo::exists(name + u".Ab12Cd.tmp"_s)) << name.toStdString();
 }

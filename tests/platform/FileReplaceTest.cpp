@@ -123,5 +123,29 @@ TEST(FileReplace, ASaveFollowsALinkToARegularFileAndRefusesEveryOtherTarget) {
     }
 }
 
+TEST(FileReplace, AWorkFileLeftByAKilledWriteIsRemovedAndOneBeingWrittenIsKept) {
+    QTemporaryDir dir;
+    const QString target = dir.filePath(u"QEVO.ini"_s);
+    test::writeFile(target, "old");
+    const QStringList leftovers = {u"QEVO.ini.Ab12Cd.tmp"_s, u"QEVO.ini.zz99ZZ.tmp"_s};
+    for (const QString& name : leftovers) test::writeFile(dir.filePath(name), "half");
+    // Not work files of this name's replacements.
+    const QStringList others = {u"QEVO.ini.bak"_s, u"QE130.ini.Ab12Cd.tmp"_s,
+                                u"QEVO.ini.Ab12.tmp"_s, u"other.tq9.tmp"_s};
+    for (const QString& name : others) test::writeFile(dir.filePath(name), "keep");
+
+    ReplacingFile writing(target);
+    ASSERT_TRUE(writing.isOpen());
+    ASSERT_TRUE(writing.write("new"));
+    RemoveStaleReplacements(target);
+    for (const QString& name : leftovers)
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(name))) << name.toStdString();
+    for (const QString& name : others)
+        EXPECT_TRUE(QFileInfo::exists(dir.filePath(name))) << name.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(writing.workName()));
+    ASSERT_TRUE(writing.commit()) << writing.why().toStdString();
+    EXPECT_EQ(test::readAll(target), "new");
+}
+
 }  // namespace
 }  // namespace qe

@@ -15,9 +15,9 @@
 #include "support/ChildProcess.h"
 #include "support/DamagedTables.h"
 
-using namespace qe;
-using namespace qe::db;
 using namespace Qt::Literals::StringLiterals;
+
+namespace qe::db {
 
 namespace {
 
@@ -128,7 +128,7 @@ TEST_F(KilledWrite, ATableMadeAgainOverItIsEmptyAndWhole) {
 
 TEST_F(KilledWrite, ADamagedFileIsNotWholeAndIsMadeAgain) {
     ASSERT_TRUE(db->TableIsWhole(u"LINES.DB"_s));
-    for (const qe::test::TableDamage& d : qe::test::kTableDamages) {
+    for (const test::TableDamage& d : test::kTableDamages) {
         SCOPED_TRACE(d.name);
         db->CreateTable(linesDef());
         {
@@ -164,3 +164,4 @@ TEST_F(KilledWrite, ACreationKilledHalfWayLeavesNoTableAndIsDoneAgain) {
 }
 
 }  // namespace
+}  // namespace qe::db

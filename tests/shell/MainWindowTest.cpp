@@ -64,7 +64,7 @@ class SavingChild : public QWidget {
 }  // namespace
 
 TEST_F(MainWindowTest, CloseEndsChildrenFirstThenCleansUpInOrder) {
-    test::FakeDataModule dbm;
+    qe::test::FakeDataModule dbm;
     dbm.settings[u"fBkDay"_s] = 0;
     const QString undo1 = dbm.WorkFolder() + u"/temp001.dat"_s;
     touch(undo1);
@@ -80,7 +80,7 @@ TEST_F(MainWindowTest, CloseEndsChildrenFirstThenCleansUpInOrder) {
     main.mdiArea()->addSubWindow(child)->show();
     main.show();
 
-    test::MessageScript script;
+    qe::test::MessageScript script;
     script.answer(MsgResult::Cancel).answer(MsgResult::No);
     QObject::connect(child, &QObject::destroyed, [&] { childGone = true; });
     main.close();
@@ -133,7 +133,7 @@ TEST(DeleteOldBackups, KeepsFilesForTheSettingsDaysAndNeverTodays) {
 }
 
 TEST_F(MainWindowTest, CreationLoadsSettingsAndStatusTexts) {
-    test::FakeDataModule dbm;
+    qe::test::FakeDataModule dbm;
     dbm.settings = {{u"fSuSyo"_s, 2},
                     {u"fKakeKu"_s, 3},
                     {u"fOffHSW"_s, 1},
@@ -223,11 +223,11 @@ TEST(MapEnterKey, FollowsTheEstimateWindowsState) {
         return EnterKeyState{err, wEdit, grid, dbgrd1, table, ins, edit, radio, cover};
     };
     const EnterCase cases[] = {
-        {st(999, 0, false, false, false, false, true, false), Qt::Key_Tab},  // data edit
-        {st(999, 0, false, false, false, false, false, true), Qt::Key_Tab},  // radio button
-        {st(999, 0, false, false, false, false, false, false), enter},       // other control
+        {st(999, 0, false, false, false, false, true, false), Qt::Key_Tab},         // data edit
+        {st(999, 0, false, false, false, false, false, true), Qt::Key_Tab},         // radio button
+        {st(999, 0, false, false, false, false, false, false), enter},              // other control
         {st(999, 0, false, false, false, false, false, false, true), Qt::Key_Tab},  // cover list
-        {st(999, 1, true, false, true, false, false, false), Qt::Key_Down},  // table input
+        {st(999, 1, true, false, true, false, false, false), Qt::Key_Down},         // table input
         {st(999, 1, true, false, true, true, false, false), Qt::Key_Tab},    // inserting a line
         {st(999, 1, true, false, false, false, false, false), Qt::Key_Tab},  // grid, form input
         {st(999, 1, false, true, true, false, false, false), Qt::Key_Down},  // focus "DBGrd1"

@@ -42,10 +42,13 @@ Child::Child(const QString& name, const QStringList& args) : mProcess(new QProce
 }
 
 Child::~Child() {
-    if (mProcess->state() != QProcess::NotRunning) {
-        mProcess->kill();
-        mProcess->waitForFinished(5000);
-    }
+    kill();
+}
+
+void Child::kill() {
+    if (mProcess->state() == QProcess::NotRunning) return;
+    mProcess->kill();
+    mProcess->waitForFinished(5000);
 }
 
 QString Child::waitForLine(const QString& prefix, int timeoutMs) {

@@ -35,6 +35,8 @@ class Child {
     QString waitForLine(const QString& prefix, int timeoutMs = 20000);
     // Waits for the end (killed after timeoutMs) and returns the exit code, -1 when killed.
     int finish(int timeoutMs = 30000);
+    // Kills the child at once, as a crash or a power cut ends a program, and waits for its end.
+    void kill();
     // Ends the child's standard input: a child that waits for it goes on.
     void closeInput() { mProcess->closeWriteChannel(); }
     // Everything the child wrote.
@@ -48,7 +50,7 @@ class Child {
 
 }  // namespace test
 
-#define QE_CHILD(name)                                                             \
-    static int qeChild_##name(const QStringList& args);                            \
+#define QE_CHILD(name)                                                               \
+    static int qeChild_##name(const QStringList& args);                              \
     static const ::test::ChildRegistration qeChildReg_##name(#name, qeChild_##name); \
     static int qeChild_##name(const QStringList& args)

@@ -1,0 +1,298 @@
+// Runs killed while they work, as a crash, a forced log-out or a power cut ends them: the next
+// run reads every estimate whole, the program and the tools start, and what the user keeps
+// (masters, settings) is as it was. The runs are processes of their own, killed at stepped
+// moments of their work.
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <cstdio>
+#include <map>
+
+#include "data/EstimateKeys.h"
+#include "data/QETbl.h"
+#include "data/TableLayouts.h"
+#include "db/Database.h"
+#include "db/Table.h"
+#include "formats/EstimateFormats.h"
+#include "platform/DumpText.h"
+#include "platform/IniFile.h"
+#include "platform/Msg.h"
+#include "platform/SingleInstance.h"
+#include "store/Qeio8.h"
+#include "support/ChildProcess.h"
+#include "support/DamagedTables.h"
+#include "support/DataModuleFixture.h"
+#include "support/EstimateFixture.h"
+#include "support/ReportFormFixture.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace qe {
+
+// What the tools do before their output: the program folder's data module started, then the
+// estimate read into its work tables as the open command reads it. Arguments: the program
+// folder, the user's configuration folder, the estimate.
+QE_CHILD(readEstimate) {
+    qputenv("QEVO_HOME", args.value(0).toUtf8());
+    qputenv("XDG_CONFIG_HOME", args.value(1).toUtf8());
+    setMessagePresenter([](MsgKind, const QString& text, MsgButtons) {
+        std::printf("message %s\n", EscapedText(text).toUtf8().constData());
+        return MsgResult::Ok;
+    });
+    SingleInstance lock;
+    if (!lock.tryAcquire()) return 3;
+    auto dbm = StartDataModuleWithoutWindow();
+    if (dbm->Tag != 0) return 1;
+    const QString key = u"FrmMis"_s;
+    dbm->OpenEstimates.OpenAs(key);
+    EstimateEditorState state;
+    const int version =
+        formats::ReadAsOpened(formats::ReaderFormatFor(args.value(2)), args.value(2), key, &state);
+    db::Table lines(dbm->DbPrv, u"M9MEISAI.DB"_s);
+    lines.Open();
+    lines.SetRange({key}, {key});
+    std::printf("read %d %d\n", version, lines.RecordCount());
+    return 0;
+}
+
+namespace {
+
+constexpr int kBigLines = 20000;
+
+// Every file the user keeps under the program folder and the configuration folder, by its
+// bytes: settings, masters, the item master. The private work folder is left out.
+std::map<QString, QByteArray> keptFiles(const QString& home, const QString& config) {
+    std::map<QString, QByteArray> out;
+    for (const QString& root : {home, config}) {
+        QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (path.contains(u"/temp/"_s) || path.endsWith(u".lock"_s)) continue;
+            QFile f(path);
+            if (!f.open(QIODevice::ReadOnly)) continue;
+            out[path] = QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1);
+        }
+    }
+    return out;
+}
+
+// Kills a run after ms milliseconds; false when it had ended before.
+bool killAfter(QProcess& p, int ms) {
+    QThread::msleep(ulong(ms));
+    const bool running = p.state() != QProcess::NotRunning;
+    p.kill();
+    p.waitForFinished(10000);
+    return running;
+}
+
+class KilledRun : public test::DataModuleTest {
+  protected:
+    void SetUp() override {
+        DataModuleTest::SetUp();
+        ASSERT_TRUE(mDir.isValid());
+    }
+    QString path(const QString& name) const { return mDir.filePath(name); }
+
+    // An estimate of lineCount lines (kBigLines: about 17 MB) in a few hundred items.
+    void writeBigEstimate(const QString& file, int lineCount = kBigLines) {
+        test::EstimateFixture est(dbm());
+        est.header();
+        for (int k = 1; k <= 200; ++k) est.item(k);
+        {
+            db::Table mei(dbm().DbPrv, u"M9MEISAI.DB"_s);
+            mei.Open();
+            db::Transaction tx(dbm().DbPrv);
+            for (int n = 0; n < lineCount; ++n)
+                test::AppendRow(mei,
+                                {{u"fMisNo"_s, est.misNo()},
+                                 {u"fKouNo"_s, 1 + n % 200},
+                                 {u"fGyoNo"_s, 1 + n / 200},
+                                 {u"fGyoKu"_s, 1},
+                                 {u"fHinCD"_s, QString::number(100000 + n)},
+                                 {u"fMei"_s, u"鉄筋コンクリート打設工事 "_s + QString::number(n)},
+                                 {u"fMSu"_s, u"12.5"_s},
+                                 {u"fTani"_s, u"m3"_s},
+                                 {u"fMTan"_s, u"8000"_s},
+                                 {u"fKin"_s, u"100000"_s},
+                                 {u"fBikou"_s, u"備考"_s}});
+            tx.Commit();
+        }
+        WriteEstimateFileV9(file, nullptr, est.window().TblKen(), est.window().TblMei(),
+                            est.window().TblKbn());
+    }
+
+    struct ToolRun {
+        int status = -1;  // -1: killed, crashed or not ended in time
+        QString said;     // standard error
+        qint64 ms = 0;
+    };
+    // Runs a tool on the program folder home; killAtMs >= 0 kills it after that long.
+    static ToolRun runTool(const QString& program, const QStringList& args, const QString& home,
+                           int killAtMs = -1) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"QEVO_HOME"_s, home);
+        env.insert(u"XDG_CONFIG_HOME"_s, home + u"/config"_s);
+        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        p.setProcessEnvironment(env);
+        QElapsedTimer clock;
+        clock.start();
+        p.start(program, args);
+        EXPECT_TRUE(p.waitForStarted(10000));
+        ToolRun r;
+        if (killAtMs >= 0) {
+            killAfter(p, killAtMs);
+            return r;
+        }
+        if (p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit)
+            r.status = p.exitCode();
+        r.ms = clock.elapsed();
+        r.said = QString::fromUtf8(p.readAllStandardError());
+        return r;
+    }
+
+    QTemporaryDir mDir;
+};
+
+// The series a tester ran on the tools: each run killed a little later into its reading of a
+// large estimate. After each kill every work table is whole (its journal rolled back what the
+// killed write left), so the next run neither repairs nor refuses anything.
+TEST_F(KilledRun, AReadKilledAtAnyMomentLeavesEveryWorkTableWholeAndTheNextReadsItAll) {
+    const QString big = path(u"big.tq9"_s);
+    writeBigEstimate(big);
+    const QString home = path(u"home"_s), config = path(u"config"_s);
+    const QString expected = u"read 900 %1"_s.arg(kBigLines);
+    const auto readWhole = [&](qint64* ms) {
+        QElapsedTimer clock;
+        clock.start();
+        ::test::Child run(u"readEstimate"_s, {home, config, big});
+        EXPECT_EQ(run.finish(120000), 0) << run.output().toStdString();
+        if (ms) *ms = clock.elapsed();
+        return run.output();
+    };
+    EXPECT_TRUE(readWhole(nullptr).endsWith(expected + u'\n'));  // the first run
+    qint64 whole = 0;
+    EXPECT_EQ(readWhole(&whole), expected + u'\n');
+    const auto kept = keptFiles(home, config);
+
+    db::Database work(u"QEVOPRV"_s, home + u"/temp/prv0"_s);
+    work.SetScratch(true);
+    int killedWhileRunning = 0;
+    for (int step = 1; step <= 8; ++step) {
+        SCOPED_TRACE(step);
+        QProcess run;
+        run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        run.start(QCoreApplication::applicationFilePath(),
+                  {u"--qe-child"_s, u"readEstimate"_s, home, config, big});
+        ASSERT_TRUE(run.waitForStarted(10000));
+        killedWhileRunning += killAfter(run, int(whole * step / 9));
+        for (const db::TableDef& def : WorkTableLayouts())
+            if (work.TableExists(def.fileName)) {
+                EXPECT_TRUE(work.TableIsWhole(def.fileName)) << def.fileName.toStdString();
+            }
+        db::Database::ReleaseIdleFiles();
+    }
+    EXPECT_GE(killedWhileRunning, 6);
+    EXPECT_EQ(readWhole(nullptr), expected + u'\n');
+    EXPECT_EQ(keptFiles(home, config), kept);
+}
+
+// A first run killed at any of its steps: the next run of the same tool completes it, finds the
+// item master and does its work, and the program starts after it without a message.
+TEST_F(KilledRun, AToolKilledDuringItsFirstRunIsCompletedByTheNextRun) {
+    test::EstimateFixture est(dbm());
+    est.amountLine(0, u"100"_s, {}, {{u"fMei"_s, u"LINE"_s}});
+    WriteEstimateFileV9(path(u"a.tq9"_s), nullptr, est.window().TblKen(), est.window().TblMei(),
+                        est.window().TblKbn());
+    test::ProLayout layout;
+    layout.label(1, 1, u"PLACED"_s, 100, 200, 500, 60);
+    ASSERT_TRUE(layout.save(path(u"a.rp8"_s)));
+
+    const struct {
+        const char* name;
+        QString program;
+        QStringList args;
+    } tools[] = {
+        {"reportpdf",
+         QStringLiteral(QE_REPORTPDF),
+         {path(u"a.tq9"_s), path(u"a.rp8"_s), path(u"a.pdf"_s)}},
+        {"estimatexlsx", QStringLiteral(QE_ESTIMATEXLSX), {path(u"a.tq9"_s), path(u"a.xlsx"_s)}},
+    };
+    int series = 0;
+    for (const auto& t : tools) {
+        SCOPED_TRACE(t.name);
+        const qint64 whole = runTool(t.program, t.args, path(u"calibrate-%1"_s.arg(t.name))).ms;
+        for (int step = 1; step <= 4; ++step) {
+            SCOPED_TRACE(step);
+            const QString home = path(u"home%1"_s.arg(++series));
+            runTool(t.program, t.args, home, int(whole * step / 5));
+            const ToolRun next = runTool(t.program, t.args, home);
+            EXPECT_EQ(next.status, 0) << next.said.toStdString();
+            EXPECT_FALSE(next.said.contains(u"品名マスタが見つかりません"_s))
+                << next.said.toStdString();
+            EXPECT_FALSE(
+                IniFile(home + u"/QE130.ini"_s).ReadString(u"Path"_s, u"AliasIni"_s, {}).isEmpty());
+            if (step < 4) continue;
+            ::test::Child program(u"program"_s, {home, home + u"/config"_s, QString()});
+            EXPECT_EQ(program.finish(60000), 0);
+            EXPECT_EQ(program.output(), u"started\nended 0\n"_s);
+        }
+    }
+}
+
+// A work table damaged as a power cut or a torn write leaves it: the program's start and each
+// tool's run make it again, say so, and go on with their work.
+TEST_F(KilledRun, ADamagedWorkTableIsMadeAgainByTheProgramAndEveryTool) {
+    const QString big = path(u"big.tq9"_s);
+    writeBigEstimate(big, 2000);
+    const QString home = path(u"home"_s);
+    const QString table = home + u"/temp/prv0/M9MEISAI.DB"_s;
+    test::ProLayout layout;
+    layout.label(1, 1, u"PLACED"_s, 100, 200, 500, 60);
+    ASSERT_TRUE(layout.save(path(u"a.rp8"_s)));
+    const struct {
+        const char* name;
+        QString program;  // empty: the program itself
+        QStringList args;
+    } runs[] = {
+        {"reportpdf", QStringLiteral(QE_REPORTPDF), {big, path(u"a.rp8"_s), path(u"a.pdf"_s)}},
+        {"estimatexlsx", QStringLiteral(QE_ESTIMATEXLSX), {big, path(u"a.xlsx"_s)}},
+        {"the program", {}, {}},
+    };
+    for (const char* damage : {"TwoPagesOverwritten", "CutShort", "EmptyFile"}) {
+        for (const auto& r : runs) {
+            SCOPED_TRACE(std::string(damage) + " " + r.name);
+            // The estimate's lines in the work table, as a run killed while it read them leaves.
+            ::test::Child read(u"readEstimate"_s, {home, home + u"/config"_s, big});
+            ASSERT_EQ(read.finish(120000), 0);
+            for (const test::TableDamage& d : test::kTableDamages)
+                if (QLatin1StringView(d.name) == QLatin1StringView(damage)) {
+                    ASSERT_TRUE(d.apply(table));
+                }
+            QString said;
+            if (r.program.isEmpty()) {
+                ::test::Child program(u"program"_s, {home, home + u"/config"_s, QString()});
+                EXPECT_EQ(program.finish(60000), 0);
+                said = program.output();
+                EXPECT_TRUE(said.endsWith(u"started\nended 0\n"_s)) << said.toStdString();
+            } else {
+                const ToolRun run = runTool(r.program, r.args, home);
+                said = run.said;
+                EXPECT_EQ(run.status, 0) << said.toStdString();
+            }
+            EXPECT_EQ(said.count(u"作業フォルダを修復しました。"_s), 1) << said.toStdString();
+            EXPECT_TRUE(said.contains(u"M9MEISAI.DB"_s)) << said.toStdString();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace qe

@@ -17,6 +17,7 @@
 #include <optional>
 #include <ostream>
 
+#include "ToolRuns.h"
 #include "platform/DumpText.h"
 #include "platform/Msg.h"
 #include "platform/ReadableFile.h"
@@ -94,12 +95,6 @@ const BadFile kBadFiles[] = {
      u"アクセスが拒否されました。"_s, true},
 };
 
-struct ToolRun {
-    int status = -1;  // -1: killed, crashed or not ended in time
-    QString err;
-    qint64 ms = 0;
-};
-
 class BadSettingsFile : public qe::test::DataModuleTest,
                         public ::testing::WithParamInterface<BadFile> {
   protected:
@@ -135,27 +130,8 @@ class BadSettingsFile : public qe::test::DataModuleTest,
         return !user.ok();
     }
 
-    ToolRun tool(const QString& program, const QStringList& args) const {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"QEVO_HOME"_s, home());
-        env.insert(u"XDG_CONFIG_HOME"_s, config());
-        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-        p.setProcessEnvironment(env);
-        if (GetParam().asUser) p.setChildProcessModifier(qe::test::dropToOrdinaryUser);
-        QElapsedTimer clock;
-        clock.start();
-        p.start(program, args);
-        ToolRun r;
-        if (!p.waitForFinished(10000)) {
-            p.kill();
-            p.waitForFinished(5000);
-        } else if (p.exitStatus() == QProcess::NormalExit) {
-            r.status = p.exitCode();
-        }
-        r.ms = clock.elapsed();
-        r.err = QString::fromUtf8(p.readAllStandardError());
-        return r;
+    qe::test::ToolRun tool(const qe::test::ToolCommand& t) const {
+        return qe::test::RunTool(t, {home(), config(), GetParam().asUser}, 10000);
     }
 
     // The bad file is as it was, and nothing was set up beside it.
@@ -192,20 +168,12 @@ TEST_P(BadSettingsFile, TheProgramSaysWhichFileAndEndsWithoutStarting) {
 TEST_P(BadSettingsFile, EveryToolThatReadsTheSettingsSaysWhichFileAndEnds) {
     if (cannotDropRights()) GTEST_SKIP() << "cannot take an ordinary user's rights";
     const QString out = path(u"out"_s);
-    const struct {
-        const char* name;
-        QString program;
-        QStringList args;
-    } tools[] = {
-        {"reportpdf",
-         QStringLiteral(QE_REPORTPDF),
-         {path(u"a.tq9"_s), path(u"a.rp8"_s), out + u"/a.pdf"_s}},
-        {"estimatexlsx", QStringLiteral(QE_ESTIMATEXLSX), {path(u"a.tq9"_s), out + u"/a.xlsx"_s}},
-        {"layoutdefaults", QStringLiteral(QE_LAYOUTDEFAULTS), {}},
-    };
+    std::vector<qe::test::ToolCommand> tools =
+        qe::test::EstimateTools(path(u"a.tq9"_s), path(u"a.rp8"_s), out);
+    tools.push_back({"layoutdefaults", QStringLiteral(QE_LAYOUTDEFAULTS), {}});
     for (const auto& t : tools) {
         SCOPED_TRACE(t.name);
-        const ToolRun r = tool(t.program, t.args);
+        const qe::test::ToolRun r = tool(t);
         EXPECT_EQ(r.status, 1) << r.err.toStdString();
         EXPECT_LT(r.ms, 10000);
         // After whatever Qt says of the machine.
@@ -227,11 +195,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, BadSettingsFile, ::testing::ValuesIn(kBadFiles),
 class ToolsWithoutSettings : public BadSettingsFile {};
 
 TEST_P(ToolsWithoutSettings, DoTheirWorkBesideASettingsFileThatCannotBeRead) {
-    const struct {
-        const char* name;
-        QString program;
-        QStringList args;
-    } tools[] = {
+    const qe::test::ToolCommand tools[] = {
         {"tq9dump", QStringLiteral(QE_TQ9DUMP), {path(u"a.tq9"_s)}},
         {"tq9dump --roundtrip",
          QStringLiteral(QE_TQ9DUMP),
@@ -241,7 +205,7 @@ TEST_P(ToolsWithoutSettings, DoTheirWorkBesideASettingsFileThatCannotBeRead) {
     };
     for (const auto& t : tools) {
         SCOPED_TRACE(t.name);
-        const ToolRun r = tool(t.program, t.args);
+        const qe::test::ToolRun r = tool(t);
         EXPECT_EQ(r.status, 0) << r.err.toStdString();
         EXPECT_LT(r.ms, 10000);
     }

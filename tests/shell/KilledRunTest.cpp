@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <map>
 
+#include "ToolRuns.h"
 #include "data/EstimateKeys.h"
 #include "data/QETbl.h"
 #include "data/TableLayouts.h"
@@ -129,34 +130,17 @@ class KilledRun : public test::DataModuleTest {
                             est.window().TblKbn());
     }
 
-    struct ToolRun {
-        int status = -1;  // -1: killed, crashed or not ended in time
-        QString said;     // standard error
-        qint64 ms = 0;
-    };
-    // Runs a tool on the program folder home; killAtMs >= 0 kills it after that long.
-    static ToolRun runTool(const QString& program, const QStringList& args, const QString& home,
-                           int killAtMs = -1) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"QEVO_HOME"_s, home);
-        env.insert(u"XDG_CONFIG_HOME"_s, home + u"/config"_s);
-        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-        p.setProcessEnvironment(env);
-        QElapsedTimer clock;
-        clock.start();
-        p.start(program, args);
-        EXPECT_TRUE(p.waitForStarted(10000));
-        ToolRun r;
-        if (killAtMs >= 0) {
-            killAfter(p, killAtMs);
-            return r;
-        }
-        if (p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit)
-            r.status = p.exitCode();
-        r.ms = clock.elapsed();
-        r.said = QString::fromUtf8(p.readAllStandardError());
-        return r;
+    void writeSmallEstimateAndLayout() {
+        test::EstimateFixture est(dbm());
+        est.amountLine(0, u"100"_s, {}, {{u"fMei"_s, u"LINE"_s}});
+        WriteEstimateFileV9(path(u"a.tq9"_s), nullptr, est.window().TblKen(), est.window().TblMei(),
+                            est.window().TblKbn());
+        writeLayout();
+    }
+    void writeLayout() {
+        test::ProLayout layout;
+        layout.label(1, 1, u"PLACED"_s, 100, 200, 500, 60);
+        ASSERT_TRUE(layout.save(path(u"a.rp8"_s)));
     }
 
     QTemporaryDir mDir;
@@ -208,36 +192,23 @@ TEST_F(KilledRun, AReadKilledAtAnyMomentLeavesEveryWorkTableWholeAndTheNextReads
 // A first run killed at any of its steps: the next run of the same tool completes it, finds the
 // item master and does its work, and the program starts after it without a message.
 TEST_F(KilledRun, AToolKilledDuringItsFirstRunIsCompletedByTheNextRun) {
-    test::EstimateFixture est(dbm());
-    est.amountLine(0, u"100"_s, {}, {{u"fMei"_s, u"LINE"_s}});
-    WriteEstimateFileV9(path(u"a.tq9"_s), nullptr, est.window().TblKen(), est.window().TblMei(),
-                        est.window().TblKbn());
-    test::ProLayout layout;
-    layout.label(1, 1, u"PLACED"_s, 100, 200, 500, 60);
-    ASSERT_TRUE(layout.save(path(u"a.rp8"_s)));
-
-    const struct {
-        const char* name;
-        QString program;
-        QStringList args;
-    } tools[] = {
-        {"reportpdf",
-         QStringLiteral(QE_REPORTPDF),
-         {path(u"a.tq9"_s), path(u"a.rp8"_s), path(u"a.pdf"_s)}},
-        {"estimatexlsx", QStringLiteral(QE_ESTIMATEXLSX), {path(u"a.tq9"_s), path(u"a.xlsx"_s)}},
-    };
+    writeSmallEstimateAndLayout();
     int series = 0;
-    for (const auto& t : tools) {
+    for (const auto& t : test::EstimateTools(path(u"a.tq9"_s), path(u"a.rp8"_s), mDir.path())) {
         SCOPED_TRACE(t.name);
-        const qint64 whole = runTool(t.program, t.args, path(u"calibrate-%1"_s.arg(t.name))).ms;
+        const auto env = [](const QString& home) {
+            return test::ToolEnv{home, home + u"/config"_s, false};
+        };
+        const qint64 whole =
+            test::RunTool(t, env(path(u"calibrate-"_s + QLatin1StringView(t.name))), 120000).ms;
         for (int step = 1; step <= 4; ++step) {
             SCOPED_TRACE(step);
             const QString home = path(u"home%1"_s.arg(++series));
-            runTool(t.program, t.args, home, int(whole * step / 5));
-            const ToolRun next = runTool(t.program, t.args, home);
-            EXPECT_EQ(next.status, 0) << next.said.toStdString();
-            EXPECT_FALSE(next.said.contains(u"品名マスタが見つかりません"_s))
-                << next.said.toStdString();
+            test::RunTool(t, env(home), 120000, int(whole * step / 5));
+            const test::ToolRun next = test::RunTool(t, env(home), 120000);
+            EXPECT_EQ(next.status, 0) << next.err.toStdString();
+            EXPECT_FALSE(next.err.contains(u"品名マスタが見つかりません"_s))
+                << next.err.toStdString();
             EXPECT_FALSE(
                 IniFile(home + u"/QE130.ini"_s).ReadString(u"Path"_s, u"AliasIni"_s, {}).isEmpty());
             if (step < 4) continue;
@@ -255,18 +226,10 @@ TEST_F(KilledRun, ADamagedWorkTableIsMadeAgainByTheProgramAndEveryTool) {
     writeBigEstimate(big, 2000);
     const QString home = path(u"home"_s);
     const QString table = home + u"/temp/prv0/M9MEISAI.DB"_s;
-    test::ProLayout layout;
-    layout.label(1, 1, u"PLACED"_s, 100, 200, 500, 60);
-    ASSERT_TRUE(layout.save(path(u"a.rp8"_s)));
-    const struct {
-        const char* name;
-        QString program;  // empty: the program itself
-        QStringList args;
-    } runs[] = {
-        {"reportpdf", QStringLiteral(QE_REPORTPDF), {big, path(u"a.rp8"_s), path(u"a.pdf"_s)}},
-        {"estimatexlsx", QStringLiteral(QE_ESTIMATEXLSX), {big, path(u"a.xlsx"_s)}},
-        {"the program", {}, {}},
-    };
+    writeLayout();
+    // The tools, then the program itself.
+    std::vector<test::ToolCommand> runs = test::EstimateTools(big, path(u"a.rp8"_s), mDir.path());
+    runs.push_back({"the program", {}, {}});
     for (const char* damage : {"TwoPagesOverwritten", "CutShort", "EmptyFile"}) {
         for (const auto& r : runs) {
             SCOPED_TRACE(std::string(damage) + " " + r.name);
@@ -284,8 +247,8 @@ TEST_F(KilledRun, ADamagedWorkTableIsMadeAgainByTheProgramAndEveryTool) {
                 said = program.output();
                 EXPECT_TRUE(said.endsWith(u"started\nended 0\n"_s)) << said.toStdString();
             } else {
-                const ToolRun run = runTool(r.program, r.args, home);
-                said = run.said;
+                const test::ToolRun run = test::RunTool(r, {home, home + u"/config"_s}, 120000);
+                said = run.err;
                 EXPECT_EQ(run.status, 0) << said.toStdString();
             }
             EXPECT_EQ(said.count(u"作業フォルダを修復しました。"_s), 1) << said.toStdString();

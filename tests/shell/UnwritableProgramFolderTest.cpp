@@ -12,6 +12,7 @@
 #include <optional>
 #include <ostream>
 
+#include "ToolRuns.h"
 #include "platform/ProgramFolder.h"
 #include "shell/QESpr.h"
 #include "shell/StartUp.h"
@@ -84,29 +85,11 @@ TEST_P(UnwritableProgramFolder, TheProgramSaysWhichFolderAndEnds) {
 
 TEST_P(UnwritableProgramFolder, TheToolsOnAnEstimateSayWhichFolderAndEnd) {
     const QString estimate = mDir.filePath(u"a.tq9"_s);
-    const struct {
-        const char* name;
-        QString program;
-        QStringList args;
-    } tools[] = {
-        {"reportpdf",
-         QStringLiteral(QE_REPORTPDF),
-         {estimate, mDir.filePath(u"a.rp8"_s), mDir.filePath(u"a.pdf"_s)}},
-        {"estimatexlsx", QStringLiteral(QE_ESTIMATEXLSX), {estimate, mDir.filePath(u"a.xlsx"_s)}},
-    };
-    for (const auto& t : tools) {
+    for (const auto& t : test::EstimateTools(estimate, mDir.filePath(u"a.rp8"_s), mDir.path())) {
         SCOPED_TRACE(t.name);
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"QEVO_HOME"_s, home());
-        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-        p.setProcessEnvironment(env);
-        if (GetParam().asUser) p.setChildProcessModifier(test::dropToOrdinaryUser);
-        p.start(t.program, t.args);
-        ASSERT_TRUE(p.waitForFinished(30000));
-        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(p.exitCode(), 1);
-        const QString err = QString::fromUtf8(p.readAllStandardError());
+        const test::ToolRun run = test::RunTool(t, {home(), {}, GetParam().asUser});
+        EXPECT_EQ(run.status, 1);
+        const QString& err = run.err;
         // After whatever Qt says of the machine.
         EXPECT_TRUE(err.endsWith(u'\n' + refusal() + u'\n' + estimate + u'\n') ||
                     err == refusal() + u'\n' + estimate + u'\n')

@@ -1,0 +1,46 @@
+#include "ToolRuns.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
+
+#include "support/Unprivileged.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace qe::test {
+
+std::vector<ToolCommand> EstimateTools(const QString& estimate, const QString& layout,
+                                       const QString& out) {
+    return {
+        {"reportpdf", QStringLiteral(QE_REPORTPDF), {estimate, layout, out + u"/a.pdf"_s}},
+        {"estimatexlsx", QStringLiteral(QE_ESTIMATEXLSX), {estimate, out + u"/a.xlsx"_s}},
+    };
+}
+
+ToolRun RunTool(const ToolCommand& tool, const ToolEnv& env, int timeoutMs, int killAtMs) {
+    QProcess p;
+    QProcessEnvironment vars = QProcessEnvironment::systemEnvironment();
+    vars.insert(u"QEVO_HOME"_s, env.home);
+    if (!env.config.isEmpty()) vars.insert(u"XDG_CONFIG_HOME"_s, env.config);
+    vars.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    p.setProcessEnvironment(vars);
+    if (env.asUser) p.setChildProcessModifier(dropToOrdinaryUser);
+    QElapsedTimer clock;
+    clock.start();
+    p.start(tool.program, tool.args);
+    ToolRun r;
+    if (!p.waitForStarted(10000)) return r;
+    if (killAtMs >= 0) QThread::msleep(ulong(killAtMs));
+    if (killAtMs >= 0 || !p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished(10000);
+    } else if (p.exitStatus() == QProcess::NormalExit) {
+        r.status = p.exitCode();
+    }
+    r.ms = clock.elapsed();
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+}  // namespace qe::test

@@ -1,0 +1,38 @@
+// The program's tools run as processes of their own on a program folder, as the tests of starts,
+// failures and killed runs run them.
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace qe::test {
+
+struct ToolCommand {
+    const char* name;
+    QString program;
+    QStringList args;
+};
+
+// The tools that read one estimate: reportpdf with layout, and estimatexlsx; their output goes
+// into the folder out.
+std::vector<ToolCommand> EstimateTools(const QString& estimate, const QString& layout,
+                                       const QString& out);
+
+struct ToolEnv {
+    QString home;         // QEVO_HOME
+    QString config;       // XDG_CONFIG_HOME; empty: the test's own
+    bool asUser = false;  // with an ordinary user's rights
+};
+
+struct ToolRun {
+    int status = -1;  // -1: killed, crashed or not ended in time
+    QString err;      // standard error
+    qint64 ms = 0;
+};
+
+// Runs the tool until it ends, killed after timeoutMs; with killAtMs >= 0 it is killed after
+// that long instead, as a crash or a power cut ends it.
+ToolRun RunTool(const ToolCommand& tool, const ToolEnv& env, int timeoutMs = 30000,
+                int killAtMs = -1);
+
+}  // namespace qe::test

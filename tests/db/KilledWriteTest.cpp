@@ -78,6 +78,10 @@ class KilledWrite : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(mDir.isValid());
         db = scratchAt(mDir.path());
+        makeLines();
+    }
+    // The table made anew with its lines.
+    void makeLines() {
         db->CreateTable(linesDef());
         Table t(*db, u"LINES.DB"_s);
         t.Open();
@@ -130,14 +134,7 @@ TEST_F(KilledWrite, ADamagedFileIsNotWholeAndIsMadeAgain) {
     ASSERT_TRUE(db->TableIsWhole(u"LINES.DB"_s));
     for (const test::TableDamage& d : test::kTableDamages) {
         SCOPED_TRACE(d.name);
-        db->CreateTable(linesDef());
-        {
-            Table t(*db, u"LINES.DB"_s);
-            t.Open();
-            Transaction tx(*db);
-            appendLines(t, 0, kKilledRows, 'x');
-            tx.Commit();
-        }
+        makeLines();
         Database::ReleaseIdleFiles();
         ASSERT_TRUE(d.apply(file()));
         EXPECT_FALSE(db->TableIsWhole(u"LINES.DB"_s));

@@ -161,6 +161,8 @@ ReplacingFile::ReplacingFile(const QString& fileName) : mName(fileName) {
     const std::optional<SaveTarget> target = ResolveSaveTarget(fileName, &mWhy);
     if (!target) return;
     mTarget = *target;
+    // What a killed replacement of the same file left beside it.
+    RemoveStaleReplacements(mTarget.path);
     const QString folder = folderOfPath(mTarget.path);
     const QString base = nameOfPath(mTarget.path);
     for (int attempt = 0; attempt < 64; ++attempt) {

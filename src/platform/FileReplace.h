@@ -43,7 +43,7 @@ bool HeldFileIsAt(int fd, const QByteArray& nativePath);
 // that was killed.
 void RemoveUnheldWorkFiles(const QString& folder, const QStringList& patterns);
 // The work files a replacement of fileName leaves when its run is killed; removed when no writer
-// holds them.
+// holds them. Every replacement of a file does this first.
 void RemoveStaleReplacements(const QString& fileName);
 
 // The temporary file of one replacement. Without commit() (an error on the way) the target stays

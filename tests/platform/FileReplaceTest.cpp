@@ -145,6 +145,12 @@ TEST(FileReplace, AWorkFileLeftByAKilledWriteIsRemovedAndOneBeingWrittenIsKept) 
     EXPECT_TRUE(QFileInfo::exists(writing.workName()));
     ASSERT_TRUE(writing.commit()) << writing.why().toStdString();
     EXPECT_EQ(test::readAll(target), "new");
+
+    // The next replacement of the file takes away what a killed one left.
+    test::writeFile(dir.filePath(leftovers[0]), "half");
+    ASSERT_TRUE(ReplaceFileBytes(target, "newer"));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(leftovers[0])));
+    EXPECT_EQ(test::readAll(target), "newer");
 }
 
 }  // namespace

@@ -737,27 +737,8 @@ void TFrmHin::closeWindow() {
 
 bool TFrmHin::FormCloseQuery() {
     if (FrmSet1 && FrmSet1->parent() == this && !FrmSet1->FormCloseQuery()) return false;
-    for (HinPage p : {HinPage::Items, HinPage::Classes, HinPage::Masters, HinPage::Kinds}) {
-        db::Table* t = pageTable(p);
-        TQEGrid* g = pageGrid(p);
-        if (!t || !t->Active()) continue;
-        if (QLineEdit* e = g->InplaceEditor(); e && e->isModified() && !g->CommitEditor()) {
-            SetPage(p);
-            return false;
-        }
-        if (!t->Editing()) continue;
-        if (t->State() == db::DataSetState::Insert && !t->Modified()) {
-            t->Cancel();
-            continue;
-        }
-        try {
-            t->Post();
-        } catch (...) {
-            reportCurrentException();
-            SetPage(p);
-            return false;
-        }
-    }
+    for (HinPage p : {HinPage::Items, HinPage::Classes, HinPage::Masters, HinPage::Kinds})
+        if (!pageGrid(p)->PostPendingRow()) return false;
     return true;
 }
 
@@ -931,7 +912,7 @@ void TFrmHin::Combo1Change() {
     const int c = ChosenClass();
     const int lo = c > 0 ? c * 1000 + 1 : 1001;
     const int hi = c > 0 ? c * 1000 + 999 : 90999;
-    if (TblHin.Editing()) TblHin.Post();
+    if (!DBGrd5->PostPendingRow()) throw SilentAbort{};
     TblHin.CancelRange();
     // The new filter replaces the old one in place: the table is never walked unfiltered.
     TblHin.SetFilter(u"fCD >= %1 AND fCD <= %2"_s.arg(lo).arg(hi));

@@ -17,6 +17,7 @@
 #include "platform/Color.h"
 #include "platform/Msg.h"
 #include "platform/ScopeExit.h"
+#include "widgets/DigitCells.h"
 
 namespace qe {
 
@@ -544,17 +545,61 @@ void TQEGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hi
             runGuarded([this] { mModel->GetTable().Cancel(); });
         return;
     }
-    // Tab and Backtab move on as the view does, and the next cell opens only when it is still
-    // the current one (a column handler may have sent the cursor on or back).
+    // Tab and Backtab move on as the view does.
     QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
-    const QModelIndex next = moveCursor(
-        hint == QAbstractItemDelegate::EditNextItem ? MoveNext : MovePrevious, Qt::NoModifier);
+    moveToCell(hint == QAbstractItemDelegate::EditNextItem ? MoveNext : MovePrevious);
+}
+
+// The cell cursor moves as the view moves it, and the cell it lands on opens only when it is
+// still the current one (a column handler may have sent the cursor on or back).
+void TQEGrid::moveToCell(CursorAction action) {
+    const QModelIndex next = moveCursor(action, Qt::NoModifier);
     if (!next.isValid()) return;
     const QPersistentModelIndex target(next);
     selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect);
     const QModelIndex now = currentIndex();
     if (now == target && state() != EditingState && (model()->flags(now) & Qt::ItemIsEditable))
         openEditor(now);
+}
+
+bool TQEGrid::PostPendingRow() {
+    // While a refusal is brought to front, a page change that would post the row again posts
+    // nothing: the refusal is being shown.
+    if (mShowingRefusal) return false;
+    if (!mModel || !mModel->GetTable().Active()) return true;
+    if (QLineEdit* e = InplaceEditor(); e && Delegate::Changed(e) && !CommitEditor()) {
+        showRefused();
+        return false;
+    }
+    db::Table& t = mModel->GetTable();
+    if (!t.Editing()) return true;
+    if (t.State() == db::DataSetState::Insert && !t.Modified()) {
+        cancelRow();
+        return true;
+    }
+    mRefusedColumn = -1;
+    try {
+        t.Post();
+        return true;
+    } catch (...) {
+        showRefused();
+        reportCurrentException();
+        return false;
+    }
+}
+
+// A refusal of a post from outside the grid stands beside its row: the pages around the grid
+// turn to it and the editor stands on the refused field, its text selected.
+void TQEGrid::showRefused() {
+    const bool was = std::exchange(mShowingRefusal, true);
+    const ScopeExit restore([this, was] { mShowingRefusal = was; });
+    ShowPagesOf(this);
+    if (mModel && mModel->GetTable().Editing()) reopenEditor();
+    if (!isVisible()) return;
+    if (QLineEdit* e = InplaceEditor())
+        KeepRefused(e);
+    else
+        setFocus();
 }
 
 void TQEGrid::keepRefused() {

@@ -43,9 +43,9 @@ static bool isMoveKey(int key) {
 }
 
 // The list of choices beside a cell is only offered, as a closed drop-down is: the keys that
-// move the cursor go on to the grid until Alt+Down or Alt+Up enters the list, so that Down
-// moves to the next row rather than putting the first entry in the cell. A shown list takes
-// the keyboard, so its keys are caught on the list.
+// move the cursor, Right and Left among them, go on to the grid until Alt+Down or Alt+Up
+// enters the list, so that Down moves to the next row rather than putting the first entry in
+// the cell. A shown list takes the keyboard, so its keys are caught on the list.
 class ChoiceKeys : public QObject {
   public:
     ChoiceKeys(QCompleter* choices, QLineEdit* editor)
@@ -66,7 +66,9 @@ class ChoiceKeys : public QObject {
         }
         if (list->selectionModel()->hasSelection()) return false;  // the user is in the list
         const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-        if (!(isMoveKey(k->key()) || enter) || (mods & ~Qt::ShiftModifier) != Qt::NoModifier)
+        const bool horizontal = k->key() == Qt::Key_Right || k->key() == Qt::Key_Left;
+        if (!(isMoveKey(k->key()) || enter || horizontal) ||
+            (mods & ~Qt::ShiftModifier) != Qt::NoModifier)
             return false;
         list->hide();
         QKeyEvent again(QEvent::KeyPress, k->key(), k->modifiers(), k->text());
@@ -562,6 +564,24 @@ void TQEGrid::moveToCell(CursorAction action) {
         openEditor(now);
 }
 
+// Right and Left leave a cell just entered (its text all selected) or with the caret at the
+// end (Right) or start (Left) of its text; elsewhere they move the caret within the text. So
+// a text typed after some Rights lands in the cell they lead to, never appended to another.
+bool TQEGrid::cellKey(const QKeyEvent& event) {
+    const bool right = event.key() == Qt::Key_Right;
+    if ((!right && event.key() != Qt::Key_Left) ||
+        (event.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || !EditorMode())
+        return false;
+    const qsizetype length = mEditor->text().size();
+    const bool entered = mEditor->selectionLength() == length;
+    if (!entered && mEditor->cursorPosition() != (right ? length : 0)) return false;
+    const CursorAction action = right ? MoveRight : MoveLeft;
+    // At the grid's edge the key stays with the text.
+    if (moveCursor(action, Qt::NoModifier) == currentIndex()) return false;
+    if (CommitEditor()) moveToCell(action);
+    return true;
+}
+
 bool TQEGrid::PostPendingRow() {
     // While a refusal is brought to front, a page change that would post the row again posts
     // nothing: the refusal is being shown.
@@ -741,6 +761,10 @@ bool TQEGrid::eventFilter(QObject* watched, QEvent* event) {
             QKeyEvent again(QEvent::KeyPress, k->key(), k->modifiers(), k->text());
             mHookedEvent = &again;
             QCoreApplication::sendEvent(this, &again);
+            mHookedEvent = nullptr;
+            return true;
+        }
+        if (cellKey(*k)) {
             mHookedEvent = nullptr;
             return true;
         }

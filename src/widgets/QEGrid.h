@@ -2,7 +2,8 @@
 // modes of the line grid (row-select browsing and cell editing), the menus' edit commands
 // reaching the cell editor, a settable editor colour and the mouse wheel as Up and Down keys.
 // While editing, rows are added as in any data-aware grid: Down on the last row posts it and
-// appends a new one, Up or Down leaves an untouched new row again, Esc cancels the row.
+// appends a new one, Up or Down leaves an untouched new row again, Esc cancels the row. Right
+// and Left leave a cell just entered or from the end or start of its text.
 #pragma once
 #include <QColor>
 #include <QLineEdit>
@@ -147,6 +148,7 @@ class TQEGrid : public QTableView {
     bool runKeyHooks(QKeyEvent& event);
     bool rowKey(const QKeyEvent& event);
     bool cancelRow();
+    bool cellKey(const QKeyEvent& event);
     void moveToCell(CursorAction action);
     void showRefused();
     bool insertOrDeleteKey(const QKeyEvent& event);

@@ -790,7 +790,8 @@ void TFrmHin::PgcHinChange() {
     grid->SetConfirmDelete(mPage != HinPage::Classes);
     const int col = std::max(0, grid->SelectedIndex());
     if (col < grid->ColumnCount()) ShowHint(grid->Columns()[size_t(col)].hint);
-    if (mPage == HinPage::Items && TblHin.Active()) {
+    // A pending item row the post refuses stays as it is, and so do the rows around it.
+    if (mPage == HinPage::Items && TblHin.Active() && DBGrd5->PostPendingRow()) {
         const QVariant hik = mDbm.SettingsField(u"fHikCD"_s);
         if (TblHik.Active() && hik.isValid() && TblHik.Locate(u"fCD"_s, {hik.toInt()})) {
             Combo1Change();

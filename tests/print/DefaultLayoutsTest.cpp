@@ -237,27 +237,43 @@ TEST_F(DefaultLayoutPrint, TheEstimatePrintsItsCoverAndDetailPagesWhereTheDesign
     }
 }
 
-// Summary rows of the widest numbers a line holds: a ten-digit price and cost, a six-digit
-// quantity and twelve-digit amounts, then the grand totals.
-ZaiGridView widestSummaryGrid() {
-    ZaiGridView grid;
+namespace {
+
+// A summary row as the estimate window shows it, from the first row under the headings: code,
+// name, quantity (and cost quantity), unit, price, amount, cost and cost amount.
+QStringList summaryRow(const QStringList& cells) {
     QStringList row(19);
-    row[0] = u"90999"_s;
-    row[1] = u"配管材料_VP50"_s;
-    row[2] = row[3] = u"999,999"_s;
-    row[4] = u"m"_s;
-    row[5] = u"9,999,980,000"_s;
-    row[6] = u"999,998,000,000"_s;
-    row[7] = u"9,999,970,000"_s;
-    row[8] = u"999,997,000,000"_s;
-    grid.rows.push_back(row);
-    QStringList total(19);
-    total[1] = u"合計"_s;
-    total[6] = u"999,998,000,000"_s;
-    total[8] = u"999,997,000,000"_s;
-    grid.rows.push_back(total);
+    const int at[] = {0, 1, 2, 4, 5, 6, 7, 8};
+    for (int i = 0; i < 8; ++i) row[at[i]] = cells.value(i);
+    row[3] = row[2];
+    return row;
+}
+
+// Summary rows of n lines of 12.5 m at 3,400 (cost 2,800), the grand total row last.
+ZaiGridView summaryGrid(int items) {
+    ZaiGridView grid;
+    for (int i = 1; i <= items; ++i)
+        grid.rows.push_back(summaryRow({QString::number(1000 + i), u"配管材料%1_VP50"_s.arg(i),
+                                        u"12.5"_s, u"m"_s, u"3,400"_s, u"42,500"_s, u"2,800"_s,
+                                        u"35,000"_s}));
+    grid.rows.push_back(summaryRow({{}, u"合計"_s, {}, {}, {}, WithSeparators(items * 42500), {},
+                                    WithSeparators(items * 35000)}));
     return grid;
 }
+
+// A summary row of the widest numbers a line holds: a ten-digit price and cost, a six-digit
+// quantity and twelve-digit amounts; then the grand totals.
+ZaiGridView widestSummaryGrid() {
+    ZaiGridView grid;
+    grid.rows.push_back(summaryRow({u"90999"_s, u"配管材料_VP50"_s, u"999,999"_s, u"m"_s,
+                                    u"9,999,980,000"_s, u"999,998,000,000"_s,
+                                    u"9,999,970,000"_s, u"999,997,000,000"_s}));
+    grid.rows.push_back(summaryRow(
+        {{}, u"合計"_s, {}, {}, {}, u"999,998,000,000"_s, {}, u"999,997,000,000"_s}));
+    return grid;
+}
+
+}  // namespace
 
 // The widest numbers a line can hold print inside their own columns and no two texts of their
 // rows touch: a ten-digit unit price and cost, a six-digit quantity and twelve-digit amounts
@@ -383,35 +399,6 @@ TEST_F(DefaultLayoutPrint, TheCostDetailPrintsEachLineWithItsCostAndTheItemTotal
     ExpectWordIn(words, pages, u"1,400,000"_s, FrameOf(l, 3, 1, 104, foot));
     ExpectWordIn(words, pages, u"-%1-"_s.arg(pages), FrameOf(l, 3, 1, 2, foot));
 }
-
-namespace {
-
-// Summary rows as the estimate window shows them: code, name, quantity, cost quantity, unit,
-// price, amount, cost, cost amount, from the first row under the headings; the grand total
-// row last.
-ZaiGridView summaryGrid(int items) {
-    ZaiGridView grid;
-    for (int i = 1; i <= items; ++i) {
-        QStringList row(19);
-        row[0] = QString::number(1000 + i);
-        row[1] = u"配管材料%1_VP50"_s.arg(i);
-        row[2] = row[3] = u"12.5"_s;
-        row[4] = u"m"_s;
-        row[5] = u"3,400"_s;
-        row[6] = u"42,500"_s;
-        row[7] = u"2,800"_s;
-        row[8] = u"35,000"_s;
-        grid.rows.push_back(row);
-    }
-    QStringList total(19);
-    total[1] = u"合計"_s;
-    total[6] = WithSeparators(items * 42500);
-    total[8] = WithSeparators(items * 35000);
-    grid.rows.push_back(total);
-    return grid;
-}
-
-}  // namespace
 
 TEST_F(DefaultLayoutPrint, TheSummaryAndTheOrderPrintTheirRowsWhereTheDesignPutsThem) {
     struct Case {

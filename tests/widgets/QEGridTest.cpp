@@ -35,13 +35,16 @@ class GridTest : public DataModuleTest {
         mModel = std::make_unique<db::TableModel>(*mLines);
         mGrid = std::make_unique<TQEGrid>();
         mGrid->SetModel(mModel.get());
-        std::vector<GridColumn> cols(2);
-        cols[0].field = u"fGyoNo"_s;
-        cols[1].field = u"fMei"_s;
-        mGrid->SetColumns(cols);
+        showFields({u"fGyoNo"_s, u"fMei"_s});
         mGrid->resize(300, 200);
         mGrid->show();
         mLines->First();
+    }
+    // Columns of these fields, in this order.
+    void showFields(const QStringList& fields) {
+        std::vector<GridColumn> cols(size_t(fields.size()));
+        for (size_t i = 0; i < cols.size(); ++i) cols[i].field = fields[qsizetype(i)];
+        mGrid->SetColumns(cols);
     }
     // The grid in a shown, active window, where the keyboard and popups reach it as on a screen.
     void showInActiveWindow() {
@@ -469,11 +472,7 @@ void keepWarning(QtMsgType, const QMessageLogContext&, const QString& text) {
 // Tab into a column whose enter handler sends the cursor on opens the editor where the cursor
 // went, and asks no edit of the cell it left behind: nothing is reported on the console.
 TEST_F(GridTest, TabPastASkippedColumnOpensTheNextCellQuietly) {
-    std::vector<GridColumn> cols(3);
-    cols[0].field = u"fGyoNo"_s;
-    cols[1].field = u"fMei"_s;
-    cols[2].field = u"fMei"_s;
-    mGrid->SetColumns(cols);
+    showFields({u"fGyoNo"_s, u"fMei"_s, u"fMei"_s});
     mGrid->SetEditing(true);
     mGrid->SetAlwaysShowEditor(true);
     mGrid->OnColEnter = [this] {
@@ -768,11 +767,7 @@ namespace qe::test {
 // its text, also on the keypad; anywhere else in a typed text they move the caret, and at the
 // grid's edge they stay in the cell.
 TEST_F(GridTest, RightAndLeftLeaveACellJustEnteredOrFromTheEndOfItsText) {
-    std::vector<GridColumn> cols(3);
-    cols[0].field = u"fGyoNo"_s;
-    cols[1].field = u"fMei"_s;
-    cols[2].field = u"fTani"_s;
-    mGrid->SetColumns(cols);
+    showFields({u"fGyoNo"_s, u"fMei"_s, u"fTani"_s});
     mGrid->SetEditing(true);
     mGrid->SetAlwaysShowEditor(true);
     ASSERT_NO_FATAL_FAILURE(showInActiveWindow());

@@ -305,8 +305,10 @@ TQEGrid::TQEGrid(QWidget* parent) : QTableView(parent) {
     });
 }
 
-// A model that outlives the grid, or dies among its children, reaches it no more.
+// A model that outlives the grid, or dies among its children, reaches it no more; nor does
+// the focus leaving the grid as the widget beneath it goes.
 TQEGrid::~TQEGrid() {
+    disconnect(qApp, nullptr, this, nullptr);
     if (mModel) {
         disconnect(mModel, nullptr, this, nullptr);
         disconnect(&mModel->Source(), nullptr, this, nullptr);
@@ -732,7 +734,8 @@ bool TQEGrid::runKeyHooks(QKeyEvent& event) {
 }
 
 bool TQEGrid::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == mEditor && event->type() == QEvent::KeyPress) {
+    // The type first: an editor being destroyed is no line edit any more.
+    if (event->type() == QEvent::KeyPress && watched == mEditor) {
         auto* k = static_cast<QKeyEvent*>(event);
         // The same event reaches the view again when the editor passes it on.
         mHookedEvent = event;

@@ -79,12 +79,7 @@ TFrVtoT::TFrVtoT(QWidget* owner)
 void TFrVtoT::done(int result) {
     // Closing posts a row left in edit; a row the table refuses keeps the form open, with the
     // reason shown, so that it can be corrected or cancelled.
-    try {
-        if (mTable->Editing()) mTable->Post();
-    } catch (...) {
-        reportCurrentException();
-        return;
-    }
+    if (!DBGrd1->PostPendingRow()) return;
     mTable->Close();
     QDialog::done(result);
 }

@@ -167,24 +167,7 @@ void TFrmMaster::SetChoosing(const QString& caption) {
 }
 
 bool TFrmMaster::FormCloseQuery() {
-    if (!mTable->Active()) return true;
-    bool closing = true;
-    // Only a typed text is handed over: an editor that merely stood open changes nothing.
-    if (QLineEdit* e = DBGrd1->InplaceEditor(); e && e->isModified() && !DBGrd1->CommitEditor())
-        return false;
-    if (!mTable->Editing()) return true;
-    // A new row nobody typed into is no row.
-    if (mTable->State() == db::DataSetState::Insert && !mTable->Modified()) {
-        mTable->Cancel();
-        return true;
-    }
-    try {
-        mTable->Post();
-    } catch (...) {
-        reportCurrentException();
-        closing = false;
-    }
-    return closing;
+    return DBGrd1->PostPendingRow();
 }
 
 void TFrmMaster::done(int result) {

@@ -737,27 +737,8 @@ void TFrmHin::closeWindow() {
 
 bool TFrmHin::FormCloseQuery() {
     if (FrmSet1 && FrmSet1->parent() == this && !FrmSet1->FormCloseQuery()) return false;
-    for (HinPage p : {HinPage::Items, HinPage::Classes, HinPage::Masters, HinPage::Kinds}) {
-        db::Table* t = pageTable(p);
-        TQEGrid* g = pageGrid(p);
-        if (!t || !t->Active()) continue;
-        if (QLineEdit* e = g->InplaceEditor(); e && e->isModified() && !g->CommitEditor()) {
-            SetPage(p);
-            return false;
-        }
-        if (!t->Editing()) continue;
-        if (t->State() == db::DataSetState::Insert && !t->Modified()) {
-            t->Cancel();
-            continue;
-        }
-        try {
-            t->Post();
-        } catch (...) {
-            reportCurrentException();
-            SetPage(p);
-            return false;
-        }
-    }
+    for (HinPage p : {HinPage::Items, HinPage::Classes, HinPage::Masters, HinPage::Kinds})
+        if (!pageGrid(p)->PostPendingRow()) return false;
     return true;
 }
 
@@ -809,7 +790,8 @@ void TFrmHin::PgcHinChange() {
     grid->SetConfirmDelete(mPage != HinPage::Classes);
     const int col = std::max(0, grid->SelectedIndex());
     if (col < grid->ColumnCount()) ShowHint(grid->Columns()[size_t(col)].hint);
-    if (mPage == HinPage::Items && TblHin.Active()) {
+    // A pending item row the post refuses stays as it is, and so do the rows around it.
+    if (mPage == HinPage::Items && TblHin.Active() && DBGrd5->PostPendingRow()) {
         const QVariant hik = mDbm.SettingsField(u"fHikCD"_s);
         if (TblHik.Active() && hik.isValid() && TblHik.Locate(u"fCD"_s, {hik.toInt()})) {
             Combo1Change();
@@ -931,7 +913,7 @@ void TFrmHin::Combo1Change() {
     const int c = ChosenClass();
     const int lo = c > 0 ? c * 1000 + 1 : 1001;
     const int hi = c > 0 ? c * 1000 + 999 : 90999;
-    if (TblHin.Editing()) TblHin.Post();
+    if (!DBGrd5->PostPendingRow()) throw SilentAbort{};
     TblHin.CancelRange();
     // The new filter replaces the old one in place: the table is never walked unfiltered.
     TblHin.SetFilter(u"fCD >= %1 AND fCD <= %2"_s.arg(lo).arg(hi));

@@ -24,6 +24,7 @@
 #include "platform/ScopeExit.h"
 #include "platform/Trash.h"
 #include "widgets/Choosers.h"
+#include "widgets/QEGrid.h"
 #include "widgets/WaitCursor.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -121,8 +122,8 @@ QString TFrmHin::GetCurrentHinPath() {
 }
 
 void TFrmHin::postPendingItems() {
-    for (db::Table* t : {&TblHin, &TblHme})
-        if (t->Active() && t->Editing()) t->Post();
+    for (TQEGrid* g : {DBGrd5, DBGrd3})
+        if (!g->PostPendingRow()) throw SilentAbort{};
 }
 
 void TFrmHin::closeItemTables() {

@@ -234,14 +234,9 @@ void TFrmTis::SetGrpMode() {
     // A cell editor hands its text over while its table is open; left open, it would hand it
     // over to a closed table as the pane it stands in hides.
     for (TQEGrid* g : {DBGrd1, DBGrd2})
-        if (!g->CommitEditor()) throw SilentAbort{};
+        if (!g->PostPendingRow()) throw SilentAbort{};
     if (!SpGrp1->isChecked() && Panel2->isAncestorOf(QApplication::focusWidget()))
         DBGrd1->setFocus();
-    // A new row nobody typed into is no row: it goes without a word.
-    for (db::Table* t : {&tis, mGrp.get()}) {
-        if (t->State() == db::DataSetState::Insert && !t->Modified()) t->Cancel();
-        if (t->Editing()) t->Post();
-    }
     tis.Close();
     mGrp->Close();
     mGroupMode = SpGrp1->isChecked();
@@ -320,16 +315,7 @@ void TFrmTis::FormClose() {
 }
 
 void TFrmTis::done(int result) {
-    if (QLineEdit* e = DBGrd2->InplaceEditor(); e && e->isModified() && !DBGrd2->CommitEditor())
-        return;
-    if (mGrp->Editing()) {
-        if (mGrp->State() == db::DataSetState::Insert && !mGrp->Modified()) {
-            mGrp->Cancel();
-        } else if (!runGuarded([this] { mGrp->Post(); })) {
-            return;
-        }
-    }
-    if (!FormCloseQuery()) return;
+    if (!DBGrd2->PostPendingRow() || !FormCloseQuery()) return;
     FormClose();
     TFrmMaster::done(result);
 }

@@ -163,17 +163,9 @@ void TFrmSet1::hideEvent(QHideEvent* event) {
 }
 
 bool TFrmSet1::FormCloseQuery() {
-    if (!TblSet2.Active()) return true;
-    if (QLineEdit* e = DBGrd7->InplaceEditor(); e && e->isModified()) {
-        bool taken = false;
-        if (!runGuarded([&] { taken = DBGrd7->CommitEditor(); }) || !taken) return false;
-    }
-    if (!TblSet2.Editing()) return true;
-    if (TblSet2.State() == db::DataSetState::Insert && !TblSet2.Modified()) {
-        TblSet2.Cancel();
-        return true;
-    }
-    return runGuarded([&] { TblSet2.Post(); });
+    bool closing = false;
+    runGuarded([&] { closing = DBGrd7->PostPendingRow(); });
+    return closing;
 }
 
 void TFrmSet1::ShowOnCurrentSet() {

@@ -196,6 +196,17 @@ struct Column {
     Design::Number number;
 };
 
+// Unit prices and amounts as the rows print them, at 10 points: the column holds a ten-digit
+// price ("9,999,999,999") or a twelve-digit amount ("999,999,999,999") inside the 1.5 mm its
+// label keeps from either edge, so that neither reaches the column beside it.
+constexpr int kPriceWidth = 270, kAmountWidth = 310;
+Column price(const char16_t* heading, int code) {
+    return {heading, kPriceWidth, code, R, Design::Separated};
+}
+Column amount(const char16_t* heading, int code) {
+    return {heading, kAmountWidth, code, R, Design::Separated};
+}
+
 std::vector<int> widthsOf(const std::vector<Column>& cols) {
     std::vector<int> w;
     for (const Column& c : cols) w.push_back(c.width);
@@ -396,13 +407,12 @@ DefaultLayout estimate(const QString& name, int slot, int16_t paper) {
                                    {u"単　価", 300, 29, R, Design::Separated},
                                    {u"金　　額", 380, 30, R, Design::Separated},
                                    {u"備　　考", 370, 31, L, Design::Plain}}
-             // A ten-digit price and a twelve-digit amount keep to their own columns.
              : std::vector<Column>{{u"名　　称", 500, 26, L, Design::Plain},
                                    {u"規　　格", 270, 150, L, Design::Plain},
                                    {u"数　量", 160, 27, R, Design::Separated},
                                    {u"単位", 90, 28, C, Design::Plain},
-                                   {u"単　価", 270, 29, R, Design::Separated},
-                                   {u"金　　額", 310, 30, R, Design::Separated},
+                                   price(u"単　価", 29),
+                                   amount(u"金　　額", 30),
                                    {u"備　　考", 200, 31, L, Design::Plain}};
     d.data(Head, Q, W / 2 - 400, 10, 800, 80, 0, 18, C, Design::Plain, kMincho, 1);
     d.rule(Head, Q, W / 2 - 300, 100, 600, 1);
@@ -436,16 +446,16 @@ DefaultLayout costDetail() {
     Design d(3, A4Landscape);
     d.pageBands(headH, rowH, footH, rows);
     d.titleTexts(1);
-    // Ten-digit prices and twelve-digit amounts keep to their own columns.
-    const std::vector<Column> cols = {{u"名　　称", 610, 26, L, Design::Plain},
-                                      {u"規　　格", 350, 150, L, Design::Plain},
-                                      {u"数　量", 180, 27, R, Design::Separated},
-                                      {u"単位", 100, 28, C, Design::Plain},
-                                      {u"単　価", 270, 29, R, Design::Separated},
-                                      {u"金　　額", 300, 30, R, Design::Separated},
-                                      {u"原単価", 270, 46, R, Design::Separated},
-                                      {u"原価金額", 300, 47, R, Design::Separated},
-                                      {u"粗利益", 200, 48, R, Design::Separated},
+    // The profit of a twelve-digit amount has twelve digits too.
+    const std::vector<Column> cols = {{u"名　　称", 570, 26, L, Design::Plain},
+                                      {u"規　　格", 290, 150, L, Design::Plain},
+                                      {u"数　量", 160, 27, R, Design::Separated},
+                                      {u"単位", 90, 28, C, Design::Plain},
+                                      price(u"単　価", 29),
+                                      amount(u"金　　額", 30),
+                                      price(u"原単価", 46),
+                                      amount(u"原価金額", 47),
+                                      amount(u"粗利益", 48),
                                       {u"利益率", 120, 49, R, Design::Plain}};
     const int P = 1;
     d.text(Head, P, W / 2 - 400, 10, 800, 80, u"原 価 明 細 書"_s, 18, C, kMincho, 1);
@@ -470,20 +480,22 @@ DefaultLayout costDetail() {
 }
 
 // 材料集計表: the summary rows as the estimate window shows them, the grand total at the foot.
+// Across the sheet, as the cost detail is: its sale and cost prices and amounts beside the name
+// would leave the name no room on an upright one.
 DefaultLayout materialSummary() {
-    const int W = 1800, rowH = 70, headH = 360, footH = 160, rows = 31;
-    Design d(2, A4);
+    const int W = 2700, rowH = 70, headH = 360, footH = 160, rows = 19;
+    Design d(2, A4Landscape);
     d.pageBands(headH, rowH, footH, rows);
     d.titleTexts(1);
     const std::vector<Column> cols = {{u"コード", 130, 68, R, Design::Plain},
-                                      {u"名　　称", 400, 26, L, Design::Plain},
-                                      {u"規　　格", 260, 150, L, Design::Plain},
-                                      {u"数　量", 150, 27, R, Design::Separated},
-                                      {u"単位", 80, 28, C, Design::Plain},
-                                      {u"単　価", 190, 29, R, Design::Separated},
-                                      {u"金　　額", 220, 30, R, Design::Separated},
-                                      {u"原単価", 170, 46, R, Design::Separated},
-                                      {u"原価金額", 200, 47, R, Design::Separated}};
+                                      {u"名　　称", 680, 26, L, Design::Plain},
+                                      {u"規　　格", 480, 150, L, Design::Plain},
+                                      {u"数　量", 160, 27, R, Design::Separated},
+                                      {u"単位", 90, 28, C, Design::Plain},
+                                      price(u"単　価", 29),
+                                      amount(u"金　　額", 30),
+                                      price(u"原単価", 46),
+                                      amount(u"原価金額", 47)};
     const int P = 1;
     d.text(Head, P, W / 2 - 400, 10, 800, 80, u"材 料 集 計 表"_s, 18, C, kMincho, 1);
     d.rule(Head, P, W / 2 - 300, 100, 600, 1);
@@ -495,7 +507,7 @@ DefaultLayout materialSummary() {
     todayEra(d, Head, P, W, 20);
     rowTable(d, P, headH, rowH, cols);
     d.grid(Foot, P, 0, 0, widthsOf(cols), 1, rowH, kHeading, 2);
-    d.text(Foot, P, 130, 15, 400, 40, u"総　合　計"_s, 10, C);
+    d.text(Foot, P, leftOf(cols, 1), 15, cols[1].width, 40, u"総　合　計"_s, 10, C);
     totalUnder(d, P, 15, cols, 6, 14);
     totalUnder(d, P, 15, cols, 8, 44);
     pageNumber(d, Foot, P, 100, W);
@@ -509,12 +521,12 @@ DefaultLayout purchaseOrder() {
     d.pageBands(headH, rowH, footH, rows);
     d.titleTexts(1);
     const std::vector<Column> cols = {{u"No.", 80, 24, R, Design::Plain},
-                                      {u"品　　名", 560, 26, L, Design::Plain},
-                                      {u"規　　格", 380, 150, L, Design::Plain},
+                                      {u"品　　名", 530, 26, L, Design::Plain},
+                                      {u"規　　格", 350, 150, L, Design::Plain},
                                       {u"数　量", 170, 27, R, Design::Separated},
                                       {u"単位", 90, 28, C, Design::Plain},
-                                      {u"単　価", 240, 46, R, Design::Separated},
-                                      {u"金　　額", 280, 47, R, Design::Separated}};
+                                      price(u"単　価", 46),
+                                      amount(u"金　　額", 47)};
     const int P = 1;
     d.text(Head, P, W / 2 - 400, 20, 800, 100, u"発　注　書"_s, 22, C, kMincho, 1);
     d.rule(Head, P, W / 2 - 300, 135, 600, 2);
@@ -532,9 +544,9 @@ DefaultLayout purchaseOrder() {
     ownCompany(d, Head, P, W - 700, 190);
     rowTable(d, P, headH, rowH, cols);
     d.grid(Foot, P, 0, 0, widthsOf(cols), 1, rowH, kHeading, 2);
-    d.text(Foot, P, 80, 18, 940, 40, u"合　　計"_s, 10, C);
-    const int x47 = W - 280;
-    d.data(Foot, P, x47 + 15, 18, 250, 40, 104, 10, R, Design::Separated, kMincho, 1);
+    d.text(Foot, P, leftOf(cols, 1), 18, cols[1].width + cols[2].width, 40, u"合　　計"_s, 10, C);
+    d.data(Foot, P, leftOf(cols, 6) + 15, 18, cols[6].width - 30, 40, 104, 10, R,
+           Design::Separated, kMincho, 1);
     pageNumber(d, Foot, P, 100, W);
     return {u"発注書"_s, u'5', 5, d.records()};
 }
@@ -546,11 +558,11 @@ DefaultLayout itemMasterList() {
     d.pageBands(headH, rowH, footH, rows);
     d.h.PgPat = 2;
     const std::vector<Column> cols = {{u"コード", 130, 68, R, Design::Plain},
-                                      {u"品　　名", 520, 26, L, Design::Plain},
-                                      {u"規　　格", 330, 150, L, Design::Plain},
+                                      {u"品　　名", 470, 26, L, Design::Plain},
+                                      {u"規　　格", 280, 150, L, Design::Plain},
                                       {u"単位", 90, 28, C, Design::Plain},
-                                      {u"単　価", 220, 29, R, Design::Separated},
-                                      {u"原　価", 220, 46, R, Design::Separated},
+                                      price(u"単　価", 29),
+                                      price(u"原　価", 46),
                                       {u"品　　番", 290, 25, L, Design::Plain}};
     const int P = 1;
     d.text(Head, P, W / 2 - 500, 10, 1000, 80, u"品名マスターリスト"_s, 18, C, kMincho, 1);

@@ -1022,9 +1022,8 @@ bool TFrmDrv::OkClick() {
         ends[i] = eBunE[i]->text();
     }
     if (const auto fault = CheckExpenseRanges(starts, ends)) {
-        qe::Msg::warning(fault->message);
-        Pages->setCurrentIndex(3);
         qe::KeepRefused((fault->atEnd ? eBunE : eBunS)[size_t(fault->range - 1)]);
+        qe::Msg::warning(fault->message);
         return false;
     }
 

@@ -1,5 +1,5 @@
 // Fields and grid cells that take digits only: the widths and positions of the item text dialogs;
-// and how a field whose value was refused keeps the keyboard.
+// and how a field whose value was refused keeps the keyboard, its page in front.
 #pragma once
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 #include <QStyledItemDelegate>
+#include <QTabWidget>
 
 namespace qe {
 
@@ -15,9 +16,20 @@ inline void MakeDigitsOnly(QLineEdit* e, int maxLength) {
     e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
 }
 
-// A field whose value was refused keeps the keyboard with its text selected, so the value
-// typed next replaces it.
+// The page controls around a widget turn to the pages that hold it, so that what is said about
+// the widget stands beside it.
+inline void ShowPagesOf(QWidget* w) {
+    for (QWidget* p = w; p && !p->isWindow(); p = p->parentWidget()) {
+        QWidget* stack = p->parentWidget();
+        if (auto* pages = qobject_cast<QTabWidget*>(stack ? stack->parentWidget() : nullptr))
+            if (const int i = pages->indexOf(p); i >= 0) pages->setCurrentIndex(i);
+    }
+}
+
+// A field whose value was refused keeps the keyboard with its text selected, its page in
+// front, so the value typed next replaces it.
 inline void KeepRefused(QLineEdit* e) {
+    ShowPagesOf(e);
     e->setFocus();
     e->selectAll();
 }

@@ -17,6 +17,7 @@
 #include "platform/Color.h"
 #include "platform/Msg.h"
 #include "platform/ScopeExit.h"
+#include "widgets/DigitCells.h"
 
 namespace qe {
 
@@ -42,9 +43,9 @@ static bool isMoveKey(int key) {
 }
 
 // The list of choices beside a cell is only offered, as a closed drop-down is: the keys that
-// move the cursor go on to the grid until Alt+Down or Alt+Up enters the list, so that Down
-// moves to the next row rather than putting the first entry in the cell. A shown list takes
-// the keyboard, so its keys are caught on the list.
+// move the cursor, Right and Left among them, go on to the grid until Alt+Down or Alt+Up
+// enters the list, so that Down moves to the next row rather than putting the first entry in
+// the cell. A shown list takes the keyboard, so its keys are caught on the list.
 class ChoiceKeys : public QObject {
   public:
     ChoiceKeys(QCompleter* choices, QLineEdit* editor)
@@ -65,7 +66,9 @@ class ChoiceKeys : public QObject {
         }
         if (list->selectionModel()->hasSelection()) return false;  // the user is in the list
         const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-        if (!(isMoveKey(k->key()) || enter) || (mods & ~Qt::ShiftModifier) != Qt::NoModifier)
+        const bool horizontal = k->key() == Qt::Key_Right || k->key() == Qt::Key_Left;
+        if (!(isMoveKey(k->key()) || enter || horizontal) ||
+            (mods & ~Qt::ShiftModifier) != Qt::NoModifier)
             return false;
         list->hide();
         QKeyEvent again(QEvent::KeyPress, k->key(), k->modifiers(), k->text());
@@ -302,8 +305,10 @@ TQEGrid::TQEGrid(QWidget* parent) : QTableView(parent) {
     });
 }
 
-// A model that outlives the grid, or dies among its children, reaches it no more.
+// A model that outlives the grid, or dies among its children, reaches it no more; nor does
+// the focus leaving the grid as the widget beneath it goes.
 TQEGrid::~TQEGrid() {
+    disconnect(qApp, nullptr, this, nullptr);
     if (mModel) {
         disconnect(mModel, nullptr, this, nullptr);
         disconnect(&mModel->Source(), nullptr, this, nullptr);
@@ -544,17 +549,79 @@ void TQEGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hi
             runGuarded([this] { mModel->GetTable().Cancel(); });
         return;
     }
-    // Tab and Backtab move on as the view does, and the next cell opens only when it is still
-    // the current one (a column handler may have sent the cursor on or back).
+    // Tab and Backtab move on as the view does.
     QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
-    const QModelIndex next = moveCursor(
-        hint == QAbstractItemDelegate::EditNextItem ? MoveNext : MovePrevious, Qt::NoModifier);
+    moveToCell(hint == QAbstractItemDelegate::EditNextItem ? MoveNext : MovePrevious);
+}
+
+// The cell cursor moves as the view moves it, and the cell it lands on opens only when it is
+// still the current one (a column handler may have sent the cursor on or back).
+void TQEGrid::moveToCell(CursorAction action) {
+    const QModelIndex next = moveCursor(action, Qt::NoModifier);
     if (!next.isValid()) return;
     const QPersistentModelIndex target(next);
     selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect);
     const QModelIndex now = currentIndex();
     if (now == target && state() != EditingState && (model()->flags(now) & Qt::ItemIsEditable))
         openEditor(now);
+}
+
+// Right and Left leave a cell just entered (its text all selected) or with the caret at the
+// end (Right) or start (Left) of its text; elsewhere they move the caret within the text. So
+// a text typed after some Rights lands in the cell they lead to, never appended to another.
+bool TQEGrid::cellKey(const QKeyEvent& event) {
+    const bool right = event.key() == Qt::Key_Right;
+    if ((!right && event.key() != Qt::Key_Left) ||
+        (event.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || !EditorMode())
+        return false;
+    const qsizetype length = mEditor->text().size();
+    const bool entered = mEditor->selectionLength() == length;
+    if (!entered && mEditor->cursorPosition() != (right ? length : 0)) return false;
+    const CursorAction action = right ? MoveRight : MoveLeft;
+    // At the grid's edge the key stays with the text.
+    if (moveCursor(action, Qt::NoModifier) == currentIndex()) return false;
+    if (CommitEditor()) moveToCell(action);
+    return true;
+}
+
+bool TQEGrid::PostPendingRow() {
+    // While a refusal is brought to front, a page change that would post the row again posts
+    // nothing: the refusal is being shown.
+    if (mShowingRefusal) return false;
+    if (!mModel || !mModel->GetTable().Active()) return true;
+    if (QLineEdit* e = InplaceEditor(); e && Delegate::Changed(e) && !CommitEditor()) {
+        showRefused();
+        return false;
+    }
+    db::Table& t = mModel->GetTable();
+    if (!t.Editing()) return true;
+    if (t.State() == db::DataSetState::Insert && !t.Modified()) {
+        cancelRow();
+        return true;
+    }
+    mRefusedColumn = -1;
+    try {
+        t.Post();
+        return true;
+    } catch (...) {
+        showRefused();
+        reportCurrentException();
+        return false;
+    }
+}
+
+// A refusal of a post from outside the grid stands beside its row: the pages around the grid
+// turn to it and the editor stands on the refused field, its text selected.
+void TQEGrid::showRefused() {
+    const bool was = std::exchange(mShowingRefusal, true);
+    const ScopeExit restore([this, was] { mShowingRefusal = was; });
+    ShowPagesOf(this);
+    if (mModel && mModel->GetTable().Editing()) reopenEditor();
+    if (!isVisible()) return;
+    if (QLineEdit* e = InplaceEditor())
+        KeepRefused(e);
+    else
+        setFocus();
 }
 
 void TQEGrid::keepRefused() {
@@ -667,7 +734,8 @@ bool TQEGrid::runKeyHooks(QKeyEvent& event) {
 }
 
 bool TQEGrid::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == mEditor && event->type() == QEvent::KeyPress) {
+    // The type first: an editor being destroyed is no line edit any more.
+    if (event->type() == QEvent::KeyPress && watched == mEditor) {
         auto* k = static_cast<QKeyEvent*>(event);
         // The same event reaches the view again when the editor passes it on.
         mHookedEvent = event;
@@ -696,6 +764,10 @@ bool TQEGrid::eventFilter(QObject* watched, QEvent* event) {
             QKeyEvent again(QEvent::KeyPress, k->key(), k->modifiers(), k->text());
             mHookedEvent = &again;
             QCoreApplication::sendEvent(this, &again);
+            mHookedEvent = nullptr;
+            return true;
+        }
+        if (cellKey(*k)) {
             mHookedEvent = nullptr;
             return true;
         }

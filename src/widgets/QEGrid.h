@@ -2,7 +2,8 @@
 // modes of the line grid (row-select browsing and cell editing), the menus' edit commands
 // reaching the cell editor, a settable editor colour and the mouse wheel as Up and Down keys.
 // While editing, rows are added as in any data-aware grid: Down on the last row posts it and
-// appends a new one, Up or Down leaves an untouched new row again, Esc cancels the row.
+// appends a new one, Up or Down leaves an untouched new row again, Esc cancels the row. Right
+// and Left leave a cell just entered or from the end or start of its text.
 #pragma once
 #include <QColor>
 #include <QLineEdit>
@@ -99,6 +100,11 @@ class TQEGrid : public QTableView {
     // the editor open on its cell, selected for correction: false then.
     bool CommitEditor();
     QLineEdit* InplaceEditor() const { return EditorMode() ? mEditor.data() : nullptr; }
+    // What closing the grid's window does with the row in editing: a typed text is handed
+    // over, a new row nobody typed into (or whose typing Esc took back) is dropped, any other
+    // row is posted. A refusal shows with the grid's page in front and the editor on the
+    // refused field: false then, and the window stays.
+    bool PostPendingRow();
     void CopyToClipBoard();
     void CutToClipBoard();
     void PasteFromClipboard();
@@ -142,6 +148,9 @@ class TQEGrid : public QTableView {
     bool runKeyHooks(QKeyEvent& event);
     bool rowKey(const QKeyEvent& event);
     bool cancelRow();
+    bool cellKey(const QKeyEvent& event);
+    void moveToCell(CursorAction action);
+    void showRefused();
     bool insertOrDeleteKey(const QKeyEvent& event);
     bool firstRowKey(QKeyEvent& event);
     static bool pageKey(const QKeyEvent& event);
@@ -174,6 +183,7 @@ class TQEGrid : public QTableView {
     // A refused post named this column's field: the editor reopens there.
     int mRefusedColumn = -1;
     bool mRowKeys = false;  // the grid itself posts or moves the row
+    bool mShowingRefusal = false;  // PostPendingRow brings a refusal to front
     int mMovingColumn = -1;  // the column of the cell the cursor is moving to
 };
 

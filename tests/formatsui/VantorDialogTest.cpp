@@ -2,11 +2,15 @@
 // file, and the editor of the item-kind mapping.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCompleter>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
+#include <functional>
 
 #include "data/Globals.h"
 #include "formats/QEioT3.h"
@@ -99,28 +103,65 @@ TEST_F(VantorImportTest, TheMappingEditorNamesTheClasses) {
     EXPECT_EQ(mappedClass(80), 4);
 }
 
+// Keys as the keyboard sends them: to whatever has the focus.
+void keyToFocus(Qt::Key k, const QString& text = {}) {
+    QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, text);
+    QApplication::sendEvent(QApplication::focusWidget(), &press);
+    QApplication::processEvents();
+}
+
 // Closing the editor posts a row left in edit; a row it refuses keeps the editor open with the
-// reason, and nothing else is posted when it is never closed.
+// reason, and nothing else is posted when it is never closed. A new row nobody typed into, or
+// whose typing Esc took back, is no row.
 TEST_F(VantorImportTest, TheMappingEditorPostsWhenClosedAndStaysOpenWhenThePostFails) {
     struct Case {
         const char* name;
-        int typed;
+        std::function<void(TFrVtoT&)> enter;
         bool closes;
         int mapped;  // what the table holds after the close; -1 for no row
     };
-    const Case cases[] = {
-        {"a class in range", 5, true, 5},
-        {"a class above 7", 8, false, -1},
+    auto row = [](int subCD) {
+        return [subCD](TFrVtoT& editor) {
+            db::Table& t = editor.TblVtoT();
+            t.Append();
+            t.FieldByName(u"fCD"_s).SetAsInteger(90);
+            t.FieldByName(u"fSubCD"_s).SetAsInteger(subCD);
+        };
     };
+    // A new row begun by Down from the last row, as the keyboard begins one.
+    auto newRow = [](TFrVtoT& editor) {
+        TQEGrid* g = editor.DBGrd1;
+        g->setFocus();
+        g->setCurrentIndex(g->model()->index(g->model()->rowCount() - 1, 0));
+        keyToFocus(Qt::Key_Down);
+        ASSERT_EQ(editor.TblVtoT().State(), db::DataSetState::Insert);
+    };
+    const Case cases[] = {
+        {"a class in range", row(5), true, 5},
+        {"a class above 7", row(8), false, -1},
+        {"a new row left untouched", newRow, true, -1},
+        {"a new row typed into and taken back with Esc",
+         [&](TFrVtoT& editor) {
+             newRow(editor);
+             keyToFocus(Qt::Key_9, u"9"_s);
+             keyToFocus(Qt::Key_0, u"0"_s);
+             ASSERT_NE(editor.DBGrd1->InplaceEditor(), nullptr);
+             EXPECT_EQ(editor.DBGrd1->InplaceEditor()->text(), u"90"_s);
+             keyToFocus(Qt::Key_Escape);
+         },
+         true, -1},
+    };
+    map(70, 1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         test::MessageScript messages;
         TFrVtoT editor(nullptr);
         editor.show();
+        editor.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
         db::Table& t = editor.TblVtoT();
-        t.Append();
-        t.FieldByName(u"fCD"_s).SetAsInteger(90);
-        t.FieldByName(u"fSubCD"_s).SetAsInteger(c.typed);
+        const int rows = t.RecordCount();
+        c.enter(editor);
         QPushButton* close = nullptr;
         for (QPushButton* b : editor.findChildren<QPushButton*>())
             if (b->text() == u"閉じる"_s) close = b;
@@ -130,6 +171,11 @@ TEST_F(VantorImportTest, TheMappingEditorPostsWhenClosedAndStaysOpenWhenThePostF
         EXPECT_EQ(messages.texts(), c.closes ? QStringList{}
                                              : QStringList{u"\r\nTivrelの経費は 7 以下の値を入力してください"_s});
         EXPECT_EQ(mappedClass(90), c.mapped);
+        if (c.closes) {
+            db::Table mapping(dbm().DbIni, u"M10VtoT.DB"_s);
+            mapping.Open();
+            EXPECT_EQ(mapping.RecordCount(), rows + (c.mapped >= 0 ? 1 : 0));
+        }
         if (!c.closes) {
             // Corrected, the next close posts it.
             t.FieldByName(u"fSubCD"_s).SetAsInteger(3);

@@ -51,16 +51,18 @@ class DefaultListLayouts : public DataModuleTest {
 
 }  // namespace
 
+// Each item in the columns of the design; the fourth, of ten-digit prices, keeps them inside
+// their columns, clear of their neighbours.
 TEST_F(DefaultListLayouts, TheItemMasterListPrintsEachItemInTheColumnsOfTheDesign) {
     AddRow(dbm().TblHme, {{u"fCD", 1}, {u"fHinsyu", 100}, {u"fMei", u"配管材"_s}});
     {
         db::Table hin(dbm().DbHin, u"M10HINMEI.DB"_s);
-        for (int i = 1; i <= 3; ++i)
+        for (int i = 1; i <= 4; ++i)
             AddRow(hin, {{u"fCD", 1000 + i},
                          {u"fMei", u"塩ビ管%1_VP50"_s.arg(i)},
                          {u"fTani", u"本"_s},
-                         {u"fTanka", 1200},
-                         {u"fGenka", 900},
+                         {u"fTanka", i < 4 ? 1200.0 : 9999999999.0},
+                         {u"fGenka", i < 4 ? 900.0 : 9999999998.0},
                          {u"fHinban", u"P-%1"_s.arg(i)}});
     }
     const DefaultLayout& l = DefaultNamed(u"品名マスターリスト"_s);
@@ -82,6 +84,10 @@ TEST_F(DefaultListLayouts, TheItemMasterListPrintsEachItemInTheColumnsOfTheDesig
                                              {29, u"1,200"_s}, {46, u"900"_s},
                                              {25, u"P-2"_s}};
     for (const auto& [code, text] : cells) ExpectWordIn(words, 1, text, FrameOf(l, 2, 1, code, row2));
+    const int row4 = row2 + 2 * h.PgDHeight[0];
+    ExpectWordIn(words, 1, u"9,999,999,999"_s, FrameOf(l, 2, 1, 29, row4));
+    ExpectWordIn(words, 1, u"9,999,999,998"_s, FrameOf(l, 2, 1, 46, row4));
+    ExpectNoWordsOverlap(words, 1, row4, row4 + h.PgDHeight[0]);
     const int foot = top + h.PgHHeight[0] + h.PgGyo[0] * h.PgDHeight[0];
     ExpectWordIn(words, 1, u"-1-"_s, FrameOf(l, 3, 1, 2, foot));
 }

@@ -286,3 +286,86 @@ TEST_F(FormulaEditors, ConstantsAreAskedForUntilTheyAreNumbers) {
 }
 
 }  // namespace qe::test
+
+#include <QTest>
+#include <functional>
+
+namespace qe::test {
+
+// Right and Left leave a cell just entered, as in every grid: five Rights from the kind of an
+// auto-calculation row lead to its end kind, and the number typed then lands there, not after
+// the item code; two Lefts from a rounding digit lead back to the price formula.
+TEST_F(FormulaEditors, RightAndLeftLeadFromCellToCellAndTheTextTypedLandsWhereTheyLed) {
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<TFrmMaster>()> open;
+        QString from;
+        Qt::Key key;
+        int presses;
+        QString typed;
+        QString to;
+        QString stored;
+    };
+    const Case cases[] = {
+        {"計算式",
+         [this] {
+             auto kis = std::make_unique<TFrmKis2>(nullptr, tbl());
+             addKis(*kis, 1001);
+             return std::unique_ptr<TFrmMaster>(std::move(kis));
+         },
+         u"fCD1"_s, Qt::Key_Right, 5, u"120"_s, u"fHSyuE"_s, u"120"_s},
+        {"複合単価式",
+         [this] {
+             auto fuk = std::make_unique<TFrmFuk1>(nullptr, tbl(), dbm().TblDrv);
+             db::Table& t = fuk->Tbl();
+             t.Append();
+             t.FieldByName(u"fCD"_s).SetAsInteger(1);
+             t.FieldByName(u"fMei"_s).SetAsString(u"合成"_s);
+             t.FieldByName(u"fMaru1"_s).SetAsInteger(2);
+             t.Post();
+             return std::unique_ptr<TFrmMaster>(std::move(fuk));
+         },
+         u"fMaru1"_s, Qt::Key_Left, 2, u"a*2"_s, u"fSiki1"_s, u"A*2"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MessageScript messages;
+        std::unique_ptr<TFrmMaster> form = c.open();
+        form->show();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        db::Table& t = form->Tbl();
+        t.First();
+        QStringList before;
+        for (int i = 0; i < t.FieldCount(); ++i)
+            before << t.Fields(i).FieldName() + u'=' + t.Fields(i).AsString();
+        TQEGrid* g = form->DBGrd1;
+        g->setFocus();
+        g->setCurrentIndex(form->Model().index(0, col(*form, c.from)));
+        if (!g->InplaceEditor()) g->edit(g->currentIndex());
+        ASSERT_NE(g->InplaceEditor(), nullptr);
+        for (int i = 0; i < c.presses; ++i) {
+            // A list of choices beside a cell has the keyboard first, as a popup does.
+            QApplication::processEvents();
+            QWidget* popup = QApplication::activePopupWidget();
+            QTest::keyClick(popup ? popup : QApplication::focusWidget(), c.key);
+        }
+        EXPECT_EQ(g->SelectedField(), c.to);
+        QApplication::processEvents();
+        if (QWidget* popup = QApplication::activePopupWidget()) popup->hide();
+        QTest::keyClicks(QApplication::focusWidget(), c.typed);
+        ASSERT_TRUE(g->CommitEditor());
+        EXPECT_EQ(value(*form, c.to), c.stored);
+        // Nothing else of the row changed.
+        QStringList after;
+        for (int i = 0; i < t.FieldCount(); ++i) {
+            const QString name = t.Fields(i).FieldName();
+            after << name + u'=' + (name == c.to ? before[i].section(u'=', 1) : t.Fields(i).AsString());
+        }
+        EXPECT_EQ(after, before);
+        EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+        if (t.Editing()) t.Cancel();
+    }
+}
+
+}  // namespace qe::test

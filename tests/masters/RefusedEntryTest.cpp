@@ -80,12 +80,19 @@ class RefusedEntry : public HinMasterTest {
     static QStringList others(db::Table& t, const QString& except) {
         static const QStringList filled = {u"fGyo"_s, u"foCD"_s, u"foHinCD"_s, u"fbai"_s,
                                            u"fKu1"_s};
+        const bool items = t.TableName() == u"M10HINMEI.DB"_s;
         QStringList values;
         for (int i = 0; i < t.FieldCount(); ++i) {
-            const QString name = t.Fields(i).FieldName();
-            if (name == except || (t.TableName() == u"M9HINSET.DB"_s && filled.contains(name)))
+            db::Field& f = t.Fields(i);
+            const QString name = f.FieldName();
+            if (name == except || (t.TableName() == u"M9HINSET.DB"_s && filled.contains(name)) ||
+                (items && (name == u"fDate1"_s || name == u"fColor"_s)))
                 continue;
-            values << name + u'=' + t.Fields(i).AsString();
+            // An item's post writes 0 into its empty numbers.
+            const bool number = f.DataType() != db::FieldType::Alpha &&
+                                f.DataType() != db::FieldType::Logical;
+            values << name + u'=' +
+                          (items && number && f.IsNull() ? u"0"_s : f.AsString());
         }
         return values;
     }
@@ -109,6 +116,8 @@ struct RefusalCase {
     QString good;
     QString stored;
     std::function<bool(db::Table&)> find;  // locates the stored row
+    // Leaves the typed cell in place of the key, for the refused value.
+    std::function<void(Screen&)> leaveBy = {};
 };
 
 Screen kis(db::Database& db, std::initializer_list<std::pair<const char16_t*, int>> values) {
@@ -286,6 +295,24 @@ TEST_F(RefusedEntry, ARefusedValueLeavesTheEditorOnItsFieldAndTheNextValueLandsT
          },
          u"fTan", u"kg"_s, Qt::Key_Tab, u"ｺｰﾄﾞ番号が重複しています"_s, u"fCD", u"2"_s, u"2"_s,
          [](db::Table& t) { return locate(t, u"fCD", 2); }},
+        {"品名管理: no code, closed with another page in front",
+         [](RefusedEntry& f) {
+             auto form = std::make_unique<TFrmHin>(nullptr, f.dbm());
+             form->SetPage(HinPage::Items);
+             form->PgcHinChange();
+             form->TblHin.Append();
+             form->TblHin.FieldByName(u"fCD"_s).Clear();  // no code proposed
+             Screen s{nullptr, form->DBGrd5, &form->TblHin};
+             s.window = std::move(form);
+             return s;
+         },
+         u"fMei", u"塩ビ管"_s, Qt::Key_Tab, u"フィールド 'コード' の値が必要です"_s, u"fCD",
+         u"3010"_s, u"3010"_s, [](db::Table& t) { return locate(t, u"fCD", 3010); },
+         [](Screen& s) {
+             auto& hin = static_cast<TFrmHin&>(*s.window);
+             hin.SetPage(HinPage::Classes);
+             hin.close();
+         }},
     };
     for (const RefusalCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -302,10 +329,17 @@ TEST_F(RefusedEntry, ARefusedValueLeavesTheEditorOnItsFieldAndTheNextValueLandsT
         g->setCurrentIndex(g->Model()->index(row, g->FindColumn(typed)));
         if (QLineEdit* e = g->InplaceEditor()) e->selectAll();
         type(c.bad);
-        key(c.leave);
+        if (c.leaveBy)
+            c.leaveBy(s);
+        else
+            key(c.leave);
         ASSERT_EQ(messages.shown().size(), 1u) << messages.texts().join(u'|').toStdString();
         EXPECT_TRUE(messages.shown()[0].text.contains(c.message))
             << messages.shown()[0].text.toStdString();
+        // The message shows beside its row: the keyboard is in the grid, on the screen.
+        QWidget* focus = messages.shown()[0].focus;
+        EXPECT_TRUE(focus && (focus == g || g->isAncestorOf(focus)));
+        EXPECT_TRUE(messages.shown()[0].focusShown);
         // The editor stands on the field the message is about, its text selected.
         EXPECT_EQ(g->SelectedField(), refused);
         EXPECT_EQ(g->currentIndex().row(), row);

@@ -237,31 +237,103 @@ TEST_F(DefaultLayoutPrint, TheEstimatePrintsItsCoverAndDetailPagesWhereTheDesign
     }
 }
 
-// The widest numbers a line can hold print inside their own columns: a ten-digit unit price, a
-// six-digit quantity and a twelve-digit amount never reach the neighbouring column.
+namespace {
+
+// A summary row as the estimate window shows it, from the first row under the headings: code,
+// name, quantity (and cost quantity), unit, price, amount, cost and cost amount.
+QStringList summaryRow(const QStringList& cells) {
+    QStringList row(19);
+    const int at[] = {0, 1, 2, 4, 5, 6, 7, 8};
+    for (int i = 0; i < 8; ++i) row[at[i]] = cells.value(i);
+    row[3] = row[2];
+    return row;
+}
+
+// Summary rows of n lines of 12.5 m at 3,400 (cost 2,800), the grand total row last.
+ZaiGridView summaryGrid(int items) {
+    ZaiGridView grid;
+    for (int i = 1; i <= items; ++i)
+        grid.rows.push_back(summaryRow({QString::number(1000 + i), u"配管材料%1_VP50"_s.arg(i),
+                                        u"12.5"_s, u"m"_s, u"3,400"_s, u"42,500"_s, u"2,800"_s,
+                                        u"35,000"_s}));
+    grid.rows.push_back(summaryRow({{}, u"合計"_s, {}, {}, {}, WithSeparators(items * 42500), {},
+                                    WithSeparators(items * 35000)}));
+    return grid;
+}
+
+// A summary row of the widest numbers a line holds: a ten-digit price and cost, a six-digit
+// quantity and twelve-digit amounts; then the grand totals.
+ZaiGridView widestSummaryGrid() {
+    ZaiGridView grid;
+    grid.rows.push_back(summaryRow({u"90999"_s, u"配管材料_VP50"_s, u"999,999"_s, u"m"_s,
+                                    u"9,999,980,000"_s, u"999,998,000,000"_s,
+                                    u"9,999,970,000"_s, u"999,997,000,000"_s}));
+    grid.rows.push_back(summaryRow(
+        {{}, u"合計"_s, {}, {}, {}, u"999,998,000,000"_s, {}, u"999,997,000,000"_s}));
+    return grid;
+}
+
+}  // namespace
+
+// The widest numbers a line can hold print inside their own columns and no two texts of their
+// rows touch: a ten-digit unit price and cost, a six-digit quantity and twelve-digit amounts
+// and profit never reach the neighbouring column. 100 at 9,999,980,000 comes to the
+// twelve-digit 999,998,000,000.
 TEST_F(DefaultLayoutPrint, TheWidestNumbersOfALineStayInTheirColumns) {
-    est->setLine(0, 1, {{u"fMSu"_s, u"1"_s}, {u"fGSu"_s, u"1"_s}, {u"fMTan"_s, u"9999999999"_s},
-                        {u"fKin"_s, u"999999999999"_s}, {u"fMGen"_s, u"9999999999"_s},
-                        {u"fGen"_s, 999999999999.0}});
-    est->setLine(0, 2, {{u"fMSu"_s, u"999999"_s}});
-    for (const QString& name : {u"見積書A4縦"_s, u"見積書A4横"_s}) {
-        SCOPED_TRACE(name.toStdString());
-        const DefaultLayout& l = DefaultNamed(name);
+    est->setLine(0, 1, {{u"fMSu"_s, u"100"_s}, {u"fGSu"_s, u"1"_s}, {u"fMTan"_s, u"9999980000"_s},
+                        {u"fKin"_s, u"999998000000"_s}, {u"fMGen"_s, u"1"_s}, {u"fGen"_s, 1}});
+    est->setLine(0, 2, {{u"fMSu"_s, u"999999"_s}, {u"fGSu"_s, u"100"_s}, {u"fMTan"_s, u"1"_s},
+                        {u"fKin"_s, u"999999"_s}, {u"fMGen"_s, u"9999"_s}, {u"fGen"_s, 999900}});
+    est->setLine(0, 3, {{u"fMSu"_s, u"100"_s}, {u"fGSu"_s, u"100"_s}, {u"fMTan"_s, u"9999990000"_s},
+                        {u"fKin"_s, u"999999000000"_s}, {u"fMGen"_s, u"9999970000"_s},
+                        {u"fGen"_s, 999997000000.0}});
+    using Cells = std::vector<std::pair<int, QString>>;
+    struct Case {
+        QString name;
+        ReportKind kind;
+        int page;  // of the design and of the PDF: the estimate's detail pages follow its cover
+        std::vector<Cells> rows;  // the texts of the first rows, by code
+    };
+    const Cells estimate1 = {{29, u"9,999,980,000"_s}, {30, u"999,998,000,000"_s}};
+    const Cells estimate2 = {{27, u"999,999"_s}};
+    const Case cases[] = {
+        {u"見積書A4縦"_s, ReportKind::Estimate, 2, {estimate1, estimate2}},
+        {u"見積書A4横"_s, ReportKind::Estimate, 2, {estimate1, estimate2}},
+        {u"原価明細書"_s,
+         ReportKind::Cost,
+         1,
+         {{{29, u"9,999,980,000"_s}, {30, u"999,998,000,000"_s}, {48, u"999,997,999,999"_s}},
+          {{27, u"999,999"_s}},
+          {{46, u"9,999,970,000"_s}, {47, u"999,997,000,000"_s}}}},
+        {u"材料集計表"_s,
+         ReportKind::Material,
+         1,
+         {{{68, u"90999"_s}, {27, u"999,999"_s}, {29, u"9,999,980,000"_s},
+           {30, u"999,998,000,000"_s}, {46, u"9,999,970,000"_s}, {47, u"999,997,000,000"_s}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const DefaultLayout& l = DefaultNamed(c.name);
         const RfHeader& h = HeaderOf(l);
-        const std::vector<PdfWord> words = PdfWords(print(name, ReportKind::Estimate));
-        const int row1 = h.TopMargin + h.PgHHeight[1], row2 = row1 + h.PgDHeight[1];
-        ExpectWordIn(words, 2, u"9,999,999,999"_s, FrameOf(l, 2, 2, 29, row1));
-        ExpectWordIn(words, 2, u"999,999,999,999"_s, FrameOf(l, 2, 2, 30, row1));
-        ExpectWordIn(words, 2, u"999,999"_s, FrameOf(l, 2, 2, 27, row2));
+        const ZaiGridView grid = c.kind == ReportKind::Material ? widestSummaryGrid() : ZaiGridView{};
+        est->window().zaiGrid = grid;
+        const std::vector<PdfWord> words = PdfWords(print(c.name, c.kind, grid));
+        const int p = c.page - 1;
+        const int row1 = h.TopMargin + h.PgHHeight[p];
+        for (size_t r = 0; r < c.rows.size(); ++r)
+            for (const auto& [code, text] : c.rows[r])
+                ExpectWordIn(words, c.page, text,
+                             FrameOf(l, 2, c.page, code, row1 + int(r) * h.PgDHeight[p]));
+        ExpectNoWordsOverlap(words, c.page, row1, row1 + int(c.rows.size()) * h.PgDHeight[p]);
+        if (c.kind == ReportKind::Material) {
+            // The grand totals at the foot of the last page.
+            const int foot = row1 + h.PgGyo[p] * h.PgDHeight[p];
+            const int last = words.back().page;
+            ExpectWordIn(words, last, u"999,998,000,000"_s, FrameOf(l, 3, 1, 14, foot));
+            ExpectWordIn(words, last, u"999,997,000,000"_s, FrameOf(l, 3, 1, 44, foot));
+            ExpectNoWordsOverlap(words, last, foot, foot + h.PgFHeight[p]);
+        }
     }
-    const DefaultLayout& cost = DefaultNamed(u"原価明細書"_s);
-    const RfHeader& h = HeaderOf(cost);
-    const std::vector<PdfWord> words = PdfWords(print(cost.baseName, ReportKind::Cost));
-    const int row1 = h.TopMargin + h.PgHHeight[0], row2 = row1 + h.PgDHeight[0];
-    const std::pair<int, QString> cells[] = {{29, u"9,999,999,999"_s}, {30, u"999,999,999,999"_s},
-                                             {46, u"9,999,999,999"_s}, {47, u"999,999,999,999"_s}};
-    for (const auto& [code, text] : cells) ExpectWordIn(words, 1, text, FrameOf(cost, 2, 1, code, row1));
-    ExpectWordIn(words, 1, u"999,999"_s, FrameOf(cost, 2, 1, 27, row2));
 }
 
 TEST_F(DefaultLayoutPrint, AnInvoiceCoverSpeaksOfTheInvoice) {
@@ -327,35 +399,6 @@ TEST_F(DefaultLayoutPrint, TheCostDetailPrintsEachLineWithItsCostAndTheItemTotal
     ExpectWordIn(words, pages, u"1,400,000"_s, FrameOf(l, 3, 1, 104, foot));
     ExpectWordIn(words, pages, u"-%1-"_s.arg(pages), FrameOf(l, 3, 1, 2, foot));
 }
-
-namespace {
-
-// Summary rows as the estimate window shows them: code, name, quantity, cost quantity, unit,
-// price, amount, cost, cost amount, from the first row under the headings; the grand total
-// row last.
-ZaiGridView summaryGrid(int items) {
-    ZaiGridView grid;
-    for (int i = 1; i <= items; ++i) {
-        QStringList row(19);
-        row[0] = QString::number(1000 + i);
-        row[1] = u"配管材料%1_VP50"_s.arg(i);
-        row[2] = row[3] = u"12.5"_s;
-        row[4] = u"m"_s;
-        row[5] = u"3,400"_s;
-        row[6] = u"42,500"_s;
-        row[7] = u"2,800"_s;
-        row[8] = u"35,000"_s;
-        grid.rows.push_back(row);
-    }
-    QStringList total(19);
-    total[1] = u"合計"_s;
-    total[6] = WithSeparators(items * 42500);
-    total[8] = WithSeparators(items * 35000);
-    grid.rows.push_back(total);
-    return grid;
-}
-
-}  // namespace
 
 TEST_F(DefaultLayoutPrint, TheSummaryAndTheOrderPrintTheirRowsWhereTheDesignPutsThem) {
     struct Case {

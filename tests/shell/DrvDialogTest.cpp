@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QTest>
 
 #include "FileFixture.h"
 #include "data/Globals.h"
@@ -168,12 +169,18 @@ TEST_F(FileCommandTest, CancelChangesNothing) {
 TEST_F(FileCommandTest, AnExpenseFaultKeepsTheDialogOpenOnItsField) {
     MessageScript script;
     bool closed = true;
-    runSettings(main(), [&closed](TFrmDrv& d) {
+    runSettings(main(), [&closed, &script](TFrmDrv& d) {
+        d.show();
+        d.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
         d.eZRitsu->setText(u"8"_s);
         d.eBunS[2]->setText(u"1000"_s);
         d.eBunE[2]->setText(u"2000"_s);
         closed = d.OkClick();
         EXPECT_EQ(d.Pages->currentIndex(), 3);
+        // The message shows with the field's page in front and the field focused.
+        EXPECT_TRUE(script.shown().size() == 1u && script.shown()[0].focusShown &&
+                    script.shown()[0].focus == d.eBunS[2]);
         // The refused code is selected, so the one typed next replaces it.
         EXPECT_EQ(d.focusWidget(), d.eBunS[2]);
         EXPECT_EQ(d.eBunS[2]->selectedText(), u"1000"_s);

@@ -1,12 +1,14 @@
 #include "support/MessageScript.h"
 
+#include <QApplication>
 #include <QStringList>
 
 namespace qe::test {
 
 MessageScript::MessageScript() {
     mPrevious = setMessagePresenter([this](MsgKind k, const QString& t, MsgButtons b) {
-        mShown.push_back({k, t, b});
+        QWidget* focus = QApplication::focusWidget();
+        mShown.push_back({k, t, b, focus, focus && focus->isVisible()});
         if (!mAnswers.empty()) {
             MsgResult r = mAnswers.front();
             mAnswers.pop_front();

@@ -1,7 +1,9 @@
 // Records every message shown during a test and answers each from a script; when the script
 // runs out, the first button of the box answers.
 #pragma once
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 #include <deque>
 #include <vector>
 
@@ -14,6 +16,10 @@ struct ShownMessage {
     MsgKind kind;
     QString text;
     MsgButtons buttons;
+    // The widget that had the keyboard as the box came up, and whether it was on the screen
+    // (a widget on a page behind another is not).
+    QPointer<QWidget> focus;
+    bool focusShown = false;
 };
 
 class MessageScript {

@@ -89,6 +89,26 @@ inline void ExpectWordIn(const std::vector<PdfWord>& words, int pdfPage, const Q
                   << "]; seen" << seen;
 }
 
+// No two words of a page between top and bottom (0.1 mm from the sheet's top) overlap, as the
+// texts of two labels do when one runs out of its frame into its neighbour's.
+inline void ExpectNoWordsOverlap(const std::vector<PdfWord>& words, int pdfPage, double top,
+                                 double bottom) {
+    std::vector<const PdfWord*> on;
+    for (const PdfWord& w : words)
+        if (w.page == pdfPage && w.bottom > top && w.top < bottom) on.push_back(&w);
+    const double hair = 1;  // glyph boxes that only touch
+    for (size_t i = 0; i < on.size(); ++i)
+        for (size_t j = i + 1; j < on.size(); ++j) {
+            const PdfWord& a = *on[i];
+            const PdfWord& b = *on[j];
+            if (a.left < b.right - hair && b.left < a.right - hair && a.top < b.bottom - hair &&
+                b.top < a.bottom - hair)
+                ADD_FAILURE() << a.text.toStdString() << " [" << int(a.left) << "-"
+                              << int(a.right) << "] overlaps " << b.text.toStdString() << " ["
+                              << int(b.left) << "-" << int(b.right) << "] on page " << pdfPage;
+        }
+}
+
 // The number with thousands separators.
 inline QString WithSeparators(long long n) {
     QString s = QString::number(n);

@@ -35,13 +35,16 @@ class GridTest : public DataModuleTest {
         mModel = std::make_unique<db::TableModel>(*mLines);
         mGrid = std::make_unique<TQEGrid>();
         mGrid->SetModel(mModel.get());
-        std::vector<GridColumn> cols(2);
-        cols[0].field = u"fGyoNo"_s;
-        cols[1].field = u"fMei"_s;
-        mGrid->SetColumns(cols);
+        showFields({u"fGyoNo"_s, u"fMei"_s});
         mGrid->resize(300, 200);
         mGrid->show();
         mLines->First();
+    }
+    // Columns of these fields, in this order.
+    void showFields(const QStringList& fields) {
+        std::vector<GridColumn> cols(size_t(fields.size()));
+        for (size_t i = 0; i < cols.size(); ++i) cols[i].field = fields[qsizetype(i)];
+        mGrid->SetColumns(cols);
     }
     // The grid in a shown, active window, where the keyboard and popups reach it as on a screen.
     void showInActiveWindow() {
@@ -469,11 +472,7 @@ void keepWarning(QtMsgType, const QMessageLogContext&, const QString& text) {
 // Tab into a column whose enter handler sends the cursor on opens the editor where the cursor
 // went, and asks no edit of the cell it left behind: nothing is reported on the console.
 TEST_F(GridTest, TabPastASkippedColumnOpensTheNextCellQuietly) {
-    std::vector<GridColumn> cols(3);
-    cols[0].field = u"fGyoNo"_s;
-    cols[1].field = u"fMei"_s;
-    cols[2].field = u"fMei"_s;
-    mGrid->SetColumns(cols);
+    showFields({u"fGyoNo"_s, u"fMei"_s, u"fMei"_s});
     mGrid->SetEditing(true);
     mGrid->SetAlwaysShowEditor(true);
     mGrid->OnColEnter = [this] {
@@ -757,6 +756,75 @@ TEST_F(GridTest, ACharacterTypedAfterEscReplacesTheCellsText) {
         EXPECT_EQ(e->text(), u"7"_s);
         QTest::keyClick(e, Qt::Key_Escape);
         EXPECT_EQ(mModel->data(mModel->index(49, 0)).toString(), u"50"_s);
+    }
+}
+
+}  // namespace qe::test
+
+namespace qe::test {
+
+// Right and Left leave a cell just entered (its text all selected) or from the end or start of
+// its text, also on the keypad; anywhere else in a typed text they move the caret, and at the
+// grid's edge they stay in the cell.
+TEST_F(GridTest, RightAndLeftLeaveACellJustEnteredOrFromTheEndOfItsText) {
+    showFields({u"fGyoNo"_s, u"fMei"_s, u"fTani"_s});
+    mGrid->SetEditing(true);
+    mGrid->SetAlwaysShowEditor(true);
+    ASSERT_NO_FATAL_FAILURE(showInActiveWindow());
+    struct Case {
+        const char* name;
+        int column;     // entered first
+        QString typed;  // then typed over its text; empty: nothing
+        std::vector<int> keys;
+        Qt::KeyboardModifiers mods;
+        int columnAfter;
+        int caret;  // in the editor after the keys; -1: its text all selected; -2: any
+    };
+    const int R = Qt::Key_Right, L = Qt::Key_Left, H = Qt::Key_Home;
+    const Case cases[] = {
+        {"Right from a cell just entered", 1, {}, {R}, Qt::NoModifier, 2, -1},
+        {"Left from a cell just entered", 1, {}, {L}, Qt::NoModifier, 0, -1},
+        {"Right on the keypad", 0, {}, {R, R}, Qt::KeypadModifier, 2, -1},
+        {"Right at the end of a typed text", 1, u"abc"_s, {R}, Qt::NoModifier, 2, -1},
+        {"Left within a typed text", 1, u"abc"_s, {L}, Qt::NoModifier, 1, 2},
+        {"Left to the start of a typed text, then out", 2, u"ab"_s, {L, L, L}, Qt::NoModifier,
+         1, -1},
+        {"Right within a text from its start", 1, u"ab"_s, {H, R}, Qt::NoModifier, 1, 1},
+        {"Right past the grid's last cell", 2, {}, {R}, Qt::NoModifier, 2, -2},
+        {"Left before the grid's first cell", 0, {}, {L}, Qt::NoModifier, 0, -2},
+    };
+    int row = 3;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++row;
+        mGrid->setCurrentIndex(mModel->index(row, c.column));
+        QLineEdit* e = mGrid->InplaceEditor();
+        ASSERT_NE(e, nullptr);
+        e->setFocus();
+        e->selectAll();
+        const QString text = mModel->data(mModel->index(row, c.column)).toString();
+        if (!c.typed.isEmpty()) QTest::keyClicks(e, c.typed);
+        for (int k : c.keys)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(k),
+                            k == H ? Qt::NoModifier : c.mods);
+        EXPECT_EQ(mGrid->currentIndex(), mModel->index(row, c.columnAfter));
+        e = mGrid->InplaceEditor();
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), e);
+        if (c.caret == -1) {
+            EXPECT_EQ(e->selectedText(), e->text());
+        } else if (c.caret >= 0) {
+            EXPECT_FALSE(e->hasSelectedText());
+            EXPECT_EQ(e->cursorPosition(), c.caret);
+        }
+        // A text typed before leaving was handed over; one left in the cell stays there.
+        if (!c.typed.isEmpty())
+            EXPECT_EQ(c.columnAfter == c.column ? e->text()
+                                                : mModel->data(mModel->index(row, c.column))
+                                                      .toString(),
+                      c.typed);
+        else
+            EXPECT_EQ(mModel->data(mModel->index(row, c.column)).toString(), text);
     }
 }
 

@@ -17,6 +17,7 @@
 #include "platform/Color.h"
 #include "platform/Msg.h"
 #include "platform/ScopeExit.h"
+#include "widgets/Teardown.h"
 
 namespace qe {
 
@@ -119,6 +120,13 @@ class TQEGrid::Delegate : public QStyledItemDelegate {
         mGrid->mEditor = e;
         mGrid->mEditorIndex = index;
         return e;
+    }
+
+    // A closed editor is deleted later and sends its last events while half gone: the grid's
+    // key handling leaves it first.
+    void destroyEditor(QWidget* editor, const QModelIndex& index) const override {
+        editor->removeEventFilter(mGrid);
+        QStyledItemDelegate::destroyEditor(editor, index);
     }
 
     // The model refuses a text the field's rules refuse, after their message. A text nobody
@@ -302,8 +310,10 @@ TQEGrid::TQEGrid(QWidget* parent) : QTableView(parent) {
     });
 }
 
-// A model that outlives the grid, or dies among its children, reaches it no more.
+// A model that outlives the grid, or dies among its children, reaches it no more; nor does
+// the focus leaving a child, or a cell editor that goes with the view.
 TQEGrid::~TQEGrid() {
+    DetachFromEvents(this);
     if (mModel) {
         disconnect(mModel, nullptr, this, nullptr);
         disconnect(&mModel->Source(), nullptr, this, nullptr);

@@ -17,6 +17,7 @@
 #include "data/CalcFields.h"
 #include "data/QETbl.h"
 #include "db/TableScope.h"
+#include "widgets/Teardown.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace qe;
@@ -260,6 +261,10 @@ void TFrmJyou::Button1Click() {
     mCond.ZaiKNos = chosen;
     mCond.ZaiCD1 = EdCd1->text().trimmed().isEmpty() ? 0 : EdCd1->text().trimmed().toInt();
     mCond.ZaiMFlg = RgCdMei1->checkedId() == 1 ? 1 : 0;
+}
+
+TFrmJyou::~TFrmJyou() {
+    DetachFromEvents(this);
 }
 
 bool TFrmJyou::eventFilter(QObject* watched, QEvent* event) {

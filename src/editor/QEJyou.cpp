@@ -206,7 +206,7 @@ void TFrmJyou::MarkSelectedNodes() {
     QSet<int> chosen;
     for (const QString& s : mCond.ZaiKNos) chosen.insert(s.trimmed().toInt());
     for (int i = 0; i < TreeView1->topLevelItemCount(); ++i)
-        forEachNode(TreeView1->topLevelItem(i), [this, &chosen](QTreeWidgetItem* n) {
+        forEachNode(TreeView1->topLevelItem(i), [&chosen](QTreeWidgetItem* n) {
             n->setData(0, kImageRole, chosen.contains(NodeKouNo(n)) ? 0 : 1);
             n->setIcon(0, stateIcon(NodeImage(n) == 0));
         });

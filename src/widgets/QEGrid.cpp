@@ -310,8 +310,8 @@ TQEGrid::TQEGrid(QWidget* parent) : QTableView(parent) {
     });
 }
 
-// A model that outlives the grid, or dies among its children, reaches it no more; nor does
-// the focus leaving a child, or a cell editor that goes with the view.
+// A model that outlives the grid, or dies among its children, reaches it no more; nor do the
+// focus changes and editor events that the deletion of its children sends.
 TQEGrid::~TQEGrid() {
     DetachFromEvents(this);
     if (mModel) {

@@ -38,7 +38,7 @@ bench: deps
 	done; \
 	if [ -n "$$failed" ]; then echo "bench failed:$$failed"; exit 1; fi
 
-# Address and undefined-behaviour sanitizers.
+# Address, undefined-behaviour and leak checks; any report fails its test (CMakeLists.txt).
 debug: deps
 	cmake -S . -B build-debug -G Ninja -DCMAKE_BUILD_TYPE=Debug $(if $(CCACHE),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 	cmake --build build-debug -j $(JOBS)

@@ -18,6 +18,7 @@
 #include "editor/QEHen1.h"
 #include "platform/Msg.h"
 #include "widgets/Choosers.h"
+#include "widgets/Teardown.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace qe;
@@ -150,6 +151,10 @@ void TLinePropsDialog::done(int result) {
         if (mei.Active() && mei.Editing()) mei.Cancel();
     });
     QDialog::done(result);
+}
+
+TLinePropsDialog::~TLinePropsDialog() {
+    DetachFromEvents(this);
 }
 
 bool TLinePropsDialog::eventFilter(QObject* watched, QEvent* event) {

@@ -21,6 +21,8 @@ QString GyoKuName(int kind);
 class TLinePropsDialog : public QDialog {
     Q_OBJECT
   public:
+    ~TLinePropsDialog() override;
+
     // A bound edit by its name ("DbMSu", "DbTeiTan2" ...); nullptr when there is none.
     qe::TDBEdit* Edit(const QString& name) const;
 

@@ -22,6 +22,7 @@
 #include "platform/CodePage.h"
 #include "platform/Msg.h"
 #include "widgets/Choosers.h"
+#include "widgets/Teardown.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace qe;
@@ -206,9 +207,12 @@ void TFrmMis::FormCreate() {
 }
 
 TFrmMis::~TFrmMis() {
+    DetachFromEvents(this);
     // FormDestroy: a closed estimate leaves nothing behind in the work tables.
     const QString& key = mMisNo;
     std::erase(windows(), this);
+    // FrmMis never points at a window on its way out: the window activated next takes over.
+    if (FrmMis == this) FrmMis = windows().empty() ? nullptr : windows().back();
     mDestroying = true;
     delete PgcMis;  // the bound controls go before their data sources
     PgcMis = nullptr;
@@ -219,8 +223,6 @@ TFrmMis::~TFrmMis() {
         reportCurrentException();
     }
     if (FrmDbm) FrmDbm->OpenEstimates.Close(key);
-    // FrmMis never points at a freed window: the window activated next takes over.
-    if (FrmMis == this) FrmMis = windows().empty() ? nullptr : windows().back();
 }
 
 void TFrmMis::ShowEstimate() {

@@ -18,6 +18,7 @@
 #include "platform/DateTime.h"
 #include "platform/FloatFormat.h"
 #include "platform/Msg.h"
+#include "widgets/Teardown.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace qe;
@@ -269,6 +270,10 @@ void TFrmHen1::Button1Click() {
     hin->Post();
     if (mWindow.MaterialGuide) mWindow.MaterialGuide->RefreshItems();
     accept();
+}
+
+TFrmHen1::~TFrmHen1() {
+    DetachFromEvents(this);
 }
 
 bool TFrmHen1::eventFilter(QObject* watched, QEvent* event) {

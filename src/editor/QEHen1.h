@@ -18,6 +18,7 @@ class TFrmHen1 : public QDialog {
   public:
     // FormCreate: shows the window's current line.
     explicit TFrmHen1(TFrmMis& window);
+    ~TFrmHen1() override;
 
     // Fills the boxes from the window's current line.
     void SetGyoData();

@@ -17,6 +17,7 @@
 #include "data/CalcFields.h"
 #include "data/QETbl.h"
 #include "db/TableScope.h"
+#include "widgets/Teardown.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace qe;
@@ -205,7 +206,7 @@ void TFrmJyou::MarkSelectedNodes() {
     QSet<int> chosen;
     for (const QString& s : mCond.ZaiKNos) chosen.insert(s.trimmed().toInt());
     for (int i = 0; i < TreeView1->topLevelItemCount(); ++i)
-        forEachNode(TreeView1->topLevelItem(i), [this, &chosen](QTreeWidgetItem* n) {
+        forEachNode(TreeView1->topLevelItem(i), [&chosen](QTreeWidgetItem* n) {
             n->setData(0, kImageRole, chosen.contains(NodeKouNo(n)) ? 0 : 1);
             n->setIcon(0, stateIcon(NodeImage(n) == 0));
         });
@@ -260,6 +261,10 @@ void TFrmJyou::Button1Click() {
     mCond.ZaiKNos = chosen;
     mCond.ZaiCD1 = EdCd1->text().trimmed().isEmpty() ? 0 : EdCd1->text().trimmed().toInt();
     mCond.ZaiMFlg = RgCdMei1->checkedId() == 1 ? 1 : 0;
+}
+
+TFrmJyou::~TFrmJyou() {
+    DetachFromEvents(this);
 }
 
 bool TFrmJyou::eventFilter(QObject* watched, QEvent* event) {

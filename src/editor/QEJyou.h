@@ -19,6 +19,7 @@ class TFrmJyou : public QDialog {
   public:
     // FormCreate: the options from current, the tree of estimate misNo's items.
     TFrmJyou(QWidget* owner, const qe::ZaiConditions& current, const QString& misNo);
+    ~TFrmJyou() override;
 
     // What OK stored (Button1Click); the current conditions until then.
     const qe::ZaiConditions& Conditions() const { return mCond; }

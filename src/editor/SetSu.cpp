@@ -10,6 +10,7 @@
 #include "editor/MisHost.h"
 #include "platform/Msg.h"
 #include "widgets/Choosers.h"
+#include "widgets/Teardown.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -45,6 +46,10 @@ bool TFrmSetSu::eSuKeyPress(QChar key) {
     if (key == u'.' && !eSu->text().contains(u'.')) return true;
     QApplication::beep();
     return false;
+}
+
+TFrmSetSu::~TFrmSetSu() {
+    qe::DetachFromEvents(this);
 }
 
 bool TFrmSetSu::eventFilter(QObject* watched, QEvent* event) {

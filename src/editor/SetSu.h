@@ -10,6 +10,7 @@ class TFrmSetSu : public QDialog {
     Q_OBJECT
   public:
     explicit TFrmSetSu(QWidget* parent = nullptr);
+    ~TFrmSetSu() override;
 
     // False when the key is dropped (after a beep): only digits, one ".", Backspace, Enter
     // and Esc are taken.

@@ -22,6 +22,7 @@
 #include "platform/DateTime.h"
 #include "platform/FloatFormat.h"
 #include "platform/Msg.h"
+#include "widgets/Teardown.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace qe;
@@ -268,6 +269,7 @@ TFrZaiTan1::TFrZaiTan1(TFrmMis& window)
 }
 
 TFrZaiTan1::~TFrZaiTan1() {
+    DetachFromEvents(this);
     delete DBGrid1;
     DBGrid1 = nullptr;
     delete mModel;

@@ -8,6 +8,8 @@
 #include <QStyledItemDelegate>
 #include <QWheelEvent>
 
+#include "widgets/Teardown.h"
+
 namespace qe {
 
 class PanelDelegate : public QStyledItemDelegate {
@@ -236,6 +238,10 @@ void ItemGrid::mouseDoubleClickEvent(QMouseEvent* event) {
 void ItemGrid::mouseReleaseEvent(QMouseEvent* event) {
     QTableView::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton && OnLayoutMouseUp) OnLayoutMouseUp();
+}
+
+ItemGrid::~ItemGrid() {
+    DetachFromEvents(this);
 }
 
 bool ItemGrid::eventFilter(QObject* watched, QEvent* event) {

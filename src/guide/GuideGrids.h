@@ -59,6 +59,7 @@ class ItemGrid : public QTableView {
     Q_OBJECT
   public:
     explicit ItemGrid(QWidget* parent = nullptr);
+    ~ItemGrid() override;
 
     // The columns in their present order, and setting them (the model's columns are the
     // item fields in ItemColumns order).

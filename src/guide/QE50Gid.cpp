@@ -21,6 +21,7 @@
 #include "guide/GuideGrids.h"
 #include "platform/Msg.h"
 #include "widgets/Choosers.h"
+#include "widgets/Teardown.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -146,6 +147,7 @@ TFrmGid::TFrmGid(QWidget* owner) : QWidget(owner, Qt::Tool) {
 }
 
 TFrmGid::~TFrmGid() {
+    DetachFromEvents(this);
     // The lists' models go before the views that show them.
     DBCtrGrd1->setModel(nullptr);
     DBGrid1->setModel(nullptr);

@@ -29,6 +29,7 @@
 #include "platform/Msg.h"
 #include "widgets/Choosers.h"
 #include "widgets/ScreenDpi.h"
+#include "widgets/Teardown.h"
 #include "widgets/WaitCursor.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -105,6 +106,7 @@ TFrmGid2::TFrmGid2(QWidget* owner) : QWidget(owner, Qt::Tool) {
 }
 
 TFrmGid2::~TFrmGid2() {
+    DetachFromEvents(this);
     runGuarded([this] { savePanelWidths(); });
     for (TFrmMis* w : TFrmMis::Windows())
         if (w->MaterialGuide == this) w->MaterialGuide = nullptr;

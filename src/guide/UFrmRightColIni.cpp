@@ -14,6 +14,7 @@
 #include "platform/CodePage.h"
 #include "platform/Msg.h"
 #include "widgets/BlockList.h"
+#include "widgets/Teardown.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -81,7 +82,9 @@ TFrmRightColIni::TFrmRightColIni(QWidget* parent) : QDialog(parent) {
     connect(eHaba, &QLineEdit::editingFinished, this, [this] { eHabaExit(); });
 }
 
-TFrmRightColIni::~TFrmRightColIni() = default;
+TFrmRightColIni::~TFrmRightColIni() {
+    DetachFromEvents(this);
+}
 
 void TFrmRightColIni::Setup(const QString& layoutFileName, const QStringList& allowed,
                             std::function<void()> onApplyNow, const QString& requireFieldName,

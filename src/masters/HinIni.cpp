@@ -14,6 +14,7 @@
 #include "platform/Msg.h"
 #include "widgets/BlockList.h"
 #include "widgets/QEGrid.h"
+#include "widgets/Teardown.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -216,6 +217,10 @@ void TFrmHIni::eHabaExit() {
     if (!ok) return;
     kHaba[size_t(i)] = int16_t(std::clamp<qint64>(typed, 8, 2000));
     eHaba->setText(QString::number(kHaba[size_t(i)]));
+}
+
+TFrmHIni::~TFrmHIni() {
+    DetachFromEvents(this);
 }
 
 bool TFrmHIni::eventFilter(QObject* watched, QEvent* event) {

@@ -41,6 +41,7 @@ class TFrmHIni : public QDialog {
     static constexpr int kEntries = 24;
 
     explicit TFrmHIni(HinColumnsHost& screen);
+    ~TFrmHIni() override;
 
     QListWidget* LSrc1 = nullptr;  // every entry that can be shown
     TBlockList* LDis1 = nullptr;   // the shown ones, in order

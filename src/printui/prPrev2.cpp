@@ -18,6 +18,7 @@
 
 #include "print/PrintDevices.h"
 #include "widgets/ScreenDpi.h"
+#include "widgets/Teardown.h"
 
 namespace qe {
 
@@ -286,6 +287,10 @@ bool TFrmPrv2::pageKey(const QKeyEvent& event) {
 void TFrmPrv2::keyPressEvent(QKeyEvent* event) {
     if (pageKey(*event)) return;
     QDialog::keyPressEvent(event);
+}
+
+TFrmPrv2::~TFrmPrv2() {
+    DetachFromEvents(this);
 }
 
 bool TFrmPrv2::eventFilter(QObject* watched, QEvent* event) {

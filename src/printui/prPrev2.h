@@ -28,6 +28,7 @@ class TFrmPrv2 : public QDialog {
     // asked. metaPos: the start offsets of the pages in spool.
     TFrmPrv2(const QString& spool, const QStringList& metaPos, const DeviceValues& device,
              QWidget* parent = nullptr);
+    ~TFrmPrv2() override;
 
     void BtnFitClick();
     void BtnOrgClick();

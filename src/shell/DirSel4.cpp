@@ -31,6 +31,7 @@
 #include "platform/ScopeExit.h"
 #include "shell/DirIni.h"
 #include "shell/DirSelB.h"
+#include "widgets/Teardown.h"
 #include "widgets/WaitCursor.h"
 
 using namespace qe;
@@ -356,6 +357,7 @@ TFrmHyo4::TFrmHyo4(QWidget* parent) : QDialog(parent), mSettings(GetAliasPath(u"
 }
 
 TFrmHyo4::~TFrmHyo4() {
+    DetachFromEvents(this);
     StrGrd1->setModel(nullptr);  // the list goes before the grid
     if (FrmHyo4 == this) FrmHyo4 = nullptr;
 }

@@ -23,6 +23,7 @@
 #include "platform/Msg.h"
 #include "widgets/Choosers.h"
 #include "widgets/ScreenDpi.h"
+#include "widgets/Teardown.h"
 
 using namespace qe;
 using namespace Qt::Literals::StringLiterals;
@@ -227,6 +228,7 @@ TFrmSibo::TFrmSibo(HyoFilter& filter, QWidget* parent) : QDialog(parent), mFilte
 }
 
 TFrmSibo::~TFrmSibo() {
+    DetachFromEvents(this);
     // The models read their cursors: they go first.
     for (Master& m : mMasters) {
         if (m.grid) m.grid->setModel(nullptr);

@@ -38,6 +38,7 @@
 #include "shell/ShellFileOps.h"
 #include "shell/SiblingTools.h"
 #include "widgets/ScreenDpi.h"
+#include "widgets/Teardown.h"
 
 using namespace Qt::Literals::StringLiterals;
 using qe::Msg::confirm;
@@ -144,8 +145,13 @@ TFrmMain::~TFrmMain() {
 }
 
 void TFrmMain::Release() {
-    // Children closed while the base class tears down must not reach members already gone.
-    disconnect(mMdi, nullptr, this, nullptr);
+    // Children closed while the base class tears down must not reach members already gone:
+    // nothing of this window hears them any more, and the estimate windows close first, while
+    // this window is still whole.
+    qe::DetachFromEvents(this);
+    std::vector<QPointer<QMdiSubWindow>> open;  // a closing window may take another with it
+    for (QMdiSubWindow* s : mMdi->subWindowList()) open.emplace_back(s);
+    for (const QPointer<QMdiSubWindow>& s : open) delete s.data();
     if (FrmMain == this) FrmMain = nullptr;
 }
 

@@ -20,6 +20,7 @@
 #include "widgets/BlockList.h"
 #include "widgets/Choosers.h"
 #include "widgets/ScreenDpi.h"
+#include "widgets/Teardown.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace qe;
@@ -316,6 +317,10 @@ void TFrmMIni::EdWidthExit() {
     if (!ok) return;
     const int screen = std::clamp(typed, 1, 2000);
     mHaba[size_t(kind)] = std::max(1, int(std::lround(screen * 96.0 / mDpi)));
+}
+
+TFrmMIni::~TFrmMIni() {
+    DetachFromEvents(this);
 }
 
 bool TFrmMIni::eventFilter(QObject* watched, QEvent* event) {

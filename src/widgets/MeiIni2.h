@@ -22,6 +22,7 @@ class TFrmMIni : public QDialog {
 
     // iniDir: the folder of the alias QEVOINI8, where the pattern files are.
     explicit TFrmMIni(const QString& iniDir, QWidget* parent = nullptr);
+    ~TFrmMIni() override;
 
     // The pattern files settings mode edits: the estimate (1), the invoice (2), compound
     // price input (4) and the five user patterns of the estimate (11 to 15).

@@ -18,6 +18,7 @@
 #include "platform/Msg.h"
 #include "platform/ScopeExit.h"
 #include "widgets/DigitCells.h"
+#include "widgets/Teardown.h"
 
 namespace qe {
 
@@ -122,6 +123,13 @@ class TQEGrid::Delegate : public QStyledItemDelegate {
         mGrid->mEditor = e;
         mGrid->mEditorIndex = index;
         return e;
+    }
+
+    // A closed editor is deleted later and sends its last events while half gone: the grid's
+    // key handling leaves it first.
+    void destroyEditor(QWidget* editor, const QModelIndex& index) const override {
+        editor->removeEventFilter(mGrid);
+        QStyledItemDelegate::destroyEditor(editor, index);
     }
 
     // The model refuses a text the field's rules refuse, after their message. A text nobody
@@ -305,10 +313,10 @@ TQEGrid::TQEGrid(QWidget* parent) : QTableView(parent) {
     });
 }
 
-// A model that outlives the grid, or dies among its children, reaches it no more; nor does
-// the focus leaving the grid as the widget beneath it goes.
+// A model that outlives the grid, or dies among its children, reaches it no more; nor do the
+// focus changes and editor events that the deletion of its children sends.
 TQEGrid::~TQEGrid() {
-    disconnect(qApp, nullptr, this, nullptr);
+    DetachFromEvents(this);
     if (mModel) {
         disconnect(mModel, nullptr, this, nullptr);
         disconnect(&mModel->Source(), nullptr, this, nullptr);

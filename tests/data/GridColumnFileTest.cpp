@@ -66,7 +66,9 @@ TEST_F(GridColumnFiles, UnknownFieldsAreDroppedAndGarbageReadsAsTheDefaults) {
               u"fTeiCD:1:60 fTel1:1:90 fTei1:0:200"_s);
 
     const QString defaults = layoutText(kCustomerColumns);
-    write(u"g.dat"_s, QByteArray("\x00\xff\xfe,,,\r\nrubbish", 17));
+    // Counted from the literal: it begins with a NUL, so its length cannot be read from it.
+    static constexpr char kGarbage[] = "\x00\xff\xfe,,,\r\nrubbish";
+    write(u"g.dat"_s, QByteArray(kGarbage, sizeof kGarbage - 1));
     EXPECT_EQ(layoutText(ReadGridColumns(path(u"g.dat"_s), kCustomerColumns, u"fTeiCD"_s)),
               defaults);
     EXPECT_EQ(layoutText(ReadGridColumns(path(u"none.dat"_s), kCustomerColumns, u"fTeiCD"_s)),

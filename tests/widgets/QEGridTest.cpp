@@ -558,6 +558,28 @@ TEST_F(GridTest, AnEditorWhoseTableClosesHandsNothingOver) {
     EXPECT_EQ(mGrid->InplaceEditor(), nullptr);
 }
 
+// Its focused editor goes with the grid and takes the focus with it: no handler of the window
+// around runs for that, since the grid's own members are already gone.
+TEST_F(GridTest, AGridDestroyedWhileItsCellEditorHasTheFocusRunsNoHandler) {
+    ASSERT_NO_FATAL_FAILURE(showInActiveWindow());
+    mGrid->SetEditing(true);
+    mGrid->SetAlwaysShowEditor(true);
+    goRow(2);
+    QLineEdit* e = mGrid->InplaceEditor();
+    ASSERT_NE(e, nullptr);
+    e->setFocus();
+    QTest::keyClicks(e, u"x"_s);
+    ASSERT_EQ(QApplication::focusWidget(), e);
+    QStringList ran;
+    mGrid->OnExit = [&] { ran << u"OnExit"_s; };
+    mGrid->OnColExit = [&] { ran << u"OnColExit"_s; };
+    mGrid->OnEnter = [&] { ran << u"OnEnter"_s; };
+    mGrid->OnColEnter = [&] { ran << u"OnColEnter"_s; };
+    mGrid.reset();
+    QApplication::processEvents();
+    EXPECT_TRUE(ran.isEmpty()) << ran.join(u' ').toStdString();
+}
+
 }  // namespace qe::test
 
 namespace qe::test {

@@ -182,19 +182,9 @@ void TFrmDbm::setItemMasterFolder(const QString& folder) {
 // program's own and are made here whenever they are missing. Each step looks at what is there, so
 // that a first run stopped half way is completed by the next one.
 void TFrmDbm::prepareTables(bool firstRun) {
-    bool newDrv = false;
     if (!DbIni.Path().isEmpty()) {
         makeFolder(DbIni.Path());
         createMissing(DbIni, SharedTableLayouts());
-        TblDrv.Open();
-        newDrv = TblDrv.IsEmpty();
-        if (newDrv) {
-            // One record whose empty fields all stand for their defaults.
-            TblDrv.Append();
-            TblDrv.FieldByName(u"fZRitsu"_s).SetAsInteger(kStartingTaxRate);
-            TblDrv.Post();
-        }
-        TblDrv.Close();
     }
     if (!DbTbl.Path().isEmpty()) {
         makeFolder(DbTbl.Path());
@@ -217,7 +207,7 @@ void TFrmDbm::prepareTables(bool firstRun) {
         TblRki.Close();
     }
     createMissing(DbPrv, WorkTableLayouts());
-    FillStartingRows(*this, newDrv);
+    FillStartingRows(*this);
 }
 
 QStringList TFrmDbm::RepairWorkTables() {

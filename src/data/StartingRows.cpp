@@ -33,11 +33,13 @@ constexpr const char16_t* kStartingUnits[] = {u"式",   u"m",    u"m2", u"m3", u
                                       u"本",   u"枚",   u"箇所", u"人工", u"kg", u"t",
                                       u"組",   u"基",   u"面", u"日", u"回", u"月"};
 
-void fillTaxRate(db::Table& drv) {
+// The settings table holds one record, whose empty fields stand for their defaults; a new one
+// starts with the starting tax rate in the same post, so that no start finds the one without the
+// other.
+void fillSettingsRecord(db::Table& drv) {
     const db::TableScope scope(drv, {});
-    drv.First();
-    if (drv.Eof() || !drv.FieldByName(u"fZRitsu"_s).IsNull()) return;
-    drv.Edit();
+    if (!drv.IsEmpty()) return;
+    drv.Append();
     drv.FieldByName(u"fZRitsu"_s).SetAsInteger(kStartingTaxRate);
     drv.Post();
 }
@@ -70,8 +72,8 @@ void fillUnits(db::Table& units) {
 
 }  // namespace
 
-void FillStartingRows(TFrmDbm& dbm, bool newSettings) {
-    if (newSettings && !dbm.DbIni.Path().isEmpty()) fillTaxRate(dbm.TblDrv);
+void FillStartingRows(TFrmDbm& dbm) {
+    if (!dbm.DbIni.Path().isEmpty()) fillSettingsRecord(dbm.TblDrv);
     if (dbm.DbTbl.Path().isEmpty()) return;
     fillHeadings(dbm.TblPrh);
     fillUnits(dbm.TblTan);

@@ -8,7 +8,8 @@ class TFrmDbm;
 
 inline constexpr int kStartingTaxRate = 10;
 
-// Runs once the tables exist. `newSettings`: the settings record was made on this start.
-void FillStartingRows(TFrmDbm& dbm, bool newSettings);
+// Runs once the tables exist; rows already there are kept, so a start stopped half way is
+// completed by the next.
+void FillStartingRows(TFrmDbm& dbm);
 
 }  // namespace qe

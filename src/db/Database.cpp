@@ -86,6 +86,15 @@ void removeFile(const QString& path) {
     removeOne(journalOf(path));
 }
 
+// After a failure, which is what is told: a work file that cannot be removed either waits for the
+// next creation of its table.
+void removeAfterFailure(const QString& path) {
+    try {
+        removeFile(path);
+    } catch (...) {
+    }
+}
+
 }  // namespace
 
 Database::Database(const QString& aliasName, const QString& path) : mName(aliasName), mPath(path) {}
@@ -196,10 +205,7 @@ void Database::CreateTable(const TableDef& def) {
         c->storeDef(stored);
         c->exec("COMMIT");
     } catch (...) {
-        try {
-            removeFile(work);
-        } catch (...) {
-        }
+        removeAfterFailure(work);
         throw;
     }
     FileConn::forget(work);
@@ -212,10 +218,7 @@ void Database::CreateTable(const TableDef& def) {
     }
     if (::rename(QFile::encodeName(work).constData(), QFile::encodeName(path).constData()) != 0) {
         const int error = errno;
-        try {
-            removeFile(work);
-        } catch (...) {
-        }
+        removeAfterFailure(work);
         throw AppError(u"テーブル "_s + file + u" のファイルを作成できません。\r\n"_s +
                        SystemErrorText(error) + u"\r\nファイル: "_s +
                        QDir::toNativeSeparators(path));
@@ -389,14 +392,13 @@ TableBusy::TableBusy(const QString& tableFile)
       mTableFile(tableFile) {}
 
 RowChanged::RowChanged(const QString& tableFile, Refused refused)
-    : AppError(
-          u"テーブル "_s + tableFile +
-          u" のこのレコードは、読み込んだ後に他のコンピュータで変更されています。\r\n"_s +
-          (refused == Refused::Post
-               ? u"入力した内容は残してあります。最新の内容を読み込んでからもう一度登録してください。"_s
-           : refused == Refused::Delete
-               ? u"削除していません。最新の内容を読み込んでからもう一度実行してください。"_s
-               : u"変更していません。最新の内容を読み込んでからもう一度実行してください。"_s)),
+    : AppError(u"テーブル "_s + tableFile +
+               u" のこのレコードは、読み込んだ後に他のコンピュータで変更されています。\r\n"_s +
+               (refused == Refused::Post
+                    ? u"入力した内容は残してあります。最新の内容を読み込んでからもう一度登録してください。"_s
+                : refused == Refused::Delete
+                    ? u"削除していません。最新の内容を読み込んでからもう一度実行してください。"_s
+                    : u"変更していません。最新の内容を読み込んでからもう一度実行してください。"_s)),
       mTableFile(tableFile) {}
 
 void Database::ReleaseIdleFiles() {

@@ -129,8 +129,8 @@ bool MoveOverTarget(const QString& work, const SaveTarget& target, QString* why)
 }
 
 bool HeldFileIsAt(int fd, const QByteArray& nativePath) {
-    struct stat held {
-    }, named{};
+    struct stat held {};
+    struct stat named {};
     return ::fstat(fd, &held) == 0 && ::stat(nativePath.constData(), &named) == 0 &&
            held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }

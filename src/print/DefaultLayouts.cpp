@@ -247,8 +247,9 @@ void rowLabels(Design& d, int page, int height, const std::vector<Column>& cols,
 
 // A total in a foot row under column n, inset in its cell as the row labels are.
 void totalUnder(Design& d, int page, int y, const std::vector<Column>& cols, size_t n, int code,
-                Design::Number number = Design::Separated) {
-    d.data(Foot, page, leftOf(cols, n) + 15, y, cols[n].width - 30, 40, code, 10, R, number);
+                Design::Number number = Design::Separated, uint8_t style = 0) {
+    d.data(Foot, page, leftOf(cols, n) + 15, y, cols[n].width - 30, 40, code, 10, R, number,
+           kMincho, style);
 }
 
 // A ruled row drawn with every detail row (reports other than the estimate draw their
@@ -430,12 +431,10 @@ DefaultLayout estimate(const QString& name, int slot, int16_t paper) {
     // The foot: the page's total, the carry-over text (or 合計 on the item's last page) with
     // the running total, then the page number.
     d.grid(Foot, Q, 0, 0, widthsOf(cols), 2, 2 * rowH, -1, 2);
-    const int amountX = leftOf(cols, 5);
     d.text(Foot, Q, 0, 18, cols[0].width, 40, u"頁　　計"_s, 10, C);
     totalUnder(d, Q, 18, cols, 5, 34);
     d.data(Foot, Q, 0, rowH + 18, cols[0].width, 40, 32, 10, C);
-    d.data(Foot, Q, amountX + 15, rowH + 18, cols[5].width - 30, 40, 33, 10, R,
-           Design::Separated, kMincho, 1);
+    totalUnder(d, Q, rowH + 18, cols, 5, 33, Design::Separated, 1);
     pageNumber(d, Foot, Q, 2 * rowH + 15, W);
     return {name, u'1', slot, d.records()};
 }
@@ -545,8 +544,7 @@ DefaultLayout purchaseOrder() {
     rowTable(d, P, headH, rowH, cols);
     d.grid(Foot, P, 0, 0, widthsOf(cols), 1, rowH, kHeading, 2);
     d.text(Foot, P, leftOf(cols, 1), 18, cols[1].width + cols[2].width, 40, u"合　　計"_s, 10, C);
-    d.data(Foot, P, leftOf(cols, 6) + 15, 18, cols[6].width - 30, 40, 104, 10, R,
-           Design::Separated, kMincho, 1);
+    totalUnder(d, P, 18, cols, 6, 104, Design::Separated, 1);
     pageNumber(d, Foot, P, 100, W);
     return {u"発注書"_s, u'5', 5, d.records()};
 }

@@ -350,21 +350,14 @@ TEST(TFrmDbm, AWorkTableLeftDamagedIsMadeAgainAtTheStartAndSaidOnce) {
     }
 }
 
+namespace {
+
 // What each step of a first run makes, left out as a run stopped before that step leaves it;
 // the next start completes the run and finds the item master.
 struct StoppedFirstRun {
     const char* name;
     std::function<void(TFrmDbm&)> undo;  // on the data module of a whole first run
 };
-
-void emptyTable(db::Table& t) {
-    t.Open();
-    while (!t.IsEmpty()) {
-        t.First();
-        t.Delete();
-    }
-    t.Close();
-}
 
 const StoppedFirstRun kStoppedFirstRuns[] = {
     {"BeforeItsTables",
@@ -388,13 +381,15 @@ const StoppedFirstRun kStoppedFirstRuns[] = {
     {"BeforeTheSettingsRecordAndTheEras",
      [](TFrmDbm& dbm) {
          dbm.SessionTableClose(0);
-         emptyTable(dbm.TblDrv);
-         emptyTable(dbm.TblRki);
-         emptyTable(dbm.TblHik);
+         dbm.TblDrv.EmptyTable();
+         dbm.TblRki.EmptyTable();
+         dbm.TblHik.EmptyTable();
      }},
-    {"BeforeTheItemMasterList", [](TFrmDbm& dbm) { emptyTable(dbm.TblHik); }},
+    {"BeforeTheItemMasterList", [](TFrmDbm& dbm) { dbm.TblHik.EmptyTable(); }},
     {"BeforeItsLastStep", [](TFrmDbm&) {}},
 };
+
+}  // namespace
 
 TEST(TFrmDbm, AFirstRunStoppedAfterAnyStepIsCompletedByTheNextStart) {
     for (const StoppedFirstRun& stopped : kStoppedFirstRuns) {

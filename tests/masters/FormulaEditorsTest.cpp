@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QTest>
+#include <functional>
 
 #include "db/Table.h"
 #include "db/TableModel.h"
@@ -286,9 +288,6 @@ TEST_F(FormulaEditors, ConstantsAreAskedForUntilTheyAreNumbers) {
 }
 
 }  // namespace qe::test
-
-#include <QTest>
-#include <functional>
 
 namespace qe::test {
 

@@ -4,15 +4,14 @@
 // moments of their work.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 #include <cstdio>
 #include <map>
 
@@ -83,15 +82,6 @@ std::map<QString, QByteArray> keptFiles(const QString& home, const QString& conf
         }
     }
     return out;
-}
-
-// Kills a run after ms milliseconds; false when it had ended before.
-bool killAfter(QProcess& p, int ms) {
-    QThread::msleep(ulong(ms));
-    const bool running = p.state() != QProcess::NotRunning;
-    p.kill();
-    p.waitForFinished(10000);
-    return running;
 }
 
 class KilledRun : public test::DataModuleTest {
@@ -169,15 +159,14 @@ TEST_F(KilledRun, AReadKilledAtAnyMomentLeavesEveryWorkTableWholeAndTheNextReads
 
     db::Database work(u"QEVOPRV"_s, home + u"/temp/prv0"_s);
     work.SetScratch(true);
+    const test::ToolCommand reader = {"readEstimate",
+                                      QCoreApplication::applicationFilePath(),
+                                      {u"--qe-child"_s, u"readEstimate"_s, home, config, big}};
     int killedWhileRunning = 0;
     for (int step = 1; step <= 8; ++step) {
         SCOPED_TRACE(step);
-        QProcess run;
-        run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        run.start(QCoreApplication::applicationFilePath(),
-                  {u"--qe-child"_s, u"readEstimate"_s, home, config, big});
-        ASSERT_TRUE(run.waitForStarted(10000));
-        killedWhileRunning += killAfter(run, int(whole * step / 9));
+        killedWhileRunning +=
+            test::RunTool(reader, {home, config}, int(whole * step / 9)).status == -1;
         for (const db::TableDef& def : WorkTableLayouts())
             if (work.TableExists(def.fileName)) {
                 EXPECT_TRUE(work.TableIsWhole(def.fileName)) << def.fileName.toStdString();
@@ -204,7 +193,7 @@ TEST_F(KilledRun, AToolKilledDuringItsFirstRunIsCompletedByTheNextRun) {
         for (int step = 1; step <= 4; ++step) {
             SCOPED_TRACE(step);
             const QString home = path(u"home%1"_s.arg(++series));
-            test::RunTool(t, env(home), 120000, int(whole * step / 5));
+            test::RunTool(t, env(home), int(whole * step / 5));
             const test::ToolRun next = test::RunTool(t, env(home), 120000);
             EXPECT_EQ(next.status, 0) << next.err.toStdString();
             EXPECT_FALSE(next.err.contains(u"品名マスタが見つかりません"_s))

@@ -223,11 +223,11 @@ TEST(MapEnterKey, FollowsTheEstimateWindowsState) {
         return EnterKeyState{err, wEdit, grid, dbgrd1, table, ins, edit, radio, cover};
     };
     const EnterCase cases[] = {
-        {st(999, 0, false, false, false, false, true, false), Qt::Key_Tab},         // data edit
-        {st(999, 0, false, false, false, false, false, true), Qt::Key_Tab},         // radio button
-        {st(999, 0, false, false, false, false, false, false), enter},              // other control
+        {st(999, 0, false, false, false, false, true, false), Qt::Key_Tab},  // data edit
+        {st(999, 0, false, false, false, false, false, true), Qt::Key_Tab},  // radio button
+        {st(999, 0, false, false, false, false, false, false), enter},       // other control
         {st(999, 0, false, false, false, false, false, false, true), Qt::Key_Tab},  // cover list
-        {st(999, 1, true, false, true, false, false, false), Qt::Key_Down},         // table input
+        {st(999, 1, true, false, true, false, false, false), Qt::Key_Down},  // table input
         {st(999, 1, true, false, true, true, false, false), Qt::Key_Tab},    // inserting a line
         {st(999, 1, true, false, false, false, false, false), Qt::Key_Tab},  // grid, form input
         {st(999, 1, false, true, true, false, false, false), Qt::Key_Down},  // focus "DBGrd1"

@@ -2,7 +2,6 @@
 
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QThread>
 
 #include "support/Unprivileged.h"
 
@@ -18,7 +17,7 @@ std::vector<ToolCommand> EstimateTools(const QString& estimate, const QString& l
     };
 }
 
-ToolRun RunTool(const ToolCommand& tool, const ToolEnv& env, int timeoutMs, int killAtMs) {
+ToolRun RunTool(const ToolCommand& tool, const ToolEnv& env, int timeoutMs) {
     QProcess p;
     QProcessEnvironment vars = QProcessEnvironment::systemEnvironment();
     vars.insert(u"QEVO_HOME"_s, env.home);
@@ -31,8 +30,7 @@ ToolRun RunTool(const ToolCommand& tool, const ToolEnv& env, int timeoutMs, int 
     p.start(tool.program, tool.args);
     ToolRun r;
     if (!p.waitForStarted(10000)) return r;
-    if (killAtMs >= 0) QThread::msleep(ulong(killAtMs));
-    if (killAtMs >= 0 || !p.waitForFinished(timeoutMs)) {
+    if (!p.waitForFinished(timeoutMs)) {
         p.kill();
         p.waitForFinished(10000);
     } else if (p.exitStatus() == QProcess::NormalExit) {

@@ -30,9 +30,8 @@ struct ToolRun {
     qint64 ms = 0;
 };
 
-// Runs the tool until it ends, killed after timeoutMs; with killAtMs >= 0 it is killed after
-// that long instead, as a crash or a power cut ends it.
-ToolRun RunTool(const ToolCommand& tool, const ToolEnv& env, int timeoutMs = 30000,
-                int killAtMs = -1);
+// Runs the tool until it ends; one still running after timeoutMs is killed, as a crash or a
+// power cut ends it (status -1).
+ToolRun RunTool(const ToolCommand& tool, const ToolEnv& env, int timeoutMs = 30000);
 
 }  // namespace qe::test

@@ -50,7 +50,7 @@ class Child {
 
 }  // namespace test
 
-#define QE_CHILD(name)                                                               \
-    static int qeChild_##name(const QStringList& args);                              \
+#define QE_CHILD(name)                                                             \
+    static int qeChild_##name(const QStringList& args);                            \
     static const ::test::ChildRegistration qeChildReg_##name(#name, qeChild_##name); \
     static int qeChild_##name(const QStringList& args)

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <map>
@@ -32,6 +33,7 @@
 #include "support/DataModuleFixture.h"
 #include "support/EstimateFixture.h"
 #include "support/ReportFormFixture.h"
+#include "support/TestFiles.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -244,6 +246,50 @@ TEST_F(KilledRun, ADamagedWorkTableIsMadeAgainByTheProgramAndEveryTool) {
             EXPECT_TRUE(said.contains(u"M9MEISAI.DB"_s)) << said.toStdString();
         }
     }
+}
+
+// A lock file that a killed run left, or that a power cut left empty or holding another
+// process's number, keeps neither the program nor a tool from starting; a copy that runs keeps
+// both out as before: the program ends at once without a word, the tool refuses.
+TEST_F(KilledRun, ALockFileLeftBehindKeepsNeitherTheProgramNorAToolFromStarting) {
+    writeSmallEstimateAndLayout();
+    const QString home = path(u"home"_s), config = home + u"/config"_s;
+    const QString lockFile = home + u"/qevo9.0.lock"_s;
+    const test::ToolCommand tool =
+        test::EstimateTools(path(u"a.tq9"_s), path(u"a.rp8"_s), mDir.path()).front();
+    ASSERT_EQ(test::RunTool(tool, {home, config}, 120000).status, 0);
+    QProcess ended;
+    ended.start(u"/bin/true"_s, {});
+    ASSERT_TRUE(ended.waitForFinished());
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"Empty", {}},
+        {"HalfALine", "12"},
+        {"ADeadProcesssNumber", QByteArray::number(ended.processId()) + "\n"},
+        {"ALiveOtherProcesssNumber", QByteArray::number(QCoreApplication::applicationPid()) + "\n"},
+        {"BytesThatAreNotText", QByteArray("\xff\x00\xfe\x01", 4)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::writeFile(lockFile, c.bytes);
+        ::test::Child program(u"program"_s, {home, config, QString()});
+        EXPECT_EQ(program.finish(60000), 0);
+        EXPECT_EQ(program.output(), u"started\nended 0\n"_s);
+        test::writeFile(lockFile, c.bytes);
+        const test::ToolRun run = test::RunTool(tool, {home, config}, 120000);
+        EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    }
+    SingleInstance running(home);
+    ASSERT_TRUE(running.tryAcquire());
+    ::test::Child program(u"program"_s, {home, config, QString()});
+    EXPECT_EQ(program.finish(60000), 0);
+    EXPECT_EQ(program.output(), u"ended 0\n"_s);
+    const test::ToolRun refused = test::RunTool(tool, {home, config}, 120000);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(refused.err.contains(u"でプログラムが実行中です。"_s)) << refused.err.toStdString();
 }
 
 }  // namespace

@@ -207,7 +207,7 @@ void TFrmDbm::prepareTables(bool firstRun) {
         TblRki.Close();
     }
     createMissing(DbPrv, WorkTableLayouts());
-    FillStartingRows(*this);
+    FillStartingRows(*this, firstRun);
 }
 
 QStringList TFrmDbm::RepairWorkTables() {
@@ -289,8 +289,10 @@ void TFrmDbm::DataModuleCreate(const std::function<int()>& checkAlias) {
                           taken.join(u"\r\n"_s));
         } else {
             source = ini.ReadString(kPath, u"AliasHin"_s, {});
-            if (!source.isEmpty()) ini.DeleteKey(kPath, u"AliasHin"_s);
         }
+        // The older key goes once the list row stands for it, so that a start stopped in
+        // between does it again.
+        const bool olderKey = !firstRun && !source.isEmpty();
 
         // A killed run, or a power cut, may have left a work table damaged; it holds nothing
         // that outlives a run.
@@ -311,6 +313,7 @@ void TFrmDbm::DataModuleCreate(const std::function<int()>& checkAlias) {
             TblDrv.Edit();
             TblDrv.FieldByName(u"fHikCD"_s).SetAsInteger(1);
             TblDrv.Post();
+            if (olderKey) ini.DeleteKey(kPath, u"AliasHin"_s);
         }
         TblHik.Open();
         db::Field& hikCD = TblDrv.FieldByName(u"fHikCD"_s);

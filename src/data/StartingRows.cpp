@@ -44,8 +44,10 @@ void fillSettingsRecord(db::Table& drv) {
     drv.Post();
 }
 
+// Both headings, or neither: one transaction.
 void fillHeadings(db::Table& prh) {
     const db::TableScope scope(prh, {});
+    db::Transaction all(prh.GetDatabase());
     for (const SystemHeading& h : kSystemHeadings) {
         if (prh.FindKey({h.code})) continue;
         prh.Append();
@@ -56,27 +58,45 @@ void fillHeadings(db::Table& prh) {
             prh.FieldByName(QString::fromUtf16(field)).SetAsString(QString::fromUtf16(caption));
         prh.Post();
     }
+    all.Commit();
 }
 
-void fillUnits(db::Table& units) {
+// Whether every row of the unit table is a starting unit under its own code: what a fill that
+// was stopped left, rather than an office's own units.
+bool onlyStartingUnits(db::Table& units) {
+    for (units.First(); !units.Eof(); units.Next()) {
+        const int code = units.FieldByName(u"fCode"_s).AsInteger();
+        if (code < 1 || code > int(std::size(kStartingUnits)) ||
+            units.FieldByName(u"fMei"_s).AsString() != QString::fromUtf16(kStartingUnits[code - 1]))
+            return false;
+    }
+    return true;
+}
+
+// All the units in one transaction into an empty table. While the first run is not done, a table
+// that holds only part of them (a fill stopped by an older start) gets the rest.
+void fillUnits(db::Table& units, bool firstRun) {
     const db::TableScope scope(units, {});
-    if (!units.IsEmpty()) return;
+    if (!units.IsEmpty() && !(firstRun && onlyStartingUnits(units))) return;
+    db::Transaction all(units.GetDatabase());
     int code = 0;
     for (const char16_t* unit : kStartingUnits) {
+        if (units.FindKey({++code})) continue;
         units.Append();
-        units.FieldByName(u"fCode"_s).SetAsInteger(++code);
+        units.FieldByName(u"fCode"_s).SetAsInteger(code);
         units.FieldByName(u"fMei"_s).SetAsString(QString::fromUtf16(unit));
         units.Post();
     }
+    all.Commit();
 }
 
 }  // namespace
 
-void FillStartingRows(TFrmDbm& dbm) {
+void FillStartingRows(TFrmDbm& dbm, bool firstRun) {
     if (!dbm.DbIni.Path().isEmpty()) fillSettingsRecord(dbm.TblDrv);
     if (dbm.DbTbl.Path().isEmpty()) return;
     fillHeadings(dbm.TblPrh);
-    fillUnits(dbm.TblTan);
+    fillUnits(dbm.TblTan, firstRun);
 }
 
 }  // namespace qe

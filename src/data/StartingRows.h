@@ -8,8 +8,9 @@ class TFrmDbm;
 
 inline constexpr int kStartingTaxRate = 10;
 
-// Runs once the tables exist; rows already there are kept, so a start stopped half way is
-// completed by the next.
-void FillStartingRows(TFrmDbm& dbm);
+// Runs once the tables exist; rows already there are kept. Each table is filled whole or not at
+// all, so a start stopped half way is completed by the next; firstRun while the first run is not
+// done.
+void FillStartingRows(TFrmDbm& dbm, bool firstRun);
 
 }  // namespace qe

@@ -1,13 +1,40 @@
 // The rows a new data folder starts with, and that a later start leaves the user's rows alone.
 #include <gtest/gtest.h>
+#include <signal.h>
+
+#include <map>
 
 #include "data/QETbl.h"
 #include "data/StartingRows.h"
+#include "db/Database.h"
 #include "db/TableScope.h"
+#include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
+#include "support/ChildProcess.h"
+#include "support/FreshProgramFolder.h"
 #include "support/MessageScript.h"
 
 using namespace qe;
+
+// A first run, killed as the table component named posts its n-th row, as a crash or a power
+// cut stops a first run in the middle of a fill. Arguments: the program folder, the user's
+// configuration folder, the component and n.
+QE_CHILD(firstRunKilledAtPost) {
+    qputenv("QEVO_HOME", args.value(0).toUtf8());
+    qputenv("XDG_CONFIG_HOME", args.value(1).toUtf8());
+    EnsureInstallDefaults();
+    auto dbm = std::make_unique<TFrmDbm>();
+    FrmDbm = dbm.get();
+    db::Table* table = dbm->FindTable(args.value(2));
+    if (!table) return 2;
+    const int at = args.value(3).toInt();
+    int posted = 0;
+    table->AfterPost = [&](db::Table&) {
+        if (++posted == at) ::raise(SIGKILL);
+    };
+    dbm->DataModuleCreate([] { return 5; });
+    return 1;  // the run never posted that row
+}
 
 namespace {
 
@@ -29,6 +56,13 @@ QStringList allRows(db::Table& t) {
         rows << values.join(u'|');
     }
     return rows;
+}
+
+// The start the splash makes of what is there: a first run until AliasIni is written.
+int checkCodeAsFound() {
+    return IniFile(programFile(u"QE130.ini"_s)).ReadString(u"Path"_s, u"AliasIni"_s, {}).isEmpty()
+               ? 5
+               : 0;
 }
 
 QString headingText(db::Table& t, const QVariantList& key, const QString& field) {
@@ -131,4 +165,74 @@ TEST(StartingRows, AnExistingSettingsRecordKeepsAnEmptyTaxRate) {
     }
     auto dbm = startFolder(0);
     EXPECT_FALSE(dbm->SettingsField(u"fZRitsu"_s).isValid());
+}
+
+// Killed as it posts a row of each fill (the first, one half way, the last), the first run is
+// completed by the next start: every table it fills holds what a whole first run leaves.
+TEST(StartingRows, AFirstRunKilledInTheMiddleOfAFillIsCompletedByTheNextStart) {
+    const std::vector<std::pair<QString, db::Table TFrmDbm::*>> tables = {
+        {u"TblDrv"_s, &TFrmDbm::TblDrv},
+        {u"TblHik"_s, &TFrmDbm::TblHik},
+        {u"TblRki"_s, &TFrmDbm::TblRki},
+        {u"TblPrh"_s, &TFrmDbm::TblPrh},
+        {u"TblTan"_s, &TFrmDbm::TblTan}};
+    std::map<QString, QStringList> whole;
+    {
+        const qe::test::FreshProgramFolder clean;
+        auto dbm = startFolder(5);
+        for (const auto& [name, table] : tables)
+            whole[name] = allRows((*dbm).*table).replaceInStrings(clean.home(), u"<home>"_s);
+    }
+    ASSERT_EQ(whole[u"TblTan"_s].size(), 18);
+    struct Case {
+        const char* table;
+        int at;
+    };
+    const Case cases[] = {{"TblTan", 1}, {"TblTan", 9}, {"TblTan", 18},
+                          {"TblPrh", 1}, {"TblPrh", 2}, {"TblRki", 3},
+                          {"TblDrv", 1}, {"TblDrv", 2}, {"TblHik", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.table) + " " + std::to_string(c.at));
+        const qe::test::FreshProgramFolder home;
+        ::test::Child run(
+            u"firstRunKilledAtPost"_s,
+            {home.home(), home.config(), QString::fromLatin1(c.table), QString::number(c.at)});
+        ASSERT_EQ(run.finish(60000), -1) << run.output().toStdString();
+        qe::test::MessageScript messages;
+        auto dbm = startFolder(checkCodeAsFound());
+        ASSERT_EQ(dbm->Tag, 0);
+        EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u"|"_s).toStdString();
+        for (const auto& [name, table] : tables)
+            EXPECT_EQ(allRows((*dbm).*table).replaceInStrings(home.home(), u"<home>"_s),
+                      whole[name])
+                << name.toStdString();
+        dbm.reset();
+        db::Database::ReleaseIdleFiles();
+    }
+}
+
+// A fill that an older start left cut short, its first run not done: the next start adds the
+// starting units it left out. The same rows in a folder whose first run is done stay as they are.
+TEST(StartingRows, UnitsLeftShortByAStoppedFirstRunAreCompletedOnlyWhileItIsNotDone) {
+    const qe::test::FreshProgramFolder home;
+    auto cut = [](TFrmDbm& dbm) {
+        db::Table& tan = dbm.TblTan;
+        const db::TableScope scope(tan, {});
+        while (tan.RecordCount() > 5) {
+            tan.Last();
+            tan.Delete();
+        }
+    };
+    {
+        auto dbm = startFolder(5);
+        cut(*dbm);
+    }
+    IniFile(programFile(u"QE130.ini"_s)).DeleteKey(u"Path"_s, u"AliasIni"_s);
+    {
+        auto dbm = startFolder(checkCodeAsFound());
+        EXPECT_EQ(allRows(dbm->TblTan).size(), 18);
+        cut(*dbm);
+    }
+    auto dbm = startFolder(checkCodeAsFound());
+    EXPECT_EQ(allRows(dbm->TblTan).size(), 5);
 }

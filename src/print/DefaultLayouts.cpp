@@ -197,9 +197,10 @@ struct Column {
 };
 
 // Unit prices and amounts as the rows print them, at 10 points: the column holds a ten-digit
-// price ("9,999,999,999") or a twelve-digit amount ("999,999,999,999") inside the 1.5 mm its
-// label keeps from either edge, so that neither reaches the column beside it.
-constexpr int kPriceWidth = 270, kAmountWidth = 310;
+// price ("9,999,999,999") or a thirteen-digit amount or total ("9,999,999,999,999", as 999 at a
+// ten-digit price make) inside the 1.5 mm its label keeps from either edge, so that neither
+// reaches the column beside it.
+constexpr int kPriceWidth = 270, kAmountWidth = 340;
 Column price(const char16_t* heading, int code) {
     return {heading, kPriceWidth, code, R, Design::Separated};
 }
@@ -369,15 +370,18 @@ DefaultLayout estimate(const QString& name, int slot, int16_t paper) {
     d.data(Head, P, 0, 400, leftW, 40, 5, 11);
     d.data(Head, P, 0, 470, leftW, 40, 7, 10);
 
+    // The total with tax in the box after its caption, a thirteen-digit one ("¥" and 17
+    // characters) whole: 20 points where the box is wide, 18 on the upright sheet.
     d.box(Head, P, 0, 530, leftW, 120, 2);
-    d.data(Head, P, 30, 565, 300, 50, 8, 14);
-    d.data(Head, P, 330, 555, leftW - 420, 70, 13, 20, R, Design::Yen, kMincho, 1);
-    d.text(Head, P, leftW - 85, 565, 60, 50, u"-"_s, 14);
-    d.text(Head, P, 0, 665, 150, 40, u"(税抜金額"_s, 10);
-    d.data(Head, P, 150, 665, 300, 40, 11, 10, R, Design::Yen);
-    d.text(Head, P, 470, 665, 120, 40, u"消費税"_s, 10);
-    d.data(Head, P, 590, 665, 300, 40, 12, 10, R, Design::Yen);
-    d.text(Head, P, 890, 665, 30, 40, u")"_s, 10);
+    d.data(Head, P, 30, 565, 260, 50, 8, 14);
+    d.data(Head, P, 300, 555, leftW - 370, 70, 13, wide ? 20 : 18, R, Design::Yen, kMincho, 1);
+    d.text(Head, P, leftW - 65, 565, 50, 50, u"-"_s, 14);
+    // Under it the total without tax and the tax, thirteen digits each with room.
+    d.text(Head, P, 0, 665, 165, 40, u"(税抜金額"_s, 10);
+    d.data(Head, P, 170, 665, 340, 40, 11, 10, R, Design::Yen);
+    d.text(Head, P, 530, 665, 110, 40, u"消費税"_s, 10);
+    d.data(Head, P, 645, 665, 340, 40, 12, 10, R, Design::Yen);
+    d.text(Head, P, 985, 665, 30, 40, u")"_s, 10);
 
     const std::vector<std::pair<const char16_t*, int>> conditions = {
         {u"工　事　名", 15}, {u"工事場所", 16}, {u"有効期限", 17}, {u"支払条件", 185},
@@ -408,7 +412,7 @@ DefaultLayout estimate(const QString& name, int slot, int16_t paper) {
                                    {u"単　価", 300, 29, R, Design::Separated},
                                    {u"金　　額", 380, 30, R, Design::Separated},
                                    {u"備　　考", 370, 31, L, Design::Plain}}
-             : std::vector<Column>{{u"名　　称", 500, 26, L, Design::Plain},
+             : std::vector<Column>{{u"名　　称", 470, 26, L, Design::Plain},
                                    {u"規　　格", 270, 150, L, Design::Plain},
                                    {u"数　量", 160, 27, R, Design::Separated},
                                    {u"単位", 90, 28, C, Design::Plain},
@@ -446,8 +450,8 @@ DefaultLayout costDetail() {
     d.pageBands(headH, rowH, footH, rows);
     d.titleTexts(1);
     // The profit of a twelve-digit amount has twelve digits too.
-    const std::vector<Column> cols = {{u"名　　称", 570, 26, L, Design::Plain},
-                                      {u"規　　格", 290, 150, L, Design::Plain},
+    const std::vector<Column> cols = {{u"名　　称", 500, 26, L, Design::Plain},
+                                      {u"規　　格", 270, 150, L, Design::Plain},
                                       {u"数　量", 160, 27, R, Design::Separated},
                                       {u"単位", 90, 28, C, Design::Plain},
                                       price(u"単　価", 29),
@@ -487,8 +491,8 @@ DefaultLayout materialSummary() {
     d.pageBands(headH, rowH, footH, rows);
     d.titleTexts(1);
     const std::vector<Column> cols = {{u"コード", 130, 68, R, Design::Plain},
-                                      {u"名　　称", 680, 26, L, Design::Plain},
-                                      {u"規　　格", 480, 150, L, Design::Plain},
+                                      {u"名　　称", 650, 26, L, Design::Plain},
+                                      {u"規　　格", 450, 150, L, Design::Plain},
                                       {u"数　量", 160, 27, R, Design::Separated},
                                       {u"単位", 90, 28, C, Design::Plain},
                                       price(u"単　価", 29),
@@ -520,7 +524,7 @@ DefaultLayout purchaseOrder() {
     d.pageBands(headH, rowH, footH, rows);
     d.titleTexts(1);
     const std::vector<Column> cols = {{u"No.", 80, 24, R, Design::Plain},
-                                      {u"品　　名", 530, 26, L, Design::Plain},
+                                      {u"品　　名", 500, 26, L, Design::Plain},
                                       {u"規　　格", 350, 150, L, Design::Plain},
                                       {u"数　量", 170, 27, R, Design::Separated},
                                       {u"単位", 90, 28, C, Design::Plain},
@@ -584,15 +588,15 @@ DefaultLayout estimateList() {
     const int W = 2700, rowH = 70, headH = 260, footH = 170, rows = 20;
     Design d(6, A4Landscape);
     d.pageBands(headH, rowH, footH, rows);
-    const std::vector<Column> cols = {{u"ファイル名", 330, 161, L, Design::Plain},
-                                      {u"見積番号", 200, 1, L, Design::Plain},
-                                      {u"得　意　先", 450, 4, L, Design::Plain},
-                                      {u"工　事　名", 500, 15, L, Design::Plain},
+    const std::vector<Column> cols = {{u"ファイル名", 300, 161, L, Design::Plain},
+                                      {u"見積番号", 180, 1, L, Design::Plain},
+                                      {u"得　意　先", 400, 4, L, Design::Plain},
+                                      {u"工　事　名", 380, 15, L, Design::Plain},
                                       {u"状況", 120, 162, C, Design::Plain},
-                                      {u"税抜金額", 300, 11, R, Design::Separated},
-                                      {u"消費税", 250, 12, R, Design::Separated},
-                                      {u"合計金額", 300, 13, R, Design::Separated},
-                                      {u"原価", 250, 44, R, Design::Separated}};
+                                      amount(u"税抜金額", 11),
+                                      {u"消費税", 300, 12, R, Design::Separated},
+                                      amount(u"合計金額", 13),
+                                      amount(u"原価", 44)};
     const int P = 1;
     d.text(Head, P, W / 2 - 400, 10, 800, 80, u"件 名 一 覧 表"_s, 18, C, kMincho, 1);
     d.rule(Head, P, W / 2 - 300, 100, 600, 1);
@@ -602,15 +606,16 @@ DefaultLayout estimateList() {
     d.data(Head, P, 1200, 130, 200, 40, 154, 10);
     todayEra(d, Head, P, W, 20);
     rowTable(d, P, headH, rowH, cols, 9);
+    // The count of files after 合計, the sums of the whole list under their columns; the tax
+    // of a thirteen-digit total has twelve.
     d.grid(Foot, P, 0, 0, widthsOf(cols), 1, rowH, kHeading, 2);
-    d.text(Foot, P, 0, 15, 330, 40, u"合　計"_s, 10, C);
-    d.data(Foot, P, 330 + 15, 15, 120, 40, 160, 10, R);
-    d.text(Foot, P, 330 + 140, 15, 60, 40, u"件"_s, 10);
-    const int x11 = 330 + 200 + 450 + 500 + 120;
-    d.data(Foot, P, x11 + 15, 15, 270, 40, 166, 10, R, Design::Separated);
-    d.data(Foot, P, x11 + 315, 15, 220, 40, 167, 10, R, Design::Separated);
-    d.data(Foot, P, x11 + 565, 15, 270, 40, 168, 10, R, Design::Separated);
-    d.data(Foot, P, x11 + 865, 15, 220, 40, 104, 10, R, Design::Separated);
+    d.text(Foot, P, 0, 15, cols[0].width, 40, u"合　計"_s, 10, C);
+    d.data(Foot, P, leftOf(cols, 1) + 15, 15, 100, 40, 160, 10, R);
+    d.text(Foot, P, leftOf(cols, 1) + 120, 15, 50, 40, u"件"_s, 10);
+    totalUnder(d, P, 15, cols, 5, 166);
+    totalUnder(d, P, 15, cols, 6, 167);
+    totalUnder(d, P, 15, cols, 7, 168);
+    totalUnder(d, P, 15, cols, 8, 104);
     pageNumber(d, Foot, P, 100, W);
     return {u"件名一覧表"_s, u'6', 0, d.records()};
 }

@@ -129,53 +129,70 @@ TEST_F(DefaultListLayouts, TheItemMasterListLabelsEachHeadValueByWhatItIs) {
     EXPECT_EQ(after(u"品種"_s), u"128"_s);
 }
 
+// Also of two thirteen-digit estimates, whose sums keep thirteen digits: each amount and sum
+// whole in its column, clear of the lines and of its neighbours.
 TEST_F(DefaultListLayouts, TheEstimateListPrintsARowPerFileAndTheTotalsAtTheFoot) {
-    QTemporaryDir dir;
-    EstimateList list;
-    list.RootPath = dir.path() + u"/"_s;
-    EstimateFixture est(dbm());
-    est.header({{u"fMisNo2"_s, u"M-7"_s},
-                {u"fTei1"_s, u"株式会社テスト建設"_s},
-                {u"fKMei"_s, u"本社改修工事"_s},
-                {u"fKin"_s, 1700000},
-                {u"fGenka"_s, 1400000}});
-    est.amountLine(0, u"1700000"_s);
-    est.window().Sync();
-    QStringList files;
-    for (const QString& name : {u"a.tq9"_s, u"b.tq9"_s}) {
-        files << dir.filePath(name);
-        WriteEstimateFileV9(files.back(), est.window());
-    }
-    list.BeginScan(PersonNames{});
-    for (const QString& f : files) ASSERT_TRUE(list.AddFileRow(f));
-    list.EndScan();
+    const std::pair<long long, long long> amounts[] = {{1700000, 1400000},
+                                                       {1233333322110, 1109999989899}};
+    int round = 0;
+    for (const auto& [kin, genka] : amounts) {
+        SCOPED_TRACE(kin);
+        QTemporaryDir dir;
+        EstimateList list;
+        list.RootPath = dir.path() + u"/"_s;
+        EstimateFixture est(dbm(), u"List%1"_s.arg(++round));
+        est.header({{u"fMisNo2"_s, u"M-7"_s},
+                    {u"fTei1"_s, u"株式会社テスト建設"_s},
+                    {u"fKMei"_s, u"本社改修工事"_s},
+                    {u"fKin"_s, double(kin)},
+                    {u"fGenka"_s, double(genka)}});
+        est.amountLine(0, QString::number(kin));
+        est.window().Sync();
+        QStringList files;
+        for (const QString& name : {u"a.tq9"_s, u"b.tq9"_s}) {
+            files << dir.filePath(name);
+            WriteEstimateFileV9(files.back(), est.window());
+        }
+        list.BeginScan(PersonNames{});
+        for (const QString& f : files) ASSERT_TRUE(list.AddFileRow(f));
+        list.EndScan();
 
-    const DefaultLayout& l = DefaultNamed(u"件名一覧表"_s);
-    const RfHeader& h = HeaderOf(l);
-    const QString pdf = programFile(u"list.pdf"_s);
-    auto printer = pdfPrinter(pdf);
-    EstimateListRequest r;
-    r.layoutFile = layoutFile(l);
-    r.folderText = u"現場"_s;
-    ASSERT_EQ(RunEstimateList(dbm(), list, printer.get(), r), RunState::Running);
-    printer.reset();
-    const std::vector<PdfWord> words = PdfWords(pdf);
-    ASSERT_FALSE(words.empty());
-    const int top = h.TopMargin;
-    ExpectWordIn(words, 1, u"現場"_s, FrameOf(l, 1, 1, 158, top));
-    const int row2 = top + h.PgHHeight[0] + h.PgDHeight[0];
-    const std::pair<int, QString> cells[] = {{161, u"b.tq9"_s},
-                                             {1, u"M-7"_s},
-                                             {4, u"株式会社テスト建設"_s},
-                                             {15, u"本社改修工事"_s},
-                                             {11, u"1,700,000"_s},
-                                             {12, u"170,000"_s},
-                                             {13, u"1,870,000"_s},
-                                             {44, u"1,400,000"_s}};
-    for (const auto& [code, text] : cells) ExpectWordIn(words, 1, text, FrameOf(l, 2, 1, code, row2));
-    const int foot = top + h.PgHHeight[0] + h.PgGyo[0] * h.PgDHeight[0];
-    const std::pair<int, QString> totals[] = {{160, u"2"_s},         {166, u"3,400,000"_s},
-                                              {167, u"340,000"_s},   {168, u"3,740,000"_s},
-                                              {104, u"2,800,000"_s}, {2, u"-1-"_s}};
-    for (const auto& [code, text] : totals) ExpectWordIn(words, 1, text, FrameOf(l, 3, 1, code, foot));
+        const DefaultLayout& l = DefaultNamed(u"件名一覧表"_s);
+        const RfHeader& h = HeaderOf(l);
+        const QString pdf = programFile(u"list.pdf"_s);
+        auto printer = pdfPrinter(pdf);
+        EstimateListRequest r;
+        r.layoutFile = layoutFile(l);
+        r.folderText = u"現場"_s;
+        ASSERT_EQ(RunEstimateList(dbm(), list, printer.get(), r), RunState::Running);
+        printer.reset();
+        const std::vector<PdfWord> words = PdfWords(pdf);
+        ASSERT_FALSE(words.empty());
+        const int top = h.TopMargin;
+        ExpectWordIn(words, 1, u"現場"_s, FrameOf(l, 1, 1, 158, top));
+        const int row2 = top + h.PgHHeight[0] + h.PgDHeight[0];
+        const std::pair<int, QString> cells[] = {{161, u"b.tq9"_s},
+                                                 {1, u"M-7"_s},
+                                                 {4, u"株式会社テスト建設"_s},
+                                                 {15, u"本社改修工事"_s},
+                                                 {11, WithSeparators(kin)},
+                                                 {12, WithSeparators(kin / 10)},
+                                                 {13, WithSeparators(kin + kin / 10)},
+                                                 {44, WithSeparators(genka)}};
+        for (const auto& [code, text] : cells)
+            ExpectWordIn(words, 1, text, FrameOf(l, 2, 1, code, row2));
+        ExpectNoWordsOverlap(words, 1, row2, row2 + h.PgDHeight[0]);
+        ExpectNoWordOnLines(words, 1, l, 2, 1, row2);
+        const int foot = top + h.PgHHeight[0] + h.PgGyo[0] * h.PgDHeight[0];
+        const std::pair<int, QString> totals[] = {{160, u"2"_s},
+                                                  {166, WithSeparators(2 * kin)},
+                                                  {167, WithSeparators(2 * (kin / 10))},
+                                                  {168, WithSeparators(2 * (kin + kin / 10))},
+                                                  {104, WithSeparators(2 * genka)},
+                                                  {2, u"-1-"_s}};
+        for (const auto& [code, text] : totals)
+            ExpectWordIn(words, 1, text, FrameOf(l, 3, 1, code, foot));
+        ExpectNoWordsOverlap(words, 1, foot, foot + h.PgFHeight[0]);
+        ExpectNoWordOnLines(words, 1, l, 3, 1, foot);
+    }
 }

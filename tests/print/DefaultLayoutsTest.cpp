@@ -336,6 +336,106 @@ TEST_F(DefaultLayoutPrint, TheWidestNumbersOfALineStayInTheirColumns) {
     }
 }
 
+// A thirteen-digit total, as 999 at 1,234,567,890 makes (1,233,333,322,110, with tax
+// 1,356,666,654,321), prints whole with its yen mark and separators inside its label, clear of
+// its caption, of every other text and of every line: on both covers, in the rows and at the foot
+// of every report that prints one.
+TEST_F(DefaultLayoutPrint, AThirteenDigitTotalPrintsWholeClearOfItsCaptionAndTheLines) {
+    const QString amount = u"1,233,333,322,110"_s, cost = u"1,109,999,989,899"_s;
+    EstimateFixture big(dbm(), u"Big"_s);
+    big.header({{u"fTei1"_s, u"株式会社テスト建設"_s},
+                {u"fKeisyo"_s, u"御中"_s},
+                {u"fPHyo"_s, u"1"_s},
+                {u"fKin"_s, 1233333322110.0},
+                {u"fZRitsu"_s, 10}});
+    big.line(0, {{u"fHinCD"_s, u"1001"_s},
+                 {u"fGyoKu"_s, 0},
+                 {u"fMei"_s, u"鉄骨工事"_s},
+                 {u"fMSu"_s, u"999"_s},
+                 {u"fGSu"_s, u"999"_s},
+                 {u"fTani"_s, u"t"_s},
+                 {u"fMTan"_s, u"1234567890"_s},
+                 {u"fMGen"_s, u"1111111101"_s},
+                 {u"fKin"_s, u"1233333322110"_s},
+                 {u"fGen"_s, 1109999989899.0}});
+    ZaiGridView grid;
+    grid.rows.push_back(summaryRow({u"1001"_s, u"鉄骨工事"_s, u"999"_s, u"t"_s, u"1,234,567,890"_s,
+                                    amount, u"1,111,111,101"_s, cost}));
+    grid.rows.push_back(summaryRow({{}, u"合計"_s, {}, {}, {}, amount, {}, cost}));
+    big.window().zaiGrid = grid;
+    AppendRow(dbm().TblHat, {{u"fCD"_s, 12}, {u"fMei"_s, u"山田鉄骨"_s}});
+
+    using Cells = std::vector<std::pair<int, QString>>;
+    struct Case {
+        QString name;
+        ReportKind kind;
+        Cells cover;  // the estimate's first page
+        Cells row, foot;
+    };
+    const Cells cover = {{13, u"¥1,356,666,654,321"_s},
+                         {11, u"¥1,233,333,322,110"_s},
+                         {12, u"¥123,333,332,211"_s},
+                         {8, u"御見積金額"_s}};
+    const Case cases[] = {
+        {u"見積書A4縦"_s,
+         ReportKind::Estimate,
+         cover,
+         {{30, amount}},
+         {{34, amount}, {33, amount}}},
+        {u"見積書A4横"_s,
+         ReportKind::Estimate,
+         cover,
+         {{30, amount}},
+         {{34, amount}, {33, amount}}},
+        {u"原価明細書"_s,
+         ReportKind::Cost,
+         {},
+         {{30, amount}, {47, cost}, {48, u"123,333,332,211"_s}},
+         {{103, amount}, {104, cost}, {105, u"123,333,332,211"_s}}},
+        {u"材料集計表"_s,
+         ReportKind::Material,
+         {},
+         {{30, amount}, {47, cost}},
+         {{14, amount}, {44, cost}}},
+        {u"発注書"_s, ReportKind::Order, {}, {{47, cost}}, {{104, cost}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const DefaultLayout& l = DefaultNamed(c.name);
+        const RfHeader& h = HeaderOf(l);
+        PrintRequest r;
+        r.kind = c.kind;
+        r.route = PrintRoute::ImageFile;
+        r.layoutFile = QDir(folder).filePath(l.fileName());
+        r.outputFile = programFile(u"big-"_s + l.baseName + u".pdf"_s);
+        r.grid = grid;
+        r.supplier = u"12 山田鉄骨"_s;
+        r.estimate = &big.window();
+        ASSERT_EQ(RunEstimateReport(dbm(), big.misNo(), nullptr, r), RunState::Running);
+        const std::vector<PdfWord> words = PdfWords(r.outputFile);
+        ASSERT_FALSE(words.empty());
+        const int top = h.TopMargin;
+        if (!c.cover.empty()) {
+            for (const auto& [code, text] : c.cover)
+                ExpectWordIn(words, 1, text, FrameOf(l, 1, 1, code, top));
+            ExpectNoWordsOverlap(words, 1, 0, 3000);
+            ExpectNoWordOnLines(words, 1, l, 1, 1, top);
+        }
+        // The rows' page of the design, and of the PDF.
+        const int p = c.cover.empty() ? 1 : 2;
+        const int row1 = top + h.PgHHeight[p - 1];
+        const int foot = row1 + h.PgGyo[p - 1] * h.PgDHeight[p - 1];
+        for (const auto& [code, text] : c.row)
+            ExpectWordIn(words, p, text, FrameOf(l, 2, p, code, row1));
+        for (const auto& [code, text] : c.foot)
+            ExpectWordIn(words, p, text, FrameOf(l, 3, p, code, foot));
+        ExpectNoWordsOverlap(words, p, row1, row1 + h.PgDHeight[p - 1]);
+        ExpectNoWordsOverlap(words, p, foot, foot + h.PgFHeight[p - 1]);
+        ExpectNoWordOnLines(words, p, l, 2, p, row1);
+        ExpectNoWordOnLines(words, p, l, 3, p, foot);
+    }
+}
+
 TEST_F(DefaultLayoutPrint, AnInvoiceCoverSpeaksOfTheInvoice) {
     est->header({{u"fPHyo"_s, u"2"_s}, {u"fHyodai"_s, u"御請求書"_s}});
     const DefaultLayout& l = DefaultNamed(u"見積書A4縦"_s);

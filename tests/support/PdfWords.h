@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QString>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,61 @@ inline void ExpectNoWordsOverlap(const std::vector<PdfWord>& words, int pdfPage,
                               << int(a.right) << "] overlaps " << b.text.toStdString() << " ["
                               << int(b.left) << "-" << int(b.right) << "] on page " << pdfPage;
         }
+}
+
+// No word of a page crosses a line that the design draws in band `band` of its page `page`,
+// placed at bandTop (0.1 mm from the sheet's top): the edges of its boxes and rules, and the
+// outer, column and row lines of its ruled tables.
+inline void ExpectNoWordOnLines(const std::vector<PdfWord>& words, int pdfPage,
+                                const DefaultLayout& l, int band, int page, double bandTop) {
+    struct Line {
+        bool across;  // a horizontal line at y = at, else a vertical one at x = at
+        double at, from, to;
+    };
+    std::vector<Line> lines;
+    const auto& h = std::get<RfHeader>(l.records.front().body);
+    auto mine = [&](const RfFrame& f) { return f.Band == band && f.Page == page; };
+    for (const ReportRecord& r : l.records) {
+        if (const auto* grids = std::get_if<std::vector<RfLineGrid>>(&r.body))
+            for (const RfLineGrid& g : *grids) {
+                if (!mine(g)) continue;
+                const double x = h.LeftMargin + g.Left, y = bandTop + g.Top;
+                lines.push_back({false, x, y, y + g.Height});
+                lines.push_back({false, x + g.Width, y, y + g.Height});
+                for (const uint16_t px : g.ColLines)
+                    lines.push_back({false, x + px * 254.0 / g.colLinePpi, y, y + g.Height});
+                const int rows = std::max<int>(g.RowCount, 1);
+                for (int i = 0; i <= rows; ++i)
+                    lines.push_back({true, y + g.Height * double(i) / rows, x, x + g.Width});
+            }
+        if (const auto* shapes = std::get_if<std::vector<RfShape>>(&r.body))
+            for (const RfShape& s : *shapes) {
+                if (!mine(s)) continue;
+                const double x = h.LeftMargin + s.Left, y = bandTop + s.Top;
+                if (s.Shape == 0 || s.Shape == 3) lines.push_back({true, y, x, x + s.Width});
+                if (s.Shape == 0 || s.Shape == 2) lines.push_back({false, x, y, y + s.Height});
+                if (s.Shape == 0) {
+                    lines.push_back({true, y + s.Height, x, x + s.Width});
+                    lines.push_back({false, x + s.Width, y, y + s.Height});
+                }
+            }
+    }
+    const double hair = 1;
+    for (const PdfWord& w : words) {
+        if (w.page != pdfPage) continue;
+        for (const Line& line : lines) {
+            const bool crosses = line.across
+                                     ? w.top + hair < line.at && line.at < w.bottom - hair &&
+                                           w.left < line.to && w.right > line.from
+                                     : w.left + hair < line.at && line.at < w.right - hair &&
+                                           w.top < line.to && w.bottom > line.from;
+            if (crosses)
+                ADD_FAILURE() << w.text.toStdString() << " [" << int(w.left) << "," << int(w.top)
+                              << "-" << int(w.right) << "," << int(w.bottom) << "] lies on the "
+                              << (line.across ? "line across at y " : "line down at x ")
+                              << int(line.at) << " on page " << pdfPage;
+        }
+    }
 }
 
 // The number with thousands separators.

@@ -82,6 +82,10 @@ TEST_F(ToolScratch, ARunRemovesWhatAKilledRunLeftAndNothingElse) {
     ASSERT_TRUE(liveRun.tryAcquire());
     // Killed before it took its lock.
     const QString unlocked = planted(u"qevo-tq9dump-%1-nolock"_s.arg(gone));
+    // Its number given to a live process since, its lock file left empty by a power cut.
+    const QString emptyLock =
+        planted(u"qevo-tq9dump-%1-empty0"_s.arg(QCoreApplication::applicationPid()));
+    qe::test::writeFile(emptyLock + u"/qevo9.0.lock"_s, {});
     // A link of the tool's name, to a folder outside that must stay whole.
     const QString target = planted(mOther.filePath(u"target"_s));
     const QString link = mTemp.filePath(u"qevo-tq9dump-%1-link00"_s.arg(gone));
@@ -97,6 +101,7 @@ TEST_F(ToolScratch, ARunRemovesWhatAKilledRunLeftAndNothingElse) {
     EXPECT_EQ(next.exitCode(), 1);  // the estimate is not there
     EXPECT_FALSE(QFileInfo::exists(left));
     EXPECT_FALSE(QFileInfo::exists(unlocked));
+    EXPECT_FALSE(QFileInfo::exists(emptyLock));
     EXPECT_EQ(qe::test::readAll(live + u"/data/kept"_s), "kept");
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(qe::test::readAll(target + u"/data/kept"_s), "kept");

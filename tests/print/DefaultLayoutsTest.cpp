@@ -179,15 +179,19 @@ class DefaultLayoutPrint : public DataModuleTest {
         est.reset();
         DataModuleTest::TearDown();
     }
-    QString print(const QString& baseName, ReportKind kind, const ZaiGridView& grid = {}) {
+    // The report of the fixture's estimate unless another is given.
+    QString print(const QString& baseName, ReportKind kind, const ZaiGridView& grid = {},
+                  EstimateFixture* other = nullptr, const QString& supplier = {}) {
+        EstimateFixture& e = other ? *other : *est;
         PrintRequest r;
         r.kind = kind;
         r.route = PrintRoute::ImageFile;
         r.layoutFile = QDir(folder).filePath(baseName + u".rp8"_s);
         r.outputFile = programFile(baseName + u".pdf"_s);
         r.grid = grid;
-        r.estimate = &est->window();
-        EXPECT_EQ(RunEstimateReport(dbm(), est->misNo(), nullptr, r), RunState::Running);
+        r.supplier = supplier;
+        r.estimate = &e.window();
+        EXPECT_EQ(RunEstimateReport(dbm(), e.misNo(), nullptr, r), RunState::Running);
         return r.outputFile;
     }
     QString folder;
@@ -403,16 +407,8 @@ TEST_F(DefaultLayoutPrint, AThirteenDigitTotalPrintsWholeClearOfItsCaptionAndThe
         SCOPED_TRACE(c.name.toStdString());
         const DefaultLayout& l = DefaultNamed(c.name);
         const RfHeader& h = HeaderOf(l);
-        PrintRequest r;
-        r.kind = c.kind;
-        r.route = PrintRoute::ImageFile;
-        r.layoutFile = QDir(folder).filePath(l.fileName());
-        r.outputFile = programFile(u"big-"_s + l.baseName + u".pdf"_s);
-        r.grid = grid;
-        r.supplier = u"12 山田鉄骨"_s;
-        r.estimate = &big.window();
-        ASSERT_EQ(RunEstimateReport(dbm(), big.misNo(), nullptr, r), RunState::Running);
-        const std::vector<PdfWord> words = PdfWords(r.outputFile);
+        const std::vector<PdfWord> words =
+            PdfWords(print(c.name, c.kind, grid, &big, u"12 山田鉄骨"_s));
         ASSERT_FALSE(words.empty());
         const int top = h.TopMargin;
         if (!c.cover.empty()) {
@@ -524,16 +520,9 @@ TEST_F(DefaultLayoutPrint, TheSummaryAndTheOrderPrintTheirRowsWhereTheDesignPuts
         SCOPED_TRACE(c.name.toStdString());
         const DefaultLayout& l = DefaultNamed(c.name);
         const auto& h = std::get<RfHeader>(l.records.front().body);
-        PrintRequest r;
-        r.kind = c.kind;
-        r.route = PrintRoute::ImageFile;
-        r.layoutFile = QDir(folder).filePath(l.fileName());
-        r.outputFile = programFile(l.baseName + u".pdf"_s);
-        r.grid = est->window().zaiGrid = summaryGrid(40);
-        r.supplier = u"12 山田管材"_s;
-        r.estimate = &est->window();
-        ASSERT_EQ(RunEstimateReport(dbm(), est->misNo(), nullptr, r), RunState::Running);
-        const std::vector<PdfWord> words = PdfWords(r.outputFile);
+        const ZaiGridView grid = est->window().zaiGrid = summaryGrid(40);
+        const std::vector<PdfWord> words =
+            PdfWords(print(l.baseName, c.kind, grid, nullptr, u"12 山田管材"_s));
         ASSERT_FALSE(words.empty());
         const int top = h.TopMargin;
         const int row1 = top + h.PgHHeight[0];

@@ -302,6 +302,8 @@ void TFrmDbm::DataModuleCreate(const std::function<int()>& checkAlias) {
 
         TblDrv.Open();
         if (!source.isEmpty()) {
+            // The list, its one row and the settings' number of it stand or fall together.
+            db::Transaction list(DbIni);
             DbIni.EmptyTable(u"M9hink.DB"_s);
             TblHik.Open();
             TblHik.Append();
@@ -313,6 +315,7 @@ void TFrmDbm::DataModuleCreate(const std::function<int()>& checkAlias) {
             TblDrv.Edit();
             TblDrv.FieldByName(u"fHikCD"_s).SetAsInteger(1);
             TblDrv.Post();
+            list.Commit();
             if (olderKey) ini.DeleteKey(kPath, u"AliasHin"_s);
         }
         TblHik.Open();

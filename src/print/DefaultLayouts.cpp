@@ -449,7 +449,7 @@ DefaultLayout costDetail() {
     Design d(3, A4Landscape);
     d.pageBands(headH, rowH, footH, rows);
     d.titleTexts(1);
-    // The profit of a twelve-digit amount has twelve digits too.
+    // The profit of a thirteen-digit amount has up to thirteen digits too.
     const std::vector<Column> cols = {{u"名　　称", 500, 26, L, Design::Plain},
                                       {u"規　　格", 270, 150, L, Design::Plain},
                                       {u"数　量", 160, 27, R, Design::Separated},

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <cstdio>
@@ -14,6 +13,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/SingleInstance.h"
 #include "support/ChildProcess.h"
+#include "support/LeftLockFiles.h"
 #include "support/TestFiles.h"
 
 using namespace qe;
@@ -41,15 +41,6 @@ QE_CHILD(churnLock) {
 }
 
 namespace {
-
-qint64 endedProcessNumber() {
-    QProcess child;
-    child.start(u"/bin/true"_s, {});
-    child.waitForStarted();
-    const qint64 pid = child.processId();
-    child.waitForFinished();
-    return pid;
-}
 
 }  // namespace
 
@@ -84,18 +75,7 @@ TEST(SingleInstance, TheDefaultLockIsInTheProgramFolder) {
 // Whatever a holder that was killed or lost its power left in the file, nobody holds it: the
 // next copy takes it over and writes its own number.
 TEST(SingleInstance, ALockFileLeftBehindIsTakenOverWhateverItHolds) {
-    struct Case {
-        const char* name;
-        QByteArray bytes;
-    };
-    const Case cases[] = {
-        {"Empty", {}},
-        {"CutShort", "31"},
-        {"ADeadProcesssNumber", QByteArray::number(endedProcessNumber()) + "\nQE130\nhost\n"},
-        {"ALiveOtherProcesssNumber", QByteArray::number(qint64(::getppid())) + "\nQE130\n\n"},
-        {"BinaryBytes", QByteArray("\x00\xff\x13\x80\n\x00\xfe", 7)},
-    };
-    for (const Case& c : cases) {
+    for (const qe::test::LeftLockFile& c : qe::test::LeftLockFiles()) {
         SCOPED_TRACE(c.name);
         QTemporaryDir dir;
         const QString file = dir.filePath(u"qevo9.0.lock"_s);
@@ -119,7 +99,7 @@ TEST(SingleInstance, ALiveHolderInAnotherProcessKeepsItUntilItIsKilled) {
     ASSERT_EQ(holder.waitForLine(u"held"_s), u"held"_s);
     SingleInstance second(dir.path());
     EXPECT_FALSE(second.tryAcquire());
-    qe::test::writeFile(second.lockFileName(), QByteArray::number(endedProcessNumber()));
+    qe::test::writeFile(second.lockFileName(), QByteArray::number(::test::EndedProcessId()));
     EXPECT_FALSE(second.tryAcquire());
     EXPECT_FALSE(second.Refusal().has_value());
     holder.kill();

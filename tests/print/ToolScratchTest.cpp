@@ -13,6 +13,7 @@
 #include <QThread>
 
 #include "platform/SingleInstance.h"
+#include "support/ChildProcess.h"
 #include "support/TestFiles.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -55,14 +56,6 @@ class ToolScratch : public ::testing::Test {
     QTemporaryDir mOther;  // outside it
 };
 
-// The number of a process that has ended.
-qint64 endedPid() {
-    QProcess p;
-    p.start(u"true"_s, {});
-    p.waitForFinished(10000);
-    return p.processId() ? p.processId() : 0x7ffffff0;
-}
-
 }  // namespace
 
 TEST_F(ToolScratch, ARunRemovesWhatAKilledRunLeftAndNothingElse) {
@@ -74,7 +67,7 @@ TEST_F(ToolScratch, ARunRemovesWhatAKilledRunLeftAndNothingElse) {
     ASSERT_TRUE(killed.waitForFinished(10000));
     ASSERT_TRUE(QDir(left).exists());
 
-    const qint64 gone = endedPid();
+    const qint64 gone = ::test::EndedProcessId();
     // A run that goes on: this process holds the lock of its folder.
     const QString live =
         planted(u"qevo-tq9dump-%1-live00"_s.arg(QCoreApplication::applicationPid()));

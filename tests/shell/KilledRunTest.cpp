@@ -11,7 +11,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <map>
@@ -32,6 +31,7 @@
 #include "support/DamagedTables.h"
 #include "support/DataModuleFixture.h"
 #include "support/EstimateFixture.h"
+#include "support/LeftLockFiles.h"
 #include "support/ReportFormFixture.h"
 #include "support/TestFiles.h"
 
@@ -258,21 +258,7 @@ TEST_F(KilledRun, ALockFileLeftBehindKeepsNeitherTheProgramNorAToolFromStarting)
     const test::ToolCommand tool =
         test::EstimateTools(path(u"a.tq9"_s), path(u"a.rp8"_s), mDir.path()).front();
     ASSERT_EQ(test::RunTool(tool, {home, config}, 120000).status, 0);
-    QProcess ended;
-    ended.start(u"/bin/true"_s, {});
-    ASSERT_TRUE(ended.waitForFinished());
-    struct Case {
-        const char* name;
-        QByteArray bytes;
-    };
-    const Case cases[] = {
-        {"Empty", {}},
-        {"HalfALine", "12"},
-        {"ADeadProcesssNumber", QByteArray::number(ended.processId()) + "\n"},
-        {"ALiveOtherProcesssNumber", QByteArray::number(QCoreApplication::applicationPid()) + "\n"},
-        {"BytesThatAreNotText", QByteArray("\xff\x00\xfe\x01", 4)},
-    };
-    for (const Case& c : cases) {
+    for (const test::LeftLockFile& c : test::LeftLockFiles()) {
         SCOPED_TRACE(c.name);
         test::writeFile(lockFile, c.bytes);
         ::test::Child program(u"program"_s, {home, config, QString()});

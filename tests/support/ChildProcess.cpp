@@ -34,6 +34,15 @@ int runChildIfAsked(int argc, char** argv) {
     return it->second(args);
 }
 
+qint64 EndedProcessId() {
+    QProcess p;
+    p.start(QStringLiteral("true"), {});
+    // Taken while it runs: an ended process has no number in QProcess.
+    const qint64 pid = p.waitForStarted(10000) ? p.processId() : 0;
+    p.waitForFinished(10000);
+    return pid > 0 ? pid : 0x7ffffff0;
+}
+
 Child::Child(const QString& name, const QStringList& args) : mProcess(new QProcess) {
     mProcess->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     mProcess->start(QCoreApplication::applicationFilePath(),

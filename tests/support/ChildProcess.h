@@ -48,6 +48,9 @@ class Child {
     qsizetype mRead = 0;
 };
 
+// The number of a process that has ended: what a run that was killed leaves behind it.
+qint64 EndedProcessId();
+
 }  // namespace test
 
 #define QE_CHILD(name)                                                             \

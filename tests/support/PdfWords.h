@@ -53,13 +53,17 @@ inline std::vector<PdfWord> PdfWords(const QString& file) {
     return words;
 }
 
+inline const RfHeader& HeaderOf(const DefaultLayout& l) {
+    return std::get<RfHeader>(l.records.front().body);
+}
+
 // Where a data label of the design lies on paper: its frame moved by the left margin and by
 // the top of its band on the page.
 struct LabelFrame {
     double left, top, right, bottom;
 };
 inline LabelFrame FrameOf(const DefaultLayout& l, int band, int page, int code, int bandTop) {
-    const auto& h = std::get<RfHeader>(l.records.front().body);
+    const RfHeader& h = HeaderOf(l);
     for (const ReportRecord& r : l.records)
         if (const auto* labels = std::get_if<std::vector<RfDataLabel>>(&r.body))
             for (const RfDataLabel& d : *labels)
@@ -120,7 +124,7 @@ inline void ExpectNoWordOnLines(const std::vector<PdfWord>& words, int pdfPage,
         double at, from, to;
     };
     std::vector<Line> lines;
-    const auto& h = std::get<RfHeader>(l.records.front().body);
+    const RfHeader& h = HeaderOf(l);
     auto mine = [&](const RfFrame& f) { return f.Band == band && f.Page == page; };
     for (const ReportRecord& r : l.records) {
         if (const auto* grids = std::get_if<std::vector<RfLineGrid>>(&r.body))
@@ -179,10 +183,6 @@ inline const DefaultLayout& DefaultNamed(const QString& baseName) {
     ADD_FAILURE() << "no default layout " << baseName.toStdString();
     static const DefaultLayout none;
     return none;
-}
-
-inline const RfHeader& HeaderOf(const DefaultLayout& l) {
-    return std::get<RfHeader>(l.records.front().body);
 }
 
 }  // namespace qe::test

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QListWidget>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -16,6 +17,7 @@
 #include "lists/QEPg7.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
+#include "print/PrintJob.h"
 #include "printui/PrtDlg1.h"
 #include "store/DirSel4List.h"
 #include "support/MessageScript.h"
@@ -40,7 +42,9 @@ class ListPdfRoute : public DataModuleTest {
     void SetUp() override {
         DataModuleTest::SetUp();
         IniFile(programFile(u"QE130.ini"_s)).WriteString(u"Path"_s, u"RepDir"_s, mLayouts.path());
-        PrtDlg1().SetNoPrinter();
+        // A machine without queues.
+        PrtDlg1().SetPrinter(nullptr);
+        printingSystem().defaultPrinter = [] { return std::unique_ptr<QPrinter>(); };
         PrtDlg1().Reset();
         choosers().saveFile = [this](const FileQuestion& q) {
             asked << q.filter + u'|' + q.defaultSuffix + u'|' + q.proposed;

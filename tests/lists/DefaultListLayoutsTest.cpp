@@ -92,6 +92,25 @@ TEST_F(DefaultListLayouts, TheItemMasterListPrintsEachItemInTheColumnsOfTheDesig
     ExpectWordIn(words, 1, u"-1-"_s, FrameOf(l, 3, 1, 2, foot));
 }
 
+// An empty item master still prints the list's page: its title and column headings over
+// empty rows, no item counted, never a blank sheet.
+TEST_F(DefaultListLayouts, AnEmptyItemMasterPrintsTheTitleAndHeadingsOfItsList) {
+    const DefaultLayout& l = DefaultNamed(u"品名マスターリスト"_s);
+    const QString pdf = programFile(u"items.pdf"_s);
+    auto printer = pdfPrinter(pdf);
+    ItemListRequest r;
+    r.layoutFile = layoutFile(l);
+    ASSERT_EQ(RunItemList(dbm(), printer.get(), r), RunState::Running);
+    printer.reset();
+    const std::vector<PdfWord> words = PdfWords(pdf);
+    ASSERT_FALSE(words.empty()) << "a blank page";
+    EXPECT_EQ(words.back().page, 1);
+    QString text;  // the words one after another: a title may come as two words
+    for (const PdfWord& w : words) text += w.text;
+    for (const QString& t : {u"品名マスターリスト"_s, u"コード"_s, u"単位"_s, u"件数"_s, u"0/0"_s})
+        EXPECT_TRUE(text.contains(t)) << t.toStdString() << " in " << text.toStdString();
+}
+
 // Each value of the head stands right after the label that says what it is: the class's name
 // after "分類", its item kind after "品種".
 TEST_F(DefaultListLayouts, TheItemMasterListLabelsEachHeadValueByWhatItIs) {

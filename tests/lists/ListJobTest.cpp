@@ -29,13 +29,10 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-class ListJobs : public DataModuleTest {
+class ListJobs : public ListDialogTest {
   protected:
     void SetUp() override {
-        DataModuleTest::SetUp();
-        IniFile(programFile(u"QE130.ini"_s)).WriteString(u"Path"_s, u"RepDir"_s, mLayouts.path());
-        PrtDlg1().SetPrinter(nullptr);
-        PrtDlg1().Reset();
+        ListDialogTest::SetUp();
         printingSystem().defaultPrinter = [this] {
             return systemUp ? PdfPrinter(printed, u"事務所"_s) : std::unique_ptr<QPrinter>();
         };
@@ -49,11 +46,6 @@ class ListJobs : public DataModuleTest {
             for (int page : {1, 2}) layout.dataLabel(2, page, 26, 350, 0, 500, 50);
             ASSERT_TRUE(layout.save(mLayouts.filePath(u"kind%1.rp8"_s.arg(kind))));
         }
-    }
-    void TearDown() override {
-        PrtDlg1().SetPrinter(nullptr);
-        PrtDlg1().Reset();
-        DataModuleTest::TearDown();
     }
     // No printer at first; then the system's queue refuses the job, cannot be reached, and at
     // last takes it. The dialog's printer box (nullptr: it has none) shows the queue once found.
@@ -86,7 +78,7 @@ class ListJobs : public DataModuleTest {
         EXPECT_TRUE(QFileInfo(printed).isFile());
     }
 
-    QTemporaryDir mLayouts, mOut;
+    QTemporaryDir mOut;
     QString printed = mOut.filePath(u"printed.pdf"_s);
     bool systemUp = false;
     JobAnswer answer = JobAnswer::Accepted;

@@ -37,24 +37,16 @@ QString textOfPdf(const QString& file) {
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-class ListPdfRoute : public DataModuleTest {
+class ListPdfRoute : public ListDialogTest {
   protected:
     void SetUp() override {
-        DataModuleTest::SetUp();
-        IniFile(programFile(u"QE130.ini"_s)).WriteString(u"Path"_s, u"RepDir"_s, mLayouts.path());
+        ListDialogTest::SetUp();
         // A machine without queues.
-        PrtDlg1().SetPrinter(nullptr);
         printingSystem().defaultPrinter = [] { return std::unique_ptr<QPrinter>(); };
-        PrtDlg1().Reset();
         choosers().saveFile = [this](const FileQuestion& q) {
             asked << q.filter + u'|' + q.defaultSuffix + u'|' + q.proposed;
             return answer;
         };
-    }
-    void TearDown() override {
-        PrtDlg1().SetPrinter(nullptr);
-        PrtDlg1().Reset();
-        DataModuleTest::TearDown();
     }
     // Prints through the dialog's file route; the PDF's text, empty when none was written.
     QString printToFile(QCheckBox& choice, QPushButton& print, QPushButton& preview) {
@@ -67,7 +59,7 @@ class ListPdfRoute : public DataModuleTest {
         return textOfPdf(answer);
     }
 
-    QTemporaryDir mLayouts, mOut;
+    QTemporaryDir mOut;
     QString answer = mOut.filePath(u"list.pdf"_s);
     QStringList asked;
     ChoosersScope mChoosers;

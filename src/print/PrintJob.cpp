@@ -52,6 +52,21 @@ std::vector<std::pair<QByteArray, QByteArray>> jobOptions(const QPrinter& printe
     return o;
 }
 
+// The message for a job that was not accepted, naming the printer.
+QString refusalText(JobAnswer answer, const QString& printerName) {
+    switch (answer) {
+        case JobAnswer::Accepted:
+            return {};
+        case JobAnswer::Refused:
+            return u"プリンタ \"%1\" が印刷を受け付けませんでした。印刷されていません。"_s.arg(
+                printerName);
+        case JobAnswer::NoConnection:
+            return u"プリンタ \"%1\" に印刷を送れませんでした。印刷システムに接続できません。"_s
+                .arg(printerName);
+    }
+    return {};
+}
+
 }  // namespace
 
 std::unique_ptr<QPrinter> FindDefaultPrinter() {
@@ -86,20 +101,6 @@ JobAnswer SubmitToCups(const SpooledJob& job) {
     return JobAnswer::Refused;
 }
 
-QString JobRefusalText(JobAnswer answer, const QString& printerName) {
-    switch (answer) {
-        case JobAnswer::Accepted:
-            return {};
-        case JobAnswer::Refused:
-            return u"プリンタ \"%1\" が印刷を受け付けませんでした。印刷されていません。"_s.arg(
-                printerName);
-        case JobAnswer::NoConnection:
-            return u"プリンタ \"%1\" に印刷を送れませんでした。印刷システムに接続できません。"_s
-                .arg(printerName);
-    }
-    return {};
-}
-
 PrinterJob::PrinterJob(QPrinter& printer) : mPrinter(printer) {
     // A printer that writes into a file (the system dialog's choice) needs no spool of ours.
     if (printer.outputFormat() != QPrinter::NativeFormat || !printer.outputFileName().isEmpty())
@@ -130,7 +131,7 @@ void PrinterJob::submit() {
     const JobAnswer answer = SubmitJob(job);
     mSpool.reset();
     if (answer != JobAnswer::Accepted)
-        throw AppError(JobRefusalText(answer, mPrinter.printerName()));
+        throw AppError(refusalText(answer, mPrinter.printerName()));
 }
 
 }  // namespace qe

@@ -49,9 +49,6 @@ JobAnswer SubmitJob(const SpooledJob& job);
 // What libcups answers to a job: held jobs (a disabled queue) are accepted too.
 JobAnswer SubmitToCups(const SpooledJob& job);
 
-// The message for a job that was not accepted, naming the printer; empty for an accepted one.
-QString JobRefusalText(JobAnswer answer, const QString& printerName);
-
 // One job on a printer: made before the painter begins on it, so that the pages of a queue go
 // to our spool; the printer's output is put back when it ends.
 class PrinterJob {

@@ -5,7 +5,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config lld
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev libgl-dev qt6-translations-l10n
-  libsqlite3-dev libjpeg62-turbo-dev libxlsxwriter-dev libminizip-dev libfreexl-dev
+  libsqlite3-dev libjpeg62-turbo-dev libxlsxwriter-dev libminizip-dev libfreexl-dev libcups2-dev
   fonts-ipafont breeze-icon-theme libqt6svg6
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth poppler-utils

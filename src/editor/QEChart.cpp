@@ -21,6 +21,9 @@
 
 #include "editor/MisHost.h"
 #include "platform/FloatFormat.h"
+#include "platform/Msg.h"
+#include "platform/ScopeExit.h"
+#include "print/PrintJob.h"
 #include "widgets/Choosers.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -291,17 +294,23 @@ void TFrmChr::bMarkClick() {
 
 void TFrmChr::bPrintClick() {
     hide();
+    const ScopeExit shown([this] { show(); });
     QPrinter printer;
     QPrintDialog dialog(&printer, parentWidget());
     dialog.setMinMax(0, 0);
     dialog.setPrintRange(QAbstractPrintDialog::AllPages);
     printer.setCopyCount(1);
-    if (qe::RunModal(dialog) == QDialog::Accepted) {
-        QPainter p(&printer);
+    if (qe::RunModal(dialog) != QDialog::Accepted) return;
+    runGuarded([&] {
+        PrinterJob job(printer);
+        if (!job.ready()) throw AppError(job.why());
+        QPainter p;
+        if (!p.begin(&printer)) return;
         const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
         Chart1->render(&p, QRectF(0, 0, page.width() - 1, page.height() - 1));
-    }
-    show();
+        p.end();
+        job.submit();
+    });
 }
 
 void TFrmChr::bCopyClick() {

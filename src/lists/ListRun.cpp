@@ -145,11 +145,7 @@ std::unique_ptr<PrintCanvas> OpenListOutput(QPrinter* printer, bool preview, int
             throw AppError(u"\"%1\" に書き込めません。"_s.arg(programFile(u"prv.dat"_s)));
         return p;
     }
-    printer->setCopyCount(std::clamp(copies, 1, 999));
-    printer->setDocName(docName);
-    auto p = std::make_unique<PrinterCanvas>(*printer);
-    if (!p->isActive()) throw AppError(u"プリンタが見つかりません"_s);
-    return p;
+    return OpenPrinterCanvas(*printer, copies, docName);
 }
 
 }  // namespace qe

@@ -246,7 +246,7 @@ void TFrmPg3::BtnPreClick(bool printButton) {
     TPrtDlg1& dlg = PrtDlg1();
     TakeCopiesAndRange(request, dlg);
 
-    QPrinter* printer = dlg.Printer();
+    QPrinter* printer = PrinterShownIn(LPrtName, cPName);
     RunState state = RunState::Running;
     const std::exception_ptr failed = RunReportWithProgress<TFrmQrList>(
         this, printer, ListProgressCaption(printButton), request.jobTitle, state,

@@ -166,7 +166,7 @@ void TFrmPg7::BtnPreClick(bool printButton) {
     TPrtDlg1& dlg = PrtDlg1();
     TakeCopiesAndRange(request, dlg);
 
-    QPrinter* printer = dlg.Printer();
+    QPrinter* printer = PrinterShownIn(LPrtName, cPName);
     RunState state = RunState::Running;
     const std::exception_ptr failed = RunReportWithProgress<TFrmQr7>(
         this, printer, ListProgressCaption(printButton), kListTitle, state,

@@ -82,7 +82,8 @@ TFrmQr4::~TFrmQr4() = default;
 void TFrmQr4::HaniSet(int32_t& strGyo, int32_t& endGyo) {
     if (endGyo == 0) endGyo = 99999;
     mTblHin0.SetRange({strGyo}, {endGyo});
-    if (mTblHin0.IsEmpty()) mTblHin0.CancelRange();
+    mRangeEmpty = mTblHin0.IsEmpty();
+    if (mRangeEmpty) mTblHin0.CancelRange();
     // The walk starts at the first code of the range and ends after its last one, without a
     // range on the cursor: on the shared item master a ranged walk gathers and sorts the
     // whole range again at every read-ahead.
@@ -162,7 +163,9 @@ void TFrmQr4::SetHeadFootLabels(int band, int bandNo) {
     // the whole master each time.
     if (mCountText.isEmpty()) {
         const int all = Dbm().TblHin.Active() ? Dbm().TblHin.RecordCount() : 0;
-        mCountText = QString::number(mTblHin0.RecordCount()) + u"/"_s + QString::number(all);
+        // An empty range prints its page too, and counts none of the items.
+        const int inRange = mRangeEmpty ? 0 : mTblHin0.RecordCount();
+        mCountText = QString::number(inRange) + u"/"_s + QString::number(all);
     }
     setLabel(bp, 131, mCountText);
     setLabel(bp, 132, !mHikFound ? QString() : textOf(mTblHik, u"fMei"_s));
@@ -320,17 +323,20 @@ void TFrmQr4::PrintMyReport(PrintCanvas& canvas) {
     auto running = [&] { return Tag == RunState::Running && !canvas.aborted(); };
     const int top = RoundOff(Qr0_Page_TopMargin);
     db::Table& hin = mTblHin;
-    int rowClass = itemsDone() ? 0 : classOf(hin);
+    // A range without items still prints one page of the list, its head and empty rows, with
+    // no class: a blank sheet would not say what it is.
+    const bool noItems = itemsDone();
+    int rowClass = noItems ? 0 : classOf(hin);
     bool stop = false;
-    while (!stop && !itemsDone() && running()) {
+    while (!stop && (noItems ? MisPageNumber == 1 : !itemsDone()) && running()) {
         poll();
         if (!running() || rangeStop()) break;
         if (MisPageNumber > 1) newPageIfFed();
-        mHmeFound = dbm.TblHme.Locate(u"fCD"_s, {rowClass});
+        mHmeFound = !noItems && dbm.TblHme.Locate(u"fCD"_s, {rowClass});
         const int pageClass = rowClass;
         PrintPageHead(top);
         bool firstPage = true;
-        while (!itemsDone() && rowClass == pageClass && running()) {
+        while ((noItems ? firstPage : !itemsDone() && rowClass == pageClass) && running()) {
             if (!firstPage) {
                 if (rangeStop()) {
                     stop = true;

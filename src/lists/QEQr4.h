@@ -1,6 +1,6 @@
 // The item-master list (品名マスターリスト): the items of the current item master in code
 // order through a layout file of kind '4', a new page for every item class, each class's last
-// page filled with empty numbered rows.
+// page filled with empty numbered rows; a range without items prints one page of empty rows.
 #pragma once
 #include <QHash>
 #include <QString>
@@ -65,6 +65,7 @@ class TFrmQr4 : public TFrmQr0 {
     QString mCountText;  // code 131, counted once a run
     QHash<int, TQELabelEx*> mLabelAt;  // band and page × 1000 + code; one run
     int32_t mEndGyo = 99999;
+    bool mRangeEmpty = false;
 };
 
 }  // namespace qe

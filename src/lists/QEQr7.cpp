@@ -380,7 +380,8 @@ void TFrmQr7::PrintMyReport(PrintCanvas& canvas) {
     auto running = [&] { return Tag == RunState::Running && !canvas.aborted(); };
     const int top = RoundOff(Qr0_Page_TopMargin);
     const int rowCount = mList.GridRowCount();
-    while (PrtRow < rowCount && running()) {
+    // A list without rows still prints its first page: head, empty rows and foot.
+    while ((PrtRow < rowCount || MisPageNumber == 1) && running()) {
         poll();
         if (!running() || rangeStop()) break;
         if (MisPageNumber > 1) newPageIfFed();

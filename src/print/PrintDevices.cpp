@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/Msg.h"
+
 namespace qe {
 
 QFont PainterCanvas::deviceFont() const {
@@ -212,12 +214,14 @@ DeviceValues PrinterCanvas::deviceOf(QPrinter& printer) {
 }
 
 PrinterCanvas::PrinterCanvas(QPrinter& printer)
-    : PainterCanvas(deviceOf(printer)), mPrinter(printer) {
+    : PainterCanvas(deviceOf(printer)), mPrinter(printer),
+      mJob(std::make_unique<PrinterJob>(printer)) {
     mPrinter.setFullPage(false);
     mDevice = deviceOf(printer);
-    mPainter.begin(&mPrinter);
+    if (mJob->ready()) mPainter.begin(&mPrinter);
 }
 
+// The painter ends before the job puts the printer's output back.
 PrinterCanvas::~PrinterCanvas() {
     if (mPainter.isActive()) mPainter.end();
 }
@@ -230,8 +234,21 @@ bool PrinterCanvas::newPage() {
 bool PrinterCanvas::finish() {
     if (!mPainter.isActive()) return false;
     sync();
-    return mPainter.end() && mPrinter.printerState() != QPrinter::Error &&
-           mPrinter.printerState() != QPrinter::Aborted;
+    if (!mPainter.end() || mPrinter.printerState() == QPrinter::Error ||
+        mPrinter.printerState() == QPrinter::Aborted)
+        return false;
+    mJob->submit();
+    return true;
+}
+
+std::unique_ptr<PrinterCanvas> OpenPrinterCanvas(QPrinter& printer, int copies,
+                                                 const QString& docName) {
+    printer.setCopyCount(std::clamp(copies, 1, 999));
+    printer.setDocName(docName);
+    auto p = std::make_unique<PrinterCanvas>(printer);
+    if (!p->isActive())
+        throw AppError(p->why().isEmpty() ? u"プリンタが見つかりません"_s : p->why());
+    return p;
 }
 
 void PrinterCanvas::abort() {

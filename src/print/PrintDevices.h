@@ -13,6 +13,7 @@
 
 #include "platform/FileReplace.h"
 #include "print/PrintCanvas.h"
+#include "print/PrintJob.h"
 
 class QPdfWriter;
 class QPrinter;
@@ -67,16 +68,26 @@ class PrinterCanvas : public PainterCanvas {
     explicit PrinterCanvas(QPrinter& printer);
     ~PrinterCanvas() override;
     bool isActive() const { return mPainter.isActive(); }
+    // Why the job could not begin (empty: the printer refused it without a word).
+    const QString& why() const { return mJob->why(); }
     bool newPage() override;
+    // Also hands the job to the printing system: AppError naming the printer when the system
+    // refuses it or cannot be reached.
     bool finish() override;
-    // Cancels the job; nothing more is printed (aborted() turns true).
+    // Cancels the job; nothing more is printed and nothing is sent (aborted() turns true).
     void abort();
 
     static DeviceValues deviceOf(QPrinter& printer);
 
   private:
     QPrinter& mPrinter;
+    std::unique_ptr<PrinterJob> mJob;
 };
+
+// The printer canvas of a run, with the printer's copies and document name set. AppError when
+// the job cannot begin.
+std::unique_ptr<PrinterCanvas> OpenPrinterCanvas(QPrinter& printer, int copies,
+                                                 const QString& docName);
 
 // The pages of a preview run, each recorded as one picture in the dots of the device it
 // stands for (normally the printer that would print it) and appended to the spool file as it

@@ -266,14 +266,9 @@ RunState RunEstimateReport(TFrmDbm& d, const QString& misNo, QPrinter* printer,
         if (!given) throw AppError(u"印刷の出力先がありません"_s);
     }
     if (!given) switch (request.route) {
-        case PrintRoute::Printer: {
-            printer->setCopyCount(std::clamp(request.copies, 1, 999));
-            printer->setDocName(request.jobTitle);
-            auto p = std::make_unique<PrinterCanvas>(*printer);
-            if (!p->isActive()) throw AppError(u"プリンタが見つかりません"_s);
-            canvas = std::move(p);
+        case PrintRoute::Printer:
+            canvas = OpenPrinterCanvas(*printer, request.copies, request.jobTitle);
             break;
-        }
         case PrintRoute::Preview: {
             auto p = std::make_unique<PictureCanvas>(device, programFile(u"prv.dat"_s));
             if (!p->isActive())

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "platform/Msg.h"
+#include "print/PrintJob.h"
 #include "widgets/Choosers.h"
 
 namespace qe {
@@ -20,18 +21,8 @@ TPrtDlg1& PrtDlg1() {
 }
 
 QPrinter* TPrtDlg1::Printer() {
-    if (!mLooked) {
-        mLooked = true;
-        if (!mPrinter && !QPrinterInfo::availablePrinters().isEmpty())
-            mPrinter = std::make_unique<QPrinter>(QPrinterInfo::defaultPrinter(),
-                                                  QPrinter::HighResolution);
-    }
+    if (!mPrinter) mPrinter = FindDefaultPrinter();
     return mPrinter.get();
-}
-
-void TPrtDlg1::SetPrinter(std::unique_ptr<QPrinter> printer) {
-    mPrinter = std::move(printer);
-    mLooked = mPrinter != nullptr;
 }
 
 namespace {
@@ -101,6 +92,13 @@ void ChoosePrinterPaper(QComboBox* papers, int index) {
     QPrinter* printer = PrtDlg1().Printer();
     if (!printer || index < 0) return;
     printer->setPageSize(papers->itemData(index).value<QPageSize>());
+}
+
+QPrinter* PrinterShownIn(QLabel* printerName, QComboBox* papers) {
+    QPrinter* printer = PrtDlg1().Printer();
+    if (printer && printerName->text() != printer->printerName())
+        ShowPrinterPapers(printerName, papers);
+    return printer;
 }
 
 PrinterBox MakePrinterBox(QWidget& parent) {

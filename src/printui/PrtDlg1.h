@@ -16,15 +16,11 @@ namespace qe {
 
 class TPrtDlg1 {
   public:
-    // The printer: the system's default queue, nullptr when the machine has none.
+    // The printer: the system's default queue, nullptr when the machine has none. While there
+    // is none every call looks again, so that a queue that appears later is found.
     QPrinter* Printer();
     // Puts another printer in place (a PDF-format printer in tests); nullptr: the system's.
-    void SetPrinter(std::unique_ptr<QPrinter> printer);
-    // No printer at all, as on a machine without queues (tests).
-    void SetNoPrinter() {
-        mPrinter.reset();
-        mLooked = true;
-    }
+    void SetPrinter(std::unique_ptr<QPrinter> printer) { mPrinter = std::move(printer); }
 
     int FromPage = 0, ToPage = 0;  // 0 to 999; 0 is no bound
     int Copies = 1;                // 1 to 999
@@ -37,7 +33,6 @@ class TPrtDlg1 {
 
   private:
     std::unique_ptr<QPrinter> mPrinter;
-    bool mLooked = false;
 };
 
 TPrtDlg1& PrtDlg1();
@@ -56,5 +51,8 @@ struct PrinterBox {
 PrinterBox MakePrinterBox(QWidget& parent);
 // The paper of that item becomes the shared printer's paper for the following runs.
 void ChoosePrinterPaper(QComboBox* papers, int index);
+// The shared printer for a run from a dialog whose printer box is name and papers: a printer
+// found since the box was filled is shown there.
+QPrinter* PrinterShownIn(QLabel* printerName, QComboBox* papers);
 
 }  // namespace qe

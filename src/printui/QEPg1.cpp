@@ -649,7 +649,7 @@ void TFrmPg1::BtnPreClick(bool printButton) {
     if (mKind == ReportKind::Order) request.supplier = mWindow.SupplierChoice();
     request.estimate = &mWindow.Estimate();
 
-    QPrinter* printer = PrtDlg1().Printer();
+    QPrinter* printer = PrinterShownIn(LPrtName, cPName);
     RunState state = RunState::Running;
     std::exception_ptr failed = RunReportWithProgress<TFrmQr0>(
         this, printer, EstimateProgressCaption(printButton), QString(), state,

@@ -1,6 +1,11 @@
-// The amount chart's pie with depth and its flat form, switched by "3D"/"2D".
+// The amount chart: its pie with depth and its flat form, switched by "3D"/"2D", and its print.
 #include <QApplication>
+#include <QFileInfo>
 #include <QImage>
+#include <QPrintDialog>
+#include <QPrintEngine>
+#include <QPrinter>
+#include <QTemporaryDir>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
 #include <QtCharts/QLegend>
@@ -10,7 +15,11 @@
 #include <gtest/gtest.h>
 
 #include "editor/QEChart.h"
+#include "platform/Choosers.h"
+#include "print/PrintJob.h"
+#include "support/MessageScript.h"
 #include "support/QtPrint.h"
+#include "widgets/Choosers.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -121,6 +130,37 @@ TEST(AmountChart, TheMarksSwitchReachesTheFlatAndTheDeepPie) {
     for (QPieSlice* s : pie->slices()) EXPECT_TRUE(s->isLabelVisible());
     chart.b3DClick();  // deep again: the flat pie's own marks go with it
     EXPECT_FALSE(pie->isVisible());
+}
+
+// The chart's print counts as done only when the printing system takes it: a refusal is said,
+// naming the printer; a job taken says nothing.
+TEST(AmountChart, APrintThePrintingSystemRefusesIsSaidNamingThePrinter) {
+    const ChoosersScope seams;
+    const QTemporaryDir dir;
+    choosers().runModal = AnswerDialogs<QPrintDialog>([&](QPrintDialog& d) {
+        QPrinter& p = *d.printer();
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(dir.filePath(u"chart.pdf"_s));
+        p.printEngine()->setProperty(QPrintEngine::PPK_PrinterName, u"事務所"_s);
+        return QDialog::Accepted;
+    });
+    JobAnswer answer = JobAnswer::Refused;
+    QStringList jobs;
+    printingSystem().submit = [&](const SpooledJob& job) {
+        jobs << job.printer;
+        return answer;
+    };
+    TFrmChr chart(twoSlices());
+    MessageScript messages;
+    chart.bPrintClick();
+    EXPECT_EQ(messages.texts(),
+              QStringList{
+                  u"\r\nプリンタ \"事務所\" が印刷を受け付けませんでした。印刷されていません。"_s});
+    answer = JobAnswer::Accepted;
+    chart.bPrintClick();
+    EXPECT_EQ(messages.texts().size(), 1);
+    EXPECT_EQ(jobs, (QStringList{u"事務所"_s, u"事務所"_s}));
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(u"chart.pdf"_s)));
 }
 
 }  // namespace qe::test

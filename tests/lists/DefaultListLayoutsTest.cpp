@@ -47,6 +47,16 @@ class DefaultListLayouts : public DataModuleTest {
     QString layoutFile(const DefaultLayout& l) {
         return QDir(ReportFolder()).filePath(l.fileName());
     }
+    // The whole item master through the default layout into a PDF: its words.
+    std::vector<PdfWord> printItemList() {
+        const QString pdf = programFile(u"items.pdf"_s);
+        auto printer = pdfPrinter(pdf);
+        ItemListRequest r;
+        r.layoutFile = layoutFile(DefaultNamed(u"品名マスターリスト"_s));
+        EXPECT_EQ(RunItemList(dbm(), printer.get(), r), RunState::Running);
+        printer.reset();
+        return PdfWords(pdf);
+    }
 };
 
 }  // namespace
@@ -67,13 +77,7 @@ TEST_F(DefaultListLayouts, TheItemMasterListPrintsEachItemInTheColumnsOfTheDesig
     }
     const DefaultLayout& l = DefaultNamed(u"品名マスターリスト"_s);
     const RfHeader& h = HeaderOf(l);
-    const QString pdf = programFile(u"items.pdf"_s);
-    auto printer = pdfPrinter(pdf);
-    ItemListRequest r;
-    r.layoutFile = layoutFile(l);
-    ASSERT_EQ(RunItemList(dbm(), printer.get(), r), RunState::Running);
-    printer.reset();
-    const std::vector<PdfWord> words = PdfWords(pdf);
+    const std::vector<PdfWord> words = printItemList();
     ASSERT_FALSE(words.empty());
     EXPECT_EQ(words.back().page, 1);
     const int top = h.TopMargin;
@@ -92,6 +96,18 @@ TEST_F(DefaultListLayouts, TheItemMasterListPrintsEachItemInTheColumnsOfTheDesig
     ExpectWordIn(words, 1, u"-1-"_s, FrameOf(l, 3, 1, 2, foot));
 }
 
+// An empty item master still prints the list's page: its title and column headings over
+// empty rows, no item counted, never a blank sheet.
+TEST_F(DefaultListLayouts, AnEmptyItemMasterPrintsTheTitleAndHeadingsOfItsList) {
+    const std::vector<PdfWord> words = printItemList();
+    ASSERT_FALSE(words.empty()) << "a blank page";
+    EXPECT_EQ(words.back().page, 1);
+    QString text;  // the words one after another: a title may come as two words
+    for (const PdfWord& w : words) text += w.text;
+    for (const QString& t : {u"品名マスターリスト"_s, u"コード"_s, u"単位"_s, u"件数"_s, u"0/0"_s})
+        EXPECT_TRUE(text.contains(t)) << t.toStdString() << " in " << text.toStdString();
+}
+
 // Each value of the head stands right after the label that says what it is: the class's name
 // after "分類", its item kind after "品種".
 TEST_F(DefaultListLayouts, TheItemMasterListLabelsEachHeadValueByWhatItIs) {
@@ -100,14 +116,7 @@ TEST_F(DefaultListLayouts, TheItemMasterListLabelsEachHeadValueByWhatItIs) {
         db::Table hin(dbm().DbHin, u"M10HINMEI.DB"_s);
         AddRow(hin, {{u"fCD", 7001}, {u"fMei", u"塩ビ管"_s}, {u"fTani", u"本"_s}});
     }
-    const DefaultLayout& l = DefaultNamed(u"品名マスターリスト"_s);
-    const QString pdf = programFile(u"items.pdf"_s);
-    auto printer = pdfPrinter(pdf);
-    ItemListRequest r;
-    r.layoutFile = layoutFile(l);
-    ASSERT_EQ(RunItemList(dbm(), printer.get(), r), RunState::Running);
-    printer.reset();
-    const std::vector<PdfWord> words = PdfWords(pdf);
+    const std::vector<PdfWord> words = printItemList();
     const PdfWord* classLabel = nullptr;
     for (const PdfWord& w : words)
         if (w.page == 1 && w.text == u"分類"_s) classLabel = &w;

@@ -64,11 +64,17 @@ class ItemList : public DataModuleTest {
 
 }  // namespace
 
-TEST_F(ItemList, AnEmptyRangeGivesOneBlankPage) {
+// Never a blank sheet: the head and the numbered empty rows of one page, with no class.
+TEST_F(ItemList, AnEmptyRangePrintsOnePageOfItsHeadAndEmptyRows) {
     item(1001, u"釘"_s);
+    itemClass(1, u"金物"_s);
     auto c = run(itemLayout(), 5000, 5999);
     EXPECT_EQ(c->pageCount(), 1);
-    EXPECT_TRUE(pageTexts(*c, 0).isEmpty()) << pageTexts(*c, 0).join(u'|').toStdString();
+    const QStringList texts = pageTexts(*c, 0);
+    for (int row = 1; row <= 5; ++row)
+        EXPECT_TRUE(texts.contains(QString::number(row))) << row << texts.join(u'|').toStdString();
+    EXPECT_FALSE(texts.contains(u"釘"_s));
+    EXPECT_FALSE(texts.contains(u"金物"_s));
     EXPECT_TRUE(c->finished());
 }
 
@@ -242,15 +248,13 @@ TEST_F(ItemList, TheHeadCountsTheItemsInTheRangeAgainstAllItems) {
         int32_t str, end;
         const char16_t* count;
     };
-    const Case cases[] = {{1001, 1999, u"2/3"}, {0, 0, u"3/3"}, {5000, 5999, u"3/3"}};
+    const Case cases[] = {{1001, 1999, u"2/3"}, {0, 0, u"3/3"}, {5000, 5999, u"0/3"}};
     for (const Case& k : cases) {
         ProLayout layout = itemLayout();
         layout.dataLabel(1, 1, 131, 800, 100, 300, 50);
         int32_t end = k.end;
         auto c = run(layout, k.str, end);
-        const QStringList texts = AllTexts(*c);
-        // An empty range draws no head at all.
-        EXPECT_EQ(texts.contains(QString::fromUtf16(k.count)), k.str != 5000) << k.str;
+        EXPECT_TRUE(AllTexts(*c).contains(QString::fromUtf16(k.count))) << k.str;
     }
 }
 

@@ -1,5 +1,6 @@
 // Master rows appended in the test's fresh data folder, and what a list drew, by text.
 #pragma once
+#include <QTemporaryDir>
 #include <QVariant>
 #include <initializer_list>
 #include <utility>
@@ -7,12 +8,33 @@
 #include "data/QETbl.h"
 #include "db/Table.h"
 #include "lists/QrList.h"
+#include "platform/IniFile.h"
+#include "platform/ProgramFolder.h"
 #include "print/RecordingCanvas.h"
+#include "printui/PrtDlg1.h"
 #include "support/DataModuleFixture.h"
 
 namespace qe::test {
 
 using RowValues = std::initializer_list<std::pair<const char16_t*, QVariant>>;
+
+// A list dialog's test: a report folder of its own, and the shared printer the system's again
+// before and after.
+class ListDialogTest : public DataModuleTest {
+  protected:
+    void SetUp() override {
+        DataModuleTest::SetUp();
+        IniFile(programFile(u"QE130.ini"_s)).WriteString(u"Path"_s, u"RepDir"_s, mLayouts.path());
+        PrtDlg1().SetPrinter(nullptr);
+        PrtDlg1().Reset();
+    }
+    void TearDown() override {
+        PrtDlg1().SetPrinter(nullptr);
+        PrtDlg1().Reset();
+        DataModuleTest::TearDown();
+    }
+    QTemporaryDir mLayouts;
+};
 
 inline void AddRow(db::Table& t, RowValues values) {
     const bool wasOpen = t.Active();

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QListWidget>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -16,6 +17,7 @@
 #include "lists/QEPg7.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
+#include "print/PrintJob.h"
 #include "printui/PrtDlg1.h"
 #include "store/DirSel4List.h"
 #include "support/MessageScript.h"
@@ -35,22 +37,16 @@ QString textOfPdf(const QString& file) {
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-class ListPdfRoute : public DataModuleTest {
+class ListPdfRoute : public ListDialogTest {
   protected:
     void SetUp() override {
-        DataModuleTest::SetUp();
-        IniFile(programFile(u"QE130.ini"_s)).WriteString(u"Path"_s, u"RepDir"_s, mLayouts.path());
-        PrtDlg1().SetNoPrinter();
-        PrtDlg1().Reset();
+        ListDialogTest::SetUp();
+        // A machine without queues.
+        printingSystem().defaultPrinter = [] { return std::unique_ptr<QPrinter>(); };
         choosers().saveFile = [this](const FileQuestion& q) {
             asked << q.filter + u'|' + q.defaultSuffix + u'|' + q.proposed;
             return answer;
         };
-    }
-    void TearDown() override {
-        PrtDlg1().SetPrinter(nullptr);
-        PrtDlg1().Reset();
-        DataModuleTest::TearDown();
     }
     // Prints through the dialog's file route; the PDF's text, empty when none was written.
     QString printToFile(QCheckBox& choice, QPushButton& print, QPushButton& preview) {
@@ -63,7 +59,7 @@ class ListPdfRoute : public DataModuleTest {
         return textOfPdf(answer);
     }
 
-    QTemporaryDir mLayouts, mOut;
+    QTemporaryDir mOut;
     QString answer = mOut.filePath(u"list.pdf"_s);
     QStringList asked;
     ChoosersScope mChoosers;

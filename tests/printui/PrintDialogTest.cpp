@@ -20,6 +20,7 @@
 #include "data/QETbl.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
+#include "print/PrintJob.h"
 #include "printui/PrtDlg1.h"
 #include "printui/PrtMsg.h"
 #include "printui/QEPg1.h"
@@ -27,6 +28,7 @@
 #include "support/DataModuleFixture.h"
 #include "support/EstimateFixture.h"
 #include "support/MessageScript.h"
+#include "support/PdfPrinter.h"
 #include "support/QtPrint.h"
 #include "support/ReportFormFixture.h"
 #include "widgets/Choosers.h"
@@ -385,4 +387,107 @@ TEST_F(PrintDialog, TheFactorChoiceOfTheCostDetailReachesThePrintedLinkLine) {
         EXPECT_TRUE(text.contains(QString::fromUtf16(c.printed))) << c.withCompound;
         EXPECT_FALSE(text.contains(QString::fromUtf16(c.absent))) << c.withCompound;
     }
+}
+
+// The printing system's answer decides, for the estimate and the cost detail alike, printed
+// from the dialog or from its preview: a job it took is recorded as printed; otherwise one
+// message names the printer, and the print date, the slot and the window's marks stay as
+// they were.
+TEST_F(PrintDialog, APrintIsRecordedOnlyWhenThePrintingSystemTakesTheJob) {
+    dbm().TblRep.Open();
+    layout(u"cost"_s, '3');
+    slot(1, u"est"_s);
+    slot(2, u"cost"_s);
+    PrtDlg1().SetPrinter(PdfPrinter(printed(), u"事務所"_s));
+    const QString refused =
+        u"\r\nプリンタ \"事務所\" が印刷を受け付けませんでした。印刷されていません。"_s;
+    const QString unreachable =
+        u"\r\nプリンタ \"事務所\" に印刷を送れませんでした。印刷システムに接続できません。"_s;
+    struct Case {
+        ReportKind kind;
+        bool fromPreview;
+        JobAnswer answer;
+        QString message;  // empty: none
+    };
+    const Case cases[] = {
+        {ReportKind::Estimate, false, JobAnswer::Refused, refused},
+        {ReportKind::Estimate, false, JobAnswer::NoConnection, unreachable},
+        {ReportKind::Estimate, true, JobAnswer::Refused, refused},
+        {ReportKind::Cost, false, JobAnswer::Refused, refused},
+        {ReportKind::Cost, true, JobAnswer::NoConnection, unreachable},
+        {ReportKind::Cost, false, JobAnswer::Accepted, {}},
+        {ReportKind::Estimate, true, JobAnswer::Accepted, {}},
+    };
+    QStringList titles;
+    JobAnswer answer = JobAnswer::Accepted;
+    printingSystem().submit = [&](const SpooledJob& job) {
+        titles << job.printer + u'|' + job.title;
+        return answer;
+    };
+    choosers().runModal = AnswerDialogs<TFrmPrv2>([](TFrmPrv2&) { return TFrmPrv2::kPrintResult; });
+    auto record = [&] {
+        return QStringList{header(u"fPrDate"_s), header(u"fPPatNo"_s), header(u"fGPatNo"_s),
+                           window->printed.join(u','), window->others.join(u','),
+                           QString::number(window->datePanels)};
+    };
+    for (const Case& c : cases) {
+        const std::string which = std::to_string(int(c.kind)) + (c.fromPreview ? " preview " : " ") +
+                                  std::to_string(int(c.answer));
+        answer = c.answer;
+        titles.clear();
+        const QStringList before = record();
+        MessageScript messages;
+        auto d = std::make_unique<TFrmPg1>(dbm(), *window, c.kind);
+        (c.fromPreview ? d->BtnPre : d->BtnPrt)->click();
+        const QString title = c.kind == ReportKind::Cost ? u"見積A：原価明細書"_s : u"見積A：見積書"_s;
+        EXPECT_EQ(titles, QStringList{u"事務所|"_s + title}) << which;
+        if (!c.message.isEmpty()) {
+            EXPECT_EQ(messages.texts(), QStringList{c.message}) << which;
+            EXPECT_EQ(record(), before) << which;
+            continue;
+        }
+        EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+        const QStringList after = record();
+        if (c.kind == ReportKind::Cost) {
+            EXPECT_EQ(after[2], u"2"_s);
+            EXPECT_EQ(window->others, QStringList{u"cost.rp8"_s});
+            EXPECT_EQ(after[0], before[0]);  // the cost detail dates nothing
+        } else {
+            EXPECT_FALSE(after[0].isEmpty());
+            EXPECT_EQ(after[1], u"1"_s);
+            EXPECT_EQ(window->printed, QStringList{u"est.rp8"_s});
+            EXPECT_EQ(window->datePanels, 1);
+        }
+    }
+}
+
+// A printer that the system offers only after the dialog first looked is found by the next
+// print and by the printer setup, without starting the program again.
+TEST_F(PrintDialog, APrinterThatAppearsLaterIsFoundByTheNextPrint) {
+    dbm().TblRep.Open();
+    slot(1, u"est"_s);
+    PrtDlg1().SetPrinter(nullptr);
+    bool systemUp = false;
+    printingSystem().defaultPrinter = [&] {
+        return systemUp ? PdfPrinter(printed(), u"事務所"_s) : std::unique_ptr<QPrinter>();
+    };
+    choosers().printer = [](QPrinter&, QWidget*) { return true; };
+    MessageScript messages;
+    auto d = dialog();
+    EXPECT_TRUE(d->LPrtName->text().isEmpty());
+    d->Button1Click();
+    d->BtnPrt->click();
+    EXPECT_EQ(messages.texts(),
+              (QStringList{u"プリンタが見つかりません。プリンタドライバをインストールしてください。"_s,
+                           u"\r\nプリンタが見つかりません"_s}));
+    EXPECT_TRUE(header(u"fPrDate"_s).isEmpty());
+
+    systemUp = true;
+    d->BtnPrt->click();
+    EXPECT_EQ(messages.texts().size(), 2) << messages.texts().join(u'|').toStdString();
+    EXPECT_EQ(d->LPrtName->text(), u"事務所"_s);
+    EXPECT_FALSE(header(u"fPrDate"_s).isEmpty());
+    EXPECT_EQ(pdfPageCount(printed()), 3);
+    d->Button1Click();
+    EXPECT_EQ(messages.texts().size(), 2);
 }

@@ -1,0 +1,145 @@
+// Table files and their journals get the permissions of the user's other new files (0666 less
+// the umask), so that a program folder shared by a group stays writable by every member.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <ostream>
+
+#include "db/Database.h"
+#include "db/Table.h"
+#include "db/TableCopy.h"
+#include "platform/Msg.h"
+#include "support/Unprivileged.h"
+
+using namespace qe;
+using namespace qe::db;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+TableDef modeTestDef() {
+    TableDef d;
+    d.name = u"M9ITEM"_s;
+    d.fileName = u"M9ITEM.DB"_s;
+    d.fields = {{u"fCD"_s, FieldType::LongInt}, {u"fMei"_s, FieldType::Alpha, 20}};
+    d.primaryKey = {u"fCD"_s};
+    return d;
+}
+
+// -1 when the file is missing.
+int modeOf(const QString& file) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(file).constData(), &st) != 0) return -1;
+    return int(st.st_mode & 07777);
+}
+
+class UmaskScope {
+  public:
+    explicit UmaskScope(mode_t mask) : mOld(::umask(mask)) {}
+    ~UmaskScope() { ::umask(mOld); }
+    UmaskScope(const UmaskScope&) = delete;
+    UmaskScope& operator=(const UmaskScope&) = delete;
+
+  private:
+    mode_t mOld;
+};
+
+void add(Database& db, int code) {
+    Table t(db, u"M9ITEM.DB"_s);
+    t.Open();
+    t.Append();
+    t.FieldByName(u"fCD"_s).SetAsInteger(code);
+    t.Post();
+}
+
+struct MaskCase {
+    mode_t mask;
+    int mode;
+};
+const MaskCase kMasks[] = {{002, 0664}, {022, 0644}, {077, 0600}, {027, 0640}};
+
+class TableFileMode : public ::testing::TestWithParam<MaskCase> {
+  protected:
+    void TearDown() override { Database::ReleaseIdleFiles(); }
+    QString file(const QString& name) const { return mDir.filePath(name); }
+    QTemporaryDir mDir;
+};
+
+void PrintTo(const MaskCase& c, std::ostream* os) {
+    *os << "umask 0" << std::oct << c.mask;
+}
+
+TEST_P(TableFileMode, ANewTableAndTheJournalOfItsWritesFollowTheUmask) {
+    const UmaskScope mask(GetParam().mask);
+    Database db({}, mDir.path() + u'/');
+    db.CreateTable(modeTestDef());
+    EXPECT_EQ(modeOf(file(u"M9ITEM.DB"_s)), GetParam().mode);
+    // The journal is there while a write is open.
+    db.StartTransaction();
+    add(db, 1);
+    EXPECT_EQ(modeOf(file(u"M9ITEM.DB-journal"_s)), GetParam().mode);
+    db.Commit();
+    EXPECT_EQ(modeOf(file(u"M9ITEM.DB-journal"_s)), -1);
+    // A work table keeps its journal between writes.
+    Database work({}, mDir.path() + u"/work/"_s);
+    work.SetScratch(true);
+    ASSERT_TRUE(QDir().mkpath(mDir.filePath(u"work"_s)));
+    work.CreateTable(modeTestDef());
+    add(work, 1);
+    EXPECT_EQ(modeOf(file(u"work/M9ITEM.DB"_s)), GetParam().mode);
+    EXPECT_EQ(modeOf(file(u"work/M9ITEM.DB-journal"_s)), GetParam().mode);
+}
+
+TEST_P(TableFileMode, ATableMadeAgainAndANewCopyFollowTheUmask) {
+    {
+        const UmaskScope mask(0077);
+        Database db({}, mDir.path() + u'/');
+        db.CreateTable(modeTestDef());
+        add(db, 1);
+    }
+    Database::ReleaseIdleFiles();
+    const UmaskScope mask(GetParam().mask);
+    CopyTableFile(file(u"M9ITEM.DB"_s), file(u"COPY.DB"_s));
+    EXPECT_EQ(modeOf(file(u"COPY.DB"_s)), GetParam().mode);
+    Database db({}, mDir.path() + u'/');
+    db.CreateTable(modeTestDef());
+    EXPECT_EQ(modeOf(file(u"M9ITEM.DB"_s)), GetParam().mode);
+}
+
+INSTANTIATE_TEST_SUITE_P(Masks, TableFileMode, ::testing::ValuesIn(kMasks),
+                         [](const ::testing::TestParamInfo<MaskCase>& info) {
+                             return "Umask0" + QString::number(info.param.mask, 8).toStdString();
+                         });
+
+// A folder shared by a group (setgid, group-writable umask): a member who did not make the table
+// writes a row to it. Root stands for the first member; the second is an ordinary user who keeps
+// root's group.
+TEST(SharedTableFolder, AnotherMemberOfTheGroupWritesATableTheFirstMade) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as two users of one group";
+    QTemporaryDir dir;
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 02775), 0);
+    const QString path = dir.path() + u'/';
+    {
+        const UmaskScope mask(002);
+        Database first({}, path);
+        first.CreateTable(modeTestDef());
+        add(first, 1);
+    }
+    Database::ReleaseIdleFiles();
+    {
+        qe::test::Unprivileged member;
+        if (!member.ok()) GTEST_SKIP() << "cannot drop the rights of root";
+        Database second({}, path);
+        add(second, 2);
+        Table t(second, u"M9ITEM.DB"_s);
+        t.Open();
+        EXPECT_EQ(t.RecordCount(), 2);
+        t.Close();
+        Database::ReleaseIdleFiles();
+    }
+}
+
+}  // namespace

@@ -52,6 +52,11 @@ for top in "$source" "$build"; do
   done
 done
 
+if ! runuser -u "$user" -- test -r "$source/CMakeLists.txt"; then
+  echo "test-as-user: $user cannot read the sources in $source (made under a private umask?)" >&2
+  exit 2
+fi
+
 # A home of its own, as a login would give, and nothing of root's environment besides the
 # locale and the path.
 home=$(mktemp -d /tmp/qevo-ci-home.XXXXXX)

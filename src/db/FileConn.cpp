@@ -168,8 +168,8 @@ void FileConn::setExclusive(bool exclusive) {
 
 void FileConn::createEmpty(const QByteArray& nativePath) {
     // The umask (and a folder's default ACL) applies here, as to any new file.
-    const int fd = ::open(nativePath.constData(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int fd =
+        ::open(nativePath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd >= 0) ::close(fd);
 }
 

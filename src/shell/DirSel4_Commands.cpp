@@ -23,8 +23,8 @@
 #include "platform/CsvWriter.h"
 #include "platform/Msg.h"
 #include "platform/SystemError.h"
-#include "platform/Trash.h"
 #include "platform/TextMatch.h"
+#include "platform/Trash.h"
 #include "shell/DirIni.h"
 #include "shell/DirSel4.h"
 #include "shell/DirSelB.h"
@@ -368,7 +368,8 @@ void TFrmHyo4::BtnDeleteClick() {
     // The one file named, never a pattern; the trash where there is one.
     if (!MoveToTrash(path) && ::unlink(QFile::encodeName(path).constData()) != 0) {
         const QString why = SystemErrorText(errno);
-        Msg::error(u"ファイル \"%1\" を削除できません。%2"_s.arg(QDir::toNativeSeparators(path), why));
+        Msg::error(
+            u"ファイル \"%1\" を削除できません。%2"_s.arg(QDir::toNativeSeparators(path), why));
         return;
     }
     List.RemoveRow(row);

@@ -306,8 +306,9 @@ TEST_F(Browser, DeleteMovesTheFileToTheTrashAndAFailedDeleteSaysSoAndKeepsTheRow
     ::chmod(QFile::encodeName(mDir.path()).constData(), 0755);
     ASSERT_EQ(script.shown().size(), 2u);
     EXPECT_EQ(script.shown()[1].kind, MsgKind::Error);
-    EXPECT_EQ(script.shown()[1].text,
-              u"ファイル \"%1\" を削除できません。アクセスが拒否されました。"_s.arg(path(u"b.tq9"_s)));
+    EXPECT_EQ(
+        script.shown()[1].text,
+        u"ファイル \"%1\" を削除できません。アクセスが拒否されました。"_s.arg(path(u"b.tq9"_s)));
     EXPECT_TRUE(QFile::exists(path(u"b.tq9"_s)));
     EXPECT_EQ(names(*b), QStringList{u"b.tq9"_s});
     const QString trash = qEnvironmentVariable("XDG_DATA_HOME") + u"/Trash/"_s;

@@ -3,7 +3,9 @@
 #include "db/Database.h"
 #include "db/EngineText.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -115,6 +117,7 @@ std::shared_ptr<FileConn> FileConn::get(const QString& path, bool create, bool s
         files.erase(it);
     }
     if (!exists && !create) throw AppError(noTableText(path));
+    if (!exists) createEmpty(native);
 
     std::shared_ptr<FileConn> c(new FileConn);
     c->mPath = path;
@@ -161,6 +164,13 @@ void FileConn::setExclusive(bool exclusive) {
     if (mExclusive == exclusive) return;
     exec(exclusive ? "PRAGMA locking_mode=EXCLUSIVE" : "PRAGMA locking_mode=NORMAL");
     mExclusive = exclusive;
+}
+
+void FileConn::createEmpty(const QByteArray& nativePath) {
+    // The umask (and a folder's default ACL) applies here, as to any new file.
+    const int fd =
+        ::open(nativePath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0) ::close(fd);
 }
 
 void FileConn::releaseIdle() {

@@ -54,6 +54,10 @@ class FileConn {
     static std::shared_ptr<FileConn> get(const QString& path, bool create, bool scratch,
                                          bool shared, bool exclusive = false);
     static void releaseIdle();
+    // Makes a missing table file, empty, with the permissions of the user's other new files:
+    // SQLite would make it 0644 less the umask, whatever the umask allows, and its journal takes
+    // the file's own. Nothing when the name is taken; a failure is left to the open that follows.
+    static void createEmpty(const QByteArray& nativePath);
     static void forget(const QString& path);  // before a file is deleted or replaced
     static int users(const QString& path);    // holders besides the registry; 0 when none
     static bool isOpen(const QString& path);  // a connection to that path is kept

@@ -60,6 +60,7 @@ void CopyTableFile(const QString& from, const QString& to) {
 
 static void copyInto(const QString& from, const QString& to) {
     SqliteHandle src = openForCopy(from, SQLITE_OPEN_READONLY);
+    FileConn::createEmpty(QFile::encodeName(to));
     SqliteHandle dst = openForCopy(to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     // The target keeps the rollback journal the program's own connections use.
     sqlite3_exec(dst.get(), "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);

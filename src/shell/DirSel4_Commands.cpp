@@ -1,6 +1,8 @@
 // The browser's commands: status texts, opening, the folder and its tree, the filter and
 // layout dialogs, marks, and the list commands (delete to the trash, the two name searches,
 // the CSV list).
+#include <unistd.h>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,8 +22,9 @@
 #include "lists/QEPg7.h"
 #include "platform/CsvWriter.h"
 #include "platform/Msg.h"
-#include "platform/Trash.h"
+#include "platform/SystemError.h"
 #include "platform/TextMatch.h"
+#include "platform/Trash.h"
 #include "shell/DirIni.h"
 #include "shell/DirSel4.h"
 #include "shell/DirSelB.h"
@@ -363,7 +366,12 @@ void TFrmHyo4::BtnDeleteClick() {
     const QString path = List.GetFullPathFromRow(row);
     if (path.isEmpty()) return;
     // The one file named, never a pattern; the trash where there is one.
-    if (!MoveToTrash(path) && !QFile::remove(path)) return;
+    if (!MoveToTrash(path) && ::unlink(QFile::encodeName(path).constData()) != 0) {
+        const QString why = SystemErrorText(errno);
+        Msg::error(
+            u"ファイル \"%1\" を削除できません。%2"_s.arg(QDir::toNativeSeparators(path), why));
+        return;
+    }
     List.RemoveRow(row);
     UpdateButtons();
 }

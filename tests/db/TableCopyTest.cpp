@@ -1,18 +1,24 @@
-// Whole table files copied through the online backup: what another connection has not
-// committed stays out, a held lock is reported as busy with the target untouched, and a
-// failed copy leaves no file that could pass for a table.
+// Whole table files: copies through the online backup (what another connection has not
+// committed stays out, a held lock is reported as busy with the target untouched, a failed copy
+// leaves no file that could pass for a table), and the permissions a new table file and its
+// journal get: those of the user's other new files (0666 less the umask), so that a program
+// folder shared by a group stays writable by every member.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <ostream>
 
 #include "db/Database.h"
 #include "db/Table.h"
 #include "db/TableCopy.h"
 #include "platform/Msg.h"
+#include "support/Unprivileged.h"
 
 using namespace qe;
 using namespace qe::db;
@@ -29,6 +35,14 @@ TableDef itemDef() {
     return d;
 }
 
+void add(Database& db, int code) {
+    Table t(db, u"M9ITEM.DB"_s);
+    t.Open();
+    t.Append();
+    t.FieldByName(u"fCD"_s).SetAsInteger(code);
+    t.Post();
+}
+
 class TableCopy : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -42,13 +56,6 @@ class TableCopy : public ::testing::Test {
     void TearDown() override {
         Database::ReleaseIdleFiles();
         Database::SetBusyTimeout(3000);
-    }
-    static void add(Database& db, int code) {
-        Table t(db, u"M9ITEM.DB"_s);
-        t.Open();
-        t.Append();
-        t.FieldByName(u"fCD"_s).SetAsInteger(code);
-        t.Post();
     }
     static QList<int> codes(Database& db) {
         Table t(db, u"M9ITEM.DB"_s);
@@ -110,6 +117,111 @@ TEST_F(TableCopy, AFailedCopyLeavesNoNewTarget) {
     EXPECT_FALSE(QFileInfo::exists(target));
     EXPECT_THROW(CopyTableFile(a.path() + u"/MISSING.DB"_s, target), AppError);
     EXPECT_FALSE(QFileInfo::exists(target));
+}
+
+// -1 when the file is missing.
+int modeOf(const QString& file) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(file).constData(), &st) != 0) return -1;
+    return int(st.st_mode & 07777);
+}
+
+class UmaskScope {
+  public:
+    explicit UmaskScope(mode_t mask) : mOld(::umask(mask)) {}
+    ~UmaskScope() { ::umask(mOld); }
+    UmaskScope(const UmaskScope&) = delete;
+    UmaskScope& operator=(const UmaskScope&) = delete;
+
+  private:
+    mode_t mOld;
+};
+
+struct MaskCase {
+    mode_t mask;
+    int mode;
+};
+const MaskCase kMasks[] = {{002, 0664}, {022, 0644}, {077, 0600}, {027, 0640}};
+
+class TableFileMode : public ::testing::TestWithParam<MaskCase> {
+  protected:
+    void TearDown() override { Database::ReleaseIdleFiles(); }
+    QString file(const QString& name) const { return mDir.filePath(name); }
+    QTemporaryDir mDir;
+};
+
+void PrintTo(const MaskCase& c, std::ostream* os) {
+    *os << "umask 0" << std::oct << c.mask;
+}
+
+TEST_P(TableFileMode, ANewTableAndTheJournalOfItsWritesFollowTheUmask) {
+    const UmaskScope mask(GetParam().mask);
+    Database db({}, mDir.path() + u'/');
+    db.CreateTable(itemDef());
+    EXPECT_EQ(modeOf(file(u"M9ITEM.DB"_s)), GetParam().mode);
+    // The journal is there while a write is open.
+    db.StartTransaction();
+    add(db, 1);
+    EXPECT_EQ(modeOf(file(u"M9ITEM.DB-journal"_s)), GetParam().mode);
+    db.Commit();
+    EXPECT_EQ(modeOf(file(u"M9ITEM.DB-journal"_s)), -1);
+    // A work table keeps its journal between writes.
+    Database work({}, mDir.path() + u"/work/"_s);
+    work.SetScratch(true);
+    ASSERT_TRUE(QDir().mkpath(mDir.filePath(u"work"_s)));
+    work.CreateTable(itemDef());
+    add(work, 1);
+    EXPECT_EQ(modeOf(file(u"work/M9ITEM.DB"_s)), GetParam().mode);
+    EXPECT_EQ(modeOf(file(u"work/M9ITEM.DB-journal"_s)), GetParam().mode);
+}
+
+TEST_P(TableFileMode, ATableMadeAgainAndANewCopyFollowTheUmask) {
+    {
+        const UmaskScope mask(0077);
+        Database db({}, mDir.path() + u'/');
+        db.CreateTable(itemDef());
+        add(db, 1);
+    }
+    Database::ReleaseIdleFiles();
+    const UmaskScope mask(GetParam().mask);
+    CopyTableFile(file(u"M9ITEM.DB"_s), file(u"COPY.DB"_s));
+    EXPECT_EQ(modeOf(file(u"COPY.DB"_s)), GetParam().mode);
+    Database db({}, mDir.path() + u'/');
+    db.CreateTable(itemDef());
+    EXPECT_EQ(modeOf(file(u"M9ITEM.DB"_s)), GetParam().mode);
+}
+
+INSTANTIATE_TEST_SUITE_P(Masks, TableFileMode, ::testing::ValuesIn(kMasks),
+                         [](const ::testing::TestParamInfo<MaskCase>& info) {
+                             return "Umask0" + QString::number(info.param.mask, 8).toStdString();
+                         });
+
+// A folder shared by a group (setgid, group-writable umask): a member who did not make the table
+// writes a row to it. Root stands for the first member; the second is an ordinary user who keeps
+// root's group.
+TEST(SharedTableFolder, AnotherMemberOfTheGroupWritesATableTheFirstMade) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as two users of one group";
+    QTemporaryDir dir;
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 02775), 0);
+    const QString path = dir.path() + u'/';
+    {
+        const UmaskScope mask(002);
+        Database first({}, path);
+        first.CreateTable(itemDef());
+        add(first, 1);
+    }
+    Database::ReleaseIdleFiles();
+    {
+        qe::test::Unprivileged member;
+        if (!member.ok()) GTEST_SKIP() << "cannot drop the rights of root";
+        Database second({}, path);
+        add(second, 2);
+        Table t(second, u"M9ITEM.DB"_s);
+        t.Open();
+        EXPECT_EQ(t.RecordCount(), 2);
+        t.Close();
+        Database::ReleaseIdleFiles();
+    }
 }
 
 }  // namespace

@@ -171,6 +171,8 @@ TEST_P(BadSettingsFile, EveryToolThatReadsTheSettingsSaysWhichFileAndEnds) {
     std::vector<qe::test::ToolCommand> tools =
         qe::test::EstimateTools(path(u"a.tq9"_s), path(u"a.rp8"_s), out);
     tools.push_back({"layoutdefaults", QStringLiteral(QE_LAYOUTDEFAULTS), {}});
+    if (GetParam().asUser && !qe::test::OrdinaryUserCanRun(tools))
+        GTEST_SKIP() << "an ordinary user cannot reach the build's tools";
     for (const auto& t : tools) {
         SCOPED_TRACE(t.name);
         const qe::test::ToolRun r = tool(t);

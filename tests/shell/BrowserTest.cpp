@@ -277,7 +277,7 @@ TEST_F(Browser, TheCsvListHoldsTheShownColumnsQuotedWhereNeeded) {
     EXPECT_EQ(f.readAll(), expected);
 }
 
-TEST_F(Browser, DeleteMovesTheFileToTheTrashAndAFailedDeleteKeepsTheRow) {
+TEST_F(Browser, DeleteMovesTheFileToTheTrashAndAFailedDeleteSaysSoAndKeepsTheRow) {
     write(path(u"a.tq9"_s), tq9({}));
     write(path(u"b.tq9"_s), tq9({}));
     auto b = open();
@@ -292,17 +292,28 @@ TEST_F(Browser, DeleteMovesTheFileToTheTrashAndAFailedDeleteKeepsTheRow) {
     EXPECT_FALSE(QFile::exists(path(u"a.tq9"_s)));
     EXPECT_EQ(names(*b), QStringList{u"b.tq9"_s});
 
+    script.clear();
     script.answer(MsgResult::Yes);
     b->SetCurrentRow(1);
     {
         Unprivileged user;
         if (!user.ok()) GTEST_SKIP() << "cannot drop the rights of root";
+        // The folder is root's when the test runs as root; the user's own, made unwritable,
+        // otherwise.
         ::chmod(QFile::encodeName(mDir.path()).constData(), 0555);
         b->BtnDeleteClick();
     }
     ::chmod(QFile::encodeName(mDir.path()).constData(), 0755);
+    ASSERT_EQ(script.shown().size(), 2u);
+    EXPECT_EQ(script.shown()[1].kind, MsgKind::Error);
+    EXPECT_EQ(
+        script.shown()[1].text,
+        u"ファイル \"%1\" を削除できません。アクセスが拒否されました。"_s.arg(path(u"b.tq9"_s)));
     EXPECT_TRUE(QFile::exists(path(u"b.tq9"_s)));
     EXPECT_EQ(names(*b), QStringList{u"b.tq9"_s});
+    const QString trash = qEnvironmentVariable("XDG_DATA_HOME") + u"/Trash/"_s;
+    EXPECT_FALSE(QFileInfo::exists(trash + u"files/b.tq9"_s));
+    EXPECT_FALSE(QFileInfo::exists(trash + u"info/b.tq9.trashinfo"_s));
 }
 
 TEST_F(Browser, DeletingTheOnlyFileLeavesAnEmptyList) {

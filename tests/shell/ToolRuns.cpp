@@ -1,6 +1,7 @@
 #include "ToolRuns.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 
 #include "support/Unprivileged.h"
@@ -15,6 +16,12 @@ std::vector<ToolCommand> EstimateTools(const QString& estimate, const QString& l
         {"reportpdf", QStringLiteral(QE_REPORTPDF), {estimate, layout, out + u"/a.pdf"_s}},
         {"estimatexlsx", QStringLiteral(QE_ESTIMATEXLSX), {estimate, out + u"/a.xlsx"_s}},
     };
+}
+
+bool OrdinaryUserCanRun(const std::vector<ToolCommand>& tools) {
+    for (const ToolCommand& t : tools)
+        if (!ordinaryUserCanRun(QFile::encodeName(t.program).constData())) return false;
+    return true;
 }
 
 ToolRun RunTool(const ToolCommand& tool, const ToolEnv& env, int timeoutMs) {

@@ -30,6 +30,9 @@ struct ToolRun {
     qint64 ms = 0;
 };
 
+// Whether a run asUser can start each of the tools (see ordinaryUserCanRun).
+bool OrdinaryUserCanRun(const std::vector<ToolCommand>& tools);
+
 // Runs the tool until it ends; one still running after timeoutMs is killed, as a crash or a
 // power cut ends it (status -1).
 ToolRun RunTool(const ToolCommand& tool, const ToolEnv& env, int timeoutMs = 30000);

@@ -85,7 +85,10 @@ TEST_P(UnwritableProgramFolder, TheProgramSaysWhichFolderAndEnds) {
 
 TEST_P(UnwritableProgramFolder, TheToolsOnAnEstimateSayWhichFolderAndEnd) {
     const QString estimate = mDir.filePath(u"a.tq9"_s);
-    for (const auto& t : test::EstimateTools(estimate, mDir.filePath(u"a.rp8"_s), mDir.path())) {
+    const auto tools = test::EstimateTools(estimate, mDir.filePath(u"a.rp8"_s), mDir.path());
+    if (GetParam().asUser && !test::OrdinaryUserCanRun(tools))
+        GTEST_SKIP() << "an ordinary user cannot reach the build's tools";
+    for (const auto& t : tools) {
         SCOPED_TRACE(t.name);
         const test::ToolRun run = test::RunTool(t, {home(), {}, GetParam().asUser});
         EXPECT_EQ(run.status, 1);

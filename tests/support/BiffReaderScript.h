@@ -17,6 +17,9 @@ class BiffReaderScript {
     BiffReaderScript(const QString& folder, const QByteArray& before)
         : mReal(xls::BiffReaderProgram()) {
         const QString script = QDir(folder).filePath(QStringLiteral("reader.sh"));
+        // A new file each time: the one before is read-only, and a reader still running keeps
+        // reading its own.
+        QFile::remove(script);
         QFile f(script);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("#!/bin/sh\n" + before + "\nexec '" + QFile::encodeName(mReal) + "' \"$@\"\n");

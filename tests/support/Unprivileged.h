@@ -23,6 +23,13 @@ class Unprivileged {
     bool mSwitched = false;
 };
 
+// Whether the ordinary user may run the program: one below a folder that only root passes (a
+// build in /root, for one) cannot be run by a child dropped to that user.
+inline bool ordinaryUserCanRun(const char* program) {
+    const Unprivileged user;
+    return ::euidaccess(program, X_OK) == 0;
+}
+
 // For QProcess::setChildProcessModifier: the child runs as the ordinary user for good.
 inline void dropToOrdinaryUser() {
     if (::geteuid() != 0) return;

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <map>
 
@@ -167,8 +168,16 @@ TEST_F(KilledRun, AReadKilledAtAnyMomentLeavesEveryWorkTableWholeAndTheNextReads
     int killedWhileRunning = 0;
     for (int step = 1; step <= 8; ++step) {
         SCOPED_TRACE(step);
-        killedWhileRunning +=
-            test::RunTool(reader, {home, config}, int(whole * step / 9)).status == -1;
+        // A run that ended before its kill was quicker than the measured one (a busy machine
+        // slows some runs more than others): the moments are stepped over the quickest seen.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const test::ToolRun run = test::RunTool(reader, {home, config}, int(whole * step / 9));
+            if (run.status == -1) {
+                ++killedWhileRunning;
+                break;
+            }
+            whole = std::min(whole, run.ms);
+        }
         for (const db::TableDef& def : WorkTableLayouts())
             if (work.TableExists(def.fileName)) {
                 EXPECT_TRUE(work.TableIsWhole(def.fileName)) << def.fileName.toStdString();

@@ -70,49 +70,48 @@ bool replaceFile(TFrmMis& window, const QString& target, bool saveAs) {
     const QString work = folder + u"~="_s + name;
     const QString before = saveAs ? u"上書前"_s : u"修正前"_s;
     QFile::remove(work);
-    const ScopeExit dropWork([&] { QFile::remove(work); });
+    // The work file goes before the message is shown: nothing of a failed save stays beside the
+    // estimate while the user reads why.
+    const auto failed = [&](const QString& message) {
+        QFile::remove(work);
+        Msg::error(message);
+        return false;
+    };
     try {
         misEngine().WriteEstimateFile(work, window);
     } catch (const SilentAbort&) {
+        QFile::remove(work);
         return false;
     } catch (const FileWriteError& e) {
         // The work file is the program's own: the user saves the estimate.
-        Msg::error(UnwritableFileMessage(target, e.why()));
-        return false;
+        return failed(UnwritableFileMessage(target, e.why()));
     } catch (...) {
-        Msg::error(UnwritableFileMessage(target, currentExceptionText()));
-        return false;
+        return failed(UnwritableFileMessage(target, currentExceptionText()));
     }
-    if (QFileInfo(work).size() <= 0) {
-        Msg::error(
+    if (QFileInfo(work).size() <= 0)
+        return failed(
             saveAs ? u"ファイルの保存に失敗しました。ワークファイルを作成できませんでした。"_s
                    : u"ファイルの上書きに失敗しました。ワークファイルを作成できませんでした。"_s);
-        return false;
-    }
     const QString renameFailed = saveAs ? u"ファイル名の変更に失敗しました。"_s
                                         : u"修正前ファイルのファイル名の変更に失敗しました。"_s;
     if (!replaced->exists) {
         if (MoveOverTarget(work, *replaced, &why)) return true;
-        Msg::error(renameFailed + why + u"\r\n"_s + QDir::toNativeSeparators(target));
-        return false;
+        return failed(renameFailed + why + u"\r\n"_s + QDir::toNativeSeparators(target));
     }
     const QString old = folder + u"~=変更前_"_s + name;
     switch (ReplaceKeepingPrevious(work, *replaced, old, &why)) {
         case KeptReplace::Replaced:
             break;
         case KeptReplace::KeptExists:
-            Msg::error(
+            return failed(
                 before +
                 u"ファイルのファイル名の変更に失敗しました。同じ名前のファイルが存在します。\r\n"_s +
                 old);
-            return false;
         case KeptReplace::NotKept:
-            Msg::error(before + u"ファイルのファイル名の変更に失敗しました。"_s + why + u"\r\n"_s +
-                       QDir::toNativeSeparators(old));
-            return false;
+            return failed(before + u"ファイルのファイル名の変更に失敗しました。"_s + why +
+                          u"\r\n"_s + QDir::toNativeSeparators(old));
         case KeptReplace::NotReplaced:
-            Msg::error(renameFailed + why + u"\r\n"_s + QDir::toNativeSeparators(target));
-            return false;
+            return failed(renameFailed + why + u"\r\n"_s + QDir::toNativeSeparators(target));
     }
     // Never deleted: a previous version that no trash takes stays beside the estimate, and the
     // next save stops at its name until the user has moved it.

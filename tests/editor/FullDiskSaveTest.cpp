@@ -91,6 +91,21 @@ class FullDiskSave : public EditorTest {
         QDir::setCurrent(mCurrent);
         EditorTest::TearDown();
     }
+    // Saves with the command and checks that no work file is beside the estimate afterwards,
+    // nor while a message is read.
+    static TFrmMis::SaveResult save(TFrmMis& w, Command command, const QString& folder) {
+        QStringList beside;
+        const MessagePresenter shown = setMessagePresenter({});
+        setMessagePresenter([&](MsgKind kind, const QString& text, MsgButtons buttons) {
+            beside << namesIn(folder);
+            return shown(kind, text, buttons);
+        });
+        const TFrmMis::SaveResult r = command == Command::Save ? w.Save1Click() : w.SaveAs1Click();
+        setMessagePresenter(shown);
+        for (const QString& name : beside + namesIn(folder))
+            EXPECT_FALSE(name.startsWith(u"~=est"_s)) << name.toStdString();
+        return r;
+    }
     QString mCurrent = QDir::currentPath();
 };
 
@@ -131,11 +146,7 @@ TEST_F(FullDiskSave, ASaveNeedsRoomForTheNewFileOnlyAndWithoutItSaysSoNamingTheE
         ASSERT_TRUE(Type(w->Edit(u"EditTeiSaki"_s), u"変更"_s));
 
         MessageScript script;
-        const TFrmMis::SaveResult r = c.command == Command::Save ? w->Save1Click()
-                                                                  : w->SaveAs1Click();
-        // No work file is ever left beside the estimate.
-        for (const QString& name : namesIn(folder))
-            EXPECT_FALSE(name.startsWith(u"~=est"_s)) << name.toStdString();
+        const TFrmMis::SaveResult r = save(*w, c.command, folder);
         if (c.room == Room::None) {
             EXPECT_EQ(r, TFrmMis::SaveResult::Aborted);
             EXPECT_EQ(script.texts(),
@@ -158,7 +169,7 @@ TEST_F(FullDiskSave, ASaveNeedsRoomForTheNewFileOnlyAndWithoutItSaysSoNamingTheE
                 const QByteArray saved = ReadAll(file);
                 ASSERT_TRUE(Type(w->Edit(u"EditTeiSaki"_s), u"再変更"_s));
                 MessageScript next;
-                EXPECT_EQ(w->Save1Click(), TFrmMis::SaveResult::Aborted);
+                EXPECT_EQ(save(*w, Command::Save, folder), TFrmMis::SaveResult::Aborted);
                 EXPECT_EQ(next.texts(),
                           QStringList{u"修正前ファイルのファイル名の変更に失敗しました。同じ名前のファイルが存在します。\r\n"_s +
                                       folder + kOld});
@@ -227,9 +238,7 @@ TEST_F(FullDiskSave, ASaveThatCannotWriteSaysOnceWhyNamingTheEstimate) {
         for (const Command command : {Command::Save, Command::SaveAs}) {
             const PermissionsBind bind;
             MessageScript script;
-            const TFrmMis::SaveResult r =
-                command == Command::Save ? w->Save1Click() : w->SaveAs1Click();
-            EXPECT_NE(r, TFrmMis::SaveResult::Saved);
+            EXPECT_NE(save(*w, command, folder), TFrmMis::SaveResult::Saved);
             EXPECT_EQ(script.texts(),
                       QStringList{u"ファイル \"%1\" を作成できません。%2"_s.arg(file, why)});
         }

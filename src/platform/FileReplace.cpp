@@ -6,9 +6,9 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QFile>
 #include <cerrno>
 #include <climits>
 #include <cstdio>

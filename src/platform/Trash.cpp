@@ -9,7 +9,6 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <cerrno>
-#include <cstdio>
 #include <optional>
 
 #include "platform/Choosers.h"
@@ -110,8 +109,8 @@ bool moveInto(const QByteArray& trash, const QByteArray& file, const QByteArray&
     const QByteArray files = trash + "/files", info = trash + "/info";
     if (!ownFolder(files) || !ownFolder(info)) return false;
     const QByteArray entry =
-        "[Trash Info]\nPath=" + shownPath.toPercentEncoding("/") + "\nDeletionDate=" +
-        CurrentDateTime().toString(u"yyyy-MM-ddTHH:mm:ss"_s).toLatin1() + '\n';
+        "[Trash Info]\nPath=" + shownPath.toPercentEncoding("/") +
+        "\nDeletionDate=" + CurrentDateTime().toString(u"yyyy-MM-ddTHH:mm:ss"_s).toLatin1() + '\n';
     const QByteArray base = file.mid(file.lastIndexOf('/') + 1);
     for (int n = 1; n <= kMostEntries; ++n) {
         const QByteArray name = n == 1 ? base : base + '.' + QByteArray::number(n);
@@ -137,9 +136,10 @@ bool MoveToTrash(const QString& fileName) {
     const QByteArray file = QFile::encodeName(absolute);
     struct stat st {};
     if (::lstat(file.constData(), &st) != 0) return false;
+    // Without a data folder of the user's, no file system is known to be the user's own.
     const QString userTrash = UserTrashFolder();
-    const std::optional<dev_t> home =
-        userTrash.isEmpty() ? std::nullopt : deviceOf(QFile::encodeName(userTrash));
+    if (userTrash.isEmpty()) return false;
+    const std::optional<dev_t> home = deviceOf(QFile::encodeName(userTrash));
     if (home == st.st_dev)
         return makeUserTrash() && moveInto(QFile::encodeName(userTrash), file, file);
 
@@ -150,7 +150,7 @@ bool MoveToTrash(const QString& fileName) {
     if (trash.isEmpty()) return false;
     // Known from the top folder, the entry holds wherever the file system is mounted next.
     const QByteArray name = file.mid(file.lastIndexOf('/') + 1);
-    const QByteArray shown = !top->below     ? file
+    const QByteArray shown = !top->below             ? file
                              : top->below->isEmpty() ? name
                                                      : *top->below + '/' + name;
     return moveInto(trash, file, shown);

@@ -149,9 +149,10 @@ TEST_F(FullDiskSave, ASaveNeedsRoomForTheNewFileOnlyAndWithoutItSaysSoNamingTheE
         const TFrmMis::SaveResult r = save(*w, c.command, folder);
         if (c.room == Room::None) {
             EXPECT_EQ(r, TFrmMis::SaveResult::Aborted);
-            EXPECT_EQ(script.texts(),
-                      QStringList{u"ファイル \"%1\" を作成できません。ディスクの空きが足りません。"_s
-                                      .arg(file)});
+            EXPECT_EQ(
+                script.texts(),
+                QStringList{
+                    u"ファイル \"%1\" を作成できません。ディスクの空きが足りません。"_s.arg(file)});
             EXPECT_TRUE(ReadAll(file) == oldBytes);
             EXPECT_TRUE(w->SaveFlg());
             EXPECT_FALSE(QFileInfo::exists(folder + kOld));
@@ -162,17 +163,21 @@ TEST_F(FullDiskSave, ASaveNeedsRoomForTheNewFileOnlyAndWithoutItSaysSoNamingTheE
             EXPECT_GE(ReadEstimateFileV9(file, u"T"_s + QString::number(++readBack)), 900);
             if (c.noTrash) {
                 // Kept, never deleted, and the next save stops at its name.
-                EXPECT_EQ(script.texts(),
-                          QStringList{u"古いファイルをごみ箱に移せなかったため、次の名前で残しました。\r\n"_s +
-                                      folder + kOld});
+                EXPECT_EQ(
+                    script.texts(),
+                    QStringList{
+                        u"古いファイルをごみ箱に移せなかったため、次の名前で残しました。\r\n"_s +
+                        folder + kOld});
                 EXPECT_TRUE(ReadAll(folder + kOld) == oldBytes);
                 const QByteArray saved = ReadAll(file);
                 ASSERT_TRUE(Type(w->Edit(u"EditTeiSaki"_s), u"再変更"_s));
                 MessageScript next;
                 EXPECT_EQ(save(*w, Command::Save, folder), TFrmMis::SaveResult::Aborted);
-                EXPECT_EQ(next.texts(),
-                          QStringList{u"修正前ファイルのファイル名の変更に失敗しました。同じ名前のファイルが存在します。\r\n"_s +
-                                      folder + kOld});
+                EXPECT_EQ(
+                    next.texts(),
+                    QStringList{
+                        u"修正前ファイルのファイル名の変更に失敗しました。同じ名前のファイルが存在します。\r\n"_s +
+                        folder + kOld});
                 EXPECT_TRUE(ReadAll(file) == saved);
                 EXPECT_TRUE(ReadAll(folder + kOld) == oldBytes);
             } else {

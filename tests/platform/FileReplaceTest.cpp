@@ -182,13 +182,15 @@ TEST(FileReplace, ThePreviousVersionIsKeptUnderItsNameWithoutACopy) {
         {"the kept name free", {}, false, KeptReplace::Replaced, "new", "old"},
         {"a second name of the target left at the kept name",
          [](const QString& target, const QString& kept, const QString&) {
-             ASSERT_EQ(::link(QFile::encodeName(target).constData(),
-                              QFile::encodeName(kept).constData()),
-                       0);
+             ASSERT_EQ(
+                 ::link(QFile::encodeName(target).constData(), QFile::encodeName(kept).constData()),
+                 0);
          },
          false, KeptReplace::Replaced, "new", "old"},
         {"another file at the kept name",
-         [](const QString&, const QString& kept, const QString&) { test::writeFile(kept, "older"); },
+         [](const QString&, const QString& kept, const QString&) {
+             test::writeFile(kept, "older");
+         },
          false, KeptReplace::KeptExists, "old", "older"},
         {"no work file",
          [](const QString&, const QString&, const QString& work) { QFile::remove(work); }, false,
@@ -199,7 +201,8 @@ TEST(FileReplace, ThePreviousVersionIsKeptUnderItsNameWithoutACopy) {
         SCOPED_TRACE(c.name);
         QTemporaryDir dir;
         ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
-        const QString target = dir.filePath(u"est.tq9"_s), kept = dir.filePath(u"~=変更前_est.tq9"_s);
+        const QString target = dir.filePath(u"est.tq9"_s),
+                      kept = dir.filePath(u"~=変更前_est.tq9"_s);
         const QString work = dir.filePath(u"~=est.tq9"_s);
         test::writeFile(target, "old");
         ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0644), 0);

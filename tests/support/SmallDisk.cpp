@@ -33,8 +33,8 @@ SmallDisk::SmallDisk(qint64 bytes) {
     mReason = u"no namespace in which to mount a tmpfs:"_s;
     for (const QStringList& way : ways) {
         auto holder = std::make_unique<QProcess>();
-        holder->start(unshare, way + QStringList{u"sh"_s, u"-c"_s, script, u"sh"_s,
-                                                 mMountPoint.path()});
+        holder->start(unshare,
+                      way + QStringList{u"sh"_s, u"-c"_s, script, u"sh"_s, mMountPoint.path()});
         QElapsedTimer waited;
         waited.start();
         while (holder->waitForStarted(10000) && !holder->canReadLine() &&
@@ -50,8 +50,7 @@ SmallDisk::SmallDisk(qint64 bytes) {
         mReason += u" unshare "_s + way.join(u' ') + u": "_s +
                    QString::fromLocal8Bit(holder->readAllStandardError()).trimmed();
     }
-    if (mHolder)
-        mPath = u"/proc/%1/root%2"_s.arg(mHolder->processId()).arg(mMountPoint.path());
+    if (mHolder) mPath = u"/proc/%1/root%2"_s.arg(mHolder->processId()).arg(mMountPoint.path());
 }
 
 SmallDisk::~SmallDisk() {

@@ -6,6 +6,7 @@
 #include "data/IEstimateContext.h"
 #include "data/QETbl.h"
 #include "formats/EstimateFormats.h"
+#include "platform/FileReplace.h"
 #include "platform/Msg.h"
 #include "platform/ProgramFolder.h"
 #include "store/EstimateUpgrade.h"
@@ -35,7 +36,7 @@ void Say(const QString& line) {
 
 int Refuse(const QString& why, const QString& fileName) {
     if (!why.isEmpty()) Say(Shown(why));
-    if (gLastLine != fileName) Say(fileName);
+    if (gLastLine != fileName && !gLastLine.contains(u'"' + fileName + u'"')) Say(fileName);
     return 1;
 }
 
@@ -54,7 +55,14 @@ int RefuseUnreadableSettings() {
 }
 
 int RefuseCurrentException(const QString& fileName) {
-    return Refuse(currentExceptionText(), fileName);
+    // A file the tool could not write is the one named, its output most often.
+    try {
+        throw;
+    } catch (const FileWriteError& e) {
+        return Refuse(e.message(), e.fileName());
+    } catch (...) {
+        return Refuse(currentExceptionText(), fileName);
+    }
 }
 
 EstimateSession::~EstimateSession() {

@@ -15,14 +15,15 @@ namespace qe::tools {
 
 void Say(const QString& line);
 // A refusal as the tools give it: why, then the file's name unless the program's message has
-// just named it; exit status 1.
+// just named it (its last line is the name, or names it in quotes); exit status 1.
 int Refuse(const QString& why, const QString& fileName);
 // Every message of the program goes to standard error; a question is answered yes.
 void SayMessages();
 // The refusal of a settings file that cannot be read, as the program gives it at its start,
 // then the file's name; exit status 1. 0 when every settings file can be read.
 int RefuseUnreadableSettings();
-// For a catch block: what escaped, as the program would show it, then the file's name.
+// For a catch block: what escaped, as the program would show it, then the file's name, or the
+// name of the file that could not be written.
 int RefuseCurrentException(const QString& fileName);
 
 class EstimateSession {

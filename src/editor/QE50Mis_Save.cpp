@@ -50,17 +50,13 @@ double now() {
 // The name the shared save dialog showed last.
 QString gDialogFileName;
 
-// The previous version of a replaced file goes to the trash, as the shell's delete did.
-bool trashOrDelete(const QString& fileName) {
-    if (MoveToTrash(fileName)) return true;
-    return QFile::remove(fileName);
-}
-
 // Writes the estimate to the work file "~=" + name beside target and renames it over target.
-// The old version is copied to "~=変更前_" + name and that copy goes to the trash first, so
-// the target is never missing and never partial. A link is followed to the regular file it
-// names, which is what is replaced; anything else is refused before a byte is written. Every
-// failure reports its message and leaves the old file as it was.
+// The old version is kept as "~=変更前_" + name without a copy of its bytes (so that a save needs
+// no more room than the new file) and goes to the trash once the new file has its name; where
+// no trash takes it, it stays under that name and the user is told. The target is never
+// missing and never partial. A link is followed to the regular file it names, which is what is
+// replaced; anything else is refused before a byte is written. Every failure says once why,
+// naming the estimate, and leaves the old file as it was.
 bool replaceFile(TFrmMis& window, const QString& target, bool saveAs) {
     QString why;
     const std::optional<SaveTarget> replaced = ResolveSaveTarget(target, &why);
@@ -74,49 +70,54 @@ bool replaceFile(TFrmMis& window, const QString& target, bool saveAs) {
     const QString work = folder + u"~="_s + name;
     const QString before = saveAs ? u"上書前"_s : u"修正前"_s;
     QFile::remove(work);
-    bool written = false;
+    // The work file goes before the message is shown: nothing of a failed save stays beside the
+    // estimate while the user reads why.
+    const auto failed = [&](const QString& message) {
+        QFile::remove(work);
+        Msg::error(message);
+        return false;
+    };
     try {
         misEngine().WriteEstimateFile(work, window);
-        written = true;
     } catch (const SilentAbort&) {
-    } catch (...) {
-        reportCurrentException();
-    }
-    // A writer that failed half-way may have left part of a file: it never replaces the target.
-    if (!written || QFileInfo(work).size() <= 0) {
         QFile::remove(work);
-        Msg::error(
+        return false;
+    } catch (const FileWriteError& e) {
+        // The work file is the program's own: the user saves the estimate.
+        return failed(UnwritableFileMessage(target, e.why()));
+    } catch (...) {
+        return failed(UnwritableFileMessage(target, currentExceptionText()));
+    }
+    if (QFileInfo(work).size() <= 0)
+        return failed(
             saveAs ? u"ファイルの保存に失敗しました。ワークファイルを作成できませんでした。"_s
                    : u"ファイルの上書きに失敗しました。ワークファイルを作成できませんでした。"_s);
-        return false;
+    const QString renameFailed = saveAs ? u"ファイル名の変更に失敗しました。"_s
+                                        : u"修正前ファイルのファイル名の変更に失敗しました。"_s;
+    if (!replaced->exists) {
+        if (MoveOverTarget(work, *replaced, &why)) return true;
+        return failed(renameFailed + why + u"\r\n"_s + QDir::toNativeSeparators(target));
     }
-    if (replaced->exists) {
-        const QString old = folder + u"~=変更前_"_s + name;
-        if (QFileInfo::exists(old)) {
-            QFile::remove(work);
-            Msg::error(
+    const QString old = folder + u"~=変更前_"_s + name;
+    switch (ReplaceKeepingPrevious(work, *replaced, old, &why)) {
+        case KeptReplace::Replaced:
+            break;
+        case KeptReplace::KeptExists:
+            return failed(
                 before +
                 u"ファイルのファイル名の変更に失敗しました。同じ名前のファイルが存在します。\r\n"_s +
                 old);
-            return false;
-        }
-        if (!QFile::copy(replaced->path, old)) {
-            QFile::remove(work);
-            Msg::error(before + u"ファイルのファイル名の変更に失敗しました。"_s);
-            return false;
-        }
-        if (!trashOrDelete(old)) {
-            QFile::remove(work);
-            Msg::error(u"古いファイルを削除できませんでした。"_s);
-            return false;
-        }
+        case KeptReplace::NotKept:
+            return failed(before + u"ファイルのファイル名の変更に失敗しました。"_s + why +
+                          u"\r\n"_s + QDir::toNativeSeparators(old));
+        case KeptReplace::NotReplaced:
+            return failed(renameFailed + why + u"\r\n"_s + QDir::toNativeSeparators(target));
     }
-    if (!MoveOverTarget(work, *replaced)) {
-        QFile::remove(work);
-        Msg::error(saveAs ? u"ファイル名の変更に失敗しました。"_s
-                          : u"修正前ファイルのファイル名の変更に失敗しました。"_s);
-        return false;
-    }
+    // Never deleted: a previous version that no trash takes stays beside the estimate, and the
+    // next save stops at its name until the user has moved it.
+    if (!MoveToTrash(old))
+        Msg::warning(u"古いファイルをごみ箱に移せなかったため、次の名前で残しました。\r\n"_s +
+                     QDir::toNativeSeparators(old));
     return true;
 }
 

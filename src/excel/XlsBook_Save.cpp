@@ -382,7 +382,7 @@ bool copyWithStructureLock(const QString& from, const QString& to, const QByteAr
 }
 
 [[noreturn]] void fail(const QString& fileName, const QString& why) {
-    throw AppError(u"ファイル \"%1\" を作成できません。%2"_s.arg(QDir::toNativeSeparators(fileName), why));
+    throw FileWriteError(fileName, why);
 }
 
 // Why the workbook could not be put at fileName, as far as its folder and the error tell.
@@ -391,10 +391,8 @@ QString whyNotWritten(const QString& fileName, int err) {
     const QFileInfo folder(target.absolutePath());
     if (target.isDir()) return u"同じ名前のフォルダがあります。"_s;
     if (!folder.isDir()) return u"保存先のフォルダが見つかりません。"_s;
-    if (!folder.isWritable() || err == EACCES || err == EPERM || err == EROFS)
-        return u"保存先のフォルダに書き込めません。"_s;
-    if (err == ENOSPC || err == EDQUOT) return u"ディスクの空きが足りません。"_s;
-    return u"書き込みに失敗しました。"_s;
+    if (!folder.isWritable() || err == EROFS) return WhyNotCreated(EACCES);
+    return WhyNotCreated(err);
 }
 
 // The writer's own error: the file's ones by their cause, the others by their number.

@@ -42,7 +42,7 @@ void CsvWriter::AddLine(const QStringList& values) {
 
 void CsvWriter::Save(const QString& path) const {
     ReplacingFile file(path);
-    if (!file.write(mBytes)) throw AppError(file.message());
+    if (!file.write(mBytes)) throw FileWriteError(path, file.why());
     file.commitOrThrow();
 }
 

@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 
 #include "platform/Msg.h"
 #include "platform/SystemError.h"
@@ -78,8 +80,8 @@ std::optional<SaveTarget> ResolveSaveTarget(const QString& fileName, QString* wh
         if (S_ISDIR(st.st_mode)) return refuse(u"同じ名前のフォルダがあります。"_s);
         if (!S_ISREG(st.st_mode)) return refuse(u"通常のファイルではありません。"_s);
         // A read-only file is not replaced, whoever runs the program: the permission bits count.
-        if (!(st.st_mode & S_IWUSR) || ::access(native.constData(), W_OK) != 0)
-            return refuse(SystemErrorText(EACCES));
+        if (!(st.st_mode & S_IWUSR)) return refuse(SystemErrorText(EACCES));
+        if (::access(native.constData(), W_OK) != 0) return refuse(SystemErrorText(errno));
         return SaveTarget{path, true, unsigned(st.st_mode & 07777), unsigned(st.st_gid)};
     }
     return refuse(SystemErrorText(ELOOP));
@@ -102,6 +104,21 @@ unsigned NewFileMode() {
 QString UnwritableFileMessage(const QString& fileName, const QString& why) {
     return u"ファイル \"%1\" を作成できません。%2"_s.arg(QDir::toNativeSeparators(fileName), why);
 }
+
+QString WhyNotCreated(int error) {
+    switch (error) {
+        case ENOENT:
+            return u"保存先のフォルダが見つかりません。"_s;
+        case EACCES:
+        case EPERM:
+            return u"保存先のフォルダに書き込めません。"_s;
+        default:
+            return failureText(error);
+    }
+}
+
+FileWriteError::FileWriteError(const QString& fileName, const QString& why)
+    : FileWriteError(UnwritableFileMessage(fileName, why), fileName, why) {}
 
 bool MoveOverTarget(const QString& work, const SaveTarget& target, QString* why) {
     const auto fail = [&](int error) {
@@ -126,6 +143,109 @@ bool MoveOverTarget(const QString& work, const SaveTarget& target, QString* why)
         ::close(dir);
     }
     return true;
+}
+
+namespace {
+
+bool sameFile(const QByteArray& a, const QByteArray& b) {
+    struct stat sa {};
+    struct stat sb {};
+    return ::lstat(a.constData(), &sa) == 0 && ::lstat(b.constData(), &sb) == 0 &&
+           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// What link(2) says where the file system has no hard links, or allows none of this file.
+bool noHardLinks(int error) {
+    return error == EPERM || error == EXDEV || error == ENOTSUP || error == EOPNOTSUPP ||
+           error == EMLINK || error == ENOSYS;
+}
+
+}  // namespace
+
+bool RenameNoReplace(const QByteArray& from, const QByteArray& to) {
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    // A file system without the flag: the check and the rename are two steps there.
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    struct stat st {};
+    if (::lstat(to.constData(), &st) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(from.constData(), to.constData()) == 0;
+}
+
+bool WriteAllTo(int fd, QByteArrayView bytes) {
+    const char* at = bytes.data();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, at, size_t(left));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            return false;
+        }
+        at += n;
+        left -= n;
+    }
+    return true;
+}
+
+KeptReplace ReplaceKeepingPrevious(const QString& work, const SaveTarget& target,
+                                   const QString& kept, QString* why) {
+    const auto failed = [&](KeptReplace result, int error) {
+        if (why) *why = failureText(error);
+        return result;
+    };
+    const QByteArray from = QFile::encodeName(target.path), to = QFile::encodeName(kept);
+    struct stat st {};
+    if (::lstat(to.constData(), &st) == 0) {
+        if (!sameFile(from, to)) return KeptReplace::KeptExists;
+        ::unlink(to.constData());
+    }
+    if (::link(from.constData(), to.constData()) == 0) {
+        if (MoveOverTarget(work, target, why)) return KeptReplace::Replaced;
+        if (sameFile(from, to)) ::unlink(to.constData());
+        return KeptReplace::NotReplaced;
+    }
+    if (errno == EEXIST) return KeptReplace::KeptExists;
+    if (!noHardLinks(errno)) return failed(KeptReplace::NotKept, errno);
+    if (!RenameNoReplace(from, to))
+        return errno == EEXIST ? KeptReplace::KeptExists : failed(KeptReplace::NotKept, errno);
+    if (MoveOverTarget(work, target, why)) return KeptReplace::Replaced;
+    RenameNoReplace(to, from);
+    return KeptReplace::NotReplaced;
+}
+
+WriteDevice::WriteDevice(int fd) : mFd(fd) {
+    QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+}
+
+// Without a flush: what is still buffered belongs to a file that is given up.
+WriteDevice::~WriteDevice() {
+    if (mFd >= 0) ::close(mFd);
+}
+
+void WriteDevice::close() {
+    if (mFd >= 0) ::close(mFd);
+    mFd = -1;
+    mPending.clear();
+    QIODevice::close();
+}
+
+qint64 WriteDevice::writeData(const char* data, qint64 size) {
+    if (mFd < 0 || mError != 0) return -1;
+    mPending.append(data, qsizetype(size));
+    if (mPending.size() >= kBuffer && !flushOut()) return -1;
+    return size;
+}
+
+bool WriteDevice::flushOut() {
+    if (mError != 0) return false;
+    const bool written = WriteAllTo(mFd, mPending);
+    if (!written) mError = errno;
+    mPending.clear();
+    return written;
 }
 
 bool HeldFileIsAt(int fd, const QByteArray& nativePath) {
@@ -174,26 +294,20 @@ ReplacingFile::ReplacingFile(const QString& fileName) : mName(fileName) {
                               mTarget.exists ? 0600 : 0666);
         if (fd < 0 && errno == EEXIST) continue;
         if (fd < 0) {
-            const int error = errno;
-            mWhy = error == ENOENT ? u"保存先のフォルダが見つかりません。"_s
-                   : error == EACCES || error == EPERM ? u"保存先のフォルダに書き込めません。"_s
-                                                       : SystemErrorText(error);
+            mWhy = WhyNotCreated(errno);
             return;
         }
         // Held until the file is renamed: a later run takes an unlocked one for a killed run's.
         ::flock(fd, LOCK_EX | LOCK_NB);
         mWork = work;
-        if (!mFile.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-            ::close(fd);
-            fail(EIO);
-        }
+        mFile = std::make_unique<WriteDevice>(fd);
         return;
     }
     mWhy = SystemErrorText(EEXIST);
 }
 
 ReplacingFile::~ReplacingFile() {
-    if (mFile.isOpen()) mFile.close();
+    mFile.reset();
     if (!mCommitted && !mWork.isEmpty()) ::unlink(QFile::encodeName(mWork).constData());
 }
 
@@ -204,26 +318,25 @@ bool ReplacingFile::fail(int error) {
 
 bool ReplacingFile::write(QByteArrayView bytes) {
     if (!isOpen()) return fail(EBADF);
-    errno = 0;
-    if (mFile.write(bytes.data(), bytes.size()) != bytes.size()) return fail(errno);
+    if (mFile->write(bytes.data(), bytes.size()) != bytes.size()) return fail(mFile->error());
     return true;
 }
 
 bool ReplacingFile::commit() {
     if (mCommitted) return true;
     if (!isOpen() || !mWhy.isEmpty()) return fail(EBADF);
-    errno = 0;
-    if (!mFile.flush() || mFile.error() != QFileDevice::NoError) return fail(errno);
-    if (::fsync(mFile.handle()) != 0) return fail(errno);
+    // A writer that wrote through device() learns of a failed write only here.
+    if (!mFile->flushOut()) return fail(mFile->error());
+    if (::fsync(mFile->handle()) != 0) return fail(errno);
     // Renamed while still open, so that its lock holds until it has its name.
     if (!MoveOverTarget(mWork, mTarget, &mWhy)) return false;
     mCommitted = true;
-    mFile.close();
+    mFile->close();
     return true;
 }
 
 void ReplacingFile::commitOrThrow() {
-    if (!commit()) throw AppError(message());
+    if (!commit()) throw FileWriteError(mName, mWhy);
 }
 
 }  // namespace qe

@@ -9,13 +9,13 @@
 namespace qe {
 
 SafeTextFile::SafeTextFile(const QString& fileName) : mFile(fileName) {
-    if (!mFile.isOpen()) throw AppError(mFile.message());
+    if (!mFile.isOpen()) throw FileWriteError(fileName, mFile.why());
 }
 
 void SafeTextFile::AddLine(const QString& line) {
     QByteArray b = toCp932(line);
     b += "\r\n";
-    if (!mFile.write(b)) throw AppError(mFile.message());
+    if (!mFile.write(b)) throw FileWriteError(mFile.fileName(), mFile.why());
 }
 
 void SafeTextFile::Commit() {

@@ -655,7 +655,7 @@ QStringList InstallDefaultLayouts(const QString& folder, IniFile& ini) {
         if (HasLayoutNamed(folder, l.baseName)) continue;
         QString error;
         const QString path = QDir(folder).filePath(l.fileName());
-        if (!ReplaceFileBytes(path, l.bytes(), &error)) throw AppError(error);
+        if (!ReplaceFileBytes(path, l.bytes(), &error)) throw FileWriteError(path, error);
         written << l.fileName();
     }
     // A slot is filled only while it is empty and no slot names the layout yet, so that a
@@ -695,7 +695,7 @@ QStringList RestoreDefaultLayouts(const QString& folder) {
                 MsgResult::Yes)
             continue;
         QString error;
-        if (!ReplaceFileBytes(path, l.bytes(), &error)) throw AppError(error);
+        if (!ReplaceFileBytes(path, l.bytes(), &error)) throw FileWriteError(path, error);
         written << l.fileName();
     }
     return written;

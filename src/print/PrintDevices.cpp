@@ -337,7 +337,7 @@ PdfCanvas::PdfCanvas(const QString& fileName, const QPageSize& pageSize,
                      QPageLayout::Orientation orientation, int dpi)
     : PainterCanvas(deviceFor(pageSize, orientation, dpi)), mFile(fileName) {
     if (!mFile.isOpen()) return;
-    mWriter = std::make_unique<QPdfWriter>(&mFile.file());
+    mWriter = std::make_unique<QPdfWriter>(&mFile.device());
     mWriter->setResolution(mDevice.dpiX);
     mWriter->setPageLayout(QPageLayout(pageSize, orientation, QMarginsF(0, 0, 0, 0)));
     mWriter->setCreator(QStringLiteral("QEVO"));
@@ -357,8 +357,10 @@ bool PdfCanvas::newPage() {
 bool PdfCanvas::finish() {
     if (!mPainter.isActive()) return false;
     sync();
-    const bool ended = mPainter.end();
-    return ended && mFile.commit();
+    if (!mPainter.end()) return false;
+    // A full disk is said as such, naming the file, rather than as a failed print.
+    mFile.commitOrThrow();
+    return true;
 }
 
 }  // namespace qe

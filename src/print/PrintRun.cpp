@@ -62,7 +62,9 @@ std::unique_ptr<PrintCanvas> OpenImageFile(const QString& fileName, const QPrint
     const auto turn =
         orientation == QrOrientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
     auto p = std::make_unique<PdfCanvas>(fileName, size, turn, printer ? device.dpiX : 600);
-    if (!p->isActive()) throw AppError(u"\"%1\" に書き込めません。%2"_s.arg(fileName, p->why()));
+    if (!p->isActive())
+        throw FileWriteError(u"\"%1\" に書き込めません。%2"_s.arg(fileName, p->why()), fileName,
+                             p->why());
     return p;
 }
 

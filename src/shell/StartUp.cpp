@@ -51,7 +51,8 @@ int RunProgram(QApplication& app, const StartUpHooks& hooks) {
     try {
         std::unique_ptr<IShellDataModule> dbm =
             hooks.createDataModule ? hooks.createDataModule(*splash) : nullptr;
-        if (!dbm || dbm->Tag() != 0) return 0;
+        // A data module that did not start has said why; the start failed.
+        if (!dbm || dbm->Tag() != 0) return 1;
 
         TFrmMain main(dbm.get());
         if (hooks.mainWindowCreated) hooks.mainWindowCreated(main);

@@ -22,7 +22,8 @@ struct StartUpHooks {
     std::function<int()> runLoop;
 };
 
-// Returns the process exit code. A second copy ends at once with 0 and shows nothing.
+// Returns the process exit code: 1 when the start failed (after its message), else the message
+// loop's. A second copy ends at once with 0 and shows nothing.
 int RunProgram(QApplication& app, const StartUpHooks& hooks);
 
 }  // namespace qe

@@ -253,7 +253,7 @@ void ExportHinText(TFrmDbm& dbm, const HOutSettings& s, const CodeRange& range,
                    const QString& fileName) {
     const QByteArray bytes = HOutBytes(dbm, s, range);
     QString error;
-    if (!ReplaceFileBytes(fileName, bytes, &error)) throw AppError(error);
+    if (!ReplaceFileBytes(fileName, bytes, &error)) throw FileWriteError(fileName, error);
 }
 
 // ---- Import ----

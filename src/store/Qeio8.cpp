@@ -30,12 +30,15 @@ QByteArray nativePath(const QString& fileName) {
     return QFile::encodeName(fileName);
 }
 
+const QString kNotCreated = u"ファイル \"%1\" を作成できません。%2"_s;
+const QString kNotWritten = u"ファイル \"%1\" に書き込めません。%2"_s;
+
 }  // namespace
 
 RecordFile::RecordFile(const QString& fileName) : mName(fileName) {
     QString why;
     const std::optional<SaveTarget> target = ResolveSaveTarget(fileName, &why);
-    if (!target) throw AppError(UnwritableFileMessage(fileName, why));
+    if (!target) throw FileWriteError(fileName, why);
     mTarget = *target;
     mWork = mTarget.path + u".tmp"_s;
     const QByteArray work = nativePath(mWork);
@@ -43,29 +46,25 @@ RecordFile::RecordFile(const QString& fileName) : mName(fileName) {
     try {
         for (int attempt = 0; mFd < 0; ++attempt) {
             mFd = ::open(work.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-            if (mFd < 0) fail(u"ファイル \"%1\" を作成できません。%2"_s);
+            if (mFd < 0) fail(kNotCreated, WhyNotCreated(errno));
             if (const auto& opened = storeSteps().workFileOpened) opened();
             if (::flock(mFd, LOCK_EX | LOCK_NB) != 0) {
                 ::close(mFd);
                 mFd = -1;
-                throw AppError(
-                    u"ファイル \"%1\" を作成できません。他のプログラムが保存中です。"_s.arg(
-                        fileName));
+                fail(kNotCreated, u"他のプログラムが保存中です。"_s);
             }
             if (HeldFileIsAt(mFd, work)) break;
             ::close(mFd);
             mFd = -1;
             if (attempt == 8)
-                throw AppError(
-                    u"ファイル \"%1\" を作成できません。他のプログラムが保存中です。"_s.arg(
-                        fileName));
+                fail(kNotCreated, u"他のプログラムが保存中です。"_s);
         }
         held = true;
         // What a killed save left behind is written over. The work file may be one a killed save
         // left with other permissions: it gets the replaced file's, or a new file's of the user.
         if (::ftruncate(mFd, 0) != 0 ||
             ::fchmod(mFd, mode_t(mTarget.exists ? 0600 : NewFileMode())) != 0)
-            fail(u"ファイル \"%1\" を作成できません。%2"_s);
+            fail(kNotCreated, SystemErrorText(errno));
         mBuf.reserve(kFlushAt + 64 * kEstimateRecordSize);
     } catch (...) {
         // No destructor follows a failed constructor: the descriptor, and with it the lock, is
@@ -85,28 +84,19 @@ RecordFile::~RecordFile() {
     ::close(mFd);
 }
 
-void RecordFile::fail(const QString& what) const {
-    throw AppError(what.arg(mName, SystemErrorText(errno)));
+void RecordFile::fail(const QString& what, const QString& why) const {
+    throw FileWriteError(what.arg(mName, why), mName, why);
 }
 
 void RecordFile::flush() {
-    const char* at = mBuf.constData();
-    qsizetype left = mBuf.size();
-    while (left > 0) {
-        const ssize_t n = ::write(mFd, at, size_t(left));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) fail(u"ファイル \"%1\" に書き込めません。%2"_s);
-        at += n;
-        left -= n;
-    }
+    if (!WriteAllTo(mFd, mBuf)) fail(kNotWritten, SystemErrorText(errno));
     mBuf.resize(0);
 }
 
 void RecordFile::commit() {
     flush();
-    if (::fsync(mFd) != 0) fail(u"ファイル \"%1\" に書き込めません。%2"_s);
-    if (QString why; !MoveOverTarget(mWork, mTarget, &why))
-        throw AppError(u"ファイル \"%1\" に書き込めません。%2"_s.arg(mName, why));
+    if (::fsync(mFd) != 0) fail(kNotWritten, SystemErrorText(errno));
+    if (QString why; !MoveOverTarget(mWork, mTarget, &why)) fail(kNotWritten, why);
     mCommitted = true;
     // Work files of saves that were killed, of files of the same kind.
     if (const QFileInfo target(mTarget.path); !target.suffix().isEmpty())

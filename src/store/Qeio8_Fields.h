@@ -501,7 +501,8 @@ class RecordFile {
   private:
     static constexpr qsizetype kFlushAt = 1 << 20;
     void flush();
-    [[noreturn]] void fail(const QString& what) const;
+    // FileWriteError(what with the file's name and why).
+    [[noreturn]] void fail(const QString& what, const QString& why) const;
     QString mName;  // as the caller named it, for messages
     SaveTarget mTarget;
     QString mWork;

@@ -3,8 +3,11 @@
 #include <QApplication>
 #include <QDate>
 #include <QFile>
+#include <cerrno>
 
 #include "data/QETbl.h"
+#include "platform/FileReplace.h"
+#include "platform/SystemError.h"
 
 namespace qe::test {
 
@@ -45,7 +48,8 @@ void EditorTest::SetUp() {
     // The file writer is the store's; here a small stand-in whose content the test can read.
     misEngine().WriteEstimateFile = [this](const QString& fileName, TFrmMis& window) {
         ++mWrites;
-        if (mFailWrite) throw AppError(u"disk full"_s);
+        // As the store's writer fails on a full disk: naming its own work file.
+        if (mFailWrite) throw FileWriteError(fileName, SystemErrorText(ENOSPC));
         WriteAll(fileName,
                  "estimate " + window.Name().toUtf8() + " " + QByteArray::number(mWrites));
     };

@@ -99,13 +99,14 @@ TEST_F(EditorTest, FailedSaveKeepsTheOldFileAndTheChangedFlag) {
          false,
          TFrmMis::SaveResult::NotSaved,
          {u"このファイルは読み取り専用ファイルです。読み取り専用ファイルには保存できません。"_s}},
+        // Said once, naming the estimate rather than the work file the writer was writing.
         {"write failed",
          false,
          false,
          true,
          TFrmMis::SaveResult::Aborted,
-         {u"\r\ndisk full"_s,
-          u"ファイルの上書きに失敗しました。ワークファイルを作成できませんでした。"_s}},
+         {u"ファイル \"%1\" を作成できません。ディスクの空きが足りません。"_s.arg(
+             path(u"est.tq9"_s))}},
     };
     for (const auto& c : cases) {
         const QString file = path(u"est.tq9"_s);

@@ -3,16 +3,21 @@
 // user's own permissions and a replaced file keeps its own.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <functional>
+#include <optional>
 
 #include "platform/FileReplace.h"
 #include "platform/SafeTextFile.h"
 #include "platform/ScopeExit.h"
+#include "support/SmallDisk.h"
 #include "support/TestFiles.h"
+#include "support/Unprivileged.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -151,6 +156,118 @@ TEST(FileReplace, AWorkFileLeftByAKilledWriteIsRemovedAndOneBeingWrittenIsKept) 
     ASSERT_TRUE(ReplaceFileBytes(target, "newer"));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(leftovers[0])));
     EXPECT_EQ(test::readAll(target), "newer");
+}
+
+std::optional<ino_t> inodeOf(const QString& path) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return std::nullopt;
+    return st.st_ino;
+}
+
+// A replacement that keeps the previous version keeps it under its name without a byte copied
+// (the very file, by a second name or a rename where the system allows no hard link of it), so
+// that the target is never missing; another file under the kept name stops it untouched, and a
+// work file that cannot take the target's place leaves the target and the kept name as they
+// were.
+TEST(FileReplace, ThePreviousVersionIsKeptUnderItsNameWithoutACopy) {
+    struct Case {
+        const char* name;
+        std::function<void(const QString& target, const QString& kept, const QString& work)>
+            prepare;
+        bool asUser;  // an ordinary user may not link a file of root's it cannot write
+        KeptReplace result;
+        QByteArray target, kept;  // afterwards; kept empty: nothing at the kept name
+    };
+    const Case cases[] = {
+        {"the kept name free", {}, false, KeptReplace::Replaced, "new", "old"},
+        {"a second name of the target left at the kept name",
+         [](const QString& target, const QString& kept, const QString&) {
+             ASSERT_EQ(
+                 ::link(QFile::encodeName(target).constData(), QFile::encodeName(kept).constData()),
+                 0);
+         },
+         false, KeptReplace::Replaced, "new", "old"},
+        {"another file at the kept name",
+         [](const QString&, const QString& kept, const QString&) {
+             test::writeFile(kept, "older");
+         },
+         false, KeptReplace::KeptExists, "old", "older"},
+        {"no work file",
+         [](const QString&, const QString&, const QString& work) { QFile::remove(work); }, false,
+         KeptReplace::NotReplaced, "old", ""},
+        {"no hard link allowed", {}, true, KeptReplace::Replaced, "new", "old"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+        const QString target = dir.filePath(u"est.tq9"_s),
+                      kept = dir.filePath(u"~=変更前_est.tq9"_s);
+        const QString work = dir.filePath(u"~=est.tq9"_s);
+        test::writeFile(target, "old");
+        ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0644), 0);
+        const std::optional<ino_t> old = inodeOf(target);
+        const std::optional<SaveTarget> resolved = ResolveSaveTarget(target);
+        ASSERT_TRUE(resolved);
+        std::optional<test::Unprivileged> user;
+        if (c.asUser) {
+            if (::geteuid() != 0) continue;  // no file of another user to be had
+            user.emplace();
+            ASSERT_TRUE(user->ok());
+        }
+        test::writeFile(work, "new");
+        if (c.prepare) c.prepare(target, kept, work);
+        QString why;
+        EXPECT_EQ(ReplaceKeepingPrevious(work, *resolved, kept, &why), c.result);
+        EXPECT_EQ(test::readAll(target), c.target);
+        EXPECT_EQ(QFileInfo::exists(kept), !c.kept.isEmpty());
+        if (!c.kept.isEmpty()) {
+            EXPECT_EQ(test::readAll(kept), c.kept);
+        }
+        if (c.result == KeptReplace::Replaced) {
+            EXPECT_EQ(inodeOf(kept), old);
+            EXPECT_FALSE(QFileInfo::exists(work));
+        } else {
+            EXPECT_EQ(inodeOf(target), old);
+        }
+        if (c.result == KeptReplace::NotReplaced) {
+            EXPECT_FALSE(why.isEmpty());
+        }
+    }
+}
+
+// Every route of a replacement onto a full disk says so, and leaves the old file and nothing
+// beside it.
+TEST(FileReplace, AFullDiskIsSaidAsSuchAndLeavesTheOldFileAlone) {
+    test::SmallDisk disk(256 * 1024);
+    if (!disk.ok()) GTEST_SKIP() << disk.reason();
+    const QString target = disk.filePath(u"a.dat"_s);
+    test::writeFile(target, "old");
+    ASSERT_TRUE(disk.leave(0));
+    const QByteArray bytes(100 * 1000, 'x');
+    const QString full = u"ディスクの空きが足りません。"_s;
+
+    QString why;
+    EXPECT_FALSE(ReplaceFileBytes(target, bytes, &why));
+    EXPECT_EQ(why, full);
+    {
+        // A writer that writes through the device learns of the failure at the commit.
+        ReplacingFile file(target);
+        ASSERT_TRUE(file.isOpen());
+        file.device().write(bytes);
+        EXPECT_FALSE(file.commit());
+        EXPECT_EQ(file.why(), full);
+    }
+    try {
+        SaveTextLines(target, QStringList(2000, u"行の文字"_s));
+        ADD_FAILURE() << "written";
+    } catch (const FileWriteError& e) {
+        EXPECT_EQ(e.fileName(), target);
+        EXPECT_EQ(e.message(), UnwritableFileMessage(target, full));
+    }
+    EXPECT_EQ(test::readAll(target), "old");
+    EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{u".filler"_s, u"a.dat"_s}));
 }
 
 }  // namespace

@@ -159,9 +159,9 @@ TEST_P(BadSettingsFile, TheProgramSaysWhichFileAndEndsWithoutStarting) {
     clock.start();
     ::test::Child program(u"program"_s,
                           {home(), config(), GetParam().asUser ? u"user"_s : QString()});
-    EXPECT_EQ(program.finish(10000), 0) << program.output().toStdString();
+    EXPECT_EQ(program.finish(10000), 1) << program.output().toStdString();
     EXPECT_LT(clock.elapsed(), 10000);
-    EXPECT_EQ(program.output(), u"message "_s + EscapedText(refusal()) + u"\nended 0\n"_s);
+    EXPECT_EQ(program.output(), u"message "_s + EscapedText(refusal()) + u"\nended 1\n"_s);
     expectUntouched();
 }
 

@@ -124,17 +124,10 @@ class KilledRun : public test::DataModuleTest {
     }
 
     void writeSmallEstimateAndLayout() {
-        test::EstimateFixture est(dbm());
-        est.amountLine(0, u"100"_s, {}, {{u"fMei"_s, u"LINE"_s}});
-        WriteEstimateFileV9(path(u"a.tq9"_s), nullptr, est.window().TblKen(), est.window().TblMei(),
-                            est.window().TblKbn());
+        test::WriteSmallEstimate(dbm(), path(u"a.tq9"_s));
         writeLayout();
     }
-    void writeLayout() {
-        test::ProLayout layout;
-        layout.label(1, 1, u"PLACED"_s, 100, 200, 500, 60);
-        ASSERT_TRUE(layout.save(path(u"a.rp8"_s)));
-    }
+    void writeLayout() { test::WriteSmallLayout(path(u"a.rp8"_s)); }
 
     QTemporaryDir mDir;
 };

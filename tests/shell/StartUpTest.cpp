@@ -107,7 +107,7 @@ TEST(RunProgram, AFailedDataModuleNeverCreatesTheMainWindow) {
         return std::unique_ptr<IShellDataModule>(std::move(dbm));
     };
     hooks.mainWindowCreated = [&](TFrmMain&) { mainCreated = true; };
-    EXPECT_EQ(RunProgram(*qApp, hooks), 0);
+    EXPECT_EQ(RunProgram(*qApp, hooks), 1);  // the start failed after its message
     EXPECT_FALSE(mainCreated);
     EXPECT_EQ(FrmSpr, nullptr);
     SingleInstance next;  // the lock is released

@@ -1,14 +1,32 @@
 #include "ToolRuns.h"
 
+#include <gtest/gtest.h>
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 
+#include "store/Qeio8.h"
+#include "support/EstimateFixture.h"
+#include "support/ReportFormFixture.h"
 #include "support/Unprivileged.h"
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace qe::test {
+
+void WriteSmallEstimate(TFrmDbm& dbm, const QString& estimate) {
+    EstimateFixture est(dbm);
+    est.amountLine(0, u"100"_s, {}, {{u"fMei"_s, u"LINE"_s}});
+    WriteEstimateFileV9(estimate, nullptr, est.window().TblKen(), est.window().TblMei(),
+                        est.window().TblKbn());
+}
+
+void WriteSmallLayout(const QString& layout) {
+    ProLayout l;
+    l.label(1, 1, u"PLACED"_s, 100, 200, 500, 60);
+    ASSERT_TRUE(l.save(layout));
+}
 
 std::vector<ToolCommand> EstimateTools(const QString& estimate, const QString& layout,
                                        const QString& out) {
@@ -45,6 +63,7 @@ ToolRun RunTool(const ToolCommand& tool, const ToolEnv& env, int timeoutMs) {
     }
     r.ms = clock.elapsed();
     r.err = QString::fromUtf8(p.readAllStandardError());
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
     return r;
 }
 

@@ -5,7 +5,16 @@
 #include <QStringList>
 #include <vector>
 
+namespace qe {
+class TFrmDbm;
+}
+
 namespace qe::test {
+
+// A small estimate of one line, written by the program's writer, and a layout of one label, as
+// the tools' runs read them.
+void WriteSmallEstimate(TFrmDbm& dbm, const QString& estimate);
+void WriteSmallLayout(const QString& layout);
 
 struct ToolCommand {
     const char* name;
@@ -27,6 +36,7 @@ struct ToolEnv {
 struct ToolRun {
     int status = -1;  // -1: killed, crashed or not ended in time
     QString err;      // standard error
+    QString out;      // standard output
     qint64 ms = 0;
 };
 

@@ -31,6 +31,7 @@
 #include "support/EstimateFixture.h"
 #include "support/MessageScript.h"
 #include "support/QtPrint.h"
+#include "support/SmallDisk.h"
 #include "support/TestFiles.h"
 
 using namespace qe;
@@ -1009,6 +1010,34 @@ TEST_F(UndoTest, ADamagedOrMissingSnapshotChangesNothing) {
     FakeEstimate window(*FrmDbm, u"FrmMis"_s);
     EXPECT_THROW(RestoreUndoSnapshot(window), AppError);
     EXPECT_EQ(state(), after);
+}
+
+// A backup copy onto a full disk says so, naming the copy; the copy before it stays whole and
+// nothing is left beside it.
+TEST_F(UndoTest, ABackupCopyOntoAFullDiskSaysSoNamingTheCopy) {
+    test::SmallDisk disk(1 << 20);
+    if (!disk.ok()) GTEST_SKIP() << disk.reason();
+    const QString savedDir = gBackupDir;
+    const ScopeExit putBack([&] { gBackupDir = savedDir; });
+    gBackupDir = disk.path() + u'/';
+    FakeEstimate window(*FrmDbm, u"FrmMis"_s);
+    window.backUpFName = u"見積A 0102_030405"_s;
+    const QString copy = BackupCopyFile(window.backUpFName);
+    SaveBackupCopy(window, u"FrmMis"_s);
+    const QByteArray before = readAll(copy);
+    ASSERT_TRUE(disk.leave(0));
+    setLineText(u"FrmMis"_s, 1, 1, u"fMTan"_s, u"4321"_s);
+    try {
+        SaveBackupCopy(window, u"FrmMis"_s);
+        ADD_FAILURE() << "written";
+    } catch (const FileWriteError& e) {
+        EXPECT_EQ(e.fileName(), copy);
+        EXPECT_EQ(e.message(),
+                  u"ファイル \"%1\" に書き込めません。ディスクの空きが足りません。"_s.arg(copy));
+    }
+    EXPECT_EQ(readAll(copy), before);
+    EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{u".filler"_s, QFileInfo(copy).fileName()}));
 }
 
 // While nothing was written since the backup copy, the snapshot is that copy under a second

@@ -185,13 +185,15 @@ void TFrmMis::UndoSaveLog(const SaveLogEntry& entry) {
 }
 
 // The steps both save commands share once the header is posted: pending rows, the read-only
-// refusal, the history row, the items in use and the file itself.
+// refusal, the question about texts the file cannot hold, the history row, the items in use,
+// the file itself and the window's texts as the file holds them.
 TFrmMis::SaveResult TFrmMis::writeEstimateTo(const QString& target, bool saveAs) {
     postPendingRows();
     if (readOnlyFile(target)) {
         Msg::error(kReadOnly);
         return SaveResult::NotSaved;
     }
+    if (!confirmUnfitTexts()) return SaveResult::NotSaved;
     const SaveLogEntry logged = WriteSaveLog();
     misEngine().GridDataToFileMod(*this);
     misEngine().SetKouFlgAll(misNo());
@@ -200,6 +202,7 @@ TFrmMis::SaveResult TFrmMis::writeEstimateTo(const QString& target, bool saveAs)
         UndoSaveLog(logged);
         return SaveResult::Aborted;
     }
+    showSavedTexts();
     return SaveResult::Saved;
 }
 

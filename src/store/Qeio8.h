@@ -3,6 +3,8 @@
 // IEstimateContext its caller passes, so everything here runs without a window.
 #pragma once
 #include <QString>
+#include <QStringList>
+#include <vector>
 
 namespace qe {
 
@@ -32,6 +34,24 @@ void WriteEstimateFileV9(const QString& fileName, IEstimateContext& window);
 // behind under key. editorState, when given, receives the window state of the header record.
 int ReadEstimateFileV9(const QString& fileName, const QString& key,
                        EstimateEditorState* editorState = nullptr);
+
+// A text of an estimate that its file cannot hold whole: where it is and the characters of
+// it that CP932 has no code for, which the file holds as "?".
+struct UnfitEstimateText {
+    enum class Place { Header, Line, Memo, MemoTitle, ReportName };
+    Place place;
+    QString field;  // the table's field; empty for a memo title
+    int kouNo = 0;  // Line: its construction item
+    int gyoNo = 0;  // Line: its line number; Memo, MemoTitle: the page from 0; ReportName: slot
+    QStringList characters;
+};
+// Such texts of the estimate of window, in the order of its file.
+std::vector<UnfitEstimateText> FindUnfitEstimateTexts(IEstimateContext& window);
+// Every text of the estimate of window that its file gives back otherwise (a character CP932
+// holds under another's code, 〜 as ～; one it has no code for as "?") takes that form in the
+// work tables, without events, and the window's cursors read their rows again. True when any
+// text changed.
+bool TakeFileFormOfTexts(IEstimateContext& window);
 
 // Undo snapshot n (1: before the last bulk change, 2: just before an undo).
 QString UndoSnapshotFile(int n);

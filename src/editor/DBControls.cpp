@@ -385,7 +385,7 @@ bool TDBMemo::viewportEvent(QEvent* event) {
 // What is typed or pasted into the memo goes in only when CP932 holds it, cleaned of control
 // characters; the memo stays as it was otherwise.
 void TDBMemo::keyPressEvent(QKeyEvent* event) {
-    if (!isReadOnly() && RefuseUnfit(event->text())) {
+    if (!isReadOnly() && RefuseUnfit(this, event->text())) {
         event->accept();
         return;
     }
@@ -393,7 +393,7 @@ void TDBMemo::keyPressEvent(QKeyEvent* event) {
 }
 
 void TDBMemo::inputMethodEvent(QInputMethodEvent* event) {
-    if (!isReadOnly() && RefuseUnfit(event->commitString())) {
+    if (!isReadOnly() && RefuseUnfit(this, event->commitString())) {
         QInputMethodEvent withoutCommit(event->preeditString(), event->attributes());
         QPlainTextEdit::inputMethodEvent(&withoutCommit);
         return;
@@ -404,7 +404,7 @@ void TDBMemo::inputMethodEvent(QInputMethodEvent* event) {
 void TDBMemo::insertFromMimeData(const QMimeData* source) {
     if (isReadOnly() || !source || !source->hasText()) return;
     const QString text = source->text();
-    if (RefuseUnfit(text)) return;
+    if (RefuseUnfit(this, text)) return;
     textCursor().insertText(MemoText(text));
     ensureCursorVisible();
 }

@@ -50,6 +50,8 @@ class QToolButton;
 
 namespace qe {
 enum class ReportKind : int;
+struct UnfitEstimateText;
+class EstimateTexts;
 }
 
 class TFrmMis : public QWidget, public qe::IEstimateContext {
@@ -563,9 +565,9 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     SaveResult writeEstimateTo(const QString& target, bool saveAs);
     // Before a save: names the texts the file cannot hold whole and asks whether to write
     // them as "?"; false (after saying nothing was saved) when the answer is No.
-    bool confirmUnfitTexts();
+    bool confirmUnfitTexts(const std::vector<qe::UnfitEstimateText>& unfit);
     // After a save: the texts take the form the file gives back.
-    void showSavedTexts();
+    void showSavedTexts(qe::EstimateTexts& texts);
     // What the cover calls a header field.
     QString coverCaption(const QString& field);
     void postPendingRows();

@@ -19,6 +19,7 @@
 #include "platform/Msg.h"
 #include "platform/ScopeExit.h"
 #include "platform/Trash.h"
+#include "store/Qeio8.h"
 #include "widgets/Choosers.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -193,7 +194,8 @@ TFrmMis::SaveResult TFrmMis::writeEstimateTo(const QString& target, bool saveAs)
         Msg::error(kReadOnly);
         return SaveResult::NotSaved;
     }
-    if (!confirmUnfitTexts()) return SaveResult::NotSaved;
+    EstimateTexts texts(*this);
+    if (!confirmUnfitTexts(texts.Unfit())) return SaveResult::NotSaved;
     const SaveLogEntry logged = WriteSaveLog();
     misEngine().GridDataToFileMod(*this);
     misEngine().SetKouFlgAll(misNo());
@@ -202,7 +204,8 @@ TFrmMis::SaveResult TFrmMis::writeEstimateTo(const QString& target, bool saveAs)
         UndoSaveLog(logged);
         return SaveResult::Aborted;
     }
-    showSavedTexts();
+    // The file is saved whatever befalls the showing of it (which says so).
+    runGuarded([&] { showSavedTexts(texts); });
     return SaveResult::Saved;
 }
 

@@ -47,9 +47,8 @@ QString TFrmMis::coverCaption(const QString& field) {
     return it == captions.end() ? field : it->second;
 }
 
-bool TFrmMis::confirmUnfitTexts() {
+bool TFrmMis::confirmUnfitTexts(const std::vector<UnfitEstimateText>& unfit) {
     using Place = UnfitEstimateText::Place;
-    const std::vector<UnfitEstimateText> unfit = FindUnfitEstimateTexts(*this);
     if (unfit.empty()) return true;
     QStringList places;
     for (size_t i = 0; i < unfit.size() && i < kListed; ++i) {
@@ -83,10 +82,10 @@ bool TFrmMis::confirmUnfitTexts() {
     return false;
 }
 
-void TFrmMis::showSavedTexts() {
+void TFrmMis::showSavedTexts(EstimateTexts& texts) {
     for (int tab = 0; tab < TabCtl1->count() && tab < 2; ++tab)
         TabCtl1->setTabText(tab, fromCp932(toCp932(TabCtl1->tabText(tab))));
-    if (!TakeFileFormOfTexts(*this)) return;
+    if (!texts.TakeFileForm()) return;
     // The window's own memo cursor and the tree read the texts again too.
     if (mTblMem.Active() && !mTblMem.Editing()) mTblMem.Refresh();
     BuildTree();

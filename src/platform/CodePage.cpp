@@ -228,6 +228,21 @@ QStringList unfitCp932(QStringView text) {
     return out;
 }
 
+Cp932Fit cp932FitUtf8(std::string_view utf8) {
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+    const auto* end = p + utf8.size();
+    while (p != end && *p < 0x80) ++p;
+    if (p == end) return Cp932Fit::Whole;
+    const Tables& t = tables();
+    Cp932Fit fit = Cp932Fit::Whole;
+    while (p != end) {
+        const uint32_t cp = nextUtf8(p, end);
+        if (!fits(t, cp)) return Cp932Fit::Unfit;
+        if (t.order[cp] != t.enc[cp]) fit = Cp932Fit::Changed;  // a second code point
+    }
+    return fit;
+}
+
 QString nameCharacters(const QStringList& characters) {
     QStringList named;
     for (const QString& c : characters) {

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <string_view>
 
 namespace qe {
 
@@ -23,6 +24,10 @@ bool fitsCp932(QStringView text);
 // The characters of the text that CP932 cannot hold, each once, in the order they first
 // appear; a character outside the BMP is one entry, so is a lone surrogate.
 QStringList unfitCp932(QStringView text);
+// How CP932 holds a UTF-8 text: as it is; as other characters (a second code point of a
+// character, 〜 read back as ～); or not whole (a character written as '?').
+enum class Cp932Fit { Whole, Changed, Unfit };
+Cp932Fit cp932FitUtf8(std::string_view utf8);
 // Characters as messages name them, each with its code point, which says what an invisible
 // one (a combining mark) is: 「한」(U+D55C)、「😀」(U+1F600).
 QString nameCharacters(const QStringList& characters);

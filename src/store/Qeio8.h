@@ -4,6 +4,7 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <vector>
 
 namespace qe {
@@ -45,13 +46,29 @@ struct UnfitEstimateText {
     int gyoNo = 0;  // Line: its line number; Memo, MemoTitle: the page from 0; ReportName: slot
     QStringList characters;
 };
-// Such texts of the estimate of window, in the order of its file.
-std::vector<UnfitEstimateText> FindUnfitEstimateTexts(IEstimateContext& window);
-// Every text of the estimate of window that its file gives back otherwise (a character CP932
-// holds under another's code, 〜 as ～; one it has no code for as "?") takes that form in the
-// work tables, without events, and the window's cursors read their rows again. True when any
-// text changed.
-bool TakeFileFormOfTexts(IEstimateContext& window);
+// The texts of the estimate of window whose file form differs from the tables', read before a
+// save: those the file cannot hold whole, in the order of the file, for the question; and
+// those it holds as other characters too (〜 as ～), which take that form after the save.
+class EstimateTexts {
+  public:
+    explicit EstimateTexts(IEstimateContext& window);
+    const std::vector<UnfitEstimateText>& Unfit() const { return mUnfit; }
+    // Once the file is written: the texts take the form it gives them back, in the work
+    // tables, without events, and the window's cursors read their rows again. True when any
+    // text changed.
+    bool TakeFileForm();
+
+  private:
+    struct Change {
+        db::Table* table;
+        QString field;
+        int64_t row;
+        QString text;
+    };
+    IEstimateContext& mWindow;
+    std::vector<UnfitEstimateText> mUnfit;
+    std::vector<Change> mChanges;
+};
 
 // Undo snapshot n (1: before the last bulk change, 2: just before an undo).
 QString UndoSnapshotFile(int n);

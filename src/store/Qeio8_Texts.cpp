@@ -46,23 +46,21 @@ QStringList lineTextNames() {
     return v.names << u"fURL"_s;
 }
 
-bool isAscii(std::string_view utf8) {
-    for (const char c : utf8)
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
-    return true;
-}
-
 // The text as the file gives it back: what it is written as, read again.
 QString fileForm(const QString& text) {
     return fromCp932(toCp932(text));
 }
 
-// Every text slot of the estimate of window, with where it is: found(place, field, kouNo,
-// gyoNo, text, bookmark of its row). ASCII texts, which every slot holds as they are, are
-// passed over.
-using TextVisit = std::function<void(UnfitEstimateText::Place, const QString& field, int kouNo,
-                                     int gyoNo, const QString& text, db::Table* table,
-                                     const db::Bookmark& row)>;
+Cp932Fit fitOf(const QString& text) {
+    return cp932FitUtf8(text.toUtf8().toStdString());
+}
+
+// Every text slot of the estimate of window that the file holds otherwise than the tables:
+// found(place, field, kouNo, gyoNo, text, how, its table and row). Most texts are held as they
+// are, and are judged on their stored bytes without being converted.
+using TextVisit =
+    std::function<void(UnfitEstimateText::Place, const QString& field, int kouNo, int gyoNo,
+                       const QString& text, Cp932Fit fit, db::Table* table, int64_t row)>;
 
 void visitTexts(IEstimateContext& window, const TextVisit& found) {
     using Place = UnfitEstimateText::Place;
@@ -70,7 +68,8 @@ void visitTexts(IEstimateContext& window, const TextVisit& found) {
     db::Table& header = window.TblKen();
     for (const QString& name : headerTextNames()) {
         const QString text = header.FieldByName(name).AsString();
-        if (!text.isEmpty()) found(Place::Header, name, 0, 0, text, &header, header.GetBookmark());
+        if (const Cp932Fit fit = fitOf(text); fit != Cp932Fit::Whole)
+            found(Place::Header, name, 0, 0, text, fit, &header, header.GetBookmark().rowId);
     }
 
     db::Table& lines = window.TblMei();
@@ -84,74 +83,74 @@ void visitTexts(IEstimateContext& window, const TextVisit& found) {
         for (int c = 0; c < kouNo; ++c) {
             if (rows.IsNull(c)) continue;
             const std::string_view bytes = rows.Bytes(c);
-            if (bytes.empty() || isAscii(bytes)) continue;
+            const Cp932Fit fit = cp932FitUtf8(bytes);
+            if (fit == Cp932Fit::Whole) continue;
             found(Place::Line, texts[c], rows.Integer(kouNo), rows.Integer(gyoNo),
-                  QString::fromUtf8(bytes.data(), qsizetype(bytes.size())), &lines,
-                  db::Bookmark{rows.RowId()});
+                  QString::fromUtf8(bytes.data(), qsizetype(bytes.size())), fit, &lines,
+                  rows.RowId());
         }
     }
 
     db::Table& memo = FrmDbm->TblMem;
     auto memoRows = OwnCursor(memo);
-    for (int page = 0; page <= 1; ++page)
-        if (memoRows->FindKey({key, page}))
-            found(Place::Memo, u"fMemo"_s, 0, page, memoRows->FieldByName(u"fMemo"_s).AsString(),
-                  &memo, memoRows->GetBookmark());
+    for (int page = 0; page <= 1; ++page) {
+        if (!memoRows->FindKey({key, page})) continue;
+        const QString text = memoRows->FieldByName(u"fMemo"_s).AsString();
+        if (const Cp932Fit fit = fitOf(text); fit != Cp932Fit::Whole)
+            found(Place::Memo, u"fMemo"_s, 0, page, text, fit, &memo,
+                  memoRows->GetBookmark().rowId);
+    }
 }
 
 }  // namespace
 
 }  // namespace store
 
-std::vector<UnfitEstimateText> FindUnfitEstimateTexts(IEstimateContext& window) {
+EstimateTexts::EstimateTexts(IEstimateContext& window) : mWindow(window) {
     using namespace store;
     using Place = UnfitEstimateText::Place;
-    std::vector<UnfitEstimateText> out;
-    auto add = [&](Place place, const QString& field, int kouNo, int gyoNo, const QString& text) {
-        if (fitsCp932(text)) return;
-        out.push_back({place, field, kouNo, gyoNo, unfitCp932(text)});
+    auto unfit = [&](Place place, const QString& field, int kouNo, int gyoNo,
+                     const QString& text) {
+        mUnfit.push_back({place, field, kouNo, gyoNo, unfitCp932(text)});
     };
     visitTexts(window, [&](Place place, const QString& field, int kouNo, int gyoNo,
-                           const QString& text, db::Table*, const db::Bookmark&) {
-        add(place, field, kouNo, gyoNo, text);
+                           const QString& text, Cp932Fit fit, db::Table* table, int64_t row) {
+        if (fit == Cp932Fit::Unfit) unfit(place, field, kouNo, gyoNo, text);
+        mChanges.push_back({table, field, row, fileForm(text)});
     });
     const EstimateEditorState state = window.editorState();
-    add(Place::MemoTitle, {}, 0, 0, state.gMem1Str);
-    add(Place::MemoTitle, {}, 0, 1, state.gMem2Str);
+    if (!fitsCp932(state.gMem1Str)) unfit(Place::MemoTitle, {}, 0, 0, state.gMem1Str);
+    if (!fitsCp932(state.gMem2Str)) unfit(Place::MemoTitle, {}, 0, 1, state.gMem2Str);
     auto names = OwnCursor(FrmDbm->TblRep);
     names->SetRange({window.misNo()}, {window.misNo()});
-    for (; !names->Eof(); names->Next())
-        add(Place::ReportName, u"fName"_s, 0, names->FieldByName(u"fGyoNo"_s).AsInteger(),
-            names->FieldByName(u"fName"_s).AsString());
-    return out;
+    for (; !names->Eof(); names->Next()) {
+        const QString name = names->FieldByName(u"fName"_s).AsString();
+        if (!fitsCp932(name))
+            unfit(Place::ReportName, u"fName"_s, 0, names->FieldByName(u"fGyoNo"_s).AsInteger(),
+                  name);
+    }
 }
 
-bool TakeFileFormOfTexts(IEstimateContext& window) {
+bool EstimateTexts::TakeFileForm() {
     using namespace store;
-    // By table, then field: the rows and their texts in the file's form.
-    struct Change {
-        db::Bookmark row;
-        QString text;
-    };
-    std::map<db::Table*, std::map<QString, std::vector<Change>>> changes;
-    visitTexts(window, [&](UnfitEstimateText::Place, const QString& field, int, int,
-                           const QString& text, db::Table* table, const db::Bookmark& row) {
-        const QString saved = fileForm(text);
-        if (saved != text) changes[table][field].push_back({row, saved});
-    });
-    for (auto& [table, fields] : changes) {
+    if (mChanges.empty()) return false;
+    // By table, then field: one update statement for each.
+    std::map<db::Table*, std::map<QString, std::vector<const Change*>>> byTable;
+    for (const Change& c : mChanges) byTable[c.table][c.field].push_back(&c);
+    for (const auto& [table, fields] : byTable) {
         const auto own = OwnCursor(*table);
         db::BulkWrite bulk(table->GetDatabase(), {table->TableName()});
         for (const auto& [field, rows] : fields) {
             db::BulkUpdate update(*own, {field});
-            for (const Change& c : rows) update(c.row, {c.text});
+            for (const Change* c : rows) update(db::Bookmark{c->row}, {c->text});
         }
         bulk.Commit();
     }
     // The window's cursors, and the grids and edits bound to them, read the rows again.
-    for (auto& [table, fields] : changes)
+    for (const auto& [table, fields] : byTable)
         if (table->Active() && !table->Editing()) table->Refresh();
-    return !changes.empty();
+    mChanges.clear();
+    return true;
 }
 
 }  // namespace qe

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QValidator>
 
 #include "platform/CodePage.h"
@@ -34,7 +35,7 @@ class Cp932Validator : public QValidator {
         // Only a change by the user is marked modified while it is validated.
         if (!mEdit->isModified()) return Acceptable;
         QString kept = OneLineText(input);
-        if (RefuseUnfit(kept, mLast)) return Invalid;
+        if (RefuseUnfit(mEdit, kept, mLast)) return Invalid;
         if (kept != input) {
             pos = int(OneLineText(QStringView(input).left(pos)).size());
             input = std::move(kept);
@@ -45,6 +46,19 @@ class Cp932Validator : public QValidator {
   private:
     QLineEdit* mEdit;
     QString mLast;
+};
+
+// The field keeps the keyboard while the refusal is shown: the box's taking the focus is no
+// leaving of the field (a grid's cell would close, a cover field would run its exit rules),
+// and the focus comes back to it afterwards.
+class KeepField : public QObject {
+  public:
+    explicit KeepField(QWidget* field) : QObject(field) { field->installEventFilter(this); }
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        return event->type() == QEvent::FocusOut;
+    }
 };
 
 }  // namespace
@@ -85,7 +99,7 @@ QString UnfitCharactersText(const QStringList& characters) {
     return u"\r\n"_s + nameCharacters(characters) + u" は使用できない文字です"_s;
 }
 
-bool RefuseUnfit(QStringView text, QStringView before) {
+bool RefuseUnfit(QWidget* field, QStringView text, QStringView before) {
     if (fitsCp932(text)) return false;
     const QStringList had = unfitCp932(before);
     QStringList brought;
@@ -94,7 +108,12 @@ bool RefuseUnfit(QStringView text, QStringView before) {
     if (brought.isEmpty()) return false;
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
-        [text = UnfitCharactersText(brought)] { Msg::warning(text); }, Qt::QueuedConnection);
+        [field = QPointer<QWidget>(field), text = UnfitCharactersText(brought)] {
+            const QPointer<KeepField> keep(field ? new KeepField(field) : nullptr);
+            Msg::warning(text);
+            delete keep.data();
+        },
+        Qt::QueuedConnection);
     return true;
 }
 

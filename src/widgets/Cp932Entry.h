@@ -26,9 +26,9 @@ QString MemoText(QStringView text);
 
 // "「한」(U+D55C) は使用できない文字です", with "\r\n" before it as the program's messages begin.
 QString UnfitCharactersText(const QStringList& characters);
-// True when text holds a character CP932 cannot hold that `before` did not hold; the refusal
-// is then shown once the event that brought it is over, so that the field is whole again
-// first.
-bool RefuseUnfit(QStringView text, QStringView before = {});
+// True when text, put into field, holds a character CP932 cannot hold that `before` did not
+// hold; the refusal is then shown once the event that brought it is over, so that the field
+// is whole again first, and the field keeps the keyboard meanwhile.
+bool RefuseUnfit(QWidget* field, QStringView text, QStringView before = {});
 
 }  // namespace qe

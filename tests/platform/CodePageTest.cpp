@@ -120,6 +120,20 @@ TEST(CodePage, ListsEachCharacterItCannotHoldOnceInOrder) {
               u"「한」(U+D55C)、「😀」(U+1F600)、「\u0301」(U+0301)"_s);
 }
 
+TEST(CodePage, TellsWhetherAUtf8TextComesBackFromItsFileAsItIs) {
+    const std::pair<const char16_t*, Cp932Fit> cases[] = {
+        {u"", Cp932Fit::Whole},          {u"abc", Cp932Fit::Whole},
+        {u"見積ｱ～①", Cp932Fit::Whole},  {u"4月〜6月", Cp932Fit::Changed},
+        {u"¥100", Cp932Fit::Changed},    {u"〜한", Cp932Fit::Unfit},
+        {u"a😀", Cp932Fit::Unfit},       {u"e\u0301", Cp932Fit::Unfit},
+    };
+    for (const auto& [text, fit] : cases) {
+        const QByteArray utf8 = QString::fromUtf16(text).toUtf8();
+        EXPECT_EQ(cp932FitUtf8(utf8.toStdString()), fit) << utf8.constData();
+    }
+    EXPECT_EQ(cp932FitUtf8("\xE3\x81"), Cp932Fit::Unfit);  // a cut sequence
+}
+
 // The table store's indexes were built when the second code points had no code: they keep
 // their place in its order.
 TEST(CodePage, TheStoresOrderKeepsTheSecondCodePointsWhereTheyWere) {

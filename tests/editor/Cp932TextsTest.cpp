@@ -33,17 +33,7 @@ QString header(TFrmMis* w, const QString& field) {
 class Cp932TextsTest : public EditorTest {
   protected:
     void addLine(TFrmMis& w, int gyoNo, const QString& name) {
-        db::Table& mei = dbm().TblMei;
-        mei.Open();
-        mei.Append();
-        mei.FieldByName(u"fMisNo"_s).SetAsString(w.Name());
-        mei.FieldByName(u"fKouNo"_s).SetAsInteger(0);
-        mei.FieldByName(u"fGyoNo"_s).SetAsInteger(gyoNo);
-        mei.FieldByName(u"fGyoKu"_s).SetAsInteger(0);
-        mei.FieldByName(u"fHinCD"_s).SetAsString(u"1001"_s);
-        mei.FieldByName(u"fMei"_s).SetAsString(name);
-        mei.Post();
-        mei.Close();
+        AddLine(w, gyoNo, 0, u"1001"_s, {{u"fMei"_s, name}});
     }
     QString lineName(TFrmMis& w, int gyoNo) {
         db::Table mei(dbm().DbPrv, u"M9MEISAI.DB"_s);

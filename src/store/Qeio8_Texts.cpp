@@ -52,7 +52,8 @@ QString fileForm(const QString& text) {
 }
 
 Cp932Fit fitOf(const QString& text) {
-    return cp932FitUtf8(text.toUtf8().toStdString());
+    const QByteArray utf8 = text.toUtf8();
+    return cp932FitUtf8(std::string_view(utf8.constData(), size_t(utf8.size())));
 }
 
 // Every text slot of the estimate of window that the file holds otherwise than the tables:

@@ -177,6 +177,15 @@ int main(int argc, char** argv) {
             scan(u"FrmMis"_s);
             rawWrite(raw, bytes);
         });
+    // What a save adds to the write: the texts the file holds otherwise looked for before it
+    // and put back in the file's form after it (here none, as in most saves).
+    report(
+        "save_texts_vs_write_tq9",
+        [&] {
+            EstimateTexts texts(window);
+            if (!texts.Unfit().empty() || texts.TakeFileForm()) std::abort();
+        },
+        [&] { WriteEstimateFileV9(file, window); });
     report(
         "read_tq9", [&] { ReadEstimateFileV9(file, u"FrmMis_1"_s); },
         [&] {

@@ -3,7 +3,9 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -16,6 +18,7 @@
 #include "db/Field.h"
 #include "db/Table.h"
 #include "platform/Msg.h"
+#include "widgets/Cp932Entry.h"
 
 namespace qe {
 
@@ -69,6 +72,7 @@ void followSource(Control* c, db::DataSource* source, const QString& fieldName) 
 
 TDBEdit::TDBEdit(db::DataSource* source, const QString& fieldName, QWidget* parent)
     : QLineEdit(parent), mSource(source), mFieldName(fieldName) {
+    GuardCp932(this);
     connect(this, &QLineEdit::textEdited, this, &TDBEdit::typed);
     followSource(this, source, fieldName);
     Refresh();
@@ -378,10 +382,37 @@ bool TDBMemo::viewportEvent(QEvent* event) {
     return QPlainTextEdit::viewportEvent(event);
 }
 
+// What is typed or pasted into the memo goes in only when CP932 holds it, cleaned of control
+// characters; the memo stays as it was otherwise.
+void TDBMemo::keyPressEvent(QKeyEvent* event) {
+    if (!isReadOnly() && RefuseUnfit(this, event->text())) {
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void TDBMemo::inputMethodEvent(QInputMethodEvent* event) {
+    if (!isReadOnly() && RefuseUnfit(this, event->commitString())) {
+        QInputMethodEvent withoutCommit(event->preeditString(), event->attributes());
+        QPlainTextEdit::inputMethodEvent(&withoutCommit);
+        return;
+    }
+    QPlainTextEdit::inputMethodEvent(event);
+}
+
+void TDBMemo::insertFromMimeData(const QMimeData* source) {
+    if (isReadOnly() || !source || !source->hasText()) return;
+    const QString text = source->text();
+    if (RefuseUnfit(this, text)) return;
+    textCursor().insertText(MemoText(text));
+    ensureCursorVisible();
+}
+
 bool TDBMemo::UpdateRecord() {
     if (!mPending) return true;
     FillAll();
-    const QString typedText = toPlainText();
+    const QString typedText = MemoText(toPlainText());
     const bool ok = storeText(mSource, fieldOf(mSource, mFieldName),
                               [&](db::Field& f) { f.SetAsString(typedText); });
     if (ok) mPending = false;
@@ -398,6 +429,7 @@ TDBComboBox::TDBComboBox(db::DataSource* source, const QString& fieldName, const
     : QComboBox(parent), mSource(source), mFieldName(fieldName) {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
+    GuardCp932(lineEdit());
     addItems(items);
     connect(this, &QComboBox::activated, this, [this](int index) { changed(index); });
     connect(lineEdit(), &QLineEdit::textEdited, this, [this] { changed(-1); });

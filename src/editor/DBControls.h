@@ -1,6 +1,8 @@
 // Data-aware controls of the estimate window: an edit, a memo and a radio group bound to a data
 // source and a field name. A typed text goes to the field through its set-text handler when the
-// control is left or the table posts; a refused text stays in the control for correction.
+// control is left or the table posts; a refused text stays in the control for correction. What
+// is typed or pasted is held to what the estimate file holds (widgets/Cp932Entry): the memo
+// stores its line breaks as CR LF.
 #pragma once
 #include <QComboBox>
 #include <QGroupBox>
@@ -93,6 +95,9 @@ class TDBMemo : public QPlainTextEdit {
     bool event(QEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void insertFromMimeData(const QMimeData* source) override;
 
   private:
     struct Build;

@@ -16,6 +16,7 @@
 #include "store/QEExp_Write.h"
 #include "widgets/ButtonRow.h"
 #include "widgets/WaitCursor.h"
+#include "widgets/Cp932Entry.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace qe;
@@ -62,6 +63,7 @@ TFrExpExl::TFrExpExl(QWidget* owner, IEstimateContext& estimate, QString propose
     LbHyodai = new QLabel(u"表題文字"_s, title);
     EdHyodai = new QLineEdit(title);
     EdHyodai->setMaxLength(kExpExlHyodaiLength);
+    GuardCp932(EdHyodai);
     tg->addWidget(CbHyodai, 0, 0, 1, 2);
     tg->addWidget(LbHyodai, 1, 0);
     tg->addWidget(EdHyodai, 1, 1);
@@ -86,6 +88,7 @@ TFrExpExl::TFrExpExl(QWidget* owner, IEstimateContext& estimate, QString propose
     EdJiyo = new QLineEdit(rowTexts);
     EdKei = new QLineEdit(rowTexts);
     EdZenyo = new QLineEdit(rowTexts);
+    for (QLineEdit* e : {EdMMoji1, EdMMoji2, EdMMoji3, EdJiyo, EdKei, EdZenyo}) GuardCp932(e);
     r = 0;
     for (auto [label, edit] : {std::pair{u"次葉文字"_s, EdJiyo}, std::pair{u"合計文字"_s, EdKei},
                                std::pair{u"前葉文字"_s, EdZenyo}}) {

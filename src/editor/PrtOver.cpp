@@ -19,6 +19,7 @@
 #include "platform/Msg.h"
 #include "print/PrintCanvas.h"
 #include "widgets/ScreenDpi.h"
+#include "widgets/Cp932Entry.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace qe;
@@ -71,6 +72,7 @@ class PrtOverDelegate : public QStyledItemDelegate {
             return nullptr;
         auto* e = new QLineEdit(parent);
         e->setFrame(true);
+        GuardCp932(e);
         const int n = TFrPrtOver::TextNumber(f);
         const bool printed =
             n > 0 && !mDialog.Model()->Value(index.row(), field(u"fFName", n)).toString().isEmpty();

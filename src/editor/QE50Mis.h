@@ -50,6 +50,8 @@ class QToolButton;
 
 namespace qe {
 enum class ReportKind : int;
+struct UnfitEstimateText;
+class EstimateTexts;
 }
 
 class TFrmMis : public QWidget, public qe::IEstimateContext {
@@ -561,6 +563,13 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     SaveLogEntry WriteSaveLog();
     void UndoSaveLog(const SaveLogEntry& entry);
     SaveResult writeEstimateTo(const QString& target, bool saveAs);
+    // Before a save: names the texts the file cannot hold whole and asks whether to write
+    // them as "?"; false (after saying nothing was saved) when the answer is No.
+    bool confirmUnfitTexts(const std::vector<qe::UnfitEstimateText>& unfit);
+    // After a save: the texts take the form the file gives back.
+    void showSavedTexts(qe::EstimateTexts& texts);
+    // What the cover calls a header field.
+    QString coverCaption(const QString& field);
     void postPendingRows();
     void postHeaderAndLine();
     bool readOnlyFile(const QString& fileName) const;

@@ -19,6 +19,7 @@
 #include "platform/Msg.h"
 #include "platform/ScopeExit.h"
 #include "platform/Trash.h"
+#include "store/Qeio8.h"
 #include "widgets/Choosers.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -186,13 +187,16 @@ void TFrmMis::UndoSaveLog(const SaveLogEntry& entry) {
 }
 
 // The steps both save commands share once the header is posted: pending rows, the read-only
-// refusal, the history row, the items in use and the file itself.
+// refusal, the question about texts the file cannot hold, the history row, the items in use,
+// the file itself and the window's texts as the file holds them.
 TFrmMis::SaveResult TFrmMis::writeEstimateTo(const QString& target, bool saveAs) {
     postPendingRows();
     if (readOnlyFile(target)) {
         Msg::error(kReadOnly);
         return SaveResult::NotSaved;
     }
+    EstimateTexts texts(*this);
+    if (!confirmUnfitTexts(texts.Unfit())) return SaveResult::NotSaved;
     const SaveLogEntry logged = WriteSaveLog();
     misEngine().GridDataToFileMod(*this);
     misEngine().SetKouFlgAll(misNo());
@@ -201,6 +205,8 @@ TFrmMis::SaveResult TFrmMis::writeEstimateTo(const QString& target, bool saveAs)
         UndoSaveLog(logged);
         return SaveResult::Aborted;
     }
+    // The file is saved whatever befalls the showing of it (which says so).
+    runGuarded([&] { showSavedTexts(texts); });
     return SaveResult::Saved;
 }
 

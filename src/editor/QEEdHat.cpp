@@ -20,6 +20,7 @@
 #include "platform/TextMatch.h"
 #include "widgets/ButtonRow.h"
 #include "widgets/Choosers.h"
+#include "widgets/Cp932Entry.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace qe;
@@ -185,6 +186,8 @@ TFrEdTanStr::TFrEdTanStr(TFrmMis& window) : QDialog(&window), mWindow(window) {
     auto* texts = new QFormLayout;
     EdTanStr = new QLineEdit(mis::DrvText(u"fTanStr"_s));
     EdKinStr = new QLineEdit(mis::DrvText(u"fKinStr"_s));
+    GuardCp932(EdTanStr);
+    GuardCp932(EdKinStr);
     texts->addRow(u"単価文字"_s, EdTanStr);
     texts->addRow(u"金額文字"_s, EdKinStr);
     s->addLayout(texts);
@@ -237,6 +240,7 @@ TFrHinHen1::TFrHinHen1(TFrmMis& window) : QDialog(&window), mWindow(window) {
     auto* texts = new QFormLayout;
     EdOldMei = new QLineEdit;
     EdNewMei = new QLineEdit;
+    GuardCp932(EdNewMei);
     texts->addRow(u"置換前の文字列"_s, EdOldMei);
     texts->addRow(u"置換後の文字列"_s, EdNewMei);
     v->addLayout(texts);

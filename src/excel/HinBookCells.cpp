@@ -49,6 +49,10 @@ bool IsAllBlank(const std::vector<xls::ReadCell>& cells) {
 }
 
 bool CheckAnsiLength(const QString& text, int max, const QString& label, QString& message) {
+    if (const QStringList unfit = unfitCp932(text); !unfit.isEmpty()) {
+        message = label + u"に使用できない文字があります："_s + nameCharacters(unfit);
+        return false;
+    }
     if (max < 1 || cp932Length(text) <= max) return true;
     message = label + u"の文字数が上限を超えています。"_s;
     return false;

@@ -30,7 +30,8 @@ QString VarToTrimStr(const xls::ReadCell& cell);
 bool IsAllBlank(const std::vector<xls::ReadCell>& cells);
 
 // False, with label + "の文字数が上限を超えています。", when the text is longer than max bytes
-// in CP932; a max below 1 accepts anything.
+// in CP932 (a max below 1 takes any length); and with label + "に使用できない文字があります："
+// and the characters named, when it holds one that CP932 cannot hold.
 bool CheckAnsiLength(const QString& text, int max, const QString& label, QString& message);
 
 // Halves to the even neighbour, on ten-thousandths: 0 or less decimals give a whole amount,

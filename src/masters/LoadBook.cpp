@@ -16,6 +16,7 @@
 #include "platform/Msg.h"
 #include "widgets/Choosers.h"
 #include "widgets/WaitCursor.h"
+#include "widgets/Cp932Entry.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -74,6 +75,7 @@ void TFrLoadBook::Finish(QWidget* entry, const QString& kindTitle, const QString
                                  {u"アンダーバーで結合"_s, u"結合文字"_s}, join);
     EdSpace = new QLineEdit(joinBox);
     EdSpace->setMaxLength(10);
+    GuardCp932(EdSpace);
     EdSpace->setEnabled(false);
     joinBox->layout()->addWidget(EdSpace);
     left->addWidget(joinBox);

@@ -17,6 +17,7 @@
 #include "platform/TextEncoding.h"
 #include "widgets/Choosers.h"
 #include "widgets/WaitCursor.h"
+#include "widgets/Cp932Entry.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace qe;
@@ -94,6 +95,7 @@ TFrmHLd::TFrmHLd(QWidget* parent, TFrmDbm& dbm) : QDialog(parent), mDbm(dbm) {
     RgHin[1] = new QRadioButton(u"結合文字"_s, join);
     EdSpace = new QLineEdit(join);
     EdSpace->setMaxLength(10);
+    GuardCp932(EdSpace);
     jl->addWidget(RgHin[0]);
     jl->addWidget(RgHin[1]);
     jl->addWidget(EdSpace);

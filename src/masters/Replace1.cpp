@@ -13,6 +13,7 @@
 #include "platform/Msg.h"
 #include "widgets/ButtonRow.h"
 #include "widgets/DigitCells.h"
+#include "widgets/Cp932Entry.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -25,6 +26,7 @@ TFrmRpl::TFrmRpl(QWidget* owner, HinRowTools& tools, std::vector<int> codes)
     auto* form = new QFormLayout;
     eOldMoji = new QLineEdit(this);
     eNewMoji = new QLineEdit(this);
+    GuardCp932(eNewMoji);
     auto* oldLabel = new QLabel(u"置換前の文字列(&N)"_s, this);
     auto* newLabel = new QLabel(u"置換後の文字列(&P)"_s, this);
     oldLabel->setBuddy(eOldMoji);

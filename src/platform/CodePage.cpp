@@ -11,6 +11,8 @@
 #include <mutex>
 #include <vector>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace qe {
 namespace {
 
@@ -21,8 +23,12 @@ struct Tables {
     // Decoding: single bytes, then double bytes indexed (lead << 8 | trail).
     std::array<char16_t, 256> single{};
     std::vector<char16_t> dbl = std::vector<char16_t>(65536, kNoChar);
-    // Encoding: BMP code point -> CP932 code (< 0x100 single byte), or kNoCode.
+    // Encoding: BMP code point -> CP932 code (< 0x100 single byte), or kNoCode; what iconv
+    // writes for every code point, also a second one of a character (U+301C as 81 60).
     std::vector<uint16_t> enc = std::vector<uint16_t>(65536, kNoCode);
+    // The order of the table store's collations: enc, but a second code point sorts as '?', as
+    // it did before the converter wrote it, so that indexes built then stay in order.
+    std::vector<uint16_t> order = std::vector<uint16_t>(65536, kNoCode);
 };
 
 // Every ASCII character is its own single byte, so that ASCII texts compare as their bytes:
@@ -63,20 +69,24 @@ Tables* buildTables() {
             t->dbl[(lead << 8) | trail] = decodeCode(in, 2);
         }
     }
-    // iconv decides which of several codes of one character is written.
-    auto encodeChar = [&](char16_t u) {
-        if (u == kNoChar || t->enc[u] != kNoCode) return;
+    // Every BMP code point as iconv writes it (the surrogates are no characters).
+    for (uint32_t u = 0; u < 0x10000; ++u) {
+        if (u >= 0xD800 && u < 0xE000) continue;
         char in[2] = {char(u & 0xFF), char(u >> 8)};
         char out[4];
         size_t outLen = sizeof out;
-        if (!iconvOne(enc, in, 2, out, outLen)) return;
+        if (!iconvOne(enc, in, 2, out, outLen)) continue;
         if (outLen == 1)
             t->enc[u] = uint8_t(out[0]);
         else if (outLen == 2)
             t->enc[u] = uint16_t((uint8_t(out[0]) << 8) | uint8_t(out[1]));
-    };
-    for (char16_t u : t->single) encodeChar(u);
-    for (char16_t u : t->dbl) encodeChar(u);
+    }
+    for (uint32_t u = 0; u < 0x10000; ++u) {
+        const uint16_t c = t->enc[u];
+        if (c == kNoCode) continue;
+        const char16_t back = c > 0xFF ? t->dbl[c] : t->single[c];
+        t->order[u] = back == char16_t(u) ? c : uint16_t('?');
+    }
     bool asciiIsItself = true;
     for (uint16_t c = 0; c < 0x80; ++c) asciiIsItself = asciiIsItself && t->enc[c] == c;
     gAsciiIsItself.store(asciiIsItself ? 1 : 2, std::memory_order_relaxed);
@@ -93,6 +103,12 @@ const Tables& tables() {
 inline uint16_t codeOf(const Tables& t, uint32_t cp) {
     if (cp > 0xFFFF) return '?';
     uint16_t c = t.enc[cp];
+    return c == kNoCode ? uint16_t('?') : c;
+}
+
+inline uint16_t orderOf(const Tables& t, uint32_t cp) {
+    if (cp > 0xFFFF) return '?';
+    uint16_t c = t.order[cp];
     return c == kNoCode ? uint16_t('?') : c;
 }
 
@@ -170,6 +186,74 @@ void appendCp932(QString& out, QByteArrayView bytes) {
     out.truncate(at + decodeCp932(bytes, reinterpret_cast<char16_t*>(out.data()) + at));
 }
 
+namespace {
+
+// The code point at i and its length in UTF-16 units; a lone surrogate stands for itself.
+inline uint32_t codePointAt(QStringView text, qsizetype i, int& units) {
+    const char16_t c = text[i].unicode();
+    units = 1;
+    if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+        units = 2;
+        return QChar::surrogateToUcs4(c, text[i + 1].unicode());
+    }
+    return c;
+}
+
+inline bool fits(const Tables& t, uint32_t cp) {
+    return cp <= 0xFFFF && t.enc[cp] != kNoCode;
+}
+
+}  // namespace
+
+bool fitsCp932(QStringView text) {
+    const Tables& t = tables();
+    for (const QChar c : text)
+        if (t.enc[c.unicode()] == kNoCode) return false;  // a surrogate never fits
+    return true;
+}
+
+QStringList unfitCp932(QStringView text) {
+    QStringList out;
+    if (fitsCp932(text)) return out;
+    const Tables& t = tables();
+    for (qsizetype i = 0; i < text.size();) {
+        int units = 1;
+        const uint32_t cp = codePointAt(text, i, units);
+        if (!fits(t, cp)) {
+            const QString c = text.sliced(i, units).toString();
+            if (!out.contains(c)) out << c;
+        }
+        i += units;
+    }
+    return out;
+}
+
+Cp932Fit cp932FitUtf8(std::string_view utf8) {
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+    const auto* end = p + utf8.size();
+    while (p != end && *p < 0x80) ++p;
+    if (p == end) return Cp932Fit::Whole;
+    const Tables& t = tables();
+    Cp932Fit fit = Cp932Fit::Whole;
+    while (p != end) {
+        const uint32_t cp = nextUtf8(p, end);
+        if (!fits(t, cp)) return Cp932Fit::Unfit;
+        if (t.order[cp] != t.enc[cp]) fit = Cp932Fit::Changed;  // a second code point
+    }
+    return fit;
+}
+
+QString nameCharacters(const QStringList& characters) {
+    QStringList named;
+    for (const QString& c : characters) {
+        int units = 1;
+        const uint32_t cp = c.isEmpty() ? 0 : codePointAt(c, 0, units);
+        named << u"「"_s + c + u"」(U+"_s +
+                     QString::number(cp, 16).toUpper().rightJustified(4, u'0') + u')';
+    }
+    return named.join(u"、"_s);
+}
+
 int cp932Length(QStringView text) {
     const Tables& t = tables();
     int n = 0;
@@ -236,7 +320,7 @@ namespace {
             } else {
                 uint32_t cp = nextUtf8(pa, ea);
                 if (foldCase && cp >= 'a' && cp <= 'z') cp -= 32;
-                uint16_t c = codeOf(t, cp);
+                uint16_t c = orderOf(t, cp);
                 if (c > 0xFF) {
                     bufA[0] = uint8_t(c >> 8), bufA[1] = uint8_t(c), na = 2;
                 } else {
@@ -251,7 +335,7 @@ namespace {
             } else {
                 uint32_t cp = nextUtf8(pb, eb);
                 if (foldCase && cp >= 'a' && cp <= 'z') cp -= 32;
-                uint16_t c = codeOf(t, cp);
+                uint16_t c = orderOf(t, cp);
                 if (c > 0xFF) {
                     bufB[0] = uint8_t(c >> 8), bufB[1] = uint8_t(c), nb = 2;
                 } else {

@@ -5,15 +5,32 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
+#include <string_view>
 
 namespace qe {
 
-// Unicode -> CP932. A character that CP932 cannot hold becomes '?'.
+// Unicode -> CP932, as the system's converter writes it (also the second code point of a
+// character: U+301C 〜 as 81 60, U+00A5 ¥ as 5C). A character that CP932 cannot hold
+// becomes '?': fields that reach a file refuse it at entry (fitsCp932).
 QByteArray toCp932(QStringView text);
 QString fromCp932(QByteArrayView bytes);
 // fromCp932, written at the end of out.
 void appendCp932(QString& out, QByteArrayView bytes);
+
+// True when CP932 holds every character of the text, so that nothing of it becomes '?'.
+bool fitsCp932(QStringView text);
+// The characters of the text that CP932 cannot hold, each once, in the order they first
+// appear; a character outside the BMP is one entry, so is a lone surrogate.
+QStringList unfitCp932(QStringView text);
+// How CP932 holds a UTF-8 text: as it is; as other characters (a second code point of a
+// character, 〜 read back as ～); or not whole (a character written as '?').
+enum class Cp932Fit { Whole, Changed, Unfit };
+Cp932Fit cp932FitUtf8(std::string_view utf8);
+// Characters as messages name them, each with its code point, which says what an invisible
+// one (a combining mark) is: 「한」(U+D55C)、「😀」(U+1F600).
+QString nameCharacters(const QStringList& characters);
 
 // Byte length of the text once written in CP932.
 int cp932Length(QStringView text);

@@ -41,6 +41,7 @@
 #include "widgets/Choosers.h"
 #include "widgets/DigitCells.h"
 #include "widgets/MeiIni2.h"
+#include "widgets/Cp932Entry.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -199,7 +200,10 @@ QLineEdit* TFrmDrv::boundEdit(const QString& field, int maxLength, bool digits) 
     e->setObjectName(field);
     if (maxLength > 0) e->setMaxLength(maxLength);
     // Signs are refused: codes, rates and counts are never negative.
-    if (digits) e->setValidator(new QRegularExpressionValidator(QRegularExpression(u"\\d*"_s), e));
+    if (digits)
+        e->setValidator(new QRegularExpressionValidator(QRegularExpression(u"\\d*"_s), e));
+    else
+        qe::GuardCp932(e);
     mBound.push_back({field, e, nullptr, {}, 0, -1, true});
     return e;
 }
@@ -297,6 +301,7 @@ void TFrmDrv::buildSystemPage() {
     for (int i = 0; i < 3; ++i) {
         eHyodai[i] = new QLineEdit(titles);
         eHyodai[i]->setMaxLength(14);
+        qe::GuardCp932(eHyodai[i]);
         tf->addRow(QString::fromUtf8(titleCaptions[i]), eHyodai[i]);
     }
     lay->addWidget(titles, 0, 1);
@@ -305,6 +310,7 @@ void TFrmDrv::buildSystemPage() {
     for (int i = 0; i < 2; ++i) {
         eMemo[i] = new QLineEdit(memos);
         eMemo[i]->setMaxLength(16);
+        qe::GuardCp932(eMemo[i]);
         mf->addRow(QString::number(i + 1) + u'.', eMemo[i]);
     }
     lay->addWidget(memos, 1, 1);
@@ -401,6 +407,7 @@ void TFrmDrv::buildLinePage() {
     auto* sum = new QGroupBox(u"小計行　文字"_s, page);
     eSumStr = new QLineEdit(sum);
     eSumStr->setMaxLength(64);
+    qe::GuardCp932(eSumStr);
     (new QVBoxLayout(sum))->addWidget(eSumStr);
     lay->addWidget(sum, 1, 1);
     auto* kake = new QGroupBox(u"歩掛　初期値"_s, page);

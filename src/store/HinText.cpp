@@ -515,6 +515,23 @@ HLdResult ImportHinText(TFrmDbm& dbm, const QString& fileName, int kind, int cod
             }
         }
 
+        // A text the estimate files could not hold is named and its record passed over.
+        bool refused = false;
+        for (int i = 1; i < n; ++i) {
+            const auto v = text(i);
+            const QStringList unfit = v ? unfitCp932(*v) : QStringList();
+            if (unfit.isEmpty()) continue;
+            refused = true;
+            res.skippedLines << (kind == 0 ? u"%1件目 "_s : u"%1行目 "_s).arg(at + 1) +
+                                    fields[size_t(i)].label + u"に使用できない文字があります："_s +
+                                    nameCharacters(unfit);
+        }
+        if (refused) {
+            ++res.skipped;
+            ++recNo;
+            continue;
+        }
+
         if (hin->FindKey({code})) {
             hin->Edit();
         } else {

@@ -111,6 +111,9 @@ HLdPreview PreviewHinText(const QString& fileName, int& sepCount);
 
 struct HLdResult {
     int read = 0, posted = 0, skipped = 0;
+    // The lines of records passed over for their code, and each text a record was passed over
+    // for since it holds a character CP932 cannot hold ("3行目 品名に使用できない文字があります：
+    // 「한」(U+D55C)").
     QStringList skippedLines;
 };
 // Called before each delimited record with the read count and the line.

@@ -574,9 +574,15 @@ class Run {
                     work.push_back(i);
                     continue;
                 }
+                const double repriced = price(r);
+                QString renamed;
+                if (rename) {
+                    renamed = name(r, found->code, in.lines[i]);
+                    if (unfit(in.lines[i], u"品名"_s, renamed)) continue;
+                }
                 values.reserve(2);
-                values << price(r);
-                if (rename) values << name(r, found->code, in.lines[i]);
+                values << repriced;
+                if (rename) values << renamed;
                 row = found->row;
                 ++given;
                 return true;
@@ -603,6 +609,11 @@ class Run {
                 const size_t i = *w++;
                 if (mProgress) mProgress(in.ends[i], total);
                 const Record r = record(in.lines[i]);
+                // Checked before a code is given out, so that a refused record takes none.
+                if ((named && unfit(in.lines[i], u"品名"_s, r.name1.str() + mSep + r.name2.str())) ||
+                    unfit(in.lines[i], u"単位"_s, r.unit.str()) ||
+                    (mBook == PriceBook::Sekisan && unfit(in.lines[i], u"地域名"_s, r.region.str())))
+                    continue;
                 const int code = newCode(r, rows, free);
                 if (code == 0) {
                     mLog << fromCp932(in.lines[i]);
@@ -715,6 +726,16 @@ class Run {
             if (digits) return k;
         }
         return wholeOrFail(code.str().left(6));
+    }
+
+    // A text the estimate files could not hold (bytes that are no CP932 character): the
+    // record goes to the log with the text named, and nothing of it is stored.
+    bool unfit(QByteArrayView line, const QString& label, const QString& text) {
+        if (fitsCp932(text)) return false;
+        mLog << fromCp932(line) + u"\t"_s + label + u"に使用できない文字があります："_s +
+                    nameCharacters(unfitCp932(text));
+        ++mCounts.unprocessed;
+        return true;
     }
 
     // The unit name of a code; the codes of a book are few, so each is looked up once.

@@ -2,7 +2,8 @@
 // readers of their files, the user's table that maps book classifications to item classes,
 // its settings files "hinload_KB.dat" and "hinload_SK.dat", and the logs of a run. Items
 // that carry a record's code are repriced; the others become new items numbered into the
-// mapped classes, and what finds no place goes to the log.
+// mapped classes, and what finds no place goes to the log, as does a record whose text holds
+// bytes that are no CP932 character, with that text named.
 #pragma once
 #include <QString>
 #include <QStringList>
@@ -55,7 +56,7 @@ PriceBookSettings ReadPriceBookSettings(PriceBook book, const QString& fileName)
 void WritePriceBookSettings(PriceBook book, const QString& fileName, const PriceBookSettings& s);
 
 // The run's files, in the program's private folder.
-QString PriceBookLogFile(PriceBook book);   // records without a place
+QString PriceBookLogFile(PriceBook book);   // records without a place or refused
 QString SekisanOverFile();                  // names too long for the item master
 
 // A unit code of 建設物価 as a unit name: whole numbers through TaniTbl.db (units), letter

@@ -61,7 +61,8 @@ bool CheckInpMeiSettings(InpMeiSettings& s);
 // Appends the records of lines (rows start..end, 1-based) to item kouNo of estimate misNo,
 // numbered from the item's highest line number + 1, through the data module's line table.
 // Returns the number of lines added. Stops with its warning at line 999; a refused value
-// (a number too long, a text longer than its field) shows its message with the CSV row and
+// (a number too long, a text longer than its field or holding a character CP932 cannot hold,
+// named) shows its message with the CSV row and
 // raises SilentAbort; a value the field refuses raises the conversion error. Lines added
 // before a failure stay.
 int ImportCsvLines(TFrmDbm& dbm, const QString& misNo, int kouNo, const QStringList& lines,

@@ -3,6 +3,9 @@
 // IEstimateContext its caller passes, so everything here runs without a window.
 #pragma once
 #include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <vector>
 
 namespace qe {
 
@@ -32,6 +35,40 @@ void WriteEstimateFileV9(const QString& fileName, IEstimateContext& window);
 // behind under key. editorState, when given, receives the window state of the header record.
 int ReadEstimateFileV9(const QString& fileName, const QString& key,
                        EstimateEditorState* editorState = nullptr);
+
+// A text of an estimate that its file cannot hold whole: where it is and the characters of
+// it that CP932 has no code for, which the file holds as "?".
+struct UnfitEstimateText {
+    enum class Place { Header, Line, Memo, MemoTitle, ReportName };
+    Place place;
+    QString field;  // the table's field; empty for a memo title
+    int kouNo = 0;  // Line: its construction item
+    int gyoNo = 0;  // Line: its line number; Memo, MemoTitle: the page from 0; ReportName: slot
+    QStringList characters;
+};
+// The texts of the estimate of window whose file form differs from the tables', read before a
+// save: those the file cannot hold whole, in the order of the file, for the question; and
+// those it holds as other characters too (〜 as ～), which take that form after the save.
+class EstimateTexts {
+  public:
+    explicit EstimateTexts(IEstimateContext& window);
+    const std::vector<UnfitEstimateText>& Unfit() const { return mUnfit; }
+    // Once the file is written: the texts take the form it gives them back, in the work
+    // tables, without events, and the window's cursors read their rows again. True when any
+    // text changed.
+    bool TakeFileForm();
+
+  private:
+    struct Change {
+        db::Table* table;
+        QString field;
+        int64_t row;
+        QString text;
+    };
+    IEstimateContext& mWindow;
+    std::vector<UnfitEstimateText> mUnfit;
+    std::vector<Change> mChanges;
+};
 
 // Undo snapshot n (1: before the last bulk change, 2: just before an undo).
 QString UndoSnapshotFile(int n);

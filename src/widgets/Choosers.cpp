@@ -1,5 +1,6 @@
 #include "widgets/Choosers.h"
 
+#include "widgets/Cp932Entry.h"
 #include "widgets/FocusReturn.h"
 
 #include <QApplication>
@@ -7,6 +8,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 
 namespace qe {
 
@@ -41,13 +43,18 @@ Choosers programChoosers() {
         const FocusReturn back;
         return QFileDialog::getExistingDirectory(ownerOf(parent), title, start);
     };
+    // The texts asked for are names and titles the files keep in CP932, and search texts,
+    // which find nothing CP932 cannot hold: the box takes what CP932 holds.
     c.inputText = [](QWidget* parent, const QString& title, const QString& prompt, QString& text) {
         const FocusReturn back;
-        bool ok = false;
-        const QString r =
-            QInputDialog::getText(ownerOf(parent), title, prompt, QLineEdit::Normal, text, &ok);
-        if (ok) text = r;
-        return ok;
+        QInputDialog dialog(ownerOf(parent));
+        dialog.setWindowTitle(title);
+        dialog.setLabelText(prompt);
+        dialog.setTextValue(text);
+        if (auto* edit = dialog.findChild<QLineEdit*>()) GuardCp932(edit);
+        if (dialog.exec() != QDialog::Accepted) return false;
+        text = dialog.textValue();
+        return true;
     };
     c.runModal = [](QDialog& dialog) {
         const FocusReturn back;

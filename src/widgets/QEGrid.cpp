@@ -17,6 +17,7 @@
 #include "platform/Color.h"
 #include "platform/Msg.h"
 #include "platform/ScopeExit.h"
+#include "widgets/Cp932Entry.h"
 #include "widgets/DigitCells.h"
 #include "widgets/Teardown.h"
 
@@ -94,6 +95,7 @@ class TQEGrid::Delegate : public QStyledItemDelegate {
                           const QModelIndex& index) const override {
         auto* e = new QLineEdit(parent);
         e->setFrame(false);
+        GuardCp932(e);
         if (const GridColumn* c = column(index)) {
             e->setInputMethodHints(c->imeHints);
             e->setAlignment(c->alignment());

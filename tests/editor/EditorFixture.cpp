@@ -115,6 +115,21 @@ TFrmMis* EditorTest::NewEstimate(const std::vector<std::pair<QString, QVariant>>
     return w;
 }
 
+void EditorTest::AddLine(TFrmMis& w, int gyoNo, int kind, const QString& code,
+                         const std::vector<std::pair<QString, QString>>& fields) {
+    db::Table& mei = dbm().TblMei;
+    mei.Open();
+    mei.Append();
+    mei.FieldByName(u"fMisNo"_s).SetAsString(w.Name());
+    mei.FieldByName(u"fKouNo"_s).SetAsInteger(0);
+    mei.FieldByName(u"fGyoNo"_s).SetAsInteger(gyoNo);
+    mei.FieldByName(u"fGyoKu"_s).SetAsInteger(kind);
+    mei.FieldByName(u"fHinCD"_s).SetAsString(code);
+    for (const auto& [name, value] : fields) mei.FieldByName(name).SetAsString(value);
+    mei.Post();
+    mei.Close();
+}
+
 bool EditorTest::Type(TDBEdit* edit, const QString& text) {
     edit->selectAll();
     QKeyEvent erase(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);

@@ -53,6 +53,10 @@ class EditorTest : public DataModuleTest {
     // A new estimate window whose header row holds the defaults of a new estimate and the
     // given fields (by name, as text).
     TFrmMis* NewEstimate(const std::vector<std::pair<QString, QVariant>>& fields = {});
+    // Appends line gyoNo of construction item 0 to the estimate of w, of the kind and code,
+    // with the other fields given (by name, as text).
+    void AddLine(TFrmMis& w, int gyoNo, int kind, const QString& code,
+                 const std::vector<std::pair<QString, QString>>& fields = {});
     // Types text into the edit as keys and hands it to the field, as leaving the edit does.
     static bool Type(TDBEdit* edit, const QString& text);
     // Destroys closed windows.

@@ -89,7 +89,9 @@ TEST_F(EditorTest, WhatIsTypedIntoAMemoStillBeingLaidInGoesWhereTheUserPutIt) {
     EXPECT_TRUE(memo->document()->isUndoAvailable());
     ASSERT_TRUE(memo->UpdateRecord());
     w->TblMem().Post();
-    EXPECT_EQ(w->TblMem().FieldByName(u"fMemo"_s).AsString(), text + u"Z"_s);
+    // Stored with its line breaks as the file holds them.
+    EXPECT_EQ(w->TblMem().FieldByName(u"fMemo"_s).AsString(),
+              QString(text + u"Z"_s).replace(u"\n"_s, u"\r\n"_s));
 
     // Select all from the menu, with the memo in focus while another text is laid in.
     w->show();

@@ -39,18 +39,6 @@ class GridEditorTest : public EditorTest {
     void storeLayout(TFrmMis& w, int pattern, const QStringList& fields, int width = 0) {
         grid::WriteRows(dbm().DbPrv, w.Name(), pattern, GridLayoutOf(fields, width));
     }
-    void addLine(TFrmMis& w, int gyoNo, int kind, const QString& code) {
-        db::Table& mei = dbm().TblMei;
-        mei.Open();
-        mei.Append();
-        mei.FieldByName(u"fMisNo"_s).SetAsString(w.Name());
-        mei.FieldByName(u"fKouNo"_s).SetAsInteger(0);
-        mei.FieldByName(u"fGyoNo"_s).SetAsInteger(gyoNo);
-        mei.FieldByName(u"fGyoKu"_s).SetAsInteger(kind);
-        mei.FieldByName(u"fHinCD"_s).SetAsString(code);
-        mei.Post();
-        mei.Close();
-    }
 };
 
 }  // namespace
@@ -188,7 +176,7 @@ TEST_F(GridEditorTest, ColumnEnterSkipsWhatTheLineDoesNotTake) {
     ASSERT_TRUE(w->CreateMeiGrid(1));
     int gyo = 0;
     for (const Case& c : cases) {
-        addLine(*w, ++gyo, c.kind, QString::fromUtf16(c.code));
+        AddLine(*w, ++gyo, c.kind, QString::fromUtf16(c.code));
         w->SetMeisai(0);
         w->MenuItem(u"MnDEdit"_s)->setChecked(c.tableForm);
         w->KouFLG = int8_t(c.kouFlg);
@@ -209,7 +197,7 @@ TEST_F(GridEditorTest, ASkippedColumnEnteredWithLeftPassesTheCursorLeft) {
     TFrmMis* w = NewEstimate();
     storeLayout(*w, 1, {u"fGyoNo"_s, u"fHinCD"_s, u"fMei"_s, u"fGen"_s, u"fBikou"_s});
     ASSERT_TRUE(w->CreateMeiGrid(1));
-    addLine(*w, 1, 0, u"1001"_s);
+    AddLine(*w, 1, 0, u"1001"_s);
     w->SetMeisai(0);
     w->KouFLG = 1;
     w->wEditFLG = 1;
@@ -224,7 +212,7 @@ TEST_F(GridEditorTest, QuantityColumnsTakeOnlyDigitsAndFormulaSigns) {
     TFrmMis* w = NewEstimate();
     storeLayout(*w, 1, {u"fGyoNo"_s, u"fHinCD"_s, u"fMSu"_s, u"fHinsyu"_s});
     ASSERT_TRUE(w->CreateMeiGrid(1));
-    addLine(*w, 1, 0, u"1001"_s);
+    AddLine(*w, 1, 0, u"1001"_s);
     w->SetMeisai(0);
     w->KouFLG = 1;
     w->wEditFLG = 1;
@@ -284,14 +272,14 @@ TEST_F(GridEditorTest, DownOnTheLastLineBeginsANewLineUnlessTheOnlyLineHasNoCode
     TFrmMis* w = NewEstimate();
     storeLayout(*w, 1, {u"fGyoNo"_s, u"fHinCD"_s, u"fMei"_s});
     ASSERT_TRUE(w->CreateMeiGrid(1));
-    addLine(*w, 1, 0, QString());
+    AddLine(*w, 1, 0, QString());
     w->SetMeisai(0);
     QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
     EXPECT_TRUE(w->DBGrd1->OnKeyDown(down));
     EXPECT_EQ(w->TblMei().State(), db::DataSetState::Browse);  // refused
     EXPECT_EQ(w->wEditFLG, 0);
 
-    addLine(*w, 2, 0, u"1001"_s);
+    AddLine(*w, 2, 0, u"1001"_s);
     w->SetMeisai(0);
     w->TblMei().Last();
     EXPECT_TRUE(w->DBGrd1->OnKeyDown(down));
@@ -334,9 +322,9 @@ TEST_F(GridEditorTest, RowNumbersTakeTheColoursOfTheirLineKind) {
     TFrmMis* w = NewEstimate();
     storeLayout(*w, 1, {u"fGyoNo"_s, u"fMei"_s});
     ASSERT_TRUE(w->CreateMeiGrid(1));
-    addLine(*w, 1, 0, u"1001"_s);
-    addLine(*w, 2, 5, u"91001"_s);
-    addLine(*w, 3, 0, u"7"_s);  // a link line
+    AddLine(*w, 1, 0, u"1001"_s);
+    AddLine(*w, 2, 5, u"91001"_s);
+    AddLine(*w, 3, 0, u"7"_s);  // a link line
     w->SetMeisai(0);
     struct Case {
         int row;
@@ -411,10 +399,10 @@ TEST_F(GridEditorTest, AmountsWiderThanTheirColumnAreDrawnWhole) {
     TFrmMis* w = NewEstimate();  // the designed columns at their widths
     const int kin = w->DBGrd1->FindColumn(u"fKin"_s);
     ASSERT_GE(kin, 0);
-    addLine(*w, 1, 0, u"1001"_s);
-    addLine(*w, 2, kGyoSyoukei, u"91001"_s);
-    addLine(*w, 3, kGyoZei, u"91002"_s);
-    addLine(*w, 4, 0, u"1002"_s);
+    AddLine(*w, 1, 0, u"1001"_s);
+    AddLine(*w, 2, kGyoSyoukei, u"91001"_s);
+    AddLine(*w, 3, kGyoZei, u"91002"_s);
+    AddLine(*w, 4, 0, u"1002"_s);
     {
         db::Table& mei = dbm().TblMei;
         mei.Open();

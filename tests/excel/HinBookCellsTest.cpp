@@ -113,6 +113,10 @@ TEST(HinBookCells, NamesAreMeasuredInCp932Bytes) {
     EXPECT_EQ(message, u"品名の文字数が上限を超えています。"_s);
     EXPECT_TRUE(CheckAnsiLength(QString(80, u'ｱ'), 80, u"品名"_s, message));  // half-width: one byte
     EXPECT_TRUE(CheckAnsiLength(QString(500, u'x'), 0, u"品名"_s, message));
+    // A character CP932 cannot hold is refused by name, whatever the room.
+    EXPECT_FALSE(CheckAnsiLength(u"鉄筋한"_s, 0, u"品名"_s, message));
+    EXPECT_EQ(message, u"品名に使用できない文字があります：「한」(U+D55C)"_s);
+    EXPECT_TRUE(CheckAnsiLength(u"4月〜6月"_s, 80, u"品名"_s, message));
 }
 
 TEST(HinBookCells, BlankCellsAndTrimmedTexts) {

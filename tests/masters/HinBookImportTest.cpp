@@ -292,6 +292,8 @@ TEST_F(HinBookImportTest, RowErrorsNameTheirColumn) {
         {u"5004"_s, 1, QString(41, u'鉄'), "品名", "品名の文字数が上限を超えています。"},
         {u"5005"_s, 5, u"-1"_s, "原価", "原価：マイナスは入力できません"},
         {u"5006"_s, 1, QString(40, u'鉄'), nullptr, nullptr},
+        {u"5007"_s, 1, u"鉄筋한"_s, "品名", "品名に使用できない文字があります：「한」(U+D55C)"},
+        {u"5008"_s, 3, u"m😀"_s, "単位", "単位に使用できない文字があります：「😀」(U+1F600)"},
     };
     int row = 1;
     for (const Case& c : cases) {

@@ -225,6 +225,15 @@ TEST_F(CsvImportTest, ARefusedValueNamesItsRowAndKeepsTheLinesBefore) {
                  SilentAbort);
     EXPECT_EQ(messages.texts(), QStringList{u"\r\n入力ファイルの1行目の「単位」は長すぎます。"_s});
     EXPECT_EQ(est.lineCount(0), 1);
+
+    // A UTF-8 file may hold what the estimate file cannot: named, not stored.
+    messages.clear();
+    EXPECT_THROW(ImportCsvLines(dbm(), est.misNo(), 0, {u"鉄筋"_s, u"配管한"_s},
+                                settings({{u"fMei", 1}}), 0),
+                 SilentAbort);
+    EXPECT_EQ(messages.texts(),
+              QStringList{u"\r\n入力ファイルの2行目の「名称」に使用できない文字があります：「한」(U+D55C)"_s});
+    EXPECT_EQ(est.lineCount(0), 2);
 }
 
 TEST_F(CsvImportTest, ShiftJisAndUtf8FilesGiveTheSameRows) {

@@ -252,6 +252,21 @@ TEST_F(HinTextTest, CodesFromTheFileSkipAndListBadOnes) {
     EXPECT_EQ(codes(), (QStringList{u"1005"_s, u"1006"_s}));
 }
 
+// A UTF-8 file may hold what the item master must not: each such text is named, and its record
+// stored no part of.
+TEST_F(HinTextTest, TextsCp932CannotHoldAreNamedAndTheirRecordsPassedOver) {
+    const QString path =
+        file(u"h.txt"_s, u"鉄筋\tkg\r\n配管한\tm\r\n〜継手\t個😀\r\n"_s.toUtf8());
+    const HLdResult r = import(path, hld({{u"fMei", 1, 0}, {u"fTani", 2, 0}}));
+    EXPECT_EQ(r.read, 3);
+    EXPECT_EQ(r.posted, 1);
+    EXPECT_EQ(r.skipped, 2);
+    EXPECT_EQ(r.skippedLines,
+              (QStringList{u"2行目 品名に使用できない文字があります：「한」(U+D55C)"_s,
+                           u"3行目 単位に使用できない文字があります：「😀」(U+1F600)"_s}));
+    EXPECT_EQ(rows(), QStringList{u"1001|鉄筋|kg|0"_s});
+}
+
 TEST_F(HinTextTest, NamePartsJoinWithTheSeparator) {
     struct Case {
         const char* line;

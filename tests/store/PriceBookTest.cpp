@@ -235,6 +235,26 @@ TEST_F(PriceBookTest, NewRecordsFillTheMappedClassesInOrderThenGoToTheLog) {
     EXPECT_EQ(logLines(PriceBookLogFile(PriceBook::Kensetsu)).size(), 2);
 }
 
+// Bytes that are no CP932 character would be written to the estimate files as "?": the record
+// goes to the log with its text named, repriced or added nowhere, and takes no code.
+TEST_F(PriceBookTest, ARecordWithBytesThatAreNoCharacterGoesToTheLogByName) {
+    add({1001, u"元の名前"_s, u"0102030001"_s, {}, u"本"_s, 1});
+    PriceBookSettings s = mapping({{u"010000"_s, u"019999"_s, u"5"_s, u"5"_s}});
+    QByteArray csv = kBookHeader;
+    csv += "0102030001,\x88\xd9\x85\x40,SD345,,,,01,,,500,,\r\n";  // known code, bad name
+    csv += "0102030002,\x88\xd9\x8c\x60\x96\x5f,SD\xa0,,,,01,,,600,,\r\n";  // new, bad name
+    csv += toCp932(u"0102030003,異形棒鋼,SD390,,,,01,,,700,,\r\n"_s);
+    EXPECT_EQ(countsOf(run(PriceBook::Kensetsu, csv, s)), std::make_tuple(3, 0, 1, 2, 0));
+    EXPECT_EQ(row(1001), u"1001|元の名前|本|1|0102030001"_s);
+    EXPECT_EQ(row(5001), u"5001|異形棒鋼_SD390||7|0102030003"_s);
+    const QStringList log = logLines(PriceBookLogFile(PriceBook::Kensetsu));
+    ASSERT_EQ(log.size(), 3);
+    // The log is a CP932 file too: the code point says what "?" stands for.
+    EXPECT_TRUE(log[1].endsWith(u"\t品名に使用できない文字があります：「?」(U+FFFD)"_s))
+        << log[1].toStdString();
+    EXPECT_TRUE(log[2].startsWith(u"0102030002,"_s)) << log[2].toStdString();
+}
+
 TEST_F(PriceBookTest, UnitCodesBecomeUnitNames) {
     {
         db::Table tani(dbm().DbIni, u"TaniTbl.db"_s);
@@ -314,10 +334,11 @@ TEST_F(PriceBookTest, RecordsReadAsBytesGiveWhatTheirTextGives) {
     };
     const Case cases[] = {
         // The first byte of a double-byte character takes the comma after it into one
-        // (unknown) character, as the text reading does: the items after it move up one.
+        // (unknown) character, as the text reading does: the items after it move up one. (In
+        // an item the import keeps, the unknown character would send the record to the log.)
         {"lead byte before a comma",
-         "0100000001," + toCp932(u"異形"_s) + "\x82,SD345,,,,BQ,m,,250,300,\r\n",
-         u"5001|異形\uFFFDSD345_|m|3|0100000001"_s},
+         "0100000001," + toCp932(u"異形"_s) + ",SD345,\x82,,,BQ,m,,250,300,\r\n",
+         u"5001|異形_SD345|m|3|0100000001"_s},
         {"quoted, with quotes and second bytes in ASCII",
          "0100000002,\"" + toCp932(u"表ソ,\"\"能\"\""_s) + "\" , x ,,,,BQ,,,100,,\r\n",
          u"5001|表ソ,\"能\"_x|10ha|1|0100000002"_s},

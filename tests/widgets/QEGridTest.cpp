@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "support/DataModuleFixture.h"
+#include "support/MessageScript.h"
 #include "widgets/QEGrid.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -132,6 +133,28 @@ TEST_F(GridTest, EditorOperationsReachTheCellEditor) {
     EXPECT_EQ(e->text(), u"abc"_s);
     mGrid->SetEditorColor(QColor(Qt::yellow));
     EXPECT_EQ(e->palette().color(QPalette::Base), QColor(Qt::yellow));
+}
+
+// A character CP932 cannot hold never reaches the cell: the editor keeps its text, the field
+// its value, and the message names the character.
+TEST_F(GridTest, APasteCp932CannotHoldLeavesTheCellAsItWas) {
+    mGrid->SetEditing(true);
+    goRow(0);
+    mGrid->edit(mGrid->currentIndex());
+    ASSERT_TRUE(mGrid->EditorMode());
+    QLineEdit* e = mGrid->InplaceEditor();
+    e->end(false);
+    MessageScript script;
+    QApplication::clipboard()->setText(u"한"_s);
+    mGrid->PasteFromClipboard();
+    EXPECT_EQ(e->text(), u"名称1"_s);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(script.texts(), QStringList{u"\r\n「한」(U+D55C) は使用できない文字です"_s});
+    QApplication::clipboard()->setText(u"〜\t鉄筋"_s);
+    mGrid->PasteFromClipboard();
+    ASSERT_TRUE(mGrid->CommitEditor());
+    mLines->Post();
+    EXPECT_EQ(mLines->FieldByName(u"fMei"_s).AsString(), u"名称1〜 鉄筋"_s);
 }
 
 TEST_F(GridTest, BrowsingSelectsWholeRowsAndEditingOneCell) {

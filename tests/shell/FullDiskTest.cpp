@@ -56,7 +56,9 @@ TEST_F(FullDisk, AToolNamesItsOutputAndTheReasonAndLeavesTheOlderOutputAsItWas) 
         ASSERT_TRUE(disk.leave(0));
         const test::ToolRun run = test::RunTool(tool, {home, home + u"/config"_s}, 120000);
         EXPECT_EQ(run.status, 1);
-        EXPECT_TRUE(run.err.endsWith(u'\n' + UnwritableFileMessage(out, kFull) + u'\n'))
+        // The last line, whatever came before it (a first run may say more).
+        EXPECT_TRUE(run.err.endsWith(u'\n'));
+        EXPECT_EQ(run.err.section(u'\n', -2, -2), UnwritableFileMessage(out, kFull))
             << run.err.toStdString();
         EXPECT_EQ(test::readAll(out), "older output");
         EXPECT_EQ(filesIn(disk.path()), QStringList{QFileInfo(out).fileName()});

@@ -87,6 +87,9 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     SaveResult SaveAs1Click();
     // The name save-as proposes (after the file-name check, with ".tq9"); public for tests.
     QString ProposedSaveName();
+    // Before the estimate goes into a file of another format: names the texts CP932 cannot
+    // hold and asks whether to write them as "?"; false when the answer is No.
+    bool ConfirmTextsTheFileCannotHold();
 
     void FormActivate();
     void SetLabel();

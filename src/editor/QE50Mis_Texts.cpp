@@ -82,6 +82,11 @@ bool TFrmMis::confirmUnfitTexts(const std::vector<UnfitEstimateText>& unfit) {
     return false;
 }
 
+bool TFrmMis::ConfirmTextsTheFileCannotHold() {
+    const EstimateTexts texts(*this);
+    return confirmUnfitTexts(texts.Unfit());
+}
+
 void TFrmMis::showSavedTexts(EstimateTexts& texts) {
     for (int tab = 0; tab < TabCtl1->count() && tab < 2; ++tab)
         TabCtl1->setTabText(tab, fromCp932(toCp932(TabCtl1->tabText(tab))));

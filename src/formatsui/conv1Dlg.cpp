@@ -80,6 +80,7 @@ void TFrmCvt1::Button1Click() {
     if (QFileInfo(chosen).suffix().isEmpty()) chosen += k.extension;
     SaveDialog1FileName = chosen;
     if (!Estimate) throw AppError(u"見積書のウィンドウが開かれていません。"_s);
+    if (ConfirmTexts && !ConfirmTexts()) return;
     if (ConvertEstimate(chosen, myVerNo, *Estimate)) accept();
 }
 

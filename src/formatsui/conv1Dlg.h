@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QString>
 #include <array>
+#include <functional>
 
 class QButtonGroup;
 class QRadioButton;
@@ -20,6 +21,9 @@ class TFrmCvt1 : public QDialog {
     quint16 myVerNo = 0;
     QString SaveDialog1FileName;  // the file name the save dialog proposes
     IEstimateContext* Estimate = nullptr;  // the estimate window converted
+    // Asked once the file is chosen, before a byte is written: false when the user does not
+    // want texts the file cannot hold written as "?".
+    std::function<bool()> ConfirmTexts;
 
     int ItemIndex() const;
     void SetItemIndex(int index);

@@ -113,6 +113,8 @@ void N11Click(TFrmMis& w) {
     dialog.Estimate = &w;
     dialog.SaveDialog1FileName = QFileInfo(ken.FieldByName(u"fPass"_s).AsString()).fileName();
     dialog.myVerNo = quint16(restriction);
+    // The older and sibling formats are CP932 files too.
+    dialog.ConfirmTexts = [&w] { return w.ConfirmTextsTheFileCannotHold(); };
     RunModal(dialog);
 }
 

@@ -111,6 +111,36 @@ TEST_F(FormatCommandTest, TheConversionIsLimitedForItemNumbersOfTwoHundredAndMor
     EXPECT_EQ(verNo, formats::kOnlyV8V7);
 }
 
+// An older build's master may have put a text into the estimate that no CP932 file holds: the
+// conversion names it and writes only when the user agrees to "?".
+TEST_F(FormatCommandTest, TheConversionAsksBeforeItWritesATextTheFileCannotHold) {
+    TFrmMis* w = Open(WriteEstimate(u"倉庫.tq9"_s));
+    ASSERT_NE(w, nullptr);
+    db::Table& ken = w->TblKen();
+    ken.Edit();
+    ken.FieldByName(u"fKMei"_s).SetAsString(u"倉庫한"_s);
+    ken.Post();
+    const QString out = Path(u"倉庫.tq7"_s);
+    choosers().saveFile = [&](const FileQuestion&) { return out; };
+    choosers().runModal = [](QDialog& d) {
+        auto& cvt = dynamic_cast<formats::TFrmCvt1&>(d);
+        cvt.SetItemIndex(1);
+        cvt.Button1Click();
+        return int(cvt.result());
+    };
+    for (const MsgResult answer : {MsgResult::No, MsgResult::Yes}) {
+        SCOPED_TRACE(int(answer));
+        MessageScript messages;
+        messages.answer(answer);
+        main().action(u"N11"_s)->trigger();
+        ASSERT_FALSE(messages.shown().empty());
+        EXPECT_EQ(messages.shown()[0].kind, MsgKind::Confirmation);
+        EXPECT_TRUE(messages.shown()[0].text.contains(u"「한」(U+D55C)"_s))
+            << messages.shown()[0].text.toStdString();
+        EXPECT_EQ(QFileInfo::exists(out), answer == MsgResult::Yes);
+    }
+}
+
 TEST_F(FormatCommandTest, TheExtractionListsTheFileTheEstimateCameFrom) {
     const QString repDir =
         IniFile(programFile(u"QE130.ini"_s)).ReadString(u"Path"_s, u"RepDir"_s, {});

@@ -89,7 +89,7 @@ bool TFrmMis::ConfirmTextsTheFileCannotHold() {
 
 void TFrmMis::showSavedTexts(EstimateTexts& texts) {
     for (int tab = 0; tab < TabCtl1->count() && tab < 2; ++tab)
-        TabCtl1->setTabText(tab, fromCp932(toCp932(TabCtl1->tabText(tab))));
+        TabCtl1->setTabText(tab, cp932Form(TabCtl1->tabText(tab)));
     if (!texts.TakeFileForm()) return;
     // The window's own memo cursor and the tree read the texts again too.
     if (mTblMem.Active() && !mTblMem.Editing()) mTblMem.Refresh();

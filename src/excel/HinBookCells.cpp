@@ -49,8 +49,8 @@ bool IsAllBlank(const std::vector<xls::ReadCell>& cells) {
 }
 
 bool CheckAnsiLength(const QString& text, int max, const QString& label, QString& message) {
-    if (const QStringList unfit = unfitCp932(text); !unfit.isEmpty()) {
-        message = label + u"に使用できない文字があります："_s + nameCharacters(unfit);
+    if (const QString note = unfitNote(text); !note.isEmpty()) {
+        message = label + note;
         return false;
     }
     if (max < 1 || cp932Length(text) <= max) return true;

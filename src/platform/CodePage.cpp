@@ -254,6 +254,16 @@ QString nameCharacters(const QStringList& characters) {
     return named.join(u"、"_s);
 }
 
+QString unfitNote(QStringView text) {
+    const QStringList unfit = unfitCp932(text);
+    return unfit.isEmpty() ? QString()
+                           : u"に使用できない文字があります："_s + nameCharacters(unfit);
+}
+
+QString cp932Form(QStringView text) {
+    return fromCp932(toCp932(text));
+}
+
 int cp932Length(QStringView text) {
     const Tables& t = tables();
     int n = 0;

@@ -31,6 +31,11 @@ Cp932Fit cp932FitUtf8(std::string_view utf8);
 // Characters as messages name them, each with its code point, which says what an invisible
 // one (a combining mark) is: 「한」(U+D55C)、「😀」(U+1F600).
 QString nameCharacters(const QStringList& characters);
+// "に使用できない文字があります：" and the characters named, for a text CP932 cannot hold
+// whole, as an import's result says it after the field's name; empty when CP932 holds it.
+QString unfitNote(QStringView text);
+// The text as a CP932 file gives it back once written: 〜 as ～, what it cannot hold as '?'.
+QString cp932Form(QStringView text);
 
 // Byte length of the text once written in CP932.
 int cp932Length(QStringView text);

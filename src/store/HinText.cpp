@@ -519,12 +519,11 @@ HLdResult ImportHinText(TFrmDbm& dbm, const QString& fileName, int kind, int cod
         bool refused = false;
         for (int i = 1; i < n; ++i) {
             const auto v = text(i);
-            const QStringList unfit = v ? unfitCp932(*v) : QStringList();
-            if (unfit.isEmpty()) continue;
+            const QString note = v ? unfitNote(*v) : QString();
+            if (note.isEmpty()) continue;
             refused = true;
             res.skippedLines << (kind == 0 ? u"%1件目 "_s : u"%1行目 "_s).arg(at + 1) +
-                                    fields[size_t(i)].label + u"に使用できない文字があります："_s +
-                                    nameCharacters(unfit);
+                                    fields[size_t(i)].label + note;
         }
         if (refused) {
             ++res.skipped;

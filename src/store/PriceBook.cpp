@@ -731,9 +731,9 @@ class Run {
     // A text the estimate files could not hold (bytes that are no CP932 character): the
     // record goes to the log with the text named, and nothing of it is stored.
     bool unfit(QByteArrayView line, const QString& label, const QString& text) {
-        if (fitsCp932(text)) return false;
-        mLog << fromCp932(line) + u"\t"_s + label + u"に使用できない文字があります："_s +
-                    nameCharacters(unfitCp932(text));
+        const QString note = unfitNote(text);
+        if (note.isEmpty()) return false;
+        mLog << fromCp932(line) + u"\t"_s + label + note;
         ++mCounts.unprocessed;
         return true;
     }

@@ -352,8 +352,8 @@ int ImportCsvLines(TFrmDbm& dbm, const QString& misNo, int kouNo, const QStringL
                 const auto n = InpMeiNumber(v);
                 if (!n) refuse(*f.def, u"は桁数が多すぎます。"_s);
                 v = *n;
-            } else if (const QStringList unfit = unfitCp932(v); !unfit.isEmpty()) {
-                refuse(*f.def, u"に使用できない文字があります："_s + nameCharacters(unfit));
+            } else if (const QString note = unfitNote(v); !note.isEmpty()) {
+                refuse(*f.def, note);
             } else if (f.field->DataType() == db::FieldType::Alpha &&
                        cp932Length(v) > f.field->Size()) {
                 refuse(*f.def, u"は長すぎます。"_s);

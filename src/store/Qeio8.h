@@ -65,7 +65,6 @@ class EstimateTexts {
         int64_t row;
         QString text;
     };
-    IEstimateContext& mWindow;
     std::vector<UnfitEstimateText> mUnfit;
     std::vector<Change> mChanges;
 };

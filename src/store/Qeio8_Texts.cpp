@@ -46,11 +46,6 @@ QStringList lineTextNames() {
     return v.names << u"fURL"_s;
 }
 
-// The text as the file gives it back: what it is written as, read again.
-QString fileForm(const QString& text) {
-    return fromCp932(toCp932(text));
-}
-
 Cp932Fit fitOf(const QString& text) {
     const QByteArray utf8 = text.toUtf8();
     return cp932FitUtf8(std::string_view(utf8.constData(), size_t(utf8.size())));
@@ -107,7 +102,7 @@ void visitTexts(IEstimateContext& window, const TextVisit& found) {
 
 }  // namespace store
 
-EstimateTexts::EstimateTexts(IEstimateContext& window) : mWindow(window) {
+EstimateTexts::EstimateTexts(IEstimateContext& window) {
     using namespace store;
     using Place = UnfitEstimateText::Place;
     auto unfit = [&](Place place, const QString& field, int kouNo, int gyoNo,
@@ -117,7 +112,7 @@ EstimateTexts::EstimateTexts(IEstimateContext& window) : mWindow(window) {
     visitTexts(window, [&](Place place, const QString& field, int kouNo, int gyoNo,
                            const QString& text, Cp932Fit fit, db::Table* table, int64_t row) {
         if (fit == Cp932Fit::Unfit) unfit(place, field, kouNo, gyoNo, text);
-        mChanges.push_back({table, field, row, fileForm(text)});
+        mChanges.push_back({table, field, row, cp932Form(text)});
     });
     const EstimateEditorState state = window.editorState();
     if (!fitsCp932(state.gMem1Str)) unfit(Place::MemoTitle, {}, 0, 0, state.gMem1Str);

@@ -24,6 +24,7 @@
 #include "formats/Qeio7.h"
 #include "platform/CsvWriter.h"
 #include "platform/Msg.h"
+#include "platform/ProgramStart.h"
 #include "print/ReportFile.h"
 #include "store/HinText.h"
 #include "store/PriceBook.h"
@@ -271,6 +272,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     QApplication app(argc, argv);
+    qe::UseCNumbers();
     const QString root = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     QTemporaryDir home;
     qputenv("QEVO_HOME", home.path().toUtf8());

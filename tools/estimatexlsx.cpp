@@ -12,6 +12,7 @@
 #include "data/QETbl.h"
 #include "excel/ExpExl.h"
 #include "platform/Msg.h"
+#include "platform/ProgramStart.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -30,6 +31,7 @@ int usage() {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    qe::UseCNumbers();
     QStringList args = app.arguments().mid(1);
 
     qe::ExpExlOptions o;

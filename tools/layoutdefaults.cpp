@@ -17,6 +17,7 @@
 #include "platform/IniFile.h"
 #include "platform/Msg.h"
 #include "platform/ProgramFolder.h"
+#include "platform/ProgramStart.h"
 #include "print/DefaultLayouts.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -41,6 +42,7 @@ MsgResult askOnTerminal(MsgKind kind, const QString& text, MsgButtons buttons) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    qe::UseCNumbers();
     const QStringList args = app.arguments().mid(1);
     if (args.size() > 1 || (!args.isEmpty() && args[0].startsWith(u'-'))) {
         Say(u"usage: layoutdefaults [FOLDER]"_s);

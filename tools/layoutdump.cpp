@@ -10,6 +10,7 @@
 
 #include "platform/DumpText.h"
 #include "platform/Msg.h"
+#include "platform/ProgramStart.h"
 #include "platform/ReadableFile.h"
 #include "print/ReportFile.h"
 
@@ -265,6 +266,7 @@ int dumpFile(const QString& fileName) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    qe::UseCNumbers();
     const QStringList args = app.arguments();
     if (args.size() != 2) {
         print(stderr, u"usage: layoutdump FILE\n"_s);

@@ -17,6 +17,7 @@
 #include "data/ZaiSummary.h"
 #include "db/Table.h"
 #include "platform/Msg.h"
+#include "platform/ProgramStart.h"
 #include "platform/SafeTextFile.h"
 #include "print/PrintRun.h"
 #include "print/RecordingCanvas.h"
@@ -146,6 +147,7 @@ class SummaryWindow : public qe::IEstimateContext {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    qe::UseCNumbers();
     const QStringList args = app.arguments().mid(1);
 
     QString kind = u"estimate"_s, texts;

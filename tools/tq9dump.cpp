@@ -34,6 +34,7 @@
 #include "platform/IniFile.h"
 #include "platform/Msg.h"
 #include "platform/ProgramFolder.h"
+#include "platform/ProgramStart.h"
 #include "platform/ReadableFile.h"
 #include "store/Qeio8.h"
 #include "store/Qeio8Records.h"
@@ -298,6 +299,7 @@ int main(int argc, char** argv) {
     }
     if (argc == 4 && (verb == "--roundtrip" || verb == "--write-tq7")) {
         QCoreApplication app(argc, argv);
+        qe::UseCNumbers();
         return convert(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
                        verb == "--roundtrip" ? Output::Tq9 : Output::Tq7);
     }

@@ -1,6 +1,7 @@
 #include <QFont>
 
 #include "guide/Guides.h"
+#include "platform/ProgramStart.h"
 #include "shell/DbmAdapter.h"
 #include "shell/IconTable.h"
 #include "shell/MessageBoxPresenter.h"
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
     using namespace Qt::Literals::StringLiterals;
     qe::useJapaneseSystemLocale();
     qe::QEApplication app(argc, argv);
+    qe::UseCNumbers();
     qe::installMessageBoxPresenter();
     qe::loadJapaneseTranslations(app);
     qe::setUpIconThemes();

@@ -1,5 +1,5 @@
 // tools/estimatexlsx against the program: the workbook the tool writes of a saved estimate is
-// the one the estimate window exports, cell by cell.
+// the one the estimate window exports, cell by cell, and the same whatever the user's locale.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -11,6 +11,7 @@
 #include "editor/QE50Mis.h"
 #include "formats/EstimateFormats.h"
 #include "store/Qeio8.h"
+#include "support/NumberLocales.h"
 #include "support/XlsxReader.h"
 
 using namespace qe;
@@ -22,10 +23,11 @@ namespace {
 class EstimateXlsxTool : public EditorTest {
   protected:
     // The tool on a fresh program folder; its exit status, -1 when it did not end.
-    int runTool(const QStringList& args, QString* err = nullptr) {
+    int runTool(const QStringList& args, QString* err = nullptr,
+                QProcessEnvironment env = QProcessEnvironment::systemEnvironment(),
+                const QString& home = u"home"_s) {
         QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"QEVO_HOME"_s, dir.filePath(u"home"_s));
+        env.insert(u"QEVO_HOME"_s, dir.filePath(home));
         env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
         p.setProcessEnvironment(env);
         p.start(QStringLiteral(QE_ESTIMATEXLSX), args);
@@ -109,4 +111,36 @@ TEST_F(EstimateXlsxTool, AFileThatIsNoEstimateIsRefusedInTheProgramsWords) {
         EXPECT_EQ(err.count(estimate), 1) << err.toStdString();
         EXPECT_FALSE(QFile::exists(out));
     }
+}
+
+// The workbook writer prints numbers through the C library: under a decimal-comma locale the
+// tool's workbook is still the one it writes under C, byte for byte, and openpyxl reads the
+// same numbers from it.
+TEST_F(EstimateXlsxTool, TheWorkbookIsTheSameWhateverTheNumberLocale) {
+    TFrmMis* w = NewEstimate({{u"fTei1"_s, u"山田建設"_s}, {u"fKMei"_s, u"本社改修工事"_s}});
+    AddLine(*w, 1, 0, u"1001"_s,
+            {{u"fMei"_s, u"異形棒鋼"_s},
+             {u"fMSu"_s, u"1.5"_s},
+             {u"fTani"_s, u"t"_s},
+             {u"fMTan"_s, u"1234.5"_s},
+             {u"fKin"_s, u"1851.75"_s}});
+    const QString estimate = dir.filePath(u"est.tq9"_s);
+    WriteEstimateFileV9(estimate, nullptr, w->TblKen(), w->TblMei(), w->TblKbn());
+
+    const auto first = WriteUnderEveryNumberLocale([&](const NumberLocale& l, int run) {
+        const QString out = dir.filePath(u"book%1.xlsx"_s.arg(run));
+        QString err;
+        // Each run a first one, so that the runs differ only in the locale.
+        const int status = runTool({u"--borders"_s, u"--breaks"_s, u"--margins"_s, estimate, out},
+                                   &err, l.environment, u"home%1"_s.arg(run));
+        EXPECT_EQ(status, 0) << err.toStdString();
+        return status == 0 ? out : QString();
+    });
+    ASSERT_TRUE(first);
+    // Decimals in values, widths, heights and margins, which a comma would spoil.
+    const QByteArray sheet = XlsxPart(first->file, "xl/worksheets/sheet1.xml");
+    for (const char* written : {"<v>1234.5</v>", "<v>1.5</v>", "<pageMargins left=\"0."})
+        EXPECT_TRUE(sheet.contains(written)) << written;
+    EXPECT_TRUE(sheet.contains(" width=\"") && sheet.contains(" ht=\""));
+    EXPECT_TRUE(first->numbers.contains(u"1234.5"_s)) << first->numbers.join(u' ').toStdString();
 }

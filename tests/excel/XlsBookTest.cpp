@@ -204,14 +204,8 @@ TEST(XlsBook, OpenpyxlAndLibreOfficeSeeTheLockedStructure) {
     book.AddSheet(u"12"_s).SetNumber(1, 0, 12001);
     book.ProtectStructure(u"pordav"_s);
     book.Save(file);
-    const auto r = test::RunPython(
-        uR"(import sys
-try:
-    import openpyxl
-except ImportError:
-    sys.exit(77)
-wb = openpyxl.load_workbook(sys.argv[1])
-print(wb.sheetnames, wb.security.lockStructure, wb.security.workbookAlgorithmName, wb["12"]["A2"].value)
+    const auto r = test::RunOpenpyxl(
+        uR"(print(wb.sheetnames, wb.security.lockStructure, wb.security.workbookAlgorithmName, wb["12"]["A2"].value)
 )"_s,
         {file});
     if (r && r->status != 77) {

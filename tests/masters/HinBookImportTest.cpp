@@ -595,15 +595,7 @@ class HinBookFromOtherPrograms : public HinBookImportTest {
     // openpyxl loads the export, lets the script change it and saves it as out.
     QString edited(const QString& edit) {
         const QString out = dir.filePath(u"edited.xlsx"_s);
-        const auto r = RunPython(
-            uR"(import sys
-try:
-    import openpyxl
-except ImportError:
-    sys.exit(77)
-wb = openpyxl.load_workbook(sys.argv[1])
-)"_s + edit + u"\nwb.save(sys.argv[2])\n"_s,
-            {path, out});
+        const auto r = RunOpenpyxl(edit + u"\nwb.save(sys.argv[2])\n"_s, {path, out});
         if (!r || r->status == 77) return {};
         EXPECT_EQ(r->status, 0) << r->output.toStdString();
         return out;

@@ -1,6 +1,6 @@
 // The item-master workbook: the class sheet, the item sheets with their cells, formulas,
-// highlights, locks and protection, and the export dialog with its checks, settings and
-// failures that leave the old workbook as it was.
+// highlights, locks and protection, the same file under any number locale, and the export
+// dialog with its checks, settings and failures that leave the old workbook as it was.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <unistd.h>
 
+#include <cstdio>
+
 #include "data/LayoutFields.h"
 #include "data/QETbl.h"
 #include "data/TableLayouts.h"
@@ -23,10 +25,13 @@
 #include "masters/UFrmHinmeiExport.h"
 #include "hin/UHinmeiExcelCommon.h"
 #include "platform/IniFile.h"
+#include "platform/Msg.h"
 #include "platform/ProgramFolder.h"
+#include "support/ChildProcess.h"
 #include "support/DataModuleFixture.h"
 #include "support/HinMasterFixture.h"
 #include "support/MessageScript.h"
+#include "support/NumberLocales.h"
 #include "support/OutsideTools.h"
 #include "support/XlsxReader.h"
 #include "widgets/Choosers.h"
@@ -409,6 +414,57 @@ print(len(ws.conditional_formatting), wb["分類登録"]["B13"].value)
     ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()),
               u"分類登録,12\n=LENB(B2) B2 A1:V1000 True\nTrue False\n19 150\n"_s);
+}
+
+// The item workbook of one class with decimals in its items, written by a test program started
+// under the caller's locale: args are a folder for the tables and the workbook to write.
+QE_CHILD(hinWorkbookOfDecimals) {
+    try {
+        db::Database folder(u"DECIMALS"_s, args.value(0));
+        db::Table classes(folder, LayoutHme()), items(folder, LayoutHin());
+        classes.CreateTable();
+        classes.Open();
+        items.CreateTable();
+        items.Open();
+        AddHinClass(classes, 12, 150, u"鉄筋"_s);
+        AppendHinItem(items, 12005, {});
+        SetHinFields(items, {{u"fHinSu1", 1.5},
+                             {u"fTanka", 98000.5},
+                             {u"fKake1", 0.1234},
+                             {u"fHokyu", 1.05},
+                             {u"fGenka", -87000.25}});
+        items.Post();
+        // A password's salt is drawn anew for every file; without one the workbook part is
+        // the same every time.
+        HinExportOptions o;
+        o.password.clear();
+        ExportHinWorkbook(classes, items, args.value(1), o);
+    } catch (...) {
+        std::printf("failed: %s\n", currentExceptionText().toUtf8().constData());
+        return 1;
+    }
+    return 0;
+}
+
+// The workbook writer prints numbers through the C library: a test program, started as the
+// program and the tools start, writes the same workbook byte for byte under a decimal-comma
+// locale as under C, and openpyxl reads the same numbers from it.
+TEST_F(HinmeiExport, TheWorkbookIsTheSameWhateverTheNumberLocale) {
+    const auto first = WriteUnderEveryNumberLocale([&](const NumberLocale& l, int run) {
+        const QString tables = mDir.filePath(u"tables%1"_s.arg(run));
+        const QString out = mDir.filePath(u"book%1.xlsx"_s.arg(run));
+        EXPECT_TRUE(QDir().mkpath(tables));
+        ::test::Child child(u"hinWorkbookOfDecimals"_s, {tables, out}, l.environment);
+        const int status = child.finish(120000);
+        EXPECT_EQ(status, 0) << child.output().toStdString();
+        return status == 0 ? out : QString();
+    });
+    ASSERT_TRUE(first);
+    const QByteArray sheet = XlsxPart(first->file, "xl/worksheets/sheet2.xml");
+    for (const char* written :
+         {"<v>98000.5</v>", "<v>0.1234</v>", "<v>-87000.25</v>", "<pageMargins left=\"0.7\""})
+        EXPECT_TRUE(sheet.contains(written)) << written;
+    EXPECT_TRUE(first->numbers.contains(u"1.05"_s)) << first->numbers.join(u' ').toStdString();
 }
 
 // ---- the dialog ----

@@ -43,8 +43,13 @@ qint64 EndedProcessId() {
     return pid > 0 ? pid : 0x7ffffff0;
 }
 
-Child::Child(const QString& name, const QStringList& args) : mProcess(new QProcess) {
+Child::Child(const QString& name, const QStringList& args)
+    : Child(name, args, QProcessEnvironment::systemEnvironment()) {}
+
+Child::Child(const QString& name, const QStringList& args, const QProcessEnvironment& environment)
+    : mProcess(new QProcess) {
     mProcess->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    mProcess->setProcessEnvironment(environment);
     mProcess->start(QCoreApplication::applicationFilePath(),
                     QStringList{QStringLiteral("--qe-child"), name} + args);
     mProcess->waitForStarted(10000);

@@ -27,6 +27,8 @@ int runChildIfAsked(int argc, char** argv);
 class Child {
   public:
     Child(const QString& name, const QStringList& args);
+    // The child under its own environment instead of this process's.
+    Child(const QString& name, const QStringList& args, const QProcessEnvironment& environment);
     ~Child();  // a child still running is killed
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;

@@ -39,6 +39,18 @@ std::optional<ToolResult> RunPython(const QString& script, const QStringList& ar
     return RunTool(python, QStringList{u"-c"_s, script} + args);
 }
 
+std::optional<ToolResult> RunOpenpyxl(const QString& script, const QStringList& args) {
+    return RunPython(
+        uR"(import sys
+try:
+    import openpyxl
+except ImportError:
+    sys.exit(77)
+wb = openpyxl.load_workbook(sys.argv[1])
+)"_s + script,
+        args);
+}
+
 std::optional<QString> PythonPasswordHash(const QString& password, const QString& salt,
                                           const QString& spinCount) {
     const auto r = RunPython(

@@ -22,6 +22,10 @@ QString SystemPython();
 // Runs the script with the arguments; a script that exits 77 said openpyxl is missing.
 std::optional<ToolResult> RunPython(const QString& script, const QStringList& args);
 
+// Runs the script with wb, the workbook args[0] as openpyxl loads it; status 77 when openpyxl
+// is missing.
+std::optional<ToolResult> RunOpenpyxl(const QString& script, const QStringList& args);
+
 // Python's own SHA-512 of the password spun as Excel spins it (salt and result in base64), to
 // check the program's; nullopt without python.
 std::optional<QString> PythonPasswordHash(const QString& password, const QString& salt,

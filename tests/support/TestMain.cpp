@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "excel/XlsBiffReader.h"
+#include "platform/ProgramStart.h"
 #include "support/ChildProcess.h"
 #include "support/TestProcess.h"
 
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
     QTemporaryDir home;
     qe::test::PrepareTestProcess(home);
     QApplication app(argc, argv);
+    qe::UseCNumbers();
     // The .xls reader of this build, wherever the test program lies.
     qe::xls::SetBiffReaderProgram(QStringLiteral(QE_XLS_READER));
     if (const int code = test::runChildIfAsked(argc, argv); code >= 0) return code;

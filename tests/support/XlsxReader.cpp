@@ -364,31 +364,37 @@ std::optional<std::map<QString, QString>> ReadWorkbookProtection(const QString& 
     return std::nullopt;
 }
 
-std::optional<QStringList> PartsNotXml(const QString& fileName) {
+std::optional<std::vector<XlsxPartBytes>> XlsxParts(const QString& fileName) {
     unzFile zip = unzOpen64(QFile::encodeName(fileName).constData());
     if (!zip) return std::nullopt;
     struct Closer {
         unzFile z;
         ~Closer() { unzClose(z); }
     } closer{zip};
-    QStringList bad;
+    std::vector<XlsxPartBytes> parts;
     for (int r = unzGoToFirstFile(zip); r == UNZ_OK; r = unzGoToNextFile(zip)) {
         char name[512];
         unz_file_info info;
         if (unzGetCurrentFileInfo(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK)
             return std::nullopt;
-        const QString part = QString::fromUtf8(name);
-        if (part.startsWith(u"xl/media/"_s)) continue;
         auto bytes = entry(zip, name);
-        if (!bytes) {
-            bad << part;
-            continue;
-        }
-        QXmlStreamReader x(*bytes);
-        while (!x.atEnd()) x.readNext();
-        if (x.hasError()) bad << part;
+        if (!bytes) return std::nullopt;
+        parts.push_back({QString::fromUtf8(name), *bytes});
         // entry() located the part by name; the walk goes on from it.
         unzLocateFile(zip, name, 0);
+    }
+    return parts;
+}
+
+std::optional<QStringList> PartsNotXml(const QString& fileName) {
+    const auto parts = XlsxParts(fileName);
+    if (!parts) return std::nullopt;
+    QStringList bad;
+    for (const auto& [part, bytes] : *parts) {
+        if (part.startsWith(u"xl/media/"_s)) continue;
+        QXmlStreamReader x(bytes);
+        while (!x.atEnd()) x.readNext();
+        if (x.hasError()) bad << part;
     }
     return bad;
 }

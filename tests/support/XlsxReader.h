@@ -80,6 +80,14 @@ std::optional<std::vector<XlsxSheet>> ReadXlsx(const QString& fileName);
 // is no readable workbook.
 std::optional<std::map<QString, QString>> ReadWorkbookProtection(const QString& fileName);
 
+struct XlsxPartBytes {
+    QString name;  // "xl/worksheets/sheet1.xml"
+    QByteArray bytes;
+};
+// Every part of the zip file as stored, in the file's order; nullopt when the file is no zip or
+// a part cannot be read.
+std::optional<std::vector<XlsxPartBytes>> XlsxParts(const QString& fileName);
+
 // The parts of the zip file that are not well-formed XML (every part of an .xlsx but its
 // pictures must be); nullopt when the file is no zip.
 std::optional<QStringList> PartsNotXml(const QString& fileName);

@@ -5,12 +5,14 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include "platform/ProgramStart.h"
 #include "support/TestProcess.h"
 
 int main(int argc, char** argv) {
     QTemporaryDir home;
     qe::test::PrepareTestProcess(home);
     QCoreApplication app(argc, argv);
+    qe::UseCNumbers();
     ::testing::InitGoogleTest(&argc, argv);
     qe::test::ResetChoosersAfterEachTest();
     return RUN_ALL_TESTS();

@@ -98,6 +98,18 @@ class LineEditorTest : public EditorTest {
         editor->selectAll();
         for (QChar c : text) sendKey(editor, c.isDigit() ? Qt::Key_0 + c.digitValue() : 0, c);
     }
+    // A new estimate of the code-entry preference on its lines page, the grid showing the code,
+    // name, quantity, price and amount of each line.
+    TFrmMis* typingEstimate(const QString& yusen) {
+        TFrmMis* w = NewEstimate({{u"fYusen"_s, yusen}});
+        grid::WriteRows(
+            dbm().DbPrv, w->Name(), 1,
+            GridLayoutOf({u"fGyoNo"_s, u"fHinCD"_s, u"fMei"_s, u"fMSu"_s, u"fMTan"_s, u"fKin"_s}));
+        EXPECT_TRUE(w->CreateMeiGrid(1));
+        w->ShowPage(1);
+        w->SetMeisai(0);
+        return w;
+    }
     // A new line typed at row insAt (0: appended) with the code and quantity x price.
     void typeLine(TFrmMis& w, int insAt, int mode, const QString& code, const QString& q,
                   const QString& price) {
@@ -469,13 +481,7 @@ TEST_F(LineEditorTest, CodeAndNumbersComposedInFullWidthAreStoredAsTheirDigits) 
                              {u"fHinban"_s, u"１００１Ａ"_s},
                              {u"fMei"_s, u"砂"_s},
                              {u"fTanka"_s, 250}});
-    TFrmMis* w = NewEstimate({{u"fYusen"_s, u"2"_s}});
-    grid::WriteRows(
-        dbm().DbPrv, w->Name(), 1,
-        GridLayoutOf({u"fGyoNo"_s, u"fHinCD"_s, u"fMei"_s, u"fMSu"_s, u"fMTan"_s, u"fKin"_s}));
-    ASSERT_TRUE(w->CreateMeiGrid(1));
-    w->ShowPage(1);
-    w->SetMeisai(0);
+    TFrmMis* w = typingEstimate(u"2"_s);
     TQEGrid* grid = w->DBGrd1;
     sendKey(grid, Qt::Key_Return);  // a first line is begun on its code
     ASSERT_EQ(grid->SelectedField(), u"fHinCD"_s);
@@ -507,13 +513,7 @@ TEST_F(LineEditorTest, CodeAndNumbersComposedInFullWidthAreStoredAsTheirDigits) 
 TEST_F(LineEditorTest, ALineTypedIntoANewEstimateIsShownWhileTypedAndStoredWhenPosted) {
     AddHinClass(dbm().DbHin, 1, 0);
     AppendRow(dbm().TblHin, {{u"fCD"_s, 1001}, {u"fMei"_s, u"砂"_s}, {u"fTanka"_s, 250}});
-    TFrmMis* w = NewEstimate({{u"fYusen"_s, u"1"_s}});
-    grid::WriteRows(
-        dbm().DbPrv, w->Name(), 1,
-        GridLayoutOf({u"fGyoNo"_s, u"fHinCD"_s, u"fMei"_s, u"fMSu"_s, u"fMTan"_s, u"fKin"_s}));
-    ASSERT_TRUE(w->CreateMeiGrid(1));
-    w->ShowPage(1);
-    w->SetMeisai(0);
+    TFrmMis* w = typingEstimate(u"1"_s);
     TQEGrid* grid = w->DBGrd1;
     ASSERT_EQ(grid->model()->rowCount(), 0);
     sendKey(grid, Qt::Key_Return);  // browsing on an empty item: a first line is begun

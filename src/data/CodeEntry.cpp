@@ -8,6 +8,7 @@
 #include "db/TableScope.h"
 #include "platform/Choosers.h"
 #include "platform/Msg.h"
+#include "platform/NumberText.h"
 
 #include <utility>
 
@@ -75,13 +76,18 @@ CodeEntryOutcome HinCDSetText(const db::Field& fHinCD, const QString& text,
         return out;
     };
 
+    // A code typed through an input method in kana mode comes in full-width digits.
+    const QString typed = HalfWidthNumberText(text);
     bool digits = true;
-    for (QChar c : text)
+    for (QChar c : typed)
         if (c < u'0' || c > u'9') digits = false;
     if (!digits) {
         out.mode = 2;
         out.guideSearch = text;
         const std::vector<int> found = SearchItemsByHinban(dbm, text);
+        // Nothing typed goes without a word: no part number begins so.
+        if (found.empty())
+            return refuse(u"\r\n品番が '"_s + text + u"' で始まる品名はありません"_s);
         const db::TableScope heldHin(dbm.TblHin, {});
         if (found.size() == 1 && heldHin->FindKey({found.front()}) &&
             FoldForMatch(dbm.TblHin.FieldByName(u"fHinban"_s).AsString(), kHinbanRule) ==
@@ -94,8 +100,8 @@ CodeEntryOutcome HinCDSetText(const db::Field& fHinCD, const QString& text,
         }
         return out;
     }
-    if (text.size() > 5) return refuse(u"\r\n5桁以内で入力してください"_s);
-    const int code = LineCodeNumber(text);
+    if (typed.size() > 5) return refuse(u"\r\n5桁以内で入力してください"_s);
+    const int code = LineCodeNumber(typed);
     if (IsTypedItemCode(code)) out.takeOver.clear();
     out.returnColumn = CodeEntryOutcome::Return::None;
     if (out.mode == 0 && IsTypedItemCode(code)) out.mode = 1;

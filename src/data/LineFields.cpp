@@ -15,6 +15,7 @@
 #include "platform/CodePage.h"
 #include "platform/FloatFormat.h"
 #include "platform/Msg.h"
+#include "platform/NumberText.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -41,6 +42,11 @@ int kindOf(db::Table& mei) {
 
 bool rangeRow(int kind) {
     return kind == kGyoZei || kind == kGyoSyoukei;
+}
+
+// A number or a code as typed, full-width digits and signs as ASCII ones.
+QString typedNumber(const QString& text) {
+    return HalfWidthNumberText(text).trimmed();
 }
 
 bool onlyDigits(const QString& text) {
@@ -220,7 +226,7 @@ void Rules::factor(db::Field& field, const QString& text) {
 }
 
 void Rules::factorNumber(db::Field& field, const QString& text) {
-    field.SetAsString(text.trimmed());
+    field.SetAsString(typedNumber(text));
     const int n = intOf(field);
     if (n >= 1 && n <= 5) {
         const db::Field& k = f(u"fMKake"_s + QString::number(n));
@@ -232,19 +238,20 @@ void Rules::factorNumber(db::Field& field, const QString& text) {
 void Rules::plainNumber(db::Field& field, const QString& text) {
     if (!canEdit(field.FieldName())) return;
     const QString& n = field.FieldName();
+    const QString t = typedNumber(text);
     if (n == u"fRitsu1"_s || n == u"fRitsu2"_s) {
         bool ok = true;
-        const int v = text.trimmed().isEmpty() ? 0 : text.trimmed().toInt(&ok);
+        const int v = t.isEmpty() ? 0 : t.toInt(&ok);
         if (!ok || v < -999 || v > 999)
             refuse(u"\r\n"_s + quoted(field) + u" は -999 から 999 の範囲が許されます"_s, true);
     }
-    field.SetAsString(text.trimmed());
+    field.SetAsString(t);
     fukuInBulk();
 }
 
 void Rules::itemKind(db::Field& field, const QString& text) {
     if (!canEdit(field.FieldName())) return;
-    const QString t = text.trimmed();
+    const QString t = typedNumber(text);
     bool ok = true;
     const int v = t.isEmpty() ? 0 : t.toInt(&ok);
     const int kind = kindOf(mei);
@@ -279,7 +286,8 @@ void Rules::unit(db::Field& field, const QString& text) {
         field.SetAsString(QString());
         return;
     }
-    if (!onlyDigits(text)) {
+    const QString digits = HalfWidthNumberText(text);
+    if (!onlyDigits(digits)) {
         field.SetAsString(text);
         return;
     }
@@ -287,7 +295,7 @@ void Rules::unit(db::Field& field, const QString& text) {
     db::Table& tan = dbm.TblTan;
     const db::TableScope held(tan, {});
     bool ok = false;
-    const int code = text.toInt(&ok);
+    const int code = digits.toInt(&ok);
     if (ok && tan.FindKey({code})) unitName = tan.FieldByName(u"fMei"_s).AsString();
     field.SetAsString(unitName);
 }
@@ -297,11 +305,12 @@ void Rules::name(db::Field& field, const QString& text) {
         field.SetAsString(QString());
         return;
     }
-    if (host.CodeMode() == 0 && text.size() <= 3 && onlyDigits(text)) {
+    if (const QString digits = HalfWidthNumberText(text);
+        host.CodeMode() == 0 && digits.size() <= 3 && onlyDigits(digits)) {
         QString itemName;
         db::Table& kom = dbm.TblKom;
         const db::TableScope held(kom, {});
-        if (kom.FindKey({text.toInt()})) itemName = kom.FieldByName(u"fMei"_s).AsString();
+        if (kom.FindKey({digits.toInt()})) itemName = kom.FieldByName(u"fMei"_s).AsString();
         field.SetAsString(itemName);
         return;
     }
@@ -311,7 +320,7 @@ void Rules::name(db::Field& field, const QString& text) {
 
 void Rules::supplier(db::Field& field, const QString& text) {
     if (!canEdit(field.FieldName())) return;
-    const QString t = text.trimmed();
+    const QString t = typedNumber(text);
     if (t.isEmpty()) {
         field.SetAsInteger(0);
         return;
@@ -371,7 +380,7 @@ void Rules::attach() {
         if (text.trimmed().isEmpty())
             fld.Clear();
         else
-            fld.SetAsString(text.trimmed());
+            fld.SetAsString(typedNumber(text));
     });
 
     // Display rules.
@@ -438,7 +447,7 @@ void Rules::attach() {
 
 bool EvalTypedNumber(const QString& typed, const QString& current, bool removeCommas,
                      double& value) {
-    QString s = typed.trimmed();
+    QString s = typedNumber(typed);
     if (removeCommas) DelComma(s);
     if (!s.isEmpty() && QStringView(u"*+-/").contains(s[0]))
         s.prepend(current.isEmpty() ? u"0"_s : current);

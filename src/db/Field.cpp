@@ -292,7 +292,8 @@ void Field::SetAsString(const QString& value) {
         mTable.setCell(mIndex, c, value.toUtf8());
         return;
     }
-    const QString s = value.trimmed();
+    // Numbers and dates typed through an input method or pasted come in full-width.
+    const QString s = HalfWidthNumberText(value).trimmed();
     if (s.isEmpty()) {
         Clear();
         return;

@@ -19,6 +19,7 @@
 #include "db/Table.h"
 #include "platform/Msg.h"
 #include "widgets/Cp932Entry.h"
+#include "widgets/NumberEntry.h"
 
 namespace qe {
 
@@ -85,6 +86,8 @@ db::Field* TDBEdit::GetField() const {
 void TDBEdit::SetKeyFilter(KeyFilter filter, int displayWidth) {
     mFilter = filter;
     mDisplayWidth = displayWidth;
+    // The keys are filtered; what an input method or a paste brings comes through the validator.
+    if (filter != KeyFilter::Any) TakeNumbers(this);
 }
 
 void TDBEdit::Refresh() {

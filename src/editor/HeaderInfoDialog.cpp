@@ -35,7 +35,7 @@ HeaderInfoDialog::HeaderInfoDialog(TFrmMis& window, const QString& title,
     for (const HeaderInfoEdit& e : edits) {
         auto* edit = new TDBEdit(&window.DsrKen, QString::fromUtf16(e.field), panel);
         edit->setObjectName(QString::fromUtf16(e.name));
-        edit->setInputMethodHints(e.hints);
+        SetImeMode(edit, e.ime);
         const QString help = QString::fromUtf16(e.help);
         edit->OnEnter = [help] { misHost().SetPanelText(0, help); };
         mEdits.push_back(edit);

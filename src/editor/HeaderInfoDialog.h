@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "editor/DBControls.h"
+#include "widgets/ImeMode.h"
 
 class TFrmMis;
 
@@ -19,7 +20,7 @@ struct HeaderInfoEdit {
     const char16_t* caption;  // "郵便番号"
     const char16_t* field;    // "fTYubin"
     const char16_t* help;     // status-bar text while the edit has the focus
-    Qt::InputMethodHints hints;
+    ImeMode ime;
 };
 
 class HeaderInfoDialog : public QDialog {

@@ -20,33 +20,18 @@
 #include "db/TableScope.h"
 #include "editor/BulkChange.h"
 #include "editor/QE50Mis.h"
+#include "editor/QEHani.h"
 #include "platform/FloatFormat.h"
 #include "platform/Msg.h"
 #include "platform/ProgramFolder.h"
 #include "store/Qeio8.h"
 #include "widgets/Choosers.h"
+#include "widgets/ImeMode.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace qe;
 
 namespace {
-
-// Digits, backspace, Enter and Escape; anything else beeps and is dropped.
-class DigitKeys : public QObject {
-  public:
-    using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
-        auto* key = static_cast<QKeyEvent*>(event);
-        const QString text = key->text();
-        if (text.isEmpty() || key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Return ||
-            key->key() == Qt::Key_Enter || key->key() == Qt::Key_Escape)
-            return false;
-        if (text.size() == 1 && text[0] >= u'0' && text[0] <= u'9') return false;
-        QApplication::beep();
-        return true;
-    }
-};
 
 int editInt(const QLineEdit* edit) {
     return edit->text().trimmed().toInt();
@@ -78,7 +63,7 @@ QString TFrmKin::TrialKey() {
 TFrmKin::TFrmKin(TFrmMis& window) : QDialog(&window), mWindow(window) {
     setObjectName(u"FrmKin"_s);
     setWindowTitle(u"金額設定"_s);
-    auto* digits = new DigitKeys(this);
+    auto* digits = new DigitKeyFilter(this);
     auto* grid = new QGridLayout(this);
 
     grid->addWidget(new QLabel(u"変更する項目"_s), 0, 0);
@@ -94,7 +79,7 @@ TFrmKin::TFrmKin(TFrmMis& window) : QDialog(&window), mWindow(window) {
     grid->addWidget(new QLabel(u"設定金額"_s), 2, 0);
     Edit2 = new QLineEdit;
     Edit2->setAlignment(Qt::AlignRight);
-    Edit2->installEventFilter(digits);
+    digits->Guard(Edit2);
     grid->addWidget(Edit2, 2, 1);
 
     auto* bands = new QGroupBox(u"単価端数処理"_s);
@@ -122,7 +107,7 @@ TFrmKin::TFrmKin(TFrmMis& window) : QDialog(&window), mWindow(window) {
         EdHsyCD[size_t(i)]->setMaxLength(4);
         EdHinCD[size_t(i)] = new QLineEdit;
         EdHinCD[size_t(i)]->setMaxLength(5);
-        for (QLineEdit* e : {EdHsyCD[size_t(i)], EdHinCD[size_t(i)]}) e->installEventFilter(digits);
+        for (QLineEdit* e : {EdHsyCD[size_t(i)], EdHinCD[size_t(i)]}) digits->Guard(e);
         r->addWidget(EdHsyCD[size_t(i)], i + 1, 1);
         r->addWidget(EdHinCD[size_t(i)], i + 1, 2);
     }
@@ -570,6 +555,7 @@ TFrHinFnd::TFrHinFnd(TFrmMis& window)
     grid->addWidget(new QLabel(u"検索文字"_s), 0, 0);
     EdMei = new QLineEdit;
     EdMei->setMaxLength(80);
+    SetImeMode(EdMei, ImeMode::Hiragana);
     grid->addWidget(EdMei, 0, 1, 1, 2);
     Cb1 = new QCheckBox(u"大文字と小文字を区別する"_s);
     grid->addWidget(Cb1, 1, 0, 1, 2);

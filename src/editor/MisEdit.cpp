@@ -65,11 +65,11 @@ void TLinePropsDialog::setLocked(QLineEdit* edit, bool locked) {
     edit->setPalette(p);
 }
 
-TDBEdit* TLinePropsDialog::addEdit(const QString& field, bool readOnly, Input input,
+TDBEdit* TLinePropsDialog::addEdit(const QString& field, bool readOnly, ImeMode ime,
                                    const QString& name) {
     auto* e = new TDBEdit(&mWindow.DsrMei, field, this);
     e->setObjectName(name.isEmpty() ? u"Db"_s + field.mid(1) : name);
-    e->setInputMethodHints(input == Input::Hiragana ? Qt::ImhNone : Qt::ImhPreferLatin);
+    SetImeMode(e, ime);
     setLocked(e, readOnly);
     e->installEventFilter(this);
     mEdits[e->objectName()] = e;
@@ -183,7 +183,7 @@ TFrMeiEd1::TFrMeiEd1(TFrmMis& window, Mode mode)
 
     auto* left = new QGroupBox(main);
     auto* g = new QGridLayout(left);
-    const Input kana = Input::Hiragana;
+    const ImeMode kana = ImeMode::Hiragana;
     EdHsyMei = addDisplay(this, u"EdHsyMei"_s);
     EdHatMei = addDisplay(this, u"EdHatMei"_s);
     TDBEdit* mei = addEdit(u"fMei"_s, false, kana);
@@ -232,7 +232,7 @@ TFrMeiEd1::TFrMeiEd1(TFrmMis& window, Mode mode)
             {u"ﾏｽﾀ原価"_s, addEdit(u"fMasGen"_s, false)}});
     addRow(r, 1,
            {{u"ﾏｽﾀ数量"_s, addEdit(u"fHinSu"_s, false)},
-            {u"定価"_s, addEdit(u"fTeiTan"_s, true, Input::Latin, u"DbTeiTan2"_s)}});
+            {u"定価"_s, addEdit(u"fTeiTan"_s, true, ImeMode::DontCare, u"DbTeiTan2"_s)}});
     for (int i = 1; i <= 5; ++i) {
         const QString n = QString::number(i);
         addRow(r, 1 + i,
@@ -442,7 +442,7 @@ TFrMeiEd2::TFrMeiEd2(TFrmMis& window) : TLinePropsDialog(window, u"工事項目�
     setObjectName(u"FrMeiEd2"_s);
     auto* main = new QGroupBox(this);
     auto* g = new QGridLayout(main);
-    const Input kana = Input::Hiragana;
+    const ImeMode kana = ImeMode::Hiragana;
     TDBEdit* mei = addEdit(u"fMei"_s, false, kana);
     g->addWidget(new QLabel(u"工事項目名"_s, this), 0, 0);
     g->addWidget(mei, 0, 1, 1, 5);

@@ -9,6 +9,7 @@
 #include <map>
 
 #include "editor/DBControls.h"
+#include "widgets/ImeMode.h"
 
 class QGridLayout;
 class TFrmMis;
@@ -40,10 +41,9 @@ class TLinePropsDialog : public QDialog {
   protected:
     TLinePropsDialog(TFrmMis& window, const QString& caption);
 
-    enum class Input { Latin, Hiragana };
     // A bound edit for field, named "Db" + the field without its "f" unless a name is given.
-    qe::TDBEdit* addEdit(const QString& field, bool readOnly, Input input = Input::Latin,
-                         const QString& name = {});
+    qe::TDBEdit* addEdit(const QString& field, bool readOnly,
+                         qe::ImeMode ime = qe::ImeMode::DontCare, const QString& name = {});
     static QLineEdit* addDisplay(QWidget* parent, const QString& name);
     // Read-only: silver and skipped by Tab and Enter; editable: window colour and a tab stop.
     static void setLocked(QLineEdit* edit, bool locked);

@@ -18,8 +18,9 @@
 #include "platform/Color.h"
 #include "platform/Msg.h"
 #include "print/PrintCanvas.h"
-#include "widgets/ScreenDpi.h"
 #include "widgets/Cp932Entry.h"
+#include "widgets/ImeMode.h"
+#include "widgets/ScreenDpi.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace qe;
@@ -41,6 +42,12 @@ const char16_t* const kTextFields[] = {u"fMei",   u"fMei2",   u"fMei3",
 class PrtOverDelegate : public QStyledItemDelegate {
   public:
     explicit PrtOverDelegate(TFrPrtOver& dialog) : QStyledItemDelegate(&dialog), mDialog(dialog) {}
+
+    // A text printed in a font of its own is typed in Japanese; the others take their keys past
+    // the input method.
+    ImeMode Ime(const QModelIndex& index) const {
+        return printed(index) ? ImeMode::Hiragana : ImeMode::Off;
+    }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
@@ -74,14 +81,8 @@ class PrtOverDelegate : public QStyledItemDelegate {
         e->setFrame(true);
         GuardCp932(e);
         const int n = TFrPrtOver::TextNumber(f);
-        const bool printed =
-            n > 0 && !mDialog.Model()->Value(index.row(), field(u"fFName", n)).toString().isEmpty();
-        if (printed) {
-            e->setFont(fontOf(index.row(), n));
-            e->setInputMethodHints(Qt::ImhNone);
-        } else {
-            e->setInputMethodHints(Qt::ImhLatinOnly);
-        }
+        if (printed(index)) e->setFont(fontOf(index.row(), n));
+        SetImeMode(e, Ime(index));
         return e;
     }
 
@@ -96,6 +97,12 @@ class PrtOverDelegate : public QStyledItemDelegate {
   private:
     static QString field(const char16_t* base, int n) {
         return QString::fromUtf16(base) + QString::number(n);
+    }
+    bool printed(const QModelIndex& index) const {
+        const int n =
+            TFrPrtOver::TextNumber(mDialog.Model()->Columns()[size_t(index.column())].field);
+        return n > 0 &&
+               !mDialog.Model()->Value(index.row(), field(u"fFName", n)).toString().isEmpty();
     }
     QFont fontOf(int row, int n) const {
         const db::TableModel& m = *mDialog.Model();
@@ -136,7 +143,8 @@ TFrPrtOver::TFrPrtOver(TFrmMis& window)
     DBGrid1 = new QTableView(this);
     DBGrid1->setObjectName(u"DBGrid1"_s);
     DBGrid1->setModel(mModel);
-    DBGrid1->setItemDelegate(new PrtOverDelegate(*this));
+    auto* cells = new PrtOverDelegate(*this);
+    DBGrid1->setItemDelegate(cells);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->verticalHeader()->setDefaultSectionSize(23);
     DBGrid1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
@@ -149,6 +157,11 @@ TFrPrtOver::TFrPrtOver(TFrmMis& window)
                 if (current.isValid())
                     runGuarded([this, row = current.row()] { mModel->GotoRow(row); });
                 DsrPMeiDataChange();
+            });
+    // A key typed on a cell opens its editor with what the input method made of it.
+    connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this, cells](const QModelIndex& current) {
+                if (current.isValid()) SetImeMode(DBGrid1, cells->Ime(current));
             });
 
     auto* buttons = new QHBoxLayout;

@@ -234,8 +234,10 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
 
     // ---- Line grid (QE50Mis_Grid.cpp) ----
     // Rebuilds the grid's columns from the layout rows of the pattern; false when there are
-    // none (the grid stays as it was).
-    bool CreateMeiGrid(int pattern);
+    // none (the grid stays as it was). A layout that an older estimate file carried gives the
+    // input method to fMei and fBikou only, as such files had it.
+    enum class ColumnsFrom { Settings, OlderFile };
+    bool CreateMeiGrid(int pattern, ColumnsFrom from = ColumnsFrom::Settings);
     // Stores the columns on screen as the layout rows of the pattern / of the pattern in force.
     void SaveGridData(int pattern);
     void GridDataToFileMod();

@@ -22,6 +22,7 @@
 #include "platform/DateTime.h"
 #include "platform/FloatFormat.h"
 #include "platform/Msg.h"
+#include "widgets/ImeMode.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace qe;
@@ -225,7 +226,7 @@ void TFrmMis::buildCoverPage() {
 void TFrmMis::buildDateRows(CoverBuilder& b) {
     b.addRow(u"1"_s, b.label(u"見積No."_s),
              {b.edit(u"EditMisNo2"_s, u"fMisNo2"_s, 25, KeyFilter::Any, 1)});
-    Edit(u"EditMisNo2"_s)->setInputMethodHints(Qt::ImhPreferLatin);
+    SetImeMode(Edit(u"EditMisNo2"_s), ImeMode::Off);
 
     CbGengo1 = new QComboBox(PaBase1);
     CbGengo1->setObjectName(u"CbGengo1"_s);

@@ -50,8 +50,12 @@ bool numericColumn(const QString& f) {
     return !kText.contains(f) && !f.startsWith(u"fKaMei"_s);
 }
 
-bool hiraganaColumn(const QString& f) {
-    return f == u"fMei"_s || f == u"fBikou"_s || f == u"fHatMei"_s || f.startsWith(u"fKaMei"_s);
+// Names and remarks are typed in Japanese; every other column takes its keys past the input
+// method.
+ImeMode columnIme(const QString& f, TFrmMis::ColumnsFrom from = TFrmMis::ColumnsFrom::Settings) {
+    if (f == u"fMei"_s || f == u"fBikou"_s) return ImeMode::Hiragana;
+    const bool otherName = f == u"fHatMei"_s || f.startsWith(u"fKaMei"_s);
+    return otherName && from == TFrmMis::ColumnsFrom::Settings ? ImeMode::Hiragana : ImeMode::Off;
 }
 
 int scaled(int width96, double dpi) {
@@ -167,7 +171,7 @@ void TFrmMis::setDesignedColumns() {
         c.readOnly = GridFieldReadOnly(p.field);
         c.titleAlign = GridTitleAlign(p.field);
         c.rightAligned = numericColumn(p.field);
-        c.imeHints = hiraganaColumn(p.field) ? Qt::ImhNone : Qt::ImhPreferLatin;
+        c.ime = columnIme(p.field);
         if (p.field == u"fGyoNo"_s) rowNumberColors(c);
         columns.push_back(c);
     }
@@ -427,7 +431,7 @@ QAction* TFrmMis::MenuItem(const QString& name) const {
 
 // ---- columns ----
 
-bool TFrmMis::CreateMeiGrid(int pattern) {
+bool TFrmMis::CreateMeiGrid(int pattern, ColumnsFrom from) {
     const std::vector<GridColumnState> rows = grid::ReadRows(FrmDbm->DbPrv, misNo(), pattern);
     if (rows.empty()) return false;
     const bool taxIncl = mTblKen.FieldByName(u"fZSyori"_s).AsString().trimmed() == u"3"_s;
@@ -444,7 +448,7 @@ bool TFrmMis::CreateMeiGrid(int pattern) {
         c.color = r.color;
         c.fontColor = r.fontColor;
         c.rightAligned = numericColumn(r.fieldName);
-        c.imeHints = hiraganaColumn(r.fieldName) ? Qt::ImhNone : Qt::ImhPreferLatin;
+        c.ime = columnIme(r.fieldName, from);
         if (r.fieldName == u"fGyoNo"_s) rowNumberColors(c);
         columns.push_back(c);
     }
@@ -517,6 +521,7 @@ void TFrmMis::addTaxColumns() {
         c.readOnly = readOnly;
         c.titleAlign = 2;
         c.rightAligned = true;
+        c.ime = ImeMode::Off;
         auto it = std::find_if(columns.begin(), columns.end(),
                                [&](const GridColumn& g) { return g.field == after; });
         columns.insert(it == columns.end() ? it : it + 1, c);

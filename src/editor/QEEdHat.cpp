@@ -21,6 +21,8 @@
 #include "widgets/ButtonRow.h"
 #include "widgets/Choosers.h"
 #include "widgets/Cp932Entry.h"
+#include "widgets/ImeMode.h"
+#include "widgets/NumberEntry.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace qe;
@@ -31,9 +33,12 @@ QLineEdit* rangeEdit(QObject* filterOwner, bool filtered) {
     auto* e = new QLineEdit;
     e->setMaxLength(3);
     e->setAlignment(Qt::AlignRight);
-    e->setInputMethodHints(Qt::ImhDigitsOnly);
+    SetImeMode(e, ImeMode::Off);
     e->setFixedWidth(48);
-    if (filtered) e->installEventFilter(new DigitKeyFilter(filterOwner));
+    if (filtered)
+        (new DigitKeyFilter(filterOwner))->Guard(e);
+    else
+        TakeNumbers(e);
     return e;
 }
 
@@ -101,7 +106,7 @@ TFrEdHat::TFrEdHat(TFrmMis& window) : QDialog(&window), mWindow(window) {
     auto* hat = new QHBoxLayout;
     EdHatCD = new QLineEdit;
     EdHatCD->setFixedWidth(64);
-    EdHatCD->installEventFilter(new DigitKeyFilter(this));
+    (new DigitKeyFilter(this))->Guard(EdHatCD);
     DbHat5 = new QComboBox;
     hat->addWidget(new QLabel(u"発注先"_s));
     hat->addWidget(EdHatCD);

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QItemSelection>
 #include <QKeyEvent>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -15,6 +16,7 @@
 #include "widgets/ButtonRow.h"
 #include "widgets/Choosers.h"
 #include "widgets/DigitCells.h"
+#include "widgets/NumberEntry.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace qe;
@@ -40,6 +42,12 @@ bool DigitKeyFilter::eventFilter(QObject* watched, QEvent* event) {
     }
     QApplication::beep();
     return true;
+}
+
+void DigitKeyFilter::Guard(QLineEdit* edit) {
+    edit->installEventFilter(this);
+    const QString chars = u"0-9"_s + QRegularExpression::escape(mExtra);
+    TakeNumbers(edit, mOneDot ? u"[%1]*\\.?[%1]*"_s.arg(chars) : u"[%1]*"_s.arg(chars));
 }
 
 std::optional<LineRange> qe::SelectedLineRange(TFrmMis& window) {
@@ -176,8 +184,8 @@ TFrmHani0::TFrmHani0(QWidget* owner) : QDialog(owner) {
     Label1 = new QLabel(u"計算範囲"_s);
     Edit1 = rangeEdit(4);
     Edit2 = rangeEdit(4);
-    Edit1->installEventFilter(digits);
-    Edit2->installEventFilter(digits);
+    digits->Guard(Edit1);
+    digits->Guard(Edit2);
     mBody->addLayout(rangeRow(Label1, Edit1, Edit2));
     CbAll1 = new QCheckBox(u"全行選択"_s);
     CbAll1->setFocusPolicy(Qt::ClickFocus);

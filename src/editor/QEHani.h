@@ -27,6 +27,9 @@ class DigitKeyFilter : public QObject {
     explicit DigitKeyFilter(QObject* parent, QString extra = {}, bool oneDot = false)
         : QObject(parent), mExtra(std::move(extra)), mOneDot(oneDot) {}
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Filters the edit's keys; what an input method or a paste brings is held to the same
+    // characters, full-width digits taken as digits.
+    void Guard(QLineEdit* edit);
 
   private:
     QString mExtra;

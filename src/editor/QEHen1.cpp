@@ -18,6 +18,7 @@
 #include "platform/DateTime.h"
 #include "platform/FloatFormat.h"
 #include "platform/Msg.h"
+#include "widgets/NumberEntry.h"
 #include "widgets/Teardown.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -59,6 +60,7 @@ TFrmHen1::TFrmHen1(TFrmMis& window) : QDialog(&window), mWindow(window) {
         auto* e = new QLineEdit(this);
         e->setMaxLength(maxLength);
         e->setInputMethodHints(Qt::ImhDigitsOnly);
+        TakeNumbers(e, u"[0-9]*"_s);
         e->installEventFilter(this);
         return e;
     };

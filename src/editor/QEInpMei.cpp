@@ -7,7 +7,6 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QRegularExpressionValidator>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -19,6 +18,7 @@
 #include "platform/Msg.h"
 #include "platform/TextEncoding.h"
 #include "widgets/Choosers.h"
+#include "widgets/NumberEntry.h"
 #include "widgets/WaitCursor.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -35,7 +35,7 @@ class PositionDelegate : public QStyledItemDelegate {
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
                           const QModelIndex&) const override {
         auto* e = new QLineEdit(parent);
-        e->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9]{0,3}"_s), e));
+        TakeNumbers(e, u"[0-9]{0,3}"_s);
         return e;
     }
 };
@@ -43,8 +43,7 @@ class PositionDelegate : public QStyledItemDelegate {
 QLineEdit* digitsEdit(QWidget* parent, const QString& name, int digits) {
     auto* e = new QLineEdit(parent);
     e->setObjectName(name);
-    e->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(u"[0-9]{0,%1}"_s.arg(digits)), e));
+    TakeNumbers(e, u"[0-9]{0,%1}"_s.arg(digits));
     return e;
 }
 

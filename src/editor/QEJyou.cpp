@@ -9,7 +9,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -17,6 +16,7 @@
 #include "data/CalcFields.h"
 #include "data/QETbl.h"
 #include "db/TableScope.h"
+#include "widgets/NumberEntry.h"
 #include "widgets/Teardown.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -117,8 +117,7 @@ TFrmJyou::TFrmJyou(QWidget* owner, const ZaiConditions& current, const QString& 
     EdCd1 = new QLineEdit(cdBox);
     EdCd1->setObjectName(u"EdCd1"_s);
     EdCd1->setMaxLength(5);
-    EdCd1->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(u"[0-9]{0,5}"_s), EdCd1));
+    TakeNumbers(EdCd1, u"[0-9]{0,5}"_s);
     if (current.ZaiCD1 != 0) EdCd1->setText(QString::number(current.ZaiCD1));
     cv->addWidget(EdCd1);
     right->addWidget(cdBox);

@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 
 #include "data/CalcEngine.h"
 #include "data/CalcFields.h"
@@ -19,6 +18,7 @@
 #include "editor/QEHani.h"
 #include "platform/Msg.h"
 #include "widgets/Choosers.h"
+#include "widgets/NumberEntry.h"
 #include "widgets/QEGrid.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -48,7 +48,7 @@ double num(db::TableModel* m, int row, const QString& f) {
 QLineEdit* numberEdit(QWidget* parent, int maxLength) {
     auto* e = new QLineEdit(parent);
     e->setMaxLength(maxLength);
-    e->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[-0-9.]*"_s), e));
+    TakeNumbers(e, u"[-0-9.]*"_s);
     return e;
 }
 

@@ -19,6 +19,7 @@
 #include "platform/Msg.h"
 #include "platform/RegistryStore.h"
 #include "widgets/Choosers.h"
+#include "widgets/ImeMode.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace qe;
@@ -58,12 +59,13 @@ TFrmTan::TFrmTan(TFrmMis& window, const QString& caption, const QStringList& ite
         e->setAlignment(Qt::AlignRight);
         e->setInputMethodHints(Qt::ImhDigitsOnly);
         e->setFixedWidth(56);
-        e->installEventFilter(digits);
+        digits->Guard(e);
         return e;
     };
     auto* range = new QHBoxLayout;
     Edit1 = edit(3);
     Edit2 = edit(3);
+    for (QLineEdit* e : {Edit1, Edit2}) SetImeMode(e, ImeMode::Off);
     range->addWidget(new QLabel(u"計算範囲"_s));
     range->addWidget(Edit1);
     range->addWidget(new QLabel(u"～"_s));
@@ -81,7 +83,7 @@ TFrmTan::TFrmTan(TFrmMis& window, const QString& caption, const QStringList& ite
     Edit3->setMaxLength(5);
     Edit3->setAlignment(Qt::AlignRight);
     Edit3->setFixedWidth(56);
-    Edit3->installEventFilter(new DigitKeyFilter(this, u"-"_s, true));
+    (new DigitKeyFilter(this, u"-"_s, true))->Guard(Edit3);
     Edit4 = edit(1);
     Label4 = new QLabel(u"端数処理桁"_s);
     value->addWidget(Combo1);
@@ -404,7 +406,7 @@ TFrmTan4::TFrmTan4(TFrmMis& window) : TFrmTan(window, u"歩掛一括変更"_s, {
     // The percentage takes no minus sign here.
     for (QObject* o : children())
         if (auto* f = dynamic_cast<DigitKeyFilter*>(o)) Edit3->removeEventFilter(f);
-    Edit3->installEventFilter(new DigitKeyFilter(this, {}, true));
+    (new DigitKeyFilter(this, {}, true))->Guard(Edit3);
     Combo2 = new QComboBox;
     Combo2->addItems({u"四捨五入"_s, u"切り捨て"_s, u"切り上げ"_s});
     mBody->insertWidget(mBody->count() - 1, Combo2);

@@ -22,6 +22,7 @@
 #include "platform/DateTime.h"
 #include "platform/FloatFormat.h"
 #include "platform/Msg.h"
+#include "widgets/ImeMode.h"
 #include "widgets/Teardown.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -174,11 +175,13 @@ TFrZaiTan1::TFrZaiTan1(TFrmMis& window)
 
     EdName2 = new QLineEdit(this);
     EdName2->setMaxLength(80);
+    SetImeMode(EdName2, ImeMode::Hiragana);
     form->addWidget(label(u"品名"_s), r, 0);
     form->addWidget(EdName2, r++, 1, 1, 4);
 
     EdOldTan = priceEdit(this, true);
     EdNewTan = priceEdit(this, false);
+    SetImeMode(EdNewTan, ImeMode::Off);
     form->addWidget(label(u"単価"_s), r, 0);
     form->addWidget(EdOldTan, r, 1);
     form->addWidget(label(u"→"_s), r, 2);

@@ -43,9 +43,11 @@ TFrVtoT::TFrVtoT(QWidget* owner)
     cd.field = u"fCD"_s;
     cd.title = u"品種コード"_s;
     cd.width = 68;
+    cd.ime = ImeMode::Off;
     sub.field = u"fSubCD"_s;
     sub.title = u"Tivrelの経費"_s;
     sub.width = 68;
+    sub.ime = ImeMode::Off;
     sub.pickList = {u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s, u"6"_s, u"7"_s};
     // The class name of the class code beside it.
     name.field = u"fSubCD"_s;

@@ -21,6 +21,7 @@
 #include "guide/GuideGrids.h"
 #include "platform/Msg.h"
 #include "widgets/Choosers.h"
+#include "widgets/ImeMode.h"
 #include "widgets/Teardown.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -59,10 +60,11 @@ TFrSearchTis::TFrSearchTis(QWidget* parent) : QDialog(parent) {
     setWindowTitle(u"提出先　検索"_s);
     auto* form = new QFormLayout(this);
     EdTei1 = new QLineEdit(this);
-    EdTei1->setInputMethodHints(Qt::ImhPreferLatin | Qt::ImhNone);
     EdTei2 = new QLineEdit(this);
     EdTel1 = new QLineEdit(this);
-    EdTel1->setInputMethodHints(Qt::ImhPreferNumbers | Qt::ImhLatinOnly);
+    SetImeMode(EdTei1, ImeMode::Hiragana);
+    SetImeMode(EdTei2, ImeMode::Hiragana);
+    SetImeMode(EdTel1, ImeMode::Off);
     form->addRow(u"提出先上"_s, EdTei1);
     form->addRow(u"提出先下"_s, EdTei2);
     form->addRow(u"電話１"_s, EdTel1);

@@ -28,6 +28,8 @@
 #include "guide/ZaiColLayout.h"
 #include "platform/Msg.h"
 #include "widgets/Choosers.h"
+#include "widgets/ImeMode.h"
+#include "widgets/NumberEntry.h"
 #include "widgets/ScreenDpi.h"
 #include "widgets/Teardown.h"
 #include "widgets/WaitCursor.h"
@@ -197,6 +199,8 @@ void TFrmGid2::buildSearchPanel() {
     Edit5 = edit(0);
     Edit6 = edit(0);
     EdMei = edit(0);
+    SetImeMode(EdMei, ImeMode::Hiragana);
+    for (QLineEdit* price : {Edit5, Edit6}) TakeNumbers(price);
     g->addWidget(new QLabel(u"品番の頭文字"_s, Panel1), 0, 0);
     g->addWidget(Edit1, 0, 1);
     g->addWidget(new QLabel(u"含まれる文字"_s, Panel1), 0, 2);

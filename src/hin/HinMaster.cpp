@@ -14,6 +14,7 @@
 #include "platform/DateTime.h"
 #include "platform/FloatFormat.h"
 #include "platform/Msg.h"
+#include "platform/NumberText.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -109,7 +110,7 @@ void HinMaster::AttachItemRules() {
             Msg::warning(u"この品コードは子品番として使用されています。子品番を解除しますか？"_s,
                          MsgButtons::OkCancel) != MsgResult::Ok)
             throw SilentAbort{};
-        const QString v = text.trimmed();
+        const QString v = HalfWidthNumberText(text).trimmed();
         f.SetAsString(v == u"1"_s || v == u"1 セット"_s ? u"1"_s : QString());
     };
 

@@ -9,7 +9,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace qe::masters {
 
 int TextToInt(const QString& text) {
-    if (const auto v = WholeNumber(text)) return *v;
+    if (const auto v = WholeNumber(HalfWidthNumberText(text))) return *v;
     throw AppError(u"'%1' は整数ではありません"_s.arg(text));
 }
 

@@ -11,6 +11,8 @@
 #include "db/Field.h"
 #include "masters/MasterForm.h"
 #include "platform/Msg.h"
+#include "platform/NumberText.h"
+#include "platform/TextMatch.h"
 #include "widgets/QEGrid.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -109,7 +111,10 @@ void AttachFormulaText(db::Field& field, QStringView letters) {
             f.Clear();
             return;
         }
-        const QString upper = text.toUpper();
+        // Typed through an input method, the letters and signs come in full width.
+        QString typed = HalfWidthNumberText(text);
+        for (QChar& c : typed) c = QChar(HalfWidthAscii(c.unicode()));
+        const QString upper = typed.toUpper();
         if (SikiCheck(upper, letters)) {
             Msg::error(u"\r\n"_s + f.DisplayLabel() + u"入力の誤り"_s);
             throw SilentAbort{};

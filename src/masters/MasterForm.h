@@ -35,7 +35,9 @@ struct MasterColumn {
     QString title;
     QString hint;
     int width = 80;
-    bool latin = false;  // codes, numbers, addresses typed in half-width letters
+    // Codes, numbers, telephone numbers, mail and web addresses take their keys past the input
+    // method; names, remarks and addresses are typed in hiragana.
+    bool latin = false;
     int titleAlign = 0;  // 0 left, 2 centre
 };
 

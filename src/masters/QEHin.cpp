@@ -56,48 +56,48 @@ struct HinCol {
     const char16_t* hint;
     int width;
     bool openAtOnce;  // text columns: the editor opens as the column is entered
-    bool latin;
+    ImeMode ime;
 };
 
 // The item grid's columns in design order.
 const HinCol kHinCols[] = {
-    {u"fCD", u"コード", u"コード番号入力", 50, false, true},
-    {u"fHinban", u"品  番", u"品番 入力（半角６４文字以内）", 120, true, true},
-    {u"fMei", u"品  名", u"品名 入力（４０文字以内）", 220, true, false},
-    {u"fHinSu1", u"数量", u"数量 入力", 50, false, true},
-    {u"fTani", u"単位", u"単位入力／Ｆ１ 単位選択", 40, true, false},
-    {u"fTanka", u"単 価", u"単価 入力", 80, false, true},
-    {u"fGenka", u"原 価", u"原価 入力", 80, false, true},
-    {u"fTeika", u"定 価", u"定価 入力", 80, false, true},
-    {u"fKake1", u"歩掛１", u"歩掛１ 入力", 56, false, true},
-    {u"fKake2", u"歩掛２", u"歩掛２ 入力", 56, false, true},
-    {u"fKake3", u"歩掛３", u"歩掛３ 入力", 56, false, true},
-    {u"fKake4", u"歩掛４", u"歩掛４ 入力", 56, false, true},
-    {u"fKake5", u"歩掛５", u"歩掛５ 入力", 56, false, true},
-    {u"fHinsyu", u"品種", u"品種コード 入力／Ｆ１ 品種選択", 44, false, true},
-    {u"fSetFlg", u"セット", u"セット品番設定／１…セット、空白…解除", 48, false, true},
-    {u"fRi1", u"率１", u"率1 入力", 40, false, true},
-    {u"fRi2", u"率２", u"率2 入力", 40, false, true},
-    {u"fHokyu", u"補給率", u"補給率 入力", 50, false, true},
-    {u"fURL", u"URL", u"ＵＲＬ 入力（半角１２８文字以内）", 120, true, true},
-    {u"fImage", u"画像", u"画像　○：有り　　空白：無し", 36, false, true},
-    {u"fTiiki", u"地域名", u"単価地域名 入力（１０文字以内）", 80, true, false},
-    {u"fExpCD1", u"外部コード1", u"外部コード1 入力（半角３２文字以内）", 90, true, true},
-    {u"fExpCD2", u"外部コード2", u"外部コード2 入力（半角１８文字以内）", 90, true, true},
-    {u"fDate1", u"修正日", u"", 80, false, true},
+    {u"fCD", u"コード", u"コード番号入力", 50, false, ImeMode::Off},
+    {u"fHinban", u"品  番", u"品番 入力（半角６４文字以内）", 120, true, ImeMode::Off},
+    {u"fMei", u"品  名", u"品名 入力（４０文字以内）", 220, true, ImeMode::Hiragana},
+    {u"fHinSu1", u"数量", u"数量 入力", 50, false, ImeMode::Off},
+    {u"fTani", u"単位", u"単位入力／Ｆ１ 単位選択", 40, true, ImeMode::DontCare},
+    {u"fTanka", u"単 価", u"単価 入力", 80, false, ImeMode::Off},
+    {u"fGenka", u"原 価", u"原価 入力", 80, false, ImeMode::Off},
+    {u"fTeika", u"定 価", u"定価 入力", 80, false, ImeMode::Off},
+    {u"fKake1", u"歩掛１", u"歩掛１ 入力", 56, false, ImeMode::Off},
+    {u"fKake2", u"歩掛２", u"歩掛２ 入力", 56, false, ImeMode::Off},
+    {u"fKake3", u"歩掛３", u"歩掛３ 入力", 56, false, ImeMode::Off},
+    {u"fKake4", u"歩掛４", u"歩掛４ 入力", 56, false, ImeMode::Off},
+    {u"fKake5", u"歩掛５", u"歩掛５ 入力", 56, false, ImeMode::Off},
+    {u"fHinsyu", u"品種", u"品種コード 入力／Ｆ１ 品種選択", 44, false, ImeMode::Off},
+    {u"fSetFlg", u"セット", u"セット品番設定／１…セット、空白…解除", 48, false, ImeMode::Off},
+    {u"fRi1", u"率１", u"率1 入力", 40, false, ImeMode::Off},
+    {u"fRi2", u"率２", u"率2 入力", 40, false, ImeMode::Off},
+    {u"fHokyu", u"補給率", u"補給率 入力", 50, false, ImeMode::Off},
+    {u"fURL", u"URL", u"ＵＲＬ 入力（半角１２８文字以内）", 120, true, ImeMode::Off},
+    {u"fImage", u"画像", u"画像　○：有り　　空白：無し", 36, false, ImeMode::Off},
+    {u"fTiiki", u"地域名", u"単価地域名 入力（１０文字以内）", 80, true, ImeMode::Hiragana},
+    {u"fExpCD1", u"外部コード1", u"外部コード1 入力（半角３２文字以内）", 90, true, ImeMode::Off},
+    {u"fExpCD2", u"外部コード2", u"外部コード2 入力（半角１８文字以内）", 90, true, ImeMode::Off},
+    {u"fDate1", u"修正日", u"", 80, false, ImeMode::Off},
 };
 
 const char16_t* const kRowSelectHint =
     u"行選択モード  行移動 ↑↓ [複数行選択 ： Shift＋↑↓] [離れた行を選択 ： Ctrl＋マウス左クリック] [選択解除 ： Esc]";
 
 GridColumn column(const QString& field, const QString& title, const QString& hint, int width,
-                  bool latin) {
+                  ImeMode ime) {
     GridColumn c;
     c.field = field;
     c.title = title;
     c.hint = hint;
     c.width = width;
-    c.imeHints = latin ? Qt::ImhPreferLatin : Qt::ImhNone;
+    c.ime = ime;
     return c;
 }
 
@@ -305,7 +305,7 @@ void TFrmHin::buildItemsPage() {
 
     for (const HinCol& c : kHinCols) {
         GridColumn g = column(QString::fromUtf16(c.field), QString::fromUtf16(c.title),
-                              QString::fromUtf16(c.hint), c.width, c.latin);
+                              QString::fromUtf16(c.hint), c.width, c.ime);
         if (g.field == u"fImage"_s) {
             g.readOnly = true;
             g.titleAlign = 2;
@@ -424,9 +424,9 @@ void TFrmHin::buildClassPage() {
     DBGrd3->SetStartColumn(0);  // a new row starts on its code
     DBGrd3->SetNewRowsAtStart(true);
     DBGrd3->SetColumns({
-        column(u"fCD"_s, u"コード"_s, u"コード（１～９０）入力"_s, 50, true),
-        column(u"fHinsyu"_s, u"品種"_s, u"品種コード番号 入力"_s, 50, true),
-        column(u"fMei"_s, u"名  称"_s, u"分類名称 入力（５０文字以内）"_s, 300, false),
+        column(u"fCD"_s, u"コード"_s, u"コード（１～９０）入力"_s, 50, ImeMode::Off),
+        column(u"fHinsyu"_s, u"品種"_s, u"品種コード番号 入力"_s, 50, ImeMode::Off),
+        column(u"fMei"_s, u"名  称"_s, u"分類名称 入力（５０文字以内）"_s, 300, ImeMode::Hiragana),
     });
     // A page's grid also moves while another page is shown (a restore reloads them all):
     // only the shown page's hint stands in the panel.
@@ -442,8 +442,8 @@ void TFrmHin::buildClassPage() {
     ModHsyList = new db::TableModel(TblHsy, DBGrd4);
     DBGrd4->SetModel(ModHsyList);
     DBGrd4->SetEditing(false);
-    GridColumn code = column(u"fCD"_s, u"コード"_s, {}, 50, true);
-    GridColumn name = column(u"fMei"_s, u"名　称"_s, {}, 180, false);
+    GridColumn code = column(u"fCD"_s, u"コード"_s, {}, 50, ImeMode::Off);
+    GridColumn name = column(u"fMei"_s, u"名　称"_s, {}, 180, ImeMode::Hiragana);
     code.readOnly = name.readOnly = true;
     DBGrd4->SetColumns({code, name});
     // A kind chosen from the list goes into the class row being edited.
@@ -484,9 +484,11 @@ void TFrmHin::buildMastersPage() {
     DBGrd6->SetStartColumn(0);  // a new row starts on its code
     DBGrd6->SetNewRowsAtStart(true);
     DBGrd6->SetColumns({
-        column(u"fCD"_s, u"コード"_s, u"品名マスタ番号（数字４桁以内 重複はできません。）"_s, 50, true),
-        column(u"fMei"_s, u"名  称"_s, u"マスタ名称（全角１６文字以内）"_s, 200, false),
-        column(u"fPath"_s, u"パス情報"_s, u"品名マスタのパス情報（２５５文字以内）"_s, 400, true),
+        column(u"fCD"_s, u"コード"_s, u"品名マスタ番号（数字４桁以内 重複はできません。）"_s, 50,
+               ImeMode::Off),
+        column(u"fMei"_s, u"名  称"_s, u"マスタ名称（全角１６文字以内）"_s, 200, ImeMode::Hiragana),
+        column(u"fPath"_s, u"パス情報"_s, u"品名マスタのパス情報（２５５文字以内）"_s, 400,
+               ImeMode::Off),
     });
     DBGrd6->OnHint = [this](const QString& h) {
         if (Page() == HinPage::Masters) ShowHint(h);
@@ -507,12 +509,15 @@ void TFrmHin::buildKindsPage() {
     DBGrd1->SetStartColumn(0);  // a new row starts on its code
     DBGrd1->SetNewRowsAtStart(true);
     mHsyColumns = {
-        column(u"fCD"_s, u"コード"_s, u"品種コード番号（数字４桁以内 重複はできません。）"_s, 50, true),
-        column(u"fMei"_s, u"名　称"_s, u"品種名称（１５文字以内）"_s, 150, false),
-        column(u"fRi1"_s, u"雑材率１"_s, u"雑材率 １ 入力 ０～９９９（単位％）"_s, 60, true),
-        column(u"fRi2"_s, u"雑材率２"_s, u"雑材率 ２ 入力 ０～９９９（単位％）"_s, 60, true),
-        column(u"fFTanCD"_s, u"式Ｎｏ"_s, u"複合単価の計算式Ｎｏ入力"_s, 50, true),
-        column(u"fFTanCD"_s, u"複合単価式"_s, u"複合単価計算式を選択"_s, 120, true),
+        column(u"fCD"_s, u"コード"_s, u"品種コード番号（数字４桁以内 重複はできません。）"_s, 50,
+               ImeMode::Off),
+        column(u"fMei"_s, u"名　称"_s, u"品種名称（１５文字以内）"_s, 150, ImeMode::Hiragana),
+        column(u"fRi1"_s, u"雑材率１"_s, u"雑材率 １ 入力 ０～９９９（単位％）"_s, 60,
+               ImeMode::Off),
+        column(u"fRi2"_s, u"雑材率２"_s, u"雑材率 ２ 入力 ０～９９９（単位％）"_s, 60,
+               ImeMode::Off),
+        column(u"fFTanCD"_s, u"式Ｎｏ"_s, u"複合単価の計算式Ｎｏ入力"_s, 50, ImeMode::Off),
+        column(u"fFTanCD"_s, u"複合単価式"_s, u"複合単価計算式を選択"_s, 120, ImeMode::Off),
     };
     mHsyColumns.back().readOnly = true;
     mHsyColumns.back().lookup = [this](const db::Field& key) -> QString {
@@ -523,11 +528,12 @@ void TFrmHin::buildKindsPage() {
     };
     for (int i = 1; i <= 5; ++i) {
         const QString n = QString::number(i);
-        mHsyColumns.push_back(column(u"fKakeMei"_s + n, u"歩掛名称"_s + n,
-                                     u"歩掛名称"_s + QString(QChar(0xFF10 + i)) + u"（１６文字以内）"_s,
-                                     90, false));
+        mHsyColumns.push_back(
+            column(u"fKakeMei"_s + n, u"歩掛名称"_s + n,
+                   u"歩掛名称"_s + QString(QChar(0xFF10 + i)) + u"（１６文字以内）"_s, 90,
+                   ImeMode::Hiragana));
     }
-    mHsyColumns.push_back(column(u"fHokyu"_s, u"補給率"_s, u"補給率 入力"_s, 50, true));
+    mHsyColumns.push_back(column(u"fHokyu"_s, u"補給率"_s, u"補給率 入力"_s, 50, ImeMode::Off));
     DBGrd1->SetColumns(mHsyColumns);
     DBGrd1->OnHint = [this](const QString& h) {
         if (Page() == HinPage::Kinds) ShowHint(h);
@@ -543,9 +549,9 @@ void TFrmHin::buildKindsPage() {
     ModFuku = new db::TableModel(TblFuku, DBGrd2);
     DBGrd2->SetModel(ModFuku);
     DBGrd2->SetEditing(false);
-    GridColumn no = column(u"fCD"_s, u"式Ｎｏ"_s, {}, 50, true);
-    GridColumn nm = column(u"fMei"_s, u"名  称"_s, {}, 150, false);
-    GridColumn fm = column(u"fSiki1"_s, u"計算式"_s, {}, 400, true);
+    GridColumn no = column(u"fCD"_s, u"式Ｎｏ"_s, {}, 50, ImeMode::Off);
+    GridColumn nm = column(u"fMei"_s, u"名  称"_s, {}, 150, ImeMode::Hiragana);
+    GridColumn fm = column(u"fSiki1"_s, u"計算式"_s, {}, 400, ImeMode::Off);
     no.readOnly = nm.readOnly = fm.readOnly = true;
     DBGrd2->SetColumns({no, nm, fm});
     DBGrd2->OnDblClick = [this] {

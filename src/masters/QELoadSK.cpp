@@ -3,10 +3,10 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
-#include <QRegularExpressionValidator>
 
-#include "widgets/DigitCells.h"
 #include "platform/Msg.h"
+#include "widgets/DigitCells.h"
+#include "widgets/NumberEntry.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -29,7 +29,7 @@ class SkClass2Edit : public QLineEdit {
 QLineEdit* skTableCodeEdit(QWidget* parent) {
     auto* e = new QLineEdit(parent);
     e->setMaxLength(5);
-    e->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9A-Za-z]*"_s), e));
+    TakeNumbers(e, u"[0-9A-Za-z]*"_s);
     QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
         if (t != t.toUpper()) {
             const int at = e->cursorPosition();

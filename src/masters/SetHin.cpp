@@ -22,6 +22,7 @@
 #include "masters/MasterSteps.h"
 #include "platform/FloatFormat.h"
 #include "platform/Msg.h"
+#include "platform/NumberText.h"
 #include "platform/ScopeExit.h"
 #include "widgets/Choosers.h"
 #include "widgets/DBNavigator.h"
@@ -297,12 +298,13 @@ void TFrmSet1::attachRules() {
     // The master's quantity stands in for the row's while the kind is not "typed".
     t.FieldByName(u"fbai"_s).OnSetText = [](db::Field& f, const QString& text) {
         if (f.DataSet().FieldByName(u"fKu1"_s).AsInteger() != 0) throw SilentAbort{};
-        QString plain = text;
+        QString plain = HalfWidthNumberText(text);
         f.SetAsString(plain.remove(u','));
     };
-    t.FieldByName(u"fHinCD"_s).OnSetText = [this](db::Field& f, const QString& text) {
+    t.FieldByName(u"fHinCD"_s).OnSetText = [this](db::Field& f, const QString& typed) {
+        const QString text = HalfWidthNumberText(typed).trimmed();
         bool ok = false;
-        const int code = text.trimmed().toInt(&ok);
+        const int code = text.toInt(&ok);
         if (!ok) {
             f.SetAsString(text);  // the conversion error
             return;

@@ -8,11 +8,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 #include "platform/Msg.h"
 #include "widgets/ButtonRow.h"
+#include "widgets/NumberEntry.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -46,7 +46,7 @@ void TFrmTan5::build() {
     Edit1 = new QLineEdit(change);
     Edit1->setMaxLength(3);
     // Digits and the minus sign; anything else is refused as it is typed.
-    Edit1->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9-]*"_s), Edit1));
+    TakeNumbers(Edit1, u"[0-9-]*"_s);
     row->addWidget(Label2);
     row->addWidget(cTan);
     row->addWidget(new QLabel(u"×"_s, change));

@@ -19,6 +19,7 @@
 #include "store/QEExp_Write.h"
 #include "widgets/Choosers.h"
 #include "widgets/DigitCells.h"
+#include "widgets/ImeMode.h"
 #include "widgets/WaitCursor.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -153,7 +154,8 @@ TFrTisExp::TFrTisExp(QWidget* owner, db::Table& tis, db::Table& grp)
     eEndCD = new QLineEdit(range);
     for (QLineEdit* e : {eStrCD, eEndCD}) {
         e->setMaxLength(5);
-        e->setInputMethodHints(Qt::ImhPreferNumbers | Qt::ImhLatinOnly);
+        SetImeMode(e, ImeMode::Off);
+        TakeNumbers(e);
     }
     edits->addWidget(eStrCD);
     edits->addWidget(new QLabel(u"～"_s, range));

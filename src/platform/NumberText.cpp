@@ -28,6 +28,49 @@ QString GeneralText15(double value) {
     return QString::fromLatin1(buf, end - buf);
 }
 
+namespace {
+
+char16_t halfWidthNumberCharacter(char16_t c) {
+    if (c >= 0xFF10 && c <= 0xFF19) return char16_t(u'0' + (c - 0xFF10));
+    switch (c) {
+        case 0xFF0B:
+            return u'+';
+        case 0xFF0D:
+        case 0x2212:
+        case 0x30FC:
+            return u'-';
+        case 0xFF0A:
+            return u'*';
+        case 0xFF0F:
+        case 0x30FB:
+            return u'/';
+        case 0xFF08:
+            return u'(';
+        case 0xFF09:
+            return u')';
+        case 0xFF0E:
+        case 0x3002:
+            return u'.';
+        case 0xFF0C:
+        case 0x3001:
+            return u',';
+        default:
+            return c;
+    }
+}
+
+}  // namespace
+
+QString HalfWidthNumberText(QString text) {
+    // A text of ASCII alone, as most are, is handed back without a copy.
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < 0x2212) continue;
+        if (const char16_t h = halfWidthNumberCharacter(c); h != c) text[i] = QChar(h);
+    }
+    return text;
+}
+
 std::optional<int> WholeNumber(QStringView text) {
     bool ok = false;
     const int v = text.trimmed().toInt(&ok);

@@ -10,6 +10,12 @@ namespace qe {
 // times faster: dumps and cell texts format a number per field.
 QString GeneralText15(double value);
 
+// A number, code, date or formula as typed through a Japanese input method or pasted from
+// Japanese text: full-width digits, signs, point, comma and the formula characters become
+// their ASCII forms, and so do the characters an input method in kana mode gives for the keys
+// "-", "/", "." and "," (ー and −, ・, 。 and 、). Every other character stays, one for one.
+QString HalfWidthNumberText(QString text);
+
 // A whole number in decimal digits with an optional sign, blanks around it ignored: the codes
 // and choices typed into fields. Nothing for other text (empty, a fraction, beyond int).
 std::optional<int> WholeNumber(QStringView text);

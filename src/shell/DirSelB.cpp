@@ -13,7 +13,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -22,6 +21,7 @@
 #include "db/TableModel.h"
 #include "platform/Msg.h"
 #include "widgets/Choosers.h"
+#include "widgets/NumberEntry.h"
 #include "widgets/ScreenDpi.h"
 #include "widgets/Teardown.h"
 
@@ -54,8 +54,7 @@ class DigitsOnly : public QObject {
 QLineEdit* numberEdit(QWidget* parent, int digits, QObject* filter) {
     auto* e = new QLineEdit(parent);
     e->setMaxLength(digits);
-    e->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(u"\\d{0,%1}"_s.arg(digits)), e));
+    TakeNumbers(e, u"[0-9]{0,%1}"_s.arg(digits));
     e->installEventFilter(filter);
     e->setMaximumWidth(12 * digits + 16);
     return e;

@@ -13,7 +13,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -22,7 +21,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -39,9 +37,10 @@
 #include "platform/ScopeExit.h"
 #include "shell/QEmain.h"
 #include "widgets/Choosers.h"
+#include "widgets/Cp932Entry.h"
 #include "widgets/DigitCells.h"
 #include "widgets/MeiIni2.h"
-#include "widgets/Cp932Entry.h"
+#include "widgets/NumberEntry.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -201,7 +200,7 @@ QLineEdit* TFrmDrv::boundEdit(const QString& field, int maxLength, bool digits) 
     if (maxLength > 0) e->setMaxLength(maxLength);
     // Signs are refused: codes, rates and counts are never negative.
     if (digits)
-        e->setValidator(new QRegularExpressionValidator(QRegularExpression(u"\\d*"_s), e));
+        qe::TakeNumbers(e, u"[0-9]*"_s);
     else
         qe::GuardCp932(e);
     mBound.push_back({field, e, nullptr, {}, 0, -1, true});
@@ -318,8 +317,7 @@ void TFrmDrv::buildSystemPage() {
     auto* lf = new QFormLayout(list);
     eHyoMaxCnt = new QLineEdit(list);
     eHyoMaxCnt->setMaxLength(5);
-    eHyoMaxCnt->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(u"\\d*"_s), eHyoMaxCnt));
+    qe::TakeNumbers(eHyoMaxCnt, u"[0-9]*"_s);
     lf->addRow(u"一回の最大読込件数　（0=無制限)"_s, eHyoMaxCnt);
     lay->addWidget(list, 2, 1);
 
@@ -469,7 +467,8 @@ void TFrmDrv::buildExpensePage() {
     auto* rl = new QHBoxLayout(rou);
     for (int i = 0; i < 5; ++i) {
         eRou[i] = boundEdit(u"fRou"_s + QString::number(i + 1), 12, false);
-        eRou[i]->setValidator(new QDoubleValidator(0, 1e9, 4, eRou[i]));
+        // A point, never the locale's decimal comma: the value goes into a number field.
+        qe::TakeNumbers(eRou[i], u"[0-9]{0,9}(\\.[0-9]{0,4})?"_s);
         rl->addWidget(new QLabel(QString(QChar(u'A' + i)), rou));
         rl->addWidget(eRou[i]);
     }

@@ -234,7 +234,7 @@ TFrmMis* TFrmMain::OpenEstimateFile(int mode) {
             // window keeps its own when the file had none.
             if (!state.gridColumns.empty()) {
                 grid::WriteRows(dbm.DbPrv, key, w->GetMeisaiPattern(), state.gridColumns);
-                w->CreateMeiGrid(w->GetMeisaiPattern());
+                w->CreateMeiGrid(w->GetMeisaiPattern(), TFrmMis::ColumnsFrom::OlderFile);
             }
             if (misEngine().GridDataToFileMod) misEngine().GridDataToFileMod(*w);
             const db::TableScope grd(dbm.TblGrd);

@@ -5,15 +5,16 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
+
+#include "widgets/NumberEntry.h"
 
 namespace qe {
 
 inline void MakeDigitsOnly(QLineEdit* e, int maxLength) {
     e->setMaxLength(maxLength);
-    e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
+    TakeNumbers(e, QStringLiteral("[0-9]*"));
 }
 
 // The page controls around a widget turn to the pages that hold it, so that what is said about

@@ -97,7 +97,7 @@ class TQEGrid::Delegate : public QStyledItemDelegate {
         e->setFrame(false);
         GuardCp932(e);
         if (const GridColumn* c = column(index)) {
-            e->setInputMethodHints(c->imeHints);
+            SetImeMode(e, c->ime);
             e->setAlignment(c->alignment());
             if (!c->pickList.isEmpty()) {
                 auto* choices = new QCompleter(c->pickList, e);
@@ -380,6 +380,8 @@ void TQEGrid::SetColumns(std::vector<GridColumn> columns) {
     for (const GridColumn& c : mColumns)
         defs.push_back({c.field, c.title, c.width, c.readOnly, c.alignment(), c.lookup});
     mModel->SetColumns(std::move(defs));  // resets the model, which applies the widths
+    if (const QModelIndex at = currentIndex(); at.isValid() && at.column() < ColumnCount())
+        SetImeMode(this, mColumns[size_t(at.column())].ime);
 }
 
 void TQEGrid::applyColumns() {
@@ -1018,6 +1020,9 @@ void TQEGrid::currentChanged(const QModelIndex& current, const QModelIndex& prev
             OnHint(mColumns[size_t(current.column())].hint);
     };
     if (!previous.isValid() || current.column() != previous.column()) {
+        // A key typed on the cell opens its editor with what the input method made of it.
+        if (current.isValid() && current.column() < ColumnCount())
+            SetImeMode(this, mColumns[size_t(current.column())].ime);
         if (previous.isValid() && OnColExit) runGuarded(OnColExit);
         showHint();
         if (current.isValid() && OnColEnter) runGuarded(OnColEnter);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "db/TableModel.h"
+#include "widgets/ImeMode.h"
 
 namespace qe {
 
@@ -29,10 +30,10 @@ struct GridColumn {
     int32_t titleColor;      // TColor of the title
     int32_t titleFontColor;  // TColor of the title's text
     bool bold = false;
-    bool rightAligned = false;  // numbers
-    Qt::InputMethodHints imeHints = Qt::ImhPreferLatin;
-    QString hint;          // shown through OnHint when the column becomes current
-    QStringList pickList;  // choices offered beside the editor as soon as it opens
+    bool rightAligned = false;        // numbers
+    ImeMode ime = ImeMode::DontCare;  // the cell editor's, and the grid's while it is current
+    QString hint;                     // shown through OnHint when the column becomes current
+    QStringList pickList;             // choices offered beside the editor as soon as it opens
     // A button at the editor's right end ("..."): runs this, with the cursor on the cell.
     std::function<void()> onEllipsis;
     // A read-only column with what the value of `field` names elsewhere.

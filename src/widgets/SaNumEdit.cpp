@@ -11,6 +11,8 @@
 #include <QStyle>
 #include <QStyleOptionFrame>
 
+#include "platform/NumberText.h"
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace qe::numedit {
@@ -256,7 +258,7 @@ void TSaNumEdit::PasteFromClipboard() {
     if (!data || !data->hasText()) return;
     mUndo = mText;
     mCanUndo = true;
-    const QString pasted = data->text();
+    const QString pasted = qe::HalfWidthNumberText(data->text());
     const QString joined = mSelected ? pasted : mText + pasted;
     mSelected = false;
     setRaw(StripLeadingZeros(Clean(joined, mLimits)));
@@ -399,15 +401,7 @@ void TSaNumEdit::keyPressEvent(QKeyEvent* event) {
 
 // Full-width digits, minus and full stop from the input method are taken as their ASCII forms.
 void TSaNumEdit::inputMethodEvent(QInputMethodEvent* event) {
-    for (QChar c : event->commitString()) {
-        if (c >= QChar(0xFF10) && c <= QChar(0xFF19))
-            c = QChar(u'0' + (c.unicode() - 0xFF10));
-        else if (c == QChar(0xFF0D) || c == QChar(0x2212))
-            c = u'-';
-        else if (c == QChar(0xFF0E))
-            c = u'.';
-        keyChar(c);
-    }
+    for (QChar c : qe::HalfWidthNumberText(event->commitString())) keyChar(c);
     event->accept();
 }
 

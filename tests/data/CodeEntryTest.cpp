@@ -90,6 +90,12 @@ const EntryCase kEntries[] = {
     // A code ending in 000 is no item code.
     {"2000", 1, "1", "1", "", 1, true, "品ｺｰﾄﾞの下3桁は 1 ～ 999 の値が許されます。"},
     {"90000", 2, "1", "1", "", 2, true, "品ｺｰﾄﾞの下3桁は 1 ～ 999 の値が許されます。"},
+    // Digits typed through an input method in kana mode are the same code, never a search.
+    {"１２", 0, "1", "1", "12", 0, false, ""},
+    {"１００１", 1, "1", "1", "1001", 2, false, ""},
+    {"１２３４５６", 1, "1", "1", "", 1, true, "\r\n5桁以内で入力してください"},
+    // A text no part number begins with is said, not dropped.
+    {"zzz", 1, "1", "1", "", 2, true, "\r\n品番が 'zzz' で始まる品名はありません"},
 };
 
 TEST_F(CodeEntry, TypedTextByModeAndHeader) {

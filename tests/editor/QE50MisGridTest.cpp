@@ -14,6 +14,7 @@
 #include "editor/EditorSeam.h"
 #include "platform/Color.h"
 #include "platform/ProgramFolder.h"
+#include "support/InputMethod.h"
 #include "widgets/Choosers.h"
 #include "widgets/MeiIni2.h"
 
@@ -230,6 +231,34 @@ TEST_F(GridEditorTest, QuantityColumnsTakeOnlyDigitsAndFormulaSigns) {
             w->DBGrd1->model()->index(0, w->DBGrd1->FindColumn(QString::fromUtf16(c.field))));
         QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(c.typed));
         EXPECT_EQ(w->DBGrd1->OnKeyPress(key), c.dropped) << c.typed.toLatin1();
+    }
+}
+
+// Names and remarks are typed in Japanese; every other column takes its keys past the input
+// method, the grid itself while the column is current and the cell editor it opens.
+TEST_F(GridEditorTest, OnlyNameAndRemarkColumnsTakeTheInputMethod) {
+    TFrmMis* w = NewEstimate();
+    const QStringList fields = {u"fGyoNo"_s,  u"fHinCD"_s,  u"fMei"_s,    u"fMSu"_s,
+                                u"fTani"_s,   u"fMTan"_s,   u"fBikou"_s,  u"fHatCD"_s,
+                                u"fHatMei"_s, u"fKaMei1"_s, u"fHinban"_s, u"fDate"_s};
+    const QStringList japanese = {u"fMei"_s, u"fBikou"_s, u"fHatMei"_s, u"fKaMei1"_s};
+    storeLayout(*w, 1, fields);
+    ASSERT_TRUE(w->CreateMeiGrid(1));
+    AddLine(*w, 1, 0, u"1001"_s);
+    w->SetMeisai(0);
+    w->wEditFLG = 1;
+    w->DBGrd1->SetEditing(true);
+    for (const QString& f : fields) {
+        const int column = w->DBGrd1->FindColumn(f);
+        ASSERT_GE(column, 0) << f.toStdString();
+        w->DBGrd1->setCurrentIndex(w->DBGrd1->model()->index(0, column));
+        EXPECT_EQ(TakesInputMethod(w->DBGrd1), japanese.contains(f)) << f.toStdString();
+        if (f == u"fGyoNo"_s) continue;  // never edited
+        if (!w->DBGrd1->InplaceEditor()) w->DBGrd1->edit(w->DBGrd1->currentIndex());
+        ASSERT_TRUE(w->DBGrd1->InplaceEditor()) << f.toStdString();
+        EXPECT_EQ(TakesInputMethod(w->DBGrd1->InplaceEditor()), japanese.contains(f))
+            << f.toStdString();
+        w->TblMei().Cancel();
     }
 }
 

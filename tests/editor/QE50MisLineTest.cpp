@@ -10,6 +10,7 @@
 #include "editor/MisHost.h"
 #include "support/EstimateFixture.h"
 #include "support/HinMasterFixture.h"
+#include "support/InputMethod.h"
 
 namespace qe::test {
 
@@ -96,6 +97,18 @@ class LineEditorTest : public EditorTest {
     void typeInto(QLineEdit* editor, const QString& text) {
         editor->selectAll();
         for (QChar c : text) sendKey(editor, c.isDigit() ? Qt::Key_0 + c.digitValue() : 0, c);
+    }
+    // A new estimate of the code-entry preference on its lines page, the grid showing the code,
+    // name, quantity, price and amount of each line.
+    TFrmMis* typingEstimate(const QString& yusen) {
+        TFrmMis* w = NewEstimate({{u"fYusen"_s, yusen}});
+        grid::WriteRows(
+            dbm().DbPrv, w->Name(), 1,
+            GridLayoutOf({u"fGyoNo"_s, u"fHinCD"_s, u"fMei"_s, u"fMSu"_s, u"fMTan"_s, u"fKin"_s}));
+        EXPECT_TRUE(w->CreateMeiGrid(1));
+        w->ShowPage(1);
+        w->SetMeisai(0);
+        return w;
     }
     // A new line typed at row insAt (0: appended) with the code and quantity x price.
     void typeLine(TFrmMis& w, int insAt, int mode, const QString& code, const QString& q,
@@ -459,16 +472,48 @@ TEST_F(LineEditorTest, ATypedOverItemCodeIsCheckedBeforeDownMovesOn) {
     }
 }
 
+// An input method left in kana mode composes digits in full width (a half-width column keeps
+// it out; one that ignores the answer, or a user who types before it switches, still does): the
+// code is the item's code and the numbers are the numbers.
+TEST_F(LineEditorTest, CodeAndNumbersComposedInFullWidthAreStoredAsTheirDigits) {
+    AddHinClass(dbm().DbHin, 1, 0);
+    AppendRow(dbm().TblHin, {{u"fCD"_s, 1001},
+                             {u"fHinban"_s, u"１００１Ａ"_s},
+                             {u"fMei"_s, u"砂"_s},
+                             {u"fTanka"_s, 250}});
+    TFrmMis* w = typingEstimate(u"2"_s);
+    TQEGrid* grid = w->DBGrd1;
+    sendKey(grid, Qt::Key_Return);  // a first line is begun on its code
+    ASSERT_EQ(grid->SelectedField(), u"fHinCD"_s);
+    const auto type = [&](const QString& field, const QString& composed) {
+        grid->SetSelectedIndex(grid->FindColumn(field));
+        ComposeAndCommit(grid, composed);
+        ASSERT_TRUE(grid->InplaceEditor()) << field.toStdString();
+        EXPECT_EQ(grid->InplaceEditor()->text(), composed) << field.toStdString();
+        MessageScript script;
+        sendKey(grid->InplaceEditor(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(script.texts().isEmpty()) << script.texts().join(u'|').toStdString();
+    };
+    type(u"fHinCD"_s, u"１００１"_s);
+    type(u"fMSu"_s, u"１２３"_s);
+    type(u"fMTan"_s, u"１５００"_s);
+    w->TblMei().Post();
+    EXPECT_EQ(lineText(*w, 0, 1, u"fHinCD"_s), u"1001"_s);
+    EXPECT_EQ(lineText(*w, 0, 1, u"fMei"_s), u"砂"_s);
+    EXPECT_EQ(lineText(*w, 0, 1, u"fMSu"_s), u"123"_s);
+    EXPECT_EQ(lineText(*w, 0, 1, u"fMTan"_s), u"1500"_s);
+    EXPECT_EQ(lineText(*w, 0, 1, u"fKin"_s), u"184500"_s);
+    w->MarkSaved();
+    w->ClearEditFlags();
+    w->close();
+    Flush();
+}
+
 TEST_F(LineEditorTest, ALineTypedIntoANewEstimateIsShownWhileTypedAndStoredWhenPosted) {
     AddHinClass(dbm().DbHin, 1, 0);
     AppendRow(dbm().TblHin, {{u"fCD"_s, 1001}, {u"fMei"_s, u"砂"_s}, {u"fTanka"_s, 250}});
-    TFrmMis* w = NewEstimate({{u"fYusen"_s, u"1"_s}});
-    grid::WriteRows(
-        dbm().DbPrv, w->Name(), 1,
-        GridLayoutOf({u"fGyoNo"_s, u"fHinCD"_s, u"fMei"_s, u"fMSu"_s, u"fMTan"_s, u"fKin"_s}));
-    ASSERT_TRUE(w->CreateMeiGrid(1));
-    w->ShowPage(1);
-    w->SetMeisai(0);
+    TFrmMis* w = typingEstimate(u"1"_s);
     TQEGrid* grid = w->DBGrd1;
     ASSERT_EQ(grid->model()->rowCount(), 0);
     sendKey(grid, Qt::Key_Return);  // browsing on an empty item: a first line is begun

@@ -17,6 +17,7 @@
 #include "editor/ZaiTanHen.h"
 #include "support/ChildProcess.h"
 #include "support/EstimateFixture.h"
+#include "support/InputMethod.h"
 #include "support/MessageScript.h"
 
 // Another program sets an item's unit price in the item master of a folder.
@@ -133,6 +134,9 @@ TEST_F(ZaiRowChangeTest, OnlyTheChosenRowsLinesChangeInOneUndoableStep) {
                          EXPECT_EQ(d.EdCD1->Text(), u"1001"_s);
                          EXPECT_EQ(d.EdOldTan->Text(), u"1200"_s);
                          EXPECT_EQ(d.EdHsyMei->text(), u"電気材料"_s);
+                         // The name is typed in Japanese, the new price past the input method.
+                         EXPECT_TRUE(TakesInputMethod(d.EdName2));
+                         EXPECT_FALSE(TakesInputMethod(d.EdNewTan));
                          d.EdName2->setText(u"ケーブル VVF"_s);
                          d.EdNewTan->SetText(u"1300"_s);
                          d.EdNewGen->SetText(u"900.5"_s);

@@ -12,6 +12,7 @@
 #include "guide/GuideGrids.h"
 #include "guide/QE50Gid.h"
 #include "support/EstimateFixture.h"
+#include "support/InputMethod.h"
 #include "support/MessageScript.h"
 
 namespace qe::test {
@@ -228,6 +229,10 @@ TEST_F(CodeGuideTest, ChoosingACustomerTypesItsCodeIntoTheCoverField) {
 
 TEST_F(CodeGuideTest, SearchDialogWithNothingTypedCancels) {
     TFrSearchTis d;
+    // Names are typed in Japanese, the telephone number past the input method.
+    EXPECT_TRUE(TakesInputMethod(d.EdTei1));
+    EXPECT_TRUE(TakesInputMethod(d.EdTei2));
+    EXPECT_FALSE(TakesInputMethod(d.EdTel1));
     d.EdTel1->setText(QString());
     QMetaObject::invokeMethod(
         &d, [&d] { d.findChildren<QPushButton*>().first()->click(); }, Qt::QueuedConnection);

@@ -2,6 +2,8 @@
 // and narrowed list, and what outlives the editor (pane state and grid layouts).
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QPushButton>
 #include <QSplitter>
@@ -12,6 +14,7 @@
 #include "masters/QETis.h"
 #include "platform/RegistryStore.h"
 #include "support/DataModuleFixture.h"
+#include "support/InputMethod.h"
 #include "support/MessageScript.h"
 #include "widgets/QEGrid.h"
 
@@ -105,6 +108,46 @@ TEST_F(CustomerEditor, RateAndRoundingFollowTheirTextRules) {
                            u"\r\n'x' は整数ではありません"_s}));
     EXPECT_EQ(t.FieldByName(u"fTRitsu"_s).AsInteger(), 100);
     t.Cancel();
+}
+
+// Codes, telephone numbers, the postal code, rate, rounding and group take their keys past the
+// input method; names and addresses are typed in Japanese.
+TEST_F(CustomerEditor, OnlyNamesAndAddressesTakeTheInputMethod) {
+    auto f = open();
+    f->Model().Reload();
+    const QStringList japanese = {u"fTei1"_s, u"fTei2"_s, u"fAdd1"_s, u"fAdd2"_s, u"fMei"_s};
+    for (TQEGrid* grid : {f->DBGrd1, f->DBGrd2}) {
+        ASSERT_GT(grid->model()->rowCount(), 0);
+        for (int c = 0; c < grid->ColumnCount(); ++c) {
+            const QString field = grid->Columns()[size_t(c)].field;
+            grid->setCurrentIndex(grid->model()->index(0, c));
+            EXPECT_EQ(TakesInputMethod(grid), japanese.contains(field)) << field.toStdString();
+        }
+    }
+}
+
+// A rate pasted from Japanese text, and a rounding typed in full width, are their numbers.
+TEST_F(CustomerEditor, NumbersPastedOrTypedInFullWidthAreStored) {
+    MessageScript messages;
+    auto f = open();
+    db::Table& t = f->Tbl();
+    ASSERT_TRUE(t.FindKey({1}));
+    f->Model().Reload();
+    TQEGrid* grid = f->DBGrd1;
+    grid->SetEditing(true);
+    grid->setCurrentIndex(
+        grid->model()->index(f->Model().CurrentRow(), grid->FindColumn(u"fTRitsu"_s)));
+    if (!grid->InplaceEditor()) grid->edit(grid->currentIndex());
+    ASSERT_TRUE(grid->InplaceEditor());
+    grid->InplaceEditor()->selectAll();
+    QApplication::clipboard()->setText(u"１２０"_s);
+    grid->PasteFromClipboard();
+    ASSERT_TRUE(grid->CommitEditor());
+    EXPECT_EQ(t.FieldByName(u"fTRitsu"_s).AsInteger(), 120);
+    type(*f, u"fHasu"_s, u"３"_s);
+    EXPECT_EQ(t.FieldByName(u"fHasu"_s).AsInteger(), 3);
+    t.Post();
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
 }
 
 TEST_F(CustomerEditor, TheGroupPaneNarrowsTheListToTheCurrentGroup) {

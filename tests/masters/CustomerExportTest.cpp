@@ -17,6 +17,7 @@
 #include "masters/TisOut.h"
 #include "platform/CodePage.h"
 #include "support/DataModuleFixture.h"
+#include "support/InputMethod.h"
 #include "support/MessageScript.h"
 #include "support/OutsideTools.h"
 #include "support/XlsxReader.h"
@@ -61,6 +62,8 @@ class CustomerExport : public DataModuleTest {
         ChoosersScope scope;
         choosers().saveFile = [this](const FileQuestion&) { return mFile; };
         TFrTisExp dlg(nullptr, dbm().TblTis, dbm().TblGrp);
+        EXPECT_FALSE(TakesInputMethod(dlg.eStrCD));
+        EXPECT_FALSE(TakesInputMethod(dlg.eEndCD));
         dlg.eStrCD->setText(start);
         dlg.eEndCD->setText(end);
         dlg.SetKind(kind);

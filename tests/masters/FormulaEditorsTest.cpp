@@ -64,6 +64,10 @@ TEST_F(FormulaEditors, TypedFormulasAreStoredInUpperCaseOrRefusedKeepingTheOldVa
     addKis(kis, 1001);
     type(kis, u"fSiki1"_s, u"a+b*2"_s);
     EXPECT_EQ(value(kis, u"fSiki1"_s), u"A+B*2"_s);
+    // As an input method in kana mode gives it: full-width letters and signs, ・ for "/".
+    type(kis, u"fSiki2"_s, u"ａ＊１．１・２"_s);
+    EXPECT_EQ(value(kis, u"fSiki2"_s), u"A*1.1/2"_s);
+    kis.Tbl().FieldByName(u"fSiki2"_s).Clear();
     type(kis, u"fSiki1"_s, u"2a"_s);
     type(kis, u"fSiki2"_s, u"u*2"_s);
     EXPECT_EQ(value(kis, u"fSiki1"_s), u"A+B*2"_s);

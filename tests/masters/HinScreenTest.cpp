@@ -24,6 +24,7 @@
 #include "platform/DateTime.h"
 #include "support/DataModuleFixture.h"
 #include "support/HinMasterFixture.h"
+#include "support/InputMethod.h"
 #include "support/MessageScript.h"
 #include "widgets/Choosers.h"
 #include "widgets/DBNavigator.h"
@@ -130,7 +131,29 @@ TEST_F(HinScreen, TheCodeColumnTakesOnlyCodesOfTheChosenClass) {
     }
 }
 
-// ---- code proposal ----
+// The item grid takes its keys past the input method but for the name and the price region,
+// typed in Japanese, and the unit, left as the user has it; the class grid likewise but for
+// its name.
+TEST_F(HinScreen, OnlyTheNameRegionAndUnitColumnsTakeTheInputMethod) {
+    addClass(3);
+    addItem(3005);
+    TFrmHin w(nullptr, dbm());
+    chooseClass(w, 3);
+    const QStringList takes = {u"fMei"_s, u"fTiiki"_s, u"fTani"_s};
+    int checked = 0;
+    for (TQEGrid* grid : {w.DBGrd5, w.DBGrd3}) {
+        ASSERT_GT(grid->model()->rowCount(), 0);
+        for (int c = 0; c < grid->ColumnCount(); ++c) {
+            const QString field = grid->Columns()[size_t(c)].field;
+            grid->setCurrentIndex(grid->model()->index(0, c));
+            EXPECT_EQ(TakesInputMethod(grid), takes.contains(field)) << field.toStdString();
+            ++checked;
+        }
+    }
+    EXPECT_GE(checked, 20);
+}
+
+// ---- code proposal ----// ---- code proposal ----
 
 struct ProposalCase {
     std::vector<int> codes;

@@ -86,6 +86,33 @@ TEST(WholeNumber, ReadsOnlyAWholeDecimalNumberWithBlanksAround) {
             << QString::fromUtf16(c.text).toStdString();
 }
 
+// What a Japanese input method in kana mode makes of the keys of a number or a formula (Mozc
+// gives －, −, ー, ・, ．, ， and 。 for "-", "/", "." and ","), and what a paste from Japanese
+// text brings: the ASCII the field's rules read. Other characters stay, one for one.
+TEST(HalfWidthNumberText, TakesWhatAnInputMethodMakesOfNumberKeysAsASCII) {
+    const struct {
+        const char16_t* typed;
+        const char16_t* taken;
+    } cases[] = {{u"１２３", u"123"},
+                 {u"０１２３４５６７８９", u"0123456789"},
+                 {u"１．５", u"1.5"},
+                 {u"１，０００", u"1,000"},
+                 {u"−３", u"-3"},
+                 {u"－３", u"-3"},
+                 {u"ー", u"-"},
+                 {u"（１＋２）＊３・４", u"(1+2)*3/4"},
+                 {u"１０／３", u"10/3"},
+                 {u"。５、", u".5,"},
+                 {u"123.5", u"123.5"},
+                 {u"１２ａ", u"12ａ"},
+                 {u"品１", u"品1"},
+                 {u"　１　", u"　1　"},
+                 {u"", u""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(HalfWidthNumberText(QString::fromUtf16(c.typed)), QString::fromUtf16(c.taken))
+            << QString::fromUtf16(c.typed).toStdString();
+}
+
 // A number for a text field of a given width: kept when it fits, decimals rounded half away
 // from zero to the room left, refused when the whole digits (and the sign) do not fit.
 TEST(FitNumberText, KeepsWhatFitsRoundsDecimalsAndRefusesWholeDigits) {

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "support/DataModuleFixture.h"
+#include "support/InputMethod.h"
 #include "support/MessageScript.h"
 #include "widgets/QEGrid.h"
 
@@ -155,6 +156,27 @@ TEST_F(GridTest, APasteCp932CannotHoldLeavesTheCellAsItWas) {
     ASSERT_TRUE(mGrid->CommitEditor());
     mLines->Post();
     EXPECT_EQ(mLines->FieldByName(u"fMei"_s).AsString(), u"名称1〜 鉄筋"_s);
+}
+
+// The grid answers the input method by its current column, so that a key typed on a cell opens
+// its editor with what the column takes; the editor answers by its own column.
+TEST_F(GridTest, TheGridAndItsCellEditorTakeTheInputMethodAsTheirColumnDoes) {
+    std::vector<GridColumn> cols(2);
+    cols[0].field = u"fGyoNo"_s;
+    cols[0].ime = ImeMode::Off;
+    cols[1].field = u"fMei"_s;
+    cols[1].ime = ImeMode::Hiragana;
+    mGrid->SetColumns(cols);
+    mGrid->SetEditing(true);
+    for (int column : {0, 1, 0}) {
+        mGrid->setCurrentIndex(mModel->index(0, column));
+        const bool takes = column == 1;
+        EXPECT_EQ(TakesInputMethod(mGrid.get()), takes) << column;
+        mGrid->edit(mGrid->currentIndex());
+        ASSERT_TRUE(mGrid->InplaceEditor()) << column;
+        EXPECT_EQ(TakesInputMethod(mGrid->InplaceEditor()), takes) << column;
+        ASSERT_TRUE(mGrid->CommitEditor());
+    }
 }
 
 TEST_F(GridTest, BrowsingSelectsWholeRowsAndEditingOneCell) {

@@ -1,0 +1,44 @@
+#include "widgets/NumberEntry.h"
+
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QValidator>
+
+#include "platform/NumberText.h"
+#include "widgets/Cp932Entry.h"
+
+namespace qe {
+
+namespace {
+
+class NumberValidator : public QValidator {
+  public:
+    NumberValidator(QLineEdit* edit, const QString& pattern)
+        : QValidator(edit),
+          mPattern(pattern.isEmpty()
+                       ? QRegularExpression()
+                       : QRegularExpression(QRegularExpression::anchoredPattern(pattern))) {}
+
+    State validate(QString& input, int& pos) const override {
+        QString kept = HalfWidthNumberText(OneLineText(input));
+        if (kept != input) {
+            pos = int(OneLineText(QStringView(input).left(pos)).size());
+            input = std::move(kept);
+        }
+        if (mPattern.pattern().isEmpty()) return Acceptable;
+        const QRegularExpressionMatch m =
+            mPattern.match(input, 0, QRegularExpression::PartialPreferCompleteMatch);
+        return m.hasMatch() ? Acceptable : m.hasPartialMatch() ? Intermediate : Invalid;
+    }
+
+  private:
+    QRegularExpression mPattern;
+};
+
+}  // namespace
+
+void TakeNumbers(QLineEdit* edit, const QString& pattern) {
+    edit->setValidator(new NumberValidator(edit, pattern));
+}
+
+}  // namespace qe

@@ -9,9 +9,9 @@
 
 int main(int argc, char** argv) {
     QTemporaryDir home;
-    qe::test::PrepareTestProcess(home);
+    qe::test::PrepareTestProcess(home.path());
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    qe::test::ResetChoosersAfterEachTest();
+    qe::test::ResetAfterEachTest();
     return RUN_ALL_TESTS();
 }

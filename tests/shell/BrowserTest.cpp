@@ -29,6 +29,7 @@
 #include "support/DataModuleFixture.h"
 #include "support/MessageScript.h"
 #include "support/Unprivileged.h"
+#include "support/UserKeys.h"
 #include "widgets/Choosers.h"
 
 using namespace qe;
@@ -239,9 +240,12 @@ TEST_F(Browser, EnterInTheFolderBoxScansThatFolderAndOpensNothing) {
     QObject::connect(b.get(), &QDialog::accepted, [&] { accepted = true; });
     b->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(b.get()));
-    b->eFldName->setEditText(path(u"sub"_s));
-    QTest::keyClick(b->eFldName->lineEdit(), Qt::Key_Return);
+    ASSERT_TRUE(clickKeyboardInto(b->eFldName->lineEdit()));
+    typeKey(b->eFldName, Qt::Key_A, Qt::ControlModifier);
+    typeText(b->eFldName, path(u"sub"_s));
+    typeKey(b->eFldName, Qt::Key_Return);
     EXPECT_FALSE(accepted);
+    EXPECT_TRUE(b->isVisible());
     EXPECT_EQ(b->RootPath, path(u"sub/"_s));
     EXPECT_EQ(names(*b), QStringList{u"b.tq9"_s});
 }

@@ -582,9 +582,11 @@ TEST_F(FilterDialog, EscAndClosingGetPastAFieldThatRefusesToBeLeft) {
         MessageScript script;
         d.eStrDD->setFocus(Qt::TabFocusReason);
         ASSERT_EQ(script.texts(), QStringList{u"\r\n１から１２の値で入力してください。"_s});
-        if (way == 0)
-            QTest::keyClick(d.eStrMM, Qt::Key_Escape);
-        else
+        if (way == 0) {
+            // Where the keyboard is: the refused field took it back.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == d.eStrMM; }));
+            pressKey(Qt::Key_Escape);
+        } else
             d.close();
         EXPECT_FALSE(d.isVisible()) << way;
         EXPECT_EQ(d.result(), int(QDialog::Rejected)) << way;

@@ -67,4 +67,13 @@ void typeText(QWidget* w, const QString& text) {
     }
 }
 
+void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    QWindow* window = QGuiApplication::focusWindow();
+    if (!window) {
+        ADD_FAILURE() << "no window has the keyboard";
+        return;
+    }
+    QTest::keyClick(window, key, modifiers);
+}
+
 }  // namespace qe::test

@@ -21,4 +21,8 @@ bool clickKeyboardInto(QWidget* w);
 void typeKey(QWidget* w, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 void typeText(QWidget* w, const QString& text);
 
+// A key pressed where the keyboard is now, without a click: to the window that has it, which
+// hands it to its focus widget. A test failure when no window has the keyboard.
+void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
 }  // namespace qe::test

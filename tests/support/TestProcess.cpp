@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "db/Database.h"
 #include "platform/Choosers.h"
 #include "platform/Msg.h"
 
@@ -32,6 +33,9 @@ std::vector<std::pair<const char*, QString>> processFolders() {
 class AfterEachTest : public ::testing::EmptyTestEventListener {
     void OnTestEnd(const ::testing::TestInfo&) override {
         resetChoosers();
+        // The table files the test's data modules left open, which would add up over a whole
+        // run to more files than an ordinary user may have open.
+        db::Database::ReleaseIdleFiles();
         // A test may leave the process in a folder of its own that is gone by now (the program
         // moves into the folders it opens), or its folders named where it put them: the next
         // test, and the processes it starts, begin where the first did.

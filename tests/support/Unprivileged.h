@@ -46,7 +46,7 @@ inline std::optional<std::string> CannotRunAsOrdinaryUserIn(const QString& folde
     const QByteArray path = QFile::encodeName(folder);
     ::chmod(path.constData(), 0777);
     const Unprivileged user;
-    if (::access(path.constData(), W_OK | X_OK) != 0)
+    if (::euidaccess(path.constData(), W_OK | X_OK) != 0)
         return "the ordinary user cannot reach " + path.toStdString();
     return std::nullopt;
 }

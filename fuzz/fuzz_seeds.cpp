@@ -34,6 +34,7 @@
 #include "support/DataModuleFixture.h"
 #include "support/EstimateFixture.h"
 #include "support/LayoutFixture.h"
+#include "support/TestProcess.h"
 
 using namespace qe;
 using namespace Qt::Literals::StringLiterals;
@@ -270,11 +271,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: fuzz_seeds <folder>\n");
         return 2;
     }
-    QApplication app(argc, argv);
     const QString root = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
+    // The folders of a test process, the runtime folder among them, before the application
+    // object: nothing is left in the temporary folder.
     QTemporaryDir home;
-    qputenv("QEVO_HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + u"/config"_s).toUtf8());
+    test::PrepareTestProcess(home.path());
+    QApplication app(argc, argv);
     setMessagePresenter([](MsgKind, const QString& text, MsgButtons) {
         std::fprintf(stderr, "message: %s\n", qPrintable(text));
         return MsgResult::Yes;

@@ -35,6 +35,7 @@
 #include "support/DataModuleFixture.h"
 #include "support/EstimateFixture.h"
 #include "support/LayoutFixture.h"
+#include "support/TestProcess.h"
 
 using namespace qe;
 using namespace Qt::Literals::StringLiterals;
@@ -271,12 +272,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: fuzz_seeds <folder>\n");
         return 2;
     }
+    const QString root = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
+    // The folders of a test process, the runtime folder among them, before the application
+    // object: nothing is left in the temporary folder.
+    QTemporaryDir home;
+    test::PrepareTestProcess(home.path());
     QApplication app(argc, argv);
     qe::UseCNumbers();
-    const QString root = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
-    QTemporaryDir home;
-    qputenv("QEVO_HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + u"/config"_s).toUtf8());
     setMessagePresenter([](MsgKind, const QString& text, MsgButtons) {
         std::fprintf(stderr, "message: %s\n", qPrintable(text));
         return MsgResult::Yes;

@@ -1,7 +1,10 @@
 #include "platform/SingleInstance.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -59,7 +62,60 @@ void writeHolder(int fd) {
     if (::ftruncate(fd, 0) == 0) (void)!::pwrite(fd, line.constData(), size_t(line.size()), 0);
 }
 
+// The process the system's lock list names as the holder of the file st describes; 0 when none.
+qint64 listedHolder(const struct stat& st) {
+    QFile locks(u"/proc/locks"_s);
+    if (!locks.open(QIODevice::ReadOnly)) return 0;
+    return FlockHolderIn(locks.readAll(), st.st_dev, st.st_ino);
+}
+
+QString userName(uid_t uid) {
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    char buffer[4096];
+    if (::getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_name)
+        return QString::fromLocal8Bit(found->pw_name);
+    return QString::number(uid);
+}
+
 }  // namespace
+
+qint64 FlockHolderIn(QByteArrayView procLocks, quint64 dev, quint64 ino) {
+    // "3: FLOCK  ADVISORY  WRITE 14693 fe:00:10953260 0 EOF"; a waiter's line has "->" after
+    // the number, and POSIX locks are another kind of lock on the same file.
+    for (const QByteArray& line : procLocks.toByteArray().split('\n')) {
+        const QList<QByteArray> f = line.simplified().split(' ');
+        if (f.size() < 6 || f[1] != "FLOCK") continue;
+        const QList<QByteArray> id = f[5].split(':');
+        if (id.size() != 3) continue;
+        bool ok[4] = {};
+        const quint64 major = id[0].toULongLong(&ok[0], 16);
+        const quint64 minor = id[1].toULongLong(&ok[1], 16);
+        const quint64 inode = id[2].toULongLong(&ok[2], 10);
+        const qint64 pid = f[4].toLongLong(&ok[3]);
+        if (ok[0] && ok[1] && ok[2] && ok[3] && major == ::major(dev) && minor == ::minor(dev) &&
+            inode == ino)
+            return pid > 0 ? pid : 0;
+    }
+    return 0;
+}
+
+std::optional<uid_t> ProcessUser(qint64 pid) {
+    QFile status(u"/proc/%1/status"_s.arg(pid));
+    if (pid <= 0 || !status.open(QIODevice::ReadOnly)) return std::nullopt;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (!line.startsWith("Uid:")) continue;
+        bool ok = false;
+        // Real, effective, saved and file-system user.
+        const uint uid = line.mid(4).simplified().split(' ').value(1).toUInt(&ok);
+        if (ok) return uid_t(uid);
+    }
+    return std::nullopt;
+}
+
+uid_t LockHolderUser(std::optional<uid_t> processUser, uid_t fileOwner) {
+    return processUser.value_or(fileOwner);
+}
 
 SingleInstance::SingleInstance() : SingleInstance(programFolder()) {}
 
@@ -73,6 +129,7 @@ SingleInstance::~SingleInstance() {
 bool SingleInstance::tryAcquire() {
     if (mFd >= 0) return true;
     mError = 0;
+    mHolderUser.reset();
     const QByteArray path = QFile::encodeName(mFileName);
     const QByteArray folder = QFile::encodeName(QFileInfo(mFileName).absolutePath());
     // A few rounds: a holder may let go and remove its file between the open and the lock.
@@ -88,12 +145,26 @@ bool SingleInstance::tryAcquire() {
         if (fd < 0) {
             if (errno == EINTR) continue;
             mError = errno;
+            // Another user's file that this user may not open: held, it is that user's copy.
+            struct stat st {};
+            if (mError == EACCES && ::stat(path.constData(), &st) == 0) {
+                if (const qint64 pid = listedHolder(st); pid > 0) {
+                    mHolderUser = LockHolderUser(ProcessUser(pid), st.st_uid);
+                    mError = 0;
+                }
+            }
             return false;
         }
         const int error = lockNow(fd);
         if (error != 0 && !cannotLock(error)) {
+            if (error == EWOULDBLOCK) {
+                struct stat st {};
+                if (::fstat(fd, &st) == 0)
+                    mHolderUser = LockHolderUser(ProcessUser(listedHolder(st)), st.st_uid);
+            } else {
+                mError = error;
+            }
             ::close(fd);
-            if (error != EWOULDBLOCK) mError = error;
             return false;
         }
         if (!HeldFileIsAt(fd, path)) {
@@ -108,8 +179,11 @@ bool SingleInstance::tryAcquire() {
 }
 
 std::optional<QString> SingleInstance::Refusal() const {
-    if (mError == 0) return std::nullopt;
     const QString folder = QDir::toNativeSeparators(QFileInfo(mFileName).absolutePath());
+    if (mHolderUser && *mHolderUser != ::geteuid())
+        return u"プログラムフォルダ \"%1\" は他のユーザー (%2) のプログラムが使用中のため、起動できません。"_s
+            .arg(folder, userName(*mHolderUser));
+    if (mError == 0) return std::nullopt;
     if (!QFileInfo(folder).isDir())
         return u"プログラムフォルダ \"%1\" を作成できません。"_s.arg(folder);
     return u"プログラムフォルダ \"%1\" に書き込めません。"_s.arg(folder);

@@ -273,6 +273,9 @@ TFrmHyo4::TFrmHyo4(QWidget* parent) : QDialog(parent), mSettings(GetAliasPath(u"
     StrGrd1->horizontalHeader()->setHighlightSections(false);
     StrGrd1->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     StrGrd1->horizontalHeader()->viewport()->installEventFilter(this);
+    // On a display the key goes to the box, which hands it to its line edit past any filter
+    // there; a key sent to the line edit itself comes by the line edit's own filter.
+    eFldName->installEventFilter(this);
     eFldName->lineEdit()->installEventFilter(this);
 
     StatusBar1 = new QStatusBar(this);

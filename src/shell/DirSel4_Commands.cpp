@@ -333,7 +333,8 @@ void TFrmHyo4::GridMouseUp(Qt::MouseButton button) {
 
 bool TFrmHyo4::eventFilter(QObject* watched, QEvent* event) {
     // Enter in the folder box takes the folder; it must not reach the default button.
-    if (watched == eFldName->lineEdit() && event->type() == QEvent::KeyPress) {
+    if ((watched == eFldName || watched == eFldName->lineEdit()) &&
+        event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             runGuarded([this] { eFldNameClick(); });

@@ -20,7 +20,8 @@ using namespace Qt::Literals::StringLiterals;
 int RunProgram(QApplication& app, const StartUpHooks& hooks) {
     SingleInstance lock;
     if (!lock.tryAcquire()) {
-        // Another copy is the one the user sees; a folder the program cannot write is said.
+        // Another copy of this user is the one the user sees; another user's copy, and a
+        // folder the program cannot write, are said.
         const std::optional<QString> why = lock.Refusal();
         if (!why) return 0;
         Msg::error(u"\r\n"_s + *why);

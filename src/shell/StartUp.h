@@ -23,7 +23,8 @@ struct StartUpHooks {
 };
 
 // Returns the process exit code: 1 when the start failed (after its message), else the message
-// loop's. A second copy ends at once with 0 and shows nothing.
+// loop's. A second copy of the same user ends at once with 0 and shows nothing; a start on a
+// folder another user's copy holds says so and ends with 1.
 int RunProgram(QApplication& app, const StartUpHooks& hooks);
 
 }  // namespace qe

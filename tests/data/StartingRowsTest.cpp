@@ -70,9 +70,15 @@ QString headingText(db::Table& t, const QVariantList& key, const QString& field)
     return t.FindKey(key) ? t.FieldByName(field).AsString() : u"<none>"_s;
 }
 
+// Each test starts from a program folder of its own, as a new installation: what an earlier
+// test of the process started or left is not its first run.
+class StartingRows : public ::testing::Test {
+    const qe::test::FreshProgramFolder mHome;
+};
+
 }  // namespace
 
-TEST(StartingRows, AFirstRunLeavesTheMastersAnOfficeNeedsToStart) {
+TEST_F(StartingRows, AFirstRunLeavesTheMastersAnOfficeNeedsToStart) {
     auto dbm = startFolder(5);
     ASSERT_EQ(dbm->Tag, 0);
     EXPECT_EQ(dbm->SettingsField(u"fZRitsu"_s).toInt(), kStartingTaxRate);
@@ -106,7 +112,7 @@ TEST(StartingRows, AFirstRunLeavesTheMastersAnOfficeNeedsToStart) {
     EXPECT_TRUE(allRows(dbm->TblJMe).isEmpty());
 }
 
-TEST(StartingRows, ASecondStartChangesNothing) {
+TEST_F(StartingRows, ASecondStartChangesNothing) {
     QStringList drv, prh, units;
     {
         auto dbm = startFolder(5);
@@ -121,7 +127,7 @@ TEST(StartingRows, ASecondStartChangesNothing) {
     EXPECT_EQ(allRows(dbm->TblTan), units);
 }
 
-TEST(StartingRows, TheUsersRowsAreNeverChanged) {
+TEST_F(StartingRows, TheUsersRowsAreNeverChanged) {
     {
         auto dbm = startFolder(5);
         db::Table& drv = dbm->TblDrv;
@@ -155,7 +161,7 @@ TEST(StartingRows, TheUsersRowsAreNeverChanged) {
     EXPECT_EQ(allRows(dbm->TblTan), QStringList{u"7|ｍ"_s});
 }
 
-TEST(StartingRows, AnExistingSettingsRecordKeepsAnEmptyTaxRate) {
+TEST_F(StartingRows, AnExistingSettingsRecordKeepsAnEmptyTaxRate) {
     {
         auto dbm = startFolder(5);
         dbm->TblDrv.First();
@@ -169,7 +175,7 @@ TEST(StartingRows, AnExistingSettingsRecordKeepsAnEmptyTaxRate) {
 
 // Killed as it posts a row of each fill (the first, one half way, the last), the first run is
 // completed by the next start: every table it fills holds what a whole first run leaves.
-TEST(StartingRows, AFirstRunKilledInTheMiddleOfAFillIsCompletedByTheNextStart) {
+TEST_F(StartingRows, AFirstRunKilledInTheMiddleOfAFillIsCompletedByTheNextStart) {
     const std::vector<std::pair<QString, db::Table TFrmDbm::*>> tables = {
         {u"TblDrv"_s, &TFrmDbm::TblDrv},
         {u"TblHik"_s, &TFrmDbm::TblHik},
@@ -213,8 +219,7 @@ TEST(StartingRows, AFirstRunKilledInTheMiddleOfAFillIsCompletedByTheNextStart) {
 
 // A fill that an older start left cut short, its first run not done: the next start adds the
 // starting units it left out. The same rows in a folder whose first run is done stay as they are.
-TEST(StartingRows, UnitsLeftShortByAStoppedFirstRunAreCompletedOnlyWhileItIsNotDone) {
-    const qe::test::FreshProgramFolder home;
+TEST_F(StartingRows, UnitsLeftShortByAStoppedFirstRunAreCompletedOnlyWhileItIsNotDone) {
     auto cut = [](TFrmDbm& dbm) {
         db::Table& tan = dbm.TblTan;
         const db::TableScope scope(tan, {});

@@ -111,7 +111,8 @@ TEST_F(EditorTest, WhatIsTypedIntoAMemoStillBeingLaidInGoesWhereTheUserPutIt) {
     ASSERT_TRUE(memo->Filling());
     storeMemo(w, u"短いメモ"_s);
     EXPECT_FALSE(memo->Filling());
-    QTest::qWait(50);
+    // The stopped worker said it ended before it was let go: that word is handled here.
+    QCoreApplication::processEvents();
     EXPECT_EQ(memo->toPlainText(), u"短いメモ"_s);
 }
 
@@ -168,7 +169,7 @@ TEST_F(EditorTest, AMemoBuiltWholeBesideTheWindowKeepsWhatWasSetOnItsBeginning) 
     ASSERT_TRUE(building->Filling());
     delete other;
     EXPECT_TRUE(building.isNull());
-    QTest::qWait(50);
+    QCoreApplication::processEvents();
     EXPECT_EQ(memo->toPlainText(), plain.toPlainText());
 }
 

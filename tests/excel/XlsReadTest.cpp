@@ -631,7 +631,11 @@ TEST(XlsRead, WithABusyWaitEventsGoOnWhileTheReaderRunsAndACancelEndsIt) {
     QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
     ticker.start(10);
     {
-        const test::BiffReaderScript slow(dir.path(), "sleep 0.5");
+        const test::HeldReader held(dir.path());
+        const QObject scope;  // the connection goes before the reader
+        QObject::connect(&ticker, &QTimer::timeout, &scope, [&] {
+            if (ticks >= 10) held.letGo();
+        });
         BusyWait wait;
         std::vector<double> read;
         ForEachSheet(
@@ -640,15 +644,17 @@ TEST(XlsRead, WithABusyWaitEventsGoOnWhileTheReaderRunsAndACancelEndsIt) {
         EXPECT_GE(ticks, 10);
     }
     {
-        const QString pidFile = dir.filePath(u"pid"_s);
-        const test::BiffReaderScript hangs(
-            dir.path(), "echo $$ > '" + QFile::encodeName(pidFile) + "'; exec sleep 600");
+        const test::HangingReader hangs(dir.path());
         BusyWait wait;
-        QTimer::singleShot(200, &wait, &BusyWait::Cancel);
+        pid_t pid = 0;
+        QTimer canceller;
+        QObject::connect(&canceller, &QTimer::timeout, [&] {
+            if (pid == 0 && (pid = hangs.pid()) > 0) wait.Cancel();
+        });
+        canceller.start(20);
         EXPECT_THROW(ForEachSheet(
                          book, [](ReadSheet&) { ADD_FAILURE() << "read"; }, &wait),
                      SilentAbort);
-        const pid_t pid = pid_t(test::readAll(pidFile).trimmed().toInt());
         ASSERT_GT(pid, 0);
         EXPECT_EQ(::kill(pid, 0), -1);
         EXPECT_EQ(errno, ESRCH);

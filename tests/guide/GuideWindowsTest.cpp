@@ -4,7 +4,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QFocusEvent>
-#include <QKeyEvent>
 
 #include "EditorFixture.h"
 #include "guide/Guides.h"
@@ -12,6 +11,7 @@
 #include "guide/QE50Gid2.h"
 #include "shell/QEmain.h"
 #include "support/EstimateFixture.h"
+#include "support/UserKeys.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -89,11 +89,12 @@ TEST_F(InstalledGuidesTest, TheGuidesGoWithTheLastEstimateWindowAndComeBackWithT
     auto guidesShown = [] {
         return std::make_pair(FrmGid && FrmGid->isVisible(), FrmGid2 && FrmGid2->isVisible());
     };
+    // Ctrl+F4 typed into the estimate window in front, clicked into as the guides beside it
+    // may have the keyboard.
     auto closeByKeys = [] {
         TFrmMis* w = FrmMis;
         ASSERT_TRUE(w);
-        QKeyEvent ctrlF4(QEvent::KeyPress, Qt::Key_F4, Qt::ControlModifier);
-        QApplication::sendEvent(w, &ctrlF4);
+        typeKey(w->Edit(u"EditMisNo2"_s), Qt::Key_F4, Qt::ControlModifier);
         QApplication::processEvents();
         Flush();
     };

@@ -479,7 +479,7 @@ TEST_F(HinBookImportTest, TheDialogAnswersWhileTheReaderRunsAndRefusesAHugeLegac
         sheet.claimExtent(65536, 256);
     }
     biff.save(book);
-    const BiffReaderScript slow(dir.path(), "sleep 0.5");
+    const HeldReader held(dir.path());
     TFrmHinmeiImport dlg(dbm(), [] { return true; });
     dlg.EdFile->setText(book);
     int ticks = 0;
@@ -489,6 +489,7 @@ TEST_F(HinBookImportTest, TheDialogAnswersWhileTheReaderRunsAndRefusesAHugeLegac
         ++ticks;
         if (const TFrmPMsg* p = dlg.findChild<TFrmPMsg*>())
             underProgress = underProgress || p->isVisible();
+        if (ticks >= 10 && underProgress) held.letGo();
     });
     ticker.start(10);
     MessageScript messages;
@@ -507,22 +508,20 @@ TEST_F(HinBookImportTest, TheProgressWindowsCancelEndsTheReaderAndTheCheck) {
     BiffBook biff;
     biff.addSheet(u"分類登録"_s).number(1, 0, 1);
     biff.save(book);
-    const QString pidFile = dir.filePath(u"pid"_s);
-    const BiffReaderScript hangs(dir.path(),
-                                 "echo $$ > '" + QFile::encodeName(pidFile) + "'; exec sleep 600");
+    const HangingReader hangs(dir.path());
     TFrmHinmeiImport dlg(dbm(), [] { return true; });
     dlg.EdFile->setText(book);
+    pid_t pid = 0;
     QTimer canceller;
     QObject::connect(&canceller, &QTimer::timeout, [&] {
-        if (TFrmPMsg* p = dlg.findChild<TFrmPMsg*>(); p && QFile::exists(pidFile))
-            p->Button1->click();
+        TFrmPMsg* p = dlg.findChild<TFrmPMsg*>();
+        if (p && p->isVisible() && (pid = hangs.pid()) > 0) p->Button1->click();
     });
-    canceller.start(50);
+    canceller.start(20);
     MessageScript messages;
     dlg.BtnPreview->click();
     EXPECT_TRUE(messages.texts().isEmpty());
     EXPECT_EQ(dlg.CheckState(), TFrmHinmeiImport::csNeedCheck);
-    const pid_t pid = pid_t(readAll(pidFile).trimmed().toInt());
     ASSERT_GT(pid, 0);
     EXPECT_EQ(::kill(pid, 0), -1);
     EXPECT_EQ(errno, ESRCH);

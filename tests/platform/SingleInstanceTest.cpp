@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -9,26 +12,19 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <cstdio>
+#include <optional>
+#include <string>
 
 #include "platform/ProgramFolder.h"
 #include "platform/SingleInstance.h"
 #include "support/ChildProcess.h"
 #include "support/LeftLockFiles.h"
+#include "support/LockHolder.h"
 #include "support/TestFiles.h"
+#include "support/Unprivileged.h"
 
 using namespace qe;
 using namespace Qt::Literals::StringLiterals;
-
-// Holds the lock of the folder given until its input ends.
-QE_CHILD(holdLock) {
-    SingleInstance lock(args.value(0));
-    std::printf("%s\n", lock.tryAcquire() ? "held" : "refused");
-    std::fflush(stdout);
-    char c;
-    while (::read(0, &c, 1) > 0) {
-    }
-    return 0;
-}
 
 // Takes and lets go of the lock of the folder given, over and over, until it is killed.
 QE_CHILD(churnLock) {
@@ -39,10 +35,6 @@ QE_CHILD(churnLock) {
         if (!lock.tryAcquire()) return 3;
     }
 }
-
-namespace {
-
-}  // namespace
 
 TEST(SingleInstance, ASecondCopyOnTheSameFolderIsRefusedUntilTheFirstLetsGo) {
     QTemporaryDir dir;
@@ -129,4 +121,103 @@ TEST(SingleInstance, AFolderThatCannotBeMadeIsSaid) {
     EXPECT_FALSE(lock.tryAcquire());
     ASSERT_TRUE(lock.Refusal().has_value());
     EXPECT_TRUE(lock.Refusal()->contains(u"を作成できません。"_s)) << lock.Refusal()->toStdString();
+}
+
+// The system's lock list names the holder of a whole-file lock by its device and inode; record
+// locks, other files and holders this process cannot see name none.
+TEST(SingleInstance, TheHolderIsTheOneTheSystemsLockListNamesForThatFile) {
+    const QByteArray list =
+        "1: POSIX  ADVISORY  WRITE 11959 fe:00:77 0 EOF\n"
+        "2: FLOCK  ADVISORY  WRITE 14693 fe:00:10953260 0 EOF\n"
+        "2: -> FLOCK  ADVISORY  WRITE 15000 fe:00:10953260 0 EOF\n"
+        "3: FLOCK  ADVISORY  WRITE 0 fe:01:88 0 EOF\n"
+        "4: FLOCK  ADVISORY  WRITE 321 103:1f:99 0 EOF\n"
+        "5: OFDLCK ADVISORY  READ  -1 fe:00:66 0 EOF\n";
+    struct Case {
+        const char* name;
+        dev_t dev;
+        quint64 ino;
+        qint64 holder;
+    };
+    const Case cases[] = {
+        {"a whole-file lock", makedev(0xfe, 0), 10953260, 14693},
+        {"a record lock", makedev(0xfe, 0), 77, 0},
+        {"an open-file record lock", makedev(0xfe, 0), 66, 0},
+        {"a holder not seen from here", makedev(0xfe, 1), 88, 0},
+        {"the same inode on another device", makedev(0xfe, 1), 10953260, 0},
+        {"a device numbered in hexadecimal above 255", makedev(0x103, 0x1f), 99, 321},
+        {"an unlocked file", makedev(0xfe, 0), 5, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FlockHolderIn(list, c.dev, c.ino), c.holder) << c.name;
+    EXPECT_EQ(FlockHolderIn("", makedev(0xfe, 0), 10953260), 0);
+}
+
+// The holder process's user decides, where the system shows it: the lock file's owner may be
+// another user whose killed copy left the file. The owner counts only for a hidden holder.
+TEST(SingleInstance, TheHoldersUserIsItsProcesssUserElseTheLockFilesOwner) {
+    EXPECT_EQ(LockHolderUser(uid_t(1000), 1001), uid_t(1000));
+    EXPECT_EQ(LockHolderUser(std::nullopt, 1001), uid_t(1001));
+    EXPECT_EQ(ProcessUser(QCoreApplication::applicationPid()), ::geteuid());
+    EXPECT_EQ(ProcessUser(::test::EndedProcessId()), std::nullopt);
+    EXPECT_EQ(ProcessUser(0), std::nullopt);
+}
+
+// A copy of the same user in another process holds the folder: the next copy defers to it in
+// silence, whoever owns the lock file it took over and whatever the file holds.
+TEST(SingleInstance, ACopyOfTheSameUserIsDeferredToWhoeverOwnsItsFile) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"qevo9.0.lock"_s);
+    qe::test::writeFile(file, "1\n");
+    const bool givenAway =
+        ::geteuid() == 0 &&
+        ::chown(QFile::encodeName(file).constData(), qe::test::kOrdinaryUser,
+                qe::test::kOrdinaryUser) == 0;
+    ::test::Child holder(u"holdLock"_s, {dir.path()});
+    ASSERT_EQ(holder.waitForLine(u"held"_s), u"held"_s);
+    SingleInstance second(dir.path());
+    EXPECT_FALSE(second.tryAcquire());
+    EXPECT_EQ(second.holderUser(), ::geteuid());
+    EXPECT_EQ(second.Refusal(), std::nullopt);
+    if (!givenAway) GTEST_SKIP() << "only root can give the lock file to another user";
+}
+
+// Another user's copy holds the folder: the refusal names the folder and that user, whether
+// this user may open its lock file or not; the file's contents play no part.
+TEST(SingleInstance, AnotherUsersCopyIsSaidNamingTheFolderAndTheUser) {
+    QTemporaryDir dir;
+    if (const auto why = qe::test::CannotRunAsOrdinaryUserIn(dir.path())) GTEST_SKIP() << *why;
+    using User = ::test::Child::User;
+    struct Case {
+        const char* name;
+        User holder;
+        const char* umask;
+        bool secondIsOrdinary;
+        uid_t holderUid;
+    };
+    const Case cases[] = {
+        {"a lock file this user may open", User::Ordinary, "022", false, qe::test::kOrdinaryUser},
+        {"a lock file this user may not open", User::Same, "077", true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const passwd* entry = ::getpwuid(c.holderUid);
+        const QString name =
+            entry ? QString::fromLocal8Bit(entry->pw_name) : QString::number(c.holderUid);
+        ::test::Child holder(u"holdLock"_s, {dir.path(), QString::fromLatin1(c.umask)}, c.holder);
+        ASSERT_EQ(holder.waitForLine(u"held"_s), u"held"_s);
+        SingleInstance second(dir.path());
+        {
+            std::optional<qe::test::Unprivileged> user;
+            if (c.secondIsOrdinary) user.emplace();
+            EXPECT_FALSE(second.tryAcquire());
+            EXPECT_EQ(second.holderUser(), c.holderUid);
+            EXPECT_EQ(second.Refusal(),
+                      u"プログラムフォルダ \"%1\" は他のユーザー (%2) のプログラムが使用中のため、起動できません。"_s
+                          .arg(dir.path(), name));
+        }
+        holder.kill();
+        EXPECT_TRUE(second.tryAcquire());
+        second.release();
+    }
 }

@@ -29,6 +29,7 @@
 #include "support/DataModuleFixture.h"
 #include "support/MessageScript.h"
 #include "support/Unprivileged.h"
+#include "support/UserKeys.h"
 #include "widgets/Choosers.h"
 
 using namespace qe;
@@ -239,9 +240,12 @@ TEST_F(Browser, EnterInTheFolderBoxScansThatFolderAndOpensNothing) {
     QObject::connect(b.get(), &QDialog::accepted, [&] { accepted = true; });
     b->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(b.get()));
-    b->eFldName->setEditText(path(u"sub"_s));
-    QTest::keyClick(b->eFldName->lineEdit(), Qt::Key_Return);
+    ASSERT_TRUE(clickKeyboardInto(b->eFldName->lineEdit()));
+    typeKey(b->eFldName, Qt::Key_A, Qt::ControlModifier);
+    typeText(b->eFldName, path(u"sub"_s));
+    typeKey(b->eFldName, Qt::Key_Return);
     EXPECT_FALSE(accepted);
+    EXPECT_TRUE(b->isVisible());
     EXPECT_EQ(b->RootPath, path(u"sub/"_s));
     EXPECT_EQ(names(*b), QStringList{u"b.tq9"_s});
 }
@@ -578,9 +582,11 @@ TEST_F(FilterDialog, EscAndClosingGetPastAFieldThatRefusesToBeLeft) {
         MessageScript script;
         d.eStrDD->setFocus(Qt::TabFocusReason);
         ASSERT_EQ(script.texts(), QStringList{u"\r\n１から１２の値で入力してください。"_s});
-        if (way == 0)
-            QTest::keyClick(d.eStrMM, Qt::Key_Escape);
-        else
+        if (way == 0) {
+            // Where the keyboard is: the refused field took it back.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == d.eStrMM; }));
+            pressKey(Qt::Key_Escape);
+        } else
             d.close();
         EXPECT_FALSE(d.isVisible()) << way;
         EXPECT_EQ(d.result(), int(QDialog::Rejected)) << way;

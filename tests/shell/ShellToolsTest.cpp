@@ -33,7 +33,9 @@ QByteArray contents(const QString& path) {
 // Trash of the test's own, not the user's.
 struct LocalTrash {
     QTemporaryDir dir;
+    const QByteArray before = qgetenv("XDG_DATA_HOME");
     LocalTrash() { qputenv("XDG_DATA_HOME", dir.path().toUtf8()); }
+    ~LocalTrash() { qputenv("XDG_DATA_HOME", before); }
 };
 }  // namespace
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <pwd.h>
 
 #include <QApplication>
 #include <QFile>
@@ -12,7 +13,11 @@
 #include "shell/QESpr.h"
 #include "shell/QEmain.h"
 #include "shell/StartUp.h"
+#include "support/ChildProcess.h"
+#include "support/FreshProgramFolder.h"
+#include "support/LockHolder.h"
 #include "support/MessageScript.h"
+#include "support/Unprivileged.h"
 
 using namespace qe;
 using namespace Qt::Literals::StringLiterals;
@@ -44,7 +49,7 @@ const AliasCase kAliasCases[] = {
 
 TEST(CheckAlias, GivesTheCodeAndMessageOfEachEnvironment) {
     for (const AliasCase& c : kAliasCases) {
-        test::MessageScript script;
+        qe::test::MessageScript script;
         AliasCheckEnv env{[&] { return c.printing; }, [&] { return QString::fromUtf8(c.aliasIni); },
                           [&](const QString& a) { return a == u"QEVOINI8"_s ? c.ini8 : c.tbl8; }};
         EXPECT_EQ(TFrmSpr::CheckAlias(env), c.code) << c.printing << c.aliasIni << c.ini8 << c.tbl8;
@@ -67,13 +72,13 @@ TEST(CheckAlias, MissingIniIsAFirstRunThatNeedsBothAliases) {
     QFile::remove(programFile(u"QE130.ini"_s));
     QFile::remove(programFile(u"aliases.ini"_s));
     {
-        test::MessageScript script;
+        qe::test::MessageScript script;
         EXPECT_EQ(TFrmSpr::CheckAlias(), 2);
         EXPECT_EQ(script.texts(), QStringList{kNoAlias});
     }
     AliasList().setPath(u"QEVOINI8"_s, programFile(u"data/ini/"_s));
     {
-        test::MessageScript script;
+        qe::test::MessageScript script;
         EXPECT_EQ(TFrmSpr::CheckAlias(), 3);
     }
     AliasList().setPath(u"QEVOTBL8"_s, programFile(u"data/tbl/"_s));
@@ -95,6 +100,44 @@ TEST(RunProgram, ASecondCopyEndsAtOnceWithoutAnything) {
     EXPECT_EQ(FrmSpr, nullptr);
 }
 
+// A copy in another process holds the program folder: one of the same user is deferred to
+// in silence (status 0); one of another user is said, naming the folder and the user, and the
+// start ends with 1. Nothing is built either way.
+TEST(RunProgram, AStartOnAFolderAnotherProgramHoldsSaysWhyOnlyForAnotherUser) {
+    const qe::test::FreshProgramFolder home;
+    const std::optional<std::string> noOtherUser = qe::test::CannotRunAsOrdinaryUserIn(home.home());
+    using User = ::test::Child::User;
+    for (const User user : {User::Same, User::Ordinary}) {
+        if (user == User::Ordinary && noOtherUser) GTEST_SKIP() << *noOtherUser;
+        SCOPED_TRACE(user == User::Same ? "the same user" : "another user");
+        ::test::Child holder(u"holdLock"_s, {home.home()}, user);
+        ASSERT_EQ(holder.waitForLine(u"held"_s), u"held"_s);
+        bool created = false;
+        StartUpHooks hooks;
+        hooks.createDataModule = [&](TFrmSpr&) {
+            created = true;
+            return std::unique_ptr<IShellDataModule>();
+        };
+        qe::test::MessageScript script;
+        const int status = RunProgram(*qApp, hooks);
+        EXPECT_FALSE(created);
+        EXPECT_EQ(FrmSpr, nullptr);
+        if (user == User::Same) {
+            EXPECT_EQ(status, 0);
+            EXPECT_TRUE(script.texts().isEmpty());
+            continue;
+        }
+        EXPECT_EQ(status, 1);
+        const passwd* entry = ::getpwuid(qe::test::kOrdinaryUser);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(script.texts(),
+                  QStringList{u"\r\nプログラムフォルダ \"%1\" は他のユーザー (%2) のプログラムが使用中のため、起動できません。"_s
+                                  .arg(home.home(), QString::fromLocal8Bit(entry->pw_name))});
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(script.shown()[0].kind, MsgKind::Error);
+    }
+}
+
 TEST(RunProgram, AFailedDataModuleNeverCreatesTheMainWindow) {
     bool mainCreated = false;
     StartUpHooks hooks;
@@ -102,7 +145,7 @@ TEST(RunProgram, AFailedDataModuleNeverCreatesTheMainWindow) {
         EXPECT_EQ(FrmSpr, &splash);
         EXPECT_TRUE(splash.isVisible());
         EXPECT_EQ(applicationTitle(), u"Tivrel9"_s);  // start-up boxes already bear it
-        auto dbm = std::make_unique<test::FakeDataModule>();
+        auto dbm = std::make_unique<qe::test::FakeDataModule>();
         dbm->tag = 4;
         return std::unique_ptr<IShellDataModule>(std::move(dbm));
     };
@@ -117,7 +160,7 @@ TEST(RunProgram, AFailedDataModuleNeverCreatesTheMainWindow) {
 TEST(RunProgram, RunsTheLoopWithTheMainWindowAndCleansUp) {
     StartUpHooks hooks;
     hooks.createDataModule = [](TFrmSpr&) {
-        return std::unique_ptr<IShellDataModule>(std::make_unique<test::FakeDataModule>());
+        return std::unique_ptr<IShellDataModule>(std::make_unique<qe::test::FakeDataModule>());
     };
     bool inLoop = false;
     hooks.runLoop = [&] {
@@ -137,7 +180,7 @@ TEST(RunProgram, RunsTheLoopWithTheMainWindowAndCleansUp) {
 namespace {
 
 // A settings table that cannot be read, as the main window's creation meets it.
-class UnreadableSettingsModule : public test::FakeDataModule {
+class UnreadableSettingsModule : public qe::test::FakeDataModule {
   public:
     QVariant SettingsField(const QString&) const override {
         throw AppError(u"テーブル M11drv.DB が存在しません。"_s);
@@ -145,7 +188,7 @@ class UnreadableSettingsModule : public test::FakeDataModule {
 };
 
 std::unique_ptr<IShellDataModule> fakeModule(TFrmSpr&) {
-    return std::make_unique<test::FakeDataModule>();
+    return std::make_unique<qe::test::FakeDataModule>();
 }
 
 }  // namespace
@@ -171,7 +214,7 @@ TEST(RunProgram, AnErrorThatEscapesIsShownAndEndsTheProgramReleasingEverything) 
     cases[2].shown = u"メモリが不足しています。"_s;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.where);
-        test::MessageScript script;
+        qe::test::MessageScript script;
         EXPECT_EQ(RunProgram(*qApp, c.hooks), 1);
         EXPECT_EQ(script.texts(), QStringList{u"\r\n"_s + c.shown});
         EXPECT_EQ(FrmMain, nullptr);

@@ -7,6 +7,7 @@
 #include <QProcess>
 
 #include "store/Qeio8.h"
+#include "support/ChildProcess.h"
 #include "support/EstimateFixture.h"
 #include "support/ReportFormFixture.h"
 #include "support/Unprivileged.h"
@@ -44,7 +45,8 @@ bool OrdinaryUserCanRun(const std::vector<ToolCommand>& tools) {
 
 ToolRun RunTool(const ToolCommand& tool, const ToolEnv& env, int timeoutMs) {
     QProcess p;
-    QProcessEnvironment vars = QProcessEnvironment::systemEnvironment();
+    const ::test::ChildFolder folder(env.asUser);
+    QProcessEnvironment vars = folder.environment(QProcessEnvironment::systemEnvironment());
     vars.insert(u"QEVO_HOME"_s, env.home);
     if (!env.config.isEmpty()) vars.insert(u"XDG_CONFIG_HOME"_s, env.config);
     vars.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);

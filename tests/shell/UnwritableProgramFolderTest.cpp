@@ -50,7 +50,7 @@ class UnwritableProgramFolder : public ::testing::TestWithParam<FolderCase> {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         ASSERT_TRUE(QDir().mkpath(mDir.filePath(u"readonly"_s)));
         ASSERT_EQ(::chmod(QFile::encodeName(mDir.filePath(u"readonly"_s)).constData(), 0555), 0);
-        if (GetParam().asUser && ::geteuid() == 0 && !test::Unprivileged().ok())
+        if (GetParam().asUser && ::geteuid() == 0 && !qe::test::Unprivileged().ok())
             GTEST_SKIP() << "cannot take an ordinary user's rights";
     }
     QString home() const { return mDir.filePath(QString::fromUtf8(GetParam().home)); }
@@ -71,9 +71,9 @@ TEST_P(UnwritableProgramFolder, TheProgramSaysWhichFolderAndEnds) {
         return std::unique_ptr<IShellDataModule>();
     };
     int code = 0;
-    test::MessageScript script;
+    qe::test::MessageScript script;
     {
-        std::optional<test::Unprivileged> user;
+        std::optional<qe::test::Unprivileged> user;
         if (GetParam().asUser) user.emplace();
         code = RunProgram(*qApp, hooks);
     }
@@ -85,12 +85,12 @@ TEST_P(UnwritableProgramFolder, TheProgramSaysWhichFolderAndEnds) {
 
 TEST_P(UnwritableProgramFolder, TheToolsOnAnEstimateSayWhichFolderAndEnd) {
     const QString estimate = mDir.filePath(u"a.tq9"_s);
-    const auto tools = test::EstimateTools(estimate, mDir.filePath(u"a.rp8"_s), mDir.path());
-    if (GetParam().asUser && !test::OrdinaryUserCanRun(tools))
+    const auto tools = qe::test::EstimateTools(estimate, mDir.filePath(u"a.rp8"_s), mDir.path());
+    if (GetParam().asUser && !qe::test::OrdinaryUserCanRun(tools))
         GTEST_SKIP() << "an ordinary user cannot reach the build's tools";
     for (const auto& t : tools) {
         SCOPED_TRACE(t.name);
-        const test::ToolRun run = test::RunTool(t, {home(), {}, GetParam().asUser});
+        const qe::test::ToolRun run = qe::test::RunTool(t, {home(), {}, GetParam().asUser});
         EXPECT_EQ(run.status, 1);
         const QString& err = run.err;
         // After whatever Qt says of the machine.

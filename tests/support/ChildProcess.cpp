@@ -1,14 +1,23 @@
 #include "support/ChildProcess.h"
 
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcessEnvironment>
 #include <cstdio>
 #include <map>
 #include <string>
 
+#include "support/Unprivileged.h"
+
 namespace test {
 
 namespace {
+
+constexpr const char* kHomeVariable = "QE_TEST_CHILD_HOME";
 
 std::map<std::string, ChildMain>& children() {
     static std::map<std::string, ChildMain> all;
@@ -43,13 +52,40 @@ qint64 EndedProcessId() {
     return pid > 0 ? pid : 0x7ffffff0;
 }
 
-Child::Child(const QString& name, const QStringList& args)
-    : Child(name, args, QProcessEnvironment::systemEnvironment()) {}
+QString ChildHome(int argc, char** argv) {
+    if (argc < 2 || std::string(argv[1]) != "--qe-child") return {};
+    return QString::fromLocal8Bit(qgetenv(kHomeVariable));
+}
 
-Child::Child(const QString& name, const QStringList& args, const QProcessEnvironment& environment)
-    : mProcess(new QProcess) {
+ChildFolder::ChildFolder(bool ordinaryUser) : mPath(mDir.path()) {
+    const QString runtime = mPath + QStringLiteral("/runtime");
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                       QFileDevice::ExeOwner);
+    if (ordinaryUser && ::geteuid() == 0) {
+        for (const QString& folder : {mPath, runtime})
+            (void)!::chown(QFile::encodeName(folder).constData(), qe::test::kOrdinaryUser,
+                           qe::test::kOrdinaryUser);
+    }
+}
+
+QProcessEnvironment ChildFolder::environment(QProcessEnvironment env) const {
+    env.insert(QString::fromLatin1(kHomeVariable), mPath);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), mPath + QStringLiteral("/runtime"));
+    return env;
+}
+
+Child::Child(const QString& name, const QStringList& args, User user)
+    : Child(name, args, QProcessEnvironment::systemEnvironment(), user) {}
+
+Child::Child(const QString& name, const QStringList& args, const QProcessEnvironment& environment,
+             User user)
+    : mHome(user == User::Ordinary), mProcess(new QProcess) {
+    mProcess->setProcessEnvironment(mHome.environment(environment));
+    // Not the test's current folder, which may go before the child does.
+    mProcess->setWorkingDirectory(mHome.path());
     mProcess->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    mProcess->setProcessEnvironment(environment);
+    if (user == User::Ordinary) mProcess->setChildProcessModifier(qe::test::dropToOrdinaryUser);
     mProcess->start(QCoreApplication::applicationFilePath(),
                     QStringList{QStringLiteral("--qe-child"), name} + args);
     mProcess->waitForStarted(10000);

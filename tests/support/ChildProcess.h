@@ -7,8 +7,10 @@
 //   c.waitForLine("ready");  ...  EXPECT_EQ(c.finish(), 0);
 #pragma once
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <functional>
 #include <memory>
 
@@ -24,11 +26,35 @@ struct ChildRegistration {
 // process was not started as a child.
 int runChildIfAsked(int argc, char** argv);
 
+// The home folder the parent made for this child process; empty when it is no child. The
+// parent removes it, so that a child its test kills leaves nothing behind.
+QString ChildHome(int argc, char** argv);
+
+// A folder of the test's own for a process it starts, removed with it: a child started from the
+// test program takes it for its home, and any program finds its runtime folder there (Qt would
+// make one in the temporary folder), so that a process the test kills leaves nothing behind.
+// ordinaryUser: the folder is the ordinary user's, for a process dropped to that user.
+class ChildFolder {
+  public:
+    explicit ChildFolder(bool ordinaryUser = false);
+    const QString& path() const { return mPath; }
+    // env, with this folder as the home and the runtime folder.
+    QProcessEnvironment environment(QProcessEnvironment env) const;
+
+  private:
+    QTemporaryDir mDir;
+    QString mPath;
+};
+
 class Child {
   public:
-    Child(const QString& name, const QStringList& args);
+    enum class User { Same, Ordinary };
+    // User::Ordinary: the child runs with an ordinary user's rights (Unprivileged.h) when the
+    // tests run as root, as another user's program would.
+    Child(const QString& name, const QStringList& args, User user = User::Same);
     // The child under its own environment instead of this process's.
-    Child(const QString& name, const QStringList& args, const QProcessEnvironment& environment);
+    Child(const QString& name, const QStringList& args, const QProcessEnvironment& environment,
+          User user = User::Same);
     ~Child();  // a child still running is killed
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
@@ -45,6 +71,7 @@ class Child {
     QString output() const { return mOutput; }
 
   private:
+    ChildFolder mHome;
     std::unique_ptr<QProcess> mProcess;
     QString mOutput;
     qsizetype mRead = 0;

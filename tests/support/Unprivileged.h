@@ -1,7 +1,14 @@
 // The rights of an ordinary user when the tests run as root, so that file permissions mean
 // what they say: for one scope of the test process, or for a child process from its start.
 #pragma once
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QString>
+#include <optional>
+#include <string>
 
 namespace qe::test {
 
@@ -28,6 +35,20 @@ class Unprivileged {
 inline bool ordinaryUserCanRun(const char* program) {
     const Unprivileged user;
     return ::euidaccess(program, X_OK) == 0;
+}
+
+// Why this test process cannot start a child of itself as the ordinary user (the program of
+// another user) that works in folder, opened to it here; nothing when it can. Only root can.
+inline std::optional<std::string> CannotRunAsOrdinaryUserIn(const QString& folder) {
+    if (::geteuid() != 0) return "only root can start a program as another user";
+    if (!ordinaryUserCanRun(QFile::encodeName(QCoreApplication::applicationFilePath()).constData()))
+        return "the ordinary user cannot run the test program here";
+    const QByteArray path = QFile::encodeName(folder);
+    ::chmod(path.constData(), 0777);
+    const Unprivileged user;
+    if (::euidaccess(path.constData(), W_OK | X_OK) != 0)
+        return "the ordinary user cannot reach " + path.toStdString();
+    return std::nullopt;
 }
 
 // For QProcess::setChildProcessModifier: the child runs as the ordinary user for good.

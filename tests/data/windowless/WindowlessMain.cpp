@@ -10,10 +10,10 @@
 
 int main(int argc, char** argv) {
     QTemporaryDir home;
-    qe::test::PrepareTestProcess(home);
+    qe::test::PrepareTestProcess(home.path());
     QCoreApplication app(argc, argv);
     qe::UseCNumbers();
     ::testing::InitGoogleTest(&argc, argv);
-    qe::test::ResetChoosersAfterEachTest();
+    qe::test::ResetAfterEachTest();
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,79 @@
+#include "support/UserKeys.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
+
+namespace qe::test {
+
+namespace {
+
+// The widget a click on w gives the keyboard to.
+QWidget* clickTarget(QWidget* w) {
+    while (w->focusProxy()) w = w->focusProxy();
+    return w;
+}
+
+QWindow* windowOf(QWidget* w) {
+    QWidget* top = w->window();
+    return top->windowHandle();
+}
+
+bool hasKeyboard(QWidget* w) {
+    return QApplication::focusWidget() == clickTarget(w) && QGuiApplication::focusWindow() &&
+           QGuiApplication::focusWindow() == windowOf(w);
+}
+
+}  // namespace
+
+bool clickKeyboardInto(QWidget* w) {
+    QWidget* target = clickTarget(w);
+    if (!(target->focusPolicy() & Qt::ClickFocus) || !target->isEnabled()) {
+        ADD_FAILURE() << "a click does not give the keyboard to "
+                      << target->metaObject()->className();
+        return false;
+    }
+    QWidget* top = w->window();
+    if (!top->isVisible()) top->show();
+    if (!w->isVisible()) {
+        ADD_FAILURE() << "a click cannot reach a widget that is not shown";
+        return false;
+    }
+    top->activateWindow();
+    w->setFocus(Qt::MouseFocusReason);
+    if (!QTest::qWaitFor([w] { return hasKeyboard(w); }, 10000)) {
+        ADD_FAILURE() << "the keyboard did not come to " << target->metaObject()->className();
+        return false;
+    }
+    return true;
+}
+
+void typeKey(QWidget* w, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    if (!hasKeyboard(w) && !clickKeyboardInto(w)) return;
+    QTest::keyClick(windowOf(w), key, modifiers);
+}
+
+void typeText(QWidget* w, const QString& text) {
+    if (!hasKeyboard(w) && !clickKeyboardInto(w)) return;
+    for (const QChar c : text) {
+        // A printable ASCII character has its upper case as its key code.
+        const Qt::Key key = c.unicode() >= 0x20 && c.unicode() < 0x7f
+                                ? Qt::Key(c.toUpper().unicode())
+                                : Qt::Key_unknown;
+        QTest::sendKeyEvent(QTest::Click, windowOf(w), key, QString(c), Qt::NoModifier);
+    }
+}
+
+void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    QWindow* window = QGuiApplication::focusWindow();
+    if (!window) {
+        ADD_FAILURE() << "no window has the keyboard";
+        return;
+    }
+    QTest::keyClick(window, key, modifiers);
+}
+
+}  // namespace qe::test

@@ -1,0 +1,28 @@
+// Keys as a user's keyboard sends them on a display. A click puts the keyboard into a widget
+// (into the widget it hands its focus to: a combo box takes it for its own line edit), its
+// window is the active one, and each key goes to that window, which hands it to its focus
+// widget through the application's shortcuts and event filters. A key sent to a widget
+// directly skips all that: it can reach a child the display never gives it, pass a filter a
+// real key passes by, and miss a shortcut or the dialog's default button.
+#pragma once
+#include <QString>
+#include <Qt>
+
+class QWidget;
+
+namespace qe::test {
+
+// Gives w the keyboard as a click on it does: shows and activates its window and waits until
+// the focus is there. False, with the reason as a test failure, when a click would not.
+bool clickKeyboardInto(QWidget* w);
+
+// Clicks the keyboard into w unless it has it already, then types the key (or the text, one
+// key a character) into its window.
+void typeKey(QWidget* w, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+void typeText(QWidget* w, const QString& text);
+
+// A key pressed where the keyboard is now, without a click: to the window that has it, which
+// hands it to its focus widget. A test failure when no window has the keyboard.
+void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+}  // namespace qe::test

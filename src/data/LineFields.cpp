@@ -226,7 +226,7 @@ void Rules::factor(db::Field& field, const QString& text) {
 }
 
 void Rules::factorNumber(db::Field& field, const QString& text) {
-    field.SetAsString(typedNumber(text));
+    field.SetAsString(text.trimmed());
     const int n = intOf(field);
     if (n >= 1 && n <= 5) {
         const db::Field& k = f(u"fMKake"_s + QString::number(n));
@@ -380,7 +380,7 @@ void Rules::attach() {
         if (text.trimmed().isEmpty())
             fld.Clear();
         else
-            fld.SetAsString(typedNumber(text));
+            fld.SetAsString(text.trimmed());
     });
 
     // Display rules.

@@ -80,9 +80,9 @@ class PrtOverDelegate : public QStyledItemDelegate {
         auto* e = new QLineEdit(parent);
         e->setFrame(true);
         GuardCp932(e);
-        const int n = TFrPrtOver::TextNumber(f);
-        if (printed(index)) e->setFont(fontOf(index.row(), n));
-        SetImeMode(e, Ime(index));
+        const ImeMode ime = Ime(index);
+        if (ime == ImeMode::Hiragana) e->setFont(fontOf(index.row(), TFrPrtOver::TextNumber(f)));
+        SetImeMode(e, ime);
         return e;
     }
 

@@ -101,7 +101,7 @@ void TFrmMaster::SetColumns(const std::vector<MasterColumn>& columns) {
         g.hint = c.hint;
         g.width = c.width;
         g.titleAlign = c.titleAlign;
-        g.ime = c.latin ? ImeMode::Off : ImeMode::Hiragana;
+        g.ime = c.ime();
         grid.push_back(std::move(g));
         if (db::Field* f = mTable->FindField(c.field)) f->SetDisplayLabel(c.title);
     }

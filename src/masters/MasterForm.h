@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "widgets/ImeMode.h"
+
 class QLabel;
 class QPushButton;
 class QStatusBar;
@@ -39,6 +41,8 @@ struct MasterColumn {
     // method; names, remarks and addresses are typed in hiragana.
     bool latin = false;
     int titleAlign = 0;  // 0 left, 2 centre
+
+    ImeMode ime() const { return latin ? ImeMode::Off : ImeMode::Hiragana; }
 };
 
 class TFrmMaster : public QDialog {

@@ -74,7 +74,7 @@ std::vector<GridColumn> gridColumns(const std::vector<MasterColumn>& columns, co
             g.hint = c.hint;
             g.width = l.width;
             g.titleAlign = 0;
-            g.ime = c.latin ? ImeMode::Off : ImeMode::Hiragana;
+            g.ime = c.ime();
             if (c.field == u"fHasu"_s) g.pickList = kHasu;
             out.push_back(std::move(g));
         }

@@ -380,8 +380,14 @@ void TQEGrid::SetColumns(std::vector<GridColumn> columns) {
     for (const GridColumn& c : mColumns)
         defs.push_back({c.field, c.title, c.width, c.readOnly, c.alignment(), c.lookup});
     mModel->SetColumns(std::move(defs));  // resets the model, which applies the widths
-    if (const QModelIndex at = currentIndex(); at.isValid() && at.column() < ColumnCount())
-        SetImeMode(this, mColumns[size_t(at.column())].ime);
+    takeColumnIme(currentIndex());
+}
+
+// A key typed on a cell opens its editor with what the input method made of it: the grid
+// answers the input method as the current column's editor will.
+void TQEGrid::takeColumnIme(const QModelIndex& current) {
+    if (current.isValid() && current.column() < ColumnCount())
+        SetImeMode(this, mColumns[size_t(current.column())].ime);
 }
 
 void TQEGrid::applyColumns() {
@@ -1020,9 +1026,7 @@ void TQEGrid::currentChanged(const QModelIndex& current, const QModelIndex& prev
             OnHint(mColumns[size_t(current.column())].hint);
     };
     if (!previous.isValid() || current.column() != previous.column()) {
-        // A key typed on the cell opens its editor with what the input method made of it.
-        if (current.isValid() && current.column() < ColumnCount())
-            SetImeMode(this, mColumns[size_t(current.column())].ime);
+        takeColumnIme(current);
         if (previous.isValid() && OnColExit) runGuarded(OnColExit);
         showHint();
         if (current.isValid() && OnColEnter) runGuarded(OnColEnter);

@@ -157,6 +157,7 @@ class TQEGrid : public QTableView {
     static bool pageKey(const QKeyEvent& event);
     void followCursor();
     void applyColumns();
+    void takeColumnIme(const QModelIndex& current);
     void keepRefused();
     void reopenEditor();
     bool openEditor(const QModelIndex& index);

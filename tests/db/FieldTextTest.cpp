@@ -120,6 +120,29 @@ TEST_F(FieldText, NumbersIntoTextFieldsAreTheirPlainTextFitted) {
     }
 }
 
+// What an input method in kana mode gives for a number or a date is stored as its digits in a
+// number or date field; a text field keeps it as typed.
+TEST_F(FieldText, FullWidthNumbersAndDatesAreStoredAsTheirDigits) {
+    const struct {
+        const char16_t* field;
+        const char16_t* typed;
+        const char16_t* shown;
+    } cases[] = {
+        {u"fCD", u"１２", u"12"},
+        {u"fNum", u"−１．５", u"-1.5"},
+        {u"fNum", u" ３ ", u"3"},
+        {u"fStamp", u"２０２３／０３／１５", u"2023/03/15"},
+        {u"fDay", u"２０２３・０３・１５", u"2023/03/15"},
+        {u"fText", u"１２", u"１２"},
+    };
+    for (const auto& c : cases) {
+        const QString field = QString::fromUtf16(c.field);
+        t->FieldByName(field).SetAsString(QString::fromUtf16(c.typed));
+        EXPECT_EQ(t->FieldByName(field).AsString(), QString::fromUtf16(c.shown))
+            << field.toStdString();
+    }
+}
+
 struct ShownDate {
     const char16_t* field;
     double value;

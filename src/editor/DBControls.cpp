@@ -73,7 +73,7 @@ void followSource(Control* c, db::DataSource* source, const QString& fieldName) 
 
 TDBEdit::TDBEdit(db::DataSource* source, const QString& fieldName, QWidget* parent)
     : QLineEdit(parent), mSource(source), mFieldName(fieldName) {
-    GuardCp932(this);
+    GuardCp932(this, room());
     connect(this, &QLineEdit::textEdited, this, &TDBEdit::typed);
     followSource(this, source, fieldName);
     Refresh();
@@ -87,7 +87,15 @@ void TDBEdit::SetKeyFilter(KeyFilter filter, int displayWidth) {
     mFilter = filter;
     mDisplayWidth = displayWidth;
     // The keys are filtered; what an input method or a paste brings comes through the validator.
-    if (filter != KeyFilter::Any) TakeNumbers(this);
+    if (filter != KeyFilter::Any) TakeNumbers(this, {}, room());
+}
+
+void TDBEdit::SetHalfWidth() {
+    GuardHalfWidth(this, room());
+}
+
+TextRoom TDBEdit::room() const {
+    return [this] { return RoomOf(GetField()); };
 }
 
 void TDBEdit::Refresh() {
@@ -432,7 +440,7 @@ TDBComboBox::TDBComboBox(db::DataSource* source, const QString& fieldName, const
     : QComboBox(parent), mSource(source), mFieldName(fieldName) {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
-    GuardCp932(lineEdit());
+    GuardCp932(lineEdit(), [this] { return RoomOf(GetField()); });
     addItems(items);
     connect(this, &QComboBox::activated, this, [this](int index) { changed(index); });
     connect(lineEdit(), &QLineEdit::textEdited, this, [this] { changed(-1); });

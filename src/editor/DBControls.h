@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "db/DataSource.h"
+#include "widgets/Cp932Entry.h"
 
 class QRadioButton;
 
@@ -44,6 +45,8 @@ class TDBEdit : public QLineEdit {
     const QString& FieldName() const { return mFieldName; }
     db::Field* GetField() const;
     void SetKeyFilter(KeyFilter filter, int displayWidth = 0);
+    // The field is half-width: letters, digits and signs come in as ASCII (GuardHalfWidth).
+    void SetHalfWidth();
     // Hands a typed text over to the field; false when it was refused (it stays in the edit).
     bool UpdateRecord();
     // Re-reads the field unless a typed text is pending.
@@ -63,6 +66,7 @@ class TDBEdit : public QLineEdit {
 
   private:
     void typed();
+    TextRoom room() const;
 
     QPointer<db::DataSource> mSource;
     QString mFieldName;

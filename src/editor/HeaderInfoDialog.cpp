@@ -36,6 +36,8 @@ HeaderInfoDialog::HeaderInfoDialog(TFrmMis& window, const QString& title,
         auto* edit = new TDBEdit(&window.DsrKen, QString::fromUtf16(e.field), panel);
         edit->setObjectName(QString::fromUtf16(e.name));
         SetImeMode(edit, e.ime);
+        // What is typed past the input method is half-width; so is what is pasted.
+        if (e.ime == ImeMode::Off) edit->SetHalfWidth();
         const QString help = QString::fromUtf16(e.help);
         edit->OnEnter = [help] { misHost().SetPanelText(0, help); };
         mEdits.push_back(edit);

@@ -79,7 +79,7 @@ class PrtOverDelegate : public QStyledItemDelegate {
             return nullptr;
         auto* e = new QLineEdit(parent);
         e->setFrame(true);
-        GuardCp932(e);
+        GuardCp932(e, RoomOf(mDialog.Model()->GetTable().FindField(f)));
         const ImeMode ime = Ime(index);
         if (ime == ImeMode::Hiragana) e->setFont(fontOf(index.row(), TFrPrtOver::TextNumber(f)));
         SetImeMode(e, ime);

@@ -365,14 +365,18 @@ void TFrmMis::TabCtl1Change() {
     }
 }
 
+// A memo title's slot in the estimate file, in CP932 bytes.
+constexpr int kMemoTitleBytes = 16;
+
 void TFrmMis::SpTabMeiClick() {
     const int tab = TabCtl1->currentIndex();
     const QString n = QString::number(tab + 1);
     QString title = TabCtl1->tabText(tab);
     if (!qe::InputText(this, u"メモ欄"_s + n + u"のタイトル名入力"_s,
-                       u"メモ欄"_s + n + u"のタイトル名（漢字8文字以内）を入力して下さい"_s, title))
+                       u"メモ欄"_s + n + u"のタイトル名（漢字8文字以内）を入力して下さい"_s, title,
+                       kMemoTitleBytes))
         return;
-    TabCtl1->setTabText(tab, cutToCp932Bytes(title, 16));
+    TabCtl1->setTabText(tab, cutToCp932Bytes(title, kMemoTitleBytes));
 }
 
 // ---- status bar ----

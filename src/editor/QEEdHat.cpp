@@ -191,8 +191,8 @@ TFrEdTanStr::TFrEdTanStr(TFrmMis& window) : QDialog(&window), mWindow(window) {
     auto* texts = new QFormLayout;
     EdTanStr = new QLineEdit(mis::DrvText(u"fTanStr"_s));
     EdKinStr = new QLineEdit(mis::DrvText(u"fKinStr"_s));
-    GuardCp932(EdTanStr);
-    GuardCp932(EdKinStr);
+    GuardCp932(EdTanStr, FrmDbm ? RoomOf(FrmDbm->TblMei, u"fTanStr"_s) : TextRoom());
+    GuardCp932(EdKinStr, FrmDbm ? RoomOf(FrmDbm->TblMei, u"fKinStr"_s) : TextRoom());
     texts->addRow(u"単価文字"_s, EdTanStr);
     texts->addRow(u"金額文字"_s, EdKinStr);
     s->addLayout(texts);

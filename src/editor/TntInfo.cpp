@@ -9,5 +9,5 @@ TFrTntInfo::TFrTntInfo(TFrmMis& window)
           {
               {u"DbTel", u"電話番号", u"fTTel", u"電話番号　入力（１５文字以内）", ImeMode::Off},
               {u"DbMail", u"メールアドレス", u"fTMail", u"メールアドレス　入力（３２文字以内）",
-               ImeMode::DontCare},
+               ImeMode::Off},
           }) {}

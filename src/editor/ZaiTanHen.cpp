@@ -22,6 +22,7 @@
 #include "platform/DateTime.h"
 #include "platform/FloatFormat.h"
 #include "platform/Msg.h"
+#include "widgets/Cp932Entry.h"
 #include "widgets/ImeMode.h"
 #include "widgets/Teardown.h"
 
@@ -175,6 +176,7 @@ TFrZaiTan1::TFrZaiTan1(TFrmMis& window)
 
     EdName2 = new QLineEdit(this);
     EdName2->setMaxLength(80);
+    GuardCp932(EdName2, RoomOf(FrmDbm->TblHin, u"fMei"_s));
     SetImeMode(EdName2, ImeMode::Hiragana);
     form->addWidget(label(u"品名"_s), r, 0);
     form->addWidget(EdName2, r++, 1, 1, 4);

@@ -12,7 +12,6 @@
 #include "masters/MasterForm.h"
 #include "platform/Msg.h"
 #include "platform/NumberText.h"
-#include "platform/TextMatch.h"
 #include "widgets/QEGrid.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -112,9 +111,7 @@ void AttachFormulaText(db::Field& field, QStringView letters) {
             return;
         }
         // Typed through an input method, the letters and signs come in full width.
-        QString typed = HalfWidthNumberText(text);
-        for (QChar& c : typed) c = QChar(HalfWidthAscii(c.unicode()));
-        const QString upper = typed.toUpper();
+        const QString upper = HalfWidthAsciiText(text).toUpper();
         if (SikiCheck(upper, letters)) {
             Msg::error(u"\r\n"_s + f.DisplayLabel() + u"入力の誤り"_s);
             throw SilentAbort{};

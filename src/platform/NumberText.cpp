@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/TextMatch.h"
+
 namespace qe {
 
 using namespace Qt::Literals::StringLiterals;
@@ -68,6 +70,13 @@ QString HalfWidthNumberText(QString text) {
         if (c < 0x2212) continue;
         if (const char16_t h = halfWidthNumberCharacter(c); h != c) text[i] = QChar(h);
     }
+    return text;
+}
+
+QString HalfWidthAsciiText(QString text) {
+    text = HalfWidthNumberText(std::move(text));
+    for (QChar& c : text)
+        if (c.unicode() >= 0x3000) c = QChar(HalfWidthAscii(c.unicode()));
     return text;
 }
 

@@ -15,6 +15,10 @@ QString GeneralText15(double value);
 // their ASCII forms, and so do the characters an input method in kana mode gives for the keys
 // "-", "/", "." and "," (ー and −, ・, 。 and 、). Every other character stays, one for one.
 QString HalfWidthNumberText(QString text);
+// A text of a half-width field (a code, a postal code, a mail address, a formula) as typed
+// through an input method or pasted: what HalfWidthNumberText takes, and every other full-width
+// ASCII character (letters, ＠) and the ideographic space as its ASCII form.
+QString HalfWidthAsciiText(QString text);
 
 // A whole number in decimal digits with an optional sign, blanks around it ignored: the codes
 // and choices typed into fields. Nothing for other text (empty, a fraction, beyond int).

@@ -200,9 +200,9 @@ QLineEdit* TFrmDrv::boundEdit(const QString& field, int maxLength, bool digits) 
     if (maxLength > 0) e->setMaxLength(maxLength);
     // Signs are refused: codes, rates and counts are never negative.
     if (digits)
-        qe::TakeNumbers(e, u"[0-9]*"_s);
+        qe::TakeNumbers(e, u"[0-9]*"_s, qe::RoomOf(mDbm.TblDrv, field));
     else
-        qe::GuardCp932(e);
+        qe::GuardCp932(e, qe::RoomOf(mDbm.TblDrv, field));
     mBound.push_back({field, e, nullptr, {}, 0, -1, true});
     return e;
 }
@@ -300,7 +300,7 @@ void TFrmDrv::buildSystemPage() {
     for (int i = 0; i < 3; ++i) {
         eHyodai[i] = new QLineEdit(titles);
         eHyodai[i]->setMaxLength(14);
-        qe::GuardCp932(eHyodai[i]);
+        qe::GuardCp932(eHyodai[i], qe::RoomOf(mDbm.TblDrv, u"fHyodai%1Str"_s.arg(i + 1)));
         tf->addRow(QString::fromUtf8(titleCaptions[i]), eHyodai[i]);
     }
     lay->addWidget(titles, 0, 1);
@@ -309,7 +309,7 @@ void TFrmDrv::buildSystemPage() {
     for (int i = 0; i < 2; ++i) {
         eMemo[i] = new QLineEdit(memos);
         eMemo[i]->setMaxLength(16);
-        qe::GuardCp932(eMemo[i]);
+        qe::GuardCp932(eMemo[i], qe::RoomOf(mDbm.TblDrv, u"fMemo%1Str"_s.arg(i + 1)));
         mf->addRow(QString::number(i + 1) + u'.', eMemo[i]);
     }
     lay->addWidget(memos, 1, 1);
@@ -405,7 +405,7 @@ void TFrmDrv::buildLinePage() {
     auto* sum = new QGroupBox(u"小計行　文字"_s, page);
     eSumStr = new QLineEdit(sum);
     eSumStr->setMaxLength(64);
-    qe::GuardCp932(eSumStr);
+    qe::GuardCp932(eSumStr, qe::RoomOf(mDbm.TblDrv, u"fSumStr"_s));
     (new QVBoxLayout(sum))->addWidget(eSumStr);
     lay->addWidget(sum, 1, 1);
     auto* kake = new QGroupBox(u"歩掛　初期値"_s, page);

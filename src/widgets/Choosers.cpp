@@ -35,6 +35,21 @@ QString askFile(const FileQuestion& q, bool save) {
     return dialog.selectedFiles().first();
 }
 
+// The texts asked for are names and titles the files keep in CP932, and search texts, which
+// find nothing CP932 cannot hold: the box takes what CP932 holds, and what its field holds.
+bool askText(QWidget* parent, const QString& title, const QString& prompt, QString& text,
+             int room) {
+    const FocusReturn back;
+    QInputDialog dialog(ownerOf(parent));
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(text);
+    if (auto* edit = dialog.findChild<QLineEdit*>()) GuardCp932(edit, room);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    text = dialog.textValue();
+    return true;
+}
+
 Choosers programChoosers() {
     Choosers c;
     c.openFile = [](const FileQuestion& q) { return askFile(q, false); };
@@ -43,18 +58,8 @@ Choosers programChoosers() {
         const FocusReturn back;
         return QFileDialog::getExistingDirectory(ownerOf(parent), title, start);
     };
-    // The texts asked for are names and titles the files keep in CP932, and search texts,
-    // which find nothing CP932 cannot hold: the box takes what CP932 holds.
     c.inputText = [](QWidget* parent, const QString& title, const QString& prompt, QString& text) {
-        const FocusReturn back;
-        QInputDialog dialog(ownerOf(parent));
-        dialog.setWindowTitle(title);
-        dialog.setLabelText(prompt);
-        dialog.setTextValue(text);
-        if (auto* edit = dialog.findChild<QLineEdit*>()) GuardCp932(edit);
-        if (dialog.exec() != QDialog::Accepted) return false;
-        text = dialog.textValue();
-        return true;
+        return askText(parent, title, prompt, text, 0);
     };
     c.runModal = [](QDialog& dialog) {
         const FocusReturn back;
@@ -83,10 +88,10 @@ QString ChooseFolder(QWidget* parent, const QString& title, const QString& start
     return f ? f(parent, title, start) : programChoosers().folder(parent, title, start);
 }
 
-bool InputText(QWidget* parent, const QString& title, const QString& prompt, QString& text) {
+bool InputText(QWidget* parent, const QString& title, const QString& prompt, QString& text,
+               int room) {
     auto& f = choosers().inputText;
-    return f ? f(parent, title, prompt, text)
-             : programChoosers().inputText(parent, title, prompt, text);
+    return f ? f(parent, title, prompt, text) : askText(parent, title, prompt, text, room);
 }
 
 int RunModal(QDialog& dialog) {

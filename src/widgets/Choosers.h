@@ -9,7 +9,9 @@ namespace qe {
 QString ChooseOpenFile(const FileQuestion& q);
 QString ChooseSaveFile(const FileQuestion& q);
 QString ChooseFolder(QWidget* parent, const QString& title, const QString& start);
-bool InputText(QWidget* parent, const QString& title, const QString& prompt, QString& text);
+// room: the CP932 bytes of the field the text goes to (0: no limit).
+bool InputText(QWidget* parent, const QString& title, const QString& prompt, QString& text,
+               int room = 0);
 int RunModal(QDialog& dialog);
 QColor ChooseColor(const QColor& current);
 

@@ -1,12 +1,15 @@
 #include "widgets/Cp932Entry.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
-#include <QValidator>
+#include <algorithm>
 
+#include "db/Field.h"
+#include "db/Table.h"
 #include "platform/CodePage.h"
 #include "platform/Msg.h"
+#include "platform/NumberText.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -23,30 +26,43 @@ bool isControl(char16_t c) {
 }
 
 // A line edit's changes by the user: refused when they bring a character CP932 cannot hold,
-// cleaned of control characters otherwise. The edit's text before a change is the last one it
-// told of, since a change is validated before it is told.
-class Cp932Validator : public QValidator {
+// cleaned of control characters otherwise, and held to the field's room.
+class Cp932Validator : public EntryValidator {
   public:
-    explicit Cp932Validator(QLineEdit* edit) : QValidator(edit), mEdit(edit), mLast(edit->text()) {
-        connect(edit, &QLineEdit::textChanged, this, [this](const QString& t) { mLast = t; });
-    }
+    Cp932Validator(QLineEdit* edit, TextRoom room, bool halfWidth)
+        : EntryValidator(edit, std::move(room)), mHalfWidth(halfWidth) {}
 
     State validate(QString& input, int& pos) const override {
         // Only a change by the user is marked modified while it is validated.
         if (!mEdit->isModified()) return Acceptable;
         QString kept = OneLineText(input);
+        if (mHalfWidth) kept = HalfWidthAsciiText(std::move(kept));  // one for one
         if (RefuseUnfit(mEdit, kept, mLast)) return Invalid;
         if (kept != input) {
             pos = int(OneLineText(QStringView(input).left(pos)).size());
             input = std::move(kept);
         }
-        return Acceptable;
+        return holdToRoom(input, pos);
     }
 
   private:
-    QLineEdit* mEdit;
-    QString mLast;
+    bool mHalfWidth;
 };
+
+// How many characters two texts share at their start, not splitting a surrogate pair.
+qsizetype sharedHead(QStringView a, QStringView b, qsizetype most) {
+    qsizetype n = 0;
+    while (n < most && a[n] == b[n]) ++n;
+    if (n > 0 && n < a.size() && a[n - 1].isHighSurrogate()) --n;
+    return n;
+}
+
+qsizetype sharedTail(QStringView a, QStringView b, qsizetype most) {
+    qsizetype n = 0;
+    while (n < most && a[a.size() - 1 - n] == b[b.size() - 1 - n]) ++n;
+    if (n > 0 && n < a.size() && a[a.size() - n].isLowSurrogate()) --n;
+    return n;
+}
 
 // The field keeps the keyboard while the refusal is shown: the box's taking the focus is no
 // leaving of the field (a grid's cell would close, a cover field would run its exit rules),
@@ -63,8 +79,58 @@ class KeepField : public QObject {
 
 }  // namespace
 
-void GuardCp932(QLineEdit* edit) {
-    edit->setValidator(new Cp932Validator(edit));
+int RoomOf(const db::Field* field) {
+    return field && field->DataType() == db::FieldType::Alpha ? field->Size() : 0;
+}
+
+TextRoom RoomOf(db::Table& table, const QString& field) {
+    return [&table, field] { return table.Active() ? RoomOf(table.FindField(field)) : 0; };
+}
+
+EntryValidator::EntryValidator(QLineEdit* edit, TextRoom room)
+    : QValidator(edit), mEdit(edit), mLast(edit->text()), mRoom(std::move(room)) {
+    connect(edit, &QLineEdit::textChanged, this, [this](const QString& t) { mLast = t; });
+}
+
+QValidator::State EntryValidator::holdToRoom(QString& input, int& pos) const {
+    const int room = mRoom ? mRoom() : 0;
+    if (room <= 0 || !mEdit->isModified()) return Acceptable;
+    return FitToRoom(input, pos, mLast, room) ? Acceptable : Invalid;
+}
+
+void GuardCp932(QLineEdit* edit, TextRoom room) {
+    edit->setValidator(new Cp932Validator(edit, std::move(room), false));
+}
+
+void GuardHalfWidth(QLineEdit* edit, TextRoom room) {
+    edit->setValidator(new Cp932Validator(edit, std::move(room), true));
+}
+
+void GuardCp932(QLineEdit* edit, int roomBytes) {
+    GuardCp932(edit, [roomBytes] { return roomBytes; });
+}
+
+bool FitToRoom(QString& text, int& pos, QStringView before, int room) {
+    if (room <= 0 || cp932Length(text) <= room) return true;
+    // The change ends at the caret: what stands after it is what it left of before's end.
+    const QStringView now(text);
+    const qsizetype caret = std::clamp<qsizetype>(pos, 0, now.size());
+    qsizetype tail = now.size() - caret;
+    if (tail > before.size() || !before.endsWith(now.mid(caret)))
+        tail = sharedTail(now, before, std::min(now.size(), before.size()));
+    // A head found longer than the change's own start holds the same characters as the text it
+    // replaced, which fitted: what is kept is the same.
+    const qsizetype head = sharedHead(now, before, std::min(now.size(), before.size()) - tail);
+    const QStringView brought = now.mid(head, now.size() - tail - head);
+    const int left = room - cp932Length(now.left(head)) - cp932Length(now.right(tail));
+    const QString fits = cutToCp932Bytes(brought.toString(), std::max(left, 0));
+    // A text already beyond its room (an older build's) may still be shortened.
+    if (fits.size() == brought.size()) return true;
+    QApplication::beep();
+    if (fits.isEmpty()) return false;
+    text = now.left(head).toString() + fits + now.right(tail).toString();
+    pos = int(head + fits.size());
+    return true;
 }
 
 QString OneLineText(QStringView text) {

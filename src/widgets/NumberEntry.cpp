@@ -11,10 +11,10 @@ namespace qe {
 
 namespace {
 
-class NumberValidator : public QValidator {
+class NumberValidator : public EntryValidator {
   public:
-    NumberValidator(QLineEdit* edit, const QString& pattern)
-        : QValidator(edit),
+    NumberValidator(QLineEdit* edit, const QString& pattern, TextRoom room)
+        : EntryValidator(edit, std::move(room)),
           mPattern(pattern.isEmpty()
                        ? QRegularExpression()
                        : QRegularExpression(QRegularExpression::anchoredPattern(pattern))) {}
@@ -25,6 +25,7 @@ class NumberValidator : public QValidator {
             pos = int(OneLineText(QStringView(input).left(pos)).size());
             input = std::move(kept);
         }
+        if (holdToRoom(input, pos) == Invalid) return Invalid;
         if (mPattern.pattern().isEmpty()) return Acceptable;
         const QRegularExpressionMatch m =
             mPattern.match(input, 0, QRegularExpression::PartialPreferCompleteMatch);
@@ -37,8 +38,8 @@ class NumberValidator : public QValidator {
 
 }  // namespace
 
-void TakeNumbers(QLineEdit* edit, const QString& pattern) {
-    edit->setValidator(new NumberValidator(edit, pattern));
+void TakeNumbers(QLineEdit* edit, const QString& pattern, TextRoom room) {
+    edit->setValidator(new NumberValidator(edit, pattern, std::move(room)));
 }
 
 }  // namespace qe

@@ -95,14 +95,21 @@ class TQEGrid::Delegate : public QStyledItemDelegate {
                           const QModelIndex& index) const override {
         auto* e = new QLineEdit(parent);
         e->setFrame(false);
-        GuardCp932(e);
-        if (const GridColumn* c = column(index)) {
+        const GridColumn* c = column(index);
+        GuardCp932(e, [grid = QPointer<TQEGrid>(mGrid), field = c ? c->field : QString()] {
+            if (!grid || !grid->mModel || field.isEmpty()) return 0;
+            db::Table& t = grid->mModel->GetTable();
+            return t.Active() ? RoomOf(t.FindField(field)) : 0;
+        });
+        if (c) {
             SetImeMode(e, c->ime);
             e->setAlignment(c->alignment());
             if (!c->pickList.isEmpty()) {
                 auto* choices = new QCompleter(c->pickList, e);
                 choices->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
                 e->setCompleter(choices);
+                // The open list is where the keys go: it answers the input method as the cell.
+                SetImeMode(choices->popup(), c->ime);
                 choices->popup()->installEventFilter(new ChoiceKeys(choices, e));
                 QMetaObject::invokeMethod(
                     choices, [choices] { choices->complete(); }, Qt::QueuedConnection);

@@ -510,6 +510,56 @@ TEST_F(LineEditorTest, CodeAndNumbersComposedInFullWidthAreStoredAsTheirDigits) 
     Flush();
 }
 
+// A line's text cells hold at entry what their fields store: a composition committed beyond the
+// field is cut where the user sees it, keys past it are dropped, and the line keeps what the
+// cell showed.
+TEST_F(LineEditorTest, TextCellsHoldWhatTheirFieldsStore) {
+    AddHinClass(dbm().DbHin, 1, 0);
+    AppendRow(dbm().TblHin, {{u"fCD"_s, 1001}, {u"fMei"_s, u"砂"_s}, {u"fTanka"_s, 250}});
+    TFrmMis* w = NewEstimate({{u"fYusen"_s, u"2"_s}});
+    grid::WriteRows(dbm().DbPrv, w->Name(), 1,
+                    GridLayoutOf({u"fGyoNo"_s, u"fHinCD"_s, u"fMei"_s, u"fTani"_s, u"fBikou"_s,
+                                  u"fMSu"_s, u"fMTan"_s, u"fKin"_s}));
+    ASSERT_TRUE(w->CreateMeiGrid(1));
+    w->ShowPage(1);
+    w->SetMeisai(0);
+    TQEGrid* grid = w->DBGrd1;
+    sendKey(grid, Qt::Key_Return);  // a first line is begun on its code
+    MessageScript script;
+    ComposeAndCommit(grid, u"1001"_s);
+    ASSERT_TRUE(grid->InplaceEditor());
+    sendKey(grid->InplaceEditor(), Qt::Key_Tab);
+    const struct {
+        const char* field;
+        int room;
+    } cells[] = {{"fMei", 80}, {"fTani", 4}, {"fBikou", 30}};
+    for (const auto& c : cells) {
+        const QString field = QString::fromUtf8(c.field);
+        SCOPED_TRACE(c.field);
+        grid->SetSelectedIndex(grid->FindColumn(field));
+        // Where the input method composes: the cell's editor when it stands open.
+        QWidget* target = grid->InplaceEditor();
+        ComposeAndCommit(target ? target : grid, QString(c.room, QChar(u'工')));
+        QLineEdit* e = grid->InplaceEditor();
+        ASSERT_TRUE(e);
+        const QString kept = QString(c.room / 2, QChar(u'工'));
+        EXPECT_EQ(e->text(), kept);
+        sendKey(e, Qt::Key_unknown, u"x"_s);
+        EXPECT_EQ(e->text(), kept);
+        sendKey(e, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(runGuarded([&] { w->TblMei().Post(); }));
+    for (const auto& c : cells)
+        EXPECT_EQ(lineText(*w, 0, 1, QString::fromUtf8(c.field)), QString(c.room / 2, QChar(u'工')))
+            << c.field;
+    EXPECT_TRUE(script.texts().isEmpty()) << script.texts().join(u'|').toStdString();
+    w->MarkSaved();
+    w->ClearEditFlags();
+    w->close();
+    Flush();
+}
+
 TEST_F(LineEditorTest, ALineTypedIntoANewEstimateIsShownWhileTypedAndStoredWhenPosted) {
     AddHinClass(dbm().DbHin, 1, 0);
     AppendRow(dbm().TblHin, {{u"fCD"_s, 1001}, {u"fMei"_s, u"砂"_s}, {u"fTanka"_s, 250}});

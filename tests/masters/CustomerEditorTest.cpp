@@ -2,11 +2,14 @@
 // and narrowed list, and what outlives the editor (pane state and grid layouts).
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
+#include <QCompleter>
 #include <QFile>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTest>
 
 #include "data/QETbl.h"
 #include "db/Table.h"
@@ -148,6 +151,52 @@ TEST_F(CustomerEditor, NumbersPastedOrTypedInFullWidthAreStored) {
     EXPECT_EQ(t.FieldByName(u"fHasu"_s).AsInteger(), 3);
     t.Post();
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+}
+
+// A text cell holds at entry what its field stores: a paste of twice the field is cut where the
+// user sees it, and what the cell showed is stored.
+TEST_F(CustomerEditor, TextCellsHoldWhatTheirFieldsStore) {
+    MessageScript messages;
+    auto f = open();
+    db::Table& t = f->Tbl();
+    ASSERT_TRUE(t.FindKey({1}));
+    f->Model().Reload();
+    TQEGrid* grid = f->DBGrd1;
+    const std::pair<QString, int> cells[] = {{u"fTei1"_s, 64}, {u"fAdd1"_s, 64}, {u"fYubin"_s, 8}};
+    for (const auto& [field, room] : cells) {
+        SCOPED_TRACE(field.toStdString());
+        grid->setCurrentIndex(
+            grid->model()->index(f->Model().CurrentRow(), grid->FindColumn(field)));
+        if (!grid->InplaceEditor()) grid->edit(grid->currentIndex());
+        ASSERT_TRUE(grid->InplaceEditor());
+        grid->InplaceEditor()->selectAll();
+        QApplication::clipboard()->setText(QString(room, QChar(u'横')));
+        grid->PasteFromClipboard();
+        const QString kept = QString(room / 2, QChar(u'横'));
+        EXPECT_EQ(grid->InplaceEditor()->text(), kept);
+        ASSERT_TRUE(grid->CommitEditor());
+        EXPECT_EQ(t.FieldByName(field).AsString(), kept);
+    }
+    t.Post();
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+}
+
+// The rounding's list of choices opens with its cell and takes the keys while it is open: it
+// keeps them past the input method as the half-width column does, so that 2 is 2.
+TEST_F(CustomerEditor, ThePickListOfAHalfWidthColumnKeepsTheInputMethodOut) {
+    auto f = open();
+    ASSERT_TRUE(f->Tbl().FindKey({1}));
+    f->Model().Reload();
+    TQEGrid* grid = f->DBGrd1;
+    grid->setCurrentIndex(
+        grid->model()->index(f->Model().CurrentRow(), grid->FindColumn(u"fHasu"_s)));
+    if (!grid->InplaceEditor()) grid->edit(grid->currentIndex());
+    ASSERT_TRUE(grid->InplaceEditor());
+    ASSERT_TRUE(grid->InplaceEditor()->completer());
+    QAbstractItemView* list = grid->InplaceEditor()->completer()->popup();
+    ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }));
+    EXPECT_FALSE(TakesInputMethod(list));
+    EXPECT_FALSE(TakesInputMethod(grid->InplaceEditor()));
 }
 
 TEST_F(CustomerEditor, TheGroupPaneNarrowsTheListToTheCurrentGroup) {

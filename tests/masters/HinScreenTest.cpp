@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDate>
 #include <QFile>
@@ -151,6 +153,34 @@ TEST_F(HinScreen, OnlyTheNameRegionAndUnitColumnsTakeTheInputMethod) {
         }
     }
     EXPECT_GE(checked, 20);
+}
+
+// An item's texts hold at entry what the item master stores: a paste of twice the field is cut
+// where the user sees it, and what the cell showed is stored.
+TEST_F(HinScreen, TextCellsHoldWhatTheirFieldsStore) {
+    addClass(3);
+    addItem(3005);
+    TFrmHin w(nullptr, dbm());
+    chooseClass(w, 3);
+    MessageScript messages;
+    TQEGrid* grid = w.DBGrd5;
+    grid->SetEditing(true);
+    const std::pair<QString, int> cells[] = {{u"fHinban"_s, 64}, {u"fMei"_s, 80}, {u"fTani"_s, 4}};
+    for (const auto& [field, room] : cells) {
+        SCOPED_TRACE(field.toStdString());
+        grid->setCurrentIndex(grid->model()->index(0, grid->FindColumn(field)));
+        if (!grid->InplaceEditor()) grid->edit(grid->currentIndex());
+        ASSERT_TRUE(grid->InplaceEditor());
+        grid->InplaceEditor()->selectAll();
+        QApplication::clipboard()->setText(QString(room, QChar(u'砂')));
+        grid->PasteFromClipboard();
+        const QString kept = QString(room / 2, QChar(u'砂'));
+        EXPECT_EQ(grid->InplaceEditor()->text(), kept);
+        ASSERT_TRUE(grid->CommitEditor());
+        EXPECT_EQ(w.TblHin.FieldByName(field).AsString(), kept);
+    }
+    w.TblHin.Post();
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
 }
 
 // ---- code proposal ----// ---- code proposal ----

@@ -5,6 +5,7 @@
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QTest>
+#include <functional>
 
 #include "support/MessageScript.h"
 #include "widgets/Cp932Entry.h"
@@ -94,6 +95,130 @@ TEST(Cp932Entry, AStoredTextIsShownAsItIsAndTypingBesideItGoesOn) {
     EXPECT_EQ(edit.text(), u"한 국x"_s);
     EXPECT_EQ(shownAfterEvents(script),
               QStringList{u"\r\n「😀」(U+1F600) は使用できない文字です"_s});
+}
+
+// A field of n bytes holds at most n CP932 bytes while it is typed into (a full-width character
+// takes two, ASCII and half-width katakana one): a paste or a committed composition is cut where
+// it fits, a key beyond the room is dropped, and the text already there stays.
+TEST(Cp932Entry, AFieldHoldsAtMostItsBytesAsItIsTyped) {
+    const QString kanji40 = QString(40, QChar(u'工'));
+    struct Case {
+        const char* name;
+        int room;
+        QString before;
+        int caret;  // where the change is made; -1: the end
+        std::function<void(QLineEdit&)> change;
+        QString after;
+    } cases[] = {
+        {"40 kanji pasted into 64 bytes", 64, QString(), -1,
+         [&](QLineEdit& e) {
+             QApplication::clipboard()->setText(kanji40);
+             e.paste();
+         },
+         QString(32, QChar(u'工'))},
+        {"a paste in the middle keeps the tail", 8, u"abcd"_s, 2,
+         [](QLineEdit& e) {
+             QApplication::clipboard()->setText(u"事務所"_s);
+             e.paste();
+         },
+         u"ab事務cd"_s},
+        {"a composition committed beyond the room", 10, u"工事"_s, -1,
+         [](QLineEdit& e) {
+             QInputMethodEvent composing(u"ばしょめい"_s, {});
+             QApplication::sendEvent(&e, &composing);
+             QInputMethodEvent committed;
+             committed.setCommitString(u"場所名"_s);
+             QApplication::sendEvent(&e, &committed);
+         },
+         u"工事場所名"_s},
+        {"a composition where nothing fits", 4, u"工事"_s, -1,
+         [](QLineEdit& e) {
+             QInputMethodEvent committed;
+             committed.setCommitString(u"場"_s);
+             QApplication::sendEvent(&e, &committed);
+         },
+         u"工事"_s},
+        {"typed keys past the room are dropped", 5, u"工事"_s, -1,
+         [](QLineEdit& e) { QTest::keyClicks(&e, u"xyz"_s); }, u"工事x"_s},
+        {"a full-width character in one byte of room is dropped", 5, u"工事x"_s, -1,
+         [](QLineEdit& e) {
+             QKeyEvent typed(QEvent::KeyPress, 0, Qt::NoModifier, u"場"_s);
+             QApplication::sendEvent(&e, &typed);
+         },
+         u"工事x"_s},
+        {"half-width katakana of exactly the room", 8, QString(), -1,
+         [](QLineEdit& e) {
+             QApplication::clipboard()->setText(u"ｺｳｼﾞﾒｲﾃｽ"_s);
+             e.paste();
+         },
+         u"ｺｳｼﾞﾒｲﾃｽ"_s},
+        {"a selection replaced by what fits", 8, u"工事名"_s, -1,
+         [](QLineEdit& e) {
+             e.setSelection(1, 1);
+             QApplication::clipboard()->setText(u"事務所"_s);
+             e.paste();
+         },
+         u"工事務名"_s},
+        {"a text beyond its room is shown whole and may be shortened", 4, u"工事名"_s, -1,
+         [](QLineEdit& e) { QTest::keyClick(&e, Qt::Key_Backspace); }, u"工事"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QLineEdit edit;
+        GuardCp932(&edit, c.room);
+        edit.setText(c.before);
+        EXPECT_EQ(edit.text(), c.before);
+        edit.setCursorPosition(c.caret < 0 ? int(c.before.size()) : c.caret);
+        MessageScript script;
+        c.change(edit);
+        EXPECT_EQ(edit.text(), c.after);
+        EXPECT_TRUE(shownAfterEvents(script).isEmpty());
+    }
+}
+
+// After a cut, typing goes on where the cut text ends; a field without room takes any length.
+TEST(Cp932Entry, TypingGoesOnWhereACutTextEnds) {
+    QLineEdit edit;
+    GuardCp932(&edit, 6);
+    edit.setText(u"ab"_s);
+    edit.setCursorPosition(1);
+    QApplication::clipboard()->setText(u"工事名"_s);
+    edit.paste();
+    EXPECT_EQ(edit.text(), u"a工事b"_s);
+    EXPECT_EQ(edit.cursorPosition(), 3);
+    QTest::keyClick(&edit, Qt::Key_Backspace);
+    QTest::keyClicks(&edit, u"x"_s);
+    EXPECT_EQ(edit.text(), u"a工xb"_s);
+    QLineEdit unlimited;
+    GuardCp932(&unlimited);
+    QApplication::clipboard()->setText(QString(200, QChar(u'工')));
+    unlimited.paste();
+    EXPECT_EQ(unlimited.text().size(), 200);
+}
+
+// A half-width field takes full-width letters, digits and signs, and what an input method in
+// kana mode makes of the hyphen and point keys, as their ASCII forms.
+TEST(Cp932Entry, AHalfWidthFieldTakesFullWidthCharactersAsAscii) {
+    const std::pair<QString, QString> cases[] = {
+        {u"２３１－０００１"_s, u"231-0001"_s},
+        {u"２３１ー０００１"_s, u"231-0001"_s},
+        {u"ｔａｒｏ＠ｅｘ．ｊｐ"_s, u"taro@ex.jp"_s},
+        {u"ｔａｒｏ＠ｅｘ。ｊｐ"_s, u"taro@ex.jp"_s},
+        {u"横浜"_s, u"横浜"_s},
+    };
+    for (const auto& [in, out] : cases) {
+        QLineEdit edit;
+        GuardHalfWidth(&edit, [] { return 32; });
+        QApplication::clipboard()->setText(in);
+        edit.paste();
+        EXPECT_EQ(edit.text(), out) << in.toStdString();
+        QLineEdit composed;
+        GuardHalfWidth(&composed, [] { return 32; });
+        QInputMethodEvent committed;
+        committed.setCommitString(in);
+        QApplication::sendEvent(&composed, &committed);
+        EXPECT_EQ(composed.text(), out) << in.toStdString();
+    }
 }
 
 TEST(Cp932Entry, MemoTextsKeepTheirLineBreaksAsCrLf) {

@@ -880,7 +880,7 @@ bool TQEGrid::rowKey(const QKeyEvent& event) {
             if (row == last && key != Qt::Key_Up) {
                 taken = true;
             } else if (row == last || key == Qt::Key_Down) {
-                t.Cancel();
+                cancelRow();
                 taken = true;
             }
             return;
@@ -1044,9 +1044,16 @@ void TQEGrid::currentChanged(const QModelIndex& current, const QModelIndex& prev
     // A column-enter handler may have sent the cursor on: the editor opens only where it is.
     // Nor does it open on a row the view only follows: code that walks the lines (a subtotal
     // summing the rows above it) would leave an editor there holding the keyboard.
-    if (mAlwaysShowEditor && mEditing && !mFollowing && current.isValid() &&
-        current == currentIndex() && state() != EditingState &&
-        (model()->flags(current) & Qt::ItemIsEditable))
+    if (!mAlwaysShowEditor || !mEditing || mFollowing || !current.isValid() ||
+        current != currentIndex() || state() == EditingState ||
+        !(model()->flags(current) & Qt::ItemIsEditable))
+        return;
+    // While a row comes or goes the view puts its state back after this: an editor opened now
+    // would stay cut off from it, its text not selected. It opens once the rows are settled.
+    if (mModel && mModel->Reshaping())
+        QMetaObject::invokeMethod(
+            this, [this] { reopenEditor(); }, Qt::QueuedConnection);
+    else
         openEditor(current);
 }
 

@@ -22,6 +22,7 @@
 #include "masters/QETnt.h"
 #include "support/DataModuleFixture.h"
 #include "support/MessageScript.h"
+#include "support/UserKeys.h"
 #include "widgets/Choosers.h"
 #include "widgets/DBNavigator.h"
 #include "widgets/QEGrid.h"
@@ -529,6 +530,38 @@ TEST_F(MasterEditors, DownOnANewRowThatSortsElsewhereStillBeginsTheNextRow) {
     ASSERT_TRUE(eras.Locate(u"fMei2"_s, {u"J"_s}));
     EXPECT_EQ(eras.FieldByName(u"fMei1"_s).AsString(), u"次元"_s);
     EXPECT_EQ(eras.RecordCount(), last + 3);
+}
+
+}  // namespace qe::test
+
+namespace qe::test {
+
+// Down opens a new row and Up takes it back: the code the cursor comes back to is selected, as
+// after any move, so that a digit typed there is a new code rather than one more digit of it.
+TEST_F(MasterEditors, AKeyTypedAfterANewRowWasTakenBackReplacesTheCode) {
+    MessageScript messages;
+    TFrmTnt tnt(nullptr, tbl());
+    db::Table& t = tnt.Tbl();
+    t.DeleteRange();
+    addRows(t, u"fTanCD"_s, u"担当"_s, u"fTMei"_s, {12});
+    tnt.Model().Reload();
+    TQEGrid* g = tnt.DBGrd1;
+    ASSERT_TRUE(clickKeyboardInto(g));
+    g->setCurrentIndex(tnt.Model().index(0, 1));
+    g->setCurrentIndex(tnt.Model().index(0, 0));
+    ASSERT_NE(g->InplaceEditor(), nullptr);
+    pressKey(Qt::Key_Down);
+    ASSERT_EQ(t.State(), db::DataSetState::Insert);
+    pressKey(Qt::Key_Up);
+    ASSERT_EQ(t.State(), db::DataSetState::Browse);
+    ASSERT_EQ(tnt.Model().rowCount(), 1);
+    QLineEdit* e = g->InplaceEditor();
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), e);
+    EXPECT_EQ(e->selectedText(), u"12"_s);
+    pressKey(Qt::Key_9);
+    EXPECT_EQ(g->InplaceEditor() ? g->InplaceEditor()->text() : QString(), u"9"_s);
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
 }
 
 }  // namespace qe::test

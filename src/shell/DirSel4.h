@@ -90,7 +90,8 @@ class TFrmHyo4 : public QDialog {
     int filePrevIx = -1;
     QString FStartupRootPath;
     bool FIgnoreTreeChange = true;
-    QString gKMei, gTMei;  // the two searches; empty: none
+    bool mTakingFolder = false;  // the folder box's text is being taken
+    QString gKMei, gTMei;        // the two searches; empty: none
 
     void WMStartScan();
     void DisplayQEFiles2();

@@ -22,6 +22,7 @@
 #include "lists/QEPg7.h"
 #include "platform/CsvWriter.h"
 #include "platform/Msg.h"
+#include "platform/ScopeExit.h"
 #include "platform/SystemError.h"
 #include "platform/TextMatch.h"
 #include "platform/Trash.h"
@@ -195,6 +196,11 @@ void TFrmHyo4::btnFolderClick() {
 }
 
 void TFrmHyo4::eFldNameClick() {
+    // A missing folder's message takes the focus from the box, whose end of editing would take
+    // the same text again under it.
+    if (mTakingFolder) return;
+    mTakingFolder = true;
+    const ScopeExit done([this] { mTakingFolder = false; });
     const QString text = eFldName->currentText();
     if (FolderWithSlash(text.trimmed()) == FolderWithSlash(RootPath.trimmed())) return;
     const QString folder = FolderWithoutSlash(text);

@@ -250,6 +250,34 @@ TEST_F(Browser, EnterInTheFolderBoxScansThatFolderAndOpensNothing) {
     EXPECT_EQ(names(*b), QStringList{u"b.tq9"_s});
 }
 
+// A message box takes the keyboard from the folder box while it is up, as on a screen: the
+// box's end of editing must not say the same again under it.
+TEST_F(Browser, AMissingFolderTypedIntoTheFolderBoxIsSaidOnce) {
+    write(path(u"a.tq9"_s), tq9({}));
+    auto b = open();
+    b->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(b.get()));
+    ASSERT_TRUE(clickKeyboardInto(b->eFldName->lineEdit()));
+    QStringList said;
+    QWidget box;
+    const MessagePresenter before = setMessagePresenter([&](MsgKind, const QString& t, MsgButtons) {
+        said << t;
+        box.show();
+        box.activateWindow();
+        box.setFocus();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == &box; }));
+        box.hide();
+        return MsgResult::Ok;
+    });
+    typeKey(b->eFldName, Qt::Key_A, Qt::ControlModifier);
+    typeText(b->eFldName, path(u"gone"_s));
+    typeKey(b->eFldName, Qt::Key_Return);
+    QApplication::processEvents();
+    setMessagePresenter(before);
+    EXPECT_EQ(said, QStringList{u"指定されたフォルダが見つかりません。\r\n"_s + path(u"gone"_s)});
+    EXPECT_EQ(b->eFldName->currentText(), mDir.path() + u"/"_s);
+}
+
 TEST_F(Browser, TheCsvListHoldsTheShownColumnsQuotedWhereNeeded) {
     Est quoted;
     quoted.kMei = u"A\"B"_s;

@@ -646,6 +646,7 @@ void TFrmDrv::buildDisplayPage() {
             if (choice == 0 && user > 0) pattern = Pattern::User;
             TFrmMIni dlg(mDbm.DbIni.Path(), this);
             if (pattern == Pattern::User) dlg.myMeiPat = cMeiPat->currentText();
+            dlg.PatternNameRoom = qe::RoomOf(mDbm.TblDrv, u"fMeiPat1"_s)();
             dlg.SetIniMod(pattern, user);
             if (qe::RunModal(dlg) == QDialog::Accepted && pattern == Pattern::User &&
                 !dlg.myMeiPat.isEmpty()) {

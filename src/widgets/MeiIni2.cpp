@@ -130,7 +130,7 @@ TFrmMIni::TFrmMIni(const QString& iniDir, QWidget* parent) : QDialog(parent), mI
 
     AskPatternName = [this](QString& name) {
         return InputText(this, u"明細パターン名入力"_s, u"明細パターンの名称を入力してください。"_s,
-                         name);
+                         name, PatternNameRoom);
     };
     refreshButtons();
 }

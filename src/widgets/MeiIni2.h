@@ -38,7 +38,8 @@ class TFrmMIni : public QDialog {
 
     Mode mode() const { return mMode; }
     int tPHyo = 1;
-    QString myMeiPat;  // the user pattern's name
+    QString myMeiPat;         // the user pattern's name
+    int PatternNameRoom = 0;  // the CP932 bytes of the settings field the name goes to
 
     // View-mode OK: the written pattern file goes to the estimate window (load it as the
     // pattern's layout, rebuild the grid, refresh the list-price titles).

@@ -611,10 +611,11 @@ TEST_F(PrintDialog, ThePrinterSetupKeepsTheChosenPaperUnlessTheUserChangesIt) {
     for (const Case& c : cases) {
         PrtDlg1().SetPrinter(PdfPrinter(printed(), u"事務所"_s));
         auto d = dialog();
-        const int b5 = d->cPName->findText(QPageSize(QPageSize::B5).name());
-        ASSERT_GE(b5, 0);
-        d->cPName->setCurrentIndex(b5);
-        d->cPNameChange(b5);
+        // A4, which the queues of a machine that runs this test offer too.
+        const int a4 = d->cPName->findText(QPageSize(QPageSize::A4).name());
+        ASSERT_GE(a4, 0);
+        d->cPName->setCurrentIndex(a4);
+        d->cPNameChange(a4);
         const QPageSize chosen = PrtDlg1().Printer()->pageLayout().pageSize();
         picked = QPageSize();
         choosers().runModal = InPrinterDialog(c.steps);

@@ -27,6 +27,7 @@ class TPrtDlg1 {
     bool AllPages = true;
 
     // The printer dialog with these values; true when confirmed (the values are taken back).
+    // The printer keeps its paper and orientation unless the user changes them there.
     // Without a printer the user is told so, and it is false.
     bool Execute(QWidget* parent = nullptr);
     void Reset();

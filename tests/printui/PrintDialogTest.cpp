@@ -1,20 +1,26 @@
 // The print dialog of the estimate reports: slots kept by OK, registration and its refusal,
 // the layout files found and greyed, what a finished or cancelled print records, the page
-// range, the preview's print button and the question about texts that did not fit.
+// range, the preview's print button, the question about texts that did not fit and the paper
+// kept through the printer setup.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
+#include <QPageLayout>
+#include <QPrintDialog>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTest>
 #include <QTimer>
 
 #include "data/QETbl.h"
@@ -130,6 +136,46 @@ QStringList repRows(TFrmDbm& d, const QString& misNo) {
         rows << rep.FieldByName(u"fGyoNo"_s).AsString() + u'=' + rep.FieldByName(u"fName"_s).AsString();
     rep.CancelRange();
     return rows;
+}
+
+// Qt's printer dialog as the program runs it: once it is up, steps do in it what a user does
+// and close it.
+std::function<int(QDialog&)> InPrinterDialog(std::function<void(QPrintDialog&)> steps) {
+    return [steps](QDialog& dialog) {
+        auto* d = dynamic_cast<QPrintDialog*>(&dialog);
+        if (!d) return 0;
+        QTimer::singleShot(0, d, [d, steps] { steps(*d); });
+        return d->exec();
+    };
+}
+
+// Opens the page setup of the printer dialog d (Qt's own names find its button and
+// controls) and does steps in it while it is up; the steps close it.
+void InPageSetup(QPrintDialog& d, std::function<void(QDialog& setup, QComboBox& sizes)> steps) {
+    auto* open = d.findChild<QPushButton*>(u"properties"_s);
+    ASSERT_NE(open, nullptr);
+    QTimer::singleShot(0, &d, [&d, steps] {
+        for (QDialog* setup : d.findChildren<QDialog*>()) {
+            auto* sizes = setup->findChild<QComboBox*>(u"pageSizeCombo"_s);
+            if (!setup->isVisible() || !sizes) continue;
+            steps(*setup, *sizes);
+            return;
+        }
+        ADD_FAILURE() << "no page setup";
+        if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            modal->reject();
+    });
+    open->click();
+}
+
+// The page setup shows another paper than the printer's without the user picking it, as it
+// does with the queue's default paper.
+void ShowAnotherPaper(QComboBox& sizes) {
+    for (int i = 0; i < sizes.count(); ++i)
+        if (i != sizes.currentIndex() && sizes.itemData(i).value<QPageSize>().isValid()) {
+            sizes.setCurrentIndex(i);
+            return;
+        }
 }
 
 }  // namespace
@@ -490,4 +536,99 @@ TEST_F(PrintDialog, APrinterThatAppearsLaterIsFoundByTheNextPrint) {
     EXPECT_EQ(pdfPageCount(printed()), 3);
     d->Button1Click();
     EXPECT_EQ(messages.texts().size(), 2);
+}
+
+// The paper chosen in the printer box stays through Qt's printer dialog, which shows and
+// confirms a paper of its own, until the user picks a paper or turns the page there; the box
+// then shows what the next run prints on.
+TEST_F(PrintDialog, ThePrinterSetupKeepsTheChosenPaperUnlessTheUserChangesIt) {
+    dbm().TblRep.Open();
+    QPageSize picked;  // the paper the user picked in the page setup
+    auto pickPaper = [&](QComboBox& sizes) {
+        sizes.setFocus();
+        QTest::keyClick(&sizes, sizes.currentIndex() > 0 ? Qt::Key_Up : Qt::Key_Down);
+        picked = sizes.currentData().value<QPageSize>();
+    };
+    auto anotherPaper = [](QDialog& setup, QComboBox& sizes) {
+        ShowAnotherPaper(sizes);
+        setup.accept();
+    };
+    struct Case {
+        const char* what;
+        std::function<void(QPrintDialog&)> steps;
+        bool paperPicked, turned;
+    };
+    const Case cases[] = {
+        {"confirmed at once", [](QPrintDialog& d) { d.accept(); }, false, false},
+        {"another paper shown and confirmed",
+         [&](QPrintDialog& d) {
+             InPageSetup(d, anotherPaper);
+             d.accept();
+         },
+         false, false},
+        {"a paper picked",
+         [&](QPrintDialog& d) {
+             InPageSetup(d, [&](QDialog& setup, QComboBox& sizes) {
+                 pickPaper(sizes);
+                 setup.accept();
+             });
+             d.accept();
+         },
+         true, false},
+        {"a paper picked, the page setup opened again and confirmed",
+         [&](QPrintDialog& d) {
+             InPageSetup(d, [&](QDialog& setup, QComboBox& sizes) {
+                 pickPaper(sizes);
+                 setup.accept();
+             });
+             InPageSetup(d, [](QDialog& setup, QComboBox&) { setup.accept(); });
+             d.accept();
+         },
+         true, false},
+        {"another paper confirmed, then a paper picked and cancelled",
+         [&](QPrintDialog& d) {
+             InPageSetup(d, anotherPaper);
+             InPageSetup(d, [&](QDialog& setup, QComboBox& sizes) {
+                 pickPaper(sizes);
+                 setup.reject();
+             });
+             d.accept();
+         },
+         false, false},
+        {"the page turned",
+         [](QPrintDialog& d) {
+             InPageSetup(d, [](QDialog& setup, QComboBox&) {
+                 auto* landscape = setup.findChild<QRadioButton*>(u"landscape"_s);
+                 ASSERT_NE(landscape, nullptr);
+                 QTest::mouseClick(landscape, Qt::LeftButton, {},
+                                   QPoint(4, landscape->height() / 2));
+                 setup.accept();
+             });
+             d.accept();
+         },
+         false, true},
+    };
+    for (const Case& c : cases) {
+        PrtDlg1().SetPrinter(PdfPrinter(printed(), u"事務所"_s));
+        auto d = dialog();
+        // A4, which the queues of a machine that runs this test offer too.
+        const int a4 = d->cPName->findText(QPageSize(QPageSize::A4).name());
+        ASSERT_GE(a4, 0);
+        d->cPName->setCurrentIndex(a4);
+        d->cPNameChange(a4);
+        const QPageSize chosen = PrtDlg1().Printer()->pageLayout().pageSize();
+        picked = QPageSize();
+        choosers().runModal = InPrinterDialog(c.steps);
+        d->Button1Click();
+
+        const QPageLayout layout = PrtDlg1().Printer()->pageLayout();
+        const QPageSize paper = c.paperPicked ? picked : chosen;
+        ASSERT_TRUE(paper.isValid()) << c.what;
+        EXPECT_TRUE(layout.pageSize().isEquivalentTo(paper))
+            << c.what << ": " << layout.pageSize().name().toStdString();
+        EXPECT_EQ(layout.orientation(), c.turned ? QPageLayout::Landscape : QPageLayout::Portrait)
+            << c.what;
+        EXPECT_TRUE(d->cPName->currentData().value<QPageSize>().isEquivalentTo(paper))
+            << c.what << ": " << d->cPName->currentText().toStdString();
+    }
 }

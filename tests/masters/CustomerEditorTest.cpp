@@ -4,7 +4,6 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QClipboard>
 #include <QCompleter>
 #include <QFile>
 #include <QPushButton>
@@ -17,6 +16,7 @@
 #include "masters/QETis.h"
 #include "platform/RegistryStore.h"
 #include "support/DataModuleFixture.h"
+#include "support/GridCells.h"
 #include "support/InputMethod.h"
 #include "support/MessageScript.h"
 #include "widgets/QEGrid.h"
@@ -138,13 +138,8 @@ TEST_F(CustomerEditor, NumbersPastedOrTypedInFullWidthAreStored) {
     f->Model().Reload();
     TQEGrid* grid = f->DBGrd1;
     grid->SetEditing(true);
-    grid->setCurrentIndex(
-        grid->model()->index(f->Model().CurrentRow(), grid->FindColumn(u"fTRitsu"_s)));
-    if (!grid->InplaceEditor()) grid->edit(grid->currentIndex());
-    ASSERT_TRUE(grid->InplaceEditor());
-    grid->InplaceEditor()->selectAll();
-    QApplication::clipboard()->setText(u"１２０"_s);
-    grid->PasteFromClipboard();
+    ASSERT_TRUE(OpenCell(grid, f->Model().CurrentRow(), u"fTRitsu"_s));
+    PasteOverCell(grid, u"１２０"_s);
     ASSERT_TRUE(grid->CommitEditor());
     EXPECT_EQ(t.FieldByName(u"fTRitsu"_s).AsInteger(), 120);
     type(*f, u"fHasu"_s, u"３"_s);
@@ -165,15 +160,9 @@ TEST_F(CustomerEditor, TextCellsHoldWhatTheirFieldsStore) {
     const std::pair<QString, int> cells[] = {{u"fTei1"_s, 64}, {u"fAdd1"_s, 64}, {u"fYubin"_s, 8}};
     for (const auto& [field, room] : cells) {
         SCOPED_TRACE(field.toStdString());
-        grid->setCurrentIndex(
-            grid->model()->index(f->Model().CurrentRow(), grid->FindColumn(field)));
-        if (!grid->InplaceEditor()) grid->edit(grid->currentIndex());
-        ASSERT_TRUE(grid->InplaceEditor());
-        grid->InplaceEditor()->selectAll();
-        QApplication::clipboard()->setText(QString(room, QChar(u'横')));
-        grid->PasteFromClipboard();
+        ASSERT_TRUE(OpenCell(grid, f->Model().CurrentRow(), field));
         const QString kept = QString(room / 2, QChar(u'横'));
-        EXPECT_EQ(grid->InplaceEditor()->text(), kept);
+        EXPECT_EQ(PasteOverCell(grid, QString(room, QChar(u'横'))), kept);
         ASSERT_TRUE(grid->CommitEditor());
         EXPECT_EQ(t.FieldByName(field).AsString(), kept);
     }
@@ -188,10 +177,7 @@ TEST_F(CustomerEditor, ThePickListOfAHalfWidthColumnKeepsTheInputMethodOut) {
     ASSERT_TRUE(f->Tbl().FindKey({1}));
     f->Model().Reload();
     TQEGrid* grid = f->DBGrd1;
-    grid->setCurrentIndex(
-        grid->model()->index(f->Model().CurrentRow(), grid->FindColumn(u"fHasu"_s)));
-    if (!grid->InplaceEditor()) grid->edit(grid->currentIndex());
-    ASSERT_TRUE(grid->InplaceEditor());
+    ASSERT_TRUE(OpenCell(grid, f->Model().CurrentRow(), u"fHasu"_s));
     ASSERT_TRUE(grid->InplaceEditor()->completer());
     QAbstractItemView* list = grid->InplaceEditor()->completer()->popup();
     ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }));

@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <QApplication>
-#include <QClipboard>
 #include <QComboBox>
 #include <QDate>
 #include <QFile>
@@ -25,6 +23,7 @@
 #include "masters/TaniSel.h"
 #include "platform/DateTime.h"
 #include "support/DataModuleFixture.h"
+#include "support/GridCells.h"
 #include "support/HinMasterFixture.h"
 #include "support/InputMethod.h"
 #include "support/MessageScript.h"
@@ -168,14 +167,9 @@ TEST_F(HinScreen, TextCellsHoldWhatTheirFieldsStore) {
     const std::pair<QString, int> cells[] = {{u"fHinban"_s, 64}, {u"fMei"_s, 80}, {u"fTani"_s, 4}};
     for (const auto& [field, room] : cells) {
         SCOPED_TRACE(field.toStdString());
-        grid->setCurrentIndex(grid->model()->index(0, grid->FindColumn(field)));
-        if (!grid->InplaceEditor()) grid->edit(grid->currentIndex());
-        ASSERT_TRUE(grid->InplaceEditor());
-        grid->InplaceEditor()->selectAll();
-        QApplication::clipboard()->setText(QString(room, QChar(u'砂')));
-        grid->PasteFromClipboard();
+        ASSERT_TRUE(OpenCell(grid, 0, field));
         const QString kept = QString(room / 2, QChar(u'砂'));
-        EXPECT_EQ(grid->InplaceEditor()->text(), kept);
+        EXPECT_EQ(PasteOverCell(grid, QString(room, QChar(u'砂'))), kept);
         ASSERT_TRUE(grid->CommitEditor());
         EXPECT_EQ(w.TblHin.FieldByName(field).AsString(), kept);
     }

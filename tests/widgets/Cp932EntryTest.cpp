@@ -101,7 +101,12 @@ TEST(Cp932Entry, AStoredTextIsShownAsItIsAndTypingBesideItGoesOn) {
 // takes two, ASCII and half-width katakana one): a paste or a committed composition is cut where
 // it fits, a key beyond the room is dropped, and the text already there stays.
 TEST(Cp932Entry, AFieldHoldsAtMostItsBytesAsItIsTyped) {
-    const QString kanji40 = QString(40, QChar(u'工'));
+    const auto pasting = [](const QString& text) {
+        return [text](QLineEdit& e) {
+            QApplication::clipboard()->setText(text);
+            e.paste();
+        };
+    };
     struct Case {
         const char* name;
         int room;
@@ -110,17 +115,9 @@ TEST(Cp932Entry, AFieldHoldsAtMostItsBytesAsItIsTyped) {
         std::function<void(QLineEdit&)> change;
         QString after;
     } cases[] = {
-        {"40 kanji pasted into 64 bytes", 64, QString(), -1,
-         [&](QLineEdit& e) {
-             QApplication::clipboard()->setText(kanji40);
-             e.paste();
-         },
+        {"40 kanji pasted into 64 bytes", 64, QString(), -1, pasting(QString(40, QChar(u'工'))),
          QString(32, QChar(u'工'))},
-        {"a paste in the middle keeps the tail", 8, u"abcd"_s, 2,
-         [](QLineEdit& e) {
-             QApplication::clipboard()->setText(u"事務所"_s);
-             e.paste();
-         },
+        {"a paste in the middle keeps the tail", 8, u"abcd"_s, 2, pasting(u"事務所"_s),
          u"ab事務cd"_s},
         {"a composition committed beyond the room", 10, u"工事"_s, -1,
          [](QLineEdit& e) {
@@ -146,11 +143,7 @@ TEST(Cp932Entry, AFieldHoldsAtMostItsBytesAsItIsTyped) {
              QApplication::sendEvent(&e, &typed);
          },
          u"工事x"_s},
-        {"half-width katakana of exactly the room", 8, QString(), -1,
-         [](QLineEdit& e) {
-             QApplication::clipboard()->setText(u"ｺｳｼﾞﾒｲﾃｽ"_s);
-             e.paste();
-         },
+        {"half-width katakana of exactly the room", 8, QString(), -1, pasting(u"ｺｳｼﾞﾒｲﾃｽ"_s),
          u"ｺｳｼﾞﾒｲﾃｽ"_s},
         {"a selection replaced by what fits", 8, u"工事名"_s, -1,
          [](QLineEdit& e) {

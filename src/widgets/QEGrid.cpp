@@ -96,10 +96,11 @@ class TQEGrid::Delegate : public QStyledItemDelegate {
         auto* e = new QLineEdit(parent);
         e->setFrame(false);
         const GridColumn* c = column(index);
+        // The room of the column's field, asked through the grid: the editor may outlive its model.
         GuardCp932(e, [grid = QPointer<TQEGrid>(mGrid), field = c ? c->field : QString()] {
-            if (!grid || !grid->mModel || field.isEmpty()) return 0;
-            db::Table& t = grid->mModel->GetTable();
-            return t.Active() ? RoomOf(t.FindField(field)) : 0;
+            return grid && grid->mModel && !field.isEmpty()
+                       ? RoomOf(grid->mModel->GetTable(), field)()
+                       : 0;
         });
         if (c) {
             SetImeMode(e, c->ime);

@@ -360,6 +360,10 @@ void Rules::attach() {
     on(u"fGSu"_s, bind(&Rules::quantity));
     for (const QString& n : {u"fMTan"_s, u"fMGen"_s, u"fKin"_s, u"fTeiTan"_s})
         on(n, bind(&Rules::price));
+    // Quantities and prices are worked out from what is typed (a formula, separators,
+    // full-width digits): their rules hold them, not the bytes of the text that stores them.
+    for (const QString& n : {u"fMSu"_s, u"fGSu"_s, u"fMTan"_s, u"fMGen"_s, u"fKin"_s})
+        f(n).SetStoredAsTyped(false);
     on(u"fSouTan"_s, bind(&Rules::taxInclusive));
     on(u"fKake"_s, bind(&Rules::factor));
     on(u"fKake1"_s, bind(&Rules::factorNumber));

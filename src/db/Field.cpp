@@ -276,6 +276,10 @@ QVariant Field::Value() const {
     return {};
 }
 
+bool Field::HoldsWhole(QStringView value) const {
+    return mDef.type != FieldType::Alpha || mDef.size <= 0 || cp932Length(value) <= mDef.size;
+}
+
 void Field::SetAsString(const QString& value) {
     Table::Cell c;
     if (isTextType(mDef.type)) {

@@ -41,6 +41,11 @@ class Field {
     void SetMaxValue(double value) { mMax = value; }
     const QString& DisplayLabel() const { return mLabel; }
     void SetDisplayLabel(const QString& label) { mLabel = label.isEmpty() ? mDef.name : label; }
+    // A text typed for the field is stored as it is typed, so that an edit holds it to the
+    // field's size as it is typed; off where OnSetText works a value out of the typed text (a
+    // number, a formula, a code), whose own rules hold it.
+    bool StoredAsTyped() const { return mStoredAsTyped; }
+    void SetStoredAsTyped(bool on) { mStoredAsTyped = on; }
     // Raises the required-field message when the field is required and null; the controls
     // are first sent to the field.
     void CheckRequired();
@@ -76,6 +81,8 @@ class Field {
     // OnValidate runs with the new value in place; a throw from it (SilentAbort or any error)
     // puts the old value back and passes on.
     void SetAsString(const QString& value);
+    // Whether SetAsString keeps value whole: an alpha field cuts a text beyond its CP932 size.
+    bool HoldsWhole(QStringView value) const;
     void SetAsInteger(int value) { SetAsLargeInt(value); }
     void SetAsLargeInt(qint64 value);
     void SetAsFloat(double value);
@@ -122,6 +129,7 @@ class Field {
     int mIndex;
     FieldDef mDef;
     bool mRequired;
+    bool mStoredAsTyped = true;
     double mMin = 0, mMax = 0;
     QString mLabel;
 };

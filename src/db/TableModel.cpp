@@ -387,9 +387,10 @@ void TableModel::SetColumnReadOnly(int column, bool readOnly) {
 Qt::ItemFlags TableModel::flags(const QModelIndex& index) const {
     if (!index.isValid()) return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    // A column of no field of the table (a name another table holds) takes no typing.
     const bool ro = !mColumns.empty() && size_t(index.column()) < mColumns.size() &&
                     (mColumns[size_t(index.column())].readOnly ||
-                     mColumns[size_t(index.column())].lookup);
+                     mColumns[size_t(index.column())].lookup || !fieldOf(index.column()));
     if (!ro) f |= Qt::ItemIsEditable;
     return f;
 }

@@ -21,6 +21,8 @@
 #include "widgets/Cp932Entry.h"
 #include "widgets/NumberEntry.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace qe {
 
 namespace {
@@ -83,11 +85,14 @@ db::Field* TDBEdit::GetField() const {
     return fieldOf(mSource, mFieldName);
 }
 
-void TDBEdit::SetKeyFilter(KeyFilter filter, int displayWidth) {
+void TDBEdit::SetKeyFilter(KeyFilter filter, int displayWidth, const QString& refusal) {
     mFilter = filter;
     mDisplayWidth = displayWidth;
     // The keys are filtered; what an input method or a paste brings comes through the validator.
-    if (filter != KeyFilter::Any) TakeNumbers(this, {}, room());
+    if (filter == KeyFilter::Formula)
+        TakeNumbers(this, u"[0-9.,*+\\-/() ]*"_s, room(), refusal);
+    else if (filter != KeyFilter::Any)
+        TakeNumbers(this, {}, room());
 }
 
 void TDBEdit::SetHalfWidth() {

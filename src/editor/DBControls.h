@@ -44,7 +44,9 @@ class TDBEdit : public QLineEdit {
 
     const QString& FieldName() const { return mFieldName; }
     db::Field* GetField() const;
-    void SetKeyFilter(KeyFilter filter, int displayWidth = 0);
+    // A formula edit also refuses a paste or a composition that brings other characters than
+    // its keys, the grouping commas and points it shows, blanks and brackets, with `refusal`.
+    void SetKeyFilter(KeyFilter filter, int displayWidth = 0, const QString& refusal = {});
     // The field is half-width: letters, digits and signs come in as ASCII (GuardHalfWidth).
     void SetHalfWidth();
     // Hands a typed text over to the field; false when it was refused (it stays in the edit).

@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "data/EstimateRows.h"
+#include "data/LineFields.h"
 #include "data/QETbl.h"
 #include "data/myLib50.h"
 #include "editor/QE50Mis.h"
@@ -140,10 +141,11 @@ struct TFrmMis::CoverBuilder {
     QWidget* page() const { return w.PaBase1; }
     // Widths of edits and displays are set from the font by sizeCoverControls.
     TDBEdit* edit(const QString& name, const QString& field, int bytes,
-                  KeyFilter filter = KeyFilter::Any, int helpCode = -1, bool right = false) {
+                  KeyFilter filter = KeyFilter::Any, int helpCode = -1, bool right = false,
+                  const QString& refusal = {}) {
         auto* e = new TDBEdit(&w.DsrKen, field, page());
         e->setObjectName(name);
-        e->SetKeyFilter(filter, filter == KeyFilter::Digits ? bytes : 0);
+        e->SetKeyFilter(filter, filter == KeyFilter::Digits ? bytes : 0, refusal);
         w.mCoverWidths.push_back({e, std::min(bytes, 40), {}});
         if (right) e->setAlignment(Qt::AlignRight);
         TFrmMis* window = &w;
@@ -321,7 +323,7 @@ void TFrmMis::buildPriceAndTaxRows(CoverBuilder& b) {
     for (int i = 1; i <= 5; ++i)
         rou << b.label(QString::fromUtf16(rouBoxes[i - 1]))
             << b.edit(u"EditRou"_s + QString::number(i), u"fRoumu"_s + QString::number(i), 8,
-                      KeyFilter::Formula, 18, true);
+                      KeyFilter::Formula, 18, true, u"\r\n労務単価入力の誤り"_s);
     b.addRow(u"13"_s, b.label(u"労務単価"_s), rou);
 
     b.addRow(u"14"_s, b.label(u"消費税"_s),
@@ -725,22 +727,21 @@ void TFrmMis::attachTaxRules() {
 void TFrmMis::attachLabourRules() {
     for (int i = 1; i <= 5; ++i) {
         db::Field& f = kenField(u"fRoumu"_s + QString::number(i));
+        f.SetStoredAsTyped(false);
         f.OnSetText = [this](db::Field& fld, const QString& typed) {
             editMode();
-            QString text = typed.trimmed();
-            DelComma(text);
+            const QString text = typed.trimmed();
             if (text.isEmpty()) {
                 fld.SetAsString(u"0"_s);
                 return;
             }
-            if (CheckShiki(text) != 0) {
+            // Anything but a formula (a pasted word) is refused, never taken as 0.
+            double value = 0;
+            if (!EvalTypedNumber(text, fld.AsString().trimmed(), true, value)) {
                 errIX = 13;
                 refuse(u"\r\n労務単価入力の誤り"_s);
             }
-            const QChar c = text[0];
-            const bool relative = c == u'*' || c == u'+' || c == u'-' || c == u'/';
-            const QString expr = relative ? fld.AsString().trimmed() + text : text;
-            fld.SetAsFloat(CalcShiki(expr));
+            fld.SetAsFloat(value);
             errIX = 999;
         };
         f.OnGetText = [](db::Field& fld, QString& text, bool) {

@@ -143,7 +143,7 @@ bool textOperation(TFrmMis& w, TextOp op) {
                 edit->copy();
                 break;
             case TextOp::Paste:
-                edit->paste();
+                PasteInto(edit);
                 break;
             case TextOp::Delete:
                 edit->del();

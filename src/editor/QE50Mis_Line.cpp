@@ -35,6 +35,8 @@ void TFrmMis::attachLineRules() {
     db::Field& hinCD = mTblMei.FieldByName(u"fHinCD"_s);
     hinCD.OnSetText = [this](db::Field& f, const QString& text) { TblMeifHinCDSetText(f, text); };
     hinCD.OnValidate = [this](db::Field&) { TblMeifHinCDValidate(); };
+    // What is typed is looked up (an item number, an item's code, the start of a part number).
+    hinCD.SetStoredAsTyped(false);
     mTblMei.BeforePost = [this](db::Table&) { TblMeiBeforePost(); };
     mTblMei.AfterPost = [this](db::Table&) { TblMeiAfterPost(); };
     mTblMei.OnPostError = [this](db::Table&) { mPosting.reset(); };

@@ -305,6 +305,7 @@ void TFrHinHen1::Button1Click() {
     // The names that change, found first: without one nothing is written, so the undo of an
     // earlier change stays.
     std::vector<std::pair<db::Bookmark, QString>> changes;
+    int tooLong = 0;  // names the field would cut: left whole
     {
         const db::TableScope mei(FrmDbm->TblMei, QString());
         mei->SetRange({misNo, kouNo, strGyo}, {misNo, kouNo, endGyo});
@@ -312,7 +313,11 @@ void TFrHinHen1::Button1Click() {
         for (; !mei->Eof(); mei->Next()) {
             const QString before = name.AsString();
             QString after = ReplaceText(before, oldText, newText, rule);
-            if (after != before) changes.emplace_back(mei->GetBookmark(), std::move(after));
+            if (after == before) continue;
+            if (name.HoldsWhole(after))
+                changes.emplace_back(mei->GetBookmark(), std::move(after));
+            else
+                ++tooLong;
         }
     }
     if (!changes.empty()) {
@@ -327,7 +332,11 @@ void TFrHinHen1::Button1Click() {
         }
         change.Finish();
     }
-    Msg::info(u"\r\n"_s + QString::number(changes.size()) + u" 件の明細を処理しました"_s);
+    QString done = u"\r\n"_s + QString::number(changes.size()) + u" 件の明細を処理しました"_s;
+    if (tooLong > 0)
+        done += u"\r\n"_s + QString::number(tooLong) +
+                u" 件の明細は置換後の名称が長すぎるため、置換していません"_s;
+    Msg::info(done);
     accept();
 }
 

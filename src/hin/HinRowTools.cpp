@@ -862,28 +862,42 @@ bool HinRowTools::Replace(const std::vector<int>& codes, const ReplaceChange& ch
     if (change.name) fields.push_back(u"fMei"_s);
     if (change.hinban) fields.push_back(u"fHinban"_s);
     if (change.unit) fields.push_back(u"fTani"_s);
+    int replaced = 0, tooLong = 0;  // a text the field would cut is left whole
     run(true, [&] {
         db::Table& items = mMaster.TblHin;
         UndoJournal journal;
         db::BulkWrite tx(mDbm.DbHin, kItemFiles);
         for (const int code : codes) {
             if (!items.FindKey({code})) continue;
+            bool changed = false, left = false;
             for (const QString& name : fields) {
-                const QString text = items.FieldByName(name).AsString();
+                db::Field& field = items.FieldByName(name);
+                const QString text = field.AsString();
                 if (text.isEmpty()) continue;
                 int count = 0;
                 const QString result = ReplaceText(text, change.oldText, change.newText, rule, &count);
                 if (count == 0) continue;
+                if (!field.HoldsWhole(result)) {
+                    left = true;
+                    continue;
+                }
                 journal.changedRow(items);
                 items.Edit();
-                items.FieldByName(name).SetAsString(result);
+                field.SetAsString(result);
                 items.Post();
+                changed = true;
             }
+            replaced += changed;
+            tooLong += left;
         }
         journal.finish();
         tx.Commit();
         journal.commit();
     });
+    if (tooLong > 0)
+        Msg::info(u"\r\n"_s + QString::number(replaced) + u" 件の品名を置換しました\r\n"_s +
+                  QString::number(tooLong) +
+                  u" 件の品名は置換後の文字列が項目の長さを超えるため、その項目を変更していません"_s);
     return true;
 }
 

@@ -92,17 +92,22 @@ TFrmMaster::~TFrmMaster() {
     }
 }
 
+GridColumn MasterColumn::gridColumn() const {
+    GridColumn g;
+    g.field = field;
+    g.title = title;
+    g.hint = hint;
+    g.width = width;
+    g.titleAlign = titleAlign;
+    g.ime = ime();
+    g.halfWidth = latin;
+    return g;
+}
+
 void TFrmMaster::SetColumns(const std::vector<MasterColumn>& columns) {
     std::vector<GridColumn> grid;
     for (const MasterColumn& c : columns) {
-        GridColumn g;
-        g.field = c.field;
-        g.title = c.title;
-        g.hint = c.hint;
-        g.width = c.width;
-        g.titleAlign = c.titleAlign;
-        g.ime = c.ime();
-        grid.push_back(std::move(g));
+        grid.push_back(c.gridColumn());
         if (db::Field* f = mTable->FindField(c.field)) f->SetDisplayLabel(c.title);
     }
     DBGrd1->SetColumns(std::move(grid));

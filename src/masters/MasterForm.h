@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "widgets/ImeMode.h"
+#include "widgets/QEGrid.h"
 
 class QLabel;
 class QPushButton;
@@ -43,6 +44,8 @@ struct MasterColumn {
     int titleAlign = 0;  // 0 left, 2 centre
 
     ImeMode ime() const { return latin ? ImeMode::Off : ImeMode::Hiragana; }
+    // The grid's column: a latin one takes what comes in full width as ASCII.
+    GridColumn gridColumn() const;
 };
 
 class TFrmMaster : public QDialog {

@@ -68,13 +68,9 @@ std::vector<GridColumn> gridColumns(const std::vector<MasterColumn>& columns, co
         if (!l.visible) continue;
         for (const MasterColumn& c : columns) {
             if (c.field != l.field) continue;
-            GridColumn g;
-            g.field = c.field;
-            g.title = c.title;
-            g.hint = c.hint;
+            GridColumn g = c.gridColumn();
             g.width = l.width;
             g.titleAlign = 0;
-            g.ime = c.ime();
             if (c.field == u"fHasu"_s) g.pickList = kHasu;
             out.push_back(std::move(g));
         }

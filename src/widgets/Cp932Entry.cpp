@@ -1,7 +1,13 @@
 #include "widgets/Cp932Entry.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QPointer>
 #include <algorithm>
 
@@ -35,14 +41,14 @@ class Cp932Validator : public EntryValidator {
     State validate(QString& input, int& pos) const override {
         // Only a change by the user is marked modified while it is validated.
         if (!mEdit->isModified()) return Acceptable;
-        QString kept = OneLineText(input);
-        if (mHalfWidth) kept = HalfWidthAsciiText(std::move(kept));  // one for one
-        if (RefuseUnfit(mEdit, kept, mLast)) return Invalid;
-        if (kept != input) {
-            pos = int(OneLineText(QStringView(input).left(pos)).size());
-            input = std::move(kept);
-        }
+        takeChange(input, pos);
+        if (RefuseUnfit(mEdit, input, mLast)) return Invalid;
         return holdToRoom(input, pos);
+    }
+
+  protected:
+    QString turned(QString text) const override {
+        return mHalfWidth ? HalfWidthAsciiText(std::move(text)) : text;
     }
 
   private:
@@ -64,6 +70,40 @@ qsizetype sharedTail(QStringView a, QStringView b, qsizetype most) {
     return n;
 }
 
+// What a change kept of the text before it: its head and its tail, around what it brought.
+struct Kept {
+    qsizetype head, tail;
+};
+Kept keptOf(QStringView now, int pos, QStringView before) {
+    // The change ends at the caret: what stands after it is what it left of before's end.
+    const qsizetype caret = std::clamp<qsizetype>(pos, 0, now.size());
+    qsizetype tail = now.size() - caret;
+    if (tail > before.size() || !before.endsWith(now.mid(caret)))
+        tail = sharedTail(now, before, std::min(now.size(), before.size()));
+    // A head found longer than the change's own start holds the same characters as the text it
+    // replaced, which fitted: what is kept is the same.
+    return {sharedHead(now, before, std::min(now.size(), before.size()) - tail), tail};
+}
+
+// Qt's line edit begins a new step of its undo where its caret moves: what is put in next is
+// taken back on its own by Ctrl+Z, as the edit's own paste is. A selection stays as it was.
+void beginUndoStep(QLineEdit* e) {
+    const int caret = e->cursorPosition();
+    if (e->hasSelectedText()) {
+        const int start = e->selectionStart();
+        const int length = int(e->selectedText().size());
+        const bool atStart = caret == start;
+        e->setCursorPosition(atStart ? start + length : start);
+        if (atStart)
+            e->setSelection(start + length, -length);
+        else
+            e->setSelection(start, length);
+    } else if (!e->text().isEmpty()) {
+        e->setCursorPosition(caret > 0 ? caret - 1 : caret + 1);
+        e->setCursorPosition(caret);
+    }
+}
+
 // The field keeps the keyboard while the refusal is shown: the box's taking the focus is no
 // leaving of the field (a grid's cell would close, a cover field would run its exit rules),
 // and the focus comes back to it afterwards.
@@ -80,30 +120,173 @@ class KeepField : public QObject {
 }  // namespace
 
 int RoomOf(const db::Field* field) {
-    return field && field->DataType() == db::FieldType::Alpha ? field->Size() : 0;
+    return field && field->DataType() == db::FieldType::Alpha && field->StoredAsTyped()
+               ? field->Size()
+               : 0;
 }
 
 TextRoom RoomOf(db::Table& table, const QString& field) {
-    return [&table, field] { return table.Active() ? RoomOf(table.FindField(field)) : 0; };
+    return [&table, field] {
+        // A closed table still knows its fields (a dialog runs while its table is closed); one
+        // whose layout cannot be read leaves the room to the store's own cut.
+        try {
+            return RoomOf(table.FindField(field));
+        } catch (...) {
+            return 0;
+        }
+    };
 }
 
 EntryValidator::EntryValidator(QLineEdit* edit, TextRoom room)
     : QValidator(edit), mEdit(edit), mLast(edit->text()), mRoom(std::move(room)) {
     connect(edit, &QLineEdit::textChanged, this, [this](const QString& t) { mLast = t; });
+    edit->installEventFilter(this);
+}
+
+void EntryValidator::takeChange(QString& input, int& pos) const {
+    QString kept = OneLineText(input);
+    if (kept != input) {
+        pos = int(OneLineText(QStringView(input).left(pos)).size());
+        input = std::move(kept);
+    }
+    const Kept k = keptOf(input, pos, mLast);
+    const qsizetype length = input.size() - k.tail - k.head;
+    if (length <= 0) return;
+    const QString brought = input.mid(k.head, length);
+    if (QString t = turned(brought); t != brought) input.replace(k.head, length, t);
 }
 
 QValidator::State EntryValidator::holdToRoom(QString& input, int& pos) const {
-    const int room = mRoom ? mRoom() : 0;
-    if (room <= 0 || !mEdit->isModified()) return Acceptable;
-    return FitToRoom(input, pos, mLast, room) ? Acceptable : Invalid;
+    const int bytes = room();
+    if (bytes <= 0 || !mEdit->isModified()) return Acceptable;
+    return FitToRoom(input, pos, mLast, bytes) ? Acceptable : Invalid;
+}
+
+QString EntryValidator::taken(const QString& text) const {
+    return turned(OneLineText(text));
+}
+
+bool EntryValidator::Arrive(const QString& text) {
+    if (mEdit->isReadOnly() || mEdit->validator() != this) return false;
+    const QString take = taken(text);
+    // A character CP932 cannot hold is refused by the rule itself, with its name.
+    if (!fitsCp932(take)) return false;
+    QString fits = take;
+    if (const int bytes = room(); bytes > 0) {
+        const QString now = mEdit->text();
+        const int start = mEdit->hasSelectedText() ? mEdit->selectionStart() : mEdit->cursorPosition();
+        const int end = start + int(mEdit->selectedText().size());
+        const int left = bytes - cp932Length(QStringView(now).left(start)) -
+                         cp932Length(QStringView(now).mid(end));
+        fits = cutToCp932Bytes(take, std::max(left, 0));
+    }
+    if (fits == text) return false;
+    if (fits.size() < take.size()) {
+        QApplication::beep();
+        // Nothing fits: dropped, as a key beyond the room is.
+        if (fits.isEmpty()) return true;
+    }
+    beginUndoStep(mEdit);
+    mEdit->insert(fits);
+    beginUndoStep(mEdit);
+    return true;
+}
+
+void EntryValidator::holdCommit(QInputMethodEvent& event) const {
+    const QString commit = event.commitString();
+    const QString take = taken(commit);
+    if (!fitsCp932(take)) return;
+    QString fits = take;
+    if (const int bytes = room(); bytes > 0) {
+        // The edit takes the selection away, then the replaced range beside the caret.
+        QString now = mEdit->text();
+        int at = mEdit->cursorPosition();
+        if (mEdit->hasSelectedText()) {
+            at = mEdit->selectionStart();
+            now.remove(at, mEdit->selectedText().size());
+        }
+        at = std::clamp(at + event.replacementStart(), 0, int(now.size()));
+        const int end = std::clamp(at + event.replacementLength(), at, int(now.size()));
+        const int left = bytes - cp932Length(QStringView(now).left(at)) -
+                         cp932Length(QStringView(now).mid(end));
+        fits = cutToCp932Bytes(take, std::max(left, 0));
+        if (fits.size() < take.size()) QApplication::beep();
+    }
+    if (fits != commit)
+        event.setCommitString(fits, event.replacementStart(), event.replacementLength());
+}
+
+void EntryValidator::showMenu(const QPoint& at) {
+    QMenu* menu = mEdit->createStandardContextMenu();
+    if (QAction* paste = PasteAction(menu)) {
+        disconnect(paste, &QAction::triggered, mEdit, nullptr);
+        connect(paste, &QAction::triggered, mEdit, [edit = mEdit] { PasteInto(edit); });
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(at);
+}
+
+bool EntryValidator::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != mEdit || mEdit->validator() != this || mEdit->isReadOnly()) return false;
+    switch (event->type()) {
+        case QEvent::KeyPress:
+            return static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste) &&
+                   Arrive(QGuiApplication::clipboard()->text());
+        case QEvent::InputMethod:
+            if (auto* im = static_cast<QInputMethodEvent*>(event); !im->commitString().isEmpty())
+                holdCommit(*im);
+            return false;
+        case QEvent::MouseButtonRelease: {
+            // The selection's paste of an X11 display.
+            const auto* m = static_cast<QMouseEvent*>(event);
+            QClipboard* clipboard = QGuiApplication::clipboard();
+            if (m->button() != Qt::MiddleButton || !clipboard->supportsSelection()) return false;
+            mEdit->deselect();
+            return Arrive(clipboard->text(QClipboard::Selection));
+        }
+        case QEvent::Drop: {
+            auto* d = static_cast<QDropEvent*>(event);
+            if (d->source() == mEdit || !d->mimeData()->hasText()) return false;
+            mEdit->setCursorPosition(mEdit->cursorPositionAt(d->position().toPoint()));
+            if (!Arrive(d->mimeData()->text())) return false;
+            d->acceptProposedAction();
+            return true;
+        }
+        case QEvent::ContextMenu:
+            if (mEdit->contextMenuPolicy() != Qt::DefaultContextMenu) return false;
+            showMenu(static_cast<QContextMenuEvent*>(event)->globalPos());
+            return true;
+        default:
+            return false;
+    }
+}
+
+QAction* PasteAction(const QMenu* menu) {
+    // Named only by newer Qt; every Qt writes the shortcut after a tab.
+    const QString key = QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
+    for (QAction* a : menu->actions())
+        if (a->objectName() == u"edit-paste"_s || a->text().section(u'\t', 1) == key) return a;
+    return nullptr;
+}
+
+void SetEntryValidator(QLineEdit* edit, EntryValidator* v) {
+    const QValidator* old = edit->validator();
+    edit->setValidator(v);
+    if (old && old->parent() == edit && dynamic_cast<const EntryValidator*>(old)) delete old;
+}
+
+void PasteInto(QLineEdit* edit) {
+    auto* rule = dynamic_cast<EntryValidator*>(const_cast<QValidator*>(edit->validator()));
+    if (rule && rule->Arrive(QGuiApplication::clipboard()->text())) return;
+    edit->paste();
 }
 
 void GuardCp932(QLineEdit* edit, TextRoom room) {
-    edit->setValidator(new Cp932Validator(edit, std::move(room), false));
+    SetEntryValidator(edit, new Cp932Validator(edit, std::move(room), false));
 }
 
 void GuardHalfWidth(QLineEdit* edit, TextRoom room) {
-    edit->setValidator(new Cp932Validator(edit, std::move(room), true));
+    SetEntryValidator(edit, new Cp932Validator(edit, std::move(room), true));
 }
 
 void GuardCp932(QLineEdit* edit, int roomBytes) {
@@ -112,15 +295,8 @@ void GuardCp932(QLineEdit* edit, int roomBytes) {
 
 bool FitToRoom(QString& text, int& pos, QStringView before, int room) {
     if (room <= 0 || cp932Length(text) <= room) return true;
-    // The change ends at the caret: what stands after it is what it left of before's end.
     const QStringView now(text);
-    const qsizetype caret = std::clamp<qsizetype>(pos, 0, now.size());
-    qsizetype tail = now.size() - caret;
-    if (tail > before.size() || !before.endsWith(now.mid(caret)))
-        tail = sharedTail(now, before, std::min(now.size(), before.size()));
-    // A head found longer than the change's own start holds the same characters as the text it
-    // replaced, which fitted: what is kept is the same.
-    const qsizetype head = sharedHead(now, before, std::min(now.size(), before.size()) - tail);
+    const auto [head, tail] = keptOf(now, pos, before);
     const QStringView brought = now.mid(head, now.size() - tail - head);
     const int left = room - cp932Length(now.left(head)) - cp932Length(now.right(tail));
     const QString fits = cutToCp932Bytes(brought.toString(), std::max(left, 0));
@@ -172,15 +348,19 @@ bool RefuseUnfit(QWidget* field, QStringView text, QStringView before) {
     for (const QString& c : unfitCp932(text))
         if (!had.contains(c)) brought << c;
     if (brought.isEmpty()) return false;
+    ShowRefusal(field, UnfitCharactersText(brought));
+    return true;
+}
+
+void ShowRefusal(QWidget* field, const QString& text) {
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
-        [field = QPointer<QWidget>(field), text = UnfitCharactersText(brought)] {
+        [field = QPointer<QWidget>(field), text] {
             const QPointer<KeepField> keep(field ? new KeepField(field) : nullptr);
             Msg::warning(text);
             delete keep.data();
         },
         Qt::QueuedConnection);
-    return true;
 }
 
 }  // namespace qe

@@ -12,7 +12,11 @@
 #include <QValidator>
 #include <functional>
 
+class QAction;
+class QInputMethodEvent;
 class QLineEdit;
+class QMenu;
+class QPoint;
 class QWidget;
 
 namespace qe {
@@ -25,9 +29,10 @@ class Table;
 // The CP932 bytes the text of an edit may take, asked at each change (a bound edit's field comes
 // and goes with its table); 0 or less, or none, is no limit.
 using TextRoom = std::function<int()>;
-// The room of a text field: its size for an alpha field, 0 for any other field and for none.
+// The room of a text field: its size for an alpha field whose text is stored as it is typed; 0
+// for any other field (a number, or a text the field's rules work a value out of) and for none.
 int RoomOf(const db::Field* field);
-// The room of a field of a table, asked at each change: nothing while the table is closed.
+// The room of a field of a table, asked at each change, also while the table is closed.
 TextRoom RoomOf(db::Table& table, const QString& field);
 
 // Puts the rule on a line edit as its validator (one that takes only digits needs none), with
@@ -36,7 +41,8 @@ TextRoom RoomOf(db::Table& table, const QString& field);
 void GuardCp932(QLineEdit* edit, TextRoom room = {});
 void GuardCp932(QLineEdit* edit, int roomBytes);
 // The rule of a half-width field (a postal code, a mail address, a telephone number): letters,
-// digits and signs composed or pasted in full width are taken as their ASCII forms.
+// digits and signs composed or pasted in full width are taken as their ASCII forms, and the
+// characters already in the field stay as they are.
 void GuardHalfWidth(QLineEdit* edit, TextRoom room = {});
 
 // A change the user made to text (pos is the caret after it) held to room CP932 bytes: what the
@@ -47,19 +53,47 @@ bool FitToRoom(QString& text, int& pos, QStringView before, int room);
 
 // The validator of a line edit whose text goes to a field: it knows the text before each change
 // (the last the edit told of, since a change is validated before it is told) and holds the
-// user's changes to the field's room.
+// user's changes to the field's room. What a paste, a drop or an input method brings is taken
+// as the field takes it and cut to the room before it reaches the edit, so that the edit keeps
+// its undo and its modified mark (a validator that rewrites a text clears both).
 class EntryValidator : public QValidator {
   public:
     EntryValidator(QLineEdit* edit, TextRoom room);
 
+    // Puts text in where a paste of it goes, as the field takes it and cut to its room, as one
+    // step of the edit's undo. False when the edit's own paste takes it as it is.
+    bool Arrive(const QString& text);
+
   protected:
+    // What the field makes of characters that arrive, one for one (full-width digits as ASCII
+    // ones ...); the characters already in the field are left as they are.
+    virtual QString turned(QString text) const { return text; }
+    // The user's change as the field takes it: one line, and what it brought turned.
+    void takeChange(QString& input, int& pos) const;
     // Acceptable, or Invalid when nothing the user's change brought fits the room.
     State holdToRoom(QString& input, int& pos) const;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     QLineEdit* mEdit;
     QString mLast;
     TextRoom mRoom;
+
+  private:
+    int room() const { return mRoom ? mRoom() : 0; }
+    QString taken(const QString& text) const;
+    void holdCommit(QInputMethodEvent& event) const;
+    void showMenu(const QPoint& at);
 };
+
+// Sets v as the edit's validator, in place of an entry rule it had.
+void SetEntryValidator(QLineEdit* edit, EntryValidator* v);
+
+// The paste of a line edit's own menu.
+QAction* PasteAction(const QMenu* menu);
+
+// Pastes the clipboard into the edit as its own Ctrl+V does, held to the room of its field
+// (the menus' paste).
+void PasteInto(QLineEdit* edit);
 
 // A one-line text as the rule keeps it: tab, CR, LF and the line separators become one blank
 // each (CR LF one), other control characters go.
@@ -74,5 +108,7 @@ QString UnfitCharactersText(const QStringList& characters);
 // hold; the refusal is then shown once the event that brought it is over, so that the field
 // is whole again first, and the field keeps the keyboard meanwhile.
 bool RefuseUnfit(QWidget* field, QStringView text, QStringView before = {});
+// Shows a refusal of what was typed into field in that way.
+void ShowRefusal(QWidget* field, const QString& text);
 
 }  // namespace qe

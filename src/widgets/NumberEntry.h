@@ -12,8 +12,10 @@ namespace qe {
 
 // Puts the rule on a line edit as its validator; with a pattern (a regular expression the whole
 // text must match, "[0-9]*" for one) the edit then keeps only what the pattern allows, as a
-// digits-only field does. Tab and line breaks become blanks, other control characters go. The
-// user's changes are held to the room of the field the text goes to.
-void TakeNumbers(QLineEdit* edit, const QString& pattern = {}, TextRoom room = {});
+// digits-only field does: a change it refuses beeps and, with `refusal`, shows that message. Tab
+// and line breaks become blanks, other control characters go. The user's changes are held to the
+// room of the field the text goes to.
+void TakeNumbers(QLineEdit* edit, const QString& pattern = {}, TextRoom room = {},
+                 const QString& refusal = {});
 
 }  // namespace qe

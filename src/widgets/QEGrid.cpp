@@ -97,11 +97,15 @@ class TQEGrid::Delegate : public QStyledItemDelegate {
         e->setFrame(false);
         const GridColumn* c = column(index);
         // The room of the column's field, asked through the grid: the editor may outlive its model.
-        GuardCp932(e, [grid = QPointer<TQEGrid>(mGrid), field = c ? c->field : QString()] {
+        TextRoom room = [grid = QPointer<TQEGrid>(mGrid), field = c ? c->field : QString()] {
             return grid && grid->mModel && !field.isEmpty()
                        ? RoomOf(grid->mModel->GetTable(), field)()
                        : 0;
-        });
+        };
+        if (c && c->halfWidth)
+            GuardHalfWidth(e, std::move(room));
+        else
+            GuardCp932(e, std::move(room));
         if (c) {
             SetImeMode(e, c->ime);
             e->setAlignment(c->alignment());
@@ -677,7 +681,7 @@ void TQEGrid::CutToClipBoard() {
     if (QLineEdit* e = InplaceEditor()) e->cut();
 }
 void TQEGrid::PasteFromClipboard() {
-    if (QLineEdit* e = InplaceEditor()) e->paste();
+    if (QLineEdit* e = InplaceEditor()) PasteInto(e);
 }
 void TQEGrid::Undo() {
     if (QLineEdit* e = InplaceEditor()) e->undo();

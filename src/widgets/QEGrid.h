@@ -32,6 +32,9 @@ struct GridColumn {
     bool bold = false;
     bool rightAligned = false;        // numbers
     ImeMode ime = ImeMode::DontCare;  // the cell editor's, and the grid's while it is current
+    // A half-width text (a postal code, a telephone number, a mail address): letters, digits
+    // and signs composed or pasted in full width come in as ASCII.
+    bool halfWidth = false;
     QString hint;                     // shown through OnHint when the column becomes current
     QStringList pickList;             // choices offered beside the editor as soon as it opens
     // A button at the editor's right end ("..."): runs this, with the cursor on the cell.

@@ -7,6 +7,7 @@
 #include "editor/QEEdHat.h"
 #include "store/Qeio8.h"
 #include "support/EstimateFixture.h"
+#include "support/UserKeys.h"
 
 namespace qe::test {
 
@@ -108,6 +109,50 @@ TEST_F(EdHatTest, UnitPriceTextsGoOnlyIntoUnitPriceTextLines) {
     EXPECT_EQ(est->lineText(1, 3, u"fKinStr"_s), u"別途計上"_s);
     EXPECT_EQ(est->lineText(1, 1, u"fTanStr"_s), u""_s);
     EXPECT_TRUE(UndoAvailable(*w));
+}
+
+// The texts of unit-price text lines hold at entry the twelve bytes their fields store, also
+// while the line table is closed.
+TEST_F(EdHatTest, UnitPriceTextsHoldTheirFieldsAtEntry) {
+    std::unique_ptr<EstimateFixture> est;
+    TFrmMis* w = estimate(est);
+    dbm().TblMei.Close();
+    TFrEdTanStr d(*w);
+    for (QLineEdit* e : {d.EdTanStr, d.EdKinStr}) {
+        e->clear();
+        typeText(e, u"別途計上別途計上別途"_s);
+        EXPECT_EQ(e->text(), u"別途計上別途"_s);
+    }
+    range(d.Edit1, d.Edit2, u""_s, u""_s);
+    d.Button2Click();
+    EXPECT_EQ(est->lineText(1, 3, u"fTanStr"_s), u"別途計上別途"_s);
+    EXPECT_EQ(est->lineText(1, 3, u"fKinStr"_s), u"別途計上別途"_s);
+}
+
+// A name the replace would make longer than its field keeps its whole text, and the message
+// says how many were left so.
+TEST_F(EdHatTest, TheReplaceLeavesANameItWouldLengthenPastItsFieldAndSaysSo) {
+    TFrmMis* w = NewEstimate();
+    EstimateFixture est(dbm(), w->Name(), false);
+    est.item(1, 0);
+    est.linkLine(0, 1);
+    const QString full = u"五"_s + QString(39, QChar(u'長'));
+    est.amountLine(1, u"10"_s, {}, {{u"fMei"_s, full}});
+    est.amountLine(1, u"20"_s, {}, {{u"fMei"_s, u"五寸釘"_s}});
+    w->BuildTree();
+    w->SetMeisai(1);
+    MessageScript messages;
+    TFrHinHen1 d(*w);
+    d.CkAll->setChecked(true);
+    d.CkAllClick();
+    d.EdOldMei->setText(u"五"_s);
+    d.EdNewMei->setText(u"ＡＢ"_s);
+    d.Button1Click();
+    EXPECT_EQ(est.lineText(1, 1, u"fMei"_s), full);
+    EXPECT_EQ(est.lineText(1, 2, u"fMei"_s), u"ＡＢ寸釘"_s);
+    EXPECT_EQ(messages.texts(),
+              QStringList{u"\r\n1 件の明細を処理しました\r\n1 件の明細は置換後の名称が長すぎるため、"
+                          u"置換していません"_s});
 }
 
 TEST_F(EdHatTest, TheReplaceCountsOnlyChangedNamesAndWritesNoSnapshotWithoutOne) {

@@ -1,6 +1,7 @@
 // What is typed is what is kept: the estimate window's edits hold at entry no more than their
 // fields store, so that nothing is cut once the user has left a field; half-width fields take
 // what an input method or a paste brings in full width as ASCII.
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QTest>
@@ -10,6 +11,7 @@
 #include "editor/TntInfo.h"
 #include "platform/CodePage.h"
 #include "support/InputMethod.h"
+#include "support/UserKeys.h"
 
 namespace qe::test {
 
@@ -81,6 +83,66 @@ TEST_F(FieldRoomTest, CoverAndDetailEditsHoldWhatTheirFieldsStore) {
         keptAsStored(QString(c.room, QChar(u'ｱ')));
         EXPECT_TRUE(script.texts().isEmpty()) << script.texts().join(u'|').toStdString();
     }
+}
+
+// A paste cut to the room of 工事場所 is an edit like any other: the field is changed, and the
+// keys and the menu's 元に戻す take the paste back to the text typed before it.
+TEST_F(FieldRoomTest, APasteCutToTheRoomIsUndoneToTheTextBeforeIt) {
+    TFrmMis* w = NewEstimate();
+    TDBEdit* place = w->Edit(u"EditKouBasyo"_s);
+    QAction* undo = w->MenuItem(u"Undo1"_s);
+    for (const bool byMenu : {false, true}) {
+        SCOPED_TRACE(byMenu ? "menu" : "keys");
+        ASSERT_TRUE(clickKeyboardInto(place));
+        place->selectAll();
+        typeText(place, u"abc"_s);
+        QApplication::clipboard()->setText(QString(40, QChar(u'あ')));
+        if (byMenu)
+            w->MenuItem(u"Paste1"_s)->trigger();
+        else
+            typeKey(place, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(place->text(), u"abc"_s + QString(30, QChar(u'あ')));
+        EXPECT_TRUE(place->Pending());
+        w->Edit1Click();  // the menu as it opens
+        ASSERT_TRUE(undo->isEnabled());
+        if (byMenu)
+            undo->trigger();
+        else
+            typeKey(place, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(place->text(), u"abc"_s);
+        ASSERT_TRUE(place->UpdateRecord());
+        EXPECT_EQ(w->TblKen().FieldByName(u"fKBasyo"_s).AsString(), u"abc"_s);
+    }
+}
+
+// The labour prices are worked out whole: a six-digit price shown with its comma is corrected
+// by a key, and a pasted word is refused at once with the price's message.
+TEST_F(FieldRoomTest, ALabourPriceIsWorkedOutWhole) {
+    TFrmMis* w = NewEstimate({{u"fRoumu1"_s, u"123456"_s}});
+    TDBEdit* price = w->Edit(u"EditRou1"_s);
+    ASSERT_TRUE(clickKeyboardInto(price));
+    EXPECT_EQ(price->text(), u"123,456"_s);
+    typeKey(price, Qt::Key_End);
+    typeKey(price, Qt::Key_Backspace);
+    typeText(price, u"7"_s);
+    EXPECT_EQ(price->text(), u"123,457"_s);
+    ASSERT_TRUE(price->UpdateRecord());
+    EXPECT_EQ(w->TblKen().FieldByName(u"fRoumu1"_s).AsString(), u"123457"_s);
+
+    MessageScript script;
+    price->selectAll();
+    QApplication::clipboard()->setText(u"一二三"_s);
+    typeKey(price, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(price->text(), u"123,457"_s);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(script.texts(), QStringList{u"\r\n労務単価入力の誤り"_s});
+    // A result the field cannot hold is refused with the range message, the price unchanged.
+    script.clear();
+    price->selectAll();
+    typeText(price, u"9999*999"_s);
+    EXPECT_FALSE(price->UpdateRecord());
+    EXPECT_EQ(script.texts().size(), 1);
+    EXPECT_EQ(w->TblKen().FieldByName(u"fRoumu1"_s).AsString(), u"123457"_s);
 }
 
 // The postal code and the mail address go to master columns that are half-width: they take

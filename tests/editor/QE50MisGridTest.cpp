@@ -235,13 +235,14 @@ TEST_F(GridEditorTest, QuantityColumnsTakeOnlyDigitsAndFormulaSigns) {
 }
 
 // Names and remarks are typed in Japanese; every other column takes its keys past the input
-// method, the grid itself while the column is current and the cell editor it opens.
+// method, the grid itself while the column is current and the cell editor it opens. The
+// supplier's name, which the supplier master holds, takes no typing.
 TEST_F(GridEditorTest, OnlyNameAndRemarkColumnsTakeTheInputMethod) {
     TFrmMis* w = NewEstimate();
     const QStringList fields = {u"fGyoNo"_s,  u"fHinCD"_s,  u"fMei"_s,    u"fMSu"_s,
                                 u"fTani"_s,   u"fMTan"_s,   u"fBikou"_s,  u"fHatCD"_s,
                                 u"fHatMei"_s, u"fKaMei1"_s, u"fHinban"_s, u"fDate"_s};
-    const QStringList japanese = {u"fMei"_s, u"fBikou"_s, u"fHatMei"_s, u"fKaMei1"_s};
+    const QStringList japanese = {u"fMei"_s, u"fBikou"_s, u"fKaMei1"_s};
     storeLayout(*w, 1, fields);
     ASSERT_TRUE(w->CreateMeiGrid(1));
     AddLine(*w, 1, 0, u"1001"_s);
@@ -255,6 +256,10 @@ TEST_F(GridEditorTest, OnlyNameAndRemarkColumnsTakeTheInputMethod) {
         EXPECT_EQ(TakesInputMethod(w->DBGrd1), japanese.contains(f)) << f.toStdString();
         if (f == u"fGyoNo"_s) continue;  // never edited
         if (!w->DBGrd1->InplaceEditor()) w->DBGrd1->edit(w->DBGrd1->currentIndex());
+        if (f == u"fHatMei"_s) {
+            EXPECT_FALSE(w->DBGrd1->InplaceEditor());
+            continue;
+        }
         ASSERT_TRUE(w->DBGrd1->InplaceEditor()) << f.toStdString();
         EXPECT_EQ(TakesInputMethod(w->DBGrd1->InplaceEditor()), japanese.contains(f))
             << f.toStdString();

@@ -2,6 +2,7 @@
 // item-row changes undone with a failed post, and the totals after a post.
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 
 #include "EditorFixture.h"
@@ -554,6 +555,144 @@ TEST_F(LineEditorTest, TextCellsHoldWhatTheirFieldsStore) {
         EXPECT_EQ(lineText(*w, 0, 1, QString::fromUtf8(c.field)), QString(c.room / 2, QChar(u'工')))
             << c.field;
     EXPECT_TRUE(script.texts().isEmpty()) << script.texts().join(u'|').toStdString();
+    w->MarkSaved();
+    w->ClearEditFlags();
+    w->close();
+    Flush();
+}
+
+// A number cell works out what is typed whole, whatever the bytes of the text that stores the
+// result: a formula, grouping commas and full-width digits reach the field's rules, which
+// refuse a result beyond them with their message and leave the value as it was.
+TEST_F(LineEditorTest, NumberCellsWorkOutWhatIsTypedWhole) {
+    AddHinClass(dbm().DbHin, 1, 0);
+    AppendRow(dbm().TblHin, {{u"fCD"_s, 1001}, {u"fMei"_s, u"砂"_s}, {u"fTanka"_s, 250}});
+    TFrmMis* w = NewEstimate({{u"fYusen"_s, u"2"_s}});
+    grid::WriteRows(dbm().DbPrv, w->Name(), 1,
+                    GridLayoutOf({u"fGyoNo"_s, u"fHinCD"_s, u"fMei"_s, u"fMSu"_s, u"fGSu"_s,
+                                  u"fMTan"_s, u"fKin"_s}));
+    ASSERT_TRUE(w->CreateMeiGrid(1));
+    w->ShowPage(1);
+    w->SetMeisai(0);
+    TQEGrid* grid = w->DBGrd1;
+    sendKey(grid, Qt::Key_Return);  // a first line is begun on its code
+    typeInto(grid->InplaceEditor() ? grid->InplaceEditor() : editCode(*w), u"1001"_s);
+    sendKey(grid->InplaceEditor(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    const QString priceLimit = u"項目 '"_s + w->FieldLabel(u"fMTan"_s) +
+                               u"' は10桁以内（少数点以下最大1桁）で入力してください"_s;
+    const QString quantityLimit = u"項目 '"_s + w->FieldLabel(u"fMSu"_s) +
+                                  u"' は6桁以内（少数点以下最大3桁）で入力してください"_s;
+    const struct {
+        const char* name;
+        const char16_t* field;
+        QString text;
+        bool pasted;
+        QString stored;   // the field once the cell is left; empty: as it was
+        QString message;  // empty: none
+    } cases[] = {
+        {"a formula typed", u"fMSu", u"12.5*3+4.25*2"_s, false, u"46"_s, {}},
+        {"a result beyond the quantity's", u"fMSu", u"9999*9999"_s, false, {}, quantityLimit},
+        {"a formula after the refusal", u"fMSu", u"4.6*10"_s, false, u"46"_s, {}},
+        {"grouped digits beyond the price's", u"fMTan", u"12,345,678,901"_s, true, {}, priceLimit},
+        {"grouped digits the price takes", u"fMTan", u"1,234,567,890"_s, true, u"1234567890"_s, {}},
+        {"full-width digits", u"fGSu", u"１２３４５６"_s, true, u"123456"_s, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString field = QString::fromUtf16(c.field);
+        db::Field& f = w->TblMei().FieldByName(field);
+        const QString before = f.AsString();
+        grid->SetSelectedIndex(grid->FindColumn(field));
+        if (!grid->InplaceEditor()) grid->edit(grid->currentIndex());
+        QLineEdit* e = grid->InplaceEditor();
+        ASSERT_TRUE(e);
+        e->selectAll();
+        if (c.pasted) {
+            QApplication::clipboard()->setText(c.text);
+            QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, u"\x16"_s);
+            QApplication::sendEvent(e, &paste);
+        } else {
+            for (QChar ch : c.text) sendKey(e, 0, ch);
+        }
+        EXPECT_EQ(e->text(), c.text);  // whole, as typed
+        MessageScript script;
+        sendKey(e, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(f.AsString(), c.stored.isEmpty() ? before : c.stored);
+        EXPECT_EQ(script.texts(), c.message.isEmpty() ? QStringList() : QStringList{c.message});
+        if (!c.message.isEmpty()) {
+            // The refused text stays for correction; Esc takes it back.
+            ASSERT_TRUE(grid->InplaceEditor());
+            sendKey(grid->InplaceEditor(), Qt::Key_Escape);
+        }
+    }
+    MessageScript posting;
+    ASSERT_TRUE(runGuarded([&] { w->TblMei().Post(); })) << posting.texts().join(u'|').toStdString();
+    EXPECT_EQ(lineText(*w, 0, 1, u"fMSu"_s), u"46"_s);
+    EXPECT_EQ(lineText(*w, 0, 1, u"fGSu"_s), u"123456"_s);
+    EXPECT_EQ(lineText(*w, 0, 1, u"fKin"_s), u"56790122940"_s);
+    w->MarkSaved();
+    w->ClearEditFlags();
+    w->close();
+    Flush();
+}
+
+// A paste cut to the room of its cell stays an edit of that cell: Esc takes back the cell
+// alone, the quantity typed before it and a new line's code staying.
+TEST_F(LineEditorTest, APasteCutToItsCellIsAnEditEscTakesBackAlone) {
+    AddHinClass(dbm().DbHin, 1, 0);
+    AppendRow(dbm().TblHin, {{u"fCD"_s, 1001}, {u"fMei"_s, u"砂"_s}, {u"fTanka"_s, 250}});
+    TFrmMis* w = typingEstimate(u"2"_s);
+    for (int g = 1; g <= 4; ++g) addLine(*w, 0, g, u"1001"_s, u"100"_s);
+    w->SetMeisai(0);
+    TQEGrid* grid = w->DBGrd1;
+    const auto pasteLongName = [&] {
+        grid->SetSelectedIndex(grid->FindColumn(u"fMei"_s));
+        if (!grid->InplaceEditor()) grid->edit(grid->currentIndex());
+        QLineEdit* e = grid->InplaceEditor();
+        EXPECT_TRUE(e);
+        if (!e) return;
+        e->selectAll();
+        QApplication::clipboard()->setText(QString(51, QChar(u'工')));
+        QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, u"\x16"_s);
+        QApplication::sendEvent(e, &paste);
+        EXPECT_EQ(e->text(), QString(40, QChar(u'工')));
+        EXPECT_TRUE(e->isModified());
+        EXPECT_TRUE(e->isUndoAvailable());
+        sendKey(e, Qt::Key_Escape);
+    };
+
+    // Line 4: 130 typed into its quantity, then the paste.
+    ASSERT_TRUE(w->TblMei().Locate(u"fMisNo;fKouNo;fGyoNo"_s, {w->Name(), 0, 4}));
+    grid->setCurrentIndex(grid->model()->index(3, grid->FindColumn(u"fMSu"_s)));
+    grid->SetEditing(true);
+    grid->edit(grid->currentIndex());
+    ASSERT_TRUE(grid->InplaceEditor());
+    typeInto(grid->InplaceEditor(), u"130"_s);
+    sendKey(grid->InplaceEditor(), Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    pasteLongName();
+    EXPECT_EQ(w->TblMei().State(), db::DataSetState::Edit);
+    EXPECT_EQ(w->TblMei().FieldByName(u"fMSu"_s).AsString(), u"130"_s);
+    EXPECT_TRUE(w->TblMei().FieldByName(u"fMei"_s).AsString().isEmpty());
+    ASSERT_TRUE(runGuarded([&] { w->TblMei().Post(); }));
+    EXPECT_EQ(lineText(*w, 0, 4, u"fMSu"_s), u"130"_s);
+
+    // A new line with its code: the paste taken back leaves the line and its code.
+    grid->setCurrentIndex(grid->model()->index(3, grid->FindColumn(u"fHinCD"_s)));
+    sendKey(grid, Qt::Key_Down);  // a new line after the last
+    ASSERT_EQ(w->TblMei().State(), db::DataSetState::Insert);
+    QLineEdit* code = editCode(*w);
+    ASSERT_TRUE(code);
+    typeInto(code, u"1001"_s);
+    sendKey(code, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    pasteLongName();
+    EXPECT_EQ(w->TblMei().State(), db::DataSetState::Insert);
+    EXPECT_EQ(w->TblMei().FieldByName(u"fHinCD"_s).AsString(), u"1001"_s);
+    EXPECT_EQ(grid->model()->rowCount(), 5);
+    w->TblMei().Cancel();
     w->MarkSaved();
     w->ClearEditFlags();
     w->close();

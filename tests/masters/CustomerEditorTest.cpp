@@ -170,6 +170,31 @@ TEST_F(CustomerEditor, TextCellsHoldWhatTheirFieldsStore) {
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
 }
 
+// A half-width text column takes a postal code or a telephone number pasted in full width as
+// ASCII, as the customer's details dialog does, and the cell stays an edit of its own.
+TEST_F(CustomerEditor, HalfWidthColumnsTakeFullWidthAsAscii) {
+    MessageScript messages;
+    auto f = open();
+    db::Table& t = f->Tbl();
+    ASSERT_TRUE(t.FindKey({1}));
+    f->Model().Reload();
+    TQEGrid* grid = f->DBGrd1;
+    const struct {
+        QString field, pasted, stored;
+    } cells[] = {{u"fYubin"_s, u"２３１－０００１"_s, u"231-0001"_s},
+                 {u"fTel1"_s, u"０３（１２３４）５６７８"_s, u"03(1234)5678"_s}};
+    for (const auto& c : cells) {
+        SCOPED_TRACE(c.field.toStdString());
+        ASSERT_TRUE(OpenCell(grid, f->Model().CurrentRow(), c.field));
+        EXPECT_EQ(PasteOverCell(grid, c.pasted), c.stored);
+        EXPECT_TRUE(grid->InplaceEditor()->isModified());
+        ASSERT_TRUE(grid->CommitEditor());
+        EXPECT_EQ(t.FieldByName(c.field).AsString(), c.stored);
+    }
+    t.Post();
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+}
+
 // The rounding's list of choices opens with its cell and takes the keys while it is open: it
 // keeps them past the input method as the half-width column does, so that 2 is 2.
 TEST_F(CustomerEditor, ThePickListOfAHalfWidthColumnKeepsTheInputMethodOut) {

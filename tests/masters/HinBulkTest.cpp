@@ -169,12 +169,19 @@ TEST_F(HinBulk, ReplaceFoldsAsciiCaseUnlessAskedAndSkipsRowsWithoutTheText) {
         EXPECT_EQ(field(c.code, QString::fromUtf16(c.fieldName)), QString::fromUtf16(c.expected));
         EXPECT_EQ(records(u"temp001.dat"_s), QStringList{u"2:"_s + QString::number(c.code)});
     }
-    // A replacement longer than the field is cut at a character boundary.
+    // A text the field cannot hold whole is left as it was, and how many were is said.
+    const QString full = u"品"_s + QString(39, QChar(u'長'));
+    setField(1003, u"fMei"_s, full);
     ReplaceChange grow;
     grow.oldText = u"品"_s;
-    grow.newText = QString(45, QChar(u'長'));
-    ASSERT_TRUE(tools.Replace({1003}, grow));
-    EXPECT_EQ(field(1003, u"fMei"_s), QString(40, QChar(u'長')));
+    grow.newText = u"ＡＢ"_s;
+    ASSERT_TRUE(tools.Replace({1002, 1003}, grow));
+    EXPECT_EQ(field(1002, u"fMei"_s), u"ＡＢ1002"_s);
+    EXPECT_EQ(field(1003, u"fMei"_s), full);
+    EXPECT_EQ(script.texts(),
+              QStringList{u"\r\n1 件の品名を置換しました\r\n1 件の品名は置換後の文字列が項目の"
+                          u"長さを超えるため、その項目を変更していません"_s});
+    script.clear();
     // Refusals change nothing.
     ReplaceChange none;
     none.name = none.hinban = none.unit = false;

@@ -3,11 +3,16 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
+#include <QAction>
+#include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 #include <functional>
 
+#include "support/InputMethod.h"
 #include "support/MessageScript.h"
+#include "support/UserKeys.h"
 #include "widgets/Cp932Entry.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -212,6 +217,72 @@ TEST(Cp932Entry, AHalfWidthFieldTakesFullWidthCharactersAsAscii) {
         QApplication::sendEvent(&composed, &committed);
         EXPECT_EQ(composed.text(), out) << in.toStdString();
     }
+}
+
+// What a paste, the menus' paste, the edit's own menu or a composition brings beyond the room is
+// cut before it reaches the edit: the edit stays modified, and Ctrl+Z takes a paste back alone.
+TEST(Cp932Entry, WhatIsCutOnTheWayInStaysAnEditThatUndoTakesBack) {
+    const QString forty(40, QChar(u'あ'));
+    const auto clip = [forty] { QApplication::clipboard()->setText(forty); };
+    const struct {
+        const char* name;
+        std::function<void(QLineEdit&)> bring;
+        bool ownStep;  // taken back alone by Ctrl+Z
+    } cases[] = {
+        {"Ctrl+V", [&](QLineEdit& e) { clip(), typeKey(&e, Qt::Key_V, Qt::ControlModifier); },
+         true},
+        {"the menus' paste", [&](QLineEdit& e) { clip(), PasteInto(&e); }, true},
+        {"the edit's own menu",
+         [&](QLineEdit& e) {
+             clip();
+             QContextMenuEvent menuAsked(QContextMenuEvent::Keyboard, {2, 2}, e.mapToGlobal(QPoint(2, 2)));
+             QApplication::sendEvent(&e, &menuAsked);
+             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+             ASSERT_TRUE(menu);
+             QAction* paste = PasteAction(menu);
+             ASSERT_TRUE(paste);
+             paste->trigger();
+             menu->close();
+         },
+         true},
+        {"a composition", [&](QLineEdit& e) { ComposeAndCommit(&e, forty); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QLineEdit edit;
+        GuardCp932(&edit, 64);
+        typeText(&edit, u"abc"_s);
+        c.bring(edit);
+        EXPECT_EQ(edit.text(), u"abc"_s + QString(30, QChar(u'あ')));
+        EXPECT_TRUE(edit.isModified());
+        EXPECT_TRUE(edit.isUndoAvailable());
+        if (!c.ownStep) continue;
+        typeKey(&edit, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(edit.text(), u"abc"_s);
+        // Typing after the paste is a step of its own again.
+        typeKey(&edit, Qt::Key_Y, Qt::ControlModifier);
+        typeText(&edit, u"x"_s);
+        typeKey(&edit, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(edit.text(), u"abc"_s + QString(30, QChar(u'あ')));
+    }
+}
+
+// A half-width field turns what comes in, never what it held: a stored wave dash and yen sign
+// stay through an edit beside them.
+TEST(Cp932Entry, AHalfWidthFieldTurnsOnlyWhatComesIn) {
+    QLineEdit edit;
+    GuardHalfWidth(&edit, [] { return 32; });
+    edit.setText(u"03 1234～5678￥"_s);
+    ASSERT_TRUE(clickKeyboardInto(&edit));
+    typeKey(&edit, Qt::Key_End);
+    typeKey(&edit, Qt::Key_Backspace);
+    EXPECT_EQ(edit.text(), u"03 1234～5678"_s);
+    QApplication::clipboard()->setText(u"－１"_s);
+    typeKey(&edit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(edit.text(), u"03 1234～5678-1"_s);
+    EXPECT_TRUE(edit.isModified());
+    typeKey(&edit, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(edit.text(), u"03 1234～5678"_s);
 }
 
 TEST(Cp932Entry, MemoTextsKeepTheirLineBreaksAsCrLf) {

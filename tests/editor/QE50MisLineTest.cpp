@@ -99,6 +99,13 @@ class LineEditorTest : public EditorTest {
         editor->selectAll();
         for (QChar c : text) sendKey(editor, c.isDigit() ? Qt::Key_0 + c.digitValue() : 0, c);
     }
+    // Closes the window without the save question, its changes thrown away.
+    static void closeUnsaved(TFrmMis& w) {
+        w.MarkSaved();
+        w.ClearEditFlags();
+        w.close();
+        Flush();
+    }
     // A new estimate of the code-entry preference on its lines page, the grid showing the code,
     // name, quantity, price and amount of each line.
     TFrmMis* typingEstimate(const QString& yusen) {
@@ -217,10 +224,7 @@ TEST_F(LineEditorTest, TakeOverYesMovesTheItemAndNoDetachesIt) {
             EXPECT_EQ(dbm().TblKbn.FieldByName(u"fFLG"_s).AsInteger(), 1);
         }
         EXPECT_EQ(w->TakeOver.ans, -1);
-        w->MarkSaved();
-        w->ClearEditFlags();
-        w->close();
-        Flush();
+        closeUnsaved(*w);
     }
 }
 
@@ -323,10 +327,7 @@ TEST_F(LineEditorTest, TwelveOnTheTopItemLinksWithYusenOneAndOpensClass12WithTwo
             w->TblMei().Cancel();
         }
         w->MaterialGuide = nullptr;
-        w->MarkSaved();
-        w->ClearEditFlags();
-        w->close();
-        Flush();
+        closeUnsaved(*w);
     }
 }
 
@@ -362,10 +363,7 @@ TEST_F(LineEditorTest, ALinkPostShowsTheSubItemAndTheGridModeFollowsTheInputForm
         if (c.heading) {
             EXPECT_EQ(w->InsGyoNo, 2) << what;
         }
-        w->MarkSaved();
-        w->ClearEditFlags();
-        w->close();
-        Flush();
+        closeUnsaved(*w);
     }
 }
 
@@ -388,10 +386,7 @@ TEST_F(LineEditorTest, TableFormInputStaysInEditModeAfterAPostAndACancel) {
             EXPECT_EQ(w->wEditFLG, tableForm ? 1 : 0) << tableForm << post;
             EXPECT_EQ(w->DBGrd1->Editing(), tableForm) << tableForm << post;
         }
-        w->MarkSaved();
-        w->ClearEditFlags();
-        w->close();
-        Flush();
+        closeUnsaved(*w);
     }
 }
 
@@ -466,10 +461,7 @@ TEST_F(LineEditorTest, ATypedOverItemCodeIsCheckedBeforeDownMovesOn) {
             EXPECT_EQ(w->TblMei().State(), db::DataSetState::Insert) << what;
         }
         w->TblMei().Cancel();
-        w->MarkSaved();
-        w->ClearEditFlags();
-        w->close();
-        Flush();
+        closeUnsaved(*w);
     }
 }
 
@@ -505,10 +497,7 @@ TEST_F(LineEditorTest, CodeAndNumbersComposedInFullWidthAreStoredAsTheirDigits) 
     EXPECT_EQ(lineText(*w, 0, 1, u"fMSu"_s), u"123"_s);
     EXPECT_EQ(lineText(*w, 0, 1, u"fMTan"_s), u"1500"_s);
     EXPECT_EQ(lineText(*w, 0, 1, u"fKin"_s), u"184500"_s);
-    w->MarkSaved();
-    w->ClearEditFlags();
-    w->close();
-    Flush();
+    closeUnsaved(*w);
 }
 
 // A line's text cells hold at entry what their fields store: a composition committed beyond the
@@ -555,10 +544,7 @@ TEST_F(LineEditorTest, TextCellsHoldWhatTheirFieldsStore) {
         EXPECT_EQ(lineText(*w, 0, 1, QString::fromUtf8(c.field)), QString(c.room / 2, QChar(u'工')))
             << c.field;
     EXPECT_TRUE(script.texts().isEmpty()) << script.texts().join(u'|').toStdString();
-    w->MarkSaved();
-    w->ClearEditFlags();
-    w->close();
-    Flush();
+    closeUnsaved(*w);
 }
 
 // A number cell works out what is typed whole, whatever the bytes of the text that stores the
@@ -632,10 +618,7 @@ TEST_F(LineEditorTest, NumberCellsWorkOutWhatIsTypedWhole) {
     EXPECT_EQ(lineText(*w, 0, 1, u"fMSu"_s), u"46"_s);
     EXPECT_EQ(lineText(*w, 0, 1, u"fGSu"_s), u"123456"_s);
     EXPECT_EQ(lineText(*w, 0, 1, u"fKin"_s), u"56790122940"_s);
-    w->MarkSaved();
-    w->ClearEditFlags();
-    w->close();
-    Flush();
+    closeUnsaved(*w);
 }
 
 // A paste cut to the room of its cell stays an edit of that cell: Esc takes back the cell
@@ -693,10 +676,7 @@ TEST_F(LineEditorTest, APasteCutToItsCellIsAnEditEscTakesBackAlone) {
     EXPECT_EQ(w->TblMei().FieldByName(u"fHinCD"_s).AsString(), u"1001"_s);
     EXPECT_EQ(grid->model()->rowCount(), 5);
     w->TblMei().Cancel();
-    w->MarkSaved();
-    w->ClearEditFlags();
-    w->close();
-    Flush();
+    closeUnsaved(*w);
 }
 
 TEST_F(LineEditorTest, ALineTypedIntoANewEstimateIsShownWhileTypedAndStoredWhenPosted) {
@@ -748,10 +728,7 @@ TEST_F(LineEditorTest, ALineTypedIntoANewEstimateIsShownWhileTypedAndStoredWhenP
     EXPECT_EQ(w->TblMei().State(), db::DataSetState::Browse);
     EXPECT_EQ(grid->model()->rowCount(), 1);
     EXPECT_EQ(grid->currentIndex().row(), 0);
-    w->MarkSaved();
-    w->ClearEditFlags();
-    w->close();
-    Flush();
+    closeUnsaved(*w);
 }
 
 TEST_F(LineEditorTest, InsertShowsTheNewLineAboveTheCurrentAndEscTakesItAway) {

@@ -227,6 +227,17 @@ void EntryValidator::showMenu(const QPoint& at) {
 }
 
 bool EntryValidator::eventFilter(QObject* watched, QEvent* event) {
+    // The type first: an edit being destroyed is no line edit any more.
+    switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::InputMethod:
+        case QEvent::MouseButtonRelease:
+        case QEvent::Drop:
+        case QEvent::ContextMenu:
+            break;
+        default:
+            return false;
+    }
     if (watched != mEdit || mEdit->validator() != this || mEdit->isReadOnly()) return false;
     switch (event->type()) {
         case QEvent::KeyPress:

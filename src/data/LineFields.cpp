@@ -356,14 +356,16 @@ void Rules::attach() {
     auto bind = [this, self](void (Rules::*m)(db::Field&, const QString&)) {
         return [this, self, m](db::Field& fld, const QString& text) { (this->*m)(fld, text); };
     };
-    on(u"fMSu"_s, bind(&Rules::quantity));
-    on(u"fGSu"_s, bind(&Rules::quantity));
-    for (const QString& n : {u"fMTan"_s, u"fMGen"_s, u"fKin"_s, u"fTeiTan"_s})
-        on(n, bind(&Rules::price));
     // Quantities and prices are worked out from what is typed (a formula, separators,
     // full-width digits): their rules hold them, not the bytes of the text that stores them.
-    for (const QString& n : {u"fMSu"_s, u"fGSu"_s, u"fMTan"_s, u"fMGen"_s, u"fKin"_s})
+    auto workedOut = [&](const QString& n, SetText rule) {
+        on(n, std::move(rule));
         f(n).SetStoredAsTyped(false);
+    };
+    workedOut(u"fMSu"_s, bind(&Rules::quantity));
+    workedOut(u"fGSu"_s, bind(&Rules::quantity));
+    for (const QString& n : {u"fMTan"_s, u"fMGen"_s, u"fKin"_s, u"fTeiTan"_s})
+        workedOut(n, bind(&Rules::price));
     on(u"fSouTan"_s, bind(&Rules::taxInclusive));
     on(u"fKake"_s, bind(&Rules::factor));
     on(u"fKake1"_s, bind(&Rules::factorNumber));

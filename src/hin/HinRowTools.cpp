@@ -8,6 +8,8 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "data/BulkValue.h"
 #include "data/CalcFields.h"
@@ -869,26 +871,27 @@ bool HinRowTools::Replace(const std::vector<int>& codes, const ReplaceChange& ch
         db::BulkWrite tx(mDbm.DbHin, kItemFiles);
         for (const int code : codes) {
             if (!items.FindKey({code})) continue;
-            bool changed = false, left = false;
+            std::vector<std::pair<db::Field*, QString>> results;
+            bool left = false;
             for (const QString& name : fields) {
                 db::Field& field = items.FieldByName(name);
                 const QString text = field.AsString();
                 if (text.isEmpty()) continue;
                 int count = 0;
-                const QString result = ReplaceText(text, change.oldText, change.newText, rule, &count);
+                QString result = ReplaceText(text, change.oldText, change.newText, rule, &count);
                 if (count == 0) continue;
-                if (!field.HoldsWhole(result)) {
+                if (field.HoldsWhole(result))
+                    results.emplace_back(&field, std::move(result));
+                else
                     left = true;
-                    continue;
-                }
-                journal.changedRow(items);
-                items.Edit();
-                field.SetAsString(result);
-                items.Post();
-                changed = true;
             }
-            replaced += changed;
             tooLong += left;
+            if (results.empty()) continue;
+            journal.changedRow(items);
+            items.Edit();
+            for (const auto& [field, result] : results) field->SetAsString(result);
+            items.Post();
+            ++replaced;
         }
         journal.finish();
         tx.Commit();

@@ -354,8 +354,7 @@ int ImportCsvLines(TFrmDbm& dbm, const QString& misNo, int kouNo, const QStringL
                 v = *n;
             } else if (const QString note = unfitNote(v); !note.isEmpty()) {
                 refuse(*f.def, note);
-            } else if (f.field->DataType() == db::FieldType::Alpha &&
-                       cp932Length(v) > f.field->Size()) {
+            } else if (!f.field->HoldsWhole(v)) {
                 refuse(*f.def, u"は長すぎます。"_s);
             }
             if (!v.isEmpty()) f.field->SetAsString(v);

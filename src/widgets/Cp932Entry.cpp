@@ -85,6 +85,11 @@ Kept keptOf(QStringView now, int pos, QStringView before) {
     return {sharedHead(now, before, std::min(now.size(), before.size()) - tail), tail};
 }
 
+// What of brought fits room CP932 bytes between the head and the tail it goes between.
+QString cutBetween(QStringView head, const QString& brought, QStringView tail, int room) {
+    return cutToCp932Bytes(brought, std::max(room - cp932Length(head) - cp932Length(tail), 0));
+}
+
 // Qt's line edit begins a new step of its undo where its caret moves: what is put in next is
 // taken back on its own by Ctrl+Z, as the edit's own paste is. A selection stays as it was.
 void beginUndoStep(QLineEdit* e) {
@@ -167,7 +172,7 @@ QString EntryValidator::taken(const QString& text) const {
 }
 
 bool EntryValidator::Arrive(const QString& text) {
-    if (mEdit->isReadOnly() || mEdit->validator() != this) return false;
+    if (mEdit->isReadOnly()) return false;
     const QString take = taken(text);
     // A character CP932 cannot hold is refused by the rule itself, with its name.
     if (!fitsCp932(take)) return false;
@@ -176,9 +181,7 @@ bool EntryValidator::Arrive(const QString& text) {
         const QString now = mEdit->text();
         const int start = mEdit->hasSelectedText() ? mEdit->selectionStart() : mEdit->cursorPosition();
         const int end = start + int(mEdit->selectedText().size());
-        const int left = bytes - cp932Length(QStringView(now).left(start)) -
-                         cp932Length(QStringView(now).mid(end));
-        fits = cutToCp932Bytes(take, std::max(left, 0));
+        fits = cutBetween(QStringView(now).left(start), take, QStringView(now).mid(end), bytes);
     }
     if (fits == text) return false;
     if (fits.size() < take.size()) {
@@ -207,9 +210,7 @@ void EntryValidator::holdCommit(QInputMethodEvent& event) const {
         }
         at = std::clamp(at + event.replacementStart(), 0, int(now.size()));
         const int end = std::clamp(at + event.replacementLength(), at, int(now.size()));
-        const int left = bytes - cp932Length(QStringView(now).left(at)) -
-                         cp932Length(QStringView(now).mid(end));
-        fits = cutToCp932Bytes(take, std::max(left, 0));
+        fits = cutBetween(QStringView(now).left(at), take, QStringView(now).mid(end), bytes);
         if (fits.size() < take.size()) QApplication::beep();
     }
     if (fits != commit)
@@ -227,44 +228,38 @@ void EntryValidator::showMenu(const QPoint& at) {
 }
 
 bool EntryValidator::eventFilter(QObject* watched, QEvent* event) {
-    // The type first: an edit being destroyed is no line edit any more.
+    // Asked only once the type is one of ours: an edit being destroyed is no line edit any more.
+    const auto ours = [&] {
+        return watched == mEdit && mEdit->validator() == this && !mEdit->isReadOnly();
+    };
     switch (event->type()) {
         case QEvent::KeyPress:
-        case QEvent::InputMethod:
-        case QEvent::MouseButtonRelease:
-        case QEvent::Drop:
-        case QEvent::ContextMenu:
-            break;
-        default:
-            return false;
-    }
-    if (watched != mEdit || mEdit->validator() != this || mEdit->isReadOnly()) return false;
-    switch (event->type()) {
-        case QEvent::KeyPress:
-            return static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste) &&
+            return static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste) && ours() &&
                    Arrive(QGuiApplication::clipboard()->text());
         case QEvent::InputMethod:
-            if (auto* im = static_cast<QInputMethodEvent*>(event); !im->commitString().isEmpty())
+            if (auto* im = static_cast<QInputMethodEvent*>(event);
+                !im->commitString().isEmpty() && ours())
                 holdCommit(*im);
             return false;
         case QEvent::MouseButtonRelease: {
             // The selection's paste of an X11 display.
             const auto* m = static_cast<QMouseEvent*>(event);
             QClipboard* clipboard = QGuiApplication::clipboard();
-            if (m->button() != Qt::MiddleButton || !clipboard->supportsSelection()) return false;
+            if (m->button() != Qt::MiddleButton || !clipboard->supportsSelection() || !ours())
+                return false;
             mEdit->deselect();
             return Arrive(clipboard->text(QClipboard::Selection));
         }
         case QEvent::Drop: {
             auto* d = static_cast<QDropEvent*>(event);
-            if (d->source() == mEdit || !d->mimeData()->hasText()) return false;
+            if (!ours() || d->source() == mEdit || !d->mimeData()->hasText()) return false;
             mEdit->setCursorPosition(mEdit->cursorPositionAt(d->position().toPoint()));
             if (!Arrive(d->mimeData()->text())) return false;
             d->acceptProposedAction();
             return true;
         }
         case QEvent::ContextMenu:
-            if (mEdit->contextMenuPolicy() != Qt::DefaultContextMenu) return false;
+            if (!ours() || mEdit->contextMenuPolicy() != Qt::DefaultContextMenu) return false;
             showMenu(static_cast<QContextMenuEvent*>(event)->globalPos());
             return true;
         default:
@@ -309,8 +304,7 @@ bool FitToRoom(QString& text, int& pos, QStringView before, int room) {
     const QStringView now(text);
     const auto [head, tail] = keptOf(now, pos, before);
     const QStringView brought = now.mid(head, now.size() - tail - head);
-    const int left = room - cp932Length(now.left(head)) - cp932Length(now.right(tail));
-    const QString fits = cutToCp932Bytes(brought.toString(), std::max(left, 0));
+    const QString fits = cutBetween(now.left(head), brought.toString(), now.right(tail), room);
     // A text already beyond its room (an older build's) may still be shortened.
     if (fits.size() == brought.size()) return true;
     QApplication::beep();

@@ -106,13 +106,18 @@ class LineEditorTest : public EditorTest {
         w.close();
         Flush();
     }
-    // A new estimate of the code-entry preference on its lines page, the grid showing the code,
-    // name, quantity, price and amount of each line.
-    TFrmMis* typingEstimate(const QString& yusen) {
+    // Item 1001, 砂 at 250, in class 1 of the item master.
+    void addSand() {
+        AddHinClass(dbm().DbHin, 1, 0);
+        AppendRow(dbm().TblHin, {{u"fCD"_s, 1001}, {u"fMei"_s, u"砂"_s}, {u"fTanka"_s, 250}});
+    }
+    // A new estimate of the code-entry preference on its lines page, the grid showing the
+    // fields of each line (by default its code, name, quantity, price and amount).
+    TFrmMis* typingEstimate(const QString& yusen,
+                            const QStringList& fields = {u"fGyoNo"_s, u"fHinCD"_s, u"fMei"_s,
+                                                         u"fMSu"_s, u"fMTan"_s, u"fKin"_s}) {
         TFrmMis* w = NewEstimate({{u"fYusen"_s, yusen}});
-        grid::WriteRows(
-            dbm().DbPrv, w->Name(), 1,
-            GridLayoutOf({u"fGyoNo"_s, u"fHinCD"_s, u"fMei"_s, u"fMSu"_s, u"fMTan"_s, u"fKin"_s}));
+        grid::WriteRows(dbm().DbPrv, w->Name(), 1, GridLayoutOf(fields));
         EXPECT_TRUE(w->CreateMeiGrid(1));
         w->ShowPage(1);
         w->SetMeisai(0);
@@ -504,15 +509,9 @@ TEST_F(LineEditorTest, CodeAndNumbersComposedInFullWidthAreStoredAsTheirDigits) 
 // field is cut where the user sees it, keys past it are dropped, and the line keeps what the
 // cell showed.
 TEST_F(LineEditorTest, TextCellsHoldWhatTheirFieldsStore) {
-    AddHinClass(dbm().DbHin, 1, 0);
-    AppendRow(dbm().TblHin, {{u"fCD"_s, 1001}, {u"fMei"_s, u"砂"_s}, {u"fTanka"_s, 250}});
-    TFrmMis* w = NewEstimate({{u"fYusen"_s, u"2"_s}});
-    grid::WriteRows(dbm().DbPrv, w->Name(), 1,
-                    GridLayoutOf({u"fGyoNo"_s, u"fHinCD"_s, u"fMei"_s, u"fTani"_s, u"fBikou"_s,
-                                  u"fMSu"_s, u"fMTan"_s, u"fKin"_s}));
-    ASSERT_TRUE(w->CreateMeiGrid(1));
-    w->ShowPage(1);
-    w->SetMeisai(0);
+    addSand();
+    TFrmMis* w = typingEstimate(u"2"_s, {u"fGyoNo"_s, u"fHinCD"_s, u"fMei"_s, u"fTani"_s,
+                                         u"fBikou"_s, u"fMSu"_s, u"fMTan"_s, u"fKin"_s});
     TQEGrid* grid = w->DBGrd1;
     sendKey(grid, Qt::Key_Return);  // a first line is begun on its code
     MessageScript script;
@@ -551,15 +550,9 @@ TEST_F(LineEditorTest, TextCellsHoldWhatTheirFieldsStore) {
 // result: a formula, grouping commas and full-width digits reach the field's rules, which
 // refuse a result beyond them with their message and leave the value as it was.
 TEST_F(LineEditorTest, NumberCellsWorkOutWhatIsTypedWhole) {
-    AddHinClass(dbm().DbHin, 1, 0);
-    AppendRow(dbm().TblHin, {{u"fCD"_s, 1001}, {u"fMei"_s, u"砂"_s}, {u"fTanka"_s, 250}});
-    TFrmMis* w = NewEstimate({{u"fYusen"_s, u"2"_s}});
-    grid::WriteRows(dbm().DbPrv, w->Name(), 1,
-                    GridLayoutOf({u"fGyoNo"_s, u"fHinCD"_s, u"fMei"_s, u"fMSu"_s, u"fGSu"_s,
-                                  u"fMTan"_s, u"fKin"_s}));
-    ASSERT_TRUE(w->CreateMeiGrid(1));
-    w->ShowPage(1);
-    w->SetMeisai(0);
+    addSand();
+    TFrmMis* w = typingEstimate(u"2"_s, {u"fGyoNo"_s, u"fHinCD"_s, u"fMei"_s, u"fMSu"_s,
+                                         u"fGSu"_s, u"fMTan"_s, u"fKin"_s});
     TQEGrid* grid = w->DBGrd1;
     sendKey(grid, Qt::Key_Return);  // a first line is begun on its code
     typeInto(grid->InplaceEditor() ? grid->InplaceEditor() : editCode(*w), u"1001"_s);
@@ -624,8 +617,7 @@ TEST_F(LineEditorTest, NumberCellsWorkOutWhatIsTypedWhole) {
 // A paste cut to the room of its cell stays an edit of that cell: Esc takes back the cell
 // alone, the quantity typed before it and a new line's code staying.
 TEST_F(LineEditorTest, APasteCutToItsCellIsAnEditEscTakesBackAlone) {
-    AddHinClass(dbm().DbHin, 1, 0);
-    AppendRow(dbm().TblHin, {{u"fCD"_s, 1001}, {u"fMei"_s, u"砂"_s}, {u"fTanka"_s, 250}});
+    addSand();
     TFrmMis* w = typingEstimate(u"2"_s);
     for (int g = 1; g <= 4; ++g) addLine(*w, 0, g, u"1001"_s, u"100"_s);
     w->SetMeisai(0);
@@ -680,8 +672,7 @@ TEST_F(LineEditorTest, APasteCutToItsCellIsAnEditEscTakesBackAlone) {
 }
 
 TEST_F(LineEditorTest, ALineTypedIntoANewEstimateIsShownWhileTypedAndStoredWhenPosted) {
-    AddHinClass(dbm().DbHin, 1, 0);
-    AppendRow(dbm().TblHin, {{u"fCD"_s, 1001}, {u"fMei"_s, u"砂"_s}, {u"fTanka"_s, 250}});
+    addSand();
     TFrmMis* w = typingEstimate(u"1"_s);
     TQEGrid* grid = w->DBGrd1;
     ASSERT_EQ(grid->model()->rowCount(), 0);

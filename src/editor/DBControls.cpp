@@ -19,6 +19,7 @@
 #include "db/Table.h"
 #include "platform/Msg.h"
 #include "widgets/Cp932Entry.h"
+#include "widgets/MenuFocus.h"
 #include "widgets/NumberEntry.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -139,6 +140,8 @@ bool TDBEdit::UpdateRecord() {
 
 void TDBEdit::focusInEvent(QFocusEvent* event) {
     QLineEdit::focusInEvent(event);
+    // Back from a menu: the field was never left.
+    if (MenuFocusChange(*event)) return;
     Refresh();
     // Entered by keyboard or by a rule, the whole text is selected, so that what is typed
     // replaces it (a showing of the field's text would drop the selection Tab made).
@@ -151,6 +154,7 @@ void TDBEdit::focusInEvent(QFocusEvent* event) {
 
 void TDBEdit::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
+    if (MenuFocusChange(*event)) return;
     if (!UpdateRecord()) {
         // The text stays for correction and the focus comes back.
         QTimer::singleShot(0, this, [this] {
@@ -498,13 +502,13 @@ void TDBComboBox::Reset() {
 
 void TDBComboBox::focusInEvent(QFocusEvent* event) {
     QComboBox::focusInEvent(event);
-    if (OnEnter) runGuarded(OnEnter);
+    if (OnEnter && !MenuFocusChange(*event)) runGuarded(OnEnter);
 }
 
 void TDBComboBox::focusOutEvent(QFocusEvent* event) {
     QComboBox::focusOutEvent(event);
-    // The list's own pop-up takes the focus for a moment: that is no leaving.
-    if (view() && view()->isVisible()) return;
+    // The list's own pop-up or a menu takes the focus for a moment: that is no leaving.
+    if ((view() && view()->isVisible()) || MenuFocusChange(*event)) return;
     if (!UpdateRecord()) QTimer::singleShot(0, this, [this] { setFocus(); });
 }
 

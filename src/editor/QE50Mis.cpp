@@ -341,7 +341,7 @@ void TFrmMis::PgcMisChange() {
         }
         DsrMeiStateChange();
         // The lines page is for typing lines: the keyboard goes to the grid.
-        if (isVisible()) DBGrd1->setFocus();
+        if (isVisible()) DBGrd1->TakeKeyboard();
     } else if (mCurrentPage == 2) {
         ZaiPageShown();
         misHost().SetPanelText(0, {});

@@ -152,7 +152,7 @@ bool textOperation(TFrmMis& w, TextOp op) {
                 edit->selectAll();
                 break;
             case TextOp::Undo:
-                edit->undo();
+                UndoIn(edit);
                 break;
         }
     } else {
@@ -402,7 +402,7 @@ void TFrmMis::specialRow(const QString& code, bool needsLines) {
     if (!mTblMei.Editing()) startEditMode();
     mTblMei.FieldByName(u"fHinCD"_s).SetText(code);
     DBGrd1->SetSelectedIndex(DBGrd1->FindColumn(u"fMei"_s));
-    DBGrd1->setFocus();
+    DBGrd1->TakeKeyboard();
 }
 
 void TFrmMis::MnSyouClick() {

@@ -723,7 +723,7 @@ void TFrmMis::startEditMode() {
     const bool there = DBGrd1->SelectedIndex() == code;
     DBGrd1->SetSelectedIndex(code);
     if (there) DBGrd1ColEnter();
-    DBGrd1->setFocus();
+    DBGrd1->TakeKeyboard();
 }
 
 // Down in row-select browsing: on the last line a new line begins at its code.

@@ -241,7 +241,7 @@ void TFrmMis::TblMeiAfterPost() {
             DBGrd1->SetEditing(false);
             showFieldHelp(38);
         }
-        DBGrd1->setFocus();  // the tree's selection moved, the typing goes on in the grid
+        DBGrd1->TakeKeyboard();  // the tree's selection moved, the typing goes on in the grid
         return;
     }
     if (mTblMei.FieldByName(u"fHinCD"_s).AsString().trimmed().isEmpty()) return;

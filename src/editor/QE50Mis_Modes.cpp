@@ -72,6 +72,6 @@ void TFrmMis::MnFuEditClick() {
     SetFukuGridTitle();
     if (const int code = DBGrd1->FindColumn(u"fHinCD"_s); tableForm() && code >= 0) {
         DBGrd1->SetSelectedIndex(code);
-        DBGrd1->setFocus();
+        DBGrd1->TakeKeyboard();
     }
 }

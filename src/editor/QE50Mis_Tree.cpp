@@ -164,7 +164,7 @@ void TFrmMis::ToggleTree() {
         const bool hadFocus = Tree1->hasFocus();
         Tree1->hide();
         // The keys would otherwise go to a control nobody sees.
-        if (hadFocus && DBGrd1) DBGrd1->setFocus();
+        if (hadFocus && DBGrd1) DBGrd1->TakeKeyboard();
         return;
     }
     Tree1->show();
@@ -308,7 +308,7 @@ void TFrmMis::RebuildSelectedNode() {
 bool TFrmMis::Tree1Changing() {
     if (!mTblMei.Editing()) return true;
     Msg::warning(u"\r\n明細編集中は工事項目の移動はできません"_s);
-    DBGrd1->setFocus();
+    DBGrd1->TakeKeyboard();
     return false;
 }
 
@@ -326,7 +326,7 @@ bool TFrmMis::eventFilter(QObject* watched, QEvent* event) {
     // A click into the tree while a line is edited hands the focus back to the grid.
     if (Tree1 && watched == Tree1->viewport() && event->type() == QEvent::MouseButtonPress &&
         mTblMei.Editing())
-        DBGrd1->setFocus();
+        DBGrd1->TakeKeyboard();
     if (event->type() == QEvent::FocusIn) {
         if (watched == CbGengo1) showFieldHelp(2);
         if (watched == BtTis) showFieldHelp(49);

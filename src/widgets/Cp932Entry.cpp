@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QInputMethodEvent>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 #include "platform/CodePage.h"
 #include "platform/Msg.h"
 #include "platform/NumberText.h"
+#include "widgets/MenuFocus.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -38,7 +40,8 @@ class Cp932Validator : public EntryValidator {
     Cp932Validator(QLineEdit* edit, TextRoom room, bool halfWidth)
         : EntryValidator(edit, std::move(room)), mHalfWidth(halfWidth) {}
 
-    State validate(QString& input, int& pos) const override {
+  protected:
+    State check(QString& input, int& pos) const override {
         // Only a change by the user is marked modified while it is validated.
         if (!mEdit->isModified()) return Acceptable;
         takeChange(input, pos);
@@ -46,7 +49,6 @@ class Cp932Validator : public EntryValidator {
         return holdToRoom(input, pos);
     }
 
-  protected:
     QString turned(QString text) const override {
         return mHalfWidth ? HalfWidthAsciiText(std::move(text)) : text;
     }
@@ -122,6 +124,18 @@ class KeepField : public QObject {
     }
 };
 
+// Whether an action of an edit's own menu runs slot of the edit, found by what it runs: its
+// label is translated, and it names no shortcut when a window has the same one. It runs nothing
+// of the edit's any more once found.
+bool takeAction(QAction* action, QLineEdit* edit, const char* slot, void (QLineEdit::*member)()) {
+    return QObject::disconnect(action, SIGNAL(triggered()), edit, slot) ||
+           QObject::disconnect(action, &QAction::triggered, edit, member);
+}
+
+EntryValidator* ruleOf(QLineEdit* edit) {
+    return dynamic_cast<EntryValidator*>(const_cast<QValidator*>(edit->validator()));
+}
+
 }  // namespace
 
 int RoomOf(const db::Field* field) {
@@ -146,6 +160,26 @@ EntryValidator::EntryValidator(QLineEdit* edit, TextRoom room)
     : QValidator(edit), mEdit(edit), mLast(edit->text()), mRoom(std::move(room)) {
     connect(edit, &QLineEdit::textChanged, this, [this](const QString& t) { mLast = t; });
     edit->installEventFilter(this);
+    KeepThroughMenuBar(edit);
+    if (auto* box = qobject_cast<QComboBox*>(edit->parentWidget()); box && box->lineEdit() == edit) {
+        mBox = box;
+        box->installEventFilter(this);
+        KeepThroughMenuBar(box);
+    }
+}
+
+QValidator::State EntryValidator::validate(QString& input, int& pos) const {
+    return mReplaying ? Acceptable : check(input, pos);
+}
+
+void EntryValidator::Replay(bool redo) {
+    if (mEdit->isReadOnly()) return;
+    mReplaying = true;
+    if (redo)
+        mEdit->redo();
+    else
+        mEdit->undo();
+    mReplaying = false;
 }
 
 void EntryValidator::takeChange(QString& input, int& pos) const {
@@ -174,25 +208,26 @@ QString EntryValidator::taken(const QString& text) const {
 bool EntryValidator::Arrive(const QString& text) {
     if (mEdit->isReadOnly()) return false;
     const QString take = taken(text);
-    // A character CP932 cannot hold is refused by the rule itself, with its name.
-    if (!fitsCp932(take)) return false;
+    const QString now = mEdit->text();
+    const QString selected = mEdit->selectedText();
+    const int start = mEdit->hasSelectedText() ? mEdit->selectionStart() : mEdit->cursorPosition();
+    const QStringView head = QStringView(now).left(start);
+    const QStringView tail = QStringView(now).mid(start + selected.size());
+    // A character CP932 cannot hold is refused with its name, as it is typed.
+    if (RefuseUnfit(mEdit, take, now)) return false;
     QString fits = take;
-    if (const int bytes = room(); bytes > 0) {
-        const QString now = mEdit->text();
-        const int start = mEdit->hasSelectedText() ? mEdit->selectionStart() : mEdit->cursorPosition();
-        const int end = start + int(mEdit->selectedText().size());
-        fits = cutBetween(QStringView(now).left(start), take, QStringView(now).mid(end), bytes);
-    }
-    if (fits == text) return false;
+    if (const int bytes = room(); bytes > 0) fits = cutBetween(head, take, tail, bytes);
     if (fits.size() < take.size()) {
         QApplication::beep();
-        // Nothing fits: dropped, as a key beyond the room is.
-        if (fits.isEmpty()) return true;
+        // Nothing fits: nothing changes, as with a key beyond the room.
+        if (fits.isEmpty()) return false;
     }
+    if (fits.isEmpty() && selected.isEmpty()) return false;
     beginUndoStep(mEdit);
     mEdit->insert(fits);
     beginUndoStep(mEdit);
-    return true;
+    // The field's own pattern may still refuse it.
+    return mEdit->text() != now || fits == selected;
 }
 
 void EntryValidator::holdCommit(QInputMethodEvent& event) const {
@@ -219,9 +254,14 @@ void EntryValidator::holdCommit(QInputMethodEvent& event) const {
 
 void EntryValidator::showMenu(const QPoint& at) {
     QMenu* menu = mEdit->createStandardContextMenu();
-    if (QAction* paste = PasteAction(menu)) {
-        disconnect(paste, &QAction::triggered, mEdit, nullptr);
-        connect(paste, &QAction::triggered, mEdit, [edit = mEdit] { PasteInto(edit); });
+    for (QAction* a : menu->actions()) {
+        if (takeAction(a, mEdit, SLOT(paste()), &QLineEdit::paste))
+            connect(a, &QAction::triggered, this,
+                    [this] { Arrive(QGuiApplication::clipboard()->text()); });
+        else if (takeAction(a, mEdit, SLOT(undo()), &QLineEdit::undo))
+            connect(a, &QAction::triggered, this, [this] { Replay(false); });
+        else if (takeAction(a, mEdit, SLOT(redo()), &QLineEdit::redo))
+            connect(a, &QAction::triggered, this, [this] { Replay(true); });
     }
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(at);
@@ -230,12 +270,22 @@ void EntryValidator::showMenu(const QPoint& at) {
 bool EntryValidator::eventFilter(QObject* watched, QEvent* event) {
     // Asked only once the type is one of ours: an edit being destroyed is no line edit any more.
     const auto ours = [&] {
-        return watched == mEdit && mEdit->validator() == this && !mEdit->isReadOnly();
+        return (watched == mEdit || (mBox && watched == mBox)) && mEdit->validator() == this &&
+               !mEdit->isReadOnly();
     };
     switch (event->type()) {
-        case QEvent::KeyPress:
-            return static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste) && ours() &&
-                   Arrive(QGuiApplication::clipboard()->text());
+        case QEvent::KeyPress: {
+            const auto* k = static_cast<QKeyEvent*>(event);
+            if (k->matches(QKeySequence::Paste)) {
+                if (!ours()) return false;
+                Arrive(QGuiApplication::clipboard()->text());
+                return true;
+            }
+            const bool redo = k->matches(QKeySequence::Redo);
+            if ((!redo && !k->matches(QKeySequence::Undo)) || !ours()) return false;
+            Replay(redo);
+            return true;
+        }
         case QEvent::InputMethod:
             if (auto* im = static_cast<QInputMethodEvent*>(event);
                 !im->commitString().isEmpty() && ours())
@@ -245,34 +295,35 @@ bool EntryValidator::eventFilter(QObject* watched, QEvent* event) {
             // The selection's paste of an X11 display.
             const auto* m = static_cast<QMouseEvent*>(event);
             QClipboard* clipboard = QGuiApplication::clipboard();
-            if (m->button() != Qt::MiddleButton || !clipboard->supportsSelection() || !ours())
+            if (m->button() != Qt::MiddleButton || !clipboard->supportsSelection() ||
+                watched != mEdit || !ours())
                 return false;
             mEdit->deselect();
-            return Arrive(clipboard->text(QClipboard::Selection));
+            Arrive(clipboard->text(QClipboard::Selection));
+            return true;
         }
         case QEvent::Drop: {
             auto* d = static_cast<QDropEvent*>(event);
-            if (!ours() || d->source() == mEdit || !d->mimeData()->hasText()) return false;
+            if (watched != mEdit || !ours() || d->source() == mEdit || !d->mimeData()->hasText())
+                return false;
             mEdit->setCursorPosition(mEdit->cursorPositionAt(d->position().toPoint()));
-            if (!Arrive(d->mimeData()->text())) return false;
-            d->acceptProposedAction();
+            // A drop of which nothing went in is refused, so that a source that moves its text
+            // keeps it.
+            if (Arrive(d->mimeData()->text()))
+                d->acceptProposedAction();
+            else
+                d->ignore();
             return true;
         }
         case QEvent::ContextMenu:
-            if (!ours() || mEdit->contextMenuPolicy() != Qt::DefaultContextMenu) return false;
+            if (!ours() ||
+                static_cast<QWidget*>(watched)->contextMenuPolicy() != Qt::DefaultContextMenu)
+                return false;
             showMenu(static_cast<QContextMenuEvent*>(event)->globalPos());
             return true;
         default:
             return false;
     }
-}
-
-QAction* PasteAction(const QMenu* menu) {
-    // Named only by newer Qt; every Qt writes the shortcut after a tab.
-    const QString key = QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
-    for (QAction* a : menu->actions())
-        if (a->objectName() == u"edit-paste"_s || a->text().section(u'\t', 1) == key) return a;
-    return nullptr;
 }
 
 void SetEntryValidator(QLineEdit* edit, EntryValidator* v) {
@@ -282,9 +333,24 @@ void SetEntryValidator(QLineEdit* edit, EntryValidator* v) {
 }
 
 void PasteInto(QLineEdit* edit) {
-    auto* rule = dynamic_cast<EntryValidator*>(const_cast<QValidator*>(edit->validator()));
-    if (rule && rule->Arrive(QGuiApplication::clipboard()->text())) return;
-    edit->paste();
+    if (EntryValidator* rule = ruleOf(edit))
+        rule->Arrive(QGuiApplication::clipboard()->text());
+    else
+        edit->paste();
+}
+
+void UndoIn(QLineEdit* edit) {
+    if (EntryValidator* rule = ruleOf(edit))
+        rule->Replay(false);
+    else
+        edit->undo();
+}
+
+void RedoIn(QLineEdit* edit) {
+    if (EntryValidator* rule = ruleOf(edit))
+        rule->Replay(true);
+    else
+        edit->redo();
 }
 
 void GuardCp932(QLineEdit* edit, TextRoom room) {

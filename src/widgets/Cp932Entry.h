@@ -12,10 +12,8 @@
 #include <QValidator>
 #include <functional>
 
-class QAction;
 class QInputMethodEvent;
 class QLineEdit;
-class QMenu;
 class QPoint;
 class QWidget;
 
@@ -53,18 +51,27 @@ bool FitToRoom(QString& text, int& pos, QStringView before, int room);
 
 // The validator of a line edit whose text goes to a field: it knows the text before each change
 // (the last the edit told of, since a change is validated before it is told) and holds the
-// user's changes to the field's room. What a paste, a drop or an input method brings is taken
-// as the field takes it and cut to the room before it reaches the edit, so that the edit keeps
-// its undo and its modified mark (a validator that rewrites a text clears both).
+// user's changes to the field's room. What arrives (a paste by keys or menu, a middle click, a
+// drop, an input method's commit) is read once, taken as the field takes it and cut to the room
+// before it reaches the edit, so that the edit keeps its undo and its modified mark (a validator
+// that rewrites a text clears both). An undo or a redo gives back a text the edit held: nothing
+// arrives with it. An editable combo box hands its keys and menu to its edit past the edit's
+// filters, so the rule watches the box too.
 class EntryValidator : public QValidator {
   public:
     EntryValidator(QLineEdit* edit, TextRoom room);
 
+    State validate(QString& input, int& pos) const final;
     // Puts text in where a paste of it goes, as the field takes it and cut to its room, as one
-    // step of the edit's undo. False when the edit's own paste takes it as it is.
+    // step of the edit's undo; what it brings is read by the caller once and nothing reads it
+    // again. False when nothing went in: refused, or nothing of it fits.
     bool Arrive(const QString& text);
+    // Takes the edit's last step back, or does it again, as it was.
+    void Replay(bool redo);
 
   protected:
+    // The rule of a change the user made.
+    virtual State check(QString& input, int& pos) const = 0;
     // What the field makes of characters that arrive, one for one (full-width digits as ASCII
     // ones ...); the characters already in the field are left as they are.
     virtual QString turned(QString text) const { return text; }
@@ -83,17 +90,18 @@ class EntryValidator : public QValidator {
     QString taken(const QString& text) const;
     void holdCommit(QInputMethodEvent& event) const;
     void showMenu(const QPoint& at);
+
+    QWidget* mBox = nullptr;  // the combo box whose edit this is
+    bool mReplaying = false;
 };
 
 // Sets v as the edit's validator, in place of an entry rule it had.
 void SetEntryValidator(QLineEdit* edit, EntryValidator* v);
 
-// The paste of a line edit's own menu.
-QAction* PasteAction(const QMenu* menu);
-
-// Pastes the clipboard into the edit as its own Ctrl+V does, held to the room of its field
-// (the menus' paste).
+// The menus' paste, undo and redo on an edit: as its own keys do them under its rule.
 void PasteInto(QLineEdit* edit);
+void UndoIn(QLineEdit* edit);
+void RedoIn(QLineEdit* edit);
 
 // A one-line text as the rule keeps it: tab, CR, LF and the line separators become one blank
 // each (CR LF one), other control characters go.

@@ -21,7 +21,8 @@ class NumberValidator : public EntryValidator {
                        : QRegularExpression(QRegularExpression::anchoredPattern(pattern))),
           mRefusal(std::move(refusal)) {}
 
-    State validate(QString& input, int& pos) const override {
+  protected:
+    State check(QString& input, int& pos) const override {
         takeChange(input, pos);
         if (holdToRoom(input, pos) == Invalid) return Invalid;
         if (mPattern.pattern().isEmpty()) return Acceptable;
@@ -37,7 +38,6 @@ class NumberValidator : public EntryValidator {
         return Invalid;
     }
 
-  protected:
     QString turned(QString text) const override { return HalfWidthNumberText(std::move(text)); }
 
   private:

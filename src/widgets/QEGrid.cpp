@@ -19,6 +19,7 @@
 #include "platform/ScopeExit.h"
 #include "widgets/Cp932Entry.h"
 #include "widgets/DigitCells.h"
+#include "widgets/MenuFocus.h"
 #include "widgets/Teardown.h"
 
 namespace qe {
@@ -87,6 +88,7 @@ class ChoiceKeys : public QObject {
 // editor the grid opens is its own QLineEdit, so that the edit commands can reach it.
 class TQEGrid::Delegate : public QStyledItemDelegate {
     static constexpr const char* kShown = "qeShown";
+    static constexpr const char* kTouched = "qeTouched";
 
   public:
     explicit Delegate(TQEGrid* grid) : QStyledItemDelegate(grid), mGrid(grid) {}
@@ -127,8 +129,10 @@ class TQEGrid::Delegate : public QStyledItemDelegate {
             }
         }
         // The row is in editing from the first typed change, as in any data-aware grid, so
-        // that the navigator's post is ready at once.
-        connect(e, &QLineEdit::textEdited, e, [grid = mGrid] {
+        // that the navigator's post is ready at once. Any change by the user, an undo among
+        // them, makes the cell one the user touched.
+        connect(e, &QLineEdit::textEdited, e, [grid = mGrid, e] {
+            e->setProperty(kTouched, true);
             db::TableModel* m = grid->mModel;
             if (!m || !m->GetTable().Active() || m->GetTable().Editing()) return;
             if (grid->mEditorIndex.isValid() && grid->mEditorIndex.row() == m->CurrentRow())
@@ -166,9 +170,14 @@ class TQEGrid::Delegate : public QStyledItemDelegate {
     static bool Changed(const QLineEdit* e) {
         return e->isModified() || e->text() != e->property(kShown).toString();
     }
+    // Changed since the editor opened, or back to what it showed by the user's own undo.
+    static bool Touched(const QLineEdit* e) {
+        return Changed(e) || e->property(kTouched).toBool();
+    }
     static void Settled(QLineEdit* e) {
         e->setModified(false);
         e->setProperty(kShown, e->text());
+        e->setProperty(kTouched, false);
     }
 
     // The text as the data grids drew it: two pixels in from the cell's edge, clipped at the
@@ -319,6 +328,8 @@ TQEGrid::TQEGrid(QWidget* parent) : QTableView(parent) {
             });
     SetEditing(false);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        // A menu bar holds the keyboard for the widget it came from.
+        if (IsMenuBar(now)) return;
         const bool inside = now && (now == this || isAncestorOf(now));
         if (inside == mInFocus) return;
         mInFocus = inside;
@@ -460,7 +471,7 @@ void TQEGrid::SetEditing(bool editing) {
         commitData(mEditor);
         closeEditor(mEditor, QAbstractItemDelegate::NoHint);
     }
-    mEditing = editing;
+    const bool was = std::exchange(mEditing, editing);
     if (editing) {
         setSelectionBehavior(SelectItems);
         setSelectionMode(SingleSelection);
@@ -469,8 +480,21 @@ void TQEGrid::SetEditing(bool editing) {
         setSelectionBehavior(SelectRows);
         setSelectionMode(ExtendedSelection);
         setEditTriggers(NoEditTriggers);
+        // The current row is shown as the selected row, not as the cell that was edited.
+        mSelectRow = mSelectRow || was;
+        selectCurrentRow();
     }
     viewport()->update();
+}
+
+// Once the rows are settled: a cancel that ends editing takes its new row away first.
+void TQEGrid::selectCurrentRow() {
+    if (!mSelectRow || mEditing || !selectionModel() || (mModel && mModel->Reshaping())) return;
+    const QModelIndex current = currentIndex();
+    if (!current.isValid() || (mModel && mModel->CurrentRow() != current.row())) return;
+    mSelectRow = false;
+    selectionModel()->select(current, QItemSelectionModel::ClearAndSelect |
+                                          QItemSelectionModel::Rows);
 }
 
 void TQEGrid::SetAlwaysShowEditor(bool on) {
@@ -515,6 +539,7 @@ void TQEGrid::followCursor() {
     if (!mModel) return;
     const int row = mModel->CurrentRow();
     const QModelIndex cur = currentIndex();
+    const ScopeExit select([this] { selectCurrentRow(); });
     if (row < 0 || (cur.isValid() && cur.row() == row)) return;
     const int start = std::clamp(mStartColumn, 0, std::max(ColumnCount() - 1, 0));
     const bool newRow = mNewRowsAtStart && row == mModel->InsertRow();
@@ -538,6 +563,13 @@ void TQEGrid::followCursor() {
 
 bool TQEGrid::EditorMode() const {
     return mEditing && state() == EditingState && mEditor;
+}
+
+void TQEGrid::TakeKeyboard() {
+    if (QLineEdit* e = InplaceEditor())
+        e->setFocus();
+    else
+        setFocus();
 }
 
 bool TQEGrid::CommitEditor() {
@@ -684,7 +716,7 @@ void TQEGrid::PasteFromClipboard() {
     if (QLineEdit* e = InplaceEditor()) PasteInto(e);
 }
 void TQEGrid::Undo() {
-    if (QLineEdit* e = InplaceEditor()) e->undo();
+    if (QLineEdit* e = InplaceEditor()) UndoIn(e);
 }
 bool TQEGrid::CanUndo() const {
     const QLineEdit* e = InplaceEditor();
@@ -700,6 +732,10 @@ int TQEGrid::SelLength() const {
     const QLineEdit* e = InplaceEditor();
     return e ? int(e->selectedText().size()) : -1;
 }
+
+// A typed character never moves the cursor to a row whose text begins with it: in browsing it
+// does nothing, and a cell that takes no typing keeps the cursor where it is.
+void TQEGrid::keyboardSearch(const QString&) {}
 
 // The view's public edit would report a cell it may not edit as a failure on the console;
 // the grid's own openings ask this way, and a refused cell simply stays closed.
@@ -781,9 +817,9 @@ bool TQEGrid::eventFilter(QObject* watched, QEvent* event) {
             mHookedEvent = nullptr;
             return true;
         }
-        // Esc in an editor whose text was not touched cancels the row at once; a typed text
-        // is only taken back, by the editor's own Esc.
-        if (k->key() == Qt::Key_Escape && !mEditor->isModified() && cancelRow()) {
+        // Esc in an editor the user has not touched cancels the row at once; a touched cell,
+        // even one an undo put back as it was, is only taken back, by the editor's own Esc.
+        if (k->key() == Qt::Key_Escape && !Delegate::Touched(mEditor) && cancelRow()) {
             mHookedEvent = nullptr;
             return true;
         }
@@ -792,9 +828,9 @@ bool TQEGrid::eventFilter(QObject* watched, QEvent* event) {
             mHookedEvent = nullptr;
             if (!CommitEditor()) return true;
             QKeyEvent again(QEvent::KeyPress, k->key(), k->modifiers(), k->text());
-            mHookedEvent = &again;
+            mResent = &again;
             QCoreApplication::sendEvent(this, &again);
-            mHookedEvent = nullptr;
+            mResent = nullptr;
             return true;
         }
         if (cellKey(*k)) {
@@ -811,7 +847,10 @@ bool TQEGrid::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TQEGrid::keyPressEvent(QKeyEvent* event) {
-    const bool hooked = event == mHookedEvent;
+    // An event the editor passes on arrives while the editor has the keyboard; one the editor
+    // kept leaves its address behind, which a later event made in the same place may have.
+    const bool hooked = event == mResent || (event == mHookedEvent && mEditor &&
+                                             QApplication::focusWidget() == mEditor);
     mHookedEvent = nullptr;
     if (!hooked && runKeyHooks(*event)) {
         event->accept();
@@ -1004,6 +1043,7 @@ bool TQEGrid::cancelRow() {
         const ScopeExit restore([this, was] { mFollowing = was; });
         runGuarded([&] { mModel->GetTable().Cancel(); });
     }
+    selectCurrentRow();
     if (mAlwaysShowEditor) reopenEditor();
     return true;
 }

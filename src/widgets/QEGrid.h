@@ -104,6 +104,9 @@ class TQEGrid : public QTableView {
     // the editor open on its cell, selected for correction: false then.
     bool CommitEditor();
     QLineEdit* InplaceEditor() const { return EditorMode() ? mEditor.data() : nullptr; }
+    // Gives the grid the keyboard: to its open cell editor when one stands open, which would
+    // otherwise look open and take no key.
+    void TakeKeyboard();
     // What closing the grid's window does with the row in editing: a typed text is handed
     // over, a new row nobody typed into (or whose typing Esc took back) is dropped, any other
     // row is posted. A refusal shows with the grid's page in front and the editor on the
@@ -117,6 +120,8 @@ class TQEGrid : public QTableView {
     void ClearSelection();
     void SelectAll();
     int SelLength() const;
+    // Typing moves no cursor: there is no search by the first letters of a row.
+    void keyboardSearch(const QString& search) override;
 
     // Events of the data-aware grid. A key handler returns true when it took the key.
     std::function<bool(QKeyEvent&)> OnKeyDown;
@@ -159,6 +164,7 @@ class TQEGrid : public QTableView {
     bool firstRowKey(QKeyEvent& event);
     static bool pageKey(const QKeyEvent& event);
     void followCursor();
+    void selectCurrentRow();
     void applyColumns();
     void takeColumnIme(const QModelIndex& current);
     void keepRefused();
@@ -174,7 +180,8 @@ class TQEGrid : public QTableView {
     QColor mEditorColor;
     bool mEditing = false;
     bool mAlwaysShowEditor = false;
-    const QEvent* mHookedEvent = nullptr;
+    const QEvent* mHookedEvent = nullptr;  // the editor's key whose hooks have run
+    const QEvent* mResent = nullptr;       // a key the grid sends itself, its hooks run
     bool mInFocus = false;
     bool mFollowing = false;
     int mHintColumn = -1;  // the column whose hint was shown last
@@ -190,6 +197,7 @@ class TQEGrid : public QTableView {
     bool mRowKeys = false;  // the grid itself posts or moves the row
     bool mShowingRefusal = false;  // PostPendingRow brings a refusal to front
     int mMovingColumn = -1;  // the column of the cell the cursor is moving to
+    bool mSelectRow = false;  // browsing began: the current row is to be shown selected
 };
 
 }  // namespace qe

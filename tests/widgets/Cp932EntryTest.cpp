@@ -2,15 +2,20 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QInputMethodEvent>
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QTest>
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "support/InputMethod.h"
+#include "support/JapaneseQt.h"
 #include "support/MessageScript.h"
 #include "support/UserKeys.h"
 #include "widgets/Cp932Entry.h"
@@ -26,6 +31,66 @@ QStringList shownAfterEvents(const MessageScript& script) {
     QCoreApplication::processEvents();
     return script.texts();
 }
+
+// A line edit in a shown window whose commands have the clipboard and undo keys, as the
+// estimate window's have, with Qt's texts in Japanese, as in the program.
+struct EditInWindow {
+    JapaneseQt japanese;
+    QWidget window;
+    QLineEdit* edit = new QLineEdit(&window);
+    std::vector<std::unique_ptr<QAction>> commands;
+
+    EditInWindow() {
+        for (const auto key : {QKeySequence::Paste, QKeySequence::Undo, QKeySequence::Cut,
+                               QKeySequence::Copy}) {
+            commands.push_back(std::make_unique<QAction>());
+            commands.back()->setShortcut(key);
+            window.addAction(commands.back().get());
+        }
+        window.resize(300, 40);
+        edit->resize(300, 30);
+        window.show();
+    }
+    ~EditInWindow() {
+        if (QWidget* menu = QApplication::activePopupWidget()) menu->close();
+        for (auto& c : commands) window.removeAction(c.get());
+    }
+    // The edit's own menu, as a right click opens it.
+    QMenu* openOwnMenu() {
+        if (!clickKeyboardInto(edit)) return nullptr;
+        const QPoint at(5, 5);
+        QContextMenuEvent asked(QContextMenuEvent::Mouse, at, edit->mapToGlobal(at));
+        QApplication::sendEvent(edit, &asked);
+        return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    }
+};
+
+// The label of the menu's item whose label begins as `label` does, as the menu shows it.
+QString menuItem(const QMenu& menu, const QString& label) {
+    for (const QAction* a : menu.actions())
+        if (a->text().startsWith(label)) return a->text();
+    return {};
+}
+
+// A clipboard owner that answers one request for its text once armed, as a tool that serves one
+// paste does; `reads` counts the requests.
+class AnswersOnce : public QMimeData {
+  public:
+    explicit AnswersOnce(QString text) : mText(std::move(text)) {}
+    void arm() { reads = 0; }
+    QStringList formats() const override { return {u"text/plain"_s}; }
+    bool hasFormat(const QString& type) const override { return type == u"text/plain"_s; }
+    mutable int reads = 0;
+
+  protected:
+    QVariant retrieveData(const QString& type, QMetaType) const override {
+        if (type != u"text/plain"_s) return {};
+        return ++reads == 1 ? mText : QString();
+    }
+
+  private:
+    QString mText;
+};
 
 }  // namespace
 
@@ -221,50 +286,110 @@ TEST(Cp932Entry, AHalfWidthFieldTakesFullWidthCharactersAsAscii) {
 
 // What a paste, the menus' paste, the edit's own menu or a composition brings beyond the room is
 // cut before it reaches the edit: the edit stays modified, and Ctrl+Z takes a paste back alone.
+// The edit stands in a window whose commands have the clipboard keys, with Qt's texts in
+// Japanese, as in the program: its own menu then names no shortcut beside 貼り付け(P).
 TEST(Cp932Entry, WhatIsCutOnTheWayInStaysAnEditThatUndoTakesBack) {
     const QString forty(40, QChar(u'あ'));
     const auto clip = [forty] { QApplication::clipboard()->setText(forty); };
     const struct {
         const char* name;
-        std::function<void(QLineEdit&)> bring;
+        std::function<void(EditInWindow&)> bring;
         bool ownStep;  // taken back alone by Ctrl+Z
     } cases[] = {
-        {"Ctrl+V", [&](QLineEdit& e) { clip(), typeKey(&e, Qt::Key_V, Qt::ControlModifier); },
+        {"Ctrl+V", [&](EditInWindow& w) { clip(), typeKey(w.edit, Qt::Key_V, Qt::ControlModifier); },
          true},
-        {"the menus' paste", [&](QLineEdit& e) { clip(), PasteInto(&e); }, true},
+        {"the menus' paste", [&](EditInWindow& w) { clip(), PasteInto(w.edit); }, true},
         {"the edit's own menu",
-         [&](QLineEdit& e) {
+         [&](EditInWindow& w) {
              clip();
-             QContextMenuEvent menuAsked(QContextMenuEvent::Keyboard, {2, 2}, e.mapToGlobal(QPoint(2, 2)));
-             QApplication::sendEvent(&e, &menuAsked);
-             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+             QMenu* menu = w.openOwnMenu();
              ASSERT_TRUE(menu);
-             QAction* paste = PasteAction(menu);
-             ASSERT_TRUE(paste);
-             paste->trigger();
-             menu->close();
+             EXPECT_EQ(menuItem(*menu, u"貼り付け(&P)"_s), u"貼り付け(&P)"_s);
+             pressKey(Qt::Key_P);
          },
          true},
-        {"a composition", [&](QLineEdit& e) { ComposeAndCommit(&e, forty); }, false},
+        {"a composition", [&](EditInWindow& w) { ComposeAndCommit(w.edit, forty); }, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        QLineEdit edit;
-        GuardCp932(&edit, 64);
-        typeText(&edit, u"abc"_s);
-        c.bring(edit);
-        EXPECT_EQ(edit.text(), u"abc"_s + QString(30, QChar(u'あ')));
-        EXPECT_TRUE(edit.isModified());
-        EXPECT_TRUE(edit.isUndoAvailable());
+        EditInWindow w;
+        GuardCp932(w.edit, 64);
+        typeText(w.edit, u"abc"_s);
+        c.bring(w);
+        EXPECT_EQ(w.edit->text(), u"abc"_s + QString(30, QChar(u'あ')));
+        EXPECT_TRUE(w.edit->isModified());
+        EXPECT_TRUE(w.edit->isUndoAvailable());
         if (!c.ownStep) continue;
-        typeKey(&edit, Qt::Key_Z, Qt::ControlModifier);
-        EXPECT_EQ(edit.text(), u"abc"_s);
+        typeKey(w.edit, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(w.edit->text(), u"abc"_s);
         // Typing after the paste is a step of its own again.
-        typeKey(&edit, Qt::Key_Y, Qt::ControlModifier);
-        typeText(&edit, u"x"_s);
-        typeKey(&edit, Qt::Key_Z, Qt::ControlModifier);
-        EXPECT_EQ(edit.text(), u"abc"_s + QString(30, QChar(u'あ')));
+        typeKey(w.edit, Qt::Key_Y, Qt::ControlModifier);
+        typeText(w.edit, u"x"_s);
+        typeKey(w.edit, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(w.edit->text(), u"abc"_s + QString(30, QChar(u'あ')));
     }
+}
+
+// A paste reads what it brings once and puts in just that, whole or cut: an owner that answers
+// once (a clipboard tool that serves one request) still gives its text, over the selection.
+TEST(Cp932Entry, APasteReadsWhatItBringsOnce) {
+    const struct {
+        const char* name;
+        std::function<void(EditInWindow&, AnswersOnce&)> bring;
+    } cases[] = {
+        {"Ctrl+V",
+         [](EditInWindow& w, AnswersOnce&) { typeKey(w.edit, Qt::Key_V, Qt::ControlModifier); }},
+        {"the menus' paste", [](EditInWindow& w, AnswersOnce&) { PasteInto(w.edit); }},
+        {"the edit's own menu",
+         [](EditInWindow& w, AnswersOnce& owner) {
+             const int selected = int(w.edit->selectedText().size());
+             ASSERT_TRUE(w.openOwnMenu());
+             owner.arm();  // the menu asked whether there is text; the paste reads it
+             EXPECT_EQ(w.edit->selectedText().size(), selected);
+             pressKey(Qt::Key_P);
+         }},
+    };
+    for (const auto& c : cases) {
+        for (const int room : {0, 4}) {
+            SCOPED_TRACE(c.name + std::string(room ? ", cut to a room of 4" : ""));
+            EditInWindow w;
+            GuardCp932(w.edit, room);
+            typeText(w.edit, u"xabc"_s);
+            w.edit->setSelection(1, 3);
+            auto* owner = new AnswersOnce(u"QQQQ"_s);
+            QApplication::clipboard()->setMimeData(owner);
+            owner->arm();
+            c.bring(w, *owner);
+            EXPECT_EQ(w.edit->text(), room ? u"xQQQ"_s : u"xQQQQ"_s);
+            EXPECT_EQ(owner->reads, 1);
+            typeKey(w.edit, Qt::Key_Z, Qt::ControlModifier);
+            EXPECT_EQ(w.edit->text(), u"xabc"_s);
+        }
+    }
+}
+
+// A drop brings its text once; one of which nothing fits is refused, so that a source that moves
+// its text keeps it. Qt hands a drop on only within a drag of its own, which a test cannot
+// start: the drop goes to the edit's filters as Qt hands it on.
+TEST(Cp932Entry, ADropOfWhichNothingFitsIsRefused) {
+    EditInWindow w;
+    GuardCp932(w.edit, 6);
+    typeText(w.edit, u"ab"_s);
+    QObject* rule = const_cast<QValidator*>(w.edit->validator());
+    const auto drop = [&](const QString& text) {
+        AnswersOnce data(text);
+        data.arm();
+        QDropEvent e(QPointF(w.edit->width() - 2, 5), Qt::CopyAction | Qt::MoveAction, &data,
+                     Qt::LeftButton, Qt::NoModifier);
+        e.ignore();
+        EXPECT_TRUE(rule->eventFilter(w.edit, &e));
+        EXPECT_EQ(data.reads, 1);
+        return e.isAccepted();
+    };
+    EXPECT_TRUE(drop(u"cdefgh"_s));
+    EXPECT_EQ(w.edit->text(), u"abcdef"_s);
+    EXPECT_FALSE(drop(u"x"_s));
+    EXPECT_EQ(w.edit->text(), u"abcdef"_s);
 }
 
 // A half-width field turns what comes in, never what it held: a stored wave dash and yen sign
@@ -283,6 +408,80 @@ TEST(Cp932Entry, AHalfWidthFieldTurnsOnlyWhatComesIn) {
     EXPECT_TRUE(edit.isModified());
     typeKey(&edit, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(edit.text(), u"03 1234～5678"_s);
+}
+
+// An editable combo box hands its keys, its menu and what an input method brings to its edit
+// directly, past the edit's filters: the rule holds there as in a line edit.
+TEST(Cp932Entry, AnEditableComboBoxTakesWhatArrivesAsItsEditDoes) {
+    JapaneseQt japanese;
+    QWidget window;
+    auto* box = new QComboBox(&window);
+    box->setEditable(true);
+    QLineEdit* edit = box->lineEdit();
+    GuardCp932(edit, 4);
+    window.show();
+    typeText(box, u"ab"_s);
+    QApplication::clipboard()->setText(u"cdefgh"_s);
+    typeKey(box, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(edit->text(), u"abcd"_s);
+    EXPECT_TRUE(edit->isModified());
+    typeKey(box, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(edit->text(), u"ab"_s);
+    ComposeAndCommit(box, u"あい"_s);
+    EXPECT_EQ(edit->text(), u"abあ"_s);
+    const QPoint at(4, 4);
+    QContextMenuEvent asked(QContextMenuEvent::Keyboard, at, box->mapToGlobal(at));
+    QApplication::sendEvent(box, &asked);
+    ASSERT_TRUE(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
+    pressKey(Qt::Key_U);  // 元に戻す(U)
+    EXPECT_EQ(edit->text(), u"ab"_s);
+}
+
+// An undo or a redo gives back the text as it was: a stored wave dash and yen sign come back
+// as they were, however the undo is asked for, and the rest of the undo stays.
+TEST(Cp932Entry, AnUndoInAHalfWidthFieldGivesBackTheTextAsItWas) {
+    const QString stored = u"03 1234～5678￥"_s;
+    const struct {
+        const char* name;
+        std::function<void(EditInWindow&)> undo, redo;
+    } ways[] = {
+        {"keys", [](EditInWindow& w) { typeKey(w.edit, Qt::Key_Z, Qt::ControlModifier); },
+         [](EditInWindow& w) {
+             typeKey(w.edit, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+         }},
+        {"the menus", [](EditInWindow& w) { UndoIn(w.edit); },
+         [](EditInWindow& w) { RedoIn(w.edit); }},
+        {"the edit's own menu",
+         [](EditInWindow& w) {
+             ASSERT_TRUE(w.openOwnMenu());
+             pressKey(Qt::Key_U);
+         },
+         [](EditInWindow& w) {
+             ASSERT_TRUE(w.openOwnMenu());
+             pressKey(Qt::Key_R);
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        EditInWindow w;
+        GuardHalfWidth(w.edit, [] { return 15; });
+        w.edit->setText(stored);
+        typeKey(w.edit, Qt::Key_End);
+        typeKey(w.edit, Qt::Key_Backspace);
+        for (int i = 0; i < 4; ++i) typeKey(w.edit, Qt::Key_Left);
+        typeKey(w.edit, Qt::Key_Backspace);
+        ASSERT_EQ(w.edit->text(), u"03 12345678"_s);
+        way.undo(w);
+        EXPECT_EQ(w.edit->text(), u"03 1234～5678"_s);
+        way.undo(w);
+        EXPECT_EQ(w.edit->text(), stored);
+        way.redo(w);
+        EXPECT_EQ(w.edit->text(), u"03 1234～5678"_s);
+        way.redo(w);
+        EXPECT_EQ(w.edit->text(), u"03 12345678"_s);
+        way.undo(w);
+        EXPECT_EQ(w.edit->text(), u"03 1234～5678"_s);
+    }
 }
 
 TEST(Cp932Entry, MemoTextsKeepTheirLineBreaksAsCrLf) {

@@ -11,6 +11,7 @@
 #include "support/DataModuleFixture.h"
 #include "support/InputMethod.h"
 #include "support/MessageScript.h"
+#include "support/UserKeys.h"
 #include "widgets/QEGrid.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -304,6 +305,7 @@ TEST_F(GridTest, ATitleWiderThanItsColumnIsDrawnNarrowerAndWhole) {
 
 #include "platform/Msg.h"
 #include "support/MessageScript.h"
+#include "support/UserKeys.h"
 
 namespace qe::test {
 
@@ -680,6 +682,34 @@ TEST_F(GridTest, DownAfterATextTakenBackOnTheLastRowStillAppends) {
 }  // namespace qe::test
 
 namespace qe::test {
+
+// A cell the user changed and put back by an undo is still one the user touched: Esc takes that
+// cell back and keeps what was typed in another cell of the row; a second Esc takes the row.
+TEST_F(GridTest, EscAfterAnUndoTakesBackTheCellAndASecondEscTheRow) {
+    showFields({u"fGyoNo"_s, u"fMei"_s, u"fBikou"_s});
+    showInActiveWindow();
+    mGrid->SetEditing(true);
+    mGrid->SetAlwaysShowEditor(true);
+    mGrid->setCurrentIndex(mModel->index(2, 2));
+    QLineEdit* remark = mGrid->InplaceEditor();
+    ASSERT_NE(remark, nullptr);
+    typeText(remark, u"abc"_s);
+    typeKey(remark, Qt::Key_Backtab, Qt::ShiftModifier);
+    QLineEdit* name = mGrid->InplaceEditor();
+    ASSERT_NE(name, nullptr);
+    ASSERT_EQ(mGrid->currentIndex().column(), 1);
+    typeKey(name, Qt::Key_End);
+    typeText(name, u"x"_s);
+    typeKey(name, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(name->text(), u"名称3"_s);
+    pressKey(Qt::Key_Escape);
+    EXPECT_EQ(mLines->State(), db::DataSetState::Edit);
+    EXPECT_EQ(mModel->data(mModel->index(2, 2)).toString(), u"abc"_s);
+    EXPECT_EQ(mModel->data(mModel->index(2, 1)).toString(), u"名称3"_s);
+    pressKey(Qt::Key_Escape);
+    EXPECT_EQ(mLines->State(), db::DataSetState::Browse);
+    EXPECT_EQ(mModel->data(mModel->index(2, 2)).toString(), QString());
+}
 
 // A post refused by a rule that sends the cursor to the column to correct: the status hint is
 // that column's, not the one of the column the user left.

@@ -1,0 +1,253 @@
+// What a paste brings and what undo and Esc take back, in the program as it runs: the main
+// window with an estimate, Qt's texts in Japanese, the estimate window's shortcuts, the keys
+// delivered to the window that has the keyboard and the menus opened by mouse and by keys.
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+
+#include "FileFixture.h"
+#include "editor/DBControls.h"
+#include "platform/CodePage.h"
+#include "shell/MessageBoxPresenter.h"
+#include "support/UserKeys.h"
+#include "widgets/QEGrid.h"
+
+namespace qe::test {
+
+namespace {
+
+class EditMenuTest : public FileCommandTest {
+  protected:
+    void SetUp() override {
+        FileCommandTest::SetUp();
+        // As the program's start loads them; they stay for the rest of the test process.
+        ASSERT_TRUE(loadJapaneseTranslations(*qApp));
+        QLocale::setDefault(QLocale::c());
+    }
+    void TearDown() override {
+        if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+        FileCommandTest::TearDown();
+    }
+    // An estimate in the shown main window, which has the keyboard.
+    TFrmMis* openShown() {
+        TFrmMis* w = Open(WriteEstimate(u"edit.tq9"_s));
+        EXPECT_TRUE(w);
+        if (!w) return nullptr;
+        main().resize(1200, 800);
+        main().show();
+        main().activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&main()));
+        return w;
+    }
+    // The line grid of item 1 in cell editing, the cell of field open on line 1.
+    static QLineEdit* openLineCell(TFrmMis& w, const QString& field) {
+        w.ShowPage(1);
+        w.SetMeisai(1);
+        if (!clickKeyboardInto(w.DBGrd1)) return nullptr;
+        pressKey(Qt::Key_Return);  // edit mode, on the code
+        const int column = w.DBGrd1->FindColumn(field);
+        while (w.DBGrd1->SelectedIndex() < column) pressKey(Qt::Key_Tab);
+        QLineEdit* cell = w.DBGrd1->InplaceEditor();
+        EXPECT_TRUE(cell && cell->hasFocus());
+        return cell;
+    }
+    // The test platform lets no window have the keyboard once a menu's window is hidden; on a
+    // display the main window keeps it.
+    void keyboardBack() {
+        QCoreApplication::processEvents();
+        if (QGuiApplication::focusWindow() == main().windowHandle()) return;
+        main().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&main()));
+    }
+    // The test platform activates a shown menu's window as it would any window: that is taken
+    // while the menu is open, as a display's would be, not after it closed.
+    static void menuShown() { QCoreApplication::processEvents(); }
+    // Opens the main window's menu by a click on its title and chooses item by a click.
+    void chooseByMouse(const QString& title, const QString& item) {
+        QMenuBar* bar = main().menuBar();
+        QAction* menuAction = nullptr;
+        for (QAction* a : bar->actions())
+            if (a->text() == title) menuAction = a;
+        ASSERT_TRUE(menuAction && menuAction->menu()) << title.toStdString();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menuAction).center());
+        QMenu* menu = menuAction->menu();
+        ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }));
+        menuShown();
+        QAction* chosen = nullptr;
+        for (QAction* a : menu->actions())
+            if (a->text() == item) chosen = a;
+        ASSERT_TRUE(chosen && chosen->isEnabled()) << item.toStdString();
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(chosen).center());
+        ASSERT_TRUE(QTest::qWaitFor([menu] { return !menu->isVisible(); }));
+        keyboardBack();
+    }
+    // Opens the main window's menu by Alt and its letter, then chooses an item by its letter.
+    void chooseByKeys(Qt::Key menu, Qt::Key item) {
+        pressKey(menu, Qt::AltModifier);
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
+        menuShown();
+        pressKey(item);
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+        keyboardBack();
+    }
+    // The edit's own menu, as a right click opens it, and its item chosen by its letter.
+    void chooseInOwnMenu(QWidget* edit, Qt::Key item) {
+        const QPoint at(4, 4);
+        QContextMenuEvent asked(QContextMenuEvent::Mouse, at, edit->mapToGlobal(at));
+        QApplication::sendEvent(edit, &asked);
+        ASSERT_TRUE(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
+        menuShown();
+        pressKey(item);
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+        keyboardBack();
+    }
+};
+
+}  // namespace
+
+// 編集 → 貼り付け and 切り取り act at the cover edit's caret and on its selection, by the mouse
+// and by Alt+E: opening the menu leaves the edit's text, caret, selection and undo as they were.
+TEST_F(EditMenuTest, TheEditMenuActsAtTheCoverEditsCaretAndOnItsSelection) {
+    TFrmMis* w = openShown();
+    ASSERT_TRUE(w);
+    TDBEdit* place = w->Edit(u"EditKouBasyo"_s);
+    for (const bool byMouse : {true, false}) {
+        SCOPED_TRACE(byMouse ? "mouse" : "keys");
+        ASSERT_TRUE(clickKeyboardInto(place));
+        place->selectAll();
+        typeText(place, u"abcdef"_s);
+        place->setCursorPosition(2);
+        QApplication::clipboard()->setText(u"XYZ"_s);
+        if (byMouse)
+            chooseByMouse(u"編集(&E)"_s, u"貼り付け(&P)"_s);
+        else
+            chooseByKeys(Qt::Key_E, Qt::Key_P);
+        EXPECT_EQ(place->text(), u"abXYZcdef"_s);
+        EXPECT_EQ(QApplication::focusWidget(), place);
+        typeKey(place, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(place->text(), u"abcdef"_s);
+
+        place->setSelection(2, 2);
+        if (byMouse)
+            chooseByMouse(u"編集(&E)"_s, u"切り取り(&T)"_s);
+        else
+            chooseByKeys(Qt::Key_E, Qt::Key_T);
+        EXPECT_EQ(place->text(), u"abef"_s);
+        EXPECT_EQ(QApplication::clipboard()->text(), u"cd"_s);
+        ASSERT_TRUE(place->UpdateRecord());
+        EXPECT_EQ(w->TblKen().FieldByName(u"fKBasyo"_s).AsString(), u"abef"_s);
+    }
+}
+
+// In cell editing the Edit menu's paste is the open cell's own, by the mouse and by Alt+E, P: the
+// menu bar taking the keyboard closes no cell.
+TEST_F(EditMenuTest, TheEditMenuPastesIntoTheOpenLineCell) {
+    TFrmMis* w = openShown();
+    ASSERT_TRUE(w);
+    QLineEdit* name = openLineCell(*w, u"fMei"_s);
+    ASSERT_TRUE(name);
+    for (const bool byMouse : {true, false}) {
+        SCOPED_TRACE(byMouse ? "mouse" : "keys");
+        name->selectAll();
+        typeText(name, u"外壁改修工事"_s);
+        name->setSelection(2, 1);
+        QApplication::clipboard()->setText(u"XYZ"_s);
+        if (byMouse)
+            chooseByMouse(u"編集(&E)"_s, u"貼り付け(&P)"_s);
+        else
+            chooseByKeys(Qt::Key_E, Qt::Key_P);
+        ASSERT_EQ(w->DBGrd1->InplaceEditor(), name);
+        EXPECT_EQ(name->text(), u"外壁XYZ修工事"_s);
+        EXPECT_TRUE(name->hasFocus());
+    }
+    pressKey(Qt::Key_Escape);
+    pressKey(Qt::Key_Escape);
+}
+
+// The edit's own menu pastes through the program's paste: what does not fit is cut where it
+// arrives as one step that Ctrl+Z takes back, and in a line cell Esc takes back that cell alone,
+// keeping a quantity typed before it and a new row with its code.
+TEST_F(EditMenuTest, TheEditsOwnMenuPastesAsTheProgramDoes) {
+    TFrmMis* w = openShown();
+    ASSERT_TRUE(w);
+    TDBEdit* place = w->Edit(u"EditKouBasyo"_s);
+    ASSERT_TRUE(clickKeyboardInto(place));
+    place->selectAll();
+    typeText(place, u"新宿区西新宿"_s);
+    QApplication::clipboard()->setText(QString(30, QChar(u'え')));
+    chooseInOwnMenu(place, Qt::Key_P);
+    EXPECT_EQ(place->text(), u"新宿区西新宿"_s + QString(26, QChar(u'え')));
+    w->Edit1Click();  // the menu as it opens
+    EXPECT_TRUE(w->MenuItem(u"Undo1"_s)->isEnabled());
+    typeKey(place, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(place->text(), u"新宿区西新宿"_s);
+
+    QLineEdit* quantity = openLineCell(*w, u"fMSu"_s);
+    ASSERT_TRUE(quantity);
+    typeText(quantity, u"77"_s);
+    pressKey(Qt::Key_Backtab, Qt::ShiftModifier);
+    QLineEdit* name = w->DBGrd1->InplaceEditor();
+    ASSERT_TRUE(name);
+    ASSERT_EQ(w->DBGrd1->SelectedField(), u"fMei"_s);
+    const QString before = name->text();
+    QApplication::clipboard()->setText(QString(80, QChar(u'え')));
+    chooseInOwnMenu(name, Qt::Key_P);
+    EXPECT_EQ(cp932Length(name->text()), 80);
+    pressKey(Qt::Key_Escape);
+    EXPECT_TRUE(w->TblMei().Editing());
+    EXPECT_EQ(w->TblMei().FieldByName(u"fMei"_s).AsString(), before);
+    w->TblMei().Post();
+    EXPECT_EQ(w->TblMei().FieldByName(u"fMSu"_s).AsString(), u"77"_s);
+
+    // A new row: its code typed, then the paste into its name and Esc.
+    ASSERT_TRUE(clickKeyboardInto(w->DBGrd1));
+    pressKey(Qt::Key_Insert);
+    ASSERT_EQ(w->TblMei().State(), db::DataSetState::Insert);
+    typeText(w->DBGrd1, u"91003"_s);
+    pressKey(Qt::Key_Return);
+    ASSERT_EQ(w->DBGrd1->SelectedField(), u"fMei"_s);
+    name = w->DBGrd1->InplaceEditor();
+    ASSERT_TRUE(name);
+    chooseInOwnMenu(name, Qt::Key_P);
+    pressKey(Qt::Key_Escape);
+    EXPECT_EQ(w->TblMei().State(), db::DataSetState::Insert);
+    EXPECT_EQ(w->TblMei().FieldByName(u"fHinCD"_s).AsString(), u"91003"_s);
+    pressKey(Qt::Key_Escape);
+}
+
+// Up takes back the new row that Down began, and the grid goes back to browsing its rows with the
+// line selected, as after any cancel; a typed character there moves nothing, and Enter edits the
+// line from its code, which the next key replaces in an editor that has the keyboard.
+TEST_F(EditMenuTest, DownAndUpBrowseTheLineAgainAndEnterEditsItFromItsCode) {
+    TFrmMis* w = openShown();
+    ASSERT_TRUE(w);
+    QLineEdit* name = openLineCell(*w, u"fMei"_s);
+    ASSERT_TRUE(name);
+    pressKey(Qt::Key_Down);
+    ASSERT_EQ(w->TblMei().State(), db::DataSetState::Insert);
+    pressKey(Qt::Key_Up);
+    EXPECT_EQ(w->TblMei().State(), db::DataSetState::Browse);
+    EXPECT_FALSE(w->DBGrd1->Editing());
+    EXPECT_EQ(w->DBGrd1->SelectedRows(), std::vector<int>{0});
+    const QModelIndex at = w->DBGrd1->currentIndex();
+    const QString code = w->TblMei().FieldByName(u"fHinCD"_s).AsString();
+    pressKey(Qt::Key_9);
+    EXPECT_EQ(w->DBGrd1->currentIndex(), at);
+    EXPECT_EQ(w->TblMei().FieldByName(u"fHinCD"_s).AsString(), code);
+
+    pressKey(Qt::Key_Return);
+    EXPECT_TRUE(w->DBGrd1->Editing());
+    EXPECT_EQ(w->DBGrd1->SelectedField(), u"fHinCD"_s);
+    pressKey(Qt::Key_9);
+    QLineEdit* cell = w->DBGrd1->InplaceEditor();
+    ASSERT_TRUE(cell);
+    EXPECT_TRUE(cell->hasFocus());
+    EXPECT_EQ(cell->text(), u"9"_s);
+    pressKey(Qt::Key_Escape);
+    pressKey(Qt::Key_Escape);
+}
+
+}  // namespace qe::test

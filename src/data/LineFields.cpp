@@ -369,6 +369,10 @@ void Rules::attach() {
     on(u"fSouTan"_s, bind(&Rules::taxInclusive));
     on(u"fKake"_s, bind(&Rules::factor));
     on(u"fKake1"_s, bind(&Rules::factorNumber));
+    // The estimate files keep the factor's number in one byte, which the formats read signed
+    // or unsigned: only what both read alike is taken.
+    f(u"fKake1"_s).SetMinValue(0);
+    f(u"fKake1"_s).SetMaxValue(127);
     for (const QString& n : {u"fMasTan"_s, u"fMasGen"_s, u"fMKake1"_s, u"fMKake2"_s, u"fMKake3"_s,
                              u"fMKake4"_s, u"fMKake5"_s, u"fRitsu1"_s, u"fRitsu2"_s, u"fHokyu"_s})
         on(n, bind(&Rules::plainNumber));

@@ -58,6 +58,12 @@ ImeMode columnIme(const QString& f, TFrmMis::ColumnsFrom from = TFrmMis::Columns
     return otherName && from == TFrmMis::ColumnsFrom::Settings ? ImeMode::Hiragana : ImeMode::Off;
 }
 
+// The line columns of part numbers, web addresses and outside codes: what comes in full width is
+// taken as ASCII, as the item master keeps them.
+bool halfWidthColumn(const QString& f) {
+    return f == u"fHinban"_s || f == u"fURL"_s || f == u"fExpCD1"_s || f == u"fExpCD2"_s;
+}
+
 int scaled(int width96, double dpi) {
     return int(std::lround(width96 * dpi / 96.0));
 }
@@ -172,6 +178,7 @@ void TFrmMis::setDesignedColumns() {
         c.titleAlign = GridTitleAlign(p.field);
         c.rightAligned = numericColumn(p.field);
         c.ime = columnIme(p.field);
+        c.halfWidth = halfWidthColumn(p.field);
         if (p.field == u"fGyoNo"_s) rowNumberColors(c);
         columns.push_back(c);
     }
@@ -449,6 +456,7 @@ bool TFrmMis::CreateMeiGrid(int pattern, ColumnsFrom from) {
         c.fontColor = r.fontColor;
         c.rightAligned = numericColumn(r.fieldName);
         c.ime = columnIme(r.fieldName, from);
+        c.halfWidth = halfWidthColumn(r.fieldName);
         if (r.fieldName == u"fGyoNo"_s) rowNumberColors(c);
         columns.push_back(c);
     }

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QTest>
 
 #include "EditorFixture.h"
 #include "data/QETbl.h"
@@ -308,6 +309,33 @@ TEST_F(MisEditTest, TheFactorListNamesTheFactorAndEscapePutsTheOldNameBack) {
     EXPECT_EQ(stored(*w, u"fKake1"_s), u"3"_s);
     EXPECT_EQ(stored(*w, u"fKaMei0"_s), u"高所"_s);
     EXPECT_DOUBLE_EQ(w->TblMei().FieldByName(u"fKake"_s).AsFloat(), 1.25);
+}
+
+// The factor's number goes into one byte of the estimate file: a typed number beyond what every
+// format reads back alike is refused with the field's range, and the line keeps its number.
+TEST_F(MisEditTest, TheFactorNumberTakesOnlyWhatTheFileKeeps) {
+    TFrmMis* w = withLine({{u"fHinCD"_s, u"2001"_s}, {u"fKake1"_s, 1}});
+    open(*w, [&](TLinePropsDialog& dialog) {
+        auto& d = dynamic_cast<TFrMeiEd1&>(dialog);
+        for (const char* typed : {"300", "128", "-1"}) {
+            SCOPED_TRACE(typed);
+            messages.clear();
+            d.DbKake1->setFocus();
+            d.DbKake1->lineEdit()->selectAll();
+            QTest::keyClicks(d.DbKake1->lineEdit(), QString::fromLatin1(typed));
+            EXPECT_FALSE(d.DbKake1->UpdateRecord());
+            ASSERT_EQ(messages.texts().size(), 1);
+            EXPECT_TRUE(messages.texts()[0].contains(u"有効な範囲は 0 から 127 までです"_s))
+                << messages.texts()[0].toStdString();
+            EXPECT_EQ(w->TblMei().FieldByName(u"fKake1"_s).AsInteger(), 1);
+        }
+        d.DbKake1->Reset();
+        d.DbKake1->lineEdit()->selectAll();
+        QTest::keyClicks(d.DbKake1->lineEdit(), u"5"_s);
+        EXPECT_TRUE(d.DbKake1->UpdateRecord());
+        d.Button2->click();
+    });
+    EXPECT_EQ(stored(*w, u"fKake1"_s), u"5"_s);
 }
 
 TEST_F(MisEditTest, UpdateHinMasterCopiesTheLineAndAppendsAMissingItem) {

@@ -614,6 +614,36 @@ TEST_F(LineEditorTest, NumberCellsWorkOutWhatIsTypedWhole) {
     closeUnsaved(*w);
 }
 
+// The part number column is half-width, as the item master keeps part numbers: a part number
+// pasted in full width is stored as ASCII; the name keeps what it is given.
+TEST_F(LineEditorTest, ThePartNumberColumnTakesFullWidthAsAscii) {
+    addSand();
+    TFrmMis* w = typingEstimate(u"2"_s, {u"fGyoNo"_s, u"fHinCD"_s, u"fHinban"_s, u"fMei"_s,
+                                         u"fMSu"_s, u"fMTan"_s, u"fKin"_s});
+    addLine(*w, 0, 1, u"1001"_s, u"100"_s);
+    w->SetMeisai(0);
+    TQEGrid* grid = w->DBGrd1;
+    grid->SetEditing(true);
+    ASSERT_TRUE(w->TblMei().Locate(u"fMisNo;fKouNo;fGyoNo"_s, {w->Name(), 0, 1}));
+    for (const auto& [field, stored] : {std::pair{u"fHinban"_s, u"AB-12"_s},
+                                        std::pair{u"fMei"_s, u"ＡＢ－１２"_s}}) {
+        SCOPED_TRACE(field.toStdString());
+        grid->setCurrentIndex(grid->model()->index(0, grid->FindColumn(field)));
+        if (!grid->InplaceEditor()) grid->edit(grid->currentIndex());
+        QLineEdit* e = grid->InplaceEditor();
+        ASSERT_TRUE(e);
+        e->selectAll();
+        QApplication::clipboard()->setText(u"ＡＢ－１２"_s);
+        grid->PasteFromClipboard();
+        EXPECT_EQ(e->text(), stored);
+        ASSERT_TRUE(grid->CommitEditor());
+        EXPECT_EQ(w->TblMei().FieldByName(field).AsString(), stored);
+    }
+    ASSERT_TRUE(runGuarded([&] { w->TblMei().Post(); }));
+    EXPECT_EQ(lineText(*w, 0, 1, u"fHinban"_s), u"AB-12"_s);
+    closeUnsaved(*w);
+}
+
 // A paste cut to the room of its cell stays an edit of that cell: Esc takes back the cell
 // alone, the quantity typed before it and a new line's code staying.
 TEST_F(LineEditorTest, APasteCutToItsCellIsAnEditEscTakesBackAlone) {

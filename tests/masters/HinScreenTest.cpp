@@ -177,6 +177,32 @@ TEST_F(HinScreen, TextCellsHoldWhatTheirFieldsStore) {
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
 }
 
+// The part number, web address and outside codes are half-width: letters, digits and signs
+// pasted in full width are stored as ASCII, as a part number typed in a line's code is written.
+TEST_F(HinScreen, PartNumbersAndCodesTakeFullWidthAsAscii) {
+    addClass(3);
+    addItem(3005);
+    TFrmHin w(nullptr, dbm());
+    chooseClass(w, 3);
+    MessageScript messages;
+    TQEGrid* grid = w.DBGrd5;
+    grid->SetEditing(true);
+    const std::pair<QString, QString> cells[] = {{u"fHinban"_s, u"AB-12"_s},
+                                                 {u"fURL"_s, u"AB-12"_s},
+                                                 {u"fExpCD1"_s, u"AB-12"_s},
+                                                 {u"fExpCD2"_s, u"AB-12"_s},
+                                                 {u"fMei"_s, u"ＡＢ－１２"_s}};
+    for (const auto& [field, stored] : cells) {
+        SCOPED_TRACE(field.toStdString());
+        ASSERT_TRUE(OpenCell(grid, 0, field));
+        EXPECT_EQ(PasteOverCell(grid, u"ＡＢ－１２"_s), stored);
+        ASSERT_TRUE(grid->CommitEditor());
+        EXPECT_EQ(w.TblHin.FieldByName(field).AsString(), stored);
+    }
+    w.TblHin.Post();
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+}
+
 // ---- code proposal ----// ---- code proposal ----
 
 struct ProposalCase {

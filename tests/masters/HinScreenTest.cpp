@@ -155,7 +155,9 @@ TEST_F(HinScreen, OnlyTheNameRegionAndUnitColumnsTakeTheInputMethod) {
 }
 
 // An item's texts hold at entry what the item master stores: a paste of twice the field is cut
-// where the user sees it, and what the cell showed is stored.
+// where the user sees it, and what the cell showed is stored. The part number, web address and
+// outside codes are half-width: full-width letters, digits and signs come in as ASCII, as a part
+// number typed in a line's code is written.
 TEST_F(HinScreen, TextCellsHoldWhatTheirFieldsStore) {
     addClass(3);
     addItem(3005);
@@ -164,40 +166,21 @@ TEST_F(HinScreen, TextCellsHoldWhatTheirFieldsStore) {
     MessageScript messages;
     TQEGrid* grid = w.DBGrd5;
     grid->SetEditing(true);
-    const std::pair<QString, int> cells[] = {{u"fHinban"_s, 64}, {u"fMei"_s, 80}, {u"fTani"_s, 4}};
-    for (const auto& [field, room] : cells) {
-        SCOPED_TRACE(field.toStdString());
-        ASSERT_TRUE(OpenCell(grid, 0, field));
-        const QString kept = QString(room / 2, QChar(u'砂'));
-        EXPECT_EQ(PasteOverCell(grid, QString(room, QChar(u'砂'))), kept);
+    const auto twice = [](int room) { return QString(room, QChar(u'砂')); };
+    const struct {
+        QString field, pasted, stored;
+    } cells[] = {
+        {u"fHinban"_s, twice(64), twice(32)},         {u"fMei"_s, twice(80), twice(40)},
+        {u"fTani"_s, twice(4), twice(2)},             {u"fHinban"_s, u"ＡＢ－１２"_s, u"AB-12"_s},
+        {u"fURL"_s, u"ＡＢ－１２"_s, u"AB-12"_s},     {u"fExpCD1"_s, u"ＡＢ－１２"_s, u"AB-12"_s},
+        {u"fExpCD2"_s, u"ＡＢ－１２"_s, u"AB-12"_s},  {u"fMei"_s, u"ＡＢ－１２"_s, u"ＡＢ－１２"_s},
+    };
+    for (const auto& c : cells) {
+        SCOPED_TRACE(c.field.toStdString() + " " + c.pasted.left(5).toStdString());
+        ASSERT_TRUE(OpenCell(grid, 0, c.field));
+        EXPECT_EQ(PasteOverCell(grid, c.pasted), c.stored);
         ASSERT_TRUE(grid->CommitEditor());
-        EXPECT_EQ(w.TblHin.FieldByName(field).AsString(), kept);
-    }
-    w.TblHin.Post();
-    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
-}
-
-// The part number, web address and outside codes are half-width: letters, digits and signs
-// pasted in full width are stored as ASCII, as a part number typed in a line's code is written.
-TEST_F(HinScreen, PartNumbersAndCodesTakeFullWidthAsAscii) {
-    addClass(3);
-    addItem(3005);
-    TFrmHin w(nullptr, dbm());
-    chooseClass(w, 3);
-    MessageScript messages;
-    TQEGrid* grid = w.DBGrd5;
-    grid->SetEditing(true);
-    const std::pair<QString, QString> cells[] = {{u"fHinban"_s, u"AB-12"_s},
-                                                 {u"fURL"_s, u"AB-12"_s},
-                                                 {u"fExpCD1"_s, u"AB-12"_s},
-                                                 {u"fExpCD2"_s, u"AB-12"_s},
-                                                 {u"fMei"_s, u"ＡＢ－１２"_s}};
-    for (const auto& [field, stored] : cells) {
-        SCOPED_TRACE(field.toStdString());
-        ASSERT_TRUE(OpenCell(grid, 0, field));
-        EXPECT_EQ(PasteOverCell(grid, u"ＡＢ－１２"_s), stored);
-        ASSERT_TRUE(grid->CommitEditor());
-        EXPECT_EQ(w.TblHin.FieldByName(field).AsString(), stored);
+        EXPECT_EQ(w.TblHin.FieldByName(c.field).AsString(), c.stored);
     }
     w.TblHin.Post();
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();

@@ -38,6 +38,11 @@ bool AskTakeOver(const QString& misNo, int fromKouNo, int toKouNo) {
     return Msg::confirm(u"明細データを引き継ぎますか？"_s) == MsgResult::Yes;
 }
 
+bool HalfWidthCodeField(const QString& field) {
+    return field == u"fHinban"_s || field == u"fURL"_s || field == u"fExpCD1"_s ||
+           field == u"fExpCD2"_s;
+}
+
 std::vector<int> SearchItemsByHinban(TFrmDbm& dbm, const QString& text) {
     std::vector<int> codes;
     db::Table& hin = dbm.TblHin2;

@@ -32,6 +32,11 @@ bool AskTakeOver(const QString& misNo, int fromKouNo, int toKouNo);
 // How a typed part number is compared with the master's, whether the guide searches or not.
 inline constexpr MatchRule kHinbanRule = MatchRule::AsciiCaseFold;
 
+// The item and line fields that hold codes typed half-width: the part number, the web address
+// and the two outside codes. What comes into them in full width is taken as ASCII, so that a
+// part number typed in a line's code finds its item.
+bool HalfWidthCodeField(const QString& field);
+
 // Item codes whose part number begins with text under kHinbanRule (no pattern: wildcard
 // characters in the text are plain characters).
 std::vector<int> SearchItemsByHinban(TFrmDbm& dbm, const QString& text);

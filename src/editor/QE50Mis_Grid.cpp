@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "data/CalcFields.h"
+#include "data/CodeEntry.h"
 #include "data/Globals.h"
 #include "data/GridLayout.h"
 #include "data/KeptFields.h"
@@ -56,12 +57,6 @@ ImeMode columnIme(const QString& f, TFrmMis::ColumnsFrom from = TFrmMis::Columns
     if (f == u"fMei"_s || f == u"fBikou"_s) return ImeMode::Hiragana;
     const bool otherName = f == u"fHatMei"_s || f.startsWith(u"fKaMei"_s);
     return otherName && from == TFrmMis::ColumnsFrom::Settings ? ImeMode::Hiragana : ImeMode::Off;
-}
-
-// The line columns of part numbers, web addresses and outside codes: what comes in full width is
-// taken as ASCII, as the item master keeps them.
-bool halfWidthColumn(const QString& f) {
-    return f == u"fHinban"_s || f == u"fURL"_s || f == u"fExpCD1"_s || f == u"fExpCD2"_s;
 }
 
 int scaled(int width96, double dpi) {
@@ -178,7 +173,7 @@ void TFrmMis::setDesignedColumns() {
         c.titleAlign = GridTitleAlign(p.field);
         c.rightAligned = numericColumn(p.field);
         c.ime = columnIme(p.field);
-        c.halfWidth = halfWidthColumn(p.field);
+        c.halfWidth = HalfWidthCodeField(p.field);
         if (p.field == u"fGyoNo"_s) rowNumberColors(c);
         columns.push_back(c);
     }
@@ -456,7 +451,7 @@ bool TFrmMis::CreateMeiGrid(int pattern, ColumnsFrom from) {
         c.fontColor = r.fontColor;
         c.rightAligned = numericColumn(r.fieldName);
         c.ime = columnIme(r.fieldName, from);
-        c.halfWidth = halfWidthColumn(r.fieldName);
+        c.halfWidth = HalfWidthCodeField(r.fieldName);
         if (r.fieldName == u"fGyoNo"_s) rowNumberColors(c);
         columns.push_back(c);
     }

@@ -20,6 +20,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "data/CodeEntry.h"
 #include "data/QETbl.h"
 #include "db/Database.h"
 #include "db/TableModel.h"
@@ -57,15 +58,12 @@ struct HinCol {
     int width;
     bool openAtOnce;  // text columns: the editor opens as the column is entered
     ImeMode ime;
-    // A part number, web address or outside code: what comes in full width is taken as ASCII,
-    // so that a part number typed in a line's code finds its item.
-    bool halfWidth = false;
 };
 
 // The item grid's columns in design order.
 const HinCol kHinCols[] = {
     {u"fCD", u"コード", u"コード番号入力", 50, false, ImeMode::Off},
-    {u"fHinban", u"品  番", u"品番 入力（半角６４文字以内）", 120, true, ImeMode::Off, true},
+    {u"fHinban", u"品  番", u"品番 入力（半角６４文字以内）", 120, true, ImeMode::Off},
     {u"fMei", u"品  名", u"品名 入力（４０文字以内）", 220, true, ImeMode::Hiragana},
     {u"fHinSu1", u"数量", u"数量 入力", 50, false, ImeMode::Off},
     {u"fTani", u"単位", u"単位入力／Ｆ１ 単位選択", 40, true, ImeMode::DontCare},
@@ -82,13 +80,11 @@ const HinCol kHinCols[] = {
     {u"fRi1", u"率１", u"率1 入力", 40, false, ImeMode::Off},
     {u"fRi2", u"率２", u"率2 入力", 40, false, ImeMode::Off},
     {u"fHokyu", u"補給率", u"補給率 入力", 50, false, ImeMode::Off},
-    {u"fURL", u"URL", u"ＵＲＬ 入力（半角１２８文字以内）", 120, true, ImeMode::Off, true},
+    {u"fURL", u"URL", u"ＵＲＬ 入力（半角１２８文字以内）", 120, true, ImeMode::Off},
     {u"fImage", u"画像", u"画像　○：有り　　空白：無し", 36, false, ImeMode::Off},
     {u"fTiiki", u"地域名", u"単価地域名 入力（１０文字以内）", 80, true, ImeMode::Hiragana},
-    {u"fExpCD1", u"外部コード1", u"外部コード1 入力（半角３２文字以内）", 90, true, ImeMode::Off,
-     true},
-    {u"fExpCD2", u"外部コード2", u"外部コード2 入力（半角１８文字以内）", 90, true, ImeMode::Off,
-     true},
+    {u"fExpCD1", u"外部コード1", u"外部コード1 入力（半角３２文字以内）", 90, true, ImeMode::Off},
+    {u"fExpCD2", u"外部コード2", u"外部コード2 入力（半角１８文字以内）", 90, true, ImeMode::Off},
     {u"fDate1", u"修正日", u"", 80, false, ImeMode::Off},
 };
 
@@ -311,7 +307,7 @@ void TFrmHin::buildItemsPage() {
     for (const HinCol& c : kHinCols) {
         GridColumn g = column(QString::fromUtf16(c.field), QString::fromUtf16(c.title),
                               QString::fromUtf16(c.hint), c.width, c.ime);
-        g.halfWidth = c.halfWidth;
+        g.halfWidth = HalfWidthCodeField(g.field);
         if (g.field == u"fImage"_s) {
             g.readOnly = true;
             g.titleAlign = 2;

@@ -136,6 +136,20 @@ EntryValidator* ruleOf(QLineEdit* edit) {
     return dynamic_cast<EntryValidator*>(const_cast<QValidator*>(edit->validator()));
 }
 
+void step(QLineEdit* edit, bool redo) {
+    if (redo)
+        edit->redo();
+    else
+        edit->undo();
+}
+
+void replayIn(QLineEdit* edit, bool redo) {
+    if (EntryValidator* rule = ruleOf(edit))
+        rule->Replay(redo);
+    else
+        step(edit, redo);
+}
+
 }  // namespace
 
 int RoomOf(const db::Field* field) {
@@ -175,10 +189,7 @@ QValidator::State EntryValidator::validate(QString& input, int& pos) const {
 void EntryValidator::Replay(bool redo) {
     if (mEdit->isReadOnly()) return;
     mReplaying = true;
-    if (redo)
-        mEdit->redo();
-    else
-        mEdit->undo();
+    step(mEdit, redo);
     mReplaying = false;
 }
 
@@ -256,8 +267,7 @@ void EntryValidator::showMenu(const QPoint& at) {
     QMenu* menu = mEdit->createStandardContextMenu();
     for (QAction* a : menu->actions()) {
         if (takeAction(a, mEdit, SLOT(paste()), &QLineEdit::paste))
-            connect(a, &QAction::triggered, this,
-                    [this] { Arrive(QGuiApplication::clipboard()->text()); });
+            connect(a, &QAction::triggered, this, [this] { PasteInto(mEdit); });
         else if (takeAction(a, mEdit, SLOT(undo()), &QLineEdit::undo))
             connect(a, &QAction::triggered, this, [this] { Replay(false); });
         else if (takeAction(a, mEdit, SLOT(redo()), &QLineEdit::redo))
@@ -278,7 +288,7 @@ bool EntryValidator::eventFilter(QObject* watched, QEvent* event) {
             const auto* k = static_cast<QKeyEvent*>(event);
             if (k->matches(QKeySequence::Paste)) {
                 if (!ours()) return false;
-                Arrive(QGuiApplication::clipboard()->text());
+                PasteInto(mEdit);
                 return true;
             }
             const bool redo = k->matches(QKeySequence::Redo);
@@ -340,17 +350,11 @@ void PasteInto(QLineEdit* edit) {
 }
 
 void UndoIn(QLineEdit* edit) {
-    if (EntryValidator* rule = ruleOf(edit))
-        rule->Replay(false);
-    else
-        edit->undo();
+    replayIn(edit, false);
 }
 
 void RedoIn(QLineEdit* edit) {
-    if (EntryValidator* rule = ruleOf(edit))
-        rule->Replay(true);
-    else
-        edit->redo();
+    replayIn(edit, true);
 }
 
 void GuardCp932(QLineEdit* edit, TextRoom room) {

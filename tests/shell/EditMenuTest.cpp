@@ -54,17 +54,6 @@ class EditMenuTest : public FileCommandTest {
         EXPECT_TRUE(cell && cell->hasFocus());
         return cell;
     }
-    // The test platform lets no window have the keyboard once a menu's window is hidden; on a
-    // display the main window keeps it.
-    void keyboardBack() {
-        QCoreApplication::processEvents();
-        if (QGuiApplication::focusWindow() == main().windowHandle()) return;
-        main().activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&main()));
-    }
-    // The test platform activates a shown menu's window as it would any window: that is taken
-    // while the menu is open, as a display's would be, not after it closed.
-    static void menuShown() { QCoreApplication::processEvents(); }
     // Opens the main window's menu by a click on its title and chooses item by a click.
     void chooseByMouse(const QString& title, const QString& item) {
         QMenuBar* bar = main().menuBar();
@@ -73,36 +62,27 @@ class EditMenuTest : public FileCommandTest {
             if (a->text() == title) menuAction = a;
         ASSERT_TRUE(menuAction && menuAction->menu()) << title.toStdString();
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menuAction).center());
-        QMenu* menu = menuAction->menu();
-        ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }));
-        menuShown();
+        QMenu* menu = shownMenu();
+        ASSERT_EQ(menu, menuAction->menu());
         QAction* chosen = nullptr;
         for (QAction* a : menu->actions())
             if (a->text() == item) chosen = a;
         ASSERT_TRUE(chosen && chosen->isEnabled()) << item.toStdString();
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(chosen).center());
-        ASSERT_TRUE(QTest::qWaitFor([menu] { return !menu->isVisible(); }));
-        keyboardBack();
+        menuClosed(&main());
     }
     // Opens the main window's menu by Alt and its letter, then chooses an item by its letter.
     void chooseByKeys(Qt::Key menu, Qt::Key item) {
         pressKey(menu, Qt::AltModifier);
-        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
-        menuShown();
+        ASSERT_TRUE(shownMenu());
         pressKey(item);
-        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
-        keyboardBack();
+        menuClosed(&main());
     }
     // The edit's own menu, as a right click opens it, and its item chosen by its letter.
     void chooseInOwnMenu(QWidget* edit, Qt::Key item) {
-        const QPoint at(4, 4);
-        QContextMenuEvent asked(QContextMenuEvent::Mouse, at, edit->mapToGlobal(at));
-        QApplication::sendEvent(edit, &asked);
-        ASSERT_TRUE(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
-        menuShown();
+        ASSERT_TRUE(openContextMenu(edit));
         pressKey(item);
-        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
-        keyboardBack();
+        menuClosed(&main());
     }
 };
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -74,6 +76,34 @@ void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers) {
         return;
     }
     QTest::keyClick(window, key, modifiers);
+}
+
+QMenu* shownMenu() {
+    if (!QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; })) {
+        ADD_FAILURE() << "no menu opened";
+        return nullptr;
+    }
+    QCoreApplication::processEvents();
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+}
+
+QMenu* openContextMenu(QWidget* w) {
+    const QPoint at(4, 4);
+    QContextMenuEvent asked(QContextMenuEvent::Mouse, at, w->mapToGlobal(at));
+    QApplication::sendEvent(w, &asked);
+    return shownMenu();
+}
+
+void menuClosed(QWidget* window) {
+    if (!QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; })) {
+        ADD_FAILURE() << "the menu stayed open";
+        return;
+    }
+    QCoreApplication::processEvents();
+    QWidget* top = window->window();
+    if (QGuiApplication::focusWindow() == top->windowHandle()) return;
+    top->activateWindow();
+    if (!QTest::qWaitForWindowActive(top)) ADD_FAILURE() << "the window did not get the keyboard back";
 }
 
 }  // namespace qe::test

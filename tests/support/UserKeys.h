@@ -8,6 +8,7 @@
 #include <QString>
 #include <Qt>
 
+class QMenu;
 class QWidget;
 
 namespace qe::test {
@@ -24,5 +25,16 @@ void typeText(QWidget* w, const QString& text);
 // A key pressed where the keyboard is now, without a click: to the window that has it, which
 // hands it to its focus widget. A test failure when no window has the keyboard.
 void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+// The menu that has just opened (a menu bar's, a widget's own), once it is shown; null, with a
+// test failure, when none opens. The test platform activates a shown menu's window as it would
+// any window: that is taken while the menu is open, as a display's would be.
+QMenu* shownMenu();
+// The widget's own menu, as a right click on it opens it.
+QMenu* openContextMenu(QWidget* w);
+// Waits until no menu is open. The test platform leaves no window with the keyboard once a
+// menu's window is hidden; a display leaves it with the window the menu belonged to, which is
+// given it back.
+void menuClosed(QWidget* window);
 
 }  // namespace qe::test

@@ -5,7 +5,6 @@
 #include <QComboBox>
 #include <QInputMethodEvent>
 #include <QAction>
-#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -57,11 +56,7 @@ struct EditInWindow {
     }
     // The edit's own menu, as a right click opens it.
     QMenu* openOwnMenu() {
-        if (!clickKeyboardInto(edit)) return nullptr;
-        const QPoint at(5, 5);
-        QContextMenuEvent asked(QContextMenuEvent::Mouse, at, edit->mapToGlobal(at));
-        QApplication::sendEvent(edit, &asked);
-        return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        return clickKeyboardInto(edit) ? openContextMenu(edit) : nullptr;
     }
 };
 
@@ -429,10 +424,7 @@ TEST(Cp932Entry, AnEditableComboBoxTakesWhatArrivesAsItsEditDoes) {
     EXPECT_EQ(edit->text(), u"ab"_s);
     ComposeAndCommit(box, u"あい"_s);
     EXPECT_EQ(edit->text(), u"abあ"_s);
-    const QPoint at(4, 4);
-    QContextMenuEvent asked(QContextMenuEvent::Keyboard, at, box->mapToGlobal(at));
-    QApplication::sendEvent(box, &asked);
-    ASSERT_TRUE(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
+    ASSERT_TRUE(openContextMenu(box));
     pressKey(Qt::Key_U);  // 元に戻す(U)
     EXPECT_EQ(edit->text(), u"ab"_s);
 }

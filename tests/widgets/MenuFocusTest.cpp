@@ -56,15 +56,9 @@ struct WindowWithMenu {
     // Alt+E, then Esc: the menu closes and the menu bar keeps the keyboard.
     void toTheMenuBar() {
         pressKey(Qt::Key_E, Qt::AltModifier);
-        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
-        QCoreApplication::processEvents();
+        ASSERT_TRUE(shownMenu());
         pressKey(Qt::Key_Escape);
-        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
-        // The test platform leaves no window active once a menu's window is hidden; a display
-        // leaves the main window active.
-        QCoreApplication::processEvents();
-        window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        menuClosed(&window);
         ASSERT_EQ(QApplication::focusWidget(), window.menuBar());
     }
 };

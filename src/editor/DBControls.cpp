@@ -19,6 +19,7 @@
 #include "db/Table.h"
 #include "platform/Msg.h"
 #include "widgets/Cp932Entry.h"
+#include "widgets/FieldFocus.h"
 #include "widgets/MenuFocus.h"
 #include "widgets/NumberEntry.h"
 
@@ -79,6 +80,7 @@ TDBEdit::TDBEdit(db::DataSource* source, const QString& fieldName, QWidget* pare
     GuardCp932(this, room());
     connect(this, &QLineEdit::textEdited, this, &TDBEdit::typed);
     followSource(this, source, fieldName);
+    SetLeaveCheck(this, [this] { return UpdateRecord(); });
     Refresh();
 }
 
@@ -154,7 +156,7 @@ void TDBEdit::focusInEvent(QFocusEvent* event) {
 
 void TDBEdit::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
-    if (MenuFocusChange(*event)) return;
+    if (!LeavesField(this, *event)) return;
     if (!UpdateRecord()) {
         // The text stays for correction and the focus comes back.
         QTimer::singleShot(0, this, [this] {
@@ -199,11 +201,19 @@ void TDBEdit::keyPressEvent(QKeyEvent* event) {
 }
 
 bool TDBEdit::event(QEvent* event) {
-    // Tab never reaches keyPressEvent; the rules still want to know it was pressed.
-    if (event->type() == QEvent::KeyPress && OnKeyDown) {
+    // Tab never reaches keyPressEvent; the rules still want to know it was pressed. The text is
+    // handed over before the keyboard moves on: a refused one keeps it here, and a rule that
+    // sent the keyboard elsewhere itself has moved it already.
+    if (event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
-        if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab)
-            OnKeyDown(k->key(), k->modifiers());
+        if ((k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) &&
+            !(k->modifiers() & Qt::ControlModifier)) {
+            if (OnKeyDown) OnKeyDown(k->key(), k->modifiers());
+            if (!UpdateRecord() || !hasFocus()) {
+                event->accept();
+                return true;
+            }
+        }
     }
     return QLineEdit::event(event);
 }
@@ -454,6 +464,7 @@ TDBComboBox::TDBComboBox(db::DataSource* source, const QString& fieldName, const
     connect(this, &QComboBox::activated, this, [this](int index) { changed(index); });
     connect(lineEdit(), &QLineEdit::textEdited, this, [this] { changed(-1); });
     followSource(this, source, fieldName);
+    SetLeaveCheck(this, [this] { return UpdateRecord(); });
     Refresh();
 }
 
@@ -508,7 +519,7 @@ void TDBComboBox::focusInEvent(QFocusEvent* event) {
 void TDBComboBox::focusOutEvent(QFocusEvent* event) {
     QComboBox::focusOutEvent(event);
     // The list's own pop-up or a menu takes the focus for a moment: that is no leaving.
-    if ((view() && view()->isVisible()) || MenuFocusChange(*event)) return;
+    if ((view() && view()->isVisible()) || !LeavesField(this, *event)) return;
     if (!UpdateRecord()) QTimer::singleShot(0, this, [this] { setFocus(); });
 }
 

@@ -119,6 +119,8 @@ void TLinePropsDialog::buildFrame(QWidget* main) {
     Button1 = new QPushButton(u"ｷｬﾝｾﾙ"_s, this);
     Button1->setObjectName(u"Button1"_s);
     Button1->setAutoDefault(false);
+    // A click cancels without taking the keyboard, which would hand a refused text over first.
+    Button1->setFocusPolicy(Qt::TabFocus);
     buttons->addWidget(Button2);
     buttons->addWidget(Button1);
     v->addLayout(buttons);

@@ -147,18 +147,24 @@ void TFrmMis::FormCreate() {
     connect(PgcMis, &QTabWidget::currentChanged, this, [this](int page) {
         if (page == mCurrentPage) return;
         const int leaving = mCurrentPage;
-        try {
-            PgcMisChanging(leaving);
-        } catch (...) {
-            reportCurrentException();
-            // The page being left stays.
-            QSignalBlocker block(PgcMis);
-            PgcMis->setCurrentIndex(leaving);
-            return;
+        // A page turned by the tab bar's own keys or wheel: the page being left is checked now.
+        if (!std::exchange(mPageChecked, false)) {
+            try {
+                PgcMisChanging(leaving);
+            } catch (...) {
+                reportCurrentException();
+                // The page being left stays.
+                QSignalBlocker block(PgcMis);
+                PgcMis->setCurrentIndex(leaving);
+                return;
+            }
         }
         mCurrentPage = page;
         runGuarded([this] { PgcMisChange(); });
     });
+    // A click on a tab checks the page being left before anything of it changes, so that a
+    // field refusing its text keeps the keyboard with its page in front.
+    PgcMis->tabBar()->installEventFilter(this);
     // The document area takes Ctrl+Tab for itself before any field sees the key, so the page
     // keys are this window's shortcuts: they turn the pages wherever the focus is.
     const std::pair<QKeySequence, int> pageKeys[] = {
@@ -198,6 +204,13 @@ void TFrmMis::FormCreate() {
     attachLineFieldRules();
 
     wireCommands();
+    // Where the keyboard was in this window, for the window to give it back when it is
+    // activated again (a document window that loses the keyboard keeps no focus of its own).
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (!now || !isAncestorOf(now)) return;
+        mKeyboardAt = now;
+        mKeyboardInGrid = DBGrd1 && (now == DBGrd1 || DBGrd1->isAncestorOf(now));
+    });
     for (QLabel* l : {LKouNo, LKouName, LGyo, LKin, LGen, LTKin}) l->clear();
     mZaiKNos.clear();
     MarkSaved();
@@ -258,7 +271,17 @@ qe::EstimateEditorState TFrmMis::editorState() const {
 
 // ---- activation and pages ----
 
+void TFrmMis::TakeKeyboardBack() {
+    const QWidget* focus = QApplication::focusWidget();
+    if (focus && isAncestorOf(focus)) return;
+    if (QWidget* w = mKeyboardAt; w && w->isVisible() && w->isEnabled())
+        w->setFocus(Qt::ActiveWindowFocusReason);
+    else if (mKeyboardInGrid && DBGrd1 && DBGrd1->isVisible())
+        DBGrd1->TakeKeyboard();
+}
+
 void TFrmMis::FormActivate() {
+    if (isVisible()) TakeKeyboardBack();
     if (auto* e = qobject_cast<TDBEdit*>(focusWidget()); e && e->OnEnter) e->OnEnter();
     // Undo never reaches across windows.
     if (FrmMis != this) misHost().ClearUndo();
@@ -291,22 +314,39 @@ void TFrmMis::keyPressEvent(QKeyEvent* event) {
 }
 
 void TFrmMis::turnPage(int step) {
-    // A typed cell goes to its line first; a refused one keeps the page.
-    if (DBGrd1 && DBGrd1->EditorMode() && !DBGrd1->CommitEditor()) return;
     const int count = PgcMis->count();
     int page = PgcMis->currentIndex();
     for (int i = 1; i < count; ++i) {
         page = (page + step + count) % count;
         if (PgcMis->isTabEnabled(page)) break;
     }
-    PgcMis->setCurrentIndex(page);
+    runGuarded([&] { ShowPage(page); });
 }
 
 void TFrmMis::ShowPage(int page) {
+    if (page == PgcMis->currentIndex()) return;
+    PgcMisChanging(mCurrentPage);
+    if (page == 1 && !ItemShown()) SetMeisai(0);
+    mPageChecked = true;
     PgcMis->setCurrentIndex(page);
+    mPageChecked = false;
+}
+
+void TFrmMis::TakeTyped() {
+    for (const auto& [name, edit] : mEdits)
+        if (edit->Pending() && !edit->UpdateRecord()) {
+            if (edit->isVisible()) edit->setFocus();
+            throw SilentAbort{};
+        }
+    if (DBGrd1 && !DBGrd1->TakeEditorText()) {
+        DBGrd1->TakeKeyboard();
+        throw SilentAbort{};
+    }
+    if (DBMemo1) DBMemo1->UpdateRecord();
 }
 
 void TFrmMis::PgcMisChanging(int leaving) {
+    TakeTyped();
     if (leaving == 0) {
         PrevIX = 0;
         if (mTblKen.Editing()) mTblKen.Post();
@@ -403,9 +443,12 @@ bool TFrmMis::CheckKoujiGoukei() {
 // ---- closing ----
 
 bool TFrmMis::FormClose() {
+    // What is typed goes to the tables first; a refusal keeps the window and its field.
+    TakeTyped();
     // A copy that cannot be written is reported; it does not keep the window open.
     runGuarded([this] { FlushBackupCopy(); });
-    if (mSaveFlg) {
+    // A line typed and not posted is a change of the estimate too.
+    if (mSaveFlg || (mTblMei.Editing() && mTblMei.Modified())) {
         const MsgResult answer =
             Msg::confirm(u"\r\n'"_s + Caption() + u"'"_s + u" は変更されています。保存しますか？"_s,
                          MsgButtons::YesNoCancel);
@@ -415,8 +458,9 @@ bool TFrmMis::FormClose() {
             if (CheckKoujiGoukei()) return false;
             // A save that did not happen keeps the window and its edits.
             if (Save1Click() != SaveResult::Saved) return false;
-        } else if (mTblKen.Editing()) {
-            mTblKen.Cancel();
+        } else {
+            if (mTblKen.Editing()) mTblKen.Cancel();
+            if (mTblMei.Editing()) mTblMei.Cancel();
         }
     }
     if (PgcMis->currentIndex() == 0) focusEdit(u"EditMisNo2"_s);

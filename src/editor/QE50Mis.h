@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QSet>
 #include <QStatusBar>
@@ -92,6 +93,9 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     bool ConfirmTextsTheFileCannotHold();
 
     void FormActivate();
+    // Gives the keyboard back to where it was in this window (an open cell included), unless
+    // a widget of the window has it.
+    void TakeKeyboardBack();
     void SetLabel();
     // The created, edited and printed dates of the header in status panels 0 to 2.
     void ShowDatePanels();
@@ -158,8 +162,14 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     // Rebuilds the children of item kouNo's node and selects the child of item code, which
     // shows that item's lines.
     void RefreshItemNode(int kouNo, int code);
-    // Page switching: 0 cover, 1 lines, 2 material summary.
+    // Page switching: 0 cover, 1 lines, 2 material summary. The page being left is checked
+    // first (PgcMisChanging); a refusal there raises it, and the page stays.
     void ShowPage(int page);
+    // What the controls hold and the tables have not taken yet (a cover edit's text, the line
+    // grid's open cell, the memo) goes to them now, as a post takes it; whatever posts the
+    // estimate's tables does this first. A refusal is said by the field's rule and raises the
+    // silent abort, the field keeping the keyboard and its text.
+    void TakeTyped();
 
     // ---- Changes (BulkChange.cpp) ----
     // Lines or Header: an edit of that part. Unsaved: the estimate differs from its file
@@ -621,6 +631,9 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     int mPatItem = 0;  // the checked item of MnMeiPat
     int mCurrentMemoTab = 0;
     bool mClosing = false;
+    bool mPageChecked = false;  // the page being left was checked before the page turned
+    QPointer<QWidget> mKeyboardAt;  // the widget of this window that had the keyboard last
+    bool mKeyboardInGrid = false;
 };
 
 // The estimate window created or activated last; nullptr when none is open.

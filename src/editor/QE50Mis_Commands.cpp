@@ -50,9 +50,6 @@ void TFrmMis::wireCommands() {
     for (const auto& [name, a] : mMenuItems)
         if (a->isEnabled() && !a->menu()) mWiredItems.insert(name);
 
-    const std::pair<const char16_t*, int> pages[] = {{u"K2", 0}, {u"K3", 1}, {u"K5", 2}};
-    for (const auto& [name, page] : pages)
-        WireMenuItem(QString::fromUtf16(name), [this, page = page] { PgcMis->setCurrentIndex(page); });
     WireMenuItem(u"MnURL1"_s, [this] { MnURL1Click(); });
     WireMenuItem(u"MnMEdit"_s, [this] { MnMEditClick(); });
     WireMenuItem(u"MnPEdit2"_s, [this] { MnMEditClick(); });

@@ -448,6 +448,7 @@ void TFrmMis::MarkChanged(Changed what) {
 }
 
 void TFrmMis::PostPendingEdits() {
+    TakeTyped();
     if (mTblKen.Editing()) mTblKen.Post();
     postPendingRows();
 }
@@ -460,8 +461,10 @@ bool TFrmMis::linePropsAllowed() {
 
 bool TFrmMis::MnMEditClick() {
     if (!mTblMei.Active() || mTblMei.IsEmpty()) return false;
-    // A text typed into the grid's cell belongs to the line the dialog shows.
-    if (DBGrd1 && DBGrd1->InplaceEditor()) DBGrd1->CommitEditor();
+    // A text typed into the grid's cell belongs to the line the dialog shows, which the cell
+    // would hide.
+    TakeTyped();
+    if (DBGrd1) DBGrd1->CommitEditor();
     if (errIX != 999) return false;  // a refused entry waits for its correction first
     const int code = lineCode();
     std::unique_ptr<TLinePropsDialog> dialog;

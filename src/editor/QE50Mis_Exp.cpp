@@ -17,10 +17,7 @@ using namespace Qt::Literals::StringLiterals;
 using namespace qe;
 
 void TFrmMis::postHeaderAndLine() {
-    // A text still in the line grid's cell belongs to the line before it is posted.
-    if (QLineEdit* e = DBGrd1 ? DBGrd1->InplaceEditor() : nullptr;
-        e && e->isModified() && !DBGrd1->CommitEditor())
-        throw SilentAbort{};
+    TakeTyped();
     if (mTblKen.Editing()) mTblKen.Post();
     if (mTblMei.Editing()) mTblMei.Post();
 }

@@ -148,8 +148,9 @@ void TFrmMis::buildGrid(QWidget* place) {
         DBGrd1Exit();
     };
     DBGrd1->setContextMenuPolicy(Qt::CustomContextMenu);
+    DBGrd1->SetEditorMenu(true);  // the open cell has the grid's menu too
     connect(DBGrd1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { PopMn2->exec(DBGrd1->viewport()->mapToGlobal(p)); });
+            [this](const QPoint& p) { PopMn2->popup(DBGrd1->viewport()->mapToGlobal(p)); });
     connect(&DsrMei, &db::DataSource::stateChanged, this,
             [this] { runGuarded([this] { DsrMeiStateChange(); }); });
     connect(&DsrMei, &db::DataSource::dataChanged, this, [this](db::Field* f) {

@@ -133,6 +133,7 @@ bool TFrmMis::readOnlyFile(const QString& fileName) const {
 }
 
 void TFrmMis::postPendingRows() {
+    TakeTyped();
     if (mTblMei.Editing()) {
         // An untouched inserted line is dropped; one with typed text but no code is refused
         // by the post, so the command stops rather than lose it.
@@ -211,6 +212,7 @@ TFrmMis::SaveResult TFrmMis::writeEstimateTo(const QString& target, bool saveAs)
 }
 
 TFrmMis::SaveResult TFrmMis::Save1Click() {
+    TakeTyped();
     FlushBackupCopy();
     const QString fPass = mTblKen.FieldByName(u"fPass"_s).AsString();
     if (fPass.isEmpty() || !isTq9(fPass) || Caption().startsWith(u"~="_s)) return SaveAs1Click();
@@ -264,6 +266,7 @@ QString TFrmMis::ProposedSaveName() {
 }
 
 TFrmMis::SaveResult TFrmMis::SaveAs1Click() {
+    TakeTyped();
     FlushBackupCopy();
     if (CheckKoujiGoukei()) return SaveResult::NotSaved;
     const QString proposal = ProposedSaveName();

@@ -323,10 +323,23 @@ void TFrmMis::Tree1Change(QTreeWidgetItem* node) {
 }
 
 bool TFrmMis::eventFilter(QObject* watched, QEvent* event) {
-    // A click into the tree while a line is edited hands the focus back to the grid.
-    if (Tree1 && watched == Tree1->viewport() && event->type() == QEvent::MouseButtonPress &&
-        mTblMei.Editing())
-        DBGrd1->TakeKeyboard();
+    // A click into the tree while a line is edited moves nothing: it is refused once, and the
+    // grid has the keyboard.
+    if (Tree1 && watched == Tree1->viewport() && mTblMei.Editing() &&
+        (event->type() == QEvent::MouseButtonPress ||
+         event->type() == QEvent::MouseButtonDblClick)) {
+        runGuarded([this] { Tree1Changing(); });
+        return true;
+    }
+    if (PgcMis && watched == PgcMis->tabBar() && event->type() == QEvent::MouseButtonPress) {
+        const auto* press = static_cast<QMouseEvent*>(event);
+        const int page = PgcMis->tabBar()->tabAt(press->position().toPoint());
+        if (press->button() == Qt::LeftButton && page >= 0 && page != PgcMis->currentIndex() &&
+            PgcMis->isTabEnabled(page)) {
+            runGuarded([this, page] { ShowPage(page); });
+            return true;
+        }
+    }
     if (event->type() == QEvent::FocusIn) {
         if (watched == CbGengo1) showFieldHelp(2);
         if (watched == BtTis) showFieldHelp(49);
@@ -336,8 +349,6 @@ bool TFrmMis::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TFrmMis::K2Click(int page) {
-    PgcMisChanging(mCurrentPage);
-    if (page == 1 && !ItemShown()) SetMeisai(0);
     ShowPage(page);
 }
 

@@ -101,6 +101,8 @@ TFrSeikyu::TFrSeikyu(TFrmMis& window) : QDialog(&window), mWindow(window) {
     Button2 = new QPushButton(u"OK"_s, this);
     Button2->setDefault(true);
     Button1 = new QPushButton(u"ｷｬﾝｾﾙ"_s, this);
+    // A click cancels without taking the keyboard, which would hand a refused text over first.
+    Button1->setFocusPolicy(Qt::TabFocus);
     buttons->addStretch();
     buttons->addWidget(Button2);
     buttons->addWidget(Button1);

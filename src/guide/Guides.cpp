@@ -3,10 +3,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QString>
+#include <optional>
 
 #include "data/QETbl.h"
 #include "db/TableScope.h"
@@ -59,8 +61,10 @@ class GuideFollower : public QObject {
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         const auto t = event->type();
-        if (t == QEvent::FocusIn || t == QEvent::KeyRelease || t == QEvent::MouseButtonRelease) {
+        if (t == QEvent::FocusIn || t == QEvent::KeyRelease || t == QEvent::MouseButtonRelease ||
+            t == QEvent::KeyPress) {
             if (auto* w = qobject_cast<QWidget*>(watched); w && FrmMis && FrmMis->isAncestorOf(w)) {
+                if (t == QEvent::KeyPress) return helpKey(w, *static_cast<QKeyEvent*>(event));
                 // A window created after the guide learns of it when it is first used.
                 if (FrmGid2 && FrmMis->MaterialGuide != FrmGid2) FrmMis->MaterialGuide = FrmGid2;
                 follow(w);
@@ -70,18 +74,33 @@ class GuideFollower : public QObject {
     }
 
   private:
+    // The list of the field w; nullopt when w is no field of the estimate window.
+    static std::optional<int> listOf(const QWidget* w) {
+        if (FrmMis->DBGrd1 && (w == FrmMis->DBGrd1 || FrmMis->DBGrd1->isAncestorOf(w)))
+            return GuideListOfLineColumn(FrmMis->DBGrd1->SelectedField());
+        if (qobject_cast<const TDBEdit*>(w)) return GuideListOfCoverEdit(w->objectName());
+        return std::nullopt;
+    }
+
+    // F1 in a field with a list (a line's cell only while the lines are edited) puts the
+    // keyboard into the guide's list.
+    static bool helpKey(QWidget* w, const QKeyEvent& key) {
+        if (key.key() != Qt::Key_F1 || (key.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier ||
+            !FrmGid)
+            return false;
+        const std::optional<int> list = listOf(w);
+        if (!list || *list < 0) return false;
+        const bool inGrid = w == FrmMis->DBGrd1 || FrmMis->DBGrd1->isAncestorOf(w);
+        if (inGrid && FrmMis->wEditFLG != 1) return false;
+        FrmGid->ShowList(*list);
+        return true;
+    }
+
     void follow(QWidget* w) {
         if (!FrmGid) return;
-        int list = -1;
-        bool known = false;
-        if (FrmMis->DBGrd1 && (w == FrmMis->DBGrd1 || FrmMis->DBGrd1->isAncestorOf(w))) {
-            list = GuideListOfLineColumn(FrmMis->DBGrd1->SelectedField());
-            known = true;
-        } else if (qobject_cast<TDBEdit*>(w)) {
-            list = GuideListOfCoverEdit(w->objectName());
-            known = true;
-        }
+        const std::optional<int> known = listOf(w);
         if (!known) return;
+        const int list = *known;
         QAction* autoG = mMain.action(u"MnAutoG"_s);
         const bool automatic = autoG && autoG->isChecked();
         if (list < 0) {

@@ -359,10 +359,9 @@ void TFrmGid::SelectCode() {
             if (QWidget* n = controlOf(mis, next)) n->setFocus();
         return true;
     };
+    // The choice replaces what the line's open cell holds, and the field's rules take it.
     auto lineField = [&](const QString& field, const QString& value) {
-        db::Table& mei = mis.TblMei();
-        if (mei.Active() && !mei.Editing()) mei.Edit();
-        mei.FieldByName(field).SetText(value);
+        mis.DBGrd1->ChooseValue(field, value);
         return true;
     };
     const QString column = gridHasFocus(mis) ? mis.DBGrd1->SelectedField() : QString();
@@ -426,9 +425,16 @@ bool TFrmGid::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TFrmGid::focusMain() {
-    if (GuideHostOr(Host).ActivateMain()) {
-        if (FrmMis && FrmMis->focusWidget()) FrmMis->focusWidget()->setFocus();
-    }
+    if (GuideHostOr(Host).ActivateMain() && FrmMis) FrmMis->TakeKeyboardBack();
+}
+
+void TFrmGid::ShowList(int list) {
+    TblIndex = int16_t(list);
+    GuideChange();
+    show();
+    raise();
+    activateWindow();
+    DBCtrGrd1->setFocus(Qt::OtherFocusReason);
 }
 
 void TFrmGid::closeEvent(QCloseEvent* event) {

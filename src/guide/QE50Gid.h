@@ -67,6 +67,9 @@ class TFrmGid : public QWidget, public IGuideWindow {
     GuideHostPtr Host;
 
     void GuideChange();
+    // F1 in a field with a list: the guide shows that list and its panel grid takes the
+    // keyboard, until a choice or Esc hands it back.
+    void ShowList(int list);
     void SetCodeGrdTextWidth();
     void FormResize();
     void SelectCode();

@@ -532,7 +532,8 @@ void TFrmGid2::SelectHin() {
     db::Table& mei = mis.TblMei();
     if (!mei.Editing()) mei.Edit();
     if (IsTypedItemCode(code)) mis.ClearTakeOverState();
-    mei.FieldByName(u"fHinCD"_s).SetText(QString::number(code));
+    // The choice replaces a code typed into the open cell.
+    mis.DBGrd1->ChooseValue(u"fHinCD"_s, QString::number(code));
     if (mis.DBGrd1->OnColEnter) mis.DBGrd1->OnColEnter();
     focusMain();
 }
@@ -548,7 +549,7 @@ bool TFrmGid2::eventFilter(QObject* watched, QEvent* event) {
 
 void TFrmGid2::focusMain() {
     GuideHostOr(Host).ActivateMain();
-    if (FrmMis && FrmMis->focusWidget()) FrmMis->focusWidget()->setFocus();
+    if (FrmMis) FrmMis->TakeKeyboardBack();
 }
 
 void TFrmGid2::focusCurrentList() {

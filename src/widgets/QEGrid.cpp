@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCompleter>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
@@ -19,6 +20,7 @@
 #include "platform/ScopeExit.h"
 #include "widgets/Cp932Entry.h"
 #include "widgets/DigitCells.h"
+#include "widgets/FieldFocus.h"
 #include "widgets/MenuFocus.h"
 #include "widgets/Teardown.h"
 
@@ -91,6 +93,7 @@ class TQEGrid::Delegate : public QStyledItemDelegate {
     static constexpr const char* kTouched = "qeTouched";
 
   public:
+    static constexpr const char* kTouchedName = kTouched;
     explicit Delegate(TQEGrid* grid) : QStyledItemDelegate(grid), mGrid(grid) {}
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
@@ -138,6 +141,14 @@ class TQEGrid::Delegate : public QStyledItemDelegate {
             if (grid->mEditorIndex.isValid() && grid->mEditorIndex.row() == m->CurrentRow())
                 runGuarded([m] { m->GetTable().Edit(); });
         });
+        // A click elsewhere in the window takes the cell's text to its field first.
+        SetLeaveCheck(e, [grid = mGrid] { return grid->TakeEditorText(); });
+        if (mGrid->mEditorMenu) {
+            e->setContextMenuPolicy(Qt::CustomContextMenu);
+            connect(e, &QWidget::customContextMenuRequested, mGrid, [grid = mGrid, e](QPoint at) {
+                emit grid->customContextMenuRequested(e->mapTo(grid->viewport(), at));
+            });
+        }
         mGrid->mEditor = e;
         mGrid->mEditorIndex = index;
         return e;
@@ -359,14 +370,7 @@ void TQEGrid::SetModel(db::TableModel* model) {
     // the navigator's post never moves the focus out of the editor. A refused text stops it;
     // its message box takes the focus, which must not hand the same text over a second time.
     connect(&model->Source(), &db::DataSource::updateData, this, [this] {
-        QLineEdit* e = InplaceEditor();
-        if (!e || !Delegate::Changed(e) || !mEditorIndex.isValid()) return;
-        const QSignalBlocker once(itemDelegate());
-        if (!mModel->setData(mEditorIndex, e->text())) {
-            e->selectAll();
-            throw SilentAbort{};
-        }
-        Delegate::Settled(e);
+        if (!TakeEditorText()) throw SilentAbort{};
     });
     // A refusal about a field this grid edits leaves the editor on that field's cell. Within
     // the grid's own row keys the cell opens once the refusal is shown; a post from outside
@@ -570,6 +574,35 @@ void TQEGrid::TakeKeyboard() {
         e->setFocus();
     else
         setFocus();
+}
+
+bool TQEGrid::TakeEditorText() {
+    QLineEdit* e = InplaceEditor();
+    if (!e || !Delegate::Changed(e) || !mEditorIndex.isValid() || !mModel) return true;
+    const QSignalBlocker once(itemDelegate());
+    if (!mModel->setData(mEditorIndex, e->text())) {
+        e->selectAll();
+        return false;
+    }
+    Delegate::Settled(e);
+    return true;
+}
+
+bool TQEGrid::ChooseValue(const QString& field, const QString& text) {
+    QLineEdit* e = InplaceEditor();
+    if (e && mEditorIndex.isValid() && mEditorIndex.column() < ColumnCount() &&
+        mColumns[size_t(mEditorIndex.column())].field.compare(field, Qt::CaseInsensitive) == 0) {
+        e->setText(text);
+        e->setModified(true);
+        e->setProperty(Delegate::kTouchedName, true);
+        return TakeEditorText();
+    }
+    if (!mModel || !mModel->GetTable().Active()) return false;
+    return runGuarded([&] {
+        db::Table& t = mModel->GetTable();
+        if (!t.Editing()) t.Edit();
+        t.FieldByName(field).SetText(text);
+    });
 }
 
 bool TQEGrid::CommitEditor() {
@@ -800,7 +833,16 @@ bool TQEGrid::runKeyHooks(QKeyEvent& event) {
 }
 
 bool TQEGrid::eventFilter(QObject* watched, QEvent* event) {
-    // The type first: an editor being destroyed is no line edit any more.
+    // The type first: an editor being destroyed is no line edit any more. The keyboard going to
+    // a message box, a guide or another window leaves the cell open with its text, and so does
+    // a click on the grid, which decides itself where the cursor goes: the delegate, which
+    // would hand the text over and close the cell, never hears of it.
+    if (event->type() == QEvent::FocusOut && watched == mEditor) {
+        const auto* f = static_cast<QFocusEvent*>(event);
+        if (!LeavesField(mEditor, *f) ||
+            (f->reason() == Qt::MouseFocusReason && QApplication::focusWidget() == this))
+            return true;
+    }
     if (event->type() == QEvent::KeyPress && watched == mEditor) {
         auto* k = static_cast<QKeyEvent*>(event);
         // The same event reaches the view again when the editor passes it on.
@@ -885,7 +927,8 @@ void TQEGrid::keyPressEvent(QKeyEvent* event) {
     QTableView::keyPressEvent(event);
 }
 
-// A click on another cell hands a typed text over first; a refused one keeps the editor.
+// A click on another cell hands a typed text over first; a refused one keeps the editor. A click
+// that leaves the cell open gives it the keyboard back.
 void TQEGrid::mousePressEvent(QMouseEvent* event) {
     if (EditorMode() && Delegate::Changed(mEditor) &&
         indexAt(event->position().toPoint()) != QModelIndex(mEditorIndex) && !CommitEditor()) {
@@ -893,6 +936,7 @@ void TQEGrid::mousePressEvent(QMouseEvent* event) {
         return;
     }
     QTableView::mousePressEvent(event);
+    if (QLineEdit* e = InplaceEditor(); e && hasFocus()) e->setFocus(Qt::MouseFocusReason);
 }
 
 // The keys by which a data-aware grid adds and leaves rows while it edits. Keys it leaves to

@@ -104,6 +104,16 @@ class TQEGrid : public QTableView {
     // the editor open on its cell, selected for correction: false then.
     bool CommitEditor();
     QLineEdit* InplaceEditor() const { return EditorMode() ? mEditor.data() : nullptr; }
+    // Hands the open editor's text to its field as a post takes it, the editor staying open on
+    // its cell; false when the field refused it (its rule said why, the text stays selected).
+    bool TakeEditorText();
+    // A value chosen elsewhere (a guide) for the current row's field: it replaces what the open
+    // editor of that field holds, as typed, and goes to the field at once; without such an
+    // editor it goes to the field. False when the field refused it.
+    bool ChooseValue(const QString& field, const QString& text);
+    // The open cell's editor shows the grid's own pop-up menu (customContextMenuRequested, at
+    // the point of the viewport) instead of its text menu.
+    void SetEditorMenu(bool on) { mEditorMenu = on; }
     // Gives the grid the keyboard: to its open cell editor when one stands open, which would
     // otherwise look open and take no key.
     void TakeKeyboard();
@@ -198,6 +208,7 @@ class TQEGrid : public QTableView {
     bool mShowingRefusal = false;  // PostPendingRow brings a refusal to front
     int mMovingColumn = -1;  // the column of the cell the cursor is moving to
     bool mSelectRow = false;  // browsing began: the current row is to be shown selected
+    bool mEditorMenu = false;
 };
 
 }  // namespace qe

@@ -31,46 +31,6 @@ class EditMenuTest : public FileCommandTest {
         if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
         FileCommandTest::TearDown();
     }
-    // An estimate in the shown main window, which has the keyboard.
-    TFrmMis* openShown() {
-        TFrmMis* w = Open(WriteEstimate(u"edit.tq9"_s));
-        EXPECT_TRUE(w);
-        if (!w) return nullptr;
-        main().resize(1200, 800);
-        main().show();
-        main().activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&main()));
-        return w;
-    }
-    // The line grid of item 1 in cell editing, the cell of field open on line 1.
-    static QLineEdit* openLineCell(TFrmMis& w, const QString& field) {
-        w.ShowPage(1);
-        w.SetMeisai(1);
-        if (!clickKeyboardInto(w.DBGrd1)) return nullptr;
-        pressKey(Qt::Key_Return);  // edit mode, on the code
-        const int column = w.DBGrd1->FindColumn(field);
-        while (w.DBGrd1->SelectedIndex() < column) pressKey(Qt::Key_Tab);
-        QLineEdit* cell = w.DBGrd1->InplaceEditor();
-        EXPECT_TRUE(cell && cell->hasFocus());
-        return cell;
-    }
-    // Opens the main window's menu by a click on its title and chooses item by a click.
-    void chooseByMouse(const QString& title, const QString& item) {
-        QMenuBar* bar = main().menuBar();
-        QAction* menuAction = nullptr;
-        for (QAction* a : bar->actions())
-            if (a->text() == title) menuAction = a;
-        ASSERT_TRUE(menuAction && menuAction->menu()) << title.toStdString();
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menuAction).center());
-        QMenu* menu = shownMenu();
-        ASSERT_EQ(menu, menuAction->menu());
-        QAction* chosen = nullptr;
-        for (QAction* a : menu->actions())
-            if (a->text() == item) chosen = a;
-        ASSERT_TRUE(chosen && chosen->isEnabled()) << item.toStdString();
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(chosen).center());
-        menuClosed(&main());
-    }
     // Opens the main window's menu by Alt and its letter, then chooses an item by its letter.
     void chooseByKeys(Qt::Key menu, Qt::Key item) {
         pressKey(menu, Qt::AltModifier);
@@ -91,7 +51,7 @@ class EditMenuTest : public FileCommandTest {
 // 編集 → 貼り付け and 切り取り act at the cover edit's caret and on its selection, by the mouse
 // and by Alt+E: opening the menu leaves the edit's text, caret, selection and undo as they were.
 TEST_F(EditMenuTest, TheEditMenuActsAtTheCoverEditsCaretAndOnItsSelection) {
-    TFrmMis* w = openShown();
+    TFrmMis* w = OpenShown(u"edit.tq9"_s);
     ASSERT_TRUE(w);
     TDBEdit* place = w->Edit(u"EditKouBasyo"_s);
     for (const bool byMouse : {true, false}) {
@@ -102,7 +62,7 @@ TEST_F(EditMenuTest, TheEditMenuActsAtTheCoverEditsCaretAndOnItsSelection) {
         place->setCursorPosition(2);
         QApplication::clipboard()->setText(u"XYZ"_s);
         if (byMouse)
-            chooseByMouse(u"編集(&E)"_s, u"貼り付け(&P)"_s);
+            chooseFromMenuBar(&main(), u"編集(&E)"_s, u"貼り付け(&P)"_s);
         else
             chooseByKeys(Qt::Key_E, Qt::Key_P);
         EXPECT_EQ(place->text(), u"abXYZcdef"_s);
@@ -112,7 +72,7 @@ TEST_F(EditMenuTest, TheEditMenuActsAtTheCoverEditsCaretAndOnItsSelection) {
 
         place->setSelection(2, 2);
         if (byMouse)
-            chooseByMouse(u"編集(&E)"_s, u"切り取り(&T)"_s);
+            chooseFromMenuBar(&main(), u"編集(&E)"_s, u"切り取り(&T)"_s);
         else
             chooseByKeys(Qt::Key_E, Qt::Key_T);
         EXPECT_EQ(place->text(), u"abef"_s);
@@ -125,9 +85,9 @@ TEST_F(EditMenuTest, TheEditMenuActsAtTheCoverEditsCaretAndOnItsSelection) {
 // In cell editing the Edit menu's paste is the open cell's own, by the mouse and by Alt+E, P: the
 // menu bar taking the keyboard closes no cell.
 TEST_F(EditMenuTest, TheEditMenuPastesIntoTheOpenLineCell) {
-    TFrmMis* w = openShown();
+    TFrmMis* w = OpenShown(u"edit.tq9"_s);
     ASSERT_TRUE(w);
-    QLineEdit* name = openLineCell(*w, u"fMei"_s);
+    QLineEdit* name = OpenLineCell(*w, u"fMei"_s);
     ASSERT_TRUE(name);
     for (const bool byMouse : {true, false}) {
         SCOPED_TRACE(byMouse ? "mouse" : "keys");
@@ -136,7 +96,7 @@ TEST_F(EditMenuTest, TheEditMenuPastesIntoTheOpenLineCell) {
         name->setSelection(2, 1);
         QApplication::clipboard()->setText(u"XYZ"_s);
         if (byMouse)
-            chooseByMouse(u"編集(&E)"_s, u"貼り付け(&P)"_s);
+            chooseFromMenuBar(&main(), u"編集(&E)"_s, u"貼り付け(&P)"_s);
         else
             chooseByKeys(Qt::Key_E, Qt::Key_P);
         ASSERT_EQ(w->DBGrd1->InplaceEditor(), name);
@@ -151,7 +111,7 @@ TEST_F(EditMenuTest, TheEditMenuPastesIntoTheOpenLineCell) {
 // arrives as one step that Ctrl+Z takes back, and in a line cell Esc takes back that cell alone,
 // keeping a quantity typed before it and a new row with its code.
 TEST_F(EditMenuTest, TheEditsOwnMenuPastesAsTheProgramDoes) {
-    TFrmMis* w = openShown();
+    TFrmMis* w = OpenShown(u"edit.tq9"_s);
     ASSERT_TRUE(w);
     TDBEdit* place = w->Edit(u"EditKouBasyo"_s);
     ASSERT_TRUE(clickKeyboardInto(place));
@@ -165,7 +125,7 @@ TEST_F(EditMenuTest, TheEditsOwnMenuPastesAsTheProgramDoes) {
     typeKey(place, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(place->text(), u"新宿区西新宿"_s);
 
-    QLineEdit* quantity = openLineCell(*w, u"fMSu"_s);
+    QLineEdit* quantity = OpenLineCell(*w, u"fMSu"_s);
     ASSERT_TRUE(quantity);
     typeText(quantity, u"77"_s);
     pressKey(Qt::Key_Backtab, Qt::ShiftModifier);
@@ -202,9 +162,9 @@ TEST_F(EditMenuTest, TheEditsOwnMenuPastesAsTheProgramDoes) {
 // line selected, as after any cancel; a typed character there moves nothing, and Enter edits the
 // line from its code, which the next key replaces in an editor that has the keyboard.
 TEST_F(EditMenuTest, DownAndUpBrowseTheLineAgainAndEnterEditsItFromItsCode) {
-    TFrmMis* w = openShown();
+    TFrmMis* w = OpenShown(u"edit.tq9"_s);
     ASSERT_TRUE(w);
-    QLineEdit* name = openLineCell(*w, u"fMei"_s);
+    QLineEdit* name = OpenLineCell(*w, u"fMei"_s);
     ASSERT_TRUE(name);
     pressKey(Qt::Key_Down);
     ASSERT_EQ(w->TblMei().State(), db::DataSetState::Insert);

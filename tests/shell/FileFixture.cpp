@@ -2,10 +2,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QTest>
 
 #include "data/Globals.h"
 #include "store/Qeio8.h"
+#include "support/UserKeys.h"
 #include "widgets/Choosers.h"
 
 namespace qe::test {
@@ -92,6 +95,29 @@ TFrmMis* FileCommandTest::Open(const QString& fileName) {
     mOpenAnswer = fileName;
     runGuarded([this] { main().Open1Click(); });
     return TFrmMis::Windows().size() > before ? TFrmMis::Windows().back() : nullptr;
+}
+
+TFrmMis* FileCommandTest::OpenShown(const QString& fileName) {
+    TFrmMis* w = Open(WriteEstimate(fileName));
+    EXPECT_TRUE(w);
+    if (!w) return nullptr;
+    main().resize(1200, 800);
+    main().show();
+    main().activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&main()));
+    return w;
+}
+
+QLineEdit* FileCommandTest::OpenLineCell(TFrmMis& w, const QString& field) {
+    w.ShowPage(1);
+    w.SetMeisai(1);
+    if (!clickKeyboardInto(w.DBGrd1)) return nullptr;
+    pressKey(Qt::Key_Return);  // edit mode, on the code
+    const int column = w.DBGrd1->FindColumn(field);
+    while (w.DBGrd1->SelectedIndex() < column) pressKey(Qt::Key_Tab);
+    QLineEdit* cell = w.DBGrd1->InplaceEditor();
+    EXPECT_TRUE(cell && cell->hasFocus());
+    return cell;
 }
 
 int FileCommandTest::HeaderRows(const QString& key) {

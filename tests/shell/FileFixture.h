@@ -29,6 +29,12 @@ class FileCommandTest : public DataModuleTest {
     void SetDrv(const FieldValues& values);
     // Opens fileName through the open command.
     TFrmMis* Open(const QString& fileName);
+    // Writes an estimate (WriteEstimate) and opens it in the shown main window, which has the
+    // keyboard.
+    TFrmMis* OpenShown(const QString& fileName);
+    // The line grid of item 1 in cell editing, the cell of field open on line 1 with the
+    // keyboard, reached by the keys a user presses.
+    static QLineEdit* OpenLineCell(TFrmMis& w, const QString& field);
     static void Flush();
     // Closes the window as its close box does, and lets it go.
     static void CloseWindow(TFrmMis* w);

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -78,6 +79,12 @@ void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers) {
     QTest::keyClick(window, key, modifiers);
 }
 
+void clickOn(QWidget* w, QPoint at, Qt::MouseButton button) {
+    if (at.isNull()) at = w->rect().center();
+    QWidget* top = w->window();
+    QTest::mouseClick(top->windowHandle(), button, {}, w->mapTo(top, at));
+}
+
 QMenu* shownMenu() {
     if (!QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; })) {
         ADD_FAILURE() << "no menu opened";
@@ -92,6 +99,34 @@ QMenu* openContextMenu(QWidget* w) {
     QContextMenuEvent asked(QContextMenuEvent::Mouse, at, w->mapToGlobal(at));
     QApplication::sendEvent(w, &asked);
     return shownMenu();
+}
+
+void chooseFromMenuBar(QWidget* window, const QString& title, const QString& item) {
+    auto* bar = window->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
+    QAction* menuAction = nullptr;
+    for (QAction* a : bar ? bar->actions() : QList<QAction*>())
+        if (a->text() == title) menuAction = a;
+    if (!menuAction || !menuAction->menu()) {
+        ADD_FAILURE() << "no menu " << title.toStdString();
+        return;
+    }
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menuAction).center());
+    QMenu* menu = shownMenu();
+    if (menu != menuAction->menu()) {
+        ADD_FAILURE() << "the menu " << title.toStdString() << " did not open";
+        return;
+    }
+    QAction* chosen = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->text() == item) chosen = a;
+    if (!chosen || !chosen->isEnabled()) {
+        ADD_FAILURE() << "no enabled item " << item.toStdString();
+        menu->close();
+        menuClosed(window);
+        return;
+    }
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(chosen).center());
+    menuClosed(window);
 }
 
 void menuClosed(QWidget* window) {

@@ -5,6 +5,7 @@
 // directly skips all that: it can reach a child the display never gives it, pass a filter a
 // real key passes by, and miss a shortcut or the dialog's default button.
 #pragma once
+#include <QPoint>
 #include <QString>
 #include <Qt>
 
@@ -26,12 +27,20 @@ void typeText(QWidget* w, const QString& text);
 // hands it to its focus widget. A test failure when no window has the keyboard.
 void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
+// A click as the display delivers it: to the window under the pointer (at, in w; its centre
+// when null), which hands it to the widget there after giving the keyboard where a click gives
+// it. A click sent to a widget directly skips what the window does first.
+void clickOn(QWidget* w, QPoint at = {}, Qt::MouseButton button = Qt::LeftButton);
+
 // The menu that has just opened (a menu bar's, a widget's own), once it is shown; null, with a
 // test failure, when none opens. The test platform activates a shown menu's window as it would
 // any window: that is taken while the menu is open, as a display's would be.
 QMenu* shownMenu();
 // The widget's own menu, as a right click on it opens it.
 QMenu* openContextMenu(QWidget* w);
+// Opens the menu titled `title` of window's menu bar by a click on its title and chooses `item`
+// by a click; a test failure when either is missing or the item is disabled.
+void chooseFromMenuBar(QWidget* window, const QString& title, const QString& item);
 // Waits until no menu is open. The test platform leaves no window with the keyboard once a
 // menu's window is hidden; a display leaves it with the window the menu belonged to, which is
 // given it back.

@@ -1,0 +1,130 @@
+#include "widgets/FieldFocus.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QWindow>
+
+#include "widgets/MenuFocus.h"
+
+namespace qe {
+
+namespace {
+
+constexpr const char* kCheckName = "qeLeaveCheck";
+
+class LeaveCheck : public QObject {
+  public:
+    LeaveCheck(QWidget* field, std::function<bool()> letGo)
+        : QObject(field), mLetGo(std::move(letGo)) {
+        setObjectName(QString::fromLatin1(kCheckName));
+    }
+    bool LetGo() const { return !mLetGo || mLetGo(); }
+
+  private:
+    std::function<bool()> mLetGo;
+};
+
+const LeaveCheck* checkOf(const QWidget* field) {
+    for (QObject* child : field->children())
+        if (child->objectName() == QLatin1String(kCheckName))
+            if (auto* check = dynamic_cast<LeaveCheck*>(child)) return check;
+    return nullptr;
+}
+
+// The widget a click on w gives the keyboard to, as the application decides it: the first of w
+// and its parents that takes the keyboard by a click, unless the click is on the widget that has
+// it already; null when the keyboard stays where it is.
+QWidget* clickFocusOf(QWidget* w) {
+    for (; w; w = w->parentWidget()) {
+        QWidget* proxy = w;
+        while (proxy->focusProxy()) proxy = proxy->focusProxy();
+        if (w->isEnabled() && (w->focusPolicy() & Qt::ClickFocus) &&
+            (proxy == w || (proxy->focusPolicy() & Qt::ClickFocus)))
+            return proxy;
+        if (w->isWindow() || proxy->hasFocus()) return nullptr;
+    }
+    return nullptr;
+}
+
+// Sees a click where the window system delivers it, before the application hands the keyboard
+// to the widget under it: a field that refuses to let go keeps the keyboard and the click goes
+// nowhere, its release and a double click that follows with it.
+class ClickGuard : public QObject {
+  public:
+    static void Install() {
+        static QPointer<ClickGuard> one;
+        if (!one && qApp) one = new ClickGuard(qApp);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
+            type != QEvent::MouseButtonRelease)
+            return false;
+        auto* window = qobject_cast<QWindow*>(watched);
+        if (!window) return false;
+        if (type == QEvent::MouseButtonRelease) {
+            const bool swallow = mSwallowed == window;
+            mSwallowed = nullptr;
+            return swallow;
+        }
+        if (type == QEvent::MouseButtonDblClick && mSwallowed == window) return true;
+        mSwallowed = nullptr;
+        if (!refuses(window, static_cast<QMouseEvent*>(event)->position().toPoint())) return false;
+        mSwallowed = window;
+        return true;
+    }
+
+  private:
+    explicit ClickGuard(QObject* app) : QObject(app) { app->installEventFilter(this); }
+
+    static bool refuses(const QWindow* window, QPoint at) {
+        if (QApplication::activePopupWidget()) return false;
+        QWidget* field = QApplication::focusWidget();
+        const LeaveCheck* check = field ? checkOf(field) : nullptr;
+        if (!check) return false;
+        QWidget* top = field->window();
+        if (top->windowHandle() != window) return false;
+        QWidget* hit = top->childAt(at);
+        QWidget* next = clickFocusOf(hit ? hit : top);
+        const QWidget* form = FormOf(field);
+        // The keyboard stays, goes into the field or its owner (which decides itself), or goes
+        // to another document window: nothing is left.
+        if (!next || next == field || field->isAncestorOf(next) || next->isAncestorOf(field) ||
+            !form->isAncestorOf(next))
+            return false;
+        return !check->LetGo();
+    }
+
+    QPointer<QWindow> mSwallowed;
+};
+
+}  // namespace
+
+QWidget* FormOf(const QWidget* widget) {
+    auto* w = const_cast<QWidget*>(widget);
+    for (; w; w = w->parentWidget())
+        if (w->isWindow() || qobject_cast<QMdiSubWindow*>(w)) return w;
+    return nullptr;
+}
+
+bool LeavesField(const QWidget* field, const QFocusEvent& event) {
+    if (MenuFocusChange(event) || event.reason() == Qt::ActiveWindowFocusReason) return false;
+    const QWidget* now = QApplication::focusWidget();
+    if (!now || now == field || field->isAncestorOf(now)) return false;
+    const QWidget* form = FormOf(field);
+    // The document window itself takes the keyboard for a moment (a click on its frame) and
+    // hands it back to its widget.
+    return form && now != form && form->isAncestorOf(now);
+}
+
+void SetLeaveCheck(QWidget* field, std::function<bool()> letGo) {
+    new LeaveCheck(field, std::move(letGo));
+    ClickGuard::Install();
+}
+
+}  // namespace qe

@@ -1,0 +1,25 @@
+// When a field that hands its text over on leaving has been left. The keyboard going to another
+// widget of the same window is leaving; the keyboard going to a message box, a guide, a menu,
+// another document window or another program is not: the field keeps its text, its caret and its
+// undo, runs no rule and says nothing, and gets the keyboard back where it was. A click that
+// would take the keyboard to another widget of the field's window first asks the field to let
+// go; a field that refuses (its rule said why) keeps the keyboard and the click does nothing.
+#pragma once
+#include <functional>
+
+class QFocusEvent;
+class QWidget;
+
+namespace qe {
+
+// The document window (an MDI child) or top-level window the widget belongs to.
+QWidget* FormOf(const QWidget* widget);
+
+// The field has lost the keyboard (event) to another widget of its own window.
+bool LeavesField(const QWidget* field, const QFocusEvent& event);
+
+// What a click elsewhere in the field's window asks of it: hand its text over, true when it
+// did; false after its rule said why it refused. The check lives as long as the field.
+void SetLeaveCheck(QWidget* field, std::function<bool()> letGo);
+
+}  // namespace qe

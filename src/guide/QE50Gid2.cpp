@@ -642,8 +642,12 @@ void TFrmGid2::SpChgClick() {
 
 void TFrmGid2::RefreshItems() {
     if (!FrmDbm->ItemMasterAvailable()) return;
+    // A guide made while there was no item master has its class list yet to open.
+    if (mTblHme5->Active())
+        mTblHme5->Refresh();
+    else
+        mTblHme5->Open();
     mClassKinds = ReadClassKinds(*mTblHme5);
-    if (mTblHme5->Active()) mTblHme5->Refresh();
     mClassModel->Reload();
     if (mTblGHin->Active()) {
         mTblGHin->Refresh();

@@ -191,10 +191,16 @@ void TFrmMain::MnHinClick(int pageIndex) {
     dbm.TblHme.Close();
     ReloadGuideList(5);  // the code guide's list of item kinds
     const QVariant now = dbm.SettingsField(u"fHikCD"_s);
+    const bool switched = (now.isValid() ? now.toInt() : 0) != hikCD;
     const bool guideShown = mGuides[1] && mGuides[1]->window()->isVisible();
-    if (!guideShown || (now.isValid() ? now.toInt() : 0) != hikCD) {
+    if (!guideShown || switched) {
         dbm.TblHin.Close();
     } else if (dbm.TblHin.Active()) {
         dbm.TblHin.Refresh();
+    }
+    // A hidden guide comes back as it was left, so it reads the master now as a shown one does.
+    if (auto* guide = dynamic_cast<qe::IMaterialGuide*>(mGuides[1].get())) {
+        if (switched) guide->DisplayMod(0);
+        guide->RefreshItems();
     }
 }

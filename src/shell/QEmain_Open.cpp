@@ -133,13 +133,12 @@ TFrmMis* TFrmMain::OpenEstimateFile(int mode) {
     const db::TableScope keepMem(dbm.TblMem), keepLog(dbm.TblMLog), keepRep(dbm.TblRep);
     const QString fileName = OpenDialog1FileName;
 
-    // Every open estimate is checked, not only those after the cursor's row.
+    // Every open estimate is checked, not only those after the cursor's row. A link or another
+    // spelling of an open file is that file; a name differing only in case is another file.
     db::Table& ken = dbm.TblKen;
     if (!ken.IndexName().isEmpty()) ken.SetIndexName({});
-    const QString wanted = fileName.toUpper();
     for (ken.First(); !ken.Eof(); ken.Next()) {
-        const QString pass = ken.FieldByName(u"fPass"_s).AsString();
-        if (!pass.isEmpty() && pass.toUpper() == wanted) {
+        if (SameFile(ken.FieldByName(u"fPass"_s).AsString(), fileName)) {
             Msg::warning(u"ﾌｧｲﾙ "_s + FileNameOf(fileName) + u" は既に開かれています"_s,
                          MsgButtons::YesOnly);
             return nullptr;

@@ -16,6 +16,7 @@
 #include "data/CodeEntry.h"
 #include "data/GridLayout.h"
 #include "data/QETbl.h"
+#include "editor/QEHen1.h"
 #include "guide/GuideGrids.h"
 #include "guide/QE50Gid2.h"
 #include "guide/UFrmRightColIni.h"
@@ -482,6 +483,49 @@ TEST_F(MaterialGuideTest, TheColumnDialogMovesEntriesBelowTheCodeOnly) {
     EXPECT_EQ(d.eHaba->text(), u"77"_s);
     d.LDis1->setCurrentRow(3);
     EXPECT_EQ(d.eHaba->text(), u"90"_s);  // fHinban kept its own
+}
+
+}  // namespace qe::test
+
+namespace qe::test {
+
+// An item registered from a line, by the registration dialog or by the automatic master, is in
+// the guide's list at once, in the panel view and in the class view alike.
+TEST_F(MaterialGuideTest, ItemsRegisteredFromALineShowInTheGuide) {
+    sampleMaster();
+    TFrmGid2 g;
+    TFrmMis* w = NewEstimate();
+    w->MaterialGuide = &g;
+    g.DisplayMod(1);
+    ASSERT_EQ(listed(g), (QStringList{u"1001"_s, u"1002"_s, u"1003"_s}));
+    MessageScript script;
+
+    AddLine(*w, 1, 0, u"1001"_s, {{u"fMei"_s, u"登録品"_s}});
+    w->SetMeisai(0);
+    {
+        TFrmHen1 dialog(*w);
+        dialog.eHinCD->setText(u"1004"_s);
+        dialog.Button1Click();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(listed(g), (QStringList{u"1001"_s, u"1002"_s, u"1003"_s, u"1004"_s}));
+
+    g.ShowView(TFrmGid2::View::Class);
+    ASSERT_EQ(g.ClassItems().rowCount(), 4);
+    w->MnAutoClick();
+    w->SetMeisai(0);
+    w->TblMei().Append();
+    w->TblMei().FieldByName(u"fHinCD"_s).SetAsString(u"1005"_s);
+    // The line comes from the item master in use, as one the code fetched does.
+    ASSERT_TRUE(dbm().SettingsField(u"fHikCD"_s).isValid());
+    SetFields(w->TblMei(), {{u"fHikCD"_s, dbm().SettingsField(u"fHikCD"_s)},
+                            {u"fMei"_s, u"自動品"_s},
+                            {u"fMSu"_s, u"2"_s}});
+    w->TblMei().Post();
+    EXPECT_EQ(g.ClassItems().rowCount(), 5);
+    EXPECT_EQ(g.ClassItems().RowOfCode(1005), 4);
+    EXPECT_TRUE(script.texts().isEmpty()) << script.texts().join(u'|').toStdString();
+    w->MaterialGuide = nullptr;
 }
 
 }  // namespace qe::test

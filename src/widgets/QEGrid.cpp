@@ -154,6 +154,19 @@ class TQEGrid::Delegate : public QStyledItemDelegate {
         return e;
     }
 
+    // The keyboard going to a message box, a guide or another window leaves the cell open with
+    // its text, and so does a click on the grid, which decides itself where the cursor goes:
+    // only the keyboard going to another widget of the window hands the text over and closes it.
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() == QEvent::FocusOut && object == mGrid->mEditor) {
+            const auto* f = static_cast<QFocusEvent*>(event);
+            if (!LeavesField(mGrid->mEditor, *f) ||
+                (f->reason() == Qt::MouseFocusReason && QApplication::focusWidget() == mGrid))
+                return false;
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+
     // A closed editor is deleted later and sends its last events while half gone: the grid's
     // key handling leaves it first.
     void destroyEditor(QWidget* editor, const QModelIndex& index) const override {
@@ -833,16 +846,7 @@ bool TQEGrid::runKeyHooks(QKeyEvent& event) {
 }
 
 bool TQEGrid::eventFilter(QObject* watched, QEvent* event) {
-    // The type first: an editor being destroyed is no line edit any more. The keyboard going to
-    // a message box, a guide or another window leaves the cell open with its text, and so does
-    // a click on the grid, which decides itself where the cursor goes: the delegate, which
-    // would hand the text over and close the cell, never hears of it.
-    if (event->type() == QEvent::FocusOut && watched == mEditor) {
-        const auto* f = static_cast<QFocusEvent*>(event);
-        if (!LeavesField(mEditor, *f) ||
-            (f->reason() == Qt::MouseFocusReason && QApplication::focusWidget() == this))
-            return true;
-    }
+    // The type first: an editor being destroyed is no line edit any more.
     if (event->type() == QEvent::KeyPress && watched == mEditor) {
         auto* k = static_cast<QKeyEvent*>(event);
         // The same event reaches the view again when the editor passes it on.

@@ -3,6 +3,7 @@
 // take the keyboard as a box on a display does, and clicks delivered to the window under the
 // pointer.
 #include <QApplication>
+#include <QClipboard>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -15,6 +16,9 @@
 
 #include "FileFixture.h"
 #include "editor/DBControls.h"
+#include "editor/MisEdit.h"
+#include "platform/CodePage.h"
+#include "widgets/Cp932Entry.h"
 #include "shell/MessageBoxPresenter.h"
 #include "store/Qeio8.h"
 #include "support/BoxesOnScreen.h"
@@ -142,6 +146,186 @@ TEST_F(PendingEntryTest, ARefusedCoverValueIsSaidOnceByEveryWayOfGoingOn) {
     clickTab(*w, 1);
     EXPECT_EQ(w->PgcMis->currentIndex(), 1);
     EXPECT_EQ(w->TblKen().FieldByName(u"fMM2"_s).AsInteger(), 12);
+}
+
+// A text the open line cell refuses, then each way of going on: the refusal once, the cell stays
+// open on its text with the keyboard, and the page change, tree move, save or close does not
+// happen; the tree keeps the shown item highlighted.
+TEST_F(PendingEntryTest, ARefusedLineCellIsSaidOnceByEveryWayOfGoingOn) {
+    TFrmMis* w = OpenShown(u"cell.tq9"_s);
+    ASSERT_TRUE(w);
+    const QString file = w->TblKen().FieldByName(u"fPass"_s).AsString();
+    const QDateTime written = QFileInfo(file).lastModified();
+    w->ShowPage(1);
+    QTreeWidgetItem* shown = w->TreeNodeOf(1);
+    ASSERT_TRUE(shown);
+    w->Tree1->setCurrentItem(shown);
+    QLineEdit* cell = OpenLineCell(*w, u"fMSu"_s);
+    ASSERT_TRUE(cell);
+    const Way ways[] = {
+        {"a click on another cell",
+         [](PendingEntryTest&, TFrmMis& w) {
+             TQEGrid* g = w.DBGrd1;
+             const QModelIndex name = g->model()->index(0, g->FindColumn(u"fMei"_s));
+             clickOn(g->viewport(), g->visualRect(name).center());
+         }},
+        {"a click on the cover tab", [](PendingEntryTest&, TFrmMis& w) { clickTab(w, 0); }},
+        {"the menu's cover page",
+         [](PendingEntryTest& t, TFrmMis&) { t.chooseFromMenus(u"見積書(&M)"_s, u"表紙(&H)"_s); }},
+        {"a click on the tree's root",
+         [](PendingEntryTest&, TFrmMis& w) {
+             clickOn(w.Tree1->viewport(),
+                     w.Tree1->visualItemRect(w.Tree1->topLevelItem(0)).center());
+         }},
+        {"Ctrl+S", [](PendingEntryTest&, TFrmMis&) { pressKey(Qt::Key_S, Qt::ControlModifier); }},
+        {"the window's close box",
+         [](PendingEntryTest&, TFrmMis& w) { clickCloseBox(w.SubWindow()); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        ASSERT_EQ(w->DBGrd1->InplaceEditor(), cell);
+        cell->selectAll();
+        typeText(cell, u"1**2"_s);
+        MessageScript script;
+        const BoxesOnScreen boxes;
+        way.go(*this, *w);
+        ASSERT_EQ(TFrmMis::Windows().size(), 1u);
+        EXPECT_EQ(script.shown().size(), 1u) << script.texts().join(u'|').toStdString();
+        EXPECT_EQ(w->DBGrd1->InplaceEditor(), cell);
+        EXPECT_EQ(w->DBGrd1->SelectedField(), u"fMSu"_s);
+        EXPECT_EQ(QApplication::focusWidget(), cell);
+        EXPECT_EQ(cell->text(), u"1**2"_s);
+        EXPECT_EQ(w->PgcMis->currentIndex(), 1);
+        EXPECT_EQ(w->Tree1->currentItem(), shown);
+        EXPECT_EQ(w->Tree1->selectedItems(), QList<QTreeWidgetItem*>{shown});
+        EXPECT_EQ(QFileInfo(file).lastModified(), written);
+    }
+    pressKey(Qt::Key_Escape);
+    pressKey(Qt::Key_Escape);
+}
+
+// A typed cell goes into the file by every save, and the grid shows what the file holds.
+TEST_F(PendingEntryTest, EverySaveKeepsTheOpenCell) {
+    TFrmMis* w = OpenShown(u"save.tq9"_s);
+    ASSERT_TRUE(w);
+    const QString file = w->TblKen().FieldByName(u"fPass"_s).AsString();
+    const Way ways[] = {
+        {"Ctrl+S", [](PendingEntryTest&, TFrmMis&) { pressKey(Qt::Key_S, Qt::ControlModifier); }},
+        {"the menu's save",
+         [](PendingEntryTest& t, TFrmMis&) {
+             t.chooseFromMenus(u"ファイル(&F)"_s, u"上書き保存(&S)"_s);
+         }},
+        {"the toolbar's save", [](PendingEntryTest& t, TFrmMis&) { t.clickSaveButton(); }},
+    };
+    int quantity = 77;
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        QLineEdit* cell = OpenLineCell(*w, u"fMSu"_s);
+        ASSERT_TRUE(cell);
+        cell->selectAll();
+        typeText(cell, QString::number(++quantity));
+        way.go(*this, *w);
+        EXPECT_FALSE(w->SaveFlg());
+        EXPECT_EQ(saved(file, 1, 1, u"fMSu"_s), QString::number(quantity));
+        EXPECT_EQ(saved(file, 1, 1, u"fKin"_s), QString::number(quantity * 1000));
+    }
+    // Text typed at the end of a name.
+    QLineEdit* name = OpenLineCell(*w, u"fMei"_s);
+    ASSERT_TRUE(name);
+    const QString before = name->text();
+    name->end(false);
+    typeText(name, u"XYZ"_s);
+    pressKey(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(saved(file, 1, 1, u"fMei"_s), before + u"XYZ"_s);
+}
+
+// An estimate as its file holds it, a quantity typed into an open cell: the close box asks once,
+// and はい saves the quantity.
+TEST_F(PendingEntryTest, ClosingAsksForATypedCellAndYesSavesIt) {
+    TFrmMis* w = OpenShown(u"close.tq9"_s);
+    ASSERT_TRUE(w);
+    const QString file = w->TblKen().FieldByName(u"fPass"_s).AsString();
+    QLineEdit* cell = OpenLineCell(*w, u"fMSu"_s);
+    ASSERT_TRUE(cell);
+    cell->selectAll();
+    typeText(cell, u"66"_s);
+    MessageScript script;
+    script.answer(MsgResult::Yes);
+    {
+        const BoxesOnScreen boxes;
+        clickCloseBox(w->SubWindow());
+        Flush();
+    }
+    ASSERT_EQ(script.shown().size(), 1u) << script.texts().join(u'|').toStdString();
+    EXPECT_TRUE(script.shown()[0].text.endsWith(u" は変更されています。保存しますか？"_s));
+    EXPECT_TRUE(TFrmMis::Windows().empty());
+    EXPECT_EQ(saved(file, 1, 1, u"fMSu"_s), u"66"_s);
+}
+
+// The line dialogs' キャンセル closes them whatever a field holds, and the line is as it was.
+TEST_F(PendingEntryTest, TheLineDialogsCancelWhatARefusedFieldHolds) {
+    TFrmMis* w = OpenShown(u"dialog.tq9"_s);
+    ASSERT_TRUE(w);
+    struct Case {
+        const char* name;
+        int kouNo;
+        const char16_t* edit;
+        const char16_t* text;
+    };
+    const Case cases[] = {
+        {"an item line's quantity", 1, u"DbMSu", u"1**2"},
+        {"an item line's factor", 1, u"DbKake", u"200"},
+        {"a link line's quantity", 0, u"DbMSu", u"1**2"},
+        {"a link line's date", 0, u"DbDate", u"2026/13/45"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        w->ShowPage(1);
+        w->SetMeisai(c.kouNo);
+        const QString quantity = w->TblMei().FieldByName(u"fMSu"_s).AsString();
+        MessageScript script;
+        const BoxesOnScreen boxes;
+        bool shown = false;
+        choosers().runModal = [&](QDialog& dialog) {
+            auto* d = dynamic_cast<TLinePropsDialog*>(&dialog);
+            TDBEdit* edit = d ? d->Edit(QString::fromUtf16(c.edit)) : nullptr;
+            if (!edit || !clickKeyboardInto(edit)) return int(QDialog::Rejected);
+            shown = true;
+            edit->selectAll();
+            typeText(edit, QString::fromUtf16(c.text));
+            clickOn(d->Button1);
+            return dialog.isVisible() ? -1 : dialog.result();
+        };
+        EXPECT_FALSE(w->MnMEditClick());
+        EXPECT_TRUE(shown);
+        EXPECT_TRUE(script.shown().empty()) << script.texts().join(u'|').toStdString();
+        EXPECT_FALSE(w->TblMei().Editing());
+        EXPECT_EQ(w->TblMei().FieldByName(u"fMSu"_s).AsString(), quantity);
+    }
+}
+
+// A right click in the open cell shows the grid's pop-up menu; its paste cuts what arrives to the
+// cell's room as one step that Ctrl+Z takes back.
+TEST_F(PendingEntryTest, TheOpenCellHasTheGridsMenu) {
+    TFrmMis* w = OpenShown(u"menu.tq9"_s);
+    ASSERT_TRUE(w);
+    QLineEdit* name = OpenLineCell(*w, u"fMei"_s);
+    ASSERT_TRUE(name);
+    const QString before = name->text();
+    name->end(false);
+    QApplication::clipboard()->setText(QString(80, QChar(u'え')));
+    clickOn(name, {4, 4}, Qt::RightButton);
+    ASSERT_EQ(shownMenu(), w->PopMn2);
+    EXPECT_TRUE(w->MenuItem(u"Paste2"_s)->isEnabled());
+    pressKey(Qt::Key_P);
+    menuClosed(&main());
+    ASSERT_EQ(w->DBGrd1->InplaceEditor(), name);
+    EXPECT_EQ(cp932Length(name->text()), RoomOf(w->TblMei().FindField(u"fMei"_s)));
+    EXPECT_TRUE(name->text().startsWith(before));
+    typeKey(name, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(name->text(), before);
+    pressKey(Qt::Key_Escape);
+    pressKey(Qt::Key_Escape);
 }
 
 }  // namespace qe::test

@@ -755,16 +755,29 @@ void TFrmMain::WindowMenuShow() {
 void TFrmMain::closeEvent(QCloseEvent* event) {
     if (!mClosing) {
         mClosing = true;
-        qe::runGuarded([this] { FormClose(); });
+        bool closing = true;
+        qe::runGuarded([this, &closing] { closing = FormClose(); });
+        if (!closing) {
+            mClosing = false;
+            event->ignore();
+            return;
+        }
     }
     event->accept();
 }
 
-void TFrmMain::FormClose() {
-    // An estimate window whose save question is cancelled stays open and is asked again.
+bool TFrmMain::FormClose() {
+    // An estimate window whose save question is cancelled stays open and is asked again; one
+    // whose field refuses what it holds stops the exit, said once, the field keeping the
+    // keyboard.
     while (!mMdi->subWindowList().isEmpty()) {
         QMdiSubWindow* child = mMdi->activeSubWindow();
         if (!child) child = mMdi->subWindowList().constFirst();
+        if (auto* w = qobject_cast<TFrmMis*>(child->widget());
+            w && !qe::runGuarded([w] { w->TakeTyped(); })) {
+            mMdi->setActiveSubWindow(child);
+            return false;
+        }
         child->close();
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -798,6 +811,7 @@ void TFrmMain::FormClose() {
     const int bkDay = mDbm ? mDbm->SettingsField(u"fBkDay"_s).toInt() : 0;
     DeleteOldBackups(qe::gBackupDir, bkDay, qe::CurrentDate());
     qe::ShellDelete({qe::programFile(u"_QSQ*.DB"_s)});
+    return true;
 }
 
 void TFrmMain::DeleteOldBackups(const QString& dir, int fBkDay, const QDate& today) {

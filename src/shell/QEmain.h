@@ -184,7 +184,8 @@ class TFrmMain : public QMainWindow {
     void Release();
     void WireEstimateCommands();  // QEmain_Commands.cpp
     void FormShow();
-    void FormClose();
+    // False when an estimate window refused to let go of what its field holds.
+    bool FormClose();
     void buildMenus();
     void buildToolBars();
     void buildStatusBar();

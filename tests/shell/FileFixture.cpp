@@ -120,6 +120,14 @@ QLineEdit* FileCommandTest::OpenLineCell(TFrmMis& w, const QString& field) {
     return cell;
 }
 
+QString FileCommandTest::SavedLineText(const QString& file, int kouNo, int gyoNo,
+                                       const QString& field) {
+    EXPECT_EQ(ReadEstimateFileV9(file, u"SAVED"_s), 900);
+    const QString text = EstimateFixture(dbm(), u"SAVED"_s, false).lineText(kouNo, gyoNo, field);
+    dbm().DeleteMitsumoriFile(u"SAVED"_s);
+    return text;
+}
+
 int FileCommandTest::HeaderRows(const QString& key) {
     db::Table ken(dbm().DbPrv, u"M10KENMEI.DB"_s);
     ken.Open();

@@ -41,6 +41,8 @@ class FileCommandTest : public DataModuleTest {
     static QString Path(const QString& name);
     // Rows of the estimate in the work tables.
     int HeaderRows(const QString& key);
+    // A field of line gyoNo of item kouNo as the estimate file holds it.
+    QString SavedLineText(const QString& file, int kouNo, int gyoNo, const QString& field);
     int LineRows(const QString& key);
 
     QString mOpenAnswer;  // the open dialog's choice

@@ -20,7 +20,6 @@
 #include "platform/CodePage.h"
 #include "widgets/Cp932Entry.h"
 #include "shell/MessageBoxPresenter.h"
-#include "store/Qeio8.h"
 #include "support/BoxesOnScreen.h"
 #include "support/UserKeys.h"
 #include "widgets/Choosers.h"
@@ -30,8 +29,8 @@ namespace qe::test {
 
 namespace {
 
-// The × of a document window's title bar.
-void clickCloseBox(QMdiSubWindow* sub) {
+// A document window's title bar, as its style lays it out.
+QStyleOptionTitleBar titleBarOf(QMdiSubWindow* sub) {
     QStyleOptionTitleBar o;
     o.initFrom(sub);
     o.text = sub->windowTitle();
@@ -41,9 +40,23 @@ void clickCloseBox(QMdiSubWindow* sub) {
     const int border = sub->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, sub);
     const int height = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &o, sub);
     o.rect = QRect(border, border, sub->width() - 2 * border, height);
-    const QRect box =
-        sub->style()->subControlRect(QStyle::CC_TitleBar, &o, QStyle::SC_TitleBarCloseButton, sub);
-    clickOn(sub, box.center());
+    return o;
+}
+
+// The × of a document window's title bar.
+void clickCloseBox(QMdiSubWindow* sub) {
+    const QStyleOptionTitleBar o = titleBarOf(sub);
+    clickOn(sub, sub->style()
+                     ->subControlRect(QStyle::CC_TitleBar, &o, QStyle::SC_TitleBarCloseButton, sub)
+                     .center());
+}
+
+// The caption of a document window's title bar.
+void clickTitle(QMdiSubWindow* sub) {
+    const QStyleOptionTitleBar o = titleBarOf(sub);
+    clickOn(sub, sub->style()
+                     ->subControlRect(QStyle::CC_TitleBar, &o, QStyle::SC_TitleBarLabel, sub)
+                     .center());
 }
 
 QToolButton* toolButtonOf(QAction* action) {
@@ -63,13 +76,6 @@ class PendingEntryTest : public FileCommandTest {
     void TearDown() override {
         if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
         FileCommandTest::TearDown();
-    }
-    // A field of the saved file.
-    QString saved(const QString& file, int kouNo, int gyoNo, const QString& field) {
-        EXPECT_EQ(ReadEstimateFileV9(file, u"SAVED"_s), 900);
-        const QString text = EstimateFixture(dbm(), u"SAVED"_s, false).lineText(kouNo, gyoNo, field);
-        dbm().DeleteMitsumoriFile(u"SAVED"_s);
-        return text;
     }
     // The ways the user goes on from a field, each one thing the user does.
     struct Way {
@@ -226,8 +232,8 @@ TEST_F(PendingEntryTest, EverySaveKeepsTheOpenCell) {
         typeText(cell, QString::number(++quantity));
         way.go(*this, *w);
         EXPECT_FALSE(w->SaveFlg());
-        EXPECT_EQ(saved(file, 1, 1, u"fMSu"_s), QString::number(quantity));
-        EXPECT_EQ(saved(file, 1, 1, u"fKin"_s), QString::number(quantity * 1000));
+        EXPECT_EQ(SavedLineText(file, 1, 1, u"fMSu"_s), QString::number(quantity));
+        EXPECT_EQ(SavedLineText(file, 1, 1, u"fKin"_s), QString::number(quantity * 1000));
     }
     // Text typed at the end of a name.
     QLineEdit* name = OpenLineCell(*w, u"fMei"_s);
@@ -236,7 +242,7 @@ TEST_F(PendingEntryTest, EverySaveKeepsTheOpenCell) {
     name->end(false);
     typeText(name, u"XYZ"_s);
     pressKey(Qt::Key_S, Qt::ControlModifier);
-    EXPECT_EQ(saved(file, 1, 1, u"fMei"_s), before + u"XYZ"_s);
+    EXPECT_EQ(SavedLineText(file, 1, 1, u"fMei"_s), before + u"XYZ"_s);
 }
 
 // An estimate as its file holds it, a quantity typed into an open cell: the close box asks once,
@@ -259,7 +265,7 @@ TEST_F(PendingEntryTest, ClosingAsksForATypedCellAndYesSavesIt) {
     ASSERT_EQ(script.shown().size(), 1u) << script.texts().join(u'|').toStdString();
     EXPECT_TRUE(script.shown()[0].text.endsWith(u" は変更されています。保存しますか？"_s));
     EXPECT_TRUE(TFrmMis::Windows().empty());
-    EXPECT_EQ(saved(file, 1, 1, u"fMSu"_s), u"66"_s);
+    EXPECT_EQ(SavedLineText(file, 1, 1, u"fMSu"_s), u"66"_s);
 }
 
 // The line dialogs' キャンセル closes them whatever a field holds, and the line is as it was.
@@ -326,6 +332,82 @@ TEST_F(PendingEntryTest, TheOpenCellHasTheGridsMenu) {
     EXPECT_EQ(name->text(), before);
     pressKey(Qt::Key_Escape);
     pressKey(Qt::Key_Escape);
+}
+
+// ファイル → 終了 with a value the cover refuses: the refusal once, and the program stays with the
+// estimate and the field.
+TEST_F(PendingEntryTest, TheExitStopsAtARefusedValue) {
+    TFrmMis* w = OpenShown(u"exit.tq9"_s);
+    ASSERT_TRUE(w);
+    TDBEdit* day = w->Edit(u"EditTeiDD"_s);
+    ASSERT_TRUE(clickKeyboardInto(day));
+    day->selectAll();
+    typeText(day, u"32"_s);
+    MessageScript script;
+    {
+        const BoxesOnScreen boxes;
+        chooseFromMenus(u"ファイル(&F)"_s, u"終了(&X)"_s);
+    }
+    EXPECT_EQ(script.shown().size(), 1u) << script.texts().join(u'|').toStdString();
+    EXPECT_TRUE(main().isVisible());
+    ASSERT_EQ(TFrmMis::Windows().size(), 1u);
+    EXPECT_EQ(QApplication::focusWidget(), day);
+    EXPECT_EQ(day->text(), u"32"_s);
+}
+
+// An unknown customer code's question is asked once for a click on a tab or a page command, and
+// the page turns whatever the answer.
+TEST_F(PendingEntryTest, AnUnknownCodeIsAskedAboutOnce) {
+    TFrmMis* w = OpenShown(u"code.tq9"_s);
+    ASSERT_TRUE(w);
+    const Way ways[] = {
+        {"a click on the lines tab", [](PendingEntryTest&, TFrmMis& w) { clickTab(w, 1); }},
+        {"the menu's lines page",
+         [](PendingEntryTest& t, TFrmMis&) { t.chooseFromMenus(u"見積書(&M)"_s, u"明細(&M)"_s); }},
+    };
+    TDBEdit* code = w->Edit(u"EditTeiCD"_s);
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        w->ShowPage(0);
+        ASSERT_TRUE(clickKeyboardInto(code));
+        code->selectAll();
+        typeText(code, u"999"_s);
+        MessageScript script;
+        script.answer(MsgResult::No);
+        {
+            const BoxesOnScreen boxes;
+            way.go(*this, *w);
+        }
+        EXPECT_EQ(script.texts(), QStringList{u"提出先コードがありません！追加登録しますか？"_s});
+        EXPECT_EQ(w->PgcMis->currentIndex(), 1);
+        EXPECT_EQ(w->TblKen().FieldByName(u"fTeiCD"_s).AsString(), u"999"_s);
+    }
+}
+
+// An open cell in one estimate window, another window worked in, then the first one's title
+// clicked: the keys go on into the open cell, and a save keeps them.
+TEST_F(PendingEntryTest, AWindowActivatedAgainGivesItsOpenCellTheKeyboard) {
+    TFrmMis* first = OpenShown(u"first.tq9"_s);
+    ASSERT_TRUE(first);
+    const QString file = first->TblKen().FieldByName(u"fPass"_s).AsString();
+    QLineEdit* name = OpenLineCell(*first, u"fMei"_s);
+    ASSERT_TRUE(name);
+    const QString before = name->text();
+    name->end(false);
+    pressKey(Qt::Key_N, Qt::ControlModifier);
+    ASSERT_EQ(TFrmMis::Windows().size(), 2u);
+    TFrmMis* second = TFrmMis::Windows().back();
+    ASSERT_EQ(FrmMis, second);
+    typeHere(u"8"_s);
+    EXPECT_FALSE(second->isAncestorOf(name));
+    clickTitle(first->SubWindow());
+    EXPECT_EQ(FrmMis, first);
+    EXPECT_EQ(QApplication::focusWidget(), name);
+    typeHere(u"XYZ"_s);
+    EXPECT_EQ(name->text(), before + u"XYZ"_s);
+    pressKey(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(SavedLineText(file, 1, 1, u"fMei"_s), before + u"XYZ"_s);
+    second->MarkSaved();
 }
 
 }  // namespace qe::test

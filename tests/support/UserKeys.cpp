@@ -59,15 +59,32 @@ void typeKey(QWidget* w, Qt::Key key, Qt::KeyboardModifiers modifiers) {
     QTest::keyClick(windowOf(w), key, modifiers);
 }
 
-void typeText(QWidget* w, const QString& text) {
-    if (!hasKeyboard(w) && !clickKeyboardInto(w)) return;
+namespace {
+
+void typeInto(QWindow* window, const QString& text) {
     for (const QChar c : text) {
         // A printable ASCII character has its upper case as its key code.
         const Qt::Key key = c.unicode() >= 0x20 && c.unicode() < 0x7f
                                 ? Qt::Key(c.toUpper().unicode())
                                 : Qt::Key_unknown;
-        QTest::sendKeyEvent(QTest::Click, windowOf(w), key, QString(c), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Click, window, key, QString(c), Qt::NoModifier);
     }
+}
+
+}  // namespace
+
+void typeText(QWidget* w, const QString& text) {
+    if (!hasKeyboard(w) && !clickKeyboardInto(w)) return;
+    typeInto(windowOf(w), text);
+}
+
+void typeHere(const QString& text) {
+    QWindow* window = QGuiApplication::focusWindow();
+    if (!window) {
+        ADD_FAILURE() << "no window has the keyboard";
+        return;
+    }
+    typeInto(window, text);
 }
 
 void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers) {
@@ -82,6 +99,11 @@ void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers) {
 void clickOn(QWidget* w, QPoint at, Qt::MouseButton button) {
     if (at.isNull()) at = w->rect().center();
     QWidget* top = w->window();
+    // The window manager gives the keyboard to a window clicked into; the test platform does not.
+    if (!QApplication::activePopupWidget() && QApplication::activeWindow() != top) {
+        top->activateWindow();
+        if (!QTest::qWaitForWindowActive(top)) ADD_FAILURE() << "the clicked window stayed inactive";
+    }
     QTest::mouseClick(top->windowHandle(), button, {}, w->mapTo(top, at));
 }
 

@@ -23,13 +23,17 @@ bool clickKeyboardInto(QWidget* w);
 void typeKey(QWidget* w, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 void typeText(QWidget* w, const QString& text);
 
+// Text typed where the keyboard is now, one key a character, without a click.
+void typeHere(const QString& text);
+
 // A key pressed where the keyboard is now, without a click: to the window that has it, which
 // hands it to its focus widget. A test failure when no window has the keyboard.
 void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
-// A click as the display delivers it: to the window under the pointer (at, in w; its centre
-// when null), which hands it to the widget there after giving the keyboard where a click gives
-// it. A click sent to a widget directly skips what the window does first.
+// A click as the display delivers it: the window under the pointer is activated and takes the
+// click (at, in w; its centre when null), which it hands to the widget there after giving the
+// keyboard where a click gives it. A click sent to a widget directly skips what the window does
+// first.
 void clickOn(QWidget* w, QPoint at = {}, Qt::MouseButton button = Qt::LeftButton);
 
 // The menu that has just opened (a menu bar's, a widget's own), once it is shown; null, with a

@@ -22,6 +22,7 @@
 #include "platform/CodePage.h"
 #include "platform/Msg.h"
 #include "widgets/Choosers.h"
+#include "widgets/FieldFocus.h"
 #include "widgets/Teardown.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -162,9 +163,7 @@ void TFrmMis::FormCreate() {
         mCurrentPage = page;
         runGuarded([this] { PgcMisChange(); });
     });
-    // A click on a tab checks the page being left before anything of it changes, so that a
-    // field refusing its text keeps the keyboard with its page in front.
-    PgcMis->tabBar()->installEventFilter(this);
+    InterceptTabClicks(PgcMis, [this](int page) { runGuarded([this, page] { ShowPage(page); }); });
     // The document area takes Ctrl+Tab for itself before any field sees the key, so the page
     // keys are this window's shortcuts: they turn the pages wherever the focus is.
     const std::pair<QKeySequence, int> pageKeys[] = {

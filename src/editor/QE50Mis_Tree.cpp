@@ -331,15 +331,6 @@ bool TFrmMis::eventFilter(QObject* watched, QEvent* event) {
         runGuarded([this] { Tree1Changing(); });
         return true;
     }
-    if (PgcMis && watched == PgcMis->tabBar() && event->type() == QEvent::MouseButtonPress) {
-        const auto* press = static_cast<QMouseEvent*>(event);
-        const int page = PgcMis->tabBar()->tabAt(press->position().toPoint());
-        if (press->button() == Qt::LeftButton && page >= 0 && page != PgcMis->currentIndex() &&
-            PgcMis->isTabEnabled(page)) {
-            runGuarded([this, page] { ShowPage(page); });
-            return true;
-        }
-    }
     if (event->type() == QEvent::FocusIn) {
         if (watched == CbGengo1) showFieldHelp(2);
         if (watched == BtTis) showFieldHelp(49);

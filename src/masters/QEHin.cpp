@@ -37,6 +37,7 @@
 #include "platform/RegistryStore.h"
 #include "widgets/Choosers.h"
 #include "widgets/DBNavigator.h"
+#include "widgets/FieldFocus.h"
 #include "widgets/QEGrid.h"
 #include "widgets/ScreenDpi.h"
 
@@ -173,6 +174,10 @@ TFrmHin::TFrmHin(QWidget* owner, TFrmDbm& dbm)
     openTables();
     wireMasterCommands();
     ShowCount();
+    // A cell of the page being left that refuses its text keeps the page.
+    InterceptTabClicks(PgcHin, [this](int page) {
+        if (pageGrid(mPage)->TakeEditorText()) PgcHin->setCurrentIndex(page);
+    });
     connect(PgcHin, &QTabWidget::currentChanged, this, [this](int index) {
         runGuarded([&] {
             PgcHinChanging(mPage);

@@ -5,6 +5,8 @@
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QWindow>
 
 #include "widgets/MenuFocus.h"
@@ -103,7 +105,35 @@ class ClickGuard : public QObject {
     QPointer<QWindow> mSwallowed;
 };
 
+class TabClicks : public QObject {
+  public:
+    TabClicks(QTabWidget* pages, std::function<void(int)> turn)
+        : QObject(pages->tabBar()), mPages(pages), mTurn(std::move(turn)) {
+        pages->tabBar()->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::MouseButtonPress) return false;
+        const auto* press = static_cast<QMouseEvent*>(event);
+        const int page = mPages->tabBar()->tabAt(press->position().toPoint());
+        if (press->button() != Qt::LeftButton || page < 0 || page == mPages->currentIndex() ||
+            !mPages->isTabEnabled(page))
+            return false;
+        mTurn(page);
+        return true;
+    }
+
+  private:
+    QTabWidget* mPages;
+    std::function<void(int)> mTurn;
+};
+
 }  // namespace
+
+void InterceptTabClicks(QTabWidget* pages, std::function<void(int page)> turn) {
+    new TabClicks(pages, std::move(turn));
+}
 
 QWidget* FormOf(const QWidget* widget) {
     auto* w = const_cast<QWidget*>(widget);

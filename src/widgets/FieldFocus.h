@@ -8,6 +8,7 @@
 #include <functional>
 
 class QFocusEvent;
+class QTabWidget;
 class QWidget;
 
 namespace qe {
@@ -21,5 +22,10 @@ bool LeavesField(const QWidget* field, const QFocusEvent& event);
 // What a click elsewhere in the field's window asks of it: hand its text over, true when it
 // did; false after its rule said why it refused. The check lives as long as the field.
 void SetLeaveCheck(QWidget* field, std::function<bool()> letGo);
+
+// A click on a tab of pages other than the shown one runs `turn` with its page instead of turning
+// the page: the owner checks the page being left before anything of it changes (a field there
+// refusing its text keeps the keyboard, its page in front) and turns the page itself.
+void InterceptTabClicks(QTabWidget* pages, std::function<void(int page)> turn);
 
 }  // namespace qe

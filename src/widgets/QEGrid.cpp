@@ -928,7 +928,14 @@ void TQEGrid::keyPressEvent(QKeyEvent* event) {
             return;
         }
     }
+    // A move that ended editing on the way selected the cell it came to as an editing grid
+    // does: the row it lands on is shown selected.
+    const bool wasEditing = mEditing;
     QTableView::keyPressEvent(event);
+    if (wasEditing && !mEditing) {
+        mSelectRow = true;
+        selectCurrentRow();
+    }
 }
 
 // A click on another cell hands a typed text over first; a refused one keeps the editor. A click

@@ -8,6 +8,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <functional>
 
@@ -31,6 +33,7 @@
 #include "masters/SetHin.h"
 #include "support/HinMasterFixture.h"
 #include "support/MessageScript.h"
+#include "support/UserKeys.h"
 #include "widgets/Choosers.h"
 #include "widgets/QEGrid.h"
 
@@ -497,6 +500,73 @@ TEST_F(RefusedEntry, NoMessageNamesAFieldByItsFieldName) {
     screen.TblHin.Cancel();
     EXPECT_EQ(messages.texts(),
               QStringList{u"\r\n1000 はフィールド '率１' の値として有効ではありません。有効な範囲は 0 から 999 までです"_s});
+}
+
+}  // namespace qe::test
+
+namespace qe::test {
+
+// A value a master grid's cell refuses, then a click on another row or cell, or on another page's
+// tab: the refusal once, the cell keeps the keyboard and its text, and the page stays.
+TEST_F(RefusedEntry, AClickElsewhereSaysARefusalOnce) {
+    struct Case {
+        const char* name;
+        std::function<Screen(RefusedEntry&)> open;
+        const char16_t* field;
+        QString bad;
+        std::function<void(Screen&)> click;
+    };
+    auto otherCell = [](Screen& s) {
+        const QModelIndex there = s.grid->model()->index(0, s.grid->FindColumn(u"fMei"_s));
+        clickOn(s.grid->viewport(), s.grid->visualRect(there).center());
+    };
+    auto itemScreen = [](RefusedEntry& f) {
+        auto form = std::make_unique<TFrmHin>(nullptr, f.dbm());
+        form->SetPage(HinPage::Items);
+        form->PgcHinChange();
+        form->TblHin.Locate(u"fCD"_s, {4002});
+        Screen s{nullptr, form->DBGrd5, &form->TblHin};
+        s.window = std::move(form);
+        return s;
+    };
+    const Case cases[] = {
+        {"単位: a code above its range, another row",
+         [](RefusedEntry& f) {
+             return masterScreen(std::make_unique<TFrmTani>(nullptr, f.tbl()),
+                                 {{{u"fCode", u"1"}, {u"fMei", u"m"}}}, {{u"fMei", u"kg"}});
+         },
+         u"fCode", u"41"_s, otherCell},
+        {"品名: letters in the price, another cell", itemScreen, u"fTanka", u"abc"_s, otherCell},
+        {"品名: letters in the price, the classes' tab", itemScreen, u"fTanka", u"abc"_s,
+         [](Screen& s) {
+             auto& hin = static_cast<TFrmHin&>(*s.window);
+             QTabBar* tabs = hin.PgcHin->tabBar();
+             clickOn(tabs, tabs->tabRect(int(HinPage::Classes)).center());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MessageScript messages;
+        Screen s = c.open(*this);
+        activate(*s.window);
+        TQEGrid* g = s.grid;
+        const int row = g->Model()->CurrentRow();
+        g->setFocus();
+        g->setCurrentIndex(g->Model()->index(row, g->FindColumn(QString::fromUtf16(c.field))));
+        if (QLineEdit* e = g->InplaceEditor()) e->selectAll();
+        type(c.bad);
+        QLineEdit* cell = g->InplaceEditor();
+        ASSERT_TRUE(cell);
+        c.click(s);
+        EXPECT_EQ(messages.shown().size(), 1u) << messages.texts().join(u'|').toStdString();
+        EXPECT_EQ(g->InplaceEditor(), cell);
+        EXPECT_EQ(QApplication::focusWidget(), cell);
+        EXPECT_EQ(cell->text(), c.bad);
+        EXPECT_EQ(g->SelectedField(), QString::fromUtf16(c.field));
+        EXPECT_TRUE(g->isVisible());
+        s.table->Cancel();
+        s.window->close();
+    }
 }
 
 }  // namespace qe::test

@@ -191,3 +191,32 @@ TEST_F(EditMenuTest, DownAndUpBrowseTheLineAgainAndEnterEditsItFromItsCode) {
 }
 
 }  // namespace qe::test
+
+namespace qe::test {
+
+// Down from a line edited in the middle of an item, then Up: the grid browses with each line it
+// lands on selected whole.
+TEST_F(EditMenuTest, DownAndUpFromAMiddleLineShowTheWholeRowSelected) {
+    TFrmMis* w = OpenShown(u"edit.tq9"_s);
+    ASSERT_TRUE(w);
+    w->ShowPage(1);
+    w->SetMeisai(1);
+    for (const char16_t* name : {u"見出しA", u"見出しB"}) {
+        w->TblMei().Append();
+        w->TblMei().FieldByName(u"fHinCD"_s).SetText(u"91000"_s);
+        w->TblMei().FieldByName(u"fMei"_s).SetText(QString::fromUtf16(name));
+        w->TblMei().Post();
+    }
+    ASSERT_TRUE(clickKeyboardInto(w->DBGrd1));
+    w->TblMei().First();
+    w->TblMei().Next();
+    pressKey(Qt::Key_Return);
+    ASSERT_TRUE(w->DBGrd1->Editing());
+    pressKey(Qt::Key_Down);
+    EXPECT_FALSE(w->DBGrd1->Editing());
+    EXPECT_EQ(w->DBGrd1->SelectedRows(), std::vector<int>{2});
+    pressKey(Qt::Key_Up);
+    EXPECT_EQ(w->DBGrd1->SelectedRows(), std::vector<int>{1});
+}
+
+}  // namespace qe::test

@@ -69,6 +69,8 @@ void TFrmMis::TblMeifHinCDSetText(db::Field& field, const QString& text) {
         const CodeEntryOutcome out =
             HinCDSetText(field, text, {KouFLG, TakeOver, misNo()}, mTblKen, *FrmDbm);
         applyCodeEntry(field, out);
+        // A refused code stays typed in its cell, so that no command takes the line without it.
+        if (out.refused) throw SilentAbort{};
     }
     if (runPendingSetExpansion()) throw SilentAbort{};  // the set's children replaced the line
 }

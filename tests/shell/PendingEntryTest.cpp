@@ -410,4 +410,41 @@ TEST_F(PendingEntryTest, AWindowActivatedAgainGivesItsOpenCellTheKeyboard) {
     second->MarkSaved();
 }
 
+// A new line with a code no class holds, then a save or a page command: the code is refused once
+// and the line stays with its code, the file as it was.
+TEST_F(PendingEntryTest, ANewLinesRefusedCodeStopsTheSave) {
+    TFrmMis* w = OpenShown(u"newline.tq9"_s);
+    ASSERT_TRUE(w);
+    const QString file = w->TblKen().FieldByName(u"fPass"_s).AsString();
+    const QDateTime written = QFileInfo(file).lastModified();
+    w->ShowPage(1);
+    w->SetMeisai(1);
+    ASSERT_TRUE(clickKeyboardInto(w->DBGrd1));
+    pressKey(Qt::Key_Down);  // a new line below the last
+    ASSERT_EQ(w->TblMei().State(), db::DataSetState::Insert);
+    ASSERT_EQ(w->DBGrd1->SelectedField(), u"fHinCD"_s);
+    typeHere(u"98765"_s);
+    ASSERT_TRUE(w->DBGrd1->InplaceEditor());
+    const Way ways[] = {
+        {"Ctrl+S", [](PendingEntryTest&, TFrmMis&) { pressKey(Qt::Key_S, Qt::ControlModifier); }},
+        {"the menu's cover page",
+         [](PendingEntryTest& t, TFrmMis&) { t.chooseFromMenus(u"見積書(&M)"_s, u"表紙(&H)"_s); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        MessageScript script;
+        {
+            const BoxesOnScreen boxes;
+            way.go(*this, *w);
+        }
+        EXPECT_EQ(script.shown().size(), 1u) << script.texts().join(u'|').toStdString();
+        EXPECT_EQ(w->PgcMis->currentIndex(), 1);
+        EXPECT_EQ(w->TblMei().State(), db::DataSetState::Insert);
+        ASSERT_TRUE(w->DBGrd1->InplaceEditor());
+        EXPECT_EQ(w->DBGrd1->InplaceEditor()->text(), u"98765"_s);
+        EXPECT_EQ(QFileInfo(file).lastModified(), written);
+    }
+    w->MarkSaved();
+}
+
 }  // namespace qe::test

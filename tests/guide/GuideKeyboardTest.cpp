@@ -10,7 +10,6 @@
 #include "guide/GuideGrids.h"
 #include "guide/Guides.h"
 #include "guide/QE50Gid.h"
-#include "shell/MessageBoxPresenter.h"
 #include "support/BoxesOnScreen.h"
 #include "support/UserKeys.h"
 #include "widgets/QEGrid.h"
@@ -19,12 +18,10 @@ namespace qe::test {
 
 namespace {
 
-class GuideKeyboardTest : public FileCommandTest {
+class GuideKeyboardTest : public JapaneseProgramTest {
   protected:
     void SetUp() override {
-        FileCommandTest::SetUp();
-        ASSERT_TRUE(loadJapaneseTranslations(*qApp));
-        QLocale::setDefault(QLocale::c());
+        JapaneseProgramTest::SetUp();
         InstallGuides(main());
     }
     // The code guide's list has the keyboard.

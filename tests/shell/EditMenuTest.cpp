@@ -11,7 +11,6 @@
 #include "FileFixture.h"
 #include "editor/DBControls.h"
 #include "platform/CodePage.h"
-#include "shell/MessageBoxPresenter.h"
 #include "support/UserKeys.h"
 #include "widgets/QEGrid.h"
 
@@ -19,18 +18,8 @@ namespace qe::test {
 
 namespace {
 
-class EditMenuTest : public FileCommandTest {
+class EditMenuTest : public JapaneseProgramTest {
   protected:
-    void SetUp() override {
-        FileCommandTest::SetUp();
-        // As the program's start loads them; they stay for the rest of the test process.
-        ASSERT_TRUE(loadJapaneseTranslations(*qApp));
-        QLocale::setDefault(QLocale::c());
-    }
-    void TearDown() override {
-        if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
-        FileCommandTest::TearDown();
-    }
     // Opens the main window's menu by Alt and its letter, then chooses an item by its letter.
     void chooseByKeys(Qt::Key menu, Qt::Key item) {
         pressKey(menu, Qt::AltModifier);
@@ -38,11 +27,14 @@ class EditMenuTest : public FileCommandTest {
         pressKey(item);
         menuClosed(&main());
     }
-    // The edit's own menu, as a right click opens it, and its item chosen by its letter.
-    void chooseInOwnMenu(QWidget* edit, Qt::Key item) {
-        ASSERT_TRUE(openContextMenu(edit));
+    // The edit's own menu, as a right click opens it, and its item chosen by its letter; the
+    // menu that opened.
+    QMenu* chooseInOwnMenu(QWidget* edit, Qt::Key item) {
+        QMenu* menu = openContextMenu(edit);
+        if (!menu) return nullptr;
         pressKey(item);
         menuClosed(&main());
+        return menu;
     }
 };
 
@@ -108,8 +100,9 @@ TEST_F(EditMenuTest, TheEditMenuPastesIntoTheOpenLineCell) {
 }
 
 // The edit's own menu pastes through the program's paste: what does not fit is cut where it
-// arrives as one step that Ctrl+Z takes back, and in a line cell Esc takes back that cell alone,
-// keeping a quantity typed before it and a new row with its code.
+// arrives as one step that Ctrl+Z takes back. An open line cell's menu is the grid's pop-up menu,
+// whose paste does the same, and Esc takes back that cell alone, keeping a quantity typed before
+// it and a new row with its code.
 TEST_F(EditMenuTest, TheEditsOwnMenuPastesAsTheProgramDoes) {
     TFrmMis* w = OpenShown(u"edit.tq9"_s);
     ASSERT_TRUE(w);
@@ -134,7 +127,11 @@ TEST_F(EditMenuTest, TheEditsOwnMenuPastesAsTheProgramDoes) {
     ASSERT_EQ(w->DBGrd1->SelectedField(), u"fMei"_s);
     const QString before = name->text();
     QApplication::clipboard()->setText(QString(80, QChar(u'え')));
-    chooseInOwnMenu(name, Qt::Key_P);
+    EXPECT_EQ(chooseInOwnMenu(name, Qt::Key_P), w->PopMn2);
+    EXPECT_EQ(cp932Length(name->text()), 80);
+    typeKey(name, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(name->text(), before);
+    typeKey(name, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(cp932Length(name->text()), 80);
     pressKey(Qt::Key_Escape);
     EXPECT_TRUE(w->TblMei().Editing());

@@ -1,5 +1,6 @@
 #include "FileFixture.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLineEdit>
@@ -7,6 +8,7 @@
 #include <QTest>
 
 #include "data/Globals.h"
+#include "shell/MessageBoxPresenter.h"
 #include "store/Qeio8.h"
 #include "support/UserKeys.h"
 #include "widgets/Choosers.h"
@@ -41,6 +43,18 @@ void FileCommandTest::TearDown() {
     ResetEstimateReaders();
     resetChoosers();
     DataModuleTest::TearDown();
+}
+
+void JapaneseProgramTest::SetUp() {
+    FileCommandTest::SetUp();
+    // They stay for the rest of the test process.
+    ASSERT_TRUE(loadJapaneseTranslations(*qApp));
+    QLocale::setDefault(QLocale::c());
+}
+
+void JapaneseProgramTest::TearDown() {
+    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    FileCommandTest::TearDown();
 }
 
 void FileCommandTest::Flush() {

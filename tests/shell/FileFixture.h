@@ -56,4 +56,12 @@ class FileCommandTest : public DataModuleTest {
     std::unique_ptr<TFrmMain> mMain;
 };
 
+// The program as it runs for a user: Qt's own texts in Japanese, as the program's start loads
+// them, and no menu left open after a test.
+class JapaneseProgramTest : public FileCommandTest {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+};
+
 }  // namespace qe::test

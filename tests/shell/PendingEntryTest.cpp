@@ -3,11 +3,9 @@
 // take the keyboard as a box on a display does, and clicks delivered to the window under the
 // pointer.
 #include <QApplication>
-#include <QClipboard>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMdiSubWindow>
-#include <QMenu>
 #include <QStyleOptionTitleBar>
 #include <QTabBar>
 #include <QTest>
@@ -17,9 +15,6 @@
 #include "FileFixture.h"
 #include "editor/DBControls.h"
 #include "editor/MisEdit.h"
-#include "platform/CodePage.h"
-#include "widgets/Cp932Entry.h"
-#include "shell/MessageBoxPresenter.h"
 #include "support/BoxesOnScreen.h"
 #include "support/UserKeys.h"
 #include "widgets/Choosers.h"
@@ -65,18 +60,8 @@ QToolButton* toolButtonOf(QAction* action) {
     return nullptr;
 }
 
-class PendingEntryTest : public FileCommandTest {
+class PendingEntryTest : public JapaneseProgramTest {
   protected:
-    void SetUp() override {
-        FileCommandTest::SetUp();
-        // As the program's start loads them; they stay for the rest of the test process.
-        ASSERT_TRUE(loadJapaneseTranslations(*qApp));
-        QLocale::setDefault(QLocale::c());
-    }
-    void TearDown() override {
-        if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
-        FileCommandTest::TearDown();
-    }
     // The ways the user goes on from a field, each one thing the user does.
     struct Way {
         const char* name;
@@ -308,30 +293,6 @@ TEST_F(PendingEntryTest, TheLineDialogsCancelWhatARefusedFieldHolds) {
         EXPECT_FALSE(w->TblMei().Editing());
         EXPECT_EQ(w->TblMei().FieldByName(u"fMSu"_s).AsString(), quantity);
     }
-}
-
-// A right click in the open cell shows the grid's pop-up menu; its paste cuts what arrives to the
-// cell's room as one step that Ctrl+Z takes back.
-TEST_F(PendingEntryTest, TheOpenCellHasTheGridsMenu) {
-    TFrmMis* w = OpenShown(u"menu.tq9"_s);
-    ASSERT_TRUE(w);
-    QLineEdit* name = OpenLineCell(*w, u"fMei"_s);
-    ASSERT_TRUE(name);
-    const QString before = name->text();
-    name->end(false);
-    QApplication::clipboard()->setText(QString(80, QChar(u'え')));
-    clickOn(name, {4, 4}, Qt::RightButton);
-    ASSERT_EQ(shownMenu(), w->PopMn2);
-    EXPECT_TRUE(w->MenuItem(u"Paste2"_s)->isEnabled());
-    pressKey(Qt::Key_P);
-    menuClosed(&main());
-    ASSERT_EQ(w->DBGrd1->InplaceEditor(), name);
-    EXPECT_EQ(cp932Length(name->text()), RoomOf(w->TblMei().FindField(u"fMei"_s)));
-    EXPECT_TRUE(name->text().startsWith(before));
-    typeKey(name, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(name->text(), before);
-    pressKey(Qt::Key_Escape);
-    pressKey(Qt::Key_Escape);
 }
 
 // ファイル → 終了 with a value the cover refuses: the refusal once, and the program stays with the

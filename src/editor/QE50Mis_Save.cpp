@@ -133,7 +133,6 @@ bool TFrmMis::readOnlyFile(const QString& fileName) const {
 }
 
 void TFrmMis::postPendingRows() {
-    TakeTyped();
     if (mTblMei.Editing()) {
         // An untouched inserted line is dropped; one with typed text but no code is refused
         // by the post, so the command stops rather than lose it.

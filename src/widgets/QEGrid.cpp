@@ -93,7 +93,6 @@ class TQEGrid::Delegate : public QStyledItemDelegate {
     static constexpr const char* kTouched = "qeTouched";
 
   public:
-    static constexpr const char* kTouchedName = kTouched;
     explicit Delegate(TQEGrid* grid) : QStyledItemDelegate(grid), mGrid(grid) {}
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
@@ -197,6 +196,11 @@ class TQEGrid::Delegate : public QStyledItemDelegate {
     // Changed since the editor opened, or back to what it showed by the user's own undo.
     static bool Touched(const QLineEdit* e) {
         return Changed(e) || e->property(kTouched).toBool();
+    }
+    // A text put in for the user (a choice made elsewhere) is a change the user made.
+    static void Touch(QLineEdit* e) {
+        e->setModified(true);
+        e->setProperty(kTouched, true);
     }
     static void Settled(QLineEdit* e) {
         e->setModified(false);
@@ -606,8 +610,7 @@ bool TQEGrid::ChooseValue(const QString& field, const QString& text) {
     if (e && mEditorIndex.isValid() && mEditorIndex.column() < ColumnCount() &&
         mColumns[size_t(mEditorIndex.column())].field.compare(field, Qt::CaseInsensitive) == 0) {
         e->setText(text);
-        e->setModified(true);
-        e->setProperty(Delegate::kTouchedName, true);
+        Delegate::Touch(e);
         return TakeEditorText();
     }
     if (!mModel || !mModel->GetTable().Active()) return false;

@@ -157,9 +157,12 @@ class TQEGrid::Delegate : public QStyledItemDelegate {
     // its text, and so does a click on the grid, which decides itself where the cursor goes:
     // only the keyboard going to another widget of the window hands the text over and closes it.
     bool eventFilter(QObject* object, QEvent* event) override {
-        if (event->type() == QEvent::FocusOut && object == mGrid->mEditor) {
+        // An editor being destroyed is no line edit any more.
+        const auto* e = event->type() == QEvent::FocusOut ? qobject_cast<QLineEdit*>(object)
+                                                          : nullptr;
+        if (e && e == mGrid->mEditor) {
             const auto* f = static_cast<QFocusEvent*>(event);
-            if (!LeavesField(mGrid->mEditor, *f) ||
+            if (!LeavesField(e, *f) ||
                 (f->reason() == Qt::MouseFocusReason && QApplication::focusWidget() == mGrid))
                 return false;
         }
@@ -370,6 +373,8 @@ TQEGrid::TQEGrid(QWidget* parent) : QTableView(parent) {
 // focus changes and editor events that the deletion of its children sends.
 TQEGrid::~TQEGrid() {
     DetachFromEvents(this);
+    // The delegate goes with the grid; the editor it watches sends its last focus change later.
+    if (mEditor) mEditor->removeEventFilter(itemDelegate());
     if (mModel) {
         disconnect(mModel, nullptr, this, nullptr);
         disconnect(&mModel->Source(), nullptr, this, nullptr);

@@ -208,7 +208,7 @@ void TFrmMis::FormCreate() {
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (!now || !isAncestorOf(now)) return;
         mKeyboardAt = now;
-        mKeyboardInGrid = DBGrd1 && (now == DBGrd1 || DBGrd1->isAncestorOf(now));
+        mKeyboardInGrid = DBGrd1 && DBGrd1->isAncestorOf(now);
     });
     for (QLabel* l : {LKouNo, LKouName, LGyo, LKin, LGen, LTKin}) l->clear();
     mZaiKNos.clear();

@@ -74,10 +74,14 @@ class GuideFollower : public QObject {
     }
 
   private:
+    // The line grid or its open cell.
+    static bool inGrid(const QWidget* w) {
+        return FrmMis->DBGrd1 && FrmMis->DBGrd1->isAncestorOf(w);
+    }
+
     // The list of the field w; nullopt when w is no field of the estimate window.
     static std::optional<int> listOf(const QWidget* w) {
-        if (FrmMis->DBGrd1 && (w == FrmMis->DBGrd1 || FrmMis->DBGrd1->isAncestorOf(w)))
-            return GuideListOfLineColumn(FrmMis->DBGrd1->SelectedField());
+        if (inGrid(w)) return GuideListOfLineColumn(FrmMis->DBGrd1->SelectedField());
         if (qobject_cast<const TDBEdit*>(w)) return GuideListOfCoverEdit(w->objectName());
         return std::nullopt;
     }
@@ -90,8 +94,7 @@ class GuideFollower : public QObject {
             return false;
         const std::optional<int> list = listOf(w);
         if (!list || *list < 0) return false;
-        const bool inGrid = w == FrmMis->DBGrd1 || FrmMis->DBGrd1->isAncestorOf(w);
-        if (inGrid && FrmMis->wEditFLG != 1) return false;
+        if (inGrid(w) && FrmMis->wEditFLG != 1) return false;
         FrmGid->ShowList(*list);
         return true;
     }

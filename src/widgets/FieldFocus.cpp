@@ -96,7 +96,7 @@ class ClickGuard : public QObject {
         const QWidget* form = FormOf(field);
         // The keyboard stays, goes into the field or its owner (which decides itself), or goes
         // to another document window: nothing is left.
-        if (!next || next == field || field->isAncestorOf(next) || next->isAncestorOf(field) ||
+        if (!next || field->isAncestorOf(next) || next->isAncestorOf(field) ||
             !form->isAncestorOf(next))
             return false;
         return !check->LetGo();
@@ -145,7 +145,7 @@ QWidget* FormOf(const QWidget* widget) {
 bool LeavesField(const QWidget* field, const QFocusEvent& event) {
     if (MenuFocusChange(event) || event.reason() == Qt::ActiveWindowFocusReason) return false;
     const QWidget* now = QApplication::focusWidget();
-    if (!now || now == field || field->isAncestorOf(now)) return false;
+    if (!now || field->isAncestorOf(now)) return false;
     const QWidget* form = FormOf(field);
     // The document window itself takes the keyboard for a moment (a click on its frame) and
     // hands it back to its widget.

@@ -415,7 +415,9 @@ void BulkInsert::bindAt(sqlite3_stmt* st, int pos, QByteArray& bytes, int field,
     const Field& f = mTable.Fields(field);
     if (isTextType(d.type) && v.metaType().id() == QMetaType::QString) {
         // The common case, without a cell.
-        bindText(st, pos, d, *static_cast<const QString*>(v.constData()), bytes);
+        const QString& text = *static_cast<const QString*>(v.constData());
+        if (d.required && text.isEmpty()) f.checkRequired(true);
+        bindText(st, pos, d, text, bytes);
         return;
     }
     if (const std::optional<QString> number = boundNumberText(mTable, d, field, v)) {
@@ -442,7 +444,8 @@ void BulkInsert::bindAt(sqlite3_stmt* st, int pos, QByteArray& bytes, int field,
     } else if (c.kind == Table::Cell::Real && !isDateType(d.type)) {
         f.checkRange(c.d);
     }
-    if (c.kind == Table::Cell::Null) f.checkRequired(true);
+    if (c.kind == Table::Cell::Null || (c.kind == Table::Cell::Text && c.len == 0))
+        f.checkRequired(true);
     // Copied (SQLITE_TRANSIENT): the statement keeps values that every row shares past this call.
     Table::bindCell(st, pos, c, arena);
 }
@@ -606,8 +609,10 @@ void BulkInsert::BindText(int i, const QString& value) {
     bindTaken(i, [&] {
         const Taken t = mTaken.at(size_t(i));
         const Slot s = slotOf(t.field);
+        const FieldDef& d = mTable.mDef.fields[size_t(t.field)];
+        if (d.required && value.isEmpty()) mTable.Fields(t.field).checkRequired(true);
         if (t.text)
-            bindText(s.st, s.pos, mTable.mDef.fields[size_t(t.field)], value, s.bytes);
+            bindText(s.st, s.pos, d, value, s.bytes);
         else
             bindAt(s.st, s.pos, s.bytes, t.field, value);
     });

@@ -218,9 +218,12 @@ void Table::checkActive() const {
                        u" が閉じているため、この操作は実行できません。"_s);
 }
 
+// What the bound controls still hold (a grid's open cell) is the row's before the choice
+// between posting and cancelling, as Post takes it: a move must not drop a typed value.
 void Table::checkBrowse() {
     checkActive();
     if (Editing()) {
+        notify(UpdateData);
         if (mModified)
             Post();
         else

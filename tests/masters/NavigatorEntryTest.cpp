@@ -1,0 +1,274 @@
+// The record navigator over a grid whose cell is open: each button that moves, inserts or
+// posts first takes the typed text into its row, as the grid's own keys do; a refused text is
+// said once and the row stays in editing with its cell open. An empty required text is no
+// value.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <functional>
+#include <memory>
+
+#include "db/Table.h"
+#include "db/TableModel.h"
+#include "masters/QEHin.h"
+#include "masters/QEKom.h"
+#include "masters/QERki.h"
+#include "masters/QETani.h"
+#include "masters/SetHin.h"
+#include "support/HinMasterFixture.h"
+#include "support/MessageScript.h"
+#include "support/UserKeys.h"
+#include "widgets/DBNavigator.h"
+#include "widgets/QEGrid.h"
+
+using namespace Qt::Literals::StringLiterals;
+using namespace qe::masters;
+
+namespace qe::test {
+
+namespace {
+
+class NavigatorEntry : public HinMasterTest {
+  public:
+    db::Database& tbl() { return dbm().DbTbl; }
+    using DataModuleTest::dbm;
+    using HinMasterTest::master;
+
+  protected:
+    void SetUp() override {
+        HinMasterTest::SetUp();
+        emptyHinMaster();
+        addClass(3);
+        for (int code : {3001, 3002, 3003}) addItem(code);
+        addItem(3005, u"1"_s);
+    }
+    void TearDown() override {
+        delete FrmSet1;
+        HinMasterTest::TearDown();
+    }
+};
+
+// A screen whose grid stands on the second of its rows.
+struct Screen {
+    std::unique_ptr<QWidget> window;  // null: the set editor, which lives in FrmSet1
+    TQEGrid* grid;
+    TDBNavigator* navigator;
+    db::Table* table;
+    QString key;  // the field that tells the rows apart
+};
+
+using Rows = std::initializer_list<std::initializer_list<std::pair<const char16_t*, int>>>;
+
+Screen smallMaster(std::unique_ptr<TFrmMaster> form, const QString& key, Rows rows) {
+    db::Table& t = form->Tbl();
+    t.DeleteRange();
+    for (const auto& row : rows) {
+        t.Append();
+        for (const auto& [f, v] : row) {
+            db::Field& field = t.FieldByName(QString::fromUtf16(f));
+            if (field.DataType() == db::FieldType::Alpha)
+                field.SetAsString(u"名"_s + QString::number(v));
+            else
+                field.SetAsInteger(v);
+        }
+        t.Post();
+    }
+    form->Model().Reload();
+    Screen s{nullptr, form->DBGrd1, form->DBNavigator1, &t, key};
+    s.window = std::move(form);
+    return s;
+}
+
+Screen unitScreen(NavigatorEntry& f) {
+    return smallMaster(std::make_unique<TFrmTani>(nullptr, f.tbl()), u"fCode"_s,
+                       {{{u"fCode", 1}, {u"fMei", 1}},
+                        {{u"fCode", 2}, {u"fMei", 2}},
+                        {{u"fCode", 3}, {u"fMei", 3}}});
+}
+
+Screen itemScreen(NavigatorEntry& f) {
+    auto form = std::make_unique<TFrmHin>(nullptr, f.dbm());
+    form->SetPage(HinPage::Items);
+    form->PgcHinChange();
+    Screen s{nullptr, form->DBGrd5, form->DBNav1, &form->TblHin, u"fCD"_s};
+    s.window = std::move(form);
+    return s;
+}
+
+Screen setScreen(NavigatorEntry& f) {
+    f.master().TblHin.Locate(u"fCD"_s, {3005});
+    OpenSetEditor(nullptr, f.master(), f.dbm());
+    db::Table& t = FrmSet1->TblSet2;
+    for (int child : {3001, 3002, 3003}) {
+        t.Append();
+        t.FieldByName(u"fHinCD"_s).SetAsInteger(child);
+        t.FieldByName(u"fbai"_s).SetAsInteger(1);
+        t.Post();
+    }
+    return Screen{nullptr, FrmSet1->DBGrd7, FrmSet1->DBNav2, &t, u"fHinCD"_s};
+}
+
+// The cell made current and given the keyboard, as a click on it does; a number column opens
+// its editor with the first key, the others at once, with their text selected.
+void openCell(TQEGrid& g, int row, const QString& field) {
+    g.window()->show();
+    g.setFocus();
+    g.setCurrentIndex(g.Model()->index(row, g.FindColumn(field)));
+    QLineEdit* e = g.InplaceEditor();
+    ASSERT_TRUE(clickKeyboardInto(e ? static_cast<QWidget*>(e) : &g));
+    if (e) e->selectAll();
+}
+
+struct NavCase {
+    const char* name;
+    std::function<Screen(NavigatorEntry&)> open;
+    const char16_t* field;
+    QString typed;
+    NavBtn button;
+    QString refusal;  // empty: the text is stored in the row it was typed into
+    QString stored;   // as the field gives it back
+};
+
+}  // namespace
+
+TEST_F(NavigatorEntry, EveryButtonTakesTheOpenCellFirstAndARefusalKeepsTheRow) {
+    const NavCase cases[] = {
+        {"単位: a name, then next", unitScreen, u"fMei", u"zz"_s, NavBtn::Next, {}, u"zz"_s},
+        {"単位: a name, then first", unitScreen, u"fMei", u"zz"_s, NavBtn::First, {}, u"zz"_s},
+        {"単位: a name, then insert", unitScreen, u"fMei", u"zz"_s, NavBtn::Insert, {}, u"zz"_s},
+        {"単位: a code out of range, then next", unitScreen, u"fCode", u"41"_s, NavBtn::Next,
+         u"有効な範囲は 1 から 40 までです"_s, {}},
+        {"単位: a code out of range, then insert", unitScreen, u"fCode", u"41"_s, NavBtn::Insert,
+         u"有効な範囲は 1 から 40 までです"_s, {}},
+        {"単位: a code out of range, then post", unitScreen, u"fCode", u"41"_s, NavBtn::Post,
+         u"有効な範囲は 1 から 40 までです"_s, {}},
+        {"工事項目名: a name, then last",
+         [](NavigatorEntry& f) {
+             return smallMaster(std::make_unique<TFrmKom>(nullptr, f.tbl()), u"fCD"_s,
+                                {{{u"fCD", 1}, {u"fMei", 1}},
+                                 {{u"fCD", 2}, {u"fMei", 2}},
+                                 {{u"fCD", 3}, {u"fMei", 3}}});
+         },
+         u"fMei", u"XYZ"_s, NavBtn::Last, {}, u"XYZ"_s},
+        {"工事項目名: a code out of range, then prior",
+         [](NavigatorEntry& f) {
+             return smallMaster(std::make_unique<TFrmKom>(nullptr, f.tbl()), u"fCD"_s,
+                                {{{u"fCD", 1}, {u"fMei", 1}},
+                                 {{u"fCD", 2}, {u"fMei", 2}},
+                                 {{u"fCD", 3}, {u"fMei", 3}}});
+         },
+         u"fCD", u"1000"_s, NavBtn::Prior, u"有効な範囲は 1 から 999 までです"_s, {}},
+        {"品名管理: a name, then first", itemScreen, u"fMei", u"XYZ"_s, NavBtn::First, {}, u"XYZ"_s},
+        {"品名管理: letters in the price, then next", itemScreen, u"fTanka", u"abc"_s, NavBtn::Next,
+         u"'abc'"_s, {}},
+        {"ｾｯﾄ品番: a quantity, then prior", setScreen, u"fbai", u"5"_s, NavBtn::Prior, {}, u"5"_s},
+        {"ｾｯﾄ品番: an unknown child, then next", setScreen, u"fHinCD", u"9999"_s, NavBtn::Next,
+         u"品名ﾏｽﾀ ｺｰﾄﾞ '9999' は存在しません。"_s, {}},
+    };
+    for (const NavCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        MessageScript messages;
+        Screen s = c.open(*this);
+        QWidget& window = s.window ? *s.window : *static_cast<QWidget*>(FrmSet1);
+        TQEGrid* g = s.grid;
+        db::Table& t = *s.table;
+        const QString field = QString::fromUtf16(c.field);
+        g->Model()->Reload();
+        ASSERT_GE(g->Model()->rowCount(), 3);
+        ASSERT_NO_FATAL_FAILURE(openCell(*g, 1, field));
+        const QVariant key = t.FieldByName(s.key).Value();
+        typeHere(c.typed);
+        QToolButton* button = s.navigator->Button(c.button);
+        if (!button->isEnabled()) {  // post is enabled once the row is in editing
+            ASSERT_TRUE(t.Editing());
+        }
+        ASSERT_TRUE(button->isEnabled());
+        clickOn(button);
+
+        if (c.refusal.isEmpty()) {
+            EXPECT_TRUE(messages.shown().empty()) << messages.texts().join(u'|').toStdString();
+            if (t.State() == db::DataSetState::Insert) t.Cancel();
+            db::Table check(t.GetDatabase(), t.TableName());
+            check.Open();
+            ASSERT_TRUE(check.Locate(s.key, {key}));
+            EXPECT_EQ(check.FieldByName(field).AsString(), c.stored);
+        } else {
+            ASSERT_EQ(messages.shown().size(), 1u) << messages.texts().join(u'|').toStdString();
+            EXPECT_TRUE(messages.shown()[0].text.contains(c.refusal))
+                << messages.shown()[0].text.toStdString();
+            // Nothing moved: the row stays in editing with the text in its open cell.
+            EXPECT_TRUE(t.Editing());
+            EXPECT_EQ(t.State(), db::DataSetState::Edit);
+            EXPECT_EQ(g->currentIndex().row(), 1);
+            EXPECT_EQ(g->SelectedField(), field);
+            ASSERT_NE(g->InplaceEditor(), nullptr);
+            EXPECT_EQ(g->InplaceEditor()->text(), c.typed);
+            t.Cancel();
+            db::Table check(t.GetDatabase(), t.TableName());
+            check.Open();
+            ASSERT_TRUE(check.Locate(s.key, {key}));
+        }
+        window.close();
+        if (!s.window) {
+            delete FrmSet1;
+            FrmSet1 = nullptr;
+        }
+    }
+}
+
+// An era's abbreviation emptied in its cell is no abbreviation: leaving the row by any way
+// refuses it once, and the table keeps what it held.
+TEST_F(NavigatorEntry, AnEmptiedRequiredTextIsRefusedOnceWhereverTheRowIsPosted) {
+    struct Way {
+        const char* name;
+        std::function<void(TFrmRki&)> leave;
+    };
+    const Way ways[] = {
+        {"a click on another row",
+         [](TFrmRki& w) {
+             const QModelIndex other = w.DBGrd1->Model()->index(2, 0);
+             clickOn(w.DBGrd1->viewport(), w.DBGrd1->visualRect(other).center());
+         }},
+        {"the navigator's next", [](TFrmRki& w) { clickOn(w.DBNavigator1->Button(NavBtn::Next)); }},
+        {"閉じる", [](TFrmRki& w) { clickOn(w.Button1); }},
+        {"the window's close", [](TFrmRki& w) { w.close(); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        MessageScript messages;
+        TFrmRki w(nullptr, tbl());
+        db::Table& t = w.Tbl();
+        t.DeleteRange();
+        const std::pair<const char16_t*, int> eras[] = {{u"令和", 2018}, {u"平成", 1988},
+                                                        {u"昭和", 1925}};
+        const char16_t* abbreviations[] = {u"R", u"H", u"S"};
+        for (size_t i = 0; i < std::size(eras); ++i) {
+            t.Append();
+            t.FieldByName(u"fMei1"_s).SetAsString(QString::fromUtf16(eras[i].first));
+            t.FieldByName(u"fMei2"_s).SetAsString(QString::fromUtf16(abbreviations[i]));
+            t.FieldByName(u"fSa1"_s).SetAsInteger(eras[i].second);
+            t.Post();
+        }
+        w.Model().Reload();
+        ASSERT_NO_FATAL_FAILURE(openCell(*w.DBGrd1, 0, u"fMei2"_s));
+        pressKey(Qt::Key_A, Qt::ControlModifier);
+        pressKey(Qt::Key_Backspace);
+        way.leave(w);
+        ASSERT_EQ(messages.shown().size(), 1u) << messages.texts().join(u'|').toStdString();
+        EXPECT_EQ(messages.shown()[0].text, u"\r\nフィールド '略称' の値が必要です"_s);
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_TRUE(t.Editing());
+        EXPECT_EQ(w.DBGrd1->currentIndex().row(), 0);
+        t.Cancel();
+        db::Table check(tbl(), u"M10Rki.DB"_s);
+        check.Open();
+        ASSERT_TRUE(check.Locate(u"fMei1"_s, {u"令和"_s}));
+        EXPECT_EQ(check.FieldByName(u"fMei2"_s).AsString(), u"R"_s);
+        w.close();
+    }
+}
+
+}  // namespace qe::test

@@ -400,7 +400,8 @@ void Table::EnableControls() {
 void Table::notify(int what, Field* field) {
     if (mSources.empty()) return;
     if (mDisableCount > 0) {
-        mPendingNotify = true;
+        // Asking the controls for their text changes nothing they show.
+        if (what != UpdateData) mPendingNotify = true;
         return;
     }
     for (DataSource* s : std::vector<DataSource*>(mSources)) {

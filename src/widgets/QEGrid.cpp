@@ -408,10 +408,16 @@ void TQEGrid::SetModel(db::TableModel* model) {
     connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
         if (mEditor && mEditor->hasFocus()) setFocus();
         mApplying = true;  // the header lays its sections out anew: no user's width
+        mResetColumn = currentIndex().column();
     });
+    // A post from outside the grid (the navigator's move) reads the rows anew: the cursor
+    // keeps its column, as the grid's own moves do.
     connect(model, &QAbstractItemModel::modelReset, this, [this] {
         mApplying = false;
         applyColumns();
+        const int moving = mMovingColumn;
+        if (moving < 0) mMovingColumn = std::exchange(mResetColumn, -1);
+        const ScopeExit back([this, moving] { mMovingColumn = moving; });
         followCursor();
     });
     // Once the new row came or went, the view goes where the cursor is.

@@ -207,6 +207,7 @@ class TQEGrid : public QTableView {
     bool mRowKeys = false;  // the grid itself posts or moves the row
     bool mShowingRefusal = false;  // PostPendingRow brings a refusal to front
     int mMovingColumn = -1;  // the column of the cell the cursor is moving to
+    int mResetColumn = -1;   // the current column when the rows were last read anew
     bool mSelectRow = false;  // browsing began: the current row is to be shown selected
     bool mEditorMenu = false;
 };

@@ -190,6 +190,8 @@ TEST_F(NavigatorEntry, EveryButtonTakesTheOpenCellFirstAndARefusalKeepsTheRow) {
 
         if (c.refusal.isEmpty()) {
             EXPECT_TRUE(messages.shown().empty()) << messages.texts().join(u'|').toStdString();
+            // The cursor moved on in the same column, as the grid's own moves take it.
+            if (c.button != NavBtn::Insert) EXPECT_EQ(g->SelectedField(), field);
             if (t.State() == db::DataSetState::Insert) t.Cancel();
             db::Table check(t.GetDatabase(), t.TableName());
             check.Open();

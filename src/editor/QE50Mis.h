@@ -601,6 +601,7 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     qe::db::Table mTblKen, mTblKbn, mTblMei, mTblMem, mTblMLog;
     QMdiSubWindow* mSubWindow = nullptr;
     QSplitter* mSplitter1 = nullptr;
+    int mTreeWidth = 0;  // the tree's width when it was last hidden
     std::map<QString, qe::TDBEdit*> mEdits;
     std::map<QString, QLineEdit*> mDisplays;
     // Cover controls sized from the page's font: room for `chars` digits and for every text

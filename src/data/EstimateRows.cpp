@@ -8,6 +8,8 @@
 #include "db/Table.h"
 #include "db/TableScope.h"
 #include "platform/DateTime.h"
+#include "platform/FileNames.h"
+#include "platform/Msg.h"
 
 namespace qe {
 
@@ -43,6 +45,21 @@ void EnsureRootItem(db::Table& kbn, const QString& misNo) {
     kbn.FieldByName(u"fOKouNo"_s).SetAsInteger(0);
     ZeroNumericNulls(kbn);
     kbn.Post();
+}
+
+bool RefuseFileHeld(db::Table& ken, const QString& fileName, const QString& except) {
+    // Every estimate is looked at, whatever row the cursor was on. A link or another spelling
+    // of a held file is that file; a name differing only in case is another file.
+    const db::TableScope held(ken, {});
+    for (ken.First(); !ken.Eof(); ken.Next()) {
+        if (!except.isEmpty() && ken.FieldByName(u"fMisNo"_s).AsString() == except) continue;
+        if (SameFile(ken.FieldByName(u"fPass"_s).AsString(), fileName)) {
+            Msg::warning(u"ﾌｧｲﾙ "_s + FileNameOf(fileName) + u" は既に開かれています"_s,
+                         MsgButtons::YesOnly);
+            return true;
+        }
+    }
+    return false;
 }
 
 Currency BilledAmount(db::Table& header) {

@@ -1,6 +1,6 @@
-// Rules on the rows every estimate has, shared by the new estimate, the open, the load repair
-// and the cover page: numeric nulls, the root construction item, and the balance and rows an
-// invoice carries over to the next one.
+// Rules on the rows every estimate has, shared by the new estimate, the open, the load repair,
+// the cover page and Save As: numeric nulls, the root construction item, the one estimate that
+// holds a file, and the balance and rows an invoice carries over to the next one.
 #pragma once
 #include <QDateTime>
 #include <QString>
@@ -25,6 +25,11 @@ bool ZeroedWhenNull(const db::Field& f);
 // estimate misNo to the item table unless it is there. kbn is opened when closed and left on
 // its primary index, on the root row.
 void EnsureRootItem(db::Table& kbn, const QString& misNo);
+
+// One file is held by one estimate: when an estimate in the header table ken other than `except`
+// belongs to fileName (its fPass leads to that file by any path), says "ﾌｧｲﾙ … は既に開かれて
+// います" and gives true. ken is held and put back.
+bool RefuseFileHeld(db::Table& ken, const QString& fileName, const QString& except = {});
 
 // The amount an invoice bills, from its header row: the gross by its tax processing fZSyori
 // ("1" the total fKin with its tax at fZRitsu per cent rounded by fZHasu to whole units, "2"

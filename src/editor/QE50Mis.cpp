@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QShortcut>
@@ -13,6 +14,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 #include "data/Globals.h"
 #include "data/QETbl.h"
@@ -209,6 +211,10 @@ void TFrmMis::FormCreate() {
         if (!now || !isAncestorOf(now)) return;
         mKeyboardAt = now;
         mKeyboardInGrid = DBGrd1 && DBGrd1->isAncestorOf(now);
+        // Given back by the window's activation, the control was still entered: its text is
+        // selected once it has shown it.
+        if (std::exchange(mEnteredOnReturn, nullptr) == now)
+            if (auto* edit = qobject_cast<QLineEdit*>(now)) edit->selectAll();
     });
     for (QLabel* l : {LKouNo, LKouName, LGyo, LKin, LGen, LTKin}) l->clear();
     mZaiKNos.clear();
@@ -277,6 +283,14 @@ void TFrmMis::TakeKeyboardBack() {
         w->setFocus(Qt::ActiveWindowFocusReason);
     else if (mKeyboardInGrid && DBGrd1 && DBGrd1->isVisible())
         DBGrd1->TakeKeyboard();
+}
+
+void TFrmMis::MoveKeyboardTo(QWidget* control) {
+    mKeyboardAt = control;
+    mKeyboardInGrid = false;
+    // An inactive window only notes where its keyboard is to be; its activation gives it there.
+    mEnteredOnReturn = control->isActiveWindow() ? nullptr : control;
+    control->setFocus(Qt::TabFocusReason);
 }
 
 void TFrmMis::FormActivate() {

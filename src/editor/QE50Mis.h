@@ -96,6 +96,10 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     // Gives the keyboard back to where it was in this window (an open cell included), unless
     // a widget of the window has it.
     void TakeKeyboardBack();
+    // The keyboard goes on to `control` of this window as a rule sends it there: the control is
+    // entered, its text selected so that what is typed replaces it; while another window has
+    // the keyboard, when this one gets it back.
+    void MoveKeyboardTo(QWidget* control);
     void SetLabel();
     // The created, edited and printed dates of the header in status panels 0 to 2.
     void ShowDatePanels();
@@ -597,6 +601,7 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     qe::db::Table mTblKen, mTblKbn, mTblMei, mTblMem, mTblMLog;
     QMdiSubWindow* mSubWindow = nullptr;
     QSplitter* mSplitter1 = nullptr;
+    int mTreeWidth = 0;  // the tree's width when it was last hidden
     std::map<QString, qe::TDBEdit*> mEdits;
     std::map<QString, QLineEdit*> mDisplays;
     // Cover controls sized from the page's font: room for `chars` digits and for every text
@@ -634,6 +639,7 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     bool mPageChecked = false;  // the page being left was checked before the page turned
     QPointer<QWidget> mKeyboardAt;  // the widget of this window that had the keyboard last
     bool mKeyboardInGrid = false;
+    QPointer<QWidget> mEnteredOnReturn;  // sent on to by a rule, until the keyboard is there
 };
 
 // The estimate window created or activated last; nullptr when none is open.

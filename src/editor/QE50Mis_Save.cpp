@@ -8,6 +8,7 @@
 #include <QSysInfo>
 #include "widgets/WaitCursor.h"
 
+#include "data/EstimateRows.h"
 #include "data/Globals.h"
 #include "data/QETbl.h"
 #include "db/TableScope.h"
@@ -288,7 +289,12 @@ TFrmMis::SaveResult TFrmMis::SaveAs1Click() {
             return SaveResult::Aborted;
         }
 
+    // Another window's estimate would be overwritten under it and write itself back at its own
+    // next save: nothing of this one is touched.
+    if (RefuseFileHeld(FrmDbm->TblKen, chosen, misNo())) return SaveResult::Aborted;
     const QString fPass = mTblKen.FieldByName(u"fPass"_s).AsString();
+    // Its own file by another path (a link) stays the file the window is named after.
+    const bool ownFile = SameFile(chosen, fPass);
     editMode();
     db::Field& crDate = mTblKen.FieldByName(u"fCrDate"_s);
     if (fPass.isEmpty()) {
@@ -303,7 +309,7 @@ TFrmMis::SaveResult TFrmMis::SaveAs1Click() {
     misHost().ClearUndo();
     MarkSaved();
     QDir::setCurrent(QFileInfo(chosen).absolutePath());
-    if (chosen != fPass) {
+    if (!ownFile) {
         {
             db::HandlerGuard guard(mTblKen.BeforePost);
             mTblKen.Edit();

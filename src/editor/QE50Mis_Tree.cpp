@@ -162,17 +162,19 @@ void TFrmMis::ToggleTree() {
     if (!Tree1) return;
     if (TreeShown()) {
         const bool hadFocus = Tree1->hasFocus();
+        mTreeWidth = mSplitter1->sizes().value(0);
         Tree1->hide();
         // The keys would otherwise go to a control nobody sees.
         if (hadFocus && DBGrd1) DBGrd1->TakeKeyboard();
         return;
     }
     Tree1->show();
+    // The splitter gives a shown tree a width of its own choosing: it comes back as wide as it
+    // was, and a tree that never had a width gets room enough to read.
     const QList<int> sizes = mSplitter1->sizes();
-    if (sizes.size() == 2 && sizes[0] == 0) {
-        const int width = 185 * ScreenDots(this) / 96;
-        mSplitter1->setSizes({width, std::max(0, sizes[1] - width)});
-    }
+    if (sizes.size() != 2) return;
+    const int width = mTreeWidth > 0 ? mTreeWidth : std::max(sizes[0], 185 * ScreenDots(this) / 96);
+    mSplitter1->setSizes({width, std::max(0, sizes[0] + sizes[1] - width)});
 }
 
 void TFrmMis::SetTreeViewImage(int kouNo, int flg) {

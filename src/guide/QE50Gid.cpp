@@ -352,11 +352,12 @@ void TFrmGid::SelectCode() {
         TDBEdit* e = mis.Edit(name);
         return e && e == active ? e : nullptr;
     };
-    auto coverCode = [&](const QString& edit, const QString& next) {
+    // The control of the field the keyboard goes on to after a code the cover took.
+    QWidget* next = nullptr;
+    auto coverCode = [&](const QString& edit, const QString& nextField) {
         TDBEdit* e = coverEdit(edit);
         if (!e) return false;
-        if (typeInto(mis, e, r.code))
-            if (QWidget* n = controlOf(mis, next)) n->setFocus();
+        if (typeInto(mis, e, r.code)) next = controlOf(mis, nextField);
         return true;
     };
     // The choice replaces what the line's open cell holds, and the field's rules take it.
@@ -412,7 +413,13 @@ void TFrmGid::SelectCode() {
         default:
             break;
     }
-    if (done) focusMain();
+    if (!done) return;
+    if (!next) {
+        focusMain();
+        return;
+    }
+    GuideHostOr(Host).ActivateMain();
+    mis.MoveKeyboardTo(next);
 }
 
 bool TFrmGid::eventFilter(QObject* watched, QEvent* event) {

@@ -133,17 +133,7 @@ TFrmMis* TFrmMain::OpenEstimateFile(int mode) {
     const db::TableScope keepMem(dbm.TblMem), keepLog(dbm.TblMLog), keepRep(dbm.TblRep);
     const QString fileName = OpenDialog1FileName;
 
-    // Every open estimate is checked, not only those after the cursor's row. A link or another
-    // spelling of an open file is that file; a name differing only in case is another file.
-    db::Table& ken = dbm.TblKen;
-    if (!ken.IndexName().isEmpty()) ken.SetIndexName({});
-    for (ken.First(); !ken.Eof(); ken.Next()) {
-        if (SameFile(ken.FieldByName(u"fPass"_s).AsString(), fileName)) {
-            Msg::warning(u"ﾌｧｲﾙ "_s + FileNameOf(fileName) + u" は既に開かれています"_s,
-                         MsgButtons::YesOnly);
-            return nullptr;
-        }
-    }
+    if (RefuseFileHeld(dbm.TblKen, fileName)) return nullptr;
 
     BringGuides();
     QCoreApplication::processEvents();

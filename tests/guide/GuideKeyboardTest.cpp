@@ -10,6 +10,7 @@
 #include "guide/GuideGrids.h"
 #include "guide/Guides.h"
 #include "guide/QE50Gid.h"
+#include "store/Qeio8.h"
 #include "support/BoxesOnScreen.h"
 #include "support/UserKeys.h"
 #include "widgets/QEGrid.h"
@@ -102,6 +103,126 @@ TEST_F(GuideKeyboardTest, APickReplacesAnUnknownCodeWithoutAQuestion) {
         EXPECT_EQ(w->TblKen().FieldByName(u"fTei1"_s).AsString(), u"見本建設"_s);
         EXPECT_EQ(code->text(), u"5"_s);
     }
+}
+
+namespace {
+
+// A pick as the user makes it in the guide's list, once the guide is on the field's list.
+struct Pick {
+    const char* name;
+    bool byF1;           // the keyboard sent to the guide by F1; else the guide shown beside
+    bool byDoubleClick;  // a double click on the panel; else Enter
+};
+const Pick kPicks[] = {
+    {"F1, Enter", true, false},
+    {"F1, a double click", true, true},
+    {"the guide beside, a click and Enter", false, false},
+    {"the guide beside, a double click", false, true},
+};
+
+// A list field of the cover, the field the keyboard goes on to after a pick, and what a key
+// typed there then stores.
+struct CoverList {
+    const char* code;
+    const char* next;
+    const char* nextField;
+    QString typed;  // empty: the control is read-only
+};
+
+void pickInGuide(const Pick& pick) {
+    PanelGrid* panels = FrmGid->DBCtrGrd1;
+    const QPoint at = panels->visualRect(panels->model()->index(0, 0)).center();
+    if (!pick.byF1) clickOn(panels->viewport(), at);
+    if (pick.byDoubleClick) {
+        QTest::mouseDClick(panels->viewport(), Qt::LeftButton, {}, at);
+    } else {
+        panels->SetCurrentRow(0);
+        pressKey(Qt::Key_Return);
+    }
+}
+
+}  // namespace
+
+// A customer, a person, an own company and a group picked in the guide, by every way of picking:
+// the keyboard goes on to the honorific, the person's name, the estimate number and the group's
+// name, their text selected, so that a key typed replaces it.
+TEST_F(GuideKeyboardTest, APickSendsTheKeyboardOnToTheFieldAfterTheCodeWithItsTextSelected) {
+    AppendRow(dbm().TblSya, {{u"fCD"_s, 1}, {u"fMei1"_s, u"自社"_s}});
+    AppendRow(dbm().TblTis, {{u"fTeiCD"_s, 5}, {u"fTei1"_s, u"見本建設"_s}});
+    AppendRow(dbm().TblTnt, {{u"fTanCD"_s, 3}, {u"fTMei"_s, u"山田"_s}});
+    AppendRow(dbm().TblGrp, {{u"fCD"_s, 2}, {u"fMei"_s, u"二"_s}});
+    for (db::Table* t : {&dbm().TblSya, &dbm().TblTis, &dbm().TblTnt, &dbm().TblGrp}) t->Close();
+    TFrmMis* w = OpenShown(u"picks.tq9"_s, {{u"fMisNo2"_s, u"A-1"_s}, {u"fKeiCD"_s, u"1"_s}});
+    ASSERT_TRUE(w);
+    const CoverList lists[] = {
+        {"EditTeiCD", "EditKeiCD", "fKeiCD", u"2"_s},
+        {"EditTanCD", "EditTanMei", "fTMei", u"B"_s},
+        {"DbSyaCD", "EditMisNo2", "fMisNo2", u"7"_s},
+        {"EdGrpCD", "EdGrpMei", "fGrpMei", {}},
+    };
+    for (const CoverList& list : lists) {
+        for (const Pick& pick : kPicks) {
+            SCOPED_TRACE(std::string(list.code) + " by " + pick.name);
+            TDBEdit* code = w->Edit(QString::fromLatin1(list.code));
+            TDBEdit* next = w->Edit(QString::fromLatin1(list.next));
+            if (!pick.byF1 && !(FrmGid && FrmGid->isVisible()))
+                chooseFromMenuBar(&main(), u"表示(&V)"_s, u"コードガイド 表示(&G)"_s);
+            ASSERT_TRUE(clickKeyboardInto(code));
+            MessageScript script;
+            const BoxesOnScreen boxes;
+            if (pick.byF1) {
+                pressKey(Qt::Key_F1);
+                ASSERT_TRUE(guideHasKeyboard());
+            }
+            ASSERT_TRUE(FrmGid && FrmGid->isVisible());
+            ASSERT_GT(FrmGid->DBCtrGrd1->model()->rowCount(), 0);
+            const QString picked = FrmGid->DBCtrGrd1->model()->index(0, 0).data().toString();
+            pickInGuide(pick);
+            ASSERT_TRUE(QTest::qWaitFor([next] { return QApplication::focusWidget() == next; }))
+                << QApplication::focusWidget();
+            EXPECT_EQ(code->text(), picked);
+            EXPECT_FALSE(next->text().isEmpty());
+            EXPECT_EQ(next->selectedText(), next->text());
+            if (!list.typed.isEmpty()) {
+                typeHere(list.typed);
+                EXPECT_EQ(next->text(), list.typed);
+                pressKey(Qt::Key_Tab);
+                EXPECT_EQ(w->TblKen().FieldByName(QString::fromLatin1(list.nextField)).AsString(),
+                          list.typed);
+            }
+            EXPECT_TRUE(script.shown().empty()) << script.texts().join(u'|').toStdString();
+        }
+    }
+}
+
+// A customer picked by F1 and Enter, then 2 typed and Tab: the file holds the customer's code and
+// the honorific 2, 様.
+TEST_F(GuideKeyboardTest, ACustomerPickedThenTwoTypedSavesTheCustomerAndSama) {
+    AppendRow(dbm().TblTis, {{u"fTeiCD"_s, 5}, {u"fTei1"_s, u"見本建設"_s}});
+    dbm().TblTis.Close();
+    TFrmMis* w = OpenShown(u"sama.tq9"_s, {{u"fKeiCD"_s, u"1"_s}, {u"fKeisyo"_s, u"御中"_s}});
+    ASSERT_TRUE(w);
+    const QString file = w->TblKen().FieldByName(u"fPass"_s).AsString();
+    MessageScript script;
+    const BoxesOnScreen boxes;
+    ASSERT_TRUE(clickKeyboardInto(w->Edit(u"EditTeiCD"_s)));
+    pressKey(Qt::Key_F1);
+    ASSERT_TRUE(guideHasKeyboard());
+    FrmGid->DBCtrGrd1->SetCurrentRow(0);
+    pressKey(Qt::Key_Return);
+    ASSERT_TRUE(
+        QTest::qWaitFor([w] { return QApplication::focusWidget() == w->Edit(u"EditKeiCD"_s); }));
+    typeHere(u"2"_s);
+    pressKey(Qt::Key_Tab);
+    pressKey(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(script.shown().empty()) << script.texts().join(u'|').toStdString();
+    ASSERT_EQ(ReadEstimateFileV9(file, u"SAVED"_s), 900);
+    EstimateFixture saved(dbm(), u"SAVED"_s, false);
+    EXPECT_EQ(saved.headerText(u"fTeiCD"_s), u"5"_s);
+    EXPECT_EQ(saved.headerText(u"fTei1"_s), u"見本建設"_s);
+    EXPECT_EQ(saved.headerText(u"fKeiCD"_s), u"2"_s);
+    EXPECT_EQ(saved.headerText(u"fKeisyo"_s), u"様"_s);
+    dbm().DeleteMitsumoriFile(u"SAVED"_s);
 }
 
 }  // namespace qe::test

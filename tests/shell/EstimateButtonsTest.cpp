@@ -1,8 +1,11 @@
 // The main window's calculator and mode buttons with an estimate window in front.
 #include <QAction>
+#include <QSplitter>
 #include <QTest>
 
 #include "FileFixture.h"
+#include "support/UserKeys.h"
+#include "widgets/ScreenDpi.h"
 
 namespace qe::test {
 
@@ -90,6 +93,46 @@ TEST_F(FileCommandTest, TheTreeCommandHidesAndShowsTheTreeAndTheKeysGoToTheGrid)
     EXPECT_TRUE(item->isChecked());
     EXPECT_TRUE(button->isChecked());
     EXPECT_GT(w->Tree1->width(), 0);
+    EXPECT_TRUE(script.texts().isEmpty());
+    w->MarkSaved();
+}
+
+using TreeMenuTest = JapaneseProgramTest;
+
+// 表示 → 工事階層 off and on by the mouse: the tree comes back as wide as it was, whether as laid
+// out or as the user dragged it; a tree the user had dragged shut comes back wide enough to read.
+TEST_F(TreeMenuTest, TheTreeComesBackAsWideAsItWas) {
+    TFrmMis* w = OpenShown(u"tree.tq9"_s);
+    ASSERT_TRUE(w);
+    w->ShowPage(1);
+    auto* splitter = w->findChild<QSplitter*>(u"Splitter1"_s);
+    ASSERT_TRUE(splitter);
+    const int readable = 185 * ScreenDots(w) / 96;
+    struct Case {
+        const char* name;
+        int dragged;  // the tree's width the user dragged it to; -1 as laid out
+    };
+    const Case cases[] = {{"as laid out", -1}, {"dragged wider", 320}, {"dragged shut", 0}};
+    MessageScript script;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.dragged >= 0) {
+            const QList<int> sizes = splitter->sizes();
+            splitter->setSizes({c.dragged, sizes[0] + sizes[1] - c.dragged});
+        }
+        QCoreApplication::processEvents();
+        const int before = splitter->sizes().value(0);
+        ASSERT_EQ(before == 0, c.dragged == 0);
+        chooseFromMenuBar(&main(), u"表示(&V)"_s, u"工事階層(&K)"_s);
+        menuClosed(&main());
+        ASSERT_TRUE(w->Tree1->isHidden());
+        chooseFromMenuBar(&main(), u"表示(&V)"_s, u"工事階層(&K)"_s);
+        menuClosed(&main());
+        ASSERT_FALSE(w->Tree1->isHidden());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(splitter->sizes().value(0), before > 0 ? before : readable);
+        EXPECT_EQ(w->Tree1->width(), splitter->sizes().value(0));
+    }
     EXPECT_TRUE(script.texts().isEmpty());
     w->MarkSaved();
 }

@@ -111,8 +111,8 @@ TFrmMis* FileCommandTest::Open(const QString& fileName) {
     return TFrmMis::Windows().size() > before ? TFrmMis::Windows().back() : nullptr;
 }
 
-TFrmMis* FileCommandTest::OpenShown(const QString& fileName) {
-    TFrmMis* w = Open(WriteEstimate(fileName));
+TFrmMis* FileCommandTest::OpenShown(const QString& fileName, const FieldValues& header) {
+    TFrmMis* w = Open(WriteEstimate(fileName, header));
     EXPECT_TRUE(w);
     if (!w) return nullptr;
     main().resize(1200, 800);

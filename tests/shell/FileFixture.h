@@ -31,7 +31,7 @@ class FileCommandTest : public DataModuleTest {
     TFrmMis* Open(const QString& fileName);
     // Writes an estimate (WriteEstimate) and opens it in the shown main window, which has the
     // keyboard.
-    TFrmMis* OpenShown(const QString& fileName);
+    TFrmMis* OpenShown(const QString& fileName, const FieldValues& header = {});
     // The line grid of item 1 in cell editing, the cell of field open on line 1 with the
     // keyboard, reached by the keys a user presses.
     static QLineEdit* OpenLineCell(TFrmMis& w, const QString& field);

@@ -35,6 +35,7 @@
 #include "platform/FloatFormat.h"
 #include "platform/Msg.h"
 #include "platform/RegistryStore.h"
+#include "platform/ScopeExit.h"
 #include "widgets/Choosers.h"
 #include "widgets/DBNavigator.h"
 #include "widgets/FieldFocus.h"
@@ -174,17 +175,35 @@ TFrmHin::TFrmHin(QWidget* owner, TFrmDbm& dbm)
     openTables();
     wireMasterCommands();
     ShowCount();
-    // A cell of the page being left that refuses its text keeps the page.
+    // The page being left is checked before a click turns it: a cell or row there that
+    // refuses keeps the page, said once.
     InterceptTabClicks(PgcHin, [this](int page) {
-        if (pageGrid(mPage)->TakeEditorText()) PgcHin->setCurrentIndex(page);
+        if (!pageGrid(mPage)->TakeEditorText() || !leavePage()) return;
+        mPageLeft = true;
+        const ScopeExit done([this] { mPageLeft = false; });
+        PgcHin->setCurrentIndex(page);
     });
+    // Any other turn (the keys, the program) checks it once the page has turned, and turns
+    // back when it refuses.
     connect(PgcHin, &QTabWidget::currentChanged, this, [this](int index) {
-        runGuarded([&] {
-            PgcHinChanging(mPage);
-            mPage = HinPage(index);
-            PgcHinChange();
-        });
+        if (mTurning) return;
+        if (!mPageLeft && !leavePage()) {
+            mTurning = true;
+            const ScopeExit done([this] { mTurning = false; });
+            PgcHin->setCurrentIndex(int(mPage));
+            return;
+        }
+        mPage = HinPage(index);
+        runGuarded([&] { PgcHinChange(); });
     });
+}
+
+// A refusal while the page is left brings the refused row's page to front itself: that turn
+// is no page change of the user's.
+bool TFrmHin::leavePage() {
+    mTurning = true;
+    const ScopeExit done([this] { mTurning = false; });
+    return runGuarded([&] { PgcHinChanging(mPage); });
 }
 
 TFrmHin::~TFrmHin() {
@@ -750,6 +769,9 @@ void TFrmHin::closeWindow() {
 
 bool TFrmHin::FormCloseQuery() {
     if (FrmSet1 && FrmSet1->parent() == this && !FrmSet1->FormCloseQuery()) return false;
+    // The shown page first: a refusal on another page then turns to it from a page whose row
+    // is posted, which leaving says nothing more about.
+    if (!pageGrid(Page())->PostPendingRow()) return false;
     for (HinPage p : {HinPage::Items, HinPage::Classes, HinPage::Masters, HinPage::Kinds})
         if (!pageGrid(p)->PostPendingRow()) return false;
     return true;
@@ -818,7 +840,11 @@ void TFrmHin::PgcHinChange() {
 }
 
 void TFrmHin::PgcHinChanging(HinPage leaving) {
-    if (leaving == HinPage::Masters) Combo2Fill();
+    // The list is read from its table: a row being edited there is posted first.
+    if (leaving == HinPage::Masters) {
+        if (!DBGrd6->PostPendingRow()) throw SilentAbort{};
+        Combo2Fill();
+    }
     if (leaving == HinPage::Items && mRowSelect) BtnRowSel->setChecked(false);
     if (leaving == HinPage::Classes) Combo1Fill();
 }

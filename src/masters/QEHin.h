@@ -219,6 +219,8 @@ class TFrmHin : public QDialog, public HinNotifier, public HinColumnsHost {
     void setCodeRange(int lo, int hi);
     bool itemKey(QKeyEvent& e);
     void popupOpening();
+    // Runs what leaving the shown page does; false when a row there refused (said once).
+    bool leavePage();
     void rowTool(HinRowTool tool);
     TQEGrid* pageGrid(HinPage page) const;
     db::Table* pageTable(HinPage page);
@@ -234,6 +236,8 @@ class TFrmHin : public QDialog, public HinNotifier, public HinColumnsHost {
     std::vector<QLabel*> mPanels;
     std::unique_ptr<db::Transaction> mClassTx;
     std::vector<QAction*> mPopupActions;
+    bool mPageLeft = false;  // a tab click has left the page already
+    bool mTurning = false;   // a page turn that is no page change of the user's
     bool mClosed = false;
 };
 

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTabBar>
 #include <QTabWidget>
@@ -15,6 +16,7 @@
 
 #include "db/Table.h"
 #include "db/TableModel.h"
+#include "db/TableScope.h"
 #include "formatsui/VantorKeihi.h"
 #include "masters/QEBco.h"
 #include "masters/QEFuk1.h"
@@ -566,6 +568,101 @@ TEST_F(RefusedEntry, AClickElsewhereSaysARefusalOnce) {
         EXPECT_TRUE(g->isVisible());
         s.table->Cancel();
         s.window->close();
+    }
+}
+
+}  // namespace qe::test
+
+namespace qe::test {
+
+// A row that refuses its post, reached by the mouse and the keys, then 閉じる or the window's ×:
+// the refusal once, the window stays with the keyboard in the refused cell, and no list of
+// choices drops open to take the next click.
+TEST_F(RefusedEntry, ClosingOverARefusedRowSaysItOnceAndOpensNoList) {
+    struct Case {
+        const char* name;
+        // Opens the screen shown and brings it to the refused row; the grid the row is in.
+        std::function<std::pair<std::unique_ptr<QDialog>, TQEGrid*>(RefusedEntry&)> open;
+        QString message;
+        const char16_t* refusedField;  // the field the message names, when it names one
+    };
+    const auto kisRow = [](RefusedEntry& f) {
+        auto form = std::make_unique<TFrmKis2>(nullptr, f.tbl());
+        form->Tbl().DeleteRange();
+        form->Model().Reload();
+        activate(*form);
+        // A new row typed into the empty grid: kind, code and name, its range left empty.
+        EXPECT_TRUE(clickKeyboardInto(form->DBGrd1));
+        typeHere(u"100"_s);
+        pressKey(Qt::Key_Tab);
+        typeHere(u"1001"_s);
+        pressKey(Qt::Key_Tab);
+        typeHere(u"ab"_s);
+        TQEGrid* g = form->DBGrd1;
+        return std::pair<std::unique_ptr<QDialog>, TQEGrid*>(std::move(form), g);
+    };
+    const auto masterRow = [](RefusedEntry& f) {
+        db::Table& hik = f.dbm().TblHik;
+        if (const db::TableScope scope(hik); !hik.Locate(u"fCD"_s, {9999})) {
+            hik.Append();
+            hik.FieldByName(u"fCD"_s).SetAsInteger(9999);
+            hik.FieldByName(u"fMei"_s).SetAsString(u"予備"_s);
+            hik.Post();
+        }
+        MessageScript before;
+        auto form = std::make_unique<TFrmHin>(nullptr, f.dbm());
+        form->SetPage(HinPage::Items);
+        form->PgcHinChange();
+        activate(*form);
+        QTabBar* tabs = form->PgcHin->tabBar();
+        clickOn(tabs, tabs->tabRect(int(HinPage::Masters)).center());
+        // Row 2's folder typed, then a click on row 1 and on the classes' tab: one refusal each.
+        TQEGrid* g = form->DBGrd6;
+        const int last = g->model()->rowCount() - 1;
+        clickOn(g->viewport(), g->visualRect(g->model()->index(last, g->FindColumn(u"fPath"_s))).center());
+        if (QLineEdit* e = g->InplaceEditor()) e->selectAll();
+        typeHere(u"/nonexist"_s);
+        clickOn(g->viewport(), g->visualRect(g->model()->index(0, g->FindColumn(u"fMei"_s))).center());
+        clickOn(tabs, tabs->tabRect(int(HinPage::Classes)).center());
+        EXPECT_EQ(before.shown().size(), 2u) << before.texts().join(u'|').toStdString();
+        EXPECT_EQ(form->Page(), HinPage::Masters);
+        return std::pair<std::unique_ptr<QDialog>, TQEGrid*>(std::move(form), g);
+    };
+    const auto closeButton = [](QDialog& w) {
+        auto* hin = dynamic_cast<TFrmHin*>(&w);
+        clickOn(hin ? hin->Button1 : static_cast<TFrmMaster&>(w).Button1);
+    };
+    const auto closeBox = [](QDialog& w) { w.close(); };
+    const struct {
+        const char* name;
+        std::function<void(QDialog&)> close;
+    } ways[] = {{"閉じる", closeButton}, {"×", closeBox}};
+    const Case cases[] = {
+        {"計算式: no range", kisRow, u"\r\nフィールド '範 囲' の値が必要です"_s, u"fSyuTai"},
+        {"品名マスタ管理: a folder without a master, after a tab click", masterRow,
+         u"品名マスタが見つかりません。'/nonexist/M10HINMEI.DB'"_s, nullptr},
+    };
+    for (const Case& c : cases) {
+        for (const auto& way : ways) {
+            SCOPED_TRACE(std::string(c.name) + " / " + way.name);
+            auto [window, g] = c.open(*this);
+            MessageScript messages;
+            way.close(*window);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(messages.texts(), QStringList{c.message});
+            EXPECT_TRUE(window->isVisible());
+            EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+            EXPECT_TRUE(g->isVisible());
+            EXPECT_EQ(g->currentIndex().row(), g->Model()->CurrentRow());
+            if (c.refusedField) {
+                EXPECT_EQ(g->SelectedField(), QString::fromUtf16(c.refusedField));
+            }
+            QLineEdit* cell = g->InplaceEditor();
+            EXPECT_TRUE(cell && QApplication::focusWidget() == cell);
+            g->Model()->GetTable().Cancel();
+            window->close();
+            EXPECT_FALSE(window->isVisible());
+        }
     }
 }
 

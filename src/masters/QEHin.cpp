@@ -435,6 +435,7 @@ void TFrmHin::buildItemsPage() {
     }
     connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { popupOpening(); });
     DBGrd5->setContextMenuPolicy(Qt::CustomContextMenu);
+    DBGrd5->SetEditorMenu(true);  // the open cell has the grid's menu too
     connect(DBGrd5, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { PopupMenu1->popup(DBGrd5->viewport()->mapToGlobal(p)); });
 }

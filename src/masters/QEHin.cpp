@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -426,7 +427,7 @@ void TFrmHin::buildItemsPage() {
                 if (tool == -1)
                     InsertClick();
                 else if (tool == -2)
-                    BtnRowSel->setChecked(!mRowSelect);
+                    SetRowSelect(!mRowSelect);
                 else
                     rowTool(HinRowTool(tool));
             });
@@ -1034,13 +1035,17 @@ void TFrmHin::InsertClick() {
 }
 
 void TFrmHin::SetRowSelect(bool on) {
+    // The button and the menu item show the mode in force, whatever came of the asking.
+    const ScopeExit show([this] {
+        const QSignalBlocker quiet(BtnRowSel);
+        BtnRowSel->setChecked(mRowSelect);
+        mPopupActions[kRowSelItem]->setChecked(mRowSelect);
+    });
     if (on == mRowSelect) return;
-    if (on && TblHin.Editing()) {
-        DBGrd5->CommitEditor();
-        TblHin.Post();
-    }
+    // Rows are selected whole only once the row being edited is posted; a refusal, said by
+    // the grid, keeps cell mode.
+    if (on && !DBGrd5->PostPendingRow()) throw SilentAbort{};
     mRowSelect = on;
-    BtnRowSel->setChecked(on);
     DBGrd5->SetAlwaysShowEditor(false);
     DBGrd5->SetEditing(!on);
     const int w = DBNav1->width();
@@ -1087,7 +1092,7 @@ void TFrmHin::rowTool(HinRowTool tool) {
             case HinRowTool::Delete: DBGrd5->ClearSelection(); return;
             case HinRowTool::SelectAll: DBGrd5->SelectAll(); return;
             default:
-                SetRowSelect(true);
+                SetRowSelect(true);  // a refusal stops the tool here
                 break;
         }
     }
@@ -1132,6 +1137,7 @@ bool TFrmHin::itemKey(QKeyEvent& e) {
 // The pop-up's items, as its opening finds the grid.
 void TFrmHin::popupOpening() {
     enum { Undo, Cut, Copy, Paste, Del, Ins, All, RowSel, Range };
+    static_assert(RowSel == kRowSelItem);
     auto set = [this](int i, bool on) { mPopupActions[size_t(i)]->setEnabled(on); };
     const bool browsing = TblHin.Active() && TblHin.State() == db::DataSetState::Browse;
     const bool tools = bool(OnRowTool);

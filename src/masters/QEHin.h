@@ -236,6 +236,7 @@ class TFrmHin : public QDialog, public HinNotifier, public HinColumnsHost {
     std::vector<QLabel*> mPanels;
     std::unique_ptr<db::Transaction> mClassTx;
     std::vector<QAction*> mPopupActions;
+    static constexpr size_t kRowSelItem = 7;  // "行選択(&S)" among mPopupActions
     bool mPageLeft = false;  // a tab click has left the page already
     bool mTurning = false;   // a page turn that is no page change of the user's
     bool mClosed = false;

@@ -7,11 +7,13 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 #include <functional>
 
 #include "db/Table.h"
@@ -568,6 +570,99 @@ TEST_F(RefusedEntry, AClickElsewhereSaysARefusalOnce) {
         EXPECT_TRUE(g->isVisible());
         s.table->Cancel();
         s.window->close();
+    }
+}
+
+}  // namespace qe::test
+
+namespace qe::test {
+
+namespace {
+
+// The item of the menu captioned `caption`, chosen by a click; a test failure when it is missing
+// or disabled.
+void chooseInMenu(QMenu* menu, const QString& caption) {
+    ASSERT_TRUE(menu);
+    QAction* chosen = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->text() == caption) chosen = a;
+    ASSERT_TRUE(chosen && chosen->isEnabled()) << caption.toStdString();
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(chosen).center());
+}
+
+QAction* menuItem(QMenu* menu, const QString& caption) {
+    for (QAction* a : menu->actions())
+        if (a->text() == caption) return a;
+    return nullptr;
+}
+
+}  // namespace
+
+// Letters in an item's price, then row-select mode asked for by the button, by the open cell's
+// menu or by a tool that switches it on first: the refusal once, the cell keeps the keyboard and
+// its text, cell mode stays and the button and the menu item say so; no tool runs.
+TEST_F(RefusedEntry, RowSelectOverARefusedCellIsRefusedOnceAndKeepsCellMode) {
+    struct Way {
+        const char* name;
+        std::function<void(TFrmHin&, QLineEdit*)> ask;
+    };
+    const Way ways[] = {
+        {"the 行選択 button", [](TFrmHin& w, QLineEdit*) { clickOn(w.BtnRowSel); }},
+        {"the cell's menu",
+         [](TFrmHin& w, QLineEdit* cell) {
+             QMenu* menu = openContextMenu(cell);
+             EXPECT_EQ(menu, w.PopupMenu1);
+             chooseInMenu(menu, u"行選択(&S)"_s);
+             menuClosed(&w);
+         }},
+        {"the 範囲指定 button", [](TFrmHin& w, QLineEdit*) { clickOn(w.BtnHani); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        ChoosersScope scope;
+        QStringList dialogs;
+        choosers().runModal = [&](QDialog& d) {
+            dialogs << d.windowTitle();
+            return 0;
+        };
+        MessageScript messages;
+        TFrmHin w(nullptr, dbm());
+        w.SetPage(HinPage::Items);
+        w.PgcHinChange();
+        activate(w);
+        ASSERT_TRUE(w.TblHin.Locate(u"fCD"_s, {4002}));
+        TQEGrid* g = w.DBGrd5;
+        ASSERT_TRUE(clickKeyboardInto(g));
+        g->setCurrentIndex(g->Model()->index(g->Model()->CurrentRow(), g->FindColumn(u"fTanka"_s)));
+        typeHere(u"abc"_s);
+        QLineEdit* cell = g->InplaceEditor();
+        ASSERT_TRUE(cell);
+        way.ask(w, cell);
+        EXPECT_EQ(messages.texts(), QStringList{u"\r\n'abc' は浮動小数点数ではありません"_s});
+        EXPECT_FALSE(w.RowSelect());
+        EXPECT_FALSE(w.BtnRowSel->isChecked());
+        QMenu* menu = openContextMenu(cell);
+        ASSERT_TRUE(menu);
+        QAction* rowSelect = menuItem(menu, u"行選択(&S)"_s);
+        EXPECT_TRUE(rowSelect && !rowSelect->isChecked());
+        menu->close();
+        menuClosed(&w);
+        EXPECT_TRUE(g->Editing());
+        EXPECT_EQ(g->InplaceEditor(), cell);
+        EXPECT_EQ(QApplication::focusWidget(), cell);
+        EXPECT_EQ(cell->text(), u"abc"_s);
+        EXPECT_TRUE(dialogs.isEmpty()) << dialogs.join(u'|').toStdString();
+
+        // Corrected, the same way switches the mode on, and the button shows it.
+        messages.clear();
+        cell->selectAll();
+        typeHere(u"120"_s);
+        way.ask(w, cell);
+        EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+        EXPECT_TRUE(w.RowSelect());
+        EXPECT_TRUE(w.BtnRowSel->isChecked());
+        EXPECT_EQ(w.TblHin.FieldByName(u"fTanka"_s).AsFloat(), 120);
+        w.close();
     }
 }
 

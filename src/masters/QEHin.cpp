@@ -176,16 +176,11 @@ TFrmHin::TFrmHin(QWidget* owner, TFrmDbm& dbm)
     openTables();
     wireMasterCommands();
     ShowCount();
-    // The page being left is checked before a click turns it: a cell or row there that
-    // refuses keeps the page, said once.
-    InterceptTabClicks(PgcHin, [this](int page) {
-        if (!pageGrid(mPage)->TakeEditorText() || !leavePage()) return;
-        mPageLeft = true;
-        const ScopeExit done([this] { mPageLeft = false; });
-        PgcHin->setCurrentIndex(page);
-    });
-    // Any other turn (the keys, the program) checks it once the page has turned, and turns
-    // back when it refuses.
+    // A click on a tab and Ctrl+Tab check the page being left before they turn it.
+    InterceptTabClicks(PgcHin, [this](int page) { turnPage(page); });
+    PgcHin->installEventFilter(this);
+    // Any other turn (the program's) checks it once the page has turned, and turns back when
+    // it refuses.
     connect(PgcHin, &QTabWidget::currentChanged, this, [this](int index) {
         if (mTurning) return;
         if (!mPageLeft && !leavePage()) {
@@ -199,6 +194,34 @@ TFrmHin::TFrmHin(QWidget* owner, TFrmDbm& dbm)
     });
 }
 
+// A cell or row of the page being left that refuses keeps the page, said once.
+void TFrmHin::turnPage(int page) {
+    if (!pageGrid(mPage)->TakeEditorText() || !leavePage()) return;
+    mPageLeft = true;
+    const ScopeExit done([this] { mPageLeft = false; });
+    PgcHin->setCurrentIndex(page);
+}
+
+// Ctrl+Tab and Ctrl+Shift+Tab turn to the next or previous page that is enabled, as the page
+// control would.
+bool TFrmHin::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != PgcHin || event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    const auto* k = static_cast<QKeyEvent*>(event);
+    if ((k->key() != Qt::Key_Tab && k->key() != Qt::Key_Backtab) ||
+        !(k->modifiers() & Qt::ControlModifier) || PgcHin->count() < 2)
+        return false;
+    const int step = k->key() == Qt::Key_Backtab || (k->modifiers() & Qt::ShiftModifier) ? -1 : 1;
+    const int count = PgcHin->count();
+    for (int page = PgcHin->currentIndex(), pass = 0; pass < count; ++pass) {
+        page = (page + step + count) % count;
+        if (!PgcHin->isTabEnabled(page)) continue;
+        turnPage(page);
+        break;
+    }
+    return true;
+}
+
 // A refusal while the page is left brings the refused row's page to front itself: that turn
 // is no page change of the user's.
 bool TFrmHin::leavePage() {
@@ -208,6 +231,7 @@ bool TFrmHin::leavePage() {
 }
 
 TFrmHin::~TFrmHin() {
+    PgcHin->removeEventFilter(this);
     if (FrmHin == this) FrmHin = nullptr;
     try {
         closeWindow();

@@ -13,8 +13,8 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
-#include <QToolButton>
 #include <QTest>
+#include <QToolButton>
 #include <tuple>
 
 #include "data/QETbl.h"
@@ -1029,9 +1029,9 @@ TEST_F(HinScreen, TheOpenCellHasTheItemGridsMenuWithItsCellRules) {
     const auto clickCell = [g](const QString& field) {
         clickOn(g->viewport(), g->visualRect(g->model()->index(0, g->FindColumn(field))).center());
     };
-    const QStringList captions = {u"元に戻す(&U)"_s, u"切り取り(&T)"_s, u"コピー(&C)"_s,
-                                  u"貼り付け(&P)"_s, u"削除(&D)"_s,   u"行挿入(&I)"_s,
-                                  u"すべて選択(&A)"_s, u"行選択(&S)"_s, u"範囲指定(&H)"_s};
+    const QStringList captions = {u"元に戻す(&U)"_s,   u"切り取り(&T)"_s, u"コピー(&C)"_s,
+                                  u"貼り付け(&P)"_s,   u"削除(&D)"_s,     u"行挿入(&I)"_s,
+                                  u"すべて選択(&A)"_s, u"行選択(&S)"_s,   u"範囲指定(&H)"_s};
     const auto enabled = [&](QMenu* menu) {
         QString on;
         for (const QString& caption : captions) {
@@ -1045,7 +1045,7 @@ TEST_F(HinScreen, TheOpenCellHasTheItemGridsMenuWithItsCellRules) {
     struct Case {
         const char* name;
         std::function<QWidget*()> prepare;  // where the right click goes
-        const char* enabled;  // by the captions' order
+        const char* enabled;                // by the captions' order
     };
     const Case cases[] = {
         {"the open name, its text selected, text to paste",

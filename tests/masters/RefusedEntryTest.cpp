@@ -706,20 +706,33 @@ TEST_F(RefusedEntry, ClosingOverARefusedRowSaysItOnceAndOpensNoList) {
         }
         MessageScript before;
         auto form = std::make_unique<TFrmHin>(nullptr, f.dbm());
+        // The page in front as each message comes up.
+        QList<HinPage> pages;
+        const MessagePresenter record = setMessagePresenter(
+            [&record, &pages, w = form.get()](MsgKind k, const QString& t, MsgButtons b) {
+                pages << w->Page();
+                return record(k, t, b);
+            });
         form->SetPage(HinPage::Items);
         form->PgcHinChange();
         activate(*form);
         QTabBar* tabs = form->PgcHin->tabBar();
         clickOn(tabs, tabs->tabRect(int(HinPage::Masters)).center());
-        // Row 2's folder typed, then a click on row 1 and on the classes' tab: one refusal each.
+        // Row 2's folder typed, then a click on row 1, on the classes' tab and Ctrl+Tab: one
+        // refusal each, shown over the row's page.
         TQEGrid* g = form->DBGrd6;
         const int last = g->model()->rowCount() - 1;
-        clickOn(g->viewport(), g->visualRect(g->model()->index(last, g->FindColumn(u"fPath"_s))).center());
+        clickOn(g->viewport(),
+                g->visualRect(g->model()->index(last, g->FindColumn(u"fPath"_s))).center());
         if (QLineEdit* e = g->InplaceEditor()) e->selectAll();
         typeHere(u"/nonexist"_s);
-        clickOn(g->viewport(), g->visualRect(g->model()->index(0, g->FindColumn(u"fMei"_s))).center());
+        clickOn(g->viewport(),
+                g->visualRect(g->model()->index(0, g->FindColumn(u"fMei"_s))).center());
         clickOn(tabs, tabs->tabRect(int(HinPage::Classes)).center());
-        EXPECT_EQ(before.shown().size(), 2u) << before.texts().join(u'|').toStdString();
+        pressKey(Qt::Key_Tab, Qt::ControlModifier);
+        setMessagePresenter(record);
+        EXPECT_EQ(before.shown().size(), 3u) << before.texts().join(u'|').toStdString();
+        EXPECT_EQ(pages, QList<HinPage>(3, HinPage::Masters));
         EXPECT_EQ(form->Page(), HinPage::Masters);
         return std::pair<std::unique_ptr<QDialog>, TQEGrid*>(std::move(form), g);
     };

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -35,6 +36,7 @@
 #include "platform/FloatFormat.h"
 #include "platform/Msg.h"
 #include "platform/RegistryStore.h"
+#include "platform/ScopeExit.h"
 #include "widgets/Choosers.h"
 #include "widgets/DBNavigator.h"
 #include "widgets/FieldFocus.h"
@@ -174,20 +176,62 @@ TFrmHin::TFrmHin(QWidget* owner, TFrmDbm& dbm)
     openTables();
     wireMasterCommands();
     ShowCount();
-    // A cell of the page being left that refuses its text keeps the page.
-    InterceptTabClicks(PgcHin, [this](int page) {
-        if (pageGrid(mPage)->TakeEditorText()) PgcHin->setCurrentIndex(page);
-    });
+    // A click on a tab and Ctrl+Tab check the page being left before they turn it.
+    InterceptTabClicks(PgcHin, [this](int page) { turnPage(page); });
+    PgcHin->installEventFilter(this);
+    // Any other turn (the program's) checks it once the page has turned, and turns back when
+    // it refuses.
     connect(PgcHin, &QTabWidget::currentChanged, this, [this](int index) {
-        runGuarded([&] {
-            PgcHinChanging(mPage);
-            mPage = HinPage(index);
-            PgcHinChange();
-        });
+        if (mTurning) return;
+        if (!mPageLeft && !leavePage()) {
+            mTurning = true;
+            const ScopeExit done([this] { mTurning = false; });
+            PgcHin->setCurrentIndex(int(mPage));
+            return;
+        }
+        mPage = HinPage(index);
+        runGuarded([&] { PgcHinChange(); });
     });
 }
 
+// A cell or row of the page being left that refuses keeps the page, said once.
+void TFrmHin::turnPage(int page) {
+    if (!pageGrid(mPage)->TakeEditorText() || !leavePage()) return;
+    mPageLeft = true;
+    const ScopeExit done([this] { mPageLeft = false; });
+    PgcHin->setCurrentIndex(page);
+}
+
+// Ctrl+Tab and Ctrl+Shift+Tab turn to the next or previous page that is enabled, as the page
+// control would.
+bool TFrmHin::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != PgcHin || event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    const auto* k = static_cast<QKeyEvent*>(event);
+    if ((k->key() != Qt::Key_Tab && k->key() != Qt::Key_Backtab) ||
+        !(k->modifiers() & Qt::ControlModifier) || PgcHin->count() < 2)
+        return false;
+    const int step = k->key() == Qt::Key_Backtab || (k->modifiers() & Qt::ShiftModifier) ? -1 : 1;
+    const int count = PgcHin->count();
+    for (int page = PgcHin->currentIndex(), pass = 0; pass < count; ++pass) {
+        page = (page + step + count) % count;
+        if (!PgcHin->isTabEnabled(page)) continue;
+        turnPage(page);
+        break;
+    }
+    return true;
+}
+
+// A refusal while the page is left brings the refused row's page to front itself: that turn
+// is no page change of the user's.
+bool TFrmHin::leavePage() {
+    mTurning = true;
+    const ScopeExit done([this] { mTurning = false; });
+    return runGuarded([&] { PgcHinChanging(mPage); });
+}
+
 TFrmHin::~TFrmHin() {
+    PgcHin->removeEventFilter(this);
     if (FrmHin == this) FrmHin = nullptr;
     try {
         closeWindow();
@@ -407,7 +451,7 @@ void TFrmHin::buildItemsPage() {
                 if (tool == -1)
                     InsertClick();
                 else if (tool == -2)
-                    BtnRowSel->setChecked(!mRowSelect);
+                    SetRowSelect(!mRowSelect);
                 else
                     rowTool(HinRowTool(tool));
             });
@@ -416,6 +460,7 @@ void TFrmHin::buildItemsPage() {
     }
     connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { popupOpening(); });
     DBGrd5->setContextMenuPolicy(Qt::CustomContextMenu);
+    DBGrd5->SetEditorMenu(true);  // the open cell has the grid's menu too
     connect(DBGrd5, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { PopupMenu1->popup(DBGrd5->viewport()->mapToGlobal(p)); });
 }
@@ -750,6 +795,9 @@ void TFrmHin::closeWindow() {
 
 bool TFrmHin::FormCloseQuery() {
     if (FrmSet1 && FrmSet1->parent() == this && !FrmSet1->FormCloseQuery()) return false;
+    // The shown page first: a refusal on another page then turns to it from a page whose row
+    // is posted, which leaving says nothing more about.
+    if (!pageGrid(Page())->PostPendingRow()) return false;
     for (HinPage p : {HinPage::Items, HinPage::Classes, HinPage::Masters, HinPage::Kinds})
         if (!pageGrid(p)->PostPendingRow()) return false;
     return true;
@@ -818,7 +866,11 @@ void TFrmHin::PgcHinChange() {
 }
 
 void TFrmHin::PgcHinChanging(HinPage leaving) {
-    if (leaving == HinPage::Masters) Combo2Fill();
+    // The list is read from its table: a row being edited there is posted first.
+    if (leaving == HinPage::Masters) {
+        if (!DBGrd6->PostPendingRow()) throw SilentAbort{};
+        Combo2Fill();
+    }
     if (leaving == HinPage::Items && mRowSelect) BtnRowSel->setChecked(false);
     if (leaving == HinPage::Classes) Combo1Fill();
 }
@@ -1007,13 +1059,17 @@ void TFrmHin::InsertClick() {
 }
 
 void TFrmHin::SetRowSelect(bool on) {
+    // The button and the menu item show the mode in force, whatever came of the asking.
+    const ScopeExit show([this] {
+        const QSignalBlocker quiet(BtnRowSel);
+        BtnRowSel->setChecked(mRowSelect);
+        mPopupActions[kRowSelItem]->setChecked(mRowSelect);
+    });
     if (on == mRowSelect) return;
-    if (on && TblHin.Editing()) {
-        DBGrd5->CommitEditor();
-        TblHin.Post();
-    }
+    // Rows are selected whole only once the row being edited is posted; a refusal, said by
+    // the grid, keeps cell mode.
+    if (on && !DBGrd5->PostPendingRow()) throw SilentAbort{};
     mRowSelect = on;
-    BtnRowSel->setChecked(on);
     DBGrd5->SetAlwaysShowEditor(false);
     DBGrd5->SetEditing(!on);
     const int w = DBNav1->width();
@@ -1060,7 +1116,7 @@ void TFrmHin::rowTool(HinRowTool tool) {
             case HinRowTool::Delete: DBGrd5->ClearSelection(); return;
             case HinRowTool::SelectAll: DBGrd5->SelectAll(); return;
             default:
-                SetRowSelect(true);
+                SetRowSelect(true);  // a refusal stops the tool here
                 break;
         }
     }
@@ -1105,6 +1161,7 @@ bool TFrmHin::itemKey(QKeyEvent& e) {
 // The pop-up's items, as its opening finds the grid.
 void TFrmHin::popupOpening() {
     enum { Undo, Cut, Copy, Paste, Del, Ins, All, RowSel, Range };
+    static_assert(RowSel == kRowSelItem);
     auto set = [this](int i, bool on) { mPopupActions[size_t(i)]->setEnabled(on); };
     const bool browsing = TblHin.Active() && TblHin.State() == db::DataSetState::Browse;
     const bool tools = bool(OnRowTool);

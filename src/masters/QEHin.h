@@ -194,6 +194,7 @@ class TFrmHin : public QDialog, public HinNotifier, public HinColumnsHost {
 
   protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     std::vector<std::unique_ptr<WaitCursor>> mBusy;  // one per busy the engine has not ended
@@ -219,6 +220,10 @@ class TFrmHin : public QDialog, public HinNotifier, public HinColumnsHost {
     void setCodeRange(int lo, int hi);
     bool itemKey(QKeyEvent& e);
     void popupOpening();
+    // Runs what leaving the shown page does; false when a row there refused (said once).
+    bool leavePage();
+    // Turns to the page once the page shown lets go.
+    void turnPage(int page);
     void rowTool(HinRowTool tool);
     TQEGrid* pageGrid(HinPage page) const;
     db::Table* pageTable(HinPage page);
@@ -234,6 +239,9 @@ class TFrmHin : public QDialog, public HinNotifier, public HinColumnsHost {
     std::vector<QLabel*> mPanels;
     std::unique_ptr<db::Transaction> mClassTx;
     std::vector<QAction*> mPopupActions;
+    static constexpr size_t kRowSelItem = 7;  // "行選択(&S)" among mPopupActions
+    bool mPageLeft = false;                   // a tab click has left the page already
+    bool mTurning = false;                    // a page turn that is no page change of the user's
     bool mClosed = false;
 };
 

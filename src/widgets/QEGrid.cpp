@@ -120,8 +120,11 @@ class TQEGrid::Delegate : public QStyledItemDelegate {
                 // The open list is where the keys go: it answers the input method as the cell.
                 SetImeMode(choices->popup(), c->ime);
                 choices->popup()->installEventFilter(new ChoiceKeys(choices, e));
-                QMetaObject::invokeMethod(
-                    choices, [choices] { choices->complete(); }, Qt::QueuedConnection);
+                // A cell opened again to show a refusal offers no list: one dropped open beside
+                // the message would take the user's next click.
+                if (!mGrid->mQuietChoices)
+                    QMetaObject::invokeMethod(
+                        choices, [choices] { choices->complete(); }, Qt::QueuedConnection);
             }
             if (c->onEllipsis) {
                 QAction* more = e->addAction(ellipsisIcon(), QLineEdit::TrailingPosition);
@@ -401,7 +404,7 @@ void TQEGrid::SetModel(db::TableModel* model) {
         const int column = f ? editableColumn(f->FieldName()) : -1;
         if (column < 0) return;
         mRefusedColumn = column;
-        if (!mRowKeys) reopenEditor();
+        if (!mRowKeys) reopenRefused();
     });
     // A reset drops the open editor. Had it kept the focus, the focus would pass on as by Tab
     // and take the cursor to the next cell: the first row, after the last.
@@ -738,7 +741,7 @@ void TQEGrid::showRefused() {
     const bool was = std::exchange(mShowingRefusal, true);
     const ScopeExit restore([this, was] { mShowingRefusal = was; });
     ShowPagesOf(this);
-    if (mModel && mModel->GetTable().Editing()) reopenEditor();
+    if (mModel && mModel->GetTable().Editing()) reopenRefused();
     if (!isVisible()) return;
     if (QLineEdit* e = InplaceEditor())
         KeepRefused(e);
@@ -1018,8 +1021,14 @@ bool TQEGrid::rowKey(const QKeyEvent& event) {
             t.Append();
     });
     // A row its rules refused stays in editing, with the editor on the cell for correction.
-    if (!ok && t.Editing()) reopenEditor();
+    if (!ok && t.Editing()) reopenRefused();
     return taken;
+}
+
+void TQEGrid::reopenRefused() {
+    const bool was = std::exchange(mQuietChoices, true);
+    const ScopeExit restore([this, was] { mQuietChoices = was; });
+    reopenEditor();
 }
 
 void TQEGrid::reopenEditor() {
@@ -1059,7 +1068,7 @@ bool TQEGrid::insertOrDeleteKey(const QKeyEvent& event) {
             if (t.Editing()) t.Post();
             t.Insert();
         });
-        if (!ok && t.Editing()) reopenEditor();
+        if (!ok && t.Editing()) reopenRefused();
         return true;
     }
     runGuarded([&] {
@@ -1133,7 +1142,7 @@ void TQEGrid::currentChanged(const QModelIndex& current, const QModelIndex& prev
                 this,
                 [this] {
                     followCursor();
-                    if (mModel && mModel->GetTable().Editing()) reopenEditor();
+                    if (mModel && mModel->GetTable().Editing()) reopenRefused();
                 },
                 Qt::QueuedConnection);
             return;

@@ -179,6 +179,8 @@ class TQEGrid : public QTableView {
     void takeColumnIme(const QModelIndex& current);
     void keepRefused();
     void reopenEditor();
+    // The same after a refusal: the cell offers no list of choices by itself.
+    void reopenRefused();
     bool openEditor(const QModelIndex& index);
     // The first column that edits the field itself; -1 when none does.
     int editableColumn(const QString& field) const;
@@ -210,6 +212,7 @@ class TQEGrid : public QTableView {
     int mResetColumn = -1;   // the current column when the rows were last read anew
     bool mSelectRow = false;  // browsing began: the current row is to be shown selected
     bool mEditorMenu = false;
+    bool mQuietChoices = false;  // the editor opening now shows a refusal
 };
 
 }  // namespace qe

@@ -4,14 +4,17 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDate>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
-#include <QToolButton>
 #include <QTest>
+#include <QToolButton>
 #include <tuple>
 
 #include "data/QETbl.h"
@@ -27,6 +30,7 @@
 #include "support/HinMasterFixture.h"
 #include "support/InputMethod.h"
 #include "support/MessageScript.h"
+#include "support/UserKeys.h"
 #include "widgets/Choosers.h"
 #include "widgets/DBNavigator.h"
 #include "widgets/QEGrid.h"
@@ -1004,6 +1008,105 @@ TEST_F(HinScreen, OnlyTheShownPagesGridSetsTheHint) {
     ASSERT_GE(w.DBGrd3->SelectedIndex(), 0);
     EXPECT_EQ(w.PanelText(0), w.DBGrd3->Columns()[size_t(w.DBGrd3->SelectedIndex())].hint);
     EXPECT_NE(w.PanelText(0), items);
+}
+
+}  // namespace qe::test
+
+namespace qe::test {
+
+// The item grid's own menu, on the open cell as on a browsed one: its items enabled by the cell's
+// state as the menu opens, and its paste the program's, cut to the field's room and taken back by
+// its undo as one step.
+TEST_F(HinScreen, TheOpenCellHasTheItemGridsMenuWithItsCellRules) {
+    addClass(1);
+    addItem(1001);
+    MessageScript script;
+    TFrmHin w(nullptr, dbm());
+    w.SetPage(HinPage::Items);
+    w.PgcHinChange();
+    w.show();
+    TQEGrid* g = w.DBGrd5;
+    const auto clickCell = [g](const QString& field) {
+        clickOn(g->viewport(), g->visualRect(g->model()->index(0, g->FindColumn(field))).center());
+    };
+    const QStringList captions = {u"元に戻す(&U)"_s,   u"切り取り(&T)"_s, u"コピー(&C)"_s,
+                                  u"貼り付け(&P)"_s,   u"削除(&D)"_s,     u"行挿入(&I)"_s,
+                                  u"すべて選択(&A)"_s, u"行選択(&S)"_s,   u"範囲指定(&H)"_s};
+    const auto enabled = [&](QMenu* menu) {
+        QString on;
+        for (const QString& caption : captions) {
+            QAction* a = nullptr;
+            for (QAction* m : menu->actions())
+                if (m->text() == caption) a = m;
+            on += !a ? u'?' : a->isEnabled() ? u'1' : u'0';
+        }
+        return on;
+    };
+    struct Case {
+        const char* name;
+        std::function<QWidget*()> prepare;  // where the right click goes
+        const char* enabled;                // by the captions' order
+    };
+    const Case cases[] = {
+        {"the open name, its text selected, text to paste",
+         [&]() -> QWidget* {
+             clickCell(u"fMei"_s);
+             QApplication::clipboard()->setText(u"X"_s);
+             return g->InplaceEditor();
+         },
+         "011111111"},
+        {"the open name typed into, the caret at its end, nothing to paste",
+         [&]() -> QWidget* {
+             clickCell(u"fMei"_s);
+             typeHere(u"Q"_s);
+             QApplication::clipboard()->clear();
+             return g->InplaceEditor();
+         },
+         "100000111"},
+        {"a browsed price",
+         [&]() -> QWidget* {
+             clickCell(u"fTanka"_s);
+             QApplication::clipboard()->setText(u"X"_s);
+             return g->viewport();
+         },
+         "000001011"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget* target = c.prepare();
+        ASSERT_TRUE(target);
+        QMenu* menu = openContextMenu(target);
+        ASSERT_EQ(menu, w.PopupMenu1);
+        EXPECT_EQ(enabled(menu), QString::fromLatin1(c.enabled));
+        menu->close();
+        menuClosed(&w);
+        if (w.TblHin.Editing()) pressKey(Qt::Key_Escape);
+    }
+    EXPECT_TRUE(script.texts().isEmpty()) << script.texts().join(u'|').toStdString();
+
+    const auto choose = [&](QWidget* target, const QString& caption) {
+        QMenu* menu = openContextMenu(target);
+        ASSERT_EQ(menu, w.PopupMenu1);
+        QAction* item = nullptr;
+        for (QAction* a : menu->actions())
+            if (a->text() == caption) item = a;
+        ASSERT_TRUE(item && item->isEnabled()) << caption.toStdString();
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+        menuClosed(&w);
+    };
+    clickCell(u"fMei"_s);
+    QLineEdit* name = g->InplaceEditor();
+    ASSERT_TRUE(name);
+    const QString before = name->text();
+    name->selectAll();
+    QApplication::clipboard()->setText(QString(100, QChar(u'え')));
+    choose(name, u"貼り付け(&P)"_s);
+    EXPECT_EQ(name->text(), QString(40, QChar(u'え')));
+    EXPECT_EQ(QApplication::focusWidget(), name);
+    choose(name, u"元に戻す(&U)"_s);
+    EXPECT_EQ(name->text(), before);
+    pressKey(Qt::Key_Escape);
+    EXPECT_EQ(field(1001, u"fMei"_s), before);
 }
 
 }  // namespace qe::test

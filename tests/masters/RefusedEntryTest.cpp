@@ -7,14 +7,18 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 #include <functional>
 
 #include "db/Table.h"
 #include "db/TableModel.h"
+#include "db/TableScope.h"
 #include "formatsui/VantorKeihi.h"
 #include "masters/QEBco.h"
 #include "masters/QEFuk1.h"
@@ -566,6 +570,207 @@ TEST_F(RefusedEntry, AClickElsewhereSaysARefusalOnce) {
         EXPECT_TRUE(g->isVisible());
         s.table->Cancel();
         s.window->close();
+    }
+}
+
+}  // namespace qe::test
+
+namespace qe::test {
+
+namespace {
+
+// The item of the menu captioned `caption`, chosen by a click; a test failure when it is missing
+// or disabled.
+void chooseInMenu(QMenu* menu, const QString& caption) {
+    ASSERT_TRUE(menu);
+    QAction* chosen = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->text() == caption) chosen = a;
+    ASSERT_TRUE(chosen && chosen->isEnabled()) << caption.toStdString();
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(chosen).center());
+}
+
+QAction* menuItem(QMenu* menu, const QString& caption) {
+    for (QAction* a : menu->actions())
+        if (a->text() == caption) return a;
+    return nullptr;
+}
+
+}  // namespace
+
+// Letters in an item's price, then row-select mode asked for by the button, by the open cell's
+// menu or by a tool that switches it on first: the refusal once, the cell keeps the keyboard and
+// its text, cell mode stays and the button and the menu item say so; no tool runs.
+TEST_F(RefusedEntry, RowSelectOverARefusedCellIsRefusedOnceAndKeepsCellMode) {
+    struct Way {
+        const char* name;
+        std::function<void(TFrmHin&, QLineEdit*)> ask;
+    };
+    const Way ways[] = {
+        {"the 行選択 button", [](TFrmHin& w, QLineEdit*) { clickOn(w.BtnRowSel); }},
+        {"the cell's menu",
+         [](TFrmHin& w, QLineEdit* cell) {
+             QMenu* menu = openContextMenu(cell);
+             EXPECT_EQ(menu, w.PopupMenu1);
+             chooseInMenu(menu, u"行選択(&S)"_s);
+             menuClosed(&w);
+         }},
+        {"the 範囲指定 button", [](TFrmHin& w, QLineEdit*) { clickOn(w.BtnHani); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        ChoosersScope scope;
+        QStringList dialogs;
+        choosers().runModal = [&](QDialog& d) {
+            dialogs << d.windowTitle();
+            return 0;
+        };
+        MessageScript messages;
+        TFrmHin w(nullptr, dbm());
+        w.SetPage(HinPage::Items);
+        w.PgcHinChange();
+        activate(w);
+        ASSERT_TRUE(w.TblHin.Locate(u"fCD"_s, {4002}));
+        TQEGrid* g = w.DBGrd5;
+        ASSERT_TRUE(clickKeyboardInto(g));
+        g->setCurrentIndex(g->Model()->index(g->Model()->CurrentRow(), g->FindColumn(u"fTanka"_s)));
+        typeHere(u"abc"_s);
+        QLineEdit* cell = g->InplaceEditor();
+        ASSERT_TRUE(cell);
+        way.ask(w, cell);
+        EXPECT_EQ(messages.texts(), QStringList{u"\r\n'abc' は浮動小数点数ではありません"_s});
+        EXPECT_FALSE(w.RowSelect());
+        EXPECT_FALSE(w.BtnRowSel->isChecked());
+        QMenu* menu = openContextMenu(cell);
+        ASSERT_TRUE(menu);
+        QAction* rowSelect = menuItem(menu, u"行選択(&S)"_s);
+        EXPECT_TRUE(rowSelect && !rowSelect->isChecked());
+        menu->close();
+        menuClosed(&w);
+        EXPECT_TRUE(g->Editing());
+        EXPECT_EQ(g->InplaceEditor(), cell);
+        EXPECT_EQ(QApplication::focusWidget(), cell);
+        EXPECT_EQ(cell->text(), u"abc"_s);
+        EXPECT_TRUE(dialogs.isEmpty()) << dialogs.join(u'|').toStdString();
+
+        // Corrected, the same way switches the mode on, and the button shows it.
+        messages.clear();
+        cell->selectAll();
+        typeHere(u"120"_s);
+        way.ask(w, cell);
+        EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+        EXPECT_TRUE(w.RowSelect());
+        EXPECT_TRUE(w.BtnRowSel->isChecked());
+        EXPECT_EQ(w.TblHin.FieldByName(u"fTanka"_s).AsFloat(), 120);
+        w.close();
+    }
+}
+
+}  // namespace qe::test
+
+namespace qe::test {
+
+// A row that refuses its post, reached by the mouse and the keys, then 閉じる or the window's ×:
+// the refusal once, the window stays with the keyboard in the refused cell, and no list of
+// choices drops open to take the next click.
+TEST_F(RefusedEntry, ClosingOverARefusedRowSaysItOnceAndOpensNoList) {
+    struct Case {
+        const char* name;
+        // Opens the screen shown and brings it to the refused row; the grid the row is in.
+        std::function<std::pair<std::unique_ptr<QDialog>, TQEGrid*>(RefusedEntry&)> open;
+        QString message;
+        const char16_t* refusedField;  // the field the message names, when it names one
+    };
+    const auto kisRow = [](RefusedEntry& f) {
+        auto form = std::make_unique<TFrmKis2>(nullptr, f.tbl());
+        form->Tbl().DeleteRange();
+        form->Model().Reload();
+        activate(*form);
+        // A new row typed into the empty grid: kind, code and name, its range left empty.
+        EXPECT_TRUE(clickKeyboardInto(form->DBGrd1));
+        typeHere(u"100"_s);
+        pressKey(Qt::Key_Tab);
+        typeHere(u"1001"_s);
+        pressKey(Qt::Key_Tab);
+        typeHere(u"ab"_s);
+        TQEGrid* g = form->DBGrd1;
+        return std::pair<std::unique_ptr<QDialog>, TQEGrid*>(std::move(form), g);
+    };
+    const auto masterRow = [](RefusedEntry& f) {
+        db::Table& hik = f.dbm().TblHik;
+        if (const db::TableScope scope(hik); !hik.Locate(u"fCD"_s, {9999})) {
+            hik.Append();
+            hik.FieldByName(u"fCD"_s).SetAsInteger(9999);
+            hik.FieldByName(u"fMei"_s).SetAsString(u"予備"_s);
+            hik.Post();
+        }
+        MessageScript before;
+        auto form = std::make_unique<TFrmHin>(nullptr, f.dbm());
+        // The page in front as each message comes up.
+        QList<HinPage> pages;
+        const MessagePresenter record = setMessagePresenter(
+            [&record, &pages, w = form.get()](MsgKind k, const QString& t, MsgButtons b) {
+                pages << w->Page();
+                return record(k, t, b);
+            });
+        form->SetPage(HinPage::Items);
+        form->PgcHinChange();
+        activate(*form);
+        QTabBar* tabs = form->PgcHin->tabBar();
+        clickOn(tabs, tabs->tabRect(int(HinPage::Masters)).center());
+        // Row 2's folder typed, then a click on row 1, on the classes' tab and Ctrl+Tab: one
+        // refusal each, shown over the row's page.
+        TQEGrid* g = form->DBGrd6;
+        const int last = g->model()->rowCount() - 1;
+        clickOn(g->viewport(),
+                g->visualRect(g->model()->index(last, g->FindColumn(u"fPath"_s))).center());
+        if (QLineEdit* e = g->InplaceEditor()) e->selectAll();
+        typeHere(u"/nonexist"_s);
+        clickOn(g->viewport(),
+                g->visualRect(g->model()->index(0, g->FindColumn(u"fMei"_s))).center());
+        clickOn(tabs, tabs->tabRect(int(HinPage::Classes)).center());
+        pressKey(Qt::Key_Tab, Qt::ControlModifier);
+        setMessagePresenter(record);
+        EXPECT_EQ(before.shown().size(), 3u) << before.texts().join(u'|').toStdString();
+        EXPECT_EQ(pages, QList<HinPage>(3, HinPage::Masters));
+        EXPECT_EQ(form->Page(), HinPage::Masters);
+        return std::pair<std::unique_ptr<QDialog>, TQEGrid*>(std::move(form), g);
+    };
+    const auto closeButton = [](QDialog& w) {
+        auto* hin = dynamic_cast<TFrmHin*>(&w);
+        clickOn(hin ? hin->Button1 : static_cast<TFrmMaster&>(w).Button1);
+    };
+    const auto closeBox = [](QDialog& w) { w.close(); };
+    const struct {
+        const char* name;
+        std::function<void(QDialog&)> close;
+    } ways[] = {{"閉じる", closeButton}, {"×", closeBox}};
+    const Case cases[] = {
+        {"計算式: no range", kisRow, u"\r\nフィールド '範 囲' の値が必要です"_s, u"fSyuTai"},
+        {"品名マスタ管理: a folder without a master, after a tab click", masterRow,
+         u"品名マスタが見つかりません。'/nonexist/M10HINMEI.DB'"_s, nullptr},
+    };
+    for (const Case& c : cases) {
+        for (const auto& way : ways) {
+            SCOPED_TRACE(std::string(c.name) + " / " + way.name);
+            auto [window, g] = c.open(*this);
+            MessageScript messages;
+            way.close(*window);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(messages.texts(), QStringList{c.message});
+            EXPECT_TRUE(window->isVisible());
+            EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+            EXPECT_TRUE(g->isVisible());
+            EXPECT_EQ(g->currentIndex().row(), g->Model()->CurrentRow());
+            if (c.refusedField) {
+                EXPECT_EQ(g->SelectedField(), QString::fromUtf16(c.refusedField));
+            }
+            QLineEdit* cell = g->InplaceEditor();
+            EXPECT_TRUE(cell && QApplication::focusWidget() == cell);
+            g->Model()->GetTable().Cancel();
+            window->close();
+            EXPECT_FALSE(window->isVisible());
+        }
     }
 }
 

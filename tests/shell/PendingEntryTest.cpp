@@ -16,6 +16,7 @@
 #include "editor/DBControls.h"
 #include "editor/MisEdit.h"
 #include "support/BoxesOnScreen.h"
+#include "support/LinuxLineKeys.h"
 #include "support/UserKeys.h"
 #include "widgets/Choosers.h"
 #include "widgets/QEGrid.h"
@@ -193,6 +194,79 @@ TEST_F(PendingEntryTest, ARefusedLineCellIsSaidOnceByEveryWayOfGoingOn) {
     }
     pressKey(Qt::Key_Escape);
     pressKey(Qt::Key_Escape);
+}
+
+// Ctrl+U and Ctrl+D are the window's hierarchy commands in every field, whatever a Linux
+// desktop's line edit makes of them: a line cell or a cover field, typed into or only clicked,
+// keeps its text and the keyboard, nothing is said, the page stays, and the save keeps the text.
+TEST_F(PendingEntryTest, TheHierarchyKeysLeaveWhatAFieldShows) {
+    TFrmMis* w = OpenShown(u"keys.tq9"_s);
+    ASSERT_TRUE(w);
+    const QString file = w->TblKen().FieldByName(u"fPass"_s).AsString();
+    const auto cover = [](TFrmMis& w, const char16_t* name, const QString& typed) -> QLineEdit* {
+        w.ShowPage(0);
+        TDBEdit* edit = w.Edit(QString::fromUtf16(name));
+        if (!clickKeyboardInto(edit)) return nullptr;
+        edit->end(false);
+        if (!typed.isEmpty()) typeText(edit, typed);
+        return edit;
+    };
+    struct Case {
+        const char* name;
+        int page;
+        // The field with the keyboard, as the user left it.
+        std::function<QLineEdit*(TFrmMis&)> open;
+        std::function<QString()> saved;
+    };
+    const Case cases[] = {
+        {"a line's name typed at its end", 1,
+         [](TFrmMis& w) {
+             QLineEdit* name = OpenLineCell(w, u"fMei"_s);
+             if (name) {
+                 name->end(false);
+                 typeText(name, u"XYZ"_s);
+             }
+             return name;
+         },
+         [&] { return SavedLineText(file, 1, 1, u"fMei"_s); }},
+        {"a line's quantity typed over", 1,
+         [](TFrmMis& w) {
+             QLineEdit* quantity = OpenLineCell(w, u"fMSu"_s);
+             if (quantity) {
+                 quantity->selectAll();
+                 typeText(quantity, u"7"_s);
+             }
+             return quantity;
+         },
+         [&] { return SavedLineText(file, 1, 1, u"fMSu"_s); }},
+        // The lines page showed item 1 last: going up would have somewhere to go.
+        {"the site typed into", 0,
+         [&](TFrmMis& w) { return cover(w, u"EditKouBasyo", u"ABC"_s); },
+         [&] { return SavedHeaderText(file, u"fKBasyo"_s); }},
+        {"the construction name only clicked", 0,
+         [&](TFrmMis& w) { return cover(w, u"EditKouMei", {}); },
+         [&] { return SavedHeaderText(file, u"fKMei"_s); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QLineEdit* field = c.open(*w);
+        ASSERT_TRUE(field);
+        const QString shown = field->text();
+        ASSERT_FALSE(shown.isEmpty());
+        const LinuxLineKeys linux(field);
+        MessageScript script;
+        for (const Qt::Key key : {Qt::Key_U, Qt::Key_D}) {
+            field->setCursorPosition(0);
+            pressKey(key, Qt::ControlModifier);
+            EXPECT_EQ(field->text(), shown) << QKeySequence(key).toString().toStdString();
+            EXPECT_EQ(QApplication::focusWidget(), field);
+            EXPECT_EQ(w->PgcMis->currentIndex(), c.page);
+        }
+        pressKey(Qt::Key_S, Qt::ControlModifier);
+        EXPECT_TRUE(script.shown().empty()) << script.texts().join(u'|').toStdString();
+        EXPECT_EQ(c.saved(), shown);
+    }
+    EXPECT_EQ(SavedLineText(file, 1, 1, u"fKin"_s), u"7000"_s);
 }
 
 // A typed cell goes into the file by every save, and the grid shows what the file holds.

@@ -324,11 +324,15 @@ void TFrmMis::Tree1Change(QTreeWidgetItem* node) {
 
 bool TFrmMis::eventFilter(QObject* watched, QEvent* event) {
     // A click into the tree while a line is edited moves nothing: it is refused once, and the
-    // grid has the keyboard.
+    // grid has the keyboard. A right click would move nothing anyway: the tree's menu opens, and
+    // nothing is said.
     if (Tree1 && watched == Tree1->viewport() && mTblMei.Editing() &&
         (event->type() == QEvent::MouseButtonPress ||
          event->type() == QEvent::MouseButtonDblClick)) {
-        runGuarded([this] { Tree1Changing(); });
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::RightButton)
+            DBGrd1->TakeKeyboard();
+        else
+            runGuarded([this] { Tree1Changing(); });
         return true;
     }
     if (event->type() == QEvent::FocusIn) {

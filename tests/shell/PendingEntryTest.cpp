@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QStyleOptionTitleBar>
 #include <QTabBar>
 #include <QTest>
@@ -169,6 +170,12 @@ TEST_F(PendingEntryTest, ARefusedLineCellIsSaidOnceByEveryWayOfGoingOn) {
              clickOn(w.Tree1->viewport(),
                      w.Tree1->visualItemRect(w.Tree1->topLevelItem(0)).center());
          }},
+        {"a right click on the tree's root",
+         [](PendingEntryTest&, TFrmMis& w) {
+             clickOn(w.Tree1->viewport(),
+                     w.Tree1->visualItemRect(w.Tree1->topLevelItem(0)).center(),
+                     Qt::RightButton);
+         }},
         {"Ctrl+S", [](PendingEntryTest&, TFrmMis&) { pressKey(Qt::Key_S, Qt::ControlModifier); }},
         {"the window's close box",
          [](PendingEntryTest&, TFrmMis& w) { clickCloseBox(w.SubWindow()); }},
@@ -267,6 +274,47 @@ TEST_F(PendingEntryTest, TheHierarchyKeysLeaveWhatAFieldShows) {
         EXPECT_EQ(c.saved(), shown);
     }
     EXPECT_EQ(SavedLineText(file, 1, 1, u"fKin"_s), u"7000"_s);
+}
+
+// A right click on the tree while a line is edited opens the tree's menu and says nothing, on the
+// shown item's node and on the root alike: the selection stays, and the cell keeps its text and
+// the keyboard, so that the save keeps what it shows.
+TEST_F(PendingEntryTest, ARightClickOnTheTreeWhileALineIsEditedOpensItsMenu) {
+    TFrmMis* w = OpenShown(u"tree.tq9"_s);
+    ASSERT_TRUE(w);
+    const QString file = w->TblKen().FieldByName(u"fPass"_s).AsString();
+    w->ShowPage(1);
+    QTreeWidgetItem* shown = w->TreeNodeOf(1);
+    ASSERT_TRUE(shown);
+    w->Tree1->setCurrentItem(shown);
+    QLineEdit* name = OpenLineCell(*w, u"fMei"_s);
+    ASSERT_TRUE(name);
+    name->end(false);
+    typeText(name, u"XYZ"_s);
+    const QString typed = name->text();
+    for (QTreeWidgetItem* node : {shown, w->Tree1->topLevelItem(0)}) {
+        SCOPED_TRACE(node == shown ? "the shown item" : "the root");
+        MessageScript script;
+        {
+            const BoxesOnScreen boxes;
+            clickOn(w->Tree1->viewport(), w->Tree1->visualItemRect(node).center(),
+                    Qt::RightButton);
+            QMenu* menu = shownMenu();
+            EXPECT_EQ(menu, w->PopMn3);
+            if (menu) menu->close();
+            menuClosed(&main());
+        }
+        EXPECT_TRUE(script.shown().empty()) << script.texts().join(u'|').toStdString();
+        EXPECT_EQ(w->Tree1->currentItem(), shown);
+        EXPECT_EQ(w->CurrentKouNo(), 1);
+        EXPECT_TRUE(w->TblMei().Editing());
+        ASSERT_TRUE(w->DBGrd1->InplaceEditor());
+        EXPECT_EQ(w->DBGrd1->SelectedField(), u"fMei"_s);
+        EXPECT_EQ(w->DBGrd1->InplaceEditor()->text(), typed);
+        EXPECT_EQ(QApplication::focusWidget(), w->DBGrd1->InplaceEditor());
+    }
+    pressKey(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(SavedLineText(file, 1, 1, u"fMei"_s), typed);
 }
 
 // A typed cell goes into the file by every save, and the grid shows what the file holds.

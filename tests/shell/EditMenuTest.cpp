@@ -259,4 +259,34 @@ TEST_F(EditMenuTest, InsertingARowFromAnOpenCellsMenuLeavesTheCellAsItWas) {
     EXPECT_EQ(w->TblMei().RecordCount(), lines);
 }
 
+// A click on another line's cell ends the edit of a typed line as Down does: the line is posted and
+// the grid browses with the line it lands on selected whole.
+TEST_F(EditMenuTest, AClickThatEndsALinesEditShowsTheWholeRowSelected) {
+    TFrmMis* w = OpenShown(u"click.tq9"_s);
+    ASSERT_TRUE(w);
+    w->ShowPage(1);
+    w->SetMeisai(1);
+    for (const char16_t* name : {u"見出しA", u"見出しB"}) {
+        w->TblMei().Append();
+        w->TblMei().FieldByName(u"fHinCD"_s).SetText(u"91000"_s);
+        w->TblMei().FieldByName(u"fMei"_s).SetText(QString::fromUtf16(name));
+        w->TblMei().Post();
+    }
+    QLineEdit* name = OpenLineCell(*w, u"fMei"_s);
+    ASSERT_TRUE(name);
+    const int editedRow = w->DBGrd1->currentIndex().row();
+    name->end(false);
+    typeText(name, u"XYZ"_s);
+    const QString typed = name->text();
+    TQEGrid* g = w->DBGrd1;
+    const int row = (editedRow + 2) % 3;
+    clickOn(g->viewport(), g->visualRect(g->model()->index(row, g->FindColumn(u"fMSu"_s))).center());
+    EXPECT_FALSE(g->Editing());
+    EXPECT_FALSE(w->TblMei().Editing());
+    EXPECT_EQ(g->currentIndex().row(), row);
+    EXPECT_EQ(g->SelectedRows(), std::vector<int>{row});
+    EXPECT_EQ(g->selectionModel()->selectedIndexes().size(), g->model()->columnCount());
+    EXPECT_EQ(g->model()->index(editedRow, g->FindColumn(u"fMei"_s)).data().toString(), typed);
+}
+
 }  // namespace qe::test

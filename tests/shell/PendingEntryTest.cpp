@@ -210,6 +210,10 @@ TEST_F(PendingEntryTest, TheHierarchyKeysLeaveWhatAFieldShows) {
     TFrmMis* w = OpenShown(u"keys.tq9"_s);
     ASSERT_TRUE(w);
     const QString file = w->TblKen().FieldByName(u"fPass"_s).AsString();
+    // Item 1 shown through the tree: going up or down would have somewhere to go.
+    w->ShowPage(1);
+    w->Tree1->setCurrentItem(w->TreeNodeOf(1));
+    ASSERT_EQ(w->CurrentKouNo(), 1);
     const auto cover = [](TFrmMis& w, const char16_t* name, const QString& typed) -> QLineEdit* {
         w.ShowPage(0);
         TDBEdit* edit = w.Edit(QString::fromUtf16(name));
@@ -246,7 +250,6 @@ TEST_F(PendingEntryTest, TheHierarchyKeysLeaveWhatAFieldShows) {
              return quantity;
          },
          [&] { return SavedLineText(file, 1, 1, u"fMSu"_s); }},
-        // The lines page showed item 1 last: going up would have somewhere to go.
         {"the site typed into", 0,
          [&](TFrmMis& w) { return cover(w, u"EditKouBasyo", u"ABC"_s); },
          [&] { return SavedHeaderText(file, u"fKBasyo"_s); }},

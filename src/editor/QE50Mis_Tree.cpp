@@ -349,12 +349,12 @@ void TFrmMis::K2Click(int page) {
 
 // The menu items stand enabled for their shortcuts, which reach them from every page and field:
 // off the lines page, where the menu shows them disabled, they do nothing.
-bool TFrmMis::hierarchyShown() const {
+bool TFrmMis::hierarchyApplies() const {
     return PgcMis->currentIndex() == 1 && !mTblMei.Editing();
 }
 
 void TFrmMis::MnUeKaiClick() {
-    if (!hierarchyShown() || CurrentKouNo() == 0) return;
+    if (!hierarchyApplies() || CurrentKouNo() == 0) return;
     const int shown = CurrentKouNo();
     QTreeWidgetItem* node = TreeNodeOf(shown);
     if (!node || !node->parent()) return;
@@ -364,7 +364,7 @@ void TFrmMis::MnUeKaiClick() {
 }
 
 void TFrmMis::MnSitaKaiClick() {
-    if (!hierarchyShown() || mTblMei.IsEmpty()) return;
+    if (!hierarchyApplies() || mTblMei.IsEmpty()) return;
     const int code = LinkCode(mTblMei.FieldByName(u"fHinCD"_s).AsString());
     if (!code) return;
     QTreeWidgetItem* node = TreeNodeOf(CurrentKouNo());

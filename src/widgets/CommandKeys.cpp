@@ -14,9 +14,15 @@ namespace qe {
 
 namespace {
 
-// The function keys of the maps are no text field's on any platform.
+// The maps' keys held with Ctrl. Their plain and shifted function keys are no text field's on any
+// platform.
 constexpr Qt::Key kWithCtrl[] = {Qt::Key_N, Qt::Key_O, Qt::Key_I, Qt::Key_S,  Qt::Key_P,
                                  Qt::Key_H, Qt::Key_U, Qt::Key_D, Qt::Key_F1, Qt::Key_F2};
+
+bool isCommandKey(const QKeyEvent& event) {
+    if ((event.modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier) return false;
+    return std::ranges::find(kWithCtrl, Qt::Key(event.key())) != std::end(kWithCtrl);
+}
 
 // A widget that takes typed text. An editable combo box and a spin box have the keys first and
 // hand them to their edit past its filters.
@@ -39,7 +45,7 @@ class CommandKeyGuard : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type type = event->type();
         if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress) return false;
-        if (!IsCommandKey(*static_cast<QKeyEvent*>(event)) || !isTextField(watched)) return false;
+        if (!isCommandKey(*static_cast<QKeyEvent*>(event)) || !isTextField(watched)) return false;
         // Unclaimed, the key goes to the window's shortcuts; unused, to the field's parents.
         event->ignore();
         return true;
@@ -50,11 +56,6 @@ class CommandKeyGuard : public QObject {
 };
 
 }  // namespace
-
-bool IsCommandKey(const QKeyEvent& event) {
-    if ((event.modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier) return false;
-    return std::ranges::find(kWithCtrl, Qt::Key(event.key())) != std::end(kWithCtrl);
-}
 
 void KeepCommandKeys() {
     CommandKeyGuard::Install();

@@ -6,11 +6,7 @@
 // Ctrl+A) stay the field's own, since the edit commands act on the field's text.
 #pragma once
 
-class QKeyEvent;
-
 namespace qe {
-
-bool IsCommandKey(const QKeyEvent& event);
 
 // Puts the rule on every text field of the application, once.
 void KeepCommandKeys();

@@ -472,6 +472,8 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     bool lineTarget(bool popup) const;
     // "明細プロパティ" applies: a line of the lines page, outside table-form input, no range row.
     bool linePropsAllowed();
+    // The hierarchy commands apply: the lines page is shown and no line is edited.
+    bool hierarchyApplies() const;
     // The line numbers of the selected rows, in row order; the current line when none is.
     std::vector<int> selectedLineNumbers();
     void specialRow(const QString& code, bool needsLines);

@@ -392,9 +392,12 @@ void TFrmMis::PopMn2Popup() {
 
 void TFrmMis::MnGIns2Click() {
     if (PgcMis->currentIndex() != 1) return;
-    DBGrd1->setFocus();
+    // The key goes where the grid takes its keys: an open cell keeps its text, caret and
+    // selection (taking the keyboard from it would hand its text over and open it afresh).
+    DBGrd1->TakeKeyboard();
+    QWidget* keys = DBGrd1->InplaceEditor();
     QKeyEvent insert(QEvent::KeyPress, Qt::Key_Insert, Qt::NoModifier);
-    QApplication::sendEvent(DBGrd1, &insert);
+    QApplication::sendEvent(keys ? keys : DBGrd1, &insert);
 }
 
 void TFrmMis::specialRow(const QString& code, bool needsLines) {

@@ -326,11 +326,15 @@ void TFrmMis::Tree1Change(QTreeWidgetItem* node) {
 
 bool TFrmMis::eventFilter(QObject* watched, QEvent* event) {
     // A click into the tree while a line is edited moves nothing: it is refused once, and the
-    // grid has the keyboard.
+    // grid has the keyboard. A right click would move nothing anyway: the tree's menu opens, and
+    // nothing is said.
     if (Tree1 && watched == Tree1->viewport() && mTblMei.Editing() &&
         (event->type() == QEvent::MouseButtonPress ||
          event->type() == QEvent::MouseButtonDblClick)) {
-        runGuarded([this] { Tree1Changing(); });
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::RightButton)
+            DBGrd1->TakeKeyboard();
+        else
+            runGuarded([this] { Tree1Changing(); });
         return true;
     }
     if (event->type() == QEvent::FocusIn) {
@@ -345,8 +349,14 @@ void TFrmMis::K2Click(int page) {
     ShowPage(page);
 }
 
+// The menu items stand enabled for their shortcuts, which reach them from every page and field:
+// off the lines page, where the menu shows them disabled, they do nothing.
+bool TFrmMis::hierarchyApplies() const {
+    return PgcMis->currentIndex() == 1 && !mTblMei.Editing();
+}
+
 void TFrmMis::MnUeKaiClick() {
-    if (mTblMei.Editing() || CurrentKouNo() == 0) return;
+    if (!hierarchyApplies() || CurrentKouNo() == 0) return;
     const int shown = CurrentKouNo();
     QTreeWidgetItem* node = TreeNodeOf(shown);
     if (!node || !node->parent()) return;
@@ -356,7 +366,7 @@ void TFrmMis::MnUeKaiClick() {
 }
 
 void TFrmMis::MnSitaKaiClick() {
-    if (mTblMei.Editing() || mTblMei.IsEmpty()) return;
+    if (!hierarchyApplies() || mTblMei.IsEmpty()) return;
     const int code = LinkCode(mTblMei.FieldByName(u"fHinCD"_s).AsString());
     if (!code) return;
     QTreeWidgetItem* node = TreeNodeOf(CurrentKouNo());

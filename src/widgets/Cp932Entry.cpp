@@ -17,6 +17,7 @@
 #include "platform/CodePage.h"
 #include "platform/Msg.h"
 #include "platform/NumberText.h"
+#include "widgets/CommandKeys.h"
 #include "widgets/MenuFocus.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -175,6 +176,7 @@ EntryValidator::EntryValidator(QLineEdit* edit, TextRoom room)
     connect(edit, &QLineEdit::textChanged, this, [this](const QString& t) { mLast = t; });
     edit->installEventFilter(this);
     KeepThroughMenuBar(edit);
+    KeepCommandKeys();
     if (auto* box = qobject_cast<QComboBox*>(edit->parentWidget()); box && box->lineEdit() == edit) {
         mBox = box;
         box->installEventFilter(this);

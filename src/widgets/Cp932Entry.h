@@ -56,7 +56,8 @@ bool FitToRoom(QString& text, int& pos, QStringView before, int room);
 // before it reaches the edit, so that the edit keeps its undo and its modified mark (a validator
 // that rewrites a text clears both). An undo or a redo gives back a text the edit held: nothing
 // arrives with it. An editable combo box hands its keys and menu to its edit past the edit's
-// filters, so the rule watches the box too.
+// filters, so the rule watches the box too. The command keys of the windows stay theirs in every
+// field (widgets/CommandKeys).
 class EntryValidator : public QValidator {
   public:
     EntryValidator(QLineEdit* edit, TextRoom room);

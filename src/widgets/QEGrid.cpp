@@ -945,14 +945,17 @@ void TQEGrid::keyPressEvent(QKeyEvent* event) {
             return;
         }
     }
-    // A move that ended editing on the way selected the cell it came to as an editing grid
-    // does: the row it lands on is shown selected.
     const bool wasEditing = mEditing;
     QTableView::keyPressEvent(event);
-    if (wasEditing && !mEditing) {
-        mSelectRow = true;
-        selectCurrentRow();
-    }
+    showLandingRow(wasEditing);
+}
+
+// A move by key or click that ended editing on the way (the row it left was posted) selected the
+// cell it came to as an editing grid does: the row it lands on is shown selected.
+void TQEGrid::showLandingRow(bool wasEditing) {
+    if (!wasEditing || mEditing) return;
+    mSelectRow = true;
+    selectCurrentRow();
 }
 
 // A click on another cell hands a typed text over first; a refused one keeps the editor. A click
@@ -963,7 +966,9 @@ void TQEGrid::mousePressEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
+    const bool wasEditing = mEditing;
     QTableView::mousePressEvent(event);
+    showLandingRow(wasEditing);
     if (QLineEdit* e = InplaceEditor(); e && hasFocus()) e->setFocus(Qt::MouseFocusReason);
 }
 

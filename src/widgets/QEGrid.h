@@ -175,6 +175,7 @@ class TQEGrid : public QTableView {
     static bool pageKey(const QKeyEvent& event);
     void followCursor();
     void selectCurrentRow();
+    void showLandingRow(bool wasEditing);
     void applyColumns();
     void takeColumnIme(const QModelIndex& current);
     void keepRefused();

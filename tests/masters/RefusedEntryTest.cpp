@@ -36,6 +36,7 @@
 #include "masters/QETnt.h"
 #include "masters/SetHin.h"
 #include "support/HinMasterFixture.h"
+#include "support/LinuxLineKeys.h"
 #include "support/MessageScript.h"
 #include "support/UserKeys.h"
 #include "widgets/Choosers.h"
@@ -771,6 +772,78 @@ TEST_F(RefusedEntry, ClosingOverARefusedRowSaysItOnceAndOpensNoList) {
             window->close();
             EXPECT_FALSE(window->isVisible());
         }
+    }
+}
+
+// Ctrl+U and Ctrl+D in a master screen's open cell, whatever a Linux desktop's line edit makes of
+// them: the cell keeps what was typed, and the post stores it with what is typed next.
+TEST_F(RefusedEntry, TheHierarchyKeysLeaveAMasterCellAsTyped) {
+    struct Case {
+        const char* name;
+        std::function<Screen(RefusedEntry&)> open;
+        const char16_t* field;
+        QString typed;
+    };
+    const Case cases[] = {
+        {"単位's name",
+         [](RefusedEntry& f) {
+             auto form = std::make_unique<TFrmTani>(nullptr, f.tbl());
+             db::Table& t = form->Tbl();
+             t.DeleteRange();
+             for (const auto& [code, name] : {std::pair{1, u"m"}, std::pair{2, u"kg"}}) {
+                 t.Append();
+                 t.FieldByName(u"fCode"_s).SetAsInteger(code);
+                 t.FieldByName(u"fMei"_s).SetText(QString::fromUtf16(name));
+                 t.Post();
+             }
+             form->Model().Reload();
+             t.First();
+             Screen s{nullptr, form->DBGrd1, &t};
+             s.window = std::move(form);
+             return s;
+         },
+         u"fMei", u"z"_s},
+        {"品名's name",
+         [](RefusedEntry& f) {
+             auto form = std::make_unique<TFrmHin>(nullptr, f.dbm());
+             form->SetPage(HinPage::Items);
+             form->PgcHinChange();
+             form->TblHin.Locate(u"fCD"_s, {4002});
+             Screen s{nullptr, form->DBGrd5, &form->TblHin};
+             s.window = std::move(form);
+             return s;
+         },
+         u"fMei", u"XYZ"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MessageScript messages;
+        Screen s = c.open(*this);
+        activate(*s.window);
+        TQEGrid* g = s.grid;
+        g->setFocus();
+        g->setCurrentIndex(
+            g->Model()->index(g->Model()->CurrentRow(), g->FindColumn(QString::fromUtf16(c.field))));
+        QLineEdit* cell = g->InplaceEditor();
+        ASSERT_TRUE(cell);
+        cell->end(false);
+        type(c.typed);
+        const QString shown = cell->text();
+        {
+            const LinuxLineKeys linux(cell);
+            for (const Qt::Key k : {Qt::Key_U, Qt::Key_D}) {
+                cell->setCursorPosition(0);
+                pressKey(k, Qt::ControlModifier);
+                EXPECT_EQ(cell->text(), shown) << QKeySequence(k).toString().toStdString();
+                EXPECT_EQ(QApplication::focusWidget(), cell);
+            }
+        }
+        cell->end(false);
+        type(u"Q"_s);
+        s.table->Post();
+        EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+        EXPECT_EQ(s.table->FieldByName(QString::fromUtf16(c.field)).AsString(), shown + u"Q"_s);
+        s.window->close();
     }
 }
 

@@ -217,3 +217,76 @@ TEST_F(EditMenuTest, DownAndUpFromAMiddleLineShowTheWholeRowSelected) {
 }
 
 }  // namespace qe::test
+
+namespace qe::test {
+
+// 行挿入 from the open cell's menu inserts no line while the line is edited: the cell keeps its
+// text, its selection and its caret, and what is typed next goes on where it stood.
+TEST_F(EditMenuTest, InsertingARowFromAnOpenCellsMenuLeavesTheCellAsItWas) {
+    TFrmMis* w = OpenShown(u"insert.tq9"_s);
+    ASSERT_TRUE(w);
+    const QString file = w->TblKen().FieldByName(u"fPass"_s).AsString();
+    QLineEdit* name = OpenLineCell(*w, u"fMei"_s);
+    ASSERT_TRUE(name);
+    name->end(false);
+    typeText(name, u"XYZ"_s);
+    const QString typed = name->text();
+    const int lines = w->TblMei().RecordCount();
+    const int end = int(typed.size());
+    struct Case {
+        const char* name;
+        int start, length;  // the selection; a caret where length is 0
+    };
+    for (const Case& c : {Case{"a selection", end - 3, 2}, Case{"the caret at the end", end, 0}}) {
+        SCOPED_TRACE(c.name);
+        if (c.length > 0)
+            name->setSelection(c.start, c.length);
+        else
+            name->setCursorPosition(c.start);
+        EXPECT_EQ(chooseInOwnMenu(name, Qt::Key_I), w->PopMn2);
+        ASSERT_EQ(w->DBGrd1->InplaceEditor(), name);
+        EXPECT_EQ(QApplication::focusWidget(), name);
+        EXPECT_EQ(name->text(), typed);
+        EXPECT_EQ(name->selectionStart(), c.length > 0 ? c.start : -1);
+        EXPECT_EQ(name->selectedText().size(), c.length);
+        EXPECT_EQ(name->cursorPosition(), c.start + c.length);
+        EXPECT_EQ(w->TblMei().RecordCount(), lines);
+        EXPECT_TRUE(w->TblMei().Editing());
+    }
+    typeHere(u"Q"_s);
+    pressKey(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(SavedLineText(file, 1, 1, u"fMei"_s), typed + u"Q"_s);
+    EXPECT_EQ(w->TblMei().RecordCount(), lines);
+}
+
+// A click on another line's cell ends the edit of a typed line as Down does: the line is posted and
+// the grid browses with the line it lands on selected whole.
+TEST_F(EditMenuTest, AClickThatEndsALinesEditShowsTheWholeRowSelected) {
+    TFrmMis* w = OpenShown(u"click.tq9"_s);
+    ASSERT_TRUE(w);
+    w->ShowPage(1);
+    w->SetMeisai(1);
+    for (const char16_t* name : {u"見出しA", u"見出しB"}) {
+        w->TblMei().Append();
+        w->TblMei().FieldByName(u"fHinCD"_s).SetText(u"91000"_s);
+        w->TblMei().FieldByName(u"fMei"_s).SetText(QString::fromUtf16(name));
+        w->TblMei().Post();
+    }
+    QLineEdit* name = OpenLineCell(*w, u"fMei"_s);
+    ASSERT_TRUE(name);
+    const int editedRow = w->DBGrd1->currentIndex().row();
+    name->end(false);
+    typeText(name, u"XYZ"_s);
+    const QString typed = name->text();
+    TQEGrid* g = w->DBGrd1;
+    const int row = (editedRow + 2) % 3;
+    clickOn(g->viewport(), g->visualRect(g->model()->index(row, g->FindColumn(u"fMSu"_s))).center());
+    EXPECT_FALSE(g->Editing());
+    EXPECT_FALSE(w->TblMei().Editing());
+    EXPECT_EQ(g->currentIndex().row(), row);
+    EXPECT_EQ(g->SelectedRows(), std::vector<int>{row});
+    EXPECT_EQ(g->selectionModel()->selectedIndexes().size(), g->model()->columnCount());
+    EXPECT_EQ(g->model()->index(editedRow, g->FindColumn(u"fMei"_s)).data().toString(), typed);
+}
+
+}  // namespace qe::test

@@ -134,12 +134,25 @@ QLineEdit* FileCommandTest::OpenLineCell(TFrmMis& w, const QString& field) {
     return cell;
 }
 
-QString FileCommandTest::SavedLineText(const QString& file, int kouNo, int gyoNo,
-                                       const QString& field) {
+QString FileCommandTest::savedText(const QString& file,
+                                   const std::function<QString(EstimateFixture&)>& read) {
     EXPECT_EQ(ReadEstimateFileV9(file, u"SAVED"_s), 900);
-    const QString text = EstimateFixture(dbm(), u"SAVED"_s, false).lineText(kouNo, gyoNo, field);
+    QString text;
+    {
+        EstimateFixture saved(dbm(), u"SAVED"_s, false);
+        text = read(saved);
+    }
     dbm().DeleteMitsumoriFile(u"SAVED"_s);
     return text;
+}
+
+QString FileCommandTest::SavedLineText(const QString& file, int kouNo, int gyoNo,
+                                       const QString& field) {
+    return savedText(file, [&](EstimateFixture& e) { return e.lineText(kouNo, gyoNo, field); });
+}
+
+QString FileCommandTest::SavedHeaderText(const QString& file, const QString& field) {
+    return savedText(file, [&](EstimateFixture& e) { return e.headerText(field); });
 }
 
 int FileCommandTest::HeaderRows(const QString& key) {

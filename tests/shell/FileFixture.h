@@ -3,6 +3,7 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -43,6 +44,8 @@ class FileCommandTest : public DataModuleTest {
     int HeaderRows(const QString& key);
     // A field of line gyoNo of item kouNo as the estimate file holds it.
     QString SavedLineText(const QString& file, int kouNo, int gyoNo, const QString& field);
+    // A header field as the estimate file holds it.
+    QString SavedHeaderText(const QString& file, const QString& field);
     int LineRows(const QString& key);
 
     QString mOpenAnswer;  // the open dialog's choice
@@ -53,6 +56,9 @@ class FileCommandTest : public DataModuleTest {
     QStringList mCommandLine;
 
   private:
+    // What `read` takes of the estimate file, read back into the work tables.
+    QString savedText(const QString& file, const std::function<QString(EstimateFixture&)>& read);
+
     std::unique_ptr<TFrmMain> mMain;
 };
 

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QStyleOptionTitleBar>
 #include <QTabBar>
 #include <QTest>
@@ -16,6 +17,7 @@
 #include "editor/DBControls.h"
 #include "editor/MisEdit.h"
 #include "support/BoxesOnScreen.h"
+#include "support/LinuxLineKeys.h"
 #include "support/UserKeys.h"
 #include "widgets/Choosers.h"
 #include "widgets/QEGrid.h"
@@ -168,6 +170,12 @@ TEST_F(PendingEntryTest, ARefusedLineCellIsSaidOnceByEveryWayOfGoingOn) {
              clickOn(w.Tree1->viewport(),
                      w.Tree1->visualItemRect(w.Tree1->topLevelItem(0)).center());
          }},
+        {"a right click on the tree's root",
+         [](PendingEntryTest&, TFrmMis& w) {
+             clickOn(w.Tree1->viewport(),
+                     w.Tree1->visualItemRect(w.Tree1->topLevelItem(0)).center(),
+                     Qt::RightButton);
+         }},
         {"Ctrl+S", [](PendingEntryTest&, TFrmMis&) { pressKey(Qt::Key_S, Qt::ControlModifier); }},
         {"the window's close box",
          [](PendingEntryTest&, TFrmMis& w) { clickCloseBox(w.SubWindow()); }},
@@ -193,6 +201,123 @@ TEST_F(PendingEntryTest, ARefusedLineCellIsSaidOnceByEveryWayOfGoingOn) {
     }
     pressKey(Qt::Key_Escape);
     pressKey(Qt::Key_Escape);
+}
+
+// Ctrl+U and Ctrl+D are the window's hierarchy commands in every field, whatever a Linux
+// desktop's line edit makes of them: a line cell or a cover field, typed into or only clicked,
+// keeps its text and the keyboard, nothing is said, the page stays, and the save keeps the text.
+TEST_F(PendingEntryTest, TheHierarchyKeysLeaveWhatAFieldShows) {
+    TFrmMis* w = OpenShown(u"keys.tq9"_s);
+    ASSERT_TRUE(w);
+    const QString file = w->TblKen().FieldByName(u"fPass"_s).AsString();
+    // Item 1 shown through the tree: going up or down would have somewhere to go.
+    w->ShowPage(1);
+    w->Tree1->setCurrentItem(w->TreeNodeOf(1));
+    ASSERT_EQ(w->CurrentKouNo(), 1);
+    const auto cover = [](TFrmMis& w, const char16_t* name, const QString& typed) -> QLineEdit* {
+        w.ShowPage(0);
+        TDBEdit* edit = w.Edit(QString::fromUtf16(name));
+        if (!clickKeyboardInto(edit)) return nullptr;
+        edit->end(false);
+        if (!typed.isEmpty()) typeText(edit, typed);
+        return edit;
+    };
+    struct Case {
+        const char* name;
+        int page;
+        // The field with the keyboard, as the user left it.
+        std::function<QLineEdit*(TFrmMis&)> open;
+        std::function<QString()> saved;
+    };
+    const Case cases[] = {
+        {"a line's name typed at its end", 1,
+         [](TFrmMis& w) {
+             QLineEdit* name = OpenLineCell(w, u"fMei"_s);
+             if (name) {
+                 name->end(false);
+                 typeText(name, u"XYZ"_s);
+             }
+             return name;
+         },
+         [&] { return SavedLineText(file, 1, 1, u"fMei"_s); }},
+        {"a line's quantity typed over", 1,
+         [](TFrmMis& w) {
+             QLineEdit* quantity = OpenLineCell(w, u"fMSu"_s);
+             if (quantity) {
+                 quantity->selectAll();
+                 typeText(quantity, u"7"_s);
+             }
+             return quantity;
+         },
+         [&] { return SavedLineText(file, 1, 1, u"fMSu"_s); }},
+        {"the site typed into", 0,
+         [&](TFrmMis& w) { return cover(w, u"EditKouBasyo", u"ABC"_s); },
+         [&] { return SavedHeaderText(file, u"fKBasyo"_s); }},
+        {"the construction name only clicked", 0,
+         [&](TFrmMis& w) { return cover(w, u"EditKouMei", {}); },
+         [&] { return SavedHeaderText(file, u"fKMei"_s); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QLineEdit* field = c.open(*w);
+        ASSERT_TRUE(field);
+        const QString shown = field->text();
+        ASSERT_FALSE(shown.isEmpty());
+        const LinuxLineKeys linux(field);
+        MessageScript script;
+        for (const Qt::Key key : {Qt::Key_U, Qt::Key_D}) {
+            field->setCursorPosition(0);
+            pressKey(key, Qt::ControlModifier);
+            EXPECT_EQ(field->text(), shown) << QKeySequence(key).toString().toStdString();
+            EXPECT_EQ(QApplication::focusWidget(), field);
+            EXPECT_EQ(w->PgcMis->currentIndex(), c.page);
+        }
+        pressKey(Qt::Key_S, Qt::ControlModifier);
+        EXPECT_TRUE(script.shown().empty()) << script.texts().join(u'|').toStdString();
+        EXPECT_EQ(c.saved(), shown);
+    }
+    EXPECT_EQ(SavedLineText(file, 1, 1, u"fKin"_s), u"7000"_s);
+}
+
+// A right click on the tree while a line is edited opens the tree's menu and says nothing, on the
+// shown item's node and on the root alike: the selection stays, and the cell keeps its text and
+// the keyboard, so that the save keeps what it shows.
+TEST_F(PendingEntryTest, ARightClickOnTheTreeWhileALineIsEditedOpensItsMenu) {
+    TFrmMis* w = OpenShown(u"tree.tq9"_s);
+    ASSERT_TRUE(w);
+    const QString file = w->TblKen().FieldByName(u"fPass"_s).AsString();
+    w->ShowPage(1);
+    QTreeWidgetItem* shown = w->TreeNodeOf(1);
+    ASSERT_TRUE(shown);
+    w->Tree1->setCurrentItem(shown);
+    QLineEdit* name = OpenLineCell(*w, u"fMei"_s);
+    ASSERT_TRUE(name);
+    name->end(false);
+    typeText(name, u"XYZ"_s);
+    const QString typed = name->text();
+    for (QTreeWidgetItem* node : {shown, w->Tree1->topLevelItem(0)}) {
+        SCOPED_TRACE(node == shown ? "the shown item" : "the root");
+        MessageScript script;
+        {
+            const BoxesOnScreen boxes;
+            clickOn(w->Tree1->viewport(), w->Tree1->visualItemRect(node).center(),
+                    Qt::RightButton);
+            QMenu* menu = shownMenu();
+            EXPECT_EQ(menu, w->PopMn3);
+            if (menu) menu->close();
+            menuClosed(&main());
+        }
+        EXPECT_TRUE(script.shown().empty()) << script.texts().join(u'|').toStdString();
+        EXPECT_EQ(w->Tree1->currentItem(), shown);
+        EXPECT_EQ(w->CurrentKouNo(), 1);
+        EXPECT_TRUE(w->TblMei().Editing());
+        ASSERT_TRUE(w->DBGrd1->InplaceEditor());
+        EXPECT_EQ(w->DBGrd1->SelectedField(), u"fMei"_s);
+        EXPECT_EQ(w->DBGrd1->InplaceEditor()->text(), typed);
+        EXPECT_EQ(QApplication::focusWidget(), w->DBGrd1->InplaceEditor());
+    }
+    pressKey(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(SavedLineText(file, 1, 1, u"fMei"_s), typed);
 }
 
 // A typed cell goes into the file by every save, and the grid shows what the file holds.

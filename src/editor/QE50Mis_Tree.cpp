@@ -19,6 +19,7 @@
 #include "platform/Msg.h"
 #include "platform/ScopeExit.h"
 #include "widgets/Choosers.h"
+#include "widgets/FieldFocus.h"
 #include "widgets/ScreenDpi.h"
 #include "widgets/WaitCursor.h"
 
@@ -142,6 +143,19 @@ void TFrmMis::buildLinesPage() {
         runGuarded([this] { PopMn3Popup(); });
         PopMn3->popup(Tree1->viewport()->mapToGlobal(at));
     });
+    // While a line is edited a click on the tree moves nothing, so the keyboard stays in the
+    // line's cell with its caret: a right click opens the tree's menu alone, any other is
+    // refused once.
+    SetClickTaker(
+        Tree1->viewport(), [this](const QMouseEvent&) { return mTblMei.Editing(); },
+        [this](const QMouseEvent& press, QWidget* hit, QPoint at) {
+            if (press.button() != Qt::RightButton) {
+                runGuarded([this] { Tree1Changing(); });
+                return;
+            }
+            runGuarded([this] { PopMn3Popup(); });
+            PopMn3->popup(hit->mapToGlobal(at));
+        });
     Tree1->viewport()->installEventFilter(this);
 }
 

@@ -37,6 +37,7 @@
 #include "shell/QESpr.h"
 #include "shell/ShellFileOps.h"
 #include "shell/SiblingTools.h"
+#include "widgets/CommandKeys.h"
 #include "widgets/ScreenDpi.h"
 #include "widgets/Teardown.h"
 
@@ -460,6 +461,7 @@ void TFrmMain::FormCreate() {
 
     DisplayKakeKu();
     qe::InstallEnterKeyHook(this);
+    qe::KeepCommandKeys();  // also for a field that no entry rule was made for yet
     statusBar()->setVisible(reg.ReadInteger(u"StBar"_s, 1) != 0);
     action(u"SpDEdit"_s)->setChecked(qe::gDEdit == 1);
     setLargeImages(screenDpi(this) >= 144);

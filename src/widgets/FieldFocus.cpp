@@ -36,6 +36,35 @@ const LeaveCheck* checkOf(const QWidget* field) {
     return nullptr;
 }
 
+constexpr const char* kTakerName = "qeClickTaker";
+
+class ClickTaker : public QObject {
+  public:
+    using ClaimsFn = std::function<bool(const QMouseEvent&)>;
+    using TakeFn = std::function<void(const QMouseEvent&, QWidget*, QPoint)>;
+    ClickTaker(QWidget* area, ClaimsFn claims, TakeFn take)
+        : QObject(area), mClaims(std::move(claims)), mTake(std::move(take)) {
+        setObjectName(QString::fromLatin1(kTakerName));
+    }
+    bool Claims(const QMouseEvent& press) const { return mClaims(press); }
+    void Take(const QMouseEvent& press, QWidget* hit, QPoint at) const { mTake(press, hit, at); }
+
+  private:
+    ClaimsFn mClaims;
+    TakeFn mTake;
+};
+
+// The taker of the area a widget lies in, the nearest first.
+const ClickTaker* takerOf(QWidget* w) {
+    for (; w; w = w->parentWidget()) {
+        for (QObject* child : w->children())
+            if (child->objectName() == QLatin1String(kTakerName))
+                if (auto* taker = dynamic_cast<ClickTaker*>(child)) return taker;
+        if (w->isWindow()) break;
+    }
+    return nullptr;
+}
+
 // The widget a click on w gives the keyboard to, as the application decides it: the first of w
 // and its parents that takes the keyboard by a click, unless the click is on the widget that has
 // it already; null when the keyboard stays where it is.
@@ -76,7 +105,12 @@ class ClickGuard : public QObject {
         }
         if (type == QEvent::MouseButtonDblClick && mSwallowed == window) return true;
         mSwallowed = nullptr;
-        if (!refuses(window, static_cast<QMouseEvent*>(event)->position().toPoint())) return false;
+        const auto* press = static_cast<QMouseEvent*>(event);
+        if (takeClick(window, *press)) {
+            mSwallowed = window;
+            return true;
+        }
+        if (!refuses(window, press->position().toPoint())) return false;
         mSwallowed = window;
         return true;
     }
@@ -84,22 +118,50 @@ class ClickGuard : public QObject {
   private:
     explicit ClickGuard(QObject* app) : QObject(app) { app->installEventFilter(this); }
 
+    // The widget of the window under the point, and the window's own widget.
+    static QWidget* widgetAt(const QWindow* window, QPoint at, QWidget** top) {
+        *top = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->windowHandle() == window) *top = w;
+        if (!*top) return nullptr;
+        QWidget* hit = (*top)->childAt(at);
+        return hit ? hit : *top;
+    }
+
+    // The field with the keyboard that a click on `next` would leave, and its check; null when
+    // the keyboard stays, goes into the field or its owner (which decides itself), or goes to
+    // another document window: nothing is left.
+    static const LeaveCheck* leftBy(const QWindow* window, const QWidget* next) {
+        QWidget* field = QApplication::focusWidget();
+        const LeaveCheck* check = field ? checkOf(field) : nullptr;
+        if (!check || !next || field->window()->windowHandle() != window) return nullptr;
+        const QWidget* form = FormOf(field);
+        if (field->isAncestorOf(next) || next->isAncestorOf(field) || !form->isAncestorOf(next))
+            return nullptr;
+        return check;
+    }
+
     static bool refuses(const QWindow* window, QPoint at) {
         if (QApplication::activePopupWidget()) return false;
         QWidget* field = QApplication::focusWidget();
-        const LeaveCheck* check = field ? checkOf(field) : nullptr;
-        if (!check) return false;
+        if (!field || !checkOf(field)) return false;
         QWidget* top = field->window();
-        if (top->windowHandle() != window) return false;
         QWidget* hit = top->childAt(at);
-        QWidget* next = clickFocusOf(hit ? hit : top);
-        const QWidget* form = FormOf(field);
-        // The keyboard stays, goes into the field or its owner (which decides itself), or goes
-        // to another document window: nothing is left.
-        if (!next || field->isAncestorOf(next) || next->isAncestorOf(field) ||
-            !form->isAncestorOf(next))
-            return false;
-        return !check->LetGo();
+        const LeaveCheck* check = leftBy(window, clickFocusOf(hit ? hit : top));
+        return check && !check->LetGo();
+    }
+
+    // A click an area claims: the field it would leave lets go first, then the area acts.
+    static bool takeClick(const QWindow* window, const QMouseEvent& press) {
+        if (QApplication::activePopupWidget()) return false;
+        QWidget* top = nullptr;
+        QWidget* hit = widgetAt(window, press.position().toPoint(), &top);
+        const ClickTaker* taker = hit ? takerOf(hit) : nullptr;
+        if (!taker || !taker->Claims(press)) return false;
+        if (press.type() == QEvent::MouseButtonDblClick) return true;  // the press acted
+        if (const LeaveCheck* check = leftBy(window, hit); check && !check->LetGo()) return true;
+        taker->Take(press, hit, hit->mapFrom(top, press.position().toPoint()));
+        return true;
     }
 
     QPointer<QWindow> mSwallowed;
@@ -154,6 +216,12 @@ bool LeavesField(const QWidget* field, const QFocusEvent& event) {
 
 void SetLeaveCheck(QWidget* field, std::function<bool()> letGo) {
     new LeaveCheck(field, std::move(letGo));
+    ClickGuard::Install();
+}
+
+void SetClickTaker(QWidget* area, std::function<bool(const QMouseEvent&)> claims,
+                   std::function<void(const QMouseEvent&, QWidget*, QPoint)> take) {
+    new ClickTaker(area, std::move(claims), std::move(take));
     ClickGuard::Install();
 }
 

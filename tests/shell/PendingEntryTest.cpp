@@ -279,10 +279,11 @@ TEST_F(PendingEntryTest, TheHierarchyKeysLeaveWhatAFieldShows) {
     EXPECT_EQ(SavedLineText(file, 1, 1, u"fKin"_s), u"7000"_s);
 }
 
-// A right click on the tree while a line is edited opens the tree's menu and says nothing, on the
-// shown item's node and on the root alike: the selection stays, and the cell keeps its text and
-// the keyboard, so that the save keeps what it shows.
-TEST_F(PendingEntryTest, ARightClickOnTheTreeWhileALineIsEditedOpensItsMenu) {
+// A click on the tree while a line is edited, on the shown item's node and on the root alike,
+// moves nothing: a right click opens the tree's menu and says nothing, a left click is refused
+// once. The selection stays, and the cell keeps its text, its caret and the keyboard, so that
+// what is typed next goes on where the typing ended and the save keeps what it shows.
+TEST_F(PendingEntryTest, AClickOnTheTreeWhileALineIsEditedLeavesTheCellAsItWas) {
     TFrmMis* w = OpenShown(u"tree.tq9"_s);
     ASSERT_TRUE(w);
     const QString file = w->TblKen().FieldByName(u"fPass"_s).AsString();
@@ -295,19 +296,27 @@ TEST_F(PendingEntryTest, ARightClickOnTheTreeWhileALineIsEditedOpensItsMenu) {
     name->end(false);
     typeText(name, u"XYZ"_s);
     const QString typed = name->text();
+    // A left click would move the selection and is refused once; a right click only opens the
+    // menu.
+    for (const Qt::MouseButton button : {Qt::RightButton, Qt::LeftButton})
     for (QTreeWidgetItem* node : {shown, w->Tree1->topLevelItem(0)}) {
         SCOPED_TRACE(node == shown ? "the shown item" : "the root");
+        SCOPED_TRACE(button == Qt::RightButton ? "right" : "left");
         MessageScript script;
         {
             const BoxesOnScreen boxes;
-            clickOn(w->Tree1->viewport(), w->Tree1->visualItemRect(node).center(),
-                    Qt::RightButton);
-            QMenu* menu = shownMenu();
-            EXPECT_EQ(menu, w->PopMn3);
-            if (menu) menu->close();
-            menuClosed(&main());
+            clickOn(w->Tree1->viewport(), w->Tree1->visualItemRect(node).center(), button);
+            if (button == Qt::RightButton) {
+                QMenu* menu = shownMenu();
+                EXPECT_EQ(menu, w->PopMn3);
+                if (menu) menu->close();
+                menuClosed(&main());
+            }
         }
-        EXPECT_TRUE(script.shown().empty()) << script.texts().join(u'|').toStdString();
+        if (button == Qt::RightButton)
+            EXPECT_TRUE(script.shown().empty()) << script.texts().join(u'|').toStdString();
+        else
+            EXPECT_EQ(script.texts(), QStringList{u"\r\n明細編集中は工事項目の移動はできません"_s});
         EXPECT_EQ(w->Tree1->currentItem(), shown);
         EXPECT_EQ(w->CurrentKouNo(), 1);
         EXPECT_TRUE(w->TblMei().Editing());
@@ -315,9 +324,13 @@ TEST_F(PendingEntryTest, ARightClickOnTheTreeWhileALineIsEditedOpensItsMenu) {
         EXPECT_EQ(w->DBGrd1->SelectedField(), u"fMei"_s);
         EXPECT_EQ(w->DBGrd1->InplaceEditor()->text(), typed);
         EXPECT_EQ(QApplication::focusWidget(), w->DBGrd1->InplaceEditor());
+        // The keyboard never left the cell: its caret stands where the typing ended.
+        EXPECT_FALSE(w->DBGrd1->InplaceEditor()->hasSelectedText());
+        EXPECT_EQ(w->DBGrd1->InplaceEditor()->cursorPosition(), typed.size());
     }
+    typeHere(u"Q"_s);
     pressKey(Qt::Key_S, Qt::ControlModifier);
-    EXPECT_EQ(SavedLineText(file, 1, 1, u"fMei"_s), typed);
+    EXPECT_EQ(SavedLineText(file, 1, 1, u"fMei"_s), typed + u"Q"_s);
 }
 
 // A typed cell goes into the file by every save, and the grid shows what the file holds.

@@ -47,7 +47,8 @@ class ClickTaker : public QObject {
         setObjectName(QString::fromLatin1(kTakerName));
     }
     bool Claims(const QMouseEvent& press) const { return mClaims(press); }
-    void Take(const QMouseEvent& press, QWidget* hit, QPoint at) const { mTake(press, hit, at); }
+    // A copy runs: what it shows may outlive the area.
+    TakeFn Take() const { return mTake; }
 
   private:
     ClaimsFn mClaims;
@@ -160,7 +161,8 @@ class ClickGuard : public QObject {
         if (!taker || !taker->Claims(press)) return false;
         if (press.type() == QEvent::MouseButtonDblClick) return true;  // the press acted
         if (const LeaveCheck* check = leftBy(window, hit); check && !check->LetGo()) return true;
-        taker->Take(press, hit, hit->mapFrom(top, press.position().toPoint()));
+        const ClickTaker::TakeFn take = taker->Take();
+        take(press, hit, hit->mapFrom(top, press.position().toPoint()));
         return true;
     }
 

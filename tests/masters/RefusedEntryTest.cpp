@@ -161,6 +161,17 @@ Screen masterScreen(std::unique_ptr<TFrmMaster> form, std::initializer_list<Valu
     return s;
 }
 
+// The item master's item grid on item 4002.
+Screen itemScreen(RefusedEntry& f) {
+    auto form = std::make_unique<TFrmHin>(nullptr, f.dbm());
+    form->SetPage(HinPage::Items);
+    form->PgcHinChange();
+    form->TblHin.Locate(u"fCD"_s, {4002});
+    Screen s{nullptr, form->DBGrd5, &form->TblHin};
+    s.window = std::move(form);
+    return s;
+}
+
 bool locate(db::Table& t, const char16_t* field, int value) {
     return t.Locate(QString::fromUtf16(field), {value});
 }
@@ -525,15 +536,6 @@ TEST_F(RefusedEntry, AClickElsewhereSaysARefusalOnce) {
         const QModelIndex there = s.grid->model()->index(0, s.grid->FindColumn(u"fMei"_s));
         clickOn(s.grid->viewport(), s.grid->visualRect(there).center());
     };
-    auto itemScreen = [](RefusedEntry& f) {
-        auto form = std::make_unique<TFrmHin>(nullptr, f.dbm());
-        form->SetPage(HinPage::Items);
-        form->PgcHinChange();
-        form->TblHin.Locate(u"fCD"_s, {4002});
-        Screen s{nullptr, form->DBGrd5, &form->TblHin};
-        s.window = std::move(form);
-        return s;
-    };
     const Case cases[] = {
         {"単位: a code above its range, another row",
          [](RefusedEntry& f) {
@@ -803,17 +805,7 @@ TEST_F(RefusedEntry, TheHierarchyKeysLeaveAMasterCellAsTyped) {
              return s;
          },
          u"fMei", u"z"_s},
-        {"品名's name",
-         [](RefusedEntry& f) {
-             auto form = std::make_unique<TFrmHin>(nullptr, f.dbm());
-             form->SetPage(HinPage::Items);
-             form->PgcHinChange();
-             form->TblHin.Locate(u"fCD"_s, {4002});
-             Screen s{nullptr, form->DBGrd5, &form->TblHin};
-             s.window = std::move(form);
-             return s;
-         },
-         u"fMei", u"XYZ"_s},
+        {"品名's name", itemScreen, u"fMei", u"XYZ"_s},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

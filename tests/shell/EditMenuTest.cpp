@@ -36,6 +36,17 @@ class EditMenuTest : public JapaneseProgramTest {
         menuClosed(&main());
         return menu;
     }
+    // The lines page on item 1, with two headings after its lines.
+    static void showItemWithHeadings(TFrmMis& w) {
+        w.ShowPage(1);
+        w.SetMeisai(1);
+        for (const char16_t* name : {u"見出しA", u"見出しB"}) {
+            w.TblMei().Append();
+            w.TblMei().FieldByName(u"fHinCD"_s).SetText(u"91000"_s);
+            w.TblMei().FieldByName(u"fMei"_s).SetText(QString::fromUtf16(name));
+            w.TblMei().Post();
+        }
+    }
 };
 
 }  // namespace
@@ -196,14 +207,7 @@ namespace qe::test {
 TEST_F(EditMenuTest, DownAndUpFromAMiddleLineShowTheWholeRowSelected) {
     TFrmMis* w = OpenShown(u"edit.tq9"_s);
     ASSERT_TRUE(w);
-    w->ShowPage(1);
-    w->SetMeisai(1);
-    for (const char16_t* name : {u"見出しA", u"見出しB"}) {
-        w->TblMei().Append();
-        w->TblMei().FieldByName(u"fHinCD"_s).SetText(u"91000"_s);
-        w->TblMei().FieldByName(u"fMei"_s).SetText(QString::fromUtf16(name));
-        w->TblMei().Post();
-    }
+    showItemWithHeadings(*w);
     ASSERT_TRUE(clickKeyboardInto(w->DBGrd1));
     w->TblMei().First();
     w->TblMei().Next();
@@ -264,14 +268,7 @@ TEST_F(EditMenuTest, InsertingARowFromAnOpenCellsMenuLeavesTheCellAsItWas) {
 TEST_F(EditMenuTest, AClickThatEndsALinesEditShowsTheWholeRowSelected) {
     TFrmMis* w = OpenShown(u"click.tq9"_s);
     ASSERT_TRUE(w);
-    w->ShowPage(1);
-    w->SetMeisai(1);
-    for (const char16_t* name : {u"見出しA", u"見出しB"}) {
-        w->TblMei().Append();
-        w->TblMei().FieldByName(u"fHinCD"_s).SetText(u"91000"_s);
-        w->TblMei().FieldByName(u"fMei"_s).SetText(QString::fromUtf16(name));
-        w->TblMei().Post();
-    }
+    showItemWithHeadings(*w);
     QLineEdit* name = OpenLineCell(*w, u"fMei"_s);
     ASSERT_TRUE(name);
     const int editedRow = w->DBGrd1->currentIndex().row();

@@ -444,8 +444,7 @@ void BulkInsert::bindAt(sqlite3_stmt* st, int pos, QByteArray& bytes, int field,
     } else if (c.kind == Table::Cell::Real && !isDateType(d.type)) {
         f.checkRange(c.d);
     }
-    if (c.kind == Table::Cell::Null || (c.kind == Table::Cell::Text && c.len == 0))
-        f.checkRequired(true);
+    if (c.holdsNoValue()) f.checkRequired(true);
     // Copied (SQLITE_TRANSIENT): the statement keeps values that every row shares past this call.
     Table::bindCell(st, pos, c, arena);
 }
@@ -609,12 +608,13 @@ void BulkInsert::BindText(int i, const QString& value) {
     bindTaken(i, [&] {
         const Taken t = mTaken.at(size_t(i));
         const Slot s = slotOf(t.field);
-        const FieldDef& d = mTable.mDef.fields[size_t(t.field)];
-        if (d.required && value.isEmpty()) mTable.Fields(t.field).checkRequired(true);
-        if (t.text)
+        if (t.text) {
+            const FieldDef& d = mTable.mDef.fields[size_t(t.field)];
+            if (d.required && value.isEmpty()) mTable.Fields(t.field).checkRequired(true);
             bindText(s.st, s.pos, d, value, s.bytes);
-        else
+        } else {
             bindAt(s.st, s.pos, s.bytes, t.field, value);
+        }
     });
 }
 

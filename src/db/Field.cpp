@@ -472,10 +472,8 @@ void Field::SetValue(const QVariant& value) {
 
 // ---- rules set by the screens ----
 
-// An empty text is no value either: the row's text field shows nothing, as an empty cell.
 void Field::CheckRequired() {
-    const Table::Cell& c = mTable.cell(mIndex);
-    const bool isNull = c.kind == Table::Cell::Null || (c.kind == Table::Cell::Text && c.len == 0);
+    const bool isNull = mTable.cell(mIndex).holdsNoValue();
     if (mRequired && isNull) FocusControl();
     checkRequired(isNull);
 }

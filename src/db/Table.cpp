@@ -225,7 +225,7 @@ void Table::checkBrowse() {
     if (Editing()) {
         notify(UpdateData);
         if (mModified)
-            Post();
+            postRow();
         else
             Cancel();
     }

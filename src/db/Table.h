@@ -217,6 +217,8 @@ class Table {
         int64_t i = 0;
         double d = 0;
         int off = 0, len = 0;  // Text/Blob: bytes in the row's arena
+        // What a required field refuses: null, or a text of no bytes, which shows as nothing.
+        bool holdsNoValue() const { return kind == Null || (kind == Text && len == 0); }
     };
     struct Row {
         std::vector<Cell> cells;
@@ -258,6 +260,8 @@ class Table {
     void buildOrder();
     void checkActive() const;
     void checkBrowse();
+    // Post once the controls have handed their text over.
+    void postRow();
     void beginInsert(bool appending);
     void needDb() const;
 

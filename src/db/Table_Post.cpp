@@ -140,8 +140,12 @@ void Table::keyStep(sqlite3_stmt* st, const char* what) {
 
 void Table::Post() {
     checkActive();
-    if (mState != DataSetState::Edit && mState != DataSetState::Insert) return;
+    if (!Editing()) return;
     notify(UpdateData);
+    postRow();
+}
+
+void Table::postRow() {
     fire(BeforePost);
     bool posted = false;
     const auto notice = writeErrorNotice(*this, OnPostError, posted);

@@ -339,9 +339,9 @@ void TFrmMis::Tree1Change(QTreeWidgetItem* node) {
 }
 
 bool TFrmMis::eventFilter(QObject* watched, QEvent* event) {
-    // A click into the tree while a line is edited moves nothing: it is refused once, and the
-    // grid has the keyboard. A right click would move nothing anyway: the tree's menu opens, and
-    // nothing is said.
+    // The click taker set up with the tree sees a click first where the window does. A press a
+    // closing pop-up menu passes on reaches the tree itself, after the keyboard went there: it
+    // moves nothing either, and the grid takes the keyboard back.
     if (Tree1 && watched == Tree1->viewport() && mTblMei.Editing() &&
         (event->type() == QEvent::MouseButtonPress ||
          event->type() == QEvent::MouseButtonDblClick)) {

@@ -16,6 +16,16 @@ namespace qe {
 namespace {
 
 constexpr const char* kCheckName = "qeLeaveCheck";
+constexpr const char* kTakerName = "qeClickTaker";
+
+// The rule of its kind that a widget carries, as the child object it was made as.
+template <class Rule>
+const Rule* ruleOf(const QWidget* w, const char* name) {
+    for (QObject* child : w->children())
+        if (child->objectName() == QLatin1String(name))
+            if (auto* rule = dynamic_cast<Rule*>(child)) return rule;
+    return nullptr;
+}
 
 class LeaveCheck : public QObject {
   public:
@@ -30,13 +40,8 @@ class LeaveCheck : public QObject {
 };
 
 const LeaveCheck* checkOf(const QWidget* field) {
-    for (QObject* child : field->children())
-        if (child->objectName() == QLatin1String(kCheckName))
-            if (auto* check = dynamic_cast<LeaveCheck*>(child)) return check;
-    return nullptr;
+    return ruleOf<LeaveCheck>(field, kCheckName);
 }
-
-constexpr const char* kTakerName = "qeClickTaker";
 
 class ClickTaker : public QObject {
   public:
@@ -56,11 +61,9 @@ class ClickTaker : public QObject {
 };
 
 // The taker of the area a widget lies in, the nearest first.
-const ClickTaker* takerOf(QWidget* w) {
+const ClickTaker* takerOf(const QWidget* w) {
     for (; w; w = w->parentWidget()) {
-        for (QObject* child : w->children())
-            if (child->objectName() == QLatin1String(kTakerName))
-                if (auto* taker = dynamic_cast<ClickTaker*>(child)) return taker;
+        if (const ClickTaker* taker = ruleOf<ClickTaker>(w, kTakerName)) return taker;
         if (w->isWindow()) break;
     }
     return nullptr;

@@ -182,16 +182,15 @@ TEST_F(NavigatorEntry, EveryButtonTakesTheOpenCellFirstAndARefusalKeepsTheRow) {
         const QVariant key = t.FieldByName(s.key).Value();
         typeHere(c.typed);
         QToolButton* button = s.navigator->Button(c.button);
-        if (!button->isEnabled()) {  // post is enabled once the row is in editing
-            ASSERT_TRUE(t.Editing());
-        }
-        ASSERT_TRUE(button->isEnabled());
+        ASSERT_TRUE(button->isEnabled());  // post too: the typed key began the edit
         clickOn(button);
 
         if (c.refusal.isEmpty()) {
             EXPECT_TRUE(messages.shown().empty()) << messages.texts().join(u'|').toStdString();
             // The cursor moved on in the same column, as the grid's own moves take it.
-            if (c.button != NavBtn::Insert) EXPECT_EQ(g->SelectedField(), field);
+            if (c.button != NavBtn::Insert) {
+                EXPECT_EQ(g->SelectedField(), field);
+            }
             if (t.State() == db::DataSetState::Insert) t.Cancel();
             db::Table check(t.GetDatabase(), t.TableName());
             check.Open();

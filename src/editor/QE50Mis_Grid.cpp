@@ -633,6 +633,8 @@ void TFrmMis::MnMeiPatIniClick() {
 }
 
 void TFrmMis::K4Click() {
+    // The grid laid out again keeps what its open cell holds; a refusal keeps the dialog shut.
+    TakeTyped();
     TFrmMIni dialog(iniDir(), this);
     dialog.SetDpi(GridDpi());
     for (int k = 1; k <= 5; ++k)

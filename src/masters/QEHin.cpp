@@ -741,7 +741,15 @@ void TFrmHin::SetHinLayout(std::vector<GridColumnLayout> layout) {
     applyHinLayout();
 }
 
+// The item grid laid out again keeps what its open cell holds; a refusal keeps the dialog shut.
+void TFrmHin::takeItemCell() {
+    if (DBGrd5->TakeEditorText()) return;
+    DBGrd5->TakeKeyboard();
+    throw SilentAbort{};
+}
+
 void TFrmHin::ViewClick() {
+    takeItemCell();
     // Widths the user dragged count as the grid's own before the dialog reads them.
     for (GridColumnLayout& l : mHinLayout)
         if (const int i = DBGrd5->FindColumn(l.field); i >= 0) l.width = DBGrd5->ColumnWidth(i);
@@ -765,6 +773,7 @@ void TFrmHin::saveLayouts() {
 }
 
 void TFrmHin::ResetLayoutClick() {
+    takeItemCell();
     const QString hinFile = GetAliasPath(u"QEVOHIN8"_s) + kHinColFile;
     if (!QFile::exists(hinFile)) return;
     QFile::remove(hinFile);

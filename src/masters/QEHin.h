@@ -208,6 +208,7 @@ class TFrmHin : public QDialog, public HinNotifier, public HinColumnsHost {
     void loadLayouts();
     void saveLayouts();
     void applyHinLayout();
+    void takeItemCell();
     void closeWindow();
     void attachClassRules();
     void attachOtherRules();

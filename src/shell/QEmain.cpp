@@ -18,6 +18,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
+#include <algorithm>
 
 #include "data/DrvSettings.h"
 #include "data/Globals.h"
@@ -254,7 +255,8 @@ void TFrmMain::buildMenus() {
     addItem(mst, u"Minit1"_s, u"初期設定(&I)..."_s);
     if (qe::FrmDbm)
         guarded(u"Minit1"_s, [this] {
-            if (!qe::FrmDbm) return;
+            // The settings lay every estimate's grid out again: what is typed goes first.
+            if (!qe::FrmDbm || !TakeTypedInEstimates()) return;
             // The era editor of the masters menu, once it is there.
             TFrmDrv::Execute(this, *qe::FrmDbm, [this] {
                 if (Wired(u"MnGengo"_s)) action(u"MnGengo"_s)->trigger();
@@ -768,6 +770,22 @@ void TFrmMain::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
+bool TFrmMain::takeTypedIn(QMdiSubWindow* child) {
+    auto* w = qobject_cast<TFrmMis*>(child->widget());
+    if (!w || qe::runGuarded([w] { w->TakeTyped(); })) return true;
+    mMdi->setActiveSubWindow(child);
+    return false;
+}
+
+bool TFrmMain::TakeTypedInEstimates() {
+    // The window in front first: the one the user looks at says its refusal.
+    QList<QMdiSubWindow*> children = mMdi->subWindowList(QMdiArea::ActivationHistoryOrder);
+    std::reverse(children.begin(), children.end());
+    for (QMdiSubWindow* child : children)
+        if (!takeTypedIn(child)) return false;
+    return true;
+}
+
 bool TFrmMain::FormClose() {
     // An estimate window whose save question is cancelled stays open and is asked again; one
     // whose field refuses what it holds stops the exit, said once, the field keeping the
@@ -775,11 +793,7 @@ bool TFrmMain::FormClose() {
     while (!mMdi->subWindowList().isEmpty()) {
         QMdiSubWindow* child = mMdi->activeSubWindow();
         if (!child) child = mMdi->subWindowList().constFirst();
-        if (auto* w = qobject_cast<TFrmMis*>(child->widget());
-            w && !qe::runGuarded([w] { w->TakeTyped(); })) {
-            mMdi->setActiveSubWindow(child);
-            return false;
-        }
+        if (!takeTypedIn(child)) return false;
         child->close();
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -14,6 +14,7 @@
 #include "shell/ShellDataModule.h"
 
 class QMdiArea;
+class QMdiSubWindow;
 class QLabel;
 class TFrmMis;
 namespace qe::db {
@@ -186,6 +187,10 @@ class TFrmMain : public QMainWindow {
     void FormShow();
     // False when an estimate window refused to let go of what its field holds.
     bool FormClose();
+    // What every estimate window's fields and open cell hold goes to its tables; a refusal is
+    // said once, in front, and false.
+    bool TakeTypedInEstimates();
+    bool takeTypedIn(QMdiSubWindow* child);
     void buildMenus();
     void buildToolBars();
     void buildStatusBar();

@@ -1,15 +1,10 @@
 #include "widgets/QEGrid.h"
 
 #include <QAbstractItemView>
-#include <QAction>
 #include <QApplication>
-#include <QClipboard>
-#include <QCompleter>
-#include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QWheelEvent>
 #include <algorithm>
@@ -18,10 +13,9 @@
 #include "platform/Color.h"
 #include "platform/Msg.h"
 #include "platform/ScopeExit.h"
-#include "widgets/Cp932Entry.h"
-#include "widgets/DigitCells.h"
-#include "widgets/FieldFocus.h"
+#include "widgets/ChoiceList.h"
 #include "widgets/MenuFocus.h"
+#include "widgets/QEGrid_p.h"
 #include "widgets/Teardown.h"
 
 namespace qe {
@@ -46,240 +40,6 @@ static bool isMoveKey(int key) {
             return false;
     }
 }
-
-// The list of choices beside a cell is only offered, as a closed drop-down is: the keys that
-// move the cursor, Right and Left among them, go on to the grid until Alt+Down or Alt+Up
-// enters the list, so that Down moves to the next row rather than putting the first entry in
-// the cell. A shown list takes the keyboard, so its keys are caught on the list.
-class ChoiceKeys : public QObject {
-  public:
-    ChoiceKeys(QCompleter* choices, QLineEdit* editor)
-        : QObject(choices), mChoices(choices), mEditor(editor) {}
-
-  protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() != QEvent::KeyPress || !mEditor) return false;
-        auto* k = static_cast<QKeyEvent*>(event);
-        QAbstractItemView* list = mChoices->popup();
-        const auto mods = k->modifiers() & ~Qt::KeypadModifier;
-        const bool vertical = k->key() == Qt::Key_Down || k->key() == Qt::Key_Up;
-        if (vertical && mods == Qt::AltModifier) {
-            QModelIndex at = list->currentIndex();
-            if (!at.isValid()) at = list->model()->index(0, 0);
-            list->selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect);
-            return true;
-        }
-        if (list->selectionModel()->hasSelection()) return false;  // the user is in the list
-        const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-        const bool horizontal = k->key() == Qt::Key_Right || k->key() == Qt::Key_Left;
-        if (!(isMoveKey(k->key()) || enter || horizontal) ||
-            (mods & ~Qt::ShiftModifier) != Qt::NoModifier)
-            return false;
-        list->hide();
-        QKeyEvent again(QEvent::KeyPress, k->key(), k->modifiers(), k->text());
-        QCoreApplication::sendEvent(mEditor, &again);
-        return true;
-    }
-
-  private:
-    QCompleter* mChoices;
-    QPointer<QLineEdit> mEditor;
-};
-
-// Column colours and the window's drawing handler apply before the default drawing; every
-// editor the grid opens is its own QLineEdit, so that the edit commands can reach it.
-class TQEGrid::Delegate : public QStyledItemDelegate {
-    static constexpr const char* kShown = "qeShown";
-    static constexpr const char* kTouched = "qeTouched";
-
-  public:
-    explicit Delegate(TQEGrid* grid) : QStyledItemDelegate(grid), mGrid(grid) {}
-
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
-                          const QModelIndex& index) const override {
-        auto* e = new QLineEdit(parent);
-        e->setFrame(false);
-        const GridColumn* c = column(index);
-        // The room of the column's field, asked through the grid: the editor may outlive its model.
-        TextRoom room = [grid = QPointer<TQEGrid>(mGrid), field = c ? c->field : QString()] {
-            return grid && grid->mModel && !field.isEmpty()
-                       ? RoomOf(grid->mModel->GetTable(), field)()
-                       : 0;
-        };
-        if (c && c->halfWidth)
-            GuardHalfWidth(e, std::move(room));
-        else
-            GuardCp932(e, std::move(room));
-        if (c) {
-            SetImeMode(e, c->ime);
-            e->setAlignment(c->alignment());
-            if (!c->pickList.isEmpty()) {
-                auto* choices = new QCompleter(c->pickList, e);
-                choices->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
-                e->setCompleter(choices);
-                // The open list is where the keys go: it answers the input method as the cell.
-                SetImeMode(choices->popup(), c->ime);
-                choices->popup()->installEventFilter(new ChoiceKeys(choices, e));
-                // A cell opened again to show a refusal offers no list: one dropped open beside
-                // the message would take the user's next click.
-                if (!mGrid->mQuietChoices)
-                    QMetaObject::invokeMethod(
-                        choices, [choices] { choices->complete(); }, Qt::QueuedConnection);
-            }
-            if (c->onEllipsis) {
-                QAction* more = e->addAction(ellipsisIcon(), QLineEdit::TrailingPosition);
-                more->setToolTip(u"..."_s);
-                connect(more, &QAction::triggered, e,
-                        [handler = c->onEllipsis] { runGuarded(handler); });
-            }
-        }
-        // The row is in editing from the first typed change, as in any data-aware grid, so
-        // that the navigator's post is ready at once. Any change by the user, an undo among
-        // them, makes the cell one the user touched.
-        connect(e, &QLineEdit::textEdited, e, [grid = mGrid, e] {
-            e->setProperty(kTouched, true);
-            db::TableModel* m = grid->mModel;
-            if (!m || !m->GetTable().Active() || m->GetTable().Editing()) return;
-            if (grid->mEditorIndex.isValid() && grid->mEditorIndex.row() == m->CurrentRow())
-                runGuarded([m] { m->GetTable().Edit(); });
-        });
-        // A click elsewhere in the window takes the cell's text to its field first.
-        SetLeaveCheck(e, [grid = mGrid] { return grid->TakeEditorText(); });
-        if (mGrid->mEditorMenu) {
-            e->setContextMenuPolicy(Qt::CustomContextMenu);
-            connect(e, &QWidget::customContextMenuRequested, mGrid, [grid = mGrid, e](QPoint at) {
-                emit grid->customContextMenuRequested(e->mapTo(grid->viewport(), at));
-            });
-        }
-        mGrid->mEditor = e;
-        mGrid->mEditorIndex = index;
-        return e;
-    }
-
-    // The keyboard going to a message box, a guide or another window leaves the cell open with
-    // its text, and so does a click on the grid, which decides itself where the cursor goes:
-    // only the keyboard going to another widget of the window hands the text over and closes it.
-    bool eventFilter(QObject* object, QEvent* event) override {
-        // An editor being destroyed is no line edit any more.
-        const auto* e = event->type() == QEvent::FocusOut ? qobject_cast<QLineEdit*>(object)
-                                                          : nullptr;
-        if (e && e == mGrid->mEditor) {
-            const auto* f = static_cast<QFocusEvent*>(event);
-            if (!LeavesField(e, *f) ||
-                (f->reason() == Qt::MouseFocusReason && QApplication::focusWidget() == mGrid))
-                return false;
-        }
-        return QStyledItemDelegate::eventFilter(object, event);
-    }
-
-    // A closed editor is deleted later and sends its last events while half gone: the grid's
-    // key handling leaves it first.
-    void destroyEditor(QWidget* editor, const QModelIndex& index) const override {
-        editor->removeEventFilter(mGrid);
-        QStyledItemDelegate::destroyEditor(editor, index);
-    }
-
-    // The model refuses a text the field's rules refuse, after their message. A text nobody
-    // changed is not handed over: passing a cell by Tab or Enter leaves its field as it was
-    // (an empty choice would otherwise become the list's first entry).
-    void setModelData(QWidget* editor, QAbstractItemModel* model,
-                      const QModelIndex& index) const override {
-        auto* e = qobject_cast<QLineEdit*>(editor);
-        if (!e) return QStyledItemDelegate::setModelData(editor, model, index);
-        if (!Changed(e)) return;
-        if (!model->setData(index, e->text(), Qt::EditRole)) mGrid->mRefused = editor;
-    }
-
-    // What the cell showed as its editor opened, to tell a changed text from a passed one (an
-    // entry taken from a list of choices is put in without the line edit's changed mark).
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
-        QStyledItemDelegate::setEditorData(editor, index);
-        if (auto* e = qobject_cast<QLineEdit*>(editor)) e->setProperty(kShown, e->text());
-    }
-    static bool Changed(const QLineEdit* e) {
-        return e->isModified() || e->text() != e->property(kShown).toString();
-    }
-    // Changed since the editor opened, or back to what it showed by the user's own undo.
-    static bool Touched(const QLineEdit* e) {
-        return Changed(e) || e->property(kTouched).toBool();
-    }
-    // A text put in for the user (a choice made elsewhere) is a change the user made.
-    static void Touch(QLineEdit* e) {
-        e->setModified(true);
-        e->setProperty(kTouched, true);
-    }
-    static void Settled(QLineEdit* e) {
-        e->setModified(false);
-        e->setProperty(kShown, e->text());
-        e->setProperty(kTouched, false);
-    }
-
-    // The text as the data grids drew it: two pixels in from the cell's edge, clipped at the
-    // cell, never shortened with "…", so that the layout widths hold what they were made for.
-    void paint(QPainter* p, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override {
-        QStyleOptionViewItem o = option;
-        initStyleOption(&o, index);
-        const QString text = o.text;
-        o.text.clear();
-        const QWidget* view = o.widget;
-        QStyle* style = view ? view->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &o, p, view);
-        if (text.isEmpty()) return;
-        const QPalette::ColorGroup group = !(o.state & QStyle::State_Enabled) ? QPalette::Disabled
-                                           : (o.state & QStyle::State_Active) ? QPalette::Normal
-                                                                              : QPalette::Inactive;
-        p->save();
-        p->setClipRect(o.rect);
-        p->setFont(o.font);
-        p->setPen(o.palette.color(group, (o.state & QStyle::State_Selected)
-                                             ? QPalette::HighlightedText
-                                             : QPalette::Text));
-        const QRect room = o.rect.adjusted(2, 0, -2, 0);
-        const int need = QFontMetrics(o.font).horizontalAdvance(text);
-        if ((o.displayAlignment & Qt::AlignRight) && need > room.width() && room.width() > 0) {
-            // A number is never cut: one that does not fit is drawn narrower, so that no
-            // leading digit of an amount is lost.
-            p->translate(room.left(), 0);
-            p->scale(double(room.width()) / need, 1);
-            p->drawText(QRect(0, room.top(), need, room.height()),
-                        int(o.displayAlignment & Qt::AlignVertical_Mask) | Qt::AlignLeft |
-                            Qt::TextSingleLine,
-                        text);
-        } else {
-            p->drawText(room, int(o.displayAlignment) | Qt::TextSingleLine, text);
-        }
-        p->restore();
-    }
-
-  protected:
-    void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& index) const override {
-        QStyledItemDelegate::initStyleOption(o, index);
-        if (const GridColumn* c = column(index)) {
-            if (c->color != clWindow) o->backgroundBrush = TColorToQColor(c->color);
-            if (c->fontColor != clWindowText)
-                o->palette.setColor(QPalette::Text, TColorToQColor(c->fontColor));
-            if (c->bold) o->font.setBold(true);
-        }
-        if (mGrid->OnDrawColumnCell) mGrid->OnDrawColumnCell(*o, index);
-    }
-
-  private:
-    static QIcon ellipsisIcon() {
-        QPixmap pm(16, 16);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        p.setBrush(Qt::black);
-        p.setPen(Qt::NoPen);
-        for (int x : {3, 7, 11}) p.drawEllipse(QRectF(x, 10, 2.5, 2.5));
-        return QIcon(pm);
-    }
-    const GridColumn* column(const QModelIndex& index) const {
-        const int c = index.column();
-        return c >= 0 && c < mGrid->ColumnCount() ? &mGrid->mColumns[size_t(c)] : nullptr;
-    }
-    TQEGrid* mGrid;
-};
 
 Qt::Alignment GridColumn::alignment() const {
     return (rightAligned ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
@@ -404,14 +164,14 @@ void TQEGrid::SetModel(db::TableModel* model) {
         const int column = f ? editableColumn(f->FieldName()) : -1;
         if (column < 0) return;
         mRefusedColumn = column;
-        if (!mRowKeys) reopenRefused();
+        if (!mRowKeys) reopenEditor();
     });
     // A reset drops the open editor. Had it kept the focus, the focus would pass on as by Tab
     // and take the cursor to the next cell: the first row, after the last.
     connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
         if (mEditor && mEditor->hasFocus()) setFocus();
         mApplying = true;  // the header lays its sections out anew: no user's width
-        mResetColumn = currentIndex().column();
+        mResetColumn = mLayoutColumn >= 0 ? mLayoutColumn : currentIndex().column();
     });
     // A post from outside the grid (the navigator's move) reads the rows anew: the cursor
     // keeps its column, as the grid's own moves do.
@@ -431,14 +191,30 @@ void TQEGrid::SetModel(db::TableModel* model) {
 }
 
 void TQEGrid::SetColumns(std::vector<GridColumn> columns) {
+    OpenCell open;
+    const bool carried = mModel && putAsideOpenCell(columns, open);
+    // The cursor keeps its field where the new layout shows it.
+    const int current = SelectedIndex();
+    const QString field = SelectedField();
+    int layoutColumn = -1;
+    if (current >= 0 && size_t(current) < columns.size() && columns[size_t(current)].field == field)
+        layoutColumn = current;
+    else if (!field.isEmpty())
+        for (size_t i = 0; i < columns.size() && layoutColumn < 0; ++i)
+            if (columns[i].field.compare(field, Qt::CaseInsensitive) == 0) layoutColumn = int(i);
     mColumns = std::move(columns);
     if (!mModel) return;
     std::vector<db::ColumnDef> defs;
     defs.reserve(mColumns.size());
     for (const GridColumn& c : mColumns)
         defs.push_back({c.field, c.title, c.width, c.readOnly, c.alignment(), c.lookup});
-    mModel->SetColumns(std::move(defs));  // resets the model, which applies the widths
+    {
+        const int was = std::exchange(mLayoutColumn, layoutColumn);
+        const ScopeExit restore([this, was] { mLayoutColumn = was; });
+        mModel->SetColumns(std::move(defs));  // resets the model, which applies the widths
+    }
     takeColumnIme(currentIndex());
+    if (carried) reopenOpenCell(open);
 }
 
 // A key typed on a cell opens its editor with what the input method made of it: the grid
@@ -594,91 +370,6 @@ void TQEGrid::followCursor() {
                  : QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
-// ---- in-place editor ----
-
-bool TQEGrid::EditorMode() const {
-    return mEditing && state() == EditingState && mEditor;
-}
-
-void TQEGrid::TakeKeyboard() {
-    if (QLineEdit* e = InplaceEditor())
-        e->setFocus();
-    else
-        setFocus();
-}
-
-bool TQEGrid::TakeEditorText() {
-    QLineEdit* e = InplaceEditor();
-    if (!e || !Delegate::Changed(e) || !mEditorIndex.isValid() || !mModel) return true;
-    const QSignalBlocker once(itemDelegate());
-    if (!mModel->setData(mEditorIndex, e->text())) {
-        e->selectAll();
-        return false;
-    }
-    Delegate::Settled(e);
-    return true;
-}
-
-bool TQEGrid::ChooseValue(const QString& field, const QString& text) {
-    QLineEdit* e = InplaceEditor();
-    if (e && mEditorIndex.isValid() && mEditorIndex.column() < ColumnCount() &&
-        mColumns[size_t(mEditorIndex.column())].field.compare(field, Qt::CaseInsensitive) == 0) {
-        e->setText(text);
-        Delegate::Touch(e);
-        return TakeEditorText();
-    }
-    if (!mModel || !mModel->GetTable().Active()) return false;
-    return runGuarded([&] {
-        db::Table& t = mModel->GetTable();
-        if (!t.Editing()) t.Edit();
-        t.FieldByName(field).SetText(text);
-    });
-}
-
-bool TQEGrid::CommitEditor() {
-    if (!EditorMode()) return true;
-    QLineEdit* editor = mEditor;
-    mRefused = nullptr;
-    commitData(editor);
-    const bool refused = mRefused == editor;
-    closeEditor(editor, QAbstractItemDelegate::NoHint);
-    return !refused;
-}
-
-// A message box shown by the field's rules takes the focus from the editor, and the editor's
-// losing it would hand the same text over once more and close it: one commit at a time. A
-// table closed under the editor (its model reset hands the focus to the grid) takes nothing.
-void TQEGrid::commitData(QWidget* editor) {
-    if (mCommitting || (mModel && !mModel->GetTable().Active())) return;
-    mCommitting = true;
-    const ScopeExit done([this] { mCommitting = false; });
-    QTableView::commitData(editor);
-}
-
-// A refused text stays in its editor, on its cell, selected for correction; the cursor does
-// not move on.
-void TQEGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
-    if (mCommitting) return;
-    if (editor && editor == mRefused) {
-        mRefused = nullptr;
-        keepRefused();
-        return;
-    }
-    if (hint != QAbstractItemDelegate::EditNextItem &&
-        hint != QAbstractItemDelegate::EditPreviousItem) {
-        QTableView::closeEditor(editor, hint);
-        // The row went into editing with the first typed change; with the text taken back
-        // (Esc) and nothing else changed, it is browsed again, so that Down still appends.
-        if (hint == QAbstractItemDelegate::RevertModelCache && mModel &&
-            mModel->GetTable().State() == db::DataSetState::Edit && !mModel->GetTable().Modified())
-            runGuarded([this] { mModel->GetTable().Cancel(); });
-        return;
-    }
-    // Tab and Backtab move on as the view does.
-    QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
-    moveToCell(hint == QAbstractItemDelegate::EditNextItem ? MoveNext : MovePrevious);
-}
-
 // The cell cursor moves as the view moves it, and the cell it lands on opens only when it is
 // still the current one (a column handler may have sent the cursor on or back).
 void TQEGrid::moveToCell(CursorAction action) {
@@ -706,130 +397,6 @@ bool TQEGrid::cellKey(const QKeyEvent& event) {
     // At the grid's edge the key stays with the text.
     if (moveCursor(action, Qt::NoModifier) == currentIndex()) return false;
     if (CommitEditor()) moveToCell(action);
-    return true;
-}
-
-bool TQEGrid::PostPendingRow() {
-    // While a refusal is brought to front, a page change that would post the row again posts
-    // nothing: the refusal is being shown.
-    if (mShowingRefusal) return false;
-    if (!mModel || !mModel->GetTable().Active()) return true;
-    if (QLineEdit* e = InplaceEditor(); e && Delegate::Changed(e) && !CommitEditor()) {
-        showRefused();
-        return false;
-    }
-    db::Table& t = mModel->GetTable();
-    if (!t.Editing()) return true;
-    if (t.State() == db::DataSetState::Insert && !t.Modified()) {
-        cancelRow();
-        return true;
-    }
-    mRefusedColumn = -1;
-    try {
-        t.Post();
-        return true;
-    } catch (...) {
-        showRefused();
-        reportCurrentException();
-        return false;
-    }
-}
-
-// A refusal of a post from outside the grid stands beside its row: the pages around the grid
-// turn to it and the editor stands on the refused field, its text selected.
-void TQEGrid::showRefused() {
-    const bool was = std::exchange(mShowingRefusal, true);
-    const ScopeExit restore([this, was] { mShowingRefusal = was; });
-    ShowPagesOf(this);
-    if (mModel && mModel->GetTable().Editing()) reopenRefused();
-    if (!isVisible()) return;
-    if (QLineEdit* e = InplaceEditor())
-        KeepRefused(e);
-    else
-        setFocus();
-}
-
-void TQEGrid::keepRefused() {
-    if (!mEditor) return;
-    if (mEditorIndex.isValid() && currentIndex() != mEditorIndex) {
-        const bool was = std::exchange(mFollowing, true);
-        selectionModel()->setCurrentIndex(mEditorIndex, QItemSelectionModel::ClearAndSelect);
-        mFollowing = was;
-    }
-    mEditor->selectAll();
-    if (isVisible()) mEditor->setFocus();
-}
-
-void TQEGrid::SetEditorColor(const QColor& color) {
-    mEditorColor = color;
-    if (!mEditor) return;
-    QPalette p = mEditor->palette();
-    p.setColor(QPalette::Base, color);
-    mEditor->setPalette(p);
-    mEditor->setAutoFillBackground(true);
-}
-
-void TQEGrid::CopyToClipBoard() {
-    if (QLineEdit* e = InplaceEditor()) e->copy();
-}
-void TQEGrid::CutToClipBoard() {
-    if (QLineEdit* e = InplaceEditor()) e->cut();
-}
-void TQEGrid::PasteFromClipboard() {
-    if (QLineEdit* e = InplaceEditor()) PasteInto(e);
-}
-void TQEGrid::Undo() {
-    if (QLineEdit* e = InplaceEditor()) UndoIn(e);
-}
-bool TQEGrid::CanUndo() const {
-    const QLineEdit* e = InplaceEditor();
-    return e && e->isUndoAvailable();
-}
-void TQEGrid::ClearSelection() {
-    if (QLineEdit* e = InplaceEditor(); e && e->hasSelectedText()) e->del();
-}
-void TQEGrid::SelectAll() {
-    if (QLineEdit* e = InplaceEditor()) e->selectAll();
-}
-int TQEGrid::SelLength() const {
-    const QLineEdit* e = InplaceEditor();
-    return e ? int(e->selectedText().size()) : -1;
-}
-
-// A typed character never moves the cursor to a row whose text begins with it: in browsing it
-// does nothing, and a cell that takes no typing keeps the cursor where it is.
-void TQEGrid::keyboardSearch(const QString&) {}
-
-// The view's public edit would report a cell it may not edit as a failure on the console;
-// the grid's own openings ask this way, and a refused cell simply stays closed.
-bool TQEGrid::openEditor(const QModelIndex& index) {
-    return edit(index, AllEditTriggers, nullptr);
-}
-
-bool TQEGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
-    if (!mEditing) return false;
-    // The in-place editor stands only on the current cell. Tab or Enter in an editor moves on
-    // and then opens the next cell; when a column handler has sent the cursor back (a refused
-    // code), that cell is no longer current and the typing must not land there.
-    if (index != currentIndex()) return false;
-    // A character typed on a cell whose editor is closed (Esc took it away) replaces the
-    // cell's text, as it would in an editor standing with its text selected: appended to a
-    // code, it would make another code.
-    auto* typed = trigger == AnyKeyPressed && event && event->type() == QEvent::KeyPress &&
-                          state() != EditingState
-                      ? static_cast<QKeyEvent*>(event)
-                      : nullptr;
-    if (!QTableView::edit(index, trigger, typed ? nullptr : event)) return false;
-    if (typed && mEditor) {
-        mEditor->selectAll();
-        QCoreApplication::sendEvent(mEditor, typed);
-    }
-    // Installed after the delegate's own filter, so the grid's key handlers see the keys of
-    // the editor first.
-    if (mEditor) {
-        mEditor->removeEventFilter(this);
-        mEditor->installEventFilter(this);
-    }
     return true;
 }
 
@@ -864,7 +431,22 @@ bool TQEGrid::runKeyHooks(QKeyEvent& event) {
 
 bool TQEGrid::eventFilter(QObject* watched, QEvent* event) {
     // The type first: an editor being destroyed is no line edit any more.
-    if (event->type() == QEvent::KeyPress && watched == mEditor) {
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::KeyPress || type == QEvent::ShortcutOverride) && watched == mEditor) {
+        // A cell's list of choices has its keys before the grid and any shortcut.
+        if (ChoiceList* choices = ChoiceList::Of(mEditor)) {
+            const auto* k = static_cast<QKeyEvent*>(event);
+            if (type == QEvent::ShortcutOverride) {
+                if (choices->Wants(*k)) {
+                    event->accept();
+                    return true;
+                }
+            } else if (choices->Key(*k)) {
+                return true;
+            }
+        }
+    }
+    if (type == QEvent::KeyPress && watched == mEditor) {
         auto* k = static_cast<QKeyEvent*>(event);
         // The same event reaches the view again when the editor passes it on.
         mHookedEvent = event;
@@ -1026,14 +608,8 @@ bool TQEGrid::rowKey(const QKeyEvent& event) {
             t.Append();
     });
     // A row its rules refused stays in editing, with the editor on the cell for correction.
-    if (!ok && t.Editing()) reopenRefused();
+    if (!ok && t.Editing()) reopenEditor();
     return taken;
-}
-
-void TQEGrid::reopenRefused() {
-    const bool was = std::exchange(mQuietChoices, true);
-    const ScopeExit restore([this, was] { mQuietChoices = was; });
-    reopenEditor();
 }
 
 void TQEGrid::reopenEditor() {
@@ -1073,7 +649,7 @@ bool TQEGrid::insertOrDeleteKey(const QKeyEvent& event) {
             if (t.Editing()) t.Post();
             t.Insert();
         });
-        if (!ok && t.Editing()) reopenRefused();
+        if (!ok && t.Editing()) reopenEditor();
         return true;
     }
     runGuarded([&] {
@@ -1147,7 +723,7 @@ void TQEGrid::currentChanged(const QModelIndex& current, const QModelIndex& prev
                 this,
                 [this] {
                     followCursor();
-                    if (mModel && mModel->GetTable().Editing()) reopenRefused();
+                    if (mModel && mModel->GetTable().Editing()) reopenEditor();
                 },
                 Qt::QueuedConnection);
             return;

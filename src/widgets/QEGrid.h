@@ -36,7 +36,8 @@ struct GridColumn {
     // and signs composed or pasted in full width come in as ASCII.
     bool halfWidth = false;
     QString hint;                     // shown through OnHint when the column becomes current
-    QStringList pickList;             // choices offered beside the editor as soon as it opens
+    // Choices the cell's editor offers in a list that opens when the user asks for it.
+    QStringList pickList;
     // A button at the editor's right end ("..."): runs this, with the cursor on the cell.
     std::function<void()> onEllipsis;
     // A read-only column with what the value of `field` names elsewhere.
@@ -180,9 +181,19 @@ class TQEGrid : public QTableView {
     void takeColumnIme(const QModelIndex& current);
     void keepRefused();
     void reopenEditor();
-    // The same after a refusal: the cell offers no list of choices by itself.
-    void reopenRefused();
     bool openEditor(const QModelIndex& index);
+    // An open cell carried through a new layout of the columns.
+    struct OpenCell {
+        QString field;
+        int row = -1;
+        QString text;
+        bool changed = false;
+        bool modified = false, touched = false;
+        int cursor = 0, selStart = -1, selLength = 0;
+        bool focus = false;
+    };
+    bool putAsideOpenCell(const std::vector<GridColumn>& next, OpenCell& cell);
+    void reopenOpenCell(const OpenCell& cell);
     // The first column that edits the field itself; -1 when none does.
     int editableColumn(const QString& field) const;
 
@@ -211,9 +222,9 @@ class TQEGrid : public QTableView {
     bool mShowingRefusal = false;  // PostPendingRow brings a refusal to front
     int mMovingColumn = -1;  // the column of the cell the cursor is moving to
     int mResetColumn = -1;   // the current column when the rows were last read anew
+    int mLayoutColumn = -1;  // where the current field stands in a new layout of the columns
     bool mSelectRow = false;  // browsing began: the current row is to be shown selected
     bool mEditorMenu = false;
-    bool mQuietChoices = false;  // the editor opening now shows a refusal
 };
 
 }  // namespace qe

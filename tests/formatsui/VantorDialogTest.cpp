@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QCompleter>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -20,6 +19,7 @@
 #include "store/Qeio8.h"
 #include "support/MessageScript.h"
 #include "support/VantorFixture.h"
+#include "widgets/ChoiceList.h"
 #include "widgets/Choosers.h"
 #include "widgets/QEGrid.h"
 
@@ -89,8 +89,8 @@ TEST_F(VantorImportTest, TheMappingEditorNamesTheClasses) {
     editor.DBGrd1->edit(cell);
     QLineEdit* input = editor.DBGrd1->InplaceEditor();
     ASSERT_NE(input, nullptr);
-    ASSERT_NE(input->completer(), nullptr);
-    EXPECT_EQ(input->completer()->model()->rowCount(), 7);
+    ASSERT_NE(ChoiceList::Of(input), nullptr);
+    EXPECT_EQ(ChoiceList::Of(input)->Choices().size(), 7);
     editor.DBGrd1->closePersistentEditor(cell);
     // A class above 7 is refused when the row is posted.
     db::Table& t = editor.TblVtoT();

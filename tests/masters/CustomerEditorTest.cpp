@@ -4,7 +4,6 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QCompleter>
 #include <QFile>
 #include <QPushButton>
 #include <QSplitter>
@@ -19,6 +18,7 @@
 #include "support/GridCells.h"
 #include "support/InputMethod.h"
 #include "support/MessageScript.h"
+#include "widgets/ChoiceList.h"
 #include "widgets/QEGrid.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -195,19 +195,22 @@ TEST_F(CustomerEditor, HalfWidthColumnsTakeFullWidthAsAscii) {
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
 }
 
-// The rounding's list of choices opens with its cell and takes the keys while it is open: it
-// keeps them past the input method as the half-width column does, so that 2 is 2.
+// The rounding's list of choices, opened by the user, leaves the keyboard with the cell and keeps
+// out of the input method as the half-width column does, so that 2 is 2.
 TEST_F(CustomerEditor, ThePickListOfAHalfWidthColumnKeepsTheInputMethodOut) {
     auto f = open();
     ASSERT_TRUE(f->Tbl().FindKey({1}));
     f->Model().Reload();
     TQEGrid* grid = f->DBGrd1;
     ASSERT_TRUE(OpenCell(grid, f->Model().CurrentRow(), u"fHasu"_s));
-    ASSERT_TRUE(grid->InplaceEditor()->completer());
-    QAbstractItemView* list = grid->InplaceEditor()->completer()->popup();
-    ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }));
-    EXPECT_FALSE(TakesInputMethod(list));
+    ChoiceList* choices = ChoiceList::Of(grid->InplaceEditor());
+    ASSERT_TRUE(choices);
+    EXPECT_FALSE(choices->IsOpen());
+    choices->Open();
+    ASSERT_TRUE(choices->IsOpen());
+    EXPECT_FALSE(TakesInputMethod(choices->List()));
     EXPECT_FALSE(TakesInputMethod(grid->InplaceEditor()));
+    EXPECT_EQ(choices->List()->focusPolicy(), Qt::NoFocus);
 }
 
 TEST_F(CustomerEditor, TheGroupPaneNarrowsTheListToTheCurrentGroup) {

@@ -22,6 +22,7 @@
 #include "db/Table.h"
 #include "db/TableModel.h"
 #include "db/TableScope.h"
+#include "masters/HinIni.h"
 #include "masters/QEHin.h"
 #include "masters/TaniSel.h"
 #include "platform/DateTime.h"
@@ -67,6 +68,12 @@ class HinScreen : public HinMasterTest {
         QStringList out;
         for (t.First(); !t.Eof(); t.Next()) out << t.FieldByName(u"fCD"_s).AsString();
         return out;
+    }
+    // The item page shown.
+    static void showItems(TFrmHin& w) {
+        w.SetPage(HinPage::Items);
+        w.PgcHinChange();
+        w.show();
     }
     static void chooseClass(TFrmHin& w, int cls) {
         for (int i = 0; i < w.Combo1->count(); ++i)
@@ -918,9 +925,7 @@ TEST_F(HinScreen, ANewItemRowStartsOnItsCode) {
     addItem(1001);
     addItem(1005);
     TFrmHin w(nullptr, dbm());
-    w.SetPage(HinPage::Items);
-    w.PgcHinChange();
-    w.show();
+    showItems(w);
     chooseClass(w, 2);
     ASSERT_EQ(w.ModHin->rowCount(), 0);
     w.DBGrd5->setFocus();
@@ -993,9 +998,7 @@ TEST_F(HinScreen, OnlyTheShownPagesGridSetsTheHint) {
     MessageScript script;
     for (int c : {1, 2}) addClass(c);
     TFrmHin w(nullptr, dbm());
-    w.SetPage(HinPage::Items);
-    w.PgcHinChange();
-    w.show();
+    showItems(w);
     const QString items = w.PanelText(0);
     ASSERT_FALSE(items.isEmpty());
     w.ModHme->Reload();
@@ -1022,9 +1025,7 @@ TEST_F(HinScreen, TheOpenCellHasTheItemGridsMenuWithItsCellRules) {
     addItem(1001);
     MessageScript script;
     TFrmHin w(nullptr, dbm());
-    w.SetPage(HinPage::Items);
-    w.PgcHinChange();
-    w.show();
+    showItems(w);
     TQEGrid* g = w.DBGrd5;
     const auto clickCell = [g](const QString& field) {
         clickOn(g->viewport(), g->visualRect(g->model()->index(0, g->FindColumn(field))).center());
@@ -1107,6 +1108,64 @@ TEST_F(HinScreen, TheOpenCellHasTheItemGridsMenuWithItsCellRules) {
     EXPECT_EQ(name->text(), before);
     pressKey(Qt::Key_Escape);
     EXPECT_EQ(field(1001, u"fMei"_s), before);
+}
+
+// 表示設定 lays the item grid out again: a price typed into the open cell goes into its row
+// first, the cell opens again as it was, and the navigator's post stores it; a text the field
+// refuses is said once and the dialog stays shut.
+TEST_F(HinScreen, TheColumnSettingsTakeTheOpenCellFirst) {
+    pricedItems = true;
+    addClass(2);
+    addItem(2001);
+    TFrmHin w(nullptr, dbm());
+    showItems(w);
+    TQEGrid* g = w.DBGrd5;
+    // A number cell opens with the first key typed on it.
+    const auto typePrice = [&](const QString& text) {
+        clickOn(g->viewport(),
+                g->visualRect(g->model()->index(0, g->FindColumn(u"fTanka"_s))).center());
+        typeHere(text);
+        return g->InplaceEditor();
+    };
+    int opened = 0;
+    const ChoosersScope restore;
+    choosers().runModal = AnswerDialogs<TFrmHIni>([&](TFrmHIni& d) {
+        ++opened;
+        if (!clickKeyboardInto(d.BtnViewOk)) return int(QDialog::Rejected);
+        clickOn(d.BtnViewOk);
+        const int result = d.isVisible() ? -1 : d.result();
+        w.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+        return result;
+    });
+    {
+        QLineEdit* price = typePrice(u"777"_s);
+        ASSERT_TRUE(price);
+        ASSERT_EQ(price->text(), u"777"_s);
+        MessageScript script;
+        clickOn(w.BtnView);
+        EXPECT_EQ(opened, 1);
+        EXPECT_TRUE(script.shown().empty()) << script.texts().join(u'|').toStdString();
+        ASSERT_TRUE(g->InplaceEditor());
+        EXPECT_EQ(g->SelectedField(), u"fTanka"_s);
+        EXPECT_EQ(g->InplaceEditor()->text(), u"777"_s);
+        clickOn(w.DBNav1->Button(NavBtn::Post));
+        EXPECT_EQ(field(2001, u"fTanka"_s).toDouble(), 777.0);
+    }
+    {
+        QLineEdit* price = typePrice(u"abc"_s);
+        ASSERT_TRUE(price);
+        ASSERT_EQ(price->text(), u"abc"_s);
+        MessageScript script;
+        clickOn(w.BtnView);
+        EXPECT_EQ(opened, 1);
+        EXPECT_EQ(script.shown().size(), 1u) << script.texts().join(u'|').toStdString();
+        EXPECT_EQ(g->InplaceEditor(), price);
+        EXPECT_EQ(price->text(), u"abc"_s);
+        EXPECT_EQ(QApplication::focusWidget(), price);
+        pressKey(Qt::Key_Escape);
+        pressKey(Qt::Key_Escape);
+    }
 }
 
 }  // namespace qe::test

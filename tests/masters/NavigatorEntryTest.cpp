@@ -6,21 +6,26 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QToolButton>
 #include <functional>
 #include <memory>
 
+#include "data/QETbl.h"
 #include "db/Table.h"
 #include "db/TableModel.h"
 #include "masters/QEHin.h"
+#include "masters/QEKis2.h"
 #include "masters/QEKom.h"
 #include "masters/QERki.h"
 #include "masters/QETani.h"
+#include "masters/QETis.h"
 #include "masters/SetHin.h"
 #include "support/HinMasterFixture.h"
 #include "support/MessageScript.h"
 #include "support/UserKeys.h"
+#include "widgets/ChoiceList.h"
 #include "widgets/DBNavigator.h"
 #include "widgets/QEGrid.h"
 
@@ -269,6 +274,84 @@ TEST_F(NavigatorEntry, AnEmptiedRequiredTextIsRefusedOnceWhereverTheRowIsPosted)
         ASSERT_TRUE(check.Locate(u"fMei1"_s, {u"令和"_s}));
         EXPECT_EQ(check.FieldByName(u"fMei2"_s).AsString(), u"R"_s);
         w.close();
+    }
+}
+
+// A column with a list of choices opens none by itself: not when it is entered by Tab or by a
+// click, not when typed into, not on the row the navigator's post just put in its place. So the
+// next click acts at once: a navigator button takes the typed text (and refuses it once), 閉じる
+// closes.
+TEST_F(NavigatorEntry, AChoiceColumnOpensNoListSoTheNextClickActs) {
+    const auto noList = [](TQEGrid& g) {
+        QApplication::processEvents();
+        EXPECT_TRUE(!g.InplaceEditor() || !ChoiceList::Of(g.InplaceEditor()) ||
+                    !ChoiceList::Of(g.InplaceEditor())->IsOpen());
+        EXPECT_EQ(g.window()->findChildren<QListWidget*>().size(), 0);
+    };
+    {
+        SCOPED_TRACE("提出先's rounding");
+        MessageScript messages;
+        db::Table tis(tbl(), u"M8TIS.DB"_s);
+        tis.Open();
+        tis.DeleteRange();
+        for (int code : {1, 2, 3}) {
+            tis.Append();
+            tis.FieldByName(u"fTeiCD"_s).SetAsInteger(code);
+            tis.FieldByName(u"fTei1"_s).SetAsString(u"客"_s + QString::number(code));
+            tis.Post();
+        }
+        TFrmTis w(nullptr, tbl(), GetAliasPath(u"QEVOINI8"_s));
+        w.Model().Reload();
+        TQEGrid& g = *w.DBGrd1;
+        const int hasu = g.FindColumn(u"fHasu"_s);
+        ASSERT_GT(hasu, 0);
+        ASSERT_NO_FATAL_FAILURE(openCell(g, 1, g.Columns()[size_t(hasu - 1)].field));
+        pressKey(Qt::Key_Tab);
+        ASSERT_EQ(g.SelectedField(), u"fHasu"_s);
+        noList(g);
+        clickOn(g.viewport(), g.visualRect(g.Model()->index(0, hasu)).center());
+        ASSERT_EQ(g.currentIndex(), g.Model()->index(0, hasu));
+        noList(g);
+        typeHere(u"x"_s);
+        noList(g);
+        clickOn(w.DBNavigator1->Button(NavBtn::Next));
+        ASSERT_EQ(messages.shown().size(), 1u) << messages.texts().join(u'|').toStdString();
+        EXPECT_EQ(g.currentIndex().row(), 0);
+        EXPECT_TRUE(w.Tbl().Editing());
+        w.Tbl().Cancel();
+        w.close();
+    }
+    {
+        SCOPED_TRACE("計算式, a new row posted");
+        MessageScript messages;
+        TFrmKis2 w(nullptr, tbl());
+        w.Tbl().DeleteRange();
+        w.Model().Reload();
+        w.show();
+        TQEGrid& g = *w.DBGrd1;
+        ASSERT_TRUE(clickKeyboardInto(&g));
+        typeHere(u"100"_s);
+        pressKey(Qt::Key_Tab);
+        typeHere(u"1001"_s);
+        pressKey(Qt::Key_Tab);
+        typeHere(u"ab"_s);
+        pressKey(Qt::Key_Tab);
+        ASSERT_EQ(g.SelectedField(), u"fSyuTai"_s);
+        noList(g);
+        typeHere(u"2"_s);
+        noList(g);
+        for (int i = 0; i < g.ColumnCount() && g.SelectedField() != u"fKeiKu"_s; ++i)
+            pressKey(Qt::Key_Tab);
+        ASSERT_EQ(g.SelectedField(), u"fKeiKu"_s);
+        noList(g);
+        typeHere(u"1"_s);
+        clickOn(w.DBNavigator1->Button(NavBtn::Post));
+        EXPECT_TRUE(messages.shown().empty()) << messages.texts().join(u'|').toStdString();
+        EXPECT_FALSE(w.Tbl().Editing());
+        noList(g);
+        clickOn(w.Button1);
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_TRUE(messages.shown().empty()) << messages.texts().join(u'|').toStdString();
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPushButton>
 #include <QStyleOptionTitleBar>
 #include <QTabBar>
 #include <QTest>
@@ -16,10 +17,12 @@
 #include "FileFixture.h"
 #include "editor/DBControls.h"
 #include "editor/MisEdit.h"
+#include "shell/QE50drv.h"
 #include "support/BoxesOnScreen.h"
 #include "support/LinuxLineKeys.h"
 #include "support/UserKeys.h"
 #include "widgets/Choosers.h"
+#include "widgets/MeiIni2.h"
 #include "widgets/QEGrid.h"
 
 namespace qe::test {
@@ -366,6 +369,121 @@ TEST_F(PendingEntryTest, EverySaveKeepsTheOpenCell) {
     typeText(name, u"XYZ"_s);
     pressKey(Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(SavedLineText(file, 1, 1, u"fMei"_s), before + u"XYZ"_s);
+}
+
+// The dialogs that lay the line grid out again (明細表示設定, 初期設定) take the open cell's text
+// into its line before they open: OK keeps a valid one in the line with the cell open as the user
+// left it, caret and all, and the save stores it; a refused one is said once and the dialog does
+// not open.
+TEST_F(PendingEntryTest, TheGridsLayoutDialogsTakeTheOpenCellFirst) {
+    TFrmMis* w = OpenShown(u"layout.tq9"_s);
+    ASSERT_TRUE(w);
+    const QString file = w->TblKen().FieldByName(u"fPass"_s).AsString();
+    // OK clicked in the dialog shown, and the keyboard back with the main window, as the modal run
+    // on a display leaves it.
+    const auto clickOk = [this](QDialog& d, QPushButton* ok) {
+        if (!clickKeyboardInto(ok)) return int(QDialog::Rejected);
+        clickOn(ok);
+        const int result = d.isVisible() ? -1 : d.result();
+        main().activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&main()));
+        return result;
+    };
+    int opened = 0;
+    struct Command {
+        const char* name;
+        const char16_t* menu;
+        const char16_t* item;
+        std::function<int(QDialog&)> ok;
+    };
+    const Command commands[] = {
+        {"明細表示設定", u"見積書(&M)", u"明細表示設定(&V)...",
+         AnswerDialogs<TFrmMIni>([&](TFrmMIni& d) { return clickOk(d, d.BtnOK2); })},
+        {"初期設定", u"マスタ登録(&N)", u"初期設定(&I)...",
+         AnswerDialogs<TFrmDrv>([&](TFrmDrv& d) { return clickOk(d, d.BtnOK); })},
+    };
+    QString name = w->TblMei().FieldByName(u"fMei"_s).AsString();
+    for (const Command& c : commands) {
+        SCOPED_TRACE(c.name);
+        const ChoosersScope restore;
+        choosers().runModal = [&](QDialog& d) {
+            ++opened;
+            return c.ok(d);
+        };
+        QLineEdit* cell = OpenLineCell(*w, u"fMei"_s);
+        ASSERT_TRUE(cell);
+        cell->end(false);
+        typeText(cell, u"S"_s);
+        name += u"S"_s;
+        opened = 0;
+        {
+            MessageScript script;
+            chooseFromMenus(QString::fromUtf16(c.menu), QString::fromUtf16(c.item));
+            EXPECT_EQ(opened, 1);
+            EXPECT_TRUE(script.shown().empty()) << script.texts().join(u'|').toStdString();
+        }
+        cell = w->DBGrd1->InplaceEditor();
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(w->DBGrd1->SelectedField(), u"fMei"_s);
+        EXPECT_EQ(cell->text(), name);
+        EXPECT_FALSE(cell->hasSelectedText());
+        EXPECT_EQ(cell->cursorPosition(), name.size());
+        EXPECT_EQ(QApplication::focusWidget(), cell);
+        pressKey(Qt::Key_Down);
+        pressKey(Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(SavedLineText(file, 1, 1, u"fMei"_s), name);
+
+        QLineEdit* quantity = OpenLineCell(*w, u"fMSu"_s);
+        ASSERT_TRUE(quantity);
+        quantity->selectAll();
+        typeText(quantity, u"1**2"_s);
+        opened = 0;
+        {
+            MessageScript script;
+            const BoxesOnScreen boxes;
+            chooseFromMenus(QString::fromUtf16(c.menu), QString::fromUtf16(c.item));
+            EXPECT_EQ(opened, 0);
+            EXPECT_EQ(script.shown().size(), 1u) << script.texts().join(u'|').toStdString();
+        }
+        EXPECT_EQ(w->DBGrd1->InplaceEditor(), quantity);
+        EXPECT_EQ(quantity->text(), u"1**2"_s);
+        EXPECT_EQ(QApplication::focusWidget(), quantity);
+        pressKey(Qt::Key_Escape);
+        pressKey(Qt::Key_Escape);
+    }
+}
+
+// The commands that lay the line grid out again and leave the cell open leave it as the user left
+// it: the text typed, the caret where the typing stopped, nothing selected, so that the next key
+// goes on there and the save keeps it all.
+TEST_F(PendingEntryTest, CommandsThatLayTheGridOutAgainKeepTheCellsCaret) {
+    TFrmMis* w = OpenShown(u"caret.tq9"_s);
+    ASSERT_TRUE(w);
+    const QString file = w->TblKen().FieldByName(u"fPass"_s).AsString();
+    const char16_t* const items[] = {u"複合単価(&F)", u"複合単価(&F)", u"複合単価一括修正(&P)",
+                                     u"複合単価一括修正(&P)", u"明細表示を初期設定に戻す"};
+    QLineEdit* cell = OpenLineCell(*w, u"fMei"_s);
+    ASSERT_TRUE(cell);
+    cell->end(false);
+    QString name = cell->text();
+    for (const char16_t* item : items) {
+        SCOPED_TRACE(QString::fromUtf16(item).toStdString());
+        typeHere(u"A"_s);
+        name += u"A"_s;
+        MessageScript script;
+        chooseFromMenus(u"見積書(&M)"_s, QString::fromUtf16(item));
+        EXPECT_TRUE(script.shown().empty()) << script.texts().join(u'|').toStdString();
+        cell = w->DBGrd1->InplaceEditor();
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(w->DBGrd1->SelectedField(), u"fMei"_s);
+        EXPECT_EQ(cell->text(), name);
+        EXPECT_FALSE(cell->hasSelectedText());
+        EXPECT_EQ(cell->cursorPosition(), name.size());
+        EXPECT_EQ(QApplication::focusWidget(), cell);
+    }
+    typeHere(u"Q"_s);
+    pressKey(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(SavedLineText(file, 1, 1, u"fMei"_s), name + u"Q"_s);
 }
 
 // An estimate as its file holds it, a quantity typed into an open cell: the close box asks once,

@@ -3,15 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QCompleter>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QStringListModel>
 #include <QTest>
 
 #include "support/DataModuleFixture.h"
 #include "support/MessageScript.h"
 #include "widgets/DBNavigator.h"
+#include "widgets/ChoiceList.h"
 #include "widgets/QEGrid.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -153,10 +152,9 @@ TEST_F(NavigatorTest, ColumnsGiveHintsPickListsAndLookups) {
     mGrid->setCurrentIndex(mModel->index(0, 1));
     mGrid->edit(mModel->index(0, 1));
     ASSERT_NE(mGrid->InplaceEditor(), nullptr);
-    ASSERT_NE(mGrid->InplaceEditor()->completer(), nullptr);
-    auto* choices = qobject_cast<QStringListModel*>(mGrid->InplaceEditor()->completer()->model());
+    const ChoiceList* choices = ChoiceList::Of(mGrid->InplaceEditor());
     ASSERT_NE(choices, nullptr);
-    EXPECT_EQ(choices->stringList(), (QStringList{u"m"_s, u"kg"_s}));
+    EXPECT_EQ(choices->Choices(), (QStringList{u"m"_s, u"kg"_s}));
     mGrid->CommitEditor();
 
     // The ellipsis button of a column runs its command from the cell editor.
@@ -168,7 +166,7 @@ TEST_F(NavigatorTest, ColumnsGiveHintsPickListsAndLookups) {
     mGrid->edit(mModel->index(1, 0));
     ASSERT_NE(mGrid->InplaceEditor(), nullptr);
     const QList<QAction*> actions = mGrid->InplaceEditor()->actions();
-    ASSERT_EQ(actions.size(), 1);
+    ASSERT_EQ(actions.size(), 1);  // the column has no list of choices
     actions.front()->trigger();
     EXPECT_EQ(runs, 1);
 }

@@ -3,6 +3,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
@@ -12,6 +16,7 @@
 #include "support/InputMethod.h"
 #include "support/MessageScript.h"
 #include "support/UserKeys.h"
+#include "widgets/ChoiceList.h"
 #include "widgets/QEGrid.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -48,6 +53,16 @@ class GridTest : public DataModuleTest {
         std::vector<GridColumn> cols(size_t(fields.size()));
         for (size_t i = 0; i < cols.size(); ++i) cols[i].field = fields[qsizetype(i)];
         mGrid->SetColumns(cols);
+    }
+    // Edited cells, the names offering a list of choices.
+    void showChoices() {
+        std::vector<GridColumn> cols(2);
+        cols[0].field = u"fGyoNo"_s;
+        cols[1].field = u"fMei"_s;
+        cols[1].pickList = {u"1 甲"_s, u"2 乙"_s, u"3 丙"_s};
+        mGrid->SetColumns(cols);
+        mGrid->SetEditing(true);
+        mGrid->SetAlwaysShowEditor(true);
     }
     // The grid in a shown, active window, where the keyboard and popups reach it as on a screen.
     void showInActiveWindow() {
@@ -540,44 +555,179 @@ TEST_F(GridTest, TabPastASkippedColumnOpensTheNextCellQuietly) {
 }
 
 
-// The list of choices beside a cell is only offered: Up and Down move the cursor between rows
-// as in any other cell, leaving the field alone, until Alt+Down enters the list. The keys go
-// first to the shown list, as a popup takes the keyboard on a screen.
-TEST_F(GridTest, UpAndDownPassAnOfferedListOfChoicesAndAltDownEntersIt) {
+// The list of choices beside a cell opens only when asked: entering the cell by Tab or by a
+// click, typing into it and moving on open none, so that Up and Down move between rows and typed
+// text goes into the cell as in any other column.
+TEST_F(GridTest, AListOfChoicesOpensOnlyWhenAsked) {
     ASSERT_NO_FATAL_FAILURE(showInActiveWindow());
-    std::vector<GridColumn> cols(2);
-    cols[0].field = u"fGyoNo"_s;
-    cols[1].field = u"fMei"_s;
-    cols[1].pickList = {u"1 甲"_s, u"2 乙"_s};
-    mGrid->SetColumns(cols);
-    mGrid->SetEditing(true);
-    mGrid->SetAlwaysShowEditor(true);
-    auto key = [](Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-        QApplication::processEvents();  // the list opens beside the new editor
-        QWidget* to = QApplication::activePopupWidget();
-        ASSERT_NE(to, nullptr) << "no list shown";
-        QTest::keyClick(to, k, mods);
+    showChoices();
+    auto noList = [this](const char* after) {
+        QApplication::processEvents();
+        QLineEdit* e = mGrid->InplaceEditor();
+        ASSERT_NE(e, nullptr) << after;
+        ASSERT_NE(ChoiceList::Of(e), nullptr) << after;
+        EXPECT_FALSE(ChoiceList::Of(e)->IsOpen()) << after;
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << after;
     };
-    struct Case {
-        Qt::Key key;
-        int rowAfter;
-    };
-    for (const Case& c : {Case{Qt::Key_Down, 6}, Case{Qt::Key_Up, 4}}) {
-        mGrid->setCurrentIndex(mModel->index(5, 0));
-        goRow(5);
-        key(c.key);
-        EXPECT_EQ(mGrid->currentIndex(), mModel->index(c.rowAfter, 1)) << c.key;
-        EXPECT_EQ(mModel->data(mModel->index(5, 1)).toString(), u"名称6"_s) << c.key;
-    }
     mGrid->setCurrentIndex(mModel->index(5, 0));
     goRow(5);
-    key(Qt::Key_Down, Qt::AltModifier);
-    key(Qt::Key_Down);
-    key(Qt::Key_Return);
-    ASSERT_NE(mGrid->InplaceEditor(), nullptr);
-    EXPECT_EQ(mGrid->InplaceEditor()->text(), u"2 乙"_s);
-    ASSERT_TRUE(mGrid->CommitEditor());
-    EXPECT_EQ(mModel->data(mModel->index(5, 1)).toString(), u"2 乙"_s);
+    clickKeyboardInto(mGrid->InplaceEditor());
+    mGrid->setCurrentIndex(mModel->index(5, 0));
+    pressKey(Qt::Key_Tab);
+    ASSERT_EQ(mGrid->currentIndex(), mModel->index(5, 1));
+    noList("Tab");
+    pressKey(Qt::Key_Down);
+    EXPECT_EQ(mGrid->currentIndex(), mModel->index(6, 1));
+    EXPECT_EQ(mModel->data(mModel->index(5, 1)).toString(), u"名称6"_s);
+    noList("Down");
+    clickOn(mGrid->viewport(), mGrid->visualRect(mModel->index(3, 1)).center());
+    ASSERT_EQ(mGrid->currentIndex(), mModel->index(3, 1));
+    noList("a click");
+    typeHere(u"x"_s);
+    noList("typing");
+    EXPECT_TRUE(mGrid->InplaceEditor()->text().endsWith(u'x'));
+    pressKey(Qt::Key_Up);
+    EXPECT_EQ(mModel->data(mModel->index(3, 1)).toString().right(1), u"x"_s);
+    noList("a post");
+}
+
+// Alt+Down, F4 and the cell's button open the list; Up and Down walk it, Enter puts the entry in
+// the cell as typed, Esc closes it and leaves the cell. The cell keeps the keyboard throughout.
+TEST_F(GridTest, TheListOfChoicesTakesItsKeysWhileOpen) {
+    ASSERT_NO_FATAL_FAILURE(showInActiveWindow());
+    showChoices();
+    const struct {
+        const char* name;
+        std::function<void(QLineEdit*)> open;
+    } ways[] = {
+        {"Alt+Down", [](QLineEdit*) { pressKey(Qt::Key_Down, Qt::AltModifier); }},
+        {"F4", [](QLineEdit*) { pressKey(Qt::Key_F4); }},
+        {"the button",
+         [](QLineEdit* e) {
+             QWidget* button = nullptr;
+             for (QObject* o : e->actions().constLast()->associatedObjects())
+                 if (auto* w = qobject_cast<QWidget*>(o); w && w != e) button = w;
+             ASSERT_NE(button, nullptr);
+             clickOn(button);
+         }},
+    };
+    int row = 2;
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        goRow(++row);
+        QLineEdit* e = mGrid->InplaceEditor();
+        ASSERT_NE(e, nullptr);
+        clickKeyboardInto(e);
+        ChoiceList* choices = ChoiceList::Of(e);
+        ASSERT_NE(choices, nullptr);
+        way.open(e);
+        ASSERT_TRUE(choices->IsOpen());
+        EXPECT_TRUE(choices->List()->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), e);
+        pressKey(Qt::Key_Down);
+        pressKey(Qt::Key_Down);
+        EXPECT_EQ(mGrid->currentIndex(), mModel->index(row, 1));
+        pressKey(Qt::Key_Return);
+        EXPECT_FALSE(choices->IsOpen());
+        EXPECT_EQ(e->text(), u"2 乙"_s);
+        EXPECT_EQ(mGrid->currentIndex(), mModel->index(row, 1));
+        // Esc closes an open list and nothing else.
+        pressKey(Qt::Key_F4);
+        pressKey(Qt::Key_Escape);
+        EXPECT_FALSE(choices->IsOpen());
+        EXPECT_EQ(mGrid->InplaceEditor(), e);
+        EXPECT_EQ(e->text(), u"2 乙"_s);
+        ASSERT_TRUE(mGrid->CommitEditor());
+        EXPECT_EQ(mModel->data(mModel->index(row, 1)).toString(), u"2 乙"_s);
+    }
+}
+
+// An open list closes on a click elsewhere, and the click acts as it would without the list: a
+// click on another row's cell moves there at once, a button clicked beside the grid runs.
+TEST_F(GridTest, AClickElsewhereClosesTheListAndActs) {
+    ASSERT_NO_FATAL_FAILURE(showInActiveWindow());
+    showChoices();
+    mGrid->setGeometry(0, 0, 300, 200);
+    auto* button = new QPushButton(u"ボタン"_s, mWindow.get());
+    button->setGeometry(310, 10, 80, 30);
+    button->show();
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&clicks] { ++clicks; });
+    const struct {
+        const char* name;
+        std::function<void()> click;
+        std::function<bool()> acted;
+    } ways[] = {
+        {"another row",
+         [&] { clickOn(mGrid->viewport(), mGrid->visualRect(mModel->index(1, 1)).center()); },
+         [&] { return mGrid->currentIndex() == mModel->index(1, 1); }},
+        {"a button", [&] { clickOn(button); }, [&] { return clicks == 1; }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        goRow(3);
+        QPointer<QLineEdit> e = mGrid->InplaceEditor();
+        ASSERT_NE(e, nullptr);
+        clickKeyboardInto(e);
+        pressKey(Qt::Key_F4);
+        QPointer<ChoiceList> choices = ChoiceList::Of(e);
+        ASSERT_TRUE(choices && choices->IsOpen());
+        way.click();
+        QApplication::processEvents();
+        EXPECT_TRUE(way.acted());
+        EXPECT_TRUE(!choices || !choices->IsOpen());
+        EXPECT_EQ(mWindow->findChildren<QListWidget*>().size(), 0);
+    }
+}
+
+}  // namespace qe::test
+
+namespace qe::test {
+
+// Columns laid out anew under an open cell: the cell opens again in its field's new column with
+// the text as typed (not yet the field's), its caret and selection and the keyboard, so that the
+// next key goes on where the typing stood. A field the new layout no longer edits takes the text
+// first, so that nothing typed is lost.
+TEST_F(GridTest, ANewLayoutKeepsTheOpenCellAsTheUserLeftIt) {
+    ASSERT_NO_FATAL_FAILURE(showInActiveWindow());
+    mGrid->SetEditing(true);
+    mGrid->SetAlwaysShowEditor(true);
+    goRow(4);
+    QLineEdit* e = mGrid->InplaceEditor();
+    ASSERT_NE(e, nullptr);
+    clickKeyboardInto(e);
+    e->end(false);
+    typeHere(u"ABC"_s);
+    e->setSelection(5, -2);  // "AB" selected backwards, the caret before it
+    struct Case {
+        const char* name;
+        QStringList fields;
+        bool readOnlyName;
+    };
+    const Case cases[] = {
+        {"the same columns", {u"fGyoNo"_s, u"fMei"_s}, false},
+        {"the name first, a column added", {u"fMei"_s, u"fBikou"_s, u"fGyoNo"_s}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        showFields(c.fields);
+        QLineEdit* now = mGrid->InplaceEditor();
+        ASSERT_NE(now, nullptr);
+        EXPECT_EQ(mGrid->SelectedField(), u"fMei"_s);
+        EXPECT_EQ(mGrid->currentIndex().row(), 4);
+        EXPECT_EQ(now->text(), u"名称5ABC"_s);
+        EXPECT_EQ(now->selectedText(), u"AB"_s);
+        EXPECT_EQ(now->cursorPosition(), 3);
+        EXPECT_EQ(QApplication::focusWidget(), now);
+        EXPECT_EQ(mLines->FieldByName(u"fMei"_s).AsString(), u"名称5"_s);
+    }
+    // The next key replaces the selection where it stands.
+    typeHere(u"Z"_s);
+    EXPECT_EQ(mGrid->InplaceEditor()->text(), u"名称5ZC"_s);
+    // A layout without the name hands the text over before the cell goes.
+    showFields({u"fGyoNo"_s, u"fBikou"_s});
+    EXPECT_EQ(mLines->FieldByName(u"fMei"_s).AsString(), u"名称5ZC"_s);
+    EXPECT_TRUE(mLines->Editing());
 }
 
 }  // namespace qe::test

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -1153,16 +1154,16 @@ TEST_F(HinScreen, TheColumnSettingsTakeTheOpenCellFirst) {
         EXPECT_EQ(field(2001, u"fTanka"_s).toDouble(), 777.0);
     }
     {
-        QLineEdit* price = typePrice(u"abc"_s);
+        const QPointer<QLineEdit> price = typePrice(u"abc"_s);
         ASSERT_TRUE(price);
         ASSERT_EQ(price->text(), u"abc"_s);
         MessageScript script;
         clickOn(w.BtnView);
         EXPECT_EQ(opened, 1);
         EXPECT_EQ(script.shown().size(), 1u) << script.texts().join(u'|').toStdString();
-        EXPECT_EQ(g->InplaceEditor(), price);
+        ASSERT_EQ(g->InplaceEditor(), price.data());
         EXPECT_EQ(price->text(), u"abc"_s);
-        EXPECT_EQ(QApplication::focusWidget(), price);
+        EXPECT_EQ(QApplication::focusWidget(), price.data());
         pressKey(Qt::Key_Escape);
         pressKey(Qt::Key_Escape);
     }

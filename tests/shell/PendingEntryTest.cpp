@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyleOptionTitleBar>
 #include <QTabBar>
@@ -433,7 +434,7 @@ TEST_F(PendingEntryTest, TheGridsLayoutDialogsTakeTheOpenCellFirst) {
         pressKey(Qt::Key_S, Qt::ControlModifier);
         EXPECT_EQ(SavedLineText(file, 1, 1, u"fMei"_s), name);
 
-        QLineEdit* quantity = OpenLineCell(*w, u"fMSu"_s);
+        const QPointer<QLineEdit> quantity = OpenLineCell(*w, u"fMSu"_s);
         ASSERT_TRUE(quantity);
         quantity->selectAll();
         typeText(quantity, u"1**2"_s);
@@ -445,9 +446,9 @@ TEST_F(PendingEntryTest, TheGridsLayoutDialogsTakeTheOpenCellFirst) {
             EXPECT_EQ(opened, 0);
             EXPECT_EQ(script.shown().size(), 1u) << script.texts().join(u'|').toStdString();
         }
-        EXPECT_EQ(w->DBGrd1->InplaceEditor(), quantity);
+        ASSERT_EQ(w->DBGrd1->InplaceEditor(), quantity.data());
         EXPECT_EQ(quantity->text(), u"1**2"_s);
-        EXPECT_EQ(QApplication::focusWidget(), quantity);
+        EXPECT_EQ(QApplication::focusWidget(), quantity.data());
         pressKey(Qt::Key_Escape);
         pressKey(Qt::Key_Escape);
     }

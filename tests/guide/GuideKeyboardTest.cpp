@@ -225,4 +225,72 @@ TEST_F(GuideKeyboardTest, ACustomerPickedThenTwoTypedSavesTheCustomerAndSama) {
     dbm().DeleteMitsumoriFile(u"SAVED"_s);
 }
 
+namespace {
+
+// A code of the cover that its master lacks, the question that registers it, and the field the
+// keyboard goes on to after a pick.
+struct Registration {
+    const char* code;
+    const char16_t* question;
+    const char* next;
+};
+const Registration kRegistrations[] = {
+    {"EditTeiCD", u"提出先コードがありません！追加登録しますか？", "EditKeiCD"},
+    {"EditTanCD", u"担当者コードがありません！追加登録しますか？", "EditTanMei"},
+};
+
+}  // namespace
+
+// Code 5 of a customer and of a person typed, registered by はい to its question and a save,
+// then F1 and Enter: the guide has read the new row and stands on it, so Enter picks it and
+// the keyboard goes on to the field after the code. The honorific 2 typed after the customer is
+// saved with it.
+TEST_F(GuideKeyboardTest, ACodeRegisteredByItsQuestionIsPickedInTheGuide) {
+    for (const auto& [table, key] :
+         {std::pair{&dbm().TblTis, u"fTeiCD"_s}, std::pair{&dbm().TblTnt, u"fTanCD"_s}}) {
+        for (const int code : {3, 7}) AppendRow(*table, {{key, code}});
+        table->Close();
+    }
+    TFrmMis* w = OpenShown(u"registered.tq9"_s, {{u"fKeiCD"_s, u"1"_s}, {u"fKeisyo"_s, u"御中"_s}});
+    ASSERT_TRUE(w);
+    const QString file = w->TblKen().FieldByName(u"fPass"_s).AsString();
+    for (const Registration& r : kRegistrations) {
+        SCOPED_TRACE(r.code);
+        TDBEdit* code = w->Edit(QString::fromLatin1(r.code));
+        TDBEdit* next = w->Edit(QString::fromLatin1(r.next));
+        ASSERT_TRUE(clickKeyboardInto(code));
+        code->selectAll();
+        typeText(code, u"5"_s);
+        MessageScript script;
+        script.answer(MsgResult::Yes);
+        {
+            const BoxesOnScreen boxes;
+            pressKey(Qt::Key_Tab);
+        }
+        EXPECT_EQ(script.texts(), QStringList{QString::fromUtf16(r.question)});
+        pressKey(Qt::Key_S, Qt::ControlModifier);
+        ASSERT_TRUE(clickKeyboardInto(code));
+        pressKey(Qt::Key_F1);
+        ASSERT_TRUE(guideHasKeyboard());
+        EXPECT_EQ(FrmGid->ListedCodes(), (QStringList{u"3"_s, u"5"_s, u"7"_s}));
+        pressKey(Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([next] { return QApplication::focusWidget() == next; }))
+            << QApplication::focusWidget();
+        EXPECT_EQ(code->text(), u"5"_s);
+        if (next == w->Edit(u"EditKeiCD"_s)) {
+            typeHere(u"2"_s);
+            pressKey(Qt::Key_Tab);
+        }
+        EXPECT_EQ(script.shown().size(), 1u) << script.texts().join(u'|').toStdString();
+    }
+    pressKey(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(ReadEstimateFileV9(file, u"SAVED"_s), 900);
+    EstimateFixture saved(dbm(), u"SAVED"_s, false);
+    EXPECT_EQ(saved.headerText(u"fTeiCD"_s), u"5"_s);
+    EXPECT_EQ(saved.headerText(u"fKeiCD"_s), u"2"_s);
+    EXPECT_EQ(saved.headerText(u"fKeisyo"_s), u"様"_s);
+    EXPECT_EQ(saved.headerText(u"fTanCD"_s), u"5"_s);
+    dbm().DeleteMitsumoriFile(u"SAVED"_s);
+}
+
 }  // namespace qe::test

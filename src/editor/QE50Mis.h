@@ -47,6 +47,7 @@ class QMdiSubWindow;
 class QSplitter;
 class QTableWidget;
 class QPlainTextEdit;
+class QScrollArea;
 class QToolButton;
 
 namespace qe {
@@ -426,6 +427,7 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     QTabWidget* PgcMis = nullptr;
     QWidget *Tbs1 = nullptr, *Tbs2 = nullptr, *Tbs4 = nullptr;
     QWidget* PaBase1 = nullptr;
+    QScrollArea* PaScroll1 = nullptr;  // scrolls PaBase1 in a window too low for the page
     QTabBar* TabCtl1 = nullptr;
     QPushButton* SpTabMei = nullptr;
     qe::TDBMemo* DBMemo1 = nullptr;

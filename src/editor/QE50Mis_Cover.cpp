@@ -196,11 +196,11 @@ void TFrmMis::buildCoverPage() {
     auto* splitter = new QSplitter(Qt::Horizontal, Tbs1);
     outer->addWidget(splitter);
 
-    auto* scroll = new QScrollArea(splitter);
-    scroll->setWidgetResizable(true);
+    PaScroll1 = new QScrollArea(splitter);
+    PaScroll1->setWidgetResizable(true);
     PaBase1 = new QWidget;
     PaBase1->setObjectName(u"PaBase1"_s);
-    scroll->setWidget(PaBase1);
+    PaScroll1->setWidget(PaBase1);
     auto* grid = new QGridLayout(PaBase1);
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(3);

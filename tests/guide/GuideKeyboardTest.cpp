@@ -3,6 +3,9 @@
 // take the keyboard as on a display, keys delivered to the window that has the keyboard.
 #include <QApplication>
 #include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "FileFixture.h"
@@ -291,6 +294,65 @@ TEST_F(GuideKeyboardTest, ACodeRegisteredByItsQuestionIsPickedInTheGuide) {
     EXPECT_EQ(saved.headerText(u"fKeisyo"_s), u"様"_s);
     EXPECT_EQ(saved.headerText(u"fTanCD"_s), u"5"_s);
     dbm().DeleteMitsumoriFile(u"SAVED"_s);
+}
+
+// The cover field the keyboard goes to is inside the part of the page shown, however it went
+// there: a pick in the guide from the own company's code at the foot of a page scrolled down
+// sends it to 見積No. at the head, by every way of picking; a refused month keeps it after the
+// page was scrolled away from the month.
+TEST_F(GuideKeyboardTest, TheCoverShowsTheFieldTheKeyboardGoesTo) {
+    AppendRow(dbm().TblSya, {{u"fCD"_s, 1}, {u"fMei1"_s, u"自社"_s}});
+    dbm().TblSya.Close();
+    TFrmMis* w = OpenShown(u"scrolled.tq9"_s, {{u"fMisNo2"_s, u"A-1"_s}});
+    ASSERT_TRUE(w);
+    w->SubWindow()->showNormal();
+    w->SubWindow()->resize(900, 300);
+    QScrollArea* page = w->PaScroll1;
+    QScrollBar* bar = page->verticalScrollBar();
+    ASSERT_TRUE(QTest::qWaitFor([bar] { return bar->maximum() > 0; }));
+    auto inSight = [page](const QWidget* field) {
+        return page->viewport()->rect().contains(
+            QRect(field->mapTo(page->viewport(), QPoint()), field->size()));
+    };
+    TDBEdit* company = w->Edit(u"DbSyaCD"_s);
+    TDBEdit* number = w->Edit(u"EditMisNo2"_s);
+    for (const Pick& pick : kPicks) {
+        SCOPED_TRACE(pick.name);
+        if (!pick.byF1 && !(FrmGid && FrmGid->isVisible()))
+            chooseFromMenuBar(&main(), u"表示(&V)"_s, u"コードガイド 表示(&G)"_s);
+        bar->setValue(bar->maximum());
+        ASSERT_TRUE(clickKeyboardInto(company));
+        ASSERT_FALSE(inSight(number));
+        MessageScript script;
+        const BoxesOnScreen boxes;
+        if (pick.byF1) {
+            pressKey(Qt::Key_F1);
+            ASSERT_TRUE(guideHasKeyboard());
+        }
+        pickInGuide(pick);
+        ASSERT_TRUE(QTest::qWaitFor([number] { return QApplication::focusWidget() == number; }))
+            << QApplication::focusWidget();
+        EXPECT_TRUE(inSight(number));
+        EXPECT_TRUE(script.shown().empty()) << script.texts().join(u'|').toStdString();
+    }
+
+    TDBEdit* month = w->Edit(u"EditTeiMM"_s);
+    ASSERT_TRUE(clickKeyboardInto(month));
+    month->selectAll();
+    typeText(month, u"13"_s);
+    bar->setValue(bar->maximum());
+    ASSERT_FALSE(inSight(month));
+    {
+        MessageScript script;
+        const BoxesOnScreen boxes;
+        pressKey(Qt::Key_Tab);
+        EXPECT_EQ(script.shown().size(), 1u) << script.texts().join(u'|').toStdString();
+    }
+    EXPECT_EQ(QApplication::focusWidget(), month);
+    EXPECT_TRUE(inSight(month));
+    month->selectAll();
+    typeHere(u"12"_s);
+    pressKey(Qt::Key_Tab);
 }
 
 }  // namespace qe::test

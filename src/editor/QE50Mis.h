@@ -476,6 +476,9 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     bool linePropsAllowed();
     // The hierarchy commands apply: the lines page is shown and no line is edited.
     bool hierarchyApplies() const;
+    // A left click at `at` in the tree's viewport while a line is edited: the keyboard stays
+    // with the line, an expand arrow opens or closes its item, another item is refused.
+    void treeClickWhileEditing(QPoint at);
     // The line numbers of the selected rows, in row order; the current line when none is.
     std::vector<int> selectedLineNumbers();
     void specialRow(const QString& code, bool needsLines);

@@ -11,6 +11,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <functional>
 
 #include "FileFixture.h"
@@ -279,10 +280,11 @@ TEST_F(PendingEntryTest, TheHierarchyKeysLeaveWhatAFieldShows) {
     EXPECT_EQ(SavedLineText(file, 1, 1, u"fKin"_s), u"7000"_s);
 }
 
-// A click on the tree while a line is edited, on the shown item's node and on the root alike,
-// moves nothing: a right click opens the tree's menu and says nothing, a left click is refused
-// once. The selection stays, and the cell keeps its text, its caret and the keyboard, so that
-// what is typed next goes on where the typing ended and the save keeps what it shows.
+// A click on the tree while a line is edited moves nothing: a right click opens the tree's menu
+// and says nothing, a left click on another item is refused once, and a left click on the shown
+// item, below the items or on an expand arrow says nothing (the arrow opens or closes its item).
+// The selection stays, and the cell keeps its text, its caret and the keyboard, so that what is
+// typed next goes on where the typing ended and the save keeps what it shows.
 TEST_F(PendingEntryTest, AClickOnTheTreeWhileALineIsEditedLeavesTheCellAsItWas) {
     TFrmMis* w = OpenShown(u"tree.tq9"_s);
     ASSERT_TRUE(w);
@@ -291,33 +293,53 @@ TEST_F(PendingEntryTest, AClickOnTheTreeWhileALineIsEditedLeavesTheCellAsItWas) 
     QTreeWidgetItem* shown = w->TreeNodeOf(1);
     ASSERT_TRUE(shown);
     w->Tree1->setCurrentItem(shown);
+    QTreeWidgetItem* root = w->Tree1->topLevelItem(0);
+    ASSERT_TRUE(root->isExpanded());
     QLineEdit* name = OpenLineCell(*w, u"fMei"_s);
     ASSERT_TRUE(name);
     name->end(false);
     typeText(name, u"XYZ"_s);
     const QString typed = name->text();
-    // A left click would move the selection and is refused once; a right click only opens the
-    // menu.
-    for (const Qt::MouseButton button : {Qt::RightButton, Qt::LeftButton})
-    for (QTreeWidgetItem* node : {shown, w->Tree1->topLevelItem(0)}) {
-        SCOPED_TRACE(node == shown ? "the shown item" : "the root");
-        SCOPED_TRACE(button == Qt::RightButton ? "right" : "left");
+    QTreeWidget* tree = w->Tree1;
+    const QPoint shownAt = tree->visualItemRect(shown).center();
+    const QPoint below(shownAt.x(), tree->viewport()->height() - 4);
+    ASSERT_FALSE(tree->itemAt(below));
+    const QRect rootText = tree->visualItemRect(root);
+    const QPoint rootArrow(rootText.left() - tree->indentation() / 2, rootText.center().y());
+    const struct {
+        const char* name;
+        Qt::MouseButton button;
+        QPoint at;
+        bool refused;
+    } clicks[] = {
+        {"a right click on the shown item", Qt::RightButton, shownAt, false},
+        {"a right click on the root", Qt::RightButton, rootText.center(), false},
+        {"a left click on the shown item", Qt::LeftButton, shownAt, false},
+        {"a left click on the root", Qt::LeftButton, rootText.center(), true},
+        {"a left click below the items", Qt::LeftButton, below, false},
+        {"a left click on the root's arrow", Qt::LeftButton, rootArrow, false},
+        {"a left click on the root's arrow again", Qt::LeftButton, rootArrow, false},
+    };
+    bool expanded = true;
+    for (const auto& click : clicks) {
+        SCOPED_TRACE(click.name);
         MessageScript script;
         {
             const BoxesOnScreen boxes;
-            clickOn(w->Tree1->viewport(), w->Tree1->visualItemRect(node).center(), button);
-            if (button == Qt::RightButton) {
+            clickOn(tree->viewport(), click.at, click.button);
+            if (click.button == Qt::RightButton) {
                 QMenu* menu = shownMenu();
                 EXPECT_EQ(menu, w->PopMn3);
                 if (menu) menu->close();
                 menuClosed(&main());
             }
         }
-        if (button == Qt::RightButton)
-            EXPECT_TRUE(script.shown().empty()) << script.texts().join(u'|').toStdString();
-        else
-            EXPECT_EQ(script.texts(), QStringList{u"\r\n明細編集中は工事項目の移動はできません"_s});
-        EXPECT_EQ(w->Tree1->currentItem(), shown);
+        if (click.at == rootArrow) expanded = !expanded;
+        EXPECT_EQ(root->isExpanded(), expanded);
+        EXPECT_EQ(script.texts(), click.refused
+                                      ? QStringList{u"\r\n明細編集中は工事項目の移動はできません"_s}
+                                      : QStringList());
+        EXPECT_EQ(tree->currentItem(), shown);
         EXPECT_EQ(w->CurrentKouNo(), 1);
         EXPECT_TRUE(w->TblMei().Editing());
         ASSERT_TRUE(w->DBGrd1->InplaceEditor());

@@ -57,6 +57,17 @@ void clickTitle(QMdiSubWindow* sub) {
                      .center());
 }
 
+// The document window's close keys as a Linux desktop gives them, Ctrl+W alone: the test
+// platform keeps those of Windows, where the window's system menu takes Ctrl+F4 before any
+// control of the window sees the key.
+void linuxCloseKeys(QMdiSubWindow* sub) {
+    for (QAction* a : sub->systemMenu()->actions()) {
+        QList<QKeySequence> keys = a->shortcuts();
+        keys.removeAll(QKeySequence(Qt::CTRL | Qt::Key_F4));
+        a->setShortcuts(keys);
+    }
+}
+
 QToolButton* toolButtonOf(QAction* action) {
     for (QObject* o : action->associatedObjects())
         if (auto* b = qobject_cast<QToolButton*>(o); b && b->isVisible()) return b;
@@ -353,6 +364,56 @@ TEST_F(PendingEntryTest, AClickOnTheTreeWhileALineIsEditedLeavesTheCellAsItWas) 
     typeHere(u"Q"_s);
     pressKey(Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(SavedLineText(file, 1, 1, u"fMei"_s), typed + u"Q"_s);
+}
+
+// Ctrl+F4 asks the close question once from each control of the estimate window, the era list
+// among them, whose own F4 drops its list: キャンセル keeps the window and the keyboard where it
+// was, いいえ closes the window.
+TEST_F(PendingEntryTest, CtrlF4AsksTheCloseQuestionFromEveryControl) {
+    TFrmMis* w = OpenShown(u"close.tq9"_s);
+    ASSERT_TRUE(w);
+    linuxCloseKeys(w->SubWindow());
+    TDBEdit* number = w->Edit(u"EditMisNo2"_s);
+    ASSERT_TRUE(clickKeyboardInto(number));
+    number->selectAll();
+    typeText(number, u"ZZZ"_s);
+    pressKey(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), w->CbGengo1);
+    const QString question = u"\r\n'"_s + w->Caption() + u"' は変更されています。保存しますか？"_s;
+    const std::pair<const char*, std::function<QWidget*()>> controls[] = {
+        {"the era list, reached by Tab", [w] { return w->CbGengo1; }},
+        {"見積No.", [number] { return clickKeyboardInto(number) ? number : nullptr; }},
+        {"the memo", [w] { return clickKeyboardInto(w->DBMemo1) ? w->DBMemo1 : nullptr; }},
+        {"the tree",
+         [w] {
+             w->ShowPage(1);
+             return clickKeyboardInto(w->Tree1) ? w->Tree1 : nullptr;
+         }},
+        {"a line's open cell", [w] { return OpenLineCell(*w, u"fMei"_s); }},
+    };
+    for (const auto& [name, reach] : controls) {
+        SCOPED_TRACE(name);
+        QWidget* control = reach();
+        ASSERT_TRUE(control);
+        MessageScript script;
+        script.answer(MsgResult::Cancel);
+        {
+            const BoxesOnScreen boxes;
+            pressKey(Qt::Key_F4, Qt::ControlModifier);
+        }
+        EXPECT_EQ(script.texts(), QStringList{question});
+        ASSERT_EQ(FrmMis, w);
+        EXPECT_EQ(QApplication::focusWidget(), control);
+    }
+    const size_t before = TFrmMis::Windows().size();
+    MessageScript script;
+    script.answer(MsgResult::No);
+    {
+        const BoxesOnScreen boxes;
+        pressKey(Qt::Key_F4, Qt::ControlModifier);
+    }
+    EXPECT_EQ(script.texts(), QStringList{question});
+    EXPECT_TRUE(QTest::qWaitFor([before] { return TFrmMis::Windows().size() == before - 1; }));
 }
 
 // A typed cell goes into the file by every save, and the grid shows what the file holds.

@@ -461,10 +461,16 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
   private:
     explicit TFrmMis(const QString& misNo);
 
-    // The calculator command follows the grid once the event that moved it has been handled
-    // (QECalc.cpp); a window being destroyed takes no more updates.
+    // The calculator command and the range commands follow the grid once the event that moved
+    // it has been handled (QECalc.cpp); a window being destroyed takes no more updates.
     void PostCalcUpdate();
     void UpdateCalcCommand();
+    // "範囲処理" applies: lines on the lines page, the grid selecting whole lines or table-form
+    // input with no line edited. Its menu item, its tool buttons and their forwards follow it.
+    bool rangeApplies();
+    void ShowRangeCommands();
+    // Enables a menu item by its rule; an item without a command stays disabled.
+    void enableByRule(const QString& name, bool on);
     bool mCalcUpdatePosted = false;
     bool mDestroying = false;
 

@@ -3,6 +3,7 @@
 // take the keyboard as a box on a display does, and clicks delivered to the window under the
 // pointer.
 #include <QApplication>
+#include <QDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -414,6 +415,61 @@ TEST_F(PendingEntryTest, CtrlF4AsksTheCloseQuestionFromEveryControl) {
     }
     EXPECT_EQ(script.texts(), QStringList{question});
     EXPECT_TRUE(QTest::qWaitFor([before] { return TFrmMis::Windows().size() == before - 1; }));
+}
+
+// The range tool buttons stand as 範囲処理 does: on in row-select browsing, where each opens its
+// dialog; off while a line is edited, where a forward that reaches one all the same opens
+// nothing; on again once the line is posted.
+TEST_F(PendingEntryTest, TheRangeButtonsFollowTheirMenuItem) {
+    const char16_t* const buttons[] = {u"SpSort",   u"SpTanHen", u"SpGenHen", u"SpSuHen",
+                                       u"SpMSuHen", u"SpGSuHen", u"SpKakeHen"};
+    TFrmMis* w = OpenShown(u"range.tq9"_s);
+    ASSERT_TRUE(w);
+    const ChoosersScope keep;
+    QStringList dialogs;
+    choosers().runModal = [&dialogs](QDialog& d) {
+        dialogs << d.windowTitle();
+        return int(QDialog::Rejected);
+    };
+    auto standAs = [&](bool on) {
+        return QTest::qWaitFor([&] {
+            for (const char16_t* b : buttons)
+                if (main().action(QString::fromUtf16(b))->isEnabled() != on) return false;
+            return w->MenuItem(u"MnHani1"_s)->isEnabled() == on;
+        });
+    };
+    w->ShowPage(1);
+    w->SetMeisai(1);
+    ASSERT_TRUE(clickKeyboardInto(w->DBGrd1));
+    EXPECT_TRUE(standAs(true));
+    MessageScript script;
+    for (const char16_t* b : buttons) {
+        SCOPED_TRACE(QString::fromUtf16(b).toStdString());
+        dialogs.clear();
+        main().action(QString::fromUtf16(b))->trigger();
+        EXPECT_EQ(dialogs.size(), 1) << script.texts().join(u'|').toStdString();
+    }
+
+    QLineEdit* cell = OpenLineCell(*w, u"fMei"_s);
+    ASSERT_TRUE(cell);
+    typeText(cell, u"Z"_s);
+    EXPECT_TRUE(standAs(false));
+    dialogs.clear();
+    for (const char16_t* b : buttons) {
+        QAction* button = main().action(QString::fromUtf16(b));
+        button->setEnabled(true);
+        button->trigger();
+    }
+    EXPECT_TRUE(dialogs.isEmpty()) << dialogs.join(u'|').toStdString();
+    EXPECT_TRUE(script.shown().empty()) << script.texts().join(u'|').toStdString();
+    EXPECT_EQ(QApplication::focusWidget(), cell);
+
+    // Down posts the line and begins a new one, which Up takes back: the grid browses its rows.
+    pressKey(Qt::Key_Down);
+    pressKey(Qt::Key_Up);
+    ASSERT_FALSE(w->TblMei().Editing());
+    EXPECT_EQ(w->wEditFLG, 0);
+    EXPECT_TRUE(standAs(true));
 }
 
 // A typed cell goes into the file by every save, and the grid shows what the file holds.

@@ -51,6 +51,12 @@ class IMisHost {
     }
     // Runs a menu item of the main window by name, as a click on it would.
     virtual void TriggerAction(const QString& name) { (void)name; }
+    // The window registered `code` in the master of the code guide's list `list` (a customer,
+    // a person, a group): the guide reads that list again and stands on the new row.
+    virtual void CodeRegistered(int list, int code) {
+        (void)list;
+        (void)code;
+    }
     // Sets the check mark of a tool button of the main window by name ("SpFuku" ...).
     virtual void CheckAction(const QString& name, bool on) {
         (void)name;

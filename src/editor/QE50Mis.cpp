@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QSplitter>
 #include <QTableWidget>
@@ -207,8 +208,11 @@ void TFrmMis::FormCreate() {
     wireCommands();
     // Where the keyboard was in this window, for the window to give it back when it is
     // activated again (a document window that loses the keyboard keeps no focus of its own).
+    // A cover field the keyboard goes to, by whatever route, is scrolled into sight, as Tab
+    // into it scrolls it: what is typed next is seen.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (!now || !isAncestorOf(now)) return;
+        if (PaBase1 && PaBase1->isAncestorOf(now)) PaScroll1->ensureWidgetVisible(now);
         mKeyboardAt = now;
         mKeyboardInGrid = DBGrd1 && DBGrd1->isAncestorOf(now);
         // Given back by the window's activation, the control was still entered: its text is

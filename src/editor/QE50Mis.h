@@ -47,6 +47,7 @@ class QMdiSubWindow;
 class QSplitter;
 class QTableWidget;
 class QPlainTextEdit;
+class QScrollArea;
 class QToolButton;
 
 namespace qe {
@@ -426,6 +427,7 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     QTabWidget* PgcMis = nullptr;
     QWidget *Tbs1 = nullptr, *Tbs2 = nullptr, *Tbs4 = nullptr;
     QWidget* PaBase1 = nullptr;
+    QScrollArea* PaScroll1 = nullptr;  // scrolls PaBase1 in a window too low for the page
     QTabBar* TabCtl1 = nullptr;
     QPushButton* SpTabMei = nullptr;
     qe::TDBMemo* DBMemo1 = nullptr;
@@ -459,10 +461,16 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
   private:
     explicit TFrmMis(const QString& misNo);
 
-    // The calculator command follows the grid once the event that moved it has been handled
-    // (QECalc.cpp); a window being destroyed takes no more updates.
+    // The calculator command and the range commands follow the grid once the event that moved
+    // it has been handled (QECalc.cpp); a window being destroyed takes no more updates.
     void PostCalcUpdate();
     void UpdateCalcCommand();
+    // "範囲処理" applies: lines on the lines page, the grid selecting whole lines or table-form
+    // input with no line edited. Its menu item, its tool buttons and their forwards follow it.
+    bool rangeApplies();
+    void ShowRangeCommands();
+    // Enables a menu item by its rule; an item without a command stays disabled.
+    void enableByRule(const QString& name, bool on);
     bool mCalcUpdatePosted = false;
     bool mDestroying = false;
 
@@ -474,6 +482,9 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     bool linePropsAllowed();
     // The hierarchy commands apply: the lines page is shown and no line is edited.
     bool hierarchyApplies() const;
+    // A left click at `at` in the tree's viewport while a line is edited: the keyboard stays
+    // with the line, an expand arrow opens or closes its item, another item is refused.
+    void treeClickWhileEditing(QPoint at);
     // The line numbers of the selected rows, in row order; the current line when none is.
     std::vector<int> selectedLineNumbers();
     void specialRow(const QString& code, bool needsLines);

@@ -32,6 +32,10 @@ bool TFrmMis::MenuItemWired(const QString& name) const {
 
 bool TFrmMis::RunMenuCommand(const QString& name) {
     if (!MenuItemWired(name)) return false;
+    // A tool button runs a range command only where the menu offers it.
+    if (mMenuItems.at(u"MnHani1"_s)->menu()->actions().contains(mMenuItems.at(name)) &&
+        !rangeApplies())
+        return false;
     if (const auto it = mHandlers.find(name); it != mHandlers.end()) {
         it->second();
         return true;
@@ -82,8 +86,7 @@ void TFrmMis::K1Click() {
     const bool invoice = mTblKen.FieldByName(u"fPHyo"_s).AsString().trimmed() == u"2"_s;
     const int shownItem = CurrentKouNo();
 
-    // Line mode: the grid selects whole lines (wEditFLG 0), as the range tool bar does.
-    const bool hani = hasLines && (wEditFLG == 0 || (tableForm() && browsing));
+    const bool hani = rangeApplies();
     const bool price = (field == u"fMTan"_s || field == u"fMGen"_s) && kind != 4 && kind != 5 &&
                        IsItemLineNumber(code);
     const std::pair<const char16_t*, bool> rules[] = {
@@ -108,17 +111,25 @@ void TFrmMis::K1Click() {
         {u"MnZaiTan", page == 2 && BtnTan1 && BtnTan1->isEnabled()},
         {u"MnSuSum", field == u"fMSu"_s},
     };
-    for (const auto& [name, on] : rules) {
-        QAction* a = mMenuItems.at(QString::fromUtf16(name));
-        bool wired = MenuItemWired(a->objectName()) || MenuItemWired(QString::fromUtf16(name));
-        // A submenu is a command when one of its items is.
-        if (QMenu* m = a->menu()) {
-            wired = false;
-            for (QAction* child : m->actions())
-                if (MenuItemWired(child->objectName())) wired = true;
-        }
-        a->setEnabled(on && wired);
+    for (const auto& [name, on] : rules) enableByRule(QString::fromUtf16(name), on);
+}
+
+void TFrmMis::enableByRule(const QString& name, bool on) {
+    QAction* a = mMenuItems.at(name);
+    bool wired = MenuItemWired(a->objectName()) || MenuItemWired(name);
+    // A submenu is a command when one of its items is.
+    if (QMenu* m = a->menu()) {
+        wired = false;
+        for (QAction* child : m->actions())
+            if (MenuItemWired(child->objectName())) wired = true;
     }
+    a->setEnabled(on && wired);
+}
+
+bool TFrmMis::rangeApplies() {
+    if (!PgcMis || PgcMis->currentIndex() != 1 || !mTblMei.Active() || mTblMei.IsEmpty())
+        return false;
+    return wEditFLG == 0 || (tableForm() && !mTblMei.Editing());
 }
 
 void TFrmMis::MnURL1Click() {
@@ -139,7 +150,11 @@ void TFrmMis::PostCalcUpdate() {
         this,
         [this] {
             mCalcUpdatePosted = false;
-            if (!mDestroying) qe::runGuarded([this] { UpdateCalcCommand(); });
+            if (mDestroying) return;
+            qe::runGuarded([this] {
+                UpdateCalcCommand();
+                ShowRangeCommands();
+            });
         },
         Qt::QueuedConnection);
 }

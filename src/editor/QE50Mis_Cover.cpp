@@ -57,6 +57,7 @@ void checkRange(const db::Field& f, const QString& text, int lo, int hi) {
 // A code typed on the cover page that its master lacked, registered when the header is posted.
 struct NewCode {
     db::Table& master;
+    int guideList;  // the code guide's list of the master
     QString keyField;
     int code;
     QString takenMessage;  // shown when another user registered the code meanwhile
@@ -81,6 +82,8 @@ void registerNewCode(db::Table& header, const NewCode& c) {
             f.SetAsInteger(0);
     }
     master->Post();
+    // A guide that shows the master has read it before the row was there.
+    misHost().CodeRegistered(c.guideList, c.code);
 }
 
 bool isDigits(const QString& t) {
@@ -193,11 +196,11 @@ void TFrmMis::buildCoverPage() {
     auto* splitter = new QSplitter(Qt::Horizontal, Tbs1);
     outer->addWidget(splitter);
 
-    auto* scroll = new QScrollArea(splitter);
-    scroll->setWidgetResizable(true);
+    PaScroll1 = new QScrollArea(splitter);
+    PaScroll1->setWidgetResizable(true);
     PaBase1 = new QWidget;
     PaBase1->setObjectName(u"PaBase1"_s);
-    scroll->setWidget(PaBase1);
+    PaScroll1->setWidget(PaBase1);
     auto* grid = new QGridLayout(PaBase1);
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(3);
@@ -908,6 +911,7 @@ void TFrmMis::registerCodes() {
     if (requested(TeiCDTag)) {
         const QString code = mTblKen.FieldByName(u"fTeiCD"_s).AsString().trimmed();
         registerNewCode(mTblKen, {FrmDbm->TblTis,
+                                  0,
                                   u"fTeiCD"_s,
                                   code.toInt(),
                                   u"他のﾕｰｻﾞｰが先に提出先ｺｰﾄﾞ "_s + code + u" を登録しています"_s,
@@ -926,6 +930,7 @@ void TFrmMis::registerCodes() {
         const QString code = mTblKen.FieldByName(u"fTanCD"_s).AsString().trimmed();
         registerNewCode(mTblKen,
                         {FrmDbm->TblTnt,
+                         1,
                          u"fTanCD"_s,
                          code.toInt(),
                          u"他のﾕｰｻﾞｰが先に担当者ｺｰﾄﾞ "_s + code + u" を登録しています"_s,
@@ -934,6 +939,7 @@ void TFrmMis::registerCodes() {
     // The group is registered without a name (the group master names it), and silently.
     if (requested(GrpCDTag))
         registerNewCode(mTblKen, {FrmDbm->TblGrp,
+                                  9,
                                   u"fCD"_s,
                                   mTblKen.FieldByName(u"fGrpCD"_s).AsInteger(),
                                   QString(),

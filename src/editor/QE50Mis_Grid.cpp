@@ -850,7 +850,6 @@ void TFrmMis::DBGrd1ColEnter() {
     const bool browsing = wEditFLG == 0;
     const bool hasLines = !mTblMei.IsEmpty();
     if (browsing && !tableForm()) {
-        enableBar(kSortBar, hasLines);
         enableBar(kPriceBar, false);
         enableBar(kSpecialBar, false);
         enable(u"SpUekai", CurrentKouNo() > 0);
@@ -975,7 +974,6 @@ void TFrmMis::DBGrd1ColExit() {
 void TFrmMis::DBGrd1Enter() {
     if (wEditFLG == 0) {
         const int code = lineCode();
-        enableBar(kSortBar, !mTblMei.IsEmpty());
         enable(u"SpUekai", CurrentKouNo() > 0);
         enable(u"SpSitakai", IsLinkNumber(code));
     } else {
@@ -984,16 +982,23 @@ void TFrmMis::DBGrd1Enter() {
 }
 
 void TFrmMis::DBGrd1Exit() {
-    enableBar(kSortBar, false);
     enableBar(kPriceBar, false);
     enableBar(kSpecialBar, false);
     enable(u"SpUekai", false);
     enable(u"SpSitakai", false);
 }
 
+void TFrmMis::ShowRangeCommands() {
+    const bool on = rangeApplies();
+    enableByRule(u"MnHani1"_s, on);
+    // The main window's buttons belong to the window in front.
+    if (FrmMis == this) enableBar(kSortBar, on);
+}
+
 // ---- data source ----
 
 void TFrmMis::DsrMeiDataChange() {
+    PostCalcUpdate();  // the lines shown decide the range commands
     if (!PgcMis || PgcMis->currentIndex() != 1 || mTblMei.Eof()) return;
     const int code = lineCode();
     const bool link = IsLinkNumber(code);
@@ -1015,12 +1020,11 @@ void TFrmMis::DsrMeiStateChange() {
     if (s == db::DataSetState::Edit || s == db::DataSetState::Insert) misHost().ClearUndo();
     if (s == db::DataSetState::Insert) mySelGyoNo = 0;
     const bool browse = s == db::DataSetState::Browse;
-    if (tableForm() && PgcMis->currentIndex() == 1) {
+    if (tableForm() && PgcMis->currentIndex() == 1)
         enable(u"SpUekai", browse && CurrentKouNo() > 0);
-        enableBar(kSortBar, browse);
-    }
     for (const char16_t* n : {u"SpDEdit", u"SpFuEdit", u"SpKin", u"SpKinSet", u"SpSai"})
         enable(n, browse);
+    PostCalcUpdate();
     // Posting and cancelling decide the grid's mode afterwards (AfterPost, AfterCancel).
 }
 

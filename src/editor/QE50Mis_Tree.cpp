@@ -144,13 +144,13 @@ void TFrmMis::buildLinesPage() {
         PopMn3->popup(Tree1->viewport()->mapToGlobal(at));
     });
     // While a line is edited a click on the tree moves nothing, so the keyboard stays in the
-    // line's cell with its caret: a right click opens the tree's menu alone, any other is
-    // refused once.
+    // line's cell with its caret: a right click opens the tree's menu alone, any other acts as
+    // it would on the tree but for a change of the selection, which is refused once.
     SetClickTaker(
         Tree1->viewport(), [this](const QMouseEvent&) { return mTblMei.Editing(); },
         [this](const QMouseEvent& press, QWidget* hit, QPoint at) {
             if (press.button() != Qt::RightButton) {
-                runGuarded([this] { Tree1Changing(); });
+                treeClickWhileEditing(Tree1->viewport()->mapFromGlobal(hit->mapToGlobal(at)));
                 return;
             }
             runGuarded([this] { PopMn3Popup(); });
@@ -321,6 +321,24 @@ void TFrmMis::RebuildSelectedNode() {
 
 // ---- moving through the tree ----
 
+void TFrmMis::treeClickWhileEditing(QPoint at) {
+    QTreeWidgetItem* item = Tree1->itemAt(at);
+    if (!item) {
+        DBGrd1->TakeKeyboard();
+        return;
+    }
+    // The expand arrow stands in the indentation just left of the item's text: it opens or
+    // closes the item and selects nothing.
+    const QRect text = Tree1->visualItemRect(item);
+    const bool arrow = item->childCount() > 0 && (item->parent() || Tree1->rootIsDecorated()) &&
+                       at.x() < text.left() && at.x() >= text.left() - Tree1->indentation();
+    if (arrow)
+        item->setExpanded(!item->isExpanded());
+    else if (item != Tree1->currentItem())
+        runGuarded([this] { Tree1Changing(); });
+    DBGrd1->TakeKeyboard();
+}
+
 bool TFrmMis::Tree1Changing() {
     if (!mTblMei.Editing()) return true;
     Msg::warning(u"\r\n明細編集中は工事項目の移動はできません"_s);
@@ -345,10 +363,11 @@ bool TFrmMis::eventFilter(QObject* watched, QEvent* event) {
     if (Tree1 && watched == Tree1->viewport() && mTblMei.Editing() &&
         (event->type() == QEvent::MouseButtonPress ||
          event->type() == QEvent::MouseButtonDblClick)) {
-        if (static_cast<QMouseEvent*>(event)->button() == Qt::RightButton)
+        const auto* press = static_cast<QMouseEvent*>(event);
+        if (press->button() == Qt::RightButton)
             DBGrd1->TakeKeyboard();
-        else
-            runGuarded([this] { Tree1Changing(); });
+        else if (event->type() == QEvent::MouseButtonPress)
+            treeClickWhileEditing(press->position().toPoint());
         return true;
     }
     if (event->type() == QEvent::FocusIn) {

@@ -20,6 +20,7 @@
 #include "editor/QE50Mis.h"
 #include "guide/GuideGrids.h"
 #include "platform/Msg.h"
+#include "platform/ScopeExit.h"
 #include "widgets/Choosers.h"
 #include "widgets/ImeMode.h"
 #include "widgets/Teardown.h"
@@ -185,16 +186,30 @@ void TFrmGid::GuideChange() {
     setWindowTitle(def->caption);
 }
 
+bool TFrmGid::shows(int list) const {
+    const CodeGuideListDef* def = CodeGuideList(list);
+    return def && windowTitle().contains(def->checkWord);
+}
+
 // The caption tells which list is shown; without it the list is read again.
-void TFrmGid::ReloadList(int list) {
-    // The customers' groups (list 9) are read again where the customer list shows them.
-    if (list == 9) {
-        if (TblIndex == 0 && BtGrp->isChecked() && !windowTitle().isEmpty()) BtGrpClick();
-        return;
-    }
-    if (list != TblIndex || windowTitle().isEmpty()) return;
+void TFrmGid::ReloadList(int list, std::optional<int> code) {
+    // The customer list with its group filter on shows the groups beside it, and reads them
+    // with its own rows.
+    const int shown = list == 9 && shows(0) && BtGrp->isChecked() ? 0 : list;
+    if (!shows(shown)) return;
+    // A hidden guide keeps the list it showed last while fields of other lists have the
+    // keyboard: that list is read under its own number, and asked for again it is up to date.
+    const ScopeExit back([this, asked = TblIndex] { TblIndex = asked; });
+    TblIndex = int16_t(shown);
     setWindowTitle(QString());
     GuideChange();
+    if (code && shown == list) showCode(*code);
+}
+
+void TFrmGid::showCode(int code) {
+    const CodeGuideListDef* def = CodeGuideList(TblIndex);
+    if (!def || !mQry1 || !mQryModel || !mQry1->Locate(def->codeField, {code})) return;
+    DBCtrGrd1->SetCurrentRow(mQryModel->CurrentRow());
 }
 
 void TFrmGid::clearList() {

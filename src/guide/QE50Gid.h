@@ -58,7 +58,7 @@ class TFrmGid : public QWidget, public IGuideWindow {
     ~TFrmGid() override;
 
     QWidget* window() override { return this; }
-    void ReloadList(int list) override;
+    void ReloadList(int list, std::optional<int> code) override;
 
     int16_t TblIndex = 0;
     QColor mySelectColor = Qt::yellow;
@@ -106,6 +106,10 @@ class TFrmGid : public QWidget, public IGuideWindow {
     // costs only its row positions; the other orders and the search are read once.
     void showKeyOrder(int list, std::optional<int> group);
     void showRows(std::vector<CodeGuideRow> rows);
+    // The list's caption names the list whose rows are shown.
+    bool shows(int list) const;
+    // The key-order list stands on the row of code, when it lists one.
+    void showCode(int code);
     void clearList();
     std::optional<int> currentGroup() const;
     void focusMain();

@@ -219,6 +219,9 @@ void TFrmHin::PathClick() {
 }
 
 void TFrmHin::NewClick() {
+    // The list's row being edited is left first, as a move in the list leaves it: a refused
+    // folder is said once and nothing is asked or made.
+    if (!DBGrd6->PostPendingRow()) throw SilentAbort{};
     const QString chosen = ChooseFolder(
         this, u"品名マスタを新規作成するフォルダを選択して下さい。"_s, programFolder());
     if (chosen.isEmpty()) return;

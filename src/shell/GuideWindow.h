@@ -2,6 +2,7 @@
 // made in guide/, which the main window reaches only through a factory.
 #pragma once
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -13,8 +14,11 @@ class IGuideWindow {
     virtual QWidget* window() = 0;
     virtual int itemColumnCount() const { return 0; }  // the material guide's item grid
     // A master was edited: a guide that lists it (by the code guide's list number) reads
-    // it again.
-    virtual void ReloadList(int list) { (void)list; }
+    // it again, and stands on the row of code when one is given.
+    virtual void ReloadList(int list, std::optional<int> code) {
+        (void)list;
+        (void)code;
+    }
 };
 using GuideFactory = std::function<IGuideWindow*(QWidget* owner)>;
 

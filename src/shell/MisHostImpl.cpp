@@ -123,6 +123,10 @@ void MainMisHost::TriggerAction(const QString& name) {
     if (a && a->isEnabled()) a->trigger();
 }
 
+void MainMisHost::CodeRegistered(int list, int code) {
+    if (TFrmMain* m = main()) m->ReloadGuideList(list, code);
+}
+
 TFrmMis* MainMisHost::OpenAsNewEstimate(const QString& key) {
     TFrmMain* m = main();
     if (!m) return IMisHost::OpenAsNewEstimate(key);

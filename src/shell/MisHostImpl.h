@@ -36,6 +36,7 @@ class MainMisHost : public QObject, public IMisHost {
     QString OffHin() const override;
     void EnableAction(const QString& name, bool on) override;
     void TriggerAction(const QString& name) override;
+    void CodeRegistered(int list, int code) override;
     TFrmMis* OpenAsNewEstimate(const QString& key) override;
 
   private:

@@ -619,8 +619,8 @@ void TFrmMain::AutoGuideClick() {
     action(u"MIGide2"_s)->setEnabled(!on && mGuideFactories[1] != nullptr);
 }
 
-void TFrmMain::ReloadGuideList(int list) {
-    if (mGuides[0]) mGuides[0]->ReloadList(list);
+void TFrmMain::ReloadGuideList(int list, std::optional<int> code) {
+    if (mGuides[0]) mGuides[0]->ReloadList(list, code);
 }
 
 void TFrmMain::setGuideFactory(int guide, qe::GuideFactory factory) {

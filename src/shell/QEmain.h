@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 
 #include "shell/GuideWindow.h"
@@ -172,8 +173,9 @@ class TFrmMain : public QMainWindow {
     // The current estimate window is the active child.
     bool EstimateInFront() const;
     bool LinePictureAvailable() const;
-    // The code guide reads its list again when it shows the master numbered list.
-    void ReloadGuideList(int list);
+    // The code guide reads its list again when it shows the master numbered list, and stands
+    // on the row of code when one is given.
+    void ReloadGuideList(int list, std::optional<int> code = std::nullopt);
 
   protected:
     void showEvent(QShowEvent* event) override;

@@ -172,6 +172,45 @@ TEST_F(CodeGuideTest, EnteringTheSameListAgainReadsNothing) {
     EXPECT_TRUE(g.ToolBar1->isHidden());
 }
 
+// A code registered in a master: the guide reads the list it shows again and stands on the new
+// row, also after a field of another list took its number while it was hidden; the groups beside
+// the customers are read again with them; a list it does not show is left alone.
+TEST_F(CodeGuideTest, AReloadReadsTheShownListAgainAndStandsOnTheCode) {
+    auto group = [this](int code) {
+        AppendRow(dbm().TblGrp, {{u"fCD"_s, code}, {u"fMei"_s, QString::number(code)}});
+        dbm().TblGrp.Close();
+    };
+    customer(3, u"い"_s);
+    customer(7, u"う"_s);
+    group(2);
+    group(7);
+    TFrmGid g;
+    g.TblIndex = 1;  // the persons' code has the keyboard, the hidden guide still lists customers
+    customer(5, u"あ"_s);
+    g.ReloadList(1, 5);
+    EXPECT_EQ(g.windowTitle(), u"コード ガイド [提出先]"_s);
+    g.ReloadList(0, 5);
+    EXPECT_EQ(g.TblIndex, 1);
+    EXPECT_EQ(codes(g), (QStringList{u"3"_s, u"5"_s, u"7"_s}));
+    EXPECT_EQ(g.DBCtrGrd1->CurrentRow(), 1);
+
+    g.TblIndex = 0;
+    g.BtGrp->setChecked(true);
+    g.BtGrpClick();
+    group(5);
+    g.ReloadList(9, 5);
+    EXPECT_EQ(codes(g.Groups().Rows()), (QStringList{u"2"_s, u"5"_s, u"7"_s}));
+
+    g.BtGrp->setChecked(false);
+    g.BtGrpClick();
+    g.TblIndex = 9;
+    g.GuideChange();
+    group(4);
+    g.ReloadList(9, 4);
+    EXPECT_EQ(codes(g), (QStringList{u"2"_s, u"4"_s, u"5"_s, u"7"_s}));
+    EXPECT_EQ(g.DBCtrGrd1->CurrentRow(), 1);
+}
+
 TEST_F(CodeGuideTest, ChoosingAUnitWritesItsName) {
     dbm().DbTbl.EmptyTable(u"M6TANI.DB"_s);  // the office's own units only
     AppendRow(dbm().TblTan, {{u"fCode"_s, 3}, {u"fMei"_s, u"ｍ"_s}});

@@ -3,6 +3,9 @@
 // take the keyboard as on a display, keys delivered to the window that has the keyboard.
 #include <QApplication>
 #include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "FileFixture.h"
@@ -223,6 +226,133 @@ TEST_F(GuideKeyboardTest, ACustomerPickedThenTwoTypedSavesTheCustomerAndSama) {
     EXPECT_EQ(saved.headerText(u"fKeiCD"_s), u"2"_s);
     EXPECT_EQ(saved.headerText(u"fKeisyo"_s), u"様"_s);
     dbm().DeleteMitsumoriFile(u"SAVED"_s);
+}
+
+namespace {
+
+// A code of the cover that its master lacks, the question that registers it, and the field the
+// keyboard goes on to after a pick.
+struct Registration {
+    const char* code;
+    const char16_t* question;
+    const char* next;
+};
+const Registration kRegistrations[] = {
+    {"EditTeiCD", u"提出先コードがありません！追加登録しますか？", "EditKeiCD"},
+    {"EditTanCD", u"担当者コードがありません！追加登録しますか？", "EditTanMei"},
+};
+
+}  // namespace
+
+// Code 5 of a customer and of a person typed, registered by はい to its question and a save,
+// then F1 and Enter: the guide has read the new row and stands on it, so Enter picks it and
+// the keyboard goes on to the field after the code. The honorific 2 typed after the customer is
+// saved with it.
+TEST_F(GuideKeyboardTest, ACodeRegisteredByItsQuestionIsPickedInTheGuide) {
+    for (const auto& [table, key] :
+         {std::pair{&dbm().TblTis, u"fTeiCD"_s}, std::pair{&dbm().TblTnt, u"fTanCD"_s}}) {
+        for (const int code : {3, 7}) AppendRow(*table, {{key, code}});
+        table->Close();
+    }
+    TFrmMis* w = OpenShown(u"registered.tq9"_s, {{u"fKeiCD"_s, u"1"_s}, {u"fKeisyo"_s, u"御中"_s}});
+    ASSERT_TRUE(w);
+    const QString file = w->TblKen().FieldByName(u"fPass"_s).AsString();
+    for (const Registration& r : kRegistrations) {
+        SCOPED_TRACE(r.code);
+        TDBEdit* code = w->Edit(QString::fromLatin1(r.code));
+        TDBEdit* next = w->Edit(QString::fromLatin1(r.next));
+        ASSERT_TRUE(clickKeyboardInto(code));
+        code->selectAll();
+        typeText(code, u"5"_s);
+        MessageScript script;
+        script.answer(MsgResult::Yes);
+        {
+            const BoxesOnScreen boxes;
+            pressKey(Qt::Key_Tab);
+        }
+        EXPECT_EQ(script.texts(), QStringList{QString::fromUtf16(r.question)});
+        pressKey(Qt::Key_S, Qt::ControlModifier);
+        ASSERT_TRUE(clickKeyboardInto(code));
+        pressKey(Qt::Key_F1);
+        ASSERT_TRUE(guideHasKeyboard());
+        EXPECT_EQ(FrmGid->ListedCodes(), (QStringList{u"3"_s, u"5"_s, u"7"_s}));
+        pressKey(Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([next] { return QApplication::focusWidget() == next; }))
+            << QApplication::focusWidget();
+        EXPECT_EQ(code->text(), u"5"_s);
+        if (next == w->Edit(u"EditKeiCD"_s)) {
+            typeHere(u"2"_s);
+            pressKey(Qt::Key_Tab);
+        }
+        EXPECT_EQ(script.shown().size(), 1u) << script.texts().join(u'|').toStdString();
+    }
+    pressKey(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(ReadEstimateFileV9(file, u"SAVED"_s), 900);
+    EstimateFixture saved(dbm(), u"SAVED"_s, false);
+    EXPECT_EQ(saved.headerText(u"fTeiCD"_s), u"5"_s);
+    EXPECT_EQ(saved.headerText(u"fKeiCD"_s), u"2"_s);
+    EXPECT_EQ(saved.headerText(u"fKeisyo"_s), u"様"_s);
+    EXPECT_EQ(saved.headerText(u"fTanCD"_s), u"5"_s);
+    dbm().DeleteMitsumoriFile(u"SAVED"_s);
+}
+
+// The cover field the keyboard goes to is inside the part of the page shown, however it went
+// there: a pick in the guide from the own company's code at the foot of a page scrolled down
+// sends it to 見積No. at the head, by every way of picking; a refused month keeps it after the
+// page was scrolled away from the month.
+TEST_F(GuideKeyboardTest, TheCoverShowsTheFieldTheKeyboardGoesTo) {
+    AppendRow(dbm().TblSya, {{u"fCD"_s, 1}, {u"fMei1"_s, u"自社"_s}});
+    dbm().TblSya.Close();
+    TFrmMis* w = OpenShown(u"scrolled.tq9"_s, {{u"fMisNo2"_s, u"A-1"_s}});
+    ASSERT_TRUE(w);
+    w->SubWindow()->showNormal();
+    w->SubWindow()->resize(900, 300);
+    QScrollArea* page = w->PaScroll1;
+    QScrollBar* bar = page->verticalScrollBar();
+    ASSERT_TRUE(QTest::qWaitFor([bar] { return bar->maximum() > 0; }));
+    auto inSight = [page](const QWidget* field) {
+        return page->viewport()->rect().contains(
+            QRect(field->mapTo(page->viewport(), QPoint()), field->size()));
+    };
+    TDBEdit* company = w->Edit(u"DbSyaCD"_s);
+    TDBEdit* number = w->Edit(u"EditMisNo2"_s);
+    for (const Pick& pick : kPicks) {
+        SCOPED_TRACE(pick.name);
+        if (!pick.byF1 && !(FrmGid && FrmGid->isVisible()))
+            chooseFromMenuBar(&main(), u"表示(&V)"_s, u"コードガイド 表示(&G)"_s);
+        bar->setValue(bar->maximum());
+        ASSERT_TRUE(clickKeyboardInto(company));
+        ASSERT_FALSE(inSight(number));
+        MessageScript script;
+        const BoxesOnScreen boxes;
+        if (pick.byF1) {
+            pressKey(Qt::Key_F1);
+            ASSERT_TRUE(guideHasKeyboard());
+        }
+        pickInGuide(pick);
+        ASSERT_TRUE(QTest::qWaitFor([number] { return QApplication::focusWidget() == number; }))
+            << QApplication::focusWidget();
+        EXPECT_TRUE(inSight(number));
+        EXPECT_TRUE(script.shown().empty()) << script.texts().join(u'|').toStdString();
+    }
+
+    TDBEdit* month = w->Edit(u"EditTeiMM"_s);
+    ASSERT_TRUE(clickKeyboardInto(month));
+    month->selectAll();
+    typeText(month, u"13"_s);
+    bar->setValue(bar->maximum());
+    ASSERT_FALSE(inSight(month));
+    {
+        MessageScript script;
+        const BoxesOnScreen boxes;
+        pressKey(Qt::Key_Tab);
+        EXPECT_EQ(script.shown().size(), 1u) << script.texts().join(u'|').toStdString();
+    }
+    EXPECT_EQ(QApplication::focusWidget(), month);
+    EXPECT_TRUE(inSight(month));
+    month->selectAll();
+    typeHere(u"12"_s);
+    pressKey(Qt::Key_Tab);
 }
 
 }  // namespace qe::test

@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <algorithm>
 #include <deque>
 
@@ -29,7 +32,9 @@
 #include "support/DataModuleFixture.h"
 #include "support/HinMasterFixture.h"
 #include "support/MessageScript.h"
+#include "support/UserKeys.h"
 #include "widgets/Choosers.h"
+#include "widgets/QEGrid.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace qe::masters;
@@ -272,6 +277,61 @@ TEST_F(HinMasters, NewMakesThreeIndexedTablesInAnEmptyFolder) {
     EXPECT_TRUE(made.TableExists(u"M9HINSET.DB"_s));
     EXPECT_TRUE(SameFolder(dbm().DbHin.Path(), first));
     EXPECT_EQ(hikCD(), 1);
+}
+
+// Row 2's folder typed as one without a master, then 新規作成 or 品名ﾏｽﾀ ｺﾋﾟｰ clicked: the row
+// is refused once, as a move in the list refuses it, and stays in editing with its text; no
+// folder is asked, no dialog opens and no master is made.
+TEST_F(HinMasters, AMasterCommandOverARefusedListRowIsRefusedOnceAndDoesNothing) {
+    const QString second = makeMaster(u"second"_s, u"B2"_s) + u"/"_s;
+    registerMaster(2, u"第二"_s, second);
+    const QString fresh = mHome + u"/fresh"_s;
+    QDir().mkpath(fresh);
+    TFrmHin& w = openScreen();
+    int dialogs = 0;
+    choosers().runModal = [&dialogs](QDialog&) {
+        ++dialogs;
+        return int(QDialog::Rejected);
+    };
+    w.show();
+    w.activateWindow();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.SetPage(HinPage::Masters);
+    w.PgcHinChange();
+    TQEGrid* list = w.DBGrd6;
+    const QPoint rowTwo =
+        list->visualRect(list->model()->index(1, list->FindColumn(u"fPath"_s))).center();
+    const std::pair<const char*, QPushButton*> commands[] = {{"新規作成", w.BtnNew},
+                                                             {"品名ﾏｽﾀ ｺﾋﾟｰ", w.BtnCopyMaster}};
+    for (const auto& [name, button] : commands) {
+        SCOPED_TRACE(name);
+        folders = {fresh};
+        asked.clear();
+        dialogs = 0;
+        clickOn(list->viewport(), rowTwo);
+        if (QLineEdit* cell = list->InplaceEditor()) cell->selectAll();
+        typeHere(u"/nonexist"_s);
+        ASSERT_TRUE(list->InplaceEditor());
+        ASSERT_EQ(list->InplaceEditor()->text(), u"/nonexist"_s);
+        MessageScript messages;
+        clickOn(button);
+        EXPECT_EQ(messages.texts(),
+                  QStringList{u"品名マスタが見つかりません。'/nonexist/M10HINMEI.DB'"_s});
+        EXPECT_TRUE(asked.isEmpty()) << asked.join(u'|').toStdString();
+        EXPECT_EQ(dialogs, 0);
+        EXPECT_FALSE(HasFile(fresh, u"M10HINMEI.DB"_s));
+        EXPECT_TRUE(w.TblHik.Editing());
+        EXPECT_EQ(w.TblHik.FieldByName(u"fPath"_s).AsString(), u"/nonexist"_s);
+        // Esc takes back the cell, a second Esc the row.
+        clickOn(list->viewport(), rowTwo);
+        pressKey(Qt::Key_Escape);
+        pressKey(Qt::Key_Escape);
+        EXPECT_FALSE(w.TblHik.Editing());
+        EXPECT_EQ(messages.shown().size(), 1u) << messages.texts().join(u'|').toStdString();
+    }
+    EXPECT_TRUE(w.TblHik.Locate(u"fCD"_s, {2}));
+    EXPECT_EQ(w.TblHik.FieldByName(u"fPath"_s).AsString(), second);
 }
 
 TEST_F(HinMasters, NewOverAnotherMasterTrashesOnlyItsFiles) {

@@ -3,6 +3,7 @@
 // take the keyboard as a box on a display does, and clicks delivered to the window under the
 // pointer.
 #include <QApplication>
+#include <QDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -13,6 +14,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <functional>
 
 #include "FileFixture.h"
@@ -58,6 +60,17 @@ void clickTitle(QMdiSubWindow* sub) {
     clickOn(sub, sub->style()
                      ->subControlRect(QStyle::CC_TitleBar, &o, QStyle::SC_TitleBarLabel, sub)
                      .center());
+}
+
+// The document window's close keys as a Linux desktop gives them, Ctrl+W alone: the test
+// platform keeps those of Windows, where the window's system menu takes Ctrl+F4 before any
+// control of the window sees the key.
+void linuxCloseKeys(QMdiSubWindow* sub) {
+    for (QAction* a : sub->systemMenu()->actions()) {
+        QList<QKeySequence> keys = a->shortcuts();
+        keys.removeAll(QKeySequence(Qt::CTRL | Qt::Key_F4));
+        a->setShortcuts(keys);
+    }
 }
 
 QToolButton* toolButtonOf(QAction* action) {
@@ -283,10 +296,11 @@ TEST_F(PendingEntryTest, TheHierarchyKeysLeaveWhatAFieldShows) {
     EXPECT_EQ(SavedLineText(file, 1, 1, u"fKin"_s), u"7000"_s);
 }
 
-// A click on the tree while a line is edited, on the shown item's node and on the root alike,
-// moves nothing: a right click opens the tree's menu and says nothing, a left click is refused
-// once. The selection stays, and the cell keeps its text, its caret and the keyboard, so that
-// what is typed next goes on where the typing ended and the save keeps what it shows.
+// A click on the tree while a line is edited moves nothing: a right click opens the tree's menu
+// and says nothing, a left click on another item is refused once, and a left click on the shown
+// item, below the items or on an expand arrow says nothing (the arrow opens or closes its item).
+// The selection stays, and the cell keeps its text, its caret and the keyboard, so that what is
+// typed next goes on where the typing ended and the save keeps what it shows.
 TEST_F(PendingEntryTest, AClickOnTheTreeWhileALineIsEditedLeavesTheCellAsItWas) {
     TFrmMis* w = OpenShown(u"tree.tq9"_s);
     ASSERT_TRUE(w);
@@ -295,33 +309,53 @@ TEST_F(PendingEntryTest, AClickOnTheTreeWhileALineIsEditedLeavesTheCellAsItWas) 
     QTreeWidgetItem* shown = w->TreeNodeOf(1);
     ASSERT_TRUE(shown);
     w->Tree1->setCurrentItem(shown);
+    QTreeWidgetItem* root = w->Tree1->topLevelItem(0);
+    ASSERT_TRUE(root->isExpanded());
     QLineEdit* name = OpenLineCell(*w, u"fMei"_s);
     ASSERT_TRUE(name);
     name->end(false);
     typeText(name, u"XYZ"_s);
     const QString typed = name->text();
-    // A left click would move the selection and is refused once; a right click only opens the
-    // menu.
-    for (const Qt::MouseButton button : {Qt::RightButton, Qt::LeftButton})
-    for (QTreeWidgetItem* node : {shown, w->Tree1->topLevelItem(0)}) {
-        SCOPED_TRACE(node == shown ? "the shown item" : "the root");
-        SCOPED_TRACE(button == Qt::RightButton ? "right" : "left");
+    QTreeWidget* tree = w->Tree1;
+    const QPoint shownAt = tree->visualItemRect(shown).center();
+    const QPoint below(shownAt.x(), tree->viewport()->height() - 4);
+    ASSERT_FALSE(tree->itemAt(below));
+    const QRect rootText = tree->visualItemRect(root);
+    const QPoint rootArrow(rootText.left() - tree->indentation() / 2, rootText.center().y());
+    const struct {
+        const char* name;
+        Qt::MouseButton button;
+        QPoint at;
+        bool refused;
+    } clicks[] = {
+        {"a right click on the shown item", Qt::RightButton, shownAt, false},
+        {"a right click on the root", Qt::RightButton, rootText.center(), false},
+        {"a left click on the shown item", Qt::LeftButton, shownAt, false},
+        {"a left click on the root", Qt::LeftButton, rootText.center(), true},
+        {"a left click below the items", Qt::LeftButton, below, false},
+        {"a left click on the root's arrow", Qt::LeftButton, rootArrow, false},
+        {"a left click on the root's arrow again", Qt::LeftButton, rootArrow, false},
+    };
+    bool expanded = true;
+    for (const auto& click : clicks) {
+        SCOPED_TRACE(click.name);
         MessageScript script;
         {
             const BoxesOnScreen boxes;
-            clickOn(w->Tree1->viewport(), w->Tree1->visualItemRect(node).center(), button);
-            if (button == Qt::RightButton) {
+            clickOn(tree->viewport(), click.at, click.button);
+            if (click.button == Qt::RightButton) {
                 QMenu* menu = shownMenu();
                 EXPECT_EQ(menu, w->PopMn3);
                 if (menu) menu->close();
                 menuClosed(&main());
             }
         }
-        if (button == Qt::RightButton)
-            EXPECT_TRUE(script.shown().empty()) << script.texts().join(u'|').toStdString();
-        else
-            EXPECT_EQ(script.texts(), QStringList{u"\r\n明細編集中は工事項目の移動はできません"_s});
-        EXPECT_EQ(w->Tree1->currentItem(), shown);
+        if (click.at == rootArrow) expanded = !expanded;
+        EXPECT_EQ(root->isExpanded(), expanded);
+        EXPECT_EQ(script.texts(), click.refused
+                                      ? QStringList{u"\r\n明細編集中は工事項目の移動はできません"_s}
+                                      : QStringList());
+        EXPECT_EQ(tree->currentItem(), shown);
         EXPECT_EQ(w->CurrentKouNo(), 1);
         EXPECT_TRUE(w->TblMei().Editing());
         ASSERT_TRUE(w->DBGrd1->InplaceEditor());
@@ -335,6 +369,111 @@ TEST_F(PendingEntryTest, AClickOnTheTreeWhileALineIsEditedLeavesTheCellAsItWas) 
     typeHere(u"Q"_s);
     pressKey(Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(SavedLineText(file, 1, 1, u"fMei"_s), typed + u"Q"_s);
+}
+
+// Ctrl+F4 asks the close question once from each control of the estimate window, the era list
+// among them, whose own F4 drops its list: キャンセル keeps the window and the keyboard where it
+// was, いいえ closes the window.
+TEST_F(PendingEntryTest, CtrlF4AsksTheCloseQuestionFromEveryControl) {
+    TFrmMis* w = OpenShown(u"close.tq9"_s);
+    ASSERT_TRUE(w);
+    linuxCloseKeys(w->SubWindow());
+    TDBEdit* number = w->Edit(u"EditMisNo2"_s);
+    ASSERT_TRUE(clickKeyboardInto(number));
+    number->selectAll();
+    typeText(number, u"ZZZ"_s);
+    pressKey(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), w->CbGengo1);
+    const QString question = u"\r\n'"_s + w->Caption() + u"' は変更されています。保存しますか？"_s;
+    const std::pair<const char*, std::function<QWidget*()>> controls[] = {
+        {"the era list, reached by Tab", [w] { return w->CbGengo1; }},
+        {"見積No.", [number] { return clickKeyboardInto(number) ? number : nullptr; }},
+        {"the memo", [w] { return clickKeyboardInto(w->DBMemo1) ? w->DBMemo1 : nullptr; }},
+        {"the tree",
+         [w] {
+             w->ShowPage(1);
+             return clickKeyboardInto(w->Tree1) ? w->Tree1 : nullptr;
+         }},
+        {"a line's open cell", [w] { return OpenLineCell(*w, u"fMei"_s); }},
+    };
+    for (const auto& [name, reach] : controls) {
+        SCOPED_TRACE(name);
+        QWidget* control = reach();
+        ASSERT_TRUE(control);
+        MessageScript script;
+        script.answer(MsgResult::Cancel);
+        {
+            const BoxesOnScreen boxes;
+            pressKey(Qt::Key_F4, Qt::ControlModifier);
+        }
+        EXPECT_EQ(script.texts(), QStringList{question});
+        ASSERT_EQ(FrmMis, w);
+        EXPECT_EQ(QApplication::focusWidget(), control);
+    }
+    const size_t before = TFrmMis::Windows().size();
+    MessageScript script;
+    script.answer(MsgResult::No);
+    {
+        const BoxesOnScreen boxes;
+        pressKey(Qt::Key_F4, Qt::ControlModifier);
+    }
+    EXPECT_EQ(script.texts(), QStringList{question});
+    EXPECT_TRUE(QTest::qWaitFor([before] { return TFrmMis::Windows().size() == before - 1; }));
+}
+
+// The range tool buttons stand as 範囲処理 does: on in row-select browsing, where each opens its
+// dialog; off while a line is edited, where a forward that reaches one all the same opens
+// nothing; on again once the line is posted.
+TEST_F(PendingEntryTest, TheRangeButtonsFollowTheirMenuItem) {
+    const char16_t* const buttons[] = {u"SpSort",   u"SpTanHen", u"SpGenHen", u"SpSuHen",
+                                       u"SpMSuHen", u"SpGSuHen", u"SpKakeHen"};
+    TFrmMis* w = OpenShown(u"range.tq9"_s);
+    ASSERT_TRUE(w);
+    const ChoosersScope keep;
+    QStringList dialogs;
+    choosers().runModal = [&dialogs](QDialog& d) {
+        dialogs << d.windowTitle();
+        return int(QDialog::Rejected);
+    };
+    auto standAs = [&](bool on) {
+        return QTest::qWaitFor([&] {
+            for (const char16_t* b : buttons)
+                if (main().action(QString::fromUtf16(b))->isEnabled() != on) return false;
+            return w->MenuItem(u"MnHani1"_s)->isEnabled() == on;
+        });
+    };
+    w->ShowPage(1);
+    w->SetMeisai(1);
+    ASSERT_TRUE(clickKeyboardInto(w->DBGrd1));
+    EXPECT_TRUE(standAs(true));
+    MessageScript script;
+    for (const char16_t* b : buttons) {
+        SCOPED_TRACE(QString::fromUtf16(b).toStdString());
+        dialogs.clear();
+        main().action(QString::fromUtf16(b))->trigger();
+        EXPECT_EQ(dialogs.size(), 1) << script.texts().join(u'|').toStdString();
+    }
+
+    QLineEdit* cell = OpenLineCell(*w, u"fMei"_s);
+    ASSERT_TRUE(cell);
+    typeText(cell, u"Z"_s);
+    EXPECT_TRUE(standAs(false));
+    dialogs.clear();
+    for (const char16_t* b : buttons) {
+        QAction* button = main().action(QString::fromUtf16(b));
+        button->setEnabled(true);
+        button->trigger();
+    }
+    EXPECT_TRUE(dialogs.isEmpty()) << dialogs.join(u'|').toStdString();
+    EXPECT_TRUE(script.shown().empty()) << script.texts().join(u'|').toStdString();
+    EXPECT_EQ(QApplication::focusWidget(), cell);
+
+    // Down posts the line and begins a new one, which Up takes back: the grid browses its rows.
+    pressKey(Qt::Key_Down);
+    pressKey(Qt::Key_Up);
+    ASSERT_FALSE(w->TblMei().Editing());
+    EXPECT_EQ(w->wEditFLG, 0);
+    EXPECT_TRUE(standAs(true));
 }
 
 // A typed cell goes into the file by every save, and the grid shows what the file holds.

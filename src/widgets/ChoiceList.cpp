@@ -139,7 +139,7 @@ bool ChoiceList::Wants(const QKeyEvent& event) const {
 bool ChoiceList::Key(const QKeyEvent& event) {
     if (!Wants(event)) {
         // Any other key closes the list and goes on as without it.
-        Close();
+        if (IsOpen()) Close();
         return false;
     }
     if (!mList) {

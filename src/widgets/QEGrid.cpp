@@ -191,19 +191,19 @@ void TQEGrid::SetModel(db::TableModel* model) {
 }
 
 void TQEGrid::SetColumns(std::vector<GridColumn> columns) {
-    OpenCell open;
-    const bool carried = mModel && putAsideOpenCell(columns, open);
-    // The cursor keeps its field where the new layout shows it.
+    // The editor stands on the current cell: its field is the cursor's.
     const int current = SelectedIndex();
     const QString field = SelectedField();
-    int layoutColumn = -1;
-    if (current >= 0 && size_t(current) < columns.size() && columns[size_t(current)].field == field)
-        layoutColumn = current;
-    else if (!field.isEmpty())
-        for (size_t i = 0; i < columns.size() && layoutColumn < 0; ++i)
-            if (columns[i].field.compare(field, Qt::CaseInsensitive) == 0) layoutColumn = int(i);
     mColumns = std::move(columns);
     if (!mModel) return;
+    OpenCell open;
+    const bool carried = putAsideOpenCell(field, open);
+    // The cursor keeps its field where the new layout shows it.
+    const int layoutColumn = current >= 0 && current < ColumnCount() &&
+                                     mColumns[size_t(current)].field == field
+                                 ? current
+                             : field.isEmpty() ? -1
+                                               : FindColumn(field);
     std::vector<db::ColumnDef> defs;
     defs.reserve(mColumns.size());
     for (const GridColumn& c : mColumns)
@@ -245,12 +245,15 @@ void TQEGrid::applyColumns() {
     }
 }
 
+bool TQEGrid::editsField(int column, const QString& field) const {
+    if (column < 0 || column >= ColumnCount()) return false;
+    const GridColumn& c = mColumns[size_t(column)];
+    return !c.readOnly && !c.lookup && c.field.compare(field, Qt::CaseInsensitive) == 0;
+}
+
 int TQEGrid::editableColumn(const QString& field) const {
-    for (int i = 0; i < ColumnCount(); ++i) {
-        const GridColumn& c = mColumns[size_t(i)];
-        if (!c.readOnly && !c.lookup && c.field.compare(field, Qt::CaseInsensitive) == 0)
-            return i;
-    }
+    for (int i = 0; i < ColumnCount(); ++i)
+        if (editsField(i, field)) return i;
     return -1;
 }
 

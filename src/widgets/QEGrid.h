@@ -192,8 +192,12 @@ class TQEGrid : public QTableView {
         int cursor = 0, selStart = -1, selLength = 0;
         bool focus = false;
     };
-    bool putAsideOpenCell(const std::vector<GridColumn>& next, OpenCell& cell);
+    // Closes the open cell of `field` (the cursor's, in the old columns) without a word, the
+    // new columns in place and the model not yet reset; false when there is none to open again.
+    bool putAsideOpenCell(const QString& field, OpenCell& cell);
     void reopenOpenCell(const OpenCell& cell);
+    // The column edits the field itself (not read-only, no lookup).
+    bool editsField(int column, const QString& field) const;
     // The first column that edits the field itself; -1 when none does.
     int editableColumn(const QString& field) const;
 

@@ -213,13 +213,12 @@ const GridColumn* TQEGrid::Delegate::column(const QModelIndex& index) const {
 // the keyboard would hand its text over (a refusal said in the middle of the layout). The cell
 // closes without a word instead and opens again in its field's new column as the user left it;
 // only a field the new layout no longer edits takes the text first.
-bool TQEGrid::putAsideOpenCell(const std::vector<GridColumn>& next, OpenCell& cell) {
+bool TQEGrid::putAsideOpenCell(const QString& field, OpenCell& cell) {
     QLineEdit* e = InplaceEditor();
-    if (!e || !mEditorIndex.isValid() || mEditorIndex.column() >= ColumnCount()) return false;
-    cell.field = mColumns[size_t(mEditorIndex.column())].field;
-    const bool stays = std::any_of(next.begin(), next.end(), [&](const GridColumn& c) {
-        return !c.readOnly && !c.lookup && c.field.compare(cell.field, Qt::CaseInsensitive) == 0;
-    });
+    if (!e || !mEditorIndex.isValid() || field.isEmpty()) return false;
+    cell.field = field;
+    // The model still has the old columns, which the text goes to.
+    const bool stays = editableColumn(field) >= 0;
     if (!stays) TakeEditorText();
     cell.row = mEditorIndex.row();
     cell.text = e->text();
@@ -239,11 +238,7 @@ void TQEGrid::reopenOpenCell(const OpenCell& cell) {
     if (!mEditing || !mModel || mModel->CurrentRow() != cell.row) return;
     // The column the cursor kept, unless the field stands elsewhere (or twice) in the layout.
     const int current = SelectedIndex();
-    const GridColumn* there = current >= 0 && current < ColumnCount() ? &mColumns[size_t(current)]
-                                                                      : nullptr;
-    const int column = there && there->field == cell.field && !there->readOnly && !there->lookup
-                           ? current
-                           : editableColumn(cell.field);
+    const int column = editsField(current, cell.field) ? current : editableColumn(cell.field);
     if (column < 0 || cell.row >= model()->rowCount()) return;
     const QModelIndex at = model()->index(cell.row, column);
     if (currentIndex() != at) {

@@ -386,7 +386,7 @@ void TFrmMis::PgcMisChange() {
         DBGrd1->ClearRowSelection();
         if (!ItemShown()) SetMeisai(0);
         if (CurrentKouNo() == 0) LKouName->setText(mTblKen.FieldByName(u"fKMei"_s).AsString());
-        showFieldHelp(38);
+        showGridHelp();
         if (Tree1->topLevelItemCount() > 0) {
             if (!Tree1->currentItem()) Tree1->setCurrentItem(Tree1->topLevelItem(0));
             const QString kMei = mTblKen.FieldByName(u"fKMei"_s).AsString();

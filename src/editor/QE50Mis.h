@@ -336,6 +336,8 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     // The input help of field code (and its key help, from the line's state) in the main
     // window's status bar.
     void showFieldHelp(int code);
+    void showGridHelp();
+    int columnHelp(const QString& field) const;
 
     // ---- Material summary page (QE50Mis_Zai.cpp) ----
     // "集計開始": the conditions dialog, then a summary by item unless it was cancelled.

@@ -456,7 +456,15 @@ bool TFrmMis::CreateMeiGrid(int pattern, ColumnsFrom from) {
         if (r.fieldName == u"fGyoNo"_s) rowNumberColors(c);
         columns.push_back(c);
     }
+    const bool cellOpen = DBGrd1->InplaceEditor() != nullptr;
     DBGrd1->SetColumns(std::move(columns));
+    // A cell whose field the new layout no longer shows has left its text in the line, which
+    // is browsed now: no other field takes the next keys.
+    if (cellOpen && !DBGrd1->InplaceEditor() && !tableForm()) {
+        wEditFLG = 0;
+        DBGrd1->SetEditing(false);
+    }
+    if (PgcMis->currentIndex() == 1) showGridHelp();
     SetGridTitleColor();
     QString caption = u"明細"_s;
     for (int k = 1; k <= 5; ++k)
@@ -933,16 +941,30 @@ void TFrmMis::DBGrd1ColEnter() {
         }
     }
 
+    if (const int help = columnHelp(f); help >= 0) showFieldHelp(help);
+    if (alwaysEditorColumns().contains(f)) DBGrd1->SetAlwaysShowEditor(true);
+    FLastField = f;
+}
+
+int TFrmMis::columnHelp(const QString& f) const {
     int help = -1;
     for (const HelpEntry& h : kHelp)
         if (f == QStringView(h.field)) help = h.help;
-    if (f == u"fMTan"_s) help = kind == 7 ? 39 : 32;
+    if (f == u"fMTan"_s) help = lineKind() == 7 ? 39 : 32;
     if (f == u"fHinCD"_s) help = KouFLG == 0 ? 24 : (KouFLG == 1 ? 26 : 27);
     if (f.startsWith(u"fMKake"_s)) help = 58;
     if (f.startsWith(u"fKaMei"_s)) help = 59;
-    if (help >= 0) showFieldHelp(help);
-    if (alwaysEditorColumns().contains(f)) DBGrd1->SetAlwaysShowEditor(true);
-    FLastField = f;
+    return help;
+}
+
+// The status bar says the mode the grid is in: row-select browsing, or its current column's
+// entry, whatever path set that mode.
+void TFrmMis::showGridHelp() {
+    if (!DBGrd1 || !DBGrd1->Editing()) {
+        showFieldHelp(38);
+        return;
+    }
+    if (const int help = columnHelp(DBGrd1->SelectedField()); help >= 0) showFieldHelp(help);
 }
 
 // A subtotal or tax row asks for its range of rows when its quantity column is entered; a range

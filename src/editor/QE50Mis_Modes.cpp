@@ -44,6 +44,7 @@ void TFrmMis::MnDEditClick() {
         wEditFLG = 0;
         if (linesPage && !mTblMei.IsEmpty())
             misHost().EnableAction(u"SpPEdit"_s, IsItemLineNumber(lineCode()));
+        if (linesPage) showGridHelp();
     }
     PostCalcUpdate();
 }

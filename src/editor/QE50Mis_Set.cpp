@@ -89,10 +89,10 @@ void TFrmMis::ExpandSetItem(double setCount) {
     if (done.treeChanged) BuildTree();
     SetMeisai(kouNo);
     mTblMei.Locate(u"fMisNo;fKouNo;fGyoNo"_s, {misNo(), kouNo, done.nextRow - 1});
-    showFieldHelp(38);
     InsGyoNo = 0;
     if (!tableForm()) {
         wEditFLG = 0;
         if (DBGrd1) DBGrd1->SetEditing(false);
     }
+    showGridHelp();
 }

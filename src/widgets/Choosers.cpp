@@ -61,10 +61,7 @@ Choosers programChoosers() {
     c.inputText = [](QWidget* parent, const QString& title, const QString& prompt, QString& text) {
         return askText(parent, title, prompt, text, 0);
     };
-    c.runModal = [](QDialog& dialog) {
-        const FocusReturn back;
-        return dialog.exec();
-    };
+    c.runModal = [](QDialog& dialog) { return dialog.exec(); };
     c.color = [](const QColor& current) {
         return QColorDialog::getColor(current, QApplication::activeWindow());
     };
@@ -94,7 +91,9 @@ bool InputText(QWidget* parent, const QString& title, const QString& prompt, QSt
     return f ? f(parent, title, prompt, text) : askText(parent, title, prompt, text, room);
 }
 
+// The keyboard goes back where it was however the dialog is answered, a test's script included.
 int RunModal(QDialog& dialog) {
+    const FocusReturn back;
     auto& f = choosers().runModal;
     if (f) return f(dialog);
     return programChoosers().runModal(dialog);

@@ -24,7 +24,17 @@ FocusReturn::~FocusReturn() {
     }
     for (const QPointer<QWidget>& w : mChain)
         if (w && w->isVisible() && w->isEnabled()) {
-            if (QApplication::focusWidget() != w) w->setFocus(Qt::ActiveWindowFocusReason);
+            // What the window put in place of a widget that went (the cell opened again in a
+            // grid laid out anew) takes the keyboard rather than the parent they share.
+            QWidget* target = w;
+            if (w != mChain.front() && mWindow) {
+                QWidget* standIn = mWindow->focusWidget();
+                if (standIn && w->isAncestorOf(standIn) && standIn->isVisible() &&
+                    standIn->isEnabled())
+                    target = standIn;
+            }
+            if (QApplication::focusWidget() != target)
+                target->setFocus(Qt::ActiveWindowFocusReason);
             break;
         }
 }

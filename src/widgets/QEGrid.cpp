@@ -197,7 +197,16 @@ void TQEGrid::SetColumns(std::vector<GridColumn> columns) {
     mColumns = std::move(columns);
     if (!mModel) return;
     OpenCell open;
+    const bool wasOpen = InplaceEditor() != nullptr;
     const bool carried = putAsideOpenCell(field, open);
+    // While the rows are read anew no other cell opens by itself: the cell the user was typing
+    // in opens again, or none does when its field has gone.
+    const bool was = std::exchange(mRelayout, mRelayout || wasOpen);
+    const ScopeExit done([this, was] {
+        mRelayout = was;
+        if (mParked) mParked->deleteLater();
+        mParked = nullptr;
+    });
     // The cursor keeps its field where the new layout shows it.
     const int layoutColumn = current >= 0 && current < ColumnCount() &&
                                      mColumns[size_t(current)].field == field
@@ -214,6 +223,7 @@ void TQEGrid::SetColumns(std::vector<GridColumn> columns) {
         mModel->SetColumns(std::move(defs));  // resets the model, which applies the widths
     }
     takeColumnIme(currentIndex());
+    mRelayout = was;
     if (carried) reopenOpenCell(open);
 }
 
@@ -281,9 +291,11 @@ void TQEGrid::SetTitleColors(int column, int32_t color, int32_t fontColor) {
 // ---- modes ----
 
 void TQEGrid::SetEditing(bool editing) {
-    if (!editing && state() == EditingState && mEditor) {
-        commitData(mEditor);
-        closeEditor(mEditor, QAbstractItemDelegate::NoHint);
+    // Browsing leaves no editor open, also when it begins in the middle of the editor's own
+    // commit (a set's children replacing the line).
+    if (!editing && state() == EditingState) {
+        if (mEditor && !mCommitting) TakeEditorText();
+        dropEditor();
     }
     const bool was = std::exchange(mEditing, editing);
     if (editing) {
@@ -351,6 +363,7 @@ void TQEGrid::ClearRowSelection() {
 // The view's current row follows the cursor's current row.
 void TQEGrid::followCursor() {
     if (!mModel) return;
+    if (!mModel->Reshaping()) dropStaleEditor();
     const int row = mModel->CurrentRow();
     const QModelIndex cur = currentIndex();
     const ScopeExit select([this] { selectCurrentRow(); });
@@ -541,6 +554,23 @@ void TQEGrid::showLandingRow(bool wasEditing) {
     if (!wasEditing || mEditing) return;
     mSelectRow = true;
     selectCurrentRow();
+}
+
+// An editor whose row goes closes first: hidden with the keyboard, it would pass the keyboard on
+// as Tab does, and the cursor with it.
+void TQEGrid::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) {
+    if (mEditor && mEditorIndex.isValid() && mEditorIndex.row() >= start &&
+        mEditorIndex.row() <= end)
+        dropEditor();
+    QTableView::rowsAboutToBeRemoved(parent, start, end);
+}
+
+// A click on the grid's titles or scroll bars, which take no keyboard themselves, gives it to the
+// grid: an open cell keeps it.
+void TQEGrid::focusInEvent(QFocusEvent* event) {
+    QTableView::focusInEvent(event);
+    if (event->reason() != Qt::MouseFocusReason) return;
+    if (QLineEdit* e = InplaceEditor(); e && e->isVisible()) e->setFocus(Qt::MouseFocusReason);
 }
 
 // A click on another cell hands a typed text over first; a refused one keeps the editor. A click

@@ -105,6 +105,9 @@ class TQEGrid : public QTableView {
     // the editor open on its cell, selected for correction: false then.
     bool CommitEditor();
     QLineEdit* InplaceEditor() const { return EditorMode() ? mEditor.data() : nullptr; }
+    // The cell the open editor edits; invalid when none is open. It is always on the model's
+    // current row: an editor left behind by a move of the cursor is closed.
+    QModelIndex EditorIndex() const { return InplaceEditor() ? QModelIndex(mEditorIndex) : QModelIndex(); }
     // Hands the open editor's text to its field as a post takes it, the editor staying open on
     // its cell; false when the field refused it (its rule said why, the text stays selected).
     bool TakeEditorText();
@@ -155,6 +158,8 @@ class TQEGrid : public QTableView {
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
+    void focusInEvent(QFocusEvent* event) override;
 
   protected slots:
     void commitData(QWidget* editor) override;
@@ -182,6 +187,11 @@ class TQEGrid : public QTableView {
     void keepRefused();
     void reopenEditor();
     bool openEditor(const QModelIndex& index);
+    // Closes the open editor without handing its text over, also in the middle of a commit.
+    void dropEditor();
+    // An editor the cursor's move left on another row is closed: its text was handed over by
+    // the move's own post, or belongs to no row.
+    void dropStaleEditor();
     // An open cell carried through a new layout of the columns.
     struct OpenCell {
         QString field;
@@ -205,6 +215,10 @@ class TQEGrid : public QTableView {
     std::vector<GridColumn> mColumns;
     QPointer<QLineEdit> mEditor;
     QPersistentModelIndex mEditorIndex;  // the cell mEditor edits
+    // The open cell's editor put aside while the columns are laid out anew, to stand in its
+    // field's new column with its own text, marks and undo.
+    QPointer<QLineEdit> mParked;
+    bool mRelayout = false;  // an open cell is being carried through a new layout
     QColor mEditorColor;
     bool mEditing = false;
     bool mAlwaysShowEditor = false;
@@ -219,6 +233,8 @@ class TQEGrid : public QTableView {
     // The field refused the text of this editor: it stays open instead of closing.
     QPointer<QWidget> mRefused;
     bool mCommitting = false;
+    QPointer<QWidget> mCommitted;  // the editor whose text is being committed
+    bool mTaking = false;  // the open editor's text is being handed over
     bool mApplying = false;
     // A refused post named this column's field: the editor reopens there.
     int mRefusedColumn = -1;

@@ -23,6 +23,7 @@ namespace {
 
 constexpr const char* kShown = "qeShown";
 constexpr const char* kTouched = "qeTouched";
+constexpr const char* kField = "qeField";
 
 QIcon ellipsisIcon() {
     QPixmap pm(16, 16);
@@ -40,9 +41,19 @@ QIcon ellipsisIcon() {
 // editor the grid opens is its own QLineEdit, so that the edit commands can reach it.
 QWidget* TQEGrid::Delegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
                                          const QModelIndex& index) const {
+    const GridColumn* c = column(index);
+    // The cell carried through a new layout stands in its field's new column as it was.
+    if (QLineEdit* parked = mGrid->mParked; parked && c && parked->parent() == parent &&
+                                            parked->property(kField).toString() == c->field) {
+        SetImeMode(parked, c->ime);
+        parked->setAlignment(c->alignment());
+        mGrid->mEditor = parked;
+        mGrid->mEditorIndex = index;
+        return parked;
+    }
     auto* e = new QLineEdit(parent);
     e->setFrame(false);
-    const GridColumn* c = column(index);
+    if (c) e->setProperty(kField, c->field);
     // The room of the column's field, asked through the grid: the editor may outlive its model.
     TextRoom room = [grid = QPointer<TQEGrid>(mGrid), field = c ? c->field : QString()] {
         return grid && grid->mModel && !field.isEmpty() ? RoomOf(grid->mModel->GetTable(), field)()
@@ -106,6 +117,12 @@ bool TQEGrid::Delegate::eventFilter(QObject* object, QEvent* event) {
 // handling leaves it first.
 void TQEGrid::Delegate::destroyEditor(QWidget* editor, const QModelIndex& index) const {
     editor->removeEventFilter(mGrid);
+    // Whatever let it go (a reset, its row taken away, a close), it is open no more.
+    if (editor == mGrid->mEditor) {
+        mGrid->mEditor = nullptr;
+        mGrid->mEditorIndex = QPersistentModelIndex();
+    }
+    if (editor == mGrid->mParked) return;  // kept to stand in the new layout
     QStyledItemDelegate::destroyEditor(editor, index);
 }
 
@@ -117,11 +134,14 @@ void TQEGrid::Delegate::setModelData(QWidget* editor, QAbstractItemModel* model,
     auto* e = qobject_cast<QLineEdit*>(editor);
     if (!e) return QStyledItemDelegate::setModelData(editor, model, index);
     if (!Changed(e)) return;
+    // The hand-over never moves the cursor: its move would ask for the hand-over again.
+    if (mGrid->mModel && index.row() != mGrid->mModel->CurrentRow()) return;
     if (!model->setData(index, e->text(), Qt::EditRole)) mGrid->mRefused = editor;
 }
 
 // What the cell showed as its editor opened, to tell a changed text from a passed one.
 void TQEGrid::Delegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+    if (editor == mGrid->mParked) return;  // its text is the user's, with its undo
     QStyledItemDelegate::setEditorData(editor, index);
     if (auto* e = qobject_cast<QLineEdit*>(editor)) e->setProperty(kShown, e->text());
 }
@@ -230,6 +250,7 @@ bool TQEGrid::putAsideOpenCell(const QString& field, OpenCell& cell) {
     cell.selLength = e->selectionLength();
     // A dialog in front holds the keyboard for the window, whose own stays with the cell.
     cell.focus = e->hasFocus() || e->window()->focusWidget() == e;
+    if (stays) mParked = e;
     QTableView::closeEditor(e, QAbstractItemDelegate::NoHint);
     return stays;
 }
@@ -249,8 +270,12 @@ void TQEGrid::reopenOpenCell(const OpenCell& cell) {
     if (state() != EditingState && !openEditor(at)) return;
     QLineEdit* e = InplaceEditor();
     if (!e || QModelIndex(mEditorIndex) != at) return;
-    if (cell.changed) e->setText(cell.text);
-    Delegate::SetMarks(e, cell.modified, cell.touched);
+    if (e == mParked) {
+        mParked = nullptr;  // its text, marks and undo came with it
+    } else {
+        if (cell.changed) e->setText(cell.text);
+        Delegate::SetMarks(e, cell.modified, cell.touched);
+    }
     if (cell.selLength > 0 && cell.cursor == cell.selStart)
         e->setSelection(cell.selStart + cell.selLength, -cell.selLength);
     else if (cell.selLength > 0)
@@ -272,8 +297,17 @@ void TQEGrid::TakeKeyboard() {
 }
 
 bool TQEGrid::TakeEditorText() {
+    // A notice that the hand-over causes itself (its post, a handler's move) asks for nothing.
+    if (mTaking) return true;
     QLineEdit* e = InplaceEditor();
-    if (!e || !Delegate::Changed(e) || !mEditorIndex.isValid() || !mModel) return true;
+    if (!e || !mEditorIndex.isValid() || !mModel) return true;
+    if (mEditorIndex.row() != mModel->CurrentRow()) {
+        dropEditor();
+        return true;
+    }
+    if (!Delegate::Changed(e)) return true;
+    mTaking = true;
+    const ScopeExit taken([this] { mTaking = false; });
     const QSignalBlocker once(itemDelegate());
     if (!mModel->setData(mEditorIndex, e->text())) {
         e->selectAll();
@@ -301,12 +335,26 @@ bool TQEGrid::ChooseValue(const QString& field, const QString& text) {
 
 bool TQEGrid::CommitEditor() {
     if (!EditorMode()) return true;
-    QLineEdit* editor = mEditor;
+    const QPointer<QLineEdit> editor = mEditor;
     mRefused = nullptr;
     commitData(editor);
-    const bool refused = mRefused == editor;
-    closeEditor(editor, QAbstractItemDelegate::NoHint);
+    const bool refused = editor && mRefused == editor;
+    // What the text started (a set replacing its line) may have closed the editor already.
+    if (editor && editor == mEditor) closeEditor(editor, QAbstractItemDelegate::NoHint);
     return !refused;
+}
+
+void TQEGrid::dropEditor() {
+    if (mEditor)
+        QTableView::closeEditor(mEditor, QAbstractItemDelegate::NoHint);
+    else if (state() == EditingState)
+        setState(NoState);  // its editor was let go with its row
+}
+
+void TQEGrid::dropStaleEditor() {
+    if (!mModel) return;
+    if (mEditor && mEditorIndex.isValid() && mEditorIndex.row() == mModel->CurrentRow()) return;
+    dropEditor();
 }
 
 // A message box shown by the field's rules takes the focus from the editor, and the editor's
@@ -315,14 +363,20 @@ bool TQEGrid::CommitEditor() {
 void TQEGrid::commitData(QWidget* editor) {
     if (mCommitting || (mModel && !mModel->GetTable().Active())) return;
     mCommitting = true;
-    const ScopeExit done([this] { mCommitting = false; });
+    mCommitted = editor;
+    const ScopeExit done([this] {
+        mCommitting = false;
+        mCommitted = nullptr;
+    });
     QTableView::commitData(editor);
 }
 
 // A refused text stays in its editor, on its cell, selected for correction; the cursor does
 // not move on.
 void TQEGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
-    if (mCommitting) return;
+    if (mCommitting && editor == mCommitted) return;
+    // Let go already (its row was replaced while it committed).
+    if (!editor || editor != mEditor) return;
     if (editor && editor == mRefused) {
         mRefused = nullptr;
         keepRefused();
@@ -441,7 +495,10 @@ bool TQEGrid::openEditor(const QModelIndex& index) {
 }
 
 bool TQEGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
-    if (!mEditing) return false;
+    if (!mEditing || mRelayout) return false;
+    // The in-place editor stands only on the model's current row: a cell of another row would
+    // hand its text to a row the cursor is not on.
+    if (mModel && index.row() != mModel->CurrentRow()) return false;
     // The in-place editor stands only on the current cell. Tab or Enter in an editor moves on
     // and then opens the next cell; when a column handler has sent the cursor back (a refused
     // code), that cell is no longer current and the typing must not land there.

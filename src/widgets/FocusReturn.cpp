@@ -33,7 +33,10 @@ FocusReturn::~FocusReturn() {
                     standIn->isEnabled())
                     target = standIn;
             }
-            if (QApplication::focusWidget() != target)
+            // A widget whose own part has the keyboard has it back already (a grid whose cell
+            // opened meanwhile).
+            QWidget* now = QApplication::focusWidget();
+            if (now != target && !target->isAncestorOf(now))
                 target->setFocus(Qt::ActiveWindowFocusReason);
             break;
         }

@@ -59,3 +59,19 @@ TEST(FocusReturn, AWidgetThatWentHandsOverToItsParent) {
     }
     EXPECT_EQ(QApplication::focusWidget(), form.panel);
 }
+
+// The grid had the keyboard, and its cell opened while the dialog was up: the keys go on into
+// the cell, not to the grid around it.
+TEST(FocusReturn, APartOfTheFocusedWidgetThatTookTheKeyboardKeepsIt) {
+    Form form;
+    form.panel->setFocusPolicy(Qt::StrongFocus);
+    form.panel->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), form.panel);
+    {
+        const qe::FocusReturn back;
+        form.inner->setFocus();
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(QApplication::focusWidget(), form.inner);
+}

@@ -462,7 +462,10 @@ bool EvalTypedNumber(const QString& typed, const QString& current, bool removeCo
     if (!s.isEmpty() && QStringView(u"*+-/").contains(s[0]))
         s.prepend(current.isEmpty() ? u"0"_s : current);
     if (s.isEmpty() || !formulaCharacters(s) || CheckShiki(s) != 0) return false;
-    value = CalcShiki(s);
+    // A formula the evaluator cannot read ("2(3)", "1.2.3") is refused, not taken for 0.
+    const std::optional<double> read = ReadShiki(s);
+    if (!read) return false;
+    value = *read;
     return true;
 }
 

@@ -224,8 +224,12 @@ int CheckShiki(const QString& text) {
 }
 
 double CalcShiki(const QString& text) {
+    return ReadShiki(text).value_or(0);
+}
+
+std::optional<double> ReadShiki(const QString& text) {
     // Slot references belong to the evaluator; typed in, they would read stale groups.
-    if (text.contains(u'A')) return 0;
+    if (text.contains(u'A')) return std::nullopt;
     QString s = text;
     int n = 0;
     try {
@@ -233,14 +237,14 @@ double CalcShiki(const QString& text) {
             const qsizetype close = s.indexOf(u')');
             if (close < 0) break;
             const qsizetype open = s.lastIndexOf(u'(', close);
-            if (open < 0 || n >= kSlots) return 0;
+            if (open < 0 || n >= kSlots) return std::nullopt;
             gSlots[n] = evalFlat(s, open + 1, close, n);
             s.replace(open, close - open + 1, u'A' + QString::number(n));
             ++n;
         }
         return evalFlat(s, 0, s.size(), n);
     } catch (const Unreadable&) {
-        return 0;
+        return std::nullopt;
     }
 }
 

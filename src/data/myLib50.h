@@ -4,6 +4,7 @@
 // into numeric cells.
 #pragma once
 #include <QString>
+#include <optional>
 
 #include "platform/Currency.h"
 
@@ -36,6 +37,8 @@ int CheckShiki(const QString& text);
 // The value of an expression of numbers, + - * / and parentheses. Division by zero warns and
 // makes the part it is in 0; text that cannot be evaluated gives 0.
 double CalcShiki(const QString& text);
+// The same, but nothing for text that cannot be evaluated, which CalcShiki takes for 0.
+std::optional<double> ReadShiki(const QString& text);
 // The value of characters first..last (1-based, inclusive) of a text without parentheses;
 // "A" + digit stands for a group already evaluated by CalcShiki.
 double CalcShikiFlat(const QString& text, int first, int last);

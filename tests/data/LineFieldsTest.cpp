@@ -108,6 +108,11 @@ const TypedCase kTyped[] = {
     {"fMSu", "5", "(2+3", nullptr},
     {"fMSu", "5", "12a", nullptr},
     {"fMSu", "5", "1 2", nullptr},
+    // Formulas the evaluator cannot read are refused, not taken for 0.
+    {"fMSu", "5", "7(1+2)*4", nullptr},
+    {"fMSu", "5", "1.2.3", nullptr},
+    {"fMSu", "5", "(1)(2)", nullptr},
+    {"fMTan", "7", "2(3)", nullptr},
     {"fMSu", "5", "", ""},
     {"fMTan", "", "98.76", "98.8"},
     {"fMTan", "", "2*(3+4)", "14"},

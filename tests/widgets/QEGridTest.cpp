@@ -680,6 +680,60 @@ TEST_F(GridTest, AClickElsewhereClosesTheListAndActs) {
     }
 }
 
+// An entry chosen from the list goes into the cell whole, as the list gives it, past the typing
+// rules of a half-width column of four bytes, for the field's own text rule to map. It is the
+// user's change: the cell counts as changed, Ctrl+Z takes the choice back and Ctrl+Y does it
+// again. What is typed next is held to the rules again.
+TEST_F(GridTest, AChosenEntryGoesInWholeAsTheUsersChange) {
+    ASSERT_NO_FATAL_FAILURE(showInActiveWindow());
+    std::vector<GridColumn> cols(2);
+    cols[0].field = u"fGyoNo"_s;
+    cols[1].field = u"fTani"_s;  // 4 bytes
+    cols[1].halfWidth = true;
+    cols[1].pickList = {u"２本"_s, u"平方メートル"_s};
+    mGrid->SetColumns(cols);
+    mGrid->SetEditing(true);
+    mGrid->SetAlwaysShowEditor(true);
+    int row = 2;
+    for (const QString& entry : cols[1].pickList) {
+        SCOPED_TRACE(entry.toStdString());
+        goRow(++row);
+        QPointer<QLineEdit> e = mGrid->InplaceEditor();
+        ASSERT_NE(e, nullptr);
+        clickKeyboardInto(e);
+        ASSERT_EQ(e->text(), QString());
+        pressKey(Qt::Key_F4);
+        ASSERT_TRUE(ChoiceList::Of(e)->IsOpen());
+        for (int i = 0; i <= cols[1].pickList.indexOf(entry); ++i) pressKey(Qt::Key_Down);
+        pressKey(Qt::Key_Return);
+        EXPECT_EQ(e->text(), entry);
+        EXPECT_TRUE(e->isModified());
+        typeHere(u"x"_s);
+        EXPECT_EQ(e->text(), entry);
+        pressKey(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(e->text(), QString());
+        pressKey(Qt::Key_Y, Qt::ControlModifier);
+        EXPECT_EQ(e->text(), entry);
+        // Esc takes the choice back with the cell.
+        pressKey(Qt::Key_Escape);
+        EXPECT_TRUE(!e || e->text().isEmpty());
+        EXPECT_EQ(mModel->data(mModel->index(row, 1)).toString(), QString());
+    }
+    // Typed, full-width digits come in half-width as before.
+    goRow(++row);
+    QLineEdit* e = mGrid->InplaceEditor();
+    ASSERT_NE(e, nullptr);
+    clickKeyboardInto(e);
+    typeHere(u"２本"_s);
+    EXPECT_EQ(e->text(), u"2本"_s);
+    pressKey(Qt::Key_F4);
+    pressKey(Qt::Key_Down);
+    pressKey(Qt::Key_Return);
+    ASSERT_EQ(e->text(), u"２本"_s);
+    ASSERT_TRUE(mGrid->CommitEditor());
+    EXPECT_EQ(mModel->data(mModel->index(row, 1)).toString(), u"２本"_s);
+}
+
 }  // namespace qe::test
 
 namespace qe::test {

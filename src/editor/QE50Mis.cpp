@@ -40,6 +40,37 @@ std::vector<TFrmMis*>& windows() {
     return list;
 }
 
+// Qt hides a document window for a moment while it maximises, restores or minimises it, and a
+// hidden window hands the keyboard on to its next control: the open cell would take its text in
+// and close, and the keys typed next would go to that control. The keyboard stays where it is
+// instead. Minimised, nothing of the window is left to type into: the window itself holds the
+// keyboard, which no control takes for the user leaving it, and shown again it gives the keyboard
+// back where it was.
+class EstimateSubWindow : public QMdiSubWindow {
+  protected:
+    void changeEvent(QEvent* event) override {
+        if (event->type() != QEvent::WindowStateChange) return QMdiSubWindow::changeEvent(event);
+        constexpr Qt::WindowStates sizes = Qt::WindowMinimized | Qt::WindowMaximized;
+        const Qt::WindowStates was = static_cast<QWindowStateChangeEvent*>(event)->oldState();
+        if (((was ^ windowState()) & sizes) == 0) return QMdiSubWindow::changeEvent(event);
+        if (const QWidget* focus = QApplication::focusWidget();
+            isMinimized() && focus && isAncestorOf(focus))
+            setFocus(Qt::OtherFocusReason);
+        const bool keeping = std::exchange(mKeepKeyboard, true);
+        QMdiSubWindow::changeEvent(event);
+        mKeepKeyboard = keeping;
+        if ((was & Qt::WindowMinimized) && !isMinimized() && mdiArea() &&
+            mdiArea()->activeSubWindow() == this)
+            if (auto* w = qobject_cast<TFrmMis*>(widget())) w->TakeKeyboardBack();
+    }
+    bool focusNextPrevChild(bool next) override {
+        return mKeepKeyboard || QMdiSubWindow::focusNextPrevChild(next);
+    }
+
+  private:
+    bool mKeepKeyboard = false;
+};
+
 }  // namespace
 
 // ---- host and engine seams ----
@@ -101,7 +132,10 @@ TFrmMis* TFrmMis::Create(QMdiArea* mdi) {
         throw;
     }
     if (mdi) {
-        w->mSubWindow = mdi->addSubWindow(w);
+        auto* sub = new EstimateSubWindow;
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->setWidget(w);
+        w->mSubWindow = mdi->addSubWindow(sub);
         QObject::connect(mdi, &QMdiArea::subWindowActivated, w, [w](QMdiSubWindow* s) {
             if (s && s == w->mSubWindow) runGuarded([w] { w->FormActivate(); });
         });

@@ -31,6 +31,7 @@
 #include "platform/Msg.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RegistryStore.h"
+#include "platform/ScopeExit.h"
 #include "shell/EnterKeyHook.h"
 #include "shell/FileCommands.h"
 #include "shell/IconTable.h"
@@ -772,8 +773,22 @@ void TFrmMain::closeEvent(QCloseEvent* event) {
 
 bool TFrmMain::takeTypedIn(QMdiSubWindow* child) {
     auto* w = qobject_cast<TFrmMis*>(child->widget());
-    if (!w || qe::runGuarded([w] { w->TakeTyped(); })) return true;
-    mMdi->setActiveSubWindow(child);
+    if (!w) return true;
+    const auto forward = [this, child] {
+        if (child->isMinimized()) child->showNormal();
+        if (mMdi->activeSubWindow() != child) mMdi->setActiveSubWindow(child);
+    };
+    // A window behind comes forward before its field says why it refuses: the box stands over
+    // the field it is about, and gives the keyboard back to it.
+    const qe::MessagePresenter box = qe::setMessagePresenter({});
+    const qe::ScopeExit restore([&box] { qe::setMessagePresenter(box); });
+    if (box)
+        qe::setMessagePresenter([&](qe::MsgKind kind, const QString& text, qe::MsgButtons buttons) {
+            forward();
+            return box(kind, text, buttons);
+        });
+    if (qe::runGuarded([w] { w->TakeTyped(); })) return true;
+    forward();
     return false;
 }
 
@@ -787,9 +802,10 @@ bool TFrmMain::TakeTypedInEstimates() {
 }
 
 bool TFrmMain::FormClose() {
-    // An estimate window whose save question is cancelled stays open and is asked again; one
-    // whose field refuses what it holds stops the exit, said once, the field keeping the
-    // keyboard.
+    // What every estimate window holds is taken before any of them closes: one whose field
+    // refuses it stops the exit, said once over that window, the field keeping the keyboard.
+    // An estimate window whose save question is cancelled stays open and is asked again.
+    if (!TakeTypedInEstimates()) return false;
     while (!mMdi->subWindowList().isEmpty()) {
         QMdiSubWindow* child = mMdi->activeSubWindow();
         if (!child) child = mMdi->subWindowList().constFirst();

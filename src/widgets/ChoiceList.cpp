@@ -9,6 +9,8 @@
 #include <QScrollBar>
 #include <algorithm>
 
+#include "widgets/Cp932Entry.h"
+
 namespace qe {
 
 namespace {
@@ -103,9 +105,9 @@ void ChoiceList::choose(int row) {
     if (row < 0 || row >= mChoices.size()) return;
     const QString& text = mChoices[row];
     if (text == mEditor->text()) return;
-    // As the user's own typing: the cell is changed, its undo takes the choice back.
-    mEditor->selectAll();
-    mEditor->insert(text);
+    // As the user's own change: the cell is changed, its undo takes the choice back. The entry
+    // goes in whole, for the field's text rule to map.
+    ChooseIn(mEditor, text);
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <algorithm>
 
 #include "db/Field.h"
@@ -185,14 +186,22 @@ EntryValidator::EntryValidator(QLineEdit* edit, TextRoom room)
 }
 
 QValidator::State EntryValidator::validate(QString& input, int& pos) const {
-    return mReplaying ? Acceptable : check(input, pos);
+    return mPassing ? Acceptable : check(input, pos);
 }
 
 void EntryValidator::Replay(bool redo) {
     if (mEdit->isReadOnly()) return;
-    mReplaying = true;
+    const QScopedValueRollback pass(mPassing, true);
     step(mEdit, redo);
-    mReplaying = false;
+}
+
+void EntryValidator::Choose(const QString& entry) {
+    if (mEdit->isReadOnly()) return;
+    const QScopedValueRollback pass(mPassing, true);
+    mEdit->selectAll();
+    beginUndoStep(mEdit);
+    mEdit->insert(entry);
+    beginUndoStep(mEdit);
 }
 
 void EntryValidator::takeChange(QString& input, int& pos) const {
@@ -349,6 +358,15 @@ void PasteInto(QLineEdit* edit) {
         rule->Arrive(QGuiApplication::clipboard()->text());
     else
         edit->paste();
+}
+
+void ChooseIn(QLineEdit* edit, const QString& entry) {
+    if (EntryValidator* rule = ruleOf(edit)) {
+        rule->Choose(entry);
+    } else {
+        edit->selectAll();
+        edit->insert(entry);
+    }
 }
 
 void UndoIn(QLineEdit* edit) {

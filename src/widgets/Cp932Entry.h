@@ -69,6 +69,10 @@ class EntryValidator : public QValidator {
     bool Arrive(const QString& text);
     // Takes the edit's last step back, or does it again, as it was.
     void Replay(bool redo);
+    // Puts an entry the program offers (one of a cell's choices) in place of the edit's text as
+    // the user's change, one step of its undo. It goes in whole, as offered, past the rule of
+    // typing (half-width forms, room in bytes): the field's own text rule maps it.
+    void Choose(const QString& entry);
 
   protected:
     // The rule of a change the user made.
@@ -93,7 +97,7 @@ class EntryValidator : public QValidator {
     void showMenu(const QPoint& at);
 
     QWidget* mBox = nullptr;  // the combo box whose edit this is
-    bool mReplaying = false;
+    bool mPassing = false;    // a step the rule lets by: an undo, a redo, a chosen entry
 };
 
 // Sets v as the edit's validator, in place of an entry rule it had.
@@ -103,6 +107,8 @@ void SetEntryValidator(QLineEdit* edit, EntryValidator* v);
 void PasteInto(QLineEdit* edit);
 void UndoIn(QLineEdit* edit);
 void RedoIn(QLineEdit* edit);
+// An entry of a list of choices put in place of the edit's text (EntryValidator::Choose).
+void ChooseIn(QLineEdit* edit, const QString& entry);
 
 // A one-line text as the rule keeps it: tab, CR, LF and the line separators become one blank
 // each (CR LF one), other control characters go.

@@ -538,7 +538,7 @@ void TQEGrid::keyPressEvent(QKeyEvent* event) {
     // A key that moves the cursor hands the editor's text over first; a refused text keeps
     // the cursor on its cell.
     if (EditorMode() && isMoveKey(event->key())) {
-        if (!CommitEditor()) {
+        if (!CommitEditor() || !mEditing) {
             event->accept();
             return;
         }
@@ -604,7 +604,9 @@ bool TQEGrid::rowKey(const QKeyEvent& event) {
     const ScopeExit restore([this, was] { mRowKeys = was; });
     mRefusedColumn = -1;
     const bool ok = runGuarded([&] {
-        if (!CommitEditor()) {
+        // Rules that ended the editing as the text went in (a set's rows in its line's place)
+        // have put the cursor where it belongs: the key has done its work.
+        if (!CommitEditor() || !mEditing) {
             taken = true;
             return;
         }

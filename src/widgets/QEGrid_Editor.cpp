@@ -142,6 +142,11 @@ void TQEGrid::Delegate::setModelData(QWidget* editor, QAbstractItemModel* model,
 // What the cell showed as its editor opened, to tell a changed text from a passed one.
 void TQEGrid::Delegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
     if (editor == mGrid->mParked) return;  // its text is the user's, with its undo
+    // The field told of the text the cell handed it: written back the same, it would cost the
+    // cell its undo.
+    if (auto* e = qobject_cast<QLineEdit*>(editor);
+        e && e == mGrid->mEditor && e->text() == index.data(Qt::EditRole).toString())
+        return;
     QStyledItemDelegate::setEditorData(editor, index);
     if (auto* e = qobject_cast<QLineEdit*>(editor)) e->setProperty(kShown, e->text());
 }

@@ -228,3 +228,65 @@ TEST_F(VantorImportTest, TheMappingEditorsNewRowsStartOnTheKind) {
 }
 
 }  // namespace qe::test
+
+#include <QListWidget>
+#include <QPointer>
+#include <QToolButton>
+
+#include "support/UserKeys.h"
+#include "widgets/DBNavigator.h"
+
+namespace qe::test {
+
+// Each class chosen from the class column's list, by Enter or by a click on it, is stored when
+// the row is posted: by Down, as the grid posts, or by the navigator's ✓.
+TEST_F(VantorImportTest, AClassChosenFromTheListIsStoredWhenTheRowIsPosted) {
+    map(77, 1);
+    map(78, 1);
+    enum class Pick { Enter, Click };
+    for (int chosen = 1; chosen <= 7; ++chosen) {
+        for (const Pick pick : {Pick::Enter, Pick::Click}) {
+            SCOPED_TRACE(std::to_string(chosen) +
+                         (pick == Pick::Enter ? " by Enter" : " by a click"));
+            MessageScript messages;
+            {
+                db::Table t(dbm().DbIni, u"M10VtoT.DB"_s);
+                t.Open();
+                ASSERT_TRUE(t.FindKey({77}));
+                t.Edit();
+                t.FieldByName(u"fSubCD"_s).SetAsInteger(chosen == 1 ? 2 : 1);
+                t.Post();
+            }
+            TFrVtoT editor(nullptr);
+            TQEGrid* g = editor.DBGrd1;
+            g->setCurrentIndex(g->model()->index(0, 1));
+            ASSERT_TRUE(clickKeyboardInto(g));
+            pressKey(Qt::Key_F2);
+            QLineEdit* e = g->InplaceEditor();
+            ASSERT_NE(e, nullptr);
+            QPointer<ChoiceList> choices = ChoiceList::Of(e);
+            ASSERT_TRUE(choices);
+            if (pick == Pick::Enter) {
+                pressKey(Qt::Key_F4);
+                ASSERT_TRUE(choices->IsOpen());
+                pressKey(Qt::Key_PageUp);
+                for (int i = 1; i < chosen; ++i) pressKey(Qt::Key_Down);
+                pressKey(Qt::Key_Return);
+                EXPECT_EQ(e->text(), QString::number(chosen));
+                pressKey(Qt::Key_Down);
+            } else {
+                pressKey(Qt::Key_Down, Qt::AltModifier);
+                ASSERT_TRUE(choices->IsOpen());
+                QListWidget* list = choices->List();
+                clickOn(list->viewport(), list->visualItemRect(list->item(chosen - 1)).center());
+                EXPECT_EQ(e->text(), QString::number(chosen));
+                clickOn(editor.DBNavigator1->Button(NavBtn::Post));
+            }
+            EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+            EXPECT_FALSE(editor.TblVtoT().Editing());
+            EXPECT_EQ(mappedClass(77), chosen);
+        }
+    }
+}
+
+}  // namespace qe::test

@@ -356,3 +356,180 @@ TEST_F(NavigatorEntry, AChoiceColumnOpensNoListSoTheNextClickActs) {
 }
 
 }  // namespace qe::test
+
+namespace qe::test {
+
+namespace {
+
+Screen customerScreen(NavigatorEntry& f) {
+    return smallMaster(std::make_unique<TFrmTis>(nullptr, f.tbl(), GetAliasPath(u"QEVOINI8"_s)),
+                       u"fTeiCD"_s,
+                       {{{u"fTeiCD", 1}, {u"fTei1", 1}},
+                        {{u"fTeiCD", 2}, {u"fTei1", 2}},
+                        {{u"fTeiCD", 3}, {u"fTei1", 3}}});
+}
+
+// Formulas over a code range, so that every kind of range may be chosen.
+Screen formulaScreen(NavigatorEntry& f) {
+    Rows rows = {{{u"fCD1", 100},
+                  {u"fCD2", 1001},
+                  {u"fMei", 1},
+                  {u"fSyuTai", 1},
+                  {u"fHSyuS", 100},
+                  {u"fHSyuE", 200},
+                  {u"fHinS1", 1001},
+                  {u"fHinE1", 1002},
+                  {u"fKeiKu", 1},
+                  {u"fKeiKu2", 1}},
+                 {{u"fCD1", 100},
+                  {u"fCD2", 1002},
+                  {u"fMei", 2},
+                  {u"fSyuTai", 1},
+                  {u"fHSyuS", 100},
+                  {u"fHSyuE", 200},
+                  {u"fHinS1", 1001},
+                  {u"fHinE1", 1002},
+                  {u"fKeiKu", 1},
+                  {u"fKeiKu2", 1}},
+                 {{u"fCD1", 100},
+                  {u"fCD2", 1003},
+                  {u"fMei", 3},
+                  {u"fSyuTai", 1},
+                  {u"fHSyuS", 100},
+                  {u"fHSyuE", 200},
+                  {u"fHinS1", 1001},
+                  {u"fHinE1", 1002},
+                  {u"fKeiKu", 1},
+                  {u"fKeiKu2", 1}}};
+    return smallMaster(std::make_unique<TFrmKis2>(nullptr, f.tbl()), u"fCD2"_s, rows);
+}
+
+// The set's rows told apart by their row numbers, the set holding only these three.
+Screen freshSetScreen(NavigatorEntry& f) {
+    db::Table(f.dbm().DbHin, u"M9HINSET.DB"_s).EmptyTable();
+    Screen s = setScreen(f);
+    s.key = u"fGyo"_s;
+    return s;
+}
+
+// How the user takes the highlighted entry, once the list is open.
+enum class Pick { Enter, Click };
+
+struct ChoiceCase {
+    std::function<Screen(NavigatorEntry&)> open;
+    const char16_t* field;
+    QString entry;
+    QVariant before;  // what the row holds before the choice
+    NavBtn post;
+    QString stored;  // as the field gives it back
+};
+
+}  // namespace
+
+// An entry chosen from a cell's list goes in whole, as the list gives it, past the cell's typing
+// rules (half-width forms, room in bytes), as the user's own change: the field's text rule maps
+// it when the row is posted. A number typed into a list's cell is stored as typed.
+TEST_F(NavigatorEntry, AnEntryChosenFromACellsListIsStoredAsItsFieldMapsIt) {
+    const ChoiceCase cases[] = {
+        {customerScreen, u"fHasu", u"１ 四捨五入"_s, 2, NavBtn::Post, u"1"_s},
+        {customerScreen, u"fHasu", u"２ 切り捨て"_s, 1, NavBtn::Next, u"2"_s},
+        {customerScreen, u"fHasu", u"３ 切り上げ"_s, QVariant(), NavBtn::Post, u"3"_s},
+        {formulaScreen, u"fSyuTai", u"1 ｺｰﾄﾞ"_s, 2, NavBtn::Post, u"1"_s},
+        {formulaScreen, u"fSyuTai", u"2 材料"_s, 1, NavBtn::Next, u"2"_s},
+        {formulaScreen, u"fSyuTai", u"3 経費"_s, 1, NavBtn::Post, u"3"_s},
+        {formulaScreen, u"fSyuTai", u"4 労務費"_s, 1, NavBtn::Post, u"4"_s},
+        {formulaScreen, u"fKeiKu", u"1 再計算しない"_s, 2, NavBtn::Post, u"1"_s},
+        {formulaScreen, u"fKeiKu", u"2 再計算する"_s, 1, NavBtn::Post, u"2"_s},
+        {formulaScreen, u"fKeiKu", u"3 自動計算"_s, 1, NavBtn::Next, u"3"_s},
+        {formulaScreen, u"fKeiKu2", u"1 内訳含まない"_s, 2, NavBtn::Post, u"1"_s},
+        {formulaScreen, u"fKeiKu2", u"2 内訳を含む"_s, 1, NavBtn::Post, u"2"_s},
+        {itemScreen, u"fSetFlg", u"解除"_s, u"1"_s, NavBtn::Post, QString()},
+        {itemScreen, u"fSetFlg", u"1 セット"_s, QString(), NavBtn::Next, u"1"_s},
+        {freshSetScreen, u"fKu1", u"0 手入力"_s, 1, NavBtn::Post, u"0"_s},
+        {freshSetScreen, u"fKu1", u"1 ﾏｽﾀ数量"_s, 0, NavBtn::Next, u"1"_s},
+    };
+    // The row of the grid's second line, where each choice is made.
+    const auto prepare = [](Screen& s, const QString& field, const QVariant& before) {
+        db::Table& t = *s.table;
+        const QVariant key = s.grid->Model()->Value(1, s.key);
+        db::Table row(t.GetDatabase(), t.TableName());
+        row.Open();
+        EXPECT_TRUE(row.Locate(s.key, {key}));
+        row.Edit();
+        row.FieldByName(field).SetValue(before);
+        row.Post();
+        s.grid->Model()->Reload();
+        return key;
+    };
+    const auto stored = [](Screen& s, const QVariant& key, const QString& field) {
+        db::Table& t = *s.table;
+        if (t.State() == db::DataSetState::Insert) t.Cancel();
+        db::Table check(t.GetDatabase(), t.TableName());
+        check.Open();
+        return check.Locate(s.key, {key}) ? check.FieldByName(field).AsString() : u"<none>"_s;
+    };
+    const auto close = [](Screen& s) {
+        if (s.window) s.window->close();
+        delete FrmSet1;
+        FrmSet1 = nullptr;
+    };
+    for (const ChoiceCase& c : cases) {
+        for (const Pick pick : {Pick::Enter, Pick::Click}) {
+            SCOPED_TRACE(c.entry.toStdString() +
+                         (pick == Pick::Enter ? " by Enter" : " by a click"));
+            MessageScript messages;
+            Screen s = c.open(*this);
+            TQEGrid* g = s.grid;
+            const QString field = QString::fromUtf16(c.field);
+            g->Model()->Reload();
+            ASSERT_GE(g->Model()->rowCount(), 3);
+            const QVariant key = prepare(s, field, c.before);
+            ASSERT_NO_FATAL_FAILURE(openCell(*g, 1, field));
+            if (!g->InplaceEditor()) pressKey(Qt::Key_F2);
+            QLineEdit* e = g->InplaceEditor();
+            ASSERT_NE(e, nullptr);
+            ChoiceList* choices = ChoiceList::Of(e);
+            ASSERT_NE(choices, nullptr);
+            const int at = int(choices->Choices().indexOf(c.entry));
+            ASSERT_GE(at, 0);
+            if (pick == Pick::Enter) {
+                pressKey(Qt::Key_Down, Qt::AltModifier);
+                ASSERT_TRUE(choices->IsOpen());
+                pressKey(Qt::Key_PageUp);
+                for (int i = 0; i < at; ++i) pressKey(Qt::Key_Down);
+                pressKey(Qt::Key_Return);
+            } else {
+                pressKey(Qt::Key_F4);
+                ASSERT_TRUE(choices->IsOpen());
+                QListWidget* list = choices->List();
+                clickOn(list->viewport(), list->visualItemRect(list->item(at)).center());
+            }
+            EXPECT_FALSE(choices->IsOpen());
+            EXPECT_EQ(e->text(), c.entry);
+            EXPECT_TRUE(e->isModified());
+            QToolButton* button = s.navigator->Button(c.post);
+            EXPECT_TRUE(button->isEnabled());
+            clickOn(button);
+            EXPECT_TRUE(messages.shown().empty()) << messages.texts().join(u'|').toStdString();
+            EXPECT_EQ(stored(s, key, field), c.stored);
+            close(s);
+        }
+    }
+    // Typed, a number is taken as it is typed, in full width too.
+    for (const QString& typed : {u"2"_s, u"２"_s}) {
+        SCOPED_TRACE(typed.toStdString());
+        MessageScript messages;
+        Screen s = customerScreen(*this);
+        TQEGrid* g = s.grid;
+        g->Model()->Reload();
+        const QVariant key = prepare(s, u"fHasu"_s, 1);
+        ASSERT_NO_FATAL_FAILURE(openCell(*g, 1, u"fHasu"_s));
+        typeHere(typed);
+        clickOn(s.navigator->Button(NavBtn::Post));
+        EXPECT_TRUE(messages.shown().empty()) << messages.texts().join(u'|').toStdString();
+        EXPECT_EQ(stored(s, key, u"fHasu"_s), u"2"_s);
+        close(s);
+    }
+}
+
+}  // namespace qe::test

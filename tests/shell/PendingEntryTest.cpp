@@ -6,8 +6,11 @@
 #include <QDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
 #include <QStyleOptionTitleBar>
@@ -46,20 +49,58 @@ QStyleOptionTitleBar titleBarOf(QMdiSubWindow* sub) {
     return o;
 }
 
+// A part of a document window's title bar: a button, the caption, the window's icon.
+void clickTitleBar(QMdiSubWindow* sub, QStyle::SubControl part) {
+    const QStyleOptionTitleBar o = titleBarOf(sub);
+    clickOn(sub, sub->style()->subControlRect(QStyle::CC_TitleBar, &o, part, sub).center());
+}
+
 // The × of a document window's title bar.
 void clickCloseBox(QMdiSubWindow* sub) {
-    const QStyleOptionTitleBar o = titleBarOf(sub);
-    clickOn(sub, sub->style()
-                     ->subControlRect(QStyle::CC_TitleBar, &o, QStyle::SC_TitleBarCloseButton, sub)
-                     .center());
+    clickTitleBar(sub, QStyle::SC_TitleBarCloseButton);
 }
 
 // The caption of a document window's title bar.
 void clickTitle(QMdiSubWindow* sub) {
-    const QStyleOptionTitleBar o = titleBarOf(sub);
-    clickOn(sub, sub->style()
-                     ->subControlRect(QStyle::CC_TitleBar, &o, QStyle::SC_TitleBarLabel, sub)
-                     .center());
+    clickTitleBar(sub, QStyle::SC_TitleBarLabel);
+}
+
+// A button that a maximised document window shows at the right of the main window's menu bar.
+void clickMenuBarButton(QMainWindow& main, QStyle::SubControl button) {
+    QWidget* buttons = main.menuBar()->cornerWidget(Qt::TopRightCorner);
+    ASSERT_TRUE(buttons && buttons->isVisible());
+    QStyleOptionComplex o;
+    o.initFrom(buttons);
+    o.subControls =
+        QStyle::SC_MdiMinButton | QStyle::SC_MdiNormalButton | QStyle::SC_MdiCloseButton;
+    clickOn(buttons,
+            buttons->style()->subControlRect(QStyle::CC_MdiControls, &o, button, buttons).center());
+}
+
+// An item of a document window's system menu, opened by a click on the window's icon: in its
+// title bar, or at the left of the main window's menu bar while it is maximised. The item is
+// known by Qt's own text for it, in the language Qt speaks.
+void chooseFromSystemMenu(QMainWindow& main, QMdiSubWindow* sub, const char* item) {
+    if (sub->isMaximized()) {
+        QWidget* icon = main.menuBar()->cornerWidget(Qt::TopLeftCorner);
+        ASSERT_TRUE(icon && icon->isVisible());
+        clickOn(icon);
+    } else {
+        clickTitleBar(sub, QStyle::SC_TitleBarSysMenu);
+    }
+    QMenu* menu = shownMenu();
+    ASSERT_EQ(menu, sub->systemMenu());
+    const QString text = QCoreApplication::translate("QMdiSubWindow", item);
+    QAction* chosen = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->text() == text) chosen = a;
+    if (!chosen || !chosen->isEnabled()) {
+        menu->close();
+        menuClosed(&main);
+        FAIL() << "no enabled item " << text.toStdString();
+    }
+    clickOn(menu, menu->actionGeometry(chosen).center());
+    menuClosed(&main);
 }
 
 // The document window's close keys as a Linux desktop gives them, Ctrl+W alone: the test
@@ -765,6 +806,173 @@ TEST_F(PendingEntryTest, AWindowActivatedAgainGivesItsOpenCellTheKeyboard) {
     pressKey(Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(SavedLineText(file, 1, 1, u"fMei"_s), before + u"XYZ"_s);
     second->MarkSaved();
+}
+
+// An open cell, then the estimate window maximised, restored or minimised by each of its controls
+// (its title bar's buttons, the buttons in the menu bar while it is maximised, its system menu):
+// the keys go on into the cell, and a save keeps them all. While the window is minimised its cell
+// has no keyboard; restored, the window gives it back.
+TEST_F(PendingEntryTest, MaximisingOrRestoringAWindowKeepsItsOpenCellsKeyboard) {
+    TFrmMis* w = OpenShown(u"sizes.tq9"_s);
+    ASSERT_TRUE(w);
+    const QString file = w->TblKen().FieldByName(u"fPass"_s).AsString();
+    QMdiSubWindow* sub = w->SubWindow();
+    ASSERT_TRUE(sub);
+    const auto state = [sub] { return sub->windowState() & ~Qt::WindowActive; };
+    QPointer<QLineEdit> cell;
+    // Minimised, the window keeps the keyboard nowhere inside it, and its cell stays open.
+    const auto minimised = [&] {
+        EXPECT_TRUE(sub->isMinimized());
+        const QWidget* focus = QApplication::focusWidget();
+        EXPECT_FALSE(focus && w->isAncestorOf(focus));
+        EXPECT_TRUE(cell && w->DBGrd1->InplaceEditor() == cell);
+    };
+    const struct {
+        const char* name;
+        Qt::WindowState from;
+        std::function<void()> go;
+        Qt::WindowState to;
+    } ways[] = {
+        {"the title bar's maximise button", Qt::WindowNoState,
+         [&] { clickTitleBar(sub, QStyle::SC_TitleBarMaxButton); }, Qt::WindowMaximized},
+        {"the menu bar's restore button", Qt::WindowMaximized,
+         [&] { clickMenuBarButton(main(), QStyle::SC_MdiNormalButton); }, Qt::WindowNoState},
+        {"the system menu's maximise", Qt::WindowNoState,
+         [&] { chooseFromSystemMenu(main(), sub, "Ma&ximize"); }, Qt::WindowMaximized},
+        {"the system menu's restore, from the menu bar", Qt::WindowMaximized,
+         [&] { chooseFromSystemMenu(main(), sub, "&Restore"); }, Qt::WindowNoState},
+        {"the title bar's minimise button, then its restore button", Qt::WindowNoState,
+         [&] {
+             clickTitleBar(sub, QStyle::SC_TitleBarMinButton);
+             minimised();
+             clickTitleBar(sub, QStyle::SC_TitleBarNormalButton);
+         },
+         Qt::WindowNoState},
+        {"the menu bar's minimise button, then the title bar's maximise button",
+         Qt::WindowMaximized,
+         [&] {
+             clickMenuBarButton(main(), QStyle::SC_MdiMinButton);
+             minimised();
+             clickTitleBar(sub, QStyle::SC_TitleBarMaxButton);
+         },
+         Qt::WindowMaximized},
+        {"the system menu's minimise, then its restore", Qt::WindowNoState,
+         [&] {
+             chooseFromSystemMenu(main(), sub, "Mi&nimize");
+             minimised();
+             chooseFromSystemMenu(main(), sub, "&Restore");
+         },
+         Qt::WindowNoState},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        sub->setWindowState(way.from);
+        cell = OpenLineCell(*w, u"fMei"_s);
+        ASSERT_TRUE(cell);
+        ASSERT_EQ(state(), way.from);
+        cell->end(false);
+        const QString name = cell->text() + u"RS"_s;
+        typeHere(u"R"_s);
+        MessageScript script;
+        way.go();
+        EXPECT_EQ(state(), way.to);
+        EXPECT_TRUE(cell && w->DBGrd1->InplaceEditor() == cell) << "the cell closed";
+        EXPECT_EQ(QApplication::focusWidget(), cell.data());
+        typeHere(u"S"_s);
+        pressKey(Qt::Key_Down);
+        pressKey(Qt::Key_S, Qt::ControlModifier);
+        EXPECT_TRUE(script.shown().empty()) << script.texts().join(u'|').toStdString();
+        EXPECT_EQ(SavedLineText(file, 1, 1, u"fMei"_s), name);
+    }
+}
+
+// The window in front at each message shown, while it lives.
+class WindowAtEachMessage {
+  public:
+    explicit WindowAtEachMessage(QMdiArea* area) {
+        mPrevious = setMessagePresenter([this, area](MsgKind k, const QString& t, MsgButtons b) {
+            mWindows << area->activeSubWindow();
+            return mPrevious(k, t, b);
+        });
+    }
+    ~WindowAtEachMessage() { setMessagePresenter(mPrevious); }
+    WindowAtEachMessage(const WindowAtEachMessage&) = delete;
+    WindowAtEachMessage& operator=(const WindowAtEachMessage&) = delete;
+    const QList<QMdiSubWindow*>& windows() const { return mWindows; }
+
+  private:
+    MessagePresenter mPrevious;
+    QList<QMdiSubWindow*> mWindows;
+};
+
+// A quantity the open cell of a window behind refuses, and a valid name typed in the maximised
+// window in front (or beside it, while it is minimised): a command that takes what every window
+// holds brings the window behind forward (restored, when it was minimised), says its refusal once
+// over it, and leaves it the keyboard in the cell with the refused text selected, so that the next
+// key replaces it. The command does not run.
+TEST_F(PendingEntryTest, ARefusalInAWindowBehindIsSaidOverThatWindow) {
+    TFrmMis* behind = OpenShown(u"behind.tq9"_s);
+    ASSERT_TRUE(behind);
+    TFrmMis* front = OpenShown(u"front.tq9"_s);
+    ASSERT_TRUE(front);
+    QMdiArea* area = main().mdiArea();
+    const ChoosersScope restore;
+    int opened = 0;
+    choosers().runModal = [&opened](QDialog&) {
+        ++opened;
+        return int(QDialog::Rejected);
+    };
+    const struct {
+        const char* name;
+        const char16_t* menu;
+        const char16_t* item;
+        bool minimised;
+    } commands[] = {
+        {"初期設定", u"マスタ登録(&N)", u"初期設定(&I)...", false},
+        {"終了", u"ファイル(&F)", u"終了(&X)", false},
+        {"終了 with the window behind minimised", u"ファイル(&F)", u"終了(&X)", true},
+    };
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.name);
+        front->SubWindow()->showNormal();
+        area->setActiveSubWindow(behind->SubWindow());
+        const QPointer<QLineEdit> quantity = OpenLineCell(*behind, u"fMSu"_s);
+        ASSERT_TRUE(quantity);
+        quantity->selectAll();
+        typeText(quantity, u"1**2"_s);
+        if (c.minimised) behind->SubWindow()->showMinimized();
+        area->setActiveSubWindow(front->SubWindow());
+        // A minimised window stays so when another is activated, unless one is maximised.
+        if (!c.minimised) front->SubWindow()->showMaximized();
+        QLineEdit* name = OpenLineCell(*front, u"fMei"_s);
+        ASSERT_TRUE(name);
+        name->end(false);
+        typeHere(u"T"_s);
+        opened = 0;
+        {
+            MessageScript script;
+            const BoxesOnScreen boxes;
+            const WindowAtEachMessage at(area);
+            chooseFromMenus(QString::fromUtf16(c.menu), QString::fromUtf16(c.item));
+            EXPECT_EQ(script.shown().size(), 1u) << script.texts().join(u'|').toStdString();
+            EXPECT_EQ(at.windows(), QList<QMdiSubWindow*>{behind->SubWindow()});
+        }
+        EXPECT_EQ(opened, 0);
+        EXPECT_TRUE(main().isVisible());
+        ASSERT_EQ(TFrmMis::Windows().size(), 2u);
+        EXPECT_EQ(area->activeSubWindow(), behind->SubWindow());
+        EXPECT_FALSE(behind->SubWindow()->isMinimized());
+        EXPECT_EQ(FrmMis, behind);
+        ASSERT_EQ(behind->DBGrd1->InplaceEditor(), quantity.data());
+        EXPECT_EQ(QApplication::focusWidget(), quantity.data());
+        EXPECT_EQ(quantity->selectedText(), u"1**2"_s);
+        typeHere(u"5"_s);
+        EXPECT_EQ(quantity->text(), u"5"_s);
+        // The line as it was, for the next command.
+        ASSERT_TRUE(clickKeyboardInto(quantity));
+        pressKey(Qt::Key_Escape);
+        pressKey(Qt::Key_Escape);
+    }
 }
 
 // A new line with a code no class holds, then a save or a page command: the code is refused once

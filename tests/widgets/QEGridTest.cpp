@@ -680,6 +680,60 @@ TEST_F(GridTest, AClickElsewhereClosesTheListAndActs) {
     }
 }
 
+// An entry chosen from the list goes into the cell whole, as the list gives it, past the typing
+// rules of a half-width column of four bytes, for the field's own text rule to map. It is the
+// user's change: the cell counts as changed, Ctrl+Z takes the choice back and Ctrl+Y does it
+// again. What is typed next is held to the rules again.
+TEST_F(GridTest, AChosenEntryGoesInWholeAsTheUsersChange) {
+    ASSERT_NO_FATAL_FAILURE(showInActiveWindow());
+    std::vector<GridColumn> cols(2);
+    cols[0].field = u"fGyoNo"_s;
+    cols[1].field = u"fTani"_s;  // 4 bytes
+    cols[1].halfWidth = true;
+    cols[1].pickList = {u"２本"_s, u"平方メートル"_s};
+    mGrid->SetColumns(cols);
+    mGrid->SetEditing(true);
+    mGrid->SetAlwaysShowEditor(true);
+    int row = 2;
+    for (const QString& entry : cols[1].pickList) {
+        SCOPED_TRACE(entry.toStdString());
+        goRow(++row);
+        QPointer<QLineEdit> e = mGrid->InplaceEditor();
+        ASSERT_NE(e, nullptr);
+        clickKeyboardInto(e);
+        ASSERT_EQ(e->text(), QString());
+        pressKey(Qt::Key_F4);
+        ASSERT_TRUE(ChoiceList::Of(e)->IsOpen());
+        for (int i = 0; i <= cols[1].pickList.indexOf(entry); ++i) pressKey(Qt::Key_Down);
+        pressKey(Qt::Key_Return);
+        EXPECT_EQ(e->text(), entry);
+        EXPECT_TRUE(e->isModified());
+        typeHere(u"x"_s);
+        EXPECT_EQ(e->text(), entry);
+        pressKey(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(e->text(), QString());
+        pressKey(Qt::Key_Y, Qt::ControlModifier);
+        EXPECT_EQ(e->text(), entry);
+        // Esc takes the choice back with the cell.
+        pressKey(Qt::Key_Escape);
+        EXPECT_TRUE(!e || e->text().isEmpty());
+        EXPECT_EQ(mModel->data(mModel->index(row, 1)).toString(), QString());
+    }
+    // Typed, full-width digits come in half-width as before.
+    goRow(++row);
+    QLineEdit* e = mGrid->InplaceEditor();
+    ASSERT_NE(e, nullptr);
+    clickKeyboardInto(e);
+    typeHere(u"２本"_s);
+    EXPECT_EQ(e->text(), u"2本"_s);
+    pressKey(Qt::Key_F4);
+    pressKey(Qt::Key_Down);
+    pressKey(Qt::Key_Return);
+    ASSERT_EQ(e->text(), u"２本"_s);
+    ASSERT_TRUE(mGrid->CommitEditor());
+    EXPECT_EQ(mModel->data(mModel->index(row, 1)).toString(), u"２本"_s);
+}
+
 }  // namespace qe::test
 
 namespace qe::test {
@@ -723,11 +777,181 @@ TEST_F(GridTest, ANewLayoutKeepsTheOpenCellAsTheUserLeftIt) {
     }
     // The next key replaces the selection where it stands.
     typeHere(u"Z"_s);
-    EXPECT_EQ(mGrid->InplaceEditor()->text(), u"名称5ZC"_s);
-    // A layout without the name hands the text over before the cell goes.
+    QLineEdit* cell = mGrid->InplaceEditor();
+    EXPECT_EQ(cell, e) << "the cell is the one the user typed in, with its own undo";
+    EXPECT_EQ(cell->text(), u"名称5ZC"_s);
+    pressKey(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(cell->text(), u"名称5ABC"_s);
+    pressKey(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(cell->text(), u"名称5"_s);
+    typeHere(u"AB"_s);
+    // A layout without the name hands the text over before the cell goes, and no other cell
+    // opens in its place: the next key does not land in a field the user never went to.
     showFields({u"fGyoNo"_s, u"fBikou"_s});
-    EXPECT_EQ(mLines->FieldByName(u"fMei"_s).AsString(), u"名称5ZC"_s);
+    EXPECT_EQ(mLines->FieldByName(u"fMei"_s).AsString(), u"名称5AB"_s);
     EXPECT_TRUE(mLines->Editing());
+    EXPECT_EQ(mGrid->InplaceEditor(), nullptr);
+    EXPECT_EQ(mGrid->currentIndex().row(), 4);
+}
+
+// A click on a column's title, which takes no keyboard itself, leaves the open cell with the
+// keyboard: the next keys go on where the typing stopped.
+TEST_F(GridTest, AClickOnATitleLeavesTheOpenCellItsKeyboard) {
+    ASSERT_NO_FATAL_FAILURE(showInActiveWindow());
+    mGrid->SetEditing(true);
+    mGrid->SetAlwaysShowEditor(true);
+    goRow(2);
+    QLineEdit* e = mGrid->InplaceEditor();
+    ASSERT_NE(e, nullptr);
+    ASSERT_TRUE(clickKeyboardInto(e));
+    e->end(false);
+    typeHere(u"de"_s);
+    QHeaderView* titles = mGrid->horizontalHeader();
+    clickOn(titles, QPoint(titles->sectionViewportPosition(0) + 5, titles->height() / 2));
+    typeHere(u"f"_s);
+    EXPECT_EQ(mGrid->InplaceEditor(), e);
+    EXPECT_EQ(QApplication::focusWidget(), e);
+    EXPECT_EQ(e->text(), u"名称3def"_s);
+}
+
+// However the cursor is moved under an open cell (code that walks the rows, the rows read anew,
+// the cell's row deleted or another put before it), the editor never stays on a row the cursor
+// left: the text typed goes to its own row first, and an editor stands only on the cursor's row.
+TEST_F(GridTest, AnEditorNeverStandsOnARowTheCursorLeft) {
+    ASSERT_NO_FATAL_FAILURE(showInActiveWindow());
+    mGrid->SetEditing(true);
+    mGrid->SetAlwaysShowEditor(true);
+    struct Case {
+        const char* name;
+        std::function<void(db::Table&, db::TableModel&)> move;
+        bool typed;  // the name typed into the cell goes to row 5
+    };
+    const Case cases[] = {
+        {"the next row by code", [](db::Table& t, db::TableModel&) { t.Next(); }, true},
+        {"a row found by code",
+         [](db::Table& t, db::TableModel&) { t.Locate(u"fGyoNo"_s, {20}); }, true},
+        {"the rows read anew",
+         [](db::Table& t, db::TableModel& m) {
+             t.Post();
+             t.First();
+             m.Reload();
+         },
+         true},
+        {"its row deleted",
+         [](db::Table& t, db::TableModel&) {
+             t.Cancel();
+             t.Delete();
+         },
+         false},
+        {"a row put before it",
+         [](db::Table& t, db::TableModel&) {
+             t.Post();
+             t.Insert();
+             t.FieldByName(u"fMisNo"_s).SetAsString(u"FrmMis"_s);
+             t.FieldByName(u"fGyoNo"_s).SetAsInteger(0);
+             t.Post();
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mLines->First();
+        mLines->Locate(u"fGyoNo"_s, {5});
+        goRow(mModel->CurrentRow());
+        if (!mGrid->InplaceEditor()) mGrid->edit(mGrid->currentIndex());
+        QLineEdit* e = mGrid->InplaceEditor();
+        ASSERT_NE(e, nullptr);
+        ASSERT_TRUE(clickKeyboardInto(e));
+        e->selectAll();
+        typeHere(u"typed"_s);
+        c.move(*mLines, *mModel);
+        QApplication::processEvents();
+        if (const QModelIndex at = mGrid->EditorIndex(); at.isValid()) {
+            EXPECT_EQ(at.row(), mModel->CurrentRow());
+        }
+        for (QLineEdit* open : mGrid->viewport()->findChildren<QLineEdit*>()) {
+            if (open->isVisible()) {
+                EXPECT_EQ(mGrid->indexAt(open->geometry().center()).row(), mModel->CurrentRow());
+            }
+        }
+        if (mLines->Editing()) mLines->Post();
+        db::Table row5(dbm().DbPrv, u"M9MEISAI.DB"_s);
+        row5.Open();
+        if (row5.Locate(u"fGyoNo"_s, {5})) {
+            EXPECT_EQ(row5.FieldByName(u"fMei"_s).AsString(), c.typed ? u"typed"_s : u"名称5"_s);
+            row5.Edit();
+            row5.FieldByName(u"fMei"_s).SetAsString(u"名称5"_s);
+            row5.Post();
+        } else {
+            EXPECT_FALSE(c.typed);
+            row5.Append();
+            row5.FieldByName(u"fMisNo"_s).SetAsString(u"FrmMis"_s);
+            row5.FieldByName(u"fGyoNo"_s).SetAsInteger(5);
+            row5.FieldByName(u"fMei"_s).SetAsString(u"名称5"_s);
+            row5.Post();
+        }
+        mModel->Reload();
+    }
+}
+
+// A field's rules may move the cursor or end the grid's editing while the cell's text is handed
+// to it (a set item replacing its line with the set's rows): the text goes once, to its own row,
+// and the grid is left as the rules left it, with no editor on another row. The next keys act
+// where the cursor is.
+TEST_F(GridTest, RulesThatMoveTheCursorDuringTheHandOverRunOnce) {
+    ASSERT_NO_FATAL_FAILURE(showInActiveWindow());
+    mGrid->SetEditing(true);
+    mGrid->SetAlwaysShowEditor(true);
+    int handed = 0;
+    mLines->FieldByName(u"fMei"_s).OnSetText = [&](db::Field& f, const QString& text) {
+        ++handed;
+        f.SetAsString(text);
+        if (text != u"SET"_s) return;
+        mLines->Post();
+        mModel->Reload();
+        mLines->Locate(u"fGyoNo"_s, {8});
+        mGrid->SetEditing(false);
+    };
+    goRow(2);
+    QLineEdit* e = mGrid->InplaceEditor();
+    ASSERT_NE(e, nullptr);
+    ASSERT_TRUE(clickKeyboardInto(e));
+    e->selectAll();
+    typeHere(u"SET"_s);
+    pressKey(Qt::Key_Down);
+    EXPECT_EQ(handed, 1);
+    EXPECT_FALSE(mGrid->Editing());
+    EXPECT_EQ(mGrid->InplaceEditor(), nullptr);
+    EXPECT_EQ(mGrid->currentIndex().row(), 7);
+    EXPECT_EQ(mModel->CurrentRow(), 7);
+    EXPECT_EQ(mModel->data(mModel->index(2, 1)).toString(), u"SET"_s);
+    // What is typed next reaches no editor left behind on the row the rules came from.
+    typeHere(u"X"_s);
+    pressKey(Qt::Key_Down);
+    EXPECT_EQ(mModel->data(mModel->index(2, 1)).toString(), u"SET"_s);
+    EXPECT_EQ(mModel->data(mModel->index(7, 1)).toString(), u"名称8"_s);
+    // Rules that move the cursor with the text still being handed over: it goes once.
+    mGrid->SetEditing(true);
+    handed = 0;
+    mLines->FieldByName(u"fMei"_s).OnSetText = [&](db::Field& f, const QString& text) {
+        ++handed;
+        f.SetAsString(text);
+        mLines->Next();
+    };
+    goRow(3);
+    e = mGrid->InplaceEditor();
+    ASSERT_NE(e, nullptr);
+    ASSERT_TRUE(clickKeyboardInto(e));
+    e->selectAll();
+    typeHere(u"once"_s);
+    EXPECT_TRUE(mGrid->TakeEditorText());
+    QApplication::processEvents();
+    EXPECT_EQ(handed, 1);
+    EXPECT_EQ(mModel->data(mModel->index(3, 1)).toString(), u"once"_s);
+    EXPECT_EQ(mModel->CurrentRow(), 4);
+    if (const QModelIndex at = mGrid->EditorIndex(); at.isValid()) {
+        EXPECT_EQ(at.row(), 4);
+    }
 }
 
 }  // namespace qe::test

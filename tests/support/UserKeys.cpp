@@ -151,6 +151,39 @@ void chooseFromMenuBar(QWidget* window, const QString& title, const QString& ite
     menuClosed(window);
 }
 
+bool tryChooseFromMenuBar(QWidget* window, const QStringList& path) {
+    auto* bar = window->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
+    QAction* title = nullptr;
+    for (QAction* a : bar ? bar->actions() : QList<QAction*>())
+        if (a->text() == path.value(0)) title = a;
+    if (!title || !title->menu() || !title->isEnabled() || path.size() < 2) return false;
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(title).center());
+    QMenu* menu = shownMenu();
+    const auto giveUp = [window] {
+        while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+        menuClosed(window);
+        return false;
+    };
+    if (menu != title->menu()) return giveUp();
+    for (qsizetype i = 1; i < path.size(); ++i) {
+        QAction* chosen = nullptr;
+        for (QAction* a : menu->actions())
+            if (a->text() == path[i]) chosen = a;
+        if (!chosen || !chosen->isEnabled() || (i + 1 < path.size()) != bool(chosen->menu()))
+            return giveUp();
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(chosen).center());
+        if (i + 1 == path.size()) break;
+        QMenu* sub = chosen->menu();
+        if (!QTest::qWaitFor([sub] { return QApplication::activePopupWidget() == sub; })) {
+            ADD_FAILURE() << "the submenu " << path[i].toStdString() << " did not open";
+            return giveUp();
+        }
+        menu = sub;
+    }
+    menuClosed(window);
+    return true;
+}
+
 void menuClosed(QWidget* window) {
     if (!QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; })) {
         ADD_FAILURE() << "the menu stayed open";

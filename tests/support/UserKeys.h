@@ -7,6 +7,7 @@
 #pragma once
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 #include <Qt>
 
 class QMenu;
@@ -45,6 +46,9 @@ QMenu* openContextMenu(QWidget* w);
 // Opens the menu titled `title` of window's menu bar by a click on its title and chooses `item`
 // by a click; a test failure when either is missing or the item is disabled.
 void chooseFromMenuBar(QWidget* window, const QString& title, const QString& item);
+// The same along a path of titles through submenus to an item, where the item may be missing or
+// disabled: false then, the menus closed again.
+bool tryChooseFromMenuBar(QWidget* window, const QStringList& path);
 // Waits until no menu is open. The test platform leaves no window with the keyboard once a
 // menu's window is hidden; a display leaves it with the window the menu belonged to, which is
 // given it back.

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Runs the random sessions over the grids (tests/shell/RandomSessionTest.cpp: the estimate's line
+# grid; tests/masters/RandomSessionTest.cpp: the item grid and 単位設定) from one seed, as long as
+# asked, with the test programs of a build:
+#
+#   scripts/random-session.sh [SEED] [STEPS] [BUILD]
+#
+# SEED: a random one unless given, printed first; STEPS: 300; BUILD: build. A walk that fails
+# prints the rule that broke and its steps; a walk that ends the process prints its last steps.
+# The status is 0 when every walk held. The same seed gives the same steps for the same program.
+set -u
+cd "$(dirname "$0")/.."
+seed=${1:-$(( (RANDOM << 15) | RANDOM ))}
+steps=${2:-300}
+build=${3:-build}
+echo "seed $seed, $steps steps"
+
+log=$(mktemp -d "${TMPDIR:-/tmp}/random-session.XXXXXX")
+trap 'rm -rf "$log"' EXIT
+status=0
+for walk in shell:LineGridWalk masters:ItemGridWalk masters:UnitEditorWalk; do
+  folder=${walk%%:*}
+  suite=${walk#*:}
+  program=$build/tests/$folder/test_$folder
+  if [ ! -x "$program" ]; then
+    echo "no $program: build it first (make build BUILD=$build)" >&2
+    exit 2
+  fi
+  QT_QPA_PLATFORM=offscreen QE_WALK_SEED=$seed QE_WALK_STEPS=$steps QE_WALK_TRACE=1 \
+    "$program" --gtest_filter="Seeds/$suite.*" >"$log/out" 2>"$log/trace"
+  result=$?
+  if [ $result -eq 0 ]; then
+    echo "$suite: held"
+  elif [ $result -gt 128 ]; then
+    echo "$suite: the process ended (signal $((result - 128))) after these steps:"
+    grep -E '^(seed|    )' "$log/trace" | tail -n 20
+    tail -n 30 "$log/out"
+    status=1
+  else
+    echo "$suite: failed"
+    sed -n '/random walk, seed/,/^\[  FAILED/p' "$log/out"
+    grep -v -E '^(seed|    )|does not support' "$log/trace" | tail -n 20
+    status=1
+  fi
+done
+exit $status

@@ -1,0 +1,93 @@
+// A seeded random session over a screen: steps drawn by weight from a table of actions, each
+// followed by the rules that hold after any step. The seed alone decides the steps, so a failure
+// names its seed and the steps that led to it, and scripts/random-session.sh runs any seed again,
+// as long as asked.
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <vector>
+
+#include "platform/Msg.h"
+
+namespace qe::test {
+
+class MessageScript;
+
+using WalkRng = std::mt19937;
+
+// A whole number below n, and one of a list, from the walk's generator alone.
+inline int Below(WalkRng& rng, int n) {
+    return n > 0 ? int(rng() % uint32_t(n)) : 0;
+}
+template <class T>
+const T& OneOf(WalkRng& rng, const std::vector<T>& list) {
+    return list[size_t(Below(rng, int(list.size())))];
+}
+
+struct WalkAction {
+    // Typing should leave a cell open with the keyboard; a take-back drops what was typed.
+    enum class Kind { Other, Typing, TakeBack };
+    const char* name;
+    int weight;
+    Kind kind;
+    // Does the step; what it did beyond its name (the text typed, the answer given), if anything.
+    std::function<QString(WalkRng&)> run;
+};
+
+// What a step did, for the rules checked after it.
+struct WalkStep {
+    const WalkAction* action = nullptr;
+    QStringList messages;  // the boxes it showed, and what else it said
+};
+
+class RandomWalk {
+  public:
+    // QE_WALK_STEPS replaces the number of steps when set; a build with the sanitizers takes a
+    // quarter of them. QE_WALK_TRACE prints each step as it begins, so that a run that ends the
+    // process shows where. QE_WALK_KEEP ("3,7,10-12") runs only those steps, each as it runs in
+    // the whole walk, to find the few steps a failure needs.
+    RandomWalk(uint32_t seed, int steps);
+    uint32_t Seed() const { return mSeed; }
+    int Steps() const { return mSteps; }
+
+    // Runs the steps, each inside `around` (which may put up the boxes the program shows, for
+    // example) with every message recorded and answered. After each step, check says what does
+    // not hold; the first failure, or a test failure during the step, ends the walk with the
+    // seed and the steps so far: false then.
+    bool Run(const std::vector<WalkAction>& actions,
+             const std::function<QStringList(const WalkStep&)>& check);
+    std::function<void(const std::function<void()>& step)> around;
+    // The state the rules are about, shown with a failure and, when tracing, after each step.
+    std::function<QString()> describe;
+    // The answer of the next box the current step shows (the first button without one).
+    void Answer(MsgResult answer);
+    // Something the program said in the current step other than by a message box (a dialog).
+    void Said(const QString& what) { mSaid << what; }
+    // A remark on the current step for its line in the steps (the screen closed and opened
+    // again, say), which says nothing.
+    void Note(const QString& what) { mNotes << what; }
+
+  private:
+    QString report(int step, const QStringList& failures, const QString& state) const;
+
+    uint32_t mSeed;
+    int mSteps;
+    bool mTrace = false;
+    WalkRng mRng;
+    QStringList mDone;
+    MessageScript* mScript = nullptr;
+    QStringList mSaid;
+    QStringList mNotes;
+};
+
+// The seeds a walk runs: the one QE_WALK_SEED names when set, else the given ones.
+std::vector<uint32_t> WalkSeeds(std::vector<uint32_t> fixed);
+
+// Hands the events the step left behind to their receivers (queued calls, deletions), as the
+// event loop does before the user's next key.
+void SettleEvents();
+
+}  // namespace qe::test

@@ -176,7 +176,8 @@ class MasterGridWalk : public HinMasterTest, public testing::WithParamInterface<
         if (s.view)
             list.push_back({"表示設定", 2, K::Other, [this, &s](WalkRng& rng) {
                                 mDialogOk = Below(rng, 2) == 0;
-                                return clickButton(s.view) + (mDialogOk ? u" OK"_s : u" ｷｬﾝｾﾙ"_s);
+                                const QString shown = clickButton(s.view);
+                                return shown.isEmpty() ? (mDialogOk ? u"OK"_s : u"ｷｬﾝｾﾙ"_s) : shown;
                             }});
         return list;
     }

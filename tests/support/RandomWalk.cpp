@@ -84,8 +84,8 @@ bool RandomWalk::Run(const std::vector<WalkAction>& actions,
     for (const WalkAction& a : actions) total += a.weight;
     const std::set<int> kept = keptSteps();
     for (int step = 1; step <= mSteps; ++step) {
-        // Each step draws from a generator of its own, so that it does the same when the steps
-        // before it are left out.
+        // Each step draws from a generator of its own, so that it draws the same when the
+        // steps before it are left out.
         WalkRng rng(mRng());
         if (!kept.empty() && !kept.count(step)) continue;
         int drawn = Below(rng, total);
@@ -143,7 +143,11 @@ QString RandomWalk::report(int step, const QStringList& failures, const QString&
         u"random walk, seed %1, failed after step %2 of %3:\n"_s.arg(mSeed).arg(step).arg(mSteps);
     for (const QString& f : failures) r += u"  "_s + f + u'\n';
     if (!state.isEmpty()) r += u"  [%1]\n"_s.arg(state);
-    r += u"the steps (scripts/random-session.sh %1 %2 runs them again):\n"_s.arg(mSeed).arg(step);
+    const QString kept = qEnvironmentVariable("QE_WALK_KEEP");
+    r += u"the steps (%1scripts/random-session.sh %2 %3 runs them again):\n"_s
+             .arg(kept.isEmpty() ? QString() : u"QE_WALK_KEEP="_s + kept + u' ')
+             .arg(mSeed)
+             .arg(step);
     for (const QString& s : mDone) r += u"  "_s + s + u'\n';
     return r;
 }

@@ -302,8 +302,9 @@ void TQEGrid::TakeKeyboard() {
 }
 
 bool TQEGrid::TakeEditorText() {
-    // A notice that the hand-over causes itself (its post, a handler's move) asks for nothing.
-    if (mTaking) return true;
+    // A notice that the hand-over causes itself (its post, a handler's move) asks for nothing,
+    // whichever way the text is going: here, or by the commit of a key that moves on.
+    if (mTaking || mCommitting) return true;
     QLineEdit* e = InplaceEditor();
     if (!e || !mEditorIndex.isValid() || !mModel) return true;
     if (mEditorIndex.row() != mModel->CurrentRow()) {

@@ -162,6 +162,8 @@ class Table {
     bool Appending() const { return mState == DataSetState::Insert && mAppending; }
     void Post();  // KeyViolation on a duplicate primary or unique key; the state stays
     void Cancel();
+    // What a move does first: a changed row is posted, an unchanged one cancelled.
+    void CheckBrowseMode() { checkBrowse(); }
     void Delete();  // moves to the next row, or the previous one at the end
     // Deletes every row of the current range (the whole table without one) in one statement,
     // without the delete events; with a filter, row by row. Returns the number deleted and

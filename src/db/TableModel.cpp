@@ -187,6 +187,16 @@ bool TableModel::GotoRow(int row) {
     // new row, posting or cancelling it.
     if (mTable.State() != DataSetState::Insert && mTable.GetBookmark().rowId == target.rowId)
         return true;
+    // The row being left goes first. What its post does may show other rows (a link line's
+    // post shows the linked item's lines): the row asked for is none of them then, and the
+    // cursor stays where the post left it.
+    if (mTable.Editing()) {
+        mTable.CheckBrowseMode();
+        ensureRows();
+        if (std::none_of(mRows->begin(), mRows->end(),
+                         [&target](const Bookmark& b) { return b.rowId == target.rowId; }))
+            return false;
+    }
     mTable.GotoBookmark(target);
     return true;
 }

@@ -57,7 +57,8 @@ class TableModel : public QAbstractTableModel {
     void SetColumnReadOnly(int column, bool readOnly);
 
     // The row of the cursor's current record (-1 when none), and moving the cursor there.
-    // While a row is inserted, it is the current row.
+    // While a row is inserted, it is the current row. False when the post of the row left
+    // showed other rows, among which the cursor stays.
     int CurrentRow() const;
     bool GotoRow(int row);
     // The row being inserted, -1 when none.

@@ -1047,6 +1047,9 @@ void TFrmMis::DsrMeiStateChange() {
     for (const char16_t* n : {u"SpDEdit", u"SpFuEdit", u"SpKin", u"SpKinSet", u"SpSai"})
         enable(n, browse);
     PostCalcUpdate();
+    // The keys offered follow the line: posted or cancelled, or being edited from a first key.
+    if (FrmMis == this && PgcMis->currentIndex() == 1 && DBGrd1 && DBGrd1->Editing())
+        showGridHelp();
     // Posting and cancelling decide the grid's mode afterwards (AfterPost, AfterCancel).
 }
 

@@ -1150,6 +1150,16 @@ TEST_F(HinScreen, TheColumnSettingsTakeTheOpenCellFirst) {
         ASSERT_TRUE(g->InplaceEditor());
         EXPECT_EQ(g->SelectedField(), u"fTanka"_s);
         EXPECT_EQ(g->InplaceEditor()->text(), u"777"_s);
+        // The keys go on in the cell, whose undo reaches back past the new layout.
+        EXPECT_EQ(QApplication::focusWidget(), g->InplaceEditor());
+        typeHere(u"8"_s);
+        EXPECT_EQ(g->InplaceEditor()->text(), u"7778"_s);
+        pressKey(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(g->InplaceEditor()->text(), u"777"_s);
+        pressKey(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_NE(g->InplaceEditor()->text(), u"777"_s);
+        pressKey(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        ASSERT_EQ(g->InplaceEditor()->text(), u"777"_s);
         clickOn(w.DBNav1->Button(NavBtn::Post));
         EXPECT_EQ(field(2001, u"fTanka"_s).toDouble(), 777.0);
     }

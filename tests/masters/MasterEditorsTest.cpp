@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -561,6 +562,35 @@ TEST_F(MasterEditors, AKeyTypedAfterANewRowWasTakenBackReplacesTheCode) {
     EXPECT_EQ(e->selectedText(), u"12"_s);
     pressKey(Qt::Key_9);
     EXPECT_EQ(g->InplaceEditor() ? g->InplaceEditor()->text() : QString(), u"9"_s);
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+}
+
+}  // namespace qe::test
+
+namespace qe::test {
+
+// A click on a column's title while a name is typed: the cell keeps the keyboard, so the next
+// letters go on where the typing stopped and ✓ stores them all.
+TEST_F(MasterEditors, AClickOnAColumnTitleKeepsTheOpenCellsKeyboard) {
+    MessageScript messages;
+    TFrmTani tani(nullptr, tbl());
+    TQEGrid* g = tani.DBGrd1;
+    ASSERT_GE(tani.Model().rowCount(), 2);
+    const int code = tani.Model().Value(1, u"fCode"_s).toInt();
+    ASSERT_TRUE(clickKeyboardInto(g));
+    const int name = g->FindColumn(u"fMei"_s);
+    clickOn(g->viewport(), g->visualRect(tani.Model().index(1, name)).center());
+    QLineEdit* e = g->InplaceEditor();
+    ASSERT_NE(e, nullptr);
+    e->selectAll();
+    typeHere(u"zz"_s);
+    QHeaderView* titles = g->horizontalHeader();
+    clickOn(titles, QPoint(titles->sectionViewportPosition(name) + 4, titles->height() / 2));
+    EXPECT_EQ(QApplication::focusWidget(), e);
+    typeHere(u"yy"_s);
+    clickOn(tani.DBNavigator1->Button(NavBtn::Post));
+    ASSERT_TRUE(tani.Tbl().Locate(u"fCode"_s, {code}));
+    EXPECT_EQ(tani.Tbl().FieldByName(u"fMei"_s).AsString(), u"zzyy"_s);
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
 }
 

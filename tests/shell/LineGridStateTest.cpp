@@ -288,7 +288,10 @@ TEST_F(LineGridStateTest, TheStatusBarFollowsTheGridsMode) {
     QLineEdit* cell = g->InplaceEditor();
     ASSERT_TRUE(cell);
     ASSERT_EQ(QApplication::focusWidget(), cell);
+    EXPECT_EQ(main().PanelText(1), FieldKeyHelp(28, true, true));
     typeHere(u"r"_s);
+    // The line is being edited from the first key: its keys are those of a line in editing.
+    EXPECT_EQ(main().PanelText(1), FieldKeyHelp(28, true, false));
     QTabBar* tabs = w->PgcMis->tabBar();
     clickOn(tabs, tabs->tabRect(0).center());
     clickOn(tabs, tabs->tabRect(1).center());
@@ -296,8 +299,14 @@ TEST_F(LineGridStateTest, TheStatusBarFollowsTheGridsMode) {
     EXPECT_TRUE(w->DBGrd1->Editing());
     expectTrueState(*w);
     EXPECT_NE(main().PanelText(0), FieldHelpText(38));
+    // The page change posted the line, which waits in table-form input.
+    EXPECT_FALSE(w->TblMei().Editing());
+    EXPECT_EQ(main().PanelText(1), FieldKeyHelp(28, true, true));
+    typeHere(u"s"_s);
+    EXPECT_EQ(main().PanelText(1), FieldKeyHelp(28, true, false));
     pressKey(Qt::Key_Escape);
     pressKey(Qt::Key_Escape);
+    EXPECT_EQ(main().PanelText(1), FieldKeyHelp(28, true, true));
     menu(u"見積書(&M)", u"表形式で入力(&N)");
     EXPECT_FALSE(w->DBGrd1->Editing());
     EXPECT_EQ(w->DBGrd1->InplaceEditor(), nullptr);

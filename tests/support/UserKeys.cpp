@@ -104,7 +104,12 @@ void clickOn(QWidget* w, QPoint at, Qt::MouseButton button) {
         top->activateWindow();
         if (!QTest::qWaitForWindowActive(top)) ADD_FAILURE() << "the clicked window stayed inactive";
     }
-    QTest::mouseClick(top->windowHandle(), button, {}, w->mapTo(top, at));
+    // The pointer comes to the point first, as on a display: what lights up under it (a title
+    // bar's buttons) takes the press; a second click at the same point would find it dark.
+    const QPoint there = w->mapTo(top, at);
+    QTest::mouseMove(top->windowHandle(), there + QPoint(1, 0));  // a pointer left there is no move
+    QTest::mouseMove(top->windowHandle(), there);
+    QTest::mouseClick(top->windowHandle(), button, {}, there);
 }
 
 QMenu* shownMenu() {

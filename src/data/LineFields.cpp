@@ -484,6 +484,20 @@ bool CanEditMeiField(db::Table& mei, const QString& field, bool tableForm) {
     return true;
 }
 
+bool LineFieldTakesTyping(db::Table& mei, const QString& field, bool tableForm) {
+    if (!tableForm) return true;
+    // The fields whose rules ignore what the line may not hold (Rules::attach).
+    static const QStringList kIgnoring = {
+        u"fMTan"_s,   u"fMGen"_s,   u"fKin"_s,    u"fTeiTan"_s, u"fKake"_s,
+        u"fMasTan"_s, u"fMasGen"_s, u"fMKake1"_s, u"fMKake2"_s, u"fMKake3"_s,
+        u"fMKake4"_s, u"fMKake5"_s, u"fRitsu1"_s, u"fRitsu2"_s, u"fHokyu"_s,
+        u"fHinsyu"_s, u"fHatCD"_s,  u"fHinban"_s, u"fKaMei0"_s, u"fKaMei1"_s,
+        u"fKaMei2"_s, u"fKaMei3"_s, u"fKaMei4"_s, u"fKaMei5"_s, u"fDate"_s};
+    if (field == u"fSouTan"_s) return CanEditMeiField(mei, u"fMTan"_s, true);
+    if (field == u"fMSu"_s || field == u"fGSu"_s) return !rangeRow(kindOf(mei));
+    return !kIgnoring.contains(field) || CanEditMeiField(mei, field, true);
+}
+
 void SetDefaultHinCD(db::Table& mei, TFrmDbm& dbm) {
     db::Field& code = mei.FieldByName(u"fHinCD"_s);
     if (!code.IsNull() && !code.AsString().trimmed().isEmpty()) return;

@@ -42,6 +42,9 @@ void AttachLineFieldRules(IEstimateContext& est, ILineFieldHost& host, TFrmDbm& 
 
 // False when table-form input is on and the field of this line may not be typed into.
 bool CanEditMeiField(db::Table& mei, const QString& field, bool tableForm);
+// False for a field of this line whose typed text table-form input ignores: its cell takes no
+// typing, so that nothing the user typed is dropped without a word.
+bool LineFieldTakesTyping(db::Table& mei, const QString& field, bool tableForm);
 // A line that gets a value before it has a code takes the settings' default code and kind.
 void SetDefaultHinCD(db::Table& mei, TFrmDbm& dbm);
 // Recomputes the unit price and cost of a composite-price line from its kind's formula.

@@ -401,8 +401,12 @@ Qt::ItemFlags TableModel::flags(const QModelIndex& index) const {
     const bool ro = !mColumns.empty() && size_t(index.column()) < mColumns.size() &&
                     (mColumns[size_t(index.column())].readOnly ||
                      mColumns[size_t(index.column())].lookup || !fieldOf(index.column()));
-    if (!ro) f |= Qt::ItemIsEditable;
-    return f;
+    if (ro) return f;
+    if (CurrentRowTakes && index.row() == CurrentRow())
+        if (const Field* field = fieldOf(index.column());
+            field && !CurrentRowTakes(field->FieldName()))
+            return f;
+    return f | Qt::ItemIsEditable;
 }
 
 bool TableModel::setData(const QModelIndex& index, const QVariant& value, int role) {

@@ -55,6 +55,9 @@ class TableModel : public QAbstractTableModel {
     void SetReadTogether(std::vector<Table*> tables) { mReadTogether = std::move(tables); }
     // Makes a column editable or not while the grid stays where it is.
     void SetColumnReadOnly(int column, bool readOnly);
+    // Whether the current row takes typing into a field its column lets be typed into (a row
+    // whose kind keeps some fields to itself); empty: every such field does.
+    std::function<bool(const QString& field)> CurrentRowTakes;
 
     // The row of the cursor's current record (-1 when none), and moving the cursor there.
     // While a row is inserted, it is the current row. False when the post of the row left

@@ -120,6 +120,9 @@ void TFrmMis::buildGrid(QWidget* place) {
     DBGrd1 = new TQEGrid(place);
     DBGrd1->setObjectName(u"DBGrd1"_s);
     mMeiModel = new db::TableModel(mTblMei, this);
+    mMeiModel->CurrentRowTakes = [this](const QString& field) {
+        return LineFieldTakesTyping(mTblMei, field, tableForm());
+    };
     DBGrd1->SetModel(mMeiModel);
     DBGrd1->SetEditing(wEditFLG == 1);
     DBGrd1->OnKeyDown = [this](QKeyEvent& k) { return DBGrd1KeyDown(k); };

@@ -51,6 +51,41 @@ TEST_F(FieldEditorTest, TableFormInputIgnoresTheAmountOfAnItemLine) {
     w->TblMei().Cancel();
 }
 
+// What table-form input ignores of a line takes no typing in the grid: its cell opens no
+// editor, so that nothing typed there is dropped without a word. Without table form every
+// column that edits its field takes typing.
+TEST_F(FieldEditorTest, TableFormCellsALineIgnoresTakeNoTyping) {
+    struct Case {
+        const char* code;
+        bool tableForm;
+        const char16_t* field;
+        bool takes;
+    };
+    const Case cases[] = {
+        {"2001", true, u"fKin", false}, {"2001", true, u"fMTan", true},
+        {"2001", true, u"fMei", true},  {"2001", false, u"fKin", true},
+        {"3", true, u"fMTan", false},   {"3", true, u"fKin", false},
+        {"3", true, u"fMei", true},     {"3", false, u"fMTan", true},
+    };
+    TFrmMis* w = NewEstimate();
+    w->SetMeisai(0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.code) + " " + QString::fromUtf16(c.field).toStdString());
+        w->MenuItem(u"MnDEdit"_s)->setChecked(c.tableForm);
+        w->InsGyoNo = 1;
+        w->TblMei().Append();
+        w->KouFLG = 2;
+        w->TblMei().FieldByName(u"fHinCD"_s).SetAsString(QString::fromUtf8(c.code));
+        w->TblMei().FieldByName(u"fGyoKu"_s).SetAsInteger(0);
+        const db::TableModel& m = *w->DBGrd1->Model();
+        const int column = w->DBGrd1->FindColumn(QString::fromUtf16(c.field));
+        ASSERT_GE(column, 0);
+        const Qt::ItemFlags flags = m.flags(m.index(m.CurrentRow(), column));
+        EXPECT_EQ(bool(flags & Qt::ItemIsEditable), c.takes);
+        w->TblMei().Cancel();
+    }
+}
+
 TEST_F(FieldEditorTest, RowsBelowAnInsertedLineShowTheNumbersTheyWillHave) {
     TFrmMis* w = NewEstimate();
     db::Table& mei = dbm().TblMei;

@@ -467,7 +467,7 @@ bool TFrmMis::CreateMeiGrid(int pattern, ColumnsFrom from) {
         wEditFLG = 0;
         DBGrd1->SetEditing(false);
     }
-    if (PgcMis->currentIndex() == 1) showGridHelp();
+    if (FrmMis == this && PgcMis->currentIndex() == 1) showGridHelp();
     SetGridTitleColor();
     QString caption = u"明細"_s;
     for (int k = 1; k <= 5; ++k)

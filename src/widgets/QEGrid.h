@@ -107,7 +107,9 @@ class TQEGrid : public QTableView {
     QLineEdit* InplaceEditor() const { return EditorMode() ? mEditor.data() : nullptr; }
     // The cell the open editor edits; invalid when none is open. It is always on the model's
     // current row: an editor left behind by a move of the cursor is closed.
-    QModelIndex EditorIndex() const { return InplaceEditor() ? QModelIndex(mEditorIndex) : QModelIndex(); }
+    QModelIndex EditorIndex() const {
+        return InplaceEditor() ? QModelIndex(mEditorIndex) : QModelIndex();
+    }
     // Hands the open editor's text to its field as a post takes it, the editor staying open on
     // its cell; false when the field refused it (its rule said why, the text stays selected).
     bool TakeEditorText();

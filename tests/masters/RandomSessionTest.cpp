@@ -192,10 +192,7 @@ class MasterGridWalk : public HinMasterTest, public testing::WithParamInterface<
             out << u"the navigator's ✓ %1 and ✕ %2 while the row is %3"_s.arg(
                 post ? u"on"_s : u"off"_s, cancel ? u"on"_s : u"off"_s,
                 t.Editing() ? u"in editing"_s : u"browsed"_s);
-        QWidget* focus = QApplication::focusWidget();
-        if (g->AlwaysShowEditor() && EditableCell(*g) && t.Editing() && !g->InplaceEditor() &&
-            focus && (focus == g || g->isAncestorOf(focus)))
-            out << u"the row is in editing and no cell of the grid is open"_s;
+        out << CheckAlwaysOpenCell(*g);
         if (step.action->kind == WalkAction::Kind::Typing && mTypedOntoEditable &&
             step.messages.isEmpty())
             out << CheckTypedIntoCell(*g);

@@ -216,6 +216,7 @@ class LineGridWalk : public JapaneseProgramTest, public testing::WithParamInterf
     QStringList check(TFrmMis& w, const WalkStep& step) {
         TQEGrid* g = w.DBGrd1;
         QStringList out = CheckOpenCell(*g);
+        out << CheckAlwaysOpenCell(*g);
         if (!g->Editing() && g->InplaceEditor())
             out << u"the grid browses its rows with a cell open"_s;
         if (FrmMis == &w && w.PgcMis->currentIndex() == 1) {
@@ -263,7 +264,7 @@ TEST_P(LineGridWalk, KeepsItsRulesAtEveryStep) {
     w->MarkSaved();
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, LineGridWalk, testing::ValuesIn(WalkSeeds({3, 5, 7})),
+INSTANTIATE_TEST_SUITE_P(Seeds, LineGridWalk, testing::ValuesIn(WalkSeeds({1, 2, 8})),
                          [](const testing::TestParamInfo<uint32_t>& seed) {
                              return "Seed" + std::to_string(seed.param);
                          });

@@ -134,6 +134,23 @@ inline QString DescribeGrid(const TQEGrid& grid) {
         .arg(QString::fromLatin1(focus ? focus->metaObject()->className() : "nothing"));
 }
 
+// Whether the grid's current cell takes keys: the grid edits, and the cell is editable.
+inline bool EditableCell(const TQEGrid& grid) {
+    const QModelIndex i = grid.currentIndex();
+    return grid.Editing() && i.isValid() && (grid.model()->flags(i) & Qt::ItemIsEditable);
+}
+
+// A grid whose cells open as soon as they are entered has its cell open while its row is in
+// editing and the grid has the keyboard.
+inline QStringList CheckAlwaysOpenCell(const TQEGrid& grid) {
+    const QWidget* focus = QApplication::focusWidget();
+    if (!grid.AlwaysShowEditor() || !EditableCell(grid) || grid.InplaceEditor() ||
+        !grid.Model()->GetTable().Editing() || !focus ||
+        (focus != &grid && !grid.isAncestorOf(focus)))
+        return {};
+    return {u"the row is in editing and no cell of the grid is open"_s};
+}
+
 // After keys typed onto an editable cell of a grid that edits: the cell is open and has them.
 inline QStringList CheckTypedIntoCell(const TQEGrid& grid) {
     QLineEdit* editor = grid.InplaceEditor();
@@ -143,12 +160,6 @@ inline QStringList CheckTypedIntoCell(const TQEGrid& grid) {
             QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
                                         : "nothing")};
     return {};
-}
-
-// Whether the grid's current cell takes keys: the grid edits, and the cell is editable.
-inline bool EditableCell(const TQEGrid& grid) {
-    const QModelIndex i = grid.currentIndex();
-    return grid.Editing() && i.isValid() && (grid.model()->flags(i) & Qt::ItemIsEditable);
 }
 
 // What was typed into a grid's open cell, followed until the cell is left: then the row, in

@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "data/QETbl.h"
 #include "db/Table.h"
@@ -65,7 +66,7 @@ struct Screen {
     QString key;  // the field that tells the rows apart
 };
 
-using Rows = std::initializer_list<std::initializer_list<std::pair<const char16_t*, int>>>;
+using Rows = std::vector<std::vector<std::pair<const char16_t*, int>>>;
 
 Screen smallMaster(std::unique_ptr<TFrmMaster> form, const QString& key, Rows rows) {
     db::Table& t = form->Tbl();
@@ -371,36 +372,18 @@ Screen customerScreen(NavigatorEntry& f) {
 
 // Formulas over a code range, so that every kind of range may be chosen.
 Screen formulaScreen(NavigatorEntry& f) {
-    Rows rows = {{{u"fCD1", 100},
-                  {u"fCD2", 1001},
-                  {u"fMei", 1},
-                  {u"fSyuTai", 1},
-                  {u"fHSyuS", 100},
-                  {u"fHSyuE", 200},
-                  {u"fHinS1", 1001},
-                  {u"fHinE1", 1002},
-                  {u"fKeiKu", 1},
-                  {u"fKeiKu2", 1}},
-                 {{u"fCD1", 100},
-                  {u"fCD2", 1002},
-                  {u"fMei", 2},
-                  {u"fSyuTai", 1},
-                  {u"fHSyuS", 100},
-                  {u"fHSyuE", 200},
-                  {u"fHinS1", 1001},
-                  {u"fHinE1", 1002},
-                  {u"fKeiKu", 1},
-                  {u"fKeiKu2", 1}},
-                 {{u"fCD1", 100},
-                  {u"fCD2", 1003},
-                  {u"fMei", 3},
-                  {u"fSyuTai", 1},
-                  {u"fHSyuS", 100},
-                  {u"fHSyuE", 200},
-                  {u"fHinS1", 1001},
-                  {u"fHinE1", 1002},
-                  {u"fKeiKu", 1},
-                  {u"fKeiKu2", 1}}};
+    Rows rows;
+    for (int i = 1; i <= 3; ++i)
+        rows.push_back({{u"fCD1", 100},
+                        {u"fCD2", 1000 + i},
+                        {u"fMei", i},
+                        {u"fSyuTai", 1},
+                        {u"fHSyuS", 100},
+                        {u"fHSyuE", 200},
+                        {u"fHinS1", 1001},
+                        {u"fHinE1", 1002},
+                        {u"fKeiKu", 1},
+                        {u"fKeiKu2", 1}});
     return smallMaster(std::make_unique<TFrmKis2>(nullptr, f.tbl()), u"fCD2"_s, rows);
 }
 

@@ -87,6 +87,13 @@ class GridTest : public DataModuleTest {
         QApplication::sendEvent(mGrid->viewport(), &e);
     }
     void goRow(int row) { mGrid->setCurrentIndex(mModel->index(row, 1)); }
+    // The grid editing cells, each opening as it becomes current: the name cell of the row.
+    QLineEdit* openName(int row) {
+        mGrid->SetEditing(true);
+        mGrid->SetAlwaysShowEditor(true);
+        goRow(row);
+        return mGrid->InplaceEditor();
+    }
     int row() const { return mGrid->currentIndex().row(); }
 
     std::unique_ptr<db::Table> mLines;
@@ -744,10 +751,7 @@ namespace qe::test {
 // first, so that nothing typed is lost.
 TEST_F(GridTest, ANewLayoutKeepsTheOpenCellAsTheUserLeftIt) {
     ASSERT_NO_FATAL_FAILURE(showInActiveWindow());
-    mGrid->SetEditing(true);
-    mGrid->SetAlwaysShowEditor(true);
-    goRow(4);
-    QLineEdit* e = mGrid->InplaceEditor();
+    QLineEdit* e = openName(4);
     ASSERT_NE(e, nullptr);
     clickKeyboardInto(e);
     e->end(false);
@@ -798,10 +802,7 @@ TEST_F(GridTest, ANewLayoutKeepsTheOpenCellAsTheUserLeftIt) {
 // keyboard: the next keys go on where the typing stopped.
 TEST_F(GridTest, AClickOnATitleLeavesTheOpenCellItsKeyboard) {
     ASSERT_NO_FATAL_FAILURE(showInActiveWindow());
-    mGrid->SetEditing(true);
-    mGrid->SetAlwaysShowEditor(true);
-    goRow(2);
-    QLineEdit* e = mGrid->InplaceEditor();
+    QLineEdit* e = openName(2);
     ASSERT_NE(e, nullptr);
     ASSERT_TRUE(clickKeyboardInto(e));
     e->end(false);
@@ -900,8 +901,6 @@ TEST_F(GridTest, AnEditorNeverStandsOnARowTheCursorLeft) {
 // where the cursor is.
 TEST_F(GridTest, RulesThatMoveTheCursorDuringTheHandOverRunOnce) {
     ASSERT_NO_FATAL_FAILURE(showInActiveWindow());
-    mGrid->SetEditing(true);
-    mGrid->SetAlwaysShowEditor(true);
     int handed = 0;
     mLines->FieldByName(u"fMei"_s).OnSetText = [&](db::Field& f, const QString& text) {
         ++handed;
@@ -912,8 +911,7 @@ TEST_F(GridTest, RulesThatMoveTheCursorDuringTheHandOverRunOnce) {
         mLines->Locate(u"fGyoNo"_s, {8});
         mGrid->SetEditing(false);
     };
-    goRow(2);
-    QLineEdit* e = mGrid->InplaceEditor();
+    QLineEdit* e = openName(2);
     ASSERT_NE(e, nullptr);
     ASSERT_TRUE(clickKeyboardInto(e));
     e->selectAll();
@@ -931,15 +929,13 @@ TEST_F(GridTest, RulesThatMoveTheCursorDuringTheHandOverRunOnce) {
     EXPECT_EQ(mModel->data(mModel->index(2, 1)).toString(), u"SET"_s);
     EXPECT_EQ(mModel->data(mModel->index(7, 1)).toString(), u"名称8"_s);
     // Rules that move the cursor with the text still being handed over: it goes once.
-    mGrid->SetEditing(true);
     handed = 0;
     mLines->FieldByName(u"fMei"_s).OnSetText = [&](db::Field& f, const QString& text) {
         ++handed;
         f.SetAsString(text);
         mLines->Next();
     };
-    goRow(3);
-    e = mGrid->InplaceEditor();
+    e = openName(3);
     ASSERT_NE(e, nullptr);
     ASSERT_TRUE(clickKeyboardInto(e));
     e->selectAll();
@@ -983,10 +979,7 @@ TEST_F(GridTest, AnEditorWhoseTableClosesHandsNothingOver) {
 // around runs for that, since the grid's own members are already gone.
 TEST_F(GridTest, AGridDestroyedWhileItsCellEditorHasTheFocusRunsNoHandler) {
     ASSERT_NO_FATAL_FAILURE(showInActiveWindow());
-    mGrid->SetEditing(true);
-    mGrid->SetAlwaysShowEditor(true);
-    goRow(2);
-    QLineEdit* e = mGrid->InplaceEditor();
+    QLineEdit* e = openName(2);
     ASSERT_NE(e, nullptr);
     e->setFocus();
     QTest::keyClicks(e, u"x"_s);

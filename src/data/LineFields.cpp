@@ -44,6 +44,18 @@ bool rangeRow(int kind) {
     return kind == kGyoZei || kind == kGyoSyoukei;
 }
 
+// The fields whose typed text a line that may not hold it ignores in table-form input; their
+// cells take no typing there, so that nothing typed is dropped without a word.
+const QStringList& tableFormGuarded() {
+    static const QStringList k = {
+        u"fMTan"_s,   u"fMGen"_s,   u"fKin"_s,    u"fTeiTan"_s, u"fKake"_s,
+        u"fMasTan"_s, u"fMasGen"_s, u"fMKake1"_s, u"fMKake2"_s, u"fMKake3"_s,
+        u"fMKake4"_s, u"fMKake5"_s, u"fRitsu1"_s, u"fRitsu2"_s, u"fHokyu"_s,
+        u"fHinsyu"_s, u"fHatCD"_s,  u"fHinban"_s, u"fKaMei0"_s, u"fKaMei1"_s,
+        u"fKaMei2"_s, u"fKaMei3"_s, u"fKaMei4"_s, u"fKaMei5"_s, u"fDate"_s};
+    return k;
+}
+
 // A number or a code as typed, full-width digits and signs as ASCII ones.
 QString typedNumber(const QString& text) {
     return HalfWidthNumberText(text).trimmed();
@@ -154,7 +166,6 @@ void Rules::quantity(db::Field& field, const QString& text) {
 }
 
 void Rules::price(db::Field& field, const QString& text) {
-    if (!canEdit(field.FieldName())) return;
     host.SetErrIX(999);
     const bool unitPrice = field.FieldName() == u"fMTan"_s;
     if (kindOf(mei) == kGyoTanStr) {
@@ -213,7 +224,6 @@ void Rules::taxInclusive(db::Field& field, const QString& text) {
 }
 
 void Rules::factor(db::Field& field, const QString& text) {
-    if (!canEdit(field.FieldName())) return;
     host.SetErrIX(999);
     const QString t = text.trimmed();
     if (t.isEmpty()) {
@@ -236,7 +246,6 @@ void Rules::factorNumber(db::Field& field, const QString& text) {
 }
 
 void Rules::plainNumber(db::Field& field, const QString& text) {
-    if (!canEdit(field.FieldName())) return;
     const QString& n = field.FieldName();
     const QString t = typedNumber(text);
     if (n == u"fRitsu1"_s || n == u"fRitsu2"_s) {
@@ -250,7 +259,6 @@ void Rules::plainNumber(db::Field& field, const QString& text) {
 }
 
 void Rules::itemKind(db::Field& field, const QString& text) {
-    if (!canEdit(field.FieldName())) return;
     const QString t = typedNumber(text);
     bool ok = true;
     const int v = t.isEmpty() ? 0 : t.toInt(&ok);
@@ -319,7 +327,6 @@ void Rules::name(db::Field& field, const QString& text) {
 }
 
 void Rules::supplier(db::Field& field, const QString& text) {
-    if (!canEdit(field.FieldName())) return;
     const QString t = typedNumber(text);
     if (t.isEmpty()) {
         field.SetAsInteger(0);
@@ -381,17 +388,19 @@ void Rules::attach() {
     on(u"fMei"_s, bind(&Rules::name));
     for (const QString& n : {u"fHinban"_s, u"fKaMei0"_s, u"fKaMei1"_s, u"fKaMei2"_s, u"fKaMei3"_s,
                              u"fKaMei4"_s, u"fKaMei5"_s})
-        on(n, [this, self](db::Field& fld, const QString& text) {
-            if (canEdit(fld.FieldName())) fld.SetAsString(text);
-        });
+        on(n, [](db::Field& fld, const QString& text) { fld.SetAsString(text); });
     on(u"fHatCD"_s, bind(&Rules::supplier));
-    on(u"fDate"_s, [this, self](db::Field& fld, const QString& text) {
-        if (!canEdit(fld.FieldName())) return;
+    on(u"fDate"_s, [](db::Field& fld, const QString& text) {
         if (text.trimmed().isEmpty())
             fld.Clear();
         else
             fld.SetAsString(text.trimmed());
     });
+    // In table-form input a line keeps these fields to itself when its kind does not hold them.
+    for (const QString& n : tableFormGuarded())
+        on(n, [this, self, rule = std::move(f(n).OnSetText)](db::Field& fld, const QString& text) {
+            if (canEdit(fld.FieldName())) rule(fld, text);
+        });
 
     // Display rules.
     f(u"fGyoNo"_s).OnGetText = [this, self](db::Field& fld, QString& text, bool display) {
@@ -486,16 +495,9 @@ bool CanEditMeiField(db::Table& mei, const QString& field, bool tableForm) {
 
 bool LineFieldTakesTyping(db::Table& mei, const QString& field, bool tableForm) {
     if (!tableForm) return true;
-    // The fields whose rules ignore what the line may not hold (Rules::attach).
-    static const QStringList kIgnoring = {
-        u"fMTan"_s,   u"fMGen"_s,   u"fKin"_s,    u"fTeiTan"_s, u"fKake"_s,
-        u"fMasTan"_s, u"fMasGen"_s, u"fMKake1"_s, u"fMKake2"_s, u"fMKake3"_s,
-        u"fMKake4"_s, u"fMKake5"_s, u"fRitsu1"_s, u"fRitsu2"_s, u"fHokyu"_s,
-        u"fHinsyu"_s, u"fHatCD"_s,  u"fHinban"_s, u"fKaMei0"_s, u"fKaMei1"_s,
-        u"fKaMei2"_s, u"fKaMei3"_s, u"fKaMei4"_s, u"fKaMei5"_s, u"fDate"_s};
     if (field == u"fSouTan"_s) return CanEditMeiField(mei, u"fMTan"_s, true);
     if (field == u"fMSu"_s || field == u"fGSu"_s) return !rangeRow(kindOf(mei));
-    return !kIgnoring.contains(field) || CanEditMeiField(mei, field, true);
+    return !tableFormGuarded().contains(field) || CanEditMeiField(mei, field, true);
 }
 
 void SetDefaultHinCD(db::Table& mei, TFrmDbm& dbm) {

@@ -185,7 +185,12 @@ void TQEGrid::SetModel(db::TableModel* model) {
     });
     // Once the new row came or went, the view goes where the cursor is.
     connect(model, &QAbstractItemModel::rowsInserted, this, [this] { followCursor(); });
-    connect(model, &QAbstractItemModel::rowsRemoved, this, [this] { followCursor(); });
+    connect(model, &QAbstractItemModel::rowsRemoved, this, [this] {
+        // The view forgets its open cell when rows go, though a cell opened while they went
+        // (by a handler of the cancel that takes them) stays.
+        if (mEditor && state() != EditingState) setState(EditingState);
+        followCursor();
+    });
     applyColumns();
     followCursor();
 }
@@ -501,6 +506,7 @@ bool TQEGrid::eventFilter(QObject* watched, QEvent* event) {
         // Else the delegate would take Tab on the last cell and wrap without posting the row.
         if (k->key() == Qt::Key_Tab && rowKey(*k)) {
             mHookedEvent = nullptr;
+            keepRowsCellOpen();
             return true;
         }
     }
@@ -533,6 +539,7 @@ void TQEGrid::keyPressEvent(QKeyEvent* event) {
     }
     if (rowKey(*event) || insertOrDeleteKey(*event) || firstRowKey(*event)) {
         event->accept();
+        keepRowsCellOpen();  // a row begun or left in editing
         return;
     }
     // A key that moves the cursor hands the editor's text over first; a refused text keeps
@@ -546,6 +553,7 @@ void TQEGrid::keyPressEvent(QKeyEvent* event) {
     const bool wasEditing = mEditing;
     QTableView::keyPressEvent(event);
     showLandingRow(wasEditing);
+    keepRowsCellOpen();  // a move that went nowhere (Up on the first row)
 }
 
 // A move by key or click that ended editing on the way (the row it left was posted) selected the
@@ -694,8 +702,7 @@ bool TQEGrid::insertOrDeleteKey(const QKeyEvent& event) {
         }
         if (t.IsEmpty()) return;
         if (mConfirmDelete && Msg::confirm(u"レコードを削除しますか？"_s) != MsgResult::Yes) return;
-        if (mEditor && state() == EditingState)
-            closeEditor(mEditor, QAbstractItemDelegate::RevertModelCache);
+        dropEditor();
         if (t.Editing()) t.Cancel();
         t.Delete();
     });
@@ -728,8 +735,7 @@ bool TQEGrid::firstRowKey(QKeyEvent& event) {
 
 bool TQEGrid::cancelRow() {
     if (!mModel || !mModel->GetTable().Editing()) return false;
-    if (mEditor && state() == EditingState)
-        closeEditor(mEditor, QAbstractItemDelegate::RevertModelCache);
+    dropEditor();
     {
         // A new row taken away moves the view's cursor while the rows change, when an editor
         // opened there would be cut off from the view; it opens once the rows are settled.
@@ -753,32 +759,26 @@ void TQEGrid::currentChanged(const QModelIndex& current, const QModelIndex& prev
         mRowKeys = was;
         mMovingColumn = wasColumn;
         if (!moved) {
-            // The cursor could not leave its row: the view stays with it.
+            // The cursor could not leave its row: the view stays with it, in the column the
+            // refusal left it in, whose hooks the view's moves to and fro may not have run.
             QMetaObject::invokeMethod(
                 this,
                 [this] {
                     followCursor();
+                    if (const QModelIndex now = currentIndex();
+                        now.isValid() && now.column() != mEnteredColumn)
+                        enterColumn(now, true);
                     if (mModel && mModel->GetTable().Editing()) reopenEditor();
                 },
                 Qt::QueuedConnection);
             return;
         }
     }
-    const auto showHint = [&] {
-        if (!current.isValid()) return;
-        mHintColumn = current.column();
-        if (OnHint && current.column() < ColumnCount() &&
-            !mColumns[size_t(current.column())].hint.isEmpty())
-            OnHint(mColumns[size_t(current.column())].hint);
-    };
     if (!previous.isValid() || current.column() != previous.column()) {
-        takeColumnIme(current);
-        if (previous.isValid() && OnColExit) runGuarded(OnColExit);
-        showHint();
-        if (current.isValid() && OnColEnter) runGuarded(OnColEnter);
+        enterColumn(current, previous.isValid());
     } else if (current.isValid() && current.column() != mHintColumn) {
         // A refused row move that sent the cursor to another column never showed its hint.
-        showHint();
+        showHint(current);
     }
     // A column-enter handler may have sent the cursor on: the editor opens only where it is.
     // Nor does it open on a row the view only follows: code that walks the lines (a subtotal
@@ -794,6 +794,22 @@ void TQEGrid::currentChanged(const QModelIndex& current, const QModelIndex& prev
             this, [this] { reopenEditor(); }, Qt::QueuedConnection);
     else
         openEditor(current);
+}
+
+void TQEGrid::showHint(const QModelIndex& current) {
+    if (!current.isValid()) return;
+    mHintColumn = current.column();
+    if (OnHint && current.column() < ColumnCount() &&
+        !mColumns[size_t(current.column())].hint.isEmpty())
+        OnHint(mColumns[size_t(current.column())].hint);
+}
+
+void TQEGrid::enterColumn(const QModelIndex& current, bool exitPrevious) {
+    takeColumnIme(current);
+    if (exitPrevious && OnColExit) runGuarded(OnColExit);
+    showHint(current);
+    mEnteredColumn = current.isValid() ? current.column() : -1;
+    if (current.isValid() && OnColEnter) runGuarded(OnColEnter);
 }
 
 void TQEGrid::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -186,11 +186,15 @@ class TQEGrid : public QTableView {
     void showLandingRow(bool wasEditing);
     void applyColumns();
     void takeColumnIme(const QModelIndex& current);
+    // The column hooks of a column the cursor comes to: the last one's exit, then its enter.
+    void enterColumn(const QModelIndex& current, bool exitPrevious);
+    void showHint(const QModelIndex& current);
     void keepRefused();
     void reopenEditor();
     bool openEditor(const QModelIndex& index);
     // Closes the open editor without handing its text over, also in the middle of a commit.
     void dropEditor();
+    void keepRowsCellOpen();
     // An editor the cursor's move left on another row is closed: its text was handed over by
     // the move's own post, or belongs to no row.
     void dropStaleEditor();
@@ -229,6 +233,7 @@ class TQEGrid : public QTableView {
     bool mInFocus = false;
     bool mFollowing = false;
     int mHintColumn = -1;  // the column whose hint was shown last
+    int mEnteredColumn = -1;  // the column whose enter hook ran last
     bool mConfirmDelete = true;
     int mStartColumn = 1;
     bool mNewRowsAtStart = false;

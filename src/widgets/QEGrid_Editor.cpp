@@ -350,6 +350,17 @@ bool TQEGrid::CommitEditor() {
     return !refused;
 }
 
+// A grid that opens its cells as they are entered keeps one open on a row in editing: the cell
+// the cursor stands on, its text selected as when entered.
+void TQEGrid::keepRowsCellOpen() {
+    const QModelIndex i = currentIndex();
+    if (!mAlwaysShowEditor || !mEditing || mFollowing || !mModel || mModel->Reshaping() ||
+        !mModel->GetTable().Active() || !mModel->GetTable().Editing() || !i.isValid() ||
+        state() == EditingState || !(model()->flags(i) & Qt::ItemIsEditable))
+        return;
+    openEditor(i);
+}
+
 void TQEGrid::dropEditor() {
     if (mEditor)
         QTableView::closeEditor(mEditor, QAbstractItemDelegate::NoHint);
@@ -390,12 +401,15 @@ void TQEGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hi
     }
     if (hint != QAbstractItemDelegate::EditNextItem &&
         hint != QAbstractItemDelegate::EditPreviousItem) {
+        const QModelIndex at = mEditorIndex;
         QTableView::closeEditor(editor, hint);
         // The row went into editing with the first typed change; with the text taken back
         // (Esc) and nothing else changed, it is browsed again, so that Down still appends.
         if (hint == QAbstractItemDelegate::RevertModelCache && mModel &&
             mModel->GetTable().State() == db::DataSetState::Edit && !mModel->GetTable().Modified())
             runGuarded([this] { mModel->GetTable().Cancel(); });
+        // Enter or Esc in the cell itself, the cursor staying there.
+        if (hint != QAbstractItemDelegate::NoHint && at == currentIndex()) keepRowsCellOpen();
         return;
     }
     // Tab and Backtab move on as the view does.

@@ -314,3 +314,39 @@ TEST_F(LineGridStateTest, TheStatusBarFollowsTheGridsMode) {
 }
 
 }  // namespace qe::test
+
+namespace qe::test {
+
+// Table-form input: a code typed on the first line and Return, which posts it and begins a new
+// line, then a click on the first line's name: the one cell open is the grid's own, on the line
+// the cursor is on, and it has the keyboard.
+TEST_F(LineGridStateTest, AClickBackFromANewLineOpensTheGridsOwnCell) {
+    TFrmMis* w = OpenShown(u"back.tq9"_s);
+    ASSERT_TRUE(w);
+    menu(u"見積書(&M)", u"表形式で入力(&N)");
+    w->ShowPage(1);
+    w->SetMeisai(1);
+    TQEGrid* g = w->DBGrd1;
+    const auto clickCell = [g](int row, const QString& field) {
+        clickOn(g->viewport(), g->visualRect(g->model()->index(row, g->FindColumn(field))).center());
+    };
+    clickCell(0, u"fHinCD"_s);
+    typeHere(u"2001"_s);
+    pressKey(Qt::Key_Return);
+    Flush();
+    clickCell(0, u"fMei"_s);
+    Flush();
+    QLineEdit* cell = g->InplaceEditor();
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(g->EditorIndex().row(), 0);
+    EXPECT_EQ(g->Model()->CurrentRow(), 0);
+    for (const QLineEdit* e : g->viewport()->findChildren<QLineEdit*>()) {
+        if (e->isVisible()) {
+            EXPECT_EQ(e, cell);
+        }
+    }
+    EXPECT_EQ(QApplication::focusWidget(), cell);
+    expectTrueState(*w);
+}
+
+}  // namespace qe::test

@@ -246,18 +246,16 @@ TEST_P(ItemGridWalk, KeepsItsRulesAtEveryStep) {
     walkOn(itemScreen(), 100);
 }
 
-// Return in 単位設定's open cell leaves the row in editing with no cell open, which ends most
-// walks early: these seeds and steps hold until it keeps the cell.
 TEST_P(UnitEditorWalk, KeepsItsRulesAtEveryStep) {
-    walkOn(unitScreen(), 60);
+    walkOn(unitScreen(), 100);
 }
 
 const auto kMasterSeedName = [](const testing::TestParamInfo<uint32_t>& seed) {
     return "Seed" + std::to_string(seed.param);
 };
-INSTANTIATE_TEST_SUITE_P(Seeds, ItemGridWalk, testing::ValuesIn(WalkSeeds({2, 5, 6})),
+INSTANTIATE_TEST_SUITE_P(Seeds, ItemGridWalk, testing::ValuesIn(WalkSeeds({1, 2, 3, 4, 5, 6})),
                          kMasterSeedName);
-INSTANTIATE_TEST_SUITE_P(Seeds, UnitEditorWalk, testing::ValuesIn(WalkSeeds({10, 30})),
+INSTANTIATE_TEST_SUITE_P(Seeds, UnitEditorWalk, testing::ValuesIn(WalkSeeds({1, 2, 3, 10, 30})),
                          kMasterSeedName);
 
 }  // namespace qe::test

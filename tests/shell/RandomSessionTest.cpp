@@ -264,7 +264,7 @@ TEST_P(LineGridWalk, KeepsItsRulesAtEveryStep) {
     w->MarkSaved();
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, LineGridWalk, testing::ValuesIn(WalkSeeds({1, 2, 8})),
+INSTANTIATE_TEST_SUITE_P(Seeds, LineGridWalk, testing::ValuesIn(WalkSeeds({1, 2, 5, 8, 10, 42})),
                          [](const testing::TestParamInfo<uint32_t>& seed) {
                              return "Seed" + std::to_string(seed.param);
                          });

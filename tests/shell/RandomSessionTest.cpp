@@ -202,6 +202,20 @@ class LineGridWalk : public JapaneseProgramTest, public testing::WithParamInterf
              [this](WalkRng&) {
                  return menu({u"見積書(&M)"_s, u"表形式で入力(&N)"_s});
              }},
+            {"再計算", 1, K::Other,
+             [this](WalkRng&) { return menu({u"見積書(&M)"_s, u"再計算(&R)"_s}); }},
+            // Lines copied and pasted in browsing; in an open cell its text.
+            {"copy and paste", 1, K::TakeBack,
+             [](WalkRng&) {
+                 pressKey(Qt::Key_C, Qt::ControlModifier);
+                 pressKey(Qt::Key_V, Qt::ControlModifier);
+                 return QString();
+             }},
+            {"zero lines deleted", 1, K::TakeBack,
+             [this](WalkRng& rng) {
+                 mWalk->Answer(Below(rng, 2) == 0 ? MsgResult::Yes : MsgResult::No);
+                 return menu({u"編集(&E)"_s, u"数量0の明細行を削除(&M)"_s});
+             }},
             {"page round trip", 1, K::Other,
              [&w](WalkRng&) {
                  QTabBar* tabs = w.PgcMis->tabBar();

@@ -90,10 +90,11 @@ inline bool SameAsTyped(const QString& stored, const QString& typed) {
     const QString text = stored.trimmed();
     const double have = text.toDouble(&ok);
     if (!want || !ok) return false;
-    // The field keeps as many decimals as it shows: the value rounded to them.
+    // The field keeps as many decimals as it shows: the value rounded to them, from the currency
+    // value (four decimals) it is worked out as.
     const qsizetype point = text.indexOf(u'.');
     const int decimals = point < 0 ? 0 : int(text.size() - point - 1);
-    return std::abs(have - *want) <= 0.5 * std::pow(10.0, -decimals) + 1e-9;
+    return std::abs(have - *want) <= 0.5 * std::pow(10.0, -decimals) + 0.5e-4 + 1e-9;
 }
 
 // The open cell is the grid's own, on the model's current row, and a grid with an open cell

@@ -775,7 +775,9 @@ void TQEGrid::currentChanged(const QModelIndex& current, const QModelIndex& prev
         }
     }
     if (!previous.isValid() || current.column() != previous.column()) {
-        enterColumn(current, previous.isValid());
+        // After the rows were read anew the column left is the one last entered.
+        enterColumn(current, previous.isValid() || (mEnteredColumn >= 0 &&
+                                                     current.column() != mEnteredColumn));
     } else if (current.isValid() && current.column() != mHintColumn) {
         // A refused row move that sent the cursor to another column never showed its hint.
         showHint(current);

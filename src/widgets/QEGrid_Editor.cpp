@@ -378,6 +378,8 @@ void TQEGrid::dropStaleEditor() {
 // losing it would hand the same text over once more and close it: one commit at a time. A
 // table closed under the editor (its model reset hands the focus to the grid) takes nothing.
 void TQEGrid::commitData(QWidget* editor) {
+    // Enter's commit comes after its key, queued: the editor may have closed meanwhile.
+    if (!editor || editor != mEditor) return;
     if (mCommitting || (mModel && !mModel->GetTable().Active())) return;
     mCommitting = true;
     mCommitted = editor;

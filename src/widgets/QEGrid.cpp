@@ -127,6 +127,11 @@ TQEGrid::TQEGrid(QWidget* parent) : QTableView(parent) {
         const bool inside = now && (now == this || isAncestorOf(now));
         if (inside == mInFocus) return;
         mInFocus = inside;
+        // Back from a box that refused a move the enter hook sees the cell aimed at: the
+        // cursor, sent back, leaves it and enters its own column again.
+        if (inside && mModel && currentIndex().isValid() &&
+            currentIndex().row() != mModel->CurrentRow())
+            mEnteredAside = true;
         const auto& handler = inside ? OnEnter : OnExit;
         if (handler) runGuarded(handler);
     });
@@ -766,7 +771,7 @@ void TQEGrid::currentChanged(const QModelIndex& current, const QModelIndex& prev
                 [this] {
                     followCursor();
                     if (const QModelIndex now = currentIndex();
-                        now.isValid() && now.column() != mEnteredColumn)
+                        now.isValid() && (now.column() != mEnteredColumn || mEnteredAside))
                         enterColumn(now, true);
                     if (mModel && mModel->GetTable().Editing()) reopenEditor();
                 },
@@ -811,6 +816,7 @@ void TQEGrid::enterColumn(const QModelIndex& current, bool exitPrevious) {
     if (exitPrevious && OnColExit) runGuarded(OnColExit);
     showHint(current);
     mEnteredColumn = current.isValid() ? current.column() : -1;
+    mEnteredAside = false;
     if (current.isValid() && OnColEnter) runGuarded(OnColEnter);
 }
 

@@ -234,6 +234,7 @@ class TQEGrid : public QTableView {
     bool mFollowing = false;
     int mHintColumn = -1;  // the column whose hint was shown last
     int mEnteredColumn = -1;  // the column whose enter hook ran last
+    bool mEnteredAside = false;  // the focus came back while the cursor stood on a refused cell
     bool mConfirmDelete = true;
     int mStartColumn = 1;
     bool mNewRowsAtStart = false;

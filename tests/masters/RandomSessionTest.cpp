@@ -231,7 +231,7 @@ class MasterGridWalk : public HinMasterTest, public testing::WithParamInterface<
     RandomWalk* mWalk = nullptr;
     WalkedScreen* mScreen = nullptr;
     // The set flag's typed key chooses from its list; the other fields keep what is typed.
-    TypedCell mTyped{[](const QString& field) { return field != u"fSetFlg"_s; }};
+    TypedCell mTyped{[](const QString& field, const QString&) { return field != u"fSetFlg"_s; }};
     bool mTypedOntoEditable = false;
     bool mDialogOk = true;
     MessageScript mAfterwards;

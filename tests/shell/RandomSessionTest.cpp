@@ -11,9 +11,11 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <algorithm>
 #include <optional>
 
 #include "FileFixture.h"
+#include "platform/NumberText.h"
 #include "shell/QE50drv.h"
 #include "support/BoxesOnScreen.h"
 #include "support/GridWalk.h"
@@ -145,8 +147,10 @@ class LineGridWalk : public JapaneseProgramTest, public testing::WithParamInterf
                 items.push_back(*it);
         if (items.empty()) return u"(nowhere to go)"_s;
         QTreeWidgetItem* to = OneOf(rng, items);
+        // The tree may be built anew by the click, its items with it.
+        const QString name = to->text(0);
         clickOn(tree->viewport(), tree->visualItemRect(to).center());
-        return to->text(0);
+        return name;
     }
 
     QString menu(const QStringList& path) {
@@ -249,7 +253,14 @@ class LineGridWalk : public JapaneseProgramTest, public testing::WithParamInterf
 
     RandomWalk* mWalk = nullptr;
     // Typed text is followed in every field but the code, whose text is looked up.
-    TypedCell mTyped{[](const QString& field) { return field != u"fHinCD"_s; }};
+    // A number typed as a unit or a short one as a name stands for a master's entry.
+    TypedCell mTyped{[](const QString& field, const QString& text) {
+        const QString digits = HalfWidthNumberText(text);
+        const bool number = !digits.isEmpty() && std::all_of(digits.begin(), digits.end(),
+                                                             [](QChar c) { return c.isDigit(); });
+        return field != u"fHinCD"_s && !(number && field == u"fTani"_s) &&
+               !(number && field == u"fMei"_s && digits.size() <= 3);
+    }};
     bool mTypedOntoEditable = false;
     bool mDialogOk = true;
     std::optional<double> mSetCount;

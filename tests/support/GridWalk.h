@@ -85,7 +85,9 @@ class Formula {
 // A stored text as the typed one shows it: numbers (and a formula's value) compare as numbers.
 inline bool SameAsTyped(const QString& stored, const QString& typed) {
     if (stored == typed) return true;
-    const std::optional<double> want = Formula::Value(typed);
+    // A number field left empty holds zero.
+    const std::optional<double> want =
+        typed.trimmed().isEmpty() ? std::optional<double>(0) : Formula::Value(typed);
     bool ok = false;
     const QString text = stored.trimmed();
     const double have = text.toDouble(&ok);
@@ -165,11 +167,11 @@ inline QStringList CheckTypedIntoCell(const TQEGrid& grid) {
 
 // What was typed into a grid's open cell, followed until the cell is left: then the row, in
 // editing or posted, holds the typed text in the cell's field, unless a box said why not or a
-// take-back (Esc, undo, a deletion) dropped it. Fields whose typed text is looked up (a line's
-// code) are not followed.
+// take-back (Esc, undo, a deletion) dropped it. Texts that are looked up (a line's code, a unit's
+// number) are not compared.
 class TypedCell {
   public:
-    explicit TypedCell(std::function<bool(const QString& field)> followed = {})
+    explicit TypedCell(std::function<bool(const QString& field, const QString& text)> followed = {})
         : mFollowed(std::move(followed)) {}
 
     // Before a step: the rows there are, so that a new row's post can be found.
@@ -194,7 +196,8 @@ class TypedCell {
             if (sameRow && editor && editorField == mField) {
                 mText = editor->text();
             } else {
-                if (step.messages.isEmpty() && step.action->kind != WalkAction::Kind::TakeBack)
+                if (step.messages.isEmpty() && step.action->kind != WalkAction::Kind::TakeBack &&
+                    (!mFollowed || mFollowed(mField, mText)))
                     for (const QString& f : left(t, sameRow))
                         out << f + u" (the cell now open: %1)"_s.arg(
                                        editor ? editorField + u" '"_s + editor->text() + u"'"_s
@@ -202,8 +205,7 @@ class TypedCell {
                 mField.clear();
             }
         }
-        if (mField.isEmpty() && editor && step.action->kind == WalkAction::Kind::Typing &&
-            (!mFollowed || mFollowed(editorField))) {
+        if (mField.isEmpty() && editor && step.action->kind == WalkAction::Kind::Typing) {
             mField = editorField;
             mText = editor->text();
             mNewRow = t.State() == db::DataSetState::Insert;
@@ -252,7 +254,7 @@ class TypedCell {
                                                                                     mField, mText)};
     }
 
-    std::function<bool(const QString&)> mFollowed;
+    std::function<bool(const QString&, const QString&)> mFollowed;
     QString mField;  // empty: no typed cell followed
     QString mText;
     bool mNewRow = false;

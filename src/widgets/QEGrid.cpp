@@ -127,11 +127,12 @@ TQEGrid::TQEGrid(QWidget* parent) : QTableView(parent) {
         const bool inside = now && (now == this || isAncestorOf(now));
         if (inside == mInFocus) return;
         mInFocus = inside;
-        // Back from a box that refused a move the enter hook sees the cell aimed at: the
-        // cursor, sent back, leaves it and enters its own column again.
-        if (inside && mModel && currentIndex().isValid() &&
-            currentIndex().row() != mModel->CurrentRow())
-            mEnteredAside = true;
+        // Back from a box shown while the cursor moves to a clicked cell: the enter hook waits
+        // until the cursor stands on the cell it ends on, the one clicked or, refused, its own.
+        if (inside && mMovingToCell) {
+            mEnterAfterMove = true;
+            return;
+        }
         const auto& handler = inside ? OnEnter : OnExit;
         if (handler) runGuarded(handler);
     });
@@ -760,24 +761,29 @@ void TQEGrid::currentChanged(const QModelIndex& current, const QModelIndex& prev
         const bool was = std::exchange(mRowKeys, true);
         const int wasColumn = std::exchange(mMovingColumn, current.column());
         mRefusedColumn = -1;
+        const bool wasMoving = std::exchange(mMovingToCell, true);
         const bool moved = runGuarded([&] { mModel->GotoRow(current.row()); });
+        mMovingToCell = wasMoving;
         mRowKeys = was;
         mMovingColumn = wasColumn;
+        const bool enterAfter = !mMovingToCell && std::exchange(mEnterAfterMove, false);
         if (!moved) {
             // The cursor could not leave its row: the view stays with it, in the column the
             // refusal left it in, whose hooks the view's moves to and fro may not have run.
             QMetaObject::invokeMethod(
                 this,
-                [this] {
+                [this, enterAfter] {
                     followCursor();
+                    if (enterAfter && mInFocus && OnEnter) runGuarded(OnEnter);
                     if (const QModelIndex now = currentIndex();
-                        now.isValid() && (now.column() != mEnteredColumn || mEnteredAside))
+                        now.isValid() && now.column() != mEnteredColumn)
                         enterColumn(now, true);
                     if (mModel && mModel->GetTable().Editing()) reopenEditor();
                 },
                 Qt::QueuedConnection);
             return;
         }
+        if (enterAfter && mInFocus && OnEnter) runGuarded(OnEnter);
     }
     if (!previous.isValid() || current.column() != previous.column()) {
         // After the rows were read anew the column left is the one last entered.
@@ -816,7 +822,6 @@ void TQEGrid::enterColumn(const QModelIndex& current, bool exitPrevious) {
     if (exitPrevious && OnColExit) runGuarded(OnColExit);
     showHint(current);
     mEnteredColumn = current.isValid() ? current.column() : -1;
-    mEnteredAside = false;
     if (current.isValid() && OnColEnter) runGuarded(OnColEnter);
 }
 

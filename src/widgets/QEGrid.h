@@ -234,7 +234,8 @@ class TQEGrid : public QTableView {
     bool mFollowing = false;
     int mHintColumn = -1;  // the column whose hint was shown last
     int mEnteredColumn = -1;  // the column whose enter hook ran last
-    bool mEnteredAside = false;  // the focus came back while the cursor stood on a refused cell
+    bool mMovingToCell = false;  // the model is asked to follow the cursor to a clicked row
+    bool mEnterAfterMove = false;  // the focus came back meanwhile: the enter hook is owed
     bool mConfirmDelete = true;
     int mStartColumn = 1;
     bool mNewRowsAtStart = false;

@@ -353,9 +353,9 @@ TEST_F(LineGridStateTest, AClickBackFromANewLineOpensTheGridsOwnCell) {
 
 namespace qe::test {
 
-// A new line with a name and no code, and a click on another line's name, which the line refuses: the
-// grid stays on the new line's code and is in its entry, not the name's the click aimed at, the
-// keyboard coming back from the box.
+// A new line with a name and no code, and a click on another line, which the line refuses once:
+// the grid stays on the new line's code and is in its entry, not that of the cell the click aimed
+// at, when the keyboard comes back from the box.
 TEST_F(LineGridStateTest, ARefusedClickLeavesTheCodesEntryInPlace) {
     TFrmMis* w = openWithLines(u"refused.tq9"_s);
     ASSERT_TRUE(w);
@@ -367,20 +367,24 @@ TEST_F(LineGridStateTest, ARefusedClickLeavesTheCodesEntryInPlace) {
     ASSERT_TRUE(w->TblMei().Editing());
     ASSERT_TRUE(w->MenuItem(u"MnToksyu"_s)->isEnabled());
     const QString codeHelp = main().PanelText(0);
-    {
-        MessageScript script;
-        const BoxesOnScreen boxes;
-        clickOn(g->viewport(),
-                g->visualRect(g->model()->index(0, g->FindColumn(u"fMei"_s))).center());
-        Flush();
-        ASSERT_EQ(script.shown().size(), 1u) << script.texts().join(u'|').toStdString();
+    // A name, which opens its cell as it is entered; a line number, which takes no entry.
+    for (const QString& field : {u"fMei"_s, u"fGyoNo"_s}) {
+        SCOPED_TRACE(field.toStdString());
+        {
+            MessageScript script;
+            const BoxesOnScreen boxes;
+            clickOn(g->viewport(),
+                    g->visualRect(g->model()->index(0, g->FindColumn(field))).center());
+            Flush();
+            EXPECT_EQ(script.shown().size(), 1u) << script.texts().join(u'|').toStdString();
+        }
+        EXPECT_EQ(g->Model()->CurrentRow(), 4);
+        EXPECT_EQ(g->SelectedField(), u"fHinCD"_s);
+        EXPECT_TRUE(w->MenuItem(u"MnToksyu"_s)->isEnabled());
+        EXPECT_FALSE(g->AlwaysShowEditor());
+        EXPECT_EQ(main().PanelText(0), codeHelp);
+        expectTrueState(*w);
     }
-    EXPECT_EQ(g->Model()->CurrentRow(), 4);
-    EXPECT_EQ(g->SelectedField(), u"fHinCD"_s);
-    EXPECT_TRUE(w->MenuItem(u"MnToksyu"_s)->isEnabled());
-    EXPECT_FALSE(g->AlwaysShowEditor());
-    EXPECT_EQ(main().PanelText(0), codeHelp);
-    expectTrueState(*w);
     typeHere(u"2002"_s);
     pressKey(Qt::Key_Down);
     EXPECT_EQ(lineText(*w, 4, u"fHinCD"_s), u"2002"_s);

@@ -106,21 +106,6 @@ class MasterGridWalk : public HinMasterTest, public testing::WithParamInterface<
         return result;
     }
 
-    static QString clickCell(TQEGrid* g, WalkRng& rng) {
-        std::vector<QModelIndex> cells;
-        const QRect shown = g->viewport()->rect();
-        for (int r = 0; r < g->model()->rowCount(); ++r)
-            for (int c = 0; c < g->model()->columnCount(); ++c) {
-                const QModelIndex i = g->model()->index(r, c);
-                if (!g->isColumnHidden(c) && shown.contains(g->visualRect(i).center()))
-                    cells.push_back(i);
-            }
-        if (cells.empty()) return u"(no cell shown)"_s;
-        const QModelIndex cell = OneOf(rng, cells);
-        clickOn(g->viewport(), g->visualRect(cell).center());
-        return u"row %1 %2"_s.arg(cell.row()).arg(g->Columns()[size_t(cell.column())].field);
-    }
-
     static QString clickTitle(TQEGrid* g, WalkRng& rng) {
         QHeaderView* h = g->horizontalHeader();
         std::vector<int> shown;
@@ -170,7 +155,7 @@ class MasterGridWalk : public HinMasterTest, public testing::WithParamInterface<
              [&s](WalkRng&) { return clickButton(s.navigator->Button(NavBtn::Post)); }},
             {"✕", 3, K::TakeBack,
              [&s](WalkRng&) { return clickButton(s.navigator->Button(NavBtn::Cancel)); }},
-            {"click a cell", 4, K::Other, [g](WalkRng& rng) { return clickCell(g, rng); }},
+            {"click a cell", 4, K::Other, [g](WalkRng& rng) { return ClickAShownCell(*g, rng); }},
             {"click a title", 3, K::Other, [g](WalkRng& rng) { return clickTitle(g, rng); }},
         };
         if (s.view)

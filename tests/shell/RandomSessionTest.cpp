@@ -120,20 +120,8 @@ class LineGridWalk : public JapaneseProgramTest, public testing::WithParamInterf
 
     // A click on a cell of the line grid shown on the screen.
     static QString clickCell(TFrmMis& w, WalkRng& rng) {
-        TQEGrid* g = w.DBGrd1;
-        if (!g->isVisible()) return u"(the grid is not shown)"_s;
-        std::vector<QModelIndex> cells;
-        const QRect shown = g->viewport()->rect();
-        for (int r = 0; r < g->model()->rowCount(); ++r)
-            for (int c = 0; c < g->model()->columnCount(); ++c) {
-                const QModelIndex i = g->model()->index(r, c);
-                if (!g->isColumnHidden(c) && shown.contains(g->visualRect(i).center()))
-                    cells.push_back(i);
-            }
-        if (cells.empty()) return u"(no cell shown)"_s;
-        const QModelIndex cell = OneOf(rng, cells);
-        clickOn(g->viewport(), g->visualRect(cell).center());
-        return u"row %1 %2"_s.arg(cell.row()).arg(g->Columns()[size_t(cell.column())].field);
+        if (!w.DBGrd1->isVisible()) return u"(the grid is not shown)"_s;
+        return ClickAShownCell(*w.DBGrd1, rng);
     }
 
     // A click on another item of the construction-item tree.

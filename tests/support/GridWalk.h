@@ -12,6 +12,7 @@
 #include "db/Table.h"
 #include "db/TableModel.h"
 #include "support/RandomWalk.h"
+#include "support/UserKeys.h"
 #include "widgets/QEGrid.h"
 
 namespace qe::test {
@@ -119,6 +120,22 @@ inline QStringList CheckOpenCell(const TQEGrid& grid) {
     if (QApplication::focusWidget() == &grid && grid.isVisible())
         out << u"the grid holds the keyboard while its cell is open"_s;
     return out;
+}
+
+// A click on one of the grid's cells shown on the screen; the cell clicked, for the step's name.
+inline QString ClickAShownCell(TQEGrid& g, WalkRng& rng) {
+    std::vector<QModelIndex> cells;
+    const QRect shown = g.viewport()->rect();
+    for (int r = 0; r < g.model()->rowCount(); ++r)
+        for (int c = 0; c < g.model()->columnCount(); ++c) {
+            const QModelIndex i = g.model()->index(r, c);
+            if (!g.isColumnHidden(c) && shown.contains(g.visualRect(i).center()))
+                cells.push_back(i);
+        }
+    if (cells.empty()) return u"(no cell shown)"_s;
+    const QModelIndex cell = OneOf(rng, cells);
+    clickOn(g.viewport(), g.visualRect(cell).center());
+    return u"row %1 %2"_s.arg(cell.row()).arg(g.Columns()[size_t(cell.column())].field);
 }
 
 // The grid as the rules see it, for a failure's report.

@@ -496,7 +496,8 @@ bool CanEditMeiField(db::Table& mei, const QString& field, bool tableForm) {
 bool LineFieldTakesTyping(db::Table& mei, const QString& field, bool tableForm) {
     if (!tableForm) return true;
     if (field == u"fSouTan"_s) return CanEditMeiField(mei, u"fMTan"_s, true);
-    if (field == u"fMSu"_s || field == u"fGSu"_s) return !rangeRow(kindOf(mei));
+    if (field == u"fMSu"_s || field == u"fGSu"_s || field == u"fTani"_s)
+        return !rangeRow(kindOf(mei));
     return !tableFormGuarded().contains(field) || CanEditMeiField(mei, field, true);
 }
 

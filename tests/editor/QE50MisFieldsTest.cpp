@@ -57,26 +57,31 @@ TEST_F(FieldEditorTest, TableFormInputIgnoresTheAmountOfAnItemLine) {
 TEST_F(FieldEditorTest, TableFormCellsALineIgnoresTakeNoTyping) {
     struct Case {
         const char* code;
+        int kind;
         bool tableForm;
         const char16_t* field;
         bool takes;
     };
+    // Kind 0: an item line (its code 2001) or a link line (code 3); 5: a subtotal line.
     const Case cases[] = {
-        {"2001", true, u"fKin", false}, {"2001", true, u"fMTan", true},
-        {"2001", true, u"fMei", true},  {"2001", false, u"fKin", true},
-        {"3", true, u"fMTan", false},   {"3", true, u"fKin", false},
-        {"3", true, u"fMei", true},     {"3", false, u"fMTan", true},
+        {"2001", 0, true, u"fKin", false}, {"2001", 0, true, u"fMTan", true},
+        {"2001", 0, true, u"fMei", true},  {"2001", 0, false, u"fKin", true},
+        {"3", 0, true, u"fMTan", false},   {"3", 0, true, u"fKin", false},
+        {"3", 0, true, u"fMei", true},     {"3", 0, false, u"fMTan", true},
+        {"2001", 5, true, u"fMSu", false}, {"2001", 5, true, u"fTani", false},
+        {"2001", 5, true, u"fMei", true},  {"2001", 5, false, u"fTani", true},
     };
     TFrmMis* w = NewEstimate();
     w->SetMeisai(0);
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.code) + " " + QString::fromUtf16(c.field).toStdString());
+        SCOPED_TRACE(std::string(c.code) + " " + std::to_string(c.kind) + " " +
+                     QString::fromUtf16(c.field).toStdString());
         w->MenuItem(u"MnDEdit"_s)->setChecked(c.tableForm);
         w->InsGyoNo = 1;
         w->TblMei().Append();
         w->KouFLG = 2;
         w->TblMei().FieldByName(u"fHinCD"_s).SetAsString(QString::fromUtf8(c.code));
-        w->TblMei().FieldByName(u"fGyoKu"_s).SetAsInteger(0);
+        w->TblMei().FieldByName(u"fGyoKu"_s).SetAsInteger(c.kind);
         const db::TableModel& m = *w->DBGrd1->Model();
         const int column = w->DBGrd1->FindColumn(QString::fromUtf16(c.field));
         ASSERT_GE(column, 0);

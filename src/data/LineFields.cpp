@@ -96,7 +96,6 @@ class Rules : public std::enable_shared_from_this<Rules> {
 
   private:
     db::Field& f(const QString& name) { return mei.FieldByName(name); }
-    bool canEdit(const QString& field) { return CanEditMeiField(mei, field, host.TableForm()); }
     [[noreturn]] void refuseWithColumn(const db::Field& field, const QString& text) {
         host.SetErrIX(host.ColumnOf(field.FieldName()));
         Msg::warning(text);
@@ -147,7 +146,6 @@ class Rules : public std::enable_shared_from_this<Rules> {
 };
 
 void Rules::quantity(db::Field& field, const QString& text) {
-    if (host.TableForm() && rangeRow(kindOf(mei))) return;
     host.SetErrIX(999);
     const QString t = text.trimmed();
     if (t.isEmpty()) {
@@ -201,7 +199,6 @@ void Rules::price(db::Field& field, const QString& text) {
 // The tax-inclusive unit price is typed like the unit price, and the net price that follows
 // from it is checked against the unit-price field before anything is stored.
 void Rules::taxInclusive(db::Field& field, const QString& text) {
-    if (!canEdit(u"fMTan"_s)) return;
     host.SetErrIX(999);
     const QString t = text.trimmed();
     Currency sou;
@@ -289,7 +286,6 @@ void Rules::itemKind(db::Field& field, const QString& text) {
 }
 
 void Rules::unit(db::Field& field, const QString& text) {
-    if (host.TableForm() && rangeRow(kindOf(mei))) return;
     if (text.isEmpty()) {
         field.SetAsString(QString());
         return;
@@ -359,7 +355,12 @@ void Rules::gyoNoText(db::Field& field, QString& text, bool) {
 void Rules::attach() {
     // Every handler holds a share of the rules, so they live as long as the cursor keeps them.
     auto self = shared_from_this();
-    auto on = [&](const QString& n, SetText rule) { f(n).OnSetText = std::move(rule); };
+    // In table-form input a line keeps to itself what its kind does not hold.
+    auto on = [&](const QString& n, SetText rule) {
+        f(n).OnSetText = [this, self, rule = std::move(rule)](db::Field& fld, const QString& text) {
+            if (LineFieldTakesTyping(mei, fld.FieldName(), host.TableForm())) rule(fld, text);
+        };
+    };
     auto bind = [this, self](void (Rules::*m)(db::Field&, const QString&)) {
         return [this, self, m](db::Field& fld, const QString& text) { (this->*m)(fld, text); };
     };
@@ -396,11 +397,6 @@ void Rules::attach() {
         else
             fld.SetAsString(text.trimmed());
     });
-    // In table-form input a line keeps these fields to itself when its kind does not hold them.
-    for (const QString& n : tableFormGuarded())
-        on(n, [this, self, rule = std::move(f(n).OnSetText)](db::Field& fld, const QString& text) {
-            if (canEdit(fld.FieldName())) rule(fld, text);
-        });
 
     // Display rules.
     f(u"fGyoNo"_s).OnGetText = [this, self](db::Field& fld, QString& text, bool display) {

@@ -103,9 +103,14 @@ void TableModel::ensureRows() const {
 int TableModel::insertPosition() const {
     const int64_t id = mTable.GetBookmark().rowId;
     if (mTable.Appending() || id == 0) return int(mRows->size());
-    const auto it =
-        std::find_if(mRows->begin(), mRows->end(), [id](const Bookmark& b) { return b.rowId == id; });
-    return int(it - mRows->begin());
+    const int at = storedRowOf(id);
+    return at < 0 ? int(mRows->size()) : at;
+}
+
+int TableModel::storedRowOf(int64_t id) const {
+    const auto it = std::find_if(mRows->begin(), mRows->end(),
+                                 [id](const Bookmark& b) { return b.rowId == id; });
+    return it == mRows->end() ? -1 : int(it - mRows->begin());
 }
 
 // The row being inserted comes and goes with the cursor's insert state. A post also changes
@@ -170,9 +175,7 @@ int TableModel::CurrentRow() const {
     if (mLastCurrent >= 0 && size_t(mLastCurrent) < mRows->size() &&
         (*mRows)[size_t(mLastCurrent)].rowId == id)
         return shown(mLastCurrent);
-    auto it =
-        std::find_if(mRows->begin(), mRows->end(), [id](const Bookmark& b) { return b.rowId == id; });
-    mLastCurrent = it == mRows->end() ? -1 : int(it - mRows->begin());
+    mLastCurrent = storedRowOf(id);
     return mLastCurrent < 0 ? -1 : shown(mLastCurrent);
 }
 
@@ -193,9 +196,7 @@ bool TableModel::GotoRow(int row) {
     if (mTable.Editing()) {
         mTable.CheckBrowseMode();
         ensureRows();
-        if (std::none_of(mRows->begin(), mRows->end(),
-                         [&target](const Bookmark& b) { return b.rowId == target.rowId; }))
-            return false;
+        if (storedRowOf(target.rowId) < 0) return false;
     }
     mTable.GotoBookmark(target);
     return true;

@@ -90,6 +90,8 @@ class TableModel : public QAbstractTableModel {
   private:
     void ensureRows() const;
     int insertPosition() const;
+    // The index in mRows of the stored row with this id; -1 when it is not among them.
+    int storedRowOf(int64_t id) const;
     void followState();
     // The index in mRows of a model row; -1 for the row being inserted or none.
     int stored(int row) const {
@@ -126,7 +128,7 @@ class TableModel : public QAbstractTableModel {
     // Shared with the table's list of them: never null.
     mutable std::shared_ptr<const std::vector<Bookmark>> mRows;
     mutable bool mRowsValid = false;
-    mutable bool mBusy = false;     // another program holds the file: read again shortly
+    mutable bool mBusy = false;      // another program holds the file: read again shortly
     mutable bool mSaidBusy = false;  // the busy notice was given and not yet taken back
     // The row list was asked to be read again: the texts are those shown until it is.
     mutable bool mTextsStale = false;

@@ -796,10 +796,7 @@ void TQEGrid::currentChanged(const QModelIndex& current, const QModelIndex& prev
     // A column-enter handler may have sent the cursor on: the editor opens only where it is.
     // Nor does it open on a row the view only follows: code that walks the lines (a subtotal
     // summing the rows above it) would leave an editor there holding the keyboard.
-    if (!mAlwaysShowEditor || !mEditing || mFollowing || !current.isValid() ||
-        current != currentIndex() || state() == EditingState ||
-        !(model()->flags(current) & Qt::ItemIsEditable))
-        return;
+    if (current != currentIndex() || !opensByItself(current)) return;
     // While a row comes or goes the view puts its state back after this: an editor opened now
     // would stay cut off from it, its text not selected. It opens once the rows are settled.
     if (mModel && mModel->Reshaping())

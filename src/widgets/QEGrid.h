@@ -195,6 +195,9 @@ class TQEGrid : public QTableView {
     // Closes the open editor without handing its text over, also in the middle of a commit.
     void dropEditor();
     void keepRowsCellOpen();
+    // Whether the cell opens as soon as the cursor stands on it: the grid edits and opens its
+    // cells as they are entered, none is open, and the cell is editable.
+    bool opensByItself(const QModelIndex& i) const;
     // An editor the cursor's move left on another row is closed: its text was handed over by
     // the move's own post, or belongs to no row.
     void dropStaleEditor();

@@ -354,11 +354,15 @@ bool TQEGrid::CommitEditor() {
 // the cursor stands on, its text selected as when entered.
 void TQEGrid::keepRowsCellOpen() {
     const QModelIndex i = currentIndex();
-    if (!mAlwaysShowEditor || !mEditing || mFollowing || !mModel || mModel->Reshaping() ||
-        !mModel->GetTable().Active() || !mModel->GetTable().Editing() || !i.isValid() ||
-        state() == EditingState || !(model()->flags(i) & Qt::ItemIsEditable))
+    if (!mModel || mModel->Reshaping() || !mModel->GetTable().Active() ||
+        !mModel->GetTable().Editing() || !opensByItself(i))
         return;
     openEditor(i);
+}
+
+bool TQEGrid::opensByItself(const QModelIndex& i) const {
+    return mAlwaysShowEditor && mEditing && !mFollowing && i.isValid() &&
+           state() != EditingState && (model()->flags(i) & Qt::ItemIsEditable);
 }
 
 void TQEGrid::dropEditor() {

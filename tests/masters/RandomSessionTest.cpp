@@ -8,7 +8,6 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTest>
 #include <QToolButton>
 #include <memory>
 
@@ -41,12 +40,6 @@ struct WalkedScreen {
     std::function<QString(const QString& field, WalkRng& rng)> textFor;
 };
 
-QString walkLetters(WalkRng& rng) {
-    QString text;
-    for (int n = 1 + Below(rng, 3); n > 0; --n) text += QChar(u'A' + Below(rng, 26));
-    return text;
-}
-
 class MasterGridWalk : public HinMasterTest, public testing::WithParamInterface<uint32_t> {
   protected:
     void SetUp() override {
@@ -70,7 +63,7 @@ class MasterGridWalk : public HinMasterTest, public testing::WithParamInterface<
                            if (field == u"fHinsyu"_s) return u"100"_s;
                            if (field == u"fMei"_s || field == u"fHinban"_s || field == u"fTani"_s ||
                                field == u"fBikou"_s || field == u"fTiiki"_s)
-                               return walkLetters(rng);
+                               return WalkLetters(rng);
                            return OneOf<QString>(rng, {u"7"_s, u"120"_s, u"2.5"_s});
                        }};
         s.window = std::move(form);
@@ -82,7 +75,7 @@ class MasterGridWalk : public HinMasterTest, public testing::WithParamInterface<
         WalkedScreen s{nullptr, form->DBGrd1, form->DBNavigator1, nullptr,
                        [](const QString& field, WalkRng& rng) -> QString {
                            if (field == u"fCode"_s) return QString::number(1 + Below(rng, 45));
-                           return walkLetters(rng);
+                           return WalkLetters(rng);
                        }};
         s.window = std::move(form);
         return s;
@@ -96,14 +89,7 @@ class MasterGridWalk : public HinMasterTest, public testing::WithParamInterface<
             if (mWalk) mWalk->Said(u"dialog "_s + d.windowTitle());
             return QDialog::Rejected;
         }
-        QPushButton* button = mDialogOk ? view->BtnViewOk : view->BtnCan;
-        if (!clickKeyboardInto(button)) return QDialog::Rejected;
-        clickOn(button);
-        const int result = d.isVisible() ? -1 : d.result();
-        // The keyboard goes back to the screen, as the modal run on a display leaves it.
-        mScreen->window->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(mScreen->window.get()));
-        return result;
+        return AnswerByClick(d, mDialogOk ? view->BtnViewOk : view->BtnCan, mScreen->window.get());
     }
 
     static QString clickTitle(TQEGrid* g, WalkRng& rng) {
@@ -140,9 +126,7 @@ class MasterGridWalk : public HinMasterTest, public testing::WithParamInterface<
              [this, &s, g](WalkRng& rng) {
                  const QString field = g->SelectedField();
                  const QString text = s.textFor(field, rng);
-                 mTypedOntoEditable = EditableCell(*g) && QApplication::focusWidget() &&
-                                      (QApplication::focusWidget() == g ||
-                                       g->isAncestorOf(QApplication::focusWidget()));
+                 mTyped.BeforeTyping(*g);
                  typeHere(text);
                  return u"'"_s + text + u"' on "_s + field;
              }},
@@ -178,9 +162,6 @@ class MasterGridWalk : public HinMasterTest, public testing::WithParamInterface<
                 post ? u"on"_s : u"off"_s, cancel ? u"on"_s : u"off"_s,
                 t.Editing() ? u"in editing"_s : u"browsed"_s);
         out << CheckAlwaysOpenCell(*g);
-        if (step.action->kind == WalkAction::Kind::Typing && mTypedOntoEditable &&
-            step.messages.isEmpty())
-            out << CheckTypedIntoCell(*g);
         out << mTyped.AfterStep(*g, step);
         return out;
     }
@@ -217,7 +198,6 @@ class MasterGridWalk : public HinMasterTest, public testing::WithParamInterface<
     WalkedScreen* mScreen = nullptr;
     // The set flag's typed key chooses from its list; the other fields keep what is typed.
     TypedCell mTyped{[](const QString& field, const QString&) { return field != u"fSetFlg"_s; }};
-    bool mTypedOntoEditable = false;
     bool mDialogOk = true;
     MessageScript mAfterwards;
 };
@@ -235,12 +215,9 @@ TEST_P(UnitEditorWalk, KeepsItsRulesAtEveryStep) {
     walkOn(unitScreen(), 100);
 }
 
-const auto kMasterSeedName = [](const testing::TestParamInfo<uint32_t>& seed) {
-    return "Seed" + std::to_string(seed.param);
-};
 INSTANTIATE_TEST_SUITE_P(Seeds, ItemGridWalk, testing::ValuesIn(WalkSeeds({1, 2, 3, 4, 5, 6})),
-                         kMasterSeedName);
+                         WalkSeedName);
 INSTANTIATE_TEST_SUITE_P(Seeds, UnitEditorWalk, testing::ValuesIn(WalkSeeds({1, 2, 3, 10, 30})),
-                         kMasterSeedName);
+                         WalkSeedName);
 
 }  // namespace qe::test

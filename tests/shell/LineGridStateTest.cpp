@@ -79,6 +79,10 @@ class LineGridStateTest : public JapaneseProgramTest {
         }
         return w;
     }
+    // A click on a line's cell of a field.
+    static void clickCell(TQEGrid* g, int row, const QString& field) {
+        clickOn(g->viewport(), g->visualRect(g->model()->index(row, g->FindColumn(field))).center());
+    }
     static QString lineText(TFrmMis& w, int row, const QString& field) {
         return w.DBGrd1->Model()->Value(row, field).toString().trimmed();
     }
@@ -284,7 +288,7 @@ TEST_F(LineGridStateTest, TheStatusBarFollowsTheGridsMode) {
     pressKey(Qt::Key_Escape);
     menu(u"見積書(&M)", u"表形式で入力(&N)");
     TQEGrid* g = w->DBGrd1;
-    clickOn(g->viewport(), g->visualRect(g->model()->index(2, g->FindColumn(u"fMei"_s))).center());
+    clickCell(g, 2, u"fMei"_s);
     QLineEdit* cell = g->InplaceEditor();
     ASSERT_TRUE(cell);
     ASSERT_EQ(QApplication::focusWidget(), cell);
@@ -327,14 +331,11 @@ TEST_F(LineGridStateTest, AClickBackFromANewLineOpensTheGridsOwnCell) {
     w->ShowPage(1);
     w->SetMeisai(1);
     TQEGrid* g = w->DBGrd1;
-    const auto clickCell = [g](int row, const QString& field) {
-        clickOn(g->viewport(), g->visualRect(g->model()->index(row, g->FindColumn(field))).center());
-    };
-    clickCell(0, u"fHinCD"_s);
+    clickCell(g, 0, u"fHinCD"_s);
     typeHere(u"2001"_s);
     pressKey(Qt::Key_Return);
     Flush();
-    clickCell(0, u"fMei"_s);
+    clickCell(g, 0, u"fMei"_s);
     Flush();
     QLineEdit* cell = g->InplaceEditor();
     ASSERT_TRUE(cell);
@@ -373,8 +374,7 @@ TEST_F(LineGridStateTest, ARefusedClickLeavesTheCodesEntryInPlace) {
         {
             MessageScript script;
             const BoxesOnScreen boxes;
-            clickOn(g->viewport(),
-                    g->visualRect(g->model()->index(0, g->FindColumn(field))).center());
+            clickCell(g, 0, field);
             Flush();
             EXPECT_EQ(script.shown().size(), 1u) << script.texts().join(u'|').toStdString();
         }

@@ -8,7 +8,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTabBar>
-#include <QTest>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <algorithm>
@@ -83,13 +82,7 @@ class LineGridWalk : public JapaneseProgramTest, public testing::WithParamInterf
             if (mWalk) mWalk->Said(u"dialog "_s + d.windowTitle());
             return QDialog::Rejected;
         }
-        if (!clickKeyboardInto(button)) return QDialog::Rejected;
-        clickOn(button);
-        const int result = d.isVisible() ? -1 : d.result();
-        // The keyboard goes back to the main window, as the modal run on a display leaves it.
-        main().activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&main()));
-        return result;
+        return AnswerByClick(d, button, &main());
     }
 
     QString typeIntoCell(TFrmMis& w, WalkRng& rng) {
@@ -109,11 +102,9 @@ class LineGridWalk : public JapaneseProgramTest, public testing::WithParamInterf
             text = OneOf<QString>(
                 rng, {u"7"_s, u"12"_s, u"250"_s, u"2*3"_s, u"(1+2)*4"_s, u"1**2"_s, u"10/2"_s});
         } else {
-            for (int n = 1 + Below(rng, 3); n > 0; --n) text += QChar(u'A' + Below(rng, 26));
+            text = WalkLetters(rng);
         }
-        mTypedOntoEditable =
-            EditableCell(*g) && g->isVisible() && QApplication::focusWidget() &&
-            (QApplication::focusWidget() == g || g->isAncestorOf(QApplication::focusWidget()));
+        mTyped.BeforeTyping(*g);
         typeHere(text);
         return u"'"_s + text + u"' on "_s + (field.isEmpty() ? u"no column"_s : field) + more;
     }
@@ -232,9 +223,6 @@ class LineGridWalk : public JapaneseProgramTest, public testing::WithParamInterf
             if (said != kLineBrowseHelp && !g->Editing())
                 out << u"the grid browses its rows and the status bar says '%1'"_s.arg(said);
         }
-        if (step.action->kind == WalkAction::Kind::Typing && mTypedOntoEditable &&
-            step.messages.isEmpty())
-            out << CheckTypedIntoCell(*g);
         out << mTyped.AfterStep(*g, step);
         return out;
     }
@@ -249,7 +237,6 @@ class LineGridWalk : public JapaneseProgramTest, public testing::WithParamInterf
         return field != u"fHinCD"_s && !(number && field == u"fTani"_s) &&
                !(number && field == u"fMei"_s && digits.size() <= 3);
     }};
-    bool mTypedOntoEditable = false;
     bool mDialogOk = true;
     std::optional<double> mSetCount;
     // Boxes the program shows after the walk (closing with a refused cell) are answered.
@@ -278,8 +265,6 @@ TEST_P(LineGridWalk, KeepsItsRulesAtEveryStep) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, LineGridWalk, testing::ValuesIn(WalkSeeds({1, 2, 5, 8, 10, 42})),
-                         [](const testing::TestParamInfo<uint32_t>& seed) {
-                             return "Seed" + std::to_string(seed.param);
-                         });
+                         WalkSeedName);
 
 }  // namespace qe::test

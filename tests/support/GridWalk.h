@@ -3,11 +3,17 @@
 // stands on the cursor's row with the keyboard, and what was typed into it is what its row holds
 // once the cell is left, unless the program said why not.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 #include <cmath>
 #include <optional>
 #include <set>
+#include <utility>
 
 #include "db/Table.h"
 #include "db/TableModel.h"
@@ -122,6 +128,17 @@ inline QStringList CheckOpenCell(const TQEGrid& grid) {
     return out;
 }
 
+// A dialog answered by a click on its button, the keyboard then going back to `back` as a modal
+// run on a display leaves it: the dialog's result, -1 while it stays up.
+inline int AnswerByClick(QDialog& d, QPushButton* button, QWidget* back) {
+    if (!clickKeyboardInto(button)) return QDialog::Rejected;
+    clickOn(button);
+    const int result = d.isVisible() ? -1 : d.result();
+    back->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(back));
+    return result;
+}
+
 // A click on one of the grid's cells shown on the screen; the cell clicked, for the step's name.
 inline QString ClickAShownCell(TQEGrid& g, WalkRng& rng) {
     std::vector<QModelIndex> cells;
@@ -160,13 +177,17 @@ inline bool EditableCell(const TQEGrid& grid) {
     return grid.Editing() && i.isValid() && (grid.model()->flags(i) & Qt::ItemIsEditable);
 }
 
+// Whether the keyboard is in the grid or its open cell.
+inline bool GridHasKeyboard(const TQEGrid& grid) {
+    const QWidget* focus = QApplication::focusWidget();
+    return focus && (focus == &grid || grid.isAncestorOf(focus));
+}
+
 // A grid whose cells open as soon as they are entered has its cell open while its row is in
 // editing and the grid has the keyboard.
 inline QStringList CheckAlwaysOpenCell(const TQEGrid& grid) {
-    const QWidget* focus = QApplication::focusWidget();
     if (!grid.AlwaysShowEditor() || !EditableCell(grid) || grid.InplaceEditor() ||
-        !grid.Model()->GetTable().Editing() || !focus ||
-        (focus != &grid && !grid.isAncestorOf(focus)))
+        !grid.Model()->GetTable().Editing() || !GridHasKeyboard(grid))
         return {};
     return {u"the row is in editing and no cell of the grid is open"_s};
 }
@@ -197,9 +218,19 @@ class TypedCell {
         mRowsBefore = rowIds(grid.Model()->GetTable());
     }
 
+    // Before keys are typed: whether they land on an editable cell of the grid with the
+    // keyboard, which is then open with them unless the program said why not.
+    void BeforeTyping(const TQEGrid& grid) {
+        mOntoEditable = EditableCell(grid) && grid.isVisible() && GridHasKeyboard(grid);
+    }
+
     // After every step; typed: the step typed into the grid's current cell.
     QStringList AfterStep(TQEGrid& grid, const WalkStep& step) {
         QStringList out;
+        const bool ontoEditable = std::exchange(mOntoEditable, false);
+        if (step.action->kind == WalkAction::Kind::Typing && ontoEditable &&
+            step.messages.isEmpty())
+            out << CheckTypedIntoCell(grid);
         db::Table& t = grid.Model()->GetTable();
         QLineEdit* editor = grid.InplaceEditor();
         const QString editorField = editor ? grid.SelectedField() : QString();
@@ -272,6 +303,7 @@ class TypedCell {
     }
 
     std::function<bool(const QString&, const QString&)> mFollowed;
+    bool mOntoEditable = false;
     QString mField;  // empty: no typed cell followed
     QString mText;
     bool mNewRow = false;

@@ -3,6 +3,8 @@
 // names its seed and the steps that led to it, and scripts/random-session.sh runs any seed again,
 // as long as asked.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -25,6 +27,13 @@ inline int Below(WalkRng& rng, int n) {
 template <class T>
 const T& OneOf(WalkRng& rng, const std::vector<T>& list) {
     return list[size_t(Below(rng, int(list.size())))];
+}
+
+// One to three capital letters, as typed into a text cell.
+inline QString WalkLetters(WalkRng& rng) {
+    QString text;
+    for (int n = 1 + Below(rng, 3); n > 0; --n) text += QChar(u'A' + Below(rng, 26));
+    return text;
 }
 
 struct WalkAction {
@@ -85,6 +94,10 @@ class RandomWalk {
 
 // The seeds a walk runs: the one QE_WALK_SEED names when set, else the given ones.
 std::vector<uint32_t> WalkSeeds(std::vector<uint32_t> fixed);
+// A seed's test name.
+inline std::string WalkSeedName(const testing::TestParamInfo<uint32_t>& seed) {
+    return "Seed" + std::to_string(seed.param);
+}
 
 // Hands the events the step left behind to their receivers (queued calls, deletions), as the
 // event loop does before the user's next key.

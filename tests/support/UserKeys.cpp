@@ -102,7 +102,8 @@ void clickOn(QWidget* w, QPoint at, Qt::MouseButton button) {
     // The window manager gives the keyboard to a window clicked into; the test platform does not.
     if (!QApplication::activePopupWidget() && QApplication::activeWindow() != top) {
         top->activateWindow();
-        if (!QTest::qWaitForWindowActive(top)) ADD_FAILURE() << "the clicked window stayed inactive";
+        if (!QTest::qWaitForWindowActive(top))
+            ADD_FAILURE() << "the clicked window stayed inactive";
     }
     // The pointer comes to the point first, as on a display: what lights up under it (a title
     // bar's buttons) takes the press; a second click at the same point would find it dark.
@@ -129,31 +130,9 @@ QMenu* openContextMenu(QWidget* w) {
 }
 
 void chooseFromMenuBar(QWidget* window, const QString& title, const QString& item) {
-    auto* bar = window->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
-    QAction* menuAction = nullptr;
-    for (QAction* a : bar ? bar->actions() : QList<QAction*>())
-        if (a->text() == title) menuAction = a;
-    if (!menuAction || !menuAction->menu()) {
-        ADD_FAILURE() << "no menu " << title.toStdString();
-        return;
-    }
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menuAction).center());
-    QMenu* menu = shownMenu();
-    if (menu != menuAction->menu()) {
-        ADD_FAILURE() << "the menu " << title.toStdString() << " did not open";
-        return;
-    }
-    QAction* chosen = nullptr;
-    for (QAction* a : menu->actions())
-        if (a->text() == item) chosen = a;
-    if (!chosen || !chosen->isEnabled()) {
-        ADD_FAILURE() << "no enabled item " << item.toStdString();
-        menu->close();
-        menuClosed(window);
-        return;
-    }
-    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(chosen).center());
-    menuClosed(window);
+    if (!tryChooseFromMenuBar(window, {title, item}))
+        ADD_FAILURE() << "no enabled item " << item.toStdString() << " in the menu "
+                      << title.toStdString();
 }
 
 bool tryChooseFromMenuBar(QWidget* window, const QStringList& path) {
@@ -198,7 +177,8 @@ void menuClosed(QWidget* window) {
     QWidget* top = window->window();
     if (QGuiApplication::focusWindow() == top->windowHandle()) return;
     top->activateWindow();
-    if (!QTest::qWaitForWindowActive(top)) ADD_FAILURE() << "the window did not get the keyboard back";
+    if (!QTest::qWaitForWindowActive(top))
+        ADD_FAILURE() << "the window did not get the keyboard back";
 }
 
 }  // namespace qe::test

@@ -317,9 +317,6 @@ TEST_F(LineGridStateTest, TheStatusBarFollowsTheGridsMode) {
     expectTrueState(*w);
 }
 
-}  // namespace qe::test
-
-namespace qe::test {
 
 // Table-form input: a code typed on the first line and Return, which posts it and begins a new
 // line, then a click on the first line's name: the one cell open is the grid's own, on the line
@@ -350,9 +347,6 @@ TEST_F(LineGridStateTest, AClickBackFromANewLineOpensTheGridsOwnCell) {
     expectTrueState(*w);
 }
 
-}  // namespace qe::test
-
-namespace qe::test {
 
 // A new line with a name and no code, and a click on another line, which the line refuses once:
 // the grid stays on the new line's code and is in its entry, not that of the cell the click aimed

@@ -3,8 +3,8 @@
 // stands only on the line the cursor is on, the status bar tells the mode it is in, and the
 // cell the user was typing in is open again as it was left, undo and all.
 #include <QApplication>
-#include <QDir>
 #include <QDialog>
+#include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -405,6 +405,41 @@ TEST_F(LineGridStateTest, TheStatusBarFollowsTheGridsMode) {
     EXPECT_FALSE(w->DBGrd1->Editing());
     EXPECT_EQ(w->DBGrd1->InplaceEditor(), nullptr);
     expectTrueState(*w);
+}
+
+
+// A page round trip, 表紙 and back to 明細 by their tabs: the line the cursor is on is drawn
+// selected at once, in row-select browsing its row and in table-form input its cell, and nothing
+// else is.
+TEST_F(LineGridStateTest, APageRoundTripDrawsTheCursorsLineSelected) {
+    int n = 0;
+    for (const bool tableForm : {false, true}) {
+        SCOPED_TRACE(tableForm ? "table-form input" : "row-select browsing");
+        TFrmMis* w = openWithLines(u"drawn%1.tq9"_s.arg(++n), tableForm);
+        ASSERT_TRUE(w);
+        TQEGrid* g = w->DBGrd1;
+        pressKey(Qt::Key_Escape);  // the new line goes
+        pressKey(Qt::Key_Up);
+        pressKey(Qt::Key_Up);
+        ASSERT_EQ(g->Model()->CurrentRow(), 1);
+        ASSERT_EQ(g->Editing(), tableForm);
+        QTabBar* tabs = w->PgcMis->tabBar();
+        clickOn(tabs, tabs->tabRect(0).center());
+        ASSERT_EQ(w->PgcMis->currentIndex(), 0);
+        clickOn(tabs, tabs->tabRect(1).center());
+        ASSERT_EQ(w->PgcMis->currentIndex(), 1);
+        const QItemSelectionModel* selection = g->selectionModel();
+        const QModelIndex at = g->currentIndex();
+        EXPECT_EQ(at.row(), 1);
+        if (tableForm) {
+            EXPECT_EQ(selection->selectedIndexes(), QModelIndexList{at});
+        } else {
+            EXPECT_EQ(g->SelectedRows(), std::vector<int>{1});
+            EXPECT_TRUE(selection->isRowSelected(1, {}));
+        }
+        w->MarkSaved();
+        CloseWindow(w);
+    }
 }
 
 

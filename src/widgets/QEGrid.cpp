@@ -587,6 +587,15 @@ void TQEGrid::focusInEvent(QFocusEvent* event) {
     if (QLineEdit* e = InplaceEditor(); e && e->isVisible()) e->setFocus(Qt::MouseFocusReason);
 }
 
+// While cells are edited the one cell selected is the current one, where the typing goes. A move
+// by key or click that a column's handler sent on (past columns the row does not use) ends with
+// the view selecting the cell the move was aimed at, after the cursor went on from there.
+void TQEGrid::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) {
+    const QModelIndex current = currentIndex();
+    if (!mEditing || !current.isValid()) return QTableView::setSelection(rect, command);
+    selectionModel()->select(current, command);
+}
+
 // A click on another cell hands a typed text over first; a refused one keeps the editor. A click
 // that leaves the cell open gives it the keyboard back.
 void TQEGrid::mousePressEvent(QMouseEvent* event) {

@@ -162,6 +162,7 @@ class TQEGrid : public QTableView {
     void mousePressEvent(QMouseEvent* event) override;
     void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
     void focusInEvent(QFocusEvent* event) override;
+    void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
 
   protected slots:
     void commitData(QWidget* editor) override;

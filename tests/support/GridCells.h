@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QLineEdit>
 
+#include "support/UserKeys.h"
 #include "widgets/QEGrid.h"
 
 namespace qe::test {
@@ -13,6 +14,13 @@ inline QLineEdit* OpenCell(TQEGrid* grid, int row, const QString& field) {
     grid->setCurrentIndex(grid->model()->index(row, grid->FindColumn(field)));
     if (!grid->InplaceEditor()) grid->edit(grid->currentIndex());
     return grid->InplaceEditor();
+}
+
+// A click on the cell of the row and field as on a screen: `x` pixels in from its left edge, or
+// on its centre when x is negative.
+inline void ClickCell(TQEGrid* grid, int row, const QString& field, int x = -1) {
+    const QRect cell = grid->visualRect(grid->model()->index(row, grid->FindColumn(field)));
+    clickOn(grid->viewport(), x < 0 ? cell.center() : QPoint(cell.left() + x, cell.center().y()));
 }
 
 // Pastes text over the whole text of the open cell; what the cell then holds.

@@ -196,6 +196,10 @@ class TQEGrid : public QTableView {
     // Closes the open editor without handing its text over, also in the middle of a commit.
     void dropEditor();
     void keepRowsCellOpen();
+    // A grid that shows its editor always shows it again on its current cell once a post, or a
+    // move from outside, has settled, where the grid holds the keyboard.
+    void showEditorLater();
+    void showEditorAgain();
     // Whether the cell opens as soon as the cursor stands on it: the grid edits and opens its
     // cells as they are entered, none is open, and the cell is editable.
     bool opensByItself(const QModelIndex& i) const;
@@ -257,6 +261,8 @@ class TQEGrid : public QTableView {
     int mResetColumn = -1;   // the current column when the rows were last read anew
     int mLayoutColumn = -1;  // where the current field stands in a new layout of the columns
     bool mSelectRow = false;  // browsing began: the current row is to be shown selected
+    bool mShowLater = false;  // showEditorAgain is on its way
+    bool mLettingGo = false;  // the grid takes the keyboard from a cell about to go
     bool mEditorMenu = false;
 };
 

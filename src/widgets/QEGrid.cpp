@@ -133,6 +133,8 @@ TQEGrid::TQEGrid(QWidget* parent) : QTableView(parent) {
             mEnterAfterMove = true;
             return;
         }
+        // The keyboard coming to a grid that shows its editor always finds its cell open.
+        if (inside) showEditorLater();
         const auto& handler = inside ? OnEnter : OnExit;
         if (handler) runGuarded(handler);
     });

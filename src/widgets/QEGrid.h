@@ -196,8 +196,8 @@ class TQEGrid : public QTableView {
     // Closes the open editor without handing its text over, also in the middle of a commit.
     void dropEditor();
     void keepRowsCellOpen();
-    // A grid that shows its editor always shows it again on its current cell once a post, or a
-    // move from outside, has settled, where the grid holds the keyboard.
+    // A grid that shows its editor always shows it on its current cell once the keyboard came to
+    // the grid, or a post or a move from outside has settled, where the grid holds the keyboard.
     void showEditorLater();
     void showEditorAgain();
     // Whether the cell opens as soon as the cursor stands on it: the grid edits and opens its

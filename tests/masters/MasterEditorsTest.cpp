@@ -600,9 +600,10 @@ TEST_F(MasterEditors, AClickOnAColumnTitleKeepsTheOpenCellsKeyboard) {
 
 namespace qe::test {
 
-// Every master grid shows its editor always: a text cell clicked after ✓ opens with the caret
-// where the click put it, and End and the letters typed act in it. Each editor has one row.
-TEST_F(MasterEditors, ACellClickedAfterThePostTakesTheTyping) {
+// Every master grid shows its editor always: its current cell stands open as the editor opens,
+// and a text cell clicked after ✓ opens with the caret where the click put it, so End and the
+// letters typed act in it. Each editor has one row.
+TEST_F(MasterEditors, TheCellStandsOpenOnOpeningAndAfterEachPost) {
     struct Case {
         const char* name;
         std::function<std::unique_ptr<TFrmMaster>()> open;
@@ -642,8 +643,15 @@ TEST_F(MasterEditors, ACellClickedAfterThePostTakesTheTyping) {
         }
         t.Post();
         form->Model().Reload();
-        ASSERT_TRUE(clickKeyboardInto(form->DBGrd1));
-        TypeOnAfterEachPost(form->DBGrd1, 0, c.field, form->DBNavigator1->Button(NavBtn::Post),
+        form->show();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        TQEGrid* g = form->DBGrd1;
+        EXPECT_TRUE(QTest::qWaitFor([g] {
+            return g->EditorIndex() == g->model()->index(0, 0) &&
+                   QApplication::focusWidget() == g->InplaceEditor();
+        })) << "the code cell is not open as the editor opens";
+        TypeOnAfterEachPost(g, 0, c.field, form->DBNavigator1->Button(NavBtn::Post),
                             [&] {
                                 db::Table file(db, t.TableName());
                                 file.Open();

@@ -28,6 +28,7 @@
 #include "masters/TaniSel.h"
 #include "platform/DateTime.h"
 #include "support/DataModuleFixture.h"
+#include "support/EstimateFixture.h"
 #include "support/GridCells.h"
 #include "support/HinMasterFixture.h"
 #include "support/InputMethod.h"
@@ -1192,10 +1193,7 @@ TEST_F(HinScreen, ACellClickedAfterThePostTakesTheTyping) {
         db::Table kinds(dbm().DbTbl, u"M7HINCD.DB"_s);
         kinds.Open();
         kinds.DeleteRange();
-        kinds.Append();
-        kinds.FieldByName(u"fCD"_s).SetAsInteger(100);
-        kinds.FieldByName(u"fMei"_s).SetAsString(u"材料"_s);
-        kinds.Post();
+        AppendRow(kinds, {{u"fCD"_s, 100}, {u"fMei"_s, u"材料"_s}});
     }
     MessageScript script;
     TFrmHin w(nullptr, dbm());

@@ -165,6 +165,7 @@ class TQEGrid : public QTableView {
     void mousePressEvent(QMouseEvent* event) override;
     void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
     void focusInEvent(QFocusEvent* event) override;
+    void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
 
   protected slots:
     void commitData(QWidget* editor) override;
@@ -200,6 +201,10 @@ class TQEGrid : public QTableView {
     // Closes the open editor without handing its text over, also in the middle of a commit.
     void dropEditor();
     void keepRowsCellOpen();
+    // A grid that shows its editor always shows it on its current cell once the keyboard came to
+    // the grid, or a post or a move from outside has settled, where the grid holds the keyboard.
+    void showEditorLater();
+    void showEditorAgain();
     // Whether the cell opens as soon as the cursor stands on it: the grid edits and opens its
     // cells as they are entered, none is open, and the cell is editable.
     bool opensByItself(const QModelIndex& i) const;
@@ -261,6 +266,8 @@ class TQEGrid : public QTableView {
     int mResetColumn = -1;   // the current column when the rows were last read anew
     int mLayoutColumn = -1;  // where the current field stands in a new layout of the columns
     bool mSelectRow = false;  // browsing began: the current row is to be shown selected
+    bool mShowLater = false;  // showEditorAgain is on its way
+    bool mLettingGo = false;  // the grid takes the keyboard from a cell about to go
     bool mEditorMenu = false;
 };
 

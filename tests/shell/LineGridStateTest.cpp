@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
+#include <QTreeWidget>
 #include <functional>
 
 #include "FileFixture.h"
@@ -507,6 +508,52 @@ TEST_F(LineGridStateTest, ARefusedClickLeavesTheCodesEntryInPlace) {
     typeHere(u"2002"_s);
     pressKey(Qt::Key_Down);
     EXPECT_EQ(lineText(*w, 4, u"fHinCD"_s), u"2002"_s);
+}
+
+// The keyboard given back to the grid goes to its open cell (a random session, cut down to its
+// six steps): line 1 copied and pasted, table-form input, a click on line 2's 単位, a click on
+// the tree's item already shown, 明細表示設定 → OK, Tab from the tree. The letter typed next goes
+// into the unit, and Up stores it.
+TEST_F(LineGridStateTest, TabFromTheTreeGivesTheKeyboardToTheOpenCell) {
+    TFrmMis* w = OpenShown(u"tab.tq9"_s);
+    ASSERT_TRUE(w);
+    choosers().runModal = AnswerDialogs<TFrmMIni>([](TFrmMIni& d) {
+        if (!clickKeyboardInto(d.BtnOK2)) return int(QDialog::Rejected);
+        clickOn(d.BtnOK2);
+        return d.isVisible() ? -1 : d.result();
+    });
+    w->ShowPage(1);
+    w->SetMeisai(1);
+    TQEGrid* g = w->DBGrd1;
+    ASSERT_TRUE(clickKeyboardInto(g));
+    pressKey(Qt::Key_C, Qt::ControlModifier);
+    pressKey(Qt::Key_V, Qt::ControlModifier);
+    Flush();
+    ASSERT_GE(g->model()->rowCount(), 2);
+    menu(u"見積書(&M)", u"表形式で入力(&N)");
+    clickCell(g, 1, u"fTani"_s);
+    QLineEdit* cell = g->InplaceEditor();
+    ASSERT_TRUE(cell);
+    const QString unit = cell->text();
+    QTreeWidgetItem* shown = w->Tree1->currentItem();
+    ASSERT_TRUE(shown);
+    clickOn(w->Tree1->viewport(), w->Tree1->visualItemRect(shown).center());
+    ASSERT_EQ(QApplication::focusWidget(), w->Tree1);
+    menu(u"見積書(&M)", u"明細表示設定(&V)...");
+    Flush();
+    pressKey(Qt::Key_Tab);
+    cell = g->InplaceEditor();
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(g->SelectedField(), u"fTani"_s);
+    EXPECT_EQ(QApplication::focusWidget(), cell);
+    typeHere(u"Z"_s);
+    EXPECT_TRUE(cell->text().contains(u'Z')) << cell->text().toStdString();
+    const QString typed = cell->text();
+    pressKey(Qt::Key_Up);
+    Flush();
+    EXPECT_EQ(g->model()->rowCount(), 2);
+    EXPECT_EQ(lineText(*w, 1, u"fTani"_s), typed.trimmed());
+    expectTrueState(*w);
 }
 
 }  // namespace qe::test

@@ -444,6 +444,37 @@ TEST_F(LineGridStateTest, APageRoundTripDrawsTheCursorsLineSelected) {
 }
 
 
+// A command that lets the lines chosen go (a copy, a deletion) leaves the cursor's line drawn
+// selected, as a move does, not undrawn until the next move.
+TEST_F(LineGridStateTest, ACommandThatLetsTheChosenLinesGoKeepsTheCursorsLineDrawn) {
+    const struct {
+        const char* name;
+        MsgResult answer;
+    } commands[] = {{"copy", MsgResult::Ok}, {"delete", MsgResult::Yes}};
+    int n = 0;
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.name);
+        TFrmMis* w = openWithLines(u"chosen%1.tq9"_s.arg(++n));
+        ASSERT_TRUE(w);
+        TQEGrid* g = w->DBGrd1;
+        pressKey(Qt::Key_Escape);  // the new line goes
+        pressKey(Qt::Key_Up);
+        pressKey(Qt::Key_Up);
+        pressKey(Qt::Key_Down, Qt::ShiftModifier);
+        ASSERT_FALSE(g->Editing());
+        ASSERT_EQ(g->SelectedRows(), (std::vector<int>{1, 2}));
+        MessageScript script;
+        script.answer(c.answer);
+        pressKey(c.answer == MsgResult::Yes ? Qt::Key_Delete : Qt::Key_C, Qt::ControlModifier);
+        Flush();
+        const int at = g->currentIndex().row();
+        EXPECT_EQ(at, g->Model()->CurrentRow());
+        EXPECT_EQ(g->SelectedRows(), std::vector<int>{at});
+        w->MarkSaved();
+        CloseWindow(w);
+    }
+}
+
 // Table-form input: a code typed on the first line and Return, which posts it and begins a new
 // line, then a click on the first line's name: the one cell open is the grid's own, on the line
 // the cursor is on, and it has the keyboard.

@@ -40,7 +40,7 @@ namespace qe::test {
 namespace masterwalk {
 namespace {
 
-constexpr int kMasterWalkSteps = 100;
+constexpr int kMasterWalkSteps = 200;
 
 // One opening of a master screen, as the walk sees it.
 struct WalkedScreen {

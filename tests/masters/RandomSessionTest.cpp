@@ -153,17 +153,25 @@ MasterScreen masterEditor() {
     return s;
 }
 
-MasterScreen units() {
-    MasterScreen s = masterEditor<TFrmTani>();
-    s.textFor = [](const QString& field, WalkRng& rng) -> QString {
-        if (field == u"fCode"_s) return QString::number(1 + Below(rng, 45));
-        return WalkLetters(rng);
+// A master editor of codes and names: the code drawn as given, letters as the name.
+template <class Form>
+MasterScreen codesAndNames(const QString& codeField, QString (*code)(WalkRng&)) {
+    MasterScreen s = masterEditor<Form>();
+    s.textFor = [codeField, code](const QString& field, WalkRng& rng) {
+        return field == codeField ? code(rng) : WalkLetters(rng);
     };
     return s;
 }
 
+MasterScreen units() {
+    return codesAndNames<TFrmTani>(
+        u"fCode"_s, [](WalkRng& rng) { return QString::number(1 + Below(rng, 45)); });
+}
+
 MasterScreen suppliers() {
-    MasterScreen s = masterEditor<TFrmHat>();
+    MasterScreen s = codesAndNames<TFrmHat>(u"fCD"_s, [](WalkRng& rng) {
+        return OneOf<QString>(rng, {u"3"_s, u"5"_s, u"120"_s, u"0"_s, u"1000"_s});
+    });
     s.prepare = [](TFrmDbm& dbm) {
         db::Table hat(dbm.DbTbl, u"M6HAT.db"_s);
         hat.Open();
@@ -173,11 +181,6 @@ MasterScreen suppliers() {
             hat.FieldByName(u"fMei"_s).SetAsString(u"発注先"_s + QString::number(code));
             hat.Post();
         }
-    };
-    s.textFor = [](const QString& field, WalkRng& rng) -> QString {
-        if (field == u"fCD"_s)
-            return OneOf<QString>(rng, {u"3"_s, u"5"_s, u"120"_s, u"0"_s, u"1000"_s});
-        return WalkLetters(rng);
     };
     return s;
 }

@@ -417,7 +417,8 @@ void TFrmMis::PgcMisChange() {
     misHost().ClearUndo();
     PostCalcUpdate();
     if (mCurrentPage == 1) {
-        DBGrd1->ClearRowSelection();
+        // The lines chosen before are let go; the cursor's line is drawn as the cursor at once.
+        DBGrd1->SelectCursorOnly();
         if (!ItemShown()) SetMeisai(0);
         if (CurrentKouNo() == 0) LKouName->setText(mTblKen.FieldByName(u"fKMei"_s).AsString());
         showGridHelp();

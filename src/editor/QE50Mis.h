@@ -527,6 +527,8 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     void DsrMeiDataChange();
     void startEditMode();
     void addTaxColumns();
+    // The grid in new columns: a cursor whose field they lack leaves its line browsed.
+    void layOutGrid(std::vector<qe::GridColumn> columns);
     bool tableForm() const;
     int lineKind() const;
     int lineCode() const;

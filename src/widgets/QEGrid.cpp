@@ -371,6 +371,19 @@ void TQEGrid::ClearRowSelection() {
     if (selectionModel()) selectionModel()->clearSelection();
 }
 
+void TQEGrid::SelectCursorOnly() {
+    if (!selectionModel()) return;
+    if (const QModelIndex current = currentIndex(); current.isValid())
+        selectionModel()->select(current, cursorSelection());
+    else
+        selectionModel()->clearSelection();
+}
+
+QItemSelectionModel::SelectionFlags TQEGrid::cursorSelection() const {
+    return mEditing ? QItemSelectionModel::ClearAndSelect
+                    : QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+}
+
 // The view's current row follows the cursor's current row.
 void TQEGrid::followCursor() {
     if (!mModel) return;
@@ -391,10 +404,7 @@ void TQEGrid::followCursor() {
     // The cursor is already there: the view only follows.
     const bool was = std::exchange(mFollowing, true);
     const ScopeExit restore([this, was] { mFollowing = was; });
-    selectionModel()->setCurrentIndex(
-        model()->index(row, column),
-        mEditing ? QItemSelectionModel::ClearAndSelect
-                 : QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    selectionModel()->setCurrentIndex(model()->index(row, column), cursorSelection());
 }
 
 // The cell cursor moves as the view moves it, and the cell it lands on opens only when it is

@@ -95,6 +95,9 @@ class TQEGrid : public QTableView {
     // The rows selected in row-select browsing.
     std::vector<int> SelectedRows() const;
     void ClearRowSelection();
+    // The rows chosen are let go and the cursor is drawn as the grid's mode draws it: its row
+    // selected while the grid browses, its cell while it edits.
+    void SelectCursorOnly();
 
     // The in-place editor: EditorColor paints its background when one exists.
     QColor EditorColor() const { return mEditorColor; }
@@ -183,6 +186,8 @@ class TQEGrid : public QTableView {
     static bool pageKey(const QKeyEvent& event);
     void followCursor();
     void selectCurrentRow();
+    // How the cursor is selected: a whole row while browsing, one cell while editing.
+    QItemSelectionModel::SelectionFlags cursorSelection() const;
     void showLandingRow(bool wasEditing);
     void applyColumns();
     void takeColumnIme(const QModelIndex& current);

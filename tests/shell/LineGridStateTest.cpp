@@ -4,17 +4,21 @@
 // cell the user was typing in is open again as it was left, undo and all.
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
 #include <functional>
 
 #include "FileFixture.h"
+#include "data/GridLayout.h"
 #include "data/myLib50.h"
 #include "shell/QE50drv.h"
 #include "support/BoxesOnScreen.h"
+#include "support/GridWalk.h"
 #include "support/UserKeys.h"
 #include "widgets/Choosers.h"
 #include "widgets/MeiIni2.h"
@@ -244,40 +248,126 @@ TEST_F(LineGridStateTest, ANewLayoutKeepsTheCellsKeyboardAndUndo) {
     }
 }
 
-// 明細表示設定 without the column the user was typing in: the text stays in its line, the grid
-// browses that line with no cell open, and a digit typed next changes no field the user never
-// went to.
+// Each command that lays the grid out without the field of the cell the user was typing in, in
+// row-select browsing and in table-form input, or of the cell the cursor stands on with its editor
+// closed: the text stays in its line, the grid browses that line with no cell open and the status
+// bar says so, and a digit typed next changes no field of the line.
 TEST_F(LineGridStateTest, ALayoutWithoutTheOpenCellsFieldLeavesItsLineBrowsed) {
-    TFrmMis* w = OpenShown(u"gone.tq9"_s);
-    ASSERT_TRUE(w);
-    choosers().runModal = AnswerDialogs<TFrmMIni>([](TFrmMIni& d) {
-        const QList<QListWidgetItem*> name = d.LstSel->findItems(u"名称"_s, Qt::MatchExactly);
-        if (name.size() != 1) return int(QDialog::Rejected);
-        d.LstSel->setCurrentItem(name.front());
-        d.BtnOutClick();
-        d.BtnOK2Click();
-        return d.result();
-    });
-    QLineEdit* cell = OpenLineCell(*w, u"fMei"_s);
-    ASSERT_TRUE(cell);
-    const QString name = cell->text() + u"Z"_s;
-    cell->end(false);
-    typeHere(u"Z"_s);
-    const QString quantity = lineText(*w, 0, u"fMSu"_s);
-    menu(u"見積書(&M)", u"明細表示設定(&V)...");
-    TQEGrid* g = w->DBGrd1;
-    ASSERT_EQ(g->FindColumn(u"fMei"_s), -1);
-    EXPECT_EQ(g->InplaceEditor(), nullptr);
-    EXPECT_FALSE(g->Editing());
-    EXPECT_EQ(g->Model()->CurrentRow(), 0);
-    EXPECT_EQ(w->TblMei().FieldByName(u"fMei"_s).AsString(), name);
-    expectTrueState(*w);
-    typeHere(u"3"_s);
-    EXPECT_EQ(w->TblMei().FieldByName(u"fMSu"_s).AsString().trimmed(), quantity);
-    pressKey(Qt::Key_S, Qt::ControlModifier);
-    Flush();
-    const QString file = w->TblKen().FieldByName(u"fPass"_s).AsString();
-    EXPECT_EQ(SavedLineText(file, 1, 1, u"fMei"_s), name);
+    // The columns of the usual pattern without 名称.
+    std::vector<PatternColumn> noName = DefaultGridPattern(1);
+    std::erase_if(noName, [](const PatternColumn& c) { return c.field == u"fMei"_s; });
+    QDir ini(dbm().DbIni.Path());
+    struct Route {
+        const char* name;
+        FieldValues header;
+        bool resetFirst;  // 明細表示を初期設定に戻す first: the tax-inclusive columns come in
+        QString field;  // the cell typed into, which the command takes out of the layout
+        QString typed;
+        std::function<void(LineGridStateTest&, TFrmMis&)> run;
+    };
+    const Route routes[] = {
+        {"明細表示設定", {}, false, u"fMei"_s, u"Z"_s,
+         [](LineGridStateTest& t, TFrmMis&) {
+             choosers().runModal = AnswerDialogs<TFrmMIni>([](TFrmMIni& d) {
+                 const QList<QListWidgetItem*> name =
+                     d.LstSel->findItems(u"名称"_s, Qt::MatchExactly);
+                 if (name.size() != 1) return int(QDialog::Rejected);
+                 d.LstSel->setCurrentItem(name.front());
+                 d.BtnOutClick();
+                 d.BtnOK2Click();
+                 return d.result();
+             });
+             t.menu(u"見積書(&M)", u"明細表示設定(&V)...");
+         }},
+        {"a display pattern", {}, false, u"fMei"_s, u"Z"_s,
+         [&](LineGridStateTest&, TFrmMis& w) {
+             ASSERT_TRUE(WriteGridPattern(ini.filePath(GridPatternFileName(11)), noName));
+             ASSERT_TRUE(tryChooseFromMenuBar(
+                 &main(),
+                 {u"見積書(&M)"_s, w.MnMeiPat->title(), w.MenuItem(u"MnPat1"_s)->text()}));
+         }},
+        {"明細表示を初期設定に戻す", {}, false, u"fMei"_s, u"Z"_s,
+         [&](LineGridStateTest& t, TFrmMis&) {
+             ASSERT_TRUE(WriteGridPattern(ini.filePath(GridPatternFileName(1)), noName));
+             t.menu(u"見積書(&M)", u"明細表示を初期設定に戻す");
+         }},
+        // Prices no longer tax-inclusive: the cover page takes the tax-inclusive columns away.
+        {"消費税処理 on the cover", {{u"fZSyori"_s, u"3"_s}}, true, u"fSouTan"_s, u"5"_s,
+         [](LineGridStateTest&, TFrmMis& w) {
+             QTabBar* tabs = w.PgcMis->tabBar();
+             clickOn(tabs, tabs->tabRect(0).center());
+             ASSERT_TRUE(clickKeyboardInto(w.Edit(u"EditSyoSyori"_s)));
+             pressKey(Qt::Key_A, Qt::ControlModifier);
+             typeHere(u"1"_s);
+             pressKey(Qt::Key_Tab);
+             clickOn(tabs, tabs->tabRect(1).center());
+             ASSERT_EQ(w.PgcMis->currentIndex(), 1);
+         }},
+    };
+    const struct {
+        const char* name;
+        bool tableForm;
+        bool closed;  // Esc took the typing back, a second Esc closed the cell
+    } modes[] = {{"", false, false},
+                 {", table-form input", true, false},
+                 {", table-form input, the cell closed", true, true}};
+    int n = 0;
+    for (const auto& mode : modes)
+        for (const Route& r : routes) {
+            SCOPED_TRACE(std::string(r.name) + mode.name);
+            TFrmMis* w = OpenShown(u"gone%1.tq9"_s.arg(++n), r.header);
+            ASSERT_TRUE(w);
+            if (r.resetFirst) menu(u"見積書(&M)", u"明細表示を初期設定に戻す");
+            TQEGrid* g = w->DBGrd1;
+            if (mode.tableForm) {
+                menu(u"見積書(&M)", u"表形式で入力(&N)");
+                w->ShowPage(1);
+                w->SetMeisai(1);
+                clickCell(g, 0, r.field);
+                if (!g->InplaceEditor()) pressKey(Qt::Key_F2);
+            } else {
+                OpenLineCell(*w, r.field);
+            }
+            QLineEdit* cell = g->InplaceEditor();
+            ASSERT_TRUE(cell);
+            ASSERT_EQ(QApplication::focusWidget(), cell);
+            const QString text = cell->text() + (mode.closed ? u""_s : r.typed);
+            pressKey(Qt::Key_End);
+            typeHere(r.typed);
+            if (mode.closed) {
+                pressKey(Qt::Key_Escape);
+                pressKey(Qt::Key_Escape);
+                ASSERT_EQ(g->InplaceEditor(), nullptr);
+                ASSERT_EQ(g->SelectedField(), r.field);
+            }
+            {
+                MessageScript script;
+                r.run(*this, *w);
+                EXPECT_TRUE(script.shown().empty()) << script.texts().join(u'|').toStdString();
+            }
+            ASSERT_EQ(g->FindColumn(r.field), -1);
+            EXPECT_EQ(g->InplaceEditor(), nullptr);
+            EXPECT_FALSE(g->Editing());
+            EXPECT_EQ(g->Model()->CurrentRow(), 0);
+            EXPECT_PRED2(SameAsTyped, w->TblMei().FieldByName(r.field).AsString(), text);
+            expectTrueState(*w);
+            const auto line = [&] {
+                QStringList values;
+                for (const GridColumn& c : g->Columns()) values << lineText(*w, 0, c.field);
+                return values;
+            };
+            const QStringList before = line();
+            typeHere(u"7"_s);
+            EXPECT_EQ(g->InplaceEditor(), nullptr);
+            pressKey(Qt::Key_S, Qt::ControlModifier);
+            Flush();
+            EXPECT_EQ(line(), before);
+            const QString file = w->TblKen().FieldByName(u"fPass"_s).AsString();
+            EXPECT_PRED2(SameAsTyped, SavedLineText(file, 1, 1, r.field), text);
+            CloseWindow(w);
+            ini.remove(GridPatternFileName(1));
+            ini.remove(GridPatternFileName(11));
+        }
 }
 
 // The status bar tells the grid's mode after a page round trip with a cell open in table-form
@@ -315,6 +405,41 @@ TEST_F(LineGridStateTest, TheStatusBarFollowsTheGridsMode) {
     EXPECT_FALSE(w->DBGrd1->Editing());
     EXPECT_EQ(w->DBGrd1->InplaceEditor(), nullptr);
     expectTrueState(*w);
+}
+
+
+// A page round trip, 表紙 and back to 明細 by their tabs: the line the cursor is on is drawn
+// selected at once, in row-select browsing its row and in table-form input its cell, and nothing
+// else is.
+TEST_F(LineGridStateTest, APageRoundTripDrawsTheCursorsLineSelected) {
+    int n = 0;
+    for (const bool tableForm : {false, true}) {
+        SCOPED_TRACE(tableForm ? "table-form input" : "row-select browsing");
+        TFrmMis* w = openWithLines(u"drawn%1.tq9"_s.arg(++n), tableForm);
+        ASSERT_TRUE(w);
+        TQEGrid* g = w->DBGrd1;
+        pressKey(Qt::Key_Escape);  // the new line goes
+        pressKey(Qt::Key_Up);
+        pressKey(Qt::Key_Up);
+        ASSERT_EQ(g->Model()->CurrentRow(), 1);
+        ASSERT_EQ(g->Editing(), tableForm);
+        QTabBar* tabs = w->PgcMis->tabBar();
+        clickOn(tabs, tabs->tabRect(0).center());
+        ASSERT_EQ(w->PgcMis->currentIndex(), 0);
+        clickOn(tabs, tabs->tabRect(1).center());
+        ASSERT_EQ(w->PgcMis->currentIndex(), 1);
+        const QItemSelectionModel* selection = g->selectionModel();
+        const QModelIndex at = g->currentIndex();
+        EXPECT_EQ(at.row(), 1);
+        if (tableForm) {
+            EXPECT_EQ(selection->selectedIndexes(), QModelIndexList{at});
+        } else {
+            EXPECT_EQ(g->SelectedRows(), std::vector<int>{1});
+            EXPECT_TRUE(selection->isRowSelected(1, {}));
+        }
+        w->MarkSaved();
+        CloseWindow(w);
+    }
 }
 
 

@@ -107,7 +107,8 @@ inline bool SameAsTyped(const QString& stored, const QString& typed) {
 }
 
 // The open cell is the grid's own, on the model's current row, and a grid with an open cell
-// does not hold the keyboard itself, where typed keys would miss the cell.
+// does not hold the keyboard itself, where typed keys would miss the cell. A grid that browses
+// its rows shows no line edit at all.
 inline QStringList CheckOpenCell(const TQEGrid& grid) {
     QStringList out;
     QLineEdit* editor = grid.InplaceEditor();
@@ -115,7 +116,7 @@ inline QStringList CheckOpenCell(const TQEGrid& grid) {
         if (e != editor && e->isVisibleTo(grid.viewport()))
             out << (grid.Editing()
                         ? u"a line edit stands open in the grid that is not its open cell"_s
-                        : u"the grid browses its rows with a line edit shown in it"_s);
+                        : u"the grid browses its rows with a line edit open in it"_s);
     if (!editor || !editor->isVisibleTo(grid.viewport())) return out;
     const int row = grid.indexAt(editor->geometry().center()).row();
     const int current = grid.Model()->CurrentRow();
@@ -130,6 +131,12 @@ inline QStringList CheckOpenCell(const TQEGrid& grid) {
     return out;
 }
 
+// Where a click on a cell went: the cell, and the point in the grid's viewport.
+struct CellClick {
+    QPersistentModelIndex cell;
+    QPoint at;
+};
+
 // A dialog answered by a click on its button, the keyboard then going back to `back` as a modal
 // run on a display leaves it: the dialog's result, -1 while it stays up.
 inline int AnswerByClick(QDialog& d, QPushButton* button, QWidget* back) {
@@ -140,12 +147,6 @@ inline int AnswerByClick(QDialog& d, QPushButton* button, QWidget* back) {
     EXPECT_TRUE(QTest::qWaitForWindowActive(back));
     return result;
 }
-
-// Where a click on a cell went: the cell, and the point in the grid's viewport.
-struct CellClick {
-    QPersistentModelIndex cell;
-    QPoint at;
-};
 
 // A click on one of the grid's cells shown on the screen; the cell clicked, for the step's name.
 inline QString ClickAShownCell(TQEGrid& g, WalkRng& rng, CellClick* clicked = nullptr) {

@@ -107,13 +107,16 @@ inline bool SameAsTyped(const QString& stored, const QString& typed) {
 }
 
 // The open cell is the grid's own, on the model's current row, and a grid with an open cell
-// does not hold the keyboard itself, where typed keys would miss the cell.
+// does not hold the keyboard itself, where typed keys would miss the cell. A grid that browses
+// its rows shows no line edit at all.
 inline QStringList CheckOpenCell(const TQEGrid& grid) {
     QStringList out;
     QLineEdit* editor = grid.InplaceEditor();
     for (QLineEdit* e : grid.viewport()->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly))
         if (e != editor && e->isVisibleTo(grid.viewport()))
-            out << u"a line edit stands open in the grid that is not its open cell"_s;
+            out << (grid.Editing()
+                        ? u"a line edit stands open in the grid that is not its open cell"_s
+                        : u"the grid browses its rows with a line edit open in it"_s);
     if (!editor || !editor->isVisibleTo(grid.viewport())) return out;
     const int row = grid.indexAt(editor->geometry().center()).row();
     const int current = grid.Model()->CurrentRow();
@@ -128,6 +131,12 @@ inline QStringList CheckOpenCell(const TQEGrid& grid) {
     return out;
 }
 
+// Where a click on a cell went: the cell, and the point in the grid's viewport.
+struct CellClick {
+    QPersistentModelIndex cell;
+    QPoint at;
+};
+
 // A dialog answered by a click on its button, the keyboard then going back to `back` as a modal
 // run on a display leaves it: the dialog's result, -1 while it stays up.
 inline int AnswerByClick(QDialog& d, QPushButton* button, QWidget* back) {
@@ -140,7 +149,7 @@ inline int AnswerByClick(QDialog& d, QPushButton* button, QWidget* back) {
 }
 
 // A click on one of the grid's cells shown on the screen; the cell clicked, for the step's name.
-inline QString ClickAShownCell(TQEGrid& g, WalkRng& rng) {
+inline QString ClickAShownCell(TQEGrid& g, WalkRng& rng, CellClick* clicked = nullptr) {
     std::vector<QModelIndex> cells;
     const QRect shown = g.viewport()->rect();
     for (int r = 0; r < g.model()->rowCount(); ++r)
@@ -151,7 +160,9 @@ inline QString ClickAShownCell(TQEGrid& g, WalkRng& rng) {
         }
     if (cells.empty()) return u"(no cell shown)"_s;
     const QModelIndex cell = OneOf(rng, cells);
-    clickOn(g.viewport(), g.visualRect(cell).center());
+    const QPoint at = g.visualRect(cell).center();
+    if (clicked) *clicked = {cell, at};
+    clickOn(g.viewport(), at);
     return u"row %1 %2"_s.arg(cell.row()).arg(g.Columns()[size_t(cell.column())].field);
 }
 
@@ -184,12 +195,15 @@ inline bool GridHasKeyboard(const TQEGrid& grid) {
 }
 
 // A grid whose cells open as soon as they are entered has its cell open while its row is in
-// editing and the grid has the keyboard.
-inline QStringList CheckAlwaysOpenCell(const TQEGrid& grid) {
+// editing and the grid has the keyboard; one whose editor is always shown (a master grid's) also
+// while its row is browsed: after every post and move, and as its screen opens.
+inline QStringList CheckAlwaysOpenCell(const TQEGrid& grid, bool alwaysShown = false) {
+    const bool editing = grid.Model()->GetTable().Editing();
     if (!grid.AlwaysShowEditor() || !EditableCell(grid) || grid.InplaceEditor() ||
-        !grid.Model()->GetTable().Editing() || !GridHasKeyboard(grid))
+        !(editing || alwaysShown) || !GridHasKeyboard(grid))
         return {};
-    return {u"the row is in editing and no cell of the grid is open"_s};
+    return {u"the row is %1 and no cell of the grid is open"_s.arg(editing ? u"in editing"_s
+                                                                           : u"browsed"_s)};
 }
 
 // After keys typed onto an editable cell of a grid that edits: the cell is open and has them.

@@ -6,9 +6,11 @@
 #include <QDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <functional>
 
 #include "FileFixture.h"
@@ -32,7 +34,7 @@ class SetQuestionTest : public JapaneseProgramTest {
         TFrmMis* w = OpenShown(file);
         if (!w) return nullptr;
         w->ShowPage(1);
-        w->SetMeisai(1);
+        clickTree(*w, 1);
         if (!clickKeyboardInto(w->DBGrd1)) return nullptr;
         pressKey(Qt::Key_Return);  // edit mode, on the code
         pressKey(Qt::Key_Down);
@@ -40,8 +42,14 @@ class SetQuestionTest : public JapaneseProgramTest {
         pressKey(Qt::Key_Down);
         return w;
     }
+    // A click on the tree's node of an item, which shows its lines.
+    static void clickTree(TFrmMis& w, int kouNo) {
+        QTreeWidget* tree = w.Tree1;
+        clickOn(tree->viewport(), tree->visualItemRect(w.TreeNodeOf(kouNo)).center());
+    }
     static void clickCell(TQEGrid* g, int row, const QString& field) {
-        clickOn(g->viewport(), g->visualRect(g->model()->index(row, g->FindColumn(field))).center());
+        clickOn(g->viewport(),
+                g->visualRect(g->model()->index(row, g->FindColumn(field))).center());
     }
     static QString shown(TFrmMis& w, const QString& field) {
         TQEGrid* g = w.DBGrd1;
@@ -86,36 +94,19 @@ class SetQuestionTest : public JapaneseProgramTest {
 TEST_F(SetQuestionTest, ACancelledQuestionLeavesTheLineAsItWas) {
     struct Line {
         const char* label;
-        std::function<void(SetQuestionTest&, TFrmMis&)> begin;  // to a code cell of a line
-        int kouNo, gyoNo;  // the line stored, read back from the file
+        int kouNo;    // the item whose lines are shown
+        int row;      // the grid row clicked, then the key; -1: the new line as it stands
+        Qt::Key key;  // to the code cell of the line clicked
+        // The line as the file holds it afterwards, and the number of lines of its item.
+        int gyoNo;
         const char16_t *code, *name;
-        int lines;  // of item kouNo in the file
+        int lines;
     };
     const Line lines[] = {
-        {"a new line below the last", [](SetQuestionTest&, TFrmMis&) {}, 1, 2, u"2001", u"鉄筋",
-         2},
-        {"a line inserted before the second",
-         [](SetQuestionTest&, TFrmMis& w) {
-             pressKey(Qt::Key_Escape);
-             clickCell(w.DBGrd1, 1, u"fMei"_s);
-             pressKey(Qt::Key_Insert);
-         },
-         1, 2, u"2001", u"鉄筋", 2},
-        {"the second line's code typed over",
-         [](SetQuestionTest&, TFrmMis& w) {
-             pressKey(Qt::Key_Escape);
-             clickCell(w.DBGrd1, 1, u"fMei"_s);
-             pressKey(Qt::Key_Return);
-         },
-         1, 2, u"2001", u"鉄筋", 2},
-        {"the root's link line",
-         [](SetQuestionTest&, TFrmMis& w) {
-             pressKey(Qt::Key_Escape);
-             w.SetMeisai(0);
-             clickCell(w.DBGrd1, 0, u"fMei"_s);
-             pressKey(Qt::Key_Return);
-         },
-         0, 1, u"1", u"基礎工事", 2},
+        {"a new line below the last", 1, -1, Qt::Key_unknown, 2, u"2001", u"鉄筋", 2},
+        {"a line inserted before the second", 1, 1, Qt::Key_Insert, 2, u"2001", u"鉄筋", 2},
+        {"the second line's code typed over", 1, 1, Qt::Key_Return, 2, u"2001", u"鉄筋", 2},
+        {"the root's link line", 0, 0, Qt::Key_Return, 1, u"1", u"基礎工事", 2},
     };
     int asked = 0;
     struct Cancel {
@@ -139,8 +130,14 @@ TEST_F(SetQuestionTest, ACancelledQuestionLeavesTheLineAsItWas) {
         const QString file = Path(u"cancel%1.tq9"_s.arg(++n));
         TFrmMis* w = openWithLine(QFileInfo(file).fileName());
         ASSERT_TRUE(w);
-        line.begin(*this, *w);
+        if (line.row >= 0) {
+            pressKey(Qt::Key_Escape);
+            if (line.kouNo == 0) clickTree(*w, 0);
+            clickCell(w->DBGrd1, line.row, u"fMei"_s);
+            pressKey(line.key);
+        }
         TQEGrid* g = w->DBGrd1;
+        ASSERT_EQ(w->CurrentKouNo(), line.kouNo);
         ASSERT_EQ(g->SelectedField(), u"fHinCD"_s);
         const QStringList before = lineFields(*w);
         const QString code = shown(*w, u"fHinCD"_s), name = shown(*w, u"fMei"_s);
@@ -237,6 +234,7 @@ TEST_F(SetQuestionTest, ASaveOverASetsCodeExpandsItOrGoesOnWithout) {
             const QString name = u"save%1.tq9"_s.arg(++n);
             TFrmMis* w = OpenShown(name);
             ASSERT_TRUE(w);
+            const QPointer<TFrmMis> window = w;
             QLineEdit* quantity = OpenLineCell(*w, u"fMSu"_s);
             ASSERT_TRUE(quantity);
             quantity->selectAll();
@@ -258,20 +256,30 @@ TEST_F(SetQuestionTest, ASaveOverASetsCodeExpandsItOrGoesOnWithout) {
             EXPECT_EQ(asked, 1);
             EXPECT_EQ(script.shown().size(), route.asksToClose ? 1u : 0u)
                 << script.texts().join(u'|').toStdString();
-            EXPECT_EQ(TFrmMis::Windows().empty(), route.asksToClose);
-            if (!route.asksToClose) {
+            EXPECT_EQ(window.isNull(), route.asksToClose);
+            if (window) {
                 EXPECT_FALSE(w->SaveFlg());
                 EXPECT_EQ(w->DBGrd1->Model()->rowCount(), answered ? 3 : 1);
             }
-            EXPECT_EQ(SavedLineText(file, 1, 1, u"fMSu"_s), u"5"_s);
-            ASSERT_EQ(SavedLineCount(file, 1), answered ? 3 : 1);
-            if (answered) {
+            const bool written = QFileInfo::exists(file);
+            EXPECT_TRUE(written);
+            EXPECT_EQ(written ? SavedLineText(file, 1, 1, u"fMSu"_s) : QString(), u"5"_s);
+            const int lines = written ? SavedLineCount(file, 1) : 0;
+            EXPECT_EQ(lines, answered ? 3 : 1);
+            if (answered && lines == 3) {
                 EXPECT_EQ(SavedLineText(file, 1, 2, u"fHinCD"_s), u"2002"_s);
                 EXPECT_EQ(SavedLineText(file, 1, 2, u"fMSu"_s), u"6"_s);
                 EXPECT_EQ(SavedLineText(file, 1, 3, u"fHinCD"_s), u"2001"_s);
                 EXPECT_EQ(SavedLineText(file, 1, 3, u"fMei"_s), u"鉄筋"_s);
             }
-            if (!route.asksToClose) CloseWindow(w);
+            // A window the save left with its typed code goes without it.
+            if (window) {
+                pressKey(Qt::Key_Escape);
+                pressKey(Qt::Key_Escape);
+                window->MarkSaved();
+                CloseWindow(window);
+            }
+            ASSERT_TRUE(window.isNull());
             choosers().setCount = nullptr;
         }
     }

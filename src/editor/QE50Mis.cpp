@@ -389,7 +389,10 @@ void TFrmMis::TakeTyped() {
             if (edit->isVisible()) edit->setFocus();
             throw SilentAbort{};
         }
-    if (DBGrd1 && !DBGrd1->TakeEditorText()) {
+    // A set's code ends its entry at the set's question, answered or not, and the command
+    // goes on: with the set's lines, or with the line as it was before the code.
+    mSetEntry = SetEntry::None;
+    if (DBGrd1 && !DBGrd1->TakeEditorText() && mSetEntry == SetEntry::None) {
         DBGrd1->TakeKeyboard();
         throw SilentAbort{};
     }

@@ -38,35 +38,11 @@ class LineGridStateTest : public JapaneseProgramTest {
   protected:
     void SetUp() override {
         JapaneseProgramTest::SetUp();
-        appendRow(dbm().TblHme, {{u"fCD"_s, 2}, {u"fHinsyu"_s, 100}});
-        appendRow(dbm().TblHme, {{u"fCD"_s, 5}, {u"fHinsyu"_s, 100}});
-        item(2001, u"鉄筋"_s, 100);
-        item(2002, u"運搬費"_s, 300);
-        item(5001, u"配筋セット"_s, 0, true);
-        setRow(1, 2002);
-        setRow(2, 2001);
+        AddSetItems();
         choosers().setCount = [](double& count) {
             count = 3;
             return true;
         };
-    }
-    static void appendRow(db::Table& t, const std::vector<std::pair<QString, QVariant>>& values) {
-        if (!t.Active()) t.Open();
-        t.Append();
-        for (const auto& [n, v] : values) t.FieldByName(n).SetValue(v);
-        t.Post();
-    }
-    void item(int code, const QString& name, int price, bool set = false) {
-        appendRow(dbm().TblHin, {{u"fCD"_s, code},
-                                 {u"fMei"_s, name},
-                                 {u"fTani"_s, u"本"_s},
-                                 {u"fTanka"_s, price},
-                                 {u"fGenka"_s, price / 2},
-                                 {u"fSetFlg"_s, set ? u"1"_s : QString()}});
-    }
-    void setRow(int gyo, int child) {
-        appendRow(dbm().TblSet,
-                  {{u"fCD"_s, 5001}, {u"fGyo"_s, gyo}, {u"fHinCD"_s, child}, {u"fbai"_s, 2}});
     }
     // Item 1 with lines 2 to 4 typed by the keys, the cursor on a new line 5 in the code cell;
     // in table-form input if asked, from the start.

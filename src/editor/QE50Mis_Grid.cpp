@@ -14,6 +14,7 @@
 
 #include "data/CalcFields.h"
 #include "data/CodeEntry.h"
+#include "data/DrvSettings.h"
 #include "data/Globals.h"
 #include "data/GridLayout.h"
 #include "data/KeptFields.h"
@@ -41,6 +42,11 @@ using namespace Qt::Literals::StringLiterals;
 using namespace qe;
 
 namespace {
+
+// A user display pattern's name: the settings', or the one an empty field stands for.
+QString userPatternName(int k) {
+    return DrvValue(mis::DrvField, u"fMeiPat"_s + QString::number(k)).toString().trimmed();
+}
 
 // Numbers are drawn right-aligned.
 bool numericColumn(const QString& f) {
@@ -212,10 +218,8 @@ void TFrmMis::SettingsChanged() {
     SetGridTitleColor();
     ApplyCoverFont();
     for (int k = 1; k <= 5; ++k) {
-        QString name = mis::DrvText(u"fMeiPat"_s + QString::number(k)).trimmed();
-        if (name.isEmpty()) name = u"ユーザーパターン"_s + QString::number(k);
         mMenuItems.at(u"MnPat"_s + QString::number(k))
-            ->setText(name + u"(&"_s + QString::number(k) + u")"_s);
+            ->setText(userPatternName(k) + u"(&"_s + QString::number(k) + u")"_s);
     }
 }
 
@@ -344,9 +348,7 @@ void TFrmMis::buildMenus() {
     for (int k = 0; k <= 5; ++k) {
         QString caption = u"通常(&0)"_s;
         if (k > 0) {
-            QString name = mis::DrvText(u"fMeiPat"_s + QString::number(k)).trimmed();
-            if (name.isEmpty()) name = u"ユーザーパターン"_s + QString::number(k);
-            caption = name + u"(&"_s + QString::number(k) + u")"_s;
+            caption = userPatternName(k) + u"(&"_s + QString::number(k) + u")"_s;
         }
         QAction* a = item(MnMeiPat, u"MnPat"_s + QString::number(k), caption);
         a->setCheckable(true);
@@ -465,7 +467,7 @@ bool TFrmMis::CreateMeiGrid(int pattern, ColumnsFrom from) {
     QString caption = u"明細"_s;
     for (int k = 1; k <= 5; ++k)
         if (mMenuItems.at(u"MnPat"_s + QString::number(k))->isChecked()) {
-            caption += u" ["_s + mis::DrvText(u"fMeiPat"_s + QString::number(k)) + u"]"_s;
+            caption += u" ["_s + userPatternName(k) + u"]"_s;
             break;
         }
     PgcMis->setTabText(1, caption);

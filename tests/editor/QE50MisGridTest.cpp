@@ -92,9 +92,12 @@ TEST_F(GridEditorTest, AUserPatternNeverUsedLoadsItsFile) {
     EXPECT_FALSE(w->MenuItem(u"MnPat0"_s)->isChecked());
     EXPECT_EQ(shownFields(*w), (QStringList{u"fGyoNo"_s, u"fMei"_s, u"fBikou"_s}));
     EXPECT_EQ(grid::ReadRows(dbm().DbPrv, w->Name(), 12).size(), 3u);
+    // A pattern the settings give no name is named as its menu item.
+    EXPECT_EQ(w->PgcMis->tabText(1), u"明細 [ユーザーパターン2]"_s);
     // Back to the normal pattern: the layout left on screen is kept for pattern 12.
     w->MnPat0Click(0);
     EXPECT_EQ(shownFields(*w), (QStringList{u"fGyoNo"_s, u"fHinCD"_s, u"fMei"_s}));
+    EXPECT_EQ(w->PgcMis->tabText(1), u"明細"_s);
     EXPECT_EQ(w->GetMeisaiPattern(), 1);
 }
 

@@ -107,13 +107,16 @@ inline bool SameAsTyped(const QString& stored, const QString& typed) {
 }
 
 // The open cell is the grid's own, on the model's current row, and a grid with an open cell
-// does not hold the keyboard itself, where typed keys would miss the cell.
+// does not hold the keyboard itself, where typed keys would miss the cell. A grid that browses
+// its rows shows no line edit at all.
 inline QStringList CheckOpenCell(const TQEGrid& grid) {
     QStringList out;
     QLineEdit* editor = grid.InplaceEditor();
     for (QLineEdit* e : grid.viewport()->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly))
         if (e != editor && e->isVisibleTo(grid.viewport()))
-            out << u"a line edit stands open in the grid that is not its open cell"_s;
+            out << (grid.Editing()
+                        ? u"a line edit stands open in the grid that is not its open cell"_s
+                        : u"the grid browses its rows with a line edit open in it"_s);
     if (!editor || !editor->isVisibleTo(grid.viewport())) return out;
     const int row = grid.indexAt(editor->geometry().center()).row();
     const int current = grid.Model()->CurrentRow();

@@ -98,7 +98,7 @@ class EstimateWalk : public JapaneseProgramTest, public testing::WithParamInterf
         }
         QPushButton* button = Below(rng, 2) == 0 ? okCancel.first : okCancel.second;
         mWalk->Note(d.windowTitle() + u": "_s + button->text());
-        const int result = AnswerByClick(d, button, &main());
+        const int result = RunModalAnswered(d, [&] { AnswerByClick(d, button, &main()); });
         if (dynamic_cast<TFrmPst*>(&d)) mWalk->Reached(kPastePlace);
         if (result == QDialog::Accepted) {
             if (dynamic_cast<TFrSai1*>(&d)) mWalk->Reached(kRecalc);
@@ -113,24 +113,26 @@ class EstimateWalk : public JapaneseProgramTest, public testing::WithParamInterf
         if (how >= 2) {
             const QString count = OneOf<QString>(rng, {u"1"_s, u"2"_s, u"0"_s, u"1.5"_s});
             mWalk->Note(d.windowTitle() + u": "_s + count + u", OK"_s);
-            if (!clickKeyboardInto(d.eSu)) return QDialog::Rejected;
-            typeHere(count);
-            const int result = AnswerByClick(d, d.Button2, &main());
+            const int result = RunModalAnswered(d, [&] {
+                if (!clickKeyboardInto(d.eSu)) return;
+                typeHere(count);
+                AnswerByClick(d, d.Button2, &main());
+            });
             mSetExpanded = result == QDialog::Accepted;
             return result;
         }
         mSetCancelled = true;
         if (how == 1) {
             mWalk->Note(d.windowTitle() + u": "_s + d.Button1->text());
-            return AnswerByClick(d, d.Button1, &main());
+            return RunModalAnswered(d, [&] { AnswerByClick(d, d.Button1, &main()); });
         }
         mWalk->Note(d.windowTitle() + u": Esc"_s);
-        if (!clickKeyboardInto(d.eSu)) return QDialog::Rejected;
-        pressKey(Qt::Key_Escape);
-        const int result = d.isVisible() ? -1 : d.result();
-        main().activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&main()));
-        return result;
+        return RunModalAnswered(d, [&] {
+            if (!clickKeyboardInto(d.eSu)) return;
+            pressKey(Qt::Key_Escape);
+            main().activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&main()));
+        });
     }
 
     QString menu(const QStringList& path) {

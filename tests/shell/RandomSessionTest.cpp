@@ -63,6 +63,14 @@ const QStringList kLineClasses = {kSetThenTyping, kSetCancelled, kRelayoutOverCe
 
 constexpr int kLineWalkSteps = 300;
 
+// A step that presses a key where the keyboard is.
+std::function<QString(WalkRng&)> keyStep(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+    return [k, m](WalkRng&) {
+        pressKey(k, m);
+        return QString();
+    };
+}
+
 // The estimate window shown in the main window with its guides, dialogs answered by the walk.
 class EstimateWalk : public JapaneseProgramTest, public testing::WithParamInterface<uint32_t> {
   protected:
@@ -232,12 +240,6 @@ class LineGridWalk : public EstimateWalk {
 
     std::vector<WalkAction> actions(TFrmMis& w) {
         using K = WalkAction::Kind;
-        const auto key = [](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
-            return [k, m](WalkRng&) {
-                pressKey(k, m);
-                return QString();
-            };
-        };
         // A command that lays the grid out anew.
         const auto relayout = [this](const QStringList& path) {
             const QString done = menu(path);
@@ -246,13 +248,13 @@ class LineGridWalk : public EstimateWalk {
         };
         return {
             {"type", 30, K::Typing, [this, &w](WalkRng& rng) { return typeIntoCell(w, rng); }},
-            {"Return", 10, K::Other, key(Qt::Key_Return)},
-            {"Tab", 8, K::Other, key(Qt::Key_Tab)},
-            {"Shift+Tab", 2, K::Other, key(Qt::Key_Backtab, Qt::ShiftModifier)},
-            {"Up", 6, K::Other, key(Qt::Key_Up)},
-            {"Down", 6, K::Other, key(Qt::Key_Down)},
-            {"Esc", 5, K::TakeBack, key(Qt::Key_Escape)},
-            {"Insert", 3, K::Other, key(Qt::Key_Insert)},
+            {"Return", 10, K::Other, keyStep(Qt::Key_Return)},
+            {"Tab", 8, K::Other, keyStep(Qt::Key_Tab)},
+            {"Shift+Tab", 2, K::Other, keyStep(Qt::Key_Backtab, Qt::ShiftModifier)},
+            {"Up", 6, K::Other, keyStep(Qt::Key_Up)},
+            {"Down", 6, K::Other, keyStep(Qt::Key_Down)},
+            {"Esc", 5, K::TakeBack, keyStep(Qt::Key_Escape)},
+            {"Insert", 3, K::Other, keyStep(Qt::Key_Insert)},
             {"Ctrl+Del", 2, K::TakeBack,
              [this](WalkRng& rng) {
                  const bool yes = Below(rng, 2) == 0;
@@ -260,7 +262,7 @@ class LineGridWalk : public EstimateWalk {
                  pressKey(Qt::Key_Delete, Qt::ControlModifier);
                  return yes ? u"はい"_s : u"いいえ"_s;
              }},
-            {"Ctrl+Z", 2, K::TakeBack, key(Qt::Key_Z, Qt::ControlModifier)},
+            {"Ctrl+Z", 2, K::TakeBack, keyStep(Qt::Key_Z, Qt::ControlModifier)},
             {"click a cell", 4, K::Other, [&w](WalkRng& rng) { return clickCell(w, rng); }},
             {"明細表示設定", 2, K::Other,
              [this](WalkRng&) {
@@ -591,19 +593,13 @@ class CoverPageWalk : public EstimateWalk {
 
     std::vector<WalkAction> actions(TFrmMis& w) {
         using K = WalkAction::Kind;
-        const auto key = [](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
-            return [k, m](WalkRng&) {
-                pressKey(k, m);
-                return QString();
-            };
-        };
         return {
             {"type", 30, K::Typing, [&w](WalkRng& rng) { return typeIntoField(w, rng); }},
-            {"Tab", 10, K::Other, key(Qt::Key_Tab)},
-            {"Shift+Tab", 4, K::Other, key(Qt::Key_Backtab, Qt::ShiftModifier)},
-            {"Return", 10, K::Other, key(Qt::Key_Return)},
+            {"Tab", 10, K::Other, keyStep(Qt::Key_Tab)},
+            {"Shift+Tab", 4, K::Other, keyStep(Qt::Key_Backtab, Qt::ShiftModifier)},
+            {"Return", 10, K::Other, keyStep(Qt::Key_Return)},
             {"click a field", 8, K::Other, [this, &w](WalkRng& rng) { return clickField(w, rng); }},
-            {"F1", 3, K::Other, key(Qt::Key_F1)},
+            {"F1", 3, K::Other, keyStep(Qt::Key_F1)},
             {"pick from the guide", 3, K::TakeBack,
              [this, &w](WalkRng& rng) { return pickInGuide(w, rng); }},
         };

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the random sessions (tests/shell/RandomSessionTest.cpp: the estimate's line grid and its
-# cover page; tests/masters/RandomSessionTest.cpp: the item grid and 単位設定) from one seed, as
-# long as asked, with the test programs of a build:
+# cover page; tests/masters/RandomSessionTest.cpp: 品名管理's item grid and list of item masters,
+# 単位設定, 発注先設定 and 計算式) from one seed, as long as asked, with the test programs of a
+# build:
 #
 #   scripts/random-session.sh [SEED] [STEPS] [BUILD]
 #
@@ -20,7 +21,9 @@ echo "seed $seed, $steps steps"
 log=$(mktemp -d "${TMPDIR:-/tmp}/random-session.XXXXXX")
 trap 'rm -rf "$log"' EXIT
 status=0
-for walk in shell:LineGridWalk shell:CoverPageWalk masters:ItemGridWalk masters:UnitEditorWalk; do
+for walk in shell:LineGridWalk shell:CoverPageWalk masters:ItemGridWalk \
+  masters:ItemMasterListWalk masters:UnitEditorWalk masters:SupplierEditorWalk \
+  masters:FormulaEditorWalk; do
   folder=${walk%%:*}
   suite=${walk#*:}
   case " ${QE_WALKS:-$suite} " in *" $suite "*) ;; *) continue ;; esac

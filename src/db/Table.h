@@ -162,6 +162,13 @@ class Table {
     bool Appending() const { return mState == DataSetState::Insert && mAppending; }
     void Post();  // KeyViolation on a duplicate primary or unique key; the state stays
     void Cancel();
+    // The row under edit as it stands: its values and which of them the edit changed. Put
+    // back, the row is as it was then and its controls are told, so that a change given up
+    // half way (its question cancelled) leaves nothing behind of what it had written. A row
+    // posted or cancelled meanwhile is left alone.
+    class EditedRow;
+    EditedRow SaveEditedRow() const;
+    void RestoreEditedRow(const EditedRow& saved);
     // What a move does first: a changed row is posted, an unchanged one cancelled.
     void CheckBrowseMode() { checkBrowse(); }
     void Delete();  // moves to the next row, or the previous one at the end
@@ -446,6 +453,14 @@ class Table {
     };
     RowList mRowList;
     std::vector<DataSource*> mSources;
+};
+
+class Table::EditedRow {
+    friend class Table;
+    Row mRow;
+    std::vector<bool> mChanged;
+    bool mModified = false;
+    DataSetState mState = DataSetState::Inactive;
 };
 
 }  // namespace qe::db

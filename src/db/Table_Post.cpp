@@ -275,6 +275,23 @@ void Table::Cancel() {
     notify(DataChange);
 }
 
+Table::EditedRow Table::SaveEditedRow() const {
+    EditedRow saved;
+    saved.mRow = mBuf;
+    saved.mChanged = mChanged;
+    saved.mModified = mModified;
+    saved.mState = mState;
+    return saved;
+}
+
+void Table::RestoreEditedRow(const EditedRow& saved) {
+    if (!Editing() || mState != saved.mState || mBuf.rowId != saved.mRow.rowId) return;
+    mBuf = saved.mRow;
+    mChanged = saved.mChanged;
+    mModified = saved.mModified;
+    notify(DataChange);
+}
+
 void Table::Delete() {
     checkActive();
     if (mState == DataSetState::Insert) {

@@ -318,5 +318,5 @@ void TFrPrtOver::BtMeiClick() {
     db::Table& lines = mWindow.TblMei();
     if (lines.Editing()) lines.Post();
     lines.Locate(u"fMisNo;fKouNo;fGyoNo"_s, {mWindow.misNo(), kouNo, gyoNo});
-    if (mWindow.DBGrd1) mWindow.DBGrd1->ClearRowSelection();
+    if (mWindow.DBGrd1) mWindow.DBGrd1->SelectCursorOnly();
 }

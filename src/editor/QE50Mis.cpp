@@ -389,7 +389,10 @@ void TFrmMis::TakeTyped() {
             if (edit->isVisible()) edit->setFocus();
             throw SilentAbort{};
         }
-    if (DBGrd1 && !DBGrd1->TakeEditorText()) {
+    // A set's code ends its entry at the set's question, answered or not, and the command
+    // goes on: with the set's lines, or with the line as it was before the code.
+    mSetEntry = SetEntry::None;
+    if (DBGrd1 && !DBGrd1->TakeEditorText() && mSetEntry == SetEntry::None) {
         DBGrd1->TakeKeyboard();
         throw SilentAbort{};
     }
@@ -417,7 +420,8 @@ void TFrmMis::PgcMisChange() {
     misHost().ClearUndo();
     PostCalcUpdate();
     if (mCurrentPage == 1) {
-        DBGrd1->ClearRowSelection();
+        // The lines chosen before are let go; the cursor's line is drawn as the cursor at once.
+        DBGrd1->SelectCursorOnly();
         if (!ItemShown()) SetMeisai(0);
         if (CurrentKouNo() == 0) LKouName->setText(mTblKen.FieldByName(u"fKMei"_s).AsString());
         showGridHelp();

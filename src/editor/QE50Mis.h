@@ -527,6 +527,8 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     void DsrMeiDataChange();
     void startEditMode();
     void addTaxColumns();
+    // The grid in new columns: a cursor whose field they lack leaves its line browsed.
+    void layOutGrid(std::vector<qe::GridColumn> columns);
     bool tableForm() const;
     int lineKind() const;
     int lineCode() const;
@@ -546,10 +548,15 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     // kept until the code entry has finished, then the expansion replaces the line.
     void askSetCount();
     bool runPendingSetExpansion();
+    // The code cell shows again what its line holds: the typed code was given up.
+    void showCodeGivenUp();
     std::unique_ptr<qe::ILineFieldHost> mFieldHost;
     std::optional<double> mPendingSetCount;
     int mPendingSetCode = 0;
     bool mInCodeText = false;  // the code column's text handler is running
+    // How the set's question ended the code entry under way. Either way nothing typed is left
+    // to take: the set's lines replaced the line, or the line is as it was before the code.
+    enum class SetEntry { None, Expanded, GivenUp } mSetEntry = SetEntry::None;
     // The options of line entry that fill a line from its code (the row and mode as now).
     qe::LineFillContext lineFillContext();
     // The automatic master is on: posted item lines are written into the item master.

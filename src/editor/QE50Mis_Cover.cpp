@@ -546,7 +546,7 @@ void TFrmMis::attachCustomerRules() {
         }
         if ((LastKey == Qt::Key_Tab || LastKey == Qt::Key_Return || LastKey == Qt::Key_Enter) &&
             !ShiftFLG)
-            focusEdit(text == u"4"_s ? u"EditKeisyo"_s : u"EditTanKu"_s);
+            focusEdit(text == u"4"_s ? u"EditKeisyo"_s : u"EditTanRistu"_s);
     };
 
     kenField(u"fTanKu"_s).OnSetText = [this](db::Field& f, const QString& text) {

@@ -192,7 +192,7 @@ void TFrmMis::Copy1Click(bool popup) {
             mMenuItems.at(u"Paste2"_s)->setEnabled(true);
         } else {
             SelMeisaiCopy();
-            DBGrd1->ClearRowSelection();
+            DBGrd1->SelectCursorOnly();
         }
         return;
     }
@@ -296,7 +296,7 @@ void TFrmMis::SelMeisaiDelete(bool confirm) {
         FrmDbm->SyouGyoNoSet(misNo(), kouNo);
         FrmDbm->MeiGyoReNum(misNo(), kouNo);
     }
-    DBGrd1->ClearRowSelection();
+    DBGrd1->SelectCursorOnly();
     change.Touch(kouNo);
     change.Finish();
     RebuildSelectedNode();

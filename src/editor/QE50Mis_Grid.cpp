@@ -459,14 +459,7 @@ bool TFrmMis::CreateMeiGrid(int pattern, ColumnsFrom from) {
         if (r.fieldName == u"fGyoNo"_s) rowNumberColors(c);
         columns.push_back(c);
     }
-    const bool cellOpen = DBGrd1->InplaceEditor() != nullptr;
-    DBGrd1->SetColumns(std::move(columns));
-    // A cell whose field the new layout no longer shows has left its text in the line, which
-    // is browsed now: no other field takes the next keys.
-    if (cellOpen && !DBGrd1->InplaceEditor() && !tableForm()) {
-        wEditFLG = 0;
-        DBGrd1->SetEditing(false);
-    }
+    layOutGrid(std::move(columns));
     if (FrmMis == this && PgcMis->currentIndex() == 1) showGridHelp();
     SetGridTitleColor();
     QString caption = u"明細"_s;
@@ -477,6 +470,20 @@ bool TFrmMis::CreateMeiGrid(int pattern, ColumnsFrom from) {
         }
     PgcMis->setTabText(1, caption);
     return true;
+}
+
+// The cell the cursor stands on keeps its field in the new columns. A field they no longer show
+// has left its typed text in the line, which is browsed now, in table-form input too: the cursor
+// would stand on another field, whose value the next key would replace.
+void TFrmMis::layOutGrid(std::vector<GridColumn> columns) {
+    const bool cellOpen = DBGrd1->InplaceEditor() != nullptr;
+    const QString field = DBGrd1->Editing() ? DBGrd1->SelectedField() : QString();
+    DBGrd1->SetColumns(std::move(columns));
+    if ((cellOpen && !DBGrd1->InplaceEditor()) ||
+        (!field.isEmpty() && DBGrd1->FindColumn(field) < 0)) {
+        wEditFLG = 0;
+        DBGrd1->SetEditing(false);
+    }
 }
 
 std::vector<GridColumnState> TFrmMis::gridColumns() const {
@@ -560,7 +567,7 @@ void TFrmMis::TaxColumnsFollow(bool taxInclusive) {
     const auto gone = std::erase_if(columns, [](const GridColumn& c) {
         return c.field == u"fSouTan"_s || c.field == u"fSouKin"_s;
     });
-    if (gone > 0) DBGrd1->SetColumns(std::move(columns));
+    if (gone > 0) layOutGrid(std::move(columns));
 }
 
 void TFrmMis::PrintTitleGrid(const QString& oldTitle, const QString& newTitle) {

@@ -19,6 +19,7 @@
 #include "editor/QE50Mis.h"
 #include "editor/QE50Mis_p.h"
 #include "platform/Msg.h"
+#include "platform/ScopeExit.h"
 #include "widgets/WaitCursor.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -64,13 +65,26 @@ void TFrmMis::TblMeifHinCDSetText(db::Field& field, const QString& text) {
     HinCDTag = 0;
     errIX = 999;
     mPendingSetCount.reset();
-    {
+    mSetEntry = SetEntry::None;
+    const int8_t mode = KouFLG, prevIX = PrevIX;
+    const TakeOverState takeOver = TakeOver;
+    try {
         const QScopedValueRollback typing(mInCodeText, true);
         const CodeEntryOutcome out =
             HinCDSetText(field, text, {KouFLG, TakeOver, misNo()}, mTblKen, *FrmDbm);
         applyCodeEntry(field, out);
         // A refused code stays typed in its cell, so that no command takes the line without it.
         if (out.refused) throw SilentAbort{};
+    } catch (...) {
+        // Given up at the set's question: the line (its validation put it back), the code
+        // column's mode and its cell are as before the code was typed.
+        if (mSetEntry == SetEntry::GivenUp) {
+            KouFLG = mode;
+            PrevIX = prevIX;
+            TakeOver = takeOver;
+            showCodeGivenUp();
+        }
+        throw;
     }
     if (runPendingSetExpansion()) throw SilentAbort{};  // the set's children replaced the line
 }
@@ -117,12 +131,21 @@ bool TFrmMis::autoMasterOn() const {
 void TFrmMis::TblMeifHinCDValidate() {
     HinCDTag = 0;
     LineFillContext ctx = lineFillContext();
-    const uint8_t kakeKu = gKakeKu;
-    FillLineFromCode(mTblMei, mTblKbn, mTblKen, ctx, *FrmDbm);
-    if (ctx.setItem) askSetCount();
-    KouFLG = int8_t(ctx.mode);
     // A labour factor made the default shows in the main window's status bar.
-    if (gKakeKu != kakeKu) misHost().DisplayKakeKu();
+    const ScopeExit kakeKuShown([kakeKu = gKakeKu] {
+        if (gKakeKu != kakeKu) misHost().DisplayKakeKu();
+    });
+    // All or nothing: a fill given up on the way (a set's question cancelled, a refusal)
+    // leaves nothing of the code behind, and the line shows what its post stores.
+    const db::Table::EditedRow before = mTblMei.SaveEditedRow();
+    try {
+        FillLineFromCode(mTblMei, mTblKbn, mTblKen, ctx, *FrmDbm);
+        if (ctx.setItem) askSetCount();
+    } catch (...) {
+        mTblMei.RestoreEditedRow(before);
+        throw;
+    }
+    KouFLG = int8_t(ctx.mode);
     if (DBGrd1) DBGrd1->viewport()->update();
 }
 

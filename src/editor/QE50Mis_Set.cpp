@@ -3,6 +3,7 @@
 // the window asks for the count and follows the rows.
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
 
 #include "data/Globals.h"
 #include "data/QETbl.h"
@@ -12,6 +13,7 @@
 #include "editor/QE50Mis_p.h"
 #include "editor/SetSu.h"
 #include "platform/ScopeExit.h"
+#include "widgets/QEGrid.h"
 #include "widgets/WaitCursor.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -19,9 +21,18 @@ using namespace qe;
 
 void TFrmMis::askSetCount() {
     const int code = lineCode();
-    RequireSetRows(*FrmDbm, code);
+    // A set without rows (said) or its question cancelled gives the code entry up.
+    try {
+        RequireSetRows(*FrmDbm, code);
+    } catch (const SilentAbort&) {
+        mSetEntry = SetEntry::GivenUp;
+        throw;
+    }
     double count = 0;
-    if (!AskSetCount(count)) throw SilentAbort{};
+    if (!AskSetCount(count)) {
+        mSetEntry = SetEntry::GivenUp;
+        throw SilentAbort{};
+    }
     mPendingSetCount = count;
     mPendingSetCode = code;
     // A code written without the column's text handler (a guide) expands once its
@@ -41,7 +52,17 @@ bool TFrmMis::runPendingSetExpansion() {
     // The line must still be the one that took the set's code.
     if (!mTblMei.Editing() || lineCode() != mPendingSetCode) return false;
     ExpandSetItem(count);
+    mSetEntry = SetEntry::Expanded;
     return true;
+}
+
+void TFrmMis::showCodeGivenUp() {
+    QLineEdit* e = DBGrd1 ? DBGrd1->InplaceEditor() : nullptr;
+    const QModelIndex at = DBGrd1 ? DBGrd1->EditorIndex() : QModelIndex();
+    if (!e || !at.isValid() ||
+        DBGrd1->Columns()[size_t(at.column())].field.compare(u"fHinCD"_s, Qt::CaseInsensitive))
+        return;
+    e->setText(at.data(Qt::EditRole).toString());
 }
 
 void TFrmMis::ExpandSetItem(double setCount) {

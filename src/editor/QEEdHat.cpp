@@ -173,7 +173,7 @@ void TFrEdHat::Button2Click() {
                     visited);
         change.Finish();
     }
-    if (mWindow.DBGrd1) mWindow.DBGrd1->ClearRowSelection();
+    if (mWindow.DBGrd1) mWindow.DBGrd1->SelectCursorOnly();
     accept();
 }
 
@@ -226,7 +226,7 @@ void TFrEdTanStr::Button2Click() {
         }
         change.Finish();
     }
-    if (mWindow.DBGrd1) mWindow.DBGrd1->ClearRowSelection();
+    if (mWindow.DBGrd1) mWindow.DBGrd1->SelectCursorOnly();
     accept();
 }
 

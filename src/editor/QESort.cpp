@@ -94,7 +94,7 @@ void TFrmSort1::Button1Click() {
         change.Finish();
     }
     mWindow.BuildTree();
-    if (mWindow.DBGrd1) mWindow.DBGrd1->ClearRowSelection();
+    if (mWindow.DBGrd1) mWindow.DBGrd1->SelectCursorOnly();
     accept();
 }
 

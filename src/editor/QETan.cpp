@@ -170,7 +170,7 @@ bool TFrmTan::CheckBase() {
 void TFrmTan::Button2Click() {
     if (!FrmDbm || !CheckBase() || !OwnCheck()) return;
     run();
-    if (mWindow.DBGrd1) mWindow.DBGrd1->ClearRowSelection();
+    if (mWindow.DBGrd1) mWindow.DBGrd1->SelectCursorOnly();
     AfterRun();
     accept();
 }

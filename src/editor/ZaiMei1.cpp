@@ -166,7 +166,7 @@ void TFrZaiMei::BtEditClick() {
 
     db::Table& line = w.TblMei();
     if (!line.Locate(u"fMisNo;fKouNo;fGyoNo"_s, {w.misNo(), n, gyoNo})) return;
-    if (w.DBGrd1) w.DBGrd1->ClearRowSelection();
+    if (w.DBGrd1) w.DBGrd1->SelectCursorOnly();
     if (!EditLine || !EditLine()) return;
 
     if (!mModel->GotoRow(row)) return;

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -81,11 +82,15 @@ void fillFonts(QComboBox* box) {
     box->addItems(QFontDatabase::families());
 }
 
-// The font named by the field, else the dialog's own.
+// The font named by the field, else the dialog's own, as the family the screens really get:
+// the list names families as the locale does ("IPA Pゴシック" under Japanese), so a name in
+// another form is shown as what it resolves to, never as the list's first family.
 void showFont(QComboBox* box, const QString& name, const QFont& fallback) {
-    const int i = box->findText(name.trimmed().isEmpty() ? fallback.family() : name.trimmed());
-    box->setCurrentIndex(i >= 0 ? i : box->findText(fallback.family()));
-    if (box->currentIndex() < 0 && box->count() > 0) box->setCurrentIndex(0);
+    const QString named = name.trimmed();
+    int i = named.isEmpty() ? -1 : box->findText(named);
+    if (i < 0) i = box->findText(QFontInfo(named.isEmpty() ? fallback : QFont(named)).family());
+    if (i < 0) i = box->findText(QFontInfo(fallback).family());
+    box->setCurrentIndex(i >= 0 ? i : 0);
 }
 
 void showSize(QComboBox* box, const QString& size) {

@@ -133,6 +133,8 @@ TQEGrid::TQEGrid(QWidget* parent) : QTableView(parent) {
             mEnterAfterMove = true;
             return;
         }
+        // The keyboard coming to a grid that shows its editor always finds its cell open.
+        if (inside) showEditorLater();
         const auto& handler = inside ? OnEnter : OnExit;
         if (handler) runGuarded(handler);
     });
@@ -162,6 +164,7 @@ void TQEGrid::SetModel(db::TableModel* model) {
     // its message box takes the focus, which must not hand the same text over a second time.
     connect(&model->Source(), &db::DataSource::updateData, this, [this] {
         if (!TakeEditorText()) throw SilentAbort{};
+        showEditorLater();
     });
     // A refusal about a field this grid edits leaves the editor on that field's cell. Within
     // the grid's own row keys the cell opens once the refusal is shown; a post from outside
@@ -175,7 +178,11 @@ void TQEGrid::SetModel(db::TableModel* model) {
     // A reset drops the open editor. Had it kept the focus, the focus would pass on as by Tab
     // and take the cursor to the next cell: the first row, after the last.
     connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
-        if (mEditor && mEditor->hasFocus()) setFocus();
+        if (mEditor && mEditor->hasFocus()) {
+            const bool was = std::exchange(mLettingGo, true);
+            const ScopeExit restore([this, was] { mLettingGo = was; });
+            setFocus();
+        }
         mApplying = true;  // the header lays its sections out anew: no user's width
         mResetColumn = mLayoutColumn >= 0 ? mLayoutColumn : currentIndex().column();
     });
@@ -371,6 +378,19 @@ void TQEGrid::ClearRowSelection() {
     if (selectionModel()) selectionModel()->clearSelection();
 }
 
+void TQEGrid::SelectCursorOnly() {
+    if (!selectionModel()) return;
+    if (const QModelIndex current = currentIndex(); current.isValid())
+        selectionModel()->select(current, cursorSelection());
+    else
+        selectionModel()->clearSelection();
+}
+
+QItemSelectionModel::SelectionFlags TQEGrid::cursorSelection() const {
+    return mEditing ? QItemSelectionModel::ClearAndSelect
+                    : QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+}
+
 // The view's current row follows the cursor's current row.
 void TQEGrid::followCursor() {
     if (!mModel) return;
@@ -391,10 +411,8 @@ void TQEGrid::followCursor() {
     // The cursor is already there: the view only follows.
     const bool was = std::exchange(mFollowing, true);
     const ScopeExit restore([this, was] { mFollowing = was; });
-    selectionModel()->setCurrentIndex(
-        model()->index(row, column),
-        mEditing ? QItemSelectionModel::ClearAndSelect
-                 : QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    selectionModel()->setCurrentIndex(model()->index(row, column), cursorSelection());
+    showEditorLater();
 }
 
 // The cell cursor moves as the view moves it, and the cell it lands on opens only when it is
@@ -579,12 +597,24 @@ void TQEGrid::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end
     QTableView::rowsAboutToBeRemoved(parent, start, end);
 }
 
-// A click on the grid's titles or scroll bars, which take no keyboard themselves, gives it to the
-// grid: an open cell keeps it.
+// However the grid takes the keyboard (Tab, a shortcut, a dialog closing, a click on its titles
+// or scroll bars, which take none themselves), its open cell gets it, as it was left: the cell
+// looks open and would otherwise take no key.
 void TQEGrid::focusInEvent(QFocusEvent* event) {
     QTableView::focusInEvent(event);
-    if (event->reason() != Qt::MouseFocusReason) return;
-    if (QLineEdit* e = InplaceEditor(); e && e->isVisible()) e->setFocus(Qt::MouseFocusReason);
+    if (mLettingGo) return;
+    if (QLineEdit* e = InplaceEditor(); e && e->isVisible())
+        e->setFocus(event->reason() == Qt::MouseFocusReason ? Qt::MouseFocusReason
+                                                            : Qt::OtherFocusReason);
+}
+
+// While cells are edited the one cell selected is the current one, where the typing goes. A move
+// by key or click that a column's handler sent on (past columns the row does not use) ends with
+// the view selecting the cell the move was aimed at, after the cursor went on from there.
+void TQEGrid::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) {
+    const QModelIndex current = currentIndex();
+    if (!mEditing || !current.isValid()) return QTableView::setSelection(rect, command);
+    selectionModel()->select(current, command);
 }
 
 // A click on another cell hands a typed text over first; a refused one keeps the editor. A click
@@ -595,9 +625,18 @@ void TQEGrid::mousePressEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
+    const QPoint at = event->position().toPoint();
+    const QModelIndex hit = indexAt(at);
+    const bool onClosedCurrent = event->button() == Qt::LeftButton && hit.isValid() &&
+                                 hit == currentIndex() && state() != EditingState;
     const bool wasEditing = mEditing;
     QTableView::mousePressEvent(event);
     showLandingRow(wasEditing);
+    // The current cell of a grid that shows its editor always opens at the click, the caret
+    // where the click put it, as the cell standing open would have taken the click.
+    if (onClosedCurrent && currentIndex() == hit && mModel && hit.row() == mModel->CurrentRow() &&
+        opensByItself(hit) && openEditor(hit) && mEditor)
+        mEditor->setCursorPosition(mEditor->cursorPositionAt(mEditor->mapFrom(viewport(), at)));
     if (QLineEdit* e = InplaceEditor(); e && hasFocus()) e->setFocus(Qt::MouseFocusReason);
 }
 

@@ -95,6 +95,9 @@ class TQEGrid : public QTableView {
     // The rows selected in row-select browsing.
     std::vector<int> SelectedRows() const;
     void ClearRowSelection();
+    // The rows chosen are let go and the cursor is drawn as the grid's mode draws it: its row
+    // selected while the grid browses, its cell while it edits.
+    void SelectCursorOnly();
 
     // The in-place editor: EditorColor paints its background when one exists.
     QColor EditorColor() const { return mEditorColor; }
@@ -162,6 +165,7 @@ class TQEGrid : public QTableView {
     void mousePressEvent(QMouseEvent* event) override;
     void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
     void focusInEvent(QFocusEvent* event) override;
+    void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
 
   protected slots:
     void commitData(QWidget* editor) override;
@@ -183,6 +187,8 @@ class TQEGrid : public QTableView {
     static bool pageKey(const QKeyEvent& event);
     void followCursor();
     void selectCurrentRow();
+    // How the cursor is selected: a whole row while browsing, one cell while editing.
+    QItemSelectionModel::SelectionFlags cursorSelection() const;
     void showLandingRow(bool wasEditing);
     void applyColumns();
     void takeColumnIme(const QModelIndex& current);
@@ -195,6 +201,10 @@ class TQEGrid : public QTableView {
     // Closes the open editor without handing its text over, also in the middle of a commit.
     void dropEditor();
     void keepRowsCellOpen();
+    // A grid that shows its editor always shows it on its current cell once the keyboard came to
+    // the grid, or a post or a move from outside has settled, where the grid holds the keyboard.
+    void showEditorLater();
+    void showEditorAgain();
     // Whether the cell opens as soon as the cursor stands on it: the grid edits and opens its
     // cells as they are entered, none is open, and the cell is editable.
     bool opensByItself(const QModelIndex& i) const;
@@ -256,6 +266,8 @@ class TQEGrid : public QTableView {
     int mResetColumn = -1;   // the current column when the rows were last read anew
     int mLayoutColumn = -1;  // where the current field stands in a new layout of the columns
     bool mSelectRow = false;  // browsing began: the current row is to be shown selected
+    bool mShowLater = false;  // showEditorAgain is on its way
+    bool mLettingGo = false;  // the grid takes the keyboard from a cell about to go
     bool mEditorMenu = false;
 };
 

@@ -360,6 +360,25 @@ void TQEGrid::keepRowsCellOpen() {
     openEditor(i);
 }
 
+void TQEGrid::showEditorLater() {
+    if (std::exchange(mShowLater, true)) return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            mShowLater = false;
+            showEditorAgain();
+        },
+        Qt::QueuedConnection);
+}
+
+void TQEGrid::showEditorAgain() {
+    const QModelIndex i = currentIndex();
+    if (!mModel || mModel->Reshaping() || !mModel->GetTable().Active() || !opensByItself(i) ||
+        i.row() != mModel->CurrentRow() || QApplication::focusWidget() != this)
+        return;
+    openEditor(i);
+}
+
 bool TQEGrid::opensByItself(const QModelIndex& i) const {
     return mAlwaysShowEditor && mEditing && !mFollowing && i.isValid() &&
            state() != EditingState && (model()->flags(i) & Qt::ItemIsEditable);

@@ -103,9 +103,9 @@ TEST_F(CoverKeysTest, EnterGoesThroughTheCoverInTheOrderOfItsAreas) {
     EXPECT_EQ(dialogs, 0);
 }
 
-// A typed honorific code moves on past a fixed honorific to the unit-price kind; code 4 opens
-// the free honorific, which then stands between them.
-TEST_F(CoverKeysTest, AnHonorificCodeMovesOnToTheFreeHonorificOrTheUnitPriceKind) {
+// A typed honorific code moves on past a fixed honorific and the unit-price kind to the price
+// rate; code 4 opens the free honorific, from which Tab goes on in the page's order.
+TEST_F(CoverKeysTest, AnHonorificCodeMovesOnToTheFreeHonorificOrThePriceRate) {
     TFrmMis* w = open();
     const struct {
         const char16_t* code;
@@ -113,9 +113,9 @@ TEST_F(CoverKeysTest, AnHonorificCodeMovesOnToTheFreeHonorificOrTheUnitPriceKind
         QStringList visited;  // after the code's field
         const char16_t* honorific;
     } cases[] = {
-        {u"2", Qt::Key_Return, {u"EditTanKu"_s}, u"様"},
+        {u"2", Qt::Key_Return, {u"EditTanRistu"_s}, u"様"},
         {u"4", Qt::Key_Return, {u"EditKeisyo"_s, u"EditTanKu"_s}, u"様"},
-        {u"1", Qt::Key_Tab, {u"EditTanKu"_s}, u"御中"},
+        {u"1", Qt::Key_Tab, {u"EditTanRistu"_s}, u"御中"},
     };
     for (const auto& c : cases) {
         const QString code = QString::fromUtf16(c.code);
@@ -131,6 +131,22 @@ TEST_F(CoverKeysTest, AnHonorificCodeMovesOnToTheFreeHonorificOrTheUnitPriceKind
         EXPECT_EQ(w->TblKen().FieldByName(u"fKeiCD"_s).AsString(), code);
         EXPECT_EQ(w->TblKen().FieldByName(u"fKeisyo"_s).AsString(), QString::fromUtf16(c.honorific));
     }
+}
+
+// The rate typed after the honorific code is the rate: not taken as a unit-price kind.
+TEST_F(CoverKeysTest, ARateTypedAfterTheHonorificCodeIsStoredAsTheRate) {
+    TFrmMis* w = open();
+    MessageScript script;
+    w->Edit(u"EditKeiCD"_s)->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    key(Qt::Key_2, u"2"_s);
+    key(Qt::Key_Return, u"\r"_s);
+    key(Qt::Key_8, u"8"_s);
+    key(Qt::Key_5, u"5"_s);
+    key(Qt::Key_Tab, u"\t"_s);
+    EXPECT_EQ(focusName(), u"EditHasu"_s);
+    EXPECT_EQ(w->TblKen().FieldByName(u"fTRitsu"_s).AsInteger(), 85);
+    EXPECT_TRUE(script.texts().isEmpty()) << script.texts().join(u'|').toStdString();
 }
 
 // A field reached by Enter or Tab has its text selected: the digits typed replace the value

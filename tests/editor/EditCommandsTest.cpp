@@ -54,13 +54,13 @@ TEST_F(EditCommandsTest, CopyWithNothingSelectedCopiesTheCurrentLine) {
     // The buffer keeps the lines under their own numbers.
     EXPECT_EQ(est->bufferText(0, 3, u"fMei"_s), u"B"_s);
     EXPECT_TRUE(mHost.PasteReady());
-    // Two selected rows, and the selection is cleared after the copy.
+    // Two selected rows, let go after the copy: the cursor's row stays drawn selected.
     selectRows(*w, {0, 1});
     w->Copy1Click(true);
     EXPECT_EQ(est->bufferText(0, 1, u"fMei"_s), u"基礎"_s);
     EXPECT_EQ(est->bufferText(0, 2, u"fMei"_s), u"A"_s);
     EXPECT_EQ(est->bufferText(1, 1, u"fMei"_s), u"C"_s);  // the linked item comes along
-    EXPECT_TRUE(w->DBGrd1->SelectedRows().empty());
+    EXPECT_EQ(w->DBGrd1->SelectedRows(), std::vector<int>{w->DBGrd1->currentIndex().row()});
 }
 
 TEST_F(EditCommandsTest, PasteOnTheLastLineAsksWhereAndElsewhereGoesBeforeTheLine) {

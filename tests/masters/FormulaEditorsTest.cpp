@@ -14,7 +14,9 @@
 #include "masters/QEFuk1.h"
 #include "masters/QEKis2.h"
 #include "support/DataModuleFixture.h"
+#include "support/GridCells.h"
 #include "support/MessageScript.h"
+#include "support/UserKeys.h"
 #include "widgets/Choosers.h"
 #include "widgets/QEGrid.h"
 
@@ -368,6 +370,56 @@ TEST_F(FormulaEditors, RightAndLeftLeadFromCellToCellAndTheTextTypedLandsWhereTh
         EXPECT_EQ(after, before);
         EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
         if (t.Editing()) t.Cancel();
+    }
+}
+
+}  // namespace qe::test
+
+namespace qe::test {
+
+// With 範囲 2 to 4 the cursor passes over the range columns: Tab from 範囲 lands on 単価計算式,
+// Left from there back on 範囲, and so does a click on a range column. The one cell drawn
+// selected is the one the typing goes to.
+TEST_F(FormulaEditors, TheCellPassedToIsTheOneDrawnSelected) {
+    struct Case {
+        int kind;
+        QString from;
+        Qt::Key key;  // none: a click on `from`, after a Tab that set the way the cursor goes
+        QString to;
+    };
+    const Case cases[] = {{2, u"fSyuTai"_s, Qt::Key_Tab, u"fSiki1"_s},
+                          {4, u"fSyuTai"_s, Qt::Key_Tab, u"fSiki1"_s},
+                          {3, u"fSiki1"_s, Qt::Key_Left, u"fSyuTai"_s},
+                          {2, u"fHSyuE"_s, Qt::Key_unknown, u"fSiki1"_s}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from.toStdString() + " " + std::to_string(c.kind));
+        MessageScript messages;
+        TFrmKis2 kis(nullptr, tbl());
+        kis.Tbl().DeleteRange();
+        addKis(kis, 1001);
+        kis.Tbl().Edit();
+        type(kis, u"fSyuTai"_s, QString::number(c.kind));
+        kis.Tbl().Post();
+        TQEGrid* g = kis.DBGrd1;
+        ASSERT_TRUE(clickKeyboardInto(g));
+        if (c.key == Qt::Key_unknown) {
+            pressKey(Qt::Key_Tab);
+            ClickCell(g, 0, c.from);
+        } else {
+            ClickCell(g, 0, c.from);
+            ASSERT_EQ(g->SelectedField(), c.from);
+            pressKey(c.key);
+        }
+        EXPECT_EQ(g->SelectedField(), c.to);
+        QStringList selected;
+        for (const QModelIndex& i : g->selectionModel()->selectedIndexes())
+            selected << g->Columns()[size_t(i.column())].field;
+        EXPECT_EQ(selected.join(u' '), c.to);
+        QLineEdit* e = g->InplaceEditor();
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(g->EditorIndex(), g->currentIndex());
+        EXPECT_EQ(QApplication::focusWidget(), e);
+        EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
     }
 }
 

@@ -28,6 +28,7 @@
 #include "masters/TaniSel.h"
 #include "platform/DateTime.h"
 #include "support/DataModuleFixture.h"
+#include "support/EstimateFixture.h"
 #include "support/GridCells.h"
 #include "support/HinMasterFixture.h"
 #include "support/InputMethod.h"
@@ -1177,6 +1178,51 @@ TEST_F(HinScreen, TheColumnSettingsTakeTheOpenCellFirst) {
         pressKey(Qt::Key_Escape);
         pressKey(Qt::Key_Escape);
     }
+}
+
+}  // namespace qe::test
+
+namespace qe::test {
+
+// Every page of 品名管理 shows the editor of its text cells always: a cell clicked after ✓ opens
+// with the caret where the click put it, and End and the letters typed act in it.
+TEST_F(HinScreen, ACellClickedAfterThePostTakesTheTyping) {
+    addClass(1);
+    addItem(1001);
+    {
+        db::Table kinds(dbm().DbTbl, u"M7HINCD.DB"_s);
+        kinds.Open();
+        kinds.DeleteRange();
+        AppendRow(kinds, {{u"fCD"_s, 100}, {u"fMei"_s, u"材料"_s}});
+    }
+    MessageScript script;
+    TFrmHin w(nullptr, dbm());
+    struct Case {
+        const char* name;
+        HinPage page;
+        TQEGrid* grid;
+        db::Table& table;
+    };
+    const Case cases[] = {{"品名編集", HinPage::Items, w.DBGrd5, w.TblHin},
+                          {"分類登録", HinPage::Classes, w.DBGrd3, w.TblHme},
+                          {"品名マスタ管理", HinPage::Masters, w.DBGrd6, w.TblHik},
+                          {"品種登録", HinPage::Kinds, w.DBGrd1, w.TblHsy}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        w.SetPage(c.page);
+        w.PgcHinChange();
+        w.show();
+        ASSERT_GT(c.grid->model()->rowCount(), 0);
+        ASSERT_TRUE(clickKeyboardInto(c.grid));
+        c.grid->setCurrentIndex(c.grid->model()->index(0, 0));
+        TypeOnAfterEachPost(c.grid, 0, u"fMei"_s, w.DBNav1->Button(NavBtn::Post), [&] {
+            db::Table file(c.table.GetDatabase(), c.table.TableName());
+            file.Open();
+            file.First();
+            return file.FieldByName(u"fMei"_s).AsString();
+        });
+    }
+    EXPECT_TRUE(script.texts().isEmpty()) << script.texts().join(u'|').toStdString();
 }
 
 }  // namespace qe::test

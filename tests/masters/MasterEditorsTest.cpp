@@ -13,6 +13,7 @@
 #include "db/TableModel.h"
 #include "masters/QEBco.h"
 #include "masters/QEHat.h"
+#include "masters/QEKis2.h"
 #include "masters/QEJMei.h"
 #include "masters/QEKom.h"
 #include "masters/QEPrh.h"
@@ -22,6 +23,7 @@
 #include "masters/QETis.h"
 #include "masters/QETnt.h"
 #include "support/DataModuleFixture.h"
+#include "support/GridCells.h"
 #include "support/MessageScript.h"
 #include "support/UserKeys.h"
 #include "widgets/Choosers.h"
@@ -592,6 +594,72 @@ TEST_F(MasterEditors, AClickOnAColumnTitleKeepsTheOpenCellsKeyboard) {
     ASSERT_TRUE(tani.Tbl().Locate(u"fCode"_s, {code}));
     EXPECT_EQ(tani.Tbl().FieldByName(u"fMei"_s).AsString(), u"zzyy"_s);
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+}
+
+}  // namespace qe::test
+
+namespace qe::test {
+
+// Every master grid shows its editor always: its current cell stands open as the editor opens,
+// and a text cell clicked after ✓ opens with the caret where the click put it, so End and the
+// letters typed act in it. Each editor has one row.
+TEST_F(MasterEditors, TheCellStandsOpenOnOpeningAndAfterEachPost) {
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<TFrmMaster>()> open;
+        QString key, field, text;  // the code field, the text field and its text
+    };
+    db::Database& db = tbl();
+    const Case cases[] = {
+        {"単位設定", [&] { return std::make_unique<TFrmTani>(nullptr, db); }, u"fCode"_s,
+         u"fMei"_s, u"m3"_s},
+        {"発注先設定", [&] { return std::make_unique<TFrmHat>(nullptr, db); }, u"fCD"_s,
+         u"fMei"_s, u"業者"_s},
+        {"計算式", [&] { return std::make_unique<TFrmKis2>(nullptr, db); }, u"fCD2"_s,
+         u"fMei"_s, u"式"_s},
+        {"工事項目名設定", [&] { return std::make_unique<TFrmKom>(nullptr, db); }, u"fCD"_s,
+         u"fMei"_s, u"項目"_s},
+        {"担当者設定", [&] { return std::make_unique<TFrmTnt>(nullptr, db); }, u"fTanCD"_s,
+         u"fTMei"_s, u"山田"_s},
+        {"明細備考設定",
+         [&] { return std::make_unique<TFrmBco>(nullptr, db, BcoKind::LineRemarks); },
+         u"fBikCD"_s, u"fBikou"_s, u"備考"_s},
+        {"自社名設定", [&] { return std::make_unique<TFrmSya>(nullptr, db); }, u"fCD"_s,
+         u"fMei1"_s, u"自社"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MessageScript messages;
+        std::unique_ptr<TFrmMaster> form = c.open();
+        db::Table& t = form->Tbl();
+        t.DeleteRange();
+        t.Append();
+        t.FieldByName(c.key).SetAsInteger(c.key == u"fCD2" ? 1001 : 4);
+        t.FieldByName(c.field).SetAsString(c.text);
+        if (c.key == u"fCD2") {
+            t.FieldByName(u"fCD1"_s).SetAsInteger(100);
+            t.FieldByName(u"fSyuTai"_s).SetAsInteger(2);
+            t.FieldByName(u"fKeiKu"_s).SetAsInteger(1);
+        }
+        t.Post();
+        form->Model().Reload();
+        form->show();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        TQEGrid* g = form->DBGrd1;
+        EXPECT_TRUE(QTest::qWaitFor([g] {
+            return g->EditorIndex() == g->model()->index(0, 0) &&
+                   QApplication::focusWidget() == g->InplaceEditor();
+        })) << "the code cell is not open as the editor opens";
+        TypeOnAfterEachPost(g, 0, c.field, form->DBNavigator1->Button(NavBtn::Post),
+                            [&] {
+                                db::Table file(db, t.TableName());
+                                file.Open();
+                                file.First();
+                                return file.FieldByName(c.field).AsString();
+                            });
+        EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+    }
 }
 
 }  // namespace qe::test

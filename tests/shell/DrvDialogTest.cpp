@@ -2,6 +2,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QScopeGuard>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
@@ -116,6 +119,39 @@ TEST_F(FileCommandTest, ConfirmingOverEmptyFieldsWritesTheShownDefaults) {
     for (const auto& [field, value] : expected)
         EXPECT_EQ(drvText(dbm(), QString::fromUtf16(field)), QString::fromUtf16(value))
             << QString::fromUtf16(field).toStdString();
+    EXPECT_TRUE(script.texts().isEmpty()) << script.texts().join(u'|').toStdString();
+}
+
+// The font lists name families as the locale does ("IPAPGothic" under C, "IPA Pゴシック" under
+// Japanese). A screen font named in the other form is shown as the family it is, not as the list's
+// first, and confirming keeps every screen's font.
+TEST_F(FileCommandTest, EmptyFontFieldsShowAndKeepTheFamilyTheScreensUse) {
+    const QStringList listed = QFontDatabase::families();
+    const QString name = listed.contains(u"IPAPGothic"_s) ? u"IPA Pゴシック"_s : u"IPAPGothic"_s;
+    ASSERT_FALSE(listed.contains(name));
+    const QFont before = QApplication::font();
+    QApplication::setFont(QFont(name, 9));
+    const auto restore = qScopeGuard([&] { QApplication::setFont(before); });
+    const QString family = QFontInfo(QApplication::font()).family();
+    ASSERT_TRUE(listed.contains(family));
+
+    main().action(u"New1"_s)->trigger();
+    ASSERT_NE(FrmMis, nullptr);
+    const auto shown = [] {
+        return QStringList{QFontInfo(FrmMis->PaBase1->font()).family(),
+                           QFontInfo(FrmMis->DBGrd1->font()).family()};
+    };
+    const QStringList screens = shown();
+    MessageScript script;
+    runSettings(main(), [&](TFrmDrv& d) {
+        for (QComboBox* box : {d.cFName, d.cHinFont, d.cKenFont, d.cZaiFont, d.cCodeFont})
+            EXPECT_EQ(box->currentText(), family);
+        return confirm(d);
+    });
+    for (const char16_t* field : {u"fFName", u"fHinFont", u"fKenFont", u"fZaiFont", u"fCodeFont"})
+        EXPECT_EQ(QFontInfo(QFont(drvText(dbm(), QString::fromUtf16(field)))).family(), family)
+            << QString::fromUtf16(field).toStdString();
+    EXPECT_EQ(shown(), screens);
     EXPECT_TRUE(script.texts().isEmpty()) << script.texts().join(u'|').toStdString();
 }
 

@@ -151,6 +151,31 @@ QString FileCommandTest::SavedLineText(const QString& file, int kouNo, int gyoNo
     return savedText(file, [&](EstimateFixture& e) { return e.lineText(kouNo, gyoNo, field); });
 }
 
+int FileCommandTest::SavedLineCount(const QString& file, int kouNo) {
+    return savedText(file, [&](EstimateFixture& e) { return QString::number(e.lineCount(kouNo)); })
+        .toInt();
+}
+
+void FileCommandTest::AddSetItems() {
+    AppendRow(dbm().TblHme, {{u"fCD"_s, 2}, {u"fHinsyu"_s, 100}});
+    AppendRow(dbm().TblHme, {{u"fCD"_s, 5}, {u"fHinsyu"_s, 100}});
+    const auto item = [this](int code, const QString& name, int price, bool set) {
+        AppendRow(dbm().TblHin, {{u"fCD"_s, code},
+                                 {u"fMei"_s, name},
+                                 {u"fTani"_s, u"本"_s},
+                                 {u"fTanka"_s, price},
+                                 {u"fGenka"_s, price / 2},
+                                 {u"fSetFlg"_s, set ? u"1"_s : QString()}});
+    };
+    item(2001, u"鉄筋"_s, 100, false);
+    item(2002, u"運搬費"_s, 300, false);
+    item(5001, u"配筋セット"_s, 0, true);
+    int gyo = 0;
+    for (const int child : {2002, 2001})
+        AppendRow(dbm().TblSet,
+                  {{u"fCD"_s, 5001}, {u"fGyo"_s, ++gyo}, {u"fHinCD"_s, child}, {u"fbai"_s, 2}});
+}
+
 QString FileCommandTest::SavedHeaderText(const QString& file, const QString& field) {
     return savedText(file, [&](EstimateFixture& e) { return e.headerText(field); });
 }

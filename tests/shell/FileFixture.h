@@ -44,8 +44,14 @@ class FileCommandTest : public DataModuleTest {
     int HeaderRows(const QString& key);
     // A field of line gyoNo of item kouNo as the estimate file holds it.
     QString SavedLineText(const QString& file, int kouNo, int gyoNo, const QString& field);
+    // The number of lines of item kouNo the estimate file holds.
+    int SavedLineCount(const QString& file, int kouNo);
     // A header field as the estimate file holds it.
     QString SavedHeaderText(const QString& file, const QString& field);
+    // The item master of a set: classes 2 and 5, the items 2001 鉄筋 and 2002 運搬費 (unit 本,
+    // prices 100 and 300, costs half of them) and the set 5001 配筋セット of two of 2002 and
+    // two of 2001.
+    void AddSetItems();
     int LineRows(const QString& key);
 
     QString mOpenAnswer;  // the open dialog's choice

@@ -4,17 +4,22 @@
 // cell the user was typing in is open again as it was left, undo and all.
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
+#include <QTreeWidget>
 #include <functional>
 
 #include "FileFixture.h"
+#include "data/GridLayout.h"
 #include "data/myLib50.h"
 #include "shell/QE50drv.h"
 #include "support/BoxesOnScreen.h"
+#include "support/GridWalk.h"
 #include "support/UserKeys.h"
 #include "widgets/Choosers.h"
 #include "widgets/MeiIni2.h"
@@ -33,35 +38,11 @@ class LineGridStateTest : public JapaneseProgramTest {
   protected:
     void SetUp() override {
         JapaneseProgramTest::SetUp();
-        appendRow(dbm().TblHme, {{u"fCD"_s, 2}, {u"fHinsyu"_s, 100}});
-        appendRow(dbm().TblHme, {{u"fCD"_s, 5}, {u"fHinsyu"_s, 100}});
-        item(2001, u"鉄筋"_s, 100);
-        item(2002, u"運搬費"_s, 300);
-        item(5001, u"配筋セット"_s, 0, true);
-        setRow(1, 2002);
-        setRow(2, 2001);
+        AddSetItems();
         choosers().setCount = [](double& count) {
             count = 3;
             return true;
         };
-    }
-    static void appendRow(db::Table& t, const std::vector<std::pair<QString, QVariant>>& values) {
-        if (!t.Active()) t.Open();
-        t.Append();
-        for (const auto& [n, v] : values) t.FieldByName(n).SetValue(v);
-        t.Post();
-    }
-    void item(int code, const QString& name, int price, bool set = false) {
-        appendRow(dbm().TblHin, {{u"fCD"_s, code},
-                                 {u"fMei"_s, name},
-                                 {u"fTani"_s, u"本"_s},
-                                 {u"fTanka"_s, price},
-                                 {u"fGenka"_s, price / 2},
-                                 {u"fSetFlg"_s, set ? u"1"_s : QString()}});
-    }
-    void setRow(int gyo, int child) {
-        appendRow(dbm().TblSet,
-                  {{u"fCD"_s, 5001}, {u"fGyo"_s, gyo}, {u"fHinCD"_s, child}, {u"fbai"_s, 2}});
     }
     // Item 1 with lines 2 to 4 typed by the keys, the cursor on a new line 5 in the code cell;
     // in table-form input if asked, from the start.
@@ -244,40 +225,126 @@ TEST_F(LineGridStateTest, ANewLayoutKeepsTheCellsKeyboardAndUndo) {
     }
 }
 
-// 明細表示設定 without the column the user was typing in: the text stays in its line, the grid
-// browses that line with no cell open, and a digit typed next changes no field the user never
-// went to.
+// Each command that lays the grid out without the field of the cell the user was typing in, in
+// row-select browsing and in table-form input, or of the cell the cursor stands on with its editor
+// closed: the text stays in its line, the grid browses that line with no cell open and the status
+// bar says so, and a digit typed next changes no field of the line.
 TEST_F(LineGridStateTest, ALayoutWithoutTheOpenCellsFieldLeavesItsLineBrowsed) {
-    TFrmMis* w = OpenShown(u"gone.tq9"_s);
-    ASSERT_TRUE(w);
-    choosers().runModal = AnswerDialogs<TFrmMIni>([](TFrmMIni& d) {
-        const QList<QListWidgetItem*> name = d.LstSel->findItems(u"名称"_s, Qt::MatchExactly);
-        if (name.size() != 1) return int(QDialog::Rejected);
-        d.LstSel->setCurrentItem(name.front());
-        d.BtnOutClick();
-        d.BtnOK2Click();
-        return d.result();
-    });
-    QLineEdit* cell = OpenLineCell(*w, u"fMei"_s);
-    ASSERT_TRUE(cell);
-    const QString name = cell->text() + u"Z"_s;
-    cell->end(false);
-    typeHere(u"Z"_s);
-    const QString quantity = lineText(*w, 0, u"fMSu"_s);
-    menu(u"見積書(&M)", u"明細表示設定(&V)...");
-    TQEGrid* g = w->DBGrd1;
-    ASSERT_EQ(g->FindColumn(u"fMei"_s), -1);
-    EXPECT_EQ(g->InplaceEditor(), nullptr);
-    EXPECT_FALSE(g->Editing());
-    EXPECT_EQ(g->Model()->CurrentRow(), 0);
-    EXPECT_EQ(w->TblMei().FieldByName(u"fMei"_s).AsString(), name);
-    expectTrueState(*w);
-    typeHere(u"3"_s);
-    EXPECT_EQ(w->TblMei().FieldByName(u"fMSu"_s).AsString().trimmed(), quantity);
-    pressKey(Qt::Key_S, Qt::ControlModifier);
-    Flush();
-    const QString file = w->TblKen().FieldByName(u"fPass"_s).AsString();
-    EXPECT_EQ(SavedLineText(file, 1, 1, u"fMei"_s), name);
+    // The columns of the usual pattern without 名称.
+    std::vector<PatternColumn> noName = DefaultGridPattern(1);
+    std::erase_if(noName, [](const PatternColumn& c) { return c.field == u"fMei"_s; });
+    QDir ini(dbm().DbIni.Path());
+    struct Route {
+        const char* name;
+        FieldValues header;
+        bool resetFirst;  // 明細表示を初期設定に戻す first: the tax-inclusive columns come in
+        QString field;  // the cell typed into, which the command takes out of the layout
+        QString typed;
+        std::function<void(LineGridStateTest&, TFrmMis&)> run;
+    };
+    const Route routes[] = {
+        {"明細表示設定", {}, false, u"fMei"_s, u"Z"_s,
+         [](LineGridStateTest& t, TFrmMis&) {
+             choosers().runModal = AnswerDialogs<TFrmMIni>([](TFrmMIni& d) {
+                 const QList<QListWidgetItem*> name =
+                     d.LstSel->findItems(u"名称"_s, Qt::MatchExactly);
+                 if (name.size() != 1) return int(QDialog::Rejected);
+                 d.LstSel->setCurrentItem(name.front());
+                 d.BtnOutClick();
+                 d.BtnOK2Click();
+                 return d.result();
+             });
+             t.menu(u"見積書(&M)", u"明細表示設定(&V)...");
+         }},
+        {"a display pattern", {}, false, u"fMei"_s, u"Z"_s,
+         [&](LineGridStateTest&, TFrmMis& w) {
+             ASSERT_TRUE(WriteGridPattern(ini.filePath(GridPatternFileName(11)), noName));
+             ASSERT_TRUE(tryChooseFromMenuBar(
+                 &main(),
+                 {u"見積書(&M)"_s, w.MnMeiPat->title(), w.MenuItem(u"MnPat1"_s)->text()}));
+         }},
+        {"明細表示を初期設定に戻す", {}, false, u"fMei"_s, u"Z"_s,
+         [&](LineGridStateTest& t, TFrmMis&) {
+             ASSERT_TRUE(WriteGridPattern(ini.filePath(GridPatternFileName(1)), noName));
+             t.menu(u"見積書(&M)", u"明細表示を初期設定に戻す");
+         }},
+        // Prices no longer tax-inclusive: the cover page takes the tax-inclusive columns away.
+        {"消費税処理 on the cover", {{u"fZSyori"_s, u"3"_s}}, true, u"fSouTan"_s, u"5"_s,
+         [](LineGridStateTest&, TFrmMis& w) {
+             QTabBar* tabs = w.PgcMis->tabBar();
+             clickOn(tabs, tabs->tabRect(0).center());
+             ASSERT_TRUE(clickKeyboardInto(w.Edit(u"EditSyoSyori"_s)));
+             pressKey(Qt::Key_A, Qt::ControlModifier);
+             typeHere(u"1"_s);
+             pressKey(Qt::Key_Tab);
+             clickOn(tabs, tabs->tabRect(1).center());
+             ASSERT_EQ(w.PgcMis->currentIndex(), 1);
+         }},
+    };
+    const struct {
+        const char* name;
+        bool tableForm;
+        bool closed;  // Esc took the typing back, a second Esc closed the cell
+    } modes[] = {{"", false, false},
+                 {", table-form input", true, false},
+                 {", table-form input, the cell closed", true, true}};
+    int n = 0;
+    for (const auto& mode : modes)
+        for (const Route& r : routes) {
+            SCOPED_TRACE(std::string(r.name) + mode.name);
+            TFrmMis* w = OpenShown(u"gone%1.tq9"_s.arg(++n), r.header);
+            ASSERT_TRUE(w);
+            if (r.resetFirst) menu(u"見積書(&M)", u"明細表示を初期設定に戻す");
+            TQEGrid* g = w->DBGrd1;
+            if (mode.tableForm) {
+                menu(u"見積書(&M)", u"表形式で入力(&N)");
+                w->ShowPage(1);
+                w->SetMeisai(1);
+                clickCell(g, 0, r.field);
+                if (!g->InplaceEditor()) pressKey(Qt::Key_F2);
+            } else {
+                OpenLineCell(*w, r.field);
+            }
+            QLineEdit* cell = g->InplaceEditor();
+            ASSERT_TRUE(cell);
+            ASSERT_EQ(QApplication::focusWidget(), cell);
+            const QString text = cell->text() + (mode.closed ? u""_s : r.typed);
+            pressKey(Qt::Key_End);
+            typeHere(r.typed);
+            if (mode.closed) {
+                pressKey(Qt::Key_Escape);
+                pressKey(Qt::Key_Escape);
+                ASSERT_EQ(g->InplaceEditor(), nullptr);
+                ASSERT_EQ(g->SelectedField(), r.field);
+            }
+            {
+                MessageScript script;
+                r.run(*this, *w);
+                EXPECT_TRUE(script.shown().empty()) << script.texts().join(u'|').toStdString();
+            }
+            ASSERT_EQ(g->FindColumn(r.field), -1);
+            EXPECT_EQ(g->InplaceEditor(), nullptr);
+            EXPECT_FALSE(g->Editing());
+            EXPECT_EQ(g->Model()->CurrentRow(), 0);
+            EXPECT_PRED2(SameAsTyped, w->TblMei().FieldByName(r.field).AsString(), text);
+            expectTrueState(*w);
+            const auto line = [&] {
+                QStringList values;
+                for (const GridColumn& c : g->Columns()) values << lineText(*w, 0, c.field);
+                return values;
+            };
+            const QStringList before = line();
+            typeHere(u"7"_s);
+            EXPECT_EQ(g->InplaceEditor(), nullptr);
+            pressKey(Qt::Key_S, Qt::ControlModifier);
+            Flush();
+            EXPECT_EQ(line(), before);
+            const QString file = w->TblKen().FieldByName(u"fPass"_s).AsString();
+            EXPECT_PRED2(SameAsTyped, SavedLineText(file, 1, 1, r.field), text);
+            CloseWindow(w);
+            ini.remove(GridPatternFileName(1));
+            ini.remove(GridPatternFileName(11));
+        }
 }
 
 // The status bar tells the grid's mode after a page round trip with a cell open in table-form
@@ -317,6 +384,72 @@ TEST_F(LineGridStateTest, TheStatusBarFollowsTheGridsMode) {
     expectTrueState(*w);
 }
 
+
+// A page round trip, 表紙 and back to 明細 by their tabs: the line the cursor is on is drawn
+// selected at once, in row-select browsing its row and in table-form input its cell, and nothing
+// else is.
+TEST_F(LineGridStateTest, APageRoundTripDrawsTheCursorsLineSelected) {
+    int n = 0;
+    for (const bool tableForm : {false, true}) {
+        SCOPED_TRACE(tableForm ? "table-form input" : "row-select browsing");
+        TFrmMis* w = openWithLines(u"drawn%1.tq9"_s.arg(++n), tableForm);
+        ASSERT_TRUE(w);
+        TQEGrid* g = w->DBGrd1;
+        pressKey(Qt::Key_Escape);  // the new line goes
+        pressKey(Qt::Key_Up);
+        pressKey(Qt::Key_Up);
+        ASSERT_EQ(g->Model()->CurrentRow(), 1);
+        ASSERT_EQ(g->Editing(), tableForm);
+        QTabBar* tabs = w->PgcMis->tabBar();
+        clickOn(tabs, tabs->tabRect(0).center());
+        ASSERT_EQ(w->PgcMis->currentIndex(), 0);
+        clickOn(tabs, tabs->tabRect(1).center());
+        ASSERT_EQ(w->PgcMis->currentIndex(), 1);
+        const QItemSelectionModel* selection = g->selectionModel();
+        const QModelIndex at = g->currentIndex();
+        EXPECT_EQ(at.row(), 1);
+        if (tableForm) {
+            EXPECT_EQ(selection->selectedIndexes(), QModelIndexList{at});
+        } else {
+            EXPECT_EQ(g->SelectedRows(), std::vector<int>{1});
+            EXPECT_TRUE(selection->isRowSelected(1, {}));
+        }
+        w->MarkSaved();
+        CloseWindow(w);
+    }
+}
+
+
+// A command that lets the lines chosen go (a copy, a deletion) leaves the cursor's line drawn
+// selected, as a move does, not undrawn until the next move.
+TEST_F(LineGridStateTest, ACommandThatLetsTheChosenLinesGoKeepsTheCursorsLineDrawn) {
+    const struct {
+        const char* name;
+        MsgResult answer;
+    } commands[] = {{"copy", MsgResult::Ok}, {"delete", MsgResult::Yes}};
+    int n = 0;
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.name);
+        TFrmMis* w = openWithLines(u"chosen%1.tq9"_s.arg(++n));
+        ASSERT_TRUE(w);
+        TQEGrid* g = w->DBGrd1;
+        pressKey(Qt::Key_Escape);  // the new line goes
+        pressKey(Qt::Key_Up);
+        pressKey(Qt::Key_Up);
+        pressKey(Qt::Key_Down, Qt::ShiftModifier);
+        ASSERT_FALSE(g->Editing());
+        ASSERT_EQ(g->SelectedRows(), (std::vector<int>{1, 2}));
+        MessageScript script;
+        script.answer(c.answer);
+        pressKey(c.answer == MsgResult::Yes ? Qt::Key_Delete : Qt::Key_C, Qt::ControlModifier);
+        Flush();
+        const int at = g->currentIndex().row();
+        EXPECT_EQ(at, g->Model()->CurrentRow());
+        EXPECT_EQ(g->SelectedRows(), std::vector<int>{at});
+        w->MarkSaved();
+        CloseWindow(w);
+    }
+}
 
 // Table-form input: a code typed on the first line and Return, which posts it and begins a new
 // line, then a click on the first line's name: the one cell open is the grid's own, on the line
@@ -382,6 +515,52 @@ TEST_F(LineGridStateTest, ARefusedClickLeavesTheCodesEntryInPlace) {
     typeHere(u"2002"_s);
     pressKey(Qt::Key_Down);
     EXPECT_EQ(lineText(*w, 4, u"fHinCD"_s), u"2002"_s);
+}
+
+// The keyboard given back to the grid goes to its open cell (a random session, cut down to its
+// six steps): line 1 copied and pasted, table-form input, a click on line 2's 単位, a click on
+// the tree's item already shown, 明細表示設定 → OK, Tab from the tree. The letter typed next goes
+// into the unit, and Up stores it.
+TEST_F(LineGridStateTest, TabFromTheTreeGivesTheKeyboardToTheOpenCell) {
+    TFrmMis* w = OpenShown(u"tab.tq9"_s);
+    ASSERT_TRUE(w);
+    choosers().runModal = AnswerDialogs<TFrmMIni>([](TFrmMIni& d) {
+        if (!clickKeyboardInto(d.BtnOK2)) return int(QDialog::Rejected);
+        clickOn(d.BtnOK2);
+        return d.isVisible() ? -1 : d.result();
+    });
+    w->ShowPage(1);
+    w->SetMeisai(1);
+    TQEGrid* g = w->DBGrd1;
+    ASSERT_TRUE(clickKeyboardInto(g));
+    pressKey(Qt::Key_C, Qt::ControlModifier);
+    pressKey(Qt::Key_V, Qt::ControlModifier);
+    Flush();
+    ASSERT_GE(g->model()->rowCount(), 2);
+    menu(u"見積書(&M)", u"表形式で入力(&N)");
+    clickCell(g, 1, u"fTani"_s);
+    QLineEdit* cell = g->InplaceEditor();
+    ASSERT_TRUE(cell);
+    const QString unit = cell->text();
+    QTreeWidgetItem* shown = w->Tree1->currentItem();
+    ASSERT_TRUE(shown);
+    clickOn(w->Tree1->viewport(), w->Tree1->visualItemRect(shown).center());
+    ASSERT_EQ(QApplication::focusWidget(), w->Tree1);
+    menu(u"見積書(&M)", u"明細表示設定(&V)...");
+    Flush();
+    pressKey(Qt::Key_Tab);
+    cell = g->InplaceEditor();
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(g->SelectedField(), u"fTani"_s);
+    EXPECT_EQ(QApplication::focusWidget(), cell);
+    typeHere(u"Z"_s);
+    EXPECT_TRUE(cell->text().contains(u'Z')) << cell->text().toStdString();
+    const QString typed = cell->text();
+    pressKey(Qt::Key_Up);
+    Flush();
+    EXPECT_EQ(g->model()->rowCount(), 2);
+    EXPECT_EQ(lineText(*w, 1, u"fTani"_s), typed.trimmed());
+    expectTrueState(*w);
 }
 
 }  // namespace qe::test

@@ -133,6 +133,12 @@ inline QStringList CheckOpenCell(const TQEGrid& grid) {
     return out;
 }
 
+// Where a click on a cell went: the cell, and the point in the grid's viewport.
+struct CellClick {
+    QPersistentModelIndex cell;
+    QPoint at;
+};
+
 // A dialog answered by a click on its button, the keyboard then going back to `back` as a modal
 // run on a display leaves it: the dialog's result, -1 while it stays up.
 inline int AnswerByClick(QDialog& d, QPushButton* button, QWidget* back) {
@@ -159,7 +165,7 @@ inline int RunModalAnswered(QDialog& d, const std::function<void()>& answer) {
 }
 
 // A click on one of the grid's cells shown on the screen; the cell clicked, for the step's name.
-inline QString ClickAShownCell(TQEGrid& g, WalkRng& rng) {
+inline QString ClickAShownCell(TQEGrid& g, WalkRng& rng, CellClick* clicked = nullptr) {
     std::vector<QModelIndex> cells;
     const QRect shown = g.viewport()->rect();
     for (int r = 0; r < g.model()->rowCount(); ++r)
@@ -170,7 +176,9 @@ inline QString ClickAShownCell(TQEGrid& g, WalkRng& rng) {
         }
     if (cells.empty()) return u"(no cell shown)"_s;
     const QModelIndex cell = OneOf(rng, cells);
-    clickOn(g.viewport(), g.visualRect(cell).center());
+    const QPoint at = g.visualRect(cell).center();
+    if (clicked) *clicked = {cell, at};
+    clickOn(g.viewport(), at);
     return u"row %1 %2"_s.arg(cell.row()).arg(g.Columns()[size_t(cell.column())].field);
 }
 
@@ -203,12 +211,15 @@ inline bool GridHasKeyboard(const TQEGrid& grid) {
 }
 
 // A grid whose cells open as soon as they are entered has its cell open while its row is in
-// editing and the grid has the keyboard.
-inline QStringList CheckAlwaysOpenCell(const TQEGrid& grid) {
+// editing and the grid has the keyboard; one whose editor is always shown (a master grid's) also
+// while its row is browsed: after every post and move, and as its screen opens.
+inline QStringList CheckAlwaysOpenCell(const TQEGrid& grid, bool alwaysShown = false) {
+    const bool editing = grid.Model()->GetTable().Editing();
     if (!grid.AlwaysShowEditor() || !EditableCell(grid) || grid.InplaceEditor() ||
-        !grid.Model()->GetTable().Editing() || !GridHasKeyboard(grid))
+        !(editing || alwaysShown) || !GridHasKeyboard(grid))
         return {};
-    return {u"the row is in editing and no cell of the grid is open"_s};
+    return {u"the row is %1 and no cell of the grid is open"_s.arg(editing ? u"in editing"_s
+                                                                           : u"browsed"_s)};
 }
 
 // After keys typed onto an editable cell of a grid that edits: the cell is open and has them.

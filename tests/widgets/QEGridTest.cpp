@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
@@ -17,6 +19,7 @@
 #include "support/MessageScript.h"
 #include "support/UserKeys.h"
 #include "widgets/ChoiceList.h"
+#include "widgets/FocusReturn.h"
 #include "widgets/QEGrid.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -1289,6 +1292,98 @@ TEST_F(GridTest, RightAndLeftLeaveACellJustEnteredOrFromTheEndOfItsText) {
                       c.typed);
         else
             EXPECT_EQ(mModel->data(mModel->index(row, c.column)).toString(), text);
+    }
+}
+
+}  // namespace qe::test
+
+namespace qe::test {
+
+// A grid that shows its editor always, typed into and posted from outside as the navigator's ✓
+// does, then moved from outside as its ▶ does: the cell stands open again on the cursor's row
+// with the keyboard. A click on the current cell after the keyboard went elsewhere opens it with
+// the caret where the click put it, so End and the letters act in it.
+TEST_F(GridTest, ACellShownAlwaysOpensAgainAfterAPostAndAtAClickOnIt) {
+    ASSERT_NO_FATAL_FAILURE(showInActiveWindow());
+    auto* other = new QLineEdit(mWindow.get());
+    other->setGeometry(0, 250, 100, 24);
+    other->show();
+    QLineEdit* e = openName(4);
+    ASSERT_TRUE(e && clickKeyboardInto(e));
+    e->end(false);
+    typeHere(u"a"_s);
+    const auto openWithKeyboard = [&](int row) {
+        return QTest::qWaitFor([&] {
+            return mGrid->EditorIndex() == mModel->index(row, 1) &&
+                   QApplication::focusWidget() == mGrid->InplaceEditor();
+        });
+    };
+    mLines->Post();
+    EXPECT_EQ(mLines->FieldByName(u"fMei"_s).AsString(), u"名称5a"_s);
+    EXPECT_TRUE(openWithKeyboard(4)) << "after the post";
+    mLines->Next();
+    EXPECT_TRUE(openWithKeyboard(5)) << "after the move";
+
+    ASSERT_TRUE(clickKeyboardInto(other));
+    ASSERT_EQ(mGrid->InplaceEditor(), nullptr);
+    const QRect cell = mGrid->visualRect(mModel->index(5, 1));
+    clickOn(mGrid->viewport(), QPoint(cell.left() + 2, cell.center().y()));
+    e = mGrid->InplaceEditor();
+    ASSERT_TRUE(e);
+    EXPECT_EQ(mGrid->EditorIndex(), mModel->index(5, 1));
+    EXPECT_EQ(QApplication::focusWidget(), e);
+    EXPECT_EQ(e->cursorPosition(), 0);
+    EXPECT_FALSE(e->hasSelectedText());
+    pressKey(Qt::Key_End);
+    typeHere(u"b"_s);
+    EXPECT_EQ(e->text(), u"名称6b"_s);
+}
+
+// A cell left open while the keyboard was elsewhere in the window (it opened while a dialog was
+// up, and the dialog gave the keyboard back where it was): however the grid takes the keyboard
+// back, its open cell gets it with its caret where it stood, and the letter typed goes in.
+TEST_F(GridTest, TheGridGivesTheKeyboardItTakesToItsOpenCell) {
+    ASSERT_NO_FATAL_FAILURE(showInActiveWindow());
+    auto* other = new QLineEdit(mWindow.get());
+    other->setGeometry(0, 250, 100, 24);
+    other->show();
+    auto* label = new QLabel(u"&Grid"_s, mWindow.get());
+    label->setBuddy(mGrid.get());
+    label->setGeometry(120, 250, 60, 24);
+    label->show();
+    QWidget::setTabOrder(other, mGrid.get());
+    mGrid->SetEditing(true);
+    mGrid->SetAlwaysShowEditor(true);
+    const struct {
+        const char* name;
+        std::function<void()> take;
+    } cases[] = {
+        {"Tab", [] { pressKey(Qt::Key_Tab); }},
+        {"its label's shortcut", [] { pressKey(Qt::Key_G, Qt::AltModifier); }},
+    };
+    int row = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++row;
+        ASSERT_TRUE(clickKeyboardInto(other));
+        {
+            const FocusReturn back;
+            QDialog dialog(mWindow.get());
+            dialog.show();
+            dialog.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+            goRow(row);
+            ASSERT_TRUE(mGrid->InplaceEditor());
+            mGrid->InplaceEditor()->end(false);
+        }
+        ASSERT_TRUE(QTest::qWaitForWindowActive(mWindow.get()));
+        ASSERT_EQ(QApplication::focusWidget(), other);
+        QLineEdit* e = mGrid->InplaceEditor();
+        ASSERT_TRUE(e);
+        c.take();
+        EXPECT_EQ(QApplication::focusWidget(), e);
+        typeHere(u"Z"_s);
+        EXPECT_EQ(e->text(), u"名称"_s + QString::number(row + 1) + u"Z"_s);
     }
 }
 

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Runs the random sessions over the grids (tests/shell/RandomSessionTest.cpp: the estimate's line
-# grid; tests/masters/RandomSessionTest.cpp: 品名管理's item grid and list of item masters,
+# Runs the random sessions (tests/shell/RandomSessionTest.cpp: the estimate's line grid and its
+# cover page; tests/masters/RandomSessionTest.cpp: 品名管理's item grid and list of item masters,
 # 単位設定, 発注先設定 and 計算式) from one seed, as long as asked, with the test programs of a
 # build:
 #
 #   scripts/random-session.sh [SEED] [STEPS] [BUILD]
 #
-# SEED: a random one unless given, printed first; STEPS: 300; BUILD: build. A walk that fails
-# prints the rule that broke and its steps; a walk that ends the process prints its last steps.
+# SEED: a random one unless given, printed first; STEPS: 300; BUILD: build. A walk that holds
+# prints how often it reached the kinds of steps it names; one that fails prints the rule that
+# broke and its steps; one that ends the process prints its last steps. QE_WALKS names the walks
+# to run ("LineGridWalk CoverPageWalk"), all of them unless set.
 # The status is 0 when every walk held. The same seed gives the same steps for the same program.
 set -u
 cd "$(dirname "$0")/.."
@@ -19,10 +21,12 @@ echo "seed $seed, $steps steps"
 log=$(mktemp -d "${TMPDIR:-/tmp}/random-session.XXXXXX")
 trap 'rm -rf "$log"' EXIT
 status=0
-for walk in shell:LineGridWalk masters:ItemGridWalk masters:ItemMasterListWalk \
-  masters:UnitEditorWalk masters:SupplierEditorWalk masters:FormulaEditorWalk; do
+for walk in shell:LineGridWalk shell:CoverPageWalk masters:ItemGridWalk \
+  masters:ItemMasterListWalk masters:UnitEditorWalk masters:SupplierEditorWalk \
+  masters:FormulaEditorWalk; do
   folder=${walk%%:*}
   suite=${walk#*:}
+  case " ${QE_WALKS:-$suite} " in *" $suite "*) ;; *) continue ;; esac
   program=$build/tests/$folder/test_$folder
   if [ ! -x "$program" ]; then
     echo "no $program: build it first (make build BUILD=$build)" >&2
@@ -33,6 +37,7 @@ for walk in shell:LineGridWalk masters:ItemGridWalk masters:ItemMasterListWalk \
   result=$?
   if [ $result -eq 0 ]; then
     echo "$suite: held"
+    grep -E '^seed [0-9]+, [0-9]+ steps, reached' "$log/out" | sed 's/^/  /'
   elif [ $result -gt 128 ]; then
     echo "$suite: the process ended (signal $((result - 128))) after these steps:"
     grep -E '^(seed|    )' "$log/trace" | tail -n 20

@@ -10,7 +10,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <set>
 #include <utility>
@@ -146,6 +148,20 @@ inline int AnswerByClick(QDialog& d, QPushButton* button, QWidget* back) {
     back->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(back));
     return result;
+}
+
+// A dialog run modally in a loop of its own, as the program's own run does, `answer` acting on
+// it from inside that loop once it is shown: what the program let go before the dialog (an
+// editor it closed) stays until the dialog is over. A dialog the answer left up is cancelled.
+inline int RunModalAnswered(QDialog& d, const std::function<void()>& answer) {
+    QTimer::singleShot(0, &d, [&d, &answer] {
+        answer();
+        if (d.isVisible()) {
+            ADD_FAILURE() << "the answer left the dialog " << d.windowTitle().toStdString();
+            d.reject();
+        }
+    });
+    return d.exec();
 }
 
 // A click on one of the grid's cells shown on the screen; the cell clicked, for the step's name.

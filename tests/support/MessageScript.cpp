@@ -14,6 +14,7 @@ MessageScript::MessageScript() {
             mAnswers.pop_front();
             return r;
         }
+        if (mOtherwise) return mOtherwise(b);
         return (b == MsgButtons::Ok || b == MsgButtons::OkCancel) ? MsgResult::Ok : MsgResult::Yes;
     });
 }

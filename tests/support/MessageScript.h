@@ -5,6 +5,7 @@
 #include <QString>
 #include <QWidget>
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "platform/Msg.h"
@@ -34,12 +35,18 @@ class MessageScript {
         mAnswers.push_back(r);
         return *this;
     }
+    // Answers the boxes that the answers above leave unanswered, in place of the first button.
+    MessageScript& otherwise(std::function<MsgResult(MsgButtons)> answer) {
+        mOtherwise = std::move(answer);
+        return *this;
+    }
     const std::vector<ShownMessage>& shown() const { return mShown; }
     QStringList texts() const;
     void clear() { mShown.clear(); }
 
   private:
     std::deque<MsgResult> mAnswers;
+    std::function<MsgResult(MsgButtons)> mOtherwise;
     std::vector<ShownMessage> mShown;
     MessagePresenter mPrevious;
 };

@@ -65,6 +65,7 @@ void SettleEvents() {
 RandomWalk::RandomWalk(uint32_t seed, int steps)
     : mSeed(seed),
       mSteps(int(fromEnvironment("QE_WALK_STEPS", sanitized() ? std::max(steps / 4, 10) : steps))),
+      mAsGiven(mSteps == steps && keptSteps().empty()),
       mTrace(fromEnvironment("QE_WALK_TRACE", 0) != 0),
       mRng(mSeed) {}
 
@@ -78,6 +79,23 @@ void RandomWalk::Answer(MsgResult answer) {
     if (mScript) mScript->answer(answer);
 }
 
+void RandomWalk::Reached(const QString& klass) {
+    ++mReached[klass];
+    mReachedNow << klass;
+}
+
+void RandomWalk::ExpectReached(const QStringList& named, const QStringList& required) const {
+    QStringList counts;
+    for (const QString& c : named)
+        counts << u"%1 %2"_s.arg(c).arg(mReached.count(c) ? mReached.at(c) : 0);
+    std::printf("seed %u, %d steps, reached: %s\n", mSeed, mSteps,
+                counts.join(u", "_s).toUtf8().constData());
+    if (!mAsGiven) return;
+    for (const QString& c : required)
+        if (!mReached.count(c))
+            ADD_FAILURE() << "seed " << mSeed << " never reached: " << c.toStdString();
+}
+
 bool RandomWalk::Run(const std::vector<WalkAction>& actions,
                      const std::function<QStringList(const WalkStep&)>& check) {
     int total = 0;
@@ -88,6 +106,7 @@ bool RandomWalk::Run(const std::vector<WalkAction>& actions,
         // steps before it are left out.
         WalkRng rng(mRng());
         if (!kept.empty() && !kept.count(step)) continue;
+        mStepRng = &rng;
         int drawn = Below(rng, total);
         const WalkAction* action = &actions.front();
         for (const WalkAction& a : actions) {
@@ -103,9 +122,18 @@ bool RandomWalk::Run(const std::vector<WalkAction>& actions,
         QString detail;
         {
             MessageScript script;
+            if (questionsAtRandom)
+                script.otherwise([&rng](MsgButtons b) {
+                    if (b == MsgButtons::YesNo || b == MsgButtons::YesNoCancel)
+                        return Below(rng, 2) == 0 ? MsgResult::Yes : MsgResult::No;
+                    if (b == MsgButtons::OkCancel)
+                        return Below(rng, 2) == 0 ? MsgResult::Ok : MsgResult::Cancel;
+                    return b == MsgButtons::YesOnly ? MsgResult::Yes : MsgResult::Ok;
+                });
             mScript = &script;
             mSaid.clear();
             mNotes.clear();
+            mReachedNow.clear();
             const auto run = [&] {
                 detail = action->run(rng);
                 SettleEvents();
@@ -128,6 +156,8 @@ bool RandomWalk::Run(const std::vector<WalkAction>& actions,
         if (mTrace && !state.isEmpty())
             std::fprintf(stderr, "    [%s]\n", state.toUtf8().constData());
         QStringList failures = check(done);
+        mStepRng = nullptr;
+        if (!mReachedNow.isEmpty()) mDone.back() += u" {"_s + mReachedNow.join(u"; "_s) + u'}';
         if (!failedBefore && ::testing::Test::HasFailure())
             failures << u"the step itself failed (see above)"_s;
         if (!failures.isEmpty()) {

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <random>
 #include <vector>
 
@@ -71,21 +72,43 @@ class RandomWalk {
     std::function<void(const std::function<void()>& step)> around;
     // The state the rules are about, shown with a failure and, when tracing, after each step.
     std::function<QString()> describe;
-    // The answer of the next box the current step shows (the first button without one).
+    // The answer of the next box the current step shows (the first button without one, or one
+    // at random with questionsAtRandom).
     void Answer(MsgResult answer);
+    // A question (はい or いいえ, OK or キャンセル) that the step gave no answer for is answered
+    // at random, as a user would; a box with OK alone by OK.
+    bool questionsAtRandom = false;
+    // The current step's generator, for what the program asks during the step (a dialog's
+    // answer): drawn in the order the step asks.
+    WalkRng& StepRng() { return *mStepRng; }
     // Something the program said in the current step other than by a message box (a dialog).
     void Said(const QString& what) { mSaid << what; }
     // A remark on the current step for its line in the steps (the screen closed and opened
     // again, say), which says nothing.
     void Note(const QString& what) { mNotes << what; }
 
+    // The classes of steps a walk names (a save over an open cell, say): the current step
+    // reached this one. Counted for the seed and shown on the step's line.
+    void Reached(const QString& klass);
+    const std::map<QString, int>& ReachedCounts() const { return mReached; }
+    // The walk ran the steps its test gives, all of them: no QE_WALK_STEPS or QE_WALK_KEEP,
+    // and not the quarter a build with the sanitizers runs.
+    bool AsGiven() const { return mAsGiven; }
+    // Prints how many steps reached each of the classes named, and fails the test for each of
+    // those required that a walk run as given never reached: what the seeds CI runs must reach.
+    void ExpectReached(const QStringList& named, const QStringList& required) const;
+
   private:
     QString report(int step, const QStringList& failures, const QString& state) const;
 
     uint32_t mSeed;
     int mSteps;
+    bool mAsGiven = true;
     bool mTrace = false;
     WalkRng mRng;
+    WalkRng* mStepRng = nullptr;
+    std::map<QString, int> mReached;
+    QStringList mReachedNow;
     QStringList mDone;
     MessageScript* mScript = nullptr;
     QStringList mSaid;

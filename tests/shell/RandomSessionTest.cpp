@@ -605,15 +605,17 @@ class CoverPageWalk : public EstimateWalk {
         };
     }
 
-    // The keyboard stands in a field of the cover that takes it, or in the code guide's list.
-    static QStringList checkKeyboard(TFrmMis& w) {
+    // The keyboard stands in a field of the cover that takes it, or in the code guide's list;
+    // or in `clickedReadOnly`, a field that went read-only under the click that gave it the
+    // keyboard (a free honorific fixed by the code left for it), as any read-only field clicked.
+    static QStringList checkKeyboard(TFrmMis& w, const QWidget* clickedReadOnly) {
         QWidget* f = QApplication::focusWidget();
         // The page tabs take the keyboard too, as the first stop before the cover's fields.
         if (guideHasKeyboard() || f == w.PgcMis->tabBar()) return {};
         if (w.PgcMis->currentIndex() != 0) return {u"the cover is no longer shown"_s};
         if (!f || !w.Tbs1->isAncestorOf(f) || !f->isVisible() || !f->isEnabled())
             return {u"the keyboard is in %1, not in a field of the cover"_s.arg(nameOf(f))};
-        if (auto* e = qobject_cast<QLineEdit*>(f); e && e->isReadOnly())
+        if (auto* e = qobject_cast<QLineEdit*>(f); e && e->isReadOnly() && e != clickedReadOnly)
             return {u"the keyboard is in %1, which is read-only"_s.arg(nameOf(f))};
         return {};
     }
@@ -720,9 +722,12 @@ class CoverPageWalk : public EstimateWalk {
 
     QStringList check(TFrmMis& w, const WalkStep& step) {
         if (std::string_view(step.action->name) == "Return") mPick = mPickByReturn;
-        QStringList out = checkKeyboard(w);
-        // A click on a field gives it the keyboard, unless a box said why not.
         const TDBEdit* clicked = std::exchange(mClicked, nullptr);
+        if (QApplication::focusWidget() != mClickedReadOnly) mClickedReadOnly = nullptr;
+        if (clicked && clicked->isReadOnly() && QApplication::focusWidget() == clicked)
+            mClickedReadOnly = clicked;
+        QStringList out = checkKeyboard(w, mClickedReadOnly);
+        // A click on a field gives it the keyboard, unless a box said why not.
         if (clicked && step.messages.isEmpty() && QApplication::focusWidget() != clicked)
             out << u"%1 was clicked and the keyboard is in %2"_s.arg(
                 clicked->objectName(), nameOf(QApplication::focusWidget()));
@@ -747,6 +752,7 @@ class CoverPageWalk : public EstimateWalk {
     bool mPendingBefore = false;
     bool mGuideBefore = false;   // the guide's list had the keyboard
     QPointer<TDBEdit> mClicked;  // the field the step clicked
+    QPointer<const TDBEdit> mClickedReadOnly;
 };
 
 // The seeds CI runs, as the line walk's. Each goes on from 敬称 only with code 4 as the

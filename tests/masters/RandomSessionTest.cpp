@@ -463,6 +463,8 @@ class MasterGridWalk : public HinMasterTest, public testing::WithParamInterface<
                 walk.Note(u"the screen closed and was opened again"_s);
                 closeScreen(kind);
                 open(kind);
+                // What the screen's opening queued has run before the user's next key.
+                SettleEvents();
             }
         };
         walk.describe = [this] { return DescribeGrid(*mScreen.grid); };

@@ -264,13 +264,14 @@ class MasterGridWalk : public HinMasterTest, public testing::WithParamInterface<
     }
 
     // The screen opened as its command opens it: shown, with the keyboard where the screen
-    // puts it.
+    // puts it once what its opening queued has run, as the user's first key finds it.
     void open(const MasterScreen& kind) {
         mScreen = kind.open(dbm());
         mScreen.window->resize(900, 500);
         mScreen.window->show();
         mScreen.window->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(mScreen.window.get()));
+        SettleEvents();
     }
     void closeScreen(const MasterScreen& kind) {
         // What the walk left in editing goes with the screen.
@@ -463,8 +464,6 @@ class MasterGridWalk : public HinMasterTest, public testing::WithParamInterface<
                 walk.Note(u"the screen closed and was opened again"_s);
                 closeScreen(kind);
                 open(kind);
-                // What the screen's opening queued has run before the user's next key.
-                SettleEvents();
             }
         };
         walk.describe = [this] { return DescribeGrid(*mScreen.grid); };
@@ -511,8 +510,9 @@ TEST_P(FormulaEditorWalk, KeepsItsRulesAtEveryStep) {
 }
 
 // Seeds whose walks reach, in the steps a build with the sanitizers takes too, ✓ then a click on
-// the cell, 表示設定 and a title click over an open cell, 行選択, a reopening after Esc and a box
-// over an open cell.
+// the cell, 表示設定 and a title click over an open cell, 行選択, a reopening and a box over an
+// open cell. The screen closes by Esc where no cell is open (品名管理's code of a master, row
+// selection), else by 閉じる: a cell that is always open takes every Esc.
 INSTANTIATE_TEST_SUITE_P(Seeds, ItemGridWalk, testing::ValuesIn(WalkSeeds({18, 47, 111})),
                          WalkSeedName);
 INSTANTIATE_TEST_SUITE_P(Seeds, ItemMasterListWalk, testing::ValuesIn(WalkSeeds({12, 125})),
@@ -521,7 +521,7 @@ INSTANTIATE_TEST_SUITE_P(Seeds, UnitEditorWalk, testing::ValuesIn(WalkSeeds({60,
                          WalkSeedName);
 INSTANTIATE_TEST_SUITE_P(Seeds, SupplierEditorWalk, testing::ValuesIn(WalkSeeds({60, 125})),
                          WalkSeedName);
-INSTANTIATE_TEST_SUITE_P(Seeds, FormulaEditorWalk, testing::ValuesIn(WalkSeeds({83, 114})),
+INSTANTIATE_TEST_SUITE_P(Seeds, FormulaEditorWalk, testing::ValuesIn(WalkSeeds({60, 83})),
                          WalkSeedName);
 
 }  // namespace qe::test

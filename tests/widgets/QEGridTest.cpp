@@ -1305,8 +1305,8 @@ namespace qe::test {
 
 // A grid that shows its editor always, typed into and posted from outside as the navigator's ✓
 // does, then moved from outside as its ▶ does: the cell stands open again on the cursor's row
-// with the keyboard. A click on the current cell after the keyboard went elsewhere opens it with
-// the caret where the click put it, so End and the letters act in it.
+// with the keyboard. A click on the current cell after the keyboard went elsewhere, or on another
+// row's cell, opens it with the caret where the click put it, so End and the letters act in it.
 TEST_F(GridTest, ACellShownAlwaysOpensAgainAfterAPostAndAtAClickOnIt) {
     ASSERT_NO_FATAL_FAILURE(showInActiveWindow());
     auto* other = new QLineEdit(mWindow.get());
@@ -1328,30 +1328,29 @@ TEST_F(GridTest, ACellShownAlwaysOpensAgainAfterAPostAndAtAClickOnIt) {
     mLines->Next();
     EXPECT_TRUE(openWithKeyboard(5)) << "after the move";
 
+    // A click two pixels into the row's name: its cell open there with the keyboard and the
+    // caret before its text.
+    const auto clickName = [&](int row) -> QLineEdit* {
+        const QRect cell = mGrid->visualRect(mModel->index(row, 1));
+        clickOn(mGrid->viewport(), QPoint(cell.left() + 2, cell.center().y()));
+        QLineEdit* open = mGrid->InplaceEditor();
+        if (!open) return nullptr;
+        EXPECT_EQ(mGrid->EditorIndex(), mModel->index(row, 1));
+        EXPECT_EQ(QApplication::focusWidget(), open);
+        EXPECT_EQ(open->cursorPosition(), 0);
+        EXPECT_FALSE(open->hasSelectedText());
+        return open;
+    };
     ASSERT_TRUE(clickKeyboardInto(other));
     ASSERT_EQ(mGrid->InplaceEditor(), nullptr);
-    const QRect cell = mGrid->visualRect(mModel->index(5, 1));
-    clickOn(mGrid->viewport(), QPoint(cell.left() + 2, cell.center().y()));
-    e = mGrid->InplaceEditor();
+    e = clickName(5);
     ASSERT_TRUE(e);
-    EXPECT_EQ(mGrid->EditorIndex(), mModel->index(5, 1));
-    EXPECT_EQ(QApplication::focusWidget(), e);
-    EXPECT_EQ(e->cursorPosition(), 0);
-    EXPECT_FALSE(e->hasSelectedText());
     pressKey(Qt::Key_End);
     typeHere(u"b"_s);
     EXPECT_EQ(e->text(), u"名称6b"_s);
-
     // Another cell, on another row, opens at the click in the same way.
     mLines->Post();
-    const QRect another = mGrid->visualRect(mModel->index(3, 1));
-    clickOn(mGrid->viewport(), QPoint(another.left() + 2, another.center().y()));
-    e = mGrid->InplaceEditor();
-    ASSERT_TRUE(e);
-    EXPECT_EQ(mGrid->EditorIndex(), mModel->index(3, 1));
-    EXPECT_EQ(QApplication::focusWidget(), e);
-    EXPECT_EQ(e->cursorPosition(), 0);
-    EXPECT_FALSE(e->hasSelectedText());
+    EXPECT_TRUE(clickName(3));
 }
 
 // A cell left open while the keyboard was elsewhere in the window (it opened while a dialog was

@@ -313,7 +313,7 @@ TEST_F(LineGridStateTest, ALayoutWithoutTheOpenCellsFieldLeavesItsLineBrowsed) {
         bool closed;
     } modes[] = {{"", false, false},
                  {", table-form input", true, false},
-                 {", table-form input, the cell closed", true, true}};
+                 {", table-form input, Esc twice", true, true}};
     int n = 0;
     for (const auto& mode : modes)
         for (const Route& r : routes) {

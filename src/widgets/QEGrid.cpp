@@ -627,15 +627,20 @@ void TQEGrid::mousePressEvent(QMouseEvent* event) {
     }
     const QPoint at = event->position().toPoint();
     const QModelIndex hit = indexAt(at);
-    const bool onClosedCurrent = event->button() == Qt::LeftButton && hit.isValid() &&
-                                 hit == currentIndex() && state() != EditingState;
+    const bool left = event->button() == Qt::LeftButton && hit.isValid();
+    const bool onClosedCurrent = left && hit == currentIndex() && state() != EditingState;
     const bool wasEditing = mEditing;
     QTableView::mousePressEvent(event);
     showLandingRow(wasEditing);
-    // The current cell of a grid that shows its editor always opens at the click, the caret
-    // where the click put it, as the cell standing open would have taken the click.
+    // The current cell of a grid that shows its editor always opens at the click, as the cell
+    // standing open would have taken the click.
     if (onClosedCurrent && currentIndex() == hit && mModel && hit.row() == mModel->CurrentRow() &&
-        opensByItself(hit) && openEditor(hit) && mEditor)
+        opensByItself(hit))
+        openEditor(hit);
+    // A cell of such a grid opened by the click, the current one or another, has the caret where
+    // the click put it, as any line edit clicked into: End and the letters that follow act
+    // in its text instead of replacing it.
+    if (left && mAlwaysShowEditor && currentIndex() == hit && EditorIndex() == hit)
         mEditor->setCursorPosition(mEditor->cursorPositionAt(mEditor->mapFrom(viewport(), at)));
     if (QLineEdit* e = InplaceEditor(); e && hasFocus()) e->setFocus(Qt::MouseFocusReason);
 }

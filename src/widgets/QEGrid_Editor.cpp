@@ -98,8 +98,9 @@ QWidget* TQEGrid::Delegate::createEditor(QWidget* parent, const QStyleOptionView
 }
 
 // The keyboard going to a message box, a guide or another window leaves the cell open with its
-// text, and so does a click on the grid, which decides itself where the cursor goes: only the
-// keyboard going to another widget of the window hands the text over and closes it.
+// text, and so does the keyboard going to the grid itself: a click on it decides itself where the
+// cursor goes, and a screen that hands its grid the keyboard has it go on to the open cell. Only
+// the keyboard going to another widget of the window hands the text over and closes it.
 bool TQEGrid::Delegate::eventFilter(QObject* object, QEvent* event) {
     // An editor being destroyed is no line edit any more.
     const auto* e =
@@ -107,7 +108,7 @@ bool TQEGrid::Delegate::eventFilter(QObject* object, QEvent* event) {
     if (e && e == mGrid->mEditor) {
         const auto* f = static_cast<QFocusEvent*>(event);
         if (!LeavesField(e, *f) ||
-            (f->reason() == Qt::MouseFocusReason && QApplication::focusWidget() == mGrid))
+            (QApplication::focusWidget() == mGrid && !mGrid->mLettingGo))
             return false;
     }
     return QStyledItemDelegate::eventFilter(object, event);
@@ -350,12 +351,11 @@ bool TQEGrid::CommitEditor() {
     return !refused;
 }
 
-// A grid that opens its cells as they are entered keeps one open on a row in editing: the cell
-// the cursor stands on, its text selected as when entered.
+// A grid that opens its cells as they are entered keeps one open, on a row in editing or browsed:
+// the cell the cursor stands on, its text selected as when entered.
 void TQEGrid::keepRowsCellOpen() {
     const QModelIndex i = currentIndex();
-    if (!mModel || mModel->Reshaping() || !mModel->GetTable().Active() ||
-        !mModel->GetTable().Editing() || !opensByItself(i))
+    if (!mModel || mModel->Reshaping() || !mModel->GetTable().Active() || !opensByItself(i))
         return;
     openEditor(i);
 }

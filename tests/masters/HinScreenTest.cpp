@@ -1054,6 +1054,8 @@ TEST_F(HinScreen, TheOpenCellHasTheItemGridsMenuWithItsCellRules) {
         {"the open name, its text selected, text to paste",
          [&]() -> QWidget* {
              clickCell(u"fMei"_s);
+             pressKey(Qt::Key_Home);
+             pressKey(Qt::Key_End, Qt::ShiftModifier);
              QApplication::clipboard()->setText(u"X"_s);
              return g->InplaceEditor();
          },
@@ -1184,8 +1186,9 @@ TEST_F(HinScreen, TheColumnSettingsTakeTheOpenCellFirst) {
 
 namespace qe::test {
 
-// Every page of 品名管理 shows the editor of its text cells always: a cell clicked after ✓ opens
-// with the caret where the click put it, and End and the letters typed act in it.
+// Every page of 品名管理 shows the editor of its text cells always: a cell clicked, before ✓ or
+// after it, opens with the caret where the click put it, and End and the letters typed act in it;
+// after ✓ and ✕, which hand the keyboard to the page's grid, the cell stands open with it.
 TEST_F(HinScreen, ACellClickedAfterThePostTakesTheTyping) {
     addClass(1);
     addItem(1001);
@@ -1215,7 +1218,7 @@ TEST_F(HinScreen, ACellClickedAfterThePostTakesTheTyping) {
         ASSERT_GT(c.grid->model()->rowCount(), 0);
         ASSERT_TRUE(clickKeyboardInto(c.grid));
         c.grid->setCurrentIndex(c.grid->model()->index(0, 0));
-        TypeOnAfterEachPost(c.grid, 0, u"fMei"_s, w.DBNav1->Button(NavBtn::Post), [&] {
+        TypeOnAfterEachPost(c.grid, 0, u"fMei"_s, w.DBNav1, [&] {
             db::Table file(c.table.GetDatabase(), c.table.TableName());
             file.Open();
             file.First();

@@ -600,9 +600,9 @@ TEST_F(MasterEditors, AClickOnAColumnTitleKeepsTheOpenCellsKeyboard) {
 
 namespace qe::test {
 
-// Every master grid shows its editor always: its current cell stands open as the editor opens,
-// and a text cell clicked after ✓ opens with the caret where the click put it, so End and the
-// letters typed act in it. Each editor has one row.
+// Every master grid shows its editor always: its current cell stands open as the editor opens
+// and again after ✓ and ✕, and a text cell clicked, before ✓ or after it, opens with the caret
+// where the click put it, so End and the letters typed act in it. Each editor has one row.
 TEST_F(MasterEditors, TheCellStandsOpenOnOpeningAndAfterEachPost) {
     struct Case {
         const char* name;
@@ -651,7 +651,7 @@ TEST_F(MasterEditors, TheCellStandsOpenOnOpeningAndAfterEachPost) {
             return g->EditorIndex() == g->model()->index(0, 0) &&
                    QApplication::focusWidget() == g->InplaceEditor();
         })) << "the code cell is not open as the editor opens";
-        TypeOnAfterEachPost(g, 0, c.field, form->DBNavigator1->Button(NavBtn::Post),
+        TypeOnAfterEachPost(g, 0, c.field, form->DBNavigator1,
                             [&] {
                                 db::Table file(db, t.TableName());
                                 file.Open();

@@ -264,13 +264,14 @@ class MasterGridWalk : public HinMasterTest, public testing::WithParamInterface<
     }
 
     // The screen opened as its command opens it: shown, with the keyboard where the screen
-    // puts it.
+    // puts it once what its opening queued has run, as the user's first key finds it.
     void open(const MasterScreen& kind) {
         mScreen = kind.open(dbm());
         mScreen.window->resize(900, 500);
         mScreen.window->show();
         mScreen.window->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(mScreen.window.get()));
+        SettleEvents();
     }
     void closeScreen(const MasterScreen& kind) {
         // What the walk left in editing goes with the screen.
@@ -386,8 +387,11 @@ class MasterGridWalk : public HinMasterTest, public testing::WithParamInterface<
             return {u"the cell clicked is not open"_s};
         if (QApplication::focusWidget() != e)
             return {u"the cell clicked is open and the keyboard is elsewhere"_s};
+        // A cell with a button ("...", a list's arrow) has less room for its text than the cell
+        // drawn, and the text scrolls after the click to keep the caret clear of the button: the
+        // point clicked then names no caret, and the caret only has to stand in the text.
         const int caret = e->cursorPositionAt(e->mapFrom(g->viewport(), click.at));
-        if (e->hasSelectedText() || e->cursorPosition() != caret)
+        if (e->hasSelectedText() || (e->actions().isEmpty() && e->cursorPosition() != caret))
             return {u"the cell clicked has %1, the click put the caret at %2"_s
                         .arg(e->hasSelectedText()
                                  ? u"its text selected"_s
@@ -509,8 +513,9 @@ TEST_P(FormulaEditorWalk, KeepsItsRulesAtEveryStep) {
 }
 
 // Seeds whose walks reach, in the steps a build with the sanitizers takes too, ✓ then a click on
-// the cell, 表示設定 and a title click over an open cell, 行選択, a reopening after Esc and a box
-// over an open cell.
+// the cell, 表示設定 and a title click over an open cell, 行選択, a reopening and a box over an
+// open cell. The screen closes by Esc where no cell is open (品名管理's code of a master, row
+// selection), else by 閉じる: a cell that is always open takes every Esc.
 INSTANTIATE_TEST_SUITE_P(Seeds, ItemGridWalk, testing::ValuesIn(WalkSeeds({18, 47, 111})),
                          WalkSeedName);
 INSTANTIATE_TEST_SUITE_P(Seeds, ItemMasterListWalk, testing::ValuesIn(WalkSeeds({12, 125})),
@@ -519,7 +524,7 @@ INSTANTIATE_TEST_SUITE_P(Seeds, UnitEditorWalk, testing::ValuesIn(WalkSeeds({60,
                          WalkSeedName);
 INSTANTIATE_TEST_SUITE_P(Seeds, SupplierEditorWalk, testing::ValuesIn(WalkSeeds({60, 125})),
                          WalkSeedName);
-INSTANTIATE_TEST_SUITE_P(Seeds, FormulaEditorWalk, testing::ValuesIn(WalkSeeds({83, 114})),
+INSTANTIATE_TEST_SUITE_P(Seeds, FormulaEditorWalk, testing::ValuesIn(WalkSeeds({60, 83})),
                          WalkSeedName);
 
 }  // namespace qe::test

@@ -284,10 +284,12 @@ TEST_F(LineGridStateTest, ALayoutWithoutTheOpenCellsFieldLeavesItsLineBrowsed) {
     const struct {
         const char* name;
         bool tableForm;
-        bool closed;  // Esc took the typing back, a second Esc closed the cell
+        // Esc took the typing back, a second Esc closed the cell, unless its column shows the
+        // editor always
+        bool closed;
     } modes[] = {{"", false, false},
                  {", table-form input", true, false},
-                 {", table-form input, the cell closed", true, true}};
+                 {", table-form input, Esc twice", true, true}};
     int n = 0;
     for (const auto& mode : modes)
         for (const Route& r : routes) {
@@ -314,7 +316,8 @@ TEST_F(LineGridStateTest, ALayoutWithoutTheOpenCellsFieldLeavesItsLineBrowsed) {
             if (mode.closed) {
                 pressKey(Qt::Key_Escape);
                 pressKey(Qt::Key_Escape);
-                ASSERT_EQ(g->InplaceEditor(), nullptr);
+                // A text column shows its editor always: its cell stands open again.
+                ASSERT_EQ(g->InplaceEditor() != nullptr, g->AlwaysShowEditor());
                 ASSERT_EQ(g->SelectedField(), r.field);
             }
             {

@@ -2,7 +2,6 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
@@ -10,6 +9,7 @@
 #include <functional>
 
 #include "support/UserKeys.h"
+#include "widgets/DBNavigator.h"
 #include "widgets/QEGrid.h"
 
 namespace qe::test {
@@ -30,34 +30,49 @@ inline void ClickCell(TQEGrid* grid, int row, const QString& field, int x = -1) 
     clickOn(grid->viewport(), x < 0 ? cell.center() : QPoint(cell.left() + x, cell.center().y()));
 }
 
-// A text cell of a grid that shows its editor always, typed on after each ✓ as a user goes on:
-// clicked, End, a letter and ✓, twice. After the post the cell stands open again with the
-// keyboard; the second click, on that current cell two pixels in from its left edge, puts the
-// caret before the text. `stored` reads the field from the row as its file holds it.
+// A text cell of a grid that shows its editor always, typed on after each command of its
+// navigator as a user goes on: clicked, End and a letter, then ✓, ✕ and ✓. Each click, on
+// another cell or on the current one after ✓, is two pixels in from the cell's left edge and opens
+// the cell with the caret before its text; after ✓ and ✕ the cell stands open again with the
+// keyboard, ✕ having taken back what was typed. `stored` reads the field from the row as its file
+// holds it.
 inline void TypeOnAfterEachPost(TQEGrid* grid, int row, const QString& field,
-                                QAbstractButton* post, const std::function<QString()>& stored) {
+                                TDBNavigator* navigator, const std::function<QString()>& stored) {
     const QString start = stored();
     const QModelIndex cell = grid->model()->index(row, grid->FindColumn(field));
-    ClickCell(grid, row, field);
-    pressKey(Qt::Key_End);
-    typeHere(u"a"_s);
-    clickOn(post);
+    const auto typeAfter = [&](const char* what, const QString& text, bool click) {
+        SCOPED_TRACE(what);
+        if (click) {
+            ClickCell(grid, row, field, 2);
+        } else {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return grid->EditorIndex() == cell; }))
+                << "no cell open";
+        }
+        QLineEdit* e = grid->InplaceEditor();
+        ASSERT_TRUE(e) << "no cell open";
+        EXPECT_EQ(grid->EditorIndex(), cell);
+        EXPECT_EQ(QApplication::focusWidget(), e);
+        if (click) {
+            EXPECT_EQ(e->cursorPosition(), 0);
+            EXPECT_FALSE(e->hasSelectedText());
+        }
+        pressKey(Qt::Key_End);
+        typeHere(text);
+        EXPECT_EQ(e->text(), stored() + text);
+    };
+    ASSERT_NE(grid->currentIndex(), cell) << "the cell is to be clicked from another";
+    typeAfter("a click on the cell", u"a"_s, true);
+    clickOn(navigator->Button(NavBtn::Post));
     EXPECT_EQ(stored(), start + u"a"_s);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return grid->EditorIndex() == cell; }))
-        << "no cell open after the post";
-    EXPECT_TRUE(grid->InplaceEditor() &&
-                QApplication::focusWidget() == grid->InplaceEditor());
-    ClickCell(grid, row, field, 2);
-    QLineEdit* e = grid->InplaceEditor();
-    ASSERT_TRUE(e) << "the click opened no cell";
-    EXPECT_EQ(grid->EditorIndex(), cell);
-    EXPECT_EQ(QApplication::focusWidget(), e);
-    EXPECT_EQ(e->cursorPosition(), 0);
-    EXPECT_FALSE(e->hasSelectedText());
-    pressKey(Qt::Key_End);
-    typeHere(u"b"_s);
-    clickOn(post);
+    typeAfter("a click on the cell after ✓", u"b"_s, true);
+    clickOn(navigator->Button(NavBtn::Cancel));
+    EXPECT_EQ(stored(), start + u"a"_s);
+    typeAfter("✕", u"b"_s, false);
+    clickOn(navigator->Button(NavBtn::Post));
     EXPECT_EQ(stored(), start + u"ab"_s);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return grid->EditorIndex() == cell; }))
+        << "no cell open after the last ✓";
+    EXPECT_TRUE(grid->InplaceEditor() && QApplication::focusWidget() == grid->InplaceEditor());
 }
 
 // Pastes text over the whole text of the open cell; what the cell then holds.

@@ -1040,9 +1040,13 @@ TEST_F(GridTest, DownAfterATextTakenBackOnTheLastRowStillAppends) {
     e->selectAll();
     QTest::keyClicks(e, u"xyz"_s);
     ASSERT_EQ(mLines->State(), db::DataSetState::Edit);
-    QTest::keyClick(e, Qt::Key_Escape);  // the typed text is taken back with its editor
-    ASSERT_EQ(mGrid->InplaceEditor(), nullptr);
-    QTest::keyClick(mGrid.get(), Qt::Key_Down);
+    // The typed text is taken back, the cell standing open again with the row's own.
+    QTest::keyClick(e, Qt::Key_Escape);
+    ASSERT_EQ(mLines->State(), db::DataSetState::Browse);
+    e = mGrid->InplaceEditor();
+    ASSERT_NE(e, nullptr);
+    ASSERT_EQ(e->text(), u"名称50"_s);
+    QTest::keyClick(e, Qt::Key_Down);
     EXPECT_EQ(mLines->State(), db::DataSetState::Insert);
     EXPECT_EQ(mModel->rowCount(), 51);
     EXPECT_EQ(row(), 50);
@@ -1301,8 +1305,8 @@ namespace qe::test {
 
 // A grid that shows its editor always, typed into and posted from outside as the navigator's ✓
 // does, then moved from outside as its ▶ does: the cell stands open again on the cursor's row
-// with the keyboard. A click on the current cell after the keyboard went elsewhere opens it with
-// the caret where the click put it, so End and the letters act in it.
+// with the keyboard. A click on the current cell after the keyboard went elsewhere, or on another
+// row's cell, opens it with the caret where the click put it, so End and the letters act in it.
 TEST_F(GridTest, ACellShownAlwaysOpensAgainAfterAPostAndAtAClickOnIt) {
     ASSERT_NO_FATAL_FAILURE(showInActiveWindow());
     auto* other = new QLineEdit(mWindow.get());
@@ -1324,19 +1328,29 @@ TEST_F(GridTest, ACellShownAlwaysOpensAgainAfterAPostAndAtAClickOnIt) {
     mLines->Next();
     EXPECT_TRUE(openWithKeyboard(5)) << "after the move";
 
+    // A click two pixels into the row's name: its cell open there with the keyboard and the
+    // caret before its text.
+    const auto clickName = [&](int row) -> QLineEdit* {
+        const QRect cell = mGrid->visualRect(mModel->index(row, 1));
+        clickOn(mGrid->viewport(), QPoint(cell.left() + 2, cell.center().y()));
+        QLineEdit* open = mGrid->InplaceEditor();
+        if (!open) return nullptr;
+        EXPECT_EQ(mGrid->EditorIndex(), mModel->index(row, 1));
+        EXPECT_EQ(QApplication::focusWidget(), open);
+        EXPECT_EQ(open->cursorPosition(), 0);
+        EXPECT_FALSE(open->hasSelectedText());
+        return open;
+    };
     ASSERT_TRUE(clickKeyboardInto(other));
     ASSERT_EQ(mGrid->InplaceEditor(), nullptr);
-    const QRect cell = mGrid->visualRect(mModel->index(5, 1));
-    clickOn(mGrid->viewport(), QPoint(cell.left() + 2, cell.center().y()));
-    e = mGrid->InplaceEditor();
+    e = clickName(5);
     ASSERT_TRUE(e);
-    EXPECT_EQ(mGrid->EditorIndex(), mModel->index(5, 1));
-    EXPECT_EQ(QApplication::focusWidget(), e);
-    EXPECT_EQ(e->cursorPosition(), 0);
-    EXPECT_FALSE(e->hasSelectedText());
     pressKey(Qt::Key_End);
     typeHere(u"b"_s);
     EXPECT_EQ(e->text(), u"名称6b"_s);
+    // Another cell, on another row, opens at the click in the same way.
+    mLines->Post();
+    EXPECT_TRUE(clickName(3));
 }
 
 // A cell left open while the keyboard was elsewhere in the window (it opened while a dialog was
@@ -1384,6 +1398,43 @@ TEST_F(GridTest, TheGridGivesTheKeyboardItTakesToItsOpenCell) {
         EXPECT_EQ(QApplication::focusWidget(), e);
         typeHere(u"Z"_s);
         EXPECT_EQ(e->text(), u"名称"_s + QString::number(row + 1) + u"Z"_s);
+    }
+}
+
+// A grid that shows its editor always keeps its cell open on a browsed row too, whatever key closes
+// the cell for a moment or goes nowhere, and when the grid takes the keyboard from the cell (as a
+// screen hands it to its grid after a command): End and the letter typed next act in the cell.
+TEST_F(GridTest, ACellShownAlwaysStaysOpenOnABrowsedRow) {
+    ASSERT_NO_FATAL_FAILURE(showInActiveWindow());
+    const struct {
+        const char* name;
+        int row;
+        std::function<void()> act;
+    } cases[] = {
+        {"Return on the cell untouched", 4, [] { pressKey(Qt::Key_Return); }},
+        {"Esc on the cell untouched", 5, [] { pressKey(Qt::Key_Escape); }},
+        {"Esc after typing, the text taken back", 6,
+         [] {
+             typeHere(u"x"_s);
+             pressKey(Qt::Key_Escape);
+         }},
+        {"Up on the first row", 0, [] { pressKey(Qt::Key_Up); }},
+        {"the grid taking the keyboard from its cell", 7, [this] { mGrid->setFocus(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QLineEdit* e = openName(c.row);
+        ASSERT_TRUE(e && clickKeyboardInto(e));
+        c.act();
+        ASSERT_EQ(mLines->State(), db::DataSetState::Browse);
+        e = mGrid->InplaceEditor();
+        ASSERT_TRUE(e) << "the cell closed";
+        EXPECT_EQ(mGrid->EditorIndex(), mModel->index(c.row, 1));
+        EXPECT_EQ(QApplication::focusWidget(), e);
+        pressKey(Qt::Key_End);
+        typeHere(u"b"_s);
+        EXPECT_EQ(e->text(), u"名称"_s + QString::number(c.row + 1) + u"b"_s);
+        pressKey(Qt::Key_Escape);
     }
 }
 

@@ -383,7 +383,13 @@ void TFrmMis::ShowPage(int page) {
     mPageChecked = false;
 }
 
+void TFrmMis::NewAction() {
+    const QLineEdit* cell = DBGrd1 ? DBGrd1->InplaceEditor() : nullptr;
+    if (!cell || !cell->isModified()) errIX = 999;
+}
+
 void TFrmMis::TakeTyped() {
+    NewAction();
     for (const auto& [name, edit] : mEdits)
         if (edit->Pending() && !edit->UpdateRecord()) {
             if (edit->isVisible()) edit->setFocus();

@@ -175,6 +175,10 @@ class TFrmMis : public QWidget, public qe::IEstimateContext {
     // estimate's tables does this first. A refusal is said by the field's rule and raises the
     // silent abort, the field keeping the keyboard and its text.
     void TakeTyped();
+    // What the user does next is a new thing: a refusal said before stops it without a word only
+    // while the refused text still waits in the line's cell. Once that text is gone (Esc took it
+    // back) or went in, nothing refused is pending, and the line is posted, or refused anew.
+    void NewAction();
 
     // ---- Changes (BulkChange.cpp) ----
     // Lines or Header: an edit of that part. Unsaved: the estimate differs from its file

@@ -132,6 +132,7 @@ void TFrmMis::buildGrid(QWidget* place) {
     DBGrd1->SetModel(mMeiModel);
     DBGrd1->SetEditing(wEditFLG == 1);
     DBGrd1->OnKeyDown = [this](QKeyEvent& k) { return DBGrd1KeyDown(k); };
+    DBGrd1->viewport()->installEventFilter(this);  // a click on the lines is a new action
     DBGrd1->OnKeyPress = [this](QKeyEvent& k) { return DBGrd1KeyPress(k); };
     DBGrd1->OnColEnter = [this] { DBGrd1ColEnter(); };
     DBGrd1->OnColExit = [this] {
@@ -768,6 +769,7 @@ bool TFrmMis::downFromBrowsing() {
 }
 
 bool TFrmMis::DBGrd1KeyDown(QKeyEvent& k) {
+    NewAction();
     const int key = k.key();
     LastKey = key;
     ShiftFLG = k.modifiers() & Qt::ShiftModifier;

@@ -25,7 +25,10 @@ class BoxesOnScreen {
                 auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
                 if (!box || (QApplication::activeWindow() != box && ++waited < 500)) return;
                 answering.stop();
-                if (QAbstractButton* button = box->button(buttonOf(answer))) button->click();
+                // An answer the box has no button for (Yes to an OK box) is its only button.
+                QAbstractButton* button = box->button(buttonOf(answer));
+                if (!button && !box->buttons().isEmpty()) button = box->buttons().first();
+                if (button) button->click();
             });
             answering.start();
             presentMessageBox(k, t, b);

@@ -6,12 +6,14 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QTest>
+#include <QToolButton>
 
 #include "data/Globals.h"
 #include "shell/MessageBoxPresenter.h"
 #include "store/Qeio8.h"
 #include "support/UserKeys.h"
 #include "widgets/Choosers.h"
+#include "widgets/QEGrid.h"
 
 namespace qe::test {
 
@@ -68,6 +70,19 @@ void FileCommandTest::CloseWindow(TFrmMis* w) {
     else
         w->close();
     Flush();
+}
+
+void FileCommandTest::ClickLineCell(TQEGrid* g, int row, const QString& field) {
+    clickOn(g->viewport(), g->visualRect(g->model()->index(row, g->FindColumn(field))).center());
+}
+
+bool FileCommandTest::ClickSaveButton() {
+    for (QObject* o : main().action(u"SpSave"_s)->associatedObjects())
+        if (auto* b = qobject_cast<QToolButton*>(o); b && b->isVisible()) {
+            clickOn(b);
+            return true;
+        }
+    return false;
 }
 
 QString FileCommandTest::Path(const QString& name) {

@@ -37,6 +37,10 @@ class FileCommandTest : public DataModuleTest {
     // keyboard, reached by the keys a user presses.
     static QLineEdit* OpenLineCell(TFrmMis& w, const QString& field);
     static void Flush();
+    // A click on line row's cell of field in the line grid g.
+    static void ClickLineCell(TQEGrid* g, int row, const QString& field);
+    // A click on the main window's toolbar button of 上書き保存; false if none is shown.
+    bool ClickSaveButton();
     // Closes the window as its close box does, and lets it go.
     static void CloseWindow(TFrmMis* w);
     static QString Path(const QString& name);

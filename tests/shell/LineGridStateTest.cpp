@@ -60,10 +60,6 @@ class LineGridStateTest : public JapaneseProgramTest {
         }
         return w;
     }
-    // A click on a line's cell of a field.
-    static void clickCell(TQEGrid* g, int row, const QString& field) {
-        clickOn(g->viewport(), g->visualRect(g->model()->index(row, g->FindColumn(field))).center());
-    }
     static QString lineText(TFrmMis& w, int row, const QString& field) {
         return w.DBGrd1->Model()->Value(row, field).toString().trimmed();
     }
@@ -302,7 +298,7 @@ TEST_F(LineGridStateTest, ALayoutWithoutTheOpenCellsFieldLeavesItsLineBrowsed) {
                 menu(u"見積書(&M)", u"表形式で入力(&N)");
                 w->ShowPage(1);
                 w->SetMeisai(1);
-                clickCell(g, 0, r.field);
+                ClickLineCell(g, 0, r.field);
                 if (!g->InplaceEditor()) pressKey(Qt::Key_F2);
             } else {
                 OpenLineCell(*w, r.field);
@@ -358,7 +354,7 @@ TEST_F(LineGridStateTest, TheStatusBarFollowsTheGridsMode) {
     pressKey(Qt::Key_Escape);
     menu(u"見積書(&M)", u"表形式で入力(&N)");
     TQEGrid* g = w->DBGrd1;
-    clickCell(g, 2, u"fMei"_s);
+    ClickLineCell(g, 2, u"fMei"_s);
     QLineEdit* cell = g->InplaceEditor();
     ASSERT_TRUE(cell);
     ASSERT_EQ(QApplication::focusWidget(), cell);
@@ -464,11 +460,11 @@ TEST_F(LineGridStateTest, AClickBackFromANewLineOpensTheGridsOwnCell) {
     w->ShowPage(1);
     w->SetMeisai(1);
     TQEGrid* g = w->DBGrd1;
-    clickCell(g, 0, u"fHinCD"_s);
+    ClickLineCell(g, 0, u"fHinCD"_s);
     typeHere(u"2001"_s);
     pressKey(Qt::Key_Return);
     Flush();
-    clickCell(g, 0, u"fMei"_s);
+    ClickLineCell(g, 0, u"fMei"_s);
     Flush();
     QLineEdit* cell = g->InplaceEditor();
     ASSERT_TRUE(cell);
@@ -504,7 +500,7 @@ TEST_F(LineGridStateTest, ARefusedClickLeavesTheCodesEntryInPlace) {
         {
             MessageScript script;
             const BoxesOnScreen boxes;
-            clickCell(g, 0, field);
+            ClickLineCell(g, 0, field);
             Flush();
             EXPECT_EQ(script.shown().size(), 1u) << script.texts().join(u'|').toStdString();
         }
@@ -541,7 +537,7 @@ TEST_F(LineGridStateTest, TabFromTheTreeGivesTheKeyboardToTheOpenCell) {
     Flush();
     ASSERT_GE(g->model()->rowCount(), 2);
     menu(u"見積書(&M)", u"表形式で入力(&N)");
-    clickCell(g, 1, u"fTani"_s);
+    ClickLineCell(g, 1, u"fTani"_s);
     QLineEdit* cell = g->InplaceEditor();
     ASSERT_TRUE(cell);
     const QString unit = cell->text();

@@ -43,14 +43,6 @@ class LineRefusalTest : public JapaneseProgramTest {
         pressKey(Qt::Key_Down);
         return w;
     }
-    static void clickCell(TQEGrid* g, int row, const QString& field) {
-        clickOn(g->viewport(),
-                g->visualRect(g->model()->index(row, g->FindColumn(field))).center());
-    }
-    void clickSaveButton() {
-        for (QObject* o : main().action(u"SpSave"_s)->associatedObjects())
-            if (auto* b = qobject_cast<QToolButton*>(o); b && b->isVisible()) clickOn(b);
-    }
 };
 
 }  // namespace
@@ -62,7 +54,7 @@ TEST_F(LineRefusalTest, WhatFollowsARefusalGoesThroughOrSaysWhyNot) {
     struct Left {
         const char* name;
         std::function<void()> refuse;  // from the new line's code
-        QString said;     // the refusal, said once for each thing refuse does
+        QString said;                  // the refusal, said once for each thing refuse does
         qsizetype times;
         bool stillWrong;  // else the line goes in: its code is 2001
     };
@@ -99,7 +91,7 @@ TEST_F(LineRefusalTest, WhatFollowsARefusalGoesThroughOrSaysWhyNot) {
     const Next nexts[] = {
         {"the toolbar's save",
          [this](TFrmMis&, const QString& file) {
-             clickSaveButton();
+             ClickSaveButton();
              return file;
          },
          false},
@@ -130,7 +122,7 @@ TEST_F(LineRefusalTest, WhatFollowsARefusalGoesThroughOrSaysWhyNot) {
          false},
         {"a click on line 1",
          [](TFrmMis& w, const QString&) {
-             clickCell(w.DBGrd1, 0, u"fMei"_s);
+             ClickLineCell(w.DBGrd1, 0, u"fMei"_s);
              return QString();
          },
          false},
@@ -190,8 +182,7 @@ TEST_F(LineRefusalTest, WhatFollowsARefusalGoesThroughOrSaysWhyNot) {
                     EXPECT_EQ(exists ? SavedLineCount(file, 1) : 0, 2);
                     EXPECT_EQ(exists ? SavedLineText(file, 1, 2, u"fHinCD"_s) : QString(),
                               u"2001"_s);
-                    EXPECT_EQ(exists ? SavedLineText(file, 1, 2, u"fMei"_s) : QString(),
-                              u"鉄筋"_s);
+                    EXPECT_EQ(exists ? SavedLineText(file, 1, 2, u"fMei"_s) : QString(), u"鉄筋"_s);
                 }
             }
             if (window) {

@@ -114,12 +114,6 @@ void linuxCloseKeys(QMdiSubWindow* sub) {
     }
 }
 
-QToolButton* toolButtonOf(QAction* action) {
-    for (QObject* o : action->associatedObjects())
-        if (auto* b = qobject_cast<QToolButton*>(o); b && b->isVisible()) return b;
-    return nullptr;
-}
-
 class PendingEntryTest : public JapaneseProgramTest {
   protected:
     // The ways the user goes on from a field, each one thing the user does.
@@ -127,18 +121,15 @@ class PendingEntryTest : public JapaneseProgramTest {
         const char* name;
         std::function<void(PendingEntryTest&, TFrmMis&)> go;
     };
+
   public:
     static void clickTab(TFrmMis& w, int page) {
         QTabBar* tabs = w.PgcMis->tabBar();
         clickOn(tabs, tabs->tabRect(page).center());
     }
+    using FileCommandTest::ClickSaveButton;
     void chooseFromMenus(const QString& title, const QString& item) {
         chooseFromMenuBar(&main(), title, item);
-    }
-    void clickSaveButton() {
-        QToolButton* b = toolButtonOf(main().action(u"SpSave"_s));
-        ASSERT_TRUE(b);
-        clickOn(b);
     }
 };
 
@@ -160,7 +151,8 @@ TEST_F(PendingEntryTest, ARefusedCoverValueIsSaidOnceByEveryWayOfGoingOn) {
          [](PendingEntryTest& t, TFrmMis&) {
              t.chooseFromMenus(u"ファイル(&F)"_s, u"上書き保存(&S)"_s);
          }},
-        {"the toolbar's save", [](PendingEntryTest& t, TFrmMis&) { t.clickSaveButton(); }},
+        {"the toolbar's save",
+         [](PendingEntryTest& t, TFrmMis&) { ASSERT_TRUE(t.ClickSaveButton()); }},
         {"the menu's lines page",
          [](PendingEntryTest& t, TFrmMis&) { t.chooseFromMenus(u"見積書(&M)"_s, u"明細(&M)"_s); }},
         {"Tab", [](PendingEntryTest&, TFrmMis&) { pressKey(Qt::Key_Tab); }},
@@ -231,8 +223,7 @@ TEST_F(PendingEntryTest, ARefusedLineCellIsSaidOnceByEveryWayOfGoingOn) {
         {"a right click on the tree's root",
          [](PendingEntryTest&, TFrmMis& w) {
              clickOn(w.Tree1->viewport(),
-                     w.Tree1->visualItemRect(w.Tree1->topLevelItem(0)).center(),
-                     Qt::RightButton);
+                     w.Tree1->visualItemRect(w.Tree1->topLevelItem(0)).center(), Qt::RightButton);
          }},
         {"Ctrl+S", [](PendingEntryTest&, TFrmMis&) { pressKey(Qt::Key_S, Qt::ControlModifier); }},
         {"the window's close box",
@@ -308,8 +299,7 @@ TEST_F(PendingEntryTest, TheHierarchyKeysLeaveWhatAFieldShows) {
              return quantity;
          },
          [&] { return SavedLineText(file, 1, 1, u"fMSu"_s); }},
-        {"the site typed into", 0,
-         [&](TFrmMis& w) { return cover(w, u"EditKouBasyo", u"ABC"_s); },
+        {"the site typed into", 0, [&](TFrmMis& w) { return cover(w, u"EditKouBasyo", u"ABC"_s); },
          [&] { return SavedHeaderText(file, u"fKBasyo"_s); }},
         {"the construction name only clicked", 0,
          [&](TFrmMis& w) { return cover(w, u"EditKouMei", {}); },
@@ -528,7 +518,8 @@ TEST_F(PendingEntryTest, EverySaveKeepsTheOpenCell) {
          [](PendingEntryTest& t, TFrmMis&) {
              t.chooseFromMenus(u"ファイル(&F)"_s, u"上書き保存(&S)"_s);
          }},
-        {"the toolbar's save", [](PendingEntryTest& t, TFrmMis&) { t.clickSaveButton(); }},
+        {"the toolbar's save",
+         [](PendingEntryTest& t, TFrmMis&) { ASSERT_TRUE(t.ClickSaveButton()); }},
     };
     int quantity = 77;
     for (const Way& way : ways) {

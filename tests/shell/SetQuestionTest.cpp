@@ -47,10 +47,6 @@ class SetQuestionTest : public JapaneseProgramTest {
         QTreeWidget* tree = w.Tree1;
         clickOn(tree->viewport(), tree->visualItemRect(w.TreeNodeOf(kouNo)).center());
     }
-    static void clickCell(TQEGrid* g, int row, const QString& field) {
-        clickOn(g->viewport(),
-                g->visualRect(g->model()->index(row, g->FindColumn(field))).center());
-    }
     static QString shown(TFrmMis& w, const QString& field) {
         TQEGrid* g = w.DBGrd1;
         return g->Model()->Value(g->Model()->CurrentRow(), field).toString().trimmed();
@@ -133,7 +129,7 @@ TEST_F(SetQuestionTest, ACancelledQuestionLeavesTheLineAsItWas) {
         if (line.row >= 0) {
             pressKey(Qt::Key_Escape);
             if (line.kouNo == 0) clickTree(*w, 0);
-            clickCell(w->DBGrd1, line.row, u"fMei"_s);
+            ClickLineCell(w->DBGrd1, line.row, u"fMei"_s);
             pressKey(line.key);
         }
         TQEGrid* g = w->DBGrd1;

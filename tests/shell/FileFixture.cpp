@@ -3,10 +3,12 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include "data/Globals.h"
 #include "shell/MessageBoxPresenter.h"
@@ -85,6 +87,41 @@ bool FileCommandTest::ClickSaveButton() {
     return false;
 }
 
+std::vector<FileCommandTest::Route> FileCommandTest::SaveRoutes() {
+    const auto menuSave = [this](const QString& item, const QString& file) {
+        chooseFromMenuBar(&main(), u"ファイル(&F)"_s, item);
+        return file;
+    };
+    return {
+        {"Ctrl+S",
+         [](TFrmMis&, const QString& file) {
+             pressKey(Qt::Key_S, Qt::ControlModifier);
+             return file;
+         },
+         false},
+        {"上書き保存 of the menu",
+         [=](TFrmMis&, const QString& file) { return menuSave(u"上書き保存(&S)"_s, file); }, false},
+        {"the toolbar's save",
+         [this](TFrmMis&, const QString& file) {
+             EXPECT_TRUE(ClickSaveButton());
+             return file;
+         },
+         false},
+        {"名前を付けて保存",
+         [=, this](TFrmMis&, const QString& file) {
+             mSaveAnswer = QFileInfo(file).path() + u"/as-"_s + QFileInfo(file).fileName();
+             return menuSave(u"名前を付けて保存(&A)..."_s, mSaveAnswer);
+         },
+         false},
+        {"the close question's はい",
+         [](TFrmMis& w, const QString& file) {
+             CloseWindow(&w);
+             return file;
+         },
+         true},
+    };
+}
+
 QString FileCommandTest::Path(const QString& name) {
     return QDir::current().absoluteFilePath(name);
 }
@@ -147,6 +184,23 @@ QLineEdit* FileCommandTest::OpenLineCell(TFrmMis& w, const QString& field) {
     QLineEdit* cell = w.DBGrd1->InplaceEditor();
     EXPECT_TRUE(cell && cell->hasFocus());
     return cell;
+}
+
+TFrmMis* FileCommandTest::OpenOnNewLine(const QString& fileName, int typed, bool tableForm) {
+    TFrmMis* w = OpenShown(fileName);
+    if (!w) return nullptr;
+    if (tableForm) chooseFromMenuBar(&main(), u"見積書(&M)"_s, u"表形式で入力(&N)"_s);
+    w->ShowPage(1);
+    QTreeWidget* tree = w->Tree1;
+    clickOn(tree->viewport(), tree->visualItemRect(w->TreeNodeOf(1)).center());
+    if (!clickKeyboardInto(w->DBGrd1)) return nullptr;
+    pressKey(Qt::Key_Return);  // edit mode, on the code
+    pressKey(Qt::Key_Down);
+    for (int i = 0; i < typed; ++i) {
+        typeHere(u"2001"_s);
+        pressKey(Qt::Key_Down);
+    }
+    return w;
 }
 
 QString FileCommandTest::savedText(const QString& file,

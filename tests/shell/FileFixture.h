@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "editor/QE50Mis.h"
 #include "shell/FileCommands.h"
@@ -36,6 +37,10 @@ class FileCommandTest : public DataModuleTest {
     // The line grid of item 1 in cell editing, the cell of field open on line 1 with the
     // keyboard, reached by the keys a user presses.
     static QLineEdit* OpenLineCell(TFrmMis& w, const QString& field);
+    // Opens fileName shown (OpenShown) with item 1's lines in cell editing, reached by a click on
+    // its tree node and the keys: `typed` lines of 2001 entered after line 1, the cursor on the
+    // new line after them in its code cell; in table-form input from the start if asked.
+    TFrmMis* OpenOnNewLine(const QString& fileName, int typed = 0, bool tableForm = false);
     static void Flush();
     // A click on line row's cell of field in the line grid g.
     static void ClickLineCell(TQEGrid* g, int row, const QString& field);
@@ -44,6 +49,16 @@ class FileCommandTest : public DataModuleTest {
     // Closes the window as its close box does, and lets it go.
     static void CloseWindow(TFrmMis* w);
     static QString Path(const QString& name);
+    // A way the user goes on from the shown estimate: `go` does it and returns the file it
+    // writes, empty for none; asksToClose when it closes the window by its question's はい.
+    struct Route {
+        const char* name;
+        std::function<QString(TFrmMis&, const QString& file)> go;
+        bool asksToClose;
+    };
+    // Each save: Ctrl+S, 上書き保存 of the menu, the toolbar's button, 名前を付けて保存 (into
+    // the file's folder as "as-" and its name) and the close question's はい.
+    std::vector<Route> SaveRoutes();
     // Rows of the estimate in the work tables.
     int HeaderRows(const QString& key);
     // A field of line gyoNo of item kouNo as the estimate file holds it.

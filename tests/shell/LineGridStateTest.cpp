@@ -44,22 +44,6 @@ class LineGridStateTest : public JapaneseProgramTest {
             return true;
         };
     }
-    // Item 1 with lines 2 to 4 typed by the keys, the cursor on a new line 5 in the code cell;
-    // in table-form input if asked, from the start.
-    TFrmMis* openWithLines(const QString& file, bool tableForm = false) {
-        TFrmMis* w = OpenShown(file);
-        if (!w) return nullptr;
-        if (tableForm) menu(u"見積書(&M)", u"表形式で入力(&N)");
-        w->ShowPage(1);
-        w->SetMeisai(1);
-        if (!clickKeyboardInto(w->DBGrd1)) return nullptr;
-        pressKey(Qt::Key_Return);  // edit mode, on the code
-        for (int i = 0; i < 4; ++i) {
-            pressKey(Qt::Key_Down);
-            if (i < 3) typeHere(u"2001"_s);
-        }
-        return w;
-    }
     static QString lineText(TFrmMis& w, int row, const QString& field) {
         return w.DBGrd1->Model()->Value(row, field).toString().trimmed();
     }
@@ -128,7 +112,7 @@ TEST_F(LineGridStateTest, ASetsRowsLeaveTheCursorOnTheLastAndNoEditorBehind) {
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TFrmMis* w = openWithLines(u"set%1.tq9"_s.arg(++n), c.tableForm);
+        TFrmMis* w = OpenOnNewLine(u"set%1.tq9"_s.arg(++n), 3, c.tableForm);
         ASSERT_TRUE(w);
         const QString first = lineText(*w, 0, u"fMei"_s);
         c.begin(*this, *w);
@@ -349,7 +333,7 @@ TEST_F(LineGridStateTest, ALayoutWithoutTheOpenCellsFieldLeavesItsLineBrowsed) {
 // The status bar tells the grid's mode after a page round trip with a cell open in table-form
 // input, and after table-form input is turned off.
 TEST_F(LineGridStateTest, TheStatusBarFollowsTheGridsMode) {
-    TFrmMis* w = openWithLines(u"mode.tq9"_s);
+    TFrmMis* w = OpenOnNewLine(u"mode.tq9"_s, 3);
     ASSERT_TRUE(w);
     pressKey(Qt::Key_Escape);
     menu(u"見積書(&M)", u"表形式で入力(&N)");
@@ -391,7 +375,7 @@ TEST_F(LineGridStateTest, APageRoundTripDrawsTheCursorsLineSelected) {
     int n = 0;
     for (const bool tableForm : {false, true}) {
         SCOPED_TRACE(tableForm ? "table-form input" : "row-select browsing");
-        TFrmMis* w = openWithLines(u"drawn%1.tq9"_s.arg(++n), tableForm);
+        TFrmMis* w = OpenOnNewLine(u"drawn%1.tq9"_s.arg(++n), 3, tableForm);
         ASSERT_TRUE(w);
         TQEGrid* g = w->DBGrd1;
         pressKey(Qt::Key_Escape);  // the new line goes
@@ -429,7 +413,7 @@ TEST_F(LineGridStateTest, ACommandThatLetsTheChosenLinesGoKeepsTheCursorsLineDra
     int n = 0;
     for (const auto& c : commands) {
         SCOPED_TRACE(c.name);
-        TFrmMis* w = openWithLines(u"chosen%1.tq9"_s.arg(++n));
+        TFrmMis* w = OpenOnNewLine(u"chosen%1.tq9"_s.arg(++n), 3);
         ASSERT_TRUE(w);
         TQEGrid* g = w->DBGrd1;
         pressKey(Qt::Key_Escape);  // the new line goes
@@ -484,7 +468,7 @@ TEST_F(LineGridStateTest, AClickBackFromANewLineOpensTheGridsOwnCell) {
 // the grid stays on the new line's code and is in its entry, not that of the cell the click aimed
 // at, when the keyboard comes back from the box.
 TEST_F(LineGridStateTest, ARefusedClickLeavesTheCodesEntryInPlace) {
-    TFrmMis* w = openWithLines(u"refused.tq9"_s);
+    TFrmMis* w = OpenOnNewLine(u"refused.tq9"_s, 3);
     ASSERT_TRUE(w);
     TQEGrid* g = w->DBGrd1;
     pressKey(Qt::Key_Tab);

@@ -32,17 +32,6 @@ class LineRefusalTest : public JapaneseProgramTest {
         JapaneseProgramTest::SetUp();
         AddSetItems();
     }
-    // Item 1's lines in editing, the cursor on a new line 2 in its code cell.
-    TFrmMis* openOnNewLine(const QString& file) {
-        TFrmMis* w = OpenShown(file);
-        if (!w) return nullptr;
-        w->ShowPage(1);
-        w->SetMeisai(1);
-        if (!clickKeyboardInto(w->DBGrd1)) return nullptr;
-        pressKey(Qt::Key_Return);  // edit mode, on line 1's code
-        pressKey(Qt::Key_Down);
-        return w;
-    }
 };
 
 }  // namespace
@@ -82,58 +71,26 @@ TEST_F(LineRefusalTest, WhatFollowsARefusalGoesThroughOrSaysWhyNot) {
          },
          kNoCode, 2, true},
     };
-    struct Next {
-        const char* name;
-        // Returns the file a save writes; empty for no save.
-        std::function<QString(TFrmMis&, const QString&)> go;
-        bool asksToClose;
-    };
-    const Next nexts[] = {
-        {"the toolbar's save",
-         [this](TFrmMis&, const QString& file) {
-             ClickSaveButton();
-             return file;
-         },
-         false},
-        {"上書き保存 of the menu",
-         [this](TFrmMis&, const QString& file) {
-             chooseFromMenuBar(&main(), u"ファイル(&F)"_s, u"上書き保存(&S)"_s);
-             return file;
-         },
-         false},
-        {"名前を付けて保存",
-         [this](TFrmMis&, const QString& file) {
-             mSaveAnswer = QFileInfo(file).path() + u"/as-"_s + QFileInfo(file).fileName();
-             chooseFromMenuBar(&main(), u"ファイル(&F)"_s, u"名前を付けて保存(&A)..."_s);
-             return mSaveAnswer;
-         },
-         false},
-        {"the close question's はい",
-         [](TFrmMis& w, const QString& file) {
-             CloseWindow(&w);
-             return file;
-         },
-         true},
-        {"Down",
-         [](TFrmMis&, const QString&) {
-             pressKey(Qt::Key_Down);
-             return QString();
-         },
-         false},
-        {"a click on line 1",
-         [](TFrmMis& w, const QString&) {
-             ClickLineCell(w.DBGrd1, 0, u"fMei"_s);
-             return QString();
-         },
-         false},
-    };
+    std::vector<Route> nexts = SaveRoutes();
+    nexts.push_back({"Down",
+                     [](TFrmMis&, const QString&) {
+                         pressKey(Qt::Key_Down);
+                         return QString();
+                     },
+                     false});
+    nexts.push_back({"a click on line 1",
+                     [](TFrmMis& w, const QString&) {
+                         ClickLineCell(w.DBGrd1, 0, u"fMei"_s);
+                         return QString();
+                     },
+                     false});
     int n = 0;
     for (const Left& left : lefts)
-        for (const Next& next : nexts) {
+        for (const Route& next : nexts) {
             SCOPED_TRACE(std::string(left.name) + ", then " + next.name);
             const ChoosersScope restore;
             const QString name = u"refused%1.tq9"_s.arg(++n);
-            TFrmMis* w = openOnNewLine(name);
+            TFrmMis* w = OpenOnNewLine(name);
             ASSERT_TRUE(w);
             const QPointer<TFrmMis> window = w;
             const QString key = w->misNo();

@@ -29,19 +29,6 @@ class SetQuestionTest : public JapaneseProgramTest {
         JapaneseProgramTest::SetUp();
         AddSetItems();
     }
-    // Item 1 with line 2 (鉄筋) typed by the keys; the cursor on a new line 3 in its code cell.
-    TFrmMis* openWithLine(const QString& file) {
-        TFrmMis* w = OpenShown(file);
-        if (!w) return nullptr;
-        w->ShowPage(1);
-        clickTree(*w, 1);
-        if (!clickKeyboardInto(w->DBGrd1)) return nullptr;
-        pressKey(Qt::Key_Return);  // edit mode, on the code
-        pressKey(Qt::Key_Down);
-        typeHere(u"2001"_s);
-        pressKey(Qt::Key_Down);
-        return w;
-    }
     // A click on the tree's node of an item, which shows its lines.
     static void clickTree(TFrmMis& w, int kouNo) {
         QTreeWidget* tree = w.Tree1;
@@ -124,7 +111,7 @@ TEST_F(SetQuestionTest, ACancelledQuestionLeavesTheLineAsItWas) {
     for (const Line& line : lines) {
         SCOPED_TRACE(line.label);
         const QString file = Path(u"cancel%1.tq9"_s.arg(++n));
-        TFrmMis* w = openWithLine(QFileInfo(file).fileName());
+        TFrmMis* w = OpenOnNewLine(QFileInfo(file).fileName(), 1);
         ASSERT_TRUE(w);
         if (line.row >= 0) {
             pressKey(Qt::Key_Escape);
@@ -185,46 +172,8 @@ TEST_F(SetQuestionTest, ACancelledQuestionLeavesTheLineAsItWas) {
 // code is given up and the file is written with the line as it stands (a new line, none). The
 // quantity typed before goes into the file either way.
 TEST_F(SetQuestionTest, ASaveOverASetsCodeExpandsItOrGoesOnWithout) {
-    struct Route {
-        const char* name;
-        std::function<QString(TFrmMis&, const QString&)> save;  // the file written
-        bool asksToClose;
-    };
-    const auto menuSave = [this](const char16_t* item, const QString& file) {
-        chooseFromMenuBar(&main(), u"ファイル(&F)"_s, QString::fromUtf16(item));
-        return file;
-    };
-    const Route routes[] = {
-        {"Ctrl+S",
-         [](TFrmMis&, const QString& file) {
-             pressKey(Qt::Key_S, Qt::ControlModifier);
-             return file;
-         },
-         false},
-        {"the menu's save",
-         [&](TFrmMis&, const QString& file) { return menuSave(u"上書き保存(&S)", file); }, false},
-        {"the toolbar's save",
-         [this](TFrmMis&, const QString& file) {
-             for (QObject* o : main().action(u"SpSave"_s)->associatedObjects())
-                 if (auto* b = qobject_cast<QToolButton*>(o); b && b->isVisible()) clickOn(b);
-             return file;
-         },
-         false},
-        {"Save As",
-         [&](TFrmMis&, const QString& file) {
-             mSaveAnswer = QFileInfo(file).path() + u"/as-"_s + QFileInfo(file).fileName();
-             return menuSave(u"名前を付けて保存(&A)...", mSaveAnswer);
-         },
-         false},
-        {"the close question's はい",
-         [](TFrmMis& w, const QString& file) {
-             CloseWindow(&w);
-             return file;
-         },
-         true},
-    };
     int n = 0;
-    for (const Route& route : routes) {
+    for (const Route& route : SaveRoutes()) {
         for (const bool answered : {true, false}) {
             SCOPED_TRACE(std::string(route.name) + (answered ? ", 3 sets" : ", cancelled"));
             const QString name = u"save%1.tq9"_s.arg(++n);
@@ -247,7 +196,7 @@ TEST_F(SetQuestionTest, ASaveOverASetsCodeExpandsItOrGoesOnWithout) {
             typeHere(u"5001"_s);
             MessageScript script;
             script.answer(MsgResult::Yes);
-            const QString file = route.save(*w, Path(name));
+            const QString file = route.go(*w, Path(name));
             Flush();
             EXPECT_EQ(asked, 1);
             EXPECT_EQ(script.shown().size(), route.asksToClose ? 1u : 0u)

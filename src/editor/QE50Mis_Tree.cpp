@@ -357,7 +357,7 @@ void TFrmMis::Tree1Change(QTreeWidgetItem* node) {
 }
 
 bool TFrmMis::eventFilter(QObject* watched, QEvent* event) {
-    if (DBGrd1 && watched == DBGrd1->viewport() && event->type() == QEvent::MouseButtonPress)
+    if (event->type() == QEvent::MouseButtonPress && DBGrd1 && watched == DBGrd1->viewport())
         NewAction();
     // The click taker set up with the tree sees a click first where the window does. A press a
     // closing pop-up menu passes on reaches the tree itself, after the keyboard went there: it

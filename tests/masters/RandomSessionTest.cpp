@@ -22,6 +22,7 @@
 #include "masters/QEKis2.h"
 #include "masters/QETani.h"
 #include "support/BoxesOnScreen.h"
+#include "support/EstimateFixture.h"
 #include "support/GridWalk.h"
 #include "support/HinMasterFixture.h"
 #include "support/MessageScript.h"
@@ -117,13 +118,9 @@ MasterScreen itemsOf3() {
 MasterScreen itemMasterList() {
     MasterScreen s = itemScreen(HinPage::Masters);
     s.prepare = [](TFrmDbm& dbm) {
-        db::Table& hik = dbm.TblHik;
-        const db::TableScope scope(hik);
-        hik.Append();
-        hik.FieldByName(u"fCD"_s).SetAsInteger(2);
-        hik.FieldByName(u"fMei"_s).SetAsString(u"第二"_s);
-        hik.FieldByName(u"fPath"_s).SetAsString(dbm.DbHin.Path());
-        hik.Post();
+        const db::TableScope scope(dbm.TblHik);
+        AppendRow(dbm.TblHik,
+                  {{u"fCD"_s, 2}, {u"fMei"_s, u"第二"_s}, {u"fPath"_s, dbm.DbHin.Path()}});
     };
     s.textFor = [](const QString& field, WalkRng& rng) -> QString {
         if (field == u"fCD"_s)
@@ -174,13 +171,8 @@ MasterScreen suppliers() {
     });
     s.prepare = [](TFrmDbm& dbm) {
         db::Table hat(dbm.DbTbl, u"M6HAT.db"_s);
-        hat.Open();
-        for (int code : {1, 2, 5}) {
-            hat.Append();
-            hat.FieldByName(u"fCD"_s).SetAsInteger(code);
-            hat.FieldByName(u"fMei"_s).SetAsString(u"発注先"_s + QString::number(code));
-            hat.Post();
-        }
+        for (int code : {1, 2, 5})
+            AppendRow(hat, {{u"fCD"_s, code}, {u"fMei"_s, u"発注先"_s + QString::number(code)}});
     };
     return s;
 }
@@ -190,24 +182,20 @@ MasterScreen formulas() {
     MasterScreen s = masterEditor<TFrmKis2>();
     s.prepare = [](TFrmDbm& dbm) {
         db::Table kis(dbm.DbTbl, u"M9KIS.DB"_s);
-        kis.Open();
         for (int code : {1001, 1002}) {
-            kis.Append();
-            for (const auto& [name, value] : {std::pair{u"fCD1"_s, 100},
-                                              {u"fCD2"_s, code},
-                                              {u"fSyuTai"_s, code == 1001 ? 1 : 2},
-                                              {u"fKeiKu"_s, 1},
-                                              {u"fKeiKu2"_s, 1}})
-                kis.FieldByName(name).SetAsInteger(value);
+            FieldValues row = {{u"fCD1"_s, 100},
+                               {u"fCD2"_s, code},
+                               {u"fSyuTai"_s, code == 1001 ? 1 : 2},
+                               {u"fKeiKu"_s, 1},
+                               {u"fKeiKu2"_s, 1},
+                               {u"fMei"_s, u"式"_s + QString::number(code)},
+                               {u"fSiki1"_s, u"K*1.1"_s}};
             if (code == 1001)
-                for (const auto& [name, value] : {std::pair{u"fHSyuS"_s, 100},
-                                                  {u"fHSyuE"_s, 200},
-                                                  {u"fHinS1"_s, 1001},
-                                                  {u"fHinE1"_s, 2000}})
-                    kis.FieldByName(name).SetAsInteger(value);
-            kis.FieldByName(u"fMei"_s).SetAsString(u"式"_s + QString::number(code));
-            kis.FieldByName(u"fSiki1"_s).SetAsString(u"K*1.1"_s);
-            kis.Post();
+                row.insert(row.end(), {{u"fHSyuS"_s, 100},
+                                       {u"fHSyuE"_s, 200},
+                                       {u"fHinS1"_s, 1001},
+                                       {u"fHinE1"_s, 2000}});
+            AppendRow(kis, row);
         }
     };
     s.textFor = [](const QString& field, WalkRng& rng) -> QString {

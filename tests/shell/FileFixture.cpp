@@ -80,7 +80,7 @@ void FileCommandTest::ClickLineCell(TQEGrid* g, int row, const QString& field) {
 
 bool FileCommandTest::ClickSaveButton() {
     for (QObject* o : main().action(u"SpSave"_s)->associatedObjects())
-        if (auto* b = qobject_cast<QToolButton*>(o); b && b->isVisible()) {
+        if (auto* b = qobject_cast<QToolButton*>(o); b && b->isVisible() && b->isEnabled()) {
             clickOn(b);
             return true;
         }

@@ -44,7 +44,7 @@ class FileCommandTest : public DataModuleTest {
     static void Flush();
     // A click on line row's cell of field in the line grid g.
     static void ClickLineCell(TQEGrid* g, int row, const QString& field);
-    // A click on the main window's toolbar button of 上書き保存; false if none is shown.
+    // A click on the main window's toolbar button of 上書き保存; false if none is shown enabled.
     bool ClickSaveButton();
     // Closes the window as its close box does, and lets it go.
     static void CloseWindow(TFrmMis* w);

@@ -12,7 +12,6 @@
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTest>
-#include <QToolButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <algorithm>
@@ -78,13 +77,6 @@ class EstimateWalk : public JapaneseProgramTest, public testing::WithParamInterf
         JapaneseProgramTest::SetUp();
         InstallGuides(main());
         choosers().runModal = [this](QDialog& d) { return runDialog(d); };
-    }
-
-    static void putRow(db::Table& t, const std::vector<std::pair<QString, QVariant>>& values) {
-        if (!t.Active()) t.Open();
-        t.Append();
-        for (const auto& [name, value] : values) t.FieldByName(name).SetValue(value);
-        t.Post();
     }
 
     // Each dialog a step opens is answered by a click on OK or キャンセル, at random; the set
@@ -159,25 +151,26 @@ class LineGridWalk : public EstimateWalk {
   protected:
     void SetUp() override {
         EstimateWalk::SetUp();
-        putRow(dbm().TblHme, {{u"fCD"_s, 2}, {u"fHinsyu"_s, 100}});
-        putRow(dbm().TblHme, {{u"fCD"_s, 5}, {u"fHinsyu"_s, 100}});
+        AppendRow(dbm().TblHme, {{u"fCD"_s, 2}, {u"fHinsyu"_s, 100}});
+        AppendRow(dbm().TblHme, {{u"fCD"_s, 5}, {u"fHinsyu"_s, 100}});
         item(2001, u"鉄筋"_s, u"本"_s, 100);
         item(2002, u"運搬費"_s, u"式"_s, 300);
         item(2003, u"結束線"_s, u"kg"_s, 50);
         item(5001, u"配筋セット"_s, u"組"_s, 0, true);
         int gyo = 0;
         for (int child : {2001, 2002, 2003})
-            putRow(dbm().TblSet,
-                   {{u"fCD"_s, 5001}, {u"fGyo"_s, ++gyo}, {u"fHinCD"_s, child}, {u"fbai"_s, gyo}});
+            AppendRow(
+                dbm().TblSet,
+                {{u"fCD"_s, 5001}, {u"fGyo"_s, ++gyo}, {u"fHinCD"_s, child}, {u"fbai"_s, gyo}});
     }
 
     void item(int code, const QString& name, const QString& unit, int price, bool set = false) {
-        putRow(dbm().TblHin, {{u"fCD"_s, code},
-                              {u"fMei"_s, name},
-                              {u"fTani"_s, unit},
-                              {u"fTanka"_s, price},
-                              {u"fGenka"_s, price / 2},
-                              {u"fSetFlg"_s, set ? u"1"_s : u"0"_s}});
+        AppendRow(dbm().TblHin, {{u"fCD"_s, code},
+                                 {u"fMei"_s, name},
+                                 {u"fTani"_s, unit},
+                                 {u"fTanka"_s, price},
+                                 {u"fGenka"_s, price / 2},
+                                 {u"fSetFlg"_s, set ? u"1"_s : u"0"_s}});
     }
 
     QString typeIntoCell(TFrmMis& w, WalkRng& rng) {
@@ -227,15 +220,6 @@ class LineGridWalk : public EstimateWalk {
     QString save(const std::function<bool()>& command) {
         mSaveGiven = command();
         return mSaveGiven ? QString() : u"(disabled)"_s;
-    }
-    QString clickSaveButton() {
-        for (QObject* o : main().action(u"SpSave"_s)->associatedObjects())
-            if (auto* b = qobject_cast<QToolButton*>(o); b && b->isVisible() && b->isEnabled())
-                return save([b] {
-                    clickOn(b);
-                    return true;
-                });
-        return u"(disabled)"_s;
     }
 
     std::vector<WalkAction> actions(TFrmMis& w) {
@@ -319,7 +303,8 @@ class LineGridWalk : public EstimateWalk {
                      return tryChooseFromMenuBar(&main(), {u"ファイル(&F)"_s, u"上書き保存(&S)"_s});
                  });
              }},
-            {"the save button", 1, K::Other, [this](WalkRng&) { return clickSaveButton(); }},
+            {"the save button", 1, K::Other,
+             [this](WalkRng&) { return save([this] { return ClickSaveButton(); }); }},
         };
     }
 
@@ -508,16 +493,16 @@ class CoverPageWalk : public EstimateWalk {
   protected:
     void SetUp() override {
         EstimateWalk::SetUp();
-        putRow(dbm().TblTis, {{u"fTeiCD"_s, 5},
-                              {u"fTei1"_s, u"見本建設"_s},
-                              {u"fTRitsu"_s, 90},
-                              {u"fHasu"_s, 2},
-                              {u"fCD2"_s, 2}});
-        putRow(dbm().TblTis, {{u"fTeiCD"_s, 8}, {u"fTei1"_s, u"八重建設"_s}, {u"fHasu"_s, 0}});
-        putRow(dbm().TblTnt, {{u"fTanCD"_s, 3}, {u"fTMei"_s, u"山田"_s}});
-        putRow(dbm().TblSya, {{u"fCD"_s, 1}, {u"fMei1"_s, u"自社"_s}});
-        putRow(dbm().TblGrp, {{u"fCD"_s, 2}, {u"fMei"_s, u"二"_s}});
-        putRow(dbm().TblBco, {{u"fBikCD"_s, 12}, {u"fBikou"_s, kRemark}});
+        AppendRow(dbm().TblTis, {{u"fTeiCD"_s, 5},
+                                 {u"fTei1"_s, u"見本建設"_s},
+                                 {u"fTRitsu"_s, 90},
+                                 {u"fHasu"_s, 2},
+                                 {u"fCD2"_s, 2}});
+        AppendRow(dbm().TblTis, {{u"fTeiCD"_s, 8}, {u"fTei1"_s, u"八重建設"_s}, {u"fHasu"_s, 0}});
+        AppendRow(dbm().TblTnt, {{u"fTanCD"_s, 3}, {u"fTMei"_s, u"山田"_s}});
+        AppendRow(dbm().TblSya, {{u"fCD"_s, 1}, {u"fMei1"_s, u"自社"_s}});
+        AppendRow(dbm().TblGrp, {{u"fCD"_s, 2}, {u"fMei"_s, u"二"_s}});
+        AppendRow(dbm().TblBco, {{u"fBikCD"_s, 12}, {u"fBikou"_s, kRemark}});
         for (db::Table* t :
              {&dbm().TblTis, &dbm().TblTnt, &dbm().TblSya, &dbm().TblGrp, &dbm().TblBco})
             t->Close();
@@ -755,8 +740,7 @@ class CoverPageWalk : public EstimateWalk {
     QPointer<const TDBEdit> mClickedReadOnly;
 };
 
-// The seeds CI runs, as the line walk's. Each goes on from 敬称 only with code 4 as the
-// program stands; a seed that leaves it with another code meets the keyboard going to 見積単価.
+// The seeds CI runs, as the line walk's.
 const std::map<uint32_t, QStringList> kCoverSeeds = {
     {52, {kCoverTaken, kCoverRefused, kCoverGuide, kCoverPick}},
     {73, {kCoverTaken, kCoverRefused, kCoverGuide, kCoverPick}},

@@ -90,10 +90,6 @@ class RandomWalk {
     // The classes of steps a walk names (a save over an open cell, say): the current step
     // reached this one. Counted for the seed and shown on the step's line.
     void Reached(const QString& klass);
-    const std::map<QString, int>& ReachedCounts() const { return mReached; }
-    // The walk ran the steps its test gives, all of them: no QE_WALK_STEPS or QE_WALK_KEEP,
-    // and not the quarter a build with the sanitizers runs.
-    bool AsGiven() const { return mAsGiven; }
     // Prints how many steps reached each of the classes named, and fails the test for each of
     // those required that a walk run as given never reached: what the seeds CI runs must reach.
     void ExpectReached(const QStringList& named, const QStringList& required) const;
@@ -103,6 +99,8 @@ class RandomWalk {
 
     uint32_t mSeed;
     int mSteps;
+    // The walk runs the steps its test gives, all of them: no QE_WALK_STEPS or QE_WALK_KEEP,
+    // and not the quarter a build with the sanitizers runs.
     bool mAsGiven = true;
     bool mTrace = false;
     WalkRng mRng;

@@ -402,7 +402,6 @@ TEST_F(LineGridStateTest, APageRoundTripDrawsTheCursorsLineSelected) {
     }
 }
 
-
 // A command that lets the lines chosen go (a copy, a deletion) leaves the cursor's line drawn
 // selected, as a move does, not undrawn until the next move.
 TEST_F(LineGridStateTest, ACommandThatLetsTheChosenLinesGoKeepsTheCursorsLineDrawn) {
